@@ -1,0 +1,36 @@
+# Outside libraries, all from Debian packages (scripts/deps.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
+
+find_path(GMP_INCLUDE_DIR gmp.h)
+find_library(GMP_LIBRARY gmp)
+find_library(GMPXX_LIBRARY gmpxx)
+find_path(MPFR_INCLUDE_DIR mpfr.h)
+find_library(MPFR_LIBRARY mpfr)
+if(NOT GMP_LIBRARY OR NOT MPFR_LIBRARY)
+  message(FATAL_ERROR "GMP and MPFR are required (libgmp-dev, libmpfr-dev)")
+endif()
+add_library(deps::gmp INTERFACE IMPORTED)
+target_include_directories(deps::gmp INTERFACE ${GMP_INCLUDE_DIR})
+target_link_libraries(deps::gmp INTERFACE ${GMP_LIBRARY})
+add_library(deps::mpfr INTERFACE IMPORTED)
+target_include_directories(deps::mpfr INTERFACE ${MPFR_INCLUDE_DIR})
+target_link_libraries(deps::mpfr INTERFACE ${MPFR_LIBRARY} deps::gmp)
+
+pkg_check_modules(XERCES REQUIRED IMPORTED_TARGET xerces-c)
+add_library(deps::xerces ALIAS PkgConfig::XERCES)
+
+find_path(SYSTEMC_INCLUDE_DIR systemc.h)
+find_library(SYSTEMC_LIBRARY systemc)
+add_library(deps::systemc INTERFACE IMPORTED)
+target_include_directories(deps::systemc INTERFACE ${SYSTEMC_INCLUDE_DIR})
+target_link_libraries(deps::systemc INTERFACE ${SYSTEMC_LIBRARY})
+
+pkg_check_modules(COIN REQUIRED IMPORTED_TARGET coinutils osi clp osi-clp cgl symphony osi-sym)
+add_library(deps::coin ALIAS PkgConfig::COIN)
+
+find_package(JNI)
+find_package(Java COMPONENTS Development)
+find_program(MKOCTFILE mkoctfile)
+find_program(OCTAVE octave)
