@@ -1,0 +1,207 @@
+// References to floating-point values of any format (wE, wF), computed in
+// MPFR at wF + 1 bits and rounded to nearest after every operation, and the
+// packers that define how such a value is laid out in a wide word.
+#ifndef SIMULATION_AMATH_VARFLOAT_H
+#define SIMULATION_AMATH_VARFLOAT_H
+
+#include <vector>
+
+#include "simulation/amath.h"
+#include "simulation/amath_fixedref.h"
+#include "simulation/amath_floatref.h"
+#include "simulation/amath_tempvars.h"
+#include "simulation/amath_types.h"
+
+namespace simulation {
+
+// Moves an MPFR value into and out of a wide word. Packer objects are
+// shared statics, never deleted through this base.
+class VarFloatPacker {
+ public:
+  virtual void packBits(const MPFR& x, WideTypedFormat& w) const = 0;
+  virtual void unpackBits(MPFR& x, const WideTypedFormat& w) const = 0;
+
+  // Sets subnormal flushing for this layout and both IEEE patterns.
+  static void flushSubnormalsToZero(bool flush);
+
+ protected:
+  ~VarFloatPacker() = default;
+  static bool subnormalsToZero;
+};
+
+// IEEE-like layout: fraction in bits 0..wF-1, biased exponent (bias
+// 2^(wE-1) - 1) above it, sign at bit wE + wF; wE is at most 30. NaN is
+// written as sign 1, exponent all ones, fraction 3.
+class VFPackerDefault : public VarFloatPacker {
+ public:
+  void packBits(const MPFR& x, WideTypedFormat& w) const override;
+  void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
+  void packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const;
+  void unpackBits(MPFR& x, int wE, int wF, mpz_srcptr in) const;
+};
+
+// Format (8, 23) through IEEE_Single.
+class VFPackerSingle : public VarFloatPacker {
+ public:
+  void packBits(const MPFR& x, WideTypedFormat& w) const override;
+  void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
+};
+
+// Format (11, 52) through IEEE_Double.
+class VFPackerDouble : public VarFloatPacker {
+ public:
+  void packBits(const MPFR& x, WideTypedFormat& w) const override;
+  void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
+};
+
+class VarFloatRef : public VariableRef {
+ public:
+  class Array2D;
+
+  // View of a vector of MPFR pointers; binding redirects to the pointee.
+  class VectorRef {
+   public:
+    VectorRef() : m_vector(nullptr) {}
+    explicit VectorRef(std::vector<MPFR*>* v) : m_vector(v) {}
+    void setReference(std::vector<MPFR*>* v) { m_vector = v; }
+    void setReference(Array2D* a) { m_vector = &a->m_data; }
+    // Throws std::out_of_range for i outside the vector.
+    void bindElem(VarFloatRef& r, int i) const { r.bind(m_vector->at(static_cast<std::size_t>(i))); }
+
+   private:
+    std::vector<MPFR*>* m_vector;
+  };
+
+  // Owning row-major array of MPFR values of the type's precision, all +0.
+  // Copies are deep; indices are not checked.
+  class Array2D {
+   public:
+    Array2D(const VarType* t, unsigned rows, unsigned cols);
+    Array2D(const Array2D& o);
+    Array2D& operator=(const Array2D& o);
+    ~Array2D();
+
+    void setElem(unsigned row, unsigned col, double v) {
+      mpfr_set_d(m_data[row * m_cols + col]->value, v, MPFR_RNDN);
+    }
+    void getElem(VarFloatRef& r, unsigned row, unsigned col) const {
+      mpfr_set(r.getRef(), m_data[row * m_cols + col]->value, MPFR_RNDN);
+    }
+    void bindElem(VarFloatRef& r, unsigned row, unsigned col) { r.bind(m_data[row * m_cols + col]); }
+
+   private:
+    friend class VectorRef;
+    unsigned m_cols;
+    std::vector<MPFR*> m_data;
+  };
+
+  // The type must be a float type (single, double or variable precision).
+  explicit VarFloatRef(const VarType* t);
+  VarFloatRef(const VarFloatRef&) = default;
+  VarFloatRef& operator=(const VarFloatRef&) = default;
+
+  void bind(const VarFloatRef& r) { m_value = r.m_value; }
+  void bind(MPFR* v) { m_value = v; }
+  void bindReset() {
+    m_io = nullptr;
+    m_value = m_own;
+  }
+  mpfr_ptr getRef() const { return m_value->value; }
+  MPFR* value() const { return m_value; }
+  // Unpack from / pack into the bound word (nothing when unbound).
+  void read();
+  void write();
+  void push();
+  int pop(bool discard);
+  // Copies top(i) into the value (the value is not redirected).
+  int bindStack(int i);
+
+  bool lessThan(const VarFloatRef& b) const { return mpfr_less_p(getRef(), b.getRef()) != 0; }
+  bool lessEqual(const VarFloatRef& b) const { return mpfr_lessequal_p(getRef(), b.getRef()) != 0; }
+  bool greaterThan(const VarFloatRef& b) const { return mpfr_greater_p(getRef(), b.getRef()) != 0; }
+  bool greaterEqual(const VarFloatRef& b) const {
+    return mpfr_greaterequal_p(getRef(), b.getRef()) != 0;
+  }
+  bool isEqual(const VarFloatRef& b) const { return mpfr_equal_p(getRef(), b.getRef()) != 0; }
+  // Either zero; false for NaN.
+  bool isZero() const { return mpfr_zero_p(getRef()) != 0; }
+  bool isNaN() const { return mpfr_nan_p(getRef()) != 0; }
+  bool isInf() const { return mpfr_inf_p(getRef()) != 0; }
+  // 0 for zeros and NaN (NaN also sets MPFR's range-error flag).
+  int getSgn() const { return mpfr_sgn(getRef()); }
+  bool getSignBit() const { return mpfr_signbit(getRef()) != 0; }
+  // Significand bits below the binary point; <= 0 for integers.
+  int fracLength() const;
+  // +0.5 when s >= 0, -0.5 when s <= 0; false for NaN.
+  bool isHalf(int s) const;
+  int getILogB() const;
+
+  void setZero(bool negative = false) { mpfr_set_zero(getRef(), negative ? -1 : 1); }
+  void setOne() { mpfr_set_ui(getRef(), 1, MPFR_RNDN); }
+  void setPi() { mpfr_const_pi(getRef(), MPFR_RNDN); }
+  void setInf(bool negative) { mpfr_set_inf(getRef(), negative ? -1 : 1); }
+  void setNaN() { mpfr_set_nan(getRef()); }
+
+  void setAdd(const VarFloatRef& a, const VarFloatRef& b) { mpfr_add(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setSub(const VarFloatRef& a, const VarFloatRef& b) { mpfr_sub(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setMult(const VarFloatRef& a, const VarFloatRef& b) { mpfr_mul(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setDiv(const VarFloatRef& a, const VarFloatRef& b) { mpfr_div(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setScaleDouble(const VarFloatRef& a, double d) { mpfr_mul_d(getRef(), a.getRef(), d, MPFR_RNDN); }
+  void setMod(const VarFloatRef& a, const VarFloatRef& b) { mpfr_fmod(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setFrac(const VarFloatRef& a) { mpfr_frac(getRef(), a.getRef(), MPFR_RNDN); }
+  void setDim(const VarFloatRef& a, const VarFloatRef& b) { mpfr_dim(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setNeg(const VarFloatRef& a) { mpfr_neg(getRef(), a.getRef(), MPFR_RNDN); }
+  void setAbs(const VarFloatRef& a) { mpfr_abs(getRef(), a.getRef(), MPFR_RNDN); }
+  void setLdExp(const VarFloatRef& a, int n) { mpfr_mul_2si(getRef(), a.getRef(), n, MPFR_RNDN); }
+  void setRecip(const VarFloatRef& a) { mpfr_ui_div(getRef(), 1, a.getRef(), MPFR_RNDN); }
+  void setSqrt(const VarFloatRef& a) { mpfr_sqrt(getRef(), a.getRef(), MPFR_RNDN); }
+  void setRecipSqrt(const VarFloatRef& a) { mpfr_rec_sqrt(getRef(), a.getRef(), MPFR_RNDN); }
+  void setCbrt(const VarFloatRef& a) { mpfr_cbrt(getRef(), a.getRef(), MPFR_RNDN); }
+  void setLog(const VarFloatRef& a) { mpfr_log(getRef(), a.getRef(), MPFR_RNDN); }
+  void setLog2(const VarFloatRef& a) { mpfr_log2(getRef(), a.getRef(), MPFR_RNDN); }
+  void setLog10(const VarFloatRef& a) { mpfr_log10(getRef(), a.getRef(), MPFR_RNDN); }
+  void setLog1p(const VarFloatRef& a) { mpfr_log1p(getRef(), a.getRef(), MPFR_RNDN); }
+  void setExp(const VarFloatRef& a) { mpfr_exp(getRef(), a.getRef(), MPFR_RNDN); }
+  void setExp2(const VarFloatRef& a) { mpfr_exp2(getRef(), a.getRef(), MPFR_RNDN); }
+  void setExp10(const VarFloatRef& a) { mpfr_exp10(getRef(), a.getRef(), MPFR_RNDN); }
+  void setExpm1(const VarFloatRef& a) { mpfr_expm1(getRef(), a.getRef(), MPFR_RNDN); }
+  void setSin(const VarFloatRef& a) { mpfr_sin(getRef(), a.getRef(), MPFR_RNDN); }
+  void setCos(const VarFloatRef& a) { mpfr_cos(getRef(), a.getRef(), MPFR_RNDN); }
+  void setTan(const VarFloatRef& a) { mpfr_tan(getRef(), a.getRef(), MPFR_RNDN); }
+  void setCot(const VarFloatRef& a) { mpfr_cot(getRef(), a.getRef(), MPFR_RNDN); }
+  void setASin(const VarFloatRef& a) { mpfr_asin(getRef(), a.getRef(), MPFR_RNDN); }
+  void setACos(const VarFloatRef& a) { mpfr_acos(getRef(), a.getRef(), MPFR_RNDN); }
+  void setATan(const VarFloatRef& a) { mpfr_atan(getRef(), a.getRef(), MPFR_RNDN); }
+  // The angle of the point (b, a): a is the ordinate.
+  void setATan2(const VarFloatRef& a, const VarFloatRef& b) { mpfr_atan2(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setHypot(const VarFloatRef& a, const VarFloatRef& b) { mpfr_hypot(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setPow(const VarFloatRef& a, const VarFloatRef& b) { mpfr_pow(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setTrunc(const VarFloatRef& a) { mpfr_trunc(getRef(), a.getRef()); }
+  void setRint(const VarFloatRef& a) { mpfr_rint(getRef(), a.getRef(), MPFR_RNDN); }
+  void setRound(const VarFloatRef& a) { mpfr_round(getRef(), a.getRef()); }
+  void setFloor(const VarFloatRef& a) { mpfr_floor(getRef(), a.getRef()); }
+  void setCeil(const VarFloatRef& a) { mpfr_ceil(getRef(), a.getRef()); }
+  // value := a / 2^e with 0.5 <= |value| < 1 (e taken after rounding a to
+  // a double); returns e. Zeros, infinities and NaN are copied, giving 0.
+  int setFracExp(const VarFloatRef& a);
+  // Clips a regular value to the exponent range of exponent width wE: mode
+  // bit 0 flushes below it to zero, bit 1 overflows above it to infinity;
+  // `extended` widens the range by one binade at each end.
+  void restrictRegular(int wE, int mode, bool extended);
+
+  // Rounded to nearest at this precision (a single is widened first).
+  int setValue(const VarFloatRef& r);
+  int setValue(const SingleRef& r);
+  int setValue(const DoubleRef& r);
+  int setValue(const FixedRef& r);
+
+ private:
+  MPFR* m_value;
+  MPFR* m_own;
+  const VarFloatPacker* m_packer;
+  VFStackHandler* m_stack;
+};
+
+}  // namespace simulation
+
+#endif

@@ -1,0 +1,175 @@
+#include "simulation/amath_types.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "mpz_util.h"
+#include "simulation/messages.h"
+
+namespace simulation {
+
+namespace {
+const char kRestrictionSource[] = "simulation/amath";
+
+bool hasFormat(const VarType* t, const VarFloatType& format) {
+  const TypeRepr r = t->getImpl();
+  if (r != format.getImpl() && r != TR_MPFR) return false;
+  const auto* f = static_cast<const VarFloatType*>(t);
+  return f->getWE() == format.getWE() && f->getWF() == format.getWF();
+}
+}  // namespace
+
+// Constructed in this order at load time.
+WideFixedType WideFixedType::legacy("SPTfixed");
+SysSingleType SysSingleType::builtIn("single");
+SysDoubleType SysDoubleType::builtIn("double");
+
+bool IEEE_Single::subnormalsToZero = true;
+bool IEEE_Double::subnormalsToZero = true;
+
+bool WideTypedFormat::isSingle() const { return hasFormat(m_vType, SysSingleType::builtIn); }
+bool WideTypedFormat::isDouble() const { return hasFormat(m_vType, SysDoubleType::builtIn); }
+
+void WideTypedFormat::setSPType(SIM_PORT_TYPE t) {
+  m_spType = t;
+  switch (t) {
+    case SPT_FIXED:
+      m_vType = &WideFixedType::legacy;
+      break;
+    case SPT_SINGLE:
+      m_vType = &SysSingleType::builtIn;
+      break;
+    case SPT_DOUBLE:
+      m_vType = &SysDoubleType::builtIn;
+      break;
+    default:
+      SIMULATION_UNREACHABLE();
+  }
+}
+
+void WideTypedFormat::setVType(const VarType* v) {
+  m_vType = v;
+  if (v == &WideFixedType::legacy)
+    m_spType = SPT_FIXED;
+  else if (v == &SysSingleType::builtIn)
+    m_spType = SPT_SINGLE;
+  else if (v == &SysDoubleType::builtIn)
+    m_spType = SPT_DOUBLE;
+  else
+    m_spType = SPT_OTHER;
+}
+
+IEEE_Single::IEEE_Single(float f) : m_value(f) { flushSubnormals(); }
+
+IEEE_Single::IEEE_Single(const WideTypedFormat& s) : m_value(0.0f) {
+  SIMULATION_REQUIRE(s.isSingle(), "s.isSingle()", nullptr);
+  setBits(static_cast<std::uint32_t>(detail::mpzLow64Magnitude(s.value)));
+  flushSubnormals();
+}
+
+IEEE_Single::IEEE_Single(mpz_srcptr v) : m_value(0.0f) {
+  if (mpz_sgn(v) >= 0)
+    setBits(static_cast<std::uint32_t>(detail::mpzLow64Magnitude(v)));
+  else
+    setBits(static_cast<std::uint32_t>(mpz_get_si(v)));
+  flushSubnormals();
+}
+
+std::uint32_t IEEE_Single::bits() const {
+  std::uint32_t b;
+  std::memcpy(&b, &m_value, sizeof b);
+  return b;
+}
+
+void IEEE_Single::setBits(std::uint32_t pattern) { std::memcpy(&m_value, &pattern, sizeof pattern); }
+
+void IEEE_Single::Set(WideTypedFormat& w) const { Set(w.value); }
+void IEEE_Single::Set(mpz_ptr v) const { detail::mpzSetU64(v, bits()); }
+
+void IEEE_Single::flushSubnormals() {
+  // Multiplying by 0 keeps the sign; NaN and infinities fail the test.
+  if (subnormalsToZero && std::fabs(m_value) < 1.17549435e-38f) m_value *= 0.0f;
+}
+
+IEEE_Double::IEEE_Double(double d) : m_value(d) { flushSubnormals(); }
+
+IEEE_Double::IEEE_Double(const WideTypedFormat& s) : m_value(0.0) {
+  SIMULATION_REQUIRE(s.isDouble(), "s.isDouble()", nullptr);
+  // Only 64 bits make a pattern; anything above is ignored.
+  const std::uint64_t pattern = detail::mpzLow64Magnitude(s.value);
+  std::memcpy(&m_value, &pattern, sizeof pattern);
+  flushSubnormals();
+}
+
+std::uint64_t IEEE_Double::bits() const {
+  std::uint64_t b;
+  std::memcpy(&b, &m_value, sizeof b);
+  return b;
+}
+
+void IEEE_Double::Set(WideTypedFormat& w) const { detail::mpzSetU64(w.value, bits()); }
+
+void IEEE_Double::flushSubnormals() {
+  if (subnormalsToZero && std::fabs(m_value) < 2.2250738585072014e-308) m_value *= 0.0;
+}
+
+namespace {
+
+// Result word fixed: the operation runs when both operands are fixed.
+// Machine-float results are a programming error; other types are left alone.
+template <class Op>
+void fixedResult(WideTypedFormat& r, bool operandsFixed, Op op) {
+  switch (r.getSPType()) {
+    case SPT_FIXED:
+      if (operandsFixed) op();
+      break;
+    case SPT_SINGLE:
+    case SPT_DOUBLE:
+      SIMULATION_UNREACHABLE();
+      break;
+    default:
+      break;
+  }
+}
+
+int compareFixed(const WideTypedFormat& a, const WideTypedFormat& b) {
+  if (!a.isFixed() || !b.isFixed()) SIMULATION_UNREACHABLE();
+  return mpz_cmp(a.value, b.value);
+}
+
+}  // namespace
+
+void BIGNUM_Add_Func(WideTypedFormat& r, const WideTypedFormat& a, const WideTypedFormat& b) {
+  fixedResult(r, a.isFixed() && b.isFixed(), [&] { mpz_add(r.value, a.value, b.value); });
+}
+
+void BIGNUM_Sub_Func(WideTypedFormat& r, const WideTypedFormat& a, const WideTypedFormat& b) {
+  fixedResult(r, a.isFixed() && b.isFixed(), [&] { mpz_sub(r.value, a.value, b.value); });
+}
+
+void BIGNUM_Neg(WideTypedFormat& r, const WideTypedFormat& a) {
+  fixedResult(r, a.isFixed(), [&] { mpz_neg(r.value, a.value); });
+}
+
+bool BIGNUM_CMPGT(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) > 0; }
+bool BIGNUM_CMPGE(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) >= 0; }
+bool BIGNUM_CMPEQ(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) == 0; }
+bool BIGNUM_CMPNE(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) != 0; }
+bool BIGNUM_CMPLE(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) <= 0; }
+bool BIGNUM_CMPLT(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) < 0; }
+
+void BIGNUM_Set(WideTypedFormat& r, const WideTypedFormat& a) { mpz_set(r.value, a.value); }
+
+void BIGNUM_Copy(WideTypedFormat& r, const WideTypedFormat& a) {
+  mpz_set(r.value, a.value);
+  r.setVType(a.getVType());
+}
+
+SINT BIGNUM_GetLong(const WideTypedFormat& a) { return mpzToSINT(a.value); }
+unsigned long long BIGNUM_GetULong(const WideTypedFormat& a) {
+  return static_cast<unsigned long long>(mpzToSINT(a.value));
+}
+void BIGNUM_SetLong(WideTypedFormat& r, SINT v) { sintToMPZ(r.value, v); }
+void BIGNUM_SetULong(WideTypedFormat& r, unsigned long long v) { detail::mpzSetU64(r.value, v); }
+
+}  // namespace simulation

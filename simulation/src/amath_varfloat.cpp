@@ -1,0 +1,323 @@
+#include "simulation/amath_varfloat.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "simulation/messages.h"
+
+namespace simulation {
+
+namespace {
+
+const char kRestrictionSource[] = "simulation/amath_dataimpl";
+
+VFPackerDefault g_defaultPacker;
+VFPackerSingle g_singlePacker;
+VFPackerDouble g_doublePacker;
+
+bool isFloatRepr(TypeRepr r) { return r == TR_SP || r == TR_DP || r == TR_MPFR; }
+
+// The float format of t; after a returning restriction on a non-float type
+// the double format stands in.
+std::pair<int, int> floatFormat(const VarType* t) {
+  const TypeRepr tRep = t->getImpl();
+  if (!SIMULATION_REQUIRE(isFloatRepr(tRep), "tRep == TR_SP || tRep == TR_DP || tRep == TR_MPFR",
+                          nullptr))
+    return {11, 52};
+  const auto* f = static_cast<const VarFloatType*>(t);
+  return {f->getWE(), f->getWF()};
+}
+
+const VarFloatPacker* packerFor(int wE, int wF) {
+  if (wE == 8 && wF == 23) return &g_singlePacker;
+  if (wE == 11 && wF == 52) return &g_doublePacker;
+  return &g_defaultPacker;
+}
+
+// out := in / 2^s rounded to nearest, ties to even, for in >= 0 and s > 0.
+void roundShiftRightEven(mpz_ptr out, mpz_srcptr in, mp_bitcnt_t s) {
+  const bool half = mpz_tstbit(in, s - 1) != 0;
+  const bool sticky = s > 1 && mpz_scan1(in, 0) < s - 1;
+  mpz_fdiv_q_2exp(out, in, s);
+  if (half && (sticky || mpz_odd_p(out))) mpz_add_ui(out, out, 1);
+}
+
+bool validLayout(int wE, int wF) {
+  return SIMULATION_REQUIRE(wE >= 1 && wE <= 30 && wF >= 0, "wE >= 1 && wE <= 30 && wF >= 0",
+                            nullptr);
+}
+
+}  // namespace
+
+bool VarFloatPacker::subnormalsToZero = true;
+
+void VarFloatPacker::flushSubnormalsToZero(bool flush) {
+  subnormalsToZero = flush;
+  IEEE_Single::subnormalsToZero = flush;
+  IEEE_Double::subnormalsToZero = flush;
+}
+
+void VFPackerDefault::packBits(const MPFR& x, WideTypedFormat& w) const {
+  const std::pair<int, int> format = floatFormat(w.getVType());
+  packBits(x, format.first, format.second, w.value);
+}
+
+void VFPackerDefault::unpackBits(MPFR& x, const WideTypedFormat& w) const {
+  const std::pair<int, int> format = floatFormat(w.getVType());
+  unpackBits(x, format.first, format.second, w.value);
+}
+
+void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const {
+  if (!validLayout(wE, wF)) return;
+  const mp_bitcnt_t signBit = static_cast<mp_bitcnt_t>(wE) + wF;
+  const long expAllOnes = (1L << wE) - 1;
+  const long bias = (1L << (wE - 1)) - 1;
+  mpfr_srcptr v = x.value;
+  const bool negative = mpfr_signbit(v) != 0;
+
+  if (mpfr_nan_p(v)) {
+    mpz_set_ui(out, 1);
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wE) + 1);
+    mpz_sub_ui(out, out, 1);
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+    mpz_add_ui(out, out, 3);
+    mpfr_set_erangeflag();
+    return;
+  }
+  if (mpfr_zero_p(v)) {
+    mpz_set_ui(out, 0);
+  } else if (mpfr_inf_p(v)) {
+    mpz_set_ui(out, static_cast<unsigned long>(expAllOnes));
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+  } else {
+    // |x| = m * 2^k with m of p bits; E is the biased exponent of x.
+    static MPZ m;
+    long k = mpfr_get_z_2exp(m.value, v);
+    mpz_abs(m.value, m.value);
+    const long p = static_cast<long>(mpfr_get_prec(v));
+    const long biased = bias + k + p - 1;
+    if (biased <= 0) {
+      // Below the normal range: the fraction of the subnormal, rounded once
+      // from the exact value; 2^wF becomes the smallest normal by itself.
+      if (subnormalsToZero) {
+        mpz_set_ui(out, 0);
+      } else {
+        const long shift = 1 - bias - wF - k;
+        if (shift > 0)
+          roundShiftRightEven(out, m.value, static_cast<mp_bitcnt_t>(shift));
+        else
+          mpz_mul_2exp(out, m.value, static_cast<mp_bitcnt_t>(-shift));
+      }
+    } else {
+      const long excess = p - (wF + 1);
+      if (excess > 0) {
+        roundShiftRightEven(m.value, m.value, static_cast<mp_bitcnt_t>(excess));
+        k += excess;
+        if (mpz_sizeinbase(m.value, 2) > static_cast<size_t>(wF) + 1) {
+          mpz_fdiv_q_2exp(m.value, m.value, 1);
+          ++k;
+        }
+      } else if (excess < 0) {
+        mpz_mul_2exp(m.value, m.value, static_cast<mp_bitcnt_t>(-excess));
+        k += excess;
+      }
+      const long E = bias + k + wF;
+      if (E >= expAllOnes) {
+        mpz_set_ui(out, static_cast<unsigned long>(expAllOnes));
+        mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+      } else {
+        // E * 2^wF + (m - 2^wF): m's hidden bit is bit wF of the result.
+        mpz_clrbit(m.value, static_cast<mp_bitcnt_t>(wF));
+        mpz_set_ui(out, static_cast<unsigned long>(E));
+        mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+        mpz_ior(out, out, m.value);
+      }
+    }
+  }
+  if (negative) mpz_setbit(out, signBit);
+}
+
+void VFPackerDefault::unpackBits(MPFR& x, int wE, int wF, mpz_srcptr in) const {
+  if (!validLayout(wE, wF)) return;
+  static MPZ fraction;
+  static MPZ high;
+  const unsigned long expAllOnes = (1UL << wE) - 1;
+  const long bias = (1L << (wE - 1)) - 1;
+  mpz_fdiv_r_2exp(fraction.value, in, static_cast<mp_bitcnt_t>(wF));
+  mpz_fdiv_q_2exp(high.value, in, static_cast<mp_bitcnt_t>(wF));
+  const int sign = mpz_tstbit(high.value, static_cast<mp_bitcnt_t>(wE)) ? -1 : 1;
+  const unsigned long E = mpz_fdiv_ui(high.value, expAllOnes + 1);
+  mpfr_ptr v = x.value;
+  const bool fractionZero = mpz_sgn(fraction.value) == 0;
+
+  if (E == 0) {
+    if (fractionZero || subnormalsToZero) {
+      mpfr_set_zero(v, sign);
+      return;
+    }
+    mpfr_set_z_2exp(v, fraction.value, 1 - bias - wF, MPFR_RNDN);
+  } else if (E == expAllOnes) {
+    if (fractionZero)
+      mpfr_set_inf(v, sign);
+    else
+      mpfr_set_nan(v);
+    return;
+  } else {
+    mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF));
+    mpfr_set_z_2exp(v, fraction.value, static_cast<long>(E) - bias - wF, MPFR_RNDN);
+  }
+  if (sign < 0) mpfr_neg(v, v, MPFR_RNDN);
+}
+
+void VFPackerSingle::packBits(const MPFR& x, WideTypedFormat& w) const {
+  const float f = static_cast<float>(mpfr_get_d(x.value, MPFR_RNDN));
+  IEEE_Single(f).Set(w);
+}
+
+void VFPackerSingle::unpackBits(MPFR& x, const WideTypedFormat& w) const {
+  mpfr_set_d(x.value, IEEE_Single(w).getFloat(), MPFR_RNDN);
+}
+
+void VFPackerDouble::packBits(const MPFR& x, WideTypedFormat& w) const {
+  IEEE_Double(mpfr_get_d(x.value, MPFR_RNDN)).Set(w);
+}
+
+void VFPackerDouble::unpackBits(MPFR& x, const WideTypedFormat& w) const {
+  mpfr_set_d(x.value, IEEE_Double(w).getDouble(), MPFR_RNDN);
+}
+
+VarFloatRef::VarFloatRef(const VarType* t) {
+  const std::pair<int, int> format = floatFormat(t);
+  TempVarStacks::Precision& p = tempVarStacks().precision(format.second);
+  m_value = m_own = p.stack.takeTemporary();
+  m_packer = packerFor(format.first, format.second);
+  m_stack = &p.handler;
+}
+
+void VarFloatRef::read() {
+  if (m_io) m_packer->unpackBits(*m_value, *m_io);
+}
+
+void VarFloatRef::write() {
+  if (m_io) m_packer->packBits(*m_value, *m_io);
+}
+
+void VarFloatRef::push() { m_stack->push(*m_value); }
+
+int VarFloatRef::pop(bool discard) {
+  MPFR* top = m_stack->pop();
+  if (!top) return -1;
+  if (!discard) mpfr_set(getRef(), top->value, MPFR_RNDN);
+  return 0;
+}
+
+int VarFloatRef::bindStack(int i) {
+  MPFR* element = m_stack->top(i);
+  if (!element) return -1;
+  mpfr_set(getRef(), element->value, MPFR_RNDN);
+  return 0;
+}
+
+int VarFloatRef::fracLength() const {
+  mpfr_srcptr v = getRef();
+  if (mpfr_nan_p(v) || mpfr_inf_p(v)) return 0;
+  const long long precision = static_cast<long long>(mpfr_get_prec(v));
+  if (mpfr_zero_p(v)) return static_cast<int>(precision - 2147483648LL - 1);
+  return static_cast<int>(precision - mpfr_get_exp(v));
+}
+
+bool VarFloatRef::isHalf(int s) const {
+  mpfr_srcptr v = getRef();
+  if (mpfr_nan_p(v)) return false;
+  return (s >= 0 && mpfr_cmp_d(v, 0.5) == 0) || (s <= 0 && mpfr_cmp_d(v, -0.5) == 0);
+}
+
+int VarFloatRef::getILogB() const {
+  mpfr_srcptr v = getRef();
+  if (mpfr_zero_p(v) || mpfr_nan_p(v)) return INT_MIN;
+  if (mpfr_inf_p(v)) return INT_MAX;
+  long e = 0;
+  mpfr_get_d_2exp(&e, v, MPFR_RNDN);
+  return static_cast<int>(e - 1);
+}
+
+int VarFloatRef::setFracExp(const VarFloatRef& a) {
+  mpfr_srcptr v = a.getRef();
+  if (!mpfr_regular_p(v)) {
+    mpfr_set(getRef(), v, MPFR_RNDN);
+    return 0;
+  }
+  long e = 0;
+  mpfr_get_d_2exp(&e, v, MPFR_RNDN);
+  mpfr_div_2si(getRef(), v, e, MPFR_RNDN);
+  return static_cast<int>(e);
+}
+
+void VarFloatRef::restrictRegular(int wE, int mode, bool extended) {
+  mpfr_ptr v = getRef();
+  if (!mpfr_regular_p(v)) return;
+  const long long u = static_cast<long long>(mpfr_get_exp(v)) - 1;
+  long long emin = 2 - (1LL << (wE - 1));
+  long long emax = (1LL << (wE - 1)) - 1;
+  if (extended) {
+    --emin;
+    ++emax;
+  }
+  const int sign = mpfr_signbit(v) ? -1 : 1;
+  if ((mode & 1) && u < emin)
+    mpfr_set_zero(v, sign);
+  else if ((mode & 2) && u > emax)
+    mpfr_set_inf(v, sign);
+}
+
+int VarFloatRef::setValue(const VarFloatRef& r) {
+  mpfr_set(getRef(), r.getRef(), MPFR_RNDN);
+  return 0;
+}
+
+int VarFloatRef::setValue(const SingleRef& r) {
+  mpfr_set_d(getRef(), static_cast<double>(r.getRef()), MPFR_RNDN);
+  return 0;
+}
+
+int VarFloatRef::setValue(const DoubleRef& r) {
+  mpfr_set_d(getRef(), r.getRef(), MPFR_RNDN);
+  return 0;
+}
+
+int VarFloatRef::setValue(const FixedRef& r) {
+  mpfr_set_z(getRef(), r.getRef(), MPFR_RNDN);
+  return 0;
+}
+
+VarFloatRef::Array2D::Array2D(const VarType* t, unsigned rows, unsigned cols) : m_cols(cols) {
+  const std::pair<int, int> format = floatFormat(t);
+  const mpfr_prec_t precision = std::max<mpfr_prec_t>(format.second + 1, MPFR_PREC_MIN);
+  const std::size_t n = static_cast<std::size_t>(rows) * cols;
+  m_data.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    m_data.push_back(new MPFR(precision));
+    mpfr_set_zero(m_data.back()->value, 1);
+  }
+}
+
+VarFloatRef::Array2D::Array2D(const Array2D& o) : m_cols(o.m_cols) {
+  m_data.reserve(o.m_data.size());
+  for (const MPFR* e : o.m_data) m_data.push_back(new MPFR(*e));
+}
+
+VarFloatRef::Array2D& VarFloatRef::Array2D::operator=(const Array2D& o) {
+  if (this != &o) {
+    Array2D copy(o);
+    std::swap(m_cols, copy.m_cols);
+    m_data.swap(copy.m_data);
+  }
+  return *this;
+}
+
+VarFloatRef::Array2D::~Array2D() {
+  for (MPFR* e : m_data) delete e;
+}
+
+}  // namespace simulation
