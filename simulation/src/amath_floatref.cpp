@@ -22,6 +22,12 @@ namespace {
 
 const char kRestrictionSource[] = "simulation/amath_dataimpl";
 
+// Boost.Math's own algorithms with their error reporting: with the default
+// policy some functions forward to the C library, which raises nothing.
+typedef boost::math::policies::policy<
+    boost::math::policies::overflow_error<boost::math::policies::throw_on_error>>
+    MathPolicy;
+
 template <class T>
 struct Kind;
 template <>
@@ -179,7 +185,7 @@ void IEEEFloatRef<T>::setSqrt(const IEEEFloatRef& a) {
 
 template <class T>
 void IEEEFloatRef<T>::setCbrt(const IEEEFloatRef& a) {
-  *m_value = boost::math::cbrt(*a.m_value);
+  *m_value = boost::math::cbrt(*a.m_value, MathPolicy());
 }
 
 template <class T>
@@ -199,7 +205,7 @@ void IEEEFloatRef<T>::setLog10(const IEEEFloatRef& a) {
 
 template <class T>
 void IEEEFloatRef<T>::setLog1p(const IEEEFloatRef& a) {
-  *m_value = static_cast<T>(boost::math::log1p(static_cast<double>(*a.m_value)));
+  *m_value = static_cast<T>(boost::math::log1p(static_cast<double>(*a.m_value), MathPolicy()));
 }
 
 template <class T>
@@ -220,7 +226,7 @@ void IEEEFloatRef<T>::setExp10(const IEEEFloatRef& a) {
 template <class T>
 void IEEEFloatRef<T>::setExpm1(const IEEEFloatRef& a) {
   // The float form computes in double and raises overflow past FLT_MAX.
-  *m_value = boost::math::expm1(*a.m_value);
+  *m_value = boost::math::expm1(*a.m_value, MathPolicy());
 }
 
 template <class T>
@@ -271,7 +277,7 @@ void IEEEFloatRef<T>::setPow(const IEEEFloatRef& a, const IEEEFloatRef& b) {
 template <class T>
 void IEEEFloatRef<T>::setHypot(const IEEEFloatRef& a, const IEEEFloatRef& b) {
   try {
-    *m_value = boost::math::hypot(*a.m_value, *b.m_value);
+    *m_value = boost::math::hypot(*a.m_value, *b.m_value, MathPolicy());
   } catch (const std::overflow_error&) {
     *m_value = std::numeric_limits<T>::infinity();
   }
@@ -288,7 +294,7 @@ template <class T>
 void IEEEFloatRef<T>::setRound(const IEEEFloatRef& a) {
   const T x = *a.m_value;
   if (!std::isfinite(x))
-    *m_value = boost::math::round(x);  // raises the rounding error
+    *m_value = boost::math::round(x, MathPolicy());  // raises the rounding error
   else
     *m_value = std::round(x);
 }
