@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "driver.h"
+
+int main(int argc, char** argv) { return vexpr::runCompiler(argc, argv, stdout, stderr); }

@@ -1,0 +1,142 @@
+#include "symbols.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdlib>
+
+#include "prefix_reduce.h"
+
+namespace vexpr {
+
+namespace {
+
+bool isTypeTag(const std::string& tag) {
+  return tag == "T:Type_Long" || tag == "T:Type_Short" || tag == "T:Type_Char" ||
+         tag == "T:Type_Float" || tag == "T:Type_Double" || tag == "T:Type_Int" ||
+         tag == "T:Type_Unsigned";
+}
+
+// Decimal value of a constant's text as a 32-bit long: the digits up to the
+// first other character, saturated the way strtol saturates.
+int32_t decimalLong(const std::string& text) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// 32-bit arithmetic with the wrap-around of the target's long.
+int32_t wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
+struct InitEntry {
+  char op;  // '*', '+', '-', or 0 for a value
+  int32_t value;
+};
+
+}  // namespace
+
+void SymbolTable::buildSymbolTable(const TagList& tags, std::FILE* out) {
+  entries_.assign(1, SymbolEntry());
+  int32_t scope = 0;
+  int32_t level = 0;
+  for (size_t at = 0; at < tags.size(); ++at) {
+    const std::string& tag = tags[at];
+    if (tag == "{") {
+      ++scope;
+      ++level;
+      SymbolEntry chainStart;
+      chainStart.scope = scope;
+      chainStart.level = level;
+      entries_.push_back(chainStart);
+    } else if (tag == "}") {
+      --level;
+    } else if (tag == "S:Declaration") {
+      readDeclaration(tags, at, out);
+    }
+  }
+}
+
+void SymbolTable::readDeclaration(const TagList& tags, size_t& at, std::FILE* out) {
+  auto append = [&]() {
+    SymbolEntry next;
+    next.scope = entries_.back().scope;
+    next.level = entries_.back().level;
+    entries_.push_back(next);
+  };
+  if (entries_.back().inUse) append();
+  entries_.back().inUse = true;
+  bool named = false;
+  for (++at; at < tags.size() && tags[at] != "S:END"; ++at) {
+    const std::string& tag = tags[at];
+    SymbolEntry& entry = entries_.back();
+    if (isTypeTag(tag)) {
+      entry.types->push_back(tag);
+    } else if (tag == "T:Const" || tag == "T:Volatile") {
+      if (!entry.qualifier.empty()) std::fputs("type qualifier already exists", out);
+      entry.qualifier = tag;
+    } else if (tag == "T:IDENTIFIER" && at + 1 < tags.size()) {
+      if (named) {
+        std::shared_ptr<std::vector<std::string>> types = entry.types;
+        append();
+        entries_.back().inUse = true;
+        entries_.back().types = types;
+      }
+      named = true;
+      entries_.back().name = tags[++at];
+      std::fprintf(out, "Scope %" PRId32 " ID %s\n", entries_.back().scope,
+                   entries_.back().name.c_str());
+    } else if (tag == "B:decl=init") {
+      while (at < tags.size() && tags[at] != "T:start_expr") ++at;
+      ++at;
+      evaluateInitializer(tags, at, entries_.back(), out);
+    }
+  }
+  if (at < tags.size()) entries_.back().complete = true;
+}
+
+// Folds the integer constants and the operators *, + and - of an initializer
+// up to "T:end_expr"; other items are passed over. The value is informative
+// only: an initializer that does not fold to one value keeps 0.
+void SymbolTable::evaluateInitializer(const TagList& tags, size_t& at, SymbolEntry& entry,
+                                      std::FILE* out) {
+  std::vector<InitEntry> sequence;
+  for (; at < tags.size() && tags[at] != "T:end_expr"; ++at) {
+    const std::string& tag = tags[at];
+    if (tag == "OP:*" || tag == "OP:+" || tag == "OP:-") {
+      sequence.push_back({tag[3], 0});
+    } else if (tag == "T:INTEGER_CONSTANT" && at + 1 < tags.size()) {
+      sequence.push_back({0, decimalLong(tags[++at])});
+    }
+  }
+  const bool folded = reducePrefix(
+      sequence, -1, [](const InitEntry& e) { return e.op != 0; },
+      [](const InitEntry& op, const InitEntry& right, const InitEntry& left) {
+        const int64_t l = left.value;
+        const int64_t r = right.value;
+        return InitEntry{0, wrap(op.op == '*' ? l * r : op.op == '+' ? l + r : l - r)};
+      },
+      [](const std::vector<InitEntry>&) {});
+  if (!folded) return;
+  entry.initialValue = sequence[0].value;
+  std::fprintf(out, "Value : %" PRId32, entry.initialValue);
+}
+
+std::vector<const SymbolEntry*> SymbolTable::declared() const {
+  std::vector<const SymbolEntry*> result;
+  for (const SymbolEntry& entry : entries_) {
+    if (entry.inUse) result.push_back(&entry);
+  }
+  return result;
+}
+
+void SymbolTable::dumpSymbols(std::FILE* out) const {
+  std::fputs("Start of Table\n", out);
+  for (const SymbolEntry* entry : declared()) {
+    std::fprintf(out, "%" PRId32 " %s ", entry->scope, entry->name.c_str());
+    for (const std::string& type : *entry->types) std::fprintf(out, "%s ", type.c_str());
+    std::fputs("\n", out);
+  }
+  std::fputs("End of Table\n", out);
+}
+
+}  // namespace vexpr

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "error.h"
+#include "graph.h"
+#include "test_support.h"
+
+namespace vexpr {
+namespace {
+
+using testing::Capture;
+using testing::Compilation;
+using testing::fatalTextOf;
+
+std::string body(const std::string& declarations, const std::string& statements) {
+  return "void f()\n{\n" + declarations + "\n" + statements + "\n}\n";
+}
+
+const char* nameOf(const GraphNode* node) { return node ? node->name.c_str() : "(none)"; }
+
+TEST(Graph, MultiplyAddIsBalancedByDelayingTheAddend) {
+  Compilation c(body("long a, b, c, y;", "y = a * b + c;"));
+  c.build();
+  const GraphNode& mul = c.node("synth001");
+  const GraphNode& add = c.node("synth002");
+  EXPECT_EQ(mul.kind, '*');
+  EXPECT_STREQ(nameOf(mul.source1), "a");
+  EXPECT_STREQ(nameOf(mul.source2), "b");
+  EXPECT_EQ(mul.latency, 3);
+  EXPECT_EQ(mul.depth, 3);
+  EXPECT_EQ(add.kind, '+');
+  EXPECT_STREQ(nameOf(add.source1), "synth001");
+  EXPECT_STREQ(nameOf(add.source2), "c");
+  EXPECT_EQ(add.depth, 4);
+  for (const char* input : {"a", "b", "c"}) EXPECT_EQ(c.node(input).kind, 'I') << input;
+  EXPECT_EQ(c.node("c").delay, 3);
+  EXPECT_EQ(c.node("a").delay, 0);
+  EXPECT_EQ(c.node("b").delay, 0);
+  EXPECT_EQ(c.node("y").kind, 'O');
+  EXPECT_EQ(c.node("y").depth, 4);
+  EXPECT_EQ(c.node("y").delay, 0);
+  EXPECT_EQ(c.graph.maxLatency(), 4);
+  EXPECT_EQ(c.node("y").type, "Long");
+  EXPECT_EQ(typeWidth(c.node("y")), 32);
+}
+
+TEST(Graph, SubtractionTakesTheLeftOperandAsFirstSource) {
+  Compilation c(body("short a, b, y;", "y = a - b;"));
+  c.build();
+  const GraphNode& sub = c.node("synth001");
+  EXPECT_EQ(sub.kind, '-');
+  EXPECT_STREQ(nameOf(sub.source1), "a");
+  EXPECT_STREQ(nameOf(sub.source2), "b");
+  // The bitwise operators keep source order, so their first source is the right operand.
+  Compilation x(body("short a, b, y;", "y = a ^ b;"));
+  x.build();
+  EXPECT_STREQ(nameOf(x.node("synth001").source1), "b");
+}
+
+TEST(Graph, CopiesAndOutputsKeepTheirLatency) {
+  Compilation c(body("long x, y;", "y = x;"));
+  c.build();
+  EXPECT_EQ(c.node("y").kind, 'O');
+  EXPECT_EQ(c.node("y").latency, 1);
+  EXPECT_EQ(c.node("y").depth, 1);
+  EXPECT_EQ(c.graph.maxLatency(), 1);
+  // The output copy has no register of its own: its delay line adds the stage.
+  EXPECT_EQ(c.node("y").delay, 1);
+
+  Compilation read(body("long x, t, y, z;", "t = x; y = t & z;"));
+  read.build();
+  EXPECT_EQ(read.node("t").kind, 'D');
+  EXPECT_EQ(read.node("z").delay, 1);
+}
+
+TEST(Graph, MixedTypesGetCastNodes) {
+  Compilation c(body("char a, b; long y;", "y = a * b;"));
+  c.build();
+  const GraphNode& cast = c.node("castx002");
+  EXPECT_EQ(cast.kind, 'X');
+  EXPECT_EQ(cast.castCode, "ctol");
+  EXPECT_STREQ(nameOf(cast.source1), "synth001");
+  EXPECT_STREQ(nameOf(c.node("y").source1), "castx002");
+  EXPECT_EQ(c.node("synth001").type, "Char");
+  EXPECT_NE(c.out.text().find("xxxsynth001 Char y Long***ctol***   "), std::string::npos);
+}
+
+TEST(Graph, FloatPortsConvertAroundTheDatapath) {
+  Compilation c(body("float a, b, y;", "y = a * b;"));
+  c.build();
+  EXPECT_EQ(c.node("a").type, "Float");
+  EXPECT_EQ(c.node("synth001").type, "XFloat");
+  EXPECT_EQ(c.node("synth001").latency, 3);
+  EXPECT_EQ(c.node("castx002").castCode, "ftox");
+  EXPECT_EQ(c.node("castx002").latency, 1);
+  EXPECT_EQ(c.node("castx003").castCode, "ftox");
+  EXPECT_EQ(c.node("castx004").castCode, "xtof");
+  EXPECT_EQ(c.node("castx004").latency, 4);
+  EXPECT_EQ(c.graph.maxLatency(), 8);
+
+  Compilation add(body("float a, b, y;", "y = a + b;"));
+  add.build();
+  EXPECT_EQ(add.node("synth001").latency, 4);
+}
+
+TEST(Graph, ChainsFoldWithinThePassLimitOrFail) {
+  std::string ten = "y = a";
+  for (int i = 0; i < 10; ++i) ten += " + a";
+  Compilation c(body("long a, y;", ten + ";"));
+  c.build();
+  EXPECT_STREQ(nameOf(c.node("y").source1), "synth010");
+  EXPECT_EQ(c.graph.maxLatency(), 10);
+
+  EXPECT_EQ(fatalTextOf(body("long a, y;", ten + " + a;")),
+            "Error: Graph 7: expression for y does not reduce within 101 passes\n");
+  // Balanced trees of more operators fold in fewer passes.
+  Compilation tree(body("long a, y;", "y = ((a + a) + (a + a)) + ((a + a) + (a + a)) + ((a + a) + (a + a));"));
+  tree.build();
+  EXPECT_EQ(tree.graph.maxLatency(), 4);
+}
+
+TEST(Graph, ReassignedVariablesTakeTheLastExpression) {
+  Compilation c(body("long a, b, y, z;", "y = a + b;\ny = a - b;\nz = y & a;"));
+  c.build();
+  EXPECT_STREQ(nameOf(c.node("y").source1), "synth002");
+  EXPECT_EQ(c.node("synth001").kind, '+');  // stays in the graph
+  EXPECT_EQ(c.node("y").kind, 'N');
+
+  Compilation copyFirst(body("long a, b, t, y;", "t = a;\nt = a + b;\ny = t | a;"));
+  copyFirst.build();
+  EXPECT_EQ(copyFirst.node("t").latency, 0);
+  EXPECT_EQ(copyFirst.node("t").depth, 1);
+}
+
+TEST(Graph, SymbolTableKeepsScopesTypesAndValues) {
+  Compilation c("long g = 2 * 3 + 4;\nf() { const volatile unsigned short u; char p, q = 7 - 9; }");
+  c.build();
+  const std::string out = c.out.text();
+  EXPECT_NE(out.find("Scope 0 ID g\nValue : 10"), std::string::npos);
+  EXPECT_NE(out.find("type qualifier already exists"), std::string::npos);
+  EXPECT_NE(out.find("Scope 1 ID q\nValue : -2"), std::string::npos);
+  Capture dump;
+  c.symbols.dumpSymbols(dump.file());
+  EXPECT_EQ(dump.text(),
+            "Start of Table\n0 g T:Type_Long \n1 u T:Type_Unsigned T:Type_Short \n"
+            "1 p T:Type_Char \n1 q T:Type_Char \nEnd of Table\n");
+  EXPECT_TRUE(c.node("u").isUnsigned);
+  EXPECT_EQ(c.node("u").type, "Short");
+
+  // Initializers that do not fold to a constant end, keeping no value.
+  Compilation odd("long a = b, c = 1 << 2, d = 5 / 2;");
+  odd.build();
+  EXPECT_EQ(odd.out.text().find("Value"), std::string::npos);
+}
+
+struct FailureCase {
+  std::string source;
+  std::string text;
+};
+
+TEST(Graph, BadProgramsEndWithTheirMessage) {
+  std::string wide = "y = a";
+  for (int i = 0; i < 16; ++i) wide += " & a";
+  const FailureCase cases[] = {
+      {body("long a, y;", "y = b;"), "Error: Graph 1: b node not declared"},
+      {body("long a;", "q = a;"), "Error: Graph 1: q node not declared"},
+      {body("unsigned a; long y;", "y = a;"), "Error: Graph2 : No Type for Node"},
+      {body("long a, y;", "y = a + 1;"),
+       "Error: Graph 4: T:INTEGER_CONSTANT not supported in the expression for y\n"},
+      {body("long a, y;", "y += a;"), "Error: Graph 4: T:+= not supported in the expression for y\n"},
+      {body("long a, y;", wide + ";"), "Error: Graph 5: more than 32 entries in the expression for y\n"},
+      {body("long y;", "y;"), "Error: Graph 6: no expression assigned to y\n"},
+      {body("long y;", "5;"), "Error: Graph 3: statement without a target variable\n"},
+      {body("long a, b, y;", "y = a + y;"), "Error: Graph 10: dependency cycle through y\n"},
+      {body("long a, b, x, y;", "x = y & a;\ny = x;"), "Error: Graph 10: dependency cycle through x\n"},
+      {body("int a; long y;", "y = a;"), "Error: Graph 9: no cast from T:Type_Int to Long\n"},
+  };
+  for (const FailureCase& fc : cases) EXPECT_EQ(fatalTextOf(fc.source), fc.text) << fc.source;
+}
+
+TEST(Graph, SyntheticNamesHaveThreeDigits) {
+  std::string statements;
+  for (int i = 0; i < 333; ++i) statements += "y = a + b + c + d;\n";  // 999 operators
+  Compilation c(body("long a, b, c, d, y;", statements));
+  c.build();
+  EXPECT_EQ(c.nodeCount(), 1004u);
+  EXPECT_EQ(fatalTextOf(body("long a, b, c, d, y;", statements + "y = a & b;")),
+            "Error: Graph 8: more than 999 synthetic nodes\n");
+}
+
+TEST(Graph, StatementMessagesAndTraces) {
+  Compilation c(body("long a, y;", "y = a;"));
+  c.build();
+  const std::string out = c.out.text();
+  EXPECT_NE(out.find("ID y\nT:IDENTIFIER\nT:end_expr_stat\nType(N) Name(a) \n"), std::string::npos);
+  EXPECT_NE(out.find("Balance Iterations 1 balances 0\n"), std::string::npos);
+
+  Compilation mul(body("long a, b, c, y;", "y = a * b + c;"));
+  mul.build();
+  const std::string trace = mul.out.text();
+  EXPECT_NE(trace.find("synth001 collapse\nXType(+) Name() XType(N) Name(c) XType(N) Name(synth001) \n"),
+            std::string::npos);
+  EXPECT_NE(trace.find("Balance Iterations 1 balances 2\nBalance Iterations 2 balances 1\n"
+                       "Balance Iterations 3 balances 0\n"),
+            std::string::npos);
+
+  const size_t before = mul.out.text().size();
+  mul.graph.dumpGraph();
+  EXPECT_EQ(mul.out.text().substr(before),
+            "Start of Graph Linked List\n"
+            "GRAPH NODE: a Long\nInput Node\nSink 0: synth001 \n"
+            "GRAPH NODE: b Long\nInput Node\nSink 0: synth001 \n"
+            "GRAPH NODE: c Long\nInput Node\nSink 0: synth002 \n"
+            "GRAPH NODE: y Long\nOutput Node\nSource synth002\n"
+            "GRAPH NODE: synth001 Long\nSource1 a Source2 b\nSink 0: synth002 \n"
+            "GRAPH NODE: synth002 Long\nSource1 synth001 Source2 c\nSink 0: y \n"
+            "Latency 0 Depth 0 Operation I\nLatency 0 Depth 0 Operation I\n"
+            "Latency 0 Depth 0 Operation I\nLatency 0 Depth 4 Operation O\n"
+            "Latency 3 Depth 3 Operation *\nLatency 1 Depth 4 Operation +\n"
+            "End of Graph Linked List\n");
+}
+
+}  // namespace
+}  // namespace vexpr

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "lalr.h"
+#include "parser.h"
+#include "test_support.h"
+
+namespace vexpr {
+namespace {
+
+using testing::Capture;
+using testing::Compilation;
+
+// Items of the tag list from the first "T:start_expr_stat" to its end.
+std::vector<std::string> statementItems(const TagList& tags) {
+  std::vector<std::string> items;
+  bool inside = false;
+  for (const std::string& tag : tags) {
+    if (tag == "T:start_expr_stat") inside = true;
+    if (inside) items.push_back(tag);
+    if (tag == "T:end_expr_stat") break;
+  }
+  return items;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(Parser, AssignmentFlattensToPrefixOrderRightOperandFirst) {
+  Compilation c("void f()\n{\n  long a, b, c, y;\n  y = a * (b + c);\n}\n");
+  EXPECT_EQ(c.parse(), 0);
+  EXPECT_EQ(c.parser.errorCount(), 0);
+  EXPECT_EQ(statementItems(c.tags),
+            (std::vector<std::string>{"T:start_expr_stat", "B:assignment_expression", "T:IDENTIFIER",
+                                      "y", "B:=expression", "T:=", "OP:*", "OP:+", "T:IDENTIFIER",
+                                      "c", "T:IDENTIFIER", "b", "T:IDENTIFIER", "a",
+                                      "T:end_expr_stat"}));
+  EXPECT_EQ(c.tags.back(), "");
+}
+
+TEST(Parser, BitwiseOperatorsKeepSourceOrderAndCastsKeepNoOperand) {
+  Compilation c("f() { y = a - b ^ (long) c; }");
+  c.parse();
+  EXPECT_EQ(statementItems(c.tags),
+            (std::vector<std::string>{"T:start_expr_stat", "B:assignment_expression", "T:IDENTIFIER",
+                                      "y", "B:=expression", "T:=", "OP:a^b", "OP:-", "T:IDENTIFIER",
+                                      "b", "T:IDENTIFIER", "a", "OP:cast", "T:end_expr_stat"}));
+}
+
+TEST(Parser, TracesEchoTokensAndSilenceTextsBeginningWithN) {
+  Compilation c("f() { Nx = 12; }");
+  c.parse();
+  const std::string out = c.out.text();
+  EXPECT_NE(out.find("ID f\n"), std::string::npos);
+  EXPECT_NE(out.find("ID \n"), std::string::npos);  // Nx is not echoed
+  EXPECT_NE(out.find("INTEGER CONSTANT 12\n"), std::string::npos);
+  EXPECT_NE(out.find("T:assignment_operator:=\n"), std::string::npos);
+  EXPECT_EQ(out.find("Node:"), std::string::npos);
+  EXPECT_NE(out.find("Branch:compound_statement:{statement_list}\n"), std::string::npos);
+}
+
+struct SyntaxCase {
+  const char* source;
+  int errors;
+  int result;
+  const char* firstErrorLine;  // "" when none is expected
+};
+
+TEST(Parser, SyntaxErrorsAreReportedAndRecovered) {
+  const SyntaxCase cases[] = {
+      {"", 1, 0, "line 1 error syntax error at \n"},
+      {"long a;\na = b;\n", 1, 1, "line 2 error syntax error at =\n"},
+      {"f() { long a, b; a = b; }", 0, 0, ""},
+      {"t a, b;", 1, 1, "line 1 error syntax error at \n"},
+      {"t a, b;;", 0, 0, ""},
+      {"t x[n];;", 0, 0, ""},
+      {"t *p;;", 0, 0, ""},
+      {"f() { c = ; d = e; }", 1, 0, "line 1 error syntax error at ;\n"},
+      {"f() { a = b c; x = y; } g() { p = q r; }", 2, 0, "line 1 error syntax error at c\n"},
+      {"f() { if (c) if (d) x = y; else x = z; }", 0, 0, ""},
+      {"f() { for (i = 0; i < n; i++) { x = y; } while (x) x = x - 1; }", 0, 0, ""},
+      {"struct s { long a : 3; union u *p; } v; enum e { A, B = 2 } w;", 0, 0, ""},
+      {"f() { a = b ? c : d; x = sizeof(long) + sizeof y; g(a, b)->p.q[3]++; }", 0, 0, ""},
+  };
+  for (const SyntaxCase& sc : cases) {
+    Compilation c(sc.source);
+    EXPECT_EQ(c.parse(), sc.result) << sc.source;
+    EXPECT_EQ(c.parser.errorCount(), sc.errors) << sc.source;
+    const std::string out = c.out.text();
+    const size_t at = out.find("line ");
+    const std::string first = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at + 1);
+    EXPECT_EQ(first, sc.firstErrorLine) << sc.source;
+  }
+}
+
+TEST(Parser, EmptyInputAndUndeclaringFormsLeaveNoDeclaration) {
+  Compilation empty("");
+  empty.parse();
+  EXPECT_EQ(empty.parser.root(), nullptr);
+  EXPECT_EQ(empty.tags, TagList{""});
+
+  Compilation typeName("t a, b;;");
+  typeName.parse();
+  EXPECT_EQ(typeName.tags, (TagList{"T:IDENTIFIER", "t", ""}));
+
+  Compilation noDeclarator("long;");
+  noDeclarator.parse();
+  EXPECT_EQ(noDeclarator.tags, (TagList{"T:Type_Long", ""}));
+}
+
+TEST(Parser, StatementsInsideControlFlowDoNotReachTheTagList) {
+  Compilation c("f() { if (c) if (d) x = y; else x = z; while (x) w = v; }");
+  c.parse();
+  EXPECT_TRUE(statementItems(c.tags).empty());
+  // The else went to the inner if: the trace shows one if-else and one if.
+  const std::string out = c.out.text();
+  EXPECT_EQ(countOf(out, "selection_statement:If (expression) statement Else statement\n"), 1u);
+  EXPECT_EQ(countOf(out, "selection_statement:If (expression) statement\n"), 1u);
+}
+
+TEST(Parser, DeepNestingOverflowsTheStackAndFails) {
+  const std::string deep = "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }";
+  Compilation c(deep);
+  EXPECT_EQ(c.parse(), 1);
+  EXPECT_NE(c.out.text().find("error pcyacc internal stack overflow at (\n"), std::string::npos);
+  EXPECT_EQ(c.parser.errorCount(), 1);
+
+  const std::string fits = "f() { y = " + std::string(60, '(') + "a" + std::string(60, ')') + "; }";
+  Compilation ok(fits);
+  EXPECT_EQ(ok.parse(), 0);
+}
+
+TEST(Parser, LongProgramsFlattenWithoutRecursion) {
+  std::string source = "f() { long a, y;\n";
+  for (int i = 0; i < 50000; ++i) source += "y = a;\n";
+  source += "y = a";
+  for (int i = 0; i < 50000; ++i) source += " + a";
+  source += "; }\n";
+  Compilation c(source);
+  EXPECT_EQ(c.parse(), 0);
+  EXPECT_EQ(countOf(c.out.text(), "Branch:statement_list:statement_list statement\n"), 50000u);
+  Capture dump;
+  dumpTree(c.parser.root(), dump.file());
+  EXPECT_NE(dump.text().find("OP:+"), std::string::npos);
+}
+
+TEST(Parser, NamesLongerThanTheirFieldAreRefused) {
+  const std::string name(32, 'n');
+  Compilation c("long " + name + ";");
+  try {
+    c.parse();
+    ADD_FAILURE() << "long name accepted";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(std::string(e.what()), "Error: name " + name + " is longer than 31 characters\n");
+  }
+  Compilation fits("long " + name.substr(1) + "; f() { x = 1234567890123456789012345678901234567890; }");
+  fits.parse();
+  auto has = [&](const std::string& item) {
+    return std::find(fits.tags.begin(), fits.tags.end(), item) != fits.tags.end();
+  };
+  EXPECT_TRUE(has(name.substr(1)));
+  EXPECT_TRUE(has("1234567890123456789012345678901"));  // constants are cut
+}
+
+TEST(Parser, TreeDumpNumbersNodesInPreorder) {
+  Compilation c("long a;");
+  c.parse();
+  Capture dump;
+  dumpTree(c.parser.root(), dump.file());
+  EXPECT_EQ(dump.text(),
+            "node 0:   S:Declaration \nnode 1:   B:decl_spec init_decl_list \n"
+            "node 2:   T:Type_Long \nnode 3:   T:IDENTIFIER a\nnode 4:   S:END \n");
+}
+
+}  // namespace
+}  // namespace vexpr

@@ -1,0 +1,164 @@
+// Helpers shared by the compiler's tests: files in a private temporary
+// directory, captured console output, and the stages run on a source text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "error.h"
+#include "graph.h"
+#include "parser.h"
+#include "scanner.h"
+#include "symbols.h"
+
+namespace vexpr::testing {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// An open temporary file holding `content`, positioned at its start.
+inline File fileWith(const std::string& content) {
+  File file(std::tmpfile());
+  std::fwrite(content.data(), 1, content.size(), file.get());
+  std::rewind(file.get());
+  return file;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// A directory of its own for each test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexpr-test-XXXXXX";
+    if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Output written to a FILE*, read back as text.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  std::FILE* file() const { return file_.get(); }
+  std::string text() const {
+    std::fflush(file_.get());
+    const long end = std::ftell(file_.get());
+    std::string content(static_cast<size_t>(end), '\0');
+    std::rewind(file_.get());
+    const size_t got = std::fread(&content[0], 1, content.size(), file_.get());
+    content.resize(got);
+    std::fseek(file_.get(), 0, SEEK_END);
+    return content;
+  }
+
+ private:
+  File file_;
+};
+
+// Every token of `source` up to the end of input, with its text.
+inline std::vector<std::pair<int, std::string>> scanAll(const std::string& source) {
+  File input = fileWith(source);
+  Scanner scanner(input.get());
+  std::vector<std::pair<int, std::string>> tokens;
+  for (int code = scanner.scanToken(); code != END_OF_INPUT; code = scanner.scanToken()) {
+    tokens.emplace_back(code, scanner.tokenText());
+  }
+  return tokens;
+}
+
+// The stages of the compiler run on a source text, their output captured.
+struct Compilation {
+  explicit Compilation(const std::string& source)
+      : input(fileWith(source)), scanner(input.get()), parser(scanner, out.file()) {}
+
+  int parse() {
+    const int result = parser.parseProgram();
+    tags = flattenTree(parser.root());
+    return result;
+  }
+
+  // Parses and builds the symbol table and the balanced graph.
+  void build() {
+    parse();
+    symbols.buildSymbolTable(tags, out.file());
+    graph.buildGraph(symbols, tags);
+  }
+
+  const GraphNode& node(const std::string& name) { return graph.findGraphNode(name); }
+  size_t nodeCount() const { return graph.nodes().size(); }
+
+  Capture out;
+  File input;
+  Scanner scanner;
+  Parser parser;
+  TagList tags;
+  SymbolTable symbols;
+  Graph graph{out.file()};
+};
+
+// Text of the FatalError that building `source` ends with ("" when none).
+inline std::string fatalTextOf(const std::string& source) {
+  Compilation c(source);
+  try {
+    c.build();
+  } catch (const FatalError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Result of running a program: its exit status and what it printed.
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` with `dir` as working directory.
+inline RunResult runIn(const TempDir& dir, const std::string& command) {
+  const std::string outPath = dir.file(".stdout");
+  const std::string errPath = dir.file(".stderr");
+  const std::string line =
+      "cd '" + dir.path() + "' && " + command + " > '" + outPath + "' 2> '" + errPath + "'";
+  const int raw = std::system(line.c_str());
+  RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+}  // namespace vexpr::testing
