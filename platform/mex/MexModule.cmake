@@ -1,0 +1,68 @@
+# Building MATLAB commands and S-functions as MEX modules.
+#
+# fenba_add_mex(<target> SOURCES ... [LIBS ...] [DEFINITIONS ...] [INCLUDES ...]
+#               [OUTPUT_NAME <name>] [OUTPUT_DIRECTORY <dir>])
+#   A MODULE library "<name>.mexa64" (name defaults to <target>) linked against
+#   mexhost: hidden visibility, so mexFunction is its only export, and no
+#   undefined symbols left for the loader to find.
+#
+# fenba_add_octave_mex(<target> SOURCES ... [DEFINITIONS ...] [INCLUDES ...] [DEPENDS ...])
+#   The same sources as a real MEX file for GNU Octave, built by mkoctfile into
+#   ${CMAKE_CURRENT_BINARY_DIR}/octave/<target>.mex as target <target>_octave.
+#   Does nothing unless both MKOCTFILE and OCTAVE were found.
+include_guard(GLOBAL)
+
+function(fenba_add_mex target)
+  cmake_parse_arguments(M "" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS;INCLUDES" ${ARGN})
+  add_library(${target} MODULE ${M_SOURCES})
+  target_link_libraries(${target} PRIVATE mexhost ${M_LIBS})
+  if(M_DEFINITIONS)
+    target_compile_definitions(${target} PRIVATE ${M_DEFINITIONS})
+  endif()
+  if(M_INCLUDES)
+    target_include_directories(${target} PRIVATE ${M_INCLUDES})
+  endif()
+  if(NOT M_OUTPUT_NAME)
+    set(M_OUTPUT_NAME ${target})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    SUFFIX ".mexa64"
+    OUTPUT_NAME ${M_OUTPUT_NAME}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(M_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIRECTORY})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+endfunction()
+
+function(fenba_add_octave_mex target)
+  if(NOT MKOCTFILE OR NOT OCTAVE)
+    return()
+  endif()
+  cmake_parse_arguments(M "" "" "SOURCES;DEFINITIONS;INCLUDES;DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/octave)
+  set(flags)
+  foreach(d IN LISTS M_DEFINITIONS)
+    list(APPEND flags -D${d})
+  endforeach()
+  foreach(i IN LISTS M_INCLUDES)
+    list(APPEND flags -I${i})
+  endforeach()
+  set(sources)
+  foreach(s IN LISTS M_SOURCES)
+    get_filename_component(abs ${s} ABSOLUTE)
+    list(APPEND sources ${abs})
+  endforeach()
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(
+    OUTPUT ${dir}/${target}.mex
+    COMMAND ${MKOCTFILE} --mex ${flags} -o ${dir}/${target}.mex ${sources}
+    WORKING_DIRECTORY ${dir}
+    DEPENDS ${sources} ${M_DEPENDS}
+    COMMENT "Building ${target}.mex for Octave"
+    VERBATIM)
+  add_custom_target(${target}_octave ALL DEPENDS ${dir}/${target}.mex)
+endfunction()

@@ -1,0 +1,517 @@
+// A small MATLAB statement evaluator: tokenizer, parser to a syntax tree,
+// and evaluation against a workspace and the host's functions.
+#include "evaluator.hpp"
+
+#include "array_impl.hpp"
+#include "scope_impl.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace mexhost::detail {
+namespace {
+
+// ---------------------------------------------------------------- tokens
+
+enum class Tok { Number, String, Ident, Punct, Newline, End };
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string text;  // identifier, string contents or punctuation
+  double value = 0.0;
+  bool imaginary = false;
+  bool spaceBefore = false;
+  size_t column = 0;  // 1-based
+};
+
+bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+[[noreturn]] void syntaxError(size_t column, const std::string& what) {
+  raise("Syntax error at column " + std::to_string(column) + ": " + what);
+}
+
+std::vector<Token> tokenize(const std::string& s) {
+  std::vector<Token> tokens;
+  bool space = false;
+  size_t i = 0;
+  auto push = [&](Token t, size_t start) {
+    t.spaceBefore = space;
+    t.column = start + 1;
+    tokens.push_back(std::move(t));
+    space = false;
+  };
+  while (i < s.size()) {
+    const char c = s[i];
+    const size_t start = i;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      space = true;
+      ++i;
+    } else if (c == '\n') {
+      push({Tok::Newline, "\n"}, start);
+      ++i;
+    } else if (c == '%') {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (s.compare(i, 3, "...") == 0) {
+      // Continuation: the rest of the line and its end are blank.
+      while (i < s.size() && s[i] != '\n') ++i;
+      if (i < s.size()) ++i;
+      space = true;
+    } else if (isDigit(c) || (c == '.' && i + 1 < s.size() && isDigit(s[i + 1]))) {
+      while (i < s.size() && isDigit(s[i])) ++i;
+      if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) ++i;
+      }
+      if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && isDigit(s[j])) {
+          i = j;
+          while (i < s.size() && isDigit(s[i])) ++i;
+        }
+      }
+      Token t{Tok::Number, s.substr(start, i - start)};
+      t.value = std::strtod(t.text.c_str(), nullptr);
+      if (i < s.size() && (s[i] == 'i' || s[i] == 'j') && !(i + 1 < s.size() && isIdentChar(s[i + 1]))) {
+        t.imaginary = true;
+        ++i;
+      }
+      if (i < s.size() && isIdentChar(s[i])) syntaxError(i + 1, "unexpected '" + std::string(1, s[i]) + "'");
+      push(std::move(t), start);
+    } else if (isIdentStart(c)) {
+      while (i < s.size() && isIdentChar(s[i])) ++i;
+      push({Tok::Ident, s.substr(start, i - start)}, start);
+    } else if (c == '\'') {
+      std::string text;
+      ++i;
+      for (;;) {
+        if (i >= s.size() || s[i] == '\n') syntaxError(start + 1, "unterminated character vector");
+        if (s[i] == '\'') {
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            text += '\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        text += s[i++];
+      }
+      push({Tok::String, std::move(text)}, start);
+    } else if (std::strchr("()[]{},;=+-.", c) != nullptr) {
+      push({Tok::Punct, std::string(1, c)}, start);
+      ++i;
+    } else {
+      syntaxError(start + 1, "unexpected '" + std::string(1, c) + "'");
+    }
+  }
+  Token end{Tok::End, ""};
+  end.spaceBefore = space;
+  end.column = s.size() + 1;
+  tokens.push_back(end);
+  return tokens;
+}
+
+// ---------------------------------------------------------------- syntax tree
+
+struct Node {
+  enum Kind { Number, String, Name, Matrix, Cell, Negate, Add, Subtract } kind;
+  double value = 0.0;
+  bool imaginary = false;
+  std::string text;  // string contents or dotted function name
+  bool call = false;  // a name followed by an argument list
+  std::vector<std::unique_ptr<Node>> operands;  // arguments or operands
+  std::vector<std::vector<std::unique_ptr<Node>>> rows;  // matrix and cell literals
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+struct Statement {
+  std::string target;  // empty: no assignment
+  NodePtr expression;
+};
+
+class Parser {
+ public:
+  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+
+  std::vector<Statement> program() {
+    std::vector<Statement> statements;
+    for (;;) {
+      while (isSeparator(peek())) ++pos_;
+      if (peek().kind == Tok::End) break;
+      statements.push_back(statement());
+      if (!isSeparator(peek()) && peek().kind != Tok::End) unexpected(peek());
+    }
+    return statements;
+  }
+
+  NodePtr singleExpression() {
+    NodePtr e = expression(false);
+    if (peek().kind != Tok::End) unexpected(peek());
+    return e;
+  }
+
+ private:
+  const Token& peek(size_t ahead = 0) const {
+    return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+  }
+  const Token& next() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+
+  static bool isPunct(const Token& t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
+  static bool isSeparator(const Token& t) {
+    return t.kind == Tok::Newline || isPunct(t, ';') || isPunct(t, ',');
+  }
+
+  [[noreturn]] static void unexpected(const Token& t) {
+    if (t.kind == Tok::End) syntaxError(t.column, "unexpected end of input");
+    if (t.kind == Tok::Newline) syntaxError(t.column, "unexpected end of line");
+    syntaxError(t.column, "unexpected '" + (t.kind == Tok::String ? "'" + t.text + "'" : t.text) + "'");
+  }
+
+  void expect(char c) {
+    if (!isPunct(peek(), c)) unexpected(peek());
+    ++pos_;
+  }
+
+  Statement statement() {
+    Statement s;
+    if (peek().kind == Tok::Ident && isPunct(peek(1), '=')) {
+      s.target = next().text;
+      ++pos_;
+    }
+    s.expression = expression(false);
+    return s;
+  }
+
+  // Inside brackets a blank separates elements: "[1 -2]" has two, "[1 - 2]" one.
+  NodePtr expression(bool inBrackets) {
+    NodePtr lhs = unary(inBrackets);
+    while (isPunct(peek(), '+') || isPunct(peek(), '-')) {
+      if (inBrackets && peek().spaceBefore && !peek(1).spaceBefore) break;
+      auto op = std::make_unique<Node>();
+      op->kind = next().text[0] == '+' ? Node::Add : Node::Subtract;
+      op->operands.push_back(std::move(lhs));
+      op->operands.push_back(unary(inBrackets));
+      lhs = std::move(op);
+    }
+    return lhs;
+  }
+
+  NodePtr unary(bool inBrackets) {
+    if (isPunct(peek(), '-')) {
+      ++pos_;
+      auto n = std::make_unique<Node>();
+      n->kind = Node::Negate;
+      n->operands.push_back(unary(inBrackets));
+      return n;
+    }
+    if (isPunct(peek(), '+')) {
+      ++pos_;
+      return unary(inBrackets);
+    }
+    return primary(inBrackets);
+  }
+
+  NodePtr primary(bool inBrackets) {
+    const Token& t = peek();
+    auto n = std::make_unique<Node>();
+    if (t.kind == Tok::Number) {
+      n->kind = Node::Number;
+      n->value = t.value;
+      n->imaginary = t.imaginary;
+      ++pos_;
+    } else if (t.kind == Tok::String) {
+      n->kind = Node::String;
+      n->text = t.text;
+      ++pos_;
+    } else if (t.kind == Tok::Ident) {
+      n->kind = Node::Name;
+      n->text = next().text;
+      while (isPunct(peek(), '.') && peek(1).kind == Tok::Ident && !peek(1).spaceBefore) {
+        n->text += "." + peek(1).text;
+        pos_ += 2;
+      }
+      if (isPunct(peek(), '(') && !(inBrackets && peek().spaceBefore)) {
+        ++pos_;
+        n->call = true;
+        if (!isPunct(peek(), ')')) {
+          n->operands.push_back(expression(false));
+          while (isPunct(peek(), ',')) {
+            ++pos_;
+            n->operands.push_back(expression(false));
+          }
+        }
+        expect(')');
+      }
+    } else if (isPunct(t, '(')) {
+      ++pos_;
+      n = expression(false);
+      expect(')');
+    } else if (isPunct(t, '[') || isPunct(t, '{')) {
+      const bool cell = isPunct(t, '{');
+      ++pos_;
+      n->kind = cell ? Node::Cell : Node::Matrix;
+      n->rows = rows(cell ? '}' : ']');
+    } else {
+      unexpected(t);
+    }
+    return n;
+  }
+
+  std::vector<std::vector<NodePtr>> rows(char close) {
+    std::vector<std::vector<NodePtr>> result(1);
+    for (;;) {
+      const Token& t = peek();
+      if (isPunct(t, close)) {
+        ++pos_;
+        break;
+      }
+      if (t.kind == Tok::End) unexpected(t);
+      if (isPunct(t, ';') || t.kind == Tok::Newline) {
+        ++pos_;
+        result.emplace_back();
+        continue;
+      }
+      if (isPunct(t, ',')) {
+        if (result.back().empty()) unexpected(t);
+        ++pos_;
+      }
+      result.back().push_back(expression(true));
+      const Token& after = peek();
+      if (!isPunct(after, close) && !isSeparator(after) && !after.spaceBefore) unexpected(after);
+    }
+    std::vector<std::vector<NodePtr>> nonEmpty;
+    for (auto& row : result)
+      if (!row.empty()) nonEmpty.push_back(std::move(row));
+    return nonEmpty;
+  }
+
+  std::vector<Token> tokens_;
+  size_t pos_ = 0;
+};
+
+// ---------------------------------------------------------------- values
+
+bool is2D(const mxArray* a) { return a->dims.size() == 2; }
+
+double realAt(const mxArray* a, size_t k) { return static_cast<const double*>(a->real)[k]; }
+double imagAt(const mxArray* a, size_t k) {
+  return a->imag ? static_cast<const double*>(a->imag)[k] : 0.0;
+}
+
+ArrayPtr toClass(const mxArray* a, mxClassID target) {
+  if (a->classId == target) return duplicate(a);
+  if (target == mxDOUBLE_CLASS) return toDouble(a);
+  // Only char is left as a target: numbers become character codes.
+  ArrayPtr d = toDouble(a);
+  ArrayPtr c = newNumeric(mxCHAR_CLASS, d->dims, false);
+  auto* chars = static_cast<mxChar*>(c->real);
+  for (size_t k = 0; k < d->numel(); ++k) chars[k] = static_cast<mxChar>(realAt(d.get(), k));
+  return c;
+}
+
+// The class of [a b ...] by MATLAB's rules for the classes the evaluator meets.
+mxClassID concatClass(const std::vector<ArrayPtr>& parts) {
+  mxClassID cls = parts.front()->classId;
+  for (const ArrayPtr& p : parts) {
+    const mxClassID c = p->classId;
+    if (c == cls) continue;
+    auto textOrNumber = [](mxClassID x) {
+      return x == mxCHAR_CLASS || x == mxDOUBLE_CLASS || x == mxLOGICAL_CLASS;
+    };
+    if (!textOrNumber(c) || !textOrNumber(cls))
+      raise(std::string("Cannot concatenate values of class '") + className(p.get()) + "' and '" +
+            className(parts.front().get()) + "'.");
+    cls = (c == mxCHAR_CLASS || cls == mxCHAR_CLASS) ? mxCHAR_CLASS : mxDOUBLE_CLASS;
+  }
+  return cls;
+}
+
+// Concatenates two-dimensional arrays side by side or one above the other.
+ArrayPtr concatenate(std::vector<ArrayPtr> parts, bool horizontal) {
+  const bool allChar = !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const ArrayPtr& p) {
+    return p->classId == mxCHAR_CLASS;
+  });
+  // [] takes no part in a concatenation.
+  parts.erase(std::remove_if(parts.begin(), parts.end(),
+                             [](const ArrayPtr& p) { return p->dims == std::vector<mwSize>{0, 0}; }),
+              parts.end());
+  if (parts.empty()) return newNumeric(allChar ? mxCHAR_CLASS : mxDOUBLE_CLASS, {0, 0}, false);
+  if (parts.size() == 1) return std::move(parts.front());
+  for (const ArrayPtr& p : parts)
+    if (!is2D(p.get())) raise("Concatenation of arrays with more than two dimensions is not supported.");
+  const mxClassID cls = concatClass(parts);
+  const size_t keep = horizontal ? 0 : 1;  // the dimension that must agree
+  mwSize total = 0;
+  bool complex = false;
+  for (ArrayPtr& p : parts) {
+    if (p->dims[keep] != parts.front()->dims[keep])
+      raise("Dimensions of arrays being concatenated are not consistent.");
+    total += p->dims[1 - keep];
+    if (cls != mxCELL_CLASS) p = toClass(p.get(), cls);
+    complex = complex || p->complex;
+  }
+  std::vector<mwSize> dims = parts.front()->dims;
+  dims[1 - keep] = total;
+  ArrayPtr out = cls == mxCELL_CLASS ? newCell(dims) : newNumeric(cls, dims, complex);
+  const size_t size = elementSize(cls);
+  const size_t rows = dims[0];
+  size_t offset = 0;  // first row or column of the current part
+  for (ArrayPtr& p : parts) {
+    const size_t pr = p->dims[0], pc = p->dims[1];
+    for (size_t c = 0; c < pc; ++c)
+      for (size_t r = 0; r < pr; ++r) {
+        const size_t from = r + c * pr;
+        const size_t to = horizontal ? r + (c + offset) * rows : (r + offset) + c * rows;
+        if (cls == mxCELL_CLASS) {
+          mxArray* e = p->elements[from];
+          p->elements[from] = nullptr;
+          if (e) e->parent = out.get();
+          out->elements[to] = e;
+          continue;
+        }
+        std::memcpy(static_cast<char*>(out->real) + to * size,
+                    static_cast<const char*>(p->real) + from * size, size);
+        if (p->imag)
+          std::memcpy(static_cast<char*>(out->imag) + to * size,
+                      static_cast<const char*>(p->imag) + from * size, size);
+      }
+    offset += horizontal ? pc : pr;
+  }
+  return out;
+}
+
+ArrayPtr arithmetic(const mxArray* a, const mxArray* b, double sign) {
+  ArrayPtr x = toDouble(a), y = toDouble(b);
+  const size_t nx = x->numel(), ny = y->numel();
+  if (nx != 1 && ny != 1 && x->dims != y->dims) raise("Matrix dimensions must agree.");
+  const std::vector<mwSize> dims = nx == 1 ? y->dims : x->dims;
+  const bool complex = x->complex || y->complex;
+  ArrayPtr out = newNumeric(mxDOUBLE_CLASS, dims, complex);
+  const size_t n = out->numel();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = nx == 1 ? 0 : k, j = ny == 1 ? 0 : k;
+    static_cast<double*>(out->real)[k] = realAt(x.get(), i) + sign * realAt(y.get(), j);
+    if (complex) static_cast<double*>(out->imag)[k] = imagAt(x.get(), i) + sign * imagAt(y.get(), j);
+  }
+  return out;
+}
+
+class Machine {
+ public:
+  Machine(Host& host, Workspace& workspace) : host_(host), workspace_(workspace) {}
+
+  void run(const Statement& s) {
+    if (!s.target.empty()) {
+      workspace_.put(s.target, value(*s.expression));
+    } else if (s.expression->kind == Node::Name && !workspace_.get(s.expression->text)) {
+      // A bare call asks for no result.
+      call(*s.expression, 0);
+    } else {
+      value(*s.expression);
+    }
+  }
+
+  ArrayPtr value(const Node& n) {
+    switch (n.kind) {
+      case Node::Number: {
+        ArrayPtr a = newNumeric(mxDOUBLE_CLASS, {1, 1}, n.imaginary);
+        *static_cast<double*>(n.imaginary ? a->imag : a->real) = n.value;
+        return a;
+      }
+      case Node::String:
+        return newString(n.text);
+      case Node::Name: {
+        if (const mxArray* v = workspace_.get(n.text)) {
+          if (n.call) raise("Indexing into variable '" + n.text + "' is not supported.");
+          return duplicate(v);
+        }
+        Results r = call(n, 1);
+        return std::move(r.front());
+      }
+      case Node::Negate: {
+        ArrayPtr a = toDouble(value(*n.operands[0]).get());
+        for (size_t k = 0; k < a->numel(); ++k) {
+          static_cast<double*>(a->real)[k] = -realAt(a.get(), k);
+          if (a->imag) static_cast<double*>(a->imag)[k] = -imagAt(a.get(), k);
+        }
+        return a;
+      }
+      case Node::Add:
+      case Node::Subtract:
+        return arithmetic(value(*n.operands[0]).get(), value(*n.operands[1]).get(),
+                          n.kind == Node::Add ? 1.0 : -1.0);
+      case Node::Matrix: {
+        std::vector<ArrayPtr> rows;
+        for (const auto& row : n.rows) {
+          std::vector<ArrayPtr> parts;
+          for (const NodePtr& e : row) parts.push_back(value(*e));
+          rows.push_back(concatenate(std::move(parts), true));
+        }
+        return concatenate(std::move(rows), false);
+      }
+      case Node::Cell: {
+        const size_t rows = n.rows.size(), cols = rows ? n.rows.front().size() : 0;
+        for (const auto& row : n.rows)
+          if (row.size() != cols) raise("Dimensions of arrays being concatenated are not consistent.");
+        ArrayPtr cell = newCell({rows, cols});
+        for (size_t r = 0; r < rows; ++r)
+          for (size_t c = 0; c < cols; ++c) {
+            mxArray* e = value(*n.rows[r][c]).release();
+            e->parent = cell.get();
+            cell->elements[r + c * rows] = e;
+          }
+        return cell;
+      }
+    }
+    raise("Unknown expression.");
+  }
+
+ private:
+  Results call(const Node& n, int nargout) {
+    std::vector<ArrayPtr> values;
+    Args args;
+    for (const NodePtr& a : n.operands) {
+      values.push_back(value(*a));
+      args.push_back(values.back().get());
+    }
+    return host_.invoke(n.text, nargout, args);
+  }
+
+  Host& host_;
+  Workspace& workspace_;
+};
+
+}  // namespace
+
+ArrayPtr toDouble(const mxArray* a) {
+  if (a->classId == mxDOUBLE_CLASS) return duplicate(a);
+  if (a->classId != mxLOGICAL_CLASS && a->classId != mxCHAR_CLASS)
+    raise(std::string("Arithmetic is not supported for values of class '") + className(a) + "'.");
+  ArrayPtr d = newNumeric(mxDOUBLE_CLASS, a->dims, false);
+  for (size_t k = 0; k < a->numel(); ++k)
+    static_cast<double*>(d->real)[k] = a->classId == mxLOGICAL_CLASS
+                                           ? static_cast<const mxLogical*>(a->real)[k]
+                                           : static_cast<const mxChar*>(a->real)[k];
+  return d;
+}
+
+void evaluate(Host& host, Workspace& workspace, const std::string& program) {
+  const std::vector<Statement> statements = Parser(tokenize(program)).program();
+  Machine machine(host, workspace);
+  for (const Statement& s : statements) machine.run(s);
+}
+
+ArrayPtr evaluateExpression(Host& host, Workspace& workspace, const std::string& expression) {
+  const NodePtr tree = Parser(tokenize(expression)).singleExpression();
+  return Machine(host, workspace).value(*tree);
+}
+
+}  // namespace mexhost::detail

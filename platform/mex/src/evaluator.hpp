@@ -1,0 +1,22 @@
+// The statement evaluator behind mexEvalString: assignments and calls whose
+// arguments are literals (numbers, 1+2i, 'text', [matrices], {cells}),
+// workspace names and calls of registered functions.
+#pragma once
+
+#include "mexhost/host.hpp"
+
+#include <string>
+
+namespace mexhost::detail {
+
+// Runs `program` in `workspace`. Raises MexError on a syntax error (nothing
+// runs then) or on the first failing statement (earlier ones stay done).
+void evaluate(Host& host, Workspace& workspace, const std::string& program);
+
+// The value of one expression.
+ArrayPtr evaluateExpression(Host& host, Workspace& workspace, const std::string& expression);
+
+// Converts double, logical and char arrays to double; raises for others.
+ArrayPtr toDouble(const mxArray* array);
+
+}  // namespace mexhost::detail

@@ -1,0 +1,50 @@
+// The scope stack behind CallScope and the error that ends a MEX call.
+#pragma once
+
+#include "matrix.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+namespace mexhost::detail {
+
+// Thrown by mexErrMsgTxt and by every MATLAB error inside the layer. It is
+// deliberately not a std::exception, so a module's own catch (std::exception&)
+// cannot swallow it: it ends the MEX call as on the real platform.
+struct MexError {
+  std::string message;
+};
+
+[[noreturn]] void raise(std::string message);
+
+// Header in front of every mxMalloc block; 16 bytes keep the block aligned.
+struct alignas(16) BlockHeader {
+  class Scope* scope;
+  std::size_t size;
+};
+
+class Scope {
+ public:
+  Scope();
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  void track(mxArray* array);
+  bool untrack(mxArray* array);
+  void track(BlockHeader* block);
+  void untrack(BlockHeader* block);
+
+  bool trap = false;
+
+ private:
+  std::unordered_set<mxArray*> arrays_;
+  std::unordered_set<BlockHeader*> blocks_;
+  Scope* outer_;
+};
+
+// The innermost open scope, or nullptr outside any MEX call.
+Scope* currentScope();
+
+}  // namespace mexhost::detail
