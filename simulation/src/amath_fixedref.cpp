@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "mpz_util.h"
 #include "simulation/amath_floatref.h"
 #include "simulation/amath_tempvars.h"
 #include "simulation/amath_varfloat.h"
@@ -73,7 +74,19 @@ int FixedRef::setValue(const VarFloatRef& r) {
     if (!mpfr_inf_p(v)) return 0;
     return mpfr_signbit(v) ? -1 : 1;
   }
-  mpfr_get_z(m_value, v, MPFR_RNDN);
+  if (mpfr_zero_p(v)) {
+    mpz_set_ui(m_value, 0);
+    return 0;
+  }
+  // Ties to even, from the significand in place (mpfr_get_z reallocates).
+  mpz_t m;
+  long k = 0;
+  detail::mpfrSignificandView(m, &k, v);
+  if (k >= 0)
+    mpz_mul_2exp(m_value, m, static_cast<mp_bitcnt_t>(k));
+  else
+    detail::roundShiftRightEven(m_value, m, static_cast<mp_bitcnt_t>(-k));
+  if (mpfr_signbit(v)) mpz_neg(m_value, m_value);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "mpz_util.h"
 #include "simulation/messages.h"
 
 namespace simulation {
@@ -33,14 +34,6 @@ const VarFloatPacker* packerFor(int wE, int wF) {
   if (wE == 8 && wF == 23) return &g_singlePacker;
   if (wE == 11 && wF == 52) return &g_doublePacker;
   return &g_defaultPacker;
-}
-
-// out := in / 2^s rounded to nearest, ties to even, for in >= 0 and s > 0.
-void roundShiftRightEven(mpz_ptr out, mpz_srcptr in, mp_bitcnt_t s) {
-  const bool half = mpz_tstbit(in, s - 1) != 0;
-  const bool sticky = s > 1 && mpz_scan1(in, 0) < s - 1;
-  mpz_fdiv_q_2exp(out, in, s);
-  if (half && (sticky || mpz_odd_p(out))) mpz_add_ui(out, out, 1);
 }
 
 bool validLayout(int wE, int wF) {
@@ -91,11 +84,12 @@ void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const
     mpz_set_ui(out, static_cast<unsigned long>(expAllOnes));
     mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
   } else {
-    // |x| = m * 2^k with m of p bits; E is the biased exponent of x.
-    static MPZ m;
-    long k = mpfr_get_z_2exp(m.value, v);
-    mpz_abs(m.value, m.value);
-    const long p = static_cast<long>(mpfr_get_prec(v));
+    // |x| = m * 2^k with m of p bits, its top bit set; `biased` is the
+    // biased exponent of x.
+    mpz_t m;
+    long k = 0;
+    detail::mpfrSignificandView(m, &k, v);
+    const long p = static_cast<long>(mpz_sizeinbase(m, 2));
     const long biased = bias + k + p - 1;
     if (biased <= 0) {
       // Below the normal range: the fraction of the subnormal, rounded once
@@ -105,21 +99,22 @@ void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const
       } else {
         const long shift = 1 - bias - wF - k;
         if (shift > 0)
-          roundShiftRightEven(out, m.value, static_cast<mp_bitcnt_t>(shift));
+          detail::roundShiftRightEven(out, m, static_cast<mp_bitcnt_t>(shift));
         else
-          mpz_mul_2exp(out, m.value, static_cast<mp_bitcnt_t>(-shift));
+          mpz_mul_2exp(out, m, static_cast<mp_bitcnt_t>(-shift));
       }
     } else {
+      // out := the significand rounded to wF + 1 bits.
       const long excess = p - (wF + 1);
       if (excess > 0) {
-        roundShiftRightEven(m.value, m.value, static_cast<mp_bitcnt_t>(excess));
+        detail::roundShiftRightEven(out, m, static_cast<mp_bitcnt_t>(excess));
         k += excess;
-        if (mpz_sizeinbase(m.value, 2) > static_cast<size_t>(wF) + 1) {
-          mpz_fdiv_q_2exp(m.value, m.value, 1);
+        if (mpz_sizeinbase(out, 2) > static_cast<size_t>(wF) + 1) {
+          mpz_fdiv_q_2exp(out, out, 1);
           ++k;
         }
-      } else if (excess < 0) {
-        mpz_mul_2exp(m.value, m.value, static_cast<mp_bitcnt_t>(-excess));
+      } else {
+        mpz_mul_2exp(out, m, static_cast<mp_bitcnt_t>(-excess));
         k += excess;
       }
       const long E = bias + k + wF;
@@ -127,11 +122,10 @@ void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const
         mpz_set_ui(out, static_cast<unsigned long>(expAllOnes));
         mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
       } else {
-        // E * 2^wF + (m - 2^wF): m's hidden bit is bit wF of the result.
-        mpz_clrbit(m.value, static_cast<mp_bitcnt_t>(wF));
-        mpz_set_ui(out, static_cast<unsigned long>(E));
-        mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
-        mpz_ior(out, out, m.value);
+        // The hidden bit gives way to the exponent field.
+        mpz_clrbit(out, static_cast<mp_bitcnt_t>(wF));
+        for (int bit = 0; bit < wE; ++bit)
+          if ((E >> bit) & 1) mpz_setbit(out, static_cast<mp_bitcnt_t>(wF + bit));
       }
     }
   }
