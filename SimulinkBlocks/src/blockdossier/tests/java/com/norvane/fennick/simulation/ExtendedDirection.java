@@ -1,0 +1,3 @@
+package com.norvane.fennick.simulation;
+
+public enum ExtendedDirection { INPORT, OUTPORT, EXTRAPORT }
