@@ -72,6 +72,33 @@ struct Operands {
 
 enum class FixedOp { Add, Mult, ToDouble, FromDouble };
 
+// The same two-operand operation through references bound element by
+// element (as execution steps do), on raw GMP and on machine words.
+template <class Native>
+void binaryBatches(Operands& o, Batch& candidate, Batch& raw, Batch& native,
+                   void (FixedRef::*op)(const FixedRef&, const FixedRef&),
+                   void (*mpzOp)(mpz_ptr, mpz_srcptr, mpz_srcptr), Native nativeOp) {
+  const FixedRef ref(&WideFixedType::legacy);
+  candidate = [&o, op, fa = ref, fb = ref, fr = ref]() mutable {
+    for (int i = 0; i < kBatch; ++i) {
+      fa.bind(o.a[i]);
+      fb.bind(o.b[i]);
+      fr.bind(o.r[i]);
+      (fr.*op)(fa, fb);
+    }
+    benchmark::ClobberMemory();
+  };
+  raw = [&o, mpzOp] {
+    for (int i = 0; i < kBatch; ++i) mpzOp(o.r[i].value, o.a[i].value, o.b[i].value);
+    benchmark::ClobberMemory();
+  };
+  native = [&o, nativeOp] {
+    for (int i = 0; i < kBatch; ++i) o.r64[i] = nativeOp(o.a64[i], o.b64[i]);
+    benchmark::DoNotOptimize(o.r64.data());
+    benchmark::ClobberMemory();
+  };
+}
+
 void BM_FixedRef(benchmark::State& state, FixedOp op) {
   const unsigned w = static_cast<unsigned>(state.range(0));
   Operands o(w);
@@ -84,46 +111,16 @@ void BM_FixedRef(benchmark::State& state, FixedOp op) {
   Batch candidate, raw, native;
   switch (op) {
     case FixedOp::Add:
-      candidate = [&] {
-        for (int i = 0; i < kBatch; ++i) {
-          fa.bind(o.a[i]);
-          fb.bind(o.b[i]);
-          fr.bind(o.r[i]);
-          fr.setAdd(fa, fb);
-        }
-        benchmark::ClobberMemory();
-      };
-      raw = [&] {
-        for (int i = 0; i < kBatch; ++i) mpz_add(o.r[i].value, o.a[i].value, o.b[i].value);
-        benchmark::ClobberMemory();
-      };
-      native = [&] {
-        for (int i = 0; i < kBatch; ++i)
-          o.r64[i] = static_cast<SINT>(static_cast<unsigned long long>(o.a64[i]) + static_cast<unsigned long long>(o.b64[i]));
-        benchmark::DoNotOptimize(o.r64.data());
-        benchmark::ClobberMemory();
-      };
+      binaryBatches(o, candidate, raw, native, &FixedRef::setAdd, mpz_add,
+                    [](SINT x, SINT y) {
+                      return static_cast<SINT>(static_cast<unsigned long long>(x) + static_cast<unsigned long long>(y));
+                    });
       break;
     case FixedOp::Mult:
-      candidate = [&] {
-        for (int i = 0; i < kBatch; ++i) {
-          fa.bind(o.a[i]);
-          fb.bind(o.b[i]);
-          fr.bind(o.r[i]);
-          fr.setMult(fa, fb);
-        }
-        benchmark::ClobberMemory();
-      };
-      raw = [&] {
-        for (int i = 0; i < kBatch; ++i) mpz_mul(o.r[i].value, o.a[i].value, o.b[i].value);
-        benchmark::ClobberMemory();
-      };
-      native = [&] {
-        for (int i = 0; i < kBatch; ++i)
-          o.r64[i] = static_cast<SINT>(static_cast<unsigned long long>(o.a64[i]) * static_cast<unsigned long long>(o.b64[i]));
-        benchmark::DoNotOptimize(o.r64.data());
-        benchmark::ClobberMemory();
-      };
+      binaryBatches(o, candidate, raw, native, &FixedRef::setMult, mpz_mul,
+                    [](SINT x, SINT y) {
+                      return static_cast<SINT>(static_cast<unsigned long long>(x) * static_cast<unsigned long long>(y));
+                    });
       break;
     case FixedOp::ToDouble:
       candidate = [&] {

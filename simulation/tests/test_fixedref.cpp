@@ -24,6 +24,15 @@ void floorDiv(mpz_ptr q, mpz_srcptr a, mpz_srcptr b) {
 
 void powerOfTwo(mpz_ptr out, unsigned long n) { mpz_ui_pow_ui(out, 2, n); }
 
+// x - floor(x / 2^n) * 2^n.
+void floorModPow2(mpz_ptr out, mpz_srcptr x, unsigned long n) {
+  MPZ p, q;
+  powerOfTwo(p.value, n);
+  floorDiv(q.value, x, p.value);
+  mpz_mul(q.value, q.value, p.value);
+  mpz_sub(out, x, q.value);
+}
+
 // Bit i of a in two's complement: floor(a / 2^i) mod 2.
 bool bitRef(mpz_srcptr a, unsigned long i) {
   MPZ p, q;
@@ -158,20 +167,12 @@ TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
          if (n >= 600) mpz_mul(o, x, p.value); else floorDiv(o, x, p.value);
        }},
       {"maskLower", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.maskLower(x, static_cast<unsigned>(n)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
-         MPZ p, q;
-         powerOfTwo(p.value, static_cast<unsigned long>(n));
-         floorDiv(q.value, x, p.value);
-         mpz_mul(q.value, q.value, p.value);
-         mpz_sub(o, x, q.value);
-       }},
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) { floorModPow2(o, x, static_cast<unsigned long>(n)); }},
       {"setUpper", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setUpper(x, static_cast<unsigned>(n)); },
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
-         MPZ p, q;
+         floorModPow2(o, x, static_cast<unsigned long>(n));
+         MPZ p;
          powerOfTwo(p.value, static_cast<unsigned long>(n));
-         floorDiv(q.value, x, p.value);
-         mpz_mul(q.value, q.value, p.value);
-         mpz_sub(o, x, q.value);
          mpz_sub(o, o, p.value);
        }},
       {"and", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setAnd(x, y); },
