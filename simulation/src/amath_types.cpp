@@ -31,7 +31,8 @@ bool WideTypedFormat::isSingle() const { return hasFormat(m_vType, SysSingleType
 bool WideTypedFormat::isDouble() const { return hasFormat(m_vType, SysDoubleType::builtIn); }
 
 void WideTypedFormat::setSPType(SIM_PORT_TYPE t) {
-  m_spType = t;
+  // A port type without a built-in type is refused whole, so the port type
+  // keeps matching the type.
   switch (t) {
     case SPT_FIXED:
       m_vType = &WideFixedType::legacy;
@@ -44,7 +45,9 @@ void WideTypedFormat::setSPType(SIM_PORT_TYPE t) {
       break;
     default:
       SIMULATION_UNREACHABLE();
+      return;
   }
+  m_spType = t;
 }
 
 void WideTypedFormat::setVType(const VarType* v) {

@@ -284,6 +284,17 @@ TEST_F(FixedRefTest, SaturateAndSetErrorWriteFieldLimitsIntoTheWord) {
     r.setError(-1, width);
     EXPECT_EQ(0, mpz_cmp(lo.value, word.value));
   }
+  // Every bit position counts, however wide the value.
+  r.bindIO(word);
+  mpz_set_ui(r.getRef(), 0);
+  mpz_setbit(r.getRef(), 70000);
+  EXPECT_EQ(1, r.saturate(-16));
+  EXPECT_EQ(0, mpz_cmp_ui(word.value, 32767));
+  mpz_set_ui(r.getRef(), 0);
+  mpz_setbit(r.getRef(), 70000);
+  mpz_neg(r.getRef(), r.getRef());
+  EXPECT_EQ(-1, r.saturate(-16));
+  EXPECT_EQ(0, mpz_cmp_si(word.value, -32768));
   // Unbound: the result is reported, nothing is written.
   FixedRef loose(&WideFixedType::legacy);
   loose.setValue(256);

@@ -90,6 +90,7 @@ TEST(WideWords, PortTypeFollowsTypeIdentityFormatTestsFollowWidths) {
 
   EXPECT_THROW(w.setSPType(SPT_OTHER), RestrictionError);
   EXPECT_EQ(&WideFixedType::legacy, w.getVType());
+  EXPECT_EQ(SPT_FIXED, w.getSPType());
 }
 
 TEST(WideWords, CopiesNeverShareTheValue) {
