@@ -6,7 +6,7 @@
 #ifndef BLOCKDOSSIER_MATLABHELPERS_H
 #define BLOCKDOSSIER_MATLABHELPERS_H
 
-#include "matrix.h"
+#include "mex.h"
 
 #include <exception>
 #include <string>
