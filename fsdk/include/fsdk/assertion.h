@@ -1,0 +1,36 @@
+// Internal consistency checks of the design kit and of the deliverables built
+// on it. Checks never compile out: a failed check reaches the installed
+// UnreachableHandler, whose default prints a restriction report and exits.
+#pragma once
+
+namespace fsdk {
+
+// Receiver of failed checks. Installed handlers are not owned and are never
+// destroyed through this base.
+class UnreachableHandler {
+public:
+    UnreachableHandler() = default;
+    UnreachableHandler(const UnreachableHandler&) = default;
+    UnreachableHandler& operator=(const UnreachableHandler&) = default;
+
+    virtual void operator()(const char* condition, const char* file, unsigned line,
+                            const char* function, const char* message) = 0;
+
+    // Makes `handler` the current one; it must stay alive while installed.
+    static void setUnreachableHandler(UnreachableHandler* handler);
+
+protected:
+    ~UnreachableHandler() = default;
+};
+
+// Forwards a failed check to the current handler. Returns only when that
+// handler returns; the code after the check then runs on.
+void fsdkAssertHandler(const char* condition, const char* file, unsigned line,
+                       const char* function, const char* message);
+
+}  // namespace fsdk
+
+#define FSDK_ASSERT(cond)                                                              \
+    ((cond) ? static_cast<void>(0)                                                     \
+            : ::fsdk::fsdkAssertHandler(#cond, __FILE__, static_cast<unsigned>(__LINE__), \
+                                        __PRETTY_FUNCTION__, nullptr))
