@@ -250,7 +250,8 @@ int VarFloatRef::setFracExp(const VarFloatRef& a) {
 
 void VarFloatRef::restrictRegular(int wE, int mode, bool extended) {
   mpfr_ptr v = getRef();
-  if (!mpfr_regular_p(v)) return;
+  // Beyond 62 bits the range exceeds every value MPFR can hold.
+  if (!mpfr_regular_p(v) || wE < 1 || wE > 62) return;
   const long long u = static_cast<long long>(mpfr_get_exp(v)) - 1;
   long long emin = 2 - (1LL << (wE - 1));
   long long emax = (1LL << (wE - 1)) - 1;

@@ -37,6 +37,8 @@ class VFPackerDefault : public VarFloatPacker {
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
   void packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const;
+
+ private:
   void unpackBits(MPFR& x, int wE, int wF, mpz_srcptr in) const;
 };
 
