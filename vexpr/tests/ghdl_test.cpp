@@ -241,5 +241,19 @@ TEST(GeneratedVhdl, WideningCastsMatchC) {
                }});
 }
 
+// The example shipped with the project stays a working datapath.
+TEST(GeneratedVhdl, BundledFirExampleMatchesC) {
+  std::vector<Port> inputs;
+  for (const char* name : {"x0", "x1", "x2", "x3", "h0", "h1", "h2", "h3"}) inputs.push_back({name, 16});
+  checkInGhdl({"fir4 example", testing::readFile(VEXPR_EXAMPLE_DIR "/fir4.c"), inputs, {{"y", 16}},
+               [](const Values& v) {
+                 int64_t sum = 0;
+                 for (const char* tap : {"0", "1", "2", "3"}) {
+                   sum += v.at(std::string("h") + tap) * v.at(std::string("x") + tap);
+                 }
+                 return Values{{"y", toShort(sum)}};
+               }});
+}
+
 }  // namespace
 }  // namespace vexpr

@@ -146,6 +146,7 @@ TEST(Program, MalformedInputNeverCrashesOrHangs) {
       "#include <x.h>\nlong g = 3 * 4;\nvoid f(long p)\n{\n  char a, b; short s; long y, z;\n"
       "  float q, r;\n  /* comment */\n  y = (a + b) * s - (y << 2);\n  z = a ^ b | s & y;\n"
       "  r = q * q;\n  if (a) z = 'c'; else y = \"s\";\n}\n";
+  const std::string kPunctuation("(){};=*+-<>&|^'\"/\n#\\0xL\0", 24);
   std::mt19937 random(7);
   TempDir dir;
   for (int round = 0; round < 150; ++round) {
@@ -159,7 +160,7 @@ TEST(Program, MalformedInputNeverCrashesOrHangs) {
         const size_t at = random() % source.size();
         switch (random() % 3) {
           case 0: source.erase(at, 1 + random() % 5); break;
-          case 1: source.insert(at, 1, "(){};=*+-<>&|^'\"/\n#\\0xL"[random() % 25]); break;
+          case 1: source.insert(at, 1, kPunctuation[random() % kPunctuation.size()]); break;
           default: source.insert(at, source.substr(random() % source.size(), random() % 40)); break;
         }
         if (source.empty()) source = "x";
