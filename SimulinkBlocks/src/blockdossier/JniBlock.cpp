@@ -293,22 +293,6 @@ struct ArrayDestroyer {
 };
 using OwnedArray = std::unique_ptr<mxArray, ArrayDestroyer>;
 
-// Calls a MATLAB function with its errors trapped; true when it succeeded.
-// Outside a MEX call (a native method runs on the Java layer's behalf) the
-// trap flag may not take; an error that escapes all the same is a failed call.
-bool call_matlab_trapped(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], char const* name)
-{
-    mexSetTrapFlag(1);
-    int status = 1;
-    try {
-        status = mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
-    } catch (...) {
-        status = 1;
-    }
-    mexSetTrapFlag(0);
-    return status == 0;
-}
-
 void forget_dossier(BlockDossier* dossier)
 {
     for (jni_Block_c* w : wrappers)

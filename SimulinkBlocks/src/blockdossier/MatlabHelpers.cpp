@@ -60,6 +60,21 @@ void print_mxarray(mxArray const* array)
     mexCallMATLAB(0, nullptr, 1, &arg, "disp");
 }
 
+// Outside a MEX call (a native method runs on the Java layer's behalf) the
+// trap flag may not take; an error that escapes all the same is a failed call.
+bool call_matlab_trapped(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], char const* name)
+{
+    mexSetTrapFlag(1);
+    int status = 1;
+    try {
+        status = mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
+    } catch (...) {
+        status = 1;
+    }
+    mexSetTrapFlag(0);
+    return status == 0;
+}
+
 mxArray const* evaluate_expression(std::string const& expression)
 {
     std::string const statement = "fenb_var = " + expression + ";";

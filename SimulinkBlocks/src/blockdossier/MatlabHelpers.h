@@ -32,6 +32,9 @@ char* alloc_mxGetString(mxArray const* array);
 
 void print_mxarray(mxArray const* array);
 
+// mexCallMATLAB with MATLAB's errors trapped: true when the call succeeded.
+bool call_matlab_trapped(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], char const* name);
+
 // Evaluates "fenb_var = <expression>;" in the calling workspace and returns
 // that variable's read-only array. Throws NorvaneException on an error.
 mxArray const* evaluate_expression(std::string const& expression);
