@@ -1,0 +1,351 @@
+#include "cyclar/nodes_mux.h"
+
+#include "cyclar/messages.h"
+#include "cyclar/node_tags.h"
+#include "cyclar/nodes_register.h"
+#include "cyclar/text_utils.h"
+
+namespace Sim {
+
+namespace {
+
+int32_t asInt(Port_Base* port)
+{
+    return static_cast<int32_t>(port->GetIntValue());
+}
+
+std::string hexOf(Port_Base* port)
+{
+    return port->GetValue().to_hex_string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Two-input multiplexers
+
+std::string Node_MuxSimple::TypeTag() const { return Tag::kMuxSimple; }
+std::string Node_MuxSmall::TypeTag() const { return Tag::kMuxSmall; }
+std::string Node_Mux2to1::TypeTag() const { return Tag::kMux2to1; }
+std::string Node_BusMux2::TypeTag() const { return Tag::kBusMux2; }
+
+void Node_MuxSimple::CreatePorts(const ParamSource& source)
+{
+    int w = 1;
+    AskWidth(source, "width", w);
+    AskWidth(source, "data_width", w);
+    dataa_ = AddPort(NewInputPort("dataa", w, kUnconnectedUndefined));
+    datab_ = AddPort(NewInputPort("datab", w, kUnconnectedUndefined));
+    dataout_ = AddPort(NewOutputPort("dataout", w));
+    select_ = AddPort(NewInputPort("outputselect", 1, kUnconnectedUndefined));
+}
+
+bool Node_MuxSimple::Evaluate()
+{
+    return dataout_->SetIntValue(select_->IsZero() ? dataa_->GetIntValue() : datab_->GetIntValue());
+}
+
+std::optional<std::string> Node_MuxSimple::TraceText()
+{
+    return formatText("(%d, %d)  sel %c  -->  %d", asInt(dataa_), asInt(datab_), select_->GetIntValue() ? 'B' : 'A',
+                      asInt(dataout_));
+}
+
+void Node_BitMux::CreatePorts(const ParamSource& source)
+{
+    int w = 1;
+    AskWidth(source, "width", w);
+    AskWidth(source, "array_width", w);
+    dataa_ = AddPort(NewInputPort("dataa", w, kUnconnectedUndefined));
+    datab_ = AddPort(NewInputPort("datab", w, kUnconnectedUndefined));
+    select_ = AddPort(NewInputPort("outputselect", w, kUnconnectedUndefined));
+    dataout_ = AddPort(NewOutputPort("dataout", w));
+}
+
+bool Node_MuxSmall::Evaluate()
+{
+    uint32_t s = select_->GetIntValue();
+    uint32_t r = (~s & dataa_->GetIntValue()) | (datab_->GetIntValue() & s);
+    return dataout_->SetValue(VLIB_UINTEGER(r, dataout_->GetWidth()));
+}
+
+std::optional<std::string> Node_MuxSmall::TraceText()
+{
+    return formatText("(%d, %d)  sel %d  -->  %d", asInt(dataa_), asInt(datab_), asInt(select_), asInt(dataout_));
+}
+
+bool Node_Mux2to1::Evaluate()
+{
+    // Word by word, each data bit chosen by the select bit of its position;
+    // unknown input bits count with their value bits, so the result is known.
+    int n = dataout_->GetWidth();
+    VLIB_UINTEGER s(select_->GetValue()), a(dataa_->GetValue()), b(datab_->GetValue());
+    VLIB_UINTEGER r(0u, n);
+    for (int i = 0; i < r.word_count(); ++i) {
+        uint32_t sel = s.get_word(i);
+        r.set_word(i, (~sel & a.get_word(i)) | (sel & b.get_word(i)));
+    }
+    VLIB_UINTEGER fitted(0u, n);
+    fitted = r;  // clears bits beyond the width
+    return dataout_->SetValue(fitted);
+}
+
+std::optional<std::string> Node_Mux2to1::TraceText()
+{
+    return "(" + hexOf(dataa_) + ", " + hexOf(datab_) + ")  sel " + hexOf(select_) + "  -->  " + hexOf(dataout_);
+}
+
+void Node_BusMux2::CreatePorts(const ParamSource& source)
+{
+    int w = 6;
+    AskWidth(source, "width", w);
+    int a = w, b = w, o = w;
+    AskWidth(source, "width_a", a);
+    AskWidth(source, "width_b", b);
+    AskWidth(source, "width_o", o);
+    dataa_ = AddPort(NewInputPort("dataa", a, kUnconnectedUndefined));
+    datab_ = AddPort(NewInputPort("datab", b, kUnconnectedUndefined));
+    select_ = AddPort(NewInputPort("select", 1, kUnconnectedUndefined));
+    dataout_ = AddPort(NewOutputPort("dataout", o));
+}
+
+bool Node_BusMux2::Evaluate()
+{
+    return dataout_->SetValue(select_->IsZero() ? dataa_->GetValue() : datab_->GetValue());
+}
+
+std::optional<std::string> Node_BusMux2::TraceText()
+{
+    return "(" + hexOf(dataa_) + ", " + hexOf(datab_) + ")  sel " + intToString(asInt(select_)) + "  -->  " +
+           hexOf(dataout_);
+}
+
+// ---------------------------------------------------------------------------
+// Single-bit selectors
+
+std::string Node_Mux::TypeTag() const { return Tag::kMux; }
+std::string Node_Mux_Sm::TypeTag() const { return Tag::kMuxSm; }
+
+void Node_Mux::CreatePorts(const ParamSource& source)
+{
+    int w = 6;
+    AskWidth(source, "width", w);
+    dataWidth_ = w;
+    int selectWidth = w;
+    AskWidth(source, "width_data", dataWidth_);
+    AskWidth(source, "width_select", selectWidth);
+    CheckLimit();
+    datain_ = AddPort(NewInputPort("datain", dataWidth_, kUnconnectedUndefined));
+    select_ = AddPort(NewInputPort("select", selectWidth, kUnconnectedUndefined));
+    dataout_ = AddPort(NewOutputPort("dataout", 1));
+}
+
+bool Node_Mux::Evaluate()
+{
+    uint32_t k = select_->GetIntValue();
+    const VLIB_UINTEGER& in = datain_->GetValue();
+    if (k >= static_cast<uint32_t>(in.width())) {
+        // No such data bit: the output is unknown, which a 1-bit port shows
+        // as 0; said once per node.
+        if (!reported_) {
+            postMessage(MessageSeverity::Error, "Select value " + std::to_string(k) + " of multiplexer '" +
+                                                    GetName() + "' is beyond its " + intToString(in.width()) +
+                                                    " data bits; its output is unknown.");
+            reported_ = true;
+        }
+        VLIB_UINTEGER x(0u, 32);
+        x.set_undefined();
+        return dataout_->SetValue(x);
+    }
+    return dataout_->SetValue(VLIB_UINTEGER(in.bit(static_cast<int>(k)), 32));
+}
+
+std::optional<std::string> Node_Mux::TraceText()
+{
+    return "data " + hexOf(datain_) + "   sel " + intToString(asInt(select_)) + "  -->  " +
+           intToString(asInt(dataout_));
+}
+
+void Node_Mux_Sm::CheckLimit()
+{
+    if (dataWidth_ > 32)
+        postMessage(MessageSeverity::InternalError, "Small Node_Mux configured above bitwidth limit");
+}
+
+bool Node_Mux_Sm::Evaluate()
+{
+    uint32_t k = select_->GetIntValue();
+    return dataout_->SetIntValue(k < 32 ? (datain_->GetIntValue() >> k) & 1u : 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Word multiplexers
+
+std::string Node_MuxConc::TypeTag() const { return Tag::kMuxConc; }
+std::string Node_MuxPiped::TypeTag() const { return Tag::kMuxPiped; }
+
+void Node_WordMux::CreatePorts(const ParamSource& source)
+{
+    AskWidth(source, "lpm_width", width_);
+    Ask(source, "lpm_size", size_);
+    AskWidth(source, "lpm_widths", selectWidth_);
+    Ask(source, "lpm_pipeline", pipeline_);
+    data_ = AddPort(NewInputPort("data", CheckedWidth(int64_t(width_) * (size_ > 0 ? size_ : 0)),
+                                 kUnconnectedUndefined));
+    sel_ = AddPort(NewInputPort("sel", selectWidth_, kUnconnectedUndefined));
+    MakeControlPorts();
+}
+
+VLIB_UINTEGER Node_WordMux::Select()
+{
+    VLIB_UINTEGER r(data_->GetValue());
+    // The select is taken unsigned: any value past the last word, a select
+    // with its top bit set included, gives an unknown word.
+    uint32_t k = sel_->GetIntValue();
+    if (size_ > 0 && k < static_cast<uint32_t>(size_))
+        r >>= static_cast<int>(int64_t(k) * width_ > kMaxPortWidth ? kMaxPortWidth : int64_t(k) * width_);
+    else
+        r.set_undefined();
+    r.resize(width_);
+    return r;
+}
+
+void Node_MuxConc::MakeControlPorts()
+{
+    result_ = AddPort(NewOutputPort("result", width_));
+    aclr_ = AddPort(NewInputPort("aclr", 1, kUnconnectedUndefined));
+    clken_ = AddPort(NewInputPort("clken", 1, kUnconnectedUndefined));
+}
+
+void Node_MuxConc::CreatePorts(const ParamSource& source)
+{
+    Node_WordMux::CreatePorts(source);
+    if (pipeline_ > 0)
+        postMessage(MessageSeverity::FatalError, "Concurrent lpm_mux model given invalid pipeline depth");
+}
+
+bool Node_MuxConc::Evaluate()
+{
+    return result_->SetValue(Select());
+}
+
+void Node_MuxPiped::MakeControlPorts()
+{
+    aclr_ = AddPort(NewInputPort("aclr", 1, kUnconnectedZero));
+    clken_ = AddPort(NewInputPort("clken", 1, kUnconnectedOnes));
+    result_ = AddPort(NewOutputPort("result", width_));
+}
+
+void Node_MuxPiped::CreatePorts(const ParamSource& source)
+{
+    Node_WordMux::CreatePorts(source);
+    MakeZero(latched_, width_);
+    if (pipeline_ <= 0) {
+        postMessage(MessageSeverity::FatalError, "Pipelined lpm_mux model given invalid pipeline depth");
+        return;
+    }
+    if (int64_t(pipeline_) * (width_ > 0 ? width_ : 1) > kMaxNodeStateBits) {
+        postMessage(MessageSeverity::Error, "Pipelined multiplexer '" + GetName() + "' with " +
+                                                intToString(pipeline_) + " stages cannot be simulated.");
+        return;
+    }
+    ring_.assign(static_cast<size_t>(pipeline_), VLIB_UINTEGER(0u, width_));
+}
+
+bool Node_MuxPiped::Evaluate()
+{
+    latchedEnable_ = clken_->GetIntValue() != 0;
+    if (aclr_->GetIntValue()) {
+        for (VLIB_UINTEGER& v : ring_)
+            v = 0u;
+        latched_ = 0u;
+        return result_->SetValue(latched_);
+    }
+    latched_ = Select();
+    return false;
+}
+
+bool Node_MuxPiped::ClockUpdate()
+{
+    if (ring_.empty())
+        return false;  // built without a pipeline: nothing to move
+    if (latchedEnable_) {
+        ring_[index_] = latched_;
+        index_ = (index_ + 1) % ring_.size();
+    }
+    return result_->SetValue(ring_[index_]);
+}
+
+// ---------------------------------------------------------------------------
+// Any-bit selectors
+
+std::string Node_Selector::TypeTag() const { return Tag::kSelector; }
+std::string Node_Selector_Sm::TypeTag() const { return Tag::kSelectorSm; }
+
+void Node_Selector::CreatePorts(const ParamSource& source)
+{
+    int maskWidth = 6;
+    AskWidth(source, "width_sel", maskWidth);
+    dataWidth_ = maskWidth;
+    AskWidth(source, "width_data", dataWidth_);
+    CheckLimit();
+    data_ = AddPort(NewInputPort("data", dataWidth_, kUnconnectedUndefined));
+    mask_ = AddPort(NewInputPort("mask", maskWidth, kUnconnectedUndefined));
+    out_ = AddPort(NewOutputPort("out", 1));
+}
+
+bool Node_Selector::Evaluate()
+{
+    VLIB_UINTEGER r = data_->GetValue() & mask_->GetValue();
+    return out_->SetValue(VLIB_UINTEGER(r.is_zero() ? 0u : 1u, 32));
+}
+
+std::optional<std::string> Node_Selector::TraceText()
+{
+    return "data " + hexOf(data_) + "  sel " + hexOf(mask_) + "  -->  " + hexOf(out_);
+}
+
+void Node_Selector_Sm::CheckLimit()
+{
+    if (dataWidth_ > 32)
+        postMessage(MessageSeverity::InternalError, "Small Selector configured beyond bitwidth limits");
+}
+
+bool Node_Selector_Sm::Evaluate()
+{
+    return out_->SetIntValue((data_->GetIntValue() & mask_->GetIntValue()) != 0 ? 1u : 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Decoder
+
+std::string Node_Decoder::TypeTag() const { return Tag::kDecoder; }
+
+void Node_Decoder::CreatePorts(const ParamSource& source)
+{
+    int in = 1;
+    outWidth_ = 2;
+    QZC::ParamValue common;
+    if (source && source("width", common))
+        in = outWidth_ = ClampWidth(common.int_value);
+    AskWidth(source, "width_i", in);
+    AskWidth(source, "width_o", outWidth_);
+    datain_ = AddPort(NewInputPort("datain", in, kUnconnectedUndefined));
+    dataout_ = AddPort(NewOutputPort("dataout", outWidth_));
+}
+
+bool Node_Decoder::Evaluate()
+{
+    uint32_t n = datain_->GetIntValue();
+    VLIB_UINTEGER r(0u, outWidth_);
+    if (n < static_cast<uint32_t>(r.width()))
+        r.set_bit(static_cast<int>(n), 1u);
+    return dataout_->SetValue(r);
+}
+
+std::optional<std::string> Node_Decoder::TraceText()
+{
+    return "data " + hexOf(datain_) + "  -->  " + hexOf(dataout_);
+}
+
+}  // namespace Sim

@@ -1,0 +1,133 @@
+// Text and file helpers, the message queue and the log file.
+#include "cyclar/messages.h"
+#include "cyclar/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh directory per test; tests run in parallel.
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/cyclar_text_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string dir;
+};
+
+TEST(TextUtils, Numbers)
+{
+    EXPECT_EQ(intToString(0), "0");
+    EXPECT_EQ(intToString(-5), "-5");
+    EXPECT_EQ(intToString(INT32_MIN), "-2147483648");
+    struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"  42abc", 42}, {"-7", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"  ", 0},
+                 {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(stringToInt(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(TextUtils, Unquote)
+{
+    EXPECT_EQ(unquote("a\"b\"c\"d"), "b\"c");
+    EXPECT_EQ(unquote("x\"y"), "x\"y");
+    EXPECT_EQ(unquote("plain"), "plain");
+    EXPECT_EQ(unquote("\"\""), "");
+}
+
+TEST(TextUtils, PopToken)
+{
+    std::string line = "  ab cd";
+    EXPECT_EQ(popToken(line, " "), "ab");
+    EXPECT_EQ(line, "cd");
+    EXPECT_EQ(popToken(line, " "), "cd");
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(popToken(line, " "), "");
+
+    std::string delims = " \r\n\t";
+    std::string only = " \t\r\n ";
+    EXPECT_EQ(popToken(only, delims), "");
+    EXPECT_EQ(only, "");
+
+    std::string whole = "a b";
+    EXPECT_EQ(popToken(whole, ""), "a b");
+    EXPECT_EQ(whole, "");
+
+    std::string mixed = "\tmodule\r\n  name ";
+    EXPECT_EQ(popToken(mixed, delims), "module");
+    EXPECT_EQ(popToken(mixed, delims), "name");
+    EXPECT_EQ(mixed, "");
+}
+
+TEST_F(TempDir, FilesExistAndCopy)
+{
+    const std::string src = dir + "/src.txt", dst = dir + "/dst.txt", empty = dir + "/empty.txt";
+    EXPECT_FALSE(fileExists(src));
+    std::ofstream(src) << "line 1\nline 2\n";
+    std::ofstream(empty).close();
+    EXPECT_TRUE(fileExists(src));
+
+    copyTextFile(src, dst);
+    EXPECT_EQ(readFile(dst), "line 1\nline 2\n\n");
+    copyTextFile(empty, dst);
+    EXPECT_EQ(readFile(dst), "");
+    std::ofstream(dst) << "old";
+    copyTextFile(dir + "/missing.txt", dst);
+    EXPECT_EQ(readFile(dst), "");  // opened, so emptied, but nothing copied
+}
+
+TEST(Messages, QueueKeepsOrderAndCopies)
+{
+    messageQueue().clear();
+    std::string text = "first";
+    postMessage(MessageSeverity::Warning, text);
+    text = "changed";
+    postMessage(MessageSeverity::InternalError, "second");
+    ASSERT_EQ(messageQueue().size(), 2u);
+    EXPECT_EQ(messageQueue().front().severity, 2);
+    EXPECT_EQ(messageQueue().front().text, "first");
+    EXPECT_EQ(messageQueue().back().severity, 5);
+    messageQueue().clear();
+}
+
+TEST_F(TempDir, LogFileIndentsAndAppends)
+{
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    log_write("top %d", 1);
+    log_indent(40);  // capped at 32
+    log_write("deep");
+    log_unindent(31);
+    log_write("%s", "one tab, 100% literal");
+    log_indent(256);  // only the low 8 bits count: nothing
+    log_write("still one");
+    log_unindent(5);  // floored at 0
+    log_write("none");
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(readFile(dir + "/log.txt"), "top 1\n" + std::string(32, '\t') +
+                                              "deep\n\tone tab, 100% literal\n\tstill one\nnone\n");
+}
+
+}  // namespace
