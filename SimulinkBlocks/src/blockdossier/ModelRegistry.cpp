@@ -13,16 +13,18 @@ namespace {
 
 using Key = std::pair<std::string, std::string>;
 
+// The registry and the loaded libraries are never destroyed: factories and
+// models of loaded libraries may be in use until the process ends.
 std::string& library_directory()
 {
-    static std::string directory;
+    static std::string& directory = *new std::string;
     return directory;
 }
 
 // A library's own entry has the empty model name and no factory.
 std::map<Key, ModelFactory*>& registry()
 {
-    static std::map<Key, ModelFactory*> factories;
+    static std::map<Key, ModelFactory*>& factories = *new std::map<Key, ModelFactory*>;
     return factories;
 }
 
@@ -53,7 +55,7 @@ bool load_library(std::string const& library)
     if (!is_plain_name(library))
         return false;
     std::string const path = library_directory() + "/" + library + ".so";
-    static std::vector<std::unique_ptr<DynamicLibrary>> loaded;
+    static std::vector<std::unique_ptr<DynamicLibrary>>& loaded = *new std::vector<std::unique_ptr<DynamicLibrary>>;
     auto module = std::make_unique<DynamicLibrary>(path);
     if (module->getLibraryInstance()) {
         auto entry = reinterpret_cast<Entry>(module->getSymbolAddress("initialise_library"));

@@ -24,11 +24,15 @@ class Factory : public ModelFactory {
     Model* create(ParamMap&, BlockDossier*) override { return new M; }
 };
 
+// The factories are objects of the library and live as long as it does.
+Factory<Increment> increment;
+Factory<Identity> identity;
+
 } // namespace
 
 void initialise_library()
 {
     register_library("BlockDossierTestModels");
-    register_model_factory("BlockDossierTestModels", "Increment", new Factory<Increment>);
-    register_model_factory("BlockDossierTestModels", "Identity", new Factory<Identity>);
+    register_model_factory("BlockDossierTestModels", "Increment", &increment);
+    register_model_factory("BlockDossierTestModels", "Identity", &identity);
 }

@@ -159,13 +159,14 @@ private:
     Controls c;
 };
 
-// Drives a model as the block set S-functions do and records output 0.
+// Drives a model as the block set S-functions do and records output 0. The
+// setup outlives the model, whose pipeline it frees.
+template <class M>
 struct Driver {
-    Driver(Model& model, int inputs) : setup(inputs, 1)
+    Driver(Controls c, int inputs) : setup(inputs, 1), model(c)
     {
         setup.add_input_port_types(in);
         setup.add_output_port_types(out);
-        this->model = &model;
         driven(model).start(params, out, setup, extras);
     }
     ~Driver()
@@ -178,15 +179,15 @@ struct Driver {
     {
         for (std::size_t i = 0; i < values.size(); ++i)
             *in[i] = values[i];
-        double const shown = model->outputs(in, out)[0]->toDouble();
-        model->update(in);
+        double const shown = driven(model).outputs(in, out)[0]->toDouble();
+        driven(model).update(in);
         return shown;
     }
 
     CountingSetup setup;
     NoParameters params;
     PortValues in, out, extras;
-    Model* model;
+    M model;
 };
 
 struct StepCase {
@@ -218,8 +219,7 @@ TEST(SimplePipelinedModel, LatencyEnableAndClears)
          {0, 0, 0, 0, 0, 0, 4}},
     };
     for (StepCase const& c : cases) {
-        Identity model(c.controls);
-        Driver d(model, 4);
+        Driver<Identity> d(c.controls, 4);
         std::vector<double> got;
         for (auto const& in : c.inputs)
             got.push_back(d.step(in));
@@ -229,8 +229,8 @@ TEST(SimplePipelinedModel, LatencyEnableAndClears)
 
 TEST(SimplePipelinedModel, ClearCallsResetHookAndAsyncClearLeavesPipelineAlone)
 {
-    Identity model(Controls{2, -1, -1, 1});
-    Driver d(model, 2);
+    Driver<Identity> d(Controls{2, -1, -1, 1}, 2);
+    auto& model = d.model;
     d.step({1, 0});
     d.step({2, 0});
     EXPECT_EQ(d.step({3, 1}), 0.0); // shown zeros
@@ -322,8 +322,8 @@ TEST(PhaseSelectedModel, PatternsChooseTheComputingSteps)
         {"00", 1, {}},
     };
     for (PhaseCase const& c : cases) {
-        PhasedIdentity model(Controls{c.latency, -1, -1, -1, c.pattern});
-        Driver d(model, 1);
+        Driver<PhasedIdentity> d(Controls{c.latency, -1, -1, -1, c.pattern}, 1);
+        auto& model = d.model;
         for (int s = 0; s < 8; ++s) {
             model.step = s;
             d.step({static_cast<double>(s + 1)});
@@ -335,8 +335,8 @@ TEST(PhaseSelectedModel, PatternsChooseTheComputingSteps)
 TEST(PhaseSelectedModel, OutputsHoldOnSkippedPhasesAndClearRestartsThePattern)
 {
     // Pattern "10", latency 1, inputs: data, enable (1), sync clear (2).
-    PhasedIdentity model(Controls{1, 1, 2, -1, "10"});
-    Driver d(model, 3);
+    Driver<PhasedIdentity> d(Controls{1, 1, 2, -1, "10"}, 3);
+    auto& model = d.model;
     std::vector<double> got;
     std::vector<std::vector<double>> const inputs = {
         {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, // computes 2 and 4
@@ -354,8 +354,7 @@ TEST(PhaseSelectedModel, OutputsHoldOnSkippedPhasesAndClearRestartsThePattern)
 
 TEST(PhaseSelectedModel, LatencyZeroComputesEveryStepAndIgnoresThePattern)
 {
-    PhasedIdentity model(Controls{0, -1, -1, 1, "0"});
-    Driver d(model, 2);
+    Driver<PhasedIdentity> d(Controls{0, -1, -1, 1, "0"}, 2);
     EXPECT_EQ(d.step({4, 0}), 4.0);
     EXPECT_EQ(d.step({5, 1}), 0.0);
     EXPECT_EQ(d.step({6, 0}), 6.0);
@@ -363,8 +362,8 @@ TEST(PhaseSelectedModel, LatencyZeroComputesEveryStepAndIgnoresThePattern)
 
 TEST(FeedthroughAndPipelinedModel, DelayedInputsInOrderOfAge)
 {
-    DelaySum model(Controls{3});
-    Driver d(model, 1);
+    Driver<DelaySum> d(Controls{3}, 1);
+    auto& model = d.model;
     std::vector<double> seen;
     model.inspect = [&](PipelineAccessor const& delayed) {
         seen.clear();
@@ -386,8 +385,7 @@ TEST(FeedthroughAndPipelinedModel, DelayedInputsInOrderOfAge)
 TEST(FeedthroughAndPipelinedModel, EnableAndSynchronousClear)
 {
     // Inputs: data, enable (1), sync clear (2).
-    DelaySum model(Controls{1, 1, 2});
-    Driver d(model, 3);
+    Driver<DelaySum> d(Controls{1, 1, 2}, 3);
     EXPECT_EQ(d.step({1, 1, 0}), 1.0);
     EXPECT_EQ(d.step({2, 0, 0}), 3.0);   // step 1's input is not taken
     EXPECT_EQ(d.step({3, 1, 1}), 4.0);   // clear takes effect in update
@@ -397,8 +395,8 @@ TEST(FeedthroughAndPipelinedModel, EnableAndSynchronousClear)
 
 TEST(FeedthroughAndPipelinedModel, LatencyZeroHasNoDelayedInputs)
 {
-    DelaySum model(Controls{0, -1, 1});
-    Driver d(model, 2);
+    Driver<DelaySum> d(Controls{0, -1, 1}, 2);
+    auto& model = d.model;
     std::size_t size = 99;
     model.inspect = [&](PipelineAccessor const& delayed) {
         size = delayed.size();
