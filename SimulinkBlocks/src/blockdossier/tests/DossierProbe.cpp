@@ -2,7 +2,7 @@
 // Block natives made, runs their requests (which call back into Java), and
 // hosts the MATLAB functions the bridge calls.
 #include "BlockDossier.h"
-#include "ParamMap.h"
+#include "NoParameters.h"
 
 #include "mexhost/host.hpp"
 #include "mexhost/scope.hpp"
@@ -45,19 +45,6 @@ void describe_ports(std::ostream& out, char const* label, std::vector<BlockDossi
     }
 }
 
-class NoParameters : public ParamMap {
-public:
-    bool get_bool(std::string const& n) const override { throw undefined_param_exception(n); }
-    double get_double(std::string const& n) const override { throw undefined_param_exception(n); }
-    std::string get_string(std::string const& n) const override { throw undefined_param_exception(n); }
-    int get_int(std::string const& n) const override { throw undefined_param_exception(n); }
-    std::vector<double> get_double_vector(std::string const& n) const override { throw undefined_param_exception(n); }
-    int get_representation(std::string const& n) const override { throw undefined_param_exception(n); }
-    int num_inputs() const override { return 0; }
-    int num_outputs() const override { return 0; }
-    MutableParamMap* make_mutable() const override { return nullptr; }
-    std::string block_name() const override { return ""; }
-};
 
 std::string run_request(BlockDossier& d, std::string const& what, std::string const& argument)
 {

@@ -2,7 +2,7 @@
 // sample times, requests to the peer, and the registry by Simulink path.
 #include "FakePeer.h"
 #include "ModelRegistry.h"
-#include "ParamMap.h"
+#include "NoParameters.h"
 
 #include "mexhost/host.hpp"
 #include "mexhost/scope.hpp"
@@ -290,19 +290,6 @@ public:
     BlockDossier* seen = nullptr;
 };
 
-class EmptyParams : public ParamMap {
-public:
-    bool get_bool(std::string const& n) const override { throw undefined_param_exception(n); }
-    double get_double(std::string const& n) const override { throw undefined_param_exception(n); }
-    std::string get_string(std::string const& n) const override { throw undefined_param_exception(n); }
-    int get_int(std::string const& n) const override { throw undefined_param_exception(n); }
-    std::vector<double> get_double_vector(std::string const& n) const override { throw undefined_param_exception(n); }
-    int get_representation(std::string const& n) const override { throw undefined_param_exception(n); }
-    int num_inputs() const override { return 0; }
-    int num_outputs() const override { return 0; }
-    MutableParamMap* make_mutable() const override { return nullptr; }
-    std::string block_name() const override { return ""; }
-};
 
 } // namespace
 
@@ -317,7 +304,7 @@ TEST_F(Dossier, CreateModelAsksThePeerThenTheRegistry)
     peer.library = "InProcess";
     peer.model = "Fixed";
     peer.directory = "/nonexistent";
-    EmptyParams params;
+    NoParameters params;
     std::unique_ptr<Model> model(d.create_model(params));
     EXPECT_NE(model, nullptr);
     EXPECT_EQ(factory.seen, &d);
@@ -342,7 +329,7 @@ TEST_F(Dossier, MissingModelIsAMatlabError)
     peer.library = "InProcessMissing";
     peer.model = "Nothing";
     peer.directory = testing::TempDir();
-    EmptyParams params;
+    NoParameters params;
     std::optional<std::string> error = mexhost::runGuarded("test", [&] { d.create_model(params); });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "Model 'InProcessMissing':'Nothing' cannot be found");

@@ -2,7 +2,7 @@
 // library built as its own module, and the failures with their texts.
 #include "ModelRegistry.h"
 #include "Model.h"
-#include "ParamMap.h"
+#include "NoParameters.h"
 
 #include "mexhost/host.hpp"
 
@@ -79,21 +79,7 @@ TEST_F(Registry, LoadsAModelLibraryByNameAndCreatesItsModels)
     ASSERT_NE(identity, nullptr);
     EXPECT_EQ(out, "");
 
-    struct NoParams : ParamMap {
-        bool get_bool(std::string const& n) const override { throw undefined_param_exception(n); }
-        double get_double(std::string const& n) const override { throw undefined_param_exception(n); }
-        std::string get_string(std::string const& n) const override { throw undefined_param_exception(n); }
-        int get_int(std::string const& n) const override { throw undefined_param_exception(n); }
-        std::vector<double> get_double_vector(std::string const& n) const override
-        {
-            throw undefined_param_exception(n);
-        }
-        int get_representation(std::string const& n) const override { throw undefined_param_exception(n); }
-        int num_inputs() const override { return 1; }
-        int num_outputs() const override { return 1; }
-        MutableParamMap* make_mutable() const override { return nullptr; }
-        std::string block_name() const override { return "top/inc"; }
-    } params;
+    NoParameters params;
     struct Setup : ModelPortSetup {
         void add_input_port_types(PortValues& v) const override { v.push_back(new FENB_Double); }
         void delete_input_port_types(PortValues const& v) const override { for (auto* x : v) delete x; }

@@ -1,7 +1,7 @@
 // Model bases: latency, enable, synchronous and asynchronous clear, phase
 // patterns and delayed inputs, stepped as a driver steps them.
 #include "Pipeline.h"
-#include "ParamMap.h"
+#include "NoParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +49,6 @@ private:
     int outputs;
 };
 
-class NoParameters : public ParamMap {
-public:
-    bool get_bool(std::string const& n) const override { throw undefined_param_exception(n); }
-    double get_double(std::string const& n) const override { throw undefined_param_exception(n); }
-    std::string get_string(std::string const& n) const override { throw undefined_param_exception(n); }
-    int get_int(std::string const& n) const override { throw undefined_param_exception(n); }
-    std::vector<double> get_double_vector(std::string const& n) const override { throw undefined_param_exception(n); }
-    int get_representation(std::string const& n) const override { throw undefined_param_exception(n); }
-    int num_inputs() const override { return 0; }
-    int num_outputs() const override { return 0; }
-    MutableParamMap* make_mutable() const override { return nullptr; }
-    std::string block_name() const override { return "top/block"; }
-};
 
 // Input 0 is the data input; the control inputs follow in the order given.
 struct Controls {
