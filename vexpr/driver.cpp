@@ -24,8 +24,9 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 [[noreturn]] void failToWrite() {
-  throw FatalError(formatText("Can't write output file %s: %s\n", kOutputFile, std::strerror(errno)),
-                   FatalError::Stream::Err);
+  throw FatalError(
+      formatText("Can't write output file %s: %s\n", kOutputFile, std::strerror(errno)),
+      FatalError::Stream::Err);
 }
 
 int32_t writeOutputFile(const Graph& graph) {

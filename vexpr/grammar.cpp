@@ -83,6 +83,9 @@ const NamedToken kNamedTokens[] = {
     {"error", ERROR_TOKEN},
 };
 
+// One row per rule, grouped by left-hand symbol, in the order that decides
+// between two reductions.
+// clang-format off
 std::vector<RuleRow> ruleRows() {
   return {
       {"translation_unit", "external_declaration", arg(1), trace("Top:translation_unit:external_declaration\n"), kSetsRoot},
@@ -326,6 +329,7 @@ std::vector<RuleRow> ruleRows() {
       {"string", "STRING_LITERAL", arg(1), silent()},
   };
 }
+// clang-format on
 
 }  // namespace
 

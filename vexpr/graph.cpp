@@ -16,7 +16,7 @@ namespace {
 // Operator kind of a tag-list item, 0 for any other item.
 char operatorKind(const std::string& item) {
   static const std::pair<const char*, char> kOperators[] = {
-      {"OP:*", '*'}, {"OP:+", '+'}, {"OP:-", '-'}, {"OP:<<", '<'},
+      {"OP:*", '*'},  {"OP:+", '+'},   {"OP:-", '-'},   {"OP:<<", '<'},
       {"OP:>>", '>'}, {"OP:a&b", '&'}, {"OP:a^b", '^'}, {"OP:a|b", '|'}};
   for (const auto& [tag, kind] : kOperators) {
     if (item == tag) return kind;
@@ -96,8 +96,10 @@ void Graph::buildGraph(const SymbolTable& symbols, const TagList& tags) {
   for (const SymbolEntry* entry : symbols.declared()) {
     GraphNode& node = addNode(entry->name);
     for (const std::string& type : *entry->types) {
-      if (type == "T:Type_Unsigned") node.isUnsigned = true;
-      else node.type = type;
+      if (type == "T:Type_Unsigned")
+        node.isUnsigned = true;
+      else
+        node.type = type;
     }
   }
   for (size_t at = 0; at < tags.size(); ++at) {
@@ -119,10 +121,14 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
   std::fprintf(out_, "ID %s\n", targetName.c_str());
   GraphNode& target = findGraphNode(targetName);
   p += 2;
-  if (tags[p] == "B:=expression") ++p;
-  else std::fputs("Conditional Expressions not supported now", out_);
-  if (tags[p] == "T:=") ++p;
-  else std::fputs("Only '=' Assignment operators supported", out_);
+  if (tags[p] == "B:=expression")
+    ++p;
+  else
+    std::fputs("Conditional Expressions not supported now", out_);
+  if (tags[p] == "T:=")
+    ++p;
+  else
+    std::fputs("Only '=' Assignment operators supported", out_);
 
   std::vector<Entry> entries;
   for (; p <= end && p < tags.size(); ++p) {
@@ -157,7 +163,9 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
     if (entries.empty()) {
       fail(formatText("Error: Graph 6: no expression assigned to %s\n", targetName.c_str()));
     }
-    auto resolve = [&](const Entry& e) -> GraphNode& { return e.node ? *e.node : findGraphNode(e.name); };
+    auto resolve = [&](const Entry& e) -> GraphNode& {
+      return e.node ? *e.node : findGraphNode(e.name);
+    };
     auto fold = [&](const Entry& op, const Entry& second, const Entry& third) {
       GraphNode& in1 = resolve(third);
       GraphNode& in2 = resolve(second);
@@ -201,8 +209,10 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
 
 void Graph::classify() {
   for (GraphNode& node : nodes_) {
-    if (!node.source1 && !node.source2) node.kind = 'I';
-    else if (node.sinks.empty()) node.kind = 'O';
+    if (!node.source1 && !node.source2)
+      node.kind = 'I';
+    else if (node.sinks.empty())
+      node.kind = 'O';
   }
 }
 
@@ -246,8 +256,10 @@ void Graph::insertCasts() {
       cast.sinks = {to};
       cast.latency = cast.depth = to->type == "Float" ? 4 : 1;
       cast.castCode = std::string(1, fromLetter) + "to" + toLetter;
-      if (to->source1 == &from) to->source1 = &cast;
-      else if (to->source2 == &from) to->source2 = &cast;
+      if (to->source1 == &from)
+        to->source1 = &cast;
+      else if (to->source2 == &from)
+        to->source2 = &cast;
       from.sinks[k] = &cast;
       std::fprintf(out_, "***%s***   ", cast.castCode.c_str());
     }
@@ -341,7 +353,8 @@ void Graph::dumpGraph() const {
       std::fprintf(out_, "Source1 %s Source2 %s\n", nameOf(node.source1), nameOf(node.source2));
     }
     for (size_t i = 0; i < node.sinks.size(); ++i) {
-      std::fprintf(out_, "Sink %" PRId32 ": %s ", static_cast<int32_t>(i), node.sinks[i]->name.c_str());
+      std::fprintf(out_, "Sink %" PRId32 ": %s ", static_cast<int32_t>(i),
+                   node.sinks[i]->name.c_str());
     }
     std::fputs("\n", out_);
   }

@@ -32,9 +32,9 @@ struct GraphNode {
 
 class Graph {
  public:
-  static constexpr size_t kMaxEntries = 32;    // entries of a right-hand side
-  static constexpr int kPassLimit = 101;       // folding passes of one right-hand side
-  static constexpr int kMaxSynthetic = 999;    // three-digit synthetic names
+  static constexpr size_t kMaxEntries = 32;  // entries of a right-hand side
+  static constexpr int kPassLimit = 101;     // folding passes of one right-hand side
+  static constexpr int kMaxSynthetic = 999;  // three-digit synthetic names
 
   explicit Graph(std::FILE* out) : out_(out) {}
 

@@ -183,7 +183,8 @@ class LalrBuilder {
         Lookaheads marker;
         marker.set(kPropagate);
         std::vector<bool> present;
-        const std::vector<Lookaheads> ruleLa = closureLookaheads({state.kernel[k]}, {marker}, &present);
+        const std::vector<Lookaheads> ruleLa =
+            closureLookaheads({state.kernel[k]}, {marker}, &present);
         auto record = [&](const Item& item, const Lookaheads& la) {
           const int symbol = symbolAfterDot(item);
           if (symbol < 0) return;
@@ -251,7 +252,8 @@ class LalrBuilder {
         }
       };
       for (size_t k = 0; k < state.kernel.size(); ++k) {
-        if (symbolAfterDot(state.kernel[k]) < 0) reduce(state.kernel[k].rule, state.kernelLookaheads[k]);
+        if (symbolAfterDot(state.kernel[k]) < 0)
+          reduce(state.kernel[k].rule, state.kernelLookaheads[k]);
       }
       std::vector<bool> present;
       const std::vector<Lookaheads> ruleLa =

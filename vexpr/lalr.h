@@ -17,9 +17,9 @@ struct ParseTables {
   static constexpr int kAccept = INT_MAX;
 
   int numStates = 0;
-  std::vector<int> actions;             // numStates x kNumTerminals
-  std::vector<int> gotos;               // numStates x nonterminals, -1 for none
-  std::vector<int> defaultReductions;   // per state: the rule, or -1
+  std::vector<int> actions;            // numStates x kNumTerminals
+  std::vector<int> gotos;              // numStates x nonterminals, -1 for none
+  std::vector<int> defaultReductions;  // per state: the rule, or -1
   int shiftReduceConflicts = 0;
   int reduceReduceConflicts = 0;
   int numNonterminals = 0;

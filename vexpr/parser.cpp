@@ -112,46 +112,46 @@ int Parser::parseProgram() {
   recovering_ = 0;
   int lookahead = -1;
   for (;;) {
-      const int state = states_.back();
-      if (tables_.defaultReductions[state] >= 0) {
-        if (!reduce(tables_.defaultReductions[state])) return 1;
-        continue;
-      }
-      if (lookahead < 0) lookahead = scanner_.scanToken();
-      const int action = tables_.action(state, lookahead);
-      if (action == ParseTables::kAccept) return 0;
-      if (action > 0) {
-        if (!push(action, nullptr)) return 1;
-        lookahead = -1;
-        if (recovering_ > 0) --recovering_;
-        continue;
-      }
-      if (action < 0) {
-        if (!reduce(-action - 1)) return 1;
-        continue;
-      }
-      if (recovering_ == 0) {
-        reportParseError("syntax error");
-        ++errors_;
-      }
-      if (recovering_ < 3) {
-        // Pop states until one can shift the error token.
-        recovering_ = 3;
-        for (;;) {
-          const int target = tables_.action(states_.back(), ERROR_TOKEN);
-          if (target > 0 && target != ParseTables::kAccept) {
-            if (!push(target, nullptr)) return 1;
-            break;
-          }
-          if (states_.size() <= 1) return 1;
-          states_.pop_back();
-          values_.pop_back();
+    const int state = states_.back();
+    if (tables_.defaultReductions[state] >= 0) {
+      if (!reduce(tables_.defaultReductions[state])) return 1;
+      continue;
+    }
+    if (lookahead < 0) lookahead = scanner_.scanToken();
+    const int action = tables_.action(state, lookahead);
+    if (action == ParseTables::kAccept) return 0;
+    if (action > 0) {
+      if (!push(action, nullptr)) return 1;
+      lookahead = -1;
+      if (recovering_ > 0) --recovering_;
+      continue;
+    }
+    if (action < 0) {
+      if (!reduce(-action - 1)) return 1;
+      continue;
+    }
+    if (recovering_ == 0) {
+      reportParseError("syntax error");
+      ++errors_;
+    }
+    if (recovering_ < 3) {
+      // Pop states until one can shift the error token.
+      recovering_ = 3;
+      for (;;) {
+        const int target = tables_.action(states_.back(), ERROR_TOKEN);
+        if (target > 0 && target != ParseTables::kAccept) {
+          if (!push(target, nullptr)) return 1;
+          break;
         }
-      } else {
-        // Discard the token; the end of input cannot be discarded.
-        if (lookahead == END_OF_INPUT) return 1;
-        lookahead = -1;
+        if (states_.size() <= 1) return 1;
+        states_.pop_back();
+        values_.pop_back();
       }
+    } else {
+      // Discard the token; the end of input cannot be discarded.
+      if (lookahead == END_OF_INPUT) return 1;
+      lookahead = -1;
+    }
   }
 }
 

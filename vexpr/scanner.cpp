@@ -7,9 +7,9 @@
 
 namespace vexpr {
 
-const char* const kOperatorSpellings[21] = {"||", "&&", "==", "!=", "<=",  ">=",  "<<",
-                                            ">>", "++", "--", "->", "+=",  "-=",  "*=",
-                                            "/=", "%=", "<<=", ">>=", "&=", "^=", "|="};
+const char* const kOperatorSpellings[21] = {
+    "||", "&&", "==", "!=", "<=", ">=",  "<<",  ">>", "++", "--", "->",
+    "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", "&=", "^=", "|="};
 
 namespace {
 
@@ -20,16 +20,21 @@ struct Keyword {
 
 // Sorted by spelling for the binary search; the codes are not in that order.
 const Keyword kKeywords[32] = {
-    {"auto", KW_AUTO},         {"break", KW_BREAK},       {"case", KW_CASE},
-    {"char", KW_CHAR},         {"const", KW_CONST},       {"continue", KW_CONTINUE},
-    {"default", KW_DEFAULT},   {"do", KW_DO},             {"double", KW_DOUBLE},
-    {"else", KW_ELSE},         {"enum", KW_ENUM},         {"extern", KW_EXTERN},
-    {"float", KW_FLOAT},       {"for", KW_FOR},           {"goto", KW_GOTO},
-    {"if", KW_IF},             {"int", KW_INT},           {"long", KW_LONG},
-    {"register", KW_REGISTER}, {"return", KW_RETURN},     {"short", KW_SHORT},
-    {"signed", KW_SIGNED},     {"sizeof", KW_SIZEOF},     {"static", KW_STATIC},
-    {"struct", KW_STRUCT},     {"switch", KW_SWITCH},     {"typedef", KW_TYPEDEF},
-    {"union", KW_UNION},       {"unsigned", KW_UNSIGNED}, {"void", KW_VOID},
+    {"auto", KW_AUTO},         {"break", KW_BREAK},
+    {"case", KW_CASE},         {"char", KW_CHAR},
+    {"const", KW_CONST},       {"continue", KW_CONTINUE},
+    {"default", KW_DEFAULT},   {"do", KW_DO},
+    {"double", KW_DOUBLE},     {"else", KW_ELSE},
+    {"enum", KW_ENUM},         {"extern", KW_EXTERN},
+    {"float", KW_FLOAT},       {"for", KW_FOR},
+    {"goto", KW_GOTO},         {"if", KW_IF},
+    {"int", KW_INT},           {"long", KW_LONG},
+    {"register", KW_REGISTER}, {"return", KW_RETURN},
+    {"short", KW_SHORT},       {"signed", KW_SIGNED},
+    {"sizeof", KW_SIZEOF},     {"static", KW_STATIC},
+    {"struct", KW_STRUCT},     {"switch", KW_SWITCH},
+    {"typedef", KW_TYPEDEF},   {"union", KW_UNION},
+    {"unsigned", KW_UNSIGNED}, {"void", KW_VOID},
     {"volatile", KW_VOLATILE}, {"while", KW_WHILE},
 };
 
@@ -74,8 +79,10 @@ int lookupKeyword(const char* text) {
     const int middle = (low + high) / 2;
     const int order = std::strcmp(text, kKeywords[middle].spelling);
     if (order == 0) return kKeywords[middle].code;
-    if (order < 0) high = middle - 1;
-    else low = middle + 1;
+    if (order < 0)
+      high = middle - 1;
+    else
+      low = middle + 1;
   }
   return IDENTIFIER;
 }

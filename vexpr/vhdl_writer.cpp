@@ -20,7 +20,8 @@ constexpr const char* kFloatOperands =
 constexpr const char* kFloatResult =
     "\n\n        cc : OUT STD_LOGIC_VECTOR (42 DOWNTO 1);\n        ccsat, cczip : OUT STD_LOGIC\n";
 constexpr const char* kFixedOperands =
-    "\n        aa : IN STD_LOGIC_VECTOR (width DOWNTO 1);\n        bb : IN STD_LOGIC_VECTOR (width DOWNTO 1);";
+    "\n        aa : IN STD_LOGIC_VECTOR (width DOWNTO 1);\n        bb : IN STD_LOGIC_VECTOR (width "
+    "DOWNTO 1);";
 constexpr const char* kFixedResult = "\n\n        cc : OUT STD_LOGIC_VECTOR (width DOWNTO 1)\n";
 constexpr const char* kClosing = "       );\n  end component;\n";
 constexpr const char* kClockMap = "PORT MAP (sysclk=>sysclk,reset=>'0',";
@@ -40,10 +41,14 @@ const char* suffixOf(const GraphNode& source) { return source.kind == 'N' ? "nod
 
 int32_t letterWidth(char letter) {
   switch (letter) {
-    case 'c': return 8;
-    case 's': return 16;
-    case 'x': return kFloatWidth;
-    default: return 32;  // l and f
+    case 'c':
+      return 8;
+    case 's':
+      return 16;
+    case 'x':
+      return kFloatWidth;
+    default:
+      return 32;  // l and f
   }
 }
 
@@ -107,19 +112,23 @@ class VhdlWriter {
     }
     std::fputs("\n", f_);
     for (const GraphNode& node : nodes_) {
-      if (node.delay > 0) std::fprintf(f_, "  signal del%sff : %stype;\n", node.name.c_str(), node.name.c_str());
+      if (node.delay > 0)
+        std::fprintf(f_, "  signal del%sff : %stype;\n", node.name.c_str(), node.name.c_str());
     }
     std::fputs("\n", f_);
     for (const GraphNode& node : nodes_) {
       const int32_t w = signalWidth(node);
       if (node.kind == 'N') {
-        std::fprintf(f_, "  signal %snode : STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);\n", node.name.c_str(), w);
+        std::fprintf(f_, "  signal %snode : STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);\n",
+                     node.name.c_str(), w);
       } else if (node.kind != 'O') {
-        std::fprintf(f_, "  signal %sff : STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);\n", node.name.c_str(), w);
+        std::fprintf(f_, "  signal %sff : STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);\n",
+                     node.name.c_str(), w);
         size_ += w;
       }
       if (isComponentOp(node)) {
-        std::fprintf(f_, "  signal %snode : STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);\n", node.name.c_str(), w);
+        std::fprintf(f_, "  signal %snode : STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);\n",
+                     node.name.c_str(), w);
       }
     }
   }
@@ -149,9 +158,11 @@ class VhdlWriter {
     if (isWidening(code)) text += "\n  GENERIC (unsigned : STD_LOGIC := '0');";
     text += "\n  PORT (";
     if (to == 'f') text += kClockAndReset;
-    text += formatText("\n        aa : IN STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);", letterWidth(from));
+    text +=
+        formatText("\n        aa : IN STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1);", letterWidth(from));
     if (from == 'x') text += "\n        aasat,aazip : IN STD_LOGIC;";
-    text += formatText("\n\n        cc : OUT STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1)", letterWidth(to));
+    text +=
+        formatText("\n\n        cc : OUT STD_LOGIC_VECTOR (%" PRId32 " DOWNTO 1)", letterWidth(to));
     if (to == 'x') text += ";\n        ccsat,cczip : OUT STD_LOGIC";
     return text + "\n       );\n  end component;\n";
   }
@@ -176,8 +187,8 @@ class VhdlWriter {
         case '-':
           if (fp) {
             declare("alufp", std::string("\n  component alufp\n  PORT (") + kClockAndReset +
-                                 "\n        addsub : IN STD_LOGIC;" + kFloatOperands + kFloatResult +
-                                 kClosing);
+                                 "\n        addsub : IN STD_LOGIC;" + kFloatOperands +
+                                 kFloatResult + kClosing);
             size_ += 233;
           }
           break;
@@ -188,9 +199,11 @@ class VhdlWriter {
             declare(left ? "shlfp" : "shrfp", floatComponent(left ? "shlfp" : "shrfp", true));
             size_ += 233;
           } else {
-            declare(left ? "shlfx" : "shrfx",
-                    left ? fixedShifter("shlfx", "width : positive := 8")
-                         : fixedShifter("shrfx", "unsigned : integer := 0;\n           width : positive := 8"));
+            declare(
+                left ? "shlfx" : "shrfx",
+                left ? fixedShifter("shlfx", "width : positive := 8")
+                     : fixedShifter("shrfx",
+                                    "unsigned : integer := 0;\n           width : positive := 8"));
             size_ += 100;
           }
           break;
@@ -209,7 +222,8 @@ class VhdlWriter {
             throw FatalError("Error: VHDL 1: direct cast from float to fixed not allowed\n",
                              FatalError::Stream::Out);
           }
-          if (declare("cast" + node.castCode, castComponent(node.castCode)) && node.castCode == "xtof") {
+          if (declare("cast" + node.castCode, castComponent(node.castCode)) &&
+              node.castCode == "xtof") {
             size_ += 165;
           }
           size_ += 27;
@@ -238,7 +252,8 @@ class VhdlWriter {
     std::fputs("  paa: PROCESS (sysclk)\n  BEGIN\n\n", f_);
     std::fputs("    if (rising_edge(sysclk)) then\n\n", f_);
     for (const GraphNode& node : nodes_) {
-      if (node.kind == 'I') std::fprintf(f_, "      %sff <= %s;\n", node.name.c_str(), node.name.c_str());
+      if (node.kind == 'I')
+        std::fprintf(f_, "      %sff <= %s;\n", node.name.c_str(), node.name.c_str());
     }
     std::fputs("\n", f_);
 
@@ -252,8 +267,8 @@ class VhdlWriter {
                    source.name.c_str(), suffixOf(source));
       for (int32_t stage = 2; stage <= node.delay; ++stage) {
         std::fprintf(f_,
-                     "      del%sff(%" PRId32 ")(%" PRId32 " DOWNTO 1) <= del%sff(%" PRId32 ")(%" PRId32
-                     " DOWNTO 1);\n",
+                     "      del%sff(%" PRId32 ")(%" PRId32 " DOWNTO 1) <= del%sff(%" PRId32
+                     ")(%" PRId32 " DOWNTO 1);\n",
                      node.name.c_str(), stage, w, node.name.c_str(), stage - 1, w);
       }
     }
@@ -283,15 +298,17 @@ class VhdlWriter {
     const int32_t slack = slackOf(node, source);
     const char* n = source.name.c_str();
     if (slack > 0) {
-      std::fprintf(f_, "%s=>del%sff(%" PRId32 ")(%" PRId32 " DOWNTO 1),", port, n, slack, typeWidth(source));
+      std::fprintf(f_, "%s=>del%sff(%" PRId32 ")(%" PRId32 " DOWNTO 1),", port, n, slack,
+                   typeWidth(source));
       if (isFloat(source)) {
-        std::fprintf(f_, "%ssat=>del%sff(%" PRId32 ")(43),%szip=>del%sff(%" PRId32 ")(44),", port, n,
-                     slack, port, n, slack);
+        std::fprintf(f_, "%ssat=>del%sff(%" PRId32 ")(43),%szip=>del%sff(%" PRId32 ")(44),", port,
+                     n, slack, port, n, slack);
       }
     } else {
       const char* s = suffixOf(source);
       std::fprintf(f_, "%s=>%s%s(%" PRId32 " DOWNTO 1),", port, n, s, typeWidth(source));
-      if (isFloat(source)) std::fprintf(f_, "%ssat=>%s%s(43),%szip=>%s%s(44),", port, n, s, port, n, s);
+      if (isFloat(source))
+        std::fprintf(f_, "%ssat=>%s%s(43),%szip=>%s%s(44),", port, n, s, port, n, s);
     }
     std::fputs(kNextAssociation, f_);
   }
@@ -305,7 +322,8 @@ class VhdlWriter {
           std::fprintf(f_, "  fpmul%" PRId32 ": mulfp\n  %s%s", label, kClockMap, kNextAssociation);
         } else {
           std::fprintf(f_, "  mul%" PRId32 ": mulfx\n", label);
-          std::fprintf(f_, "  GENERIC MAP (unsignedleft=>%d,unsignedright=>%d,width=>%" PRId32 ")\n",
+          std::fprintf(f_,
+                       "  GENERIC MAP (unsignedleft=>%d,unsignedright=>%d,width=>%" PRId32 ")\n",
                        in1.isUnsigned ? 1 : 0, node.source2->isUnsigned ? 1 : 0, typeWidth(in1));
           std::fprintf(f_, "  %s%s", kClockMap, kNextAssociation);
         }
@@ -316,14 +334,19 @@ class VhdlWriter {
                      node.kind == '+' ? '0' : '1', kNextAssociation);
         break;
       case '<':
-        if (fp) std::fprintf(f_, "  sftl%" PRId32 ": shlfp\n  %s", label, kClockMap);
-        else std::fprintf(f_, "  sftl%" PRId32 ": shlfx\n  GENERIC MAP (width=>%" PRId32 ")\n  %s", label, typeWidth(in1), kClockMap);
+        if (fp)
+          std::fprintf(f_, "  sftl%" PRId32 ": shlfp\n  %s", label, kClockMap);
+        else
+          std::fprintf(f_, "  sftl%" PRId32 ": shlfx\n  GENERIC MAP (width=>%" PRId32 ")\n  %s",
+                       label, typeWidth(in1), kClockMap);
         break;
       case '>':
         if (fp) {
           std::fprintf(f_, "  sftr%" PRId32 ": shrfp\n  %s", label, kClockMap);
         } else {
-          std::fprintf(f_, "  sftr%" PRId32 ": shrfx\n  GENERIC MAP (unsigned=>%d,width=>%" PRId32 ")\n  %s%s",
+          std::fprintf(f_,
+                       "  sftr%" PRId32 ": shrfx\n  GENERIC MAP (unsigned=>%d,width=>%" PRId32
+                       ")\n  %s%s",
                        label, in1.isUnsigned ? 1 : 0, typeWidth(in1), kClockMap, kNextAssociation);
         }
         break;
@@ -342,7 +365,8 @@ class VhdlWriter {
           std::fprintf(f_, "  GENERIC MAP (unsigned=>'%d')\n", in1.isUnsigned ? 1 : 0);
         }
         std::fputs("  PORT MAP (", f_);
-        if (node.castCode[3] == 'f') std::fprintf(f_, "sysclk=>sysclk,reset=>'0',%s", kNextAssociation);
+        if (node.castCode[3] == 'f')
+          std::fprintf(f_, "sysclk=>sysclk,reset=>'0',%s", kNextAssociation);
         break;
       default:
         break;
@@ -358,7 +382,8 @@ class VhdlWriter {
       if (node.kind != 'X') writeInstanceOperand("bb", node, *node.source2);
       std::fprintf(f_, "cc=>%snode(%" PRId32 " DOWNTO 1)", node.name.c_str(), typeWidth(node));
       if (isFloat(node)) {
-        std::fprintf(f_, ",ccsat=>%snode(43),cczip=>%snode(44)", node.name.c_str(), node.name.c_str());
+        std::fprintf(f_, ",ccsat=>%snode(43),cczip=>%snode(44)", node.name.c_str(),
+                     node.name.c_str());
       }
       std::fputs(");\n", f_);
     }

@@ -17,9 +17,9 @@
 namespace vexpr {
 namespace {
 
+using testing::runIn;
 using testing::RunResult;
 using testing::TempDir;
-using testing::runIn;
 using testing::writeFile;
 
 struct Port {
@@ -97,16 +97,19 @@ std::string hexLiteral(int64_t value, int width) {
 
 std::string testBench(const DatapathCase& dc, const std::vector<Values>& in,
                       const std::vector<Values>& out, int latency) {
-  std::string vhdl = "library ieee;\nuse ieee.std_logic_1164.all;\n\nentity tb is\nend tb;\n\n"
-                     "architecture sim of tb is\n";
+  std::string vhdl =
+      "library ieee;\nuse ieee.std_logic_1164.all;\n\nentity tb is\nend tb;\n\n"
+      "architecture sim of tb is\n";
   vhdl += "  constant samples : natural := " + std::to_string(in.size()) + ";\n";
   vhdl += "  constant latency : natural := " + std::to_string(latency) + ";\n";
   for (int width : {8, 16, 32}) {
-    vhdl += "  type vec" + std::to_string(width) + " is array (natural range <>) of std_logic_vector(" +
-            std::to_string(width) + " downto 1);\n";
+    vhdl += "  type vec" + std::to_string(width) +
+            " is array (natural range <>) of std_logic_vector(" + std::to_string(width) +
+            " downto 1);\n";
   }
   auto table = [&](const Port& port, const std::vector<Values>& rows, const char* suffix) {
-    std::string text = "  constant " + port.name + suffix + " : vec" + std::to_string(port.width) + " := (";
+    std::string text =
+        "  constant " + port.name + suffix + " : vec" + std::to_string(port.width) + " := (";
     for (size_t i = 0; i < rows.size(); ++i) {
       text += (i ? ", " : "") + hexLiteral(rows[i].at(port.name), port.width);
     }
@@ -118,19 +121,22 @@ std::string testBench(const DatapathCase& dc, const std::vector<Values>& in,
   vhdl += "  signal sysclk : std_logic := '0';\n";
   for (const std::vector<Port>* ports : {&dc.inputs, &dc.outputs}) {
     for (const Port& port : *ports) {
-      vhdl += "  signal " + port.name + " : std_logic_vector(" + std::to_string(port.width) + " downto 1);\n";
+      vhdl += "  signal " + port.name + " : std_logic_vector(" + std::to_string(port.width) +
+              " downto 1);\n";
       map += ", " + port.name + " => " + port.name;
     }
   }
   vhdl += "begin\n  dut: entity work.vgen port map (" + map + ");\n";
   vhdl += "  stimulus: process\n    variable errors : natural := 0;\n  begin\n";
   vhdl += "    for k in 0 to samples + latency - 1 loop\n      if k < samples then\n";
-  for (const Port& port : dc.inputs) vhdl += "        " + port.name + " <= " + port.name + "_in(k);\n";
+  for (const Port& port : dc.inputs)
+    vhdl += "        " + port.name + " <= " + port.name + "_in(k);\n";
   vhdl += "      end if;\n      wait for 5 ns;\n      sysclk <= '1';\n      wait for 5 ns;\n";
   vhdl += "      if k >= latency then\n";
   for (const Port& port : dc.outputs) {
     vhdl += "        if " + port.name + " /= " + port.name + "_out(k - latency) then\n";
-    vhdl += "          report \"" + port.name + " differs at sample \" & integer'image(k - latency) severity error;\n";
+    vhdl += "          report \"" + port.name +
+            " differs at sample \" & integer'image(k - latency) severity error;\n";
     vhdl += "          errors := errors + 1;\n        end if;\n";
   }
   vhdl += "      end if;\n      sysclk <= '0';\n    end loop;\n";
@@ -154,7 +160,8 @@ void checkInGhdl(const DatapathCase& dc) {
     Values values;
     for (const Port& port : dc.inputs) {
       const int64_t raw = static_cast<int64_t>(random() >> (64 - port.width));
-      values[port.name] = port.isUnsigned ? raw : (raw ^ (1ll << (port.width - 1))) - (1ll << (port.width - 1));
+      values[port.name] =
+          port.isUnsigned ? raw : (raw ^ (1ll << (port.width - 1))) - (1ll << (port.width - 1));
     }
     in.push_back(values);
     out.push_back(dc.compute(values));
@@ -168,7 +175,8 @@ void checkInGhdl(const DatapathCase& dc) {
     const RunResult run = runIn(dir, ghdl + step);
     ASSERT_EQ(run.status, 0) << dc.title << ": ghdl" << step << "\n" << run.out << run.err;
     if (std::string(step).find(" -r ") != std::string::npos) {
-      EXPECT_NE((run.out + run.err).find("datapath matches"), std::string::npos) << run.out << run.err;
+      EXPECT_NE((run.out + run.err).find("datapath matches"), std::string::npos)
+          << run.out << run.err;
     }
   }
 }
@@ -195,16 +203,17 @@ TEST(GeneratedVhdl, ShortBitwiseAndSubtractionMatchC) {
 }
 
 TEST(GeneratedVhdl, VariablesCopiesAndDelaysMatchC) {
-  checkInGhdl({"char chain",
-               "void f()\n{\n  char a, b, c, t, u, y, z;\n  t = a + b;\n  u = t - c;\n  y = u ^ a;\n"
-               "  z = c;\n}\n",
-               {{"a", 8}, {"b", 8}, {"c", 8}},
-               {{"y", 8}, {"z", 8}},
-               [](const Values& v) {
-                 const int64_t t = toChar(v.at("a") + v.at("b"));
-                 const int64_t u = toChar(t - v.at("c"));
-                 return Values{{"y", toChar(u ^ v.at("a"))}, {"z", v.at("c")}};
-               }});
+  checkInGhdl(
+      {"char chain",
+       "void f()\n{\n  char a, b, c, t, u, y, z;\n  t = a + b;\n  u = t - c;\n  y = u ^ a;\n"
+       "  z = c;\n}\n",
+       {{"a", 8}, {"b", 8}, {"c", 8}},
+       {{"y", 8}, {"z", 8}},
+       [](const Values& v) {
+         const int64_t t = toChar(v.at("a") + v.at("b"));
+         const int64_t u = toChar(t - v.at("c"));
+         return Values{{"y", toChar(u ^ v.at("a"))}, {"z", v.at("c")}};
+       }});
 }
 
 TEST(GeneratedVhdl, TenChainedAdditionsAndSubtractionsMatchC) {
@@ -213,7 +222,8 @@ TEST(GeneratedVhdl, TenChainedAdditionsAndSubtractionsMatchC) {
                {{"a", 32}, {"b", 32}, {"c", 32}, {"d", 32}},
                {{"y", 32}},
                [](const Values& v) {
-                 const uint32_t a = u32(v.at("a")), b = u32(v.at("b")), c = u32(v.at("c")), d = u32(v.at("d"));
+                 const uint32_t a = u32(v.at("a")), b = u32(v.at("b")), c = u32(v.at("c")),
+                                d = u32(v.at("d"));
                  return Values{{"y", toLong(a + b - c + d - a + b + c - d + a - b + c)}};
                }});
 }
@@ -244,8 +254,12 @@ TEST(GeneratedVhdl, WideningCastsMatchC) {
 // The example shipped with the project stays a working datapath.
 TEST(GeneratedVhdl, BundledFirExampleMatchesC) {
   std::vector<Port> inputs;
-  for (const char* name : {"x0", "x1", "x2", "x3", "h0", "h1", "h2", "h3"}) inputs.push_back({name, 16});
-  checkInGhdl({"fir4 example", testing::readFile(VEXPR_EXAMPLE_DIR "/fir4.c"), inputs, {{"y", 16}},
+  for (const char* name : {"x0", "x1", "x2", "x3", "h0", "h1", "h2", "h3"})
+    inputs.push_back({name, 16});
+  checkInGhdl({"fir4 example",
+               testing::readFile(VEXPR_EXAMPLE_DIR "/fir4.c"),
+               inputs,
+               {{"y", 16}},
                [](const Values& v) {
                  int64_t sum = 0;
                  for (const char* tap : {"0", "1", "2", "3"}) {

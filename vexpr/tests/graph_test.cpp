@@ -1,9 +1,10 @@
+#include "graph.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "error.h"
-#include "graph.h"
 #include "test_support.h"
 
 namespace vexpr {
@@ -115,7 +116,8 @@ TEST(Graph, ChainsFoldWithinThePassLimitOrFail) {
   EXPECT_EQ(fatalTextOf(body("long a, y;", ten + " + a;")),
             "Error: Graph 7: expression for y does not reduce within 101 passes\n");
   // Balanced trees of more operators fold in fewer passes.
-  Compilation tree(body("long a, y;", "y = ((a + a) + (a + a)) + ((a + a) + (a + a)) + ((a + a) + (a + a));"));
+  Compilation tree(
+      body("long a, y;", "y = ((a + a) + (a + a)) + ((a + a) + (a + a)) + ((a + a) + (a + a));"));
   tree.build();
   EXPECT_EQ(tree.graph.maxLatency(), 4);
 }
@@ -168,12 +170,15 @@ TEST(Graph, BadProgramsEndWithTheirMessage) {
       {body("unsigned a; long y;", "y = a;"), "Error: Graph2 : No Type for Node"},
       {body("long a, y;", "y = a + 1;"),
        "Error: Graph 4: T:INTEGER_CONSTANT not supported in the expression for y\n"},
-      {body("long a, y;", "y += a;"), "Error: Graph 4: T:+= not supported in the expression for y\n"},
-      {body("long a, y;", wide + ";"), "Error: Graph 5: more than 32 entries in the expression for y\n"},
+      {body("long a, y;", "y += a;"),
+       "Error: Graph 4: T:+= not supported in the expression for y\n"},
+      {body("long a, y;", wide + ";"),
+       "Error: Graph 5: more than 32 entries in the expression for y\n"},
       {body("long y;", "y;"), "Error: Graph 6: no expression assigned to y\n"},
       {body("long y;", "5;"), "Error: Graph 3: statement without a target variable\n"},
       {body("long a, b, y;", "y = a + y;"), "Error: Graph 10: dependency cycle through y\n"},
-      {body("long a, b, x, y;", "x = y & a;\ny = x;"), "Error: Graph 10: dependency cycle through x\n"},
+      {body("long a, b, x, y;", "x = y & a;\ny = x;"),
+       "Error: Graph 10: dependency cycle through x\n"},
       {body("int a; long y;", "y = a;"), "Error: Graph 9: no cast from T:Type_Int to Long\n"},
   };
   for (const FailureCase& fc : cases) EXPECT_EQ(fatalTextOf(fc.source), fc.text) << fc.source;
@@ -199,8 +204,9 @@ TEST(Graph, StatementMessagesAndTraces) {
   Compilation mul(body("long a, b, c, y;", "y = a * b + c;"));
   mul.build();
   const std::string trace = mul.out.text();
-  EXPECT_NE(trace.find("synth001 collapse\nXType(+) Name() XType(N) Name(c) XType(N) Name(synth001) \n"),
-            std::string::npos);
+  EXPECT_NE(
+      trace.find("synth001 collapse\nXType(+) Name() XType(N) Name(c) XType(N) Name(synth001) \n"),
+      std::string::npos);
   EXPECT_NE(trace.find("Balance Iterations 1 balances 2\nBalance Iterations 2 balances 1\n"
                        "Balance Iterations 3 balances 0\n"),
             std::string::npos);

@@ -1,3 +1,5 @@
+#include "parser.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "error.h"
 #include "lalr.h"
-#include "parser.h"
 #include "test_support.h"
 
 namespace vexpr {
@@ -14,6 +15,7 @@ namespace {
 
 using testing::Capture;
 using testing::Compilation;
+using testing::countOf;
 
 // Items of the tag list from the first "T:start_expr_stat" to its end.
 std::vector<std::string> statementItems(const TagList& tags) {
@@ -27,31 +29,26 @@ std::vector<std::string> statementItems(const TagList& tags) {
   return items;
 }
 
-size_t countOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 TEST(Parser, AssignmentFlattensToPrefixOrderRightOperandFirst) {
   Compilation c("void f()\n{\n  long a, b, c, y;\n  y = a * (b + c);\n}\n");
   EXPECT_EQ(c.parse(), 0);
   EXPECT_EQ(c.parser.errorCount(), 0);
-  EXPECT_EQ(statementItems(c.tags),
-            (std::vector<std::string>{"T:start_expr_stat", "B:assignment_expression", "T:IDENTIFIER",
-                                      "y", "B:=expression", "T:=", "OP:*", "OP:+", "T:IDENTIFIER",
-                                      "c", "T:IDENTIFIER", "b", "T:IDENTIFIER", "a",
-                                      "T:end_expr_stat"}));
+  EXPECT_EQ(
+      statementItems(c.tags),
+      (std::vector<std::string>{"T:start_expr_stat", "B:assignment_expression", "T:IDENTIFIER", "y",
+                                "B:=expression", "T:=", "OP:*", "OP:+", "T:IDENTIFIER", "c",
+                                "T:IDENTIFIER", "b", "T:IDENTIFIER", "a", "T:end_expr_stat"}));
   EXPECT_EQ(c.tags.back(), "");
 }
 
 TEST(Parser, BitwiseOperatorsKeepSourceOrderAndCastsKeepNoOperand) {
   Compilation c("f() { y = a - b ^ (long) c; }");
   c.parse();
-  EXPECT_EQ(statementItems(c.tags),
-            (std::vector<std::string>{"T:start_expr_stat", "B:assignment_expression", "T:IDENTIFIER",
-                                      "y", "B:=expression", "T:=", "OP:a^b", "OP:-", "T:IDENTIFIER",
-                                      "b", "T:IDENTIFIER", "a", "OP:cast", "T:end_expr_stat"}));
+  EXPECT_EQ(
+      statementItems(c.tags),
+      (std::vector<std::string>{"T:start_expr_stat", "B:assignment_expression", "T:IDENTIFIER", "y",
+                                "B:=expression", "T:=", "OP:a^b", "OP:-", "T:IDENTIFIER", "b",
+                                "T:IDENTIFIER", "a", "OP:cast", "T:end_expr_stat"}));
 }
 
 TEST(Parser, TracesEchoTokensAndSilenceTextsBeginningWithN) {
@@ -95,9 +92,29 @@ TEST(Parser, SyntaxErrorsAreReportedAndRecovered) {
     EXPECT_EQ(c.parser.errorCount(), sc.errors) << sc.source;
     const std::string out = c.out.text();
     const size_t at = out.find("line ");
-    const std::string first = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at + 1);
+    const std::string first =
+        at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at + 1);
     EXPECT_EQ(first, sc.firstErrorLine) << sc.source;
   }
+}
+
+// A reference LALR(1) generator gives this grammar the same 419 states and
+// the same five shift/reduce conflicts (the dangling else among them).
+TEST(Parser, TablesHaveTheReferenceShape) {
+  const ParseTables tables = buildLalrTables(Grammar::cGrammar());
+  EXPECT_EQ(tables.numStates, 419);
+  EXPECT_EQ(tables.shiftReduceConflicts, 5);
+  EXPECT_EQ(tables.reduceReduceConflicts, 0);
+}
+
+// Recovery discards tokens in the state that shifted the error token; it
+// pops states again only for an error after a shifted token.
+TEST(Parser, RecoveryDiscardsTokensWhereItStands) {
+  Compilation c("long a;\na = b;\n");
+  EXPECT_EQ(c.parse(), 1);
+  const std::string out = c.out.text();
+  EXPECT_EQ(out.substr(out.find("line 2")),
+            "line 2 error syntax error at =\nidentifier_list:error\nidentifier_list:error\n");
 }
 
 TEST(Parser, EmptyInputAndUndeclaringFormsLeaveNoDeclaration) {
@@ -126,7 +143,8 @@ TEST(Parser, StatementsInsideControlFlowDoNotReachTheTagList) {
 }
 
 TEST(Parser, DeepNestingOverflowsTheStackAndFails) {
-  const std::string deep = "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }";
+  const std::string deep =
+      "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }";
   Compilation c(deep);
   EXPECT_EQ(c.parse(), 1);
   EXPECT_NE(c.out.text().find("error pcyacc internal stack overflow at (\n"), std::string::npos);
@@ -160,7 +178,8 @@ TEST(Parser, NamesLongerThanTheirFieldAreRefused) {
   } catch (const FatalError& e) {
     EXPECT_EQ(std::string(e.what()), "Error: name " + name + " is longer than 31 characters\n");
   }
-  Compilation fits("long " + name.substr(1) + "; f() { x = 1234567890123456789012345678901234567890; }");
+  Compilation fits("long " + name.substr(1) +
+                   "; f() { x = 1234567890123456789012345678901234567890; }");
   fits.parse();
   auto has = [&](const std::string& item) {
     return std::find(fits.tags.begin(), fits.tags.end(), item) != fits.tags.end();

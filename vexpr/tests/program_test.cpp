@@ -1,7 +1,6 @@
 // The vexpr program run as a user runs it: console texts, exit statuses and
 // "vgen.vhd" in the working directory.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <random>
@@ -58,9 +57,10 @@ TEST(Program, CompilesAndReports) {
   const RunResult r = compile(dir, "void f()\n{\n  long a, b, c, y;\n  y = a * b + c;\n}\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(endsWith(r.out, std::string("End of Graph Linked List\n") + kReport +
-                                  " Maximum Latency 4    \n Size Estimate 160 ZLUTs \n\n\n"
-                                  "\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n"))
+  EXPECT_TRUE(
+      endsWith(r.out, std::string("End of Graph Linked List\n") + kReport +
+                          " Maximum Latency 4    \n Size Estimate 160 ZLUTs \n\n\n"
+                          "\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n"))
       << r.out;
   EXPECT_NE(readFile(dir.file("vgen.vhd")).find("  mul0: mulfx\n"), std::string::npos);
 }
@@ -72,7 +72,8 @@ TEST(Program, EmptyFileRunsEveryStage) {
   EXPECT_EQ(r.out, std::string("line 1 error syntax error at \ntranslation_unit:error\n"
                                "Start of Table\nEnd of Table\nBalance Iterations 1 balances 0\n"
                                "Start of Graph Linked List\nEnd of Graph Linked List\n") +
-                       kReport + " Maximum Latency 0    \n Size Estimate 0 ZLUTs \n\n\nlinenumber 1\n");
+                       kReport +
+                       " Maximum Latency 0    \n Size Estimate 0 ZLUTs \n\n\nlinenumber 1\n");
   EXPECT_EQ(r.err, "\n\n<====    1 error found by the parser    ====>\n\n\n");
   EXPECT_EQ(readFile(dir.file("vgen.vhd")),
             "\nLIBRARY ieee;\nLIBRARY work;\nUSE ieee.std_logic_1164.all;\n"
@@ -107,7 +108,8 @@ struct FatalCase {
 TEST(Program, FatalConditionsEndWithTheirMessage) {
   const FatalCase cases[] = {
       {std::string(600, 'a') + " b;", "err", "L0029: PCLEX input buffer overflowed\n"},
-      {"long " + std::string(40, 'a') + ";", "out", "Error: name " + std::string(40, 'a') + " is longer than 31 characters\n"},
+      {"long " + std::string(40, 'a') + ";", "out",
+       "Error: name " + std::string(40, 'a') + " is longer than 31 characters\n"},
       {"f() { long a, y; y = b; }", "out", "Error: Graph 1: b node not declared"},
       {"f() { unsigned a; long y; y = a; }", "out", "Error: Graph2 : No Type for Node"},
       {"f() { float a; long y; y = a; }", "out",
@@ -159,9 +161,15 @@ TEST(Program, MalformedInputNeverCrashesOrHangs) {
       for (int edits = 1 + random() % 8; edits > 0; --edits) {
         const size_t at = random() % source.size();
         switch (random() % 3) {
-          case 0: source.erase(at, 1 + random() % 5); break;
-          case 1: source.insert(at, 1, kPunctuation[random() % kPunctuation.size()]); break;
-          default: source.insert(at, source.substr(random() % source.size(), random() % 40)); break;
+          case 0:
+            source.erase(at, 1 + random() % 5);
+            break;
+          case 1:
+            source.insert(at, 1, kPunctuation[random() % kPunctuation.size()]);
+            break;
+          default:
+            source.insert(at, source.substr(random() % source.size(), random() % 40));
+            break;
         }
         if (source.empty()) source = "x";
       }

@@ -1,16 +1,18 @@
+#include "vhdl_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "error.h"
 #include "test_support.h"
-#include "vhdl_writer.h"
 
 namespace vexpr {
 namespace {
 
 using testing::Capture;
 using testing::Compilation;
+using testing::countOf;
 
 struct Written {
   std::string vhdl;
@@ -23,12 +25,6 @@ Written write(const std::string& declarations, const std::string& statements) {
   Capture file;
   const int32_t size = writeVhdl(c.graph, file.file());
   return {file.text(), size};
-}
-
-size_t countOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 TEST(VhdlWriter, MultiplyAddDatapath) {
@@ -54,7 +50,8 @@ TEST(VhdlWriter, MultiplyAddDatapath) {
       "\n  component mulfx\n  GENERIC (unsignedleft : integer := 1;\n"
       "           unsignedright : integer := 1;\n           width : positive := 8\n           );"
       "\n  PORT (\n        sysclk : IN STD_LOGIC;\n        reset : IN STD_LOGIC;"
-      "\n        aa : IN STD_LOGIC_VECTOR (width DOWNTO 1);\n        bb : IN STD_LOGIC_VECTOR (width DOWNTO 1);"
+      "\n        aa : IN STD_LOGIC_VECTOR (width DOWNTO 1);\n        bb : IN STD_LOGIC_VECTOR "
+      "(width DOWNTO 1);"
       "\n\n        cc : OUT STD_LOGIC_VECTOR (width DOWNTO 1)\n       );\n  end component;\n"
       "\nBEGIN\n\n"
       "  paa: PROCESS (sysclk)\n  BEGIN\n\n    if (rising_edge(sysclk)) then\n\n"
@@ -95,8 +92,8 @@ TEST(VhdlWriter, ComponentsAreDeclaredOnceAndSized) {
 }
 
 TEST(VhdlWriter, ThreeWideningCastsToFloatShareOneDeclaration) {
-  const Written ltox = write("long a, b, c; float u, v, w, x, y, z;",
-                             "x = u + a; y = v + b; z = w + c;");
+  const Written ltox =
+      write("long a, b, c; float u, v, w, x, y, z;", "x = u + a; y = v + b; z = w + c;");
   EXPECT_EQ(countOf(ltox.vhdl, "component castltox"), 1u);
   EXPECT_EQ(countOf(ltox.vhdl, ": castltox\n"), 3u);
 }
