@@ -251,6 +251,33 @@ TEST(GeneratedVhdl, WideningCastsMatchC) {
                }});
 }
 
+// Every kind of component the writer declares agrees with its instances:
+// GHDL checks each port and generic association against the declaration.
+TEST(GeneratedVhdl, ComponentDeclarationsMatchTheirInstances) {
+  TempDir dir;
+  writeFile(dir.file("prog.c"),
+            "f() {\n"
+            "  long a, b, sl, sr, m; float p, q, fl, fr, fa, fx, fo, fm, fs, fd;\n"
+            "  char c; unsigned short s; long w, x; float y, z;\n"
+            "  sl = a << b; sr = a >> b; m = a * b;\n"
+            "  fl = p << q; fr = p >> q; fa = p & q; fx = p ^ q; fo = p | q;\n"
+            "  fm = p * q; fs = p + q; fd = p - q;\n"
+            "  w = c + s; x = s & a; y = c * p; z = a + p;\n"
+            "}\n");
+  const RunResult compiled = runIn(dir, std::string("'") + VEXPR_EXECUTABLE + "' prog.c");
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  const RunResult analysed =
+      runIn(dir, std::string("'") + GHDL_EXECUTABLE + "' -a -fsynopsys vgen.vhd");
+  EXPECT_EQ(analysed.status, 0) << analysed.out << analysed.err;
+  const std::string vhdl = testing::readFile(dir.file("vgen.vhd"));
+  for (const char* component : {"shlfx", "shrfx", "mulfx", "shlfp", "shrfp", "andfp", "xorfp", "orfp",
+                                "mulfp", "alufp", "castftox", "castxtof", "castctos", "caststol",
+                                "castltox", "castctox"}) {
+    EXPECT_NE(vhdl.find(std::string("component ") + component + "\n"), std::string::npos)
+        << component;
+  }
+}
+
 // The example shipped with the project stays a working datapath.
 TEST(GeneratedVhdl, BundledFirExampleMatchesC) {
   std::vector<Port> inputs;
