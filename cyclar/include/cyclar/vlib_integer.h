@@ -134,6 +134,9 @@ protected:
     int compareValues(const VLIB_UINTEGER& b) const;
     // Sets bits [from, width) of the value to one.
     void fillOnesFrom(int from);
+    // r := this Op b word by word (four-valued AND or OR) over r's words.
+    template <class Op>
+    void combineInto(VLIB_UINTEGER& r, const VLIB_UINTEGER& b) const;
 
     int32_t width_;
     int32_t padding_ = 0;

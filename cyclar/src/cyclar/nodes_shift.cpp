@@ -16,6 +16,13 @@ std::string hexOf(Port_Base* port)
     return port->GetValue().to_hex_string();
 }
 
+// "datain <op> amount  -->  dataout", the trace of shifters and rotators.
+std::string shiftTrace(Port_Base* datain, const char* symbol, Port_Base* amount, Port_Base* dataout)
+{
+    return hexOf(datain) + " " + symbol + " " + intToString(static_cast<int32_t>(amount->GetIntValue())) +
+           "  -->  " + hexOf(dataout);
+}
+
 // Shift amounts beyond the widths involved act as that width.
 int amountOf(Port_Base* port)
 {
@@ -50,8 +57,7 @@ void Node_Shifter::CreatePorts(const ParamSource& source)
 
 std::optional<std::string> Node_Shifter::TraceText()
 {
-    return hexOf(datain_) + " " + Symbol() + " " + intToString(static_cast<int32_t>(amount_->GetIntValue())) +
-           "  -->  " + hexOf(dataout_);
+    return shiftTrace(datain_, Symbol(), amount_, dataout_);
 }
 
 bool Node_SHL::Evaluate()
@@ -135,8 +141,7 @@ bool Node_Rotator::Evaluate()
 
 std::optional<std::string> Node_Rotator::TraceText()
 {
-    return hexOf(datain_) + " " + Symbol() + " " + intToString(static_cast<int32_t>(amount_->GetIntValue())) +
-           "  -->  " + hexOf(dataout_);
+    return shiftTrace(datain_, Symbol(), amount_, dataout_);
 }
 
 // ---------------------------------------------------------------------------

@@ -340,35 +340,47 @@ const VLIB_UINTEGER& wider(const VLIB_UINTEGER& a, const VLIB_UINTEGER& b)
 
 }  // namespace
 
-VLIB_UINTEGER VLIB_UINTEGER::operator&(const VLIB_UINTEGER& b) const
+namespace {
+
+// Four-valued AND and OR of one word of known ones (a1, b1) and unknown
+// marks (xa, xb): an unknown meets a known 0 (AND) or 1 (OR) as known.
+struct AndWords {
+    static uint32_t value(uint32_t a1, uint32_t b1) { return a1 & b1; }
+    static uint32_t unknown(uint32_t a1, uint32_t xa, uint32_t b1, uint32_t xb) { return (xa & b1) | (xb & a1); }
+};
+struct OrWords {
+    static uint32_t value(uint32_t a1, uint32_t b1) { return a1 | b1; }
+    static uint32_t unknown(uint32_t a1, uint32_t xa, uint32_t b1, uint32_t xb) { return (xa & ~b1) | (xb & ~a1); }
+};
+
+}  // namespace
+
+template <class Op>
+void VLIB_UINTEGER::combineInto(VLIB_UINTEGER& r, const VLIB_UINTEGER& b) const
 {
-    VLIB_UINTEGER r(0u, std::max(width_, b.width_));
     int n = r.word_count(), na = word_count(), nb = b.word_count();
     const uint32_t *av = values(), *au = unknowns(), *bv = b.values(), *bu = b.unknowns();
     uint32_t *rv = r.values(), *ru = r.unknowns();
     for (int i = 0; i < n; ++i) {
         uint32_t xa = wordAt(au, na, i), xb = wordAt(bu, nb, i);
         uint32_t a1 = wordAt(av, na, i) & ~xa, b1 = wordAt(bv, nb, i) & ~xb;
-        rv[i] = a1 & b1;
-        ru[i] = (xa & b1) | (xb & a1);
+        rv[i] = Op::value(a1, b1);
+        ru[i] = Op::unknown(a1, xa, b1, xb);
     }
     r.normalise();
+}
+
+VLIB_UINTEGER VLIB_UINTEGER::operator&(const VLIB_UINTEGER& b) const
+{
+    VLIB_UINTEGER r(0u, std::max(width_, b.width_));
+    combineInto<AndWords>(r, b);
     return r;
 }
 
 VLIB_UINTEGER VLIB_UINTEGER::operator|(const VLIB_UINTEGER& b) const
 {
     VLIB_UINTEGER r(0u, std::max(width_, b.width_));
-    int n = r.word_count(), na = word_count(), nb = b.word_count();
-    const uint32_t *av = values(), *au = unknowns(), *bv = b.values(), *bu = b.unknowns();
-    uint32_t *rv = r.values(), *ru = r.unknowns();
-    for (int i = 0; i < n; ++i) {
-        uint32_t xa = wordAt(au, na, i), xb = wordAt(bu, nb, i);
-        uint32_t a1 = wordAt(av, na, i) & ~xa, b1 = wordAt(bv, nb, i) & ~xb;
-        rv[i] = a1 | b1;
-        ru[i] = (xa & ~b1) | (xb & ~a1);
-    }
-    r.normalise();
+    combineInto<OrWords>(r, b);
     return r;
 }
 
@@ -551,18 +563,9 @@ VLIB_UINTEGER VLIB_UINTEGER::operator>>(int n) const
 VLIB_UINTEGER& VLIB_UINTEGER::operator&=(const VLIB_UINTEGER& b)
 {
     if (this == &b)
-        return *this;
-    int n = word_count(), nb = b.word_count();
-    uint32_t *av = values(), *au = unknowns();
-    const uint32_t *bv = b.values(), *bu = b.unknowns();
-    for (int i = 0; i < n; ++i) {
-        uint32_t xa = au[i], xb = wordAt(bu, nb, i);
-        uint32_t a1 = av[i] & ~xa, b1 = wordAt(bv, nb, i) & ~xb;
-        av[i] = a1 & b1;
-        au[i] = (xa & b1) | (xb & a1);
-    }
+        return *this;  // unchanged, unknown bits included
+    combineInto<AndWords>(*this, b);
     flags_ |= b.flags_ & kStateFlags;
-    normalise();
     return *this;
 }
 
@@ -570,17 +573,8 @@ VLIB_UINTEGER& VLIB_UINTEGER::operator|=(const VLIB_UINTEGER& b)
 {
     if (this == &b)
         return *this;
-    int n = word_count(), nb = b.word_count();
-    uint32_t *av = values(), *au = unknowns();
-    const uint32_t *bv = b.values(), *bu = b.unknowns();
-    for (int i = 0; i < n; ++i) {
-        uint32_t xa = au[i], xb = wordAt(bu, nb, i);
-        uint32_t a1 = av[i] & ~xa, b1 = wordAt(bv, nb, i) & ~xb;
-        av[i] = a1 | b1;
-        au[i] = (xa & ~b1) | (xb & ~a1);
-    }
+    combineInto<OrWords>(*this, b);
     flags_ |= b.flags_ & kStateFlags;
-    normalise();
     return *this;
 }
 
