@@ -30,6 +30,17 @@ target_link_libraries(deps::systemc INTERFACE ${SYSTEMC_LIBRARY})
 pkg_check_modules(COIN REQUIRED IMPORTED_TARGET coinutils osi clp osi-clp cgl symphony osi-sym)
 add_library(deps::coin ALIAS PkgConfig::COIN)
 
+# Debian has no default-java link, so without JAVA_HOME the JNI lookup finds
+# no JDK; take the JDK that javac belongs to.
+if(NOT DEFINED ENV{JAVA_HOME})
+  find_program(FENBA_JAVAC javac)
+  if(FENBA_JAVAC)
+    get_filename_component(_javac ${FENBA_JAVAC} REALPATH)
+    get_filename_component(_jdk_bin ${_javac} DIRECTORY)
+    get_filename_component(_jdk ${_jdk_bin} DIRECTORY)
+    set(ENV{JAVA_HOME} ${_jdk})
+  endif()
+endif()
 find_package(JNI)
 find_package(Java COMPONENTS Development)
 find_program(MKOCTFILE mkoctfile)
