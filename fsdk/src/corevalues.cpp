@@ -4,9 +4,11 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <typeinfo>
 
 #include "fsdk/context.h"
+#include "fsdk/design.h"
 #include "parselimits.h"
 #include "valueorder.h"
 
@@ -318,7 +320,28 @@ ValueRefBase<PureTupleValue> PureTupleValue::get(const PureValueRef& a, const Pu
 
 // -------------------------------------------------------------------- node
 
-NodeValue::NodeValue(Context* ctx, std::string path) : Value(ctx), mPath(std::move(path)) { FSDK_ASSERT(mContext); }
+NodeValue::NodeValue(Context* ctx, std::string path) : Value(ctx), mNode(nullptr), mPath(std::move(path)) {
+    FSDK_ASSERT(mContext);
+}
+
+NodeValue::NodeValue(Node* node) : Value(nullptr), mNode(node) {
+    FSDK_ASSERT(mNode);
+    FSDK_ASSERT(!mNode->mValue);
+    mNode->mValue = this;
+}
+
+NodeValue::~NodeValue() {
+    if (mNode) mNode->mValue = nullptr;
+}
+
+ValueRefBase<NodeValue> NodeValue::get(Node* node) {
+    FSDK_ASSERT(node);
+    if (!node) return {};
+    NodeValue* bound = node->mValue ? node->mValue : new NodeValue(node);
+    return ValueRefBase<NodeValue>(FromPtr<NodeValue>(bound));
+}
+
+ValueRefBase<const NodeValue> NodeValue::get(const Node* node) { return get(const_cast<Node*>(node)); }
 
 ValueRefBase<NodeValue> NodeValue::get(const std::string& path, Context* ctx) {
     NodeValue prototype(ctx, path);
@@ -335,17 +358,56 @@ ValueRefBase<Value> NodeValue::parse(Context* ctx, std::istream& is) {
     return get(path, ctx);
 }
 
+std::string NodeValue::getPath() const {
+    if (!mNode) return mPath;
+    std::vector<const Node*> chain;
+    for (const Node* node = mNode; node->getParent(); node = node->getParent()) chain.push_back(node);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += '/';
+        path += (*it)->getName()->toString();
+    }
+    return path;
+}
+
+void NodeValue::invalidate() {
+    if (!mNode) return;
+    mPath = getPath();
+    mNode->mValue = nullptr;
+    mNode = nullptr;
+}
+
+ValueRefBase<Value> NodeValue::resolve(Design* design) {
+    if (mNode) return ValueRefBase<Value>(FromPtr<Value>(this));
+    if (!design) return {};
+    std::istringstream is(mPath);
+    Node* current = design;
+    for (;;) {
+        is >> Expect("/");
+        if (is.eof()) return current->value();
+        if (!is) return {};
+        const PureValueRef name(Value::parse(is, current->getContext()));
+        if (!name.valid()) return {};
+        current = current->getChild(name);
+        if (!current) return {};
+    }
+}
+
 const ValueMetaData& NodeValue::getMetaData() const { return sMetaData; }
 
 bool NodeValue::before(const Value* rhs) const {
     FSDK_ASSERT(mContext);
+    FSDK_ASSERT(!mNode);
     FSDK_ASSERT(typeid(NodeValue) == typeid(*rhs));
     return mPath < static_cast<const NodeValue*>(rhs)->mPath;
 }
 
 bool NodeValue::deepBefore(const Value* rhs) const { return before(rhs); }
 
-void NodeValue::print(std::ostream& os) const { os << '[' << ReadWriteWithDelim(']', mPath); }
+void NodeValue::print(std::ostream& os) const {
+    const std::string path = getPath();
+    os << '[' << ReadWriteWithDelim(']', path);
+}
 
 Value* NodeValue::createOnHeap() { return new NodeValue(mContext, std::move(mPath)); }
 

@@ -16,6 +16,8 @@
 
 namespace fsdk {
 
+class Node;
+
 // ---------------------------------------------------------------- text I/O
 
 // Extracting skips white space, then reads the literal; the first mismatch
@@ -240,22 +242,36 @@ protected:
     friend class TupleValue;
 };
 
-// A reference to a node by its path from the design down: "/" and the text
-// form of each name below the design; the design itself has the empty path.
-// This is the path form, made from text and resolved against a design.
+// A reference to a node (design, model, block or wire). The bound form is
+// made from the node: it has no Context, is never interned and is cached on
+// the node, so a node has one at a time. The path form is made from text:
+// "/" and the text form of each name below the design (the design itself
+// has the empty path); it is interned and `resolve` binds it.
 class NodeValue : public Value {
 public:
+    // The node's bound reference (asserts the node exists).
+    static ValueRefBase<NodeValue> get(Node* node);
+    static ValueRefBase<const NodeValue> get(const Node* node);
     static ValueRefBase<NodeValue> get(const std::string& path, Context* ctx);
     static ValueRefBase<Value> parse(Context* ctx, std::istream& is);
 
-    std::string getPath() const { return mPath; }
+    // The node of the bound form; null for the path form.
+    Node* getNode() const { return mNode; }
+    std::string getPath() const;
+    // The node is going away: keep its path, forget the node. The value then
+    // behaves as a path form without a Context.
+    void invalidate();
+    // The bound form returns itself; the path form the bound reference of
+    // the node its path names in the design, or empty.
+    ValueRefBase<Value> resolve(Design* design) override;
 
     const ValueMetaData& getMetaData() const override;
     static const ValueMetaData sMetaData;
 
 protected:
     NodeValue(Context* ctx, std::string path);
-    ~NodeValue() override = default;
+    explicit NodeValue(Node* node);
+    ~NodeValue() override;
 
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
@@ -263,6 +279,7 @@ protected:
     Value* createOnHeap() override;
 
 private:
+    Node* mNode;
     std::string mPath;
 };
 

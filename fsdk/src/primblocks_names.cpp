@@ -1,0 +1,64 @@
+#include "fsdk/primblocks_names.h"
+
+namespace fsdk {
+
+const StaticString A_DUPLICATE_NAME("dupName");
+const StaticString A_SIGNAL_IN_BLOCK("signalInBlock");
+const StaticString A_SIGNAL_OUT_BLOCK("signalOutBlock");
+const StaticString A_CHANNEL_IN_BLOCK("channelInBlock");
+const StaticString A_CHANNEL_OUT_BLOCK("channelOutBlock");
+const StaticString A_CONST_BLOCK("constBlock");
+const StaticString A_DELAY_BLOCK("delayBlock");
+const StaticString A_DELAY_LENGTH("delayLength");
+const StaticString A_AND_BLOCK("andBlock");
+const StaticString A_NAND_BLOCK("nandBlock");
+const StaticString A_OR_BLOCK("orBlock");
+const StaticString A_NOR_BLOCK("norBlock");
+const StaticString A_XOR_BLOCK("xorBlock");
+const StaticString A_XNOR_BLOCK("xnorBlock");
+const StaticString A_NOT_BLOCK("notBlock");
+const StaticString A_CMP_EQ_BLOCK("cmpEqBlock");
+const StaticString A_CMP_NE_BLOCK("cmpNEBlock");
+const StaticString A_CMP_GE_BLOCK("cmpGEBlock");
+const StaticString A_CMP_LT_BLOCK("cmpLTBlock");
+const StaticString A_ADD_BLOCK("addBlock");
+const StaticString A_MULT_BLOCK("multBlock");
+const StaticString A_CAST_BLOCK("castBlock");
+const StaticString A_MUX_BLOCK("muxBlock");
+const StaticString A_MUX_PORT_SELECT("muxPortSelect");
+const StaticString A_SELECT_BLOCK("selectBlock");
+const StaticString A_SELECT_PORT_DEFAULT_DATA("selectPortDefaultData");
+const StaticString A_SELECT_PORTKEY_CTRL("selectPortkeyCtrl");
+const StaticString A_SELECT_PORTKEY_DATA("selectPortkeyData");
+const StaticString A_DUAL_MEM_BLOCK("dualMemBlock");
+const StaticString A_DUAL_MEM_PORT_DATA1("dualMemPortData1");
+const StaticString A_DUAL_MEM_PORT_ADDR1("dualMemPortAddr1");
+const StaticString A_DUAL_MEM_PORT_WRITE1_EN("dualMemPortWrite1En");
+const StaticString A_DUAL_MEM_PORT_ADDR2("dualMemPortAddr2");
+const StaticString A_DUAL_MEM_PORT_WRITE2_EN("dualMemPortWrite2En");
+const StaticString A_DUAL_MEM_PORT_DATA2("dualMemPortData2");
+const StaticString A_DUAL_MEM_WIRE_DATA1("dualMemWireData1");
+const StaticString A_DUAL_MEM_WIRE_DATA2("dualMemWireData2");
+const StaticString A_MINMAX_BLOCK("minMaxBlock");
+const StaticString A_MINMAX_PORT_SELECT("minMaxPortSelect");
+const StaticString A_ADD_SLOAD_BLOCK("addSLoadBlock");
+const StaticString A_ADD_SLOAD_PORT_LOAD_CTRL("addSLoadPortLoadCtrl");
+const StaticString A_ADD_SLOAD_PORT_LOAD_VALUE("addSLoadPortLoadValue");
+const StaticString A_ADDSUB_BLOCK("addSubBlock");
+const StaticString A_ADDSUB_PORT_SELECT("addSubPortSelect");
+const StaticString A_COMPARECTRL_BLOCK("compareBlock");
+const StaticString A_COMPARE_PORT_SELECT("comparePortSelect");
+const StaticString A_CORDIC_BLOCK("cordicBlock");
+const StaticString A_CORDIC_PORT_X("cordicPortX");
+const StaticString A_CORDIC_PORT_Y("cordicPortY");
+const StaticString A_CORDIC_PORT_ANGLE("cordicPortAngle");
+const StaticString A_CORDIC_PORT_MODE("cordicPortMode");
+const StaticString A_CORDIC_WIRE_X("cordicWireX");
+const StaticString A_CORDIC_WIRE_Y("cordicWireY");
+const StaticString A_CORDIC_WIRE_ANGLE("cordicWireAngle");
+const StaticString A_ADDSUBFUSED_BLOCK("addSubFusedBlock");
+const StaticString A_SINCOSFUSED_BLOCK("sinCosFusedBlock");
+const StaticString A_PRIM_WIRE_OUT("primWireOut");
+const StaticString A_PRIM_WIRE_AUX("primWireAux");
+
+}  // namespace fsdk
