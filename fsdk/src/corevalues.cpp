@@ -362,12 +362,9 @@ std::string NodeValue::getPath() const {
     if (!mNode) return mPath;
     std::vector<const Node*> chain;
     for (const Node* node = mNode; node->getParent(); node = node->getParent()) chain.push_back(node);
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        path += '/';
-        path += (*it)->getName()->toString();
-    }
-    return path;
+    std::ostringstream path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path << '/' << *(*it)->getName().get_ptr();
+    return path.str();
 }
 
 void NodeValue::invalidate() {

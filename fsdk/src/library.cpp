@@ -6,6 +6,7 @@
 
 #include "contextimpl.h"
 #include "fsdk/corevalues.h"
+#include "fsdk/dumppasses.h"
 #include "fsdk/passregistry.h"
 
 namespace fsdk {
@@ -21,6 +22,9 @@ void registerProcessWide() {
     registerValue(NumberValue::sMetaData, &NumberValue::parse);
     registerValue(NodeValue::sMetaData, &NodeValue::parse);
     registerValue(TupleValue::sMetaData, &TupleValue::parse);
+
+    registerPass(DumpDotPass::sName, &DumpDotPass::create);
+    registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
 }
 
 // A block-handler library: registers its handlers into the given Context's
