@@ -275,14 +275,14 @@ void XMLServicesImpl::Writer::serialNode(xc::DOMElement* parent, const Node& nod
 
     xc::DOMElement* element = mDoc->createElementNS(w.mNamespace, tag);
     if (tag == w.mDesign)
-        element->setAttribute(w.mVersion, w.mVersionValue);
+        element->setAttributeNS(w.mNamespace, w.mVersion, w.mVersionValue);
     else
-        element->setAttribute(w.mName, text(*node.getName().get_ptr())->str());
+        element->setAttributeNS(w.mNamespace, w.mName, text(*node.getName().get_ptr())->str());
     parent->appendChild(element);
 
     for (auto it = node.param_begin(); it != node.param_end(); ++it) {
         xc::DOMElement* param = mDoc->createElementNS(w.mNamespace, w.mParam);
-        param->setAttribute(w.mName, text(*it->first.get_ptr())->str());
+        param->setAttributeNS(w.mNamespace, w.mName, text(*it->first.get_ptr())->str());
         param->appendChild(mDoc->createTextNode(text(*it->second.get_ptr())->str()));
         element->appendChild(param);
     }
@@ -331,6 +331,21 @@ public:
 
 private:
     void readNode(const xc::DOMElement* element, Node& node);
+    // A wire, block or model element: created under the node when the node
+    // is of the parent kind, then read.
+    template <class Parent, class Child>
+    void readChild(const xc::DOMElement* element, Node& node, XMLServices::ErrorType outside,
+                   XMLServices::ErrorType renamed) {
+        Parent* parent = dynamic_cast<Parent*>(&node);
+        if (!parent) {
+            report(outside);
+            return;
+        }
+        const PureValueRef name = parseName(element);
+        Child* child = Child::create(*parent, name);
+        if (child->getName() != name) report(renamed);
+        readNode(element, *child);
+    }
     // The first value of the text, through one reused stream.
     ValueRefBase<Value> parse(const XMLCh* text) {
         mText.str(mUtf8.narrow(text));
@@ -389,35 +404,11 @@ void XMLServicesImpl::Reader::readNode(const xc::DOMElement* parent, Node& node)
             else
                 node.setParam(key, value);
         } else if (w.is(tag, w.mWire)) {
-            Block* block = dynamic_cast<Block*>(&node);
-            if (!block) {
-                report(XMLServices::WIRE_OUTSIDE_BLOCK);
-                continue;
-            }
-            const PureValueRef name = parseName(element);
-            Wire* wire = Wire::create(*block, name);
-            if (wire->getName() != name) report(XMLServices::WIRE_RENAMED);
-            readNode(element, *wire);
+            readChild<Block, Wire>(element, node, XMLServices::WIRE_OUTSIDE_BLOCK, XMLServices::WIRE_RENAMED);
         } else if (w.is(tag, w.mBlock)) {
-            Model* model = dynamic_cast<Model*>(&node);
-            if (!model) {
-                report(XMLServices::BLOCK_OUTSIDE_MODEL);
-                continue;
-            }
-            const PureValueRef name = parseName(element);
-            Block* block = Block::create(*model, name);
-            if (block->getName() != name) report(XMLServices::BLOCK_RENAMED);
-            readNode(element, *block);
+            readChild<Model, Block>(element, node, XMLServices::BLOCK_OUTSIDE_MODEL, XMLServices::BLOCK_RENAMED);
         } else if (w.is(tag, w.mModel)) {
-            Design* design = dynamic_cast<Design*>(&node);
-            if (!design) {
-                report(XMLServices::MODEL_OUTSIDE_DESIGN);
-                continue;
-            }
-            const PureValueRef name = parseName(element);
-            Model* model = Model::create(*design, name);
-            if (model->getName() != name) report(XMLServices::MODEL_RENAMED);
-            readNode(element, *model);
+            readChild<Design, Model>(element, node, XMLServices::MODEL_OUTSIDE_DESIGN, XMLServices::MODEL_RENAMED);
         } else if (w.is(tag, w.mDesign)) {
             report(XMLServices::MISPLACED_DESIGN);
         }
