@@ -6,48 +6,23 @@
 // library; the reported time is the reference's).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "simulation/amath_dataimpl.h"
 
 using namespace simulation;
+using simbench::Batch;
+using simbench::sideBySide;
 
 namespace {
 
 constexpr int kBatch = 256;
-
-typedef std::function<void()> Batch;
-
-// Times candidate and references alternately so both see the same cache
-// and frequency conditions.
-void sideBySide(benchmark::State& state, const Batch& candidate,
-                const std::vector<std::pair<std::string, Batch>>& references) {
-  typedef std::chrono::steady_clock Clock;
-  double candidateTotal = 0;
-  std::vector<double> referenceTotals(references.size(), 0.0);
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    candidate();
-    const double c = std::chrono::duration<double>(Clock::now() - t0).count();
-    candidateTotal += c;
-    for (std::size_t i = 0; i < references.size(); ++i) {
-      const auto t1 = Clock::now();
-      references[i].second();
-      referenceTotals[i] += std::chrono::duration<double>(Clock::now() - t1).count();
-    }
-    state.SetIterationTime(c);
-  }
-  for (std::size_t i = 0; i < references.size(); ++i)
-    state.counters["ratio_vs_" + references[i].first] = candidateTotal / referenceTotals[i];
-  state.SetItemsProcessed(state.iterations() * kBatch);
-}
 
 // Operands of w bits, both signs, as MPZ and (up to 64 bits) as words.
 struct Operands {
@@ -163,7 +138,7 @@ void BM_FixedRef(benchmark::State& state, FixedOp op) {
   }
   std::vector<std::pair<std::string, Batch>> references{{"mpz", raw}};
   if (w <= 64 && !(op == FixedOp::FromDouble && w > 53)) references.emplace_back("native", native);
-  sideBySide(state, candidate, references);
+  sideBySide(state, candidate, references, kBatch);
 }
 
 enum class FloatOp { Add, Mult, Sqrt };
@@ -212,7 +187,7 @@ void BM_VarFloatRef(benchmark::State& state, FloatOp op) {
     }
     benchmark::ClobberMemory();
   };
-  sideBySide(state, candidate, {{"mpfr", raw}});
+  sideBySide(state, candidate, {{"mpfr", raw}}, kBatch);
 }
 
 void widths(benchmark::internal::Benchmark* b) {

@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 using namespace simulation;
+using simtest::bitsOf;
 
 namespace {
 
@@ -30,17 +31,6 @@ struct RefOf<double> {
   typedef DoubleRef type;
   static const VarType* vt() { return &SysDoubleType::builtIn; }
 };
-
-std::uint64_t bitsOf(double d) {
-  std::uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
-}
-std::uint32_t bitsOf(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 template <class T>
 bool sameValue(T x, T y) {

@@ -1,16 +1,35 @@
-// Shared helpers of the simulation tests: a scoped throwing restriction
-// handler and random GMP operands.
+// Shared helpers of the simulation tests: IEEE bit patterns, a scoped
+// throwing restriction handler and random GMP operands.
 #ifndef SIMULATION_TEST_SUPPORT_H
 #define SIMULATION_TEST_SUPPORT_H
 
 #include <gmp.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "simulation/amath.h"
 #include "simulation/messages.h"
 
 namespace simtest {
+
+// IEEE bit patterns of machine floats and back.
+inline std::uint64_t bitsOf(double d) {
+  std::uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+inline std::uint32_t bitsOf(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+inline float floatOf(std::uint32_t b) {
+  float f;
+  std::memcpy(&f, &b, sizeof f);
+  return f;
+}
 
 // Installs a throwing restriction handler for one test and restores the
 // default afterwards.

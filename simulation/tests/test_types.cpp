@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -11,6 +10,8 @@
 #include "test_support.h"
 
 using namespace simulation;
+using simtest::bitsOf;
+using simtest::floatOf;
 
 namespace {
 
@@ -20,17 +21,6 @@ struct OwnedWord {
   ~OwnedWord() { mpz_clear(w.value); }
   WideTypedFormat w;
 };
-
-std::uint32_t bitsOf(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-float floatOf(std::uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
 
 // Restores the default subnormal flushing after each test.
 class FlushFlags : public ::testing::Test {

@@ -24,6 +24,8 @@ class IEEEFloatRef : public VariableRef {
     explicit VectorRef(std::vector<T>* v) : m_vector(v) {}
     void setReference(std::vector<T>* v) { m_vector = v; }
     void setReference(Array2D* a) { m_vector = &a->m_data; }
+    // Elements viewed; 0 while no vector is set.
+    std::size_t size() const { return m_vector ? m_vector->size() : 0; }
     // Throws std::out_of_range for i outside the vector.
     void bindElem(IEEEFloatRef& r, int i) const { r.bind(m_vector->at(static_cast<std::size_t>(i))); }
 

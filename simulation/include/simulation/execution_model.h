@@ -1,0 +1,214 @@
+// The executable form of one generated datapath: steps grouped into
+// segments that run on a flat, paged storage of arbitrary-precision
+// integers. Each simulated instance has its own page; negative locations are
+// shared by all pages. Callers exchange values through named groups of
+// locations and drive the model one group access at a time.
+#ifndef SIMULATION_EXECUTION_MODEL_H
+#define SIMULATION_EXECUTION_MODEL_H
+
+#include <cstdint>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "simulation/amath_dataimpl.h"
+#include "simulation/execution_steps.h"
+#include "simulation/transcription.h"
+
+namespace simulation {
+
+// A named group of locations, element i at position i. Only trigger groups
+// can make a segment ready; the builder sets the flag. The location lists
+// are fixed once the model runs.
+class InOutLocations {
+ public:
+  InOutLocations() : isTrigger(false) {}
+
+  std::vector<int> locations;
+  bool isTrigger;
+};
+
+class ExecutionModel {
+ public:
+  // Steps gated by a set of input groups; owns its steps.
+  struct ExecSegment {
+    ExecSegment() : index(-1) {}
+    ExecSegment(const ExecSegment&) = delete;
+    ExecSegment& operator=(const ExecSegment&) = delete;
+    ~ExecSegment();
+
+    int index;
+    std::set<InOutLocations*> inputs;
+    std::vector<ExecutionStep*> steps;
+  };
+
+  struct LocationInfo {
+    LocationInfo() : width(-1) {}
+    explicit LocationInfo(int w) : width(w) {}
+    int width;  // -1: none recorded
+  };
+
+  struct PortBlockEntry {
+    std::string inOutName;
+    int blockIndex;
+  };
+
+  ExecutionModel();
+  ExecutionModel(const ExecutionModel&) = delete;
+  ExecutionModel& operator=(const ExecutionModel&) = delete;
+  // Leaves a dump stream open: the caller ends a dump it began.
+  ~ExecutionModel();
+
+  int getId() const;
+  // Whether the pointer names a live model.
+  static bool stillExists(const ExecutionModel* model);
+  bool isCycleAccurate() const { return m_cycleAccurate; }
+  void setCycleAccurate(bool on) { m_cycleAccurate = on; }
+
+  // Layout, set once all segments exist and before the first page.
+  void setStorageLayout(int pageSize, int sharedLocations);
+  // Adds n paged locations to every page; returns the first of them.
+  int increasePageSize(int n);
+  void locationResetValue(int location, const MPZ& value);
+  void setLocationInfo(std::uint32_t location, const LocationInfo& info);
+
+  // Groups.
+  InOutLocations* nameInOutStorage(const std::string& name, const std::vector<int>& locations);
+  InOutLocations* getInOut(const std::string& name);
+  void namePortBlockIndex(const std::string& portName, const std::string& inOutName, int blockIndex);
+
+  // Segments and steps.
+  void newSegment(InOutLocations* input);
+  void mergedSegment(const std::vector<ExecSegment*>& segments);
+  void updateDepends(const std::vector<ExecSegment*>& segments);
+  // 0: the first ordinary segment; anything else: the final segment.
+  void selectSegment(int which);
+  ExecSegment* getSegment() { return m_currentSegment; }
+  // The model owns the step from now on.
+  void appendStep(ExecutionStep* step);
+  void outputRequiresCurrentSegment(InOutLocations* output);
+  bool outputDepends(std::string output, std::string input);
+
+  // One access of a caller to a group on the current page: runs every
+  // segment that has become ready and, once all have run, the final one.
+  // 1 when the access belongs to a cycle already complete (nothing runs).
+  int executeSteps(InOutLocations* group);
+
+  // Pages.
+  void initStorage(const std::string& instanceName, int label);
+  void selectStoragePage(const std::vector<std::uint32_t>& key, int label);
+  void extendBlackBoxPath(std::vector<std::uint32_t>& path, unsigned blockIndex) const;
+  static int getUniqueSimLabel();
+  // Label of the current page; -1 before the first page.
+  int currentUniqueSimLabel() const;
+
+  // Location access on the current page. Results: 0 success, -1 location
+  // outside storage, -2 element outside the group.
+  void bindToStorage(FixedRef& ref, int location) {
+    const long long i = storageIndex(location);
+    if (i >= 0 && static_cast<unsigned long long>(i) < m_storage.size())
+      ref.bind(m_storage[static_cast<std::size_t>(i)]);
+    else
+      bindOutside(ref, location);
+  }
+  std::pair<FixedRef::VectorRef, int> getStorageRef(int location);
+  int write(int location, mpz_srcptr value);
+  int read(int location, mpz_ptr value);
+  int write(InOutLocations* group, std::uint32_t element, mpz_srcptr value);
+  int read(InOutLocations* group, std::uint32_t element, mpz_ptr value);
+  // 1 shared, 0 paged, -1 outside storage, -2 element outside the group.
+  int whichLocation(InOutLocations* group, std::uint32_t element);
+
+  // The references steps bind to their locations.
+  FixedRef& inputRef() { return m_inputRef; }
+  FixedRef& scratchRef() { return m_scratchRef; }
+  FixedRef& outputRef() { return m_outputRef; }
+
+  // Text forms.
+  void transcribe(TranscriptionStep& sink);
+  // Takes the stream over; -1 (nothing changes) for a negative level or a
+  // null stream, else the level.
+  int beginDump(std::FILE* stream, int level);
+  int endDump();
+  // Segment counters and values of a page; -1 when dumping is off or the
+  // page does not exist.
+  int dumpStorage(int page);
+  // The group's values as 32-bit words, least significant first; returns
+  // the number of words.
+  int writeStimulusRecord(std::FILE* stream, InOutLocations* group);
+
+ private:
+  // Precomputed views that spare the step loop map lookups and set
+  // building; rebuilt after any change of groups or segments.
+  struct GroupTable {
+    InOutLocations* group;
+    bool named;  // one of m_inOuts: can be a trigger
+    std::vector<std::vector<int>*> counters;  // per paged location
+  };
+  struct SegmentTable {
+    ExecSegment* segment;
+    std::vector<std::size_t> inputs;  // indices into m_groupTables
+  };
+
+  long long storageIndex(int location) const {
+    return location < 0 ? static_cast<long long>(m_sharedLocations) + location
+                        : static_cast<long long>(m_sharedLocations) +
+                              static_cast<long long>(m_currentPage) * m_pageSize + location;
+  }
+  void bindOutside(FixedRef& ref, int location);
+  void resetPage(int label);
+  void invalidateRunTables() { m_runTablesValid = false; }
+  bool buildRunTables();
+  std::size_t groupTableIndex(InOutLocations* group);
+  bool groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const;
+  void runSegment(ExecSegment& segment);
+  void transcribeSegment(TranscriptionStep& sink, ExecSegment& segment);
+  ExecSegment* segmentWithInputs(const std::set<InOutLocations*>& inputs);
+
+  std::list<ExecSegment> m_segments;
+  ExecSegment m_finalSegment;
+  ExecSegment* m_currentSegment;
+  std::map<std::string, InOutLocations> m_inOuts;
+  std::map<std::string, PortBlockEntry> m_portBlockIndex;
+  std::map<InOutLocations*, ExecSegment*> m_outputSegment;
+  std::map<int, std::vector<int>> m_ioCycles;  // an empty vector is no entry
+  std::vector<LocationInfo> m_locationInfo;
+  std::vector<MPZ> m_storage;
+  int m_sharedLocations;
+  std::vector<MPZ> m_resetValues;
+  std::vector<int> m_segmentCycles;
+  std::vector<int> m_pageLabels;
+  int m_currentPage;
+  int m_pageSize;
+  int m_segmentsPerPage;
+  int m_pageCount;
+  std::vector<std::uint32_t> m_currentPath;
+  std::map<std::vector<std::uint32_t>, int> m_pageOfPath;
+  bool m_cycleAccurate;
+  FixedRef m_inputRef;
+  FixedRef m_scratchRef;
+  FixedRef m_outputRef;
+  std::FILE* m_dumpFile;
+  int m_dumpLevel;
+
+  MPZ m_outsideValue;  // what a location outside storage binds to
+  bool m_runTablesValid;
+  std::vector<GroupTable> m_groupTables;
+  std::unordered_map<const InOutLocations*, std::size_t> m_groupIndex;
+  std::vector<SegmentTable> m_segmentTables;
+  std::vector<char> m_ready;
+
+  static std::unordered_map<const ExecutionModel*, int>& modelRegistry();
+  static std::unordered_map<std::string, std::uint32_t>& topPathIndex();
+  static int m_nextUniqueId;
+  static int m_nextUniqueSim;
+};
+
+}  // namespace simulation
+
+#endif
