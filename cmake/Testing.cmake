@@ -24,15 +24,32 @@ function(fenba_add_gtest name)
     PROPERTIES ${props})
 endfunction()
 
-# fenba_add_script_test(<name> COMMAND ... [LABELS ...]): a test that runs a
-# command (a reference tool, a host program) rather than a GoogleTest binary.
+# A host program that is not built with the sanitizers (the JVM) can only load
+# our sanitized libraries with the sanitizer run time preloaded; the JVM also
+# relies on its own SIGSEGV handling.
+if(FENBA_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+    OUTPUT_VARIABLE _asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
+    OUTPUT_VARIABLE _ubsan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(FENBA_HOSTED_TEST_ENV
+    "LD_PRELOAD=${_asan}:${_ubsan}"
+    "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+endif()
+
+# fenba_add_script_test(<name> COMMAND ... [LABELS ...] [HOSTED]): a test that
+# runs a command (a reference tool, a host program) rather than a GoogleTest
+# binary. HOSTED marks a foreign host process that loads our libraries.
 function(fenba_add_script_test name)
   if(NOT FENBA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "COMMAND;LABELS" ${ARGN})
+  cmake_parse_arguments(T "HOSTED" "" "COMMAND;LABELS" ${ARGN})
   add_test(NAME ${name} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(T_HOSTED AND FENBA_HOSTED_TEST_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${FENBA_HOSTED_TEST_ENV}")
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
