@@ -8,6 +8,7 @@
 #include "fsdk/corevalues.h"
 #include "fsdk/dumppasses.h"
 #include "fsdk/passregistry.h"
+#include "fsdk/typeinferpass.h"
 
 namespace fsdk {
 namespace internal {
@@ -25,6 +26,7 @@ void registerProcessWide() {
 
     registerPass(DumpDotPass::sName, &DumpDotPass::create);
     registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
+    registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
 }
 
 // A block-handler library: registers its handlers into the given Context's

@@ -18,4 +18,18 @@ extern const StaticString A_INPUT_BLOCK;
 extern const StaticString A_OUTPUT_BLOCK;
 extern const StaticString A_TYPE_PIN_BLOCK;
 
+// Rolled vector and complex constants.
+extern const StaticString A_VECTOR_ROLL_TAG;
+extern const StaticString A_COMPLEX_ROLL_TAG;
+
+// Type values: class names and the complex, vector and aggregate wrappers.
+extern const StaticString A_TYPE_SFLOAT;
+extern const StaticString A_TYPE_SFLOAT_IEEE;
+extern const StaticString A_TYPE_SFLOAT_FPLIB;
+extern const StaticString A_TYPE_SFIXED;
+extern const StaticString A_TYPE_UFIXED;
+extern const StaticString A_TYPE_COMPLEX;
+extern const StaticString A_TYPE_VECTOR;
+extern const StaticString A_TYPE_AGGREGATE;
+
 }  // namespace fsdk
