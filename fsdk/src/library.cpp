@@ -25,6 +25,7 @@ void registerProcessWide() {
     registerValue(TupleValue::sMetaData, &TupleValue::parse);
 
     registerPass(DumpDotPass::sName, &DumpDotPass::create);
+    registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
     registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
     registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
 }

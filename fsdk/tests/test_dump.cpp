@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "fsdk/dumppasses.h"
+#include "fsdk/typeinferpass.h"
 #include "fsdk/xmlservices.h"
 #include "graphsupport.h"
 #include "tempdir.h"
@@ -108,6 +109,63 @@ TEST_F(Dumps, AnUnwritableDumpIsReported) {
     // The dot dump cannot even make its directory, and says so.
     EXPECT_THROW(run("DumpDotPass"), fs::filesystem_error);
     ctx->setListener(nullptr);
+}
+
+// Types every output wire of its blocks with the tuple (width 8).
+class SourceTyping : public TypeInferHandler {
+public:
+    void inferTypes(TypeInferAPI& api) const override {
+        Context* ctx = api.getBlock().getContext();
+        for (const Wire& wire : api.getBlock()) api.setType(wire, PureTupleValue::get(StringValue::get("width", ctx), NumberValue::get(8, ctx), ctx));
+    }
+};
+
+TEST_F(Dumps, TypeDumpsAnnotateEveryBlockPerInstance) {
+    // top uses sub twice; "orphan" is reached from nowhere once roots exist.
+    Model* top = Model::create(*design, "top");
+    Model* sub = Model::create(*design, "sub");
+    Model* orphan = Model::create(*design, "orphan");
+    Block* lone = Block::create(*orphan, "lone");
+    Block* src = Block::create(*sub, "src");
+    (*src)[A_BLOCK_TYPE] = str("testSource");
+    (*Block::create(*sub, "use"))[str("in")] = *Wire::create(*src, "q");
+    for (const char* name : {"i1", "i2"}) {
+        Block* inst = Block::create(*top, name);
+        (*inst)[A_BLOCK_TYPE] = A_MODEL_BLOCK;
+        (*inst)[A_MODEL_NODE] = *sub;
+    }
+    ctx->getBlockClass(str("testSource"))->registerHandler<TypeInferHandler>(new SourceTyping);
+    internal::registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
+    const PureValueRef key = StringValue::get("DUMP$Types", ctx);
+    const auto annotation = [&](Block* b) { return valueAs<StringValue>(b->getParam(key))->getString(); };
+
+    // Without roots every model is one, and sub comes in again per instance.
+    run("DumpTypesPass");
+    EXPECT_EQ("{q=#(width 8)}, [/top/i1]{q=#(width 8)}, [/top/i2]{q=#(width 8)}", annotation(src));
+    EXPECT_EQ("{in#=(width 8)}, [/top/i1]{in#=(width 8)}, [/top/i2]{in#=(width 8)}",
+              annotation(sub->getBlock(str("use"))));
+    EXPECT_EQ("{}", annotation(top->getBlock(str("i1"))));
+    EXPECT_EQ("{}", annotation(lone));
+
+    // With a root, what it does not reach gets the empty string.
+    (*top)[A_SYNTH_OUTPUT_MODE] = str("synthOutputHDLRoot");
+    run("DumpTypesPass");
+    EXPECT_EQ("[/top/i1]{q=#(width 8)}, [/top/i2]{q=#(width 8)}", annotation(src));
+    EXPECT_EQ("", annotation(lone));
+
+    // A model that uses itself is followed once, not for ever.
+    Block* self = Block::create(*sub, "self");
+    (*self)[A_BLOCK_TYPE] = A_MODEL_BLOCK;
+    (*self)[A_MODEL_NODE] = *sub;
+    run("DumpTypesPass");
+    EXPECT_EQ("[/top/i1]{}, [/top/i2]{}", annotation(self));
+
+    // An XML dump shows the annotations.
+    run("DumpXMLPass");
+    bool found = false;
+    for (const std::string& name : entries())
+        if (name.substr(0, 5) == "dump-") found = test::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

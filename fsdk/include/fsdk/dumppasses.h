@@ -30,6 +30,19 @@ private:
     std::unique_ptr<DesignDotRenderer> mRenderer;
 };
 
+// Records on every block the inferred types of its input ports and output
+// wires, per model instance, as the string parameter "DUMP$Types", which a
+// later XML dump writes out like any other parameter.
+class DumpTypesPass : public Pass {
+public:
+    static const std::string sName;
+    static Pass* create();
+
+    std::string getName() const override { return sName; }
+    void declare(PassDeclarations& declarations) override;
+    void apply(PassContext& context) override;
+};
+
 // The design as "dump-<time stamp>-<n>.xml" in the working directory, n
 // counting the XML dumps of the process from 0.
 class DumpXMLPass : public Pass {
