@@ -7,8 +7,12 @@
 #include "contextimpl.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
 #include "fsdk/typeinferpass.h"
+#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollcomplexpass.h"
+#include "fsdk/unrollvectorpass.h"
 
 namespace fsdk {
 namespace internal {
@@ -28,6 +32,13 @@ void registerProcessWide() {
     registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
     registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
     registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
+    registerPass(ModelTreePass::sName, &ModelTreePass::create);
+    registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
+    registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
+    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
+    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
+    registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
+    registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
 }
 
 // A block-handler library: registers its handlers into the given Context's

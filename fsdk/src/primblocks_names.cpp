@@ -8,6 +8,8 @@ const StaticString A_SIGNAL_OUT_BLOCK("signalOutBlock");
 const StaticString A_CHANNEL_IN_BLOCK("channelInBlock");
 const StaticString A_CHANNEL_OUT_BLOCK("channelOutBlock");
 const StaticString A_CONST_BLOCK("constBlock");
+const StaticString A_CONST_VALUE("constValue");
+const StaticString A_CONST_TYPE("constType");
 const StaticString A_DELAY_BLOCK("delayBlock");
 const StaticString A_DELAY_LENGTH("delayLength");
 const StaticString A_AND_BLOCK("andBlock");

@@ -14,6 +14,8 @@ extern const StaticString A_SIGNAL_OUT_BLOCK;
 extern const StaticString A_CHANNEL_IN_BLOCK;
 extern const StaticString A_CHANNEL_OUT_BLOCK;
 extern const StaticString A_CONST_BLOCK;
+extern const StaticString A_CONST_VALUE;
+extern const StaticString A_CONST_TYPE;
 extern const StaticString A_DELAY_BLOCK;
 extern const StaticString A_DELAY_LENGTH;
 extern const StaticString A_AND_BLOCK;

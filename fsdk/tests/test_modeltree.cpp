@@ -1,0 +1,120 @@
+// The model-reference tree: chains and ancestry, models instantiated more
+// than once, reference cycles, and updates through the design's changes.
+#include "fsdk/modeltreepass.h"
+#include "unrolltesting.h"
+
+namespace fsdk {
+namespace {
+
+using test::addBlock;
+using test::addModelRef;
+using test::failedCheck;
+
+class ModelTree : public test::GraphTest {
+protected:
+    // top -> r1 (a) -> r2 (b) -> r3 (c); d is referenced by nothing.
+    ModelTree()
+        : top(Model::create(*design, "top")),
+          a(Model::create(*design, "a")),
+          b(Model::create(*design, "b")),
+          c(Model::create(*design, "c")),
+          d(Model::create(*design, "d")) {
+        r1 = addModelRef(*top, "r1", *a);
+        r2 = addModelRef(*a, "r2", *b);
+        r3 = addModelRef(*b, "r3", *c);
+        PassScheduler scheduler;
+        scheduler.requirePass(ModelTreePass::sName);
+        results = scheduler.apply(*design);
+        tree = &dynamic_cast<ModelTreePass&>(results.getPass(ModelTreePass::sName));
+    }
+
+    RefChain chainOf(const Model& model) {
+        RefChain chain{r1};  // overwritten on success
+        EXPECT_TRUE(tree->getRefChain(model, chain));
+        return chain;
+    }
+    std::vector<const Model*> ancestryOf(const Model& model) {
+        std::vector<const Model*> ancestry;
+        EXPECT_TRUE(tree->getAncestryList(model, ancestry));
+        return ancestry;
+    }
+
+    Model *top, *a, *b, *c, *d;
+    Block *r1, *r2, *r3;
+    PassResults results;
+    ModelTreePass* tree;
+};
+
+TEST_F(ModelTree, ChainsAndAncestryRunFromTheRootDown) {
+    EXPECT_EQ(RefChain{}, chainOf(*top));
+    EXPECT_EQ((std::vector<const Model*>{top}), ancestryOf(*top));
+    EXPECT_EQ(nullptr, tree->getSingleRefBlock(*top));
+    EXPECT_EQ(nullptr, tree->getSingleParent(*top));
+    EXPECT_TRUE(tree->getRefBlocks(*top).empty());
+
+    EXPECT_EQ((RefChain{r1, r2, r3}), chainOf(*c));
+    EXPECT_EQ((std::vector<const Model*>{top, a, b, c}), ancestryOf(*c));
+    EXPECT_EQ(r3, tree->getSingleRefBlock(*c));
+    EXPECT_EQ(b, tree->getSingleParent(*c));
+    EXPECT_EQ(std::vector<Block*>{r2}, tree->getRefBlocks(*b));
+
+    // Nothing references d: it is a root of its own.
+    EXPECT_EQ(RefChain{}, chainOf(*d));
+    EXPECT_EQ((std::vector<const Model*>{d}), ancestryOf(*d));
+}
+
+TEST_F(ModelTree, ASecondReferenceMakesTheChainsBelowAmbiguous) {
+    Block* again = addModelRef(*top, "again", *b);
+    EXPECT_EQ((std::vector<Block*>{r2, again}), tree->getRefBlocks(*b));
+    RefChain chain{r1};
+    std::vector<const Model*> ancestry{d};
+    EXPECT_FALSE(tree->getRefChain(*c, chain));
+    EXPECT_FALSE(tree->getAncestryList(*b, ancestry));
+    EXPECT_EQ(RefChain{r1}, chain);
+    EXPECT_EQ(std::vector<const Model*>{d}, ancestry);
+    EXPECT_EQ(nullptr, tree->getSingleRefBlock(*b));
+    EXPECT_EQ(nullptr, tree->getSingleParent(*b));
+    EXPECT_EQ(r3, tree->getSingleRefBlock(*c));
+}
+
+TEST_F(ModelTree, ChangesReachTheTreeWithoutANewApply) {
+    ASSERT_EQ((RefChain{r1, r2, r3}), chainOf(*c));
+    r3->setParam(A_MODEL_NODE.get(ctx), *d);
+    EXPECT_EQ(RefChain{}, chainOf(*c));
+    EXPECT_EQ((RefChain{r1, r2, r3}), chainOf(*d));
+    delete r2;
+    EXPECT_EQ(RefChain{r3}, chainOf(*d));
+    EXPECT_TRUE(tree->getRefBlocks(*b).empty());
+    // A model block without a model is passed over.
+    addBlock(*top, "empty", A_MODEL_BLOCK.getString());
+    EXPECT_EQ(std::vector<Block*>{r1}, tree->getRefBlocks(*a));
+}
+
+TEST_F(ModelTree, ApplyingBindsToTheDesignOnce) {
+    Design other(ctx);
+    Model* only = Model::create(other, "only");
+    ASSERT_EQ((RefChain{r1, r2}), chainOf(*b));
+    PassContext::PassMap passes;
+    PassContext same(*design, passes);
+    tree->apply(same);
+    EXPECT_EQ((RefChain{r1, r2}), chainOf(*b));
+    PassContext another(other, passes);
+    tree->apply(another);
+    EXPECT_EQ(RefChain{}, chainOf(*only));
+    EXPECT_EQ("info.mModel", failedCheck([&] { tree->getSingleRefBlock(*b); }));
+}
+
+TEST_F(ModelTree, QueriesNeedABoundDesignAndACycleHasNoRoot) {
+    ModelTreePass unbound;
+    EXPECT_EQ("mDesignPtr", failedCheck([&] { unbound.getRefBlocks(*top); }));
+    // a -> b -> c -> a: every reference is single, yet no root is reached.
+    addModelRef(*c, "back", *a);
+    delete r1;
+    RefChain chain;
+    std::vector<const Model*> ancestry;
+    EXPECT_FALSE(tree->getRefChain(*c, chain));
+    EXPECT_FALSE(tree->getAncestryList(*a, ancestry));
+}
+
+}  // namespace
+}  // namespace fsdk
