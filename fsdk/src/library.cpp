@@ -7,6 +7,7 @@
 #include "contextimpl.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
 #include "fsdk/typeinferpass.h"
@@ -53,7 +54,7 @@ struct HandlerLibrary {
 // corridor, external memory, stall (all scoped), then port ordering, which
 // asks each constant for its value in the new Context itself.
 const std::vector<HandlerLibrary>& handlerLibraries() {
-    static const std::vector<HandlerLibrary> libraries = {};
+    static const std::vector<HandlerLibrary> libraries = {{&registerCoreBlocks, true}};
     return libraries;
 }
 

@@ -116,7 +116,6 @@ TEST_F(AggregateUnrolling, BlocksWithoutAggregatesOrWithBadTypesStay) {
 }
 
 TEST_F(AggregateUnrolling, BoundariesCarryOneSignalPerMember) {
-    test::registerTyping(ctx);
     Model* sub = Model::create(*design, "sub");
     Block* subSrc = typed(*sub, "s", {}, {{"y", kA2}, {"z", kT}});
     Block* out = addBlock(*sub, "o", A_OUTPUT_BLOCK.getString());

@@ -190,7 +190,6 @@ TEST_F(ComplexUnrolling, AnInvalidTypeLeavesTheBlockAlone) {
 }
 
 TEST_F(ComplexUnrolling, BoundariesCarryBothPartsUnderPartNames) {
-    test::registerTyping(ctx);
     Model* sub = Model::create(*design, "sub");
     Block* subSrc = typed(*sub, "s", {}, {{"y", kC}, {"t", kT}});
     Block* out = addBlock(*sub, "o", A_OUTPUT_BLOCK.getString());

@@ -292,7 +292,6 @@ TEST_F(VectorUnrolling, RegisteringTheDefaultReplacesAHandler) {
 class BoundaryVectorUnrolling : public VectorUnrolling {
 protected:
     BoundaryVectorUnrolling() : sub(Model::create(*design, "sub")) {
-        test::registerTyping(ctx);
         in = addBlock(*sub, "in", A_INPUT_BLOCK.getString());
         user = typed(*sub, "user", {{"p", kV3}, {"q", kT}}, {});
         connect(*in, "p", *user, "p");
