@@ -3,6 +3,7 @@
 fenba_add_gtest(fsdk_miscblocks_tests
   SOURCES
     testsupport.cpp
+    test_globals.cpp
     test_miscblocks.cpp
     test_miscunroll.cpp
   LIBS fsdk)
