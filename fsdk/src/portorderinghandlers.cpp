@@ -24,6 +24,16 @@ T& found(T* item) {
     return *item;
 }
 
+// Entry n of a block's ports or wires; `check` names the end a walk past
+// the last entry runs into.
+template <class It>
+auto nthEntry(It it, It end, int n, const char* check) -> decltype(&*it) {
+    if (n < 0) it = end;
+    for (int step = 0; step < n && it != end; ++step) ++it;
+    PORT_ORDERING_CHECK(it != end, check);
+    return it != end ? &*it : nullptr;
+}
+
 PureValueRef numberKey(const Block& block, int n) { return NumberValue::get(n, block.getContext()); }
 
 PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
@@ -95,25 +105,11 @@ const Wire& PortOrderingHandler::getOutputWireByNumber(const Block& block, int n
 }
 
 Port& DefaultPortOrderingHandler::getInputPortByNumber(Block& block, int n) const {
-    BlockPortIterator it = n < 0 ? block.port_end() : block.port_begin();
-    for (int step = 0; step < n; ++step) {
-        FSDK_ASSERT(it != block.port_end());
-        if (it == block.port_end()) break;
-        ++it;
-    }
-    FSDK_ASSERT(it != block.port_end());
-    return found(it != block.port_end() ? &*it : nullptr);
+    return found(nthEntry(block.port_begin(), block.port_end(), n, "it != block.port_end()"));
 }
 
 Wire& DefaultPortOrderingHandler::getOutputWireByNumber(Block& block, int n) const {
-    Block::iterator it = n < 0 ? block.end() : block.begin();
-    for (int step = 0; step < n; ++step) {
-        FSDK_ASSERT(it != block.end());
-        if (it == block.end()) break;
-        ++it;
-    }
-    FSDK_ASSERT(it != block.end());
-    return found(it != block.end() ? &*it : nullptr);
+    return found(nthEntry(block.begin(), block.end(), n, "it != block.end()"));
 }
 
 Port& ChannelInAndOutHandler::getInputPortByNumber(Block& block, int n) const {

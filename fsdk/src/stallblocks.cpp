@@ -299,6 +299,11 @@ void StallBoundaryVectorUnroller::postAttach() {
 
 // ----------------------------------------------------------- complex
 
+void StallBoundaryComplexUnroller::recordFlag(std::vector<bool>& flags, int n, bool isComplex) {
+    if (flags.size() <= static_cast<std::size_t>(n)) flags.resize(static_cast<std::size_t>(n) + 1, false);
+    flags[static_cast<std::size_t>(n)] = isComplex;
+}
+
 std::vector<int> StallBoundaryComplexUnroller::partCounts(const std::vector<bool>& complex) {
     std::vector<int> counts;
     for (bool isComplex : complex) counts.push_back(isComplex ? 2 : 1);
@@ -308,18 +313,14 @@ std::vector<int> StallBoundaryComplexUnroller::partCounts(const std::vector<bool
 ComplexUnroller::AttachMode StallBoundaryComplexUnroller::originalWire(Wire& wire, const ComplexDecorSpec& spec) {
     if (m_rejected) return AttachNone;
     if (isControlOutput(wire.getName())) return AttachWhole;
-    const std::size_t n = static_cast<std::size_t>(dataOutNumber(wire.getName()));
-    if (m_outComplex.size() <= n) m_outComplex.resize(n + 1, false);
-    m_outComplex[n] = spec.isComplex();
+    recordFlag(m_outComplex, dataOutNumber(wire.getName()), spec.isComplex());
     return AttachParts;
 }
 
 ComplexUnroller::AttachMode StallBoundaryComplexUnroller::originalPort(Port& port, const ComplexDecorSpec& spec) {
     if (m_rejected) return AttachNone;
     if (isControlInput(port.getName())) return AttachWhole;
-    const std::size_t n = static_cast<std::size_t>(dataInNumber(port.getName()));
-    if (m_inComplex.size() <= n) m_inComplex.resize(n + 1, false);
-    m_inComplex[n] = spec.isComplex();
+    recordFlag(m_inComplex, dataInNumber(port.getName()), spec.isComplex());
     return AttachParts;
 }
 

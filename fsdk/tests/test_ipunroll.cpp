@@ -10,12 +10,11 @@
 #include "fsdk/ipblocks.h"
 #include "fsdk/unrollaggpass.h"
 #include "fsdk/unrollcomplexpass.h"
-#include "unrolltesting.h"
+#include "blocktesting.h"
 
 namespace fsdk {
 namespace {
 
-using test::connect;
 
 const std::string kU12 = "(typeUFixed 12 4)";
 const std::string kU13 = "(typeUFixed 13 4)";
@@ -25,7 +24,7 @@ const std::string kS1 = "(typeSFixed 1 15)";
 
 std::string vec(int n, const std::string& t) { return "(typeVector " + std::to_string(n) + " " + t + ")"; }
 
-class IPUnrolling : public test::UnrollTest {
+class IPUnrolling : public test::BlockTest {
 protected:
     IPUnrolling() {
         registerIPBlocks(ctx);
@@ -33,39 +32,11 @@ protected:
     }
 
     PureValueRef real(double x) const { return NumberValue::get(x, ctx); }
-    PureValueRef pair(const StaticString& name, int k) const { return PureTupleValue::get(name.get(ctx), num(k), ctx); }
 
     Block* ip(const StaticString& type, const std::string& name) { return test::addBlock(*top, name, type.getString()); }
     static void set(Block& block, const StaticString& key, const PureValueRef& value) {
         block.setParam(key.get(block.getContext()), value);
     }
-    // A source of a typed wire feeding the input `key`.
-    Block* feedFrom(Block& block, const PureValueRef& key, const std::string& wireType) {
-        Block* source = typed(*top, "s" + std::to_string(sources++), {}, {{"o", wireType}});
-        connect(*source, "o", block, key);
-        return source;
-    }
-    // A consumer of the output wire (made when missing).
-    Block* consume(Block& block, const PureValueRef& wire, const std::string& wireType) {
-        Block* sink = typed(*top, "k" + std::to_string(sinks++), {{"i", wireType}}, {});
-        Wire* w = block.getWire(wire);
-        sink->setParam(str("i"), w ? *w : *Wire::create(block, wire));
-        return sink;
-    }
-    // The keys of a block's inputs and the names of its wires, in order.
-    static std::vector<std::string> portKeys(const Block& block) {
-        std::vector<std::string> keys;
-        for (const Port& port : block.ports()) keys.push_back(port.getName()->toString());
-        return keys;
-    }
-    static std::vector<std::string> wireNames(const Block& block) {
-        std::vector<std::string> names;
-        for (const Wire& wire : block) names.push_back(wire.getName()->toString());
-        return names;
-    }
-
-    int sources = 0;
-    int sinks = 0;
 };
 
 using Names = std::vector<std::string>;

@@ -6,12 +6,11 @@
 
 #include "fsdk/globals.h"
 #include "fsdk/stallblocks.h"
-#include "unrolltesting.h"
+#include "blocktesting.h"
 
 namespace fsdk {
 namespace {
 
-using test::connect;
 using Names = std::vector<std::string>;
 using Keys = std::vector<PureValueRef>;
 
@@ -19,33 +18,12 @@ const std::string kBit = "(typeUFixed 1 0)";
 const std::string kU8 = "(typeUFixed 8 0)";
 const std::string kS1 = "(typeSFixed 1 15)";
 
-class StallBlocks : public test::UnrollTest {
+class StallBlocks : public test::BlockTest {
 protected:
     StallBlocks() { registerStallBlocks(*ctx); }
 
     PureValueRef numbered(const StaticString& kind, int n) const { return PureTupleValue::get(kind.get(ctx), num(n), ctx); }
 
-    Block* feedFrom(Block& block, const PureValueRef& key, const std::string& wireType) {
-        Block* source = typed(*top, "s" + std::to_string(sources++), {}, {{"o", wireType}});
-        connect(*source, "o", block, key);
-        return source;
-    }
-    Block* consume(Block& block, const PureValueRef& wire, const std::string& wireType) {
-        Block* sink = typed(*top, "k" + std::to_string(sinks++), {{"i", wireType}}, {});
-        Wire* w = block.getWire(wire);
-        sink->setParam(str("i"), w ? *w : *Wire::create(block, wire));
-        return sink;
-    }
-    static Names portKeys(const Block& block) {
-        Names keys;
-        for (const Port& port : block.ports()) keys.push_back(port.getName()->toString());
-        return keys;
-    }
-    static Names wireNames(const Block& block) {
-        Names names;
-        for (const Wire& wire : block) names.push_back(wire.getName()->toString());
-        return names;
-    }
     std::string typeText(const PureValueRef& value) const { return value.valid() ? value->toString() : "-"; }
 
     // A stall enter (or exit) block with the stall and valid signals and
@@ -64,9 +42,6 @@ protected:
         }
         return block;
     }
-
-    int sources = 0;
-    int sinks = 0;
 };
 
 // ------------------------------------------------------------- typing

@@ -130,6 +130,7 @@ public:
     void postAttach() override;
 
 private:
+    static void recordFlag(std::vector<bool>& flags, int n, bool isComplex);
     // A complex signal takes two numbers, a real one one.
     static std::vector<int> partCounts(const std::vector<bool>& complex);
 
