@@ -255,14 +255,12 @@ public:
     }
 
     void wireForward(const Wire& wire, const RefChain& chain) {
-        if (!mWiresVisited.insert({chain, &wire}).second) return;
-        if (!decide(mOwner.keep(wire, chain), wire, mWires)) return;
+        if (!visit(mWiresVisited, wire, chain, mWires)) return;
         for (const Port& port : wire.ports()) portForward(port, chain);
     }
 
     void portForward(const Port& port, const RefChain& chain) {
-        if (!mPortsVisited.insert({chain, &port}).second) return;
-        if (!decide(mOwner.keep(port, chain), port, mPorts)) return;
+        if (!visit(mPortsVisited, port, chain, mPorts)) return;
         const Block& block = port.getBlock();
         if (mModelTree && isOfKind(block, {&A_MODEL_BLOCK})) {
             // Into the referenced model, at its inputs of the port's name.
@@ -285,20 +283,17 @@ public:
     }
 
     void blockForward(const Block& block, const RefChain& chain) {
-        if (!mBlocksVisited.insert({chain, &block}).second) return;
-        if (!decide(mOwner.keep(block, chain), block, mBlocks)) return;
+        if (!visit(mBlocksVisited, block, chain, mBlocks)) return;
         for (const Wire& wire : block) wireForward(wire, chain);
     }
 
     void portBackward(const Port& port, const RefChain& chain) {
-        if (!mPortsVisited.insert({chain, &port}).second) return;
-        if (!decide(mOwner.keep(port, chain), port, mPorts)) return;
+        if (!visit(mPortsVisited, port, chain, mPorts)) return;
         wireBackward(port.getWire(), chain);
     }
 
     void wireBackward(const Wire& wire, const RefChain& chain) {
-        if (!mWiresVisited.insert({chain, &wire}).second) return;
-        if (!decide(mOwner.keep(wire, chain), wire, mWires)) return;
+        if (!visit(mWiresVisited, wire, chain, mWires)) return;
         const Block& block = wire.getBlock();
         if (mModelTree && isOfKind(block, {&A_MODEL_BLOCK})) {
             if (!decide(mOwner.keep(block, chain), block, mBlocks)) return;
@@ -319,8 +314,7 @@ public:
     }
 
     void blockBackward(const Block& block, const RefChain& chain) {
-        if (!mBlocksVisited.insert({chain, &block}).second) return;
-        if (!decide(mOwner.keep(block, chain), block, mBlocks)) return;
+        if (!visit(mBlocksVisited, block, chain, mBlocks)) return;
         for (const Port& port : block.ports()) portBackward(port, chain);
     }
 
@@ -336,6 +330,17 @@ public:
     std::vector<const Block*> mBlocks;
 
 private:
+    template <class E>
+    using Visited = std::set<std::pair<RefChain, const E*>>;
+
+    // The first visit of the element in the chain's instance: asks keep,
+    // records, and tells whether the walk goes on.
+    template <class E>
+    bool visit(Visited<E>& visited, const E& element, const RefChain& chain, std::vector<const E*>& recorded) {
+        if (!visited.insert({chain, &element}).second) return false;
+        return decide(mOwner.keep(element, chain), element, recorded);
+    }
+
     // Records on 2 and 3; true when the walk goes on (0 and 2).
     template <class E>
     static bool decide(KeepResult result, const E& element, std::vector<const E*>& recorded) {
