@@ -179,3 +179,47 @@ TEST_F(CoreUnrolling, ComplexPackingOfVectorsIsCopiedPerElement) {
 
 }  // namespace
 }  // namespace fsdk
+
+namespace fsdk {
+namespace {
+
+TEST_F(CoreUnrolling, VectorsOfComplexCrossAModelBoundaryInPieces) {
+    // top: src.v -> r(sub).x, r.y -> k; sub: in.x -> f -> out.y, where f is
+    // copied per element and per part.
+    const std::string vc = vec(2, kC);
+    ctx->getBlockClass(str("copied"))->registerHandler<TypeInferHandler2>(new test::ParamTyping);
+    registerDefaultVectorUnrollHandler(*ctx->getBlockClass(str("copied")));
+    ctx->getBlockClass(str("copied"))->registerHandler<ComplexUnrollHandler>(new ComplexUnrollHandler);
+    Model* sub = Model::create(*design, "sub");
+    Block* in = addBlock(*sub, "in", "inputBlock");
+    Block* f = typed(*sub, "f", {{"a", vc}}, {{"o", vc}});
+    f->setParam(A_BLOCK_TYPE.get(ctx), str("copied"));
+    Block* out = addBlock(*sub, "out", "outputBlock");
+    connect(*in, "x", *f, "a");
+    connect(*f, "o", *out, "y");
+    Block* src = typed(*top, "src", {}, {{"v", vc}});
+    Block* ref = test::addModelRef(*top, "r", *sub);
+    connect(*src, "v", *ref, "x");
+    Block* k = sink("k", wireOf(*ref, "y"), vc);
+    run({UnrollVectorCrossModelPass::sName, UnrollVectorPass::sName, UnrollComplexCrossModelPass::sName,
+         UnrollComplexPass::sName});
+
+    EXPECT_TRUE(log.entries.empty()) << (log.entries.empty() ? "" : log.entries.front().message);
+    for (const char* copy : {"((f 0) real)", "((f 0) imag)", "((f 1) real)", "((f 1) imag)"})
+        EXPECT_NE(nullptr, block(*sub, copy)) << copy;
+    EXPECT_EQ(nullptr, sub->getBlock(str("f")));
+    // The two sides of the boundary carry the same four pieces.
+    const Block* inside = block(*sub, "((in vunroll) cunroll)");
+    const Block* outside = block("((r vunroll) cunroll)");
+    ASSERT_TRUE(inside && outside);
+    for (const char* piece : {"(x real 0)", "(x imag 0)", "(x real 1)", "(x imag 1)"}) {
+        EXPECT_NE(nullptr, inside->getWire(type(piece))) << piece;
+        EXPECT_NE(nullptr, outside->getPort(type(piece))) << piece;
+    }
+    for (const char* piece : {"(y real 0)", "(y imag 0)", "(y real 1)", "(y imag 1)"})
+        EXPECT_NE(nullptr, outside->getWire(type(piece))) << piece;
+    EXPECT_EQ("vectorPackBlock", typeOf(k->getPort(str("i"))->getWire().getBlock()));
+}
+
+}  // namespace
+}  // namespace fsdk
