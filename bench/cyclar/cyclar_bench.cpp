@@ -44,9 +44,11 @@ double referenceSeconds(const Netlist& n, int64_t cycles)
 }
 
 // The simulator must agree with the reference before its speed means anything.
-bool agrees(const Netlist& n)
+// The check runs more cycles than the design has stages, so it also fills
+// every register: a fresh design holds zeros that take one cycle per stage to
+// flush, and timing it would leave most of a long shift register idle.
+bool agrees(const Netlist& n, Built& b)
 {
-    Built b(n);
     netgen::Reference ref(n);
     for (int c = 0; c < 3 * n.stages + 20; ++c) {
         uint32_t x = static_cast<uint32_t>(c * 13 + 5) & 0xFFFF;
@@ -62,13 +64,11 @@ bool agrees(const Netlist& n)
 void simulate(benchmark::State& state, Kind kind)
 {
     Netlist n = Netlist::Make(kind, static_cast<int>(state.range(0)));
-    if (!agrees(n)) {
+    Built b(n);
+    if (!agrees(n, b)) {
         state.SkipWithError("simulator and reference model disagree");
         return;
     }
-    Built b(n);
-    b.input->SetIntValue(1);
-    b.manager.Run(1);
     int64_t cycles = 0;
     double simSeconds = 0;
     for (auto _ : state) {

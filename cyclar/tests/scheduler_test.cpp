@@ -15,21 +15,24 @@ using Sim::Node_Downshifter;
 using Sim::Node_Perimeter_In;
 using Sim::Node_Perimeter_Out;
 
-// Passes its 8-bit input through and counts its evaluations.
+// Passes its 8-bit input through, plus the optional input "add", and counts
+// its evaluations.
 class Counting : public Sim::Node_Concurrent {
 public:
     void CreatePorts(const Sim::ParamSource&) override
     {
         in_ = AddPort(NewInputPort("in", 8, Sim::kUnconnectedZero));
+        add_ = AddPort(NewInputPort("add", 8, Sim::kUnconnectedZero));
         out_ = AddPort(NewOutputPort("out", 8));
     }
     bool Evaluate() override
     {
         ++evaluations;
-        return out_->SetIntValue(in_->GetIntValue());
+        return out_->SetIntValue(in_->GetIntValue() + add_->GetIntValue());
     }
     int evaluations = 0;
     Sim::Port_Base* in_ = nullptr;
+    Sim::Port_Base* add_ = nullptr;
     Sim::Port_Base* out_ = nullptr;
 };
 
@@ -83,6 +86,43 @@ TEST(Scheduler, SourcesSettleBeforeTheirReaders)
     for (Counting* n : chain)
         EXPECT_EQ(n->evaluations, 1) << n->GetName();
     EXPECT_EQ(chain[0]->out_->GetIntValue(), 7u);
+}
+
+TEST(Scheduler, RegisteredRingEvaluatesEachNodeOncePerCycle)
+{
+    // r[i] <= r[i-1] + x around a ring: every register changes at every edge
+    // and every adder is queued by both its register and x, yet a cycle's
+    // work is one evaluation per adder, whatever the registration order
+    // (adders last-first, then the registers, then x).
+    constexpr int kStages = 300;
+    Manager m("t");
+    std::vector<Counting*> add(kStages);
+    std::vector<Sim::Node_DFFE*> reg(kStages);
+    for (int i = kStages - 1; i >= 0; --i)
+        add[i] = m.NewNode<Counting>("add" + std::to_string(i));
+    for (int i = 0; i < kStages; ++i)
+        reg[i] = m.NewNode<Sim::Node_DFFE>("r" + std::to_string(i), Params({{"array_width", QZC::ParamValue(8)}}));
+    auto* x = m.NewNode<Node_Perimeter_In>("x", Width(8));
+    for (int i = 0; i < kStages; ++i) {
+        link(reg[(i + kStages - 1) % kStages], "dataout", add[i], "in");
+        link(x, "(perimeter io)", add[i], "add");
+        link(add[i], "out", reg[i], "datain");
+    }
+    // All registers start at 0 and the first edge loads nothing, so after
+    // cycle t each holds the sum of x over cycles 1 to t - 1.
+    unsigned sum = 0;
+    for (int t = 1; t <= 600; ++t) {
+        unsigned xt = (t * 37 + 11) & 0xFFu;
+        x->SetIntValue(xt);
+        for (Counting* n : add)
+            n->evaluations = 0;
+        m.Run(1);
+        for (int i = 0; i < kStages; ++i) {
+            ASSERT_EQ(add[i]->evaluations, 1) << "cycle " << t << " add" << i;
+            ASSERT_EQ(reg[i]->FindPort("dataout")->GetIntValue(), sum) << "cycle " << t << " r" << i;
+        }
+        sum = (sum + xt) & 0xFFu;
+    }
 }
 
 TEST(Scheduler, UnstableLoopIsReportedOnceAndDropsNothingForGood)
