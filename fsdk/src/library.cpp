@@ -6,10 +6,14 @@
 
 #include "contextimpl.h"
 #include "fsdk/corevalues.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/ipblocks.h"
 #include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
+#include "fsdk/portorderinghandlers.h"
+#include "fsdk/stallblocks.h"
 #include "fsdk/typeinferpass.h"
 #include "fsdk/unrollaggpass.h"
 #include "fsdk/unrollcomplexpass.h"
@@ -54,7 +58,13 @@ struct HandlerLibrary {
 // corridor, external memory, stall (all scoped), then port ordering, which
 // asks each constant for its value in the new Context itself.
 const std::vector<HandlerLibrary>& handlerLibraries() {
-    static const std::vector<HandlerLibrary> libraries = {{&registerCoreBlocks, true}};
+    static const std::vector<HandlerLibrary> libraries = {
+        {&registerCoreBlocks, true},
+        {&registerIPBlocks, true},
+        {&registerCorridorBlocks, true},
+        {[](Context* ctx) { registerStallBlocks(*ctx); }, true},
+        {[](Context* ctx) { registerPortOrderingHandlers(*ctx); }, false},
+    };
     return libraries;
 }
 
