@@ -47,7 +47,7 @@ PureValueRef numbered(const StaticString& kind, const PureValueRef& number) {
     return PureTupleValue::get(kind.get(ctx), number, ctx);
 }
 
-// A type rebuilt through its numeric specification: empty for anything that
+// A type rebuilt through its NumTypeSpec: empty for anything that
 // is no numeric type (an aggregate, none).
 PureValueRef rebuilt(const NumTypeSpec& spec) { return spec.toValue(ContextMgr::get()); }
 

@@ -1,4 +1,4 @@
-// Numeric type specifications and the type decorations: the type operations
+// Numeric types (NumTypeSpec) and their decorations: the type operations
 // (checked against exact GMP and MPFR arithmetic where they promise that a
 // type holds a value), the type-value encoding in both directions, and the
 // integer width helpers.

@@ -125,7 +125,7 @@ public:
     void fromFixedValue(const ValueRefBase<const Value>& constant, bool firstOnly);
 
 private:
-    // Both widths must fit an int, else the spec is invalidated.
+    // Both widths must fit an int, else the type is made invalid.
     void setFixedChecked(bool isSigned, std::int64_t intBits, std::int64_t fracBits);
 
     TypeClass mClass;
