@@ -249,6 +249,13 @@ TEST_F(HostTest, ModulesAreLoadedPrivatelyAndKeepTheirOwnState) {
   EXPECT_EQ(dlsym(RTLD_DEFAULT, "mexFunction"), nullptr);  // not in the global scope
 }
 
+TEST_F(HostTest, ModulesGiveTheirExportedSymbolsOnly) {
+  mexhost::Module& twin = host.load(PROBE_TWIN_MODULE, "twin");
+  EXPECT_EQ(twin.symbol("mexFunction"), reinterpret_cast<void*>(twin.entry()));
+  EXPECT_EQ(twin.symbol("probeInternal"), nullptr);  // hidden
+  EXPECT_EQ(twin.symbol(nullptr), nullptr);
+}
+
 TEST_F(HostTest, LoadingFailuresAreClear) {
   try {
     host.load("/nonexistent/dir/thing.mexa64");
