@@ -130,6 +130,7 @@ struct Node {
   bool call = false;  // a name followed by an argument list
   std::vector<std::unique_ptr<Node>> operands;  // arguments or operands
   std::vector<std::vector<std::unique_ptr<Node>>> rows;  // matrix and cell literals
+  size_t depth = 1;  // of the tree this node heads
 };
 
 using NodePtr = std::unique_ptr<Node>;
@@ -138,6 +139,10 @@ struct Statement {
   std::string target;  // empty: no assignment
   NodePtr expression;
 };
+
+// Parsing, evaluating and freeing a tree are recursive: nesting and chains
+// of operators are bounded so that no text can exhaust the stack.
+constexpr size_t kMaxNesting = 256;
 
 class Parser {
  public:
@@ -192,18 +197,19 @@ class Parser {
     return s;
   }
 
-  static NodePtr binary(Node::Kind kind, NodePtr lhs, NodePtr rhs) {
+  NodePtr binary(Node::Kind kind, NodePtr lhs, NodePtr rhs) {
     auto op = std::make_unique<Node>();
     op->kind = kind;
     op->operands.push_back(std::move(lhs));
     op->operands.push_back(std::move(rhs));
-    return op;
+    return finish(std::move(op));
   }
 
   // Precedence as MATLAB's: ^ binds tighter than a sign (-2^2 is -4), the
   // sign tighter than * and /, those tighter than + and -. Inside brackets a
   // blank separates elements: "[1 -2]" has two, "[1 - 2]" one.
   NodePtr expression(bool inBrackets) {
+    const Nesting nesting(*this);
     NodePtr lhs = term(inBrackets);
     while (isPunct(peek(), '+') || isPunct(peek(), '-')) {
       if (inBrackets && peek().spaceBefore && !peek(1).spaceBefore) break;
@@ -223,12 +229,13 @@ class Parser {
   }
 
   NodePtr unary(bool inBrackets) {
+    const Nesting nesting(*this);
     if (isPunct(peek(), '-')) {
       ++pos_;
       auto n = std::make_unique<Node>();
       n->kind = Node::Negate;
       n->operands.push_back(unary(inBrackets));
-      return n;
+      return finish(std::move(n));
     }
     if (isPunct(peek(), '+')) {
       ++pos_;
@@ -248,6 +255,7 @@ class Parser {
   }
 
   NodePtr exponent(bool inBrackets) {
+    const Nesting nesting(*this);
     if (isPunct(peek(), '-') || isPunct(peek(), '+')) {
       const bool negate = next().text[0] == '-';
       NodePtr operand = exponent(inBrackets);
@@ -255,7 +263,7 @@ class Parser {
       auto n = std::make_unique<Node>();
       n->kind = Node::Negate;
       n->operands.push_back(std::move(operand));
-      return n;
+      return finish(std::move(n));
     }
     return primary(inBrackets);
   }
@@ -303,7 +311,7 @@ class Parser {
     } else {
       unexpected(t);
     }
-    return n;
+    return finish(std::move(n));
   }
 
   std::vector<std::vector<NodePtr>> rows(char close) {
@@ -334,8 +342,36 @@ class Parser {
     return nonEmpty;
   }
 
+  [[noreturn]] void tooDeep() const { syntaxError(peek().column, "expression nested too deeply"); }
+
+  // Sets the depth of a node whose children are complete.
+  NodePtr finish(NodePtr n) const {
+    size_t below = 0;
+    for (const NodePtr& o : n->operands) below = std::max(below, o->depth);
+    for (const auto& row : n->rows)
+      for (const NodePtr& e : row) below = std::max(below, e->depth);
+    n->depth = below + 1;
+    if (n->depth > kMaxNesting) tooDeep();
+    return n;
+  }
+
+  // One level of the recursive descent, for as long as it lives.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxNesting) parser_.tooDeep();
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
   std::vector<Token> tokens_;
   size_t pos_ = 0;
+  size_t nesting_ = 0;
 };
 
 // ---------------------------------------------------------------- values

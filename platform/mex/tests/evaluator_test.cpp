@@ -284,6 +284,31 @@ TEST_F(Evaluator, BuiltinsDispAndLasterr) {
   EXPECT_EQ(textOf(host.base().get("e")), "Undefined function 'nosuch'.");
 }
 
+// However deep the text nests, the evaluator answers with an error rather
+// than exhausting its stack.
+TEST_F(Evaluator, DeepNestingIsRefused) {
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string out;
+    for (size_t k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  const std::string ok[] = {repeat("(", 100) + "1" + repeat(")", 100), repeat("1+", 200) + "1",
+                            repeat("-", 200) + "1", repeat("[", 100) + "1" + repeat("]", 100)};
+  for (const std::string& e : ok) EXPECT_NO_THROW(host.value(e)) << e.substr(0, 20);
+  const std::string deep[] = {repeat("(", 100000) + "1" + repeat(")", 100000), repeat("1+", 100000) + "1",
+                              repeat("-", 100000) + "1", repeat("2^", 100000) + "1",
+                              repeat("{", 100000) + repeat("}", 100000), repeat("f(", 100000) + repeat(")", 100000),
+                              repeat("-(", 100) + repeat("1+", 200) + "1" + repeat(")", 100)};
+  for (const std::string& e : deep) {
+    try {
+      host.value(e);
+      ADD_FAILURE() << e.substr(0, 20);
+    } catch (const mexhost::MatlabError& error) {
+      EXPECT_NE(std::string(error.what()).find("expression nested too deeply"), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST_F(Evaluator, EvaluationLeavesNoArraysBehind) {
   host.eval("warm = {1};");
   const size_t before = mexhost::liveArrays();
