@@ -71,21 +71,7 @@ void addToSpan(Span& span, double x) {
     span.any = true;
 }
 
-// Rounded to `fraction` bits, does any value need more than `intBits`
-// integer bits?
-bool roundingCarries(const double* real, const double* imag, std::size_t count, int intBits, int fraction) {
-    simulation::MPZ rounded;
-    auto carries = [&](double x) {
-        if (!std::isfinite(x)) return false;
-        roundedMagnitude(rounded, x, fraction);
-        return mpz_sgn(rounded.value) != 0 && mpz_sizeinbase(rounded, 2) > static_cast<std::size_t>(intBits + fraction);
-    };
-    for (std::size_t i = 0; i < count; ++i)
-        if (carries(real[i]) || (imag && carries(imag[i]))) return true;
-    return false;
-}
-
-BestDataType bestType(const Span& span, const double* real, const double* imag, std::size_t count) {
+BestDataType bestType(const Span& span) {
     if (!span.any) return {false, 1, 0};
     const int sign = span.negative ? 1 : 0;
     int intBits = span.intBits;
@@ -94,14 +80,10 @@ BestDataType bestType(const Span& span, const double* real, const double* imag, 
 
     // Too wide: values below one give up their leading zero fraction bits
     // first (the integer part goes negative), then low bits are rounded off.
+    // A double has 53 significant bits, so the largest value still fits
+    // exactly and no rounded value outgrows the integer bits.
     if (intBits == 0) intBits = span.leading + 1;
-    if (intBits + sign + fraction > 64) {
-        fraction = 64 - sign - intBits;
-        if (roundingCarries(real, imag, count, intBits, fraction)) {
-            ++intBits;
-            --fraction;
-        }
-    }
+    if (intBits + sign + fraction > 64) fraction = 64 - sign - intBits;
     return {span.negative, intBits + sign + fraction, fraction};
 }
 
@@ -119,7 +101,7 @@ BestDataType determineBestDataTypeForVectorComplex(const double* real, const dou
         addToSpan(span, real[i]);
         if (imag) addToSpan(span, imag[i]);
     }
-    return bestType(span, real, imag, count);
+    return bestType(span);
 }
 
 void roundSatDoubleToWideTypedFormat(double value, int width, int fraction, bool isSigned,
