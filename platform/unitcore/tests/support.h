@@ -1,4 +1,4 @@
-// Helpers of the layer's tests: RAII GMP and MPFR values, a temporary
+// Helpers of the layer's tests: an RAII GMP rational, a temporary
 // directory, a message handler that records what it is shown, and the probe
 // module loaded as a host loads a module.
 #pragma once
@@ -14,32 +14,21 @@
 #include <utility>
 #include <vector>
 
+#include <simulation/amath.h>
+
 #include "unitcore/messages.h"
 
 namespace uctest {
 
+using Mpz = simulation::MPZ;
+using Mpfr = simulation::MPFR;
+
 struct Mpq {
-    Mpq() { mpq_init(v); }
-    ~Mpq() { mpq_clear(v); }
+    Mpq() { mpq_init(value); }
+    ~Mpq() { mpq_clear(value); }
     Mpq(const Mpq&) = delete;
     Mpq& operator=(const Mpq&) = delete;
-    mpq_t v;
-};
-
-struct Mpz {
-    Mpz() { mpz_init(v); }
-    ~Mpz() { mpz_clear(v); }
-    Mpz(const Mpz&) = delete;
-    Mpz& operator=(const Mpz&) = delete;
-    mpz_t v;
-};
-
-struct Mpfr {
-    explicit Mpfr(mpfr_prec_t precision) { mpfr_init2(v, precision); }
-    ~Mpfr() { mpfr_clear(v); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    mpfr_t v;
+    mpq_t value;
 };
 
 // A fresh directory, removed with everything in it at the end.

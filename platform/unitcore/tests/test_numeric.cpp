@@ -29,24 +29,24 @@ void expectedWord(mpz_ptr out, double v, int w, int f, bool s) {
     }
     Mpz low, high;
     if (s) {
-        mpz_ui_pow_ui(high.v, 2, static_cast<unsigned long>(w - 1));
-        mpz_neg(low.v, high.v);
+        mpz_ui_pow_ui(high.value, 2, static_cast<unsigned long>(w - 1));
+        mpz_neg(low.value, high.value);
     } else {
-        mpz_set_ui(low.v, 0);
-        mpz_ui_pow_ui(high.v, 2, static_cast<unsigned long>(w));
+        mpz_set_ui(low.value, 0);
+        mpz_ui_pow_ui(high.value, 2, static_cast<unsigned long>(w));
     }
-    mpz_sub_ui(high.v, high.v, 1);
+    mpz_sub_ui(high.value, high.value, 1);
     if (std::isinf(v)) {
-        mpz_set(out, v < 0 ? low.v : high.v);
+        mpz_set(out, v < 0 ? low.value : high.value);
         return;
     }
     Mpfr x(4096);
-    mpfr_set_d(x.v, v, MPFR_RNDN);
-    mpfr_mul_2si(x.v, x.v, f, MPFR_RNDN);
-    mpfr_round(x.v, x.v);
-    mpfr_get_z(out, x.v, MPFR_RNDN);
-    if (mpz_cmp(out, low.v) < 0) mpz_set(out, low.v);
-    if (mpz_cmp(out, high.v) > 0) mpz_set(out, high.v);
+    mpfr_set_d(x.value, v, MPFR_RNDN);
+    mpfr_mul_2si(x.value, x.value, f, MPFR_RNDN);
+    mpfr_round(x.value, x.value);
+    mpfr_get_z(out, x.value, MPFR_RNDN);
+    if (mpz_cmp(out, low.value) < 0) mpz_set(out, low.value);
+    if (mpz_cmp(out, high.value) > 0) mpz_set(out, high.value);
 }
 
 struct Word {
@@ -65,8 +65,8 @@ void checkRoundSat(double v, int w, int f, bool s) {
     Word got;
     Mpz expected;
     roundSatDoubleToWideTypedFormat(v, w, f, s, got.word);
-    expectedWord(expected.v, v, w, f, s);
-    EXPECT_EQ(0, mpz_cmp(expected.v, got.word.value))
+    expectedWord(expected.value, v, w, f, s);
+    EXPECT_EQ(0, mpz_cmp(expected.value, got.word.value))
         << describe(v, w, f, s) << ": got " << mpz_get_str(nullptr, 10, got.word.value);
     EXPECT_TRUE(got.word.isFixed());
 }
@@ -103,10 +103,10 @@ bool isWhole(mpq_srcptr q) { return mpz_cmp_ui(mpq_denref(q), 1) == 0; }
 // Does the integer lie in the range of (w, s)?
 bool fits(mpz_srcptr n, const BestDataType& t) {
     Mpz limit;
-    mpz_ui_pow_ui(limit.v, 2, static_cast<unsigned long>(t.isSigned ? t.wordLength - 1 : t.wordLength));
-    if (mpz_cmp(n, limit.v) >= 0) return false;
-    mpz_neg(limit.v, limit.v);
-    return t.isSigned ? mpz_cmp(n, limit.v) >= 0 : mpz_sgn(n) >= 0;
+    mpz_ui_pow_ui(limit.value, 2, static_cast<unsigned long>(t.isSigned ? t.wordLength - 1 : t.wordLength));
+    if (mpz_cmp(n, limit.value) >= 0) return false;
+    mpz_neg(limit.value, limit.value);
+    return t.isSigned ? mpz_cmp(n, limit.value) >= 0 : mpz_sgn(n) >= 0;
 }
 
 // What a best type must give for a set of finite values: signed iff any is
@@ -123,15 +123,15 @@ bool checkBestType(const std::vector<double>& values, const BestDataType& t, con
     Mpq q;
     Mpz rounded;
     for (const double v : values) {
-        scaled(q.v, v, t.fractionLength);
-        exact = exact && isWhole(q.v);
+        scaled(q.value, v, t.fractionLength);
+        exact = exact && isWhole(q.value);
         Mpfr x(4096);
-        mpfr_set_q(x.v, q.v, MPFR_RNDN);
-        mpfr_round(x.v, x.v);
-        mpfr_get_z(rounded.v, x.v, MPFR_RNDN);
-        EXPECT_TRUE(fits(rounded.v, t)) << what << ": " << v << " rounds out of range";
-        scaled(q.v, v, t.fractionLength - 1);
-        coarser = coarser && isWhole(q.v);
+        mpfr_set_q(x.value, q.value, MPFR_RNDN);
+        mpfr_round(x.value, x.value);
+        mpfr_get_z(rounded.value, x.value, MPFR_RNDN);
+        EXPECT_TRUE(fits(rounded.value, t)) << what << ": " << v << " rounds out of range";
+        scaled(q.value, v, t.fractionLength - 1);
+        coarser = coarser && isWhole(q.value);
     }
     if (exact && t.fractionLength > 0) {
         EXPECT_FALSE(coarser) << what << ": one fraction bit fewer would do";
@@ -302,18 +302,18 @@ TEST(FloatPacking, MatchesTheHostEncodings) {
     Mpfr v(53);
     for (int i = 0; i < 5000; ++i) {
         const float f = randomFloat(rng);
-        mpfr_set_flt(v.v, f, MPFR_RNDN);
-        ASSERT_EQ(bitsOf(f), pack(v.v, 8, 23)) << f;
+        mpfr_set_flt(v.value, f, MPFR_RNDN);
+        ASSERT_EQ(bitsOf(f), pack(v.value, 8, 23)) << f;
         // Subnormals too, from their own range.
         const float sub = std::ldexp(static_cast<float>(rng() % (1u << 23)), -149) * (rng() % 2 ? -1.0f : 1.0f);
-        mpfr_set_flt(v.v, sub, MPFR_RNDN);
-        ASSERT_EQ(bitsOf(sub), pack(v.v, 8, 23)) << sub;
+        mpfr_set_flt(v.value, sub, MPFR_RNDN);
+        ASSERT_EQ(bitsOf(sub), pack(v.value, 8, 23)) << sub;
         double d;
         const std::uint64_t b = rng();
         std::memcpy(&d, &b, sizeof d);
         if (!std::isfinite(d)) continue;
-        mpfr_set_d(v.v, d, MPFR_RNDN);
-        ASSERT_EQ(bitsOf(d), pack(v.v, 11, 52)) << d;
+        mpfr_set_d(v.value, d, MPFR_RNDN);
+        ASSERT_EQ(bitsOf(d), pack(v.value, 11, 52)) << d;
     }
 }
 
@@ -333,10 +333,10 @@ TEST(FloatPacking, SpecialValuesAndCodeBits) {
         {[](mpfr_ptr x) { mpfr_set_ui_2exp(x, 1, -149, MPFR_RNDN); }, 0x00000001u, 0x00000001u, 1},
     };
     for (const Case& c : cases) {
-        c.set(v.v);
-        EXPECT_EQ(c.single, pack(v.v, 8, 23));
-        EXPECT_EQ(c.quiet, pack(v.v, 8, 23, false, true));
-        EXPECT_EQ((c.code << 32) | c.single, pack(v.v, 8, 23, true));
+        c.set(v.value);
+        EXPECT_EQ(c.single, pack(v.value, 8, 23));
+        EXPECT_EQ(c.quiet, pack(v.value, 8, 23, false, true));
+        EXPECT_EQ((c.code << 32) | c.single, pack(v.value, 8, 23, true));
     }
 }
 
@@ -348,22 +348,22 @@ TEST(FloatPacking, TruncatesTowardZeroAndRefusesValuesOutOfRange) {
     gmp_randseed_ui(state, 29);
     for (int i = 0; i < 2000; ++i) {
         // 100 random bits scaled over the single range, subnormals included.
-        mpfr_urandomb(v.v, state);
-        mpfr_mul_2si(v.v, v.v, static_cast<long>(rng() % 270) - 148, MPFR_RNDN);
-        if (rng() % 2) mpfr_neg(v.v, v.v, MPFR_RNDN);
-        if (mpfr_zero_p(v.v)) continue;
-        const float truncated = mpfr_get_flt(v.v, MPFR_RNDZ);
+        mpfr_urandomb(v.value, state);
+        mpfr_mul_2si(v.value, v.value, static_cast<long>(rng() % 270) - 148, MPFR_RNDN);
+        if (rng() % 2) mpfr_neg(v.value, v.value, MPFR_RNDN);
+        if (mpfr_zero_p(v.value)) continue;
+        const float truncated = mpfr_get_flt(v.value, MPFR_RNDZ);
         if (truncated == 0 || std::isinf(truncated)) continue;
-        ASSERT_EQ(bitsOf(truncated), pack(v.v, 8, 23)) << truncated;
+        ASSERT_EQ(bitsOf(truncated), pack(v.value, 8, 23)) << truncated;
     }
     gmp_randclear(state);
 
     for (const long exponent : {128L, 200L, -150L, -200L}) {
-        mpfr_set_ui_2exp(v.v, 1, exponent, MPFR_RNDN);
-        EXPECT_THROW(pack(v.v, 8, 23), unitcore::AssertionFailure) << exponent;
+        mpfr_set_ui_2exp(v.value, 1, exponent, MPFR_RNDN);
+        EXPECT_THROW(pack(v.value, 8, 23), unitcore::AssertionFailure) << exponent;
     }
-    mpfr_set_ui_2exp(v.v, 1, 127, MPFR_RNDN);
-    EXPECT_EQ(0x7F000000u, pack(v.v, 8, 23));
+    mpfr_set_ui_2exp(v.value, 1, 127, MPFR_RNDN);
+    EXPECT_EQ(0x7F000000u, pack(v.value, 8, 23));
 }
 
 TEST(FloatPacking, OddFormatsAgainstTheirDefinition) {
@@ -378,31 +378,31 @@ TEST(FloatPacking, OddFormatsAgainstTheirDefinition) {
         const int wF = 1 + static_cast<int>(rng() % 60);
         const long bias = (1L << (wE - 1)) - 1;
         Mpfr v(80), decoded(200), ulp(200);
-        mpfr_urandomb(v.v, state);
-        if (mpfr_zero_p(v.v)) continue;
+        mpfr_urandomb(v.value, state);
+        if (mpfr_zero_p(v.value)) continue;
         const long e = static_cast<long>(rng() % static_cast<unsigned long>(2 * bias + wF)) - (bias - 1) - wF;
-        mpfr_mul_2si(v.v, v.v, e + 1 - mpfr_get_exp(v.v), MPFR_RNDN);  // now 1.x * 2^e
+        mpfr_mul_2si(v.value, v.value, e + 1 - mpfr_get_exp(v.value), MPFR_RNDN);  // now 1.x * 2^e
         const bool negative = rng() % 2;
-        if (negative) mpfr_neg(v.v, v.v, MPFR_RNDN);
+        if (negative) mpfr_neg(v.value, v.value, MPFR_RNDN);
 
-        const simulation::MPZ bits = unitcore::packFloatingPointToMPZ(v.v, wE, wF, true, false);
+        const simulation::MPZ bits = unitcore::packFloatingPointToMPZ(v.value, wE, wF, true, false);
         Mpz field, frac;
-        mpz_fdiv_r_2exp(frac.v, bits, static_cast<mp_bitcnt_t>(wF));
-        mpz_fdiv_q_2exp(field.v, bits, static_cast<mp_bitcnt_t>(wF));
-        const long exponentField = static_cast<long>(mpz_fdiv_ui(field.v, 1UL << wE));
-        mpz_fdiv_q_2exp(field.v, field.v, static_cast<mp_bitcnt_t>(wE));
-        EXPECT_EQ(negative ? 1u : 0u, mpz_fdiv_ui(field.v, 2));
-        EXPECT_EQ(1u, mpz_fdiv_ui(field.v, 8) >> 1) << "code bits";
+        mpz_fdiv_r_2exp(frac.value, bits, static_cast<mp_bitcnt_t>(wF));
+        mpz_fdiv_q_2exp(field.value, bits, static_cast<mp_bitcnt_t>(wF));
+        const long exponentField = static_cast<long>(mpz_fdiv_ui(field.value, 1UL << wE));
+        mpz_fdiv_q_2exp(field.value, field.value, static_cast<mp_bitcnt_t>(wE));
+        EXPECT_EQ(negative ? 1u : 0u, mpz_fdiv_ui(field.value, 2));
+        EXPECT_EQ(1u, mpz_fdiv_ui(field.value, 8) >> 1) << "code bits";
         // normal: (2^wF + frac) * 2^(field - bias - wF); subnormal: frac * 2^(1 - bias - wF)
-        if (exponentField > 0) mpz_setbit(frac.v, static_cast<mp_bitcnt_t>(wF));
-        mpfr_set_z(decoded.v, frac.v, MPFR_RNDN);
+        if (exponentField > 0) mpz_setbit(frac.value, static_cast<mp_bitcnt_t>(wF));
+        mpfr_set_z(decoded.value, frac.value, MPFR_RNDN);
         const long scale = (exponentField > 0 ? exponentField : 1) - bias - wF;
-        mpfr_mul_2si(decoded.v, decoded.v, scale, MPFR_RNDN);
-        mpfr_set_ui_2exp(ulp.v, 1, scale, MPFR_RNDN);
-        mpfr_abs(v.v, v.v, MPFR_RNDN);
-        EXPECT_LE(mpfr_cmp(decoded.v, v.v), 0) << wE << "," << wF;
-        mpfr_add(decoded.v, decoded.v, ulp.v, MPFR_RNDN);
-        EXPECT_GT(mpfr_cmp(decoded.v, v.v), 0) << wE << "," << wF;
+        mpfr_mul_2si(decoded.value, decoded.value, scale, MPFR_RNDN);
+        mpfr_set_ui_2exp(ulp.value, 1, scale, MPFR_RNDN);
+        mpfr_abs(v.value, v.value, MPFR_RNDN);
+        EXPECT_LE(mpfr_cmp(decoded.value, v.value), 0) << wE << "," << wF;
+        mpfr_add(decoded.value, decoded.value, ulp.value, MPFR_RNDN);
+        EXPECT_GT(mpfr_cmp(decoded.value, v.value), 0) << wE << "," << wF;
     }
     gmp_randclear(state);
 }

@@ -23,13 +23,13 @@ std::string text(const FixedPoint& f) {
 // The smallest and largest value of a format, as exact rationals.
 void extremes(const FixedPoint& f, mpq_ptr low, mpq_ptr high) {
     Mpz n;
-    mpz_ui_pow_ui(n.v, 2, static_cast<unsigned long>(f.sign() ? f.width() - 1 : f.width()));
-    mpz_sub_ui(n.v, n.v, 1);
-    mpq_set_z(high, n.v);
+    mpz_ui_pow_ui(n.value, 2, static_cast<unsigned long>(f.sign() ? f.width() - 1 : f.width()));
+    mpz_sub_ui(n.value, n.value, 1);
+    mpq_set_z(high, n.value);
     if (f.sign()) {
-        mpz_add_ui(n.v, n.v, 1);
-        mpz_neg(n.v, n.v);
-        mpq_set_z(low, n.v);
+        mpz_add_ui(n.value, n.value, 1);
+        mpz_neg(n.value, n.value);
+        mpq_set_z(low, n.value);
     } else {
         mpq_set_ui(low, 0, 1);
     }
@@ -45,12 +45,12 @@ void extremes(const FixedPoint& f, mpq_ptr low, mpq_ptr high) {
 bool holds(const FixedPoint& f, mpq_srcptr q) {
     Mpq scaled, low, high;
     if (f.fraction() >= 0)
-        mpq_mul_2exp(scaled.v, q, static_cast<mp_bitcnt_t>(f.fraction()));
+        mpq_mul_2exp(scaled.value, q, static_cast<mp_bitcnt_t>(f.fraction()));
     else
-        mpq_div_2exp(scaled.v, q, static_cast<mp_bitcnt_t>(-f.fraction()));
-    if (mpz_cmp_ui(mpq_denref(scaled.v), 1) != 0) return false;
-    extremes(f, low.v, high.v);
-    return mpq_cmp(q, low.v) >= 0 && mpq_cmp(q, high.v) <= 0;
+        mpq_div_2exp(scaled.value, q, static_cast<mp_bitcnt_t>(-f.fraction()));
+    if (mpz_cmp_ui(mpq_denref(scaled.value), 1) != 0) return false;
+    extremes(f, low.value, high.value);
+    return mpq_cmp(q, low.value) >= 0 && mpq_cmp(q, high.value) <= 0;
 }
 
 FixedPoint randomFormat(std::mt19937_64& rng) {
@@ -70,14 +70,14 @@ TEST(FixedPointFormats, SumsAndProductsOfTheExtremesFit) {
         EXPECT_EQ(a.sign() || b.sign(), sum.sign());
         EXPECT_EQ(a.sign() || b.sign(), product.sign());
         Mpq aLow, aHigh, bLow, bHigh, r;
-        extremes(a, aLow.v, aHigh.v);
-        extremes(b, bLow.v, bHigh.v);
-        for (mpq_ptr x : {aLow.v, aHigh.v})
-            for (mpq_ptr y : {bLow.v, bHigh.v}) {
-                mpq_add(r.v, x, y);
-                EXPECT_TRUE(holds(sum, r.v)) << text(a) << " + " << text(b) << " -> " << text(sum);
-                mpq_mul(r.v, x, y);
-                EXPECT_TRUE(holds(product, r.v)) << text(a) << " * " << text(b) << " -> " << text(product);
+        extremes(a, aLow.value, aHigh.value);
+        extremes(b, bLow.value, bHigh.value);
+        for (mpq_ptr x : {aLow.value, aHigh.value})
+            for (mpq_ptr y : {bLow.value, bHigh.value}) {
+                mpq_add(r.value, x, y);
+                EXPECT_TRUE(holds(sum, r.value)) << text(a) << " + " << text(b) << " -> " << text(sum);
+                mpq_mul(r.value, x, y);
+                EXPECT_TRUE(holds(product, r.value)) << text(a) << " * " << text(b) << " -> " << text(product);
             }
     }
 }
