@@ -49,6 +49,13 @@ void expectedWord(mpz_ptr out, double v, int w, int f, bool s) {
     if (mpz_cmp(out, high.value) > 0) mpz_set(out, high.value);
 }
 
+std::string decimal(mpz_srcptr n) {
+    std::string text(mpz_sizeinbase(n, 10) + 2, '\0');
+    mpz_get_str(&text[0], 10, n);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
 struct Word {
     Word() { mpz_init(word.value); }
     ~Word() { mpz_clear(word.value); }
@@ -67,7 +74,7 @@ void checkRoundSat(double v, int w, int f, bool s) {
     roundSatDoubleToWideTypedFormat(v, w, f, s, got.word);
     expectedWord(expected.value, v, w, f, s);
     EXPECT_EQ(0, mpz_cmp(expected.value, got.word.value))
-        << describe(v, w, f, s) << ": got " << mpz_get_str(nullptr, 10, got.word.value);
+        << describe(v, w, f, s) << ": got " << decimal(got.word.value);
     EXPECT_TRUE(got.word.isFixed());
 }
 
@@ -199,7 +206,7 @@ TEST(RoundSat, WordsSaturateInPlace) {
         Word word;
         mpz_set_str(word.word.value, c.in, 10);
         roundSatWideTypedFormat(word.word, c.w, c.s);
-        EXPECT_STREQ(c.out, mpz_get_str(nullptr, 10, word.word.value)) << c.in << " in " << c.w;
+        EXPECT_EQ(c.out, decimal(word.word.value)) << c.in << " in " << c.w;
     }
     Word word;
     EXPECT_THROW(roundSatWideTypedFormat(word.word, 0, true), unitcore::AssertionFailure);
