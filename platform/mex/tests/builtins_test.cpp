@@ -1,7 +1,7 @@
 // The built-ins the host answers: fixed-point values (fi, double, get),
 // evalin and the recorded dialogs.
 #include "mexhost/host.hpp"
-#include "text_of.hpp"
+#include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,6 @@ using mexhost::CallResult;
 using mexhost::Host;
 
 namespace {
-
-std::vector<mwSize> dimsOf(const mxArray* a) {
-  return {mxGetDimensions(a), mxGetDimensions(a) + mxGetNumberOfDimensions(a)};
-}
 
 // Stored integer k of an integer array of any class, widened.
 long double storedAt(const mxArray* a, size_t k) {

@@ -1,6 +1,6 @@
 // The statement evaluator behind mexEvalString and Host::eval/value.
 #include "mexhost/host.hpp"
-#include "text_of.hpp"
+#include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,14 @@ using mexhost::Host;
 
 namespace {
 
-std::vector<mwSize> dimsOf(const mxArray* a) {
-  return {mxGetDimensions(a), mxGetDimensions(a) + mxGetNumberOfDimensions(a)};
-}
+struct ValueCase;
 
 class Evaluator : public ::testing::Test {
  protected:
+  // The value of the case's expression has the class, dimensions and
+  // elements it lists.
+  void expectValue(const ValueCase& c);
+
   Host host;
 };
 
@@ -29,6 +31,22 @@ struct ValueCase {
   std::vector<double> real;  // column-major
   std::vector<double> imag;  // empty: real array
 };
+
+void Evaluator::expectValue(const ValueCase& c) {
+  SCOPED_TRACE(c.expression);
+  ArrayPtr v = host.value(c.expression);
+  ASSERT_EQ(mxGetClassID(v.get()), c.cls);
+  EXPECT_EQ(dimsOf(v.get()), c.dims);
+  ASSERT_EQ(mxGetNumberOfElements(v.get()), c.real.size());
+  ASSERT_EQ(mxIsComplex(v.get()), !c.imag.empty());
+  for (size_t k = 0; k < c.real.size(); ++k) {
+    const double re = c.cls == mxLOGICAL_CLASS ? mxGetLogicals(v.get())[k] : mxGetPr(v.get())[k];
+    EXPECT_EQ(re, c.real[k]);
+    if (!c.imag.empty()) {
+      EXPECT_EQ(mxGetPi(v.get())[k], c.imag[k]);
+    }
+  }
+}
 
 TEST_F(Evaluator, NumericLiterals) {
   const ValueCase cases[] = {
@@ -55,21 +73,7 @@ TEST_F(Evaluator, NumericLiterals) {
       {"1 ... continued\n + 1", mxDOUBLE_CLASS, {1, 1}, {2}, {}},
       {"7 % a comment", mxDOUBLE_CLASS, {1, 1}, {7}, {}},
   };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(c.expression);
-    ArrayPtr v = host.value(c.expression);
-    ASSERT_EQ(mxGetClassID(v.get()), c.cls);
-    EXPECT_EQ(dimsOf(v.get()), c.dims);
-    ASSERT_EQ(mxGetNumberOfElements(v.get()), c.real.size());
-    EXPECT_EQ(mxIsComplex(v.get()), !c.imag.empty());
-    for (size_t k = 0; k < c.real.size(); ++k) {
-      const double re = c.cls == mxLOGICAL_CLASS ? mxGetLogicals(v.get())[k] : mxGetPr(v.get())[k];
-      EXPECT_EQ(re, c.real[k]);
-      if (!c.imag.empty()) {
-        EXPECT_EQ(mxGetPi(v.get())[k], c.imag[k]);
-      }
-    }
-  }
+  for (const ValueCase& c : cases) expectValue(c);
   EXPECT_TRUE(std::isnan(mxGetScalar(host.value("NaN").get())));
 }
 
@@ -102,20 +106,7 @@ TEST_F(Evaluator, ArithmeticAndConstants) {
       {"eps", mxDOUBLE_CLASS, {1, 1}, {std::ldexp(1.0, -52)}, {}},
       {"[inf -Inf]", mxDOUBLE_CLASS, {1, 2}, {INFINITY, -INFINITY}, {}},
   };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(c.expression);
-    ArrayPtr v = host.value(c.expression);
-    ASSERT_EQ(mxGetClassID(v.get()), c.cls);
-    EXPECT_EQ(dimsOf(v.get()), c.dims);
-    ASSERT_EQ(mxGetNumberOfElements(v.get()), c.real.size());
-    ASSERT_EQ(mxIsComplex(v.get()), !c.imag.empty());
-    for (size_t k = 0; k < c.real.size(); ++k) {
-      EXPECT_EQ(mxGetPr(v.get())[k], c.real[k]);
-      if (!c.imag.empty()) {
-        EXPECT_EQ(mxGetPi(v.get())[k], c.imag[k]);
-      }
-    }
-  }
+  for (const ValueCase& c : cases) expectValue(c);
   EXPECT_TRUE(std::isnan(mxGetScalar(host.value("nan").get())));
   EXPECT_TRUE(std::isnan(mxGetScalar(host.value("0 * Inf").get())));
 

@@ -2,7 +2,7 @@
 // shapes, the current model, and the stand-ins of the product's scripts.
 #include "mexhost/model.hpp"
 #include "mexhost/standins.hpp"
-#include "text_of.hpp"
+#include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,6 @@ using mexhost::Host;
 using mexhost::ScriptStandIn;
 
 namespace {
-
-std::vector<mwSize> dimsOf(const mxArray* a) {
-  return {mxGetDimensions(a), mxGetDimensions(a) + mxGetNumberOfDimensions(a)};
-}
 
 std::vector<double> doublesOf(const mxArray* a) {
   EXPECT_TRUE(mxIsDouble(a));
@@ -103,13 +99,7 @@ class ModelFunctionsTest : public ::testing::Test {
   void SetUp() override { host.load(PROBE_MODULE, "probe"); }
 
   CallResult call(const std::string& function, int nargout, const std::vector<std::string>& expressions) {
-    std::vector<ArrayPtr> values;
-    Args args;
-    for (const std::string& e : expressions) {
-      values.push_back(host.value(e));
-      args.push_back(values.back().get());
-    }
-    return host.call(function, nargout, args);
+    return callWith(host, function, nargout, expressions);
   }
 
   Host host;

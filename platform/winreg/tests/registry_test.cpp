@@ -3,12 +3,10 @@
 #include "winreg/registry.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/tempdir.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using winreg::Key;
@@ -110,10 +108,9 @@ TEST(RegistryFile, ReadsFailWhenTheBufferIsTooSmall) {
 }
 
 TEST(RegistryFile, OpenReadsTheFileTheSettingNames) {
-  char dir[] = "/tmp/winreg_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/registry.reg";
-  std::ofstream(file) << "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Cores]\n\"a\"=\"/x\"\n";
+  const testsupport::TempDir dir;
+  const std::string file = dir.file("registry.reg");
+  testsupport::writeFile(file, "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Cores]\n\"a\"=\"/x\"\n");
 
   unsetenv(winreg::kRegistryFileVariable);
   EXPECT_FALSE(Key::open(kRoot, kPath));
@@ -124,12 +121,12 @@ TEST(RegistryFile, OpenReadsTheFileTheSettingNames) {
   ASSERT_TRUE(key);
   EXPECT_EQ(listed(*key), (std::vector<std::string>{"a=/x"}));
   EXPECT_FALSE(Key::open(kRoot, "Software\\Vendor"));
-  const std::string empty = std::string(dir) + "/empty.reg";
-  std::ofstream(empty).flush();
+  const std::string empty = dir.file("empty.reg");
+  testsupport::writeFile(empty, "");
   setenv(winreg::kRegistryFileVariable, empty.c_str(), 1);
   EXPECT_FALSE(Key::open(kRoot, kPath));  // an empty registry has no keys
 
-  const std::string missing = std::string(dir) + "/missing.reg";
+  const std::string missing = dir.file("missing.reg");
   setenv(winreg::kRegistryFileVariable, missing.c_str(), 1);
   try {
     Key::open(kRoot, kPath);
@@ -137,12 +134,9 @@ TEST(RegistryFile, OpenReadsTheFileTheSettingNames) {
   } catch (const RegistryError& e) {
     EXPECT_EQ(std::string(e.what()), "cannot read the registry file '" + missing + "'");
   }
-  setenv(winreg::kRegistryFileVariable, dir, 1);  // a directory is no file
+  setenv(winreg::kRegistryFileVariable, dir.path().c_str(), 1);  // a directory is no file
   EXPECT_THROW(Key::open(kRoot, kPath), RegistryError);
   unsetenv(winreg::kRegistryFileVariable);
-  std::remove(file.c_str());
-  std::remove(empty.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include "winreg/registry.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/tempdir.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -49,27 +49,20 @@ std::string value(const std::string& name, const std::string& data) {
 class CoreFinder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/corefinder_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    registry_ = dir_ / "registry.reg";
     setenv(winreg::kRegistryFileVariable, registry_.c_str(), 1);
     host.load(COREFINDER_MODULE);
   }
-  void TearDown() override {
-    unsetenv(winreg::kRegistryFileVariable);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { unsetenv(winreg::kRegistryFileVariable); }
 
   // A core directory whose wizard.xml holds `wizard` (none when nullptr).
   std::string core(const std::string& name, const char* wizard) {
-    const fs::path path = dir_ / name;
+    const std::string path = dir_.file(name);
     fs::create_directories(path);
-    if (wizard) std::ofstream(path / "wizard.xml", std::ios::binary) << wizard;
-    return path.string();
+    if (wizard) testsupport::writeFile(path + "/wizard.xml", wizard);
+    return path;
   }
 
-  void writeRegistry(const std::string& text) { std::ofstream(registry_, std::ios::binary) << text; }
+  void writeRegistry(const std::string& text) { testsupport::writeFile(registry_, text); }
 
   // Both results of a call with no argument.
   std::pair<std::string, std::string> find() {
@@ -80,8 +73,8 @@ class CoreFinder : public ::testing::Test {
     return {textOf(r.outputs[0].get()), textOf(r.outputs[1].get())};
   }
 
-  fs::path dir_;
-  fs::path registry_;
+  testsupport::TempDir dir_;
+  std::string registry_ = dir_.file("registry.reg");
   Host host;
 };
 
@@ -91,7 +84,7 @@ TEST_F(CoreFinder, ListsTheMarkedCoresInRegistryOrder) {
   const std::string withBlanks = core("my cores/cic", "<w fennick=\"true\">");
   const std::string noWizard = core("fft", nullptr);
   writeRegistry(std::string(kKeyHeader) + "\n" + value("FIR II", marked) + value("NCO", unmarked) +
-                value("CIC", withBlanks + "/") + value("FFT", noWizard) + value("Gone", (dir_ / "absent").string()));
+                value("CIC", withBlanks + "/") + value("FFT", noWizard) + value("Gone", dir_.file("absent")));
   const auto [names, paths] = find();
   EXPECT_EQ(names, "FIR II CIC ");
   EXPECT_EQ(paths, "\"" + marked + "\" \"" + withBlanks + "\" ");
