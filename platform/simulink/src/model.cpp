@@ -244,6 +244,8 @@ void Model::connect(const std::string& source, const std::string& sourcePort, co
     const int in = destinationPort == "enable"    ? detail::kEnablePort
                    : destinationPort == "trigger" ? detail::kTriggerPort
                                                   : number(destinationPort, destination);
+    if (from.parent != to.parent)
+        throw ModelError(destination, "a line joins it to '" + source + "' of another system");
     if (to.lineIn.count(in))
         throw ModelError(destination, "input port " + destinationPort + " has a line already");
     m.lines.push_back(std::make_unique<detail::Line>(detail::Line{&from, out, &to, in}));

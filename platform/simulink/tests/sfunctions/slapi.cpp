@@ -1,7 +1,7 @@
 // An S-function that reports what the engine gives it: its work vectors
 // before mdlStart, the simulation mode, the root's user data shared by all
-// blocks, a tunable dialog parameter checked on every change, the options
-// it set, and the time at terminate. Its output is the parameter's value;
+// blocks, the model bdroot names, a tunable dialog parameter checked on
+// every change, the options it set, and the time at terminate. Its output is the parameter's value;
 // IWork 0 counts the outputs calls.
 #define S_FUNCTION_NAME slapi
 #define S_FUNCTION_LEVEL 2
@@ -28,8 +28,10 @@ static void mdlInitializeSizes(SimStruct* S)
     ssSetNumIWork(S, 1);
     ssSetNumRWork(S, 1);
     ssSetOptions(S, 0x200000);
-    if (!ssGetUserData(ssGetRootSS(S)))
+    if (!ssGetUserData(ssGetRootSS(S))) {
+        g_shared = 0;  // a new model
         ssSetUserData(ssGetRootSS(S), &g_shared);
+    }
     ++*static_cast<int*>(ssGetUserData(ssGetRootSS(S)));
 }
 
@@ -51,10 +53,15 @@ static void mdlCheckParameters(SimStruct* S)
 #define MDL_START
 static void mdlStart(SimStruct* S)
 {
-    mexPrintf("%s start pwork %s iwork %d rwork %g mode %d shared %d options %#x parent %s\n", ssGetPath(S),
-              ssGetPWork(S)[0] == nullptr && ssGetPWork(S)[1] == nullptr ? "null" : "set", ssGetIWork(S)[0],
-              ssGetRWork(S)[0], static_cast<int>(ssGetSimMode(S)),
-              *static_cast<int*>(ssGetUserData(ssGetRootSS(S))), ssGetOptions(S), ssGetPath(ssGetParentSS(S)));
+    mxArray* root = nullptr;
+    mexCallMATLAB(1, &root, 0, nullptr, "bdroot");
+    char name[64] = "";
+    mxGetString(root, name, sizeof name);
+    mexPrintf("%s start pwork %s iwork %d rwork %g mode %d shared %d options %#x parent %s bdroot %s\n",
+              ssGetPath(S), ssGetPWork(S)[0] == nullptr && ssGetPWork(S)[1] == nullptr ? "null" : "set",
+              ssGetIWork(S)[0], ssGetRWork(S)[0], static_cast<int>(ssGetSimMode(S)),
+              *static_cast<int*>(ssGetUserData(ssGetRootSS(S))), ssGetOptions(S), ssGetPath(ssGetParentSS(S)),
+              name);
 }
 
 static void mdlOutputs(SimStruct* S, int_T)

@@ -9,7 +9,7 @@
 //   parameter 4: the sample time.
 // A callback settles the port proposed and gives the value to the other
 // side's dynamic ports; the defaults are width 3, int16 and complex, so
-// they are told from the engine's own.
+// they are told from the engine's own. It prints its terminate.
 #define S_FUNCTION_NAME slprobe
 #define S_FUNCTION_LEVEL 2
 
@@ -217,7 +217,7 @@ static void mdlOutputs(SimStruct* S, int_T)
         std::memcpy(ssGetOutputPortSignal(S, 0), ssGetInputPortSignal(S, 0), bytes(false));
 }
 
-static void mdlTerminate(SimStruct*) {}
+static void mdlTerminate(SimStruct* S) { mexPrintf("terminate %s\n", ssGetPath(S)); }
 
 #ifdef MATLAB_MEX_FILE
 #include "simulink.c"
