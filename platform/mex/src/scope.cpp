@@ -40,16 +40,21 @@ void Scope::enter() {
 void Scope::leave() {
   t_innermost = outer_;
   open_ = false;
-  for (mxArray* array : arrays_) {
-    array->scope = nullptr;
-    delete array;
+  // clear() wipes every bucket even of an empty set; most calls make nothing.
+  if (!arrays_.empty()) {
+    for (mxArray* array : arrays_) {
+      array->scope = nullptr;
+      delete array;
+    }
+    arrays_.clear();
   }
-  arrays_.clear();
-  for (BlockHeader* block : blocks_) {
-    std::free(block);
-    --g_liveBlocks;
+  if (!blocks_.empty()) {
+    for (BlockHeader* block : blocks_) {
+      std::free(block);
+      --g_liveBlocks;
+    }
+    blocks_.clear();
   }
-  blocks_.clear();
 }
 
 void Scope::track(mxArray* array) {

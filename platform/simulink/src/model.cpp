@@ -2,6 +2,7 @@
 #include "model_impl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 namespace slhost {
@@ -12,6 +13,14 @@ using mexhost::ArrayPtr;
 using mexhost::MatlabError;
 
 namespace {
+
+// Parameter names are matched without regard to case, as the engine does.
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 // An array that outlives the MEX call it is made in.
 ArrayPtr persistent(mxArray* array)
@@ -321,24 +330,24 @@ ArrayPtr Model::getParam(const std::string& object, const std::string& parameter
     const Block* b = isModel ? nullptr : m.find(object);
     if (!isModel && !b)
         throw MatlabError("get_param: there is no block named '" + object + "'.");
-    if (parameter == "Handle")
+    if (sameName(parameter, "Handle"))
         return persistent(mxCreateDoubleScalar(isModel ? m.rootHandle : b->handle));
-    if (parameter == "Name")
+    if (sameName(parameter, "Name"))
         return persistent(mxCreateString(isModel ? m.name.c_str() : b->name.c_str()));
-    if (parameter == "Type")
+    if (sameName(parameter, "Type"))
         return persistent(mxCreateString(isModel ? "block_diagram" : "block"));
     if (!isModel) {
-        if (parameter == "Parent")
+        if (sameName(parameter, "Parent"))
             return persistent(mxCreateString(b->parent ? b->parent->path.c_str() : m.name.c_str()));
-        if (parameter == "BlockType")
+        if (sameName(parameter, "BlockType"))
             return persistent(mxCreateString(b->blockType.c_str()));
-        if (parameter == "Ports") {
+        if (sameName(parameter, "Ports")) {
             const auto [in, out] = m.portCounts(*b);
             return doubleRow({double(in), double(out), double(b->hasEnable()), double(b->hasTrigger()), 0, 0, 0, 0});
         }
     }
     for (const auto& [key, value] : isModel ? m.modelParams : b->params)
-        if (key == parameter)
+        if (sameName(key, parameter))
             return persistent(mxDuplicateArray(value.get()));
     throw MatlabError("get_param: '" + object + "' has no parameter named '" + parameter + "'.");
 }
@@ -351,10 +360,13 @@ void Model::setParam(const std::string& object, const std::string& parameter, co
     if (!isModel && !b)
         throw MatlabError("set_param: there is no block named '" + object + "'.");
     auto& params = isModel ? m.modelParams : b->params;
-    const bool known = std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == parameter; });
-    if (!known && !(b && b->settable.count(parameter)))
+    auto known = std::find_if(params.begin(), params.end(), [&](const auto& p) { return sameName(p.first, parameter); });
+    const bool settable = b && std::any_of(b->settable.begin(), b->settable.end(),
+                                           [&](const std::string& s) { return sameName(s, parameter); });
+    if (known == params.end() && !settable)
         throw MatlabError("set_param: '" + object + "' has no parameter named '" + parameter + "'.");
-    setParamValue(params, parameter, persistent(mxCreateString(value.c_str())));
+    setParamValue(params, known == params.end() ? parameter : known->first,
+                  persistent(mxCreateString(value.c_str())));
     m.history.push_back({object, parameter, value});
 }
 

@@ -176,7 +176,7 @@ TEST_F(Lifecycle, WhatABlockIsGiven)
     m->run();
     EXPECT_EQ(lines("top/A start"),
               (std::vector<std::string>{"top/A start pwork null iwork 0 rwork 0 mode 0 shared 2 options 0x200800 "
-                                        "parent top bdroot top"}));
+                                        "parent top bdroot top gcs top"}));
     EXPECT_EQ(lines("top/A terminate"), (std::vector<std::string>{"top/A terminate t=3 outputs 4"}));
     EXPECT_EQ(ssGetOptions(m->simStruct("top/B")), 0x200800u);
 }

@@ -1,6 +1,6 @@
 // An S-function that reports what the engine gives it: its work vectors
 // before mdlStart, the simulation mode, the root's user data shared by all
-// blocks, the model bdroot names, a tunable dialog parameter checked on
+// blocks, the model and system bdroot and gcs name, a tunable dialog parameter checked on
 // every change, the options it set, and the time at terminate. Its output is the parameter's value;
 // IWork 0 counts the outputs calls.
 #define S_FUNCTION_NAME slapi
@@ -54,14 +54,17 @@ static void mdlCheckParameters(SimStruct* S)
 static void mdlStart(SimStruct* S)
 {
     mxArray* root = nullptr;
+    mxArray* system = nullptr;
     mexCallMATLAB(1, &root, 0, nullptr, "bdroot");
-    char name[64] = "";
+    mexCallMATLAB(1, &system, 0, nullptr, "gcs");
+    char name[64] = "", current[64] = "";
     mxGetString(root, name, sizeof name);
-    mexPrintf("%s start pwork %s iwork %d rwork %g mode %d shared %d options %#x parent %s bdroot %s\n",
+    mxGetString(system, current, sizeof current);
+    mexPrintf("%s start pwork %s iwork %d rwork %g mode %d shared %d options %#x parent %s bdroot %s gcs %s\n",
               ssGetPath(S), ssGetPWork(S)[0] == nullptr && ssGetPWork(S)[1] == nullptr ? "null" : "set",
               ssGetIWork(S)[0], ssGetRWork(S)[0], static_cast<int>(ssGetSimMode(S)),
               *static_cast<int*>(ssGetUserData(ssGetRootSS(S))), ssGetOptions(S), ssGetPath(ssGetParentSS(S)),
-              name);
+              name, current);
 }
 
 static void mdlOutputs(SimStruct* S, int_T)
