@@ -168,7 +168,8 @@ void Model::Impl::takeErrors(Block& called, const std::optional<std::string>& er
 
 void Model::Impl::compile()
 {
-    requireEditable();
+    if (phase == Phase::Started)
+        throw ModelError("", "a started model terminates before it compiles again");
     reset();
     readTimes();
     createNodes();
