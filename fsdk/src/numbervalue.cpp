@@ -69,8 +69,7 @@ Value* NumberValue::createOnHeap() {
 
 ValueRefBase<NumberValue> NumberValue::getImpl(bool special, mpfr_ptr number, Context* ctx) {
     NumberValue prototype(ctx, special, number);
-    FSDK_ASSERT(ctx);
-    if (!ctx) return {};
+    if (!FSDK_ASSERT(ctx)) return {};
     return ValueRefBase<NumberValue>(FromPtr<NumberValue>(static_cast<NumberValue*>(ctx->internValue(prototype).get_ptr())));
 }
 
