@@ -8,6 +8,7 @@
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
+#include "dotservicesimpl.h"
 
 namespace fsdk {
 
