@@ -1,4 +1,4 @@
-#include "Pipeline.h"
+#include <blockdossier/Pipeline.h>
 
 #include <stdexcept>
 #include <typeinfo>

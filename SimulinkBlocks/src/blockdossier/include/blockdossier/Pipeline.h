@@ -8,7 +8,7 @@
 #ifndef BLOCKDOSSIER_PIPELINE_H
 #define BLOCKDOSSIER_PIPELINE_H
 
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 #include <cstddef>
 #include <memory>
