@@ -1,10 +1,10 @@
-#include "graph.h"
+#include "vexpr/graph.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "error.h"
+#include "vexpr/error.h"
 #include "test_support.h"
 
 namespace vexpr {

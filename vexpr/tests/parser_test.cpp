@@ -1,4 +1,4 @@
-#include "parser.h"
+#include "vexpr/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "lalr.h"
+#include "vexpr/error.h"
+#include "vexpr/lalr.h"
 #include "test_support.h"
 
 namespace vexpr {

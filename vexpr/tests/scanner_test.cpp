@@ -1,4 +1,4 @@
-#include "scanner.h"
+#include "vexpr/scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "error.h"
+#include "vexpr/error.h"
 #include "test_support.h"
 
 namespace vexpr {

@@ -1,10 +1,10 @@
-#include "vhdl_writer.h"
+#include "vexpr/vhdl_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "error.h"
+#include "vexpr/error.h"
 #include "test_support.h"
 
 namespace vexpr {
