@@ -5,10 +5,10 @@
 #include <deque>
 #include <fstream>
 
+#include "dotservicesimpl.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
-#include "dotservicesimpl.h"
 
 namespace fsdk {
 

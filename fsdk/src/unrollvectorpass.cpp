@@ -280,7 +280,8 @@ public:
         for (PortEntry& entry : mPorts) {
             Port* portPtr = entry.port.getPort();
             VectorDecorSpec target;
-            if (FSDK_ASSERT(portPtr) && targetOf(entry.mode, entry.spec, target)) attachPort(*portPtr, entry.spec, target);
+            if (FSDK_ASSERT(portPtr) && targetOf(entry.mode, entry.spec, target))
+                attachPort(*portPtr, entry.spec, target);
         }
         for (WireEntry& entry : mWires) {
             VectorDecorSpec target;

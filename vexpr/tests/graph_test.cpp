@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "vexpr/error.h"
 #include "test_support.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "vexpr/error.h"
 #include "vexpr/lalr.h"
-#include "test_support.h"
 
 namespace vexpr {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "vexpr/error.h"
 #include "test_support.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 namespace {

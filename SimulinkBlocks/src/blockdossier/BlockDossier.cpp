@@ -3,6 +3,7 @@
 #include <blockdossier/JniBlock.h>
 #include <blockdossier/ModelRegistry.h>
 #include <parammap/ParamMap.h>
+
 #include "mex.h"
 
 #include <stdexcept>

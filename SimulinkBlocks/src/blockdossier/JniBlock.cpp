@@ -7,6 +7,7 @@
 
 #include <blockdossier/BlockDossier.h>
 #include <blockdossier/MatlabHelpers.h>
+
 #include "mex.h"
 
 #include <algorithm>

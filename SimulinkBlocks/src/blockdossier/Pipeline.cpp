@@ -122,8 +122,7 @@ PipelineAccessor::~PipelineAccessor() = default;
 
 InputsPipeline::InputsPipeline(ModelPortSetup const& setup, int latency)
     : data(make_stages(setup, Kind::inputs, latency))
-{
-}
+{}
 
 PortValues const& InputsPipeline::operator[](int k) const
 {

@@ -2,6 +2,7 @@
 // Block natives made, runs their requests (which call back into Java), and
 // hosts the MATLAB functions the bridge calls.
 #include <blockdossier/BlockDossier.h>
+
 #include "NoParameters.h"
 
 #include "mexhost/host.hpp"

@@ -2,8 +2,9 @@
 // to dynamic parameters, and writing a parameter through set_param.
 #include <parammap/MATLABParamMap.h>
 
-#include "FakePeer.h"
 #include <blockdossier/MatlabHelpers.h>
+
+#include "FakePeer.h"
 
 #include "mexhost/host.hpp"
 #include "mexhost/scope.hpp"
