@@ -4,12 +4,14 @@
 // precision, so that is ample.
 #include "functions.h"
 
-#include "real.h"
+#include "polycache/real.h"
 
 #include <map>
 #include <stdexcept>
 
 namespace polycachegen {
+
+using polycache::Real;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "functions.h"
 #include "polycache/horner.h"
-#include "real.h"
+#include "polycache/real.h"
 #include "rowfit.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <sstream>
 
 namespace polycachegen {
+
+using polycache::Real;
 
 using polycache::CacheKey;
 using polycache::CoefFormat;
@@ -49,7 +51,6 @@ struct Work {
     std::vector<bool> clamped;
     std::vector<Real> errLo, errHi, valueMax;  // of p - f and p, per row
     Real boundLo{64}, boundHi{64};              // magnitudes of the evaluator's error
-    int argumentBits = 0;                       // F_y the record is checked at
     double lastHi = 0;                          // worst E - f bound of the last attempt
 
     const RecordSpec& spec() const { return *member->spec; }
@@ -182,7 +183,6 @@ CoefFormat argumentFormat(const Work& w) {
 // the truncations (floor) and the argument cuts, carried through Horner.
 void evaluatorBounds(Work& w) {
     const CoefFormat arg = argumentFormat(w);
-    w.argumentBits = arg.fraction;
     HornerModel model(arg, w.formats);
     const int n = w.degree();
     auto maxAbs = [&](int j, Real& out) {

@@ -7,11 +7,13 @@
 #pragma once
 
 #include "functions.h"
-#include "real.h"
+#include "polycache/real.h"
 
 #include <vector>
 
 namespace polycachegen {
+
+using polycache::Real;
 
 struct RowSetup {
     FunctionEval function = nullptr;

@@ -2,6 +2,7 @@
 #include "certify.h"
 
 #include "polycache/horner.h"
+#include "polycache/real.h"
 #include "reference.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace polycachetest {
 using polycache::CacheRecord;
 using polycache::CoefFormat;
 using polycache::HornerModel;
+using polycache::Real;
 using polycache::RecordSpec;
 
 namespace {
@@ -33,14 +35,6 @@ int log2Exact(std::size_t n) {
         ++a;
     return a;
 }
-
-struct Mpfr {
-    explicit Mpfr(mpfr_prec_t p) { mpfr_init2(v, p); }
-    ~Mpfr() { mpfr_clear(v); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    mpfr_t v;
-};
 
 class Checker {
 public:
@@ -68,6 +62,12 @@ public:
 
     void row(long i, std::uint64_t seed) {
         const std::vector<mpz_class>& c = mC.values[std::size_t(i)];
+        // A row that reaches f = 1 is clamped below 1 where a reader drops
+        // the units bit, at the cost of up to one unit below f.
+        const long double start = ldexpl((long double)i, -mC.addressBits);
+        const long double end = ldexpl((long double)(i + 1), -mC.addressBits);
+        mNearOne = mS.belowOne &&
+                   std::max(mRef.machine(start), mRef.machine(end)) >= 1 - ldexpl(1, 1 - mG);
         if (mNative) {
             mNat.assign(c.size(), 0);
             for (std::size_t j = 0; j < c.size(); ++j)
@@ -170,9 +170,9 @@ private:
     }
 
     void reference(mpfr_ptr out, const mpz_class& T, int shiftUp) {
-        Mpfr t(mpfr_prec_t(mFy + 8));
-        mpfr_set_z_2exp(t.v, mpz_class(T + shiftUp).get_mpz_t(), -mFy, MPFR_RNDN);
-        mRef.precise(out, t.v);
+        Real t(mpfr_prec_t(mFy + 8));
+        mpfr_set_z_2exp(t.get(), mpz_class(T + shiftUp).get_mpz_t(), -mFy, MPFR_RNDN);
+        mRef.precise(out, t.get());
     }
 
     void slowPoint(long i, const mpz_class& k, const std::vector<mpz_class>& c) {
@@ -180,37 +180,32 @@ private:
         if (!exactChecks(i, k, s))
             return;
         const mpz_class T = (mpz_class(i) << mRowBits) + k;
-        Mpfr f1(mPrec), f2(mPrec), lo(mPrec), hi(mPrec), slack(mPrec), e(mPrec);
-        reference(f1.v, T, 0);
-        mpfr_set(f2.v, f1.v, MPFR_RNDN);
+        Real f1(mPrec), f2(mPrec), lo(mPrec), hi(mPrec), slack(mPrec), e(mPrec);
+        reference(f1.get(), T, 0);
+        mpfr_set(f2.get(), f1.get(), MPFR_RNDN);
         if (mS.unbounded)
-            reference(f2.v, T, 1);
-        mpfr_min(lo.v, f1.v, f2.v, MPFR_RNDN);
-        mpfr_max(hi.v, f1.v, f2.v, MPFR_RNDN);
-        mpfr_set_si_2exp(slack.v, 1, -int(mPrec) + 9, MPFR_RNDN);
-        mpfr_sub(lo.v, lo.v, slack.v, MPFR_RNDD);
-        mpfr_add(hi.v, hi.v, slack.v, MPFR_RNDU);
+            reference(f2.get(), T, 1);
+        mpfr_min(lo.get(), f1.get(), f2.get(), MPFR_RNDN);
+        mpfr_max(hi.get(), f1.get(), f2.get(), MPFR_RNDN);
+        mpfr_set_si_2exp(slack.get(), 1, -int(mPrec) + 9, MPFR_RNDN);
+        mpfr_sub(lo.get(), lo.get(), slack.get(), MPFR_RNDD);
+        mpfr_add(hi.get(), hi.get(), slack.get(), MPFR_RNDU);
         mpz_class kLo, kHi, q;
-        mpfr_mul_2si(lo.v, lo.v, mG, MPFR_RNDD);
-        mpfr_mul_2si(hi.v, hi.v, mG, MPFR_RNDU);
-        mpfr_get_z(kLo.get_mpz_t(), lo.v, MPFR_RNDD);
-        mpfr_get_z(kHi.get_mpz_t(), hi.v, MPFR_RNDD);
+        mpfr_mul_2si(lo.get(), lo.get(), mG, MPFR_RNDD);
+        mpfr_mul_2si(hi.get(), hi.get(), mG, MPFR_RNDU);
+        mpfr_get_z(kLo.get_mpz_t(), lo.get(), MPFR_RNDD);
+        mpfr_get_z(kHi.get_mpz_t(), hi.get(), MPFR_RNDD);
         mpz_fdiv_q_2exp(q.get_mpz_t(), mpz_class(s << std::max(0, mG - mFo)).get_mpz_t(),
                         (unsigned long)std::max(0, mFo - mG));
         // E - f in units of 2^-g.
-        mpfr_set_z_2exp(e.v, s.get_mpz_t(), -mFo, MPFR_RNDN);
-        mpfr_sub(e.v, e.v, f1.v, MPFR_RNDN);
-        mpfr_mul_2si(e.v, e.v, mG, MPFR_RNDN);
-        const double eu = mpfr_get_d(e.v, MPFR_RNDN);
+        mpfr_set_z_2exp(e.get(), s.get_mpz_t(), -mFo, MPFR_RNDN);
+        mpfr_sub(e.get(), e.get(), f1.get(), MPFR_RNDN);
+        mpfr_mul_2si(e.get(), e.get(), mG, MPFR_RNDN);
+        const double eu = mpfr_get_d(e.get(), MPFR_RNDN);
         note(eu);
         if (kHi <= q && q <= kLo + 1)
             return;
-        // Next to 1 a clamped row keeps below 1 at the cost of one unit.
-        mpfr_mul_2si(hi.v, hi.v, -mG, MPFR_RNDU);
-        Mpfr near(64);
-        mpfr_set_si_2exp(near.v, 1, 1 - mG, MPFR_RNDN);
-        mpfr_ui_sub(near.v, 1, near.v, MPFR_RNDN);
-        if (mS.belowOne && mpfr_cmp(hi.v, near.v) >= 0 && std::fabs(eu) < 1)
+        if (mNearOne && std::fabs(eu) < 1)
             return;
         fail(i, k, "is not truncation-faithful at 2^-" + std::to_string(mG) + " (E - f = " + std::to_string(eu) +
                        " units)", s);
@@ -222,7 +217,7 @@ private:
     const Reference& mRef;
     HornerModel mModel;
     int mG = 0, mFy = 0, mRowBits = 0, mFo = 0, mPin = 0;
-    bool mNative = false, mMachine = false;
+    bool mNative = false, mMachine = false, mNearOne = false;
     mpfr_prec_t mPrec = 64;
     std::vector<__int128> mNat;
 };

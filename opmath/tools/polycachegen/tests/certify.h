@@ -5,8 +5,8 @@
 // A record passes when, at every argument checked, the evaluator output E
 // is truncation-faithful at wOut = g bits: RD_g(f) <= E < RD_g(f) + 2^(1-g),
 // stays below 1 where a reader drops the units bit (t = 0 excepted where
-// f(0) = 1, which those readers handle apart; clamped rows next to 1 may
-// instead be within 2^-g of f), and truncates to f(0) exactly at t = 0 where
+// f(0) = 1, which those readers handle apart; there an interval reaching
+// f = 1 may instead be within 2^-g of f, as its clamp below 1 costs), and truncates to f(0) exactly at t = 0 where
 // f(0) is 1/2 or 1. Arguments: every one of the
 // widest reader's grid where an interval holds at most 2^16 of them, else
 // the interval ends of every reader's grid, 64 arguments at each end and

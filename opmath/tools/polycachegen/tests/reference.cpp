@@ -1,5 +1,7 @@
 #include "reference.h"
 
+#include "polycache/real.h"
+
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -15,11 +17,9 @@ constexpr long double kLn10 = 2.302585092994045684017360080522342813L;
 
 // A scratch value 32 bits wider than out.
 struct Tmp {
-    explicit Tmp(mpfr_srcptr like) { mpfr_init2(v, mpfr_get_prec(like) + 32); }
-    ~Tmp() { mpfr_clear(v); }
-    Tmp(const Tmp&) = delete;
-    Tmp& operator=(const Tmp&) = delete;
-    mpfr_t v;
+    explicit Tmp(mpfr_srcptr like) : value(mpfr_get_prec(like) + 32) {}
+    polycache::Real value;
+    mpfr_ptr v = value.get();
 };
 
 // q(x)/x-style quotients: f = num(t) / (den * t), limit at t = 0.

@@ -5,32 +5,23 @@
 #include "polycache/catalogue.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/tempdir.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace polycachegen {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(Generator, RegeneratingAFileGivesTheCommittedBytes) {
-    const auto dir = std::filesystem::temp_directory_path() / ("polycache-gen-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    testsupport::TempDir dir;
     for (const char* stem : {"twoatxo2", "recipSqrtEven"}) {
-        const std::string cmd = std::string(POLYCACHE_GEN) + " --jobs 2 --file " + stem + " --out " + dir.string();
+        const std::string cmd = std::string(POLYCACHE_GEN) + " --jobs 2 --file " + stem + " --out " + dir.path();
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         const std::string name = std::string(stem) + ".cache";
-        EXPECT_EQ(slurp(dir / name), slurp(std::filesystem::path(POLYCACHE_SOURCE_DIR) / name)) << name;
+        EXPECT_EQ(testsupport::readFile(dir.file(name)),
+                  testsupport::readFile(std::string(POLYCACHE_SOURCE_DIR) + "/" + name))
+            << name;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Generator, RefusesADegreeTooLowForItsPrecision) {

@@ -1,5 +1,5 @@
-// An MPFR value that owns its storage, for the generator's fixed-precision
-// arithmetic.
+// An MPFR value that owns its storage, made at a fixed precision (zero
+// until set); copies take the source's precision.
 #pragma once
 
 #include <gmpxx.h>
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace polycachegen {
+namespace polycache {
 
 class Real {
 public:
@@ -33,4 +33,4 @@ private:
     mpfr_t mValue;
 };
 
-}  // namespace polycachegen
+}  // namespace polycache
