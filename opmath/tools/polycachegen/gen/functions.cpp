@@ -56,10 +56,15 @@ void scaledRoot(mpfr_ptr out, mpfr_srcptr t, unsigned scale, bool cube) {
     mpfr_div_2ui(out, out, 1, N);
 }
 
-void divideByLog(mpfr_ptr out, mpfr_srcptr value, unsigned base, Work& w) {
+// A natural-log ratio taken to another base: 2^scale * ratio(t) / ln(base).
+void inBase(mpfr_ptr out, mpfr_srcptr t, void (*ratio)(mpfr_ptr, mpfr_srcptr, Work&), int scale, unsigned base) {
+    Work w(out);
+    Real r(mpfr_get_prec(out) + 16);
+    ratio(r.get(), t, w);
+    mpfr_mul_2si(r.get(), r.get(), scale, N);
     mpfr_set_ui(w.b.get(), base, N);
     mpfr_log(w.b.get(), w.b.get(), N);
-    mpfr_div(out, value, w.b.get(), N);
+    mpfr_div(out, r.get(), w.b.get(), N);
 }
 
 void inverse(mpfr_ptr out, mpfr_srcptr t) {
@@ -131,33 +136,10 @@ void recipSqrtEven(mpfr_ptr out, mpfr_srcptr t) {
     mpfr_add_ui(w.a.get(), t, 1, N);
     mpfr_rec_sqrt(out, w.a.get(), N);
 }
-void tlog101pxo2ox(mpfr_ptr out, mpfr_srcptr t) {
-    Work w(out);
-    Real r(mpfr_get_prec(out) + 16);
-    logHalfRatio(r.get(), t, w);
-    mpfr_mul_2ui(r.get(), r.get(), 1, N);
-    divideByLog(out, r.get(), 10, w);
-}
-void tlog101pxox(mpfr_ptr out, mpfr_srcptr t) {
-    Work w(out);
-    Real r(mpfr_get_prec(out) + 16);
-    logRatio(r.get(), t, w);
-    mpfr_mul_2ui(r.get(), r.get(), 1, N);
-    divideByLog(out, r.get(), 10, w);
-}
-void log21pxo2oxm1(mpfr_ptr out, mpfr_srcptr t) {
-    Work w(out);
-    Real r(mpfr_get_prec(out) + 16);
-    logHalfRatio(r.get(), t, w);
-    divideByLog(out, r.get(), 2, w);
-}
-void log21pxo2x(mpfr_ptr out, mpfr_srcptr t) {
-    Work w(out);
-    Real r(mpfr_get_prec(out) + 16);
-    logRatio(r.get(), t, w);
-    mpfr_div_2ui(r.get(), r.get(), 1, N);
-    divideByLog(out, r.get(), 2, w);
-}
+void tlog101pxo2ox(mpfr_ptr out, mpfr_srcptr t) { inBase(out, t, logHalfRatio, 1, 10); }
+void tlog101pxox(mpfr_ptr out, mpfr_srcptr t) { inBase(out, t, logRatio, 1, 10); }
+void log21pxo2oxm1(mpfr_ptr out, mpfr_srcptr t) { inBase(out, t, logHalfRatio, 0, 2); }
+void log21pxo2x(mpfr_ptr out, mpfr_srcptr t) { inBase(out, t, logRatio, -1, 2); }
 void eatmxm1omx(mpfr_ptr out, mpfr_srcptr t) {
     Work w(out);
     if (mpfr_zero_p(t)) {
