@@ -5,36 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/tempdir.h>
+
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 
 using namespace storagetest;
-namespace fs = std::filesystem;
 
 namespace {
 
 class IntelHex : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::path(testing::TempDir()) /
-              ("intel_hex_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(std::string const& name, std::string const& text) const
     {
-        std::string const path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << text;
+        std::string const path = tmp.file(name);
+        testsupport::writeFile(path, text);
         return path;
     }
 
     mexhost::Host host;
-    fs::path dir;
+    testsupport::TempDir tmp;
 };
 
 std::unique_ptr<Block> rom(std::uint64_t words, Port data, std::string const& file)
@@ -81,7 +72,7 @@ TEST_F(IntelHex, FilesWrittenBySrecCatReadBackEqual)
         for (char& b : bytes)
             b = char(random());
         std::string const binary = write("image.bin", bytes);
-        std::string const hex = (dir / "image.hex").string();
+        std::string const hex = tmp.file("image.hex");
         std::string const command = std::string(SREC_CAT) + " " + binary + " -binary -o " + hex + " -intel -obs=1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         for (bool const is_signed : {false, true}) {
@@ -105,7 +96,7 @@ TEST_F(IntelHex, ACorruptedChecksumNamesItsLine)
     if (std::string(SREC_CAT).empty())
         GTEST_SKIP() << "srec_cat is not installed";
     std::string const binary = write("image.bin", "\x01\x02\x03\x04");
-    std::string const hex = (dir / "image.hex").string();
+    std::string const hex = tmp.file("image.hex");
     ASSERT_EQ(std::system((std::string(SREC_CAT) + " " + binary + " -binary -o " + hex + " -intel -obs=1").c_str()), 0);
     std::vector<std::string> text;
     {
@@ -228,7 +219,7 @@ TEST_F(IntelHex, HandMadeFiles)
         }
     }
 
-    auto missing = rom(2, ufix(8), (dir / "missing.hex").string());
+    auto missing = rom(2, ufix(8), tmp.file("missing.hex"));
     EXPECT_EQ(error_of([&] { missing->start(); }),
-              "top/rom: Can't open file " + (dir / "missing.hex").string() + " for reading");
+              "top/rom: Can't open file " + tmp.file("missing.hex") + " for reading");
 }
