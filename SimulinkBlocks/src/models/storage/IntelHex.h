@@ -6,6 +6,8 @@
 // hexParseException, the others are MATLAB warnings.
 #pragma once
 
+#include "StorageSupport.h"
+
 #include "mex.h"
 
 #include <cstdint>
@@ -20,13 +22,10 @@ namespace storage {
 template <class T>
 class CIntelHex {
 public:
-    class hexParseException : public std::exception {
+    // Each instantiation has its own.
+    class hexParseException : public MessageException {
     public:
-        explicit hexParseException(std::string text) : message(std::move(text)) {}
-        char const* what() const noexcept override { return message.c_str(); }
-
-    private:
-        std::string message;
+        using MessageException::MessageException;
     };
 
     // Reads the whole file for a memory of `words` words (at least 1) whose

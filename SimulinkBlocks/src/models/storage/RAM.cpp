@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace storage {
@@ -23,28 +24,28 @@ namespace {
 enum MemoryKind { ROM_KIND = 0, SINGLE_PORT = 1, DUAL_PORT = 2, TRUE_DUAL_PORT = 3, UNKNOWN_KIND = -1 };
 enum InitSource { BLANK = 0, HEX_FILE = 1, MATLAB_ARRAY = 2, UNKNOWN_SOURCE = -1 };
 
+// The code of a parameter text, or `unknown`.
+template <class Code, std::size_t N>
+Code code_of(std::string const& text, std::pair<char const*, Code> const (&table)[N], Code unknown)
+{
+    for (auto const& entry : table)
+        if (text == entry.first)
+            return entry.second;
+    return unknown;
+}
+
 MemoryKind memory_kind(std::string const& ram_type)
 {
-    if (ram_type == "ROM")
-        return ROM_KIND;
-    if (ram_type == "SingleRAM")
-        return SINGLE_PORT;
-    if (ram_type == "DualRAM")
-        return DUAL_PORT;
-    if (ram_type == "TrueDualRAM")
-        return TRUE_DUAL_PORT;
-    return UNKNOWN_KIND;
+    static std::pair<char const*, MemoryKind> const kinds[] = {
+        {"ROM", ROM_KIND}, {"SingleRAM", SINGLE_PORT}, {"DualRAM", DUAL_PORT}, {"TrueDualRAM", TRUE_DUAL_PORT}};
+    return code_of(ram_type, kinds, UNKNOWN_KIND);
 }
 
 InitSource init_source(std::string const& initialization)
 {
-    if (initialization == "Blank")
-        return BLANK;
-    if (initialization == "From HEX file")
-        return HEX_FILE;
-    if (initialization == "From MATLAB array")
-        return MATLAB_ARRAY;
-    return UNKNOWN_SOURCE;
+    static std::pair<char const*, InitSource> const sources[] = {
+        {"Blank", BLANK}, {"From HEX file", HEX_FILE}, {"From MATLAB array", MATLAB_ARRAY}};
+    return code_of(initialization, sources, UNKNOWN_SOURCE);
 }
 
 // The memory block kind ("memory_type", compared exactly).
@@ -96,13 +97,9 @@ void warn(std::string const& text)
 template <class A, class T>
 class RAM : public Model {
 public:
-    class RamException : public std::exception {
+    class RamException : public MessageException {
     public:
-        explicit RamException(std::string text) : message(std::move(text)) {}
-        char const* what() const noexcept override { return message.c_str(); }
-
-    private:
-        std::string message;
+        using MessageException::MessageException;
     };
 
     void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const& extras) override

@@ -6,12 +6,24 @@
 #include "Model.h"
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace storage {
+
+// Base of the library's exceptions that carry one message.
+class MessageException : public std::exception {
+public:
+    explicit MessageException(std::string text) : message(std::move(text)) {}
+    char const* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
+};
 
 // The port value kind that holds each value type of a data path.
 template <class T> struct PortKind;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Model.h"
+#include "StorageSupport.h"
 
 #include <exception>
 #include <string>
@@ -28,13 +29,9 @@ template <> inline char const* value_type_name<sc_ufix>() { return "class sc_dt:
 template <> inline char const* value_type_name<sc_fix>() { return "class sc_dt::sc_fix"; }
 template <> inline char const* value_type_name<double>() { return "double"; }
 
-class FENB_type_mismatch_exception : public std::exception {
+class FENB_type_mismatch_exception : public MessageException {
 public:
-    explicit FENB_type_mismatch_exception(std::string text) : message(std::move(text)) {}
-    char const* what() const noexcept override { return message.c_str(); }
-
-private:
-    std::string message;
+    using MessageException::MessageException;
 };
 
 namespace detail {
