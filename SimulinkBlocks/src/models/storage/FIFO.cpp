@@ -17,10 +17,10 @@ class FIFO : public Model {
 public:
     void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const& extras) override
     {
-        numwords = parameters.get_int("numwords");
+        int const numwords = parameters.get_int("numwords");
         require_at_least("numwords", numwords, 1);
-        showahead_mode = parameters.get_bool("showahead_mode");
-        use_les_only = parameters.get_bool("use_les_only");
+        bool const showahead_mode = parameters.get_bool("showahead_mode");
+        bool const use_les_only = parameters.get_bool("use_les_only");
         use_sclr = parameters.get_bool("use_sclr");
         if (use_sclr)
             sclr_index = 3;
@@ -48,9 +48,6 @@ public:
 private:
     bool use_sclr = false;
     int sclr_index = -1;
-    int numwords = 0;
-    bool showahead_mode = false;
-    bool use_les_only = false;
     T* q = nullptr; // in extra port 0, owned by the framework
     std::unique_ptr<FifoBuffer<T>> buffer;
 };

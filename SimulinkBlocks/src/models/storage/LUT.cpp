@@ -34,7 +34,7 @@ public:
         if (addr_width < 0 || addr_width > 30)
             throw std::invalid_argument("Internal error: parameter 'addr_width' must be 0 to 30 (found " +
                                         std::to_string(addr_width) + ")");
-        number_of_words = std::uint64_t(1) << addr_width;
+        std::uint64_t const number_of_words = std::uint64_t(1) << addr_width;
         data_zero = &number<T>(extras, 0);
         *data_zero = 0;
         A& address_zero = number<A>(extras, 1);
@@ -93,7 +93,6 @@ private:
         return checked_at(table, word_index(entry.address));
     }
 
-    std::uint64_t number_of_words = 0;
     bool use_enable = false;
     int enable_index = -1;
     bool registered_data = false;

@@ -25,7 +25,6 @@ public:
         if (stage_count > INT_MAX)
             throw std::invalid_argument("Internal error: shift register of " + std::to_string(stage_count) +
                                         " stages is too long");
-        length = static_cast<int>(stage_count);
 
         enable_used = parameters.get_bool("use_ena");
         bool const clear_wanted = parameters.get_bool("use_sclr");
@@ -39,7 +38,7 @@ public:
 
         T& zero = number<T>(extras, 0);
         zero = 0;
-        stages = std::make_unique<StageLine<T>>(length, zero);
+        stages = std::make_unique<StageLine<T>>(static_cast<int>(stage_count), zero);
 
         shiftout_used = parameters.get_bool("use_shiftout");
         if (shiftout_used)
@@ -71,7 +70,6 @@ private:
     int shiftout_index = -1;
     int taps = 0;
     int distance = 0;
-    int length = 0;
     std::unique_ptr<StageLine<T>> stages;
 };
 

@@ -16,16 +16,14 @@
 namespace storage {
 
 template <class T>
-struct type_tag {
-    using type = T;
-};
+struct type_tag {};
 
 template <class T> struct is_unsigned : std::false_type {};
 template <> struct is_unsigned<sc_ufix> : std::true_type {};
 
-// The value types as messages name them, the same with every compiler.
+// The value types that a mismatch can name, as the messages name them with
+// every compiler.
 template <class T> char const* value_type_name();
-template <> inline char const* value_type_name<sc_ufix>() { return "class sc_dt::sc_ufix"; }
 template <> inline char const* value_type_name<sc_fix>() { return "class sc_dt::sc_fix"; }
 template <> inline char const* value_type_name<double>() { return "double"; }
 
