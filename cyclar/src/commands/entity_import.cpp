@@ -113,8 +113,10 @@ int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clock
                       const std::string& topLevelName, const std::string& folder, const std::string& inputTypes,
                       const std::string& outputTypes, std::string& inputTypeList, std::string& outputTypeList)
 {
+    // Outside the try: the library's exceptions must be destroyed while it is
+    // still initialised.
+    XmlLibrary library;
     try {
-        XmlLibrary library;
         DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(XmlText("LS"));
         std::unique_ptr<DOMDocument, ReleaseDocument> doc(impl->createDocument(nullptr, XmlText("entity"), nullptr));
         DOMElement* entity = doc->getDocumentElement();
