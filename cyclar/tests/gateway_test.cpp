@@ -228,3 +228,46 @@ TEST(NetlistGateway, ModelLibraryDirectoryFromTheSuiteRoot)
 }
 
 }  // namespace
+
+namespace {
+
+// The bundled example as a model library drives it: parsed and saved by
+// the netlist command's gateway, then loaded, run and read through the
+// exported gateway with its port formatter.
+TEST(NetlistGateway, BundledCounterThroughTheExportedGateway)
+{
+    nltest::TempDir dir;
+    const std::string netlist = dir.file("counter.vo");
+    nltest::writeFile(netlist, nltest::readFile(nltest::examplePath("counter.vo")));
+    mexhost::Host host;
+    {
+        CyclarC_Gateway parse;
+        bool ok = false;
+        std::unique_ptr<VoParser> parser = parse.ParseNetlist(netlist, nltest::exampleMap(), ok);
+        ASSERT_TRUE(ok);
+    }
+    ExportCyclarC_Gateway g;
+    g.ExportAddInputNames({"ena", "load", "d"});
+    g.ExportAddOutputNames({"q", "parity"});
+    g.Exportcreate_port_formatter("bbu", "sb", {1, 1, 8}, {0, 0, 0}, {8, 1}, {0, 0}, 3, 2);
+    std::vector<bool> bits;
+    ASSERT_FALSE(g.ExportSetupModels(netlist, true, 3, {"ena", "load", "d"}, bits, true)) << host.transcript();
+    EXPECT_EQ(bits, (std::vector<bool>{false, false, false}));
+    // Load 120, then count: q is read as a signed 8-bit number. A clock edge
+    // takes what the inputs of the step before made.
+    g.ExportWriteInput(0, 1);
+    g.ExportWriteInput(1, 1);
+    g.ExportWriteInput(2, 120);
+    ASSERT_FALSE(g.ExportRun(0));
+    ASSERT_FALSE(g.ExportRun(1));
+    g.ExportWriteInput(1, 0);
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        ASSERT_FALSE(g.ExportRun(1));
+        const int expected = (120 + cycle) & 0xFF;
+        EXPECT_EQ(g.ExportReadOutput(0), expected < 128 ? expected : expected - 256) << "cycle " << cycle;
+        EXPECT_EQ(g.ExportReadOutput(1), __builtin_popcount(unsigned(expected)) % 2) << "cycle " << cycle;
+    }
+    EXPECT_EQ(host.transcript(), "");
+}
+
+}  // namespace
