@@ -1,6 +1,8 @@
 #include "hdl_reference.h"
 
-#include "tool_support.h"
+#include "run_program.h"
+
+#include <testsupport/tempdir.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,8 +34,8 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     if (!mkdtemp(pattern.data()))
         return;
     mDir = pattern;
-    nltest::writeFile(mDir + "/tb.v", testbench(top));
-    nltest::writeFile(mDir + "/design.v", design);
+    testsupport::writeFile(mDir + "/tb.v", testbench(top));
+    testsupport::writeFile(mDir + "/design.v", design);
     const std::string log = mDir + "/build.log";
     if (tool == Tool::Icarus) {
         mProgram = mDir + "/tb.vvp";

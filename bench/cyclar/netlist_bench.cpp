@@ -9,7 +9,7 @@
 // by the tool's (present when BM_GatewayCycles of that size ran first).
 #include "hdl_reference.h"
 #include "netlist_gen.h"
-#include "tool_support.h"
+#include "run_program.h"
 
 #include "cyclar/export_gateway.h"
 #include "cyclar/gateway.h"
@@ -17,6 +17,7 @@
 #include "cyclar/vo_parser.h"
 
 #include <benchmark/benchmark.h>
+#include <testsupport/tempdir.h>
 
 #include <chrono>
 #include <map>
@@ -67,9 +68,9 @@ std::string chainVerilog(const Netlist& n)
 void BM_ParseNetlist(benchmark::State& state)
 {
     const Netlist n = Netlist::Make(Kind::AdderChain, int(state.range(0)));
-    nltest::TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = dir.file("chain.vo");
-    nltest::writeFile(path, chainNetlist(n));
+    testsupport::writeFile(path, chainNetlist(n));
     for (auto _ : state) {
         QZC::SimDB db;
         bool proceed = false;
@@ -93,7 +94,7 @@ struct GatewayDesign {
     explicit GatewayDesign(const Netlist& n)
     {
         netlist = dir.file("chain.vo");
-        nltest::writeFile(netlist, chainNetlist(n));
+        testsupport::writeFile(netlist, chainNetlist(n));
         {
             CyclarC_Gateway parse;
             bool ok = false;
@@ -121,7 +122,7 @@ struct GatewayDesign {
         }
         return true;
     }
-    nltest::TempDir dir;
+    testsupport::TempDir dir;
     std::string netlist;
     ExportCyclarC_Gateway gateway;
     bool ready = false;

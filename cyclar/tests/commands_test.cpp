@@ -5,7 +5,7 @@
 #include "cyclar/vo_parser.h"
 #include "mexhost/host.hpp"
 #include "netlist_support.h"
-#include "text_of.hpp"
+#include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "cyclar/messages.h"
-#include "tool_support.h"
+#include "run_program.h"
+
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,10 @@ inline std::string dataPath(const std::string& name)
 {
     return std::string(NETLIST_TEST_DATA_DIR) + "/" + name;
 }
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 inline bool exists(const std::string& path)
 {
