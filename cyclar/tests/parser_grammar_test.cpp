@@ -245,15 +245,11 @@ std::unique_ptr<XmlMapCmc> loadMap(const nltest::TempDir& dir, const std::string
     return map;
 }
 
-TEST(NetlistNameMap, ReadsModulesPortsAndParameters)
-{
-    nltest::TempDir dir;
-    auto map = loadMap(dir, R"(<Module VName="cell" TypeCode="105" extra="x">
+const std::string kCell = R"(<Module VName="cell" TypeCode="105">
   <PortSection>
     <InpPort VName="d" CName="data"/>
     <InpPort VName="d" CName="second"/>
     <ClkPort VName="d" CName="clock"/>
-    <ClkPort VName="ck" CName="clk"/>
     <OutPort VName="q" CName="result"/>
   </PortSection>
   <ParameterSection n_Parameters="2">
@@ -261,7 +257,12 @@ TEST(NetlistNameMap, ReadsModulesPortsAndParameters)
     <Param VName="w" CName="width_b"/>
   </ParameterSection>
 </Module>
-<Module VName="cell" TypeCode="7">
+)";
+
+TEST(NetlistNameMap, ReadsModulesPortsAndParameters)
+{
+    nltest::TempDir dir;
+    auto map = loadMap(dir, kCell + R"(<Module VName="cell" TypeCode="7" extra="x">
 <ParameterSection n_Parameters="0">
 <Param VName="ignored" CName="x"/>
 </Module>
@@ -282,19 +283,7 @@ TEST(NetlistNameMap, ReadsModulesPortsAndParameters)
     // A section declared empty opens nothing.
     EXPECT_EQ(map->GetModule("cell")->MapParam("ignored"), "");
 
-    auto first = loadMap(dir, R"(<Module VName="cell" TypeCode="105">
-  <PortSection>
-    <InpPort VName="d" CName="data"/>
-    <InpPort VName="d" CName="second"/>
-    <ClkPort VName="d" CName="clock"/>
-    <OutPort VName="q" CName="result"/>
-  </PortSection>
-  <ParameterSection n_Parameters="2">
-    <Param VName="w" CName="width"/>
-    <Param VName="w" CName="width_b"/>
-  </ParameterSection>
-</Module>
-)");
+    auto first = loadMap(dir, kCell);
     LibModule* cell = first->GetModule("cell");
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->TypeCode(), 105u);

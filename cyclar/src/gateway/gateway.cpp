@@ -144,32 +144,36 @@ bool CyclarC_Gateway::Run(int cycles)
     return threw || errorPostedSince(mark);
 }
 
-Sim::Node_Perimeter_In* CyclarC_Gateway::InputNode(int index, const char* noManagerText)
+namespace {
+
+// The port node at index, or null after posting why: no manager, an index
+// out of range, or (silently, as set-up reported it) a port not found.
+template <class NodeT>
+NodeT* portNode(bool haveManager, const std::vector<NodeT*>& nodes, int index, const char* noManagerText,
+                const char* direction)
 {
-    if (!mManager) {
+    if (!haveManager) {
         postMessage(MessageSeverity::InternalError, noManagerText);
         return nullptr;
     }
-    if (index < 0 || size_t(index) >= mInputNodes.size()) {
-        postMessage(MessageSeverity::FatalError,
-                    "Passed an input index (" + intToString(index) + ") that was out of bounds");
+    if (index < 0 || size_t(index) >= nodes.size()) {
+        postMessage(MessageSeverity::FatalError, std::string("Passed an ") + direction + " index (" +
+                                                     intToString(index) + ") that was out of bounds");
         return nullptr;
     }
-    return mInputNodes[index];  // null for a port that was not found (reported at set-up)
+    return nodes[index];
+}
+
+}  // namespace
+
+Sim::Node_Perimeter_In* CyclarC_Gateway::InputNode(int index, const char* noManagerText)
+{
+    return portNode(mManager != nullptr, mInputNodes, index, noManagerText, "input");
 }
 
 Sim::Node_Perimeter_Out* CyclarC_Gateway::OutputNode(int index, const char* noManagerText)
 {
-    if (!mManager) {
-        postMessage(MessageSeverity::InternalError, noManagerText);
-        return nullptr;
-    }
-    if (index < 0 || size_t(index) >= mOutputNodes.size()) {
-        postMessage(MessageSeverity::FatalError,
-                    "Passed an output index (" + intToString(index) + ") that was out of bounds");
-        return nullptr;
-    }
-    return mOutputNodes[index];
+    return portNode(mManager != nullptr, mOutputNodes, index, noManagerText, "output");
 }
 
 bool CyclarC_Gateway::WriteInput(int index, double value)

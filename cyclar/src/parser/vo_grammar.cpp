@@ -24,6 +24,17 @@ bool is(Tokenizer& tok, int32_t kind)
     return tok.Current().Kind() == kind;
 }
 
+// One item, then one more after each comma.
+template <class F>
+void commaList(Tokenizer& tok, F parseItem)
+{
+    parseItem();
+    while (is(tok, kSymComma)) {
+        tok.Advance();
+        parseItem();
+    }
+}
+
 int32_t numberValue(Tokenizer& tok)
 {
     return static_cast<const Tok_Number&>(tok.Current()).Value();
@@ -270,11 +281,7 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
     if (!is(tok, kSymLParen))
         throw X_ExpectedLParen(&tok);
     tok.Advance();
-    ParseConnection(tok);
-    while (is(tok, kSymComma)) {
-        tok.Advance();
-        ParseConnection(tok);
-    }
+    commaList(tok, [&] { ParseConnection(tok); });
     if (!is(tok, kSymRParen))
         throw X_ExpectedRParen(&tok);
     tok.Advance();
@@ -349,11 +356,7 @@ void GrammarParser::ParseDefparam(Tokenizer& tok)
     if (!is(tok, kKwDefparam))
         return;
     tok.Advance();
-    ParseDefparamAssignment(tok);
-    while (is(tok, kSymComma)) {
-        tok.Advance();
-        ParseDefparamAssignment(tok);
-    }
+    commaList(tok, [&] { ParseDefparamAssignment(tok); });
     if (!is(tok, kSymSemicolon))
         throw X_ExpectedSemicolon(&tok);
     tok.Advance();
@@ -448,11 +451,7 @@ void GrammarParser::ParseConcatenation(Tokenizer& tok)
     if (++mNesting > kMaxNesting)
         throw X_NestingTooDeep(&tok);
     tok.Advance();
-    ParseElement(tok);
-    while (is(tok, kSymComma)) {
-        tok.Advance();
-        ParseElement(tok);
-    }
+    commaList(tok, [&] { ParseElement(tok); });
     if (!is(tok, kSymRBrace))
         throw X_ExpectedBusClosure(&tok);
     tok.Advance();
@@ -503,11 +502,8 @@ bool GrammarParser::ParseAssigns(Tokenizer& tok)
 {
     for (;;) {
         tok.Advance();
-        bool alias = ParseAssignment(tok);
-        while (is(tok, kSymComma)) {
-            tok.Advance();
-            alias = ParseAssignment(tok);
-        }
+        bool alias = false;
+        commaList(tok, [&] { alias = ParseAssignment(tok); });
         if (!is(tok, kSymSemicolon))
             throw X_ExpectedSemicolon(&tok);
         tok.Advance();
