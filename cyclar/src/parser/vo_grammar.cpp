@@ -35,6 +35,26 @@ void commaList(Tokenizer& tok, F parseItem)
     }
 }
 
+// The current token must be of kind (else E); it is passed.
+template <class E>
+void expect(Tokenizer& tok, int32_t kind)
+{
+    if (!is(tok, kind))
+        throw E(&tok);
+    tok.Advance();
+}
+
+// The current token must be an identifier (else E); its name, passed.
+template <class E>
+std::string expectIdent(Tokenizer& tok)
+{
+    if (!is(tok, kIdent))
+        throw E(&tok);
+    std::string name = static_cast<const Tok_Ident&>(tok.Current()).Name();
+    tok.Advance();
+    return name;
+}
+
 int32_t numberValue(Tokenizer& tok)
 {
     return static_cast<const Tok_Number&>(tok.Current()).Value();
@@ -109,9 +129,7 @@ void GrammarParser::ParseBody(Tokenizer& tok)
         if (!is(tok, kKwAssign) || !ParseAssigns(tok))
             break;
     }
-    if (!is(tok, kKwEndmodule))
-        throw X_ExpectedEndModule(&tok);
-    tok.Advance();
+    expect<X_ExpectedEndModule>(tok, kKwEndmodule);
 }
 
 void GrammarParser::ParseHeader(Tokenizer& tok)
@@ -121,26 +139,17 @@ void GrammarParser::ParseHeader(Tokenizer& tok)
     if (is(tok, kEof))
         throw X_NoModuleFound(&tok);
     tok.Advance();
-    if (!is(tok, kIdent))
-        throw X_ExpectedModuleName(&tok);
-    mModuleName = IdentName(tok);
-    tok.Advance();
+    mModuleName = expectIdent<X_ExpectedModuleName>(tok);
     if (!is(tok, kSymLParen))
         throw X_ExpectedLParen(&tok);
     do {
         tok.Advance();
-        if (!is(tok, kIdent))
-            throw X_ExpectedModIoName(&tok);
-        mHeaderOrder.emplace(IdentName(tok), mNextHeaderIndex);  // a repeated name keeps its first index
+        // A repeated name keeps its first index.
+        mHeaderOrder.emplace(expectIdent<X_ExpectedModIoName>(tok), mNextHeaderIndex);
         ++mNextHeaderIndex;
-        tok.Advance();
     } while (is(tok, kSymComma));
-    if (!is(tok, kSymRParen))
-        throw X_ExpectedRParen(&tok);
-    tok.Advance();
-    if (!is(tok, kSymSemicolon))
-        throw X_ExpectedSemicolon(&tok);
-    tok.Advance();
+    expect<X_ExpectedRParen>(tok, kSymRParen);
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
     do
         ParsePortDecl(tok);
     while (is(tok, kKwInput) || is(tok, kKwOutput) || is(tok, kKwInout));
@@ -170,13 +179,8 @@ void GrammarParser::ParsePortDecl(Tokenizer& tok)
     decl.high = range.high;
     decl.low = range.low;
     decl.rangeWritten = range.written;
-    if (!is(tok, kIdent))
-        throw X_ExpectedModIoName(&tok);
-    decl.name = IdentName(tok);
-    tok.Advance();
-    if (!is(tok, kSymSemicolon))
-        throw X_ExpectedSemicolon(&tok);
-    tok.Advance();
+    decl.name = expectIdent<X_ExpectedModIoName>(tok);
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
     mIoDecls.push_back(std::move(decl));
 }
 
@@ -185,15 +189,10 @@ void GrammarParser::ParseWireDecl(Tokenizer& tok)
     tok.Advance();
     BitRange range;
     ParseBitRange(tok, range);
-    if (!is(tok, kIdent))
-        throw X_ExpectedWireName(&tok);
     WireInfo wire;
-    wire.name = IdentName(tok);
+    wire.name = expectIdent<X_ExpectedWireName>(tok);
     wire.width = range.high - range.low + 1;
-    tok.Advance();
-    if (!is(tok, kSymSemicolon))
-        throw X_ExpectedSemicolon(&tok);
-    tok.Advance();
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
     std::string key = wire.name;
     mWires[key] = std::move(wire);  // a second declaration starts the wire afresh
 }
@@ -217,9 +216,7 @@ void GrammarParser::ParseBitRange(Tokenizer& tok, BitRange& range)
         checkWidth(int64_t(range.low) + 1, &tok);
         tok.Advance();
     }
-    if (!is(tok, kSymRBracket))
-        throw X_ExpectedRBracket(&tok);
-    tok.Advance();
+    expect<X_ExpectedRBracket>(tok, kSymRBracket);
     if (range.high < range.low)
         throw X_BitOrderBackwards(&tok);
 }
@@ -266,10 +263,7 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
 {
     mCellType = IdentName(tok);
     tok.Advance();
-    if (!is(tok, kIdent))
-        throw X_ExpectedNodeName(&tok);
-    mInstanceName = IdentName(tok);
-    tok.Advance();
+    mInstanceName = expectIdent<X_ExpectedNodeName>(tok);
     if (!mMap->HasModule(mCellType))
         throw X_UnknownNodeType(mCellType, &tok);
     mModule = mMap->GetModule(mCellType);
@@ -278,31 +272,18 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
     mNode = mDb.NewNode(mInstanceName);
     mNode->type_code = static_cast<int32_t>(mModule->TypeCode());
     mNode->origin = 1;
-    if (!is(tok, kSymLParen))
-        throw X_ExpectedLParen(&tok);
-    tok.Advance();
+    expect<X_ExpectedLParen>(tok, kSymLParen);
     commaList(tok, [&] { ParseConnection(tok); });
-    if (!is(tok, kSymRParen))
-        throw X_ExpectedRParen(&tok);
-    tok.Advance();
-    if (!is(tok, kSymSemicolon))
-        throw X_ExpectedSemicolon(&tok);
-    tok.Advance();
+    expect<X_ExpectedRParen>(tok, kSymRParen);
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
     ParseDefparam(tok);
 }
 
 void GrammarParser::ParseConnection(Tokenizer& tok)
 {
-    if (!is(tok, kSymPeriod))
-        throw X_ExpectedPortPeriod(&tok);
-    tok.Advance();
-    if (!is(tok, kIdent))
-        throw X_ExpectedPortName(&tok);
-    mPortName = IdentName(tok);
-    tok.Advance();
-    if (!is(tok, kSymLParen))
-        throw X_ExpectedLParen(&tok);
-    tok.Advance();
+    expect<X_ExpectedPortPeriod>(tok, kSymPeriod);
+    mPortName = expectIdent<X_ExpectedPortName>(tok);
+    expect<X_ExpectedLParen>(tok, kSymLParen);
     if (!is(tok, kSymRParen)) {  // an empty connection leaves the port open
         mCurrent = PendingConnection{mInstanceName, mPortName, {}};
         mCurrentWidth = 0;
@@ -310,9 +291,7 @@ void GrammarParser::ParseConnection(Tokenizer& tok)
         if (!mCurrent.elements.empty())
             ClassifyConnection(tok);
     }
-    if (!is(tok, kSymRParen))
-        throw X_ExpectedRParen(&tok);
-    tok.Advance();
+    expect<X_ExpectedRParen>(tok, kSymRParen);
 }
 
 void GrammarParser::ClassifyConnection(Tokenizer& tok)
@@ -357,9 +336,7 @@ void GrammarParser::ParseDefparam(Tokenizer& tok)
         return;
     tok.Advance();
     commaList(tok, [&] { ParseDefparamAssignment(tok); });
-    if (!is(tok, kSymSemicolon))
-        throw X_ExpectedSemicolon(&tok);
-    tok.Advance();
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
 }
 
 void GrammarParser::ParseDefparamAssignment(Tokenizer& tok)
@@ -369,9 +346,7 @@ void GrammarParser::ParseDefparamAssignment(Tokenizer& tok)
     if (IdentName(tok) != mInstanceName)
         throw X_NonlocalDefparam(&tok);
     tok.Advance();
-    if (!is(tok, kSymPeriod))
-        throw X_MalformedParamName(&tok);
-    tok.Advance();
+    expect<X_MalformedParamName>(tok, kSymPeriod);
     if (!is(tok, kIdent))
         throw X_ExpectedParamName(&tok);
     const std::string param = IdentName(tok);
@@ -381,9 +356,7 @@ void GrammarParser::ParseDefparamAssignment(Tokenizer& tok)
         throw X_UnknownParameter(param, &tok);
     }
     tok.Advance();
-    if (!is(tok, kSymEquals))
-        throw X_ExpectedEquals(&tok);
-    tok.Advance();
+    expect<X_ExpectedEquals>(tok, kSymEquals);
     if (is(tok, kNumber))
         mNode->SetParam(mParamName, QZC::ParamValue(numberValue(tok)));
     else if (is(tok, kString))
@@ -422,9 +395,7 @@ void GrammarParser::ParseElement(Tokenizer& tok)
     if (is(tok, kSymLBrace)) {  // replication
         tok.Advance();
         SignalRef ref = ParseSignalRef(tok);
-        if (!is(tok, kSymRBrace))
-            throw X_ExpectedBusClosure(&tok);
-        tok.Advance();
+        expect<X_ExpectedBusClosure>(tok, kSymRBrace);
         if (ref.kind == SignalRef::kZeros || ref.kind == SignalRef::kOnes) {
             const int64_t width = count * (int64_t(ref.high) + 1);
             checkWidth(width, &tok);
@@ -452,9 +423,7 @@ void GrammarParser::ParseConcatenation(Tokenizer& tok)
         throw X_NestingTooDeep(&tok);
     tok.Advance();
     commaList(tok, [&] { ParseElement(tok); });
-    if (!is(tok, kSymRBrace))
-        throw X_ExpectedBusClosure(&tok);
-    tok.Advance();
+    expect<X_ExpectedBusClosure>(tok, kSymRBrace);
     --mNesting;
 }
 
@@ -489,9 +458,7 @@ SignalRef GrammarParser::ParseSignalRef(Tokenizer& tok)
     ref.low = range.low;
     ref.rangeWritten = range.written;
     if (paren) {
-        if (!is(tok, kSymRParen))
-            throw X_MismatchedParens(&tok);
-        tok.Advance();
+        expect<X_MismatchedParens>(tok, kSymRParen);
     }
     return ref;
 }
@@ -504,9 +471,7 @@ bool GrammarParser::ParseAssigns(Tokenizer& tok)
         tok.Advance();
         bool alias = false;
         commaList(tok, [&] { alias = ParseAssignment(tok); });
-        if (!is(tok, kSymSemicolon))
-            throw X_ExpectedSemicolon(&tok);
-        tok.Advance();
+        expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
         if (!is(tok, kKwAssign))
             return alias;
     }
@@ -514,13 +479,8 @@ bool GrammarParser::ParseAssigns(Tokenizer& tok)
 
 bool GrammarParser::ParseAssignment(Tokenizer& tok)
 {
-    if (!is(tok, kIdent))
-        throw X_ExpectedModIoName(&tok);
-    const std::string target = IdentName(tok);
-    tok.Advance();
-    if (!is(tok, kSymEquals))
-        throw X_ExpectedEquals(&tok);
-    tok.Advance();
+    const std::string target = expectIdent<X_ExpectedModIoName>(tok);
+    expect<X_ExpectedEquals>(tok, kSymEquals);
     mCurrent = PendingConnection{"(top)", target, {}};
     mCurrentWidth = 0;
     ParseElement(tok);
