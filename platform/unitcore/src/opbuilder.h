@@ -68,3 +68,13 @@ private:
 
 }  // namespace detail
 }  // namespace unitcore
+
+// The names the operation sources use unqualified.
+using unitcore::CellKind;
+using unitcore::CellParams;
+using unitcore::CompareOp;
+using unitcore::detail::fixedView;
+using unitcore::detail::need;
+using unitcore::detail::OpBuilder;
+using unitcore::detail::slice;
+using unitcore::detail::unionFormat;

@@ -4,13 +4,6 @@
 #include "opbuilder.h"
 #include "unitcore/signalops.h"
 
-using unitcore::CellKind;
-using unitcore::CellParams;
-using unitcore::detail::fixedView;
-using unitcore::detail::need;
-using unitcore::detail::OpBuilder;
-using unitcore::detail::unionFormat;
-
 namespace {
 
 const FixedPoint* differenceFormat(const Signal* a, const Signal* b) {

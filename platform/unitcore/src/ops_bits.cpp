@@ -5,13 +5,6 @@
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
 
-using unitcore::CellKind;
-using unitcore::CellParams;
-using unitcore::detail::fixedView;
-using unitcore::detail::need;
-using unitcore::detail::OpBuilder;
-using unitcore::detail::slice;
-
 namespace {
 
 Signal* view(const Signal* x, const Type* type, const char* opName, const std::string& name) {

@@ -7,9 +7,6 @@
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
 
-using unitcore::detail::fixedView;
-using unitcore::detail::OpBuilder;
-
 namespace {
 
 // The integer nearest to v * 2^-e, ties away from zero.

@@ -5,12 +5,6 @@
 #include "opbuilder.h"
 #include "unitcore/signalops.h"
 
-using unitcore::CellKind;
-using unitcore::CellParams;
-using unitcore::detail::fixedView;
-using unitcore::detail::need;
-using unitcore::detail::OpBuilder;
-
 namespace {
 
 Signal* bitwise(const char* opName, CellKind kind, bool invert, const std::vector<Signal*>& operands, Signal* en,

@@ -6,14 +6,6 @@
 #include "opbuilder.h"
 #include "unitcore/signalops.h"
 
-using unitcore::CellKind;
-using unitcore::CellParams;
-using unitcore::CompareOp;
-using unitcore::detail::fixedView;
-using unitcore::detail::need;
-using unitcore::detail::OpBuilder;
-using unitcore::detail::unionFormat;
-
 namespace {
 
 Signal* compare(const char* opName, CompareOp compareOp, Signal* a, Signal* b, Signal* en, const std::string& name) {

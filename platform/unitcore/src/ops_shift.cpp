@@ -5,12 +5,6 @@
 #include "opbuilder.h"
 #include "unitcore/signalops.h"
 
-using unitcore::CellKind;
-using unitcore::CellParams;
-using unitcore::detail::fixedView;
-using unitcore::detail::need;
-using unitcore::detail::OpBuilder;
-
 namespace {
 
 CNet* shifted(OpBuilder& op, CellKind kind, Signal* x, CNet* xNet, const Type* type, Signal* amount,

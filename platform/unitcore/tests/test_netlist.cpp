@@ -54,9 +54,23 @@ Signal* reg(Signal* d, Signal* enable, long resetValue, const std::string& name)
     return new Signal(d->type(), cell->getOutput(), name, "t");
 }
 
-// Generators of these tests: y = x + 1 built from signal operations, and
-// an outer one that builds its netlist from an inner generator's unit.
-class Increment : public DMUnaryFunc {
+// Generators of these tests compute nothing for reference; one id each.
+template <class Derived>
+class Unary : public DMUnaryFunc {
+public:
+    void Function(std::vector<NumValue>&, std::vector<NumValue>, std::vector<unsigned>,
+                  std::vector<mpfr_rnd_t>) override {}
+    int getTypeId() const override { return sId.getId(); }
+
+private:
+    static DMFUniqueId sId;
+};
+template <class Derived>
+DMFUniqueId Unary<Derived>::sId;
+
+// y = x + 1 built from signal operations, and an outer generator that
+// builds its netlist from an inner generator's units.
+class Increment : public Unary<Increment> {
 public:
     explicit Increment(int* live = nullptr) : mLive(live) {
         if (mLive) ++*mLive;
@@ -64,9 +78,6 @@ public:
     ~Increment() override {
         if (mLive) --*mLive;
     }
-    void Function(std::vector<NumValue>&, std::vector<NumValue>, std::vector<unsigned>,
-                  std::vector<mpfr_rnd_t>) override {}
-    int getTypeId() const override { return sId.getId(); }
     bool decompose(CMathFunc* unit) override {
         CModel* model = unit->getModel();
         const int w = unit->getInPort(0).getW();
@@ -86,16 +97,11 @@ public:
     bool mLeaveOutput = false;
 
 private:
-    static DMFUniqueId sId;
     int* mLive;
 };
-DMFUniqueId Increment::sId;
 
-class TwiceIncrement : public DMUnaryFunc {
+class TwiceIncrement : public Unary<TwiceIncrement> {
 public:
-    void Function(std::vector<NumValue>&, std::vector<NumValue>, std::vector<unsigned>,
-                  std::vector<mpfr_rnd_t>) override {}
-    int getTypeId() const override { return sId.getId(); }
     bool decompose(CMathFunc* unit) override {
         CModel* model = unit->getModel();
         const int w = unit->getInPort(0).getW();
@@ -112,11 +118,7 @@ public:
         }
         return true;
     }
-
-private:
-    static DMFUniqueId sId;
 };
-DMFUniqueId TwiceIncrement::sId;
 
 // A generator unit on fresh nets with w-bit ports.
 CMathFunc* unitOf(NetlistFixture& fx, DecomposeMathFunc* generator, int w, Signal** x, Signal** y) {
