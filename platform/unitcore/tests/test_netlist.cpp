@@ -436,3 +436,62 @@ TEST(Constants, CordicAnglesAreRoundedToTheirGrid) {
         }
     }
 }
+
+namespace {
+
+// GMP's allocations while installed, forwarded to the functions it replaces.
+class CountingGmpMemory {
+public:
+    CountingGmpMemory() {
+        mp_get_memory_functions(&sAlloc, &sRealloc, &sFree);
+        sCount = 0;
+        mp_set_memory_functions(
+            [](size_t n) { return ++sCount, sAlloc(n); },
+            [](void* p, size_t old, size_t n) { return ++sCount, sRealloc(p, old, n); }, sFree);
+    }
+    ~CountingGmpMemory() { mp_set_memory_functions(sAlloc, sRealloc, sFree); }
+    CountingGmpMemory(const CountingGmpMemory&) = delete;
+    CountingGmpMemory& operator=(const CountingGmpMemory&) = delete;
+    static int count() { return sCount; }
+
+private:
+    static void* (*sAlloc)(size_t);
+    static void* (*sRealloc)(void*, size_t, size_t);
+    static void (*sFree)(void*, size_t);
+    static int sCount;
+};
+void* (*CountingGmpMemory::sAlloc)(size_t);
+void* (*CountingGmpMemory::sRealloc)(void*, size_t, size_t);
+void (*CountingGmpMemory::sFree)(void*, size_t);
+int CountingGmpMemory::sCount;
+
+}  // namespace
+
+TEST(Netlist, WideCellsAllocateNothingPerCycle) {
+    NetlistFixture fx;
+    Signal* a = fx.input(FixedPoint::get(120, 40, true), "a");
+    Signal* b = fx.input(FixedPoint::get(100, 90, false), "b");
+    Signal* amount = fx.input(Unsigned(8), "amount");
+    Signal* x = fx.input(FloatingPoint::get(15, 112), "x");
+    std::vector<Signal*> results = {
+        add(a, b), sub(a, b), mult(a, b), truncMult(a, b, 70), Xor(a, b), inv(a), lzc(b),
+        leftShift(a, amount, 120), rightShift(a, amount, 20), rightShiftNoSticky(a, amount, 120),
+        compareLT(a, b), Max(a, b), mux(a, b, of(amount, 0)), conc(a, b), rangeS(a, FixedPoint::get(130, 70, true)),
+        table(range(a, 3, 0), std::vector<SINT>{-1, 5, 7}, FixedPoint::get(90, 0, true)), AndR(a),
+        getExceptions(x, nullptr, false).nan};
+    fx.model.Reset();
+    uctest::Mpz v;
+    testsupport::RandomOperands random(3);
+    int during = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (Signal* in : {a, b, amount, x}) {
+            uctest::randomPattern(random, v.value, in->width());
+            fx.set(in, v.value);
+        }
+        CountingGmpMemory counting;
+        fx.model.Execute();
+        during += CountingGmpMemory::count();
+    }
+    EXPECT_EQ(0, during);
+    EXPECT_EQ(18u, results.size());
+}
