@@ -1,4 +1,4 @@
-#include "SimulinkParamMap.h"
+#include <parammap/SimulinkParamMap.h>
 
 mxArray const* SimulinkParamMap::param_by_index(int index) const
 {

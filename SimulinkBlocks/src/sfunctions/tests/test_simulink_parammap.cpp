@@ -1,6 +1,6 @@
 // Parameter maps over a block's SimStruct: the dialog parameters named by
 // the block's dossier, and writing a parameter into the model.
-#include "SimulinkParamMap.h"
+#include <parammap/SimulinkParamMap.h>
 
 #include "FakePeer.h"
 

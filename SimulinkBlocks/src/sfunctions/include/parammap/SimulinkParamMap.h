@@ -7,7 +7,7 @@
 #ifndef SFUNCTIONS_SIMULINKPARAMMAP_H
 #define SFUNCTIONS_SIMULINKPARAMMAP_H
 
-#include "MATLABParamMap.h"
+#include <parammap/MATLABParamMap.h>
 
 #include "simstruc.h"
 
