@@ -25,8 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-std::string chain()
-{
+std::string chain() {
     std::string text = "model top FixedStep=1 StopTime=" + std::to_string(kSteps - 1) +
                        "\nblock top/A Stimulus SampleTime=1 Values=1\nblock top/T Terminator\n";
     std::string previous = "top/A";
@@ -38,18 +37,15 @@ std::string chain()
     return text + "line " + previous + ":1 -> top/T:1\n";
 }
 
-void BM_HarnessPerBlockStep(benchmark::State& state)
-{
+void BM_HarnessPerBlockStep(benchmark::State& state) {
     mexhost::Host host;
     slhost::Options options;
     options.sfunctionPath = {SFUNCTION_DIR};
     const auto model = slhost::parseModel(host, chain(), options);
     model->compile();
-    const auto* table =
-        static_cast<const slhostCallbacks*>(host.module("slpass")->symbol(SLHOST_CALLBACKS_SYMBOL));
+    const auto* table = static_cast<const slhostCallbacks*>(host.module("slpass")->symbol(SLHOST_CALLBACKS_SYMBOL));
     std::vector<SimStruct*> blocks;
-    for (int k = 0; k < kBlocks; ++k)
-        blocks.push_back(model->simStruct("top/P" + std::to_string(k)));
+    for (int k = 0; k < kBlocks; ++k) blocks.push_back(model->simStruct("top/P" + std::to_string(k)));
 
     double harness = 0, direct = 0;
     for (auto _ : state) {
@@ -61,12 +57,10 @@ void BM_HarnessPerBlockStep(benchmark::State& state)
         const double h = seconds(t0);
         model->terminate();
         blocks.clear();
-        for (int k = 0; k < kBlocks; ++k)
-            blocks.push_back(model->simStruct("top/P" + std::to_string(k)));
+        for (int k = 0; k < kBlocks; ++k) blocks.push_back(model->simStruct("top/P" + std::to_string(k)));
         const auto t1 = Clock::now();
         for (int s = 0; s < kSteps; ++s)
-            for (SimStruct* S : blocks)
-                table->outputs(S, 0);
+            for (SimStruct* S : blocks) table->outputs(S, 0);
         const double d = seconds(t1);
         harness += h;
         direct += d;

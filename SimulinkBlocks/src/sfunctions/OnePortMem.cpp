@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-sOnePortMem::sOnePortMem(std::uint32_t dataWidth, std::uint32_t waitStates, std::uint32_t latency,
-                         std::uint32_t size, std::uint32_t offset)
-    : mWaitCount(static_cast<std::int32_t>(waitStates)), mBytesPerWord(dataWidth / 8), mDataWidth(dataWidth),
-      mLatency(latency), mOffset(offset), mSize(size), mWide(dataWidth > 32), mWaitStates(waitStates)
+sOnePortMem::sOnePortMem(std::uint32_t dataWidth, std::uint32_t waitStates, std::uint32_t latency, std::uint32_t size,
+                         std::uint32_t offset)
+    : mWaitCount(static_cast<std::int32_t>(waitStates)),
+      mBytesPerWord(dataWidth / 8),
+      mDataWidth(dataWidth),
+      mLatency(latency),
+      mOffset(offset),
+      mSize(size),
+      mWide(dataWidth > 32),
+      mWaitStates(waitStates)
 {
     if (mWide)
         mMemoryBytes.assign(static_cast<std::size_t>(size) * mBytesPerWord, 0);
@@ -40,8 +46,8 @@ bool sOnePortMem::index(std::uint32_t address, std::uint32_t& index)
     return true;
 }
 
-void sOnePortMem::step(double data, const unsigned char* bytes, std::uint32_t writeAddress,
-                       std::uint32_t readAddress, bool readEnable, bool writeEnable)
+void sOnePortMem::step(double data, const unsigned char* bytes, std::uint32_t writeAddress, std::uint32_t readAddress,
+                       bool readEnable, bool writeEnable)
 {
     std::uint32_t writeIndex = 0, readIndex = 0;
     if (writeEnable && !index(writeAddress, writeIndex))

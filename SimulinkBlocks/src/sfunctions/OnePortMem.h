@@ -38,7 +38,7 @@ public:
 
 private:
     struct ReadRequest {
-        std::uint32_t address;  // minus the offset
+        std::uint32_t address; // minus the offset
         bool valid;
     };
 

@@ -38,7 +38,7 @@ std::uint64_t depth(SimStruct* S)
 
 bool showsValid(SimStruct* S) { return flag(S, ADVANCED) && !queueOf(S).empty(); }
 
-}  // namespace
+} // namespace
 
 static void mdlInitializeSizes(SimStruct* S)
 {
@@ -79,7 +79,7 @@ static void mdlUpdate(SimStruct* S, int_T)
     const bool advance = inputValue(S, 2) != 0.0;
     SampleQueue& queue = queueOf(S);
     if (showsValid(S))
-        setFlag(S, FRONT_SHOWN, true);  // this step's outputs showed it
+        setFlag(S, FRONT_SHOWN, true); // this step's outputs showed it
     if (advance && flag(S, FRONT_SHOWN)) {
         queue.pop_front();
         setFlag(S, FRONT_SHOWN, false);

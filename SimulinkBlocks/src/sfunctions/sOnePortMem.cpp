@@ -47,14 +47,11 @@ enum class Form { Doubles, Bytes, Unsupported };
 Form formOf(SimStruct* S, DTypeId id)
 {
     switch (ssGetDataTypeStorageContainCat(S, id)) {
-    case FXP_STORAGE_DOUBLE:
-        return Form::Doubles;
+    case FXP_STORAGE_DOUBLE: return Form::Doubles;
     case FXP_STORAGE_CHUNKARRAY:
     case FXP_STORAGE_OTHER_SINGLE_WL:
-    case FXP_STORAGE_MULTIWORD:
-        return Form::Bytes;
-    default:
-        return Form::Unsupported;
+    case FXP_STORAGE_MULTIWORD: return Form::Bytes;
+    default: return Form::Unsupported;
     }
 }
 
@@ -68,7 +65,7 @@ void reportError(SimStruct* S, const sOnePortMem& m)
 
 double input(SimStruct* S, int_T port) { return *ssGetInputPortRealSignalPtrs(S, port)[0]; }
 
-}  // namespace
+} // namespace
 
 #define MDL_CHECK_PARAMETERS
 static void mdlCheckParameters(SimStruct* S)
@@ -179,7 +176,7 @@ static void mdlStart(SimStruct* S)
     }
     auto m = std::make_unique<sOnePortMem>(param(S, DATA_WIDTH), param(S, WAIT_STATES), param(S, LATENCY),
                                            param(S, SIZE), param(S, OFFSET));
-    ssGetPWork(S)[0] = m.release();  // the work slot owns the memory until mdlTerminate
+    ssGetPWork(S)[0] = m.release(); // the work slot owns the memory until mdlTerminate
     reportError(S, *memory(S));
 }
 
@@ -188,9 +185,7 @@ static void mdlOutputs(SimStruct* S, int_T)
     sOnePortMem& m = *memory(S);
     const DTypeId id = ssGetOutputPortDataType(S, 0);
     switch (formOf(S, id)) {
-    case Form::Doubles:
-        *ssGetOutputPortRealSignal(S, 0) = m.readData();
-        break;
+    case Form::Doubles: *ssGetOutputPortRealSignal(S, 0) = m.readData(); break;
     case Form::Bytes: {
         unsigned char buffer[16] = {0};
         const std::vector<unsigned char> bytes = m.readBytes();
@@ -202,9 +197,7 @@ static void mdlOutputs(SimStruct* S, int_T)
         }
         break;
     }
-    case Form::Unsupported:
-        ssSetErrorStatus(S, kUnsupportedType);
-        return;
+    case Form::Unsupported: ssSetErrorStatus(S, kUnsupportedType); return;
     }
     *ssGetOutputPortRealSignal(S, 1) = m.busy() ? 1.0 : 0.0;
     *ssGetOutputPortRealSignal(S, 2) = m.thirdFlag() ? 1.0 : 0.0;
@@ -220,20 +213,15 @@ static void mdlUpdate(SimStruct* S, int_T)
     double data = 0.0;
     unsigned char buffer[16] = {0};
     switch (formOf(S, id)) {
-    case Form::Doubles:
-        data = input(S, 0);
-        break;
+    case Form::Doubles: data = input(S, 0); break;
     case Form::Bytes:
         for (std::uint32_t k = 0; k < m.bytesPerWord() / 4; ++k) {
-            const std::uint32_t region =
-                ssFxpGetU32BitRegion(S, ssGetInputPortSignal(S, 0), id, static_cast<int_T>(k));
+            const std::uint32_t region = ssFxpGetU32BitRegion(S, ssGetInputPortSignal(S, 0), id, static_cast<int_T>(k));
             for (int b = 0; b < 4; ++b)
                 buffer[4 * k + b] = static_cast<unsigned char>(region >> (8 * b));
         }
         break;
-    case Form::Unsupported:
-        ssSetErrorStatus(S, kUnsupportedType);
-        return;
+    case Form::Unsupported: ssSetErrorStatus(S, kUnsupportedType); return;
     }
     m.step(data, buffer, asUnsigned(input(S, 1)), asUnsigned(input(S, 2)), input(S, 3) != 0.0, input(S, 4) != 0.0);
     reportError(S, m);

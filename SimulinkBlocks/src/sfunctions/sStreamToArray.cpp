@@ -8,12 +8,11 @@
 
 #include "StreamQueue.h"
 
-
 namespace {
 
 constexpr std::size_t kCapacity = 10;
 
-}  // namespace
+} // namespace
 
 static void mdlInitializeSizes(SimStruct* S)
 {
@@ -33,10 +32,7 @@ static void mdlInitializeSizes(SimStruct* S)
 static void mdlInitializeSampleTimes(SimStruct* S) { setStreamSampleTime(S); }
 
 #define MDL_START
-static void mdlStart(SimStruct* S)
-{
-    createQueue(S);
-}
+static void mdlStart(SimStruct* S) { createQueue(S); }
 
 static void mdlOutputs(SimStruct* S, int_T)
 {

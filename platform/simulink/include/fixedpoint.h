@@ -18,27 +18,27 @@ extern "C" {
 
 /* How a value of a type is stored. */
 typedef enum {
-    FXP_STORAGE_UNKNOWN = 0,      /* a custom type registered by name */
+    FXP_STORAGE_UNKNOWN = 0, /* a custom type registered by name */
     FXP_STORAGE_DOUBLE = 1,
     FXP_STORAGE_SINGLE = 2,
-    FXP_STORAGE_UINT8 = 3,        /* boolean too */
+    FXP_STORAGE_UINT8 = 3, /* boolean too */
     FXP_STORAGE_INT8 = 4,
     FXP_STORAGE_UINT16 = 5,
     FXP_STORAGE_INT16 = 6,
     FXP_STORAGE_UINT32 = 7,
     FXP_STORAGE_INT32 = 8,
-    FXP_STORAGE_CHUNKARRAY = 9,   /* four 32-bit words, least significant first */
+    FXP_STORAGE_CHUNKARRAY = 9, /* four 32-bit words, least significant first */
     FXP_STORAGE_SCALEDDOUBLE = 10,
     FXP_STORAGE_OTHER_SINGLE_WL = 11, /* one 64-bit word */
-    FXP_STORAGE_MULTIWORD = 12    /* ceil(w/32) 32-bit words, least significant first */
+    FXP_STORAGE_MULTIWORD = 12        /* ceil(w/32) 32-bit words, least significant first */
 } fxpStorageContainerCategory;
 
 /* Word lengths 1 to 128; INVALID_DTYPE_ID for any other. obeyOverride is
  * accepted and has no effect: the engine has no data type override. */
-SL_API DTypeId ssRegisterDataTypeFxpBinaryPoint(SimStruct* S, int_T isSigned, int_T wordLength,
-                                                int_T fractionLength, int_T obeyOverride);
-SL_API DTypeId ssRegisterDataTypeFxpSlopeBias(SimStruct* S, int_T isSigned, int_T wordLength, real_T slope,
-                                              real_T bias, int_T obeyOverride);
+SL_API DTypeId ssRegisterDataTypeFxpBinaryPoint(SimStruct* S, int_T isSigned, int_T wordLength, int_T fractionLength,
+                                                int_T obeyOverride);
+SL_API DTypeId ssRegisterDataTypeFxpSlopeBias(SimStruct* S, int_T isSigned, int_T wordLength, real_T slope, real_T bias,
+                                              int_T obeyOverride);
 SL_API DTypeId ssRegisterDataTypeFxpScaledDouble(SimStruct* S, int_T isSigned, int_T wordLength, real_T slope,
                                                  real_T bias, int_T obeyOverride);
 

@@ -81,11 +81,7 @@ typedef enum {
     SS_BOOLEAN = 8
 } BuiltInDTypeId;
 
-typedef enum {
-    SOLVER_MODE_AUTO = 0,
-    SOLVER_MODE_SINGLETASKING = 1,
-    SOLVER_MODE_MULTITASKING = 2
-} SolverMode;
+typedef enum { SOLVER_MODE_AUTO = 0, SOLVER_MODE_SINGLETASKING = 1, SOLVER_MODE_MULTITASKING = 2 } SolverMode;
 
 /* Why the engine calls: a simulation, or only mdlInitializeSizes when the
  * S-function is called as a MATLAB function. */

@@ -9,8 +9,7 @@ using detail::Kind;
 
 namespace {
 
-mexhost::CompiledPort compiledOf(const detail::Engine* engine, const detail::PortAttributes& p)
-{
+mexhost::CompiledPort compiledOf(const detail::Engine* engine, const detail::PortAttributes& p) {
     mexhost::CompiledPort c;
     c.width = p.width;
     if (const detail::DataType* t = engine ? engine->types.find(p.dataType) : nullptr)
@@ -23,16 +22,14 @@ mexhost::CompiledPort compiledOf(const detail::Engine* engine, const detail::Por
 
 }  // namespace
 
-std::vector<mexhost::BlockRow> Model::blocksAndParameters(const std::string& root)
-{
+std::vector<mexhost::BlockRow> Model::blocksAndParameters(const std::string& root) {
     Impl& m = *mImpl;
     if (root != m.name)
         throw mexhost::MatlabError("getBlocksAndParametersForKintar: '" + root + "' is not the model's name.");
     // What flows through a drawn port: the node output behind it; an
     // undriven one carries the engine's default, a real double scalar.
     auto signal = [&m](const std::optional<detail::Driver>& d) {
-        if (!d || !d->node->simStruct)
-            return mexhost::CompiledPort{};
+        if (!d || !d->node->simStruct) return mexhost::CompiledPort{};
         return compiledOf(m.engine.get(), d->node->simStruct->outputs[d->output]);
     };
     std::vector<mexhost::BlockRow> rows;
@@ -60,12 +57,9 @@ std::vector<mexhost::BlockRow> Model::blocksAndParameters(const std::string& roo
             c.srcPort = line == b->lineIn.end() ? -1.0 : line->second->sourcePort;
             return c;
         };
-        for (int k = 0; k < inputs; ++k)
-            row.ports.push_back(inputPort(k, std::to_string(k + 1)));
-        if (b->hasEnable())
-            row.ports.push_back(inputPort(detail::kEnablePort, "enable"));
-        if (b->hasTrigger())
-            row.ports.push_back(inputPort(detail::kTriggerPort, "trigger"));
+        for (int k = 0; k < inputs; ++k) row.ports.push_back(inputPort(k, std::to_string(k + 1)));
+        if (b->hasEnable()) row.ports.push_back(inputPort(detail::kEnablePort, "enable"));
+        if (b->hasTrigger()) row.ports.push_back(inputPort(detail::kTriggerPort, "trigger"));
         for (int k = 0; k < outputs; ++k) {
             mexhost::PortConnection c;
             c.type = std::to_string(k + 1);
@@ -86,16 +80,11 @@ std::vector<mexhost::BlockRow> Model::blocksAndParameters(const std::string& roo
         }
 
         if (b->simStruct) {
-            for (const auto& p : b->simStruct->inputs)
-                row.inports.push_back(compiledOf(m.engine.get(), p));
-            for (const auto& p : b->simStruct->outputs)
-                row.outports.push_back(compiledOf(m.engine.get(), p));
-        } else if (b->kind != Kind::EnablePort && b->kind != Kind::TriggerPort &&
-                   b->kind != Kind::GotoTagVisibility) {
-            for (int k = 0; k < inputs; ++k)
-                row.inports.push_back(signal(m.driverOf(*b, k)));
-            for (int k = 0; k < outputs; ++k)
-                row.outports.push_back(signal(m.behind(*b, k, 0)));
+            for (const auto& p : b->simStruct->inputs) row.inports.push_back(compiledOf(m.engine.get(), p));
+            for (const auto& p : b->simStruct->outputs) row.outports.push_back(compiledOf(m.engine.get(), p));
+        } else if (b->kind != Kind::EnablePort && b->kind != Kind::TriggerPort && b->kind != Kind::GotoTagVisibility) {
+            for (int k = 0; k < inputs; ++k) row.inports.push_back(signal(m.driverOf(*b, k)));
+            for (int k = 0; k < outputs; ++k) row.outports.push_back(signal(m.behind(*b, k, 0)));
         }
         rows.push_back(std::move(row));
     }

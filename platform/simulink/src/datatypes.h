@@ -20,14 +20,14 @@ struct DataType {
     bool isSigned = false;
     int wordLength = 0;
     int fractionLength = 0;
-    double slope = 1.0;     // slope-bias and scaled-double types
+    double slope = 1.0;  // slope-bias and scaled-double types
     double bias = 0.0;
     fxpStorageContainerCategory category = FXP_STORAGE_UNKNOWN;
     int size = 0;                     // bytes of a real element; custom: 0 until set
     std::vector<unsigned char> zero;  // size bytes once known
     bool zeroSet = false;             // custom types: the zero was given
     ConvertBetweenFcn convert = nullptr;
-    std::string convertBlock;         // the block that registered the conversion
+    std::string convertBlock;  // the block that registered the conversion
 
     // Stored integers: integer and fixed-point types (not floats, not
     // scaled doubles, not custom types).

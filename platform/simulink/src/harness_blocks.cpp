@@ -17,8 +17,7 @@ void noSampleTimes(SimStruct*) {}
 void noOutputs(SimStruct*, int_T) {}
 void noTerminate(SimStruct*) {}
 
-slhostCallbacks table(const char* name, void (*sizes)(SimStruct*), void (*outputs)(SimStruct*, int_T))
-{
+slhostCallbacks table(const char* name, void (*sizes)(SimStruct*), void (*outputs)(SimStruct*, int_T)) {
     slhostCallbacks t{};
     t.name = name;
     t.initializeSizes = sizes;
@@ -29,35 +28,29 @@ slhostCallbacks table(const char* name, void (*sizes)(SimStruct*), void (*output
 }
 
 template <class T>
-T& self(SimStruct* S)
-{
+T& self(SimStruct* S) {
     return *static_cast<T*>(static_cast<HarnessBlock*>(S->harness));
 }
 
 [[noreturn]] void refuse(const Block& block, const std::string& message) { throw ModelError(block.path, message); }
 
-double numberParam(const Block& block, const char* name, double fallback)
-{
+double numberParam(const Block& block, const char* name, double fallback) {
     const mxArray* a = block.param(name);
-    if (!a)
-        return fallback;
+    if (!a) return fallback;
     if (!(mxIsNumeric(a) || mxIsLogical(a)) || mxGetNumberOfElements(a) != 1 || mxIsComplex(a))
         refuse(block, std::string(name) + " must be a real number");
     return mxGetScalar(a);
 }
 
-bool flagParam(const Block& block, const char* name)
-{
+bool flagParam(const Block& block, const char* name) {
     const mxArray* a = block.param(name);
     return a && (mxIsChar(a) ? textOf(a) == "on" : mxGetScalar(a) != 0.0);
 }
 
 // Positive whole numbers: dimensions, widths.
-std::vector<int_T> sizesParam(const Block& block, const char* name, std::vector<int_T> fallback)
-{
+std::vector<int_T> sizesParam(const Block& block, const char* name, std::vector<int_T> fallback) {
     const mxArray* a = block.param(name);
-    if (!a)
-        return fallback;
+    if (!a) return fallback;
     std::vector<int_T> sizes;
     if (mxIsDouble(a) && !mxIsComplex(a))
         for (size_t k = 0; k < mxGetNumberOfElements(a); ++k) {
@@ -66,30 +59,24 @@ std::vector<int_T> sizesParam(const Block& block, const char* name, std::vector<
                 refuse(block, std::string(name) + " must hold positive whole numbers");
             sizes.push_back(static_cast<int_T>(v));
         }
-    if (sizes.empty())
-        refuse(block, std::string(name) + " must hold positive whole numbers");
+    if (sizes.empty()) refuse(block, std::string(name) + " must hold positive whole numbers");
     return sizes;
 }
 
-int_T product(const std::vector<int_T>& sizes)
-{
+int_T product(const std::vector<int_T>& sizes) {
     long long p = 1;
-    for (int_T s : sizes)
-        p *= s;
-    if (p > 1 << 24)
-        throw std::invalid_argument("a signal of more than 2^24 elements");
+    for (int_T s : sizes) p *= s;
+    if (p > 1 << 24) throw std::invalid_argument("a signal of more than 2^24 elements");
     return static_cast<int_T>(p);
 }
 
-void setDims(SimStruct* S, bool input, int_T port, std::vector<int_T> dims)
-{
+void setDims(SimStruct* S, bool input, int_T port, std::vector<int_T> dims) {
     DimsInfo_T di{product(dims), static_cast<int_T>(dims.size()), dims.data()};
     if (!(input ? ssSetInputPortDimensionInfo(S, port, &di) : ssSetOutputPortDimensionInfo(S, port, &di)))
         throw std::invalid_argument("the dimensions were refused");
 }
 
-void dynamicInput(SimStruct* S, int_T port, bool feedthrough)
-{
+void dynamicInput(SimStruct* S, int_T port, bool feedthrough) {
     ssSetInputPortWidth(S, port, DYNAMICALLY_SIZED);
     ssSetInputPortDataType(S, port, DYNAMICALLY_TYPED);
     ssSetInputPortComplexSignal(S, port, COMPLEX_INHERITED);
@@ -97,15 +84,13 @@ void dynamicInput(SimStruct* S, int_T port, bool feedthrough)
     ssSetInputPortRequiredContiguous(S, port, 1);
 }
 
-void dynamicOutput(SimStruct* S, int_T port)
-{
+void dynamicOutput(SimStruct* S, int_T port) {
     ssSetOutputPortWidth(S, port, DYNAMICALLY_SIZED);
     ssSetOutputPortDataType(S, port, DYNAMICALLY_TYPED);
     ssSetOutputPortComplexSignal(S, port, COMPLEX_INHERITED);
 }
 
-size_t elementBytes(SimStruct* S, bool input, int_T port)
-{
+size_t elementBytes(SimStruct* S, bool input, int_T port) {
     const DTypeId id = input ? ssGetInputPortDataType(S, port) : ssGetOutputPortDataType(S, port);
     const CSignal_T c = input ? ssGetInputPortComplexSignal(S, port) : ssGetOutputPortComplexSignal(S, port);
     return static_cast<size_t>(ssGetDataTypeSize(S, id)) * (c == COMPLEX_YES ? 2 : 1);
@@ -119,18 +104,16 @@ public:
     Source(const Block& block, bool constant)
         : mOutType(block.param("OutType") ? block.text("OutType") : "double"),
           mPeriod(numberParam(block, "SampleTime", constant ? mxGetInf() : INHERITED_SAMPLE_TIME)),
-          mOffset(numberParam(block, "Offset", 0.0))
-    {
+          mOffset(numberParam(block, "Offset", 0.0)) {
         const char* dataName = constant ? "Value" : block.param("Stored") ? "Stored" : "Values";
         mStored = !constant && block.param("Stored");
-        if (!constant && block.param("Stored") && block.param("Values"))
-            refuse(block, "give either Stored or Values");
+        if (!constant && block.param("Stored") && block.param("Values")) refuse(block, "give either Stored or Values");
         mData = block.param(dataName);
         if (!mData || mxGetNumberOfElements(mData) == 0)
             refuse(block, std::string(dataName) + " must hold at least one sample");
         if (mStored ? !(mxIsDouble(mData) || mxIsCell(mData)) : !mxIsDouble(mData))
-            refuse(block, std::string(dataName) + (mStored ? " must be numbers or a cell of decimal texts"
-                                                           : " must be numbers"));
+            refuse(block, std::string(dataName) +
+                              (mStored ? " must be numbers or a cell of decimal texts" : " must be numbers"));
         const int_T count = static_cast<int_T>(mxGetNumberOfElements(mData));
         mDims = sizesParam(block, "Dims", {constant ? count : 1});
         mComplex = flagParam(block, "Complex") || mxIsComplex(mData);
@@ -145,8 +128,7 @@ public:
                               std::to_string(width) + ")");
     }
 
-    const slhostCallbacks& callbacks() const override
-    {
+    const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = [] {
             slhostCallbacks c = table("Source", sizes, outputs);
             c.start = start;
@@ -156,8 +138,7 @@ public:
     }
 
 private:
-    static void sizes(SimStruct* S)
-    {
+    static void sizes(SimStruct* S) {
         Source& s = self<Source>(S);
         const DTypeId id = S->engine->types.parseName(s.mOutType);
         if (id == INVALID_DTYPE_ID)
@@ -173,8 +154,7 @@ private:
         s.encode(S->engine->types.at(id));
     }
 
-    void encode(const DataType& type)
-    {
+    void encode(const DataType& type) {
         const int_T width = product(mDims);
         const size_t parts = mComplex ? 2 : 1;
         mSamples.assign(mSteps, std::vector<unsigned char>(width * parts * type.size));
@@ -185,21 +165,18 @@ private:
                 const size_t index = k + static_cast<size_t>(j) * mSteps;
                 unsigned char* element = mSamples[k].data() + j * parts * type.size;
                 put(type, re, index, element);
-                if (mComplex)
-                    put(type, im, index, element + type.size);
+                if (mComplex) put(type, im, index, element + type.size);
             }
     }
 
     // Element `index` of the real (or imaginary) data; a missing imaginary
     // part is zero.
-    void put(const DataType& type, const double* data, size_t index, unsigned char* element) const
-    {
+    void put(const DataType& type, const double* data, size_t index, unsigned char* element) const {
         if (!mStored) {
             encodeValue(type, data ? data[index] : 0.0, element);
         } else if (mxIsCell(mData)) {
             const mxArray* text = mxGetCell(mData, index);
-            if (!text || !mxIsChar(text))
-                throw std::invalid_argument("Stored texts must be decimal integers");
+            if (!text || !mxIsChar(text)) throw std::invalid_argument("Stored texts must be decimal integers");
             encodeStored(type, mpz_class(textOf(text), 10), element);
         } else {
             const double v = data ? data[index] : 0.0;
@@ -211,10 +188,8 @@ private:
 
     static void start(SimStruct* S) { self<Source>(S).mNext = 0; }
 
-    static void outputs(SimStruct* S, int_T)
-    {
-        if (!ssIsMajorTimeStep(S))
-            return;  // a sample per hit, not per call
+    static void outputs(SimStruct* S, int_T) {
+        if (!ssIsMajorTimeStep(S)) return;  // a sample per hit, not per call
         Source& s = self<Source>(S);
         const std::vector<unsigned char>& sample = s.mSamples[std::min<size_t>(s.mNext, s.mSamples.size() - 1)];
         std::memcpy(ssGetOutputPortSignal(S, 0), sample.data(), sample.size());
@@ -236,8 +211,7 @@ private:
 
 class Recorder : public HarnessBlock {
 public:
-    const slhostCallbacks& callbacks() const override
-    {
+    const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = [] {
             slhostCallbacks c = table("Recorder", sizes, outputs);
             c.start = start;
@@ -248,8 +222,7 @@ public:
     const std::vector<RecordedSample>* recording() const override { return &mSamples; }
 
 private:
-    static void sizes(SimStruct* S)
-    {
+    static void sizes(SimStruct* S) {
         ssSetNumInputPorts(S, 1);
         ssSetNumOutputPorts(S, 0);
         dynamicInput(S, 0, true);
@@ -258,10 +231,8 @@ private:
 
     static void start(SimStruct* S) { self<Recorder>(S).mSamples.clear(); }
 
-    static void outputs(SimStruct* S, int_T)
-    {
-        if (!ssIsMajorTimeStep(S))
-            return;
+    static void outputs(SimStruct* S, int_T) {
+        if (!ssIsMajorTimeStep(S)) return;
         const DataType& type = S->engine->types.at(ssGetInputPortDataType(S, 0));
         const size_t bytes = elementBytes(S, true, 0) * ssGetInputPortWidth(S, 0);
         const auto* signal = static_cast<const unsigned char*>(ssGetInputPortSignal(S, 0));
@@ -276,12 +247,11 @@ private:
                 double value = 0;
                 const char* error = nullptr;
                 if (!type.convert(SS_DOUBLE, ssGetInputPortDataType(S, 0), 1, element, &value, &error))
-                    throw std::runtime_error("the conversion of '" + type.name + "' failed: " +
-                                             (error ? error : "no reason given"));
+                    throw std::runtime_error("the conversion of '" + type.name +
+                                             "' failed: " + (error ? error : "no reason given"));
                 sample.values.push_back(value);
             }
-            if (type.storesInteger())
-                sample.stored.push_back(storedOf(type, element).get_str());
+            if (type.storesInteger()) sample.stored.push_back(storedOf(type, element).get_str());
         }
         self<Recorder>(S).mSamples.push_back(std::move(sample));
     }
@@ -291,15 +261,13 @@ private:
 
 class Terminator : public HarnessBlock {
 public:
-    const slhostCallbacks& callbacks() const override
-    {
+    const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = table("Terminator", sizes, noOutputs);
         return t;
     }
 
 private:
-    static void sizes(SimStruct* S)
-    {
+    static void sizes(SimStruct* S) {
         ssSetNumInputPorts(S, 1);
         ssSetNumOutputPorts(S, 0);
         dynamicInput(S, 0, false);
@@ -310,15 +278,13 @@ private:
 // Its output keeps the zero element of whatever type its readers want.
 class Ground : public HarnessBlock {
 public:
-    const slhostCallbacks& callbacks() const override
-    {
+    const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = table("Ground", sizes, noOutputs);
         return t;
     }
 
 private:
-    static void sizes(SimStruct* S)
-    {
+    static void sizes(SimStruct* S) {
         ssSetNumInputPorts(S, 0);
         ssSetNumOutputPorts(S, 1);
         dynamicOutput(S, 0);
@@ -334,8 +300,7 @@ class Mux : public HarnessBlock {
 public:
     Mux(const Block& block, bool bus) : mInputs(sizesParam(block, "Inputs", {2}).at(0)), mBus(bus) {}
 
-    const slhostCallbacks& callbacks() const override
-    {
+    const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = [] {
             slhostCallbacks c = table("Mux", sizes, outputs);
             c.setInputPortDimensionInfo = inputDims;
@@ -348,53 +313,41 @@ public:
     bool simulated() const override { return !mBus; }
 
 private:
-    static void sizes(SimStruct* S)
-    {
+    static void sizes(SimStruct* S) {
         const int_T n = self<Mux>(S).mInputs;
         ssSetNumInputPorts(S, n);
         ssSetNumOutputPorts(S, 1);
-        for (int_T k = 0; k < n; ++k)
-            dynamicInput(S, k, true);
+        for (int_T k = 0; k < n; ++k) dynamicInput(S, k, true);
         dynamicOutput(S, 0);
         ssSetNumSampleTimes(S, 1);
     }
 
     // The output is as wide as all inputs once each is known.
-    static void settle(SimStruct* S)
-    {
+    static void settle(SimStruct* S) {
         int_T width = 0;
         for (int_T k = 0; k < ssGetNumInputPorts(S); ++k) {
-            if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED)
-                return;
+            if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) return;
             width += ssGetInputPortWidth(S, k);
         }
-        if (ssGetOutputPortWidth(S, 0) == DYNAMICALLY_SIZED)
-            setDims(S, false, 0, {width});
+        if (ssGetOutputPortWidth(S, 0) == DYNAMICALLY_SIZED) setDims(S, false, 0, {width});
     }
 
-    static void inputDims(SimStruct* S, int_T port, const DimsInfo_T* dims)
-    {
-        if (!ssSetInputPortDimensionInfo(S, port, dims))
-            throw std::invalid_argument("the dimensions were refused");
+    static void inputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
+        if (!ssSetInputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
         settle(S);
     }
 
-    static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims)
-    {
-        if (!ssSetOutputPortDimensionInfo(S, port, dims))
-            throw std::invalid_argument("the dimensions were refused");
+    static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
+        if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
     }
 
-    static void defaultDims(SimStruct* S)
-    {
+    static void defaultDims(SimStruct* S) {
         for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-            if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED)
-                setDims(S, true, k, {1});
+            if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) setDims(S, true, k, {1});
         settle(S);
     }
 
-    static void outputs(SimStruct* S, int_T)
-    {
+    static void outputs(SimStruct* S, int_T) {
         auto* out = static_cast<unsigned char*>(ssGetOutputPortSignal(S, 0));
         for (int_T k = 0; k < ssGetNumInputPorts(S); ++k) {
             const size_t bytes = elementBytes(S, true, k) * ssGetInputPortWidth(S, k);
@@ -411,8 +364,7 @@ private:
 // widths or of equal width.
 class Demux : public HarnessBlock {
 public:
-    Demux(const Block& block, bool bus) : mBus(bus)
-    {
+    Demux(const Block& block, bool bus) : mBus(bus) {
         const std::vector<int_T> outputs = sizesParam(block, "Outputs", {2});
         if (outputs.size() == 1)
             mCount = outputs[0];
@@ -420,8 +372,7 @@ public:
             mWidths = outputs;
     }
 
-    const slhostCallbacks& callbacks() const override
-    {
+    const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = [] {
             slhostCallbacks c = table("Demux", sizes, outputs);
             c.setInputPortDimensionInfo = inputDims;
@@ -436,60 +387,48 @@ public:
 private:
     int_T count() const { return mWidths.empty() ? mCount : static_cast<int_T>(mWidths.size()); }
 
-    static void sizes(SimStruct* S)
-    {
+    static void sizes(SimStruct* S) {
         const Demux& d = self<Demux>(S);
         ssSetNumInputPorts(S, 1);
         ssSetNumOutputPorts(S, d.count());
         dynamicInput(S, 0, true);
         for (int_T k = 0; k < d.count(); ++k) {
             dynamicOutput(S, k);
-            if (!d.mWidths.empty())
-                setDims(S, false, k, {d.mWidths[k]});
+            if (!d.mWidths.empty()) setDims(S, false, k, {d.mWidths[k]});
         }
         ssSetNumSampleTimes(S, 1);
     }
 
-    static void inputDims(SimStruct* S, int_T port, const DimsInfo_T* dims)
-    {
+    static void inputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
         const Demux& d = self<Demux>(S);
-        if (!ssSetInputPortDimensionInfo(S, port, dims))
-            throw std::invalid_argument("the dimensions were refused");
+        if (!ssSetInputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
         const int_T width = dims->width;
         int_T expected = 0;
-        for (int_T w : d.mWidths)
-            expected += w;
+        for (int_T w : d.mWidths) expected += w;
         if (d.mWidths.empty() ? width % d.mCount != 0 : width != expected)
-            throw std::invalid_argument("an input of width " + std::to_string(width) + " does not split into " +
-                                        (d.mWidths.empty() ? std::to_string(d.mCount) + " equal outputs"
-                                                           : "outputs of the given widths"));
+            throw std::invalid_argument(
+                "an input of width " + std::to_string(width) + " does not split into " +
+                (d.mWidths.empty() ? std::to_string(d.mCount) + " equal outputs" : "outputs of the given widths"));
         if (d.mWidths.empty())
             for (int_T k = 0; k < d.count(); ++k)
-                if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED)
-                    setDims(S, false, k, {width / d.mCount});
+                if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) setDims(S, false, k, {width / d.mCount});
     }
 
-    static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims)
-    {
-        if (!ssSetOutputPortDimensionInfo(S, port, dims))
-            throw std::invalid_argument("the dimensions were refused");
+    static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
+        if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
     }
 
-    static void defaultDims(SimStruct* S)
-    {
+    static void defaultDims(SimStruct* S) {
         const Demux& d = self<Demux>(S);
         int_T width = 0;
         for (int_T k = 0; k < d.count(); ++k) {
-            if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED)
-                setDims(S, false, k, {1});
+            if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) setDims(S, false, k, {1});
             width += ssGetOutputPortWidth(S, k);
         }
-        if (ssGetInputPortWidth(S, 0) == DYNAMICALLY_SIZED)
-            setDims(S, true, 0, {width});
+        if (ssGetInputPortWidth(S, 0) == DYNAMICALLY_SIZED) setDims(S, true, 0, {width});
     }
 
-    static void outputs(SimStruct* S, int_T)
-    {
+    static void outputs(SimStruct* S, int_T) {
         const auto* in = static_cast<const unsigned char*>(ssGetInputPortSignal(S, 0));
         for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k) {
             const size_t bytes = elementBytes(S, false, k) * ssGetOutputPortWidth(S, k);
@@ -505,27 +444,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HarnessBlock> makeHarnessBlock(const Block& block)
-{
+std::unique_ptr<HarnessBlock> makeHarnessBlock(const Block& block) {
     switch (block.kind) {
-    case Kind::Stimulus:
-        return std::make_unique<Source>(block, false);
-    case Kind::Constant:
-        return std::make_unique<Source>(block, true);
-    case Kind::Recorder:
-        return std::make_unique<Recorder>();
-    case Kind::Terminator:
-        return std::make_unique<Terminator>();
-    case Kind::Ground:
-        return std::make_unique<Ground>();
-    case Kind::Mux:
-    case Kind::BusCreator:
-        return std::make_unique<Mux>(block, block.kind == Kind::BusCreator);
-    case Kind::Demux:
-    case Kind::BusSelector:
-        return std::make_unique<Demux>(block, block.kind == Kind::BusSelector);
-    default:
-        throw std::logic_error("'" + block.path + "' is no harness block");
+        case Kind::Stimulus:
+            return std::make_unique<Source>(block, false);
+        case Kind::Constant:
+            return std::make_unique<Source>(block, true);
+        case Kind::Recorder:
+            return std::make_unique<Recorder>();
+        case Kind::Terminator:
+            return std::make_unique<Terminator>();
+        case Kind::Ground:
+            return std::make_unique<Ground>();
+        case Kind::Mux:
+        case Kind::BusCreator:
+            return std::make_unique<Mux>(block, block.kind == Kind::BusCreator);
+        case Kind::Demux:
+        case Kind::BusSelector:
+            return std::make_unique<Demux>(block, block.kind == Kind::BusSelector);
+        default:
+            throw std::logic_error("'" + block.path + "' is no harness block");
     }
 }
 

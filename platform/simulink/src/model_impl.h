@@ -58,7 +58,7 @@ struct Model::Impl {
     enum class Phase { Built, Compiled, Started, Stopped };
     Phase phase = Phase::Built;
     std::unique_ptr<detail::Engine> engine;
-    std::vector<detail::Block*> nodes;   // model order
+    std::vector<detail::Block*> nodes;  // model order
     std::vector<detail::Edge> edges;
     std::vector<detail::Block*> sorted;
     std::vector<std::vector<int_T>> sortedTasks;  // the tasks of each sorted node
@@ -84,16 +84,14 @@ struct Model::Impl {
     // Runs a callback of the block in the net with the model current, then
     // takes over every new error status; throws ModelError for the first.
     template <class Body>
-    void invoke(detail::Block& b, Body&& body)
-    {
+    void invoke(detail::Block& b, Body&& body) {
         mexhost::Host::CurrentModel currentModel(host, self);
         detail::Block* previous = current;
         current = &b;
         using Fn = std::remove_reference_t<Body>;
         const std::optional<std::string> error = scope.run([](void* f) { (*static_cast<Fn*>(f))(); }, &body);
         current = previous;
-        if (error || engine->errorCount != seenErrors)
-            takeErrors(b, error);
+        if (error || engine->errorCount != seenErrors) takeErrors(b, error);
     }
     void takeErrors(detail::Block& called, const std::optional<std::string>& error);
     unsigned seenErrors = 0;

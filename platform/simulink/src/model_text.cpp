@@ -14,8 +14,7 @@ struct Statement {
     std::string text;
 };
 
-std::vector<Statement> statements(const std::string& source)
-{
+std::vector<Statement> statements(const std::string& source) {
     std::vector<Statement> found;
     std::string pending;
     int start = 0;
@@ -26,16 +25,13 @@ std::vector<Statement> statements(const std::string& source)
         std::string line = source.substr(at, end - at);
         at = end + 1;
         ++number;
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-            line.pop_back();
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
         const bool continues = !line.empty() && line.back() == '\\';
-        if (continues)
-            line.pop_back();
+        if (continues) line.pop_back();
         if (pending.empty()) {
             const size_t first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] == '#' || line[first] == '%') {
-                if (!continues)
-                    continue;
+                if (!continues) continue;
                 line.clear();
             }
             start = number;
@@ -46,14 +42,12 @@ std::vector<Statement> statements(const std::string& source)
             pending.clear();
         }
     }
-    if (!pending.empty())
-        found.push_back({start, pending});
+    if (!pending.empty()) found.push_back({start, pending});
     return found;
 }
 
 // Words split at blanks outside quotes and brackets.
-std::vector<std::string> words(const std::string& text, int line)
-{
+std::vector<std::string> words(const std::string& text, int line) {
     std::vector<std::string> found;
     size_t i = 0;
     while (i < text.size()) {
@@ -76,8 +70,7 @@ std::vector<std::string> words(const std::string& text, int line)
             } else if (c == '(' || c == '[' || c == '{') {
                 ++depth;
             } else if (c == ')' || c == ']' || c == '}') {
-                if (--depth < 0)
-                    throw ModelError("", "line " + std::to_string(line) + ": '" + c + "' closes nothing");
+                if (--depth < 0) throw ModelError("", "line " + std::to_string(line) + ": '" + c + "' closes nothing");
             } else if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
                 break;
             }
@@ -91,15 +84,12 @@ std::vector<std::string> words(const std::string& text, int line)
 }
 
 // A bare path, or a quoted text with '' for a quote.
-std::string unquote(const std::string& word)
-{
-    if (word.size() < 2 || word.front() != '\'' || word.back() != '\'')
-        return word;
+std::string unquote(const std::string& word) {
+    if (word.size() < 2 || word.front() != '\'' || word.back() != '\'') return word;
     std::string text;
     for (size_t i = 1; i + 1 < word.size(); ++i) {
         text += word[i];
-        if (word[i] == '\'')
-            ++i;
+        if (word[i] == '\'') ++i;
     }
     return text;
 }
@@ -108,13 +98,11 @@ class Reader {
 public:
     Reader(mexhost::Host& host, Options options) : mHost(host), mOptions(std::move(options)) {}
 
-    std::unique_ptr<Model> read(const std::string& source)
-    {
+    std::unique_ptr<Model> read(const std::string& source) {
         for (const Statement& s : statements(source)) {
             mLine = s.line;
             const std::vector<std::string> w = words(s.text, s.line);
-            if (w.empty())
-                continue;
+            if (w.empty()) continue;
             if (w[0] == "model")
                 model(w);
             else if (!mModel)
@@ -132,19 +120,16 @@ public:
             else
                 fail("", "unknown statement '" + w[0] + "'");
         }
-        if (!mModel)
-            fail("", "the description has no model statement");
+        if (!mModel) fail("", "the description has no model statement");
         return std::move(mModel);
     }
 
 private:
-    [[noreturn]] void fail(const std::string& block, const std::string& message) const
-    {
+    [[noreturn]] void fail(const std::string& block, const std::string& message) const {
         throw ModelError(block, "line " + std::to_string(mLine) + ": " + message);
     }
 
-    mexhost::ArrayPtr evaluate(const std::string& block, const std::string& key, const std::string& expression)
-    {
+    mexhost::ArrayPtr evaluate(const std::string& block, const std::string& key, const std::string& expression) {
         try {
             return mHost.value(expression);
         } catch (const mexhost::MatlabError& e) {
@@ -154,8 +139,7 @@ private:
 
     // Key=value words from `first` on.
     std::vector<std::pair<std::string, std::string>> pairs(const std::vector<std::string>& w, size_t first,
-                                                           const std::string& block) const
-    {
+                                                           const std::string& block) const {
         std::vector<std::pair<std::string, std::string>> found;
         for (size_t k = first; k < w.size(); ++k) {
             const size_t eq = w[k].find('=');
@@ -167,23 +151,18 @@ private:
         return found;
     }
 
-    void model(const std::vector<std::string>& w)
-    {
-        if (mModel)
-            fail("", "a second model statement");
-        if (w.size() < 2)
-            fail("", "the model has no name");
+    void model(const std::vector<std::string>& w) {
+        if (mModel) fail("", "a second model statement");
+        if (w.size() < 2) fail("", "the model has no name");
         try {
             mModel = std::make_unique<Model>(mHost, w[1], mOptions);
         } catch (const ModelError& e) {
             fail("", e.message());
         }
-        for (const auto& [key, value] : pairs(w, 2, ""))
-            mModel->setModelParam(key, evaluate("", key, value));
+        for (const auto& [key, value] : pairs(w, 2, "")) mModel->setModelParam(key, evaluate("", key, value));
     }
 
-    void option(const std::vector<std::string>& w)
-    {
+    void option(const std::vector<std::string>& w) {
         Options& o = mModel->options();
         for (const auto& [key, expression] : pairs(w, 1, "")) {
             const mexhost::ArrayPtr value = evaluate("", key, expression);
@@ -191,20 +170,17 @@ private:
             auto choose = [&](std::initializer_list<const char*> names) {
                 int k = 0;
                 for (const char* n : names) {
-                    if (text == n)
-                        return k;
+                    if (text == n) return k;
                     ++k;
                 }
                 fail("", key + " cannot be '" + text + "'");
             };
             auto numbers = [&]() {
                 std::set<int> found;
-                if (!mxIsDouble(value.get()) || mxIsComplex(value.get()))
-                    fail("", key + " must be whole numbers");
+                if (!mxIsDouble(value.get()) || mxIsComplex(value.get())) fail("", key + " must be whole numbers");
                 for (size_t k = 0; k < mxGetNumberOfElements(value.get()); ++k) {
                     const double v = mxGetPr(value.get())[k];
-                    if (!(std::fabs(v) < 1e9) || std::trunc(v) != v)
-                        fail("", key + " must be whole numbers");
+                    if (!(std::fabs(v) < 1e9) || std::trunc(v) != v) fail("", key + " must be whole numbers");
                     found.insert(static_cast<int>(v));
                 }
                 return found;
@@ -217,8 +193,7 @@ private:
                 o.wideStorage = static_cast<WideStorage>(choose({"multiword", "chunk", "single"}));
             else if (key == "FirstCustomTypeId") {
                 const std::set<int> id = numbers();
-                if (id.size() != 1 || *id.begin() < 9)
-                    fail("", "FirstCustomTypeId must be one number from 9 on");
+                if (id.size() != 1 || *id.begin() < 9) fail("", "FirstCustomTypeId must be one number from 9 on");
                 o.firstCustomTypeId = *id.begin();
             } else if (key == "RefuseInputPorts")
                 o.refusedInputPortCounts = numbers();
@@ -233,12 +208,10 @@ private:
         }
     }
 
-    void base(const std::string& text)
-    {
+    void base(const std::string& text) {
         const size_t keyword = text.find("base");
         const size_t eq = text.find('=', keyword);
-        if (eq == std::string::npos)
-            fail("", "base needs 'name = expression'");
+        if (eq == std::string::npos) fail("", "base needs 'name = expression'");
         std::string name = text.substr(keyword + 4, eq - keyword - 4);
         name.erase(0, name.find_first_not_of(" \t"));
         name.erase(name.find_last_not_of(" \t") + 1);
@@ -250,10 +223,8 @@ private:
         }
     }
 
-    void block(const std::vector<std::string>& w)
-    {
-        if (w.size() < 3)
-            fail("", "a block needs a path and a block type");
+    void block(const std::vector<std::string>& w) {
+        if (w.size() < 3) fail("", "a block needs a path and a block type");
         const std::string path = unquote(w[1]);
         Model::Params params;
         std::vector<mexhost::ArrayPtr> dialog;
@@ -264,8 +235,7 @@ private:
                 params.emplace_back(key, std::move(value));
                 continue;
             }
-            if (!mxIsCell(value.get()))
-                fail(path, "Parameters must be a cell of the dialog parameters");
+            if (!mxIsCell(value.get())) fail(path, "Parameters must be a cell of the dialog parameters");
             for (size_t k = 0; k < mxGetNumberOfElements(value.get()); ++k) {
                 const mxArray* element = mxGetCell(value.get(), k);
                 dialog.emplace_back(element ? mxDuplicateArray(element) : mxCreateDoubleMatrix(0, 0, mxREAL));
@@ -274,26 +244,22 @@ private:
         }
         try {
             mModel->addBlock(path, w[2], std::move(params));
-            if (hasDialog)
-                mModel->setDialogParameters(path, std::move(dialog));
+            if (hasDialog) mModel->setDialogParameters(path, std::move(dialog));
         } catch (const ModelError& e) {
             fail(e.block(), e.message());
         }
     }
 
     // path:port, the path bare or quoted.
-    std::pair<std::string, std::string> port(const std::string& word) const
-    {
+    std::pair<std::string, std::string> port(const std::string& word) const {
         const size_t colon = word.rfind(':');
         if (colon == std::string::npos || colon == 0 || colon + 1 == word.size())
             fail("", "'" + word + "' is no path:port");
         return {unquote(word.substr(0, colon)), word.substr(colon + 1)};
     }
 
-    void line(const std::vector<std::string>& w)
-    {
-        if (w.size() != 4 || w[2] != "->")
-            fail("", "a line reads 'line <path>:<port> -> <path>:<port>'");
+    void line(const std::vector<std::string>& w) {
+        if (w.size() != 4 || w[2] != "->") fail("", "a line reads 'line <path>:<port> -> <path>:<port>'");
         const auto [source, out] = port(w[1]);
         const auto [destination, in] = port(w[3]);
         try {
@@ -303,14 +269,11 @@ private:
         }
     }
 
-    void settable(const std::vector<std::string>& w)
-    {
-        if (w.size() < 3)
-            fail("", "settable needs a path and parameter names");
+    void settable(const std::vector<std::string>& w) {
+        if (w.size() < 3) fail("", "settable needs a path and parameter names");
         const std::string path = unquote(w[1]);
         try {
-            for (size_t k = 2; k < w.size(); ++k)
-                mModel->allowSetting(path, w[k]);
+            for (size_t k = 2; k < w.size(); ++k) mModel->allowSetting(path, w[k]);
         } catch (const ModelError& e) {
             fail(e.block(), e.message());
         }
@@ -324,8 +287,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Model> parseModel(mexhost::Host& host, const std::string& text, Options options)
-{
+std::unique_ptr<Model> parseModel(mexhost::Host& host, const std::string& text, Options options) {
     return Reader(host, std::move(options)).read(text);
 }
 

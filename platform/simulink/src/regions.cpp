@@ -4,14 +4,12 @@
 namespace slhost::detail {
 namespace {
 
-bool negative(const DataType& t, const unsigned char* value)
-{
+bool negative(const DataType& t, const unsigned char* value) {
     const int bit = t.wordLength - 1;
     return t.isSigned && ((value[bit / 8] >> (bit % 8)) & 1) != 0;
 }
 
-void extend(const DataType& t, unsigned char* value)
-{
+void extend(const DataType& t, unsigned char* value) {
     const bool ones = negative(t, value);
     for (int bit = t.wordLength; bit < t.size * 8; ++bit) {
         const unsigned char mask = static_cast<unsigned char>(1u << (bit % 8));
@@ -21,12 +19,10 @@ void extend(const DataType& t, unsigned char* value)
 
 }  // namespace
 
-std::uint32_t getRegion(const DataType& t, const unsigned char* value, int region)
-{
+std::uint32_t getRegion(const DataType& t, const unsigned char* value, int region) {
     const std::uint32_t extension = negative(t, value) ? 0xFFFFFFFFu : 0u;
     const long low = 32L * region;
-    if (low >= t.wordLength)
-        return extension;
+    if (low >= t.wordLength) return extension;
     std::uint32_t bits = 0;
     for (int b = 0; b < 4; ++b) {
         const long index = 4L * region + b;
@@ -41,14 +37,11 @@ std::uint32_t getRegion(const DataType& t, const unsigned char* value, int regio
     return bits;
 }
 
-void setRegion(const DataType& t, unsigned char* value, std::uint32_t bits, int region)
-{
-    if (32L * region >= t.wordLength)
-        return;
+void setRegion(const DataType& t, unsigned char* value, std::uint32_t bits, int region) {
+    if (32L * region >= t.wordLength) return;
     for (int b = 0; b < 4; ++b) {
         const long index = 4L * region + b;
-        if (index < t.size)
-            value[index] = static_cast<unsigned char>(bits >> (8 * b));
+        if (index < t.size) value[index] = static_cast<unsigned char>(bits >> (8 * b));
     }
     extend(t, value);
 }

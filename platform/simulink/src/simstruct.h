@@ -30,7 +30,7 @@ struct PortAttributes {
     std::vector<int_T> dims;  // empty while the width is dynamic
     DTypeId dataType = SS_DOUBLE;
     CSignal_T complexity = COMPLEX_NO;
-    SampleTime time;          // port-based sample times
+    SampleTime time;  // port-based sample times
     int_T sampleTimeIndex = 0;
 
     bool dimsKnown() const { return width != DYNAMICALLY_SIZED; }
@@ -40,7 +40,10 @@ struct PortAttributes {
 // A signal's storage: 8-byte aligned, whatever the element type.
 class Buffer {
 public:
-    void assign(size_t bytes) { mWords.assign((bytes + 7) / 8, 0); mBytes = bytes; }
+    void assign(size_t bytes) {
+        mWords.assign((bytes + 7) / 8, 0);
+        mBytes = bytes;
+    }
     unsigned char* data() { return reinterpret_cast<unsigned char*>(mWords.data()); }
     const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(mWords.data()); }
     size_t size() const { return mBytes; }

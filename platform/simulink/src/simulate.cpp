@@ -16,18 +16,15 @@ const char* const kControlMaskType = "Fennick Advanced Blockset Control Block";
 
 constexpr double kHitTolerance = 1e-9;
 
-bool hits(const detail::SampleTime& task, double t)
-{
-    if (task.period == 0.0)
-        return true;  // continuous: every step
+bool hits(const detail::SampleTime& task, double t) {
+    if (task.period == 0.0) return true;  // continuous: every step
     const double k = (t - task.offset) / task.period;
     return k > -kHitTolerance && std::fabs(k - std::round(k)) <= kHitTolerance * std::max(1.0, std::fabs(k));
 }
 
 }  // namespace
 
-void Model::Impl::fail(const ModelError& error)
-{
+void Model::Impl::fail(const ModelError& error) {
     try {
         terminate();
     } catch (const ModelError&) {
@@ -36,10 +33,8 @@ void Model::Impl::fail(const ModelError& error)
     throw error;
 }
 
-void Model::Impl::start()
-{
-    if (phase != Phase::Compiled)
-        throw ModelError("", "only a compiled model can start");
+void Model::Impl::start() {
+    if (phase != Phase::Compiled) throw ModelError("", "only a compiled model can start");
     phase = Phase::Started;
     engine->t = engine->tStart;
     lastStepTime = engine->tStart;
@@ -51,8 +46,7 @@ void Model::Impl::start()
         for (Block* b : order) {
             b->started = true;
             SimStruct* S = b->simStruct.get();
-            if (S->callbacks->start)
-                invoke(*b, [S] { S->callbacks->start(S); });
+            if (S->callbacks->start) invoke(*b, [S] { S->callbacks->start(S); });
         }
         for (Block* b : sorted) {
             SimStruct* S = b->simStruct.get();
@@ -64,14 +58,11 @@ void Model::Impl::start()
     }
 }
 
-bool Model::Impl::step()
-{
-    if (phase != Phase::Started)
-        throw ModelError("", "only a started model takes steps");
+bool Model::Impl::step() {
+    if (phase != Phase::Started) throw ModelError("", "only a started model takes steps");
     detail::Engine& e = *engine;
     const double t = e.tStart + static_cast<double>(steps) * e.stepSize;
-    if (t > e.tFinal + kHitTolerance * std::max(1.0, std::fabs(e.tFinal)))
-        return false;
+    if (t > e.tFinal + kHitTolerance * std::max(1.0, std::fabs(e.tFinal))) return false;
     try {
         if (steps == 0)
             for (const Block* b : nodes)
@@ -80,12 +71,12 @@ bool Model::Impl::step()
         if (steps == 0)
             for (const Block* b : depthFirst())
                 if (b->kind == detail::Kind::EnablePort || b->kind == detail::Kind::TriggerPort)
-                    throw ModelError(b->parent->path, "enabled and triggered subsystems are compiled but not simulated");
+                    throw ModelError(b->parent->path,
+                                     "enabled and triggered subsystems are compiled but not simulated");
         e.t = t;
         for (size_t k = 0; k < e.tasks.size(); ++k) {
             e.hits[k] = hits(e.tasks[k], t);
-            if (e.hits[k])
-                e.taskTimes[k] = t;
+            if (e.hits[k]) e.taskTimes[k] = t;
         }
         auto hit = [&e](const std::vector<int_T>& tasks, int_T only) {
             return std::any_of(tasks.begin(), tasks.end(),
@@ -97,8 +88,7 @@ bool Model::Impl::step()
         const int_T rounds = multi ? static_cast<int_T>(e.tasks.size()) : 1;
         for (int_T round = 0; round < rounds; ++round) {
             const int_T only = multi ? round : -1;
-            if (multi && !e.hits[round])
-                continue;
+            if (multi && !e.hits[round]) continue;
             const int_T tid = multi ? round : 0;
             for (size_t k = 0; k < sorted.size(); ++k)
                 if (hit(sortedTasks[k], only)) {
@@ -132,46 +122,36 @@ bool Model::Impl::step()
     return true;
 }
 
-void Model::Impl::terminate()
-{
-    if (phase == Phase::Compiled)
-        phase = Phase::Stopped;
-    if (phase != Phase::Started)
-        return;
+void Model::Impl::terminate() {
+    if (phase == Phase::Compiled) phase = Phase::Stopped;
+    if (phase != Phase::Started) return;
     phase = Phase::Stopped;
     engine->t = lastStepTime;
     std::vector<Block*> order = options.terminateOrder == TerminateOrder::Model ? nodes : sorted;
-    if (options.terminateOrder == TerminateOrder::ReverseSorted)
-        std::reverse(order.begin(), order.end());
+    if (options.terminateOrder == TerminateOrder::ReverseSorted) std::reverse(order.begin(), order.end());
     std::optional<ModelError> first;
     for (Block* b : order) {
-        if (!b->started)
-            continue;
+        if (!b->started) continue;
         b->started = false;
         SimStruct* S = b->simStruct.get();
         try {
             invoke(*b, [S] { S->callbacks->terminate(S); });
         } catch (const ModelError& e) {
-            if (!first)
-                first = e;
+            if (!first) first = e;
         }
     }
-    if (first)
-        throw *first;
+    if (first) throw *first;
 }
 
-void Model::Impl::tune(const std::string& path, int index, mexhost::ArrayPtr value)
-{
+void Model::Impl::tune(const std::string& path, int index, mexhost::ArrayPtr value) {
     Block& b = block(path);
     if (phase != Phase::Compiled && phase != Phase::Started)
         throw ModelError(path, "parameters are tuned in a compiled model");
     SimStruct* S = b.simStruct.get();
     if (b.kind != detail::Kind::SFunction || index < 0 || index >= static_cast<int>(S->params.size()))
         throw ModelError(path, "the block has no dialog parameter " + std::to_string(index + 1));
-    if (!S->tunable[index])
-        throw ModelError(path, "dialog parameter " + std::to_string(index + 1) + " is not tunable");
-    if (!value)
-        throw ModelError(path, "no value for dialog parameter " + std::to_string(index + 1));
+    if (!S->tunable[index]) throw ModelError(path, "dialog parameter " + std::to_string(index + 1) + " is not tunable");
+    if (!value) throw ModelError(path, "no value for dialog parameter " + std::to_string(index + 1));
     S->params[index] = value.get();
     b.retiredDialog.push_back(std::move(b.dialog[index]));
     b.dialog[index] = std::move(value);
@@ -179,8 +159,7 @@ void Model::Impl::tune(const std::string& path, int index, mexhost::ArrayPtr val
         try {
             invoke(b, [S] { S->callbacks->checkParameters(S); });
         } catch (const ModelError& e) {
-            if (phase == Phase::Started)
-                fail(e);
+            if (phase == Phase::Started) fail(e);
             throw;
         }
     }

@@ -68,7 +68,7 @@ struct Block {
     std::set<std::string> settable;
     double handle = 0;
 
-    std::map<int, const Line*> lineIn;            // by input (SpecialPort too)
+    std::map<int, const Line*> lineIn;                 // by input (SpecialPort too)
     std::map<int, std::vector<const Line*>> linesOut;  // by output
 
     // Compiled: the SimStruct of a node, the object of a harness block.

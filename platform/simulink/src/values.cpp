@@ -11,8 +11,7 @@
 namespace slhost::detail {
 namespace {
 
-std::string numberText(double value)
-{
+std::string numberText(double value) {
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", value);
     return text;
@@ -22,17 +21,14 @@ int regionCount(const DataType& type) { return (type.wordLength + 31) / 32; }
 
 }  // namespace
 
-void encodeStored(const DataType& type, const mpz_class& stored, unsigned char* element)
-{
-    if (!type.storesInteger())
-        throw std::invalid_argument("'" + type.name + "' has no stored integers");
+void encodeStored(const DataType& type, const mpz_class& stored, unsigned char* element) {
+    if (!type.storesInteger()) throw std::invalid_argument("'" + type.name + "' has no stored integers");
     const mpz_class low = type.isSigned ? -(mpz_class(1) << (type.wordLength - 1)) : mpz_class(0);
     const mpz_class high = (mpz_class(1) << (type.wordLength - (type.isSigned ? 1 : 0))) - 1;
     if (stored < low || stored > high)
         throw std::invalid_argument("the stored integer " + stored.get_str() + " does not fit '" + type.name + "'");
     mpz_class word = stored;
-    if (word < 0)
-        word += mpz_class(1) << type.wordLength;  // two's complement
+    if (word < 0) word += mpz_class(1) << type.wordLength;  // two's complement
     std::memset(element, 0, type.size);
     for (int k = 0; k < regionCount(type); ++k) {
         const mpz_class chunk = (word >> (32 * k)) & mpz_class(0xFFFFFFFFu);
@@ -40,8 +36,7 @@ void encodeStored(const DataType& type, const mpz_class& stored, unsigned char* 
     }
 }
 
-void encodeValue(const DataType& type, double value, unsigned char* element)
-{
+void encodeValue(const DataType& type, double value, unsigned char* element) {
     if (type.category == FXP_STORAGE_DOUBLE) {
         std::memcpy(element, &value, sizeof value);
         return;
@@ -61,37 +56,34 @@ void encodeValue(const DataType& type, double value, unsigned char* element)
     encodeStored(type, mpz_class(scaled), element);
 }
 
-mpz_class storedOf(const DataType& type, const unsigned char* element)
-{
+mpz_class storedOf(const DataType& type, const unsigned char* element) {
     mpz_class word = 0;
     for (int k = regionCount(type) - 1; k >= 0; --k)
         word = (word << 32) + mpz_class(static_cast<unsigned long>(getRegion(type, element, k)));
     word &= (mpz_class(1) << type.wordLength) - 1;
-    if (type.isSigned && mpz_tstbit(word.get_mpz_t(), type.wordLength - 1))
-        word -= mpz_class(1) << type.wordLength;
+    if (type.isSigned && mpz_tstbit(word.get_mpz_t(), type.wordLength - 1)) word -= mpz_class(1) << type.wordLength;
     return word;
 }
 
-double valueOf(const DataType& type, const unsigned char* element)
-{
+double valueOf(const DataType& type, const unsigned char* element) {
     switch (type.category) {
-    case FXP_STORAGE_DOUBLE: {
-        double v;
-        std::memcpy(&v, element, sizeof v);
-        return v;
-    }
-    case FXP_STORAGE_SINGLE: {
-        float v;
-        std::memcpy(&v, element, sizeof v);
-        return v;
-    }
-    case FXP_STORAGE_SCALEDDOUBLE: {
-        double v;
-        std::memcpy(&v, element, sizeof v);
-        return v * type.slope + type.bias;
-    }
-    default:
-        return storedOf(type, element).get_d() * type.slope + type.bias;
+        case FXP_STORAGE_DOUBLE: {
+            double v;
+            std::memcpy(&v, element, sizeof v);
+            return v;
+        }
+        case FXP_STORAGE_SINGLE: {
+            float v;
+            std::memcpy(&v, element, sizeof v);
+            return v;
+        }
+        case FXP_STORAGE_SCALEDDOUBLE: {
+            double v;
+            std::memcpy(&v, element, sizeof v);
+            return v * type.slope + type.bias;
+        }
+        default:
+            return storedOf(type, element).get_d() * type.slope + type.bias;
     }
 }
 

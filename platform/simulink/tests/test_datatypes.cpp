@@ -19,8 +19,7 @@ protected:
     SimStruct* S = block.simStruct();
 };
 
-TEST_F(DataTypes, BuiltInTypes)
-{
+TEST_F(DataTypes, BuiltInTypes) {
     struct Row {
         DTypeId id;
         const char* name;
@@ -56,8 +55,7 @@ TEST_F(DataTypes, BuiltInTypes)
     }
 }
 
-TEST_F(DataTypes, FixedPointNamesStorageAndIds)
-{
+TEST_F(DataTypes, FixedPointNamesStorageAndIds) {
     struct Row {
         bool isSigned;
         int wordLength, fractionLength;
@@ -110,8 +108,7 @@ TEST_F(DataTypes, FixedPointNamesStorageAndIds)
         EXPECT_EQ(ssRegisterDataTypeFxpBinaryPoint(S, 1, wordLength, 0, 0), INVALID_DTYPE_ID) << wordLength;
 }
 
-TEST_F(DataTypes, SlopeBiasAndScaledDoubleTypes)
-{
+TEST_F(DataTypes, SlopeBiasAndScaledDoubleTypes) {
     // A power-of-two slope without bias is the binary-point type.
     EXPECT_EQ(ssRegisterDataTypeFxpSlopeBias(S, 1, 16, 0.5, 0.0, 0), ssRegisterDataTypeFxpBinaryPoint(S, 1, 16, 1, 0));
     const DTypeId slopeBias = ssRegisterDataTypeFxpSlopeBias(S, 1, 16, 3.0, 1.0, 0);
@@ -129,8 +126,7 @@ TEST_F(DataTypes, SlopeBiasAndScaledDoubleTypes)
     EXPECT_EQ(ssRegisterDataTypeFxpSlopeBias(S, 1, 16, 0.0, 0.0, 0), INVALID_DTYPE_ID);
 }
 
-TEST_F(DataTypes, CustomTypesKeepIdSizeAndZero)
-{
+TEST_F(DataTypes, CustomTypesKeepIdSizeAndZero) {
     const DTypeId id = ssRegisterDataType(S, "FENB_Type");
     ASSERT_GE(id, 9);
     EXPECT_EQ(ssRegisterDataType(S, "FENB_Type"), id);
@@ -159,27 +155,23 @@ TEST_F(DataTypes, CustomTypesKeepIdSizeAndZero)
     EXPECT_EQ(ssGetDataTypeId(S, "Unknown_Type"), INVALID_DTYPE_ID);
 }
 
-TEST_F(DataTypes, NoDataTypeAccessOutsideAModel)
-{
+TEST_F(DataTypes, NoDataTypeAccessOutsideAModel) {
     EXPECT_EQ(ssGetDataTypeAccess(S), nullptr);
-    EXPECT_FALSE(dtaSetConvertBetweenFcn(ssGetDataTypeAccess(S), "top/types", ssRegisterDataType(S, "T"),
-                                         [](DTypeId, DTypeId, int_T, const void*, void*, const char**) -> boolean_T {
-                                             return 1;
-                                         }));
+    EXPECT_FALSE(dtaSetConvertBetweenFcn(
+        ssGetDataTypeAccess(S), "top/types", ssRegisterDataType(S, "T"),
+        [](DTypeId, DTypeId, int_T, const void*, void*, const char**) -> boolean_T { return 1; }));
 }
 
 // The regions of a stored integer v are those of its infinite two's
 // complement: region k = floor(v / 2^32k) mod 2^32.
-uint32_t expectedRegion(const mpz_class& v, int k)
-{
+uint32_t expectedRegion(const mpz_class& v, int k) {
     mpz_class q;
     mpz_fdiv_q_2exp(q.get_mpz_t(), v.get_mpz_t(), 32 * k);
     mpz_fdiv_r_2exp(q.get_mpz_t(), q.get_mpz_t(), 32);
     return static_cast<uint32_t>(q.get_ui());
 }
 
-TEST_F(DataTypes, RegionsRoundTripAgainstGmp)
-{
+TEST_F(DataTypes, RegionsRoundTripAgainstGmp) {
     ssFxpSetU32BitRegionCompliant(S, 1);
     gmp_randclass random(gmp_randinit_default);
     random.seed(2718);
@@ -191,13 +183,11 @@ TEST_F(DataTypes, RegionsRoundTripAgainstGmp)
             const mpz_class low = isSigned ? -(mpz_class(1) << (w - 1)) : mpz_class(0);
             const mpz_class span = mpz_class(1) << w;
             std::vector<mpz_class> values = {low, low + span - 1, 0, low + 1};
-            for (int k = 0; k < 8; ++k)
-                values.push_back(low + random.get_z_range(span));
+            for (int k = 0; k < 8; ++k) values.push_back(low + random.get_z_range(span));
             for (const mpz_class& v : values) {
                 SCOPED_TRACE((isSigned ? "s" : "u") + std::to_string(w) + " " + v.get_str());
                 std::vector<unsigned char> stored(size, 0xA5);
-                for (int k = 0; k < regions; ++k)
-                    ssFxpSetU32BitRegion(S, stored.data(), id, expectedRegion(v, k), k);
+                for (int k = 0; k < regions; ++k) ssFxpSetU32BitRegion(S, stored.data(), id, expectedRegion(v, k), k);
                 for (int k = 0; k < regions + 2; ++k)
                     EXPECT_EQ(ssFxpGetU32BitRegion(S, stored.data(), id, k), expectedRegion(v, k)) << "region " << k;
                 // Up to 32 bits the container holds the integer itself.
@@ -217,16 +207,14 @@ TEST_F(DataTypes, RegionsRoundTripAgainstGmp)
             ssFxpSetU32BitRegion(S, stored.data(), id, 0xFFFFFFFFu, regions - 1);
             mpz_class wrapped = (mpz_class(1) << (w - 32 * (regions - 1))) - 1;
             wrapped <<= 32 * (regions - 1);
-            if (isSigned && wrapped >= span / 2)
-                wrapped -= span;
+            if (isSigned && wrapped >= span / 2) wrapped -= span;
             for (int k = 0; k < regions + 1; ++k)
                 EXPECT_EQ(ssFxpGetU32BitRegion(S, stored.data(), id, k), expectedRegion(wrapped, k))
                     << (isSigned ? "s" : "u") << w << " region " << k;
         }
 }
 
-TEST_F(DataTypes, RegionsWarnOnceWithoutCompliance)
-{
+TEST_F(DataTypes, RegionsWarnOnceWithoutCompliance) {
     const DTypeId id = ssRegisterDataTypeFxpBinaryPoint(S, 1, 12, 4, 0);
     int16_t value = 0;
     ssFxpSetU32BitRegion(S, &value, id, 0x10, 0);
@@ -237,8 +225,7 @@ TEST_F(DataTypes, RegionsWarnOnceWithoutCompliance)
     EXPECT_THROW(ssFxpGetU32BitRegion(S, &d, SS_DOUBLE, 0), std::invalid_argument);
 }
 
-TEST_F(DataTypes, WideTypesAreStoredAsTheModelSays)
-{
+TEST_F(DataTypes, WideTypesAreStoredAsTheModelSays) {
     struct Row {
         slhost::WideStorage storage;
         const char* type;
@@ -247,20 +234,27 @@ TEST_F(DataTypes, WideTypesAreStoredAsTheModelSays)
     };
     using W = slhost::WideStorage;
     const Row rows[] = {
-        {W::Multiword, "sfix33", FXP_STORAGE_MULTIWORD, 8},  {W::Multiword, "ufix64", FXP_STORAGE_MULTIWORD, 8},
-        {W::Multiword, "sfix70", FXP_STORAGE_MULTIWORD, 12}, {W::Multiword, "ufix128", FXP_STORAGE_MULTIWORD, 16},
-        {W::ChunkArray, "sfix33", FXP_STORAGE_CHUNKARRAY, 16}, {W::ChunkArray, "ufix128", FXP_STORAGE_CHUNKARRAY, 16},
-        {W::SingleWord, "sfix33", FXP_STORAGE_OTHER_SINGLE_WL, 8}, {W::SingleWord, "ufix64", FXP_STORAGE_OTHER_SINGLE_WL, 8},
-        {W::SingleWord, "sfix70", FXP_STORAGE_MULTIWORD, 12},  {W::Multiword, "ufix32", FXP_STORAGE_UINT32, 4},
+        {W::Multiword, "sfix33", FXP_STORAGE_MULTIWORD, 8},
+        {W::Multiword, "ufix64", FXP_STORAGE_MULTIWORD, 8},
+        {W::Multiword, "sfix70", FXP_STORAGE_MULTIWORD, 12},
+        {W::Multiword, "ufix128", FXP_STORAGE_MULTIWORD, 16},
+        {W::ChunkArray, "sfix33", FXP_STORAGE_CHUNKARRAY, 16},
+        {W::ChunkArray, "ufix128", FXP_STORAGE_CHUNKARRAY, 16},
+        {W::SingleWord, "sfix33", FXP_STORAGE_OTHER_SINGLE_WL, 8},
+        {W::SingleWord, "ufix64", FXP_STORAGE_OTHER_SINGLE_WL, 8},
+        {W::SingleWord, "sfix70", FXP_STORAGE_MULTIWORD, 12},
+        {W::Multiword, "ufix32", FXP_STORAGE_UINT32, 4},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
         slhost::Options options;
         options.wideStorage = r.storage;
         auto m = model(std::string("model top FixedStep=1 StopTime=0\n"
-                                   "block top/A Stimulus OutType='") + r.type + "' Values=0\n"
-                                   "block top/T Terminator\n"
-                                   "line top/A:1 -> top/T:1\n",
+                                   "block top/A Stimulus OutType='") +
+                           r.type +
+                           "' Values=0\n"
+                           "block top/T Terminator\n"
+                           "line top/A:1 -> top/T:1\n",
                        options);
         m->compile();
         SimStruct* A = m->simStruct("top/A");
@@ -270,8 +264,7 @@ TEST_F(DataTypes, WideTypesAreStoredAsTheModelSays)
     }
 }
 
-TEST_F(DataTypes, SizesOnlyMode)
-{
+TEST_F(DataTypes, SizesOnlyMode) {
     slhost::SingleBlock sizes("top/s", {}, SS_SIMMODE_SIZES_CALL_ONLY);
     EXPECT_EQ(ssGetSimMode(sizes.simStruct()), SS_SIMMODE_SIZES_CALL_ONLY);
     EXPECT_EQ(ssGetSimMode(S), SS_SIMMODE_NORMAL);

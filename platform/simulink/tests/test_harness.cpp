@@ -13,8 +13,7 @@ using slhost::ModelError;
 
 class Lifecycle : public Harness {};
 
-TEST_F(Lifecycle, DescriptionsThatAreRefused)
-{
+TEST_F(Lifecycle, DescriptionsThatAreRefused) {
     struct Case {
         const char* what;
         std::string text;
@@ -32,8 +31,9 @@ TEST_F(Lifecycle, DescriptionsThatAreRefused)
         {"a block twice", top + "block top/A Ground\nblock top/A Ground\n", "top/A: line 3: the block exists already"},
         {"a line to a missing block", top + "block top/A Ground\nline top/A:1 -> top/B:1\n",
          "top/B: line 3: no such block"},
-        {"two lines into one port", top + "block top/A Ground\nblock top/T Terminator\nline top/A:1 -> top/T:1\n"
-                                          "line top/A:1 -> top/T:1\n",
+        {"two lines into one port",
+         top + "block top/A Ground\nblock top/T Terminator\nline top/A:1 -> top/T:1\n"
+               "line top/A:1 -> top/T:1\n",
          "top/T: line 5: input port 1 has a line already"},
         {"a port that is no number", top + "block top/A Ground\nblock top/T Terminator\nline top/A:x -> top/T:1\n",
          "top/A: line 4: 'x' is no port"},
@@ -43,8 +43,9 @@ TEST_F(Lifecycle, DescriptionsThatAreRefused)
          "top/A: line 2: Values: Syntax error at column 5: unexpected ']'"},
         {"a word that is no Key=value", top + "block top/A Ground Foo\n", "top/A: line 2: 'Foo' is no Key=value"},
         {"an unknown option", top + "option Speed=1\n", "line 2: unknown option 'Speed'"},
-        {"a line between systems", top + "block top/A Ground\nblock top/S SubSystem\nblock top/S/T Terminator\n"
-                                         "line top/A:1 -> top/S/T:1\n",
+        {"a line between systems",
+         top + "block top/A Ground\nblock top/S SubSystem\nblock top/S/T Terminator\n"
+               "line top/A:1 -> top/S/T:1\n",
          "top/S/T: line 5: a line joins it to 'top/A' of another system"},
         {"dialog parameters that are no cell", top + "block top/S S-Function FunctionName='slpass' Parameters=1\n",
          "top/S: line 2: Parameters must be a cell of the dialog parameters"},
@@ -55,8 +56,7 @@ TEST_F(Lifecycle, DescriptionsThatAreRefused)
     }
 }
 
-TEST_F(Lifecycle, ModelsThatDoNotCompile)
-{
+TEST_F(Lifecycle, ModelsThatDoNotCompile) {
     struct Case {
         const char* what;
         std::string text;
@@ -103,76 +103,78 @@ TEST_F(Lifecycle, ModelsThatDoNotCompile)
     }
 }
 
-TEST_F(Lifecycle, VirtualBlocksAreFlattened)
-{
+TEST_F(Lifecycle, VirtualBlocksAreFlattened) {
     // A signal through subsystem ports and Goto/From blocks of each
     // visibility, into top/X.
-    auto m = model("model top FixedStep=1 StopTime=2\n"
-                   "block top/A Stimulus OutType='int8' Values=[1 2 3]\n"
-                   "block top/S SubSystem\n"
-                   "block top/S/In1 Inport Port='1'\n"
-                   "block top/S/G Goto GotoTag='local'\n"
-                   "block top/S/F From GotoTag='local'\n"
-                   "block top/S/V GotoTagVisibility GotoTag='scoped'\n"
-                   "block top/S/Inner SubSystem\n"
-                   "block top/S/Inner/In1 Inport Port='1'\n"
-                   "block top/S/Inner/G Goto GotoTag='scoped' TagVisibility='scoped'\n"
-                   "block top/S/Other SubSystem\n"
-                   "block top/S/Other/F From GotoTag='scoped'\n"
-                   "block top/S/Other/G Goto GotoTag='far' TagVisibility='global'\n"
-                   "block top/F From GotoTag='far'\n"
-                   "block top/X S-Function FunctionName='slpass'\n"
-                   "block top/R Recorder\n"
-                   "line top/A:1 -> top/S:1\n"
-                   "line top/S/In1:1 -> top/S/G:1\n"
-                   "line top/S/F:1 -> top/S/Inner:1\n"
-                   "line top/S/Inner/In1:1 -> top/S/Inner/G:1\n"
-                   "line top/S/Other/F:1 -> top/S/Other/G:1\n"
-                   "line top/F:1 -> top/X:1\n"
-                   "line top/X:1 -> top/R:1\n");
+    auto m = model(
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/A Stimulus OutType='int8' Values=[1 2 3]\n"
+        "block top/S SubSystem\n"
+        "block top/S/In1 Inport Port='1'\n"
+        "block top/S/G Goto GotoTag='local'\n"
+        "block top/S/F From GotoTag='local'\n"
+        "block top/S/V GotoTagVisibility GotoTag='scoped'\n"
+        "block top/S/Inner SubSystem\n"
+        "block top/S/Inner/In1 Inport Port='1'\n"
+        "block top/S/Inner/G Goto GotoTag='scoped' TagVisibility='scoped'\n"
+        "block top/S/Other SubSystem\n"
+        "block top/S/Other/F From GotoTag='scoped'\n"
+        "block top/S/Other/G Goto GotoTag='far' TagVisibility='global'\n"
+        "block top/F From GotoTag='far'\n"
+        "block top/X S-Function FunctionName='slpass'\n"
+        "block top/R Recorder\n"
+        "line top/A:1 -> top/S:1\n"
+        "line top/S/In1:1 -> top/S/G:1\n"
+        "line top/S/F:1 -> top/S/Inner:1\n"
+        "line top/S/Inner/In1:1 -> top/S/Inner/G:1\n"
+        "line top/S/Other/F:1 -> top/S/Other/G:1\n"
+        "line top/F:1 -> top/X:1\n"
+        "line top/X:1 -> top/R:1\n");
     m->run();
     EXPECT_EQ(values(*m, "top/R"), (std::vector<std::vector<double>>{{1}, {2}, {3}}));
 
     // A scoped Goto is not seen beyond its visibility block's system.
-    auto hidden = model("model top FixedStep=1 StopTime=2\n"
-                        "block top/S SubSystem\n"
-                        "block top/S/G Goto GotoTag='t' TagVisibility='scoped'\n"
-                        "block top/S/V GotoTagVisibility GotoTag='t'\n"
-                        "block top/F From GotoTag='t'\n"
-                        "block top/T Terminator\n"
-                        "line top/F:1 -> top/T:1\n");
+    auto hidden = model(
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/S SubSystem\n"
+        "block top/S/G Goto GotoTag='t' TagVisibility='scoped'\n"
+        "block top/S/V GotoTagVisibility GotoTag='t'\n"
+        "block top/F From GotoTag='t'\n"
+        "block top/T Terminator\n"
+        "line top/F:1 -> top/T:1\n");
     EXPECT_EQ(errorOf([&] { hidden->compile(); }), "top/F: no Goto block of the tag 't' is visible");
 }
 
-TEST_F(Lifecycle, EnabledAndBusBlocksCompileAndStartButTakeNoSteps)
-{
-    const std::string text = "model top FixedStep=1 StopTime=2\n"
-                             "block top/A Stimulus Values=1\n"
-                             "block top/S SubSystem\n"
-                             "block top/S/E EnablePort\n"
-                             "block top/S/In1 Inport\n"
-                             "block top/S/Out1 Outport\n"
-                             "block top/R Recorder\n"
-                             "line top/A:1 -> top/S:1\n"
-                             "line top/A:1 -> top/S:enable\n"
-                             "line top/S/In1:1 -> top/S/Out1:1\n"
-                             "line top/S:1 -> top/R:1\n";
+TEST_F(Lifecycle, EnabledAndBusBlocksCompileAndStartButTakeNoSteps) {
+    const std::string text =
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/A Stimulus Values=1\n"
+        "block top/S SubSystem\n"
+        "block top/S/E EnablePort\n"
+        "block top/S/In1 Inport\n"
+        "block top/S/Out1 Outport\n"
+        "block top/R Recorder\n"
+        "line top/A:1 -> top/S:1\n"
+        "line top/A:1 -> top/S:enable\n"
+        "line top/S/In1:1 -> top/S/Out1:1\n"
+        "line top/S:1 -> top/R:1\n";
     auto started = model(text + "option RunMode='start'\n");
     EXPECT_EQ(errorOf([&] { started->run(); }), "");
     auto full = model(text);
     EXPECT_EQ(errorOf([&] { full->run(); }), "top/S: enabled and triggered subsystems are compiled but not simulated");
 
-    auto bus = model("model top FixedStep=1 StopTime=2\n"
-                     "block top/A Stimulus Values=1\nblock top/B BusCreator Inputs=1\nblock top/R Recorder\n"
-                     "line top/A:1 -> top/B:1\nline top/B:1 -> top/R:1\n");
+    auto bus = model(
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/A Stimulus Values=1\nblock top/B BusCreator Inputs=1\nblock top/R Recorder\n"
+        "line top/A:1 -> top/B:1\nline top/B:1 -> top/R:1\n");
     EXPECT_EQ(errorOf([&] { bus->run(); }), "top/B: bus blocks are compiled but not simulated");
 }
 
-TEST_F(Lifecycle, WhatABlockIsGiven)
-{
-    auto m = model("model top FixedStep=1 StopTime=3\n"
-                   "block top/A S-Function FunctionName='slapi' Parameters={5}\n"
-                   "block top/B S-Function FunctionName='slapi' Parameters={6}\n");
+TEST_F(Lifecycle, WhatABlockIsGiven) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=3\n"
+        "block top/A S-Function FunctionName='slapi' Parameters={5}\n"
+        "block top/B S-Function FunctionName='slapi' Parameters={6}\n");
     m->run();
     EXPECT_EQ(lines("top/A start"),
               (std::vector<std::string>{"top/A start pwork null iwork 0 rwork 0 mode 0 shared 2 options 0x200800 "
@@ -181,8 +183,7 @@ TEST_F(Lifecycle, WhatABlockIsGiven)
     EXPECT_EQ(ssGetOptions(m->simStruct("top/B")), 0x200800u);
 }
 
-TEST_F(Lifecycle, ErrorsStopTheRunAndTheStartedBlocksTerminate)
-{
+TEST_F(Lifecycle, ErrorsStopTheRunAndTheStartedBlocksTerminate) {
     struct Case {
         const char* mode;
         std::string error;
@@ -203,35 +204,33 @@ TEST_F(Lifecycle, ErrorsStopTheRunAndTheStartedBlocksTerminate)
                                    "block top/F S-Function FunctionName='slfaults' Parameters={'") +
                        c.mode + "',2}\n");
         EXPECT_EQ(errorOf([&] { m->run(); }), c.error);
-        EXPECT_EQ(lines("terminate"),
-                  (std::vector<std::string>{"terminate top/A at t=2", "terminate top/F at t=2"}));
+        EXPECT_EQ(lines("terminate"), (std::vector<std::string>{"terminate top/A at t=2", "terminate top/F at t=2"}));
         EXPECT_EQ(std::string("top/F: ") + ssGetErrorStatus(m->simStruct("top/F")), c.error);
         EXPECT_THROW(m->step(), ModelError);  // the run is over
     }
 }
 
-TEST_F(Lifecycle, AFailedStartTerminatesTheBlocksStartedSoFar)
-{
-    auto m = model("model top FixedStep=1 StopTime=5\n"
-                   "block top/A S-Function FunctionName='slfaults' Parameters={'none',0}\n"
-                   "block top/B S-Function FunctionName='slfaults' Parameters={'start',0}\n"
-                   "block top/C S-Function FunctionName='slfaults' Parameters={'none',0}\n");
+TEST_F(Lifecycle, AFailedStartTerminatesTheBlocksStartedSoFar) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=5\n"
+        "block top/A S-Function FunctionName='slfaults' Parameters={'none',0}\n"
+        "block top/B S-Function FunctionName='slfaults' Parameters={'start',0}\n"
+        "block top/C S-Function FunctionName='slfaults' Parameters={'none',0}\n");
     EXPECT_EQ(errorOf([&] { m->run(); }), "top/B: start failed");
     EXPECT_EQ(lines("start"), (std::vector<std::string>{"start top/A", "start top/B"}));
     // The failing block too; time at terminate is the start time.
     EXPECT_EQ(lines("terminate"), (std::vector<std::string>{"terminate top/A at t=0", "terminate top/B at t=0"}));
 }
 
-TEST_F(Lifecycle, ABlockCanSetAnotherBlocksStatus)
-{
-    auto m = model("model top FixedStep=1 StopTime=5\n"
-                   "block top/V S-Function FunctionName='slfaults' Parameters={'victim',0}\n"
-                   "block top/C S-Function FunctionName='slfaults' Parameters={'culprit',0}\n");
+TEST_F(Lifecycle, ABlockCanSetAnotherBlocksStatus) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=5\n"
+        "block top/V S-Function FunctionName='slfaults' Parameters={'victim',0}\n"
+        "block top/C S-Function FunctionName='slfaults' Parameters={'culprit',0}\n");
     EXPECT_EQ(errorOf([&] { m->run(); }), "top/V: set by culprit");
 }
 
-TEST_F(Lifecycle, TerminateOrder)
-{
+TEST_F(Lifecycle, TerminateOrder) {
     struct Case {
         const char* order;
         std::vector<std::string> terminated;
@@ -245,25 +244,25 @@ TEST_F(Lifecycle, TerminateOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
         host.clearTranscript();
-        auto m = model(std::string("model top FixedStep=1 StopTime=5\noption RunMode='start' TerminateOrder='") +
-                       c.order +
-                       "'\n"
-                       "block top/B S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{},'',-1}\n"
-                       "block top/A S-Function FunctionName='slprobe' Parameters={{},{[0 0 1]},'',-1}\n"
-                       "block top/C S-Function FunctionName='slprobe' Parameters={{},{},'',-1}\n"
-                       "line top/A:1 -> top/B:1\n");
+        auto m =
+            model(std::string("model top FixedStep=1 StopTime=5\noption RunMode='start' TerminateOrder='") + c.order +
+                  "'\n"
+                  "block top/B S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{},'',-1}\n"
+                  "block top/A S-Function FunctionName='slprobe' Parameters={{},{[0 0 1]},'',-1}\n"
+                  "block top/C S-Function FunctionName='slprobe' Parameters={{},{},'',-1}\n"
+                  "line top/A:1 -> top/B:1\n");
         m->run();
         EXPECT_EQ(lines("terminate top/"), c.terminated);
     }
 }
 
-TEST_F(Lifecycle, TuningParameters)
-{
-    auto m = model("model top FixedStep=1 StopTime=10\n"
-                   "block top/A S-Function FunctionName='slapi' Parameters={5}\n"
-                   "block top/F S-Function FunctionName='slfaults' Parameters={'none',0}\n"
-                   "block top/R Recorder\n"
-                   "line top/A:1 -> top/R:1\n");
+TEST_F(Lifecycle, TuningParameters) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=10\n"
+        "block top/A S-Function FunctionName='slapi' Parameters={5}\n"
+        "block top/F S-Function FunctionName='slfaults' Parameters={'none',0}\n"
+        "block top/R Recorder\n"
+        "line top/A:1 -> top/R:1\n");
     m->compile();
     m->start();
     ASSERT_TRUE(m->step());
@@ -281,34 +280,33 @@ TEST_F(Lifecycle, TuningParameters)
     EXPECT_EQ(lines("top/A terminate"), (std::vector<std::string>{"top/A terminate t=2 outputs 3"}));
 }
 
-TEST_F(Lifecycle, MinorStepsCallOutputsWithoutHits)
-{
-    auto m = model("model top FixedStep=1 StopTime=2\noption MinorSteps=true\n"
-                   "block top/A S-Function FunctionName='slapi' Parameters={5}\n"
-                   "block top/R Recorder\n"
-                   "line top/A:1 -> top/R:1\n");
+TEST_F(Lifecycle, MinorStepsCallOutputsWithoutHits) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=2\noption MinorSteps=true\n"
+        "block top/A S-Function FunctionName='slapi' Parameters={5}\n"
+        "block top/R Recorder\n"
+        "line top/A:1 -> top/R:1\n");
     m->run();
     EXPECT_EQ(lines("top/A terminate"), (std::vector<std::string>{"top/A terminate t=2 outputs 6"}));
     EXPECT_EQ(times(*m, "top/R"), (std::vector<double>{0, 1, 2}));  // hits only
 }
 
-TEST_F(Lifecycle, CustomTypesStartAsTheirZeroAndShowThroughTheirConversion)
-{
-    auto m = model("model top FixedStep=1 StopTime=2\n"
-                   "block top/T S-Function FunctionName='sltypes'\n"
-                   "block top/U S-Function FunctionName='sltypes'\n"
-                   "block top/R Recorder\n"
-                   "block top/Q Terminator\n"
-                   "line top/T:1 -> top/R:1\n"
-                   "line top/U:1 -> top/Q:1\n");
+TEST_F(Lifecycle, CustomTypesStartAsTheirZeroAndShowThroughTheirConversion) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/T S-Function FunctionName='sltypes'\n"
+        "block top/U S-Function FunctionName='sltypes'\n"
+        "block top/R Recorder\n"
+        "block top/Q Terminator\n"
+        "line top/T:1 -> top/R:1\n"
+        "line top/U:1 -> top/Q:1\n");
     m->run();
     EXPECT_EQ(values(*m, "top/R"), (std::vector<std::vector<double>>{{42}, {10}, {20}}));
     EXPECT_EQ(ssGetOutputPortDataType(m->simStruct("top/T"), 0), ssGetOutputPortDataType(m->simStruct("top/U"), 0));
     EXPECT_TRUE(m->recorded("top/R")[0].stored.empty());
 }
 
-TEST_F(Lifecycle, StimulusAndRecorderValues)
-{
+TEST_F(Lifecycle, StimulusAndRecorderValues) {
     struct Case {
         const char* stimulus;
         std::vector<double> values;
@@ -317,7 +315,9 @@ TEST_F(Lifecycle, StimulusAndRecorderValues)
     const Case cases[] = {
         {"OutType='sfix16_En15' Dims=2 Values=[0.5 -1]", {0.5, -1}, {"16384", "-32768"}},
         {"OutType='ufix70' Stored={'1180591620717411172352'}", {1180591620717411172352.0}, {"1180591620717411172352"}},
-        {"OutType='sfix70_En3' Stored={'-590295810358705651712'}", {-73786976294838206464.0}, {"-590295810358705651712"}},
+        {"OutType='sfix70_En3' Stored={'-590295810358705651712'}",
+         {-73786976294838206464.0},
+         {"-590295810358705651712"}},
         {"OutType='boolean' Dims=2 Values=[1 0]", {1, 0}, {"1", "0"}},
         {"OutType='single' Dims=2 Values=[0.25 -3]", {0.25, -3}, {}},
         {"Dims=2 Values=[1+2i 3-4i]", {1, 2, 3, -4}, {}},
@@ -335,14 +335,13 @@ TEST_F(Lifecycle, StimulusAndRecorderValues)
     }
 }
 
-TEST_F(Lifecycle, TheSizesOnlyCallFromMatlab)
-{
+TEST_F(Lifecycle, TheSizesOnlyCallFromMatlab) {
     host.load(SFUNCTION_DIR "/slprobe.mexa64");
     auto call = [this](const char* flag) {
-        return host.call("slprobe", 1, {host.value("[]").get(), host.value("[]").get(), host.value("[]").get(),
-                                        host.value(flag).get(), host.value("{[-1 -1], [0 0 2]}").get(),
-                                        host.value("{[0 0 3]}").get(), host.value("''").get(),
-                                        host.value("-1").get()});
+        return host.call("slprobe", 1,
+                         {host.value("[]").get(), host.value("[]").get(), host.value("[]").get(),
+                          host.value(flag).get(), host.value("{[-1 -1], [0 0 2]}").get(), host.value("{[0 0 3]}").get(),
+                          host.value("''").get(), host.value("-1").get()});
     };
     mexhost::CallResult r = call("0");
     ASSERT_TRUE(r.ok()) << *r.error;
@@ -359,8 +358,7 @@ TEST_F(Lifecycle, TheSizesOnlyCallFromMatlab)
     EXPECT_EQ(*r.error, "bad sizes");
 }
 
-TEST_F(Lifecycle, TwoModelsInOneProcess)
-{
+TEST_F(Lifecycle, TwoModelsInOneProcess) {
     auto one = model("model one FixedStep=1 StopTime=1\nblock one/A S-Function FunctionName='slapi' Parameters={1}\n");
     auto two = model("model two FixedStep=1 StopTime=1\nblock two/A S-Function FunctionName='slapi' Parameters={2}\n");
     one->compile();
@@ -374,13 +372,13 @@ TEST_F(Lifecycle, TwoModelsInOneProcess)
     EXPECT_EQ(host.currentModel(), nullptr);  // current only around callbacks
 }
 
-TEST(Teardown, NoBlockCodeRunsOnceTheHostIsGone)
-{
+TEST(Teardown, NoBlockCodeRunsOnceTheHostIsGone) {
     auto host = std::make_unique<mexhost::Host>();
     slhost::Options options;
     options.sfunctionPath = {SFUNCTION_DIR};
-    auto m = slhost::parseModel(*host, "model top FixedStep=1 StopTime=5\n"
-                                       "block top/A S-Function FunctionName='slapi' Parameters={1}\n",
+    auto m = slhost::parseModel(*host,
+                                "model top FixedStep=1 StopTime=5\n"
+                                "block top/A S-Function FunctionName='slapi' Parameters={1}\n",
                                 options);
     m->compile();
     m->start();
@@ -391,8 +389,7 @@ TEST(Teardown, NoBlockCodeRunsOnceTheHostIsGone)
     SUCCEED();
 }
 
-TEST_F(Lifecycle, AModelDestroyedWhileStartedTerminatesItsBlocks)
-{
+TEST_F(Lifecycle, AModelDestroyedWhileStartedTerminatesItsBlocks) {
     auto m = model("model top FixedStep=1 StopTime=5\nblock top/A S-Function FunctionName='slapi' Parameters={1}\n");
     m->compile();
     m->start();

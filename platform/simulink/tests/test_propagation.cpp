@@ -17,20 +17,17 @@ struct Port {
 
 class Propagation : public Harness {
 protected:
-    static Port port(SimStruct* S, bool input, int k)
-    {
+    static Port port(SimStruct* S, bool input, int k) {
         const int_T n = input ? ssGetInputPortNumDimensions(S, k) : ssGetOutputPortNumDimensions(S, k);
         const int_T* d = input ? ssGetInputPortDimensions(S, k) : ssGetOutputPortDimensions(S, k);
         std::string dims;
-        for (int_T j = 0; j < n; ++j)
-            dims += (j ? "x" : "") + std::to_string(d[j]);
+        for (int_T j = 0; j < n; ++j) dims += (j ? "x" : "") + std::to_string(d[j]);
         const DTypeId id = input ? ssGetInputPortDataType(S, k) : ssGetOutputPortDataType(S, k);
         const CSignal_T c = input ? ssGetInputPortComplexSignal(S, k) : ssGetOutputPortComplexSignal(S, k);
         return {dims, ssGetDataTypeName(S, id), c == COMPLEX_YES};
     }
 
-    static void expectPort(SimStruct* S, bool input, int k, const Port& expected)
-    {
+    static void expectPort(SimStruct* S, bool input, int k, const Port& expected) {
         const Port p = port(S, input, k);
         EXPECT_EQ(p.dims, expected.dims) << ssGetPath(S) << (input ? " input " : " output ") << k;
         EXPECT_EQ(p.type, expected.type) << ssGetPath(S) << (input ? " input " : " output ") << k;
@@ -38,11 +35,9 @@ protected:
     }
 
     // The probe's callback lines, without its path.
-    std::vector<std::string> calls(const std::string& path) const
-    {
+    std::vector<std::string> calls(const std::string& path) const {
         std::vector<std::string> found;
-        for (const std::string& l : lines(path + " "))
-            found.push_back(l.substr(path.size() + 1));
+        for (const std::string& l : lines(path + " ")) found.push_back(l.substr(path.size() + 1));
         return found;
     }
 };
@@ -50,49 +45,47 @@ protected:
 const char* const kDynamic = "{[-1 -1]}";
 
 std::string probe(const std::string& path, const std::string& inputs, const std::string& outputs,
-                  const std::string& flags = "")
-{
-    return "block " + path + " S-Function FunctionName='slprobe' Parameters={" + inputs + "," + outputs + ",'" +
-           flags + "',-1}\n";
+                  const std::string& flags = "") {
+    return "block " + path + " S-Function FunctionName='slprobe' Parameters={" + inputs + "," + outputs + ",'" + flags +
+           "',-1}\n";
 }
 
-TEST_F(Propagation, ForwardFromAKnownDriver)
-{
-    auto m = model("model top FixedStep=1 StopTime=1\n"
-                   "block top/A Stimulus OutType='sfix16_En15' Dims=[2 3] Values=[0 0 0 0 0 0.5]\n" +
-                   probe("top/P", kDynamic, kDynamic) +
-                   "block top/R Recorder\n"
-                   "line top/A:1 -> top/P:1\n"
-                   "line top/P:1 -> top/R:1\n");
+TEST_F(Propagation, ForwardFromAKnownDriver) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=1\n"
+        "block top/A Stimulus OutType='sfix16_En15' Dims=[2 3] Values=[0 0 0 0 0 0.5]\n" +
+        probe("top/P", kDynamic, kDynamic) +
+        "block top/R Recorder\n"
+        "line top/A:1 -> top/P:1\n"
+        "line top/P:1 -> top/R:1\n");
     m->run();
     const Port expected{"2x3", "sfix16_En15", false};
     expectPort(m->simStruct("top/P"), true, 0, expected);
     expectPort(m->simStruct("top/P"), false, 0, expected);
     expectPort(m->simStruct("top/R"), true, 0, expected);
     // Each callback once, for the port proposed, and no defaults.
-    EXPECT_EQ(calls("top/P"), (std::vector<std::string>{"input-dims 0 [2x3]", "input-type 0 sfix16_En15",
-                                                        "input-complexity 0 real"}));
+    EXPECT_EQ(calls("top/P"),
+              (std::vector<std::string>{"input-dims 0 [2x3]", "input-type 0 sfix16_En15", "input-complexity 0 real"}));
     EXPECT_EQ(values(*m, "top/R").back(), (std::vector<double>{0, 0, 0, 0, 0, 0.5}));
 }
 
-TEST_F(Propagation, BackwardFromAKnownReader)
-{
-    auto m = model("model top FixedStep=1 StopTime=1\n"
-                   "block top/G Ground\n" +
-                   probe("top/P", kDynamic, kDynamic) + probe("top/Q", "{[5 1 5]}", "{}") +
-                   "line top/G:1 -> top/P:1\n"
-                   "line top/P:1 -> top/Q:1\n");
+TEST_F(Propagation, BackwardFromAKnownReader) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=1\n"
+        "block top/G Ground\n" +
+        probe("top/P", kDynamic, kDynamic) + probe("top/Q", "{[5 1 5]}", "{}") +
+        "line top/G:1 -> top/P:1\n"
+        "line top/P:1 -> top/Q:1\n");
     m->compile();
     const Port expected{"5", "uint16", true};
     expectPort(m->simStruct("top/G"), false, 0, expected);
     expectPort(m->simStruct("top/P"), true, 0, expected);
-    EXPECT_EQ(calls("top/P"), (std::vector<std::string>{"output-dims 0 [5]", "output-type 0 uint16",
-                                                        "output-complexity 0 complex"}));
+    EXPECT_EQ(calls("top/P"),
+              (std::vector<std::string>{"output-dims 0 [5]", "output-type 0 uint16", "output-complexity 0 complex"}));
     EXPECT_TRUE(calls("top/Q").empty());
 }
 
-TEST_F(Propagation, DefaultsOfTheFirstStuckBlockThenPropagation)
-{
+TEST_F(Propagation, DefaultsOfTheFirstStuckBlockThenPropagation) {
     // Nothing is known: the probe comes first in model order and gets its
     // defaults; the Ground and the Terminator follow from it.
     auto m = model("model top FixedStep=1 StopTime=1\n" + probe("top/P", kDynamic, kDynamic) +
@@ -108,15 +101,16 @@ TEST_F(Propagation, DefaultsOfTheFirstStuckBlockThenPropagation)
               (std::vector<std::string>{"default-dims -1 ", "default-types -1 ", "default-complexity -1 "}));
 }
 
-TEST_F(Propagation, BlocksWithoutCallbacksAcceptAndDefault)
-{
+TEST_F(Propagation, BlocksWithoutCallbacksAcceptAndDefault) {
     struct Case {
         const char* what;
         std::string source;
         Port expected;
     };
     const Case cases[] = {
-        {"accepts its driver", "block top/A Stimulus OutType='ufix8' Dims=[4 1] Values=[1 2 3 4]\n", {"4x1", "uint8", false}},
+        {"accepts its driver",
+         "block top/A Stimulus OutType='ufix8' Dims=[4 1] Values=[1 2 3 4]\n",
+         {"4x1", "uint8", false}},
         {"accepts a complex driver", "block top/A Stimulus Values=[1+2i]\n", {"1", "double", true}},
         {"defaults to a real double scalar", "block top/A Ground\n", {"1", "double", false}},
     };
@@ -134,8 +128,7 @@ TEST_F(Propagation, BlocksWithoutCallbacksAcceptAndDefault)
     }
 }
 
-TEST_F(Propagation, RefusedAndUnresolved)
-{
+TEST_F(Propagation, RefusedAndUnresolved) {
     struct Case {
         const char* what;
         std::string text;
@@ -172,20 +165,20 @@ TEST_F(Propagation, RefusedAndUnresolved)
     }
 }
 
-TEST_F(Propagation, MuxAndDemuxCopyTheirPieces)
-{
-    auto m = model("model top FixedStep=1 StopTime=1\n"
-                   "block top/A Stimulus OutType='int16' Values=[7; 8]\n"
-                   "block top/B Stimulus OutType='int16' Dims=[2] Values=[1 2; 3 4]\n"
-                   "block top/M Mux Inputs=2\n"
-                   "block top/D Demux Outputs=[2 1]\n"
-                   "block top/R1 Recorder\n"
-                   "block top/R2 Recorder\n"
-                   "line top/A:1 -> top/M:1\n"
-                   "line top/B:1 -> top/M:2\n"
-                   "line top/M:1 -> top/D:1\n"
-                   "line top/D:1 -> top/R1:1\n"
-                   "line top/D:2 -> top/R2:1\n");
+TEST_F(Propagation, MuxAndDemuxCopyTheirPieces) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=1\n"
+        "block top/A Stimulus OutType='int16' Values=[7; 8]\n"
+        "block top/B Stimulus OutType='int16' Dims=[2] Values=[1 2; 3 4]\n"
+        "block top/M Mux Inputs=2\n"
+        "block top/D Demux Outputs=[2 1]\n"
+        "block top/R1 Recorder\n"
+        "block top/R2 Recorder\n"
+        "line top/A:1 -> top/M:1\n"
+        "line top/B:1 -> top/M:2\n"
+        "line top/M:1 -> top/D:1\n"
+        "line top/D:1 -> top/R1:1\n"
+        "line top/D:2 -> top/R2:1\n");
     m->run();
     EXPECT_EQ(values(*m, "top/R1"), (std::vector<std::vector<double>>{{7, 1}, {8, 3}}));
     EXPECT_EQ(values(*m, "top/R2"), (std::vector<std::vector<double>>{{2}, {4}}));

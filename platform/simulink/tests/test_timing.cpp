@@ -11,8 +11,7 @@ using Times = std::vector<double>;
 
 class Timing : public Harness {};
 
-TEST_F(Timing, HitsOfSampleTimes)
-{
+TEST_F(Timing, HitsOfSampleTimes) {
     struct Case {
         const char* source;
         Times hits;
@@ -22,22 +21,23 @@ TEST_F(Timing, HitsOfSampleTimes)
         {"Stimulus SampleTime=1 Offset=0.5 Values=1", {0.5, 1.5, 2.5}},
         {"Stimulus SampleTime=1.5 Values=1", {0, 1.5, 3}},
         {"Stimulus SampleTime=0 Values=1", {0, 0.5, 1, 1.5, 2, 2.5, 3}},  // continuous: every step
-        {"Constant Value=1", {0}},                                         // once, at start
+        {"Constant Value=1", {0}},                                        // once, at start
         {"Ground", {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         auto m = model(std::string("model top FixedStep=0.5 StopTime=3\n"
-                                   "block top/A ") + c.source + "\n"
-                                   "block top/R Recorder\n"
-                                   "line top/A:1 -> top/R:1\n");
+                                   "block top/A ") +
+                       c.source +
+                       "\n"
+                       "block top/R Recorder\n"
+                       "line top/A:1 -> top/R:1\n");
         m->run();
         EXPECT_EQ(times(*m, "top/R"), c.hits);
     }
 }
 
-TEST_F(Timing, InheritedTimes)
-{
+TEST_F(Timing, InheritedTimes) {
     struct Case {
         const char* what;
         std::string text;
@@ -79,15 +79,15 @@ TEST_F(Timing, InheritedTimes)
     }
 }
 
-TEST_F(Timing, BaseStep)
-{
-    auto m = model("model top FixedStep='auto' StopTime=0.6\n"
-                   "block top/A Stimulus SampleTime=0.2 Values=1\n"
-                   "block top/B Stimulus SampleTime=0.3 Values=1\n"
-                   "block top/RA Recorder\n"
-                   "block top/RB Recorder\n"
-                   "line top/A:1 -> top/RA:1\n"
-                   "line top/B:1 -> top/RB:1\n");
+TEST_F(Timing, BaseStep) {
+    auto m = model(
+        "model top FixedStep='auto' StopTime=0.6\n"
+        "block top/A Stimulus SampleTime=0.2 Values=1\n"
+        "block top/B Stimulus SampleTime=0.3 Values=1\n"
+        "block top/RA Recorder\n"
+        "block top/RB Recorder\n"
+        "line top/A:1 -> top/RA:1\n"
+        "line top/B:1 -> top/RB:1\n");
     m->run();
     EXPECT_NEAR(ssGetStepSize(m->simStruct("top/A")), 0.1, 1e-12);
     ASSERT_EQ(times(*m, "top/RB").size(), 3u);
@@ -101,7 +101,9 @@ TEST_F(Timing, BaseStep)
     };
     const Case refused[] = {
         {"FixedStep=0.4", "SampleTime=1", "top/A: the sample time [1, 0] is not a multiple of the fixed step 0.4"},
-        {"FixedStep=0.5", "SampleTime=1 Offset=1", "top/A: the sample time [1, 1] is none of: a positive period with 0 <= offset < period, -1 (inherited), 0 (continuous), inf (constant)"},
+        {"FixedStep=0.5", "SampleTime=1 Offset=1",
+         "top/A: the sample time [1, 1] is none of: a positive period with 0 <= offset < period, -1 (inherited), 0 "
+         "(continuous), inf (constant)"},
         {"FixedStep='auto'", "SampleTime=0", "FixedStep is 'auto' and no block has a discrete sample time"},
         {"FixedStep=-1", "SampleTime=1", "FixedStep must be positive or 'auto'"},
     };
@@ -114,8 +116,7 @@ TEST_F(Timing, BaseStep)
 }
 
 // Three sources at 1, 2 and 3 drive a block with port-based times.
-std::string threeRates(const std::string& solver)
-{
+std::string threeRates(const std::string& solver) {
     return "model top FixedStep=1 StopTime=6 SolverMode='" + solver +
            "'\n"
            "block top/A1 Stimulus SampleTime=1 Values=[10 11 12 13 14 15 16]\n"
@@ -133,8 +134,7 @@ std::string threeRates(const std::string& solver)
            "line top/B:3 -> top/R3:1\n";
 }
 
-TEST_F(Timing, PortBasedBlockSeesItsHitsSingleTasking)
-{
+TEST_F(Timing, PortBasedBlockSeesItsHitsSingleTasking) {
     auto m = model(threeRates("SingleTasking"));
     m->run();
     // Inherited port times come through the callback before the block's
@@ -155,8 +155,7 @@ TEST_F(Timing, PortBasedBlockSeesItsHitsSingleTasking)
     EXPECT_EQ(ssGetSolverMode(B), SOLVER_MODE_SINGLETASKING);
 }
 
-TEST_F(Timing, PortBasedBlockSeesItsHitsMultiTasking)
-{
+TEST_F(Timing, PortBasedBlockSeesItsHitsMultiTasking) {
     auto m = model(threeRates("MultiTasking"));
     m->run();
     // One call per task with a hit, the fastest first.
@@ -167,31 +166,31 @@ TEST_F(Timing, PortBasedBlockSeesItsHitsMultiTasking)
     EXPECT_EQ(ssGetSolverMode(m->simStruct("top/B")), SOLVER_MODE_MULTITASKING);
 }
 
-TEST_F(Timing, BlocksRunInFeedthroughOrder)
-{
+TEST_F(Timing, BlocksRunInFeedthroughOrder) {
     // Listed backwards: the sort puts the source first, so each step's
     // value arrives in the same step.
-    auto m = model("model top FixedStep=1 StopTime=2\n"
-                   "block top/R Recorder\n"
-                   "block top/X S-Function FunctionName='slpass'\n"
-                   "block top/A Stimulus Values=[5 6 7]\n"
-                   "line top/A:1 -> top/X:1\n"
-                   "line top/X:1 -> top/R:1\n");
+    auto m = model(
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/R Recorder\n"
+        "block top/X S-Function FunctionName='slpass'\n"
+        "block top/A Stimulus Values=[5 6 7]\n"
+        "line top/A:1 -> top/X:1\n"
+        "line top/X:1 -> top/R:1\n");
     m->run();
     EXPECT_EQ(values(*m, "top/R"), (std::vector<std::vector<double>>{{5}, {6}, {7}}));
 }
 
-TEST_F(Timing, AlgebraicLoops)
-{
-    const std::string loop = "model top FixedStep=1 StopTime=2\n"
-                             "block top/X1 S-Function FunctionName='slpass'\n"
-                             "block top/S SubSystem\n"
-                             "block top/S/In1 Inport Port='1'\n"
-                             "block top/S/X2 S-Function FunctionName='slpass'\n"
-                             "block top/S/Out1 Outport Port='1'\n"
-                             "line top/X1:1 -> top/S:1\n"
-                             "line top/S/In1:1 -> top/S/X2:1\n"
-                             "line top/S/X2:1 -> top/S/Out1:1\n";
+TEST_F(Timing, AlgebraicLoops) {
+    const std::string loop =
+        "model top FixedStep=1 StopTime=2\n"
+        "block top/X1 S-Function FunctionName='slpass'\n"
+        "block top/S SubSystem\n"
+        "block top/S/In1 Inport Port='1'\n"
+        "block top/S/X2 S-Function FunctionName='slpass'\n"
+        "block top/S/Out1 Outport Port='1'\n"
+        "line top/X1:1 -> top/S:1\n"
+        "line top/S/In1:1 -> top/S/X2:1\n"
+        "line top/S/X2:1 -> top/S/Out1:1\n";
     auto m = model(loop + "line top/S:1 -> top/X1:1\n");
     EXPECT_EQ(errorOf([&] { m->compile(); }), "top/X1: algebraic loop: 'top/X1' -> 'top/S/X2' -> 'top/X1'");
     // A block without direct feedthrough breaks the loop.

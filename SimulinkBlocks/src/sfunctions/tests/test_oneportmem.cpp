@@ -44,7 +44,7 @@ TEST(OnePortMem, ReadLatency)
 {
     struct Case {
         std::uint32_t latency;
-        size_t shows;  // the step whose outputs show the read of step 1
+        size_t shows; // the step whose outputs show the read of step 1
     };
     for (const Case c : {Case{1, 3}, Case{2, 4}, Case{4, 6}}) {
         SCOPED_TRACE(c.latency);
@@ -87,7 +87,7 @@ TEST(OnePortMem, AddressesAndTheSameAddressError)
     struct Case {
         const char* what;
         In in;
-        const char* error;  // "" when accepted
+        const char* error; // "" when accepted
     };
     const Case cases[] = {
         {"the last address", {1, 31, 0, false, true}, ""},
@@ -96,7 +96,8 @@ TEST(OnePortMem, AddressesAndTheSameAddressError)
         {"below the offset", {1, 15, 0, false, true}, "Address data must be greater than the offset parameter "},
         {"a read past the end", {0, 0, 32, true, false}, "Address data must be less than the offset + size "},
         {"a disabled access out of range", {1, 99, 3, false, false}, ""},
-        {"read and write of one address", {1, 20, 20, true, true},
+        {"read and write of one address",
+         {1, 20, 20, true, true},
          "Attempt to read and write simultaneously from/to same address "},
         {"read and write of two addresses", {1, 20, 21, true, true}, ""},
     };
@@ -148,4 +149,4 @@ TEST(OnePortMem, WideWordsKeepApart)
     }
 }
 
-}  // namespace
+} // namespace

@@ -40,7 +40,7 @@ TEST_F(SimulinkParamMaps, ReadTheDialogParametersOfTheSimStruct)
 {
     slhost::SingleBlock block("top/blk", params);
     const SimulinkParamMap map(dossier, block.simStruct());
-    EXPECT_EQ(map.get_int("depth"), 4);  // the first of two equal names
+    EXPECT_EQ(map.get_int("depth"), 4); // the first of two equal names
     EXPECT_TRUE(map.get_bool("mode"));
     EXPECT_EQ(map.get_double_vector("gain"), (std::vector<double>{1, 3, 2, 4}));
     EXPECT_EQ(map.param_by_index(2), params[2]);
@@ -67,10 +67,10 @@ TEST_F(SimulinkParamMaps, TheMutableMapSetsTheBlockParameterInTheModel)
     writable->set("depth", "it's 8'; disp('x')");
     const mexhost::ArrayPtr value = model.getParam("top/blk", "depth");
     std::unique_ptr<char, decltype(&mxFree)> text(mxArrayToString(value.get()), &mxFree);
-    EXPECT_STREQ(text.get(), "it's 8'; disp('x')");  // arrives unchanged, runs nothing
+    EXPECT_STREQ(text.get(), "it's 8'; disp('x')"); // arrives unchanged, runs nothing
     EXPECT_EQ(host.transcript(), "");
     EXPECT_THROW(writable->set("absent", "1"), undefined_param_exception);
-    EXPECT_EQ(model.setParamHistory().size(), 1u);  // MATLAB was not called for it
+    EXPECT_EQ(model.setParamHistory().size(), 1u); // MATLAB was not called for it
 }
 
-}  // namespace
+} // namespace

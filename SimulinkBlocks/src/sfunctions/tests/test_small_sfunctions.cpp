@@ -56,8 +56,8 @@ std::string ram(const std::string& params, const std::string& stimuli, const std
         text += "line top/" + std::string(inputs[k]) + ":1 -> top/M:" + std::to_string(k + 1) + "\n";
     const char* outputs[] = {"Data", "Busy", "Flag", "Valid"};
     for (int k = 0; k < 4; ++k)
-        text += "block top/" + std::string(outputs[k]) + " Recorder\nline top/M:" + std::to_string(k + 1) +
-                " -> top/" + outputs[k] + ":1\n";
+        text += "block top/" + std::string(outputs[k]) + " Recorder\nline top/M:" + std::to_string(k + 1) + " -> top/" +
+                outputs[k] + ":1\n";
     return text;
 }
 
@@ -66,7 +66,8 @@ std::string stimulus(const std::string& name, const std::string& values, const s
     return "block top/" + name + " Stimulus SampleTime=1 OutType='" + type + "' Values=" + values + "\n";
 }
 
-const std::string kIdleAddresses = stimulus("WA", "0") + stimulus("RA", "0") + stimulus("RE", "0") + stimulus("WE", "0");
+const std::string kIdleAddresses =
+    stimulus("WA", "0") + stimulus("RA", "0") + stimulus("RE", "0") + stimulus("WE", "0");
 
 TEST_F(SmallSFunctions, RamParametersAreChecked)
 {
@@ -86,7 +87,7 @@ TEST_F(SmallSFunctions, RamParametersAreChecked)
         {"16,4,0,1,17,0", "Incorrect value of parameter 'size' "},
         {"16,4,0,1,1,17", "Incorrect value of parameter 'offset' "},
         {"16,4,0,1,10,7", "SIZE + OFFSET must be smaller than the maximum address "},
-        {"16,4,0,1,10,6", ""},  // a sum equal to the maximum is accepted
+        {"16,4,0,1,10,6", ""}, // a sum equal to the maximum is accepted
         {"16,4,0,1,[],6", "Error!  Parameter was not defined : Size"},
         {"16,4,0,1,10", "Error - incorrect number of parameters"},
     };
@@ -106,8 +107,7 @@ TEST_F(SmallSFunctions, RamPortsAndTypes)
     };
     for (const Case c : {Case{16, "double"}, Case{32, "double"}, Case{64, "ufix64"}, Case{128, "ufix128"}}) {
         SCOPED_TRACE(c.width);
-        auto m = model(ram(std::to_string(c.width) + ",4,0,1,16,0",
-                           stimulus("D", "0", c.dataType) + kIdleAddresses));
+        auto m = model(ram(std::to_string(c.width) + ",4,0,1,16,0", stimulus("D", "0", c.dataType) + kIdleAddresses));
         m->compile();
         SimStruct* S = m->simStruct("top/M");
         EXPECT_STREQ(ssGetDataTypeName(S, ssGetInputPortDataType(S, 0)), c.dataType);
@@ -124,8 +124,9 @@ TEST_F(SmallSFunctions, RamPortsAndTypes)
 TEST_F(SmallSFunctions, RamReadsWithItsLatency)
 {
     // Write 7.5 to address 3 at step 0; read it at step 1: valid at step 3.
-    auto m = model(ram("16,4,0,1,16,0", stimulus("D", "[7.5 0]") + stimulus("WA", "3") + stimulus("RA", "3") +
-                                             stimulus("RE", "[0 1 0]") + stimulus("WE", "[1 0]"),
+    auto m = model(ram("16,4,0,1,16,0",
+                       stimulus("D", "[7.5 0]") + stimulus("WA", "3") + stimulus("RA", "3") +
+                           stimulus("RE", "[0 1 0]") + stimulus("WE", "[1 0]"),
                        "StopTime=5"));
     m->run();
     EXPECT_EQ(column(*m, "top/Valid"), (std::vector<double>{0, 0, 0, 1, 0, 0}));
@@ -135,8 +136,9 @@ TEST_F(SmallSFunctions, RamReadsWithItsLatency)
 
 TEST_F(SmallSFunctions, RamBusyFollowsTheWaitStates)
 {
-    auto m = model(ram("16,4,2,1,16,0", stimulus("D", "1") + stimulus("WA", "[0 1 2 3 4 5 6]") + stimulus("RA", "9") +
-                                             stimulus("RE", "0") + stimulus("WE", "1"),
+    auto m = model(ram("16,4,2,1,16,0",
+                       stimulus("D", "1") + stimulus("WA", "[0 1 2 3 4 5 6]") + stimulus("RA", "9") +
+                           stimulus("RE", "0") + stimulus("WE", "1"),
                        "StopTime=6"));
     m->run();
     EXPECT_EQ(column(*m, "top/Busy"), (std::vector<double>{0, 1, 1, 0, 1, 1, 0}));
@@ -248,7 +250,7 @@ TEST_F(SmallSFunctions, ArrayToStreamShowsEverySampleItQueued)
     struct Case {
         const char* what;
         std::string depth, hold, advance;
-        std::vector<double> shown;  // the data of the steps shown valid, in order
+        std::vector<double> shown; // the data of the steps shown valid, in order
     };
     const Case cases[] = {
         // Without advance the samples wait; the advance that follows shows
@@ -280,10 +282,10 @@ TEST_F(SmallSFunctions, TheQueueDepthIsTunable)
     m->compile();
     m->start();
     for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(m->step());  // sample 1 queued, 2 and 3 dropped
+        ASSERT_TRUE(m->step()); // sample 1 queued, 2 and 3 dropped
     m->tuneParameter("top/A2S", 1, host.value("3"));
     for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(m->step());  // 4 and 5 join sample 1
+        ASSERT_TRUE(m->step()); // 4 and 5 join sample 1
     m->tuneParameter("top/S2A", 0, host.value("1"));
     m->terminate();
     EXPECT_EQ(column(*m, "top/Valid"), (std::vector<double>{0, 0, 0, 0, 0, 0}));
@@ -293,8 +295,7 @@ TEST_F(SmallSFunctions, TheQueueDepthIsTunable)
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(advancing->step());
     advancing->tuneParameter("top/A2S", 1, host.value("3"));
-    while (advancing->step()) {
-    }
+    while (advancing->step()) {}
     advancing->terminate();
     std::vector<double> shown;
     const std::vector<double> valid = column(*advancing, "top/Valid"), data = column(*advancing, "top/Data");
@@ -308,7 +309,7 @@ TEST_F(SmallSFunctions, StreamBlocksParametersAndSampleTimes)
 {
     auto inherited = model(chain("8", "0", "1", "-1"));
     inherited->compile();
-    EXPECT_EQ(ssGetSampleTime(inherited->simStruct("top/A2S"), 0), 1.0);  // from its drivers
+    EXPECT_EQ(ssGetSampleTime(inherited->simStruct("top/A2S"), 0), 1.0); // from its drivers
     EXPECT_EQ(ssGetSampleTime(inherited->simStruct("top/S2A"), 0), 1.0);
 
     auto slower = model(chain("8", "0", "1", "2"));
@@ -322,4 +323,4 @@ TEST_F(SmallSFunctions, StreamBlocksParametersAndSampleTimes)
     EXPECT_EQ(errorOf(*wrongCount), "top/S2A: the S-function expects 1 dialog parameters, but 2 were given");
 }
 
-}  // namespace
+} // namespace

@@ -86,7 +86,7 @@ struct Options {
 // One hit of a Recorder's input.
 struct RecordedSample {
     double time = 0.0;
-    std::vector<unsigned char> raw;   // the signal's bytes
+    std::vector<unsigned char> raw;  // the signal's bytes
     // Each element as a number (re, im interleaved when complex): floats,
     // integers and fixed-point values by their scaling, custom types
     // through their conversion (empty when the type has none).

@@ -14,11 +14,9 @@ int g_shared = 0;  // a module-wide object the blocks share through the root
 
 }  // namespace
 
-static void mdlInitializeSizes(SimStruct* S)
-{
+static void mdlInitializeSizes(SimStruct* S) {
     ssSetNumSFcnParams(S, 1);
-    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S))
-        return;
+    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
     ssSetSFcnParamTunable(S, 0, SS_PRM_TUNABLE);
     ssSetNumInputPorts(S, 0);
     ssSetNumOutputPorts(S, 1);
@@ -35,24 +33,20 @@ static void mdlInitializeSizes(SimStruct* S)
     ++*static_cast<int*>(ssGetUserData(ssGetRootSS(S)));
 }
 
-static void mdlInitializeSampleTimes(SimStruct* S)
-{
+static void mdlInitializeSampleTimes(SimStruct* S) {
     ssSetSampleTime(S, 0, 1.0);
     ssSetOffsetTime(S, 0, 0.0);
     ssSetOptions(S, (ssGetOptions(S) & ~0x1000u) | 0x800u);
 }
 
 #define MDL_CHECK_PARAMETERS
-static void mdlCheckParameters(SimStruct* S)
-{
+static void mdlCheckParameters(SimStruct* S) {
     mexPrintf("%s check %g\n", ssGetPath(S), mxGetScalar(ssGetSFcnParam(S, 0)));
-    if (mxGetScalar(ssGetSFcnParam(S, 0)) < 0)
-        ssSetErrorStatus(S, "negative parameter");
+    if (mxGetScalar(ssGetSFcnParam(S, 0)) < 0) ssSetErrorStatus(S, "negative parameter");
 }
 
 #define MDL_START
-static void mdlStart(SimStruct* S)
-{
+static void mdlStart(SimStruct* S) {
     mxArray* root = nullptr;
     mxArray* system = nullptr;
     mexCallMATLAB(1, &root, 0, nullptr, "bdroot");
@@ -63,18 +57,16 @@ static void mdlStart(SimStruct* S)
     mexPrintf("%s start pwork %s iwork %d rwork %g mode %d shared %d options %#x parent %s bdroot %s gcs %s\n",
               ssGetPath(S), ssGetPWork(S)[0] == nullptr && ssGetPWork(S)[1] == nullptr ? "null" : "set",
               ssGetIWork(S)[0], ssGetRWork(S)[0], static_cast<int>(ssGetSimMode(S)),
-              *static_cast<int*>(ssGetUserData(ssGetRootSS(S))), ssGetOptions(S), ssGetPath(ssGetParentSS(S)),
-              name, current);
+              *static_cast<int*>(ssGetUserData(ssGetRootSS(S))), ssGetOptions(S), ssGetPath(ssGetParentSS(S)), name,
+              current);
 }
 
-static void mdlOutputs(SimStruct* S, int_T)
-{
+static void mdlOutputs(SimStruct* S, int_T) {
     *ssGetOutputPortRealSignal(S, 0) = mxGetScalar(ssGetSFcnParam(S, 0));
     ++ssGetIWork(S)[0];
 }
 
-static void mdlTerminate(SimStruct* S)
-{
+static void mdlTerminate(SimStruct* S) {
     mexPrintf("%s terminate t=%g outputs %d\n", ssGetPath(S), ssGetT(S), ssGetIWork(S)[0]);
 }
 

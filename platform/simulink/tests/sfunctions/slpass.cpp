@@ -7,13 +7,10 @@
 
 #include <cstring>
 
-static void mdlInitializeSizes(SimStruct* S)
-{
+static void mdlInitializeSizes(SimStruct* S) {
     ssSetNumSFcnParams(S, 0);
-    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S))
-        return;
-    if (!ssSetNumInputPorts(S, 1) || !ssSetNumOutputPorts(S, 1))
-        return;
+    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
+    if (!ssSetNumInputPorts(S, 1) || !ssSetNumOutputPorts(S, 1)) return;
     ssSetInputPortWidth(S, 0, DYNAMICALLY_SIZED);
     ssSetInputPortDataType(S, 0, DYNAMICALLY_TYPED);
     ssSetInputPortComplexSignal(S, 0, COMPLEX_INHERITED);
@@ -25,14 +22,12 @@ static void mdlInitializeSizes(SimStruct* S)
     ssSetNumSampleTimes(S, 1);
 }
 
-static void mdlInitializeSampleTimes(SimStruct* S)
-{
+static void mdlInitializeSampleTimes(SimStruct* S) {
     ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
     ssSetOffsetTime(S, 0, 0.0);
 }
 
-static void mdlOutputs(SimStruct* S, int_T)
-{
+static void mdlOutputs(SimStruct* S, int_T) {
     const size_t bytes = static_cast<size_t>(ssGetOutputPortWidth(S, 0)) *
                          ssGetDataTypeSize(S, ssGetOutputPortDataType(S, 0)) *
                          (ssGetOutputPortComplexSignal(S, 0) == COMPLEX_YES ? 2 : 1);

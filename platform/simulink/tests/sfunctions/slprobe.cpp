@@ -21,8 +21,7 @@
 
 namespace {
 
-std::string text(const mxArray* a)
-{
+std::string text(const mxArray* a) {
     char buffer[128] = "";
     mxGetString(a, buffer, sizeof buffer);
     return buffer;
@@ -30,33 +29,26 @@ std::string text(const mxArray* a)
 
 bool flag(SimStruct* S, const char* name) { return text(ssGetSFcnParam(S, 2)).find(name) != std::string::npos; }
 
-std::string dimsText(const DimsInfo_T* d)
-{
-    if (d->width == DYNAMICALLY_SIZED)
-        return "[dynamic]";
+std::string dimsText(const DimsInfo_T* d) {
+    if (d->width == DYNAMICALLY_SIZED) return "[dynamic]";
     std::string s = "[";
-    for (int_T k = 0; k < d->numDims; ++k)
-        s += (k ? "x" : "") + std::to_string(d->dims[k]);
+    for (int_T k = 0; k < d->numDims; ++k) s += (k ? "x" : "") + std::to_string(d->dims[k]);
     return s + "]";
 }
 
-void report(SimStruct* S, const char* what, int_T port, const std::string& value)
-{
+void report(SimStruct* S, const char* what, int_T port, const std::string& value) {
     mexPrintf("%s %s %d %s\n", ssGetPath(S), what, port, value.c_str());
 }
 
-void declare(SimStruct* S, bool input, int_T port, const mxArray* spec)
-{
+void declare(SimStruct* S, bool input, int_T port, const mxArray* spec) {
     const double* v = mxGetPr(spec);
     const size_t n = mxGetNumberOfElements(spec);
     const DTypeId type = static_cast<DTypeId>(v[0]);
     const CSignal_T complexity = static_cast<CSignal_T>(v[1]);
     std::vector<int_T> dims;
-    for (size_t k = 2; k < n; ++k)
-        dims.push_back(static_cast<int_T>(v[k]));
+    for (size_t k = 2; k < n; ++k) dims.push_back(static_cast<int_T>(v[k]));
     int_T width = dims.empty() ? DYNAMICALLY_SIZED : 1;
-    for (int_T d : dims)
-        width *= d;
+    for (int_T d : dims) width *= d;
     DimsInfo_T di = {width, dims.empty() ? DYNAMICALLY_SIZED : static_cast<int_T>(dims.size()), dims.data()};
     if (input) {
         ssSetInputPortDimensionInfo(S, port, &di);
@@ -72,11 +64,9 @@ void declare(SimStruct* S, bool input, int_T port, const mxArray* spec)
 
 }  // namespace
 
-static void mdlInitializeSizes(SimStruct* S)
-{
+static void mdlInitializeSizes(SimStruct* S) {
     ssSetNumSFcnParams(S, 4);
-    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S))
-        return;
+    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
     const mxArray* inputs = ssGetSFcnParam(S, 0);
     const mxArray* outputs = ssGetSFcnParam(S, 1);
     if (!ssSetNumInputPorts(S, static_cast<int_T>(mxGetNumberOfElements(inputs))) ||
@@ -86,135 +76,105 @@ static void mdlInitializeSizes(SimStruct* S)
         declare(S, true, k, mxGetCell(inputs, k));
         ssSetInputPortDirectFeedThrough(S, k, !flag(S, "delay"));
     }
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        declare(S, false, k, mxGetCell(outputs, k));
+    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k) declare(S, false, k, mxGetCell(outputs, k));
     ssSetNumSampleTimes(S, 1);
 }
 
-static void mdlInitializeSampleTimes(SimStruct* S)
-{
+static void mdlInitializeSampleTimes(SimStruct* S) {
     ssSetSampleTime(S, 0, mxGetScalar(ssGetSFcnParam(S, 3)));
     ssSetOffsetTime(S, 0, 0.0);
 }
 
 #define MDL_SET_INPUT_PORT_DIMENSION_INFO
-static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims)
-{
+static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
     report(S, "input-dims", port, dimsText(dims));
     ssSetInputPortDimensionInfo(S, port, dims);
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED)
-            ssSetOutputPortDimensionInfo(S, k, dims);
+        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetOutputPortDimensionInfo(S, k, dims);
 }
 
 #define MDL_SET_OUTPUT_PORT_DIMENSION_INFO
-static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims)
-{
+static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
     report(S, "output-dims", port, dimsText(dims));
     ssSetOutputPortDimensionInfo(S, port, dims);
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED)
-            ssSetInputPortDimensionInfo(S, k, dims);
+        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetInputPortDimensionInfo(S, k, dims);
 }
 
 #define MDL_SET_DEFAULT_PORT_DIMENSION_INFO
-static void mdlSetDefaultPortDimensionInfo(SimStruct* S)
-{
+static void mdlSetDefaultPortDimensionInfo(SimStruct* S) {
     report(S, "default-dims", -1, "");
-    if (flag(S, "lazy"))
-        return;
+    if (flag(S, "lazy")) return;
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED)
-            ssSetInputPortWidth(S, k, 3);
+        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetInputPortWidth(S, k, 3);
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED)
-            ssSetOutputPortWidth(S, k, 3);
+        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetOutputPortWidth(S, k, 3);
 }
 
 #define MDL_SET_INPUT_PORT_DATA_TYPE
-static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id)
-{
+static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id) {
     report(S, "input-type", port, ssGetDataTypeName(S, id));
-    if (flag(S, "stubborn"))
-        return;
+    if (flag(S, "stubborn")) return;
     ssSetInputPortDataType(S, port, id);
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortDataType(S, k) == DYNAMICALLY_TYPED)
-            ssSetOutputPortDataType(S, k, id);
+        if (ssGetOutputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetOutputPortDataType(S, k, id);
 }
 
 #define MDL_SET_OUTPUT_PORT_DATA_TYPE
-static void mdlSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id)
-{
+static void mdlSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {
     report(S, "output-type", port, ssGetDataTypeName(S, id));
     ssSetOutputPortDataType(S, port, id);
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED)
-            ssSetInputPortDataType(S, k, id);
+        if (ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetInputPortDataType(S, k, id);
 }
 
 #define MDL_SET_DEFAULT_PORT_DATA_TYPES
-static void mdlSetDefaultPortDataTypes(SimStruct* S)
-{
+static void mdlSetDefaultPortDataTypes(SimStruct* S) {
     report(S, "default-types", -1, "");
-    if (flag(S, "lazy"))
-        return;
+    if (flag(S, "lazy")) return;
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED)
-            ssSetInputPortDataType(S, k, SS_INT16);
+        if (ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetInputPortDataType(S, k, SS_INT16);
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortDataType(S, k) == DYNAMICALLY_TYPED)
-            ssSetOutputPortDataType(S, k, SS_INT16);
+        if (ssGetOutputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetOutputPortDataType(S, k, SS_INT16);
 }
 
 #define MDL_SET_INPUT_PORT_COMPLEX_SIGNAL
-static void mdlSetInputPortComplexSignal(SimStruct* S, int_T port, CSignal_T c)
-{
+static void mdlSetInputPortComplexSignal(SimStruct* S, int_T port, CSignal_T c) {
     report(S, "input-complexity", port, c == COMPLEX_YES ? "complex" : "real");
     ssSetInputPortComplexSignal(S, port, c);
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortComplexSignal(S, k) == COMPLEX_INHERITED)
-            ssSetOutputPortComplexSignal(S, k, c);
+        if (ssGetOutputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetOutputPortComplexSignal(S, k, c);
 }
 
 #define MDL_SET_OUTPUT_PORT_COMPLEX_SIGNAL
-static void mdlSetOutputPortComplexSignal(SimStruct* S, int_T port, CSignal_T c)
-{
+static void mdlSetOutputPortComplexSignal(SimStruct* S, int_T port, CSignal_T c) {
     report(S, "output-complexity", port, c == COMPLEX_YES ? "complex" : "real");
     ssSetOutputPortComplexSignal(S, port, c);
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortComplexSignal(S, k) == COMPLEX_INHERITED)
-            ssSetInputPortComplexSignal(S, k, c);
+        if (ssGetInputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetInputPortComplexSignal(S, k, c);
 }
 
 #define MDL_SET_DEFAULT_PORT_COMPLEX_SIGNALS
-static void mdlSetDefaultPortComplexSignals(SimStruct* S)
-{
+static void mdlSetDefaultPortComplexSignals(SimStruct* S) {
     report(S, "default-complexity", -1, "");
-    if (flag(S, "lazy"))
-        return;
+    if (flag(S, "lazy")) return;
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortComplexSignal(S, k) == COMPLEX_INHERITED)
-            ssSetInputPortComplexSignal(S, k, COMPLEX_YES);
+        if (ssGetInputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetInputPortComplexSignal(S, k, COMPLEX_YES);
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortComplexSignal(S, k) == COMPLEX_INHERITED)
-            ssSetOutputPortComplexSignal(S, k, COMPLEX_YES);
+        if (ssGetOutputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetOutputPortComplexSignal(S, k, COMPLEX_YES);
 }
 
 // Input 0 to output 0 when they hold the same number of bytes.
-static void mdlOutputs(SimStruct* S, int_T)
-{
-    if (ssGetNumInputPorts(S) == 0 || ssGetNumOutputPorts(S) == 0)
-        return;
+static void mdlOutputs(SimStruct* S, int_T) {
+    if (ssGetNumInputPorts(S) == 0 || ssGetNumOutputPorts(S) == 0) return;
     auto bytes = [S](bool input) {
         const DTypeId id = input ? ssGetInputPortDataType(S, 0) : ssGetOutputPortDataType(S, 0);
-        const bool complex = (input ? ssGetInputPortComplexSignal(S, 0) : ssGetOutputPortComplexSignal(S, 0)) ==
-                             COMPLEX_YES;
+        const bool complex =
+            (input ? ssGetInputPortComplexSignal(S, 0) : ssGetOutputPortComplexSignal(S, 0)) == COMPLEX_YES;
         const int_T width = input ? ssGetInputPortWidth(S, 0) : ssGetOutputPortWidth(S, 0);
         return static_cast<size_t>(width) * ssGetDataTypeSize(S, id) * (complex ? 2 : 1);
     };
-    if (bytes(true) == bytes(false))
-        std::memcpy(ssGetOutputPortSignal(S, 0), ssGetInputPortSignal(S, 0), bytes(false));
+    if (bytes(true) == bytes(false)) std::memcpy(ssGetOutputPortSignal(S, 0), ssGetInputPortSignal(S, 0), bytes(false));
 }
 
 static void mdlTerminate(SimStruct* S) { mexPrintf("terminate %s\n", ssGetPath(S)); }

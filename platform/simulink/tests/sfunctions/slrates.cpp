@@ -7,17 +7,14 @@
 
 #include "simstruc.h"
 
-static void mdlInitializeSizes(SimStruct* S)
-{
+static void mdlInitializeSizes(SimStruct* S) {
     ssSetNumSFcnParams(S, 2);
-    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S))
-        return;
+    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
     const mxArray* in = ssGetSFcnParam(S, 0);
     const mxArray* out = ssGetSFcnParam(S, 1);
     const int_T nIn = static_cast<int_T>(mxGetM(in));
     const int_T nOut = static_cast<int_T>(mxGetM(out));
-    if (!ssSetNumInputPorts(S, nIn) || !ssSetNumOutputPorts(S, nOut))
-        return;
+    if (!ssSetNumInputPorts(S, nIn) || !ssSetNumOutputPorts(S, nOut)) return;
     for (int_T k = 0; k < nIn; ++k) {
         ssSetInputPortWidth(S, k, 1);
         ssSetInputPortDirectFeedThrough(S, k, 1);
@@ -34,33 +31,28 @@ static void mdlInitializeSizes(SimStruct* S)
 }
 
 #define MDL_SET_INPUT_PORT_SAMPLE_TIME
-static void mdlSetInputPortSampleTime(SimStruct* S, int_T port, real_T period, real_T offset)
-{
+static void mdlSetInputPortSampleTime(SimStruct* S, int_T port, real_T period, real_T offset) {
     mexPrintf("%s input %d takes [%g %g]\n", ssGetPath(S), port, period, offset);
     ssSetInputPortSampleTime(S, port, period);
     ssSetInputPortOffsetTime(S, port, offset);
 }
 
 #define MDL_SET_OUTPUT_PORT_SAMPLE_TIME
-static void mdlSetOutputPortSampleTime(SimStruct* S, int_T port, real_T period, real_T offset)
-{
+static void mdlSetOutputPortSampleTime(SimStruct* S, int_T port, real_T period, real_T offset) {
     mexPrintf("%s output %d takes [%g %g]\n", ssGetPath(S), port, period, offset);
     ssSetOutputPortSampleTime(S, port, period);
     ssSetOutputPortOffsetTime(S, port, offset);
 }
 
-static void mdlInitializeSampleTimes(SimStruct* S)
-{
+static void mdlInitializeSampleTimes(SimStruct* S) {
     for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
         mexPrintf("%s input %d runs at [%g %g]\n", ssGetPath(S), k, ssGetInputPortSampleTime(S, k),
                   ssGetInputPortOffsetTime(S, k));
 }
 
-static void mdlOutputs(SimStruct* S, int_T tid)
-{
+static void mdlOutputs(SimStruct* S, int_T tid) {
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k) {
-        if (!ssIsSampleHit(S, ssGetOutputPortSampleTimeIndex(S, k), tid))
-            continue;
+        if (!ssIsSampleHit(S, ssGetOutputPortSampleTimeIndex(S, k), tid)) continue;
         mexPrintf("t=%g tid=%d output %d\n", ssGetT(S), tid, k);
         *ssGetOutputPortRealSignal(S, k) = k < ssGetNumInputPorts(S) ? *ssGetInputPortRealSignal(S, k) : ssGetT(S);
     }

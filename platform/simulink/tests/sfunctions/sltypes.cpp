@@ -13,11 +13,9 @@ const double g_zeroValue = 42.0;
 const double* const g_zero = &g_zeroValue;
 double g_value = 0.0;
 
-boolean_T convert(DTypeId dstId, DTypeId, int_T count, const void* src, void* dst, const char** error)
-{
+boolean_T convert(DTypeId dstId, DTypeId, int_T count, const void* src, void* dst, const char** error) {
     if (dstId != SS_DOUBLE) {
-        if (error)
-            *error = "Probe_Type converts to double only";
+        if (error) *error = "Probe_Type converts to double only";
         return 0;
     }
     for (int_T k = 0; k < count; ++k) {
@@ -29,11 +27,9 @@ boolean_T convert(DTypeId dstId, DTypeId, int_T count, const void* src, void* ds
 
 }  // namespace
 
-static void mdlInitializeSizes(SimStruct* S)
-{
+static void mdlInitializeSizes(SimStruct* S) {
     ssSetNumSFcnParams(S, 0);
-    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S))
-        return;
+    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
     const DTypeId id = ssRegisterDataType(S, "Probe_Type");
     if (id == INVALID_DTYPE_ID || !ssSetDataTypeSize(S, id, sizeof(const double*)) ||
         !ssSetDataTypeZero(S, id, &g_zero)) {
@@ -51,16 +47,13 @@ static void mdlInitializeSizes(SimStruct* S)
     ssSetNumSampleTimes(S, 1);
 }
 
-static void mdlInitializeSampleTimes(SimStruct* S)
-{
+static void mdlInitializeSampleTimes(SimStruct* S) {
     ssSetSampleTime(S, 0, 1.0);
     ssSetOffsetTime(S, 0, 0.0);
 }
 
-static void mdlOutputs(SimStruct* S, int_T)
-{
-    if (ssGetT(S) < 1.0)
-        return;
+static void mdlOutputs(SimStruct* S, int_T) {
+    if (ssGetT(S) < 1.0) return;
     g_value = 10.0 * ssGetT(S);
     *static_cast<const double**>(ssGetOutputPortSignal(S, 0)) = &g_value;
 }
