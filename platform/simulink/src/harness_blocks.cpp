@@ -295,6 +295,23 @@ private:
 
 // ---------------------------------------------------------------- copying blocks
 
+// A copying block's whole signal (the Mux output, the Demux input) against
+// its pieces: once all are known, their widths must add up, or the copy
+// could not be made.
+void checkPieces(SimStruct* S, bool wholeIsOutput) {
+    const int_T whole = wholeIsOutput ? ssGetOutputPortWidth(S, 0) : ssGetInputPortWidth(S, 0);
+    const int_T pieces = wholeIsOutput ? ssGetNumInputPorts(S) : ssGetNumOutputPorts(S);
+    int_T sum = 0;
+    for (int_T k = 0; k < pieces; ++k) {
+        const int_T w = wholeIsOutput ? ssGetInputPortWidth(S, k) : ssGetOutputPortWidth(S, k);
+        if (w == DYNAMICALLY_SIZED) return;
+        sum += w;
+    }
+    if (whole != DYNAMICALLY_SIZED && whole != sum)
+        throw std::invalid_argument("the signal of width " + std::to_string(whole) + " does not hold its pieces' " +
+                                    std::to_string(sum) + " elements");
+}
+
 // Mux and BusCreator: the inputs one after another.
 class Mux : public HarnessBlock {
 public:
@@ -330,6 +347,7 @@ private:
             width += ssGetInputPortWidth(S, k);
         }
         if (ssGetOutputPortWidth(S, 0) == DYNAMICALLY_SIZED) setDims(S, false, 0, {width});
+        checkPieces(S, true);
     }
 
     static void inputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
@@ -339,6 +357,7 @@ private:
 
     static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
         if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
+        checkPieces(S, true);
     }
 
     static void defaultDims(SimStruct* S) {
@@ -412,10 +431,12 @@ private:
         if (d.mWidths.empty())
             for (int_T k = 0; k < d.count(); ++k)
                 if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) setDims(S, false, k, {width / d.mCount});
+        checkPieces(S, false);
     }
 
     static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
         if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
+        checkPieces(S, false);
     }
 
     static void defaultDims(SimStruct* S) {
@@ -426,6 +447,7 @@ private:
             width += ssGetOutputPortWidth(S, k);
         }
         if (ssGetInputPortWidth(S, 0) == DYNAMICALLY_SIZED) setDims(S, true, 0, {width});
+        checkPieces(S, false);
     }
 
     static void outputs(SimStruct* S, int_T) {

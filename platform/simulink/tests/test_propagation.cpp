@@ -152,6 +152,13 @@ TEST_F(Propagation, RefusedAndUnresolved) {
          "top/P: its callback left the data type of input port 1 unset"},
         {"nothing settles a port", probe("top/P", "{[-1 -1], [0 0 1]}", "{}", "lazy"),
          "top/P: the dimensions of input port 1 cannot be determined"},
+        {"a Mux output held to another width",
+         probe("top/Q", "{[0 0 3]}", "{}") +
+             "block top/M Mux Inputs=2\n"
+             "block top/A Stimulus Values=1\n"
+             "block top/B Stimulus Values=2\n"
+             "line top/A:1 -> top/M:1\nline top/B:1 -> top/M:2\nline top/M:1 -> top/Q:1\n",
+         "top/M: the signal of width 3 does not hold its pieces' 2 elements"},
         {"a Demux cannot split its input",
          "block top/D Demux Outputs=[2 1]\n"
          "block top/A Stimulus Dims=[4] Values=[1 2 3 4]\n"

@@ -54,7 +54,7 @@ TEST_F(Timing, InheritedTimes) {
          {0.5, 1.5, 2.5}},
         {"a block of constant drivers is constant",
          "block top/A Constant Value=1\n"
-         "block top/B Ground\n"
+         "block top/B Constant Value=2\n"
          "block top/M Mux\n"
          "line top/A:1 -> top/M:1\n"
          "line top/B:1 -> top/M:2\n"
