@@ -252,7 +252,11 @@ void Model::Impl::createNodes() {
         if (b->kind == Kind::SFunction) {
             S->callbacks = loadSFunction(*b);
         } else {
-            b->harness = detail::makeHarnessBlock(*b);
+            try {
+                b->harness = detail::makeHarnessBlock(*b);
+            } catch (const std::invalid_argument& e) {
+                throw ModelError(b->path, e.what());
+            }
             S->callbacks = &b->harness->callbacks();
             S->harness = b->harness.get();
         }

@@ -47,26 +47,33 @@ bool flagParam(const Block& block, const char* name) {
     return a && (mxIsChar(a) ? textOf(a) == "on" : mxGetScalar(a) != 0.0);
 }
 
-// Positive whole numbers: dimensions, widths.
-std::vector<int_T> sizesParam(const Block& block, const char* name, std::vector<int_T> fallback) {
+// The harness's signals and port lists stay small enough for any test.
+constexpr int_T kMaxElements = 1 << 20;
+constexpr int_T kMaxPorts = 1024;
+
+// Positive whole numbers up to `max`: dimensions, widths, port counts.
+std::vector<int_T> sizesParam(const Block& block, const char* name, std::vector<int_T> fallback, int_T max) {
     const mxArray* a = block.param(name);
     if (!a) return fallback;
     std::vector<int_T> sizes;
+    const std::string refusal = std::string(name) + " must hold whole numbers from 1 to " + std::to_string(max);
     if (mxIsDouble(a) && !mxIsComplex(a))
         for (size_t k = 0; k < mxGetNumberOfElements(a); ++k) {
             const double v = mxGetPr(a)[k];
-            if (!(v >= 1 && v <= 1 << 24 && std::trunc(v) == v))
-                refuse(block, std::string(name) + " must hold positive whole numbers");
+            if (!(v >= 1 && v <= max && std::trunc(v) == v)) refuse(block, refusal);
             sizes.push_back(static_cast<int_T>(v));
         }
-    if (sizes.empty()) refuse(block, std::string(name) + " must hold positive whole numbers");
+    if (sizes.empty() || static_cast<int_T>(sizes.size()) > kMaxPorts) refuse(block, refusal);
     return sizes;
 }
 
 int_T product(const std::vector<int_T>& sizes) {
     long long p = 1;
-    for (int_T s : sizes) p *= s;
-    if (p > 1 << 24) throw std::invalid_argument("a signal of more than 2^24 elements");
+    for (int_T s : sizes) {
+        p *= s;
+        if (p > kMaxElements)
+            throw std::invalid_argument("a signal of more than " + std::to_string(kMaxElements) + " elements");
+    }
     return static_cast<int_T>(p);
 }
 
@@ -115,7 +122,7 @@ public:
             refuse(block, std::string(dataName) +
                               (mStored ? " must be numbers or a cell of decimal texts" : " must be numbers"));
         const int_T count = static_cast<int_T>(mxGetNumberOfElements(mData));
-        mDims = sizesParam(block, "Dims", {constant ? count : 1});
+        mDims = sizesParam(block, "Dims", {constant ? count : 1}, kMaxElements);
         mComplex = flagParam(block, "Complex") || mxIsComplex(mData);
         const int_T width = product(mDims);
         const bool vector = mxGetNumberOfDimensions(mData) == 2 && (mxGetM(mData) == 1 || mxGetN(mData) == 1);
@@ -315,7 +322,7 @@ void checkPieces(SimStruct* S, bool wholeIsOutput) {
 // Mux and BusCreator: the inputs one after another.
 class Mux : public HarnessBlock {
 public:
-    Mux(const Block& block, bool bus) : mInputs(sizesParam(block, "Inputs", {2}).at(0)), mBus(bus) {}
+    Mux(const Block& block, bool bus) : mInputs(sizesParam(block, "Inputs", {2}, kMaxPorts).at(0)), mBus(bus) {}
 
     const slhostCallbacks& callbacks() const override {
         static const slhostCallbacks t = [] {
@@ -384,7 +391,8 @@ private:
 class Demux : public HarnessBlock {
 public:
     Demux(const Block& block, bool bus) : mBus(bus) {
-        const std::vector<int_T> outputs = sizesParam(block, "Outputs", {2});
+        const std::vector<int_T> outputs = sizesParam(block, "Outputs", {2}, kMaxElements);
+        if (outputs.size() == 1 && outputs[0] > kMaxPorts) refuse(block, "Outputs must count at most " + std::to_string(kMaxPorts) + " ports");
         if (outputs.size() == 1)
             mCount = outputs[0];
         else

@@ -164,8 +164,10 @@ private:
 
     void option(const std::vector<std::string>& w) {
         Options& o = mModel->options();
-        for (const auto& [key, expression] : pairs(w, 1, "")) {
-            const mexhost::ArrayPtr value = evaluate("", key, expression);
+        for (const auto& entry : pairs(w, 1, "")) {
+            // Named, not bound: the lambdas below use it.
+            const std::string& key = entry.first;
+            const mexhost::ArrayPtr value = evaluate("", key, entry.second);
             const std::string text = detail::textOf(value.get());
             auto choose = [&](std::initializer_list<const char*> names) {
                 int k = 0;
