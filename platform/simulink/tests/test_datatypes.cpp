@@ -264,6 +264,19 @@ TEST_F(DataTypes, WideTypesAreStoredAsTheModelSays) {
     }
 }
 
+TEST_F(DataTypes, RegisteredIdsStartAtTheModelsBase)
+{
+    auto m = model("model top FixedStep=1 StopTime=0\noption FirstCustomTypeId=1000\n"
+                   "block top/T S-Function FunctionName='sltypes'\n"
+                   "block top/A Stimulus OutType='sfix16_En15' Values=0\n"
+                   "block top/R Terminator\nblock top/Q Terminator\n"
+                   "line top/T:1 -> top/R:1\nline top/A:1 -> top/Q:1\n");
+    m->compile();
+    EXPECT_EQ(ssGetOutputPortDataType(m->simStruct("top/T"), 0), 1000);
+    EXPECT_EQ(ssGetOutputPortDataType(m->simStruct("top/A"), 0), 1001);
+    EXPECT_EQ(ssGetInputPortDataType(m->simStruct("top/Q"), 0), 1001);
+}
+
 TEST_F(DataTypes, SizesOnlyMode) {
     slhost::SingleBlock sizes("top/s", {}, SS_SIMMODE_SIZES_CALL_ONLY);
     EXPECT_EQ(ssGetSimMode(sizes.simStruct()), SS_SIMMODE_SIZES_CALL_ONLY);

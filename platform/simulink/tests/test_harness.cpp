@@ -185,6 +185,13 @@ TEST_F(Lifecycle, WhatABlockIsGiven) {
                                         "parent top bdroot top gcs top"}));
     EXPECT_EQ(lines("top/A terminate"), (std::vector<std::string>{"top/A terminate t=3 outputs 4"}));
     EXPECT_EQ(ssGetOptions(m->simStruct("top/B")), 0x200800u);
+
+    host.clearTranscript();
+    auto sizes = model("model top FixedStep=1 StopTime=0\noption SimMode='sizes'\n"
+                       "block top/A S-Function FunctionName='slapi' Parameters={5}\n");
+    sizes->run();
+    ASSERT_EQ(lines("top/A start").size(), 1u);
+    EXPECT_NE(lines("top/A start")[0].find(" mode 1 "), std::string::npos);
 }
 
 TEST_F(Lifecycle, ErrorsStopTheRunAndTheStartedBlocksTerminate) {
