@@ -111,6 +111,8 @@ protected:
     virtual int configure(ParamMap const& parameters, std::string& phase_pattern, PortValues const& extras) = 0;
     virtual void do_async_reset(PortValues const& outputs);
 
+public:
+    // Also steps models that keep their own state instead of a pipeline.
     class PhaseSelector {
     public:
         explicit PhaseSelector(std::string const& pattern);
@@ -123,6 +125,7 @@ protected:
         std::size_t position; // phases.size() is the end position
     };
 
+protected:
     int latency = 0;
     int enable_index = -1;
     int sync_clear_index = -1;

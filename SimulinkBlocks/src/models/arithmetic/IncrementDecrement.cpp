@@ -1,0 +1,84 @@
+// A register that starts at a clear value and moves one step up or down on
+// the enabled cycles a phase pattern selects, with an optional enable and an
+// optional synchronous clear back to the clear value. The count, the clear
+// value and the step live in extra ports 0 to 2.
+#include "ArithmeticFactories.h"
+#include "BlockDossier.h"
+#include "ModelSupport.h"
+#include "Pipeline.h"
+#include "TypeDispatch.h"
+
+#include <memory>
+#include <string>
+
+namespace arithmetic {
+
+namespace {
+
+using PhaseSelector = PhaseSelectedModel::PhaseSelector;
+
+template <class T>
+class IncrementDecrement : public Model {
+public:
+    void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const& extras) override
+    {
+        require_extras(extras, 3);
+        count = &port_value<T>(extras, 0);
+        clear_value = &port_value<T>(extras, 1);
+        step = &port_value<T>(extras, 2);
+        *count = parameters.get_double("clr_value");
+        *clear_value = parameters.get_double("clr_value");
+        InputIndices indices(0);
+        enable_input = indices.take(parameters.get_bool("use_ena"));
+        clear_input = indices.take(parameters.get_bool("use_sclr"));
+        count_up = parameters.get_string("direction") == "Increment";
+        phases = std::make_unique<PhaseSelector>(parameters.get_string("phase_selection"));
+        require_inputs(parameters, indices.count());
+        require_outputs(parameters, 1);
+
+        if constexpr (is_fixed<T>)
+            set_unit_in_last_place(*step);
+        else
+            *step = 1.0;
+    }
+
+    PortValues const& outputs(PortValues const&, PortValues const& outputs) override
+    {
+        port_value<T>(outputs, 0) = *count;
+        return outputs;
+    }
+
+    // A new or cleared selector stands idle: the first enabled step after
+    // start or a clear only moves it, unless every step is selected.
+    void update(PortValues const& inputs) override
+    {
+        bool const enable = enabled(inputs, enable_input);
+        if (asserted(inputs, clear_input)) {
+            *count = *clear_value;
+            phases->step(enable, true);
+            return;
+        }
+        if (phases->active() && enable)
+            *count = count_up ? value_of(*count) + value_of(*step) : value_of(*count) - value_of(*step);
+        phases->step(enable, false);
+    }
+
+private:
+    // Registers in the extra port values; the framework owns them.
+    T* count = nullptr;
+    T* clear_value = nullptr;
+    T* step = nullptr;
+    bool count_up = false;
+    int enable_input = -1;
+    int clear_input = -1;
+    std::unique_ptr<PhaseSelector> phases;
+};
+
+} // namespace
+
+Model* IncrementDecrementFactory::create(ParamMap&, BlockDossier* dossier)
+{
+    return create_instance<IncrementDecrement>(dossier->get_output_port_type(0));
+}
+
+} // namespace arithmetic
