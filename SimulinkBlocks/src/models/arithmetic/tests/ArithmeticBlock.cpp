@@ -154,6 +154,11 @@ Model& Block::start()
     return *model_;
 }
 
+void Block::restart()
+{
+    model_->start(params, outputs, dossier, extras);
+}
+
 std::vector<mpq_class> Block::step(std::vector<mpq_class> const& in)
 {
     for (std::size_t i = 0; i < in.size(); ++i)

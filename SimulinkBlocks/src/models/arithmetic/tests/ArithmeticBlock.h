@@ -95,6 +95,8 @@ public:
     Model& create();
     // mdlStart: creates the model and its port values, and starts it.
     Model& start();
+    // Starts the same model again, with the same port values.
+    void restart();
 
     // One step: the inputs take the given values, then outputs() and
     // update(). Returns the values outputs() handed back.
