@@ -4,8 +4,8 @@
 // value and the step live in extra ports 0 to 2.
 #include "ArithmeticFactories.h"
 #include "BlockDossier.h"
+#include "ClockPhasePattern.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include <memory>
@@ -14,8 +14,6 @@
 namespace arithmetic {
 
 namespace {
-
-using PhaseSelector = PhaseSelectedModel::PhaseSelector;
 
 template <class T>
 class IncrementDecrement : public Model {
@@ -32,7 +30,7 @@ public:
         enable_input = indices.take(parameters.get_bool("use_ena"));
         clear_input = indices.take(parameters.get_bool("use_sclr"));
         count_up = parameters.get_string("direction") == "Increment";
-        phases = std::make_unique<PhaseSelector>(parameters.get_string("phase_selection"));
+        phases = std::make_unique<ClockPhasePattern>(parameters.get_string("phase_selection"));
         require_inputs(parameters, indices.count());
         require_outputs(parameters, 1);
 
@@ -71,7 +69,7 @@ private:
     bool count_up = false;
     int enable_input = -1;
     int clear_input = -1;
-    std::unique_ptr<PhaseSelector> phases;
+    std::unique_ptr<ClockPhasePattern> phases;
 };
 
 } // namespace
