@@ -25,11 +25,9 @@ protected:
         shift_right = direction == "Shift right";
         InputIndices indices(2);
         direction_input = indices.take(direction == "Use direction input pin");
-        enable_index = indices.take(parameters.get_bool("use_ena"));
-        async_clear_index = indices.take(parameters.get_bool("use_aclr"));
+        take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         int const latency = parameters.get_bool("pipeline") ? 3 : 0;
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
         return latency;
     }
 

@@ -51,8 +51,7 @@ public:
     void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const&) override
     {
         relation = relation_of(parameters.get_string("direction"));
-        require_inputs(parameters, 2);
-        require_outputs(parameters, 1);
+        require_ports(parameters, 2, 1);
     }
 
     PortValues const& outputs(PortValues const& inputs, PortValues const& outputs) override

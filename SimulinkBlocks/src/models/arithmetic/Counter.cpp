@@ -37,15 +37,13 @@ public:
         direction_input = indices.take(direction == "Use Direction Port (updown)");
         count_up = direction == "Increment";
         clock_enable_input = indices.take(parameters.get_bool("use_clk_ena"));
-        enable_input = indices.take(parameters.get_bool("use_ena"));
-        clear_input = indices.take(parameters.get_bool("use_sclr"));
+        take_enable_and_clear(parameters, indices, "use_sclr", enable_input, clear_input);
         modulo = narrow && parameters.get_bool("use_modulo");
         if (modulo) {
             modulus = &port_value<T>(extras, 2);
             *modulus = parameters.get_double("modulo");
         }
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
 
         *count = 0;
         set_unit_in_last_place(*step);

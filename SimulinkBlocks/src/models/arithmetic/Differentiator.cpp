@@ -19,12 +19,10 @@ public:
     void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const& extras) override
     {
         InputIndices indices(1);
-        enable_input = indices.take(parameters.get_bool("use_ena"));
-        clear_input = indices.take(parameters.get_bool("use_sclr"));
+        take_enable_and_clear(parameters, indices, "use_sclr", enable_input, clear_input);
         int const depth = parameters.get_int("depth");
         require_at_least("depth", depth, 1);
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
         require_extras(extras, 1);
 
         T& reset = port_value<T>(extras, 0);

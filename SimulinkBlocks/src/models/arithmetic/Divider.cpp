@@ -20,11 +20,9 @@ protected:
     int configure(ParamMap const& parameters, PortValues const&, ModelPortSetup const&) override
     {
         InputIndices indices(2);
-        enable_index = indices.take(parameters.get_bool("use_ena"));
-        async_clear_index = indices.take(parameters.get_bool("use_aclr"));
+        take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         int const latency = parameters.get_int("pipeline");
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 2);
+        require_ports(parameters, indices.count(), 2);
         return latency;
     }
 

@@ -31,12 +31,10 @@ protected:
             mexWarnMsgTxt(warning.c_str());
         }
         InputIndices indices(1);
-        enable_index = indices.take(parameters.get_bool("use_ena"));
-        async_clear_index = indices.take(parameters.get_bool("use_aclr"));
+        take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         phase_pattern = parameters.get_string("MaskValue");
         int const latency = parameters.get_int("pipeline");
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
         return latency;
     }
 

@@ -27,12 +27,10 @@ public:
         *count = parameters.get_double("clr_value");
         *clear_value = parameters.get_double("clr_value");
         InputIndices indices(0);
-        enable_input = indices.take(parameters.get_bool("use_ena"));
-        clear_input = indices.take(parameters.get_bool("use_sclr"));
+        take_enable_and_clear(parameters, indices, "use_sclr", enable_input, clear_input);
         count_up = parameters.get_string("direction") == "Increment";
         phases = std::make_unique<ClockPhasePattern>(parameters.get_string("phase_selection"));
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
 
         if constexpr (is_fixed<T>)
             set_unit_in_last_place(*step);

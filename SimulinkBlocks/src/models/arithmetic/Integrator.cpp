@@ -20,10 +20,8 @@ public:
     void start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const&, PortValues const&) override
     {
         InputIndices indices(1);
-        enable_input = indices.take(parameters.get_bool("use_ena"));
-        clear_input = indices.take(parameters.get_bool("use_sclr"));
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        take_enable_and_clear(parameters, indices, "use_sclr", enable_input, clear_input);
+        require_ports(parameters, indices.count(), 1);
 
         // The zero carries output 0's format into every stored sum.
         T& zero = port_value<T>(outputs, 0);

@@ -14,8 +14,7 @@ class Magnitude : public Model {
 public:
     void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const&) override
     {
-        require_inputs(parameters, 1);
-        require_outputs(parameters, 1);
+        require_ports(parameters, 1, 1);
     }
 
     // A double that is not below 0 (-0.0 and NaN among them) passes unchanged.

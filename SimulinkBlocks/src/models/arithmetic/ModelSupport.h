@@ -9,35 +9,21 @@
 #pragma once
 
 #include "Model.h"
+#include "ModelPorts.h"
 #include "ParamMap.h"
 
 #include <cstddef>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 namespace arithmetic {
 
-// The port value kind that holds each value type of a data path.
-template <class T> struct PortKind;
-template <> struct PortKind<sc_ufix> { using type = FENB_Unsigned; };
-template <> struct PortKind<sc_fix> { using type = FENB_Signed; };
-template <> struct PortKind<double> { using type = FENB_Double; };
-
 template <class T>
 constexpr bool is_fixed = !std::is_same_v<T, double>;
 
-// The number inside a port value, assigned in place through the reference.
-// A missing value (a port without a sample hit under the multi-rate driver)
-// fails as a value of another kind does: as a bad cast.
-template <class T>
-T& port_value(FENB_Type* value)
-{
-    if (!value)
-        throw std::bad_cast();
-    return dynamic_cast<typename PortKind<T>::type&>(*value).value;
-}
+// The number inside a port value (ModelPorts.h), and that of port `index`.
+using ::port_value;
 
 template <class T>
 T& port_value(PortValues const& values, int index)
@@ -79,19 +65,25 @@ private:
     int next;
 };
 
+// The optional enable ("use_ena") and the clear input that follows it, by
+// the clear's dialog flag ("use_aclr" or "use_sclr"), read in that order.
+inline void take_enable_and_clear(ParamMap const& parameters, InputIndices& indices, char const* clear_flag,
+                                  int& enable, int& clear)
+{
+    enable = indices.take(parameters.get_bool("use_ena"));
+    clear = indices.take(parameters.get_bool(clear_flag));
+}
+
 // A block must give every port its model uses (exactly that many when
 // `exactly`); start checks it, so that no step reads past a port vector.
 // Fails with std::out_of_range.
 void require_ports(char const* kind, std::size_t available, int used, bool exactly = false);
 
-inline void require_inputs(ParamMap const& parameters, int used)
+// The block's input and output ports, as its parameter map counts them.
+inline void require_ports(ParamMap const& parameters, int inputs, int outputs)
 {
-    require_ports("input", static_cast<std::size_t>(parameters.num_inputs()), used);
-}
-
-inline void require_outputs(ParamMap const& parameters, int used)
-{
-    require_ports("output", static_cast<std::size_t>(parameters.num_outputs()), used);
+    require_ports("input", static_cast<std::size_t>(parameters.num_inputs()), inputs);
+    require_ports("output", static_cast<std::size_t>(parameters.num_outputs()), outputs);
 }
 
 inline void require_extras(PortValues const& extras, int used)

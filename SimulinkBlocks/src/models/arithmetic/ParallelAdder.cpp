@@ -30,12 +30,10 @@ protected:
             signs.push_back(static_cast<std::size_t>(k) >= direction.size() || direction[k] == '+');
         InputIndices indices(n);
         if (registered) {
-            enable_index = indices.take(parameters.get_bool("use_ena"));
-            async_clear_index = indices.take(parameters.get_bool("use_aclr"));
+            take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         }
         phase_pattern = parameters.get_string("phase_selection");
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
         return registered ? static_cast<int>(std::ceil(std::log(n) / std::log(2.0))) : 0;
     }
 

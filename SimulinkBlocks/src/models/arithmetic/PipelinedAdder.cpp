@@ -22,8 +22,7 @@ protected:
         use_addsub = parameters.get_bool("use_addsub");
         direction_input = indices.take(use_addsub);
         if (parameters.get_int("pipeline") > 0) {
-            enable_index = indices.take(parameters.get_bool("use_ena"));
-            async_clear_index = indices.take(parameters.get_bool("use_aclr"));
+            take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         }
         use_ovl = parameters.get_bool("use_ovl");
         overflow_output = use_ovl ? 0 : -1;
@@ -39,8 +38,7 @@ protected:
 
         subtract = parameters.get_string("AddSubDirection") == "SUB";
         int const latency = parameters.get_int("pipeline");
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, use_ovl ? 2 : 1);
+        require_ports(parameters, indices.count(), use_ovl ? 2 : 1);
         return latency;
     }
 

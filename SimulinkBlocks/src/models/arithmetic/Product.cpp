@@ -18,12 +18,10 @@ protected:
     int configure(ParamMap const& parameters, std::string& phase_pattern, PortValues const&) override
     {
         InputIndices indices(2);
-        enable_index = indices.take(parameters.get_bool("use_ena"));
-        async_clear_index = indices.take(parameters.get_bool("use_aclr"));
+        take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         phase_pattern = parameters.get_string("phase_selection");
         int const latency = parameters.get_int("pipeline");
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, 1);
+        require_ports(parameters, indices.count(), 1);
         return latency;
     }
 

@@ -18,16 +18,12 @@ class SquareRoot : public SimplePipelinedModel {
 protected:
     int configure(ParamMap const& parameters, PortValues const&, ModelPortSetup const&) override
     {
-        bool const use_ena = parameters.get_bool("use_ena");
-        bool const use_aclr = parameters.get_bool("use_aclr");
+        InputIndices indices(1);
+        take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         use_remain = parameters.get_bool("use_remain");
         parameters.get_int("bwl"); // read by the block; the simulation does not use it
-        InputIndices indices(1);
-        enable_index = indices.take(use_ena);
-        async_clear_index = indices.take(use_aclr);
         int const latency = parameters.get_int("pipeline");
-        require_inputs(parameters, indices.count());
-        require_outputs(parameters, use_remain ? 2 : 1);
+        require_ports(parameters, indices.count(), use_remain ? 2 : 1);
         return latency;
     }
 

@@ -11,36 +11,22 @@
 // judges them; a refused combination throws FENB_type_mismatch_exception.
 #pragma once
 
+#include "MatlabHelpers.h"
 #include "Model.h"
+#include "ModelPorts.h"
 
 #include <array>
 #include <cstddef>
-#include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 namespace arithmetic {
 
-template <class T>
-struct type_tag {
-    using type = T;
-};
-
-class FENB_type_mismatch_exception : public std::exception {
+class FENB_type_mismatch_exception : public NorvaneException {
 public:
-    explicit FENB_type_mismatch_exception(std::string text) : message(std::move(text)) {}
-    char const* what() const noexcept override { return message.c_str(); }
-
-private:
-    std::string message;
+    using NorvaneException::NorvaneException;
 };
-
-// The value types as the mismatch messages name them.
-template <class T> char const* value_type_name();
-template <> inline char const* value_type_name<sc_ufix>() { return "class sc_dt::sc_ufix"; }
-template <> inline char const* value_type_name<sc_fix>() { return "class sc_dt::sc_fix"; }
-template <> inline char const* value_type_name<double>() { return "double"; }
 
 // "A", "A and B", "A, B and C", ...
 template <class First, class... Rest>
@@ -98,30 +84,13 @@ struct all_unsigned : std::bool_constant<(is_unsigned<T>::value && ...)> {};
 
 namespace detail {
 
-template <bool Floating, class F>
-Model* type_switch(F const& f, EPortType kind)
-{
-    // Each instantiation refuses with an exception type of its own.
-    struct unrecognised_type_exception : std::exception {
-        char const* what() const noexcept override { return "Internal error: unrecognised port type"; }
-    };
-    if (kind == EPT_UNSIGNED)
-        return f(type_tag<sc_ufix>());
-    if (kind == EPT_SIGNED)
-        return f(type_tag<sc_fix>());
-    if constexpr (Floating)
-        if (kind == EPT_DOUBLE)
-            return f(type_tag<double>());
-    throw unrecognised_type_exception();
-}
-
 template <bool Floating, std::size_t N, class F, class... Chosen>
 Model* recursive_descent(F const& f, std::array<EPortType, N> const& kinds, type_tag<Chosen>... chosen)
 {
     if constexpr (sizeof...(Chosen) == N)
         return f(chosen...);
     else
-        return type_switch<Floating>(
+        return switch_port_kind<Floating>(
             [&](auto next) { return recursive_descent<Floating>(f, kinds, chosen..., next); },
             kinds[sizeof...(Chosen)]);
 }

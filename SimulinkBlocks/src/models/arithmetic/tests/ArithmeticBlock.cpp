@@ -18,7 +18,7 @@ Port of_kind(int code, int wl)
     switch (code) {
     case 0: return ufix(wl);
     case 1: return sfix(wl);
-    case 2: return Port{false, false, true, wl, 0, TRN, WRAP, false};
+    case 2: return Port{false, false, true, wl, 0, WRAP, TRN};
     case 3: return complex_sfix(wl);
     case 4: return dbl();
     default: return complex_dbl();
@@ -29,13 +29,13 @@ mpq_class cast(mpq_class const& x, Port const& p)
 {
     if (p.is_double)
         return mpq_class(x.get_d()); // exact for the values tests give doubles
-    return fixedref::reference_cast(x, p.wl, p.iwl(), p.is_signed, p.overflow, p.quantisation);
+    return fixedref::reference_cast(x, p.wl(), p.bwl, p.is_signed, p.overflow, p.quantisation);
 }
 
 bool overflows(mpq_class const& x, Port const& p)
 {
-    mpz_class const k = fixedref::quantise(x, p.fraction, p.quantisation);
-    return fixedref::overflow(k, p.wl, p.is_signed, p.overflow) != k;
+    mpz_class const k = fixedref::quantise(x, p.bwr, p.quantisation);
+    return fixedref::overflow(k, p.wl(), p.is_signed, p.overflow) != k;
 }
 
 mpq_class value(FENB_Type const& v)
@@ -81,93 +81,23 @@ mpq_class Stimuli::operator()(Port const& p)
     }
     mpz_class k;
     if (p.is_signed) {
-        operands.signedOperand(k.get_mpz_t(), static_cast<unsigned>(p.wl));
+        operands.signedOperand(k.get_mpz_t(), static_cast<unsigned>(p.wl()));
     } else {
-        operands.signedOperand(k.get_mpz_t(), static_cast<unsigned>(p.wl + 1));
-        mpz_fdiv_r_2exp(k.get_mpz_t(), k.get_mpz_t(), static_cast<unsigned long>(p.wl));
+        operands.signedOperand(k.get_mpz_t(), static_cast<unsigned>(p.wl() + 1));
+        mpz_fdiv_r_2exp(k.get_mpz_t(), k.get_mpz_t(), static_cast<unsigned long>(p.wl()));
     }
-    return fixedref::scaled(k, p.fraction);
-}
-
-Block::Block(std::string model, std::vector<Port> in, std::vector<Port> out, std::vector<Port> ex, std::string path)
-    : dossier(path.c_str(), &peer), ports{std::move(in), std::move(out), std::move(ex)}, params(dossier, arrays)
-{
-    peer.dossier = &dossier;
-    peer.library = "NorvaneArithmetic";
-    peer.model = std::move(model);
-    peer.directory = ARITHMETIC_MODEL_DIR;
-}
-
-Block::~Block()
-{
-    model_.reset();
-    dossier.delete_input_port_types(inputs);
-    dossier.delete_output_port_types(outputs);
-    dossier.delete_extra_port_types(extras);
-}
-
-Block& Block::flag(std::string const& name, bool on)
-{
-    return param(name, mxCreateString(on ? "on" : "off"));
-}
-
-Block& Block::number(std::string const& name, double value)
-{
-    return param(name, mxCreateDoubleScalar(value));
-}
-
-Block& Block::text(std::string const& name, std::string const& value)
-{
-    return param(name, mxCreateString(value.c_str()));
-}
-
-Block& Block::param(std::string const& name, mxArray* value)
-{
-    names.push_back(name);
-    arrays.emplace_back(value);
-    return *this;
-}
-
-Model& Block::create()
-{
-    std::vector<char const*> c_names;
-    for (std::string const& n : names)
-        c_names.push_back(n.c_str());
-    dossier.setup(static_cast<int>(names.size()), static_cast<int>(ports[0].size()),
-                  static_cast<int>(ports[1].size()), static_cast<int>(ports[2].size()), false);
-    dossier.set_param_names(c_names.data());
-    peer.static_ports = [this](BlockDossier& d) { describe(d, true); };
-    peer.complete = [this](BlockDossier& d) { describe(d, false); };
-    dossier.load_static_port_information();
-    dossier.prepare_for_simulation(false);
-    model_.reset(dossier.create_model(params));
-    return *model_;
-}
-
-Model& Block::start()
-{
-    create();
-    dossier.add_input_port_types(inputs);
-    dossier.add_output_port_types(outputs);
-    dossier.add_extra_port_types(extras);
-    model_->start(params, outputs, dossier, extras);
-    return *model_;
-}
-
-void Block::restart()
-{
-    model_->start(params, outputs, dossier, extras);
+    return fixedref::scaled(k, p.bwr);
 }
 
 std::vector<mpq_class> Block::step(std::vector<mpq_class> const& in)
 {
     for (std::size_t i = 0; i < in.size(); ++i)
         assign(*inputs.at(i), in[i]);
-    PortValues const& shown = model_->outputs(inputs, outputs);
+    PortValues const& shown = model().outputs(inputs, outputs);
     std::vector<mpq_class> result;
-    for (std::size_t i = 0; i < ports[1].size(); ++i)
+    for (std::size_t i = 0; i < output_count(); ++i)
         result.push_back(value(*shown.at(i)));
-    model_->update(inputs);
+    model().update(inputs);
     return result;
 }
 
@@ -178,33 +108,6 @@ std::vector<double> Block::step(std::vector<double> const& in)
     for (mpq_class const& v : step(exact_in))
         result.push_back(v.get_d());
     return result;
-}
-
-void Block::describe(BlockDossier& d, bool static_part) const
-{
-    InOut const lists[] = {INPORT, OUTPORT, EXTRAPORT};
-    for (int l = 0; l < 3; ++l)
-        for (std::size_t i = 0; i < ports[l].size(); ++i) {
-            Port const& p = ports[l][i];
-            int const port = static_cast<int>(i);
-            if (static_part)
-                d.set_static_port(lists[l], port, p.is_complex, false, p.simulink_typed, "", 1.0, p.is_double, false);
-            else
-                d.set_port(lists[l], port, p.iwl(), p.fraction, p.is_signed, "", 1.0, p.overflow, p.quantisation,
-                           p.is_double, false);
-        }
-}
-
-mxArray const* Block::Params::param_by_index(int i) const
-{
-    return i < static_cast<int>(arrays.size()) ? arrays[i].get() : nullptr;
-}
-
-mxArray const* Block::Params::param_array(std::string const& name) const
-{
-    if (mxArray const* a = lookup(name))
-        return a;
-    throw undefined_param_exception(name);
 }
 
 } // namespace arithtest

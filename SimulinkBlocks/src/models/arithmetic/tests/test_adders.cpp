@@ -23,7 +23,7 @@ struct AdderCase {
 // One unit in the last place of a fixed-point format; a double carry weighs 0.
 mpq_class unit(Port const& p)
 {
-    return p.is_double ? mpq_class(0) : fixedref::scaled(1, p.fraction);
+    return p.is_double ? mpq_class(0) : fixedref::scaled(1, p.bwr);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(Comparator, ComparesExactValuesInEveryTypeCombination)
                     // Equal values in different formats, now and then.
                     mpq_class const b_value = random.flip(0.2) ? cast(a, pb) : random(pb);
                     ASSERT_EQ(b.step({a, b_value})[0], holds(r, a, b_value) ? 1 : 0)
-                        << relations[r] << " a=" << a << " b=" << b_value << " double a " << pa.is_double;
+                        << relations[r] << " a=" << a << " b=" << b_value;
                 }
             }
 }

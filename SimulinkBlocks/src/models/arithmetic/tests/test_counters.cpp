@@ -26,7 +26,7 @@ class ReferenceCounter {
 public:
     explicit ReferenceCounter(CounterCase const& c)
         : c(c), set_value(cast(mpq_class(c.svalue), c.set)), modulus(cast(mpq_class(c.modulo_value), c.modulus)),
-          unit(fixedref::scaled(1, c.step.fraction))
+          unit(fixedref::scaled(1, c.step.bwr))
     {
     }
 
@@ -56,9 +56,9 @@ public:
     mpq_class set_value, modulus, unit;
 };
 
-Block& counter_params(Block& b, CounterCase const& c)
+void counter_params(Block& b, CounterCase const& c)
 {
-    return b.flag("use_sload", true)
+    b.flag("use_sload", true)
         .flag("use_sset", true)
         .number("svalue", c.svalue)
         .text("direction", c.direction)
@@ -96,7 +96,8 @@ TEST(Counter, FollowsItsDefinitionOverRandomControlSequences)
         for (int i = 0; i < 3; ++i)
             inputs.push_back(ufix(1));
         Block b("Counter", inputs, {c.out}, {c.count, c.set, c.modulus, c.step});
-        counter_params(b, c).start();
+        counter_params(b, c);
+        b.start();
         ReferenceCounter ref(c);
         for (int cycle = 0; cycle < 3000; ++cycle) {
             mpq_class const data = random(c.data);

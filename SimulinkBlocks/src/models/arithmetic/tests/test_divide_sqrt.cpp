@@ -30,7 +30,7 @@ Quotient reference_division(mpq_class const& a, mpq_class const& b, Port const& 
 {
     if (b == 0)
         return {0, 0, true};
-    mpq_class const t = fixedref::reference_cast(a / b, q_port.wl, q_port.iwl(), q_port.is_signed, WRAP, TRN_ZERO);
+    mpq_class const t = fixedref::reference_cast(a / b, q_port.wl(), q_port.bwl, q_port.is_signed, WRAP, TRN_ZERO);
     mpq_class const r = cast(a - b * t, r_port);
     return {t, r, a == b * t + r || (b == -1 && a == t)};
 }
@@ -155,7 +155,7 @@ TEST(SquareRoot, EdgeCasesNarrowOutputsAndControlInputs)
     };
     for (Case const& c : cases) {
         Block b("SquareRoot", {c.in}, {c.root, c.remainder}, {c.root});
-        b.flag("use_ena", false).flag("use_aclr", false).flag("use_remain", true).number("bwl", c.in.wl);
+        b.flag("use_ena", false).flag("use_aclr", false).flag("use_remain", true).number("bwl", c.in.wl());
         b.number("pipeline", 0).start();
         std::vector<mpq_class> const got = b.step({c.d});
         EXPECT_EQ(got[0], c.expected_root) << c.d;
