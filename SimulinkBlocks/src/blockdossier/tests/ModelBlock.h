@@ -5,9 +5,10 @@
 // the dossier. The tests of each library add the steps they need.
 #pragma once
 
-#include "BlockDossier.h"
+#include <blockdossier/BlockDossier.h>
+#include <parammap/MATLABParamMap.h>
+
 #include "FakePeer.h"
-#include "MATLABParamMap.h"
 
 #include "mexhost/host.hpp"
 

@@ -4,7 +4,7 @@
 // or throws (TypeDispatch.h). Each is defined beside its family.
 #pragma once
 
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 namespace arithmetic {
 

@@ -1,7 +1,8 @@
 // Entry point of the arithmetic model library: registers the library and its
 // model factories with the framework's registry when the framework loads it.
+#include <blockdossier/ModelRegistry.h>
+
 #include "ArithmeticFactories.h"
-#include "ModelRegistry.h"
 
 namespace {
 

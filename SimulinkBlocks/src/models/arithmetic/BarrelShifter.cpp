@@ -1,10 +1,11 @@
 // Shifts its data input left or right by the distance on its second input,
 // the direction fixed in the dialog or taken from a third input, optionally
 // through three register stages with enable and asynchronous clear.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include <cmath>

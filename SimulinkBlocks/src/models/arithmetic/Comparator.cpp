@@ -1,7 +1,8 @@
 // Compares its two inputs by their exact values, whatever their formats, with
 // one relation from the dialog, and drives a one-bit result in the same step.
+#include <blockdossier/BlockDossier.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
 #include "TypeDispatch.h"
 

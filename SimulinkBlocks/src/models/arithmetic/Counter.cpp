@@ -2,8 +2,9 @@
 // load, enable and clock enable. The count, the set value, the modulus and
 // the step live in the block's extra ports 0 to 3, so their formats are the
 // formats of those registers.
+#include <blockdossier/BlockDossier.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
 #include "TypeDispatch.h"
 

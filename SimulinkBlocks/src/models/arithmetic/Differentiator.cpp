@@ -1,8 +1,9 @@
 // y(n) = x(n) - x(n - depth), counting enabled cycles: the past inputs are
 // held in a delay line of depth stages in the format of extra port 0, with
 // an optional enable and an optional synchronous clear.
+#include <blockdossier/BlockDossier.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "DelayLine.h"
 #include "ModelSupport.h"
 #include "TypeDispatch.h"

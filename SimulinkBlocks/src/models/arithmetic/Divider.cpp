@@ -2,10 +2,11 @@
 // least significant bit and wrapped into Q's range, and the remainder
 // R = A - B * Q, which carries the sign of the dividend. Division by zero
 // gives 0 and 0. Optionally pipelined, with enable and asynchronous clear.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include <stdexcept>

@@ -1,9 +1,10 @@
 // Multiplies its input by a constant from the dialog, held in extra port 0's
 // format, behind a phase-selected pipeline with enable and asynchronous clear.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include "mex.h"

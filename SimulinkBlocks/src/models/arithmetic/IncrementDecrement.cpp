@@ -2,9 +2,10 @@
 // the enabled cycles a phase pattern selects, with an optional enable and an
 // optional synchronous clear back to the clear value. The count, the clear
 // value and the step live in extra ports 0 to 2.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/ClockPhasePattern.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
-#include "ClockPhasePattern.h"
 #include "ModelSupport.h"
 #include "TypeDispatch.h"
 

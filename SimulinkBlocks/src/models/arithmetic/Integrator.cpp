@@ -2,8 +2,9 @@
 // which shows one cycle later. With depth d it keeps d independent sums and
 // works on them in turn, so each collects every d-th input. Sums are exact
 // and then quantised and overflowed in output 0's format.
+#include <blockdossier/BlockDossier.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "DelayLine.h"
 #include "ModelSupport.h"
 #include "TypeDispatch.h"

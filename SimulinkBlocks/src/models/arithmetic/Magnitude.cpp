@@ -1,7 +1,8 @@
 // Combinational absolute value: the magnitude of input 0, in output 0's
 // format, in the same cycle.
+#include <blockdossier/BlockDossier.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
 #include "TypeDispatch.h"
 

@@ -8,9 +8,9 @@
 // register, by that destination's own format.
 #pragma once
 
-#include "Model.h"
-#include "ModelPorts.h"
-#include "ParamMap.h"
+#include <blockdossier/Model.h>
+#include <blockdossier/ModelPorts.h>
+#include <parammap/ParamMap.h>
 
 #include <cstddef>
 #include <string>

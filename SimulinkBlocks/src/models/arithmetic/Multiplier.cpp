@@ -2,10 +2,11 @@
 // product, and presents the result behind a register pipeline with optional
 // enable and asynchronous clear. A, B: the types of inputs 0 and 1; C: the
 // type of the output.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include <cmath>

@@ -1,10 +1,11 @@
 // Adds or subtracts N inputs, each with its own sign from the dialog, behind
 // as many register stages as a balanced adder tree of N inputs has levels.
 // A fixed-point output quantises and overflows after every input.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include <cmath>

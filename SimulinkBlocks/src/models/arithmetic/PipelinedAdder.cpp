@@ -1,10 +1,11 @@
 // Two-operand adder-subtractor with optional carry input, add/subtract
 // control input, overflow output, enable, asynchronous clear and register
 // stages. The carry weighs one unit in the last place of extra port 0.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 namespace arithmetic {

@@ -1,9 +1,10 @@
 // Multiplies its two inputs behind a phase-selected pipeline with enable and
 // asynchronous clear. A: the type of both inputs; B: that of the output.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 
 #include <string>

@@ -1,9 +1,10 @@
 // Integer square root of an unsigned integer input, with an optional
 // remainder output, enable, asynchronous clear and register stages.
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Pipeline.h>
+
 #include "ArithmeticFactories.h"
-#include "BlockDossier.h"
 #include "ModelSupport.h"
-#include "Pipeline.h"
 #include "TypeDispatch.h"
 #include "sysc_utils.h"
 

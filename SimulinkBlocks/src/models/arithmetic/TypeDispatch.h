@@ -11,9 +11,9 @@
 // judges them; a refused combination throws FENB_type_mismatch_exception.
 #pragma once
 
-#include "MatlabHelpers.h"
-#include "Model.h"
-#include "ModelPorts.h"
+#include <blockdossier/MatlabHelpers.h>
+#include <blockdossier/Model.h>
+#include <blockdossier/ModelPorts.h>
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // operators do not do exactly (its quotients are formed to 64 bits only).
 #pragma once
 
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 namespace arithmetic {
 

@@ -3,8 +3,8 @@
 // conversion of an address into a word index.
 #pragma once
 
-#include "Model.h"
-#include "ModelPorts.h"
+#include <blockdossier/Model.h>
+#include <blockdossier/ModelPorts.h>
 
 #include <cstdint>
 #include <exception>

@@ -6,8 +6,9 @@
 // The forms without "_floating" refuse the double kind as well.
 #pragma once
 
-#include "Model.h"
-#include "ModelPorts.h"
+#include <blockdossier/Model.h>
+#include <blockdossier/ModelPorts.h>
+
 #include "StorageSupport.h"
 
 #include <exception>

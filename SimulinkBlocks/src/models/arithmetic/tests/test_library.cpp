@@ -3,9 +3,10 @@
 // their texts, and what start refuses (missing parameters and ports, counts
 // that leave a model without stages); a missing port value at a step; the
 // delay line the families share.
+#include <blockdossier/ModelRegistry.h>
+
 #include "ArithmeticBlock.h"
 #include "DelayLine.h"
-#include "ModelRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #ifndef BLOCKDOSSIER_MODELPORTS_H
 #define BLOCKDOSSIER_MODELPORTS_H
 
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 #include <exception>
 #include <typeinfo>
