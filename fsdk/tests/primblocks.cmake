@@ -1,2 +1,14 @@
-# The primitive block library: its vocabulary.
-fenba_add_gtest(fsdk_primblocks_tests SOURCES testsupport.cpp test_primnames.cpp LIBS fsdk)
+# The primitive block library: its vocabulary, its registration, and the
+# type rules of every kind, widths checked against GMP.
+fenba_add_gtest(fsdk_primblocks_tests
+  SOURCES
+    testsupport.cpp
+    primtesting.cpp
+    test_primnames.cpp
+    test_primlibrary.cpp
+    test_primarith.cpp
+    test_primconvert.cpp
+    test_primbits.cpp
+    test_primselect.cpp
+    test_primcontrol.cpp
+  LIBS fsdk ${GMPXX_LIBRARY})
