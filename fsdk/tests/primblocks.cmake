@@ -2,7 +2,6 @@
 # type rules of every kind, widths checked against GMP.
 fenba_add_gtest(fsdk_primblocks_tests
   SOURCES
-    testsupport.cpp
     primtesting.cpp
     test_primnames.cpp
     test_primlibrary.cpp
@@ -11,4 +10,4 @@ fenba_add_gtest(fsdk_primblocks_tests
     test_primbits.cpp
     test_primselect.cpp
     test_primcontrol.cpp
-  LIBS fsdk ${GMPXX_LIBRARY})
+  LIBS fsdk testsupport ${GMPXX_LIBRARY})
