@@ -9,11 +9,11 @@
 // linear).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "fsdk/primblocks_names.h"
+#include "inference_timing.h"
 #include "typinghandlers.h"
 
 namespace {
@@ -101,20 +101,7 @@ struct Built {
     int blockCount = 0;
 };
 
-// Infers the whole design from scratch; false when the probe stayed untyped.
-bool infer(const Built& built) {
-    GlobalTypePass types;
-    const PureValueRef type = types.getType(*built.probe, RefChain());
-    benchmark::DoNotOptimize(type.get_ptr());
-    return type.valid();
-}
-
-template <class F>
-double secondsOf(F&& f, int repeats) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
+bool infer(const Built& built) { return bench::infer(*built.probe); }
 
 void BM_InferPrimitives(benchmark::State& state) {
     const int cells = static_cast<int>(state.range(0)) / kBlocksPerCell;
@@ -123,25 +110,17 @@ void BM_InferPrimitives(benchmark::State& state) {
         state.SkipWithError("the design did not type");
         return;
     }
-    double seconds = 0;
-    std::int64_t runs = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        infer(built);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    }
-    const double perRun = seconds / static_cast<double>(runs);
+    const double perRun = bench::secondsPerIteration(state, [&] { infer(built); });
     const int repeats = cells >= 10000 ? 2 : 5;
     double reference, half;
     {
         const Built stand(cells, true);
         if (!infer(stand)) state.SkipWithError("the reference design did not type");
-        reference = secondsOf([&] { infer(stand); }, repeats);
+        reference = bench::secondsOf([&] { infer(stand); }, repeats);
     }
     {
         const Built smaller(cells / 2, false);
-        half = secondsOf([&] { infer(smaller); }, repeats);
+        half = bench::secondsOf([&] { infer(smaller); }, repeats);
     }
     state.counters["blocks"] = built.blockCount;
     state.counters["ns_per_block"] = perRun * 1e9 / built.blockCount;

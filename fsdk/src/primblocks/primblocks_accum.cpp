@@ -88,28 +88,30 @@ NumTypeSpec AbstractPrimTypeHandler::accumInputs(TypeInferAPI& api, AccumMode mo
     return acc;
 }
 
-namespace {
-
-// The accumulation of the operands on the result; a block without operands
-// is reported.
-void accumulateOnto(const AbstractPrimTypeHandler& handler, TypeInferAPI& api,
-                    AbstractPrimTypeHandler::AccumMode mode, bool alsoAux) {
+NumTypeSpec AbstractPrimTypeHandler::accumOperands(TypeInferAPI& api, AccumMode mode) const {
     int maxPort;
-    const PureValueRef result = valueOf(handler.accumInputs(api, mode, &maxPort));
+    const NumTypeSpec result = accumInputs(api, mode, &maxPort);
     if (maxPort < 0) reportUntyped(api, A_PRIM_WIRE_OUT, unconnectedInput(number(0)));
-    api.setType(api.getWire(A_PRIM_WIRE_OUT), result);
-    if (alsoAux) api.setType(api.getWire(A_PRIM_WIRE_AUX), result);
+    return result;
 }
 
-}  // namespace
+void WidestTypeHandler::inferTypes(TypeInferAPI& api) const {
+    api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(accumOperands(api, AccumWidest)));
+}
 
-void WidestTypeHandler::inferTypes(TypeInferAPI& api) const { accumulateOnto(*this, api, AccumWidest, false); }
+void LogicalTypeHandler::inferTypes(TypeInferAPI& api) const {
+    api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(accumOperands(api, AccumLogical)));
+}
 
-void LogicalTypeHandler::inferTypes(TypeInferAPI& api) const { accumulateOnto(*this, api, AccumLogical, false); }
+void NAryFloatTypeHandler::inferTypes(TypeInferAPI& api) const {
+    const PureValueRef result = valueOf(accumOperands(api, AccumFloat));
+    api.setType(api.getWire(A_PRIM_WIRE_OUT), result);
+    api.setType(api.getWire(A_PRIM_WIRE_AUX), result);
+}
 
-void NAryFloatTypeHandler::inferTypes(TypeInferAPI& api) const { accumulateOnto(*this, api, AccumFloat, true); }
-
-void BitJoinTypeHandler::inferTypes(TypeInferAPI& api) const { accumulateOnto(*this, api, AccumBitJoin, false); }
+void BitJoinTypeHandler::inferTypes(TypeInferAPI& api) const {
+    api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(accumOperands(api, AccumBitJoin)));
+}
 
 void MuxTypeHandler::inferTypes(TypeInferAPI& api) const {
     int maxPort;

@@ -39,6 +39,7 @@ bool noGrowth(const TypeInferAPI& api) { return isTrue(api.getBlock().getParam(A
 struct InputKinds {
     bool anyFloat = false;
     bool anySigned = false;
+    int operands = 0;  // number-keyed
 };
 
 // Records every input's type, in port order, as long as each is typed;
@@ -51,6 +52,8 @@ bool recordAllInputs(TypeInferAPI& api, InputKinds& kinds) {
         api.setType(port, type);
         kinds.anyFloat = kinds.anyFloat || spec.isFloat();
         kinds.anySigned = kinds.anySigned || spec.isSigned();
+        int k;
+        if (numberKey(port.getName(), k)) ++kinds.operands;
     }
     return true;
 }
@@ -131,10 +134,7 @@ void AddTypeHandler::inferTypes(TypeInferAPI& api) const {
 void SubtractTypeHandler::inferTypes(TypeInferAPI& api) const {
     InputKinds kinds;
     if (!recordAllInputs(api, kinds)) return;
-    int maxPort;
-    NumTypeSpec result =
-        accumInputs(api, kinds.anyFloat ? AccumFloat : noGrowth(api) ? AccumWidest : AccumCarrySigned, &maxPort);
-    if (maxPort < 0) reportUntyped(api, A_PRIM_WIRE_OUT, unconnectedInput(number(0)));
+    NumTypeSpec result = accumOperands(api, kinds.anyFloat ? AccumFloat : noGrowth(api) ? AccumWidest : AccumCarrySigned);
     applyOverride(result, api.getParam(A_ADD_TYPE));
     api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(result));
 }
@@ -142,10 +142,8 @@ void SubtractTypeHandler::inferTypes(TypeInferAPI& api) const {
 void AddSubFusedTypeHandler::inferTypes(TypeInferAPI& api) const {
     InputKinds kinds;
     if (!recordAllInputs(api, kinds)) return;
-    int maxPort;
-    NumTypeSpec sum = accumInputs(api, kinds.anyFloat ? AccumFloat : AccumCarrySigned, &maxPort);
-    if (maxPort < 0) reportUntyped(api, A_PRIM_WIRE_OUT, unconnectedInput(number(0)));
-    if (maxPort > 0) holdSumAndDifference(sum, !kinds.anySigned);
+    NumTypeSpec sum = accumOperands(api, kinds.anyFloat ? AccumFloat : AccumCarrySigned);
+    if (kinds.operands > 1) holdSumAndDifference(sum, !kinds.anySigned);
     const PureValueRef result = valueOf(sum);
     api.setType(api.getWire(A_PRIM_WIRE_OUT), result);
     api.setType(api.getWire(A_PRIM_WIRE_AUX), result);
@@ -234,9 +232,7 @@ void AbsTypeHandler::inferTypes(TypeInferAPI& api) const {
 // --------------------------------------------------------------- products
 
 void MultiplyTypeHandler::inferTypes(TypeInferAPI& api) const {
-    int maxPort;
-    NumTypeSpec result = accumInputs(api, AccumProduct, &maxPort);
-    if (maxPort < 0) reportUntyped(api, A_PRIM_WIRE_OUT, unconnectedInput(number(0)));
+    NumTypeSpec result = accumOperands(api, AccumProduct);
     applyOverride(result, api.getParam(A_MULT_TYPE));
     api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(result));
 }

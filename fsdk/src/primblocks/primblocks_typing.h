@@ -32,6 +32,10 @@ public:
     // or unusable, or when there is none; *maxPort (when given) receives the
     // largest port number met, -1 for none.
     NumTypeSpec accumInputs(TypeInferAPI& api, AccumMode mode, int* maxPort) const;
+
+protected:
+    // accumInputs, reporting a block that has no number-keyed input.
+    NumTypeSpec accumOperands(TypeInferAPI& api, AccumMode mode) const;
 };
 
 // Minimum, maximum, saturation, positive difference, magnitude min and max.
