@@ -16,7 +16,8 @@ namespace {
 // implements; every kind gets an object of its own.
 template <class H>
 void add(Context* ctx, std::initializer_list<const StaticString*> kinds) {
-    using Interface = std::conditional_t<std::is_base_of<TypeInferHandler2, H>::value, TypeInferHandler2, TypeInferHandler>;
+    using Interface =
+        std::conditional_t<std::is_base_of<TypeInferHandler2, H>::value, TypeInferHandler2, TypeInferHandler>;
     for (const StaticString* kind : kinds) ctx->getBlockClass(kind->get(ctx))->registerHandler<Interface>(new H);
 }
 
@@ -36,8 +37,8 @@ void registerPrimBlocks(Context* context) {
     add<LogicalTypeHandler>(ctx, {&A_AND_BLOCK, &A_NAND_BLOCK, &A_OR_BLOCK, &A_NOR_BLOCK, &A_XOR_BLOCK, &A_XNOR_BLOCK});
     add<LogicalReduceTypeHandler>(ctx, {&A_AND_REDUCE_BLOCK, &A_NAND_REDUCE_BLOCK, &A_OR_REDUCE_BLOCK,
                                         &A_NOR_REDUCE_BLOCK, &A_XOR_REDUCE_BLOCK, &A_XNOR_REDUCE_BLOCK});
-    add<UnaryIdentityTypeHandler>(ctx, {&A_NOT_BLOCK, &A_REVERSE_BLOCK, &A_DELAY_BLOCK, &A_RECIPROCAL_BLOCK,
-                                        &A_RECIP_SQRT_BLOCK, &A_SQRT_BLOCK});
+    add<UnaryIdentityTypeHandler>(
+        ctx, {&A_NOT_BLOCK, &A_REVERSE_BLOCK, &A_DELAY_BLOCK, &A_RECIPROCAL_BLOCK, &A_RECIP_SQRT_BLOCK, &A_SQRT_BLOCK});
     add<NegateTypeHandler>(ctx, {&A_NEG_BLOCK, &A_COMPLEX_CONJUGATE_BLOCK});
     add<BarrelTypeHandler>(ctx, {&A_BARREL_LEFT_BLOCK, &A_BARREL_RIGHT_BLOCK});
     add<AddTypeHandler>(ctx, {&A_ADD_BLOCK});
@@ -53,19 +54,20 @@ void registerPrimBlocks(Context* context) {
     add<UnaryConstMultTypeHandler>(ctx, {&A_CONSTMULT_BLOCK});
     add<AccTypeHandler>(ctx, {&A_ACC_BLOCK});
     add<FloatClassifierTypeHandler>(ctx, {&A_FLOAT_CLASS_BLOCK});
-    add<WidestTypeHandler>(ctx, {&A_MIN_BLOCK, &A_MAX_BLOCK, &A_SATURATE_BLOCK, &A_DIM_BLOCK, &A_MAGMIN_BLOCK,
-                                 &A_MAGMAX_BLOCK});
+    add<WidestTypeHandler>(
+        ctx, {&A_MIN_BLOCK, &A_MAX_BLOCK, &A_SATURATE_BLOCK, &A_DIM_BLOCK, &A_MAGMIN_BLOCK, &A_MAGMAX_BLOCK});
     add<AbsTypeHandler>(ctx, {&A_ABS_BLOCK});
     add<MinMaxTypeHandler>(ctx, {&A_MINMAX_BLOCK});
-    add<UnaryFloatTypeHandler>(ctx, {&A_LOG_BLOCK, &A_EXP_BLOCK, &A_SIN_BLOCK, &A_COS_BLOCK, &A_TAN_BLOCK,
-                                     &A_COT_BLOCK, &A_TANPIX_BLOCK, &A_COTPIX_BLOCK, &A_ARCCOSPI_BLOCK,
-                                     &A_ARCSINPI_BLOCK, &A_ARCTANPI_BLOCK, &A_CUBEROOT_BLOCK, &A_RINT_BLOCK,
-                                     &A_ROUND_BLOCK, &A_SINCOSFUSED_BLOCK, &A_FLOOR_BLOCK, &A_CEIL_BLOCK,
-                                     &A_EXP2_BLOCK, &A_EXP10_BLOCK, &A_LOG2_BLOCK, &A_LOG10_BLOCK, &A_EXPM1_BLOCK,
-                                     &A_LOG1P_BLOCK, &A_FRAC_BLOCK, &A_ASIN_BLOCK, &A_ACOS_BLOCK, &A_ATAN_BLOCK});
+    add<UnaryFloatTypeHandler>(
+        ctx, {&A_LOG_BLOCK,      &A_EXP_BLOCK,      &A_SIN_BLOCK,    &A_COS_BLOCK,      &A_TAN_BLOCK,
+              &A_COT_BLOCK,      &A_TANPIX_BLOCK,   &A_COTPIX_BLOCK, &A_ARCCOSPI_BLOCK, &A_ARCSINPI_BLOCK,
+              &A_ARCTANPI_BLOCK, &A_CUBEROOT_BLOCK, &A_RINT_BLOCK,   &A_ROUND_BLOCK,    &A_SINCOSFUSED_BLOCK,
+              &A_FLOOR_BLOCK,    &A_CEIL_BLOCK,     &A_EXP2_BLOCK,   &A_EXP10_BLOCK,    &A_LOG2_BLOCK,
+              &A_LOG10_BLOCK,    &A_EXPM1_BLOCK,    &A_LOG1P_BLOCK,  &A_FRAC_BLOCK,     &A_ASIN_BLOCK,
+              &A_ACOS_BLOCK,     &A_ATAN_BLOCK});
     add<SinCosTypeHandler>(ctx, {&A_SINPIX_BLOCK, &A_COSPIX_BLOCK, &A_SINCOSPIXFUSED_BLOCK});
-    add<NAryFloatTypeHandler>(ctx, {&A_HYPOT_BLOCK, &A_HYPOT3D_BLOCK, &A_ARCTAN2_BLOCK, &A_MOD_BLOCK, &A_POW_BLOCK,
-                                    &A_POWR_BLOCK});
+    add<NAryFloatTypeHandler>(
+        ctx, {&A_HYPOT_BLOCK, &A_HYPOT3D_BLOCK, &A_ARCTAN2_BLOCK, &A_MOD_BLOCK, &A_POW_BLOCK, &A_POWR_BLOCK});
     add<AddSubFusedTypeHandler>(ctx, {&A_ADDSUBFUSED_BLOCK});
     add<AddSloadTypeHandler>(ctx, {&A_ADD_SLOAD_BLOCK});
     add<UnaryFloatSelectTypeHandler>(ctx, {&A_POLYNOMIAL_BLOCK});

@@ -1,7 +1,7 @@
 // Type handlers of the adding, negating, multiplying, dividing and
 // accumulating kinds.
-#include <gmpxx.h>
 #include <mpfr.h>
+#include <simulation/amath.h>
 
 #include <algorithm>
 #include <vector>
@@ -121,7 +121,8 @@ void AddTypeHandler::inferTypes(TypeInferAPI& api) const {
                          [](const NumTypeSpec& x, const NumTypeSpec& y) { return x.intBits() < y.intBits(); });
         while (operands.size() > 1) {
             std::vector<NumTypeSpec> level;
-            for (std::size_t i = 0; i + 1 < operands.size(); i += 2) level.push_back(carry(operands[i], operands[i + 1]));
+            for (std::size_t i = 0; i + 1 < operands.size(); i += 2)
+                level.push_back(carry(operands[i], operands[i + 1]));
             if (operands.size() % 2) level.push_back(operands.back());
             operands.swap(level);
         }
@@ -134,7 +135,9 @@ void AddTypeHandler::inferTypes(TypeInferAPI& api) const {
 void SubtractTypeHandler::inferTypes(TypeInferAPI& api) const {
     InputKinds kinds;
     if (!recordAllInputs(api, kinds)) return;
-    NumTypeSpec result = accumOperands(api, kinds.anyFloat ? AccumFloat : noGrowth(api) ? AccumWidest : AccumCarrySigned);
+    NumTypeSpec result = accumOperands(api, kinds.anyFloat  ? AccumFloat
+                                            : noGrowth(api) ? AccumWidest
+                                                            : AccumCarrySigned);
     applyOverride(result, api.getParam(A_ADD_TYPE));
     api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(result));
 }
@@ -300,28 +303,18 @@ void ScalarProductTypeHandler::inferForward(TypeInferAPI2& api) const {
 
 namespace {
 
-// The constant factor as the nearest double, held by MPFR; clears itself.
-class DoubleFactor {
-public:
-    explicit DoubleFactor(const NumberValue& constant) {
-        mpfr_init2(mValue, 53);
-        mpz_class scaled;
-        const int fraction = constant.toUpscaledMPZ(scaled.get_mpz_t(), true);
-        // One rounding to 53 bits, then the exact scaling; the trip through
-        // a double gives its range (too large a factor is an infinity).
-        mpfr_set_z(mValue, scaled.get_mpz_t(), MPFR_RNDN);
-        mpfr_mul_2si(mValue, mValue, -static_cast<long>(fraction), MPFR_RNDN);
-        mpfr_set_d(mValue, mpfr_get_d(mValue, MPFR_RNDN), MPFR_RNDN);
-    }
-    ~DoubleFactor() { mpfr_clear(mValue); }
-    DoubleFactor(const DoubleFactor&) = delete;
-    DoubleFactor& operator=(const DoubleFactor&) = delete;
-
-    mpfr_srcptr get() const { return mValue; }
-
-private:
-    mpfr_t mValue;
-};
+// The constant factor as the nearest double, in MPFR: one rounding to 53
+// bits, the exact scaling, and the trip through a double for its range (too
+// large a factor is an infinity).
+simulation::MPFR nearestDouble(const NumberValue& constant) {
+    simulation::MPZ scaled;
+    const int fraction = constant.toUpscaledMPZ(scaled, true);
+    simulation::MPFR factor(53);
+    mpfr_set_z(factor, scaled, MPFR_RNDN);
+    mpfr_mul_2si(factor, factor, -static_cast<long>(fraction), MPFR_RNDN);
+    mpfr_set_d(factor, mpfr_get_d(factor, MPFR_RNDN), MPFR_RNDN);
+    return factor;
+}
 
 }  // namespace
 
@@ -343,7 +336,7 @@ void UnaryConstMultTypeHandler::inferTypes(TypeInferAPI& api) const {
                 given.mergeDecors(result);
                 result = given;
             } else if (mode == A_FRACTION_SPECIFIED) {
-                result = result.multiplyByConstant(DoubleFactor(*factor).get(), given.fracBits(), 1);
+                result = result.multiplyByConstant(nearestDouble(*factor), given.fracBits(), 1);
             }
         }
     }

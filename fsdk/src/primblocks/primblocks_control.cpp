@@ -1,7 +1,7 @@
 // Type handlers of the stateful control kinds (queue, counters, sequence,
 // loops) and of the boundaries, enable and ready blocks of primitive
 // subsystems.
-#include <gmpxx.h>
+#include <simulation/amath.h>
 
 #include <climits>
 
@@ -54,8 +54,8 @@ void FIFOTypeHandler::inferForward(TypeInferAPI2& api) const {
     NumTypeSpec data = specOf(api.getInputType(A_FIFO_PORT_DATA));
     if (data.valid()) {
         for (const NumTypeSpec& shape :
-             {depthShape(api), boolInput(api, A_FIFO_PORT_WRITE_EN, relaxed), boolInput(api, A_FIFO_PORT_READ_ACK, relaxed),
-              boolInput(api, A_FIFO_PORT_FLUSH, relaxed)})
+             {depthShape(api), boolInput(api, A_FIFO_PORT_WRITE_EN, relaxed),
+              boolInput(api, A_FIFO_PORT_READ_ACK, relaxed), boolInput(api, A_FIFO_PORT_FLUSH, relaxed)})
             if (shape.valid()) data.mergeVectors(shape);
     }
     reportUnconnected(api, A_FIFO_WIRE_DATA, {A_FIFO_PORT_DATA});
@@ -71,15 +71,18 @@ namespace {
 // does not fit an int.
 bool countWidth(const NumberValue& limit, int& width) {
     if (limit.isSpecial()) return false;
-    mpz_class count;
-    const int fraction = limit.toUpscaledMPZ(count.get_mpz_t(), true);
+    simulation::MPZ top;
+    const int fraction = limit.toUpscaledMPZ(top, true);
     if (fraction > 0)
-        mpz_tdiv_q_2exp(count.get_mpz_t(), count.get_mpz_t(), static_cast<mp_bitcnt_t>(fraction));
+        mpz_tdiv_q_2exp(top, top, static_cast<mp_bitcnt_t>(fraction));
     else
-        mpz_mul_2exp(count.get_mpz_t(), count.get_mpz_t(), static_cast<mp_bitcnt_t>(-static_cast<long>(fraction)));
-    const mpz_class top = count - 1;
-    const std::size_t bits = sgn(top) >= 0 ? mpz_sizeinbase(top.get_mpz_t(), 2)
-                                           : mpz_sizeinbase(mpz_class(-top).get_mpz_t(), 2) + 1;
+        mpz_mul_2exp(top, top, static_cast<mp_bitcnt_t>(-static_cast<long>(fraction)));
+    mpz_sub_ui(top, top, 1);
+    // bitWidth: the significant bits, at least 1, and a sign bit beside
+    // those of a negative value's magnitude.
+    const bool negative = mpz_sgn(top.value) < 0;
+    mpz_abs(top, top);
+    const std::size_t bits = mpz_sizeinbase(top, 2) + (negative ? 1 : 0);
     if (bits > static_cast<std::size_t>(INT_MAX)) return false;
     width = static_cast<int>(bits);
     return true;
@@ -203,9 +206,8 @@ void ForLoopTypeHandler::inferForward(TypeInferAPI2& api) const {
     const NumTypeSpec initial = input(A_FOR_LOOP_PORT_INITIAL), step = input(A_FOR_LOOP_PORT_STEP);
     const NumTypeSpec limit = input(A_FOR_LOOP_PORT_LIMIT);
     NumTypeSpec flag = boolType();
-    for (const NumTypeSpec& shape :
-         {input(A_FOR_LOOP_PORT_BODY_DONE), input(A_FOR_LOOP_PORT_LOOP_START), initial, step, limit,
-          input(A_FOR_LOOP_PORT_ENABLE)})
+    for (const NumTypeSpec& shape : {input(A_FOR_LOOP_PORT_BODY_DONE), input(A_FOR_LOOP_PORT_LOOP_START), initial, step,
+                                     limit, input(A_FOR_LOOP_PORT_ENABLE)})
         flag.mergeVectors(shape);
     reportUnconnected(api, A_FOR_LOOP_WIRE_COUNT,
                       {A_FOR_LOOP_PORT_BODY_DONE, A_FOR_LOOP_PORT_LOOP_START, A_FOR_LOOP_PORT_INITIAL,
@@ -271,7 +273,9 @@ void EnableTypeHandler::inferStatic(TypeInferAPI2& api) const {
     api.setOutputType(A_PRIM_WIRE_OUT, valueOf(boolType()));
 }
 
-void ReadyTypeHandler::inferStatic(TypeInferAPI2& api) const { api.setOutputType(A_PRIM_WIRE_OUT, valueOf(boolType())); }
+void ReadyTypeHandler::inferStatic(TypeInferAPI2& api) const {
+    api.setOutputType(A_PRIM_WIRE_OUT, valueOf(boolType()));
+}
 
 }  // namespace internal
 }  // namespace fsdk

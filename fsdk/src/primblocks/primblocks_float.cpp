@@ -84,7 +84,8 @@ void FloatClassifierTypeHandler::inferForward(TypeInferAPI2& api) const {
     reportUnconnected(api, A_FPCLASS_WIRE_ZERO, {number(0)});
     if (!flag.valid()) return;
     api.setInputType(number(0), type);
-    for (const StaticString* wire : {&A_FPCLASS_WIRE_ZERO, &A_FPCLASS_WIRE_SIGN, &A_FPCLASS_WIRE_INF, &A_FPCLASS_WIRE_NAN})
+    for (const StaticString* wire :
+         {&A_FPCLASS_WIRE_ZERO, &A_FPCLASS_WIRE_SIGN, &A_FPCLASS_WIRE_INF, &A_FPCLASS_WIRE_NAN})
         api.setOutputType(*wire, valueOf(flag));
 }
 
@@ -124,13 +125,13 @@ void inferMFunc(TypeInferAPI2& api, const MFuncUnit& unit) {
 }  // namespace
 
 void FixedMFuncTypeHandler::inferForward(TypeInferAPI2& api) const {
-    inferMFunc(api, {A_FIXED_MFUNC_PORT_OPCODE, A_FIXED_MFUNC_PORT_S, A_FIXED_MFUNC_WIRE_OUT, A_FIXED_MFUNC_WIRE_FLAG,
-                     false});
+    inferMFunc(
+        api, {A_FIXED_MFUNC_PORT_OPCODE, A_FIXED_MFUNC_PORT_S, A_FIXED_MFUNC_WIRE_OUT, A_FIXED_MFUNC_WIRE_FLAG, false});
 }
 
 void FloatMFuncTypeHandler::inferForward(TypeInferAPI2& api) const {
-    inferMFunc(api, {A_FLOAT_MFUNC_PORT_OPCODE, A_FLOAT_MFUNC_PORT_S, A_FLOAT_MFUNC_WIRE_OUT, A_FLOAT_MFUNC_WIRE_FLAG,
-                     true});
+    inferMFunc(
+        api, {A_FLOAT_MFUNC_PORT_OPCODE, A_FLOAT_MFUNC_PORT_S, A_FLOAT_MFUNC_WIRE_OUT, A_FLOAT_MFUNC_WIRE_FLAG, true});
 }
 
 void SinCosTypeHandler::inferTypes(TypeInferAPI& api) const {

@@ -74,7 +74,8 @@ void LUTTypeHandler::inferTypes(TypeInferAPI& api) const {
     else
         result = contentsType(contents, false);
     if (address.valid()) result.mergeVectors(address);
-    if (!contentsType(contents, true).valid()) reportUntyped(api, A_PRIM_WIRE_OUT, invalidParameter(A_LUT_DATA, contents));
+    if (!contentsType(contents, true).valid())
+        reportUntyped(api, A_PRIM_WIRE_OUT, invalidParameter(A_LUT_DATA, contents));
     api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(result));
     api.setType(api.getWire(A_LUT_WIRE_EN_HIT), flag);
     api.setType(api.getWire(A_LUT_WIRE_PURE_HIT), flag);

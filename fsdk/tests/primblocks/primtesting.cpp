@@ -83,7 +83,8 @@ void PrimTest::expectRow(const PrimCase& row, const std::string& label) {
             const bool isPort = expected.first.compare(0, 3, "in:") == 0;
             const std::string actual =
                 isPort ? portType(*block, expected.first.substr(3)) : wireType(*block, expected.first);
-            EXPECT_EQ(T(expected.second), actual) << label << " (" << name << "): " << row.kind << " " << expected.first;
+            EXPECT_EQ(T(expected.second), actual)
+                << label << " (" << name << "): " << row.kind << " " << expected.first;
         }
     }
 }

@@ -20,10 +20,15 @@ TEST_F(PrimConvert, Constants) {
         {"constBlock", {}, {{"constValue", "0x4p-4"}}, {{"primWireOut", "u(0,2)"}}},
         {"constBlock", {}, {{"constValue", "1024"}}, {{"primWireOut", "u(11,0)"}}},
         {"constBlock", {}, {{"constValue", "(vectorRollTag 1 2 3)"}}, {{"primWireOut", "v3 u(2,0)"}}},
-        {"constBlock", {}, {{"constValue", "(vectorRollTag 1 2 3)"}, {"constType", T("s(16,8)")}},
+        {"constBlock",
+         {},
+         {{"constValue", "(vectorRollTag 1 2 3)"}, {"constType", T("s(16,8)")}},
          {{"primWireOut", "v3 s(16,8)"}}},
         {"constBlock", {}, {{"constValue", "(complexRollTag 1 -3)"}}, {{"primWireOut", "c s(3,0)"}}},
-        {"constBlock", {}, {{"constValue", "(vectorRollTag 1 2 3)"}, {"constType", T("v2 s(8,0)")}}, {{"primWireOut", "-"}}},
+        {"constBlock",
+         {},
+         {{"constValue", "(vectorRollTag 1 2 3)"}, {"constType", T("v2 s(8,0)")}},
+         {{"primWireOut", "-"}}},
         {"constBlock", {}, {{"constValue", "0x18p-4"}, {"constType", T("ieee")}}, {{"primWireOut", "ieee"}}},
         {"constBlock", {}, {{"constType", T("s(8,0)")}}, {{"primWireOut", "s(8,0)"}}},
     });
@@ -55,8 +60,13 @@ TEST_F(PrimConvert, AConstantsTypeHoldsItsValueAgainstGMP) {
 
 TEST_F(PrimConvert, Casts) {
     expectRows({
-        {"castBlock", {{"0", "-"}}, {{"castOutputType", T("s(12,4)")}}, {{"primWireOut", "s(12,4)"}, {"castWireClip", "u(1,0)"}}},
-        {"castBlock", {{"0", "u(8,0)"}}, {{"castOutputType", T("v4 s(12,4)")}},
+        {"castBlock",
+         {{"0", "-"}},
+         {{"castOutputType", T("s(12,4)")}},
+         {{"primWireOut", "s(12,4)"}, {"castWireClip", "u(1,0)"}}},
+        {"castBlock",
+         {{"0", "u(8,0)"}},
+         {{"castOutputType", T("v4 s(12,4)")}},
          {{"primWireOut", "v4 s(12,4)"}, {"castWireClip", "v4 u(1,0)"}, {"in:0", "u(8,0)"}}},
         {"castBlock", {{"0", "v2 c s(8,0)"}}, {}, {{"primWireOut", "v2 c s(8,0)"}, {"castWireClip", "v2 c u(1,0)"}}},
         {"castBlock", {{"0", "s(8,0)"}}, {{"castOutputType", "notAType"}}, {{"primWireOut", "-"}}},
@@ -98,8 +108,12 @@ TEST_F(PrimConvert, FloatingPointFunctions) {
         {"iLogBBlock", {{"0", "ieee"}}, {}, {{"primWireOut", "s(8,0)"}}},
         {"iLogBBlock", {{"0", "f(52,11)"}}, {}, {{"primWireOut", "s(11,0)"}}},
         {"iLogBBlock", {{"0", "v3 ieee"}}, {}, {{"primWireOut", "v3 s(8,0)"}}},
-        {"floatClassifierBlock", {{"0", "v2 ieee"}}, {},
-         {{"fpClassWireZero", "v2 u(1,0)"}, {"fpClassWireSign", "v2 u(1,0)"}, {"fpClassWireInf", "v2 u(1,0)"},
+        {"floatClassifierBlock",
+         {{"0", "v2 ieee"}},
+         {},
+         {{"fpClassWireZero", "v2 u(1,0)"},
+          {"fpClassWireSign", "v2 u(1,0)"},
+          {"fpClassWireInf", "v2 u(1,0)"},
           {"fpClassWireNaN", "v2 u(1,0)"}}},
         {"floatClassifierBlock", {{"0", "u(8,0)"}}, {}, {{"fpClassWireZero", "u(1,0)"}, {"fpClassWireNaN", "u(1,0)"}}},
         {"sinPiXBlock", {{"0", "u(0,16)"}}, {}, {{"primWireOut", "s(2,16)"}}},
@@ -118,23 +132,39 @@ TEST_F(PrimConvert, OneOperandFunctionsTypeTheirInputFromTheirOutput) {
 TEST_F(PrimConvert, MultifunctionUnitsAndTheCordic) {
     const test::Pairs fixedUnit = {{"fixedMFuncPortOpcode", "u(3,0)"}, {"fixedMFuncPortS", "u(1,0)"}};
     test::Pairs fixedData = fixedUnit, complexData = fixedUnit;
-    for (const auto& operand : test::Pairs{{"0", "u(8,0)"}, {"1", "s(8,0)"}, {"2", "s(4,4)"}}) fixedData.push_back(operand);
+    for (const auto& operand : test::Pairs{{"0", "u(8,0)"}, {"1", "s(8,0)"}, {"2", "s(4,4)"}})
+        fixedData.push_back(operand);
     for (const auto& operand : test::Pairs{{"0", "c u(8,0)"}, {"1", "s(8,0)"}, {"2", "s(4,4)"}})
         complexData.push_back(operand);
     expectRows({
         {"fixedMFuncBlock", fixedData, {}, {{"fixedMFuncWireOut", "s(9,4)"}, {"fixedMFuncWireFlag", "u(1,0)"}}},
         {"fixedMFuncBlock", complexData, {}, {{"fixedMFuncWireOut", "-"}, {"fixedMFuncWireFlag", "u(1,0)"}}},
         {"floatMFuncBlock",
-         {{"floatMFuncPortOpcode", "v2 u(3,0)"}, {"floatMFuncPortS", "u(1,0)"}, {"0", "ieee"}, {"1", "ieee"}, {"2", "ieee"}}, {},
+         {{"floatMFuncPortOpcode", "v2 u(3,0)"},
+          {"floatMFuncPortS", "u(1,0)"},
+          {"0", "ieee"},
+          {"1", "ieee"},
+          {"2", "ieee"}},
+         {},
          {{"floatMFuncWireOut", "v2 f(23,8)"}, {"floatMFuncWireFlag", "v2 u(1,0)"}}},
         {"cordicBlock",
-         {{"cordicPortX", "s(2,14)"}, {"cordicPortY", "s(2,14)"}, {"cordicPortAngle", "s(3,13)"}, {"cordicPortMode", "u(1,0)"}},
-         {}, {{"cordicWireX", "s(4,14)"}, {"cordicWireY", "s(4,14)"}, {"cordicWireAngle", "s(3,13)"}}},
-        {"cordicBlock", {{"cordicPortX", "u(8,0)"}, {"cordicPortY", "s(8,0)"}, {"cordicPortAngle", "s(3,13)"}}, {},
+         {{"cordicPortX", "s(2,14)"},
+          {"cordicPortY", "s(2,14)"},
+          {"cordicPortAngle", "s(3,13)"},
+          {"cordicPortMode", "u(1,0)"}},
+         {},
+         {{"cordicWireX", "s(4,14)"}, {"cordicWireY", "s(4,14)"}, {"cordicWireAngle", "s(3,13)"}}},
+        {"cordicBlock",
+         {{"cordicPortX", "u(8,0)"}, {"cordicPortY", "s(8,0)"}, {"cordicPortAngle", "s(3,13)"}},
+         {},
          {{"cordicWireX", "s(11,0)"}}},
-        {"cordicBlock", {{"cordicPortX", "v4 s(2,14)"}, {"cordicPortY", "s(2,14)"}, {"cordicPortAngle", "s(3,13)"}}, {},
+        {"cordicBlock",
+         {{"cordicPortX", "v4 s(2,14)"}, {"cordicPortY", "s(2,14)"}, {"cordicPortAngle", "s(3,13)"}},
+         {},
          {{"cordicWireX", "v4 s(4,14)"}, {"cordicWireAngle", "v4 s(3,13)"}}},
-        {"cordicBlock", {{"cordicPortX", "s(2,14)"}, {"cordicPortY", "s(2,14)"}, {"cordicPortAngle", "-"}}, {},
+        {"cordicBlock",
+         {{"cordicPortX", "s(2,14)"}, {"cordicPortY", "s(2,14)"}, {"cordicPortAngle", "-"}},
+         {},
          {{"cordicWireX", "-"}, {"cordicWireY", "-"}, {"cordicWireAngle", "-"}}},
     });
 }

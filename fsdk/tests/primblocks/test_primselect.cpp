@@ -25,30 +25,52 @@ TEST_F(PrimSelect, SelectsAndDemultiplexers) {
         {"selectBlock", with("v4 u(1,0)"), {}, {{"primWireOut", "v4 s(9,2)"}, {"selectWireValid", "v4 u(1,0)"}}},
         {"selectBlock", with("u(2,0)"), {}, {{"primWireOut", "-"}, {"selectWireValid", "u(1,0)"}}},
         {"selectBlock", with("u(2,0)"), {{"primRelaxBools", "true"}}, {{"primWireOut", "s(9,2)"}}},
-        {"selectBlock", {{"selectPortDefaultData", "c s(8,0)"}, {kData0, "s(8,0)"}, {kCtrl0, "u(1,0)"}}, {},
+        {"selectBlock",
+         {{"selectPortDefaultData", "c s(8,0)"}, {kData0, "s(8,0)"}, {kCtrl0, "u(1,0)"}},
+         {},
          {{"primWireOut", "c s(8,0)"}, {"selectWireValid", "c u(1,0)"}}},
-        {"selectBlock", {{"selectPortDefaultData", "ieee"}, {kData0, "s(8,0)"}, {kCtrl0, "u(1,0)"}}, {},
+        {"selectBlock",
+         {{"selectPortDefaultData", "ieee"}, {kData0, "s(8,0)"}, {kCtrl0, "u(1,0)"}},
+         {},
          {{"primWireOut", "-"}, {"selectWireValid", "u(1,0)"}}},
         // Keys of another form play no part.
         {"selectBlock",
-         {{"selectPortDefaultData", "u(8,0)"}, {"(selectPortkeyData 0 1)", "ieee"}, {"(other 0)", "ieee"}, {"2", "ieee"}}, {},
+         {{"selectPortDefaultData", "u(8,0)"},
+          {"(selectPortkeyData 0 1)", "ieee"},
+          {"(other 0)", "ieee"},
+          {"2", "ieee"}},
+         {},
          {{"primWireOut", "u(8,0)"}}},
-        {"demuxBlock", {{"demuxPortData", "v4 s(12,0)"}, {"portValid", "u(1,0)"}}, {}, {{"0", "s(12,0)"}, {"3", "s(12,0)"}}},
+        {"demuxBlock",
+         {{"demuxPortData", "v4 s(12,0)"}, {"portValid", "u(1,0)"}},
+         {},
+         {{"0", "s(12,0)"}, {"3", "s(12,0)"}}},
         {"demuxBlock", {{"demuxPortData", "v2 c s(12,0)"}}, {}, {{"0", "c s(12,0)"}, {"1", "c s(12,0)"}}},
     });
 }
 
 TEST_F(PrimSelect, LookUpTables) {
     expectRows({
-        {"lutBlock", {{"lutPortAddr", "u(4,0)"}}, {{"lutData", "(1 2 3)"}},
+        {"lutBlock",
+         {{"lutPortAddr", "u(4,0)"}},
+         {{"lutData", "(1 2 3)"}},
          {{"primWireOut", "u(2,0)"}, {"lutWireEnHit", "u(1,0)"}, {"lutPureHit", "u(1,0)"}}},
-        {"lutBlock", {{"lutPortAddr", "u(4,0)"}}, {{"lutData", "(1 -200 3)"}, {"lutType", T("s(8,6)")}},
+        {"lutBlock",
+         {{"lutPortAddr", "u(4,0)"}},
+         {{"lutData", "(1 -200 3)"}, {"lutType", T("s(8,6)")}},
          {{"primWireOut", "s(8,6)"}}},
-        {"lutBlock", {{"lutPortAddr", "u(4,0)"}}, {{"lutData", "((vectorRollTag 1 2) (vectorRollTag 3 4))"}, {"lutType", T("s(8,6)")}},
+        {"lutBlock",
+         {{"lutPortAddr", "u(4,0)"}},
+         {{"lutData", "((vectorRollTag 1 2) (vectorRollTag 3 4))"}, {"lutType", T("s(8,6)")}},
          {{"primWireOut", "v2 s(8,6)"}}},
-        {"lutBlock", {{"lutPortAddr", "c u(4,0)"}}, {{"lutData", "(1 2 3)"}}, {{"primWireOut", "u(2,0)"}, {"lutPureHit", "u(1,0)"}}},
+        {"lutBlock",
+         {{"lutPortAddr", "c u(4,0)"}},
+         {{"lutData", "(1 2 3)"}},
+         {{"primWireOut", "u(2,0)"}, {"lutPureHit", "u(1,0)"}}},
         {"lutBlock", {{"lutPortAddr", "ieee"}}, {{"lutData", "(1 -3)"}}, {{"primWireOut", "s(3,0)"}}},
-        {"lutBlock", {{"lutPortAddr", "u(4,0)"}, {"lutPortHitEn", "-"}}, {},
+        {"lutBlock",
+         {{"lutPortAddr", "u(4,0)"}, {"lutPortHitEn", "-"}},
+         {},
          {{"primWireOut", "-"}, {"in:lutPortHitEn", "u(1,0)"}, {"lutWireEnHit", "u(1,0)"}}},
     });
 }
@@ -68,9 +90,11 @@ TEST_F(PrimSelect, ATablesResultKeepsItsFirstType) {
 }
 
 TEST_F(PrimSelect, DualPortMemories) {
-    const auto memory = [](const std::string& d1, const std::string& d2, const std::string& we, const std::string& address) {
-        return test::Pairs{{"dualMemPortWrite1En", we},   {"dualMemPortAddr1", address}, {"dualMemPortData1", d1},
-                           {"dualMemPortWrite2En", "u(1,0)"}, {"dualMemPortAddr2", "u(10,0)"}, {"dualMemPortData2", d2}};
+    const auto memory = [](const std::string& d1, const std::string& d2, const std::string& we,
+                           const std::string& address) {
+        return test::Pairs{{"dualMemPortWrite1En", we},     {"dualMemPortAddr1", address},
+                           {"dualMemPortData1", d1},        {"dualMemPortWrite2En", "u(1,0)"},
+                           {"dualMemPortAddr2", "u(10,0)"}, {"dualMemPortData2", d2}};
     };
     const auto reads = [](const std::string& one, const std::string& two) {
         return test::Pairs{{"dualMemWireData1", one}, {"dualMemWireData2", two}};
@@ -80,17 +104,25 @@ TEST_F(PrimSelect, DualPortMemories) {
         {"dualMemBlock", memory("s(16,0)", "u(8,0)", "u(1,0)", "u(10,0)"), {}, reads("s(16,0)", "s(16,0)")},
         {"dualMemBlock", memory("v4 s(16,0)", "s(16,0)", "u(1,0)", "u(10,0)"), {}, reads("v4 s(16,0)", "v4 s(16,0)")},
         {"dualMemBlock", memory("v4 s(16,0)", "v2 s(16,0)", "u(1,0)", "u(10,0)"), {}, reads("-", "-")},
-        {"dualMemBlock", memory("v4 s(12,0)", "v4 s(12,0)", "u(1,0)", "u(10,0)"), {{"dualMemTypeData1", T("v4 u(8,0)")}},
+        {"dualMemBlock",
+         memory("v4 s(12,0)", "v4 s(12,0)", "u(1,0)", "u(10,0)"),
+         {{"dualMemTypeData1", T("v4 u(8,0)")}},
          reads("v4 u(8,0)", "v4 u(8,0)")},
-        {"dualMemBlock", memory("v4 s(12,0)", "v4 s(12,0)", "u(1,0)", "u(10,0)"),
-         {{"dualMemTypeData1", T("u(8,0)")}, {"dualMemTypeData2", T("s(4,0)")}}, reads("u(8,0)", "s(4,0)")},
+        {"dualMemBlock",
+         memory("v4 s(12,0)", "v4 s(12,0)", "u(1,0)", "u(10,0)"),
+         {{"dualMemTypeData1", T("u(8,0)")}, {"dualMemTypeData2", T("s(4,0)")}},
+         reads("u(8,0)", "s(4,0)")},
         // A wide write enable counts only when booleans are relaxed; a
         // complex address takes no part in the shaping.
         {"dualMemBlock", memory("s(16,0)", "s(16,0)", "v2 u(3,0)", "u(10,0)"), {}, reads("s(16,0)", "s(16,0)")},
-        {"dualMemBlock", memory("s(16,0)", "s(16,0)", "v2 u(3,0)", "u(10,0)"), {{"primRelaxBools", "true"}},
+        {"dualMemBlock",
+         memory("s(16,0)", "s(16,0)", "v2 u(3,0)", "u(10,0)"),
+         {{"primRelaxBools", "true"}},
          reads("v2 s(16,0)", "v2 s(16,0)")},
         {"dualMemBlock", memory("s(16,0)", "s(16,0)", "u(1,0)", "v2 c u(10,0)"), {}, reads("s(16,0)", "s(16,0)")},
-        {"dualMemBlock", memory("s(16,0)", "s(16,0)", "u(1,0)", "u(10,0)"), {{"dualMemData", "((complexRollTag 1 2))"}},
+        {"dualMemBlock",
+         memory("s(16,0)", "s(16,0)", "u(1,0)", "u(10,0)"),
+         {{"dualMemData", "((complexRollTag 1 2))"}},
          reads("c s(16,0)", "c s(16,0)")},
     });
 }
