@@ -6,7 +6,7 @@
 #include "fsdk/globals.h"
 #include "fsdk/miscblocks.h"
 #include "miscblockssupport.h"
-#include "unrollsupport.h"
+#include "passes/unrollsupport.h"
 
 namespace fsdk {
 namespace internal {

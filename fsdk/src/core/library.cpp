@@ -12,6 +12,7 @@
 #include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
+#include "fsdk/primblocks.h"
 #include "fsdk/portorderinghandlers.h"
 #include "fsdk/stallblocks.h"
 #include "fsdk/typeinferpass.h"
@@ -61,6 +62,7 @@ const std::vector<HandlerLibrary>& handlerLibraries() {
     static const std::vector<HandlerLibrary> libraries = {
         {&registerCoreBlocks, true},
         {&registerIPBlocks, true},
+        {&registerPrimBlocks, true},
         {&registerCorridorBlocks, true},
         {[](Context* ctx) { registerStallBlocks(*ctx); }, true},
         {[](Context* ctx) { registerPortOrderingHandlers(*ctx); }, false},

@@ -2,7 +2,7 @@
 #include "fsdk/design.h"
 #include "fsdk/ipblocks.h"
 #include "fsdk/log.h"
-#include "unrollsupport.h"
+#include "passes/unrollsupport.h"
 
 namespace fsdk {
 namespace internal {
