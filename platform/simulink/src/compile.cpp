@@ -58,6 +58,14 @@ void acceptAll(SimStruct* S, const PortAttributes& proposal) {
         if (!P::known(p)) P::copy(p, proposal);
 }
 
+// A port callback, when the block has one; false when it has none.
+template <class Fn, class Value>
+bool propose(Fn fn, SimStruct* S, int port, Value value) {
+    if (!fn) return false;
+    fn(S, port, value);
+    return true;
+}
+
 struct DimsProperty {
     static constexpr const char* what = "dimensions";
     static bool known(const PortAttributes& p) { return p.dimsKnown(); }
@@ -70,16 +78,12 @@ struct DimsProperty {
         p.dims = {1};
     }
     static bool input(SimStruct* S, int port, PortAttributes from) {
-        if (!S->callbacks->setInputPortDimensionInfo) return false;
-        DimsInfo_T di{from.width, from.numDims(), from.dims.data()};
-        S->callbacks->setInputPortDimensionInfo(S, port, &di);
-        return true;
+        const DimsInfo_T di{from.width, from.numDims(), from.dims.data()};
+        return propose(S->callbacks->setInputPortDimensionInfo, S, port, &di);
     }
     static bool output(SimStruct* S, int port, PortAttributes from) {
-        if (!S->callbacks->setOutputPortDimensionInfo) return false;
-        DimsInfo_T di{from.width, from.numDims(), from.dims.data()};
-        S->callbacks->setOutputPortDimensionInfo(S, port, &di);
-        return true;
+        const DimsInfo_T di{from.width, from.numDims(), from.dims.data()};
+        return propose(S->callbacks->setOutputPortDimensionInfo, S, port, &di);
     }
     static auto defaults(const slhostCallbacks& c) { return c.setDefaultPortDimensionInfo; }
 };
@@ -90,14 +94,10 @@ struct TypeProperty {
     static void copy(PortAttributes& to, const PortAttributes& from) { to.dataType = from.dataType; }
     static void fallback(PortAttributes& p) { p.dataType = SS_DOUBLE; }
     static bool input(SimStruct* S, int port, const PortAttributes& from) {
-        if (!S->callbacks->setInputPortDataType) return false;
-        S->callbacks->setInputPortDataType(S, port, from.dataType);
-        return true;
+        return propose(S->callbacks->setInputPortDataType, S, port, from.dataType);
     }
     static bool output(SimStruct* S, int port, const PortAttributes& from) {
-        if (!S->callbacks->setOutputPortDataType) return false;
-        S->callbacks->setOutputPortDataType(S, port, from.dataType);
-        return true;
+        return propose(S->callbacks->setOutputPortDataType, S, port, from.dataType);
     }
     static auto defaults(const slhostCallbacks& c) { return c.setDefaultPortDataTypes; }
 };
@@ -108,14 +108,10 @@ struct ComplexProperty {
     static void copy(PortAttributes& to, const PortAttributes& from) { to.complexity = from.complexity; }
     static void fallback(PortAttributes& p) { p.complexity = COMPLEX_NO; }
     static bool input(SimStruct* S, int port, const PortAttributes& from) {
-        if (!S->callbacks->setInputPortComplexSignal) return false;
-        S->callbacks->setInputPortComplexSignal(S, port, from.complexity);
-        return true;
+        return propose(S->callbacks->setInputPortComplexSignal, S, port, from.complexity);
     }
     static bool output(SimStruct* S, int port, const PortAttributes& from) {
-        if (!S->callbacks->setOutputPortComplexSignal) return false;
-        S->callbacks->setOutputPortComplexSignal(S, port, from.complexity);
-        return true;
+        return propose(S->callbacks->setOutputPortComplexSignal, S, port, from.complexity);
     }
     static auto defaults(const slhostCallbacks& c) { return c.setDefaultPortComplexSignals; }
 };

@@ -319,19 +319,33 @@ void checkPieces(SimStruct* S, bool wholeIsOutput) {
                                     std::to_string(sum) + " elements");
 }
 
+// The callbacks of a copying block: its own dimension rules, the types and
+// complexity accepted as proposed.
+slhostCallbacks copyingTable(const char* name, void (*sizes)(SimStruct*), void (*outputs)(SimStruct*, int_T),
+                             void (*inputDims)(SimStruct*, int_T, const DimsInfo_T*),
+                             void (*outputDims)(SimStruct*, int_T, const DimsInfo_T*),
+                             void (*defaultDims)(SimStruct*)) {
+    slhostCallbacks c = table(name, sizes, outputs);
+    c.setInputPortDimensionInfo = inputDims;
+    c.setOutputPortDimensionInfo = outputDims;
+    c.setDefaultPortDimensionInfo = defaultDims;
+    return c;
+}
+
+template <bool WholeIsOutput>
+void copyingOutputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
+    if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
+    checkPieces(S, WholeIsOutput);
+}
+
 // Mux and BusCreator: the inputs one after another.
 class Mux : public HarnessBlock {
 public:
     Mux(const Block& block, bool bus) : mInputs(sizesParam(block, "Inputs", {2}, kMaxPorts).at(0)), mBus(bus) {}
 
     const slhostCallbacks& callbacks() const override {
-        static const slhostCallbacks t = [] {
-            slhostCallbacks c = table("Mux", sizes, outputs);
-            c.setInputPortDimensionInfo = inputDims;
-            c.setOutputPortDimensionInfo = outputDims;
-            c.setDefaultPortDimensionInfo = defaultDims;
-            return c;
-        }();
+        static const slhostCallbacks t =
+            copyingTable("Mux", sizes, outputs, inputDims, copyingOutputDims<true>, defaultDims);
         return t;
     }
     bool simulated() const override { return !mBus; }
@@ -362,11 +376,6 @@ private:
         settle(S);
     }
 
-    static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
-        if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
-        checkPieces(S, true);
-    }
-
     static void defaultDims(SimStruct* S) {
         for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
             if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) setDims(S, true, k, {1});
@@ -392,7 +401,8 @@ class Demux : public HarnessBlock {
 public:
     Demux(const Block& block, bool bus) : mBus(bus) {
         const std::vector<int_T> outputs = sizesParam(block, "Outputs", {2}, kMaxElements);
-        if (outputs.size() == 1 && outputs[0] > kMaxPorts) refuse(block, "Outputs must count at most " + std::to_string(kMaxPorts) + " ports");
+        if (outputs.size() == 1 && outputs[0] > kMaxPorts)
+            refuse(block, "Outputs must count at most " + std::to_string(kMaxPorts) + " ports");
         if (outputs.size() == 1)
             mCount = outputs[0];
         else
@@ -400,13 +410,8 @@ public:
     }
 
     const slhostCallbacks& callbacks() const override {
-        static const slhostCallbacks t = [] {
-            slhostCallbacks c = table("Demux", sizes, outputs);
-            c.setInputPortDimensionInfo = inputDims;
-            c.setOutputPortDimensionInfo = outputDims;
-            c.setDefaultPortDimensionInfo = defaultDims;
-            return c;
-        }();
+        static const slhostCallbacks t =
+            copyingTable("Demux", sizes, outputs, inputDims, copyingOutputDims<false>, defaultDims);
         return t;
     }
     bool simulated() const override { return !mBus; }
@@ -439,11 +444,6 @@ private:
         if (d.mWidths.empty())
             for (int_T k = 0; k < d.count(); ++k)
                 if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) setDims(S, false, k, {width / d.mCount});
-        checkPieces(S, false);
-    }
-
-    static void outputDims(SimStruct* S, int_T port, const DimsInfo_T* dims) {
-        if (!ssSetOutputPortDimensionInfo(S, port, dims)) throw std::invalid_argument("the dimensions were refused");
         checkPieces(S, false);
     }
 

@@ -94,6 +94,18 @@ int_T setWidth(PortAttributes& port, int_T width) {
     return setDims(port, width, 1, &width);
 }
 
+// The setters of a port that may not exist: zero then.
+template <class Ports>
+int_T setWidthOf(Ports& ports, int_T port, int_T width) {
+    return port >= 0 && port < static_cast<int_T>(ports.size()) && setWidth(ports[port], width);
+}
+
+template <class Ports>
+int_T setDimsOf(Ports& ports, int_T port, const DimsInfo_T* dims) {
+    return port >= 0 && port < static_cast<int_T>(ports.size()) && dims &&
+           setDims(ports[port], dims->width, dims->numDims, dims->dims);
+}
+
 const int_T* dimsOf(const PortAttributes& port) { return port.dims.empty() ? nullptr : port.dims.data(); }
 
 void requireType(SimStruct* S, DTypeId id, const char* call) {
@@ -147,32 +159,19 @@ int_T ssSetNumOutputPorts(SimStruct* S, int_T count) {
 int_T ssGetNumInputPorts(SimStruct* S) { return static_cast<int_T>(S->inputs.size()); }
 int_T ssGetNumOutputPorts(SimStruct* S) { return static_cast<int_T>(S->outputs.size()); }
 
-int_T ssSetInputPortWidth(SimStruct* S, int_T port, int_T width) {
-    if (port < 0 || port >= ssGetNumInputPorts(S)) return 0;
-    return setWidth(S->inputs[port], width);
-}
-
+int_T ssSetInputPortWidth(SimStruct* S, int_T port, int_T width) { return setWidthOf(S->inputs, port, width); }
 int_T ssSetInputPortVectorDimension(SimStruct* S, int_T port, int_T width) {
-    return ssSetInputPortWidth(S, port, width);
+    return setWidthOf(S->inputs, port, width);
 }
-
 int_T ssSetInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
-    if (port < 0 || port >= ssGetNumInputPorts(S) || !dims) return 0;
-    return setDims(S->inputs[port], dims->width, dims->numDims, dims->dims);
+    return setDimsOf(S->inputs, port, dims);
 }
-
-int_T ssSetOutputPortWidth(SimStruct* S, int_T port, int_T width) {
-    if (port < 0 || port >= ssGetNumOutputPorts(S)) return 0;
-    return setWidth(S->outputs[port], width);
-}
-
+int_T ssSetOutputPortWidth(SimStruct* S, int_T port, int_T width) { return setWidthOf(S->outputs, port, width); }
 int_T ssSetOutputPortVectorDimension(SimStruct* S, int_T port, int_T width) {
-    return ssSetOutputPortWidth(S, port, width);
+    return setWidthOf(S->outputs, port, width);
 }
-
 int_T ssSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
-    if (port < 0 || port >= ssGetNumOutputPorts(S) || !dims) return 0;
-    return setDims(S->outputs[port], dims->width, dims->numDims, dims->dims);
+    return setDimsOf(S->outputs, port, dims);
 }
 
 int_T ssGetInputPortWidth(SimStruct* S, int_T port) { return inPort(S, port, "ssGetInputPortWidth").width; }

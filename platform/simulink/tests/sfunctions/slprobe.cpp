@@ -62,6 +62,47 @@ void declare(SimStruct* S, bool input, int_T port, const mxArray* spec) {
     }
 }
 
+enum class Prop { Dims, Type, Complexity };
+
+bool dynamic(SimStruct* S, bool input, int_T k, Prop p) {
+    switch (p) {
+        case Prop::Dims:
+            return (input ? ssGetInputPortWidth(S, k) : ssGetOutputPortWidth(S, k)) == DYNAMICALLY_SIZED;
+        case Prop::Type:
+            return (input ? ssGetInputPortDataType(S, k) : ssGetOutputPortDataType(S, k)) == DYNAMICALLY_TYPED;
+        default:
+            return (input ? ssGetInputPortComplexSignal(S, k) : ssGetOutputPortComplexSignal(S, k)) ==
+                   COMPLEX_INHERITED;
+    }
+}
+
+// Every port of one side whose property is still dynamic takes the value
+// (the dimensions, or the type id or complexity).
+void settleSide(SimStruct* S, bool inputs, Prop p, const DimsInfo_T* dims, int_T value) {
+    const int_T n = inputs ? ssGetNumInputPorts(S) : ssGetNumOutputPorts(S);
+    for (int_T k = 0; k < n; ++k) {
+        if (!dynamic(S, inputs, k, p)) continue;
+        if (p == Prop::Dims)
+            inputs ? ssSetInputPortDimensionInfo(S, k, dims) : ssSetOutputPortDimensionInfo(S, k, dims);
+        else if (p == Prop::Type)
+            inputs ? ssSetInputPortDataType(S, k, value) : ssSetOutputPortDataType(S, k, value);
+        else
+            inputs ? ssSetInputPortComplexSignal(S, k, value) : ssSetOutputPortComplexSignal(S, k, value);
+    }
+}
+
+// The defaults, unless the block is lazy.
+void defaults(SimStruct* S, const char* what, Prop p, int_T value) {
+    report(S, what, -1, "");
+    if (flag(S, "lazy")) return;
+    int_T three = 3;
+    const DimsInfo_T dims = {3, 1, &three};
+    settleSide(S, true, p, &dims, value);
+    settleSide(S, false, p, &dims, value);
+}
+
+const char* complexityText(CSignal_T c) { return c == COMPLEX_YES ? "complex" : "real"; }
+
 }  // namespace
 
 static void mdlInitializeSizes(SimStruct* S) {
@@ -89,79 +130,54 @@ static void mdlInitializeSampleTimes(SimStruct* S) {
 static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
     report(S, "input-dims", port, dimsText(dims));
     ssSetInputPortDimensionInfo(S, port, dims);
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetOutputPortDimensionInfo(S, k, dims);
+    settleSide(S, false, Prop::Dims, dims, 0);
 }
 
 #define MDL_SET_OUTPUT_PORT_DIMENSION_INFO
 static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
     report(S, "output-dims", port, dimsText(dims));
     ssSetOutputPortDimensionInfo(S, port, dims);
-    for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetInputPortDimensionInfo(S, k, dims);
+    settleSide(S, true, Prop::Dims, dims, 0);
 }
 
 #define MDL_SET_DEFAULT_PORT_DIMENSION_INFO
-static void mdlSetDefaultPortDimensionInfo(SimStruct* S) {
-    report(S, "default-dims", -1, "");
-    if (flag(S, "lazy")) return;
-    for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetInputPortWidth(S, k, 3);
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetOutputPortWidth(S, k, 3);
-}
+static void mdlSetDefaultPortDimensionInfo(SimStruct* S) { defaults(S, "default-dims", Prop::Dims, 0); }
 
 #define MDL_SET_INPUT_PORT_DATA_TYPE
 static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id) {
     report(S, "input-type", port, ssGetDataTypeName(S, id));
     if (flag(S, "stubborn")) return;
     ssSetInputPortDataType(S, port, id);
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetOutputPortDataType(S, k, id);
+    settleSide(S, false, Prop::Type, nullptr, id);
 }
 
 #define MDL_SET_OUTPUT_PORT_DATA_TYPE
 static void mdlSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {
     report(S, "output-type", port, ssGetDataTypeName(S, id));
     ssSetOutputPortDataType(S, port, id);
-    for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetInputPortDataType(S, k, id);
+    settleSide(S, true, Prop::Type, nullptr, id);
 }
 
 #define MDL_SET_DEFAULT_PORT_DATA_TYPES
-static void mdlSetDefaultPortDataTypes(SimStruct* S) {
-    report(S, "default-types", -1, "");
-    if (flag(S, "lazy")) return;
-    for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetInputPortDataType(S, k, SS_INT16);
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortDataType(S, k) == DYNAMICALLY_TYPED) ssSetOutputPortDataType(S, k, SS_INT16);
-}
+static void mdlSetDefaultPortDataTypes(SimStruct* S) { defaults(S, "default-types", Prop::Type, SS_INT16); }
 
 #define MDL_SET_INPUT_PORT_COMPLEX_SIGNAL
 static void mdlSetInputPortComplexSignal(SimStruct* S, int_T port, CSignal_T c) {
-    report(S, "input-complexity", port, c == COMPLEX_YES ? "complex" : "real");
+    report(S, "input-complexity", port, complexityText(c));
     ssSetInputPortComplexSignal(S, port, c);
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetOutputPortComplexSignal(S, k, c);
+    settleSide(S, false, Prop::Complexity, nullptr, c);
 }
 
 #define MDL_SET_OUTPUT_PORT_COMPLEX_SIGNAL
 static void mdlSetOutputPortComplexSignal(SimStruct* S, int_T port, CSignal_T c) {
-    report(S, "output-complexity", port, c == COMPLEX_YES ? "complex" : "real");
+    report(S, "output-complexity", port, complexityText(c));
     ssSetOutputPortComplexSignal(S, port, c);
-    for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetInputPortComplexSignal(S, k, c);
+    settleSide(S, true, Prop::Complexity, nullptr, c);
 }
 
 #define MDL_SET_DEFAULT_PORT_COMPLEX_SIGNALS
 static void mdlSetDefaultPortComplexSignals(SimStruct* S) {
-    report(S, "default-complexity", -1, "");
-    if (flag(S, "lazy")) return;
-    for (int_T k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetInputPortComplexSignal(S, k, COMPLEX_YES);
-    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
-        if (ssGetOutputPortComplexSignal(S, k) == COMPLEX_INHERITED) ssSetOutputPortComplexSignal(S, k, COMPLEX_YES);
+    defaults(S, "default-complexity", Prop::Complexity, COMPLEX_YES);
 }
 
 // Input 0 to output 0 when they hold the same number of bytes.
