@@ -1,47 +1,29 @@
 // The single-port RAM and the array/stream S-functions in models: their
 // dialog checks, ports and types, and what they do step by step.
-#include "slhost/model.h"
+#include "harness_fixture.h"
 
 #include "simstruc.h"
-
-#include <mexhost/host.hpp>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
-
-class SmallSFunctions : public ::testing::Test {
+class SmallSFunctions : public Harness {
 protected:
-    std::unique_ptr<slhost::Model> model(const std::string& text, slhost::Options options = {})
-    {
-        options.sfunctionPath = {SFUNCTION_DIR};
-        return slhost::parseModel(host, text, std::move(options));
-    }
-
     static std::string errorOf(slhost::Model& m)
     {
-        try {
-            m.run();
-        } catch (const slhost::ModelError& e) {
-            return e.what();
-        }
-        return "";
+        return Harness::errorOf([&m] { m.run(); });
     }
 
-    static std::vector<double> column(const slhost::Model& m, const std::string& recorder)
+    // The first element of each recorded hit.
+    std::vector<double> column(const slhost::Model& m, const std::string& recorder) const
     {
-        std::vector<double> values;
-        for (const slhost::RecordedSample& s : m.recorded(recorder))
-            values.push_back(s.values.at(0));
-        return values;
+        std::vector<double> firsts;
+        for (const std::vector<double>& row : values(m, recorder))
+            firsts.push_back(row.at(0));
+        return firsts;
     }
-
-    mexhost::Host host;
 };
 
 // ---------------------------------------------------------------- single-port RAM
