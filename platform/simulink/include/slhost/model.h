@@ -16,6 +16,8 @@
 //   Ground, Terminator;
 //   Mux (Inputs, default 2) and Demux (Outputs: a count or the widths)
 //              copy their inputs;
+// (a harness block's signal holds at most 2^20 elements, a Mux or Demux
+// at most 1024 ports);
 // and structure: SubSystem with Inport and Outport (Port = '1', ...),
 // Goto (GotoTag, TagVisibility 'local', 'scoped' or 'global'), From
 // (GotoTag), GotoTagVisibility (GotoTag), EnablePort and TriggerPort
@@ -88,8 +90,9 @@ struct RecordedSample {
     double time = 0.0;
     std::vector<unsigned char> raw;  // the signal's bytes
     // Each element as a number (re, im interleaved when complex): floats,
-    // integers and fixed-point values by their scaling, custom types
-    // through their conversion (empty when the type has none).
+    // integers and fixed-point values by their scaling (a stored integer of
+    // more than 53 bits cut toward zero), custom types through their
+    // conversion (empty when the type has none).
     std::vector<double> values;
     // Each stored integer in decimal, for integer and fixed-point types.
     std::vector<std::string> stored;
@@ -111,7 +114,7 @@ public:
     Model& operator=(const Model&) = delete;
 
     // ---- building (throws ModelError)
-    // Model parameters: StartTime (0), StopTime, FixedStep ('auto' or a
+    // Model parameters: StartTime (0), StopTime (10), FixedStep ('auto' or a
     // step; auto is the greatest common divisor of the discrete times),
     // SolverMode ('SingleTasking', 'MultiTasking' or 'Auto'), as numbers or
     // texts; get_param answers them.
