@@ -1,6 +1,6 @@
 // A probe of propagation: its ports are declared by its dialog parameters
 // and it has every port callback, each of which prints what it was asked.
-//   parameter 1, 2: cells of input and output port specs, each a row
+//   parameter 1, 2: cells of input and output port rows, each
 //       [data type id, complexity, dimensions...] (-1 and no dimensions:
 //       dynamic);
 //   parameter 3: flags: "stubborn" leaves a proposed input type unset;
@@ -40,9 +40,9 @@ void report(SimStruct* S, const char* what, int_T port, const std::string& value
     mexPrintf("%s %s %d %s\n", ssGetPath(S), what, port, value.c_str());
 }
 
-void declare(SimStruct* S, bool input, int_T port, const mxArray* spec) {
-    const double* v = mxGetPr(spec);
-    const size_t n = mxGetNumberOfElements(spec);
+void declare(SimStruct* S, bool input, int_T port, const mxArray* row) {
+    const double* v = mxGetPr(row);
+    const size_t n = mxGetNumberOfElements(row);
     const DTypeId type = static_cast<DTypeId>(v[0]);
     const CSignal_T complexity = static_cast<CSignal_T>(v[1]);
     std::vector<int_T> dims;
