@@ -36,6 +36,16 @@ bool prepareRecord(SimStruct* S, BlockDossier& record)
     return !reportRecordError(S, record);
 }
 
+void recordSampleTime(SimStruct* S)
+{
+    BlockDossier* record = requireRecord(S);
+    if (!record || !prepareRecord(S, *record))
+        return;
+    double const t = record->get_sample_time();
+    ssSetSampleTime(S, 0, t >= 0 ? t : INHERITED_SAMPLE_TIME);
+    ssSetOffsetTime(S, 0, 0.0);
+}
+
 void releaseValues(SimStruct* S, int entry, BlockDossier const& record,
                    void (BlockDossier::*deleteValues)(PortValues const&) const)
 {

@@ -31,6 +31,9 @@ bool reportRecordError(SimStruct* S, BlockDossier const& record);
 // parameters reloaded while it knows none); false when the record then
 // holds an error, which became the error status.
 bool prepareRecord(SimStruct* S, BlockDossier& record);
+// The sample-time callback of a block with one sample time: the record
+// prepared, then its sample time when it has one, else inherited.
+void recordSampleTime(SimStruct* S);
 
 template <class T>
 T* workEntry(SimStruct* S, int entry)

@@ -188,15 +188,7 @@ static void mdlSetDefaultPortDataTypes(SimStruct* S)
     retype(S, *record);
 }
 
-static void mdlInitializeSampleTimes(SimStruct* S)
-{
-    BlockDossier* record = blockset::requireRecord(S);
-    if (!record || !blockset::prepareRecord(S, *record))
-        return;
-    double const t = record->get_sample_time();
-    ssSetSampleTime(S, 0, t >= 0 ? t : INHERITED_SAMPLE_TIME);
-    ssSetOffsetTime(S, 0, 0.0);
-}
+static void mdlInitializeSampleTimes(SimStruct* S) { blockset::recordSampleTime(S); }
 
 #define MDL_START
 static void mdlStart(SimStruct* S)
