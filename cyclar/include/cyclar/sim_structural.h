@@ -31,7 +31,8 @@ protected:
 // A port name it does not have resolves to the design node of that name.
 class Node_Constant_Sngl : public Node_Perimeter_In {
 public:
-    Node_Constant_Sngl();
+    // The constants of the given manager (none: of nodes outside managers).
+    explicit Node_Constant_Sngl(Manager* owner = nullptr);
     Port_Base* FindPort(const std::string& name) override;
     void SetManager(Manager* manager) override { manager_ = manager; }
     Manager* GetManager() const override { return manager_; }

@@ -72,8 +72,9 @@ void Node_Perimeter_In::SetIntValue(int64_t x)
 // ---------------------------------------------------------------------------
 // The constant node
 
-Node_Constant_Sngl::Node_Constant_Sngl()
+Node_Constant_Sngl::Node_Constant_Sngl(Manager* owner)
 {
+    SetOwningManager(owner);
     VLIB_UINTEGER zero(0u, 32), ones(~0u, 32), unused(0u, 32);
     unused.set_undefined();
     zero_ = static_cast<Port_Constant*>(AddPort(new Port_Constant(this, "(zero)", zero, true, false)));

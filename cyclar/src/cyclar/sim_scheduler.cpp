@@ -1,0 +1,423 @@
+#include "sim_scheduler.h"
+
+#include "cyclar/messages.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Sim {
+
+namespace {
+
+// The sorted design-input list: inputs named in the input order by their
+// position there, the others after them in node order.
+void sortDesignInputs(std::vector<Node_Perimeter_In*>& inputs, const std::map<std::string, int>& order)
+{
+    auto rank = [&order](const Node_Perimeter_In* n) {
+        auto it = order.find(n->GetName());
+        return it == order.end() ? INT_MAX : it->second;
+    };
+    std::stable_sort(inputs.begin(), inputs.end(),
+                     [&rank](const Node_Perimeter_In* a, const Node_Perimeter_In* b) { return rank(a) < rank(b); });
+}
+
+}  // namespace
+
+Scheduler::Scheduler(Manager& manager, const std::map<std::string, int>& inputOrder, Scheduling scheduling)
+    : manager_(manager), scheduling_(scheduling)
+{
+    const std::vector<Node_Base*>& all = manager.Nodes();
+    clocked_.assign((all.size() + 63) / 64, 0);
+    Node_Base* top = &manager.Top();
+    for (size_t i = 0; i < all.size(); ++i) {
+        Node_Base* node = all[i];
+        node->InitRun();
+        nodes_.push_back(node);
+        node->position_ = static_cast<int>(i);
+        if (node != top) {
+            if (auto* input = dynamic_cast<Node_Perimeter_In*>(node))
+                designInputs_.push_back(input);
+        }
+        node->SetManager(&manager);
+        SetPending(static_cast<int>(i), !node->IsSettled());
+    }
+    sortDesignInputs(designInputs_, inputOrder);
+}
+
+void Scheduler::SetPending(int position, bool pending)
+{
+    if (position < 0 || static_cast<size_t>(position) >= clocked_.size() * 64)
+        return;
+    uint64_t bit = uint64_t(1) << (position % 64);
+    if (pending)
+        clocked_[position / 64] |= bit;
+    else
+        clocked_[position / 64] &= ~bit;
+}
+
+Scheduler::ReaderLists Scheduler::FindReaders() const
+{
+    ReaderLists readers(nodes_.size());
+    Node_Base* top = &manager_.Top();
+    for (Node_Base* node : nodes_) {
+        if (node == top)
+            continue;
+        for (Node_Base* source : node->SourceNodes())
+            if (source && source != top && source->GetOwningManager() == &manager_)
+                readers[source->position_].push_back(node);
+    }
+    return readers;
+}
+
+void Scheduler::Prepare()
+{
+    ReaderLists readers = FindReaders();
+    OrderPriorities(readers);
+    Layout(readers);
+    Compile();
+    int64_t n = static_cast<int64_t>(nodes_.size());
+    settleLimit_ = std::min<int64_t>(n * n + 100, INT32_MAX);
+    prepared = true;
+}
+
+void Scheduler::OrderPriorities(const ReaderLists& readers)
+{
+    // Sources tend to get smaller priorities than their readers, so a node is
+    // seldom evaluated before what it reads has settled.
+    for (int pass = 0; pass < 64; ++pass) {
+        for (Node_Base* source : nodes_) {
+            const std::vector<Node_Base*>& list = readers[source->position_];
+            size_t n = list.size();
+            uint32_t bound = INT32_MAX;
+            Node_Base* best = nullptr;
+            for (Node_Base* reader : list) {
+                if (reader->priority_ >= bound)
+                    continue;
+                if (n > 1 || readers[reader->position_].size() >= n) {
+                    best = reader;
+                    bound = reader->priority_;
+                }
+            }
+            if (best && bound < source->priority_)
+                std::swap(best->priority_, source->priority_);
+        }
+    }
+}
+
+void Scheduler::Layout(const ReaderLists& readers)
+{
+    ordered_ = nodes_;
+    std::stable_sort(ordered_.begin(), ordered_.end(),
+                     [](const Node_Base* a, const Node_Base* b) { return a->priority_ < b->priority_; });
+    size_t n = ordered_.size();
+    placeOf_.assign(n, 0);
+    for (size_t place = 0; place < n; ++place)
+        placeOf_[ordered_[place]->position_] = static_cast<uint32_t>(place);
+
+    readerStart_.assign(1, 0);
+    readers_.clear();
+    for (Node_Base* node : ordered_) {
+        size_t first = readers_.size();
+        for (Node_Base* reader : readers[node->position_])
+            readers_.push_back(placeOf_[reader->position_]);
+        // A node that reads one source through several inputs is marked once.
+        std::sort(readers_.begin() + first, readers_.end());
+        readers_.erase(std::unique(readers_.begin() + first, readers_.end()), readers_.end());
+        readerStart_.push_back(static_cast<uint32_t>(readers_.size()));
+    }
+
+    // Every node is evaluated once in the first settle.
+    pending_.assign((n + 63) / 64, 0);
+    for (size_t place = 0; place < n; ++place)
+        Mark(static_cast<uint32_t>(place));
+    cursor_ = 0;
+}
+
+void Scheduler::Compile()
+{
+    steps_.clear();
+    frames_.clear();
+    ProgramBuilder builder(manager_.Cells(), frames_);
+    for (Node_Base* node : ordered_) {
+        if (scheduling_ != Scheduling::Compiled || !node->Compile(builder))
+            builder.EmitCalls(node);
+        Step step = builder.Take();
+        // A step without a clock does nothing at an edge: leave it out of the
+        // clock phase.
+        if (!step.clock)
+            SetPending(node->position_, false);
+        steps_.push_back(step);
+    }
+}
+
+void Scheduler::Recompile(const Node_Base& node)
+{
+    if (!prepared || scheduling_ != Scheduling::Compiled)
+        return;
+    auto position = static_cast<size_t>(node.position_);
+    if (position >= nodes_.size() || nodes_[position] != &node)
+        return;
+    ProgramBuilder builder(manager_.Cells(), frames_);
+    builder.EmitCalls(nodes_[position]);
+    steps_[placeOf_[position]] = builder.Take();
+}
+
+void Scheduler::Mark(uint32_t place)
+{
+    uint64_t& word = pending_[place / 64];
+    uint64_t bit = uint64_t(1) << (place % 64);
+    if (word & bit)
+        return;
+    word |= bit;
+    if (scheduling_ == Scheduling::EventDriven)
+        heap_.push(place);
+    else if (place < cursor_)
+        cursor_ = place;
+}
+
+void Scheduler::MarkReaders(uint32_t place)
+{
+    for (uint32_t i = readerStart_[place], end = readerStart_[place + 1]; i < end; ++i)
+        Mark(readers_[i]);
+}
+
+int64_t Scheduler::NextPending()
+{
+    size_t w = cursor_ / 64, words = pending_.size();
+    if (w >= words)
+        return -1;
+    uint64_t bits = pending_[w] & (~uint64_t(0) << (cursor_ % 64));
+    while (!bits) {
+        if (++w == words)
+            return -1;
+        bits = pending_[w];
+    }
+    return static_cast<int64_t>(w * 64 + __builtin_ctzll(bits));
+}
+
+void Scheduler::ClockPhase()
+{
+    FrameIo io(manager_.Cells(), this);
+    for (size_t w = 0; w < clocked_.size(); ++w) {
+        uint64_t bits = clocked_[w];
+        while (bits) {
+            int b = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            uint32_t place = placeOf_[w * 64 + b];
+            const Step& step = steps_[place];
+            if (step.clock && step.clock(io, &frames_[step.frame]))
+                MarkReaders(place);
+        }
+    }
+}
+
+void Scheduler::Settle()
+{
+    for (Node_Perimeter_In* input : designInputs_)
+        if (!input->IsSettled())
+            Mark(placeOf_[input->position_]);
+    FrameIo io(manager_.Cells(), this);
+    int64_t evaluations = 0;
+    if (scheduling_ == Scheduling::EventDriven) {
+        while (!heap_.empty()) {
+            uint32_t place = heap_.top();
+            heap_.pop();
+            Unmark(place);
+            if (Run(io, place))
+                MarkReaders(place);
+            if (++evaluations > settleLimit_)
+                ReportUnstableLoop();
+        }
+        return;
+    }
+    for (int64_t next; (next = NextPending()) >= 0;) {
+        auto place = static_cast<uint32_t>(next);
+        Unmark(place);
+        cursor_ = place;
+        if (Run(io, place))
+            MarkReaders(place);
+        if (++evaluations > settleLimit_)
+            ReportUnstableLoop();
+    }
+}
+
+void Scheduler::ReportUnstableLoop()
+{
+    std::string names;
+    for (size_t w = 0; w < pending_.size(); ++w) {
+        for (uint64_t bits = pending_[w]; bits; bits &= bits - 1) {
+            // Dropped from this settle only: the node takes part again as soon
+            // as one of its inputs changes.
+            if (!warned_)
+                names += " " + ordered_[w * 64 + __builtin_ctzll(bits)]->GetName();
+        }
+        pending_[w] = 0;
+    }
+    heap_ = {};
+    if (warned_)
+        return;
+    postMessage(MessageSeverity::Warning, "Design may contain an unstable concurrent logic loop; nodes did not "
+                                          "converge to stable values within reasonable time.");
+    postMessage(MessageSeverity::Info,
+                "Simulation speed and results may be affected. This warning will only be displayed once.");
+    postMessage(MessageSeverity::Info, "The following nodes may be unstable: " + names);
+    warned_ = true;
+}
+
+bool Scheduler::ReachesOutput(Node_Base* from, const ReaderLists& readers)
+{
+    // Depth-first with an explicit stack: netlists hold chains far longer than
+    // the call stack allows.
+    struct Frame {
+        Node_Base* node;
+        size_t next;
+    };
+    constexpr int kMaxVisits = 10;
+    std::vector<Frame> stack{{from, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const std::vector<Node_Base*>& list = readers[frame.node->position_];
+        if (frame.next >= list.size()) {
+            stack.pop_back();
+            continue;
+        }
+        Node_Base* driver = frame.node;
+        Node_Base* reader = list[frame.next++];
+        if (reader->visitCount_ >= kMaxVisits)
+            continue;
+        ++reader->visitCount_;
+        if (dynamic_cast<Node_Perimeter_Out*>(reader))
+            return true;
+        if (!reader->IsSequential() || (reader->HasAsyncInputs() && reader->IsAsyncInput(driver)))
+            stack.push_back({reader, 0});
+    }
+    return false;
+}
+
+void Scheduler::Feedthrough(FeedthroughResult& result)
+{
+    ReaderLists readers = FindReaders();
+    result.clear();
+    int j = 0;
+    for (Node_Perimeter_In* input : designInputs_) {
+        bool flag = ReachesOutput(input, readers);
+        result.emplace(std::make_pair(input->GetName(), j), flag);
+        ++j;
+        for (Node_Base* node : nodes_)
+            node->visitCount_ = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Steps
+
+void FrameIo::Report(int position, bool pending)
+{
+    scheduler_->SetPending(position, pending);
+}
+
+PortIo::PortIo(Node_Base& node) : store_(CellStore::Of(&node)), manager_(node.GetManager()) {}
+
+bool PortIo::SetWord(Port_Base* out, const Word4& value) const
+{
+    VLIB_UINTEGER v(0u, out->GetWidth());
+    assignWord(v, value);
+    return out->SetValue(v);
+}
+
+void PortIo::Report(int position, bool pending) const
+{
+    if (manager_)
+        manager_->SetPending(position, pending);
+}
+
+bool ProgramBuilder::In(Port_Base* port, IntIn& in) const
+{
+    auto* input = dynamic_cast<Port_In*>(port);
+    if (!input || input->sourceCells_ != &store_ || input->GetWidth() < 1)
+        return false;
+    in.cell = input->sourceCell_;
+    if (auto* narrow = dynamic_cast<Port_In_Int*>(input)) {
+        in.invert = narrow->invert_;
+        in.mask = narrow->widthMask_;
+    } else {
+        in.invert = input->mask_ ? input->mask_->low_word() : 0u;
+        in.mask = ~0u;
+    }
+    return true;
+}
+
+bool ProgramBuilder::In(Port_Base* port, WordIn& in) const
+{
+    auto* input = dynamic_cast<Port_In*>(port);
+    if (!input || dynamic_cast<Port_In_Int*>(input) || input->sourceCells_ != &store_ ||
+        !input->sourceValueInCell_ || input->GetWidth() < 32 || input->GetWidth() > 64)
+        return false;
+    in.cell = input->sourceCell_;
+    in.width = input->GetWidth();
+    in.ones = input->sourceAllOnes_;
+    in.inverted = input->mask_ != nullptr;
+    in.invert = input->mask_ ? wordOf(*input->mask_) : Word4{};
+    return true;
+}
+
+bool ProgramBuilder::Out(Port_Base* port, OutRef& out) const
+{
+    auto* wide = dynamic_cast<Port_Out_Con*>(port);
+    if (!wide || &wide->Cells() != &store_ || port->GetWidth() < 1 || port->GetWidth() > 64)
+        return false;
+    out.cell = wide->Cell();
+    auto* narrow = dynamic_cast<Port_Out_Con_Int*>(port);
+    out.narrow = narrow != nullptr;
+    out.mask = narrow ? narrow->mask_ : ~0u;
+    out.valueMask = valueMask(port->GetWidth());
+    return true;
+}
+
+bool ProgramBuilder::NeverActive(Port_Base* port) const
+{
+    auto* input = dynamic_cast<Port_In*>(port);
+    if (!input)
+        return false;
+    auto* constant = dynamic_cast<Port_Constant*>(input->GetSource());
+    auto* narrow = dynamic_cast<Port_In_Int*>(input);
+    bool inverted = narrow ? narrow->invert_ != 0 : input->mask_ != nullptr;
+    return constant && !constant->IsAllOnes() && constant->GetValue().is_zero() && !inverted;
+}
+
+namespace {
+
+struct Calls {
+    Node_Base* node;
+};
+
+bool callEvaluate(FrameIo& io, const Calls& f)
+{
+    bool changed = f.node->Evaluate();
+    io.Refresh();
+    return changed;
+}
+
+bool callClock(FrameIo& io, const Calls& f)
+{
+    bool changed = f.node->Clock();
+    io.Refresh();
+    return changed;
+}
+
+}  // namespace
+
+void ProgramBuilder::EmitCalls(Node_Base* node)
+{
+    Emit<callEvaluate, callClock>(Calls{node});
+}
+
+uint32_t ProgramBuilder::Place(const void* frame, size_t bytes)
+{
+    auto at = static_cast<uint32_t>(frames_.size());
+    frames_.resize(frames_.size() + (bytes + 7) / 8);
+    std::memcpy(&frames_[at], frame, bytes);
+    return at;
+}
+
+}  // namespace Sim
