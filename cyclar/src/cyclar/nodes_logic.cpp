@@ -3,6 +3,7 @@
 #include "cyclar/messages.h"
 #include "cyclar/node_tags.h"
 #include "cyclar/text_utils.h"
+#include "sim_program.h"
 
 namespace Sim {
 
@@ -11,6 +12,58 @@ namespace {
 int32_t asInt(Port_Base* port)
 {
     return static_cast<int32_t>(port->GetIntValue());
+}
+
+// The small reductions: one input word, one result bit.
+template <class In, class Out>
+struct ReductionFrame {
+    In datain;
+    Out dataout;
+    uint32_t mask;  // the input's bits
+};
+using ReductionPorts = ReductionFrame<Port_Base*, Port_Base*>;
+
+template <class Io, class F>
+bool orSmall(Io& io, const F& f)
+{
+    return io.SetInt(f.dataout, io.Int(f.datain) != 0 ? 1u : 0u);
+}
+
+template <class Io, class F>
+bool andSmall(Io& io, const F& f)
+{
+    return io.SetInt(f.dataout, io.Int(f.datain) == f.mask ? 1u : 0u);
+}
+
+template <class Io, class F>
+bool xorSmall(Io& io, const F& f)
+{
+    uint32_t v = io.Int(f.datain) & f.mask;
+    v ^= v >> 16;
+    v ^= v >> 8;
+    v ^= v >> 4;
+    v ^= v >> 2;
+    v ^= v >> 1;
+    return io.SetInt(f.dataout, v & 1u);
+}
+
+using ReductionStep = ReductionFrame<IntIn, OutRef>;
+
+template <bool (*Fn)(FrameIo&, const ReductionStep&)>
+bool compileReduction(ProgramBuilder& program, const ReductionPorts& ports)
+{
+    ReductionStep f{};
+    f.mask = ports.mask;
+    if (!program.In(ports.datain, f.datain) || !program.Out(ports.dataout, f.dataout))
+        return false;
+    program.Emit<Fn>(f);
+    return true;
+}
+
+// The low W bits of a word, all 32 from W = 32 on, none for W of 0.
+uint32_t smallMask(int width)
+{
+    return width >= 32 ? ~0u : width <= 0 ? 0u : narrowMask(width);
 }
 
 // Number of set bits among the value bits 0 .. width-1.
@@ -84,13 +137,24 @@ void Node_CombOr_Sm::CheckLimit()
 
 bool Node_CombOr_Sm::Evaluate()
 {
-    return dataout_->SetIntValue(datain_->GetIntValue() != 0 ? 1u : 0u);
+    PortIo io(*this);
+    return orSmall(io, ReductionPorts{datain_, dataout_, smallMask(width_)});
+}
+
+bool Node_CombOr_Sm::Compile(ProgramBuilder& program)
+{
+    return compileReduction<orSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 bool Node_CombAnd_Sm::Evaluate()
 {
-    uint32_t mask = width_ >= 32 ? ~0u : width_ <= 0 ? 0u : narrowMask(width_);
-    return dataout_->SetIntValue(datain_->GetIntValue() == mask ? 1u : 0u);
+    PortIo io(*this);
+    return andSmall(io, ReductionPorts{datain_, dataout_, smallMask(width_)});
+}
+
+bool Node_CombAnd_Sm::Compile(ProgramBuilder& program)
+{
+    return compileReduction<andSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 void Node_CombXor_Sm::CheckLimit()
@@ -101,14 +165,13 @@ void Node_CombXor_Sm::CheckLimit()
 
 bool Node_CombXor_Sm::Evaluate()
 {
-    uint32_t mask = width_ >= 32 ? ~0u : width_ <= 0 ? 0u : narrowMask(width_);
-    uint32_t v = datain_->GetIntValue() & mask;
-    v ^= v >> 16;
-    v ^= v >> 8;
-    v ^= v >> 4;
-    v ^= v >> 2;
-    v ^= v >> 1;
-    return dataout_->SetIntValue(v & 1u);
+    PortIo io(*this);
+    return xorSmall(io, ReductionPorts{datain_, dataout_, smallMask(width_)});
+}
+
+bool Node_CombXor_Sm::Compile(ProgramBuilder& program)
+{
+    return compileReduction<xorSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 // ---------------------------------------------------------------------------
@@ -222,11 +285,41 @@ void Node_UnsnAdd_Sm::CreatePorts(const ParamSource& source)
         postMessage(MessageSeverity::InternalError, "Small UnsnAdd configured with bitwidth beyond limits");
 }
 
+namespace {
+
+template <class In, class Out>
+struct AdderFrame {
+    In dataa, datab, cin;
+    Out cout, dataout;
+    int32_t o;
+};
+
+template <class Io, class F>
+bool addSmall(Io& io, const F& f)
+{
+    uint32_t sum = io.Int(f.dataa) + io.Int(f.datab) + io.Int(f.cin);
+    bool changed = io.SetInt(f.cout, f.o >= 0 && f.o < 32 ? (sum >> f.o) & 1u : 0u);
+    return io.SetInt(f.dataout, sum) || changed;
+}
+
+}  // namespace
+
 bool Node_UnsnAdd_Sm::Evaluate()
 {
-    uint32_t sum = dataa_->GetIntValue() + datab_->GetIntValue() + cin_->GetIntValue();
-    bool changed = cout_->SetIntValue(o_ >= 0 && o_ < 32 ? (sum >> o_) & 1u : 0u);
-    return dataout_->SetIntValue(sum) || changed;
+    PortIo io(*this);
+    return addSmall(io, AdderFrame<Port_Base*, Port_Base*>{dataa_, datab_, cin_, cout_, dataout_, o_});
+}
+
+bool Node_UnsnAdd_Sm::Compile(ProgramBuilder& program)
+{
+    using Frame = AdderFrame<IntIn, OutRef>;
+    Frame f{};
+    f.o = o_;
+    if (!program.In(dataa_, f.dataa) || !program.In(datab_, f.datab) || !program.In(cin_, f.cin) ||
+        !program.Out(cout_, f.cout) || !program.Out(dataout_, f.dataout))
+        return false;
+    program.Emit<addSmall<FrameIo, Frame>>(f);
+    return true;
 }
 
 bool Node_SignAdd::Evaluate()

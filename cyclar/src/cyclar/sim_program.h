@@ -55,9 +55,7 @@ struct WordIn {
 // SetIntValue and SetValue of an output of 1 to 64 bits.
 struct OutRef {
     uint32_t cell;
-    uint32_t mask;  // a narrow port's word mask
-    bool narrow;
-    uint64_t valueMask;  // a wide port's bits
+    uint32_t mask;  // a narrow port's word mask; 0 for a wide port
 };
 
 class FrameIo {
@@ -79,13 +77,13 @@ public:
     bool SetInt(const OutRef& out, uint32_t word)
     {
         uint64_t& v = cells_.v[out.cell];
-        if (out.narrow) {
+        if (out.mask) {
             bool changed = word != v;
             v = word & out.mask;
             return changed;
         }
         bool changed = v != word || cells_.x[out.cell] != 0 || (cells_.f[out.cell] & kStateFlags) != 0;
-        v = word & out.valueMask;
+        v = word;
         cells_.x[out.cell] = 0;
         cells_.f[out.cell] = 0;
         return changed;
@@ -93,7 +91,7 @@ public:
     // value fits the port.
     bool SetWord(const OutRef& out, const Word4& value)
     {
-        if (out.narrow)
+        if (out.mask)
             return SetInt(out, static_cast<uint32_t>(value.v));
         bool changed = !sameWord(value, Load(out.cell));
         Store(out.cell, value);
@@ -144,12 +142,18 @@ private:
 
 using StepFn = bool (*)(FrameIo& io, const void* frame);
 
-// One entry of the evaluation order: what evaluating and clocking the node
-// at that place does. A null clock does nothing and changes nothing.
-struct Step {
+// The items emitted after a frame.
+template <class Item, class Frame>
+const Item* Tail(const Frame& frame)
+{
+    return reinterpret_cast<const Item*>(reinterpret_cast<const char*>(&frame) + (sizeof(Frame) + 7) / 8 * 8);
+}
+
+// What evaluating and clocking a node does: the head of its frame. A null
+// clock does nothing and changes nothing.
+struct StepHead {
     StepFn evaluate;
     StepFn clock;
-    uint32_t frame;
 };
 
 // Collects the steps of a scheduler, one per node in evaluation order.
@@ -171,21 +175,31 @@ public:
     void Emit(const Frame& frame)
     {
         static_assert(std::is_trivially_copyable<Frame>::value, "frames are copied as bytes");
-        step_ = Step{&run<Frame, Evaluate>, nullptr, Place(&frame, sizeof(Frame))};
+        StepHead head{&run<Frame, Evaluate>, nullptr};
         if constexpr (!std::is_same<decltype(Clock), std::nullptr_t>::value)
-            step_.clock = &run<Frame, Clock>;
-        emitted_ = true;
+            head.clock = &run<Frame, Clock>;
+        step_ = Place(&head, sizeof(head));
+        Place(&frame, sizeof(Frame));
+    }
+    // The same with a list of items that the step finds after its frame
+    // (Tail).
+    template <auto Evaluate, class Frame, class Item>
+    void Emit(const Frame& frame, const std::vector<Item>& items)
+    {
+        static_assert(std::is_trivially_copyable<Item>::value && alignof(Item) <= 8, "items are copied as bytes");
+        Emit<Evaluate>(frame);
+        if (!items.empty())
+            Place(items.data(), items.size() * sizeof(Item));
     }
     // A step that calls the node's own Evaluate and Clock.
     void EmitCalls(Node_Base* node);
 
-    // The step of the last Emit, and whether there was one since the last Take.
-    bool Emitted() const { return emitted_; }
-    Step Take()
-    {
-        emitted_ = false;
-        return step_;
-    }
+    // Where the step of the last Emit begins (its head).
+    uint32_t Take() const { return step_; }
+
+    // The head of a step, and its frame.
+    static const StepHead& HeadOf(const uint64_t* step) { return *reinterpret_cast<const StepHead*>(step); }
+    static const void* FrameOf(const uint64_t* step) { return step + sizeof(StepHead) / 8; }
 
 private:
     template <class Frame, auto Fn>
@@ -193,12 +207,11 @@ private:
     {
         return Fn(io, *static_cast<const Frame*>(frame));
     }
-    uint32_t Place(const void* frame, size_t bytes);
+    uint32_t Place(const void* data, size_t bytes);
 
     CellStore& store_;
     std::vector<uint64_t>& frames_;
-    Step step_{};
-    bool emitted_ = false;
+    uint32_t step_ = 0;
 };
 
 }  // namespace Sim

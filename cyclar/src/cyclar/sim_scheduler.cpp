@@ -141,10 +141,10 @@ void Scheduler::Compile()
     for (Node_Base* node : ordered_) {
         if (scheduling_ != Scheduling::Compiled || !node->Compile(builder))
             builder.EmitCalls(node);
-        Step step = builder.Take();
+        uint32_t step = builder.Take();
         // A step without a clock does nothing at an edge: leave it out of the
         // clock phase.
-        if (!step.clock)
+        if (!ProgramBuilder::HeadOf(&frames_[step]).clock)
             SetPending(node->position_, false);
         steps_.push_back(step);
     }
@@ -175,40 +175,28 @@ void Scheduler::Mark(uint32_t place)
         cursor_ = place;
 }
 
-void Scheduler::MarkReaders(uint32_t place)
-{
-    for (uint32_t i = readerStart_[place], end = readerStart_[place + 1]; i < end; ++i)
-        Mark(readers_[i]);
-}
-
-int64_t Scheduler::NextPending()
-{
-    size_t w = cursor_ / 64, words = pending_.size();
-    if (w >= words)
-        return -1;
-    uint64_t bits = pending_[w] & (~uint64_t(0) << (cursor_ % 64));
-    while (!bits) {
-        if (++w == words)
-            return -1;
-        bits = pending_[w];
-    }
-    return static_cast<int64_t>(w * 64 + __builtin_ctzll(bits));
-}
-
 void Scheduler::ClockPhase()
 {
     FrameIo io(manager_.Cells(), this);
-    for (size_t w = 0; w < clocked_.size(); ++w) {
-        uint64_t bits = clocked_[w];
-        while (bits) {
-            int b = __builtin_ctzll(bits);
-            bits &= bits - 1;
-            uint32_t place = placeOf_[w * 64 + b];
-            const Step& step = steps_[place];
-            if (step.clock && step.clock(io, &frames_[step.frame]))
-                MarkReaders(place);
+    uint32_t cursor = cursor_;
+    try {
+        for (size_t w = 0; w < clocked_.size(); ++w) {
+            uint64_t bits = clocked_[w];
+            while (bits) {
+                int b = __builtin_ctzll(bits);
+                bits &= bits - 1;
+                uint32_t place = placeOf_[w * 64 + b];
+                const uint64_t* step = &frames_[steps_[place]];
+                StepFn clock = ProgramBuilder::HeadOf(step).clock;
+                if (clock && clock(io, ProgramBuilder::FrameOf(step)))
+                    MarkReaders(place, cursor);
+            }
         }
+    } catch (...) {
+        cursor_ = cursor;
+        throw;
     }
+    cursor_ = cursor;
 }
 
 void Scheduler::Settle()
@@ -224,21 +212,61 @@ void Scheduler::Settle()
             heap_.pop();
             Unmark(place);
             if (Run(io, place))
-                MarkReaders(place);
+                MarkReaders(place, cursor_);
             if (++evaluations > settleLimit_)
                 ReportUnstableLoop();
         }
         return;
     }
-    for (int64_t next; (next = NextPending()) >= 0;) {
-        auto place = static_cast<uint32_t>(next);
-        Unmark(place);
+    // The walk keeps the word of pending places it is in as a local. Steps
+    // do not look at the set, so it is written back only when the walk moves
+    // to another word, reports a loop, or a step throws (which ends the
+    // settle with the rest still pending, like the queue's).
+    size_t w = cursor_ / 64, words = pending_.size();
+    uint64_t bits = w < words ? pending_[w] : 0;
+    uint32_t place = 0;
+    try {
+        while (w < words) {
+            if (!bits) {
+                pending_[w] = 0;
+                if (++w < words)
+                    bits = pending_[w];
+                continue;
+            }
+            place = static_cast<uint32_t>(w * 64 + __builtin_ctzll(bits));
+            bits &= bits - 1;
+            if (Run(io, place)) {
+                // Readers in this word join the local set; a reader in an
+                // earlier word moves the walk back to it.
+                size_t back = w;
+                for (uint32_t i = readerStart_[place], end = readerStart_[place + 1]; i < end; ++i) {
+                    uint32_t q = readers_[i];
+                    uint64_t bit = uint64_t(1) << (q % 64);
+                    if (q / 64 == w) {
+                        bits |= bit;
+                    } else {
+                        pending_[q / 64] |= bit;
+                        back = std::min<size_t>(back, q / 64);
+                    }
+                }
+                if (back < w) {
+                    pending_[w] = bits;
+                    w = back;
+                    bits = pending_[w];
+                }
+            }
+            if (++evaluations > settleLimit_) {
+                pending_[w] = bits;
+                ReportUnstableLoop();
+                break;
+            }
+        }
+    } catch (...) {
+        pending_[w] = bits;
         cursor_ = place;
-        if (Run(io, place))
-            MarkReaders(place);
-        if (++evaluations > settleLimit_)
-            ReportUnstableLoop();
+        throw;
     }
+    cursor_ = static_cast<uint32_t>(words * 64);  // nothing is pending
 }
 
 void Scheduler::ReportUnstableLoop()
@@ -364,13 +392,13 @@ bool ProgramBuilder::In(Port_Base* port, WordIn& in) const
 bool ProgramBuilder::Out(Port_Base* port, OutRef& out) const
 {
     auto* wide = dynamic_cast<Port_Out_Con*>(port);
-    if (!wide || &wide->Cells() != &store_ || port->GetWidth() < 1 || port->GetWidth() > 64)
+    auto* narrow = dynamic_cast<Port_Out_Con_Int*>(port);
+    int width = port ? port->GetWidth() : 0;
+    // Wide ports (of the wide class) come from 32 bits on.
+    if (!wide || &wide->Cells() != &store_ || width < 1 || width > 64 || (!narrow && width < 32))
         return false;
     out.cell = wide->Cell();
-    auto* narrow = dynamic_cast<Port_Out_Con_Int*>(port);
-    out.narrow = narrow != nullptr;
-    out.mask = narrow ? narrow->mask_ : ~0u;
-    out.valueMask = valueMask(port->GetWidth());
+    out.mask = narrow ? narrow->mask_ : 0u;
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "cyclar/sim_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <queue>
@@ -53,11 +54,28 @@ private:
     bool ReachesOutput(Node_Base* from, const ReaderLists& readers);
 
     void Mark(uint32_t place);
-    void MarkReaders(uint32_t place);
-    // The earliest pending place at or after the cursor, or none (-1).
-    int64_t NextPending();
+    // Marks the readers of the node at place; in the compiled form the
+    // earliest of them lowers cursor.
+    void MarkReaders(uint32_t place, uint32_t& cursor)
+    {
+        const uint32_t* reader = &readers_[readerStart_[place]];
+        const uint32_t* end = &readers_[0] + readerStart_[place + 1];
+        if (scheduling_ == Scheduling::EventDriven) {
+            for (; reader != end; ++reader)
+                Mark(*reader);
+            return;
+        }
+        for (; reader != end; ++reader) {
+            pending_[*reader / 64] |= uint64_t(1) << (*reader % 64);
+            cursor = std::min(cursor, *reader);
+        }
+    }
     void Unmark(uint32_t place) { pending_[place / 64] &= ~(uint64_t(1) << (place % 64)); }
-    bool Run(FrameIo& io, uint32_t place) { return steps_[place].evaluate(io, &frames_[steps_[place].frame]); }
+    bool Run(FrameIo& io, uint32_t place)
+    {
+        const uint64_t* step = &frames_[steps_[place]];
+        return ProgramBuilder::HeadOf(step).evaluate(io, ProgramBuilder::FrameOf(step));
+    }
     void ReportUnstableLoop();
 
     Manager& manager_;
@@ -73,9 +91,10 @@ private:
     std::vector<uint32_t> placeOf_;  // by position
     std::vector<uint32_t> readerStart_;
     std::vector<uint32_t> readers_;
-    std::vector<Step> steps_;
+    std::vector<uint32_t> steps_;  // where each step begins in frames_
     std::vector<uint64_t> frames_;
     std::vector<uint64_t> pending_;
+    // No place before the cursor is pending.
     uint32_t cursor_ = 0;
     // The event-driven form's queue of places.
     std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> heap_;
