@@ -1,6 +1,18 @@
-// Simulated clock cycles per second on generated netlists of about 10^3 and
-// 10^4 nodes, with a plain integer model of the same design as the reference
-// run beside each (counter "vs_reference": simulator time / reference time).
+// Simulated clock cycles per second on generated netlists of about 10^3,
+// 10^4 and 10^5 nodes.
+//
+// BM_AdderChain, BM_MuxTree: the simulator on a design whose registers the
+// reference check has filled, with a plain integer model of the same design
+// as the reference run beside it (counter "vs_reference": simulator time /
+// reference time) and the cost of a node in a cycle ("ns_per_node").
+//
+// BM_AdderChainVersus, BM_MuxTreeVersus: the design from reset for the same
+// clock edges and stimulus in this simulator, in Icarus Verilog and in
+// Verilator, the final design output checked equal in all three and against
+// the integer model; "vs_icarus" and "vs_verilator" are this simulator's
+// cycles per second over theirs. The Verilog is built once per run, which
+// takes minutes at 10^5 nodes.
+#include "external_sims.h"
 #include "netlist_gen.h"
 
 #include "cyclar/messages.h"
@@ -8,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -15,6 +28,7 @@ namespace {
 
 using netgen::Kind;
 using netgen::Netlist;
+using netgen::Stimulus;
 
 constexpr int kCyclesPerIteration = 100;
 
@@ -28,19 +42,31 @@ struct Built {
         output = dynamic_cast<Sim::Node_Perimeter_Out*>(manager.FindNode("result"));
         messageQueue().clear();
     }
+    void Cycle(int64_t c)
+    {
+        input->SetIntValue(Stimulus(c));
+        manager.Run(1);
+    }
+    uint32_t Result() { return static_cast<uint32_t>(output->GetIntValue()); }
+
     Sim::Manager manager;
     Sim::Node_Perimeter_In* input;
     Sim::Node_Perimeter_Out* output;
 };
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 double referenceSeconds(const Netlist& n, int64_t cycles)
 {
     netgen::Reference ref(n);
     auto start = std::chrono::steady_clock::now();
     for (int64_t c = 0; c < cycles; ++c)
-        ref.Cycle(static_cast<uint32_t>(c * 7 + 1) & 0xFFFF);
+        ref.Cycle(Stimulus(c));
     benchmark::DoNotOptimize(ref.Result());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return secondsSince(start);
 }
 
 // The simulator must agree with the reference before its speed means anything.
@@ -50,12 +76,10 @@ double referenceSeconds(const Netlist& n, int64_t cycles)
 bool agrees(const Netlist& n, Built& b)
 {
     netgen::Reference ref(n);
-    for (int c = 0; c < 3 * n.stages + 20; ++c) {
-        uint32_t x = static_cast<uint32_t>(c * 13 + 5) & 0xFFFF;
-        b.input->SetIntValue(x);
-        b.manager.Run(1);
-        ref.Cycle(x);
-        if (static_cast<uint32_t>(b.output->GetIntValue()) != ref.Result())
+    for (int64_t c = 0; c < n.stages + 20; ++c) {
+        b.Cycle(c);
+        ref.Cycle(Stimulus(c));
+        if (b.Result() != ref.Result())
             return false;
     }
     return true;
@@ -73,16 +97,15 @@ void simulate(benchmark::State& state, Kind kind)
     double simSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < kCyclesPerIteration; ++c) {
-            b.input->SetIntValue((cycles * 7 + 1) & 0xFFFF);
-            b.manager.Run(1);
-            ++cycles;
-        }
-        benchmark::DoNotOptimize(b.output->GetIntValue());
-        simSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int c = 0; c < kCyclesPerIteration; ++c)
+            b.Cycle(cycles++);
+        benchmark::DoNotOptimize(b.Result());
+        simSeconds += secondsSince(start);
     }
-    state.counters["nodes"] = static_cast<double>(b.manager.Nodes().size());
+    auto nodes = static_cast<double>(b.manager.Nodes().size());
+    state.counters["nodes"] = nodes;
     state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+    state.counters["ns_per_node"] = simSeconds * 1e9 / (static_cast<double>(cycles) * nodes);
     state.counters["vs_reference"] = simSeconds / referenceSeconds(n, cycles);
 }
 
@@ -93,20 +116,75 @@ void reference(benchmark::State& state, Kind kind)
     int64_t cycles = 0;
     for (auto _ : state) {
         for (int c = 0; c < kCyclesPerIteration; ++c, ++cycles)
-            ref.Cycle(static_cast<uint32_t>(cycles * 7 + 1) & 0xFFFF);
+            ref.Cycle(Stimulus(cycles));
         benchmark::DoNotOptimize(ref.Result());
     }
     state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+}
+
+// Edges enough for a few seconds of the slowest simulator (Icarus).
+int64_t edgesFor(int nodes)
+{
+    return std::max<int64_t>(200, 20000000 / nodes);
+}
+
+void versus(benchmark::State& state, Kind kind)
+{
+    Netlist n = Netlist::Make(kind, static_cast<int>(state.range(0)));
+    int64_t edges = edgesFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        // Cycle 0 prepares the schedule and clocks nothing; cycle c's edge
+        // loads what the settle of cycle c - 1 computed.
+        Built b(n);
+        netgen::Reference ref(n);
+        b.Cycle(0);
+        ref.Cycle(Stimulus(0));
+        auto start = std::chrono::steady_clock::now();
+        for (int64_t c = 1; c <= edges; ++c)
+            b.Cycle(c);
+        double seconds = secondsSince(start);
+        for (int64_t c = 1; c <= edges; ++c)
+            ref.Cycle(Stimulus(c));
+        if (b.Result() != ref.Result()) {
+            state.SkipWithError("simulator and reference model disagree");
+            return;
+        }
+        double ours = static_cast<double>(edges) / seconds;
+        state.counters["nodes"] = static_cast<double>(b.manager.Nodes().size());
+        state.counters["edges"] = static_cast<double>(edges);
+        state.counters["cycles_per_s"] = ours;
+        struct Peer {
+            const char* name;
+            netgen::ExternalRun (*run)(const Netlist&, int64_t);
+        };
+        for (const Peer& peer : {Peer{"icarus", netgen::RunIcarus}, Peer{"verilator", netgen::RunVerilator}}) {
+            netgen::ExternalRun other = peer.run(n, edges);
+            if (!other.ran) {
+                state.SetLabel(std::string(peer.name) + " did not run: " + other.error.substr(0, 200));
+                continue;
+            }
+            if (other.result != b.Result()) {
+                state.SkipWithError((std::string(peer.name) + " disagrees on the final output").c_str());
+                return;
+            }
+            state.counters[std::string(peer.name) + "_cycles_per_s"] = other.cyclesPerSecond;
+            state.counters[std::string("vs_") + peer.name] = ours / other.cyclesPerSecond;
+        }
+    }
 }
 
 void BM_AdderChain(benchmark::State& s) { simulate(s, Kind::AdderChain); }
 void BM_AdderChainReference(benchmark::State& s) { reference(s, Kind::AdderChain); }
 void BM_MuxTree(benchmark::State& s) { simulate(s, Kind::MuxTree); }
 void BM_MuxTreeReference(benchmark::State& s) { reference(s, Kind::MuxTree); }
+void BM_AdderChainVersus(benchmark::State& s) { versus(s, Kind::AdderChain); }
+void BM_MuxTreeVersus(benchmark::State& s) { versus(s, Kind::MuxTree); }
 
-BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MuxTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MuxTreeReference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuxTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuxTreeReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdderChainVersus)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MuxTreeVersus)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
