@@ -291,14 +291,22 @@ template <class In, class Out>
 struct AdderFrame {
     In dataa, datab, cin;
     Out cout, dataout;
-    int32_t o;
+    // cout is bit o of the 32-bit sum, 0 for an o outside it.
+    uint32_t carryShift, carryMask;
 };
+
+template <class In, class Out>
+AdderFrame<In, Out> adderFrame(In a, In b, In cin, Out cout, Out dataout, int o)
+{
+    bool inside = o >= 0 && o < 32;
+    return {a, b, cin, cout, dataout, inside ? static_cast<uint32_t>(o) : 0u, inside ? 1u : 0u};
+}
 
 template <class Io, class F>
 bool addSmall(Io& io, const F& f)
 {
     uint32_t sum = io.Int(f.dataa) + io.Int(f.datab) + io.Int(f.cin);
-    bool changed = io.SetInt(f.cout, f.o >= 0 && f.o < 32 ? (sum >> f.o) & 1u : 0u);
+    bool changed = io.SetInt(f.cout, (sum >> f.carryShift) & f.carryMask);
     return io.SetInt(f.dataout, sum) || changed;
 }
 
@@ -307,14 +315,13 @@ bool addSmall(Io& io, const F& f)
 bool Node_UnsnAdd_Sm::Evaluate()
 {
     PortIo io(*this);
-    return addSmall(io, AdderFrame<Port_Base*, Port_Base*>{dataa_, datab_, cin_, cout_, dataout_, o_});
+    return addSmall(io, adderFrame(dataa_, datab_, cin_, cout_, dataout_, o_));
 }
 
 bool Node_UnsnAdd_Sm::Compile(ProgramBuilder& program)
 {
     using Frame = AdderFrame<IntIn, OutRef>;
-    Frame f{};
-    f.o = o_;
+    Frame f = adderFrame(IntIn{}, IntIn{}, IntIn{}, OutRef{}, OutRef{}, o_);
     if (!program.In(dataa_, f.dataa) || !program.In(datab_, f.datab) || !program.In(cin_, f.cin) ||
         !program.Out(cout_, f.cout) || !program.Out(dataout_, f.dataout))
         return false;

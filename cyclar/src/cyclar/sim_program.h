@@ -191,8 +191,11 @@ public:
         if (!items.empty())
             Place(items.data(), items.size() * sizeof(Item));
     }
-    // A step that calls the node's own Evaluate and Clock.
+    // A step that calls the node's own Evaluate and Clock; with a place, it
+    // overwrites the step that begins there (every step is at least as
+    // large), so that the frames do not move.
     void EmitCalls(Node_Base* node);
+    void EmitCalls(Node_Base* node, uint32_t place);
 
     // Where the step of the last Emit begins (its head).
     uint32_t Take() const { return step_; }
@@ -208,6 +211,8 @@ private:
         return Fn(io, *static_cast<const Frame*>(frame));
     }
     uint32_t Place(const void* data, size_t bytes);
+    // Where the next Place puts its data, or nowhere (append).
+    int64_t at_ = -1;
 
     CellStore& store_;
     std::vector<uint64_t>& frames_;

@@ -114,17 +114,19 @@ void Scheduler::Layout(const ReaderLists& readers)
     for (size_t place = 0; place < n; ++place)
         placeOf_[ordered_[place]->position_] = static_cast<uint32_t>(place);
 
-    readerStart_.assign(1, 0);
+    places_.assign(n + 1, Place{0, 0});
     readers_.clear();
-    for (Node_Base* node : ordered_) {
+    for (size_t place = 0; place < n; ++place) {
+        Node_Base* node = ordered_[place];
         size_t first = readers_.size();
+        places_[place].readers = static_cast<uint32_t>(first);
         for (Node_Base* reader : readers[node->position_])
             readers_.push_back(placeOf_[reader->position_]);
         // A node that reads one source through several inputs is marked once.
         std::sort(readers_.begin() + first, readers_.end());
         readers_.erase(std::unique(readers_.begin() + first, readers_.end()), readers_.end());
-        readerStart_.push_back(static_cast<uint32_t>(readers_.size()));
     }
+    places_[n].readers = static_cast<uint32_t>(readers_.size());
 
     // Every node is evaluated once in the first settle.
     pending_.assign((n + 63) / 64, 0);
@@ -135,10 +137,10 @@ void Scheduler::Layout(const ReaderLists& readers)
 
 void Scheduler::Compile()
 {
-    steps_.clear();
     frames_.clear();
     ProgramBuilder builder(manager_.Cells(), frames_);
-    for (Node_Base* node : ordered_) {
+    for (size_t place = 0; place < ordered_.size(); ++place) {
+        Node_Base* node = ordered_[place];
         if (scheduling_ != Scheduling::Compiled || !node->Compile(builder))
             builder.EmitCalls(node);
         uint32_t step = builder.Take();
@@ -146,7 +148,7 @@ void Scheduler::Compile()
         // clock phase.
         if (!ProgramBuilder::HeadOf(&frames_[step]).clock)
             SetPending(node->position_, false);
-        steps_.push_back(step);
+        places_[place].step = step;
     }
 }
 
@@ -158,8 +160,9 @@ void Scheduler::Recompile(const Node_Base& node)
     if (position >= nodes_.size() || nodes_[position] != &node)
         return;
     ProgramBuilder builder(manager_.Cells(), frames_);
-    builder.EmitCalls(nodes_[position]);
-    steps_[placeOf_[position]] = builder.Take();
+    Place& place = places_[placeOf_[position]];
+    builder.EmitCalls(nodes_[position], place.step);
+    place.step = builder.Take();
 }
 
 void Scheduler::Mark(uint32_t place)
@@ -179,14 +182,19 @@ void Scheduler::ClockPhase()
 {
     FrameIo io(manager_.Cells(), this);
     uint32_t cursor = cursor_;
+    // Steps change neither the layout nor where the frames are (a step that
+    // falls back to its node's calls is rewritten in place).
+    const uint32_t* placeOf = placeOf_.data();
+    const Place* places = places_.data();
+    const uint64_t* frames = frames_.data();
     try {
-        for (size_t w = 0; w < clocked_.size(); ++w) {
+        for (size_t w = 0, words = clocked_.size(); w < words; ++w) {
             uint64_t bits = clocked_[w];
             while (bits) {
                 int b = __builtin_ctzll(bits);
                 bits &= bits - 1;
-                uint32_t place = placeOf_[w * 64 + b];
-                const uint64_t* step = &frames_[steps_[place]];
+                uint32_t place = placeOf[w * 64 + b];
+                const uint64_t* step = frames + places[place].step;
                 StepFn clock = ProgramBuilder::HeadOf(step).clock;
                 if (clock && clock(io, ProgramBuilder::FrameOf(step)))
                     MarkReaders(place, cursor);
@@ -223,39 +231,45 @@ void Scheduler::Settle()
     // to another word, reports a loop, or a step throws (which ends the
     // settle with the rest still pending, like the queue's).
     size_t w = cursor_ / 64, words = pending_.size();
-    uint64_t bits = w < words ? pending_[w] : 0;
+    uint64_t* pending = pending_.data();
+    const Place* places = places_.data();
+    const uint32_t* readers = readers_.data();
+    const uint64_t* frames = frames_.data();
+    const int64_t limit = settleLimit_;
+    uint64_t bits = w < words ? pending[w] : 0;
     uint32_t place = 0;
     try {
         while (w < words) {
             if (!bits) {
-                pending_[w] = 0;
+                pending[w] = 0;
                 if (++w < words)
-                    bits = pending_[w];
+                    bits = pending[w];
                 continue;
             }
             place = static_cast<uint32_t>(w * 64 + __builtin_ctzll(bits));
             bits &= bits - 1;
-            if (Run(io, place)) {
+            const uint64_t* step = frames + places[place].step;
+            if (ProgramBuilder::HeadOf(step).evaluate(io, ProgramBuilder::FrameOf(step))) {
                 // Readers in this word join the local set; a reader in an
                 // earlier word moves the walk back to it.
                 size_t back = w;
-                for (uint32_t i = readerStart_[place], end = readerStart_[place + 1]; i < end; ++i) {
-                    uint32_t q = readers_[i];
+                for (uint32_t i = places[place].readers, end = places[place + 1].readers; i < end; ++i) {
+                    uint32_t q = readers[i];
                     uint64_t bit = uint64_t(1) << (q % 64);
                     if (q / 64 == w) {
                         bits |= bit;
                     } else {
-                        pending_[q / 64] |= bit;
+                        pending[q / 64] |= bit;
                         back = std::min<size_t>(back, q / 64);
                     }
                 }
                 if (back < w) {
-                    pending_[w] = bits;
+                    pending[w] = bits;
                     w = back;
-                    bits = pending_[w];
+                    bits = pending[w];
                 }
             }
-            if (++evaluations > settleLimit_) {
+            if (++evaluations > limit) {
                 pending_[w] = bits;
                 ReportUnstableLoop();
                 break;
@@ -440,10 +454,24 @@ void ProgramBuilder::EmitCalls(Node_Base* node)
     Emit<callEvaluate, callClock>(Calls{node});
 }
 
+void ProgramBuilder::EmitCalls(Node_Base* node, uint32_t place)
+{
+    at_ = place;
+    EmitCalls(node);
+    at_ = -1;
+}
+
 uint32_t ProgramBuilder::Place(const void* frame, size_t bytes)
 {
-    auto at = static_cast<uint32_t>(frames_.size());
-    frames_.resize(frames_.size() + (bytes + 7) / 8);
+    size_t words = (bytes + 7) / 8;
+    uint32_t at;
+    if (at_ < 0) {
+        at = static_cast<uint32_t>(frames_.size());
+        frames_.resize(frames_.size() + words);
+    } else {
+        at = static_cast<uint32_t>(at_);
+        at_ += static_cast<int64_t>(words);
+    }
     std::memcpy(&frames_[at], frame, bytes);
     return at;
 }

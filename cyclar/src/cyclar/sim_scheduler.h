@@ -58,22 +58,23 @@ private:
     // earliest of them lowers cursor.
     void MarkReaders(uint32_t place, uint32_t& cursor)
     {
-        const uint32_t* reader = &readers_[readerStart_[place]];
-        const uint32_t* end = &readers_[0] + readerStart_[place + 1];
+        const uint32_t* reader = readers_.data() + places_[place].readers;
+        const uint32_t* end = readers_.data() + places_[place + 1].readers;
         if (scheduling_ == Scheduling::EventDriven) {
             for (; reader != end; ++reader)
                 Mark(*reader);
             return;
         }
+        uint64_t* pending = pending_.data();
         for (; reader != end; ++reader) {
-            pending_[*reader / 64] |= uint64_t(1) << (*reader % 64);
+            pending[*reader / 64] |= uint64_t(1) << (*reader % 64);
             cursor = std::min(cursor, *reader);
         }
     }
     void Unmark(uint32_t place) { pending_[place / 64] &= ~(uint64_t(1) << (place % 64)); }
     bool Run(FrameIo& io, uint32_t place)
     {
-        const uint64_t* step = &frames_[steps_[place]];
+        const uint64_t* step = &frames_[places_[place].step];
         return ProgramBuilder::HeadOf(step).evaluate(io, ProgramBuilder::FrameOf(step));
     }
     void ReportUnstableLoop();
@@ -89,9 +90,14 @@ private:
     // By place in the priority order.
     std::vector<Node_Base*> ordered_;
     std::vector<uint32_t> placeOf_;  // by position
-    std::vector<uint32_t> readerStart_;
+    // Where a place's step begins in frames_, and its readers in readers_
+    // (up to where the next place's begin); one entry more than places.
+    struct Place {
+        uint32_t step;
+        uint32_t readers;
+    };
+    std::vector<Place> places_;
     std::vector<uint32_t> readers_;
-    std::vector<uint32_t> steps_;  // where each step begins in frames_
     std::vector<uint64_t> frames_;
     std::vector<uint64_t> pending_;
     // No place before the cursor is pending.
