@@ -387,4 +387,44 @@ TEST(Scheduling, CompiledAgreesWithEventDrivenOnGeneratedNetlists)
     }
 }
 
+// A fault inside a node ends the settle; what was still pending stays so for
+// the next settle of the same scheduler, and a new scheduler evaluates every
+// node again.
+TEST(Scheduling, NodesLeftPendingByAFaultAreEvaluatedLater)
+{
+    class Node : public Sim::Node_Concurrent {
+    public:
+        void CreatePorts(const Sim::ParamSource&) override {}
+        bool Evaluate() override
+        {
+            ++evaluations;
+            if (fail) {
+                fail = false;
+                return VLIB_UINTEGER(0u, 4).bit(9) != 0;
+            }
+            return false;
+        }
+        bool fail = false;
+        int evaluations = 0;
+    };
+    for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
+        for (bool rebuild : {false, true}) {
+            Sim::Manager m("t");
+            m.SetScheduling(scheduling);
+            auto* first = m.NewNode<Node>("first");
+            auto* second = m.NewNode<Node>("second");
+            first->fail = true;
+            messageQueue().clear();
+            m.Run(0);
+            EXPECT_EQ(TakeMessages(MessageSeverity::Error).size(), 1u);
+            EXPECT_EQ(second->evaluations, 0);
+            if (rebuild)
+                m.NewNode<Node>("third");
+            m.Run(0);
+            EXPECT_EQ(second->evaluations, 1) << (rebuild ? "new scheduler" : "same scheduler");
+            EXPECT_EQ(first->evaluations, rebuild ? 2 : 1);
+        }
+    }
+}
+
 }  // namespace

@@ -2,8 +2,8 @@
 // cycle by clock cycle through an event-driven scheduler.
 //
 // The manager also keeps the values of its nodes' output ports and state in
-// one store (cells.h), which the ports and the scheduler's compiled settle
-// read and write.
+// one cell store, which the ports and the scheduler's compiled settle read
+// and write.
 #pragma once
 
 #include "cyclar/sim_structural.h"

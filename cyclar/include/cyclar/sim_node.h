@@ -65,9 +65,9 @@ public:
     virtual Port_Base* NewOutputPort(const std::string& name, int width) = 0;
     virtual Port_In* NewInputPort(const std::string& name, int width, int kind);
     virtual bool KeyLowBit() const { return false; }
-    // Adds the node's compiled step (Evaluate and ClockUpdate as one function
-    // on the manager's cells) and answers true, or answers false to be run
-    // through its own calls. Asked when a scheduler is prepared.
+    // Adds the node's compiled step (what its Evaluate and ClockUpdate do, as
+    // functions on the manager's cells) and answers true, or answers false to
+    // be run through its own calls. Asked when a scheduler is prepared.
     virtual bool Compile(ProgramBuilder&) { return false; }
 
     // Once per node, right after registration: name, key, ports, reset.

@@ -70,8 +70,8 @@ public:
 
 protected:
     // Values beyond 64 bits: value_ holds them and the cell their low bits.
-    bool Wide() const { return width_ > 64; }
-    void MirrorWide();
+    bool Beyond64() const { return width_ > 64; }
+    void MirrorLowBits();
 
     CellStore* cells_;
     uint32_t cell_;

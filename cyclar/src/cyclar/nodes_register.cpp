@@ -214,7 +214,6 @@ bool Node_Register::IsAsyncInput(const Node_Base* driver) const
     return false;
 }
 
-
 void Node_Register::MakePorts(int width)
 {
     datain_ = AddPort(NewInputPort("datain", width, kUnconnectedUndefined));

@@ -22,12 +22,12 @@ Port_Out::Port_Out(Node_Base* owner, std::string name, int width)
 
 bool Port_Out::IsZero()
 {
-    return Wide() ? value_.is_zero() : cells_->Value(cell_) == 0;
+    return Beyond64() ? value_.is_zero() : cells_->Value(cell_) == 0;
 }
 
 const VLIB_UINTEGER& Port_Out::GetValue()
 {
-    if (!Wide())
+    if (!Beyond64())
         assignWord(value_, cells_->Get(cell_));
     return value_;
 }
@@ -48,7 +48,7 @@ void Port_Out::Reset()
     cells_->Put(cell_, Word4{});
 }
 
-void Port_Out::MirrorWide()
+void Port_Out::MirrorLowBits()
 {
     Word4 low = wordOf(value_);
     cells_->Put(cell_, low);
@@ -56,7 +56,7 @@ void Port_Out::MirrorWide()
 
 bool Port_Out_Con::SetIntValue(uint32_t word)
 {
-    if (Wide())
+    if (Beyond64())
         return SetValue(VLIB_UINTEGER(word, 32));
     // A known 32-bit value: it differs when any stored bit or flag does.
     Word4 old = cells_->Get(cell_);
@@ -68,10 +68,10 @@ bool Port_Out_Con::SetIntValue(uint32_t word)
 bool Port_Out_Con::SetValue(const VLIB_UINTEGER& value)
 {
     // Compared before fitting: bits beyond the width count as a change.
-    if (Wide()) {
+    if (Beyond64()) {
         bool changed = value != value_;
         value_ = value;
-        MirrorWide();
+        MirrorLowBits();
         return changed;
     }
     Word4 next = wordOf(value);
