@@ -9,7 +9,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-math-dev
   libxerces-c-dev libgmp-dev libmpfr-dev libsystemc-dev
   coinor-libcoinutils-dev coinor-libosi-dev coinor-libclp-dev coinor-libcgl-dev
-  coinor-libsymphony-dev
+  coinor-libsymphony-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   octave liboctave-dev

@@ -6,13 +6,13 @@
 // as the reference run beside it (counter "vs_reference": simulator time /
 // reference time) and the cost of a node in a cycle ("ns_per_node").
 //
-// BM_AdderChainVersus, BM_MuxTreeVersus: the design from reset for the same
-// clock edges and stimulus in this simulator, in Icarus Verilog and in
-// Verilator, the final design output checked equal in all three and against
-// the integer model; "vs_icarus" and "vs_verilator" are this simulator's
-// cycles per second over theirs. The Verilog is built once per run, which
-// takes minutes at 10^5 nodes.
-#include "external_sims.h"
+// BM_AdderChainVersus, BM_MuxTreeVersus: the design from reset with the
+// same stimulus and number of clock edges in this simulator, in Icarus
+// Verilog and in Verilator, the XOR of the design output after every edge
+// checked equal in all three and against the integer model; "vs_icarus" and
+// "vs_verilator" are this simulator's cycles per second over theirs. The
+// Verilog is built once per run, which takes minutes at 10^5 nodes.
+#include "hdl_reference.h"
 #include "netlist_gen.h"
 
 #include "cyclar/messages.h"
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,53 +123,61 @@ void reference(benchmark::State& state, Kind kind)
     state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 
-// Edges enough for a few seconds of the slowest simulator (Icarus).
-int64_t edgesFor(int nodes)
+// Edges for a few seconds of each reference simulator: it runs this many
+// and twice as many (to take its start-up out), this simulator the latter.
+int64_t edgesFor(hdlref::Tool tool, int nodes)
 {
-    return std::max<int64_t>(200, 20000000 / nodes);
+    return tool == hdlref::Tool::Icarus ? std::max(200, 20000000 / nodes) : std::max(2000, 200000000 / nodes);
 }
 
 void versus(benchmark::State& state, Kind kind)
 {
-    Netlist n = Netlist::Make(kind, static_cast<int>(state.range(0)));
-    int64_t edges = edgesFor(static_cast<int>(state.range(0)));
+    const int size = static_cast<int>(state.range(0));
+    Netlist n = Netlist::Make(kind, size);
+    const hdlref::Tool tools[] = {hdlref::Tool::Icarus, hdlref::Tool::Verilator};
+    const char* names[] = {"icarus", "verilator"};
+    int64_t cycles = 2 * std::max(edgesFor(tools[0], size), edgesFor(tools[1], size));
     for (auto _ : state) {
         // Cycle 0 prepares the schedule and clocks nothing; cycle c's edge
-        // loads what the settle of cycle c - 1 computed.
+        // loads what the settle of cycle c - 1 computed. seen[c] is the XOR
+        // of the outputs after the edges of cycles 1 to c.
         Built b(n);
-        netgen::Reference ref(n);
         b.Cycle(0);
-        ref.Cycle(Stimulus(0));
+        std::vector<uint32_t> seen(static_cast<size_t>(cycles) + 1, 0);
         auto start = std::chrono::steady_clock::now();
-        for (int64_t c = 1; c <= edges; ++c)
+        for (int64_t c = 1; c <= cycles; ++c) {
             b.Cycle(c);
-        double seconds = secondsSince(start);
-        for (int64_t c = 1; c <= edges; ++c)
+            seen[c] = seen[c - 1] ^ b.Result();
+        }
+        double ours = static_cast<double>(cycles) / secondsSince(start);
+        netgen::Reference ref(n);
+        uint32_t expected = 0;
+        for (int64_t c = 0; c <= cycles; ++c) {
             ref.Cycle(Stimulus(c));
-        if (b.Result() != ref.Result()) {
+            if (c > 0)
+                expected ^= ref.Result();
+        }
+        if (seen[cycles] != expected) {
             state.SkipWithError("simulator and reference model disagree");
             return;
         }
-        double ours = static_cast<double>(edges) / seconds;
         state.counters["nodes"] = static_cast<double>(b.manager.Nodes().size());
-        state.counters["edges"] = static_cast<double>(edges);
         state.counters["cycles_per_s"] = ours;
-        struct Peer {
-            const char* name;
-            netgen::ExternalRun (*run)(const Netlist&, int64_t);
-        };
-        for (const Peer& peer : {Peer{"icarus", netgen::RunIcarus}, Peer{"verilator", netgen::RunVerilator}}) {
-            netgen::ExternalRun other = peer.run(n, edges);
-            if (!other.ran) {
-                state.SetLabel(std::string(peer.name) + " did not run: " + other.error.substr(0, 200));
+        for (int t = 0; t < 2; ++t) {
+            hdlref::Bench other(tools[t], "netlist", n.Verilog("netlist"));
+            int64_t edges = edgesFor(tools[t], size);
+            double perCycle = other.Ok() ? other.SecondsPerCycle(edges) : -1;
+            uint32_t outputs = 0;
+            if (perCycle < 0 || !other.LastResult(outputs)) {
+                state.SetLabel(std::string(names[t]) + " did not run");
                 continue;
             }
-            if (other.result != b.Result()) {
-                state.SkipWithError((std::string(peer.name) + " disagrees on the final output").c_str());
+            if (outputs != seen[2 * edges]) {
+                state.SkipWithError((std::string(names[t]) + " disagrees on the outputs").c_str());
                 return;
             }
-            state.counters[std::string(peer.name) + "_cycles_per_s"] = other.cyclesPerSecond;
-            state.counters[std::string("vs_") + peer.name] = ours / other.cyclesPerSecond;
+            state.counters[std::string(names[t]) + "_cycles_per_s"] = 1 / perCycle;
+            state.counters[std::string("vs_") + names[t]] = ours * perCycle;
         }
     }
 }

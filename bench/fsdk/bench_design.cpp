@@ -7,15 +7,15 @@
 // growth_per_block, the time per block at 10^5 over that at 10^4 (1.0 is
 // linear growth).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <testsupport/tempdir.h>
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
@@ -133,20 +133,16 @@ void BM_WriteXml(benchmark::State& state) {
 // The design as a file in a directory of its own.
 class XmlFile {
 public:
-    XmlFile(Context* ctx, int blocks) {
-        std::string pattern = "/tmp/fsdk-bench-XXXXXX";
-        if (!mkdtemp(&pattern[0])) std::abort();
-        mDir = pattern;
-        mFile = mDir + "/design.xml";
+    XmlFile(Context* ctx, int blocks) : mFile(mDir.file("design.xml")) {
         std::unique_ptr<Design> design = buildDesign(ctx, blocks);
         std::ofstream out(mFile.c_str());
         XMLServices().toXML(out, *design);
     }
-    ~XmlFile() { boost::filesystem::remove_all(mDir); }
     const std::string& path() const { return mFile; }
 
 private:
-    std::string mDir, mFile;
+    testsupport::TempDir mDir;
+    std::string mFile;
 };
 
 double readOnce(Context* ctx, const std::string& file) {

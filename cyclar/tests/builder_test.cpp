@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
-#include <unistd.h>
+
+#include <testsupport/tempdir.h>
 
 namespace {
 
@@ -94,9 +94,8 @@ protected:
 
 TEST_F(Built, CounterRunsCycleByCycle)
 {
-    char pattern[] = "/tmp/cyclar_build_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/counter.simdb";
+    testsupport::TempDir tmp;
+    const std::string path = tmp.file("counter.simdb");
     {
         SimDB db;
         fillCounter(db);
@@ -109,7 +108,6 @@ TEST_F(Built, CounterRunsCycleByCycle)
     db.SetTopParam("dll_path", "/models");
     Sim::Manager m("counter");
     ASSERT_FALSE(Sim::Builder().Build(db, m));
-    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
     EXPECT_EQ(Sim::ModelDllPath, "/models");
     EXPECT_EQ(TakeMessages(MessageSeverity::Trace),
               (std::vector<std::string>{"(counter build begins)", "(counter build ends)"}));

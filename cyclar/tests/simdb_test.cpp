@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <testsupport/tempdir.h>
 
 namespace {
 
@@ -19,30 +18,15 @@ using QZC::Node;
 using QZC::ParamValue;
 using QZC::Port;
 using QZC::SimDB;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 class SimDBFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/cyclar_simdb_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        messageQueue().clear();
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void SetUp() override { messageQueue().clear(); }
 
-    std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string dir;
+    testsupport::TempDir tmp;
+    const std::string dir = tmp.path();
 };
 
 // u1.a (8 bits) fed from design input x by two slices, the second inverted;
@@ -132,7 +116,7 @@ TEST_F(SimDBFile, EmptyDatabaseLayout)
 {
     SimDB db;
     db.Save(dir + "/e.simdb");
-    std::string bytes = Read(dir + "/e.simdb");
+    std::string bytes = readFile(dir + "/e.simdb");
     // Header (5 words), "(top)" record: name (1 + 8 bytes), origin, type,
     // marker 55, end flag; integer table end; node end flag; link count.
     ASSERT_EQ(bytes.size(), 5 * 4 + (4 + 8) + 4 * 4 + 4 + 4 + 4);
@@ -161,7 +145,7 @@ TEST_F(SimDBFile, StringsArePaddedToWholeWords)
         SimDB plain;
         db.Save(dir + "/s.simdb");
         plain.Save(dir + "/p.simdb");
-        size_t extra = Read(dir + "/s.simdb").size() - Read(dir + "/p.simdb").size();
+        size_t extra = readFile(dir + "/s.simdb").size() - readFile(dir + "/p.simdb").size();
         // flag, name string, integer, text string (empty: 4 + 4)
         EXPECT_EQ(extra, size_t(4 + 4 + padded + 4 + 8)) << len;
     }
@@ -176,7 +160,7 @@ TEST_F(SimDBFile, SaveLoadSaveGivesTheSameBytes)
     back.Load(dir + "/a.simdb", true, false);
     EXPECT_TRUE(messageQueue().empty());
     back.Save(dir + "/b.simdb");
-    EXPECT_EQ(Read(dir + "/a.simdb"), Read(dir + "/b.simdb"));
+    EXPECT_EQ(readFile(dir + "/a.simdb"), readFile(dir + "/b.simdb"));
 
     Node* u1 = back.FindNode("u1");
     ASSERT_NE(u1, nullptr);
@@ -215,7 +199,7 @@ TEST_F(SimDBFile, MissingAndOutdatedFiles)
         db.Load(dir + "/none.simdb", c.ipCore, c.quiet);
         EXPECT_EQ(TakeMessages(MessageSeverity::FatalError), c.fatal);
     }
-    Write(dir + "/old.simdb", std::string("\x01\x02\x03\x04\x00\x00\x01\x00\x01\x00\x00\x00", 12));
+    writeFile(dir + "/old.simdb", std::string("\x01\x02\x03\x04\x00\x00\x01\x00\x01\x00\x00\x00", 12));
     SimDB db;
     db.Load(dir + "/old.simdb", true, false);
     EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
@@ -248,11 +232,11 @@ TEST_F(SimDBFile, DamagedFilesAreRefusedWhole)
     SimDB good;
     fillSample(good);
     good.Save(dir + "/good.simdb");
-    const std::string bytes = Read(dir + "/good.simdb");
+    const std::string bytes = readFile(dir + "/good.simdb");
     const std::string path = dir + "/bad.simdb";
 
     auto loadsCleanly = [&](const std::string& data, bool& refused) {
-        Write(path, data);
+        writeFile(path, data);
         messageQueue().clear();
         SimDB db;
         db.Load(path, false, true);
@@ -286,7 +270,7 @@ TEST_F(SimDBFile, SpecificDamageIsNamed)
     SimDB good;
     fillSample(good);
     good.Save(dir + "/good.simdb");
-    std::string bytes = Read(dir + "/good.simdb");
+    std::string bytes = readFile(dir + "/good.simdb");
     auto setWord = [](std::string& data, size_t at, uint32_t v) {
         for (int k = 0; k < 4; ++k)
             data[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
@@ -294,7 +278,7 @@ TEST_F(SimDBFile, SpecificDamageIsNamed)
     // The last link record: its input-node id (third word) pointed elsewhere.
     std::string badLink = bytes;
     setWord(badLink, bytes.size() - 32 + 8, 0x7FFF);
-    Write(dir + "/link.simdb", badLink);
+    writeFile(dir + "/link.simdb", badLink);
     SimDB db;
     db.Load(dir + "/link.simdb", false, true);
     EXPECT_TRUE(Contains(TakeMessages(MessageSeverity::FatalError), "unknown id 32767"));
@@ -304,7 +288,7 @@ TEST_F(SimDBFile, SpecificDamageIsNamed)
     ASSERT_NE(at, std::string::npos);
     std::string badType = bytes;
     setWord(badType, at + 4, 20);
-    Write(dir + "/type.simdb", badType);
+    writeFile(dir + "/type.simdb", badType);
     SimDB db2;
     db2.Load(dir + "/type.simdb", false, true);
     EXPECT_TRUE(Contains(TakeMessages(MessageSeverity::FatalError), "unknown type code 20"));

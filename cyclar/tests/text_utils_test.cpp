@@ -5,33 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include <testsupport/tempdir.h>
+
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 // A fresh directory per test; tests run in parallel.
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/cyclar_text_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string dir;
+    testsupport::TempDir tmp;
+    const std::string dir = tmp.path();
 };
 
 TEST(TextUtils, Numbers)

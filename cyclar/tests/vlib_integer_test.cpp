@@ -10,30 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/gmp.h>
+
 namespace {
 
-// RAII wrapper for mpz_t.
-struct Mpz {
-    mpz_t z;
-    Mpz() { mpz_init(z); }
-    explicit Mpz(long v) { mpz_init_set_si(z, v); }
-    Mpz(const Mpz& o) { mpz_init_set(z, o.z); }
-    ~Mpz() { mpz_clear(z); }
-    Mpz& operator=(const Mpz& o)
-    {
-        mpz_set(z, o.z);
-        return *this;
-    }
-    std::string hex() const
-    {
-        char* s = mpz_get_str(nullptr, 16, z);
-        std::string r(s);
-        void (*freefunc)(void*, size_t);
-        mp_get_memory_functions(nullptr, nullptr, &freefunc);
-        freefunc(s, std::strlen(s) + 1);
-        return r;
-    }
-};
+using testsupport::hexOf;
+using testsupport::Mpz;
 
 // The value bits of v as a non-negative number.
 Mpz toMpz(const VLIB_UINTEGER& v)
@@ -42,7 +24,7 @@ Mpz toMpz(const VLIB_UINTEGER& v)
     for (int i = 0; i < v.word_count(); ++i)
         words[i] = v.get_word(i);
     Mpz r;
-    mpz_import(r.z, words.size(), -1, sizeof(uint32_t), 0, 0, words.data());
+    mpz_import(r.value, words.size(), -1, sizeof(uint32_t), 0, 0, words.data());
     return r;
 }
 
@@ -50,10 +32,10 @@ Mpz toMpz(const VLIB_UINTEGER& v)
 Mpz toSignedMpz(const VLIB_UINTEGER& v)
 {
     Mpz r = toMpz(v);
-    if (mpz_tstbit(r.z, v.width() - 1)) {
+    if (mpz_tstbit(r.value, v.width() - 1)) {
         Mpz m;
-        mpz_setbit(m.z, v.width());
-        mpz_sub(r.z, r.z, m.z);
+        mpz_setbit(m.value, v.width());
+        mpz_sub(r.value, r.value, m.value);
     }
     return r;
 }
@@ -62,11 +44,11 @@ Mpz toSignedMpz(const VLIB_UINTEGER& v)
 VLIB_UINTEGER fromMpz(const Mpz& n, int width)
 {
     Mpz m = n;
-    mpz_fdiv_r_2exp(m.z, m.z, width);
+    mpz_fdiv_r_2exp(m.value, m.value, width);
     VLIB_UINTEGER v(0u, width);
     size_t count = 0;
     std::vector<uint32_t> words(v.word_count() + 1, 0);
-    mpz_export(words.data(), &count, -1, sizeof(uint32_t), 0, 0, m.z);
+    mpz_export(words.data(), &count, -1, sizeof(uint32_t), 0, 0, m.value);
     for (int i = 0; i < v.word_count(); ++i)
         v.set_word(i, words[i]);
     return v;
@@ -88,12 +70,12 @@ public:
             case 1: w = ~0u; break;
             default: w = gen_(); break;
             }
-            Mpz t(0);
-            mpz_set_ui(t.z, w);
-            mpz_mul_2exp(t.z, t.z, pos);
-            mpz_ior(r.z, r.z, t.z);
+            Mpz t;
+            mpz_set_ui(t.value, w);
+            mpz_mul_2exp(t.value, t.value, pos);
+            mpz_ior(r.value, r.value, t.value);
         }
-        mpz_fdiv_r_2exp(r.z, r.z, width);
+        mpz_fdiv_r_2exp(r.value, r.value, width);
         return r;
     }
     VLIB_UINTEGER value(int width) { return fromMpz(bits(width), width); }
@@ -105,19 +87,19 @@ private:
 
 int bitLength(const Mpz& n)
 {
-    return mpz_sgn(n.z) == 0 ? 1 : static_cast<int>(mpz_sizeinbase(n.z, 2));
+    return mpz_sgn(n.value) == 0 ? 1 : static_cast<int>(mpz_sizeinbase(n.value, 2));
 }
 
 // Width of the two's-complement form of n with one sign bit.
 int signedBitLength(const Mpz& n)
 {
-    if (mpz_sgn(n.z) == 0)
+    if (mpz_sgn(n.value) == 0)
         return 1;
-    if (mpz_sgn(n.z) > 0)
+    if (mpz_sgn(n.value) > 0)
         return bitLength(n) + 1;
     Mpz m;
-    mpz_com(m.z, n.z);  // -n - 1
-    return (mpz_sgn(m.z) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(m.z, 2))) + 1;
+    mpz_com(m.value, n.value);  // -n - 1
+    return (mpz_sgn(m.value) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(m.value, 2))) + 1;
 }
 
 constexpr int kRounds = 3000;
@@ -129,43 +111,43 @@ TEST(VlibAgainstGmp, UnsignedArithmeticIsExact)
         int wa = rnd.width(), wb = rnd.width();
         VLIB_UINTEGER a = rnd.value(wa), b = rnd.value(wb);
         Mpz ma = toMpz(a), mb = toMpz(b), want;
-        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + ma.hex() + " b=" + mb.hex());
+        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + hexOf(ma) + " b=" + hexOf(mb));
 
         VLIB_UINTEGER sum = a + b;
-        mpz_add(want.z, ma.z, mb.z);
-        EXPECT_EQ(toMpz(sum).hex(), want.hex());
+        mpz_add(want.value, ma.value, mb.value);
+        EXPECT_EQ(hexOf(toMpz(sum)), hexOf(want));
         EXPECT_EQ(sum.width(), std::max({wa, wb, bitLength(want)}));
 
         VLIB_UINTEGER diff = a - b;
-        mpz_sub(want.z, ma.z, mb.z);
-        mpz_fdiv_r_2exp(want.z, want.z, wa);
+        mpz_sub(want.value, ma.value, mb.value);
+        mpz_fdiv_r_2exp(want.value, want.value, wa);
         EXPECT_EQ(diff.width(), wa);
-        EXPECT_EQ(toMpz(diff).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(diff)), hexOf(want));
 
         VLIB_UINTEGER prod = a * b;
-        mpz_mul(want.z, ma.z, mb.z);
+        mpz_mul(want.value, ma.value, mb.value);
         EXPECT_EQ(prod.width(), wa + wb);
-        EXPECT_EQ(toMpz(prod).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(prod)), hexOf(want));
 
         VLIB_UINTEGER acc(a);
         acc += b;
-        mpz_add(want.z, ma.z, mb.z);
-        mpz_fdiv_r_2exp(want.z, want.z, wa);
+        mpz_add(want.value, ma.value, mb.value);
+        mpz_fdiv_r_2exp(want.value, want.value, wa);
         EXPECT_EQ(acc.width(), wa);
-        EXPECT_EQ(toMpz(acc).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(acc)), hexOf(want));
 
         VLIB_UINTEGER inc(a);
         ++inc;
-        mpz_add_ui(want.z, ma.z, 1);
-        mpz_fdiv_r_2exp(want.z, want.z, wa);
-        EXPECT_EQ(toMpz(inc).hex(), want.hex());
+        mpz_add_ui(want.value, ma.value, 1);
+        mpz_fdiv_r_2exp(want.value, want.value, wa);
+        EXPECT_EQ(hexOf(toMpz(inc)), hexOf(want));
 
         VLIB_UINTEGER inv = ~a;
-        mpz_com(want.z, ma.z);
-        mpz_fdiv_r_2exp(want.z, want.z, wa);
-        EXPECT_EQ(toMpz(inv).hex(), want.hex());
+        mpz_com(want.value, ma.value);
+        mpz_fdiv_r_2exp(want.value, want.value, wa);
+        EXPECT_EQ(hexOf(toMpz(inv)), hexOf(want));
 
-        int cmp = mpz_cmp(ma.z, mb.z);
+        int cmp = mpz_cmp(ma.value, mb.value);
         EXPECT_EQ(a < b, cmp < 0);
         EXPECT_EQ(a > b, cmp > 0);
         EXPECT_EQ(a <= b, cmp <= 0);
@@ -181,57 +163,57 @@ TEST(VlibAgainstGmp, LogicAndShiftsAreExact)
         int wa = rnd.width(), wb = rnd.width();
         VLIB_UINTEGER a = rnd.value(wa), b = rnd.value(wb);
         Mpz ma = toMpz(a), mb = toMpz(b), want;
-        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + ma.hex() + " b=" + mb.hex());
+        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + hexOf(ma) + " b=" + hexOf(mb));
 
-        mpz_and(want.z, ma.z, mb.z);
-        EXPECT_EQ(toMpz(a & b).hex(), want.hex());
+        mpz_and(want.value, ma.value, mb.value);
+        EXPECT_EQ(hexOf(toMpz(a & b)), hexOf(want));
         EXPECT_EQ((a & b).width(), std::max(wa, wb));
-        mpz_ior(want.z, ma.z, mb.z);
-        EXPECT_EQ(toMpz(a | b).hex(), want.hex());
-        mpz_xor(want.z, ma.z, mb.z);
-        EXPECT_EQ(toMpz(a ^ b).hex(), want.hex());
+        mpz_ior(want.value, ma.value, mb.value);
+        EXPECT_EQ(hexOf(toMpz(a | b)), hexOf(want));
+        mpz_xor(want.value, ma.value, mb.value);
+        EXPECT_EQ(hexOf(toMpz(a ^ b)), hexOf(want));
 
         VLIB_UINTEGER andIn(a), orIn(a);
         andIn &= b;
         orIn |= b;
         Mpz bcut = mb;
-        mpz_fdiv_r_2exp(bcut.z, bcut.z, wa);
-        mpz_and(want.z, ma.z, bcut.z);
-        EXPECT_EQ(toMpz(andIn).hex(), want.hex());
-        mpz_ior(want.z, ma.z, bcut.z);
-        EXPECT_EQ(toMpz(orIn).hex(), want.hex());
+        mpz_fdiv_r_2exp(bcut.value, bcut.value, wa);
+        mpz_and(want.value, ma.value, bcut.value);
+        EXPECT_EQ(hexOf(toMpz(andIn)), hexOf(want));
+        mpz_ior(want.value, ma.value, bcut.value);
+        EXPECT_EQ(hexOf(toMpz(orIn)), hexOf(want));
 
         int n = rnd.below(2 * wa + 2);
-        mpz_mul_2exp(want.z, ma.z, n);
+        mpz_mul_2exp(want.value, ma.value, n);
         VLIB_UINTEGER up = a << n;
         EXPECT_EQ(up.width(), wa + n);
-        EXPECT_EQ(toMpz(up).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(up)), hexOf(want));
         VLIB_UINTEGER upIn(a);
         upIn <<= n;
-        mpz_fdiv_r_2exp(want.z, want.z, wa);
+        mpz_fdiv_r_2exp(want.value, want.value, wa);
         EXPECT_EQ(upIn.width(), wa);
-        EXPECT_EQ(toMpz(upIn).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(upIn)), hexOf(want));
 
-        mpz_fdiv_q_2exp(want.z, ma.z, n);
+        mpz_fdiv_q_2exp(want.value, ma.value, n);
         VLIB_UINTEGER down = a >> n;
         EXPECT_EQ(down.width(), std::max(wa - n, 1));
-        EXPECT_EQ(toMpz(down).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(down)), hexOf(want));
         VLIB_UINTEGER downIn(a);
         downIn >>= n;
         EXPECT_EQ(downIn.width(), wa);
-        EXPECT_EQ(toMpz(downIn).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(downIn)), hexOf(want));
 
         int w = rnd.width();
         VLIB_UINTEGER r(a);
         r.resize(w);
-        mpz_fdiv_r_2exp(want.z, ma.z, w);
+        mpz_fdiv_r_2exp(want.value, ma.value, w);
         EXPECT_EQ(r.width(), w);
-        EXPECT_EQ(toMpz(r).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(r)), hexOf(want));
 
         VLIB_UINTEGER assigned(0u, w);
         assigned = a;
         EXPECT_EQ(assigned.width(), w);
-        EXPECT_EQ(toMpz(assigned).hex(), want.hex());
+        EXPECT_EQ(hexOf(toMpz(assigned)), hexOf(want));
     }
 }
 
@@ -242,34 +224,34 @@ TEST(VlibAgainstGmp, SignedArithmeticIsExact)
         int wa = rnd.width(), wb = rnd.width();
         VLIB_SINTEGER a(rnd.value(wa)), b(rnd.value(wb));
         Mpz ma = toSignedMpz(a), mb = toSignedMpz(b), want;
-        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + ma.hex() + " b=" + mb.hex());
+        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + hexOf(ma) + " b=" + hexOf(mb));
 
         VLIB_SINTEGER sum = a + b;
-        mpz_add(want.z, ma.z, mb.z);
-        EXPECT_EQ(toSignedMpz(sum).hex(), want.hex());
+        mpz_add(want.value, ma.value, mb.value);
+        EXPECT_EQ(hexOf(toSignedMpz(sum)), hexOf(want));
         EXPECT_GE(sum.width(), std::max(wa, wb));
         EXPECT_GE(sum.width(), signedBitLength(want));
         EXPECT_LE(sum.width(), std::max(wa, wb) + 1);
 
         VLIB_SINTEGER diff = a - b;
-        mpz_sub(want.z, ma.z, mb.z);
-        EXPECT_EQ(toSignedMpz(diff).hex(), want.hex());
+        mpz_sub(want.value, ma.value, mb.value);
+        EXPECT_EQ(hexOf(toSignedMpz(diff)), hexOf(want));
         EXPECT_GE(diff.width(), signedBitLength(want));
         EXPECT_LE(diff.width(), std::max(wa, wb) + 1);
 
         VLIB_SINTEGER prod = a * b;
-        mpz_mul(want.z, ma.z, mb.z);
+        mpz_mul(want.value, ma.value, mb.value);
         EXPECT_EQ(prod.width(), wa + wb);
-        EXPECT_EQ(toSignedMpz(prod).hex(), want.hex());
+        EXPECT_EQ(hexOf(toSignedMpz(prod)), hexOf(want));
 
         VLIB_UINTEGER u = rnd.value(wb);
         Mpz mu = toMpz(u);
         VLIB_SINTEGER mixed = a + u;
-        mpz_add(want.z, ma.z, mu.z);
-        EXPECT_EQ(toSignedMpz(mixed).hex(), want.hex());
+        mpz_add(want.value, ma.value, mu.value);
+        EXPECT_EQ(hexOf(toSignedMpz(mixed)), hexOf(want));
         EXPECT_GE(mixed.width(), signedBitLength(want));
 
-        int cmp = mpz_cmp(ma.z, mb.z);
+        int cmp = mpz_cmp(ma.value, mb.value);
         EXPECT_EQ(a < b, cmp < 0);
         EXPECT_EQ(a > b, cmp > 0);
         EXPECT_EQ(a <= b, cmp <= 0);
@@ -279,8 +261,8 @@ TEST(VlibAgainstGmp, SignedArithmeticIsExact)
         int n = rnd.below(wa + 3);
         VLIB_SINTEGER sh(a);
         sh >>= n;
-        mpz_fdiv_q_2exp(want.z, ma.z, n);  // floor division is the arithmetic shift
-        EXPECT_EQ(toSignedMpz(sh).hex(), want.hex());
+        mpz_fdiv_q_2exp(want.value, ma.value, n);  // floor division is the arithmetic shift
+        EXPECT_EQ(hexOf(toSignedMpz(sh)), hexOf(want));
 
         int w = rnd.width();
         VLIB_SINTEGER ext(a);
@@ -288,18 +270,18 @@ TEST(VlibAgainstGmp, SignedArithmeticIsExact)
         VLIB_SINTEGER into(0, w);
         into = a;
         Mpz cut = ma;
-        mpz_fdiv_r_2exp(cut.z, cut.z, w);
+        mpz_fdiv_r_2exp(cut.value, cut.value, w);
         if (w >= wa) {
-            EXPECT_EQ(toSignedMpz(ext).hex(), ma.hex());
-            EXPECT_EQ(toSignedMpz(into).hex(), ma.hex());
+            EXPECT_EQ(hexOf(toSignedMpz(ext)), hexOf(ma));
+            EXPECT_EQ(hexOf(toSignedMpz(into)), hexOf(ma));
         } else {
-            EXPECT_EQ(toMpz(ext).hex(), cut.hex());
+            EXPECT_EQ(hexOf(toMpz(ext)), hexOf(cut));
         }
 
         VLIB_SINTEGER neg = -a;
-        mpz_neg(want.z, ma.z);
-        mpz_fdiv_r_2exp(want.z, want.z, wa);
-        EXPECT_EQ(toMpz(neg).hex(), want.hex());
+        mpz_neg(want.value, ma.value);
+        mpz_fdiv_r_2exp(want.value, want.value, wa);
+        EXPECT_EQ(hexOf(toMpz(neg)), hexOf(want));
     }
 }
 
@@ -310,42 +292,42 @@ TEST(VlibAgainstGmp, DivisionOfUpTo32Bits)
         int wa = rnd.width(1, 32), wb = rnd.width(1, 32);
         VLIB_UINTEGER a = rnd.value(wa), b = rnd.value(wb);
         Mpz ma = toMpz(a), mb = toMpz(b), want;
-        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + ma.hex() + " b=" + mb.hex());
-        if (mpz_sgn(mb.z) == 0) {
+        SCOPED_TRACE("wa=" + std::to_string(wa) + " wb=" + std::to_string(wb) + " a=" + hexOf(ma) + " b=" + hexOf(mb));
+        if (mpz_sgn(mb.value) == 0) {
             EXPECT_TRUE((a / b).is_undefined());
             EXPECT_TRUE((a % b).is_undefined());
         } else {
-            mpz_fdiv_q(want.z, ma.z, mb.z);
-            EXPECT_EQ(toMpz(a / b).hex(), want.hex());
+            mpz_fdiv_q(want.value, ma.value, mb.value);
+            EXPECT_EQ(hexOf(toMpz(a / b)), hexOf(want));
             EXPECT_EQ((a / b).width(), wa);
-            mpz_fdiv_r(want.z, ma.z, mb.z);
-            EXPECT_EQ(toMpz(a % b).hex(), want.hex());
+            mpz_fdiv_r(want.value, ma.value, mb.value);
+            EXPECT_EQ(hexOf(toMpz(a % b)), hexOf(want));
             EXPECT_EQ((a % b).width(), wb);
         }
 
         VLIB_SINTEGER sa(a), sb(b);
         Mpz sma = toSignedMpz(sa), smb = toSignedMpz(sb);
-        if (mpz_sgn(smb.z) == 0) {
+        if (mpz_sgn(smb.value) == 0) {
             EXPECT_TRUE((sa / sb).is_undefined());
             EXPECT_TRUE((sa % sb).is_undefined());
             continue;
         }
         VLIB_SINTEGER q = sa / sb;
-        mpz_tdiv_q(want.z, sma.z, smb.z);
+        mpz_tdiv_q(want.value, sma.value, smb.value);
         if (signedBitLength(want) > wa) {
             // Only the most negative value divided by -1 overflows.
             EXPECT_TRUE(q.is_undefined());
         } else {
             EXPECT_EQ(q.width(), wa);
-            EXPECT_EQ(toSignedMpz(q).hex(), want.hex());
+            EXPECT_EQ(hexOf(toSignedMpz(q)), hexOf(want));
         }
         VLIB_SINTEGER m = sa % sb;
-        mpz_tdiv_r(want.z, sma.z, smb.z);
+        mpz_tdiv_r(want.value, sma.value, smb.value);
         EXPECT_EQ(m.width(), wb);
         if (!m.is_undefined())
-            EXPECT_EQ(toSignedMpz(m).hex(), want.hex());
+            EXPECT_EQ(hexOf(toSignedMpz(m)), hexOf(want));
         else
-            EXPECT_TRUE(signedBitLength(want) > wb || signedBitLength(sma) > wa || mpz_cmp_si(smb.z, -1) == 0 || mpz_sgn(smb.z) < 0);
+            EXPECT_TRUE(signedBitLength(want) > wb || signedBitLength(sma) > wa || mpz_cmp_si(smb.value, -1) == 0 || mpz_sgn(smb.value) < 0);
     }
 }
 

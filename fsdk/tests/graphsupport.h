@@ -1,13 +1,14 @@
 // Fixtures of the design-graph tests: a current Context with one design.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace test {

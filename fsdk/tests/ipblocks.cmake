@@ -2,10 +2,9 @@
 # they build on; formulas checked against GMP and MPFR.
 fenba_add_gtest(fsdk_ipblocks_tests
   SOURCES
-    testsupport.cpp
     test_ipformulas.cpp
     test_iptyping.cpp
     test_portordering.cpp
     test_ipunroll.cpp
     test_stallblocks.cpp
-  LIBS fsdk ${GMPXX_LIBRARY} deps::mpfr)
+  LIBS fsdk testsupport ${GMPXX_LIBRARY} deps::mpfr)

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include <testsupport/mpfr.h>
+
 namespace fsdk {
 namespace test {
 
@@ -73,34 +75,30 @@ inline std::int32_t decimGain(int N, int R, int M) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(gain.get_ui()));
 }
 
-class Mpfr {
-public:
-    Mpfr() { mpfr_init2(v, 256); }
-    ~Mpfr() { mpfr_clear(v); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    mpfr_t v;
-};
+using testsupport::Mpfr;
+
+// Precision of the logarithms: far beyond the double formulas' own.
+constexpr mpfr_prec_t kLogPrecision = 256;
 
 // inputWidth + N*log2(R*M) rounded up, a sum less than 1e-12 above an
 // integer counting as that integer.
 inline bool decimWidth(int inputWidth, int N, int R, int M, long& result) {
-    Mpfr x, t;
-    mpfr_set_si(x.v, static_cast<long>(R) * M, MPFR_RNDN);
-    mpfr_log2(x.v, x.v, MPFR_RNDN);
-    mpfr_mul_si(x.v, x.v, N, MPFR_RNDN);
-    mpfr_add_si(x.v, x.v, inputWidth, MPFR_RNDN);
+    Mpfr x(kLogPrecision), t(kLogPrecision);
+    mpfr_set_si(x.value, static_cast<long>(R) * M, MPFR_RNDN);
+    mpfr_log2(x.value, x.value, MPFR_RNDN);
+    mpfr_mul_si(x.value, x.value, N, MPFR_RNDN);
+    mpfr_add_si(x.value, x.value, inputWidth, MPFR_RNDN);
     // Exact powers of two: N*log2(R*M) is an integer.
-    if (mpfr_integer_p(x.v)) {
-        result = mpfr_get_si(x.v, MPFR_RNDN);
+    if (mpfr_integer_p(x.value)) {
+        result = mpfr_get_si(x.value, MPFR_RNDN);
         return true;
     }
-    mpfr_set_d(t.v, 0.999999999999, MPFR_RNDN);
-    mpfr_add(t.v, x.v, t.v, MPFR_RNDN);
-    Mpfr frac;
-    mpfr_frac(frac.v, t.v, MPFR_RNDN);
-    if (mpfr_cmp_d(frac.v, 1e-9) < 0 || mpfr_cmp_d(frac.v, 1 - 1e-9) > 0) return false;
-    result = mpfr_get_si(t.v, MPFR_RNDD);
+    mpfr_set_d(t.value, 0.999999999999, MPFR_RNDN);
+    mpfr_add(t.value, x.value, t.value, MPFR_RNDN);
+    Mpfr frac(kLogPrecision);
+    mpfr_frac(frac.value, t.value, MPFR_RNDN);
+    if (mpfr_cmp_d(frac.value, 1e-9) < 0 || mpfr_cmp_d(frac.value, 1 - 1e-9) > 0) return false;
+    result = mpfr_get_si(t.value, MPFR_RNDD);
     return true;
 }
 
@@ -117,12 +115,9 @@ inline mpq_class interpStageGain(int N, int R, int M, int stage) {
 
 // The double nearest to q.
 inline double nearest(const mpq_class& q) {
-    mpfr_t x;
-    mpfr_init2(x, 53);
+    Mpfr x(53);
     mpfr_set_q(x, q.get_mpq_t(), MPFR_RNDN);
-    const double d = mpfr_get_d(x, MPFR_RNDN);
-    mpfr_clear(x);
-    return d;
+    return mpfr_get_d(x, MPFR_RNDN);
 }
 
 // inputWidth + ceil(log2(stage gain)); inputWidth + N - 1 at stage N with
@@ -137,8 +132,7 @@ inline bool interpStageWidth(int inputWidth, int N, int R, int M, int stage, lon
     const mpz_class num = gain.get_num(), den = gain.get_den();
     const bool powerOfTwo = mpz_popcount(num.get_mpz_t()) == 1 && mpz_popcount(den.get_mpz_t()) == 1;
     if (powerOfTwo) {
-        mpfr_t lnG, ln2;
-        mpfr_inits2(53, lnG, ln2, static_cast<mpfr_ptr>(nullptr));
+        Mpfr lnG(53), ln2(53);
         mpfr_set_q(lnG, gain.get_mpq_t(), MPFR_RNDN);
         mpfr_log(lnG, lnG, MPFR_RNDN);
         mpfr_set_ui(ln2, 2, MPFR_RNDN);
@@ -146,7 +140,6 @@ inline bool interpStageWidth(int inputWidth, int N, int R, int M, int stage, lon
         mpfr_div(lnG, lnG, ln2, MPFR_RNDN);
         mpfr_ceil(lnG, lnG);
         result = inputWidth + mpfr_get_si(lnG, MPFR_RNDN);
-        mpfr_clears(lnG, ln2, static_cast<mpfr_ptr>(nullptr));
         return true;
     }
     // The smallest e with 2^e >= G, unless G lies within a relative 1e-9 of 2^e.

@@ -2,8 +2,7 @@
 # unrolling through the core blocks.
 fenba_add_gtest(fsdk_miscblocks_tests
   SOURCES
-    testsupport.cpp
     test_globals.cpp
     test_miscblocks.cpp
     test_miscunroll.cpp
-  LIBS fsdk)
+  LIBS fsdk testsupport)

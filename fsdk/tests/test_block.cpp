@@ -2,13 +2,15 @@
 // classes following "blockType"; bound node references.
 #include <sstream>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/blockclass.h"
 #include "graphsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::GraphTest;
 
 class Connections : public GraphTest {

@@ -1,12 +1,13 @@
 // Block classes: handlers registered per interface, looked up, replaced and
 // deleted with their Context.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <set>
 
 #include "fsdk/blockclass.h"
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {

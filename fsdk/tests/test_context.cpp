@@ -1,19 +1,22 @@
 // Contexts: scopes, thread binding, several Contexts on several threads, and
 // values that outlive their Context.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include <testsupport/restriction.h>
 
 #include "fsdk/blockclass.h"
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/passregistry.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 
 TEST(ContextScopes, OwningScopeMakesAFreshContextCurrent) {
     EXPECT_EQ("ctx", failedCheck([] { ContextMgr::get(); }));
@@ -54,7 +57,7 @@ TEST(ContextScopes, ScopesMustNest) {
         Context* b = Context::create();
         auto* first = new ContextMgr(a);
         auto* second = new ContextMgr(b);
-        checks = test::checksRecordedDuring([&] {
+        checks = testsupport::checksRecordedDuring([&] {
             delete first;   // b is current
             delete second;  // first restored nothing, so b is no longer current
         });

@@ -1,18 +1,22 @@
 // Dot graphs: the graph model's text, the design renderer, and files that
 // graphviz accepts whatever the names.
+#include <boost/filesystem.hpp>
 #include <cctype>
+
+#include <testsupport/restriction.h>
+#include <testsupport/tempdir.h>
 
 #include "fsdk/dotservices.h"
 #include "fsdk/primblocks_names.h"
 #include "graphsupport.h"
-#include "tempdir.h"
+#include "referencetool.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::GraphTest;
-using test::TempDir;
+using testsupport::TempDir;
 using DS = DotServices;
 
 TEST(DotText, QuoteEscaping) {
@@ -88,7 +92,7 @@ TEST(DotText, RecordLabelsAndEdges) {
     ASSERT_TRUE(DS::writeDotGraph(graph, dir.file("g.dot")));
     EXPECT_EQ("digraph \"g\" {\n    rankdir=TB;\n    " + record->getDotDeclaration() + "\n    \"p\";\n" +
                   "    \"p\" -> \"r\":port0;\n    \"r\":port0 -> \"p\" [dir=\"back\"];\n}\n\n",
-              test::readFile(dir.file("g.dot")));
+              testsupport::readFile(dir.file("g.dot")));
     EXPECT_TRUE(test::toolAccepts("dot -Tsvg -o /dev/null", dir.file("g.dot")));
     EXPECT_FALSE(DS::writeDotGraph(graph, dir.file("missing/g.dot")));
 }
@@ -132,7 +136,7 @@ TEST_F(Renderer, DrawsAModelWithColoursAndBackEdges) {
         "    \"dly\":wire0 -> \"add\":port1;\n"
         "    \"in\":wire0 -> \"add\":port0;\n"
         "}\n\n",
-        test::readFile(dir.file("1_m.dot")));
+        testsupport::readFile(dir.file("1_m.dot")));
     EXPECT_TRUE(test::toolAccepts("dot -Tsvg -o /dev/null", dir.file("1_m.dot")));
     EXPECT_FALSE(renderer.writeModel(*m, dir.file("missing")));
 }
@@ -153,7 +157,7 @@ TEST_F(Renderer, DelayLikeBlocksAndLoneBlocks) {
     DesignDotRenderer renderer;
     renderer.numberModels(*design);
     ASSERT_TRUE(renderer.writeModel(*m, dir.path()));
-    const std::string text = test::readFile(dir.file("1_m.dot"));
+    const std::string text = testsupport::readFile(dir.file("1_m.dot"));
     EXPECT_NE(std::string::npos, text.find("\"lone\" [label=\"{<blockNameField> lone}\",shape=\"record\"];"));
     EXPECT_NE(std::string::npos,
               text.find("\"sink\" [label=\"{<blockNameField> sink|{<port0> a|<port1> b}}\",shape=\"record\"];"));
@@ -219,7 +223,7 @@ TEST_F(Renderer, GraphvizReadsEveryName) {
     ASSERT_TRUE(boost::filesystem::exists(file));
     ASSERT_TRUE(test::toolAccepts("dot -Tsvg -o " + dir.file("out.svg"), file));
     // Every field shows the name's text form as it is.
-    const std::string svg = test::readFile(dir.file("out.svg"));
+    const std::string svg = testsupport::readFile(dir.file("out.svg"));
     for (const char* name : names) EXPECT_NE(std::string::npos, svg.find(">" + svgText(str(name)->toString()) + "<")) << name;
 }
 

@@ -6,17 +6,19 @@
 #include <cstdlib>
 #include <regex>
 
+#include <testsupport/tempdir.h>
+
 #include "fsdk/dumppasses.h"
 #include "fsdk/typeinferpass.h"
 #include "fsdk/xmlservices.h"
 #include "graphsupport.h"
-#include "tempdir.h"
+#include "referencetool.h"
 
 namespace fsdk {
 namespace {
 
 using test::GraphTest;
-using test::TempDir;
+using testsupport::TempDir;
 namespace fs = boost::filesystem;
 
 class Dumps : public GraphTest {
@@ -164,7 +166,7 @@ TEST_F(Dumps, TypeDumpsAnnotateEveryBlockPerInstance) {
     run("DumpXMLPass");
     bool found = false;
     for (const std::string& name : entries())
-        if (name.substr(0, 5) == "dump-") found = test::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
+        if (name.substr(0, 5) == "dump-") found = testsupport::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
     EXPECT_TRUE(found);
 }
 

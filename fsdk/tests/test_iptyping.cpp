@@ -6,10 +6,11 @@
 
 #include <functional>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks.h"
 #include "ipreference.h"
-#include "testsupport.h"
 #include "typingapi.h"
 #include "typinghandlers.h"
 
@@ -176,7 +177,7 @@ TEST_F(IPTyping, IPBlockInputTypeForms) {
     EXPECT_EQ(text(getIPBlockInputType(api, A_MIXER_PORT_REAL, 2, A_MIXER_PORT_REAL).toValue(ctx)),
               text(fixed(true, 16, 15, 2)));
     // A count of 0 is a restriction of the kit.
-    EXPECT_EQ(test::failedCheck([&] { getIPBlockInputType(api, A_MIXER_PORT_REAL, 0, A_MIXER_PORT_REAL); }),
+    EXPECT_EQ(testsupport::failedCheck([&] { getIPBlockInputType(api, A_MIXER_PORT_REAL, 0, A_MIXER_PORT_REAL); }),
               "chansIn != 0");
 }
 
@@ -516,7 +517,7 @@ TEST_F(IPTyping, MeaninglessCountsAreLoggedAndLeaveDataUntyped) {
             params[*c.param] = num(c.value);
 
         log.entries.clear();
-        EXPECT_EQ(test::failedCheck([&] {
+        EXPECT_EQ(testsupport::failedCheck([&] {
                       handler->inferStatic(api);
                       handler->inferForward(api);
                       handler->inferForward(api);

@@ -1,10 +1,11 @@
 // Log lines on standard error and through a Context's listener.
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/log.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {

@@ -1,5 +1,7 @@
 // The model-reference tree: chains and ancestry, models instantiated more
 // than once, reference cycles, and updates through the design's changes.
+#include <testsupport/restriction.h>
+
 #include "fsdk/modeltreepass.h"
 #include "unrolltesting.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 using test::addBlock;
 using test::addModelRef;
-using test::failedCheck;
+using testsupport::failedCheck;
 
 class ModelTree : public test::GraphTest {
 protected:

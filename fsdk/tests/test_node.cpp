@@ -2,12 +2,14 @@
 // names, renaming; designs, models and their listeners.
 #include <cstdint>
 
+#include <testsupport/restriction.h>
+
 #include "graphsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::GraphTest;
 using test::RecordingListener;
 

@@ -1,5 +1,7 @@
 // Numbers: text form checked against independent parsers (strtod and
 // mpfr_strtofr), conversions, exact bit widths and the order of specials.
+#include <gtest/gtest.h>
+
 #include <gmp.h>
 #include <mpfr.h>
 
@@ -11,25 +13,21 @@
 #include <random>
 #include <sstream>
 
+#include <testsupport/gmp.h>
+#include <testsupport/mpfr.h>
+
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {
 
-struct Mpz {
-    Mpz() { mpz_init(v); }
-    explicit Mpz(const char* text, int base = 10) { mpz_init_set_str(v, text, base); }
-    ~Mpz() { mpz_clear(v); }
-    mpz_t v;
-};
+using testsupport::Mpfr;
+using testsupport::Mpz;
+using testsupport::mpzOf;
 
-struct Mpfr {
-    explicit Mpfr(mpfr_prec_t precision = 2048) { mpfr_init2(v, precision); }
-    ~Mpfr() { mpfr_clear(v); }
-    mpfr_t v;
-};
+// Precision of the MPFR references: ample for every number the tests make.
+constexpr mpfr_prec_t kReferencePrecision = 2048;
 
 class Numbers : public testing::Test {
 protected:
@@ -42,11 +40,11 @@ protected:
 
     // The printed text read by MPFR must equal the reference exactly.
     static void expectMpfrReads(const std::string& text, mpfr_srcptr reference) {
-        Mpfr parsed;
+        Mpfr parsed(kReferencePrecision);
         char* end = nullptr;
-        mpfr_strtofr(parsed.v, text.c_str(), &end, 0, MPFR_RNDN);
+        mpfr_strtofr(parsed.value, text.c_str(), &end, 0, MPFR_RNDN);
         EXPECT_EQ('\0', *end) << text;
-        EXPECT_TRUE(mpfr_equal_p(parsed.v, reference)) << text;
+        EXPECT_TRUE(mpfr_equal_p(parsed.value, reference)) << text;
     }
 };
 
@@ -147,40 +145,40 @@ TEST_F(Numbers, WideValuesRoundTripAndMatchMpfr) {
     gmp_randseed_ui(state, 77);
     for (int i = 0; i < 500; ++i) {
         Mpz z;
-        mpz_urandomb(z.v, state, 1 + gmp_urandomm_ui(state, 500));
-        if (i % 2) mpz_neg(z.v, z.v);
+        mpz_urandomb(z.value, state, 1 + gmp_urandomm_ui(state, 500));
+        if (i % 2) mpz_neg(z.value, z.value);
         const int fractionBits = static_cast<int>(gmp_urandomm_ui(state, 700)) - 200;
-        auto value = NumberValue::fromMPZ(z.v, fractionBits, ctx);
+        auto value = NumberValue::fromMPZ(z.value, fractionBits, ctx);
 
-        Mpfr reference;
-        mpfr_set_z(reference.v, z.v, MPFR_RNDN);
-        mpfr_div_2si(reference.v, reference.v, fractionBits, MPFR_RNDN);
+        Mpfr reference(kReferencePrecision);
+        mpfr_set_z(reference.value, z.value, MPFR_RNDN);
+        mpfr_div_2si(reference.value, reference.value, fractionBits, MPFR_RNDN);
         const std::string text = value->toString();
-        expectMpfrReads(text, reference.v);
+        expectMpfrReads(text, reference.value);
         EXPECT_EQ(value.get_ptr(), number(text).get_ptr()) << text;
     }
     gmp_randclear(state);
 
     // Wider than the default precision: printed in full, read back rounded.
-    Mpz wide(("1" + std::string(200, '0') + "1").c_str(), 16);  // 805 bits, odd
-    auto value = NumberValue::get(wide.v, ctx);
-    Mpfr reference;
-    mpfr_set_z(reference.v, wide.v, MPFR_RNDN);
-    expectMpfrReads(value->toString(), reference.v);
+    Mpz wide = mpzOf(("1" + std::string(200, '0') + "1").c_str(), 16);  // 805 bits, odd
+    auto value = NumberValue::get(wide.value, ctx);
+    Mpfr reference(kReferencePrecision);
+    mpfr_set_z(reference.value, wide.value, MPFR_RNDN);
+    expectMpfrReads(value->toString(), reference.value);
     Mpfr rounded(NumberValue::kDefaultPrecision);
-    mpfr_set_z(rounded.v, wide.v, MPFR_RNDN);
-    expectMpfrReads(number(value->toString())->toString(), rounded.v);
+    mpfr_set_z(rounded.value, wide.value, MPFR_RNDN);
+    expectMpfrReads(number(value->toString())->toString(), rounded.value);
 }
 
 TEST_F(Numbers, EqualValuesAreOneObjectWhateverTheirSource) {
-    Mpz five("5");
+    Mpz five = mpzOf("5");
     mpf_t f;
     mpf_init2(f, 200);
     mpf_set_ui(f, 5);
     auto held = NumberValue::get(5, ctx);
     const Value* expected = held.get_ptr();
-    EXPECT_EQ(expected, NumberValue::get(five.v, ctx).get_ptr());
-    EXPECT_EQ(expected, NumberValue::fromMPZ(five.v, 0, ctx).get_ptr());
+    EXPECT_EQ(expected, NumberValue::get(five.value, ctx).get_ptr());
+    EXPECT_EQ(expected, NumberValue::fromMPZ(five.value, 0, ctx).get_ptr());
     EXPECT_EQ(expected, NumberValue::fromInt64(40, 3, ctx).get_ptr());
     EXPECT_EQ(expected, NumberValue::fromUInt64(80, 4, ctx).get_ptr());
     EXPECT_EQ(expected, NumberValue::get(f, ctx).get_ptr());
@@ -197,8 +195,8 @@ TEST_F(Numbers, BigFloatsAreTakenExactly) {
     mpf_div_ui(third, third, 3);
     auto value = NumberValue::get(third, ctx);
     Mpfr reference(4096);
-    mpfr_set_f(reference.v, third, MPFR_RNDN);
-    expectMpfrReads(value->toString(), reference.v);
+    mpfr_set_f(reference.value, third, MPFR_RNDN);
+    expectMpfrReads(value->toString(), reference.value);
     mpf_clear(third);
 }
 
@@ -222,10 +220,10 @@ TEST_F(Numbers, Conversions) {
     EXPECT_TRUE(std::isnan(v(std::nan(""))->toDouble()));
 
     // Toward zero, not to nearest: 2^55 - 1 lies closer to 2^55.
-    Mpz z("36028797018963967");
-    EXPECT_EQ(36028797018963964.0, NumberValue::get(z.v, ctx)->toDouble());
-    mpz_neg(z.v, z.v);
-    EXPECT_EQ(-36028797018963964.0, NumberValue::get(z.v, ctx)->toDouble());
+    Mpz z = mpzOf("36028797018963967");
+    EXPECT_EQ(36028797018963964.0, NumberValue::get(z.value, ctx)->toDouble());
+    mpz_neg(z.value, z.value);
+    EXPECT_EQ(-36028797018963964.0, NumberValue::get(z.value, ctx)->toDouble());
 }
 
 TEST_F(Numbers, ScaledIntegersRoundHalfAwayFromZero) {
@@ -242,8 +240,8 @@ TEST_F(Numbers, ScaledIntegersRoundHalfAwayFromZero) {
     for (const Case& c : cases) {
         Mpz result;
         auto value = NumberValue::get(c.value, ctx);
-        value->toScaledMPZ(result.v, c.scale);
-        EXPECT_EQ(0, mpz_cmp_si(result.v, c.expected)) << c.value << " " << c.scale;
+        value->toScaledMPZ(result.value, c.scale);
+        EXPECT_EQ(0, mpz_cmp_si(result.value, c.expected)) << c.value << " " << c.scale;
         EXPECT_EQ(c.expected, value->toInt64(c.scale)) << c.value << " " << c.scale;
     }
     EXPECT_EQ(INT64_MAX, NumberValue::get(1e30, ctx)->toInt64(0));
@@ -254,25 +252,25 @@ TEST_F(Numbers, ScaledIntegersRoundHalfAwayFromZero) {
 TEST_F(Numbers, UpscaledIntegersAreExact) {
     Mpz z;
     auto five = NumberValue::get(5, ctx);
-    EXPECT_EQ(0, five->toUpscaledMPZ(z.v, true));
-    EXPECT_EQ(0, mpz_cmp_ui(z.v, 5));
-    EXPECT_EQ(static_cast<int>(NumberValue::kDefaultPrecision), five->toUpscaledMPZ(z.v));
+    EXPECT_EQ(0, five->toUpscaledMPZ(z.value, true));
+    EXPECT_EQ(0, mpz_cmp_ui(z.value, 5));
+    EXPECT_EQ(static_cast<int>(NumberValue::kDefaultPrecision), five->toUpscaledMPZ(z.value));
     Mpz expected;
-    mpz_set_ui(expected.v, 5);
-    mpz_mul_2exp(expected.v, expected.v, NumberValue::kDefaultPrecision);
-    EXPECT_EQ(0, mpz_cmp(z.v, expected.v));
+    mpz_set_ui(expected.value, 5);
+    mpz_mul_2exp(expected.value, expected.value, NumberValue::kDefaultPrecision);
+    EXPECT_EQ(0, mpz_cmp(z.value, expected.value));
 
-    EXPECT_EQ(0, NumberValue::get(0, ctx)->toUpscaledMPZ(z.v));
-    EXPECT_EQ(0, mpz_sgn(z.v));
-    EXPECT_EQ(3, NumberValue::get(-0.625, ctx)->toUpscaledMPZ(z.v, true));
-    EXPECT_EQ(0, mpz_cmp_si(z.v, -5));
+    EXPECT_EQ(0, NumberValue::get(0, ctx)->toUpscaledMPZ(z.value));
+    EXPECT_EQ(0, mpz_sgn(z.value));
+    EXPECT_EQ(3, NumberValue::get(-0.625, ctx)->toUpscaledMPZ(z.value, true));
+    EXPECT_EQ(0, mpz_cmp_si(z.value, -5));
 
     // A number below 2^-precision still comes out exact: 2^-600 made at
     // precision 1 gives z = 1, s = 600.
-    Mpz one("1");
-    auto tiny = NumberValue::fromMPZ(one.v, 600, ctx);
-    EXPECT_EQ(600, tiny->toUpscaledMPZ(z.v));
-    EXPECT_EQ(0, mpz_cmp_ui(z.v, 1));
+    Mpz one = mpzOf("1");
+    auto tiny = NumberValue::fromMPZ(one.value, 600, ctx);
+    EXPECT_EQ(600, tiny->toUpscaledMPZ(z.value));
+    EXPECT_EQ(0, mpz_cmp_ui(z.value, 1));
 }
 
 TEST_F(Numbers, BitWidths) {

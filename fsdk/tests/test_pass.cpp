@@ -4,13 +4,15 @@
 #include <map>
 #include <typeinfo>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/pass.h"
 #include "graphsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::GraphTest;
 
 // What the scripted passes need, and what happened to them.

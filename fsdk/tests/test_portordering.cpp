@@ -3,6 +3,8 @@
 // numbers outside a handler's range and on missing ports and wires.
 #include <gtest/gtest.h>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/globals.h"
 #include "fsdk/portorderinghandlers.h"
 #include "fsdk/primblocks_names.h"
@@ -12,7 +14,7 @@
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 
 class PortOrdering : public test::GraphTest {
 protected:
@@ -188,7 +190,7 @@ TEST_F(PortOrdering, DefaultIsPositional) {
 TEST_F(PortOrdering, ReturningCheckHandlerGetsAnException) {
     Block& b = block(A_MUX_BLOCK.getString(), {"0"}, {});
     const PortOrderingHandler& h = handlerOf(A_MUX_BLOCK);
-    std::vector<std::string> checks = test::checksRecordedDuring([&] {
+    std::vector<std::string> checks = testsupport::checksRecordedDuring([&] {
         EXPECT_THROW(h.getInputPortByNumber(b, 0), std::out_of_range);
         EXPECT_THROW(h.getOutputWireByNumber(b, 4), std::out_of_range);
     });

@@ -4,6 +4,8 @@
 // and the registration.
 #include <gtest/gtest.h>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/globals.h"
 #include "fsdk/stallblocks.h"
 #include "blocktesting.h"
@@ -173,7 +175,7 @@ TEST_F(StallBlocks, MalformedDataKeysAreReportedAndLeaveTheBlock) {
             feedFrom(*b, c.key, kU8);
         else
             consume(*b, c.key, kU8);
-        EXPECT_EQ(test::failedCheck([&] { run({UnrollVectorPass::sName}); }), "") << c.name;
+        EXPECT_EQ(testsupport::failedCheck([&] { run({UnrollVectorPass::sName}); }), "") << c.name;
         ASSERT_FALSE(log.entries.empty()) << c.name;
         EXPECT_EQ(log.entries[0].message, c.port ? "STALL_UNROLL_INVALID_PORT_KEY" : "STALL_UNROLL_INVALID_WIRE_KEY")
             << c.name;

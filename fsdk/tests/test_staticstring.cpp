@@ -1,18 +1,21 @@
 // Static string constants seen from several Contexts and threads, and
 // constants that go away while a Context still holds their slot.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/context.h"
 #include "fsdk/staticstring.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 
 // Each test uses constants of its own: slots outlive the tests' Contexts.
 const StaticString kThreaded("threadedName");

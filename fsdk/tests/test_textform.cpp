@@ -1,11 +1,12 @@
 // The value text form of strings, tuples and node references, the parse
 // dispatcher, and the bounds on what a text may make the parser build.
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {

@@ -3,6 +3,8 @@
 // the trace of one block back to where its types stop.
 #include <sstream>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/typeinferdebug.h"
 #include "graphsupport.h"
 #include "typinghandlers.h"
@@ -14,7 +16,7 @@ using test::addBlock;
 using test::addModelRef;
 using test::addSource;
 using test::connect;
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::wireOf;
 
 // Records "sourceType" on every input: types what feeds it.

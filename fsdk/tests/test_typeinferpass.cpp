@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/pass.h"
 #include "fsdk/passregistry.h"
 #include "graphsupport.h"
@@ -16,7 +18,7 @@ using test::addBlock;
 using test::addModelRef;
 using test::addSource;
 using test::connect;
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::LogEntry;
 using test::RecordingLog;
 using test::wireOf;

@@ -2,6 +2,8 @@
 // (checked against exact GMP and MPFR arithmetic where they promise that a
 // type holds a value), the type-value encoding in both directions, and the
 // integer width helpers.
+#include <gtest/gtest.h>
+
 #include <gmp.h>
 #include <mpfr.h>
 
@@ -10,27 +12,24 @@
 #include <random>
 #include <sstream>
 
+#include <testsupport/gmp.h>
+#include <testsupport/mpfr.h>
+#include <testsupport/restriction.h>
+
 #include "fsdk/context.h"
 #include "fsdk/types.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 using TS = NumTypeSpec;
 
-struct Mpz {
-    Mpz() { mpz_init(v); }
-    ~Mpz() { mpz_clear(v); }
-    mpz_t v;
-};
+using testsupport::Mpfr;
+using testsupport::Mpz;
 
-struct Mpfr {
-    Mpfr() { mpfr_init2(v, 256); }
-    ~Mpfr() { mpfr_clear(v); }
-    mpfr_t v;
-};
+// Precision of the exact products: wide enough for every type's extremes.
+constexpr mpfr_prec_t kProductPrecision = 256;
 
 // A spec as text: "sfixed(9,0)", "complex ufixed(1,0)[4]", "invalid".
 std::string describe(const NumTypeSpec& spec) {
@@ -139,7 +138,7 @@ TEST_F(Types, UnknownOpOnFixedPointFailsItsCheck) {
     EXPECT_EQ("0 && \"Unsupported op in NumTypeSpec::typeOp()\"",
               failedCheck([&] { result = TS::typeOp(TS::ufixed(4, 0), TS::ufixed(4, 0), unknown); }));
     const std::vector<std::string> checks =
-        test::checksRecordedDuring([&] { result = TS::typeOp(TS::ufixed(4, 0), TS::ufixed(4, 0), unknown); });
+        testsupport::checksRecordedDuring([&] { result = TS::typeOp(TS::ufixed(4, 0), TS::ufixed(4, 0), unknown); });
     EXPECT_EQ(1u, checks.size());
     EXPECT_EQ("invalid", describe(result));
     // Floats combine whatever the op.
@@ -153,32 +152,32 @@ struct Range {
 void rangeOf(const NumTypeSpec& t, int scale, Range& r) {
     const int width = t.fixedBits();
     if (t.isSigned()) {
-        mpz_set_si(r.low.v, -1);
-        mpz_mul_2exp(r.low.v, r.low.v, width - 1);
-        mpz_set_ui(r.high.v, 1);
-        mpz_mul_2exp(r.high.v, r.high.v, width - 1);
+        mpz_set_si(r.low.value, -1);
+        mpz_mul_2exp(r.low.value, r.low.value, width - 1);
+        mpz_set_ui(r.high.value, 1);
+        mpz_mul_2exp(r.high.value, r.high.value, width - 1);
     } else {
-        mpz_set_ui(r.low.v, 0);
-        mpz_set_ui(r.high.v, 1);
-        mpz_mul_2exp(r.high.v, r.high.v, width);
+        mpz_set_ui(r.low.value, 0);
+        mpz_set_ui(r.high.value, 1);
+        mpz_mul_2exp(r.high.value, r.high.value, width);
     }
-    mpz_sub_ui(r.high.v, r.high.v, 1);
+    mpz_sub_ui(r.high.value, r.high.value, 1);
     // Now in units of 2^-fracBits; rescale to 2^-scale.
-    mpz_mul_2exp(r.low.v, r.low.v, scale - t.fracBits());
-    mpz_mul_2exp(r.high.v, r.high.v, scale - t.fracBits());
+    mpz_mul_2exp(r.low.value, r.low.value, scale - t.fracBits());
+    mpz_mul_2exp(r.high.value, r.high.value, scale - t.fracBits());
 }
 
 // Whether the type holds the value x * 2^-scale exactly.
 bool holds(const NumTypeSpec& t, mpz_srcptr x, int scale) {
     if (!t.isFixed() || t.fracBits() > scale) return false;  // scale covers the fraction of every case below
     Mpz units;
-    mpz_tdiv_q_2exp(units.v, x, scale - t.fracBits());
+    mpz_tdiv_q_2exp(units.value, x, scale - t.fracBits());
     Mpz back;
-    mpz_mul_2exp(back.v, units.v, scale - t.fracBits());
-    if (mpz_cmp(back.v, x) != 0) return false;  // needs more fraction bits
+    mpz_mul_2exp(back.value, units.value, scale - t.fracBits());
+    if (mpz_cmp(back.value, x) != 0) return false;  // needs more fraction bits
     Range r;
     rangeOf(t, t.fracBits(), r);
-    return mpz_cmp(units.v, r.low.v) >= 0 && mpz_cmp(units.v, r.high.v) <= 0;
+    return mpz_cmp(units.value, r.low.value) >= 0 && mpz_cmp(units.value, r.high.value) <= 0;
 }
 
 TEST_F(Types, CombinedTypesHoldTheSumsAndProductsOfTheirOperands) {
@@ -197,17 +196,17 @@ TEST_F(Types, CombinedTypesHoldTheSumsAndProductsOfTheirOperands) {
         const NumTypeSpec carry = TS::typeOp(a, b, TS::WidestCarry);
         const NumTypeSpec product = TS::typeOp(a, b, TS::Product);
         const std::string what = describe(a) + " " + describe(b);
-        for (mpz_srcptr x : {ra.low.v, ra.high.v, rb.low.v, rb.high.v}) EXPECT_TRUE(holds(widest, x, scale)) << what;
+        for (mpz_srcptr x : {ra.low.value, ra.high.value, rb.low.value, rb.high.value}) EXPECT_TRUE(holds(widest, x, scale)) << what;
         Mpz sum;
-        mpz_add(sum.v, ra.low.v, rb.low.v);
-        EXPECT_TRUE(holds(carry, sum.v, scale)) << what;
-        mpz_add(sum.v, ra.high.v, rb.high.v);
-        EXPECT_TRUE(holds(carry, sum.v, scale)) << what;
-        for (mpz_srcptr x : {ra.low.v, ra.high.v})
-            for (mpz_srcptr y : {rb.low.v, rb.high.v}) {
+        mpz_add(sum.value, ra.low.value, rb.low.value);
+        EXPECT_TRUE(holds(carry, sum.value, scale)) << what;
+        mpz_add(sum.value, ra.high.value, rb.high.value);
+        EXPECT_TRUE(holds(carry, sum.value, scale)) << what;
+        for (mpz_srcptr x : {ra.low.value, ra.high.value})
+            for (mpz_srcptr y : {rb.low.value, rb.high.value}) {
                 Mpz p;
-                mpz_mul(p.v, x, y);
-                EXPECT_TRUE(holds(product, p.v, 2 * scale)) << what;
+                mpz_mul(p.value, x, y);
+                EXPECT_TRUE(holds(product, p.value, 2 * scale)) << what;
             }
     }
 }
@@ -478,23 +477,23 @@ TEST_F(Types, MultiplyByConstantTable) {
         {TS::ufixed(8, 0), 1024, 4, 0, "ufixed(19,-15)"},
         {TS::ufixed(8, 0), 0.001, 0, 0, "ufixed(-1,2)"},
     };
-    Mpfr c;
+    Mpfr c(kProductPrecision);
     for (const Case& k : cases) {
-        mpfr_set_d(c.v, k.constant, MPFR_RNDN);
-        EXPECT_EQ(k.result, describe(k.spec.multiplyByConstant(c.v, k.bits, k.bitsAreFraction)))
+        mpfr_set_d(c.value, k.constant, MPFR_RNDN);
+        EXPECT_EQ(k.result, describe(k.spec.multiplyByConstant(c.value, k.bits, k.bitsAreFraction)))
             << describe(k.spec) << " * " << k.constant;
     }
 
-    mpfr_set_nan(c.v);
-    EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.v, 16, 0)));
-    mpfr_set_inf(c.v, -1);
-    EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.v, 16, 0)));
+    mpfr_set_nan(c.value);
+    EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 0)));
+    mpfr_set_inf(c.value, -1);
+    EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 0)));
 
     // An exponent beyond the int range gives no type.
     const mpfr_exp_t emax = mpfr_get_emax();
     mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_ui_2exp(c.v, 1, 1L << 40, MPFR_RNDN);
-    EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.v, 16, 1)));
+    mpfr_set_ui_2exp(c.value, 1, 1L << 40, MPFR_RNDN);
+    EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 1)));
     mpfr_set_emax(emax);
 }
 
@@ -504,26 +503,26 @@ TEST_F(Types, ProductWithAConstantFitsItsIntegerBits) {
     std::mt19937 random(99);
     std::uniform_int_distribution<int> intBits(1, 20), fracBits(0, 8), sign(0, 1), exponent(-30, 30);
     std::uniform_real_distribution<double> mantissa(-1, 1);
-    Mpfr c, x, product, bound;
+    Mpfr c(kProductPrecision), x(kProductPrecision), product(kProductPrecision), bound(kProductPrecision);
     for (int trial = 0; trial < 2000; ++trial) {
         const NumTypeSpec t = TS::fixed(sign(random), intBits(random), fracBits(random));
         const double m = mantissa(random);
         if (m == 0) continue;
-        mpfr_set_d(c.v, std::ldexp(m, exponent(random)), MPFR_RNDN);
-        const NumTypeSpec r = t.multiplyByConstant(c.v, 24, 0);
+        mpfr_set_d(c.value, std::ldexp(m, exponent(random)), MPFR_RNDN);
+        const NumTypeSpec r = t.multiplyByConstant(c.value, 24, 0);
         ASSERT_TRUE(r.isFixed());
         EXPECT_EQ(24, r.fixedBits());
         EXPECT_EQ(t.isSigned() || m < 0, r.isSigned());
         Range range;
         rangeOf(t, t.fracBits(), range);
-        for (mpz_srcptr end : {range.low.v, range.high.v}) {
-            mpfr_set_z_2exp(x.v, end, -t.fracBits(), MPFR_RNDN);
-            mpfr_mul(product.v, x.v, c.v, MPFR_RNDN);
+        for (mpz_srcptr end : {range.low.value, range.high.value}) {
+            mpfr_set_z_2exp(x.value, end, -t.fracBits(), MPFR_RNDN);
+            mpfr_mul(product.value, x.value, c.value, MPFR_RNDN);
             // |x * c| < 2^(intBits - sign bit)
-            mpfr_set_ui_2exp(bound.v, 1, r.intBits() - (r.isSigned() ? 1 : 0), MPFR_RNDN);
-            EXPECT_LT(mpfr_cmpabs(product.v, bound.v), 0) << describe(t) << " " << describe(r);
+            mpfr_set_ui_2exp(bound.value, 1, r.intBits() - (r.isSigned() ? 1 : 0), MPFR_RNDN);
+            EXPECT_LT(mpfr_cmpabs(product.value, bound.value), 0) << describe(t) << " " << describe(r);
             if (!r.isSigned()) {
-                EXPECT_GE(mpfr_sgn(product.v), 0);
+                EXPECT_GE(mpfr_sgn(product.value), 0);
             }
         }
     }
@@ -550,14 +549,14 @@ TEST_F(Types, WidthHelpersMatchGmpBitLengths) {
     for (int trial = 0; trial < 20000; ++trial) {
         const std::uint32_t u = random() >> (random() % 32);
         const std::int32_t s = static_cast<std::int32_t>(u);
-        mpz_set_ui(z.v, u);
-        EXPECT_EQ(std::max<std::size_t>(1, mpz_sizeinbase(z.v, 2)), util::bitWidthU(u));
-        mpz_set_si(z.v, s);
-        mpz_abs(z.v, z.v);
-        EXPECT_EQ(mpz_sizeinbase(z.v, 2) + (s < 0 ? 1 : 0), util::bitWidth(s)) << s;
+        mpz_set_ui(z.value, u);
+        EXPECT_EQ(std::max<std::size_t>(1, mpz_sizeinbase(z.value, 2)), util::bitWidthU(u));
+        mpz_set_si(z.value, s);
+        mpz_abs(z.value, z.value);
+        EXPECT_EQ(mpz_sizeinbase(z.value, 2) + (s < 0 ? 1 : 0), util::bitWidth(s)) << s;
         if (u > 0) {
-            mpz_set_ui(z.v, u - 1);
-            EXPECT_EQ(std::max<std::size_t>(1, mpz_sizeinbase(z.v, 2)), util::addrWidth(u)) << u;
+            mpz_set_ui(z.value, u - 1);
+            EXPECT_EQ(std::max<std::size_t>(1, mpz_sizeinbase(z.value, 2)), util::addrWidth(u)) << u;
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/unrollvectorpass.h"
 #include "unrolltesting.h"
 
@@ -14,7 +16,7 @@ namespace {
 using test::addBlock;
 using test::addModelRef;
 using test::connect;
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::wireOf;
 
 std::string dims(const VectorDecorSpec& spec) {

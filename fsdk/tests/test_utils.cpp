@@ -1,4 +1,6 @@
 // Copies of parameters, models and designs; the block work queue.
+#include <testsupport/restriction.h>
+
 #include "fsdk/utilimpl.h"
 #include "fsdk/workqueue.h"
 #include "graphsupport.h"
@@ -6,7 +8,7 @@
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 using test::GraphTest;
 
 using Cloning = GraphTest;

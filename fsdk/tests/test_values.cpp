@@ -1,16 +1,19 @@
 // Counted references, interning, the two orders, purity and casts.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include <testsupport/restriction.h>
+
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
-#include "testsupport.h"
 
 namespace fsdk {
 namespace {
 
-using test::failedCheck;
+using testsupport::failedCheck;
 
 // Text of a Context's report when it is destroyed.
 template <class F>

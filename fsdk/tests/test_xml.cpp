@@ -6,16 +6,21 @@
 #include <limits>
 #include <sstream>
 #include <tuple>
+#include <fstream>
+
+#include <testsupport/gmp.h>
+#include <testsupport/restriction.h>
+#include <testsupport/tempdir.h>
 
 #include "fsdk/xmlservices.h"
 #include "graphsupport.h"
-#include "tempdir.h"
+#include "referencetool.h"
 
 namespace fsdk {
 namespace {
 
 using test::GraphTest;
-using test::TempDir;
+using testsupport::TempDir;
 
 // The design's content without the XML: every node by path, its parameters,
 // and each block's ports with the paths of their wires.
@@ -84,11 +89,9 @@ protected:
         (*Block::create(*sub, "t"))[str("in")] = *sw;
 
         // Numbers: wide integers, fractions, specials, negatives.
-        mpz_t wide;
-        mpz_init_set_str(wide, "-123456789012345678901234567890123456789", 10);
+        const testsupport::Mpz wide = testsupport::mpzOf("-123456789012345678901234567890123456789");
         (*s)[str("wide")] = NumberValue::get(wide, c);
         (*s)[str("fraction")] = NumberValue::fromMPZ(wide, 200, c);
-        mpz_clear(wide);
         (*s)[str("half")] = NumberValue::get(0.5, c);
         (*s)[str("inf")] = NumberValue::get(-std::numeric_limits<double>::infinity(), c);
         (*s)[str("nan")] = NumberValue::get(std::numeric_limits<double>::quiet_NaN(), c);
@@ -132,7 +135,7 @@ TEST_F(XmlTest, WritesAreIdenticalAndWellFormed) {
     buildRich(*design);
     const std::string text = write(*design);
     EXPECT_EQ(text, write(*design));
-    test::writeFile(dir.file("design.xml"), text);
+    testsupport::writeFile(dir.file("design.xml"), text);
     EXPECT_TRUE(test::toolAccepts("xmllint --noout", dir.file("design.xml")));
 
     // Insertion order does not matter, only names and keys.
@@ -155,7 +158,7 @@ TEST_F(XmlTest, WritesAreIdenticalAndWellFormed) {
     // An empty design is one empty "design" element of version 1.2.
     Design empty(ctx);
     const std::string emptyText = write(empty);
-    test::writeFile(dir.file("empty.xml"), emptyText);
+    testsupport::writeFile(dir.file("empty.xml"), emptyText);
     EXPECT_TRUE(test::toolAccepts("xmllint --noout", dir.file("empty.xml")));
     EXPECT_NE(std::string::npos, emptyText.find("<fennick xmlns=\"urn:fennick:design\">"));
     EXPECT_NE(std::string::npos, emptyText.find("<design version=\"1.2\"/>"));
@@ -351,7 +354,7 @@ TEST_F(XmlTest, StreamsAndErrorFunctions) {
     Model::create(other, "m");
     std::istringstream intoFull(doc(""));
     EXPECT_EQ("0 == design.size()",
-              test::failedCheck([&] { xml.fromXML(intoFull, other, XMLServices::silentErrorFunc); }));
+              testsupport::failedCheck([&] { xml.fromXML(intoFull, other, XMLServices::silentErrorFunc); }));
 
     // Instances may coexist and follow one another.
     {

@@ -1,2 +1,2 @@
 # Connection tracing through pack blocks and across model boundaries.
-fenba_add_gtest(fsdk_trace_tests SOURCES testsupport.cpp test_trace.cpp LIBS fsdk)
+fenba_add_gtest(fsdk_trace_tests SOURCES test_trace.cpp LIBS fsdk testsupport)

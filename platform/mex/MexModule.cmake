@@ -6,9 +6,12 @@
 #   mexhost: hidden visibility, so mexFunction is its only export, and no
 #   undefined symbols left for the loader to find.
 #
-# fenba_add_octave_mex(<target> SOURCES ... [DEFINITIONS ...] [INCLUDES ...] [DEPENDS ...])
+# fenba_add_octave_mex(<target> SOURCES ... [DEFINITIONS ...] [INCLUDES ...] [DEPENDS ...]
+#                      [LIBS ...])
 #   The same sources as a real MEX file for GNU Octave, built by mkoctfile into
 #   ${CMAKE_CURRENT_BINARY_DIR}/octave/<target>.mex as target <target>_octave.
+#   LIBS are linked in order: static library targets of this build (their
+#   code calls only the mex* API, which Octave then provides) or linker flags.
 #   Does nothing unless both MKOCTFILE and OCTAVE were found.
 include_guard(GLOBAL)
 
@@ -42,8 +45,17 @@ function(fenba_add_octave_mex target)
   if(NOT MKOCTFILE OR NOT OCTAVE)
     return()
   endif()
-  cmake_parse_arguments(M "" "" "SOURCES;DEFINITIONS;INCLUDES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;DEFINITIONS;INCLUDES;DEPENDS;LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/octave)
+  set(libs)
+  foreach(l IN LISTS M_LIBS)
+    if(TARGET ${l})
+      list(APPEND libs $<TARGET_FILE:${l}>)
+      list(APPEND M_DEPENDS ${l})
+    else()
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
   set(flags)
   foreach(d IN LISTS M_DEFINITIONS)
     list(APPEND flags -D${d})
@@ -59,7 +71,7 @@ function(fenba_add_octave_mex target)
   file(MAKE_DIRECTORY ${dir})
   add_custom_command(
     OUTPUT ${dir}/${target}.mex
-    COMMAND ${MKOCTFILE} --mex ${flags} -o ${dir}/${target}.mex ${sources}
+    COMMAND ${MKOCTFILE} --mex ${flags} -o ${dir}/${target}.mex ${sources} ${libs}
     WORKING_DIRECTORY ${dir}
     DEPENDS ${sources} ${M_DEPENDS}
     COMMENT "Building ${target}.mex for Octave"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "simulation/execution.h"
-#include "test_support.h"
+#include "simulation/messages.h"
 
 namespace simtest {
 
@@ -39,12 +39,6 @@ inline simulation::OperatorInfo describe(const std::vector<int>& params) {
 inline simulation::MPZ mpz(long v) {
   simulation::MPZ z;
   mpz_set_si(z.value, v);
-  return z;
-}
-
-inline simulation::MPZ mpzText(const char* text) {
-  simulation::MPZ z;
-  mpz_set_str(z.value, text, 0);
   return z;
 }
 

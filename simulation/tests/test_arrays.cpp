@@ -4,8 +4,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <testsupport/restriction.h>
+
 #include "simulation/amath_dataimpl.h"
-#include "test_support.h"
+#include "simulation/messages.h"
 
 using namespace simulation;
 
@@ -116,7 +118,7 @@ TEST(Arrays, SingleArrayRoundsParametersToFloat) {
   array.setElem(0, 3, 0.1);
   array.getElem(r, 0, 3);
   EXPECT_EQ(0.1f, r.getRef());
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   EXPECT_THROW(SingleRef::Array2D(&SysDoubleType::builtIn, 1, 1), RestrictionError);
   EXPECT_THROW(DoubleRef::Array2D(&WideFixedType::legacy, 1, 1), RestrictionError);
 }

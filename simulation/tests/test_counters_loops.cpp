@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/gmp.h>
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -83,7 +86,7 @@ TEST(Counter, ExtremeCountsNeitherTrapNorOverflow) {
 }
 
 TEST(Counter, ZeroModulusIsRefusedWhenBuilt) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   OperatorInfo counter = controls({0, 0, 1}, 1, 1);
   EXPECT_THROW(createExecStepCounter(counter, {1}, {0}, 2), RestrictionError);
   OperatorInfo sequencer = controls({0, 0, 1}, 1, 1);
@@ -157,7 +160,7 @@ TEST(Decoder, PassesTheWriteEnableOnAMatch) {
     EXPECT_EQ(c.match, t.get(3)) << c.address;
     EXPECT_EQ(c.out, t.get(4));
   }
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   DecodeInfo backwards;
   backwards.m_params = {3, 4};
   EXPECT_THROW(PDecode p(backwards), RestrictionError);
@@ -290,16 +293,16 @@ TEST(ForLoopB, IssuesIndicesWithTheirFlags) {
 
 TEST(ForLoopB, WideIndicesAndUnknownTests) {
   ForLoop wide(2);  // index > limit
-  wide.t.setZ(3, simtest::mpzText("0x100000000000000000"));
+  wide.t.setZ(3, testsupport::mpzOf("0x100000000000000000", 0));
   wide.t.set(4, -1);
-  wide.t.setZ(5, simtest::mpzText("0xFFFFFFFFFFFFFFFFF"));
+  wide.t.setZ(5, testsupport::mpzOf("0xFFFFFFFFFFFFFFFFF", 0));
   wide.t.set(0, 1);
   wide.t.set(2, 1);
   wide.t.cycle();
   EXPECT_EQ("100000000000000000", wide.t.getText(6 + 5, -16));
   EXPECT_EQ(1, wide.t.get(6 + 2));  // the next value, 2^68 - 1, is not above the limit
 
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   ForLoop unknown(4);
   try {
     unknown.update(1, 0, 1, 0, 1, 3);

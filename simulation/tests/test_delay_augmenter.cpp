@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -154,7 +156,7 @@ TEST(DelayAugmenter, RefusesNegativeDelaysAndStepsWithoutOutputs) {
   EXPECT_EQ("m_storage.size() == 0 && n > 0 && m_pageSize >= 0", handler.conditions[0]);
   EXPECT_EQ(before, simtest::transcription(m.model));
 
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   ExecutionModel other;
   other.setStorageLayout(1, 0);
   ExecStepShift* bare = new ExecStepShift();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -162,7 +164,7 @@ TEST(DualMemory, InvalidAddressesNeitherReadNorWrite) {
 }
 
 TEST(DualMemory, PresenceFlagsMustNumberEight) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   OperatorInfo d = simtest::describe({4, 1, 1, 0, 0, 0});
   d.m_inPortsPresent = std::vector<bool>(7, true);
   try {
@@ -207,7 +209,7 @@ TEST(DualMemory, ChannelsOfTheSFunctionLiveInTheOperationState) {
 }
 
 TEST(DualMemory, ContentsBeyondStorageAreReported) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   simtest::Model t(10);
   OperatorInfo d = simtest::describe({100, 1, 1, 0, 0, 5});  // 100 words from location 5
   d.m_inPortsPresent = kAllPorts;
@@ -225,7 +227,7 @@ TEST(DualMemory, TranscribesItsLocationsOnly) {
 }
 
 TEST(DualMemory, MissingLocationsAreRefusedWhenBuilt) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   OperatorInfo d = simtest::describe({8, 1, 1, 0, 0, 20});
   d.m_inPortsPresent = kAllPorts;
   EXPECT_THROW(createExecStepDualMemory(d, {8, 9}, {0, 1, 2}), RestrictionError);

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/gmp.h>
+#include <testsupport/random.h>
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -115,7 +119,7 @@ TEST(ExecutionModelStorage, RenamingAGroupKeepsItsAddress) {
 }
 
 TEST(ExecutionModelStorage, IncreasePageSizeBeforeStorageOnly) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   ExecutionModel m;
   EXPECT_THROW(m.increasePageSize(3), RestrictionError);  // no layout yet
   m.setStorageLayout(10, 0);
@@ -146,7 +150,7 @@ TEST(ExecutionModelStorage, ReturningHandlerGetsTheIncreaseButNeverAShrink) {
 }
 
 TEST(ExecutionModelStorage, LayoutIsSetOnceBeforePages) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   ExecutionModel m;
   EXPECT_THROW(m.initStorage("no layout", 0), RestrictionError);
   EXPECT_THROW(m.setStorageLayout(-1, 0), RestrictionError);
@@ -268,7 +272,7 @@ TEST(StepLoop, SegmentsAreFoundByTheirInputs) {
 }
 
 TEST(StepLoop, GroupsOutOfStepAreARestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   ExecutionModel m;
   InOutLocations* wide = m.nameInOutStorage("wide", {0, 1});
   InOutLocations* part = m.nameInOutStorage("part", {1});
@@ -279,7 +283,7 @@ TEST(StepLoop, GroupsOutOfStepAreARestriction) {
 }
 
 TEST(StepLoop, RunsOnlyWithAPageAndTheLayoutOfAllSegments) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   ExecutionModel m;
   InOutLocations* g = m.nameInOutStorage("g", {0});
   m.setStorageLayout(1, 0);
@@ -365,7 +369,7 @@ TEST(LocationSafety, NoStepReachesOutsideStorage) {
 }
 
 TEST(LocationSafety, MissingLocationIsNamedInTheRestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   simtest::Model t(2);
   OperatorInfo d;
   t.model.appendStep(createExecStepEqual(d, 0));  // inputs never added
@@ -440,8 +444,8 @@ TEST(ExecutionModelText, StimulusRecordsCarry32BitWordsLowFirst) {
   m.setStorageLayout(7, 1);
   m.initStorage("stimulus", 0);
   m.write(0, mpz(-1).value);
-  m.write(1, simtest::mpzText("0x100000000").value);
-  m.write(2, simtest::mpzText("0x80000000").value);
+  m.write(1, testsupport::mpzOf("0x100000000", 0).value);
+  m.write(2, testsupport::mpzOf("0x80000000", 0).value);
   m.write(3, mpz(-5).value);
   m.write(4, mpz(77).value);
   int words = 0;
@@ -453,7 +457,7 @@ TEST(ExecutionModelText, StimulusRecordsCarry32BitWordsLowFirst) {
 }
 
 TEST(ExecutionModelText, StimulusRecordOfWideValuesMatchesTheirBytes) {
-  simtest::RandomOperands random(11);
+  testsupport::RandomOperands random(11);
   ExecutionModel m;
   InOutLocations* g = m.nameInOutStorage("G", {0});
   m.setLocationInfo(0, ExecutionModel::LocationInfo(100));

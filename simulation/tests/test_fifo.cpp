@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -242,7 +244,7 @@ TEST(Fifo, SFunctionFeedsOutputsThenUpdatesPerChannel) {
 
 TEST(Fifo, ImpossibleDepthsAreRefusedWhenBuilt) {
   {
-    simtest::ThrowingRestrictions guard;
+    testsupport::ThrowingSimulationRestrictions guard;
     for (const std::vector<int>& params : {std::vector<int>{0, 1, 1, 0, 0, 0}, std::vector<int>{INT_MAX / 2 + 1, 1, 1, 0, 0, 0},
                                            std::vector<int>{2, 1, 1, -1, 0, 0}, std::vector<int>{2, 1, 1, 0, 0}}) {
       OperatorInfo d = simtest::describe(params);

@@ -6,8 +6,11 @@
 #include <random>
 #include <string>
 
+#include <testsupport/random.h>
+#include <testsupport/restriction.h>
+
 #include "simulation/amath_dataimpl.h"
-#include "test_support.h"
+#include "simulation/messages.h"
 
 using namespace simulation;
 
@@ -120,7 +123,7 @@ TEST_F(FixedRefTest, StackPushPopAndBinding) {
 }
 
 TEST_F(FixedRefTest, TypeMismatchIsARestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   EXPECT_THROW(FixedRef(&SysSingleType::builtIn), RestrictionError);
   EXPECT_THROW(FixedRef::Array2D(&SysDoubleType::builtIn, 1, 1), RestrictionError);
   a.setValue(3);
@@ -131,7 +134,7 @@ TEST_F(FixedRefTest, TypeMismatchIsARestriction) {
 }
 
 TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
-  simtest::RandomOperands rnd(11);
+  testsupport::RandomOperands rnd(11);
   typedef std::function<void(FixedRef&, const FixedRef&, const FixedRef&, long)> RefOp;
   typedef std::function<void(mpz_ptr, mpz_srcptr, mpz_srcptr, long)> ExactOp;
   struct Case {
@@ -202,7 +205,7 @@ TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
 }
 
 TEST_F(FixedRefTest, QueriesBitsAndComparisons) {
-  simtest::RandomOperands rnd(12);
+  testsupport::RandomOperands rnd(12);
   for (unsigned w : kWidths) {
     for (int i = 0; i < 100; ++i) {
       rnd.signedOperand(a.getRef(), w);
@@ -257,7 +260,7 @@ TEST_F(FixedRefTest, DocumentedResults) {
 TEST_F(FixedRefTest, SaturateAndSetErrorWriteFieldLimitsIntoTheWord) {
   WideTypedFormat word;
   mpz_init(word.value);
-  simtest::RandomOperands rnd(13);
+  testsupport::RandomOperands rnd(13);
   MPZ lo, hi;
   for (int width : {8, -8, 1, -1, 63, -63, 64, -64, 65, -65, 1024, -1024}) {
     // The field: unsigned [0, 2^w - 1] or signed [-2^(n), 2^n - 1].
@@ -305,7 +308,7 @@ TEST_F(FixedRefTest, SaturateAndSetErrorWriteFieldLimitsIntoTheWord) {
 }
 
 TEST_F(FixedRefTest, ScaleDoubleIsExactWithTiesAwayFromZero) {
-  simtest::RandomOperands rnd(14);
+  testsupport::RandomOperands rnd(14);
   std::uniform_real_distribution<double> dist(-4.0, 4.0);
   mpq_t q, half;
   mpq_init(q);

@@ -11,8 +11,12 @@
 #include <random>
 #include <stdexcept>
 
+#include <testsupport/random.h>
+#include <testsupport/restriction.h>
+
 #include "simulation/amath_dataimpl.h"
-#include "test_support.h"
+#include "simulation/messages.h"
+#include "float_bits.h"
 
 using namespace simulation;
 using simtest::bitsOf;
@@ -214,7 +218,7 @@ TYPED_TEST(MachineFloatRefTest, WordsFlushSubnormalsByTheFlag) {
 }
 
 TEST(MachineFloatWords, WrongFormatIsARestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   WideTypedFormat w;
   mpz_init(w.value);
   SingleRef s(&SysSingleType::builtIn);
@@ -339,7 +343,7 @@ TEST(MachineFloatConversions, FromAndToFixedAndBetweenKinds) {
   }
 
   // Wide integers truncate toward zero to 53 bits, also beyond 2^64.
-  simtest::RandomOperands rnd(23);
+  testsupport::RandomOperands rnd(23);
   MPFR ref(53);
   for (unsigned w : {8u, 63u, 64u, 65u, 200u, 1000u}) {
     for (int i = 0; i < 300; ++i) {

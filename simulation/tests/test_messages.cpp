@@ -4,9 +4,10 @@
 #include <map>
 #include <string>
 
+#include <testsupport/restriction.h>
+
 #include "simulation/amath.h"
 #include "simulation/messages.h"
-#include "test_support.h"
 
 using namespace simulation;
 
@@ -46,7 +47,7 @@ TEST(RestrictionHandler, EngineChecksReachTheDefaultHandler) {
 }
 
 TEST(RestrictionHandler, ThrowingHandlerTurnsRestrictionsIntoExceptions) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   try {
     AMMask(1, 70);
     FAIL() << "no exception";

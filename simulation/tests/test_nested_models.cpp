@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -105,7 +107,7 @@ TEST(NestedModels, ReadBeyondTheGroupLeavesParentLocations) {
 }
 
 TEST(NestedModels, DestroyedNestedModelIsARestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   auto nested = std::make_unique<Accumulator>();
   Parent parent(*nested);
   parent.model.initStorage("gone", 0);

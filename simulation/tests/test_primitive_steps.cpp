@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/gmp.h>
+#include <testsupport/random.h>
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
 using simtest::mpz;
-using simtest::mpzText;
 
 namespace {
 
@@ -33,7 +36,7 @@ void checkUnaryStep(ExecutionStep* step, const std::vector<MPZ>& inputs,
 
 // Random values of several widths, both signs, with the edge cases.
 std::vector<MPZ> operands() {
-  simtest::RandomOperands random(3);
+  testsupport::RandomOperands random(3);
   std::vector<MPZ> values;
   for (unsigned w : {1u, 2u, 8u, 31u, 32u, 33u, 63u, 64u, 65u, 130u, 300u}) {
     for (int i = 0; i < 12; ++i) {
@@ -143,7 +146,7 @@ TEST(PrimitiveSteps, SetBitAndTestBit) {
 
 TEST(PrimitiveSteps, ConstantWritesItsValue) {
   simtest::Model t(1);
-  t.model.appendStep(createExecStepConst(mpzText("-0x123456789abcdef0123456789"), 0));
+  t.model.appendStep(createExecStepConst(testsupport::mpzOf("-0x123456789abcdef0123456789", 0), 0));
   t.start();
   t.cycle();
   EXPECT_EQ("-123456789ABCDEF0123456789", t.getText(0, -16));
@@ -153,7 +156,7 @@ TEST(PrimitiveSteps, LookupMapWithAndWithoutHitFlag) {
   simtest::Model t(5);
   ExecStepLookupMap* withHit = createExecStepLookupMap(1, 0);
   withHit->addToMap(mpz(-1), mpz(10));
-  withHit->addToMap(mpzText("0xFFFFFFFFFFFFFFFF"), mpz(20));
+  withHit->addToMap(testsupport::mpzOf("0xFFFFFFFFFFFFFFFF", 0), mpz(20));
   withHit->addToMap(mpz(-1), mpz(11));  // replaces
   withHit->hitOutput(2);
   withHit->hitOutput(3);  // stays at two outputs
@@ -168,7 +171,7 @@ TEST(PrimitiveSteps, LookupMapWithAndWithoutHitFlag) {
   };
   const Case cases[] = {{"-1", 11, 1}, {"0xFFFFFFFFFFFFFFFF", 20, 1}, {"0", 0, 0}, {"18446744073709551614", 0, 0}};
   for (const Case& c : cases) {
-    t.setZ(0, mpzText(c.key));
+    t.setZ(0, testsupport::mpzOf(c.key, 0));
     t.set(2, 99);
     t.set(3, 99);
     t.set(4, 99);
@@ -200,7 +203,7 @@ TEST(PrimitiveSteps, TranscriptionsNameKindAndParameters) {
 }
 
 TEST(StepNode, LocationListsAndRewiring) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   OperatorInfo d;
   std::unique_ptr<ExecStepNode> step(createExecStepEqual(d, 9));
   EXPECT_EQ(0u, step->addInput(3));
@@ -273,7 +276,7 @@ TEST(OperatorDescription, FixedStateEntriesAndWrongKinds) {
   r.setValue(5);
   EXPECT_EQ(5, mpz_get_si(state.m_values[2].value));
 
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   DoubleRef::VectorRef doubles;
   try {
     state.copyVectorRefTo(&doubles);

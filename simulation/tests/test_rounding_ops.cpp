@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/random.h>
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
+#include "float_bits.h"
 
 using namespace simulation;
 using simtest::describe;
@@ -129,7 +133,7 @@ TEST(Rounding, BiasedAndUnbiasedEdgeCases) {
 }
 
 TEST(Rounding, MatchesMpfrRoundingOfWideValues) {
-  simtest::RandomOperands random(17);
+  testsupport::RandomOperands random(17);
   MPZ v;
   for (int b : {1, 2, 3, 31, 64, 65, 120}) {
     OperatorInfo d = describe({b});
@@ -187,7 +191,7 @@ TEST(ConstantTables, LookupAddressesTablePerElement) {
 }
 
 TEST(ConstantTables, TablesWithoutEntriesAreRefused) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   const std::vector<std::vector<int>> bad = {{0, 1}, {-1, 1}};
   for (const auto& params : bad) {
     TableInfo d;

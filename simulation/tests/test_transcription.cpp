@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include <testsupport/gmp.h>
+#include <testsupport/random.h>
+#include <testsupport/restriction.h>
+
 #include "execution_support.h"
 
 using namespace simulation;
@@ -24,7 +28,7 @@ std::string printed(const MPZ& v, const char* format) {
 }  // namespace
 
 TEST(NumberText, MatchesGmpFormattedOutputForAllSizes) {
-  simtest::RandomOperands random(7);
+  testsupport::RandomOperands random(7);
   MPZ v;
   // Growing and shrinking lengths exercise the shared digit buffer.
   for (unsigned w : {1u, 2u, 31u, 32u, 33u, 64u, 65u, 200u, 5000u, 3u, 70000u, 8u}) {
@@ -42,7 +46,7 @@ TEST(NumberText, MatchesGmpFormattedOutputForAllSizes) {
 }
 
 TEST(NumberText, UnsupportedRadixIsARestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   EXPECT_THROW(mpzToString(mpz(5), 1), RestrictionError);
   EXPECT_THROW(mpzToString(mpz(5), -37), RestrictionError);
   EXPECT_THROW(mpzToString(mpz(5), 63), RestrictionError);
@@ -79,7 +83,7 @@ TEST(FileWriter, WritesOneLinePerCall) {
     ExecModelFileWriter w(f);
     w.putName("Constant");
     w.putParam(mpz(3), mpz(-1));
-    w.putParam("value", simtest::mpzText("-123456789012345678901234567890"));
+    w.putParam("value", testsupport::mpzOf("-123456789012345678901234567890", 0));
     w.putParam("shift", -7);
     w.putAddressIn(-3);
     w.putAddressOut(12);

@@ -5,9 +5,12 @@
 #include <limits>
 #include <random>
 
+#include <testsupport/restriction.h>
+
 #include "simulation/amath_types.h"
 #include "simulation/amath_varfloat.h"
-#include "test_support.h"
+#include "simulation/messages.h"
+#include "float_bits.h"
 
 using namespace simulation;
 using simtest::bitsOf;
@@ -55,7 +58,7 @@ TEST(VarTypes, BuiltInsAndFormatOrder) {
 }
 
 TEST(WideWords, PortTypeFollowsTypeIdentityFormatTestsFollowWidths) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   OwnedWord o;
   WideTypedFormat& w = o.w;
   EXPECT_TRUE(w.isFixed());
@@ -169,7 +172,7 @@ TEST(IEEEPatterns, DoubleWordOfTwoToThe64OrMoreTakesTheLow64Bits) {
 }
 
 TEST(Bignum, FixedArithmeticAndComparisons) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   OwnedWord r, a, b;
   mpz_ui_pow_ui(a.w.value, 7, 400);
   mpz_set_si(b.w.value, -12345);

@@ -10,8 +10,10 @@
 #include <limits>
 #include <random>
 
+#include <testsupport/restriction.h>
+
 #include "simulation/amath_dataimpl.h"
-#include "test_support.h"
+#include "simulation/messages.h"
 
 using namespace simulation;
 
@@ -444,7 +446,7 @@ TEST_F(VarFloatTest, StacksCopyAndConversionsRound) {
 }
 
 TEST_F(VarFloatTest, TypeMismatchIsARestriction) {
-  simtest::ThrowingRestrictions guard;
+  testsupport::ThrowingSimulationRestrictions guard;
   EXPECT_THROW(VarFloatRef(&WideFixedType::legacy), RestrictionError);
   EXPECT_THROW(VarFloatRef::Array2D(&WideFixedType::legacy, 1, 1), RestrictionError);
   const VarFloatType tooWide("x", 31, 10, false);

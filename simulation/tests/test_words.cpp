@@ -5,8 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include <testsupport/random.h>
+
 #include "simulation/amath.h"
-#include "test_support.h"
 
 using namespace simulation;
 
@@ -27,7 +28,7 @@ SINT reduceRef(mpz_srcptr r, unsigned w) {
   return mpz_get_si(t.value);
 }
 
-SINT randomWord(simtest::RandomOperands& rnd, unsigned w) {
+SINT randomWord(testsupport::RandomOperands& rnd, unsigned w) {
   MPZ v;
   rnd.signedOperand(v.value, w);
   return mpz_get_si(v.value);
@@ -36,7 +37,7 @@ SINT randomWord(simtest::RandomOperands& rnd, unsigned w) {
 }  // namespace
 
 TEST(WordArithmetic, AddSubMatchExactArithmeticReducedToWidth) {
-  simtest::RandomOperands rnd(1);
+  testsupport::RandomOperands rnd(1);
   for (unsigned w : kWordWidths) {
     for (int i = 0; i < 2000; ++i) {
       const SINT a = randomWord(rnd, w), b = randomWord(rnd, w), c = static_cast<SINT>(rnd.engine()() % 2);
@@ -83,7 +84,7 @@ TEST(WordArithmetic, SelfTestPrintsNoFailure) {
 }
 
 TEST(WordArithmetic, MaskAndShiftMatchExactArithmetic) {
-  simtest::RandomOperands rnd(2);
+  testsupport::RandomOperands rnd(2);
   for (unsigned w : kWordWidths) {
     for (int i = 0; i < 1000; ++i) {
       const SINT a = randomWord(rnd, w);
@@ -111,7 +112,7 @@ TEST(WordArithmetic, MaskAndShiftMatchExactArithmetic) {
 }
 
 TEST(WideIntegers, ShiftFloorsAndConversionsKeepLow64Bits) {
-  simtest::RandomOperands rnd(3);
+  testsupport::RandomOperands rnd(3);
   for (unsigned w : kWideWidths) {
     for (int i = 0; i < 500; ++i) {
       MPZ v, out, expect, divisor;
@@ -156,7 +157,7 @@ TEST(WideIntegers, ShiftFloorsAndConversionsKeepLow64Bits) {
 }
 
 TEST(WideIntegers, BitsForValueIsTheTwosComplementWidth) {
-  simtest::RandomOperands rnd(4);
+  testsupport::RandomOperands rnd(4);
   for (unsigned w : kWideWidths) {
     for (int i = 0; i < 300; ++i) {
       MPZ v, bound;

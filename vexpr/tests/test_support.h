@@ -1,5 +1,6 @@
-// Helpers shared by the compiler's tests: files in a private temporary
-// directory, captured console output, and the stages run on a source text.
+// Helpers shared by the compiler's tests: temporary input files, captured
+// console output, the stages run on a source text, and the program run in a
+// directory of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <testsupport/tempdir.h>
 
 #include "error.h"
 #include "graph.h"
@@ -21,6 +22,10 @@
 #include "symbols.h"
 
 namespace vexpr::testing {
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -37,43 +42,12 @@ inline File fileWith(const std::string& content) {
   return file;
 }
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 // Occurrences of `part` in `text`, overlapping ones included.
 inline size_t countOf(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
-
-// A directory of its own for each test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexpr-test-XXXXXX";
-    if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Output written to a FILE*, read back as text.
 class Capture {

@@ -222,35 +222,6 @@ void SimplePipelinedModel::update(PortValues const& inputs)
 
 // PhaseSelectedModel
 
-PhaseSelectedModel::PhaseSelector::PhaseSelector(std::string const& pattern)
-{
-    all_phases = pattern.empty() || (pattern.size() == 1 && pattern != "0");
-    if (all_phases) {
-        phases.push_back(true);
-    } else {
-        for (char c : pattern)
-            phases.push_back(c != '0');
-    }
-    position = phases.size();
-}
-
-bool PhaseSelectedModel::PhaseSelector::active() const
-{
-    return all_phases || (position != phases.size() && phases[position]);
-}
-
-void PhaseSelectedModel::PhaseSelector::step(bool enable, bool reset)
-{
-    if (reset) {
-        position = phases.size();
-    } else if (enable) {
-        if (position != phases.size())
-            ++position;
-        if (position == phases.size())
-            position = 0;
-    }
-}
-
 PhaseSelectedModel::~PhaseSelectedModel()
 {
     delete pipeline;

@@ -8,6 +8,7 @@
 #ifndef BLOCKDOSSIER_PIPELINE_H
 #define BLOCKDOSSIER_PIPELINE_H
 
+#include "ClockPhasePattern.h"
 #include "Model.h"
 
 #include <cstddef>
@@ -111,17 +112,7 @@ protected:
     virtual int configure(ParamMap const& parameters, std::string& phase_pattern, PortValues const& extras) = 0;
     virtual void do_async_reset(PortValues const& outputs);
 
-    class PhaseSelector {
-    public:
-        explicit PhaseSelector(std::string const& pattern);
-        bool active() const;
-        void step(bool enable, bool reset);
-
-    private:
-        bool all_phases;
-        std::vector<bool> phases;
-        std::size_t position; // phases.size() is the end position
-    };
+    using PhaseSelector = ClockPhasePattern;
 
     int latency = 0;
     int enable_index = -1;

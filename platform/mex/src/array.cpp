@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -17,10 +18,6 @@ std::atomic<size_t> g_liveArrays{0};
 
 bool hasData(mxClassID id) {
   return id == mxLOGICAL_CLASS || id == mxCHAR_CLASS || mexhost::detail::isNumericClass(id);
-}
-
-bool hasElements(mxClassID id) {
-  return id == mxCELL_CLASS || id == mxSTRUCT_CLASS || id == mxOBJECT_CLASS;
 }
 
 // numel * size, or raises the out-of-memory error when it cannot be stored.
@@ -51,12 +48,31 @@ double elementAsDouble(const void* data, size_t k) {
   return static_cast<double>(static_cast<const T*>(data)[k]);
 }
 
+// Element k of numeric, logical or char data of class `id` as a double.
+double numberAt(mxClassID id, const void* d, size_t k) {
+  switch (id) {
+    case mxDOUBLE_CLASS: return elementAsDouble<double>(d, k);
+    case mxSINGLE_CLASS: return elementAsDouble<float>(d, k);
+    case mxINT8_CLASS: return elementAsDouble<int8_t>(d, k);
+    case mxUINT8_CLASS: return elementAsDouble<uint8_t>(d, k);
+    case mxINT16_CLASS: return elementAsDouble<int16_t>(d, k);
+    case mxUINT16_CLASS: return elementAsDouble<uint16_t>(d, k);
+    case mxINT32_CLASS: return elementAsDouble<int32_t>(d, k);
+    case mxUINT32_CLASS: return elementAsDouble<uint32_t>(d, k);
+    case mxINT64_CLASS: return elementAsDouble<int64_t>(d, k);
+    case mxUINT64_CLASS: return elementAsDouble<uint64_t>(d, k);
+    case mxLOGICAL_CLASS: return elementAsDouble<mxLogical>(d, k);
+    case mxCHAR_CLASS: return elementAsDouble<mxChar>(d, k);
+    default: return 0.0;
+  }
+}
+
 void checkFieldName(const std::string& name) {
   if (!mexhost::isValidName(name)) mexhost::detail::raise("Invalid field name '" + name + "'.");
 }
 
 mxArray* fieldSlot(const mxArray* array, mwIndex index, int field) {
-  if (!array || !hasElements(array->classId) || array->classId == mxCELL_CLASS) return nullptr;
+  if (!array || array->classId != mxSTRUCT_CLASS) return nullptr;
   if (field < 0 || static_cast<size_t>(field) >= array->fieldCount() || index >= array->numel())
     return nullptr;
   return array->elements[index * array->fieldCount() + field];
@@ -84,6 +100,22 @@ namespace mexhost {
 void ArrayDeleter::operator()(mxArray* array) const noexcept { mxDestroyArray(array); }
 
 size_t liveArrays() { return g_liveArrays; }
+
+ArrayPtr newObject(const std::string& className, std::vector<mwSize> dims,
+                   std::vector<std::pair<std::string, ArrayPtr>> properties) {
+  ArrayPtr a(new mxArray);
+  a->classId = mxOBJECT_CLASS;
+  a->objectClass = className;
+  a->dims = std::move(dims);
+  for (auto& [name, value] : properties) {
+    if (std::find(a->fields.begin(), a->fields.end(), name) != a->fields.end())
+      throw std::invalid_argument("property \"" + name + "\" given twice");
+    a->fields.push_back(name);
+    a->elements.push_back(nullptr);
+    if (value) detail::setElement(a.get(), a->elements.size() - 1, value.release());
+  }
+  return a;
+}
 
 namespace detail {
 
@@ -206,14 +238,16 @@ ArrayPtr newLogicalScalar(bool value) {
 }
 
 ArrayPtr newException(const std::string& identifier, const std::string& message) {
-  ArrayPtr a(new mxArray);
-  a->classId = mxOBJECT_CLASS;
-  a->objectClass = "MException";
-  a->dims = {1, 1};
-  a->fields = {"identifier", "message"};
-  a->elements = {newString(identifier).release(), newString(message).release()};
-  for (mxArray* e : a->elements) e->parent = a.get();
-  return a;
+  std::vector<std::pair<std::string, ArrayPtr>> properties;
+  properties.emplace_back("identifier", newString(identifier));
+  properties.emplace_back("message", newString(message));
+  return newObject("MException", {1, 1}, std::move(properties));
+}
+
+const mxArray* property(const mxArray* object, const std::string& name) {
+  if (object->classId != mxOBJECT_CLASS) return nullptr;
+  auto it = std::find(object->fields.begin(), object->fields.end(), name);
+  return it == object->fields.end() ? nullptr : object->elements[it - object->fields.begin()];
 }
 
 ArrayPtr duplicate(const mxArray* array) {
@@ -262,23 +296,18 @@ void setElement(mxArray* container, size_t slot, mxArray* value) {
   }
 }
 
-double realValue(const mxArray* array, size_t k) {
-  const void* d = array->real;
-  switch (array->classId) {
-    case mxDOUBLE_CLASS: return elementAsDouble<double>(d, k);
-    case mxSINGLE_CLASS: return elementAsDouble<float>(d, k);
-    case mxINT8_CLASS: return elementAsDouble<int8_t>(d, k);
-    case mxUINT8_CLASS: return elementAsDouble<uint8_t>(d, k);
-    case mxINT16_CLASS: return elementAsDouble<int16_t>(d, k);
-    case mxUINT16_CLASS: return elementAsDouble<uint16_t>(d, k);
-    case mxINT32_CLASS: return elementAsDouble<int32_t>(d, k);
-    case mxUINT32_CLASS: return elementAsDouble<uint32_t>(d, k);
-    case mxINT64_CLASS: return elementAsDouble<int64_t>(d, k);
-    case mxUINT64_CLASS: return elementAsDouble<uint64_t>(d, k);
-    case mxLOGICAL_CLASS: return elementAsDouble<mxLogical>(d, k);
-    case mxCHAR_CLASS: return elementAsDouble<mxChar>(d, k);
-    default: return 0.0;
+double realValue(const mxArray* array, size_t k) { return numberAt(array->classId, array->real, k); }
+
+ArrayPtr toDouble(const mxArray* a) {
+  if (a->classId == mxDOUBLE_CLASS) return duplicate(a);
+  if (!hasData(a->classId)) return nullptr;
+  ArrayPtr d = newNumeric(mxDOUBLE_CLASS, a->dims, a->complex);
+  const size_t n = a->numel();
+  for (size_t k = 0; k < n; ++k) {
+    static_cast<double*>(d->real)[k] = numberAt(a->classId, a->real, k);
+    if (a->imag) static_cast<double*>(d->imag)[k] = numberAt(a->classId, a->imag, k);
   }
+  return d;
 }
 
 std::string text(const mxArray* array) {
@@ -494,9 +523,7 @@ void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value
 
 mxArray* mxGetProperty(const mxArray* array, mwIndex index, const char* name) {
   if (mxGetClassID(array) != mxOBJECT_CLASS || !name || index >= array->numel()) return nullptr;
-  auto it = std::find(array->fields.begin(), array->fields.end(), name);
-  if (it == array->fields.end()) return nullptr;
-  const mxArray* value = array->elements[index * array->fieldCount() + (it - array->fields.begin())];
+  const mxArray* value = property(array, name);
   return value ? track(duplicate(value)) : nullptr;
 }
 

@@ -18,10 +18,11 @@ struct mxArray_tag {
   // Numeric, logical and char data; nullptr when empty.
   void* real = nullptr;
   void* imag = nullptr;
-  // Cell: one per element. Struct and object: fields.size() per element,
-  // element-major. Owned; nullptr for an empty slot.
+  // Cell: one per element. Struct: fields.size() per element, element-major.
+  // Object: its properties, stored once whatever its dimensions (those of
+  // the value it stands for). Owned; nullptr for an empty slot.
   std::vector<mxArray*> elements;
-  std::vector<std::string> fields;
+  std::vector<std::string> fields;  // struct fields or object properties
   std::string objectClass;
   // The container holding this array, or the MEX call that owns it.
   mxArray* parent = nullptr;
@@ -55,6 +56,8 @@ ArrayPtr newString(const std::string& text);
 ArrayPtr newScalar(double value);
 ArrayPtr newLogicalScalar(bool value);
 ArrayPtr newException(const std::string& identifier, const std::string& message);
+// The value of a property of an object; nullptr when it has none by that name.
+const mxArray* property(const mxArray* object, const std::string& name);
 ArrayPtr duplicate(const mxArray* array);
 
 // Hands `array` to the innermost MEX call, if any, and returns it.
@@ -65,6 +68,10 @@ void setElement(mxArray* container, size_t slot, mxArray* value);
 
 // Element k of a numeric, logical or char array as a double (real part).
 double realValue(const mxArray* array, size_t k);
+
+// A numeric, logical or char array as a double array (complex parts kept);
+// nullptr for any other class.
+ArrayPtr toDouble(const mxArray* array);
 
 // The bytes of a char array, column-major, one byte per character.
 std::string text(const mxArray* array);

@@ -1,8 +1,10 @@
-// MATLAB built-ins answered by the host: constants, struct(...), disp and
-// lasterr. Tests may replace any of them with registerFunction.
+// MATLAB built-ins answered by the host: constants, struct(...), disp,
+// lasterr, evalin and the recorded dialogs. Tests may replace any of them
+// with registerFunction.
 #include "builtins.hpp"
 
 #include "array_impl.hpp"
+#include "evaluator.hpp"
 #include "scope_impl.hpp"
 
 #include <cmath>
@@ -10,14 +12,57 @@
 #include <limits>
 
 namespace mexhost::detail {
+
+void expectArgs(const Args& args, size_t min, size_t max) {
+  if (args.size() < min) raise("Not enough input arguments.");
+  if (args.size() > max) raise("Too many input arguments.");
+}
+
+std::string textArg(const std::string& function, const Args& args, size_t k) {
+  const mxArray* a = args.at(k);
+  if (!a || !mxIsChar(a) || a->dims.size() != 2 || (a->dims[0] > 1 && a->numel() > 0))
+    raise(function + ": argument " + std::to_string(k + 1) + " must be a character vector.");
+  return text(a);
+}
+
+Results one(ArrayPtr result) {
+  Results r;
+  r.push_back(std::move(result));
+  return r;
+}
+
 namespace {
 
 Function constant(ArrayPtr (*make)()) {
   return [make](int, const Args& args) {
-    if (!args.empty()) raise("Too many input arguments.");
-    Results r;
-    r.push_back(make());
-    return r;
+    expectArgs(args, 0, 0);
+    return one(make());
+  };
+}
+
+// evalin(workspace, text): with a result the value of one expression, else
+// the statements run; in the base or the caller workspace.
+Results evalIn(Host& host, int nargout, const Args& args) {
+  expectArgs(args, 2, 2);
+  const std::string which = textArg("evalin", args, 0);
+  const std::string code = textArg("evalin", args, 1);
+  if (which != "base" && which != "caller") raise("evalin: the workspace must be 'base' or 'caller'.");
+  Workspace& workspace = *host.workspace(which);
+  if (nargout == 0) {
+    evaluate(host, workspace, code);
+    return {};
+  }
+  return one(evaluateExpression(host, workspace, code));
+}
+
+// errordlg(message, title) and warndlg(message, title).
+Function dialog(Host& host, const std::string& function) {
+  return [&host, function](int, const Args& args) {
+    expectArgs(args, 0, 2);
+    Dialog d{function, args.size() > 0 ? textArg(function, args, 0) : "",
+             args.size() > 1 ? textArg(function, args, 1) : ""};
+    host.showDialog(std::move(d));
+    return Results{};
   };
 }
 
@@ -93,8 +138,13 @@ std::string display(const mxArray* a) {
 void registerBuiltins(Host& host) {
   host.registerFunction("true", constant([] { return newLogicalScalar(true); }));
   host.registerFunction("false", constant([] { return newLogicalScalar(false); }));
-  host.registerFunction("Inf", constant([] { return newScalar(std::numeric_limits<double>::infinity()); }));
-  host.registerFunction("NaN", constant([] { return newScalar(std::numeric_limits<double>::quiet_NaN()); }));
+  // MATLAB's spellings: Inf and inf, NaN and nan, pi and eps.
+  for (const char* name : {"Inf", "inf"})
+    host.registerFunction(name, constant([] { return newScalar(std::numeric_limits<double>::infinity()); }));
+  for (const char* name : {"NaN", "nan"})
+    host.registerFunction(name, constant([] { return newScalar(std::numeric_limits<double>::quiet_NaN()); }));
+  host.registerFunction("pi", constant([] { return newScalar(3.14159265358979323846); }));
+  host.registerFunction("eps", constant([] { return newScalar(std::numeric_limits<double>::epsilon()); }));
   host.registerFunction("struct", makeStruct);
   host.registerFunction("disp", [&host](int, const Args& args) {
     if (args.size() != 1) raise("disp: exactly one argument expected.");
@@ -102,11 +152,20 @@ void registerBuiltins(Host& host) {
     return Results{};
   });
   host.registerFunction("lasterr", [&host](int, const Args& args) {
-    if (!args.empty()) raise("Too many input arguments.");
-    Results r;
-    r.push_back(newString(host.lastError()));
-    return r;
+    expectArgs(args, 0, 0);
+    return one(newString(host.lastError()));
   });
+  host.registerFunction("evalin", [&host](int nargout, const Args& args) { return evalIn(host, nargout, args); });
+  host.registerFunction("errordlg", dialog(host, "errordlg"));
+  host.registerFunction("warndlg", dialog(host, "warndlg"));
+  // hilite_system(block) or hilite_system(block, scheme): the block is noted.
+  host.registerFunction("hilite_system", [&host](int, const Args& args) {
+    expectArgs(args, 1, 2);
+    host.highlight(textArg("hilite_system", args, 0));
+    return Results{};
+  });
+  registerFixedPoint(host);
+  registerModelFunctions(host);
 }
 
 }  // namespace mexhost::detail

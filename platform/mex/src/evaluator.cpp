@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -104,7 +106,7 @@ std::vector<Token> tokenize(const std::string& s) {
         text += s[i++];
       }
       push({Tok::String, std::move(text)}, start);
-    } else if (std::strchr("()[]{},;=+-.", c) != nullptr) {
+    } else if (std::strchr("()[]{},;=+-*/^.", c) != nullptr) {
       push({Tok::Punct, std::string(1, c)}, start);
       ++i;
     } else {
@@ -121,13 +123,14 @@ std::vector<Token> tokenize(const std::string& s) {
 // ---------------------------------------------------------------- syntax tree
 
 struct Node {
-  enum Kind { Number, String, Name, Matrix, Cell, Negate, Add, Subtract } kind;
+  enum Kind { Number, String, Name, Matrix, Cell, Negate, Add, Subtract, Multiply, Divide, Power } kind;
   double value = 0.0;
   bool imaginary = false;
   std::string text;  // string contents or dotted function name
   bool call = false;  // a name followed by an argument list
   std::vector<std::unique_ptr<Node>> operands;  // arguments or operands
   std::vector<std::vector<std::unique_ptr<Node>>> rows;  // matrix and cell literals
+  size_t depth = 1;  // of the tree this node heads
 };
 
 using NodePtr = std::unique_ptr<Node>;
@@ -136,6 +139,10 @@ struct Statement {
   std::string target;  // empty: no assignment
   NodePtr expression;
 };
+
+// Parsing, evaluating and freeing a tree are recursive: nesting and chains
+// of operators are bounded so that no text can exhaust the stack.
+constexpr size_t kMaxNesting = 256;
 
 class Parser {
  public:
@@ -190,31 +197,73 @@ class Parser {
     return s;
   }
 
-  // Inside brackets a blank separates elements: "[1 -2]" has two, "[1 - 2]" one.
+  NodePtr binary(Node::Kind kind, NodePtr lhs, NodePtr rhs) {
+    auto op = std::make_unique<Node>();
+    op->kind = kind;
+    op->operands.push_back(std::move(lhs));
+    op->operands.push_back(std::move(rhs));
+    return finish(std::move(op));
+  }
+
+  // Precedence as MATLAB's: ^ binds tighter than a sign (-2^2 is -4), the
+  // sign tighter than * and /, those tighter than + and -. Inside brackets a
+  // blank separates elements: "[1 -2]" has two, "[1 - 2]" one.
   NodePtr expression(bool inBrackets) {
-    NodePtr lhs = unary(inBrackets);
+    const Nesting nesting(*this);
+    NodePtr lhs = term(inBrackets);
     while (isPunct(peek(), '+') || isPunct(peek(), '-')) {
       if (inBrackets && peek().spaceBefore && !peek(1).spaceBefore) break;
-      auto op = std::make_unique<Node>();
-      op->kind = next().text[0] == '+' ? Node::Add : Node::Subtract;
-      op->operands.push_back(std::move(lhs));
-      op->operands.push_back(unary(inBrackets));
-      lhs = std::move(op);
+      const Node::Kind kind = next().text[0] == '+' ? Node::Add : Node::Subtract;
+      lhs = binary(kind, std::move(lhs), term(inBrackets));
+    }
+    return lhs;
+  }
+
+  NodePtr term(bool inBrackets) {
+    NodePtr lhs = unary(inBrackets);
+    while (isPunct(peek(), '*') || isPunct(peek(), '/')) {
+      const Node::Kind kind = next().text[0] == '*' ? Node::Multiply : Node::Divide;
+      lhs = binary(kind, std::move(lhs), unary(inBrackets));
     }
     return lhs;
   }
 
   NodePtr unary(bool inBrackets) {
+    const Nesting nesting(*this);
     if (isPunct(peek(), '-')) {
       ++pos_;
       auto n = std::make_unique<Node>();
       n->kind = Node::Negate;
       n->operands.push_back(unary(inBrackets));
-      return n;
+      return finish(std::move(n));
     }
     if (isPunct(peek(), '+')) {
       ++pos_;
       return unary(inBrackets);
+    }
+    return power(inBrackets);
+  }
+
+  // a^b^c is (a^b)^c; an exponent may carry its own sign (2^-1).
+  NodePtr power(bool inBrackets) {
+    NodePtr lhs = primary(inBrackets);
+    while (isPunct(peek(), '^')) {
+      ++pos_;
+      lhs = binary(Node::Power, std::move(lhs), exponent(inBrackets));
+    }
+    return lhs;
+  }
+
+  NodePtr exponent(bool inBrackets) {
+    const Nesting nesting(*this);
+    if (isPunct(peek(), '-') || isPunct(peek(), '+')) {
+      const bool negate = next().text[0] == '-';
+      NodePtr operand = exponent(inBrackets);
+      if (!negate) return operand;
+      auto n = std::make_unique<Node>();
+      n->kind = Node::Negate;
+      n->operands.push_back(std::move(operand));
+      return finish(std::move(n));
     }
     return primary(inBrackets);
   }
@@ -262,7 +311,7 @@ class Parser {
     } else {
       unexpected(t);
     }
-    return n;
+    return finish(std::move(n));
   }
 
   std::vector<std::vector<NodePtr>> rows(char close) {
@@ -293,8 +342,36 @@ class Parser {
     return nonEmpty;
   }
 
+  [[noreturn]] void tooDeep() const { syntaxError(peek().column, "expression nested too deeply"); }
+
+  // Sets the depth of a node whose children are complete.
+  NodePtr finish(NodePtr n) const {
+    size_t below = 0;
+    for (const NodePtr& o : n->operands) below = std::max(below, o->depth);
+    for (const auto& row : n->rows)
+      for (const NodePtr& e : row) below = std::max(below, e->depth);
+    n->depth = below + 1;
+    if (n->depth > kMaxNesting) tooDeep();
+    return n;
+  }
+
+  // One level of the recursive descent, for as long as it lives.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxNesting) parser_.tooDeep();
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
   std::vector<Token> tokens_;
   size_t pos_ = 0;
+  size_t nesting_ = 0;
 };
 
 // ---------------------------------------------------------------- values
@@ -306,11 +383,18 @@ double imagAt(const mxArray* a, size_t k) {
   return a->imag ? static_cast<const double*>(a->imag)[k] : 0.0;
 }
 
+// An operand of arithmetic: the classes the evaluator's literals have.
+ArrayPtr operand(const mxArray* a) {
+  if (a->classId != mxDOUBLE_CLASS && a->classId != mxLOGICAL_CLASS && a->classId != mxCHAR_CLASS)
+    raise(std::string("Arithmetic is not supported for values of class '") + className(a) + "'.");
+  return toDouble(a);
+}
+
 ArrayPtr toClass(const mxArray* a, mxClassID target) {
   if (a->classId == target) return duplicate(a);
-  if (target == mxDOUBLE_CLASS) return toDouble(a);
+  if (target == mxDOUBLE_CLASS) return operand(a);
   // Only char is left as a target: numbers become character codes.
-  ArrayPtr d = toDouble(a);
+  ArrayPtr d = operand(a);
   ArrayPtr c = newNumeric(mxCHAR_CLASS, d->dims, false);
   auto* chars = static_cast<mxChar*>(c->real);
   for (size_t k = 0; k < d->numel(); ++k) chars[k] = static_cast<mxChar>(realAt(d.get(), k));
@@ -388,18 +472,56 @@ ArrayPtr concatenate(std::vector<ArrayPtr> parts, bool horizontal) {
   return out;
 }
 
-ArrayPtr arithmetic(const mxArray* a, const mxArray* b, double sign) {
-  ArrayPtr x = toDouble(a), y = toDouble(b);
+using Complex = std::complex<double>;
+
+// A real power stays real where it has a real value; a negative base with a
+// fractional exponent, or any complex operand, gives the principal value.
+Complex powerOf(Complex base, Complex exponent) {
+  if (base.imag() == 0 && exponent.imag() == 0 &&
+      (base.real() >= 0 || std::trunc(exponent.real()) == exponent.real()))
+    return std::pow(base.real(), exponent.real());
+  return std::pow(base, exponent);
+}
+
+// Element by element, a scalar operand standing for every element. The
+// matrix forms of * / ^ are not offered: only a scalar operand is accepted.
+ArrayPtr arithmetic(Node::Kind kind, const mxArray* a, const mxArray* b) {
+  ArrayPtr x = operand(a), y = operand(b);
   const size_t nx = x->numel(), ny = y->numel();
-  if (nx != 1 && ny != 1 && x->dims != y->dims) raise("Matrix dimensions must agree.");
+  switch (kind) {
+    case Node::Multiply:
+      if (nx != 1 && ny != 1) raise("Only multiplication by a scalar is supported.");
+      break;
+    case Node::Divide:
+      if (ny != 1) raise("Only division by a scalar is supported.");
+      break;
+    case Node::Power:
+      if (nx != 1 || ny != 1) raise("Only powers of scalars are supported.");
+      break;
+    default:
+      if (nx != 1 && ny != 1 && x->dims != y->dims) raise("Matrix dimensions must agree.");
+  }
   const std::vector<mwSize> dims = nx == 1 ? y->dims : x->dims;
-  const bool complex = x->complex || y->complex;
-  ArrayPtr out = newNumeric(mxDOUBLE_CLASS, dims, complex);
-  const size_t n = out->numel();
+  size_t n = 1;
+  for (mwSize d : dims) n *= d;
+  std::vector<Complex> values(n);
+  bool complex = x->complex || y->complex;
   for (size_t k = 0; k < n; ++k) {
     const size_t i = nx == 1 ? 0 : k, j = ny == 1 ? 0 : k;
-    static_cast<double*>(out->real)[k] = realAt(x.get(), i) + sign * realAt(y.get(), j);
-    if (complex) static_cast<double*>(out->imag)[k] = imagAt(x.get(), i) + sign * imagAt(y.get(), j);
+    const Complex p(realAt(x.get(), i), imagAt(x.get(), i)), q(realAt(y.get(), j), imagAt(y.get(), j));
+    switch (kind) {
+      case Node::Add: values[k] = p + q; break;
+      case Node::Subtract: values[k] = p - q; break;
+      case Node::Multiply: values[k] = complex ? p * q : Complex(p.real() * q.real()); break;
+      case Node::Divide: values[k] = complex ? p / q : Complex(p.real() / q.real()); break;
+      default: values[k] = powerOf(p, q);
+    }
+    complex = complex || values[k].imag() != 0;
+  }
+  ArrayPtr out = newNumeric(mxDOUBLE_CLASS, dims, complex);
+  for (size_t k = 0; k < n; ++k) {
+    static_cast<double*>(out->real)[k] = values[k].real();
+    if (complex) static_cast<double*>(out->imag)[k] = values[k].imag();
   }
   return out;
 }
@@ -437,7 +559,7 @@ class Machine {
         return std::move(r.front());
       }
       case Node::Negate: {
-        ArrayPtr a = toDouble(value(*n.operands[0]).get());
+        ArrayPtr a = operand(value(*n.operands[0]).get());
         for (size_t k = 0; k < a->numel(); ++k) {
           static_cast<double*>(a->real)[k] = -realAt(a.get(), k);
           if (a->imag) static_cast<double*>(a->imag)[k] = -imagAt(a.get(), k);
@@ -446,8 +568,10 @@ class Machine {
       }
       case Node::Add:
       case Node::Subtract:
-        return arithmetic(value(*n.operands[0]).get(), value(*n.operands[1]).get(),
-                          n.kind == Node::Add ? 1.0 : -1.0);
+      case Node::Multiply:
+      case Node::Divide:
+      case Node::Power:
+        return arithmetic(n.kind, value(*n.operands[0]).get(), value(*n.operands[1]).get());
       case Node::Matrix: {
         std::vector<ArrayPtr> rows;
         for (const auto& row : n.rows) {
@@ -490,18 +614,6 @@ class Machine {
 };
 
 }  // namespace
-
-ArrayPtr toDouble(const mxArray* a) {
-  if (a->classId == mxDOUBLE_CLASS) return duplicate(a);
-  if (a->classId != mxLOGICAL_CLASS && a->classId != mxCHAR_CLASS)
-    raise(std::string("Arithmetic is not supported for values of class '") + className(a) + "'.");
-  ArrayPtr d = newNumeric(mxDOUBLE_CLASS, a->dims, false);
-  for (size_t k = 0; k < a->numel(); ++k)
-    static_cast<double*>(d->real)[k] = a->classId == mxLOGICAL_CLASS
-                                           ? static_cast<const mxLogical*>(a->real)[k]
-                                           : static_cast<const mxChar*>(a->real)[k];
-  return d;
-}
 
 void evaluate(Host& host, Workspace& workspace, const std::string& program) {
   const std::vector<Statement> statements = Parser(tokenize(program)).program();

@@ -1,6 +1,7 @@
 // The statement evaluator behind mexEvalString: assignments and calls whose
 // arguments are literals (numbers, 1+2i, 'text', [matrices], {cells}),
-// workspace names and calls of registered functions.
+// workspace names, calls of registered functions and scalar arithmetic
+// (+ - * / ^, with a matrix operand only where MATLAB scales element-wise).
 #pragma once
 
 #include "mexhost/host.hpp"
@@ -15,8 +16,5 @@ void evaluate(Host& host, Workspace& workspace, const std::string& program);
 
 // The value of one expression.
 ArrayPtr evaluateExpression(Host& host, Workspace& workspace, const std::string& expression);
-
-// Converts double, logical and char arrays to double; raises for others.
-ArrayPtr toDouble(const mxArray* array);
 
 }  // namespace mexhost::detail

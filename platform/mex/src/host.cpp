@@ -205,7 +205,15 @@ ArrayPtr Host::value(const std::string& expression) {
 void Host::clearTranscript() {
   transcript_.clear();
   warnings_.clear();
+  dialogs_.clear();
+  highlights_.clear();
 }
+
+Host::CurrentModel::CurrentModel(Host& host, ModelFunctions& model) : host_(host), previous_(host.model_) {
+  host_.model_ = &model;
+}
+
+Host::CurrentModel::~CurrentModel() { host_.model_ = previous_; }
 
 void Host::warn(const std::string& message) {
   warnings_.push_back(message);

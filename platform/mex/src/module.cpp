@@ -23,4 +23,6 @@ Module::Module(const std::string& path) : path_(path) {
 
 Module::~Module() { dlclose(handle_); }
 
+void* Module::symbol(const char* name) const { return name ? dlsym(handle_, name) : nullptr; }
+
 }  // namespace mexhost

@@ -1,6 +1,6 @@
 // The statement evaluator behind mexEvalString and Host::eval/value.
 #include "mexhost/host.hpp"
-#include "text_of.hpp"
+#include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,14 @@ using mexhost::Host;
 
 namespace {
 
-std::vector<mwSize> dimsOf(const mxArray* a) {
-  return {mxGetDimensions(a), mxGetDimensions(a) + mxGetNumberOfDimensions(a)};
-}
+struct ValueCase;
 
 class Evaluator : public ::testing::Test {
  protected:
+  // The value of the case's expression has the class, dimensions and
+  // elements it lists.
+  void expectValue(const ValueCase& c);
+
   Host host;
 };
 
@@ -29,6 +31,22 @@ struct ValueCase {
   std::vector<double> real;  // column-major
   std::vector<double> imag;  // empty: real array
 };
+
+void Evaluator::expectValue(const ValueCase& c) {
+  SCOPED_TRACE(c.expression);
+  ArrayPtr v = host.value(c.expression);
+  ASSERT_EQ(mxGetClassID(v.get()), c.cls);
+  EXPECT_EQ(dimsOf(v.get()), c.dims);
+  ASSERT_EQ(mxGetNumberOfElements(v.get()), c.real.size());
+  ASSERT_EQ(mxIsComplex(v.get()), !c.imag.empty());
+  for (size_t k = 0; k < c.real.size(); ++k) {
+    const double re = c.cls == mxLOGICAL_CLASS ? mxGetLogicals(v.get())[k] : mxGetPr(v.get())[k];
+    EXPECT_EQ(re, c.real[k]);
+    if (!c.imag.empty()) {
+      EXPECT_EQ(mxGetPi(v.get())[k], c.imag[k]);
+    }
+  }
+}
 
 TEST_F(Evaluator, NumericLiterals) {
   const ValueCase cases[] = {
@@ -55,22 +73,49 @@ TEST_F(Evaluator, NumericLiterals) {
       {"1 ... continued\n + 1", mxDOUBLE_CLASS, {1, 1}, {2}, {}},
       {"7 % a comment", mxDOUBLE_CLASS, {1, 1}, {7}, {}},
   };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(c.expression);
-    ArrayPtr v = host.value(c.expression);
-    ASSERT_EQ(mxGetClassID(v.get()), c.cls);
-    EXPECT_EQ(dimsOf(v.get()), c.dims);
-    ASSERT_EQ(mxGetNumberOfElements(v.get()), c.real.size());
-    EXPECT_EQ(mxIsComplex(v.get()), !c.imag.empty());
-    for (size_t k = 0; k < c.real.size(); ++k) {
-      const double re = c.cls == mxLOGICAL_CLASS ? mxGetLogicals(v.get())[k] : mxGetPr(v.get())[k];
-      EXPECT_EQ(re, c.real[k]);
-      if (!c.imag.empty()) {
-        EXPECT_EQ(mxGetPi(v.get())[k], c.imag[k]);
-      }
-    }
-  }
+  for (const ValueCase& c : cases) expectValue(c);
   EXPECT_TRUE(std::isnan(mxGetScalar(host.value("NaN").get())));
+}
+
+// Scalar arithmetic and the named constants, with MATLAB's precedence.
+TEST_F(Evaluator, ArithmeticAndConstants) {
+  const double pi = std::acos(-1.0);
+  const ValueCase cases[] = {
+      {"2 * 3", mxDOUBLE_CLASS, {1, 1}, {6}, {}},
+      {"1 + 2 * 3", mxDOUBLE_CLASS, {1, 1}, {7}, {}},
+      {"(1 + 2) * 3", mxDOUBLE_CLASS, {1, 1}, {9}, {}},
+      {"8 / 2 / 2", mxDOUBLE_CLASS, {1, 1}, {2}, {}},
+      {"-2^2", mxDOUBLE_CLASS, {1, 1}, {-4}, {}},
+      {"2^-1", mxDOUBLE_CLASS, {1, 1}, {0.5}, {}},
+      {"2^3^2", mxDOUBLE_CLASS, {1, 1}, {64}, {}},
+      {"2^0.5", mxDOUBLE_CLASS, {1, 1}, {std::sqrt(2.0)}, {}},
+      {"-8^(1/3)", mxDOUBLE_CLASS, {1, 1}, {-2}, {}},
+      {"[1 2] * 3", mxDOUBLE_CLASS, {1, 2}, {3, 6}, {}},
+      {"3 * [1; 2]", mxDOUBLE_CLASS, {2, 1}, {3, 6}, {}},
+      {"[2 4] / 2", mxDOUBLE_CLASS, {1, 2}, {1, 2}, {}},
+      {"[1 -2*3]", mxDOUBLE_CLASS, {1, 2}, {1, -6}, {}},
+      {"[1 *2]", mxDOUBLE_CLASS, {1, 1}, {2}, {}},
+      {"2 * true", mxDOUBLE_CLASS, {1, 1}, {2}, {}},
+      {"'a' * 1", mxDOUBLE_CLASS, {1, 1}, {97}, {}},
+      {"1/0", mxDOUBLE_CLASS, {1, 1}, {INFINITY}, {}},
+      {"-1/0", mxDOUBLE_CLASS, {1, 1}, {-INFINITY}, {}},
+      {"Inf * 2", mxDOUBLE_CLASS, {1, 1}, {INFINITY}, {}},
+      {"(1+2i) * (3-1i)", mxDOUBLE_CLASS, {1, 1}, {5}, {5}},
+      {"(1+2i) / 2", mxDOUBLE_CLASS, {1, 1}, {0.5}, {1}},
+      {"2 * pi", mxDOUBLE_CLASS, {1, 1}, {2 * pi}, {}},
+      {"eps", mxDOUBLE_CLASS, {1, 1}, {std::ldexp(1.0, -52)}, {}},
+      {"[inf -Inf]", mxDOUBLE_CLASS, {1, 2}, {INFINITY, -INFINITY}, {}},
+  };
+  for (const ValueCase& c : cases) expectValue(c);
+  EXPECT_TRUE(std::isnan(mxGetScalar(host.value("nan").get())));
+  EXPECT_TRUE(std::isnan(mxGetScalar(host.value("0 * Inf").get())));
+
+  // A negative base with a fractional exponent has the principal value:
+  // 2 (cos(pi/3) + i sin(pi/3)).
+  ArrayPtr root = host.value("(-8)^(1/3)");
+  ASSERT_TRUE(mxIsComplex(root.get()));
+  EXPECT_NEAR(mxGetPr(root.get())[0], 2 * std::cos(pi / 3), 1e-15);
+  EXPECT_NEAR(mxGetPi(root.get())[0], 2 * std::sin(pi / 3), 1e-15);
 }
 
 TEST_F(Evaluator, TextLiterals) {
@@ -149,6 +194,14 @@ TEST_F(Evaluator, ErrorsAreReportedWithClearTexts) {
       {"x = true(2)", "Too many input arguments."},
       {"x = struct('a')", "struct: field names and values must come in pairs."},
       {"x = struct('1a', 2)", "Invalid field name '1a'."},
+      {"x = [1 2] * [3 4]", "Only multiplication by a scalar is supported."},
+      {"x = 2 / [1 2]", "Only division by a scalar is supported."},
+      {"x = [1 2]^2", "Only powers of scalars are supported."},
+      {"x = 2 *", "Syntax error at column 8: unexpected end of input"},
+      {"x = 2 ^ * 3", "Syntax error at column 9: unexpected '*'"},
+      {"x = {1} * 2", "Arithmetic is not supported for values of class 'cell'."},
+      {"x = PI", "Undefined function 'PI'."},
+      {"x = pi(1)", "Too many input arguments."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -220,6 +273,31 @@ TEST_F(Evaluator, BuiltinsDispAndLasterr) {
   EXPECT_THROW(host.eval("nosuch"), mexhost::MatlabError);
   host.eval("e = lasterr;");
   EXPECT_EQ(textOf(host.base().get("e")), "Undefined function 'nosuch'.");
+}
+
+// However deep the text nests, the evaluator answers with an error rather
+// than exhausting its stack.
+TEST_F(Evaluator, DeepNestingIsRefused) {
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string out;
+    for (size_t k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  const std::string ok[] = {repeat("(", 100) + "1" + repeat(")", 100), repeat("1+", 200) + "1",
+                            repeat("-", 200) + "1", repeat("[", 100) + "1" + repeat("]", 100)};
+  for (const std::string& e : ok) EXPECT_NO_THROW(host.value(e)) << e.substr(0, 20);
+  const std::string deep[] = {repeat("(", 100000) + "1" + repeat(")", 100000), repeat("1+", 100000) + "1",
+                              repeat("-", 100000) + "1", repeat("2^", 100000) + "1",
+                              repeat("{", 100000) + repeat("}", 100000), repeat("f(", 100000) + repeat(")", 100000),
+                              repeat("-(", 100) + repeat("1+", 200) + "1" + repeat(")", 100)};
+  for (const std::string& e : deep) {
+    try {
+      host.value(e);
+      ADD_FAILURE() << e.substr(0, 20);
+    } catch (const mexhost::MatlabError& error) {
+      EXPECT_NE(std::string(error.what()).find("expression nested too deeply"), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST_F(Evaluator, EvaluationLeavesNoArraysBehind) {

@@ -1,7 +1,7 @@
 // The host driving real MEX modules: loading, calls, errors, trap semantics,
 // workspaces, captured output and the memory of each call.
 #include "mexhost/host.hpp"
-#include "text_of.hpp"
+#include "test_arrays.hpp"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -33,13 +33,7 @@ class HostTest : public ::testing::Test {
 
   // Arguments are written as expressions, e.g. call("probe", 1, {"'echo'", "[1 2]"}).
   CallResult call(const std::string& function, int nargout, const std::vector<std::string>& expressions) {
-    std::vector<ArrayPtr> values;
-    Args args;
-    for (const std::string& e : expressions) {
-      values.push_back(host.value(e));
-      args.push_back(values.back().get());
-    }
-    return host.call(function, nargout, args);
+    return callWith(host, function, nargout, expressions);
   }
 
   Host host;
@@ -247,6 +241,13 @@ TEST_F(HostTest, ModulesAreLoadedPrivatelyAndKeepTheirOwnState) {
   EXPECT_EQ(dlsym(handle, "probeInternal"), nullptr);  // hidden
   dlclose(handle);
   EXPECT_EQ(dlsym(RTLD_DEFAULT, "mexFunction"), nullptr);  // not in the global scope
+}
+
+TEST_F(HostTest, ModulesGiveTheirExportedSymbolsOnly) {
+  mexhost::Module& twin = host.load(PROBE_TWIN_MODULE, "twin");
+  EXPECT_EQ(twin.symbol("mexFunction"), reinterpret_cast<void*>(twin.entry()));
+  EXPECT_EQ(twin.symbol("probeInternal"), nullptr);  // hidden
+  EXPECT_EQ(twin.symbol(nullptr), nullptr);
 }
 
 TEST_F(HostTest, LoadingFailuresAreClear) {

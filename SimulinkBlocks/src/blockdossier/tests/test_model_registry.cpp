@@ -12,21 +12,14 @@
 #include <fstream>
 #include <memory>
 
+#include <testsupport/tempdir.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::path(testing::TempDir()) /
-              ("registry_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Runs the request, returning what it printed on standard output.
     ModelFactory* request(std::string const& library, std::string const& model, std::string* out)
     {
@@ -37,7 +30,8 @@ protected:
     }
 
     mexhost::Host host;
-    fs::path dir;
+    testsupport::TempDir tmp;
+    fs::path const dir = tmp.path();
 };
 
 class NullFactory : public ModelFactory {

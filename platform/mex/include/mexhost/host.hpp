@@ -1,5 +1,6 @@
 // The MATLAB side of the MEX layer: workspaces, functions callable by name,
-// loaded MEX modules and the captured command-window output. One Host is
+// loaded MEX modules, the captured command-window output and dialogs, and
+// the model the model functions are sent to (mexhost/model.hpp). One Host is
 // current per process; the mex* calls of every module reach it.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mexhost {
@@ -34,6 +36,17 @@ class MX_API MatlabError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+class ModelFunctions;
+
+// An object array of class `className` with the given dimensions (those of
+// the value it stands for) and properties, stored once. A fixed-point value
+// is class "embedded.fi" with the properties Signed (logical), WordLength
+// and FractionLength (doubles) and int (its stored integers, of the
+// dimensions of the value); the fi built-in makes them with the smallest
+// integer class holding the word length.
+MX_API ArrayPtr newObject(const std::string& className, std::vector<mwSize> dims,
+                          std::vector<std::pair<std::string, ArrayPtr>> properties);
 
 class MX_API Workspace {
  public:
@@ -60,11 +73,20 @@ class MX_API Module {
 
   const std::string& path() const { return path_; }
   Entry entry() const { return entry_; }
+  // Another exported entry point of the module; nullptr when it has none.
+  void* symbol(const char* name) const;
 
  private:
   std::string path_;
   void* handle_ = nullptr;
   Entry entry_ = nullptr;
+};
+
+// A dialog a function asked for (errordlg, warndlg): recorded, never shown.
+struct Dialog {
+  std::string function;
+  std::string message;
+  std::string title;
 };
 
 struct CallResult {
@@ -130,9 +152,31 @@ class MX_API Host {
   // Command-window output: mexPrintf text and "Warning: " lines, in order.
   const std::string& transcript() const { return transcript_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
+  // Dialogs asked for, and the blocks hilite_system was asked to highlight.
+  const std::vector<Dialog>& dialogs() const { return dialogs_; }
+  const std::vector<std::string>& highlights() const { return highlights_; }
+  // Forgets all captured output: transcript, warnings, dialogs, highlights.
   void clearTranscript();
   void print(const std::string& text) { transcript_ += text; }
   void warn(const std::string& message);
+  void showDialog(Dialog dialog) { dialogs_.push_back(std::move(dialog)); }
+  void highlight(const std::string& block) { highlights_.push_back(block); }
+
+  // The model the model functions go to; nullptr when none is current.
+  ModelFunctions* currentModel() const { return model_; }
+
+  // Makes `model` current while it lives; the previous one comes back after.
+  class MX_API CurrentModel {
+   public:
+    CurrentModel(Host& host, ModelFunctions& model);
+    ~CurrentModel();
+    CurrentModel(const CurrentModel&) = delete;
+    CurrentModel& operator=(const CurrentModel&) = delete;
+
+   private:
+    Host& host_;
+    ModelFunctions* previous_;
+  };
 
   const std::string& lastError() const { return lastError_; }
   void setLastError(const std::string& message) { lastError_ = message; }
@@ -148,7 +192,10 @@ class MX_API Host {
   std::map<std::string, std::unique_ptr<Module>> modules_;
   std::string transcript_;
   std::vector<std::string> warnings_;
+  std::vector<Dialog> dialogs_;
+  std::vector<std::string> highlights_;
   std::string lastError_;
+  ModelFunctions* model_ = nullptr;
 };
 
 // Whether a text is a MATLAB identifier (a letter, then letters, digits, _).

@@ -1,12 +1,22 @@
 /* Observations on points where the layer must behave as a real MEX host
  * does; built for both hosts, whose reports must be equal. Returns one text,
- * a line per observation. */
+ * a line per observation. Called with 'untrapped' it instead calls a missing
+ * function without the trap flag, which must end the call.
+ *
+ * Points where GNU Octave differs from the platform, which our layer follows,
+ * are left out: Octave stores one byte per character; its mxGetString
+ * returns 0 for an array that is not char; mxGetPr of an empty array is not
+ * NULL; mxGetScalar of a cell raises an error; a trapped mexCallMATLAB
+ * leaves lasterr empty; mexCallMATLABWithTrap gives a struct rather than an
+ * MException object; mexPutVariable accepts a name that is no identifier and
+ * raises an error for an unknown workspace; disp with a result returns the
+ * text; and there is no fi. */
 #include "mex.h"
 
 #include <stdio.h>
 #include <string.h>
 
-static char report[4096];
+static char report[8192];
 
 static void note(const char* key, const char* value) {
   strcat(report, key);
@@ -40,6 +50,34 @@ static void classOf(const char* key, mxArray* a) {
   mxDestroyArray(a);
 }
 
+static void noteDouble(const char* key, double value) {
+  char text[40];
+  sprintf(text, "%.17g", value);
+  note(key, text);
+}
+
+static void noteText(const char* key, const mxArray* a) {
+  char* s = mxArrayToString(a);
+  note(key, s ? s : "<not text>");
+  mxFree(s);
+}
+
+static const mxArray* caller(const char* name) { return mexGetVariablePtr("caller", name); }
+
+/* Evaluates the statements and notes their status, then each element of the
+ * variable conformance_v. */
+static void evalValues(const char* key, const char* statements) {
+  const mxArray* v;
+  size_t k;
+  char line[64];
+  noteInt(key, mexEvalString(statements));
+  v = caller("conformance_v");
+  for (k = 0; v && mxIsDouble(v) && k < mxGetNumberOfElements(v); ++k) {
+    sprintf(line, "%s [%d]", key, (int)k);
+    noteDouble(line, mxGetPr(v)[k]);
+  }
+}
+
 static void dimsOf(const char* key, const mxArray* a) {
   char text[64] = "";
   mwSize k;
@@ -54,12 +92,18 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                                       mxINT64_CLASS, mxUINT64_CLASS};
   const char* fields[] = {"first", "second"};
   mwSize dims4[4] = {2, 3, 1, 1}, dims1[1] = {5}, dims3[3] = {2, 3, 4}, dims2[2] = {2, 3};
-  mxArray *on, *a, *out = NULL;
+  mxArray *on, *a, *b, *out = NULL, *args[2], *e;
+  mxChar* chars;
   size_t k;
   (void)nlhs;
-  (void)nrhs;
   (void)prhs;
   report[0] = '\0';
+
+  if (nrhs > 0) {
+    mexCallMATLAB(0, NULL, 0, NULL, "conformance_no_such_function");
+    mexPrintf("not reached\n");
+    return;
+  }
 
   on = mxCreateString("on");
   getString("getString 3", on, 3);
@@ -102,6 +146,72 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   noteInt("trapped call", mexCallMATLAB(1, &out, 0, NULL, "conformance_no_such_function"));
   noteInt("trapped call leaves result", out == NULL);
   mexSetTrapFlag(0);
+
+  a = mxCreateCellArray(3, dims3);
+  dimsOf("cell 2x3x4", a);
+  noteInt("N of cell 2x3x4", (long)mxGetN(a));
+  a = mxCreateStructArray(3, dims3, 2, fields);
+  dimsOf("struct 2x3x4", a);
+  noteInt("elements of struct 2x3x4", (long)mxGetNumberOfElements(a));
+  noteInt("field name past the end is NULL", mxGetFieldNameByNumber(a, 2) == NULL);
+  noteInt("field number of absent name", mxGetFieldNumber(a, "third"));
+  a = mxCreateCharArray(2, dims2);
+  chars = mxGetChars(a);
+  for (k = 0; k < 6; ++k) chars[k] = (mxChar)('a' + k);
+  noteText("2x3 char as text", a);
+  noteInt("numeric logical", mxIsNumeric(mxCreateLogicalScalar(1)));
+  noteInt("numeric char", mxIsNumeric(mxCreateString("1")));
+  noteInt("empty 0x5", mxIsEmpty(mxCreateDoubleMatrix(0, 5, mxREAL)));
+
+  a = mxCreateCellMatrix(1, 2);
+  mxSetCell(a, 1, mxCreateString("first"));
+  mxSetCell(a, 1, mxCreateString("second"));
+  b = mxDuplicateArray(a);
+  mxSetCell(a, 1, mxCreateDoubleScalar(1));
+  noteText("duplicate keeps its own element", mxGetCell(b, 1));
+
+  args[0] = mxCreateString("AB");
+  noteInt("double of text", mexCallMATLAB(1, &out, 1, args, "double"));
+  dimsOf("double of text dims", out);
+  noteDouble("double of text [1]", mxGetPr(out)[1]);
+  args[0] = mxCreateString("a");
+  args[1] = mxCreateCellMatrix(1, 2);
+  mxSetCell(args[1], 1, mxCreateDoubleScalar(2));
+  noteInt("struct of a cell", mexCallMATLAB(1, &out, 2, args, "struct"));
+  dimsOf("struct of a cell dims", out);
+  noteDouble("struct of a cell (2).a", mxGetScalar(mxGetField(out, 1, "a")));
+  e = mexCallMATLABWithTrap(1, &out, 0, NULL, "conformance_no_such_function");
+  noteInt("trapped error gives an object", e != NULL);
+  args[0] = mxCreateString("x");
+  e = mexCallMATLABWithTrap(1, &out, 1, args, "double");
+  noteInt("trapped success gives none", e == NULL);
+
+  noteInt("put base", mexPutVariable("base", "conformance_b", mxCreateDoubleScalar(41)));
+  args[0] = mxCreateString("base");
+  args[1] = mxCreateString("conformance_b + 1");
+  noteInt("evalin base", mexCallMATLAB(1, &out, 2, args, "evalin"));
+  noteDouble("evalin base value", mxGetScalar(out));
+  noteInt("put global", mexPutVariable("global", "conformance_g", mxCreateDoubleScalar(3)));
+  noteInt("global read back", (long)mxGetScalar(mexGetVariablePtr("global", "conformance_g")));
+  noteInt("global absent", mexGetVariablePtr("global", "conformance_not_there") != NULL);
+
+  evalValues("constants", "conformance_v = [2*pi, eps, 1/0, -Inf, inf];");
+  evalValues("precedence", "conformance_v = [-2^2, 2^-1, 2^3^2, 1 + 2*3, 8/2/2, -8^(1/3)];");
+  evalValues("scaling", "conformance_v = [1 2; 3 4] * 3 / 2;");
+  noteInt("nan is a name", mexEvalString("conformance_v = [nan NaN];"));
+  noteInt("PI is no name", mexEvalString("conformance_v = PI;"));
+  noteInt("INF is no name", mexEvalString("conformance_v = INF;"));
+  noteInt("matrix product", mexEvalString("conformance_v = [1 2] * [3 4];"));
+  noteInt("cell literal", mexEvalString("conformance_c = {1, 'two'; 3, [4 5]};"));
+  a = (mxArray*)caller("conformance_c");
+  dimsOf("cell literal dims", a);
+  noteDouble("cell literal (2,1)", mxGetScalar(mxGetCell(a, 1)));
+  noteText("cell literal (1,2)", mxGetCell(a, 2));
+  noteInt("cell literal (2,2) elements", (long)mxGetNumberOfElements(mxGetCell(a, 3)));
+  noteInt("struct literal", mexEvalString("conformance_s = struct('first', {1, 2}, 'second', 'x');"));
+  a = (mxArray*)caller("conformance_s");
+  dimsOf("struct literal dims", a);
+  noteText("struct literal (2).second", mxGetField(a, 1, "second"));
 
   plhs[0] = mxCreateString(report);
 }

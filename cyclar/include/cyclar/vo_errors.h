@@ -1,0 +1,160 @@
+// Errors of the netlist grammar: one class per rule that can fail, so the
+// program can tell which rule failed, and a what() text that is what the user
+// reads. The grammar catches every X_Grammar at the top of the parse and
+// hands its text on as one GrammarParserError.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace Parser {
+
+class Tokenizer;
+
+class X_Grammar : public std::exception {
+public:
+    // The line is the tokenizer's, or -1 when the thrower has none at hand.
+    explicit X_Grammar(const Tokenizer* tokenizer = nullptr);
+    const char* what() const noexcept override { return "Generic parsing error"; }
+    int32_t Line() const { return mLine; }
+
+private:
+    int32_t mLine;
+};
+
+// An error with a fixed text.
+template <const char* Text>
+class X_Fixed : public X_Grammar {
+public:
+    using X_Grammar::X_Grammar;
+    const char* what() const noexcept override { return Text; }
+};
+
+// An error whose text names what it could not handle: Prefix + name + Suffix.
+template <const char* Prefix, const char* Suffix>
+class X_Named : public X_Grammar {
+public:
+    explicit X_Named(const std::string& name, const Tokenizer* tokenizer = nullptr)
+        : X_Grammar(tokenizer), mMessage(Prefix + name + Suffix)
+    {
+    }
+    const char* what() const noexcept override { return mMessage.c_str(); }
+
+private:
+    std::string mMessage;
+};
+
+namespace text {
+inline constexpr char NoModuleFound[] = "No 'module' keyword found in design";
+inline constexpr char ExpectedModuleName[] = "Expected a name identifier after keyword 'module'";
+inline constexpr char ExpectedModIoName[] = "Expected module port name identifier";
+inline constexpr char ExpectedWireName[] = "Expected a name identifier for a wire";
+inline constexpr char ExpectedNodeName[] = "Expected an identifier naming a module instantiation";
+inline constexpr char ExpectedPortName[] = "Expected a port identifier as part of a port connection";
+inline constexpr char ExpectedSrcName[] = "Expected a source identifier as part of a port connection";
+inline constexpr char ExpectedParamName[] = "Expected a param identifier as part of parameter specification";
+inline constexpr char ExpectedLParen[] = "Expected an opening parenthesis";
+inline constexpr char ExpectedRParen[] = "Expected a closing parenthesis";
+inline constexpr char ExpectedRBracket[] = "Expected a closing bracket";
+inline constexpr char ExpectedSemicolon[] = "Expected a semicolon / end of statement";
+inline constexpr char ExpectedEquals[] = "Expected equals sign in assignment";
+inline constexpr char BidirsNotSupported[] = "Bidirectional ports are not currently supported";
+inline constexpr char InputOutputNeeded[] = "Expected either input or output declaration";
+inline constexpr char BitSliceNotANumber[] = "Bit slice must be specified by a number";
+inline constexpr char ExpectedPortPeriod[] = "Expected a leading period, thinking this was a port name";
+inline constexpr char ExpectedLBrace[] = "Expected an opening brace or other signal notation";
+inline constexpr char ExpectedBusClosure[] = "Expected a closing brace at end of concatenation notation";
+inline constexpr char ExpectedBitConst[] = "Expected literal bit constant ('b0 or 'b1)";
+inline constexpr char MismatchedParens[] = "Mismatched parentheses (lacking closure) in port expression";
+inline constexpr char MalformedParamName[] = "Malformed param name; expected 'identifier period identifier' form";
+inline constexpr char ExpectedParamVal[] = "Expected either a number or string literal as parameter value";
+inline constexpr char ExpectedEndModule[] = "Expected 'endmodule' keyword; further declarations unrecognized";
+inline constexpr char IoLowBitShouldBeZero[] = "Module I/O port declaration bit ranges should be anchored at zero";
+inline constexpr char BitOrderBackwards[] = "Bit range error; first value in range cannot be less than second";
+inline constexpr char OutputDrivesMultipleWires[] = "Output port drives multiple wires; this is not supported";
+inline constexpr char OutputAssignedLiteral[] = "Output port connected to a literal; outputs must drive wires";
+inline constexpr char OutputAssignedUnknown[] = "Output port connected to name not declared as a wire?";
+inline constexpr char NonlocalDefparam[] = "Parameters must refer to node immediately prior to defparam block";
+inline constexpr char WireAssignGather[] = "Assignments to a wire cannot incorporate fan-in/concatenation";
+inline constexpr char WireAssignMismatch[] = "Assignment apparently refers to wire yet assigns non-constant";
+inline constexpr char ConnectionTooWide[] = "Bit range or connection is wider than the simulator supports";
+inline constexpr char NestingTooDeep[] = "Concatenations are nested too deeply";
+
+inline constexpr char UnknownNodeTypePrefix[] = "The design contains a block of unsupported type '";
+inline constexpr char UnknownNodeTypeSuffix[] =
+    "'.\nThis was either instantiated directly, or inferred by the\nBrisal software.";
+inline constexpr char UnknownPortNamePrefix[] = "Unrecognized port '";
+inline constexpr char UnknownPortNameSuffix[] = "'; see module definition in XML map";
+inline constexpr char UnknownParameterPrefix[] = "Parameter name '";
+inline constexpr char UnknownParameterSuffix[] = "' is unknown; see definition in XML map";
+inline constexpr char WireNameNotFoundPrefix[] = "Unable to resolve name '";
+inline constexpr char WireNameNotFoundSuffix[] = "' as a wire or I/O";
+inline constexpr char NodeNotFoundPrefix[] = "Unable to find node '";
+inline constexpr char PortNotFoundPrefix[] = "Unable to find port '";
+inline constexpr char WiringSuffix[] = "' when wiring up connections";
+inline constexpr char OutputNotFoundPrefix[] = "Unable to find design output '";
+inline constexpr char OutputNotFoundSuffix[] = "' specified in assign block";
+inline constexpr char FaultPrefix[] = "[Internal Fault] ";
+inline constexpr char Empty[] = "";
+}  // namespace text
+
+using X_NoModuleFound = X_Fixed<text::NoModuleFound>;
+using X_ExpectedModuleName = X_Fixed<text::ExpectedModuleName>;
+using X_ExpectedModIoName = X_Fixed<text::ExpectedModIoName>;
+using X_ExpectedWireName = X_Fixed<text::ExpectedWireName>;
+using X_ExpectedNodeName = X_Fixed<text::ExpectedNodeName>;
+using X_ExpectedPortName = X_Fixed<text::ExpectedPortName>;
+using X_ExpectedSrcName = X_Fixed<text::ExpectedSrcName>;
+using X_ExpectedParamName = X_Fixed<text::ExpectedParamName>;
+using X_ExpectedLParen = X_Fixed<text::ExpectedLParen>;
+using X_ExpectedRParen = X_Fixed<text::ExpectedRParen>;
+using X_ExpectedRBracket = X_Fixed<text::ExpectedRBracket>;
+using X_ExpectedSemicolon = X_Fixed<text::ExpectedSemicolon>;
+using X_ExpectedEquals = X_Fixed<text::ExpectedEquals>;
+using X_BidirsNotSupported = X_Fixed<text::BidirsNotSupported>;
+using X_InputOutputNeeded = X_Fixed<text::InputOutputNeeded>;
+using X_BitSliceNotANumber = X_Fixed<text::BitSliceNotANumber>;
+using X_ExpectedPortPeriod = X_Fixed<text::ExpectedPortPeriod>;
+using X_ExpectedLBrace = X_Fixed<text::ExpectedLBrace>;
+using X_ExpectedBusClosure = X_Fixed<text::ExpectedBusClosure>;
+using X_ExpectedBitConst = X_Fixed<text::ExpectedBitConst>;
+using X_MismatchedParens = X_Fixed<text::MismatchedParens>;
+using X_MalformedParamName = X_Fixed<text::MalformedParamName>;
+using X_ExpectedParamVal = X_Fixed<text::ExpectedParamVal>;
+using X_ExpectedEndModule = X_Fixed<text::ExpectedEndModule>;
+using X_IoLowBitShouldBeZero = X_Fixed<text::IoLowBitShouldBeZero>;
+using X_BitOrderBackwards = X_Fixed<text::BitOrderBackwards>;
+using X_OutputDrivesMultipleWires = X_Fixed<text::OutputDrivesMultipleWires>;
+using X_OutputAssignedLiteral = X_Fixed<text::OutputAssignedLiteral>;
+using X_OutputAssignedUnknown = X_Fixed<text::OutputAssignedUnknown>;
+using X_NonlocalDefparam = X_Fixed<text::NonlocalDefparam>;
+using X_WireAssignGather = X_Fixed<text::WireAssignGather>;
+using X_WireAssignMismatch = X_Fixed<text::WireAssignMismatch>;
+// Limits that keep damaged input from exhausting memory or the stack.
+using X_ConnectionTooWide = X_Fixed<text::ConnectionTooWide>;
+using X_NestingTooDeep = X_Fixed<text::NestingTooDeep>;
+
+using X_UnknownNodeType = X_Named<text::UnknownNodeTypePrefix, text::UnknownNodeTypeSuffix>;
+using X_UnknownPortName = X_Named<text::UnknownPortNamePrefix, text::UnknownPortNameSuffix>;
+using X_UnknownParameter = X_Named<text::UnknownParameterPrefix, text::UnknownParameterSuffix>;
+using X_WireNameNotFound = X_Named<text::WireNameNotFoundPrefix, text::WireNameNotFoundSuffix>;
+using X_NodeNotFound = X_Named<text::NodeNotFoundPrefix, text::WiringSuffix>;
+using X_PortNotFound = X_Named<text::PortNotFoundPrefix, text::WiringSuffix>;
+using X_OutputNotFound = X_Named<text::OutputNotFoundPrefix, text::OutputNotFoundSuffix>;
+using X_Fault = X_Named<text::FaultPrefix, text::Empty>;
+
+// The one error that leaves the grammar: the text of the error caught.
+class GrammarParserError : public std::exception {
+public:
+    explicit GrammarParserError(std::string message) : mMessage(std::move(message)) {}
+    const char* what() const noexcept override { return mMessage.c_str(); }
+
+private:
+    std::string mMessage;
+};
+
+// The name map could not be loaded.
+class X_XmlErr {};
+
+}  // namespace Parser

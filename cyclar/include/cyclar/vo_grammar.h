@@ -1,0 +1,145 @@
+// The netlist grammar: a recursive-descent parser over the tokens of
+// vo_tokens.h that reads one module of a gate-level netlist into a netlist
+// database. Each cell instance becomes a database node, the module's inputs
+// and outputs become ports of "(top)", and every input connection becomes
+// bit slices of the ports that drive it. Cell types, port names and
+// parameter names are translated through the name map.
+//
+// Accepted form: anything before "module"; the header with its port list;
+// one or more "input"/"output" declarations; then wire declarations,
+// instances (named connections, an optional defparam statement) and assign
+// statements, repeated while an assignment makes a wire alias; "endmodule".
+// Nothing after "endmodule" is read. The first error ends the parse with a
+// GrammarParserError carrying the failed rule's text.
+#pragma once
+
+#include "cyclar/simdb.h"
+#include "cyclar/vo_tokens.h"
+#include "cyclar/xml_map.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Parser {
+
+struct BitRange {
+    int32_t high = 0;
+    int32_t low = 0;
+    bool written = false;
+};
+
+struct IoDecl {
+    std::string name;
+    int32_t high = 0;
+    int32_t low = 0;
+    bool rangeWritten = false;
+    bool isInput = false;
+    int32_t Width() const { return high - low + 1; }
+};
+
+struct WireInfo {
+    std::string name;  // the key for a declared wire; the source's name after an alias
+    int32_t width = 1;
+    std::string driverNode;  // empty: undriven; "(top)" or an instance name
+    std::string driverPort;
+    QZC::Port* driver = nullptr;  // found at finalisation
+    bool alias = false;
+    std::string aliasTarget;
+};
+
+// One element of a connection's expression.
+struct SignalRef {
+    enum Kind : int32_t { kUndefined = -1, kZeros = 0, kOnes = 1, kNamed = 2 };
+    std::string name;
+    int32_t kind = kUndefined;
+    bool inverted = false;
+    int32_t high = 0;
+    int32_t low = 0;
+    bool rangeWritten = false;
+};
+
+struct PendingConnection {
+    std::string node;  // "(top)" for a design output
+    std::string port;  // the database port name
+    std::vector<SignalRef> elements;  // the first is the most significant
+};
+
+class GrammarParser {
+public:
+    GrammarParser(QZC::SimDB& database, std::string mapPath);
+    GrammarParser(const GrammarParser&) = delete;
+    GrammarParser& operator=(const GrammarParser&) = delete;
+
+    // The whole parse and its finalisation; throws GrammarParserError only.
+    void ParseModule(Tokenizer& tok);
+
+    const std::string& ModuleName() const { return mModuleName; }
+    // In header order, without the ports that are clocks.
+    const std::vector<IoDecl>& IoDecls() const { return mIoDecls; }
+    const std::vector<std::string>& ClockNames() const { return mClockNames; }
+    const std::vector<std::string>& InternalClockNames() const { return mInternalClockNames; }
+
+private:
+    // Module structure and declarations.
+    void ParseBody(Tokenizer& tok);
+    void ParseHeader(Tokenizer& tok);
+    void ParsePortDecl(Tokenizer& tok);
+    void ParseWireDecl(Tokenizer& tok);
+    void ParseBitRange(Tokenizer& tok, BitRange& range);
+    void SeparateClocks();
+    void CreateDesignPorts();
+
+    // Cell instances.
+    void ParseInstance(Tokenizer& tok);
+    void ParseConnection(Tokenizer& tok);
+    void ClassifyConnection(Tokenizer& tok);
+    void ParseDefparam(Tokenizer& tok);
+    void ParseDefparamAssignment(Tokenizer& tok);
+
+    // Expressions, assignments and slices. An expression is one element,
+    // and an element may be a concatenation.
+    void ParseConcatenation(Tokenizer& tok);
+    void ParseElement(Tokenizer& tok);
+    void AppendElement(const SignalRef& element, int64_t copies = 1);
+    SignalRef ParseSignalRef(Tokenizer& tok);
+    bool ParseAssigns(Tokenizer& tok);
+    bool ParseAssignment(Tokenizer& tok);
+    int32_t WidthOf(const std::string& name) const;
+    int32_t TotalWidth() const;
+    int32_t ElementWidth(const SignalRef& element) const;
+    QZC::Port* ResolvePort(const std::string& name);
+    void ResolveWireDrivers();
+    void ConnectPending(const PendingConnection& connection);
+    void MakeSlice(QZC::Input* input, const SignalRef& element, int32_t& position);
+
+    bool IsDeclaredWire(const std::string& name) const;
+    const IoDecl* FindIoDecl(const std::string& name) const;
+    static std::string IdentName(Tokenizer& tok);
+
+    QZC::SimDB& mDb;
+    std::string mMapPath;
+    std::unique_ptr<XmlMapCmc> mMap;
+    int32_t mNextHeaderIndex = 0;
+    std::map<std::string, int32_t> mHeaderOrder;
+    std::vector<IoDecl> mIoDecls;
+    std::map<std::string, WireInfo> mWires;
+    std::vector<PendingConnection> mPending;
+    std::string mModuleName;
+    std::vector<std::string> mClockNames;
+    std::vector<std::string> mInternalClockNames;
+    std::string mInstanceName;
+    std::string mCellType;
+    std::string mPortName;
+    PendingConnection mCurrent;
+    LibModule* mModule = nullptr;
+    QZC::Node* mNode = nullptr;
+    std::string mParamName;
+    int32_t mNesting = 0;           // concatenations open around the current element
+    int64_t mCurrentWidth = 0;      // least width of the current connection so far
+    int64_t mReplicated = 0;        // elements made by replication in this parse
+};
+
+}  // namespace Parser

@@ -1,0 +1,43 @@
+// Helpers of the gateway sources: posting the core's exceptions, and
+// telling whether a step posted an error.
+#pragma once
+
+#include "cyclar/messages.h"
+
+#include <cstddef>
+#include <exception>
+#include <string>
+
+namespace gateway {
+
+// Runs f; an exception is posted as a fatal error. True when one was thrown.
+template <class F>
+bool postFaults(F&& f)
+{
+    try {
+        f();
+        return false;
+    } catch (const std::exception& e) {
+        postMessage(MessageSeverity::FatalError, std::string("Netlist simulator fault: ") + e.what());
+    } catch (...) {
+        postMessage(MessageSeverity::FatalError, "Netlist simulator fault of an unknown kind");
+    }
+    return true;
+}
+
+// True when an Error or FatalError was queued after the first `mark`
+// messages.
+inline bool errorPostedSince(size_t mark)
+{
+    size_t i = 0;
+    for (const QueuedMessage& m : messageQueue()) {
+        if (i++ < mark)
+            continue;
+        if (m.severity == static_cast<int32_t>(MessageSeverity::Error) ||
+            m.severity == static_cast<int32_t>(MessageSeverity::FatalError))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace gateway

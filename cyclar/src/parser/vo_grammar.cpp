@@ -1,0 +1,642 @@
+// The netlist grammar: module structure, declarations, cell instances,
+// expressions and assignments, and the finalisation that turns what was read
+// into database ports and bit slices.
+#include "cyclar/vo_grammar.h"
+
+#include "cyclar/port_limits.h"
+#include "cyclar/vo_errors.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Parser {
+
+X_Grammar::X_Grammar(const Tokenizer* tokenizer) : mLine(tokenizer ? tokenizer->Line() : -1) {}
+
+namespace {
+
+// Concatenations nest at most this deep; deeper input is refused rather
+// than recursed into.
+constexpr int32_t kMaxNesting = 256;
+
+bool is(Tokenizer& tok, int32_t kind)
+{
+    return tok.Current().Kind() == kind;
+}
+
+// One item, then one more after each comma.
+template <class F>
+void commaList(Tokenizer& tok, F parseItem)
+{
+    parseItem();
+    while (is(tok, kSymComma)) {
+        tok.Advance();
+        parseItem();
+    }
+}
+
+// The current token must be of kind (else E); it is passed.
+template <class E>
+void expect(Tokenizer& tok, int32_t kind)
+{
+    if (!is(tok, kind))
+        throw E(&tok);
+    tok.Advance();
+}
+
+// The current token must be an identifier (else E); its name, passed.
+template <class E>
+std::string expectIdent(Tokenizer& tok)
+{
+    if (!is(tok, kIdent))
+        throw E(&tok);
+    std::string name = static_cast<const Tok_Ident&>(tok.Current()).Name();
+    tok.Advance();
+    return name;
+}
+
+int32_t numberValue(Tokenizer& tok)
+{
+    return static_cast<const Tok_Number&>(tok.Current()).Value();
+}
+
+// Bits and widths beyond the widest port are refused before anything is
+// made of them.
+void checkWidth(int64_t width, Tokenizer* tok = nullptr)
+{
+    if (width > cyclar::kMaxPortWidth)
+        throw X_ConnectionTooWide(tok);
+}
+
+SignalRef constant(int32_t bit, int64_t width)
+{
+    SignalRef c;
+    c.kind = bit;
+    c.high = static_cast<int32_t>(width - 1);
+    c.low = 0;
+    c.rangeWritten = true;
+    return c;
+}
+
+}  // namespace
+
+GrammarParser::GrammarParser(QZC::SimDB& database, std::string mapPath)
+    : mDb(database), mMapPath(std::move(mapPath))
+{
+}
+
+std::string GrammarParser::IdentName(Tokenizer& tok)
+{
+    return static_cast<const Tok_Ident&>(tok.Current()).Name();
+}
+
+void GrammarParser::ParseModule(Tokenizer& tok)
+{
+    try {
+        mMap = std::make_unique<XmlMapCmc>(mMapPath);
+        if (mMap->Load() < 1)
+            throw X_XmlErr();
+        ParseBody(tok);
+        SeparateClocks();
+        CreateDesignPorts();
+        ResolveWireDrivers();
+        for (const PendingConnection& c : mPending)
+            ConnectPending(c);
+    } catch (const X_Grammar& e) {
+        mMap.reset();
+        throw GrammarParserError(e.what());
+    } catch (const X_XmlErr&) {
+        mMap.reset();
+        throw GrammarParserError("Unable to load XML map file");
+    }
+    mModule = nullptr;
+    mMap.reset();
+    mPending.clear();
+}
+
+// ---- Module structure and declarations -------------------------------------
+
+void GrammarParser::ParseBody(Tokenizer& tok)
+{
+    ParseHeader(tok);
+    for (;;) {
+        while (is(tok, kKwWire))
+            ParseWireDecl(tok);
+        while (is(tok, kIdent))
+            ParseInstance(tok);
+        // Declarations and instances may follow only assign statements whose
+        // last assignment made a wire alias.
+        if (!is(tok, kKwAssign) || !ParseAssigns(tok))
+            break;
+    }
+    expect<X_ExpectedEndModule>(tok, kKwEndmodule);
+}
+
+void GrammarParser::ParseHeader(Tokenizer& tok)
+{
+    while (!is(tok, kKwModule) && !is(tok, kEof))
+        tok.Advance();
+    if (is(tok, kEof))
+        throw X_NoModuleFound(&tok);
+    tok.Advance();
+    mModuleName = expectIdent<X_ExpectedModuleName>(tok);
+    if (!is(tok, kSymLParen))
+        throw X_ExpectedLParen(&tok);
+    do {
+        tok.Advance();
+        // A repeated name keeps its first index.
+        mHeaderOrder.emplace(expectIdent<X_ExpectedModIoName>(tok), mNextHeaderIndex);
+        ++mNextHeaderIndex;
+    } while (is(tok, kSymComma));
+    expect<X_ExpectedRParen>(tok, kSymRParen);
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+    do
+        ParsePortDecl(tok);
+    while (is(tok, kKwInput) || is(tok, kKwOutput) || is(tok, kKwInout));
+    // Declarations missing from the header go after the others, in written
+    // order, so the sort has one defined result.
+    auto index = [this](const IoDecl& d) {
+        auto it = mHeaderOrder.find(d.name);
+        return it == mHeaderOrder.end() ? INT32_MAX : it->second;
+    };
+    std::stable_sort(mIoDecls.begin(), mIoDecls.end(),
+                     [&index](const IoDecl& a, const IoDecl& b) { return index(a) < index(b); });
+}
+
+void GrammarParser::ParsePortDecl(Tokenizer& tok)
+{
+    IoDecl decl;
+    if (is(tok, kKwInout))
+        throw X_BidirsNotSupported(&tok);
+    if (!is(tok, kKwInput) && !is(tok, kKwOutput))
+        throw X_InputOutputNeeded(&tok);
+    decl.isInput = is(tok, kKwInput);
+    tok.Advance();
+    BitRange range;
+    ParseBitRange(tok, range);
+    if (range.low != 0)
+        throw X_IoLowBitShouldBeZero(&tok);
+    decl.high = range.high;
+    decl.low = range.low;
+    decl.rangeWritten = range.written;
+    decl.name = expectIdent<X_ExpectedModIoName>(tok);
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+    mIoDecls.push_back(std::move(decl));
+}
+
+void GrammarParser::ParseWireDecl(Tokenizer& tok)
+{
+    tok.Advance();
+    BitRange range;
+    ParseBitRange(tok, range);
+    WireInfo wire;
+    wire.name = expectIdent<X_ExpectedWireName>(tok);
+    wire.width = range.high - range.low + 1;
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+    std::string key = wire.name;
+    mWires[key] = std::move(wire);  // a second declaration starts the wire afresh
+}
+
+void GrammarParser::ParseBitRange(Tokenizer& tok, BitRange& range)
+{
+    if (!is(tok, kSymLBracket))
+        return;
+    range.written = true;
+    tok.Advance();
+    if (!is(tok, kNumber))
+        throw X_BitSliceNotANumber(&tok);
+    range.high = range.low = numberValue(tok);
+    checkWidth(int64_t(range.high) + 1, &tok);
+    tok.Advance();
+    if (is(tok, kSymColon)) {
+        tok.Advance();
+        if (!is(tok, kNumber))
+            throw X_BitSliceNotANumber(&tok);
+        range.low = numberValue(tok);
+        checkWidth(int64_t(range.low) + 1, &tok);
+        tok.Advance();
+    }
+    expect<X_ExpectedRBracket>(tok, kSymRBracket);
+    if (range.high < range.low)
+        throw X_BitOrderBackwards(&tok);
+}
+
+void GrammarParser::SeparateClocks()
+{
+    // A clock that is a design port does not become a database port.
+    for (const std::string& clock : mClockNames) {
+        auto it = std::find_if(mIoDecls.begin(), mIoDecls.end(),
+                               [&clock](const IoDecl& d) { return d.name == clock; });
+        if (it != mIoDecls.end())
+            mIoDecls.erase(it);
+        else
+            mInternalClockNames.push_back(clock);
+    }
+}
+
+void GrammarParser::CreateDesignPorts()
+{
+    for (const IoDecl& d : mIoDecls) {
+        QZC::Port* port = d.isInput ? mDb.NewDesignInput(d.name) : mDb.NewDesignOutput(d.name);
+        if (port)
+            port->width = d.Width();
+    }
+}
+
+const IoDecl* GrammarParser::FindIoDecl(const std::string& name) const
+{
+    for (const IoDecl& d : mIoDecls)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+bool GrammarParser::IsDeclaredWire(const std::string& name) const
+{
+    auto it = mWires.find(name);
+    return it != mWires.end() && it->second.name == name;
+}
+
+// ---- Cell instances ---------------------------------------------------------
+
+void GrammarParser::ParseInstance(Tokenizer& tok)
+{
+    mCellType = IdentName(tok);
+    tok.Advance();
+    mInstanceName = expectIdent<X_ExpectedNodeName>(tok);
+    if (!mMap->HasModule(mCellType))
+        throw X_UnknownNodeType(mCellType, &tok);
+    mModule = mMap->GetModule(mCellType);
+    // A repeated instance name is reported by the database, which hands
+    // back the existing node; this instance then updates it.
+    mNode = mDb.NewNode(mInstanceName);
+    mNode->type_code = static_cast<int32_t>(mModule->TypeCode());
+    mNode->origin = 1;
+    expect<X_ExpectedLParen>(tok, kSymLParen);
+    commaList(tok, [&] { ParseConnection(tok); });
+    expect<X_ExpectedRParen>(tok, kSymRParen);
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+    ParseDefparam(tok);
+}
+
+void GrammarParser::ParseConnection(Tokenizer& tok)
+{
+    expect<X_ExpectedPortPeriod>(tok, kSymPeriod);
+    mPortName = expectIdent<X_ExpectedPortName>(tok);
+    expect<X_ExpectedLParen>(tok, kSymLParen);
+    if (!is(tok, kSymRParen)) {  // an empty connection leaves the port open
+        mCurrent = PendingConnection{mInstanceName, mPortName, {}};
+        mCurrentWidth = 0;
+        ParseElement(tok);
+        if (!mCurrent.elements.empty())
+            ClassifyConnection(tok);
+    }
+    expect<X_ExpectedRParen>(tok, kSymRParen);
+}
+
+void GrammarParser::ClassifyConnection(Tokenizer& tok)
+{
+    const SignalRef& first = mCurrent.elements.front();
+    if (mModule->IsClockPort(mPortName)) {
+        // Clocks are collected, not connected: the design runs on one clock.
+        if (first.kind == SignalRef::kNamed &&
+            std::find(mClockNames.begin(), mClockNames.end(), first.name) == mClockNames.end())
+            mClockNames.push_back(first.name);
+        return;
+    }
+    if (mModule->IsInputPort(mPortName)) {
+        mCurrent.port = mModule->MapInputPort(mPortName);
+        // Slices are made at the end, once every driver is known.
+        mPending.push_back(mCurrent);
+        mNode->NewPort(mCurrent.port, QZC::Node::kInput)->width = TotalWidth();
+        return;
+    }
+    if (mModule->IsOutputPort(mPortName)) {
+        if (mCurrent.elements.size() != 1)
+            throw X_OutputDrivesMultipleWires(&tok);
+        if (first.kind != SignalRef::kNamed)
+            throw X_OutputAssignedLiteral(&tok);
+        std::string mapped = mModule->MapOutputPort(mPortName);
+        if (!IsDeclaredWire(first.name))
+            throw X_OutputAssignedUnknown(&tok);
+        // The whole output drives the whole wire, whatever range or
+        // inversion was written on it.
+        WireInfo& wire = mWires[first.name];
+        wire.driverNode = mInstanceName;
+        wire.driverPort = mapped;
+        mNode->NewPort(mapped, QZC::Node::kOutput)->width = TotalWidth();
+        return;
+    }
+    throw X_UnknownPortName(mPortName, &tok);
+}
+
+void GrammarParser::ParseDefparam(Tokenizer& tok)
+{
+    if (!is(tok, kKwDefparam))
+        return;
+    tok.Advance();
+    commaList(tok, [&] { ParseDefparamAssignment(tok); });
+    expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+}
+
+void GrammarParser::ParseDefparamAssignment(Tokenizer& tok)
+{
+    if (!is(tok, kIdent))
+        throw X_ExpectedNodeName(&tok);
+    if (IdentName(tok) != mInstanceName)
+        throw X_NonlocalDefparam(&tok);
+    tok.Advance();
+    expect<X_MalformedParamName>(tok, kSymPeriod);
+    if (!is(tok, kIdent))
+        throw X_ExpectedParamName(&tok);
+    const std::string param = IdentName(tok);
+    mParamName = mModule->MapParam(param);
+    if (mParamName.empty()) {
+        mModule->PrintParams();
+        throw X_UnknownParameter(param, &tok);
+    }
+    tok.Advance();
+    expect<X_ExpectedEquals>(tok, kSymEquals);
+    if (is(tok, kNumber))
+        mNode->SetParam(mParamName, QZC::ParamValue(numberValue(tok)));
+    else if (is(tok, kString))
+        mNode->SetParam(mParamName, QZC::ParamValue(0, static_cast<const Tok_String&>(tok.Current()).Text()));
+    else
+        throw X_ExpectedParamVal(&tok);
+    tok.Advance();
+}
+
+// ---- Expressions --------------------------------------------------------------
+
+void GrammarParser::AppendElement(const SignalRef& element, int64_t copies)
+{
+    // Named elements without a range count one bit here; their full width is
+    // checked when the connection's width is taken.
+    const int64_t bits = element.rangeWritten ? int64_t(element.high) - element.low + 1 : 1;
+    mCurrentWidth += bits * copies;
+    checkWidth(mCurrentWidth);
+    for (int64_t i = 0; i < copies; ++i)
+        mCurrent.elements.push_back(element);
+}
+
+void GrammarParser::ParseElement(Tokenizer& tok)
+{
+    if (is(tok, kSymLBrace)) {
+        ParseConcatenation(tok);
+        return;
+    }
+    if (!is(tok, kNumber)) {
+        AppendElement(ParseSignalRef(tok));
+        return;
+    }
+    const int64_t count = numberValue(tok);
+    checkWidth(count, &tok);
+    tok.Advance();
+    if (is(tok, kSymLBrace)) {  // replication
+        tok.Advance();
+        SignalRef ref = ParseSignalRef(tok);
+        expect<X_ExpectedBusClosure>(tok, kSymRBrace);
+        if (ref.kind == SignalRef::kZeros || ref.kind == SignalRef::kOnes) {
+            const int64_t width = count * (int64_t(ref.high) + 1);
+            checkWidth(width, &tok);
+            AppendElement(constant(ref.kind, width));
+            return;
+        }
+        // Copies of a name cost memory per copy: a parse makes few.
+        mReplicated += count;
+        checkWidth(mReplicated, &tok);
+        AppendElement(ref, count);
+        return;
+    }
+    if (!is(tok, kKwBit0) && !is(tok, kKwBit1))
+        throw X_ExpectedBitConst(&tok);
+    const int32_t bit = is(tok, kKwBit1) ? 1 : 0;
+    tok.Advance();
+    AppendElement(constant(bit, count));
+}
+
+void GrammarParser::ParseConcatenation(Tokenizer& tok)
+{
+    if (!is(tok, kSymLBrace))
+        throw X_ExpectedLBrace(&tok);
+    if (++mNesting > kMaxNesting)
+        throw X_NestingTooDeep(&tok);
+    tok.Advance();
+    commaList(tok, [&] { ParseElement(tok); });
+    expect<X_ExpectedBusClosure>(tok, kSymRBrace);
+    --mNesting;
+}
+
+SignalRef GrammarParser::ParseSignalRef(Tokenizer& tok)
+{
+    if (is(tok, kNumber)) {  // a sized constant
+        const int64_t count = numberValue(tok);
+        checkWidth(count, &tok);
+        tok.Advance();
+        if (!is(tok, kKwBit0) && !is(tok, kKwBit1))
+            throw X_ExpectedBitConst(&tok);
+        const int32_t bit = is(tok, kKwBit1) ? 1 : 0;
+        tok.Advance();
+        return constant(bit, count);
+    }
+    SignalRef ref;
+    const bool paren = is(tok, kSymLParen);
+    if (paren)
+        tok.Advance();
+    if (is(tok, kSymTilde)) {
+        ref.inverted = true;
+        tok.Advance();
+    }
+    if (!is(tok, kIdent))
+        throw X_ExpectedSrcName(&tok);
+    ref.name = IdentName(tok);
+    ref.kind = SignalRef::kNamed;
+    tok.Advance();
+    BitRange range;
+    ParseBitRange(tok, range);
+    ref.high = range.high;
+    ref.low = range.low;
+    ref.rangeWritten = range.written;
+    if (paren) {
+        expect<X_MismatchedParens>(tok, kSymRParen);
+    }
+    return ref;
+}
+
+// ---- Assignments ----------------------------------------------------------------
+
+bool GrammarParser::ParseAssigns(Tokenizer& tok)
+{
+    for (;;) {
+        tok.Advance();
+        bool alias = false;
+        commaList(tok, [&] { alias = ParseAssignment(tok); });
+        expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+        if (!is(tok, kKwAssign))
+            return alias;
+    }
+}
+
+bool GrammarParser::ParseAssignment(Tokenizer& tok)
+{
+    const std::string target = expectIdent<X_ExpectedModIoName>(tok);
+    expect<X_ExpectedEquals>(tok, kSymEquals);
+    mCurrent = PendingConnection{"(top)", target, {}};
+    mCurrentWidth = 0;
+    ParseElement(tok);
+    if (!IsDeclaredWire(target)) {
+        // Taken as a design output; finalisation checks that it is one.
+        mPending.push_back(mCurrent);
+        return false;
+    }
+    if (mCurrent.elements.size() != 1)
+        throw X_WireAssignGather(&tok);
+    const SignalRef& source = mCurrent.elements.front();
+    WireInfo& wire = mWires[target];
+    if (source.kind == SignalRef::kNamed && IsDeclaredWire(source.name)) {
+        // An alias: from here on the target reads the source's driver.
+        wire = mWires[source.name];
+        wire.alias = true;
+        wire.aliasTarget = source.name;
+        return true;
+    }
+    wire.driverNode = "(top)";
+    switch (source.kind) {
+    case SignalRef::kZeros: wire.driverPort = "(zero)"; break;
+    case SignalRef::kOnes: wire.driverPort = "(one)"; break;
+    case SignalRef::kNamed: wire.driverPort = source.name; break;
+    default: throw X_WireAssignMismatch(&tok);
+    }
+    return false;
+}
+
+// ---- Widths and finalisation -------------------------------------------------------
+
+int32_t GrammarParser::WidthOf(const std::string& name) const
+{
+    std::string current = name;
+    // Alias chains follow declaration order and cannot loop; the bound
+    // only guards against a damaged table.
+    for (size_t step = 0; step <= mWires.size(); ++step) {
+        if (IsDeclaredWire(current))
+            return mWires.at(current).width;
+        if (const IoDecl* d = FindIoDecl(current))
+            return d->Width();
+        auto it = mWires.find(current);
+        if (it == mWires.end() || !it->second.alias || it->second.aliasTarget.empty() ||
+            it->second.aliasTarget == current)
+            break;
+        current = it->second.aliasTarget;
+    }
+    throw X_WireNameNotFound(name);
+}
+
+int32_t GrammarParser::ElementWidth(const SignalRef& element) const
+{
+    if (element.rangeWritten || element.kind != SignalRef::kNamed)
+        return element.high - element.low + 1;
+    return WidthOf(element.name);
+}
+
+int32_t GrammarParser::TotalWidth() const
+{
+    int64_t total = 0;
+    for (const SignalRef& e : mCurrent.elements) {
+        total += ElementWidth(e);
+        checkWidth(total);
+    }
+    return static_cast<int32_t>(total);
+}
+
+void GrammarParser::ResolveWireDrivers()
+{
+    for (auto& entry : mWires) {
+        WireInfo& wire = entry.second;
+        if (wire.name != entry.first || wire.driverNode.empty())
+            continue;
+        if (wire.driverNode == "(top)") {
+            if (wire.driverPort == "(zero)") {
+                wire.driver = mDb.ZeroPort();
+            } else if (wire.driverPort == "(one)") {
+                wire.driver = mDb.OnePort();
+            } else {
+                // A design input assigned to a wire drives it.
+                QZC::Port* port = mDb.FindTopPort(wire.driverPort);
+                if (!port || !port->IsOutput())
+                    throw X_PortNotFound(wire.driverPort);
+                wire.driver = port;
+            }
+            continue;
+        }
+        QZC::Node* node = mDb.FindNode(wire.driverNode);
+        if (!node)
+            throw X_NodeNotFound(wire.driverNode);
+        QZC::Port* port = node->FindPort(wire.driverPort);
+        if (!port)
+            throw X_PortNotFound(wire.driverPort);
+        wire.driver = port;
+    }
+}
+
+QZC::Port* GrammarParser::ResolvePort(const std::string& name)
+{
+    if (IsDeclaredWire(name))
+        return mWires.at(name).driver;
+    if (QZC::Port* port = mDb.FindTopPort(name))
+        return port;
+    auto it = mWires.find(name);
+    if (it != mWires.end() && it->second.alias) {
+        auto target = mWires.find(it->second.aliasTarget);
+        if (target != mWires.end() && target->second.driver)
+            it->second.driver = target->second.driver;
+        return it->second.driver;
+    }
+    throw X_WireNameNotFound(name);
+}
+
+void GrammarParser::ConnectPending(const PendingConnection& connection)
+{
+    QZC::Input* input = nullptr;
+    if (connection.node == "(top)") {
+        QZC::Port* port = mDb.FindTopPort(connection.port);
+        if (!port || port->IsOutput())
+            throw X_OutputNotFound(connection.port);
+        input = static_cast<QZC::Input*>(port);
+    } else {
+        QZC::Node* node = mDb.FindNode(connection.node);
+        if (!node)
+            throw X_NodeNotFound(connection.node);
+        QZC::Port* port = node->FindPort(connection.port);
+        if (!port || port->IsOutput())
+            throw X_PortNotFound(connection.port);
+        input = static_cast<QZC::Input*>(port);
+    }
+    // The last written element lands on bit 0.
+    int32_t position = 0;
+    for (auto it = connection.elements.rbegin(); it != connection.elements.rend(); ++it)
+        MakeSlice(input, *it, position);
+}
+
+void GrammarParser::MakeSlice(QZC::Input* input, const SignalRef& element, int32_t& position)
+{
+    QZC::Port* source = nullptr;
+    switch (element.kind) {
+    case SignalRef::kZeros: source = mDb.ZeroPort(); break;
+    case SignalRef::kOnes: source = mDb.OnePort(); break;
+    case SignalRef::kNamed: source = ResolvePort(element.name); break;
+    default: throw X_Fault("Source of a connection had undefined type");
+    }
+    // A name written without a range connects all of its bits.
+    const int32_t width = ElementWidth(element);
+    const int32_t sourceLow = element.rangeWritten ? element.low : 0;
+    checkWidth(int64_t(position) + width);
+    if (width > 0) {
+        // An undriven source makes no slice; the database reports it.
+        if (QZC::Slice* slice = input->NewSlice(position, width, source, sourceLow))
+            if (element.inverted)
+                slice->inverted = 1;
+    }
+    position += width;
+}
+
+}  // namespace Parser

@@ -1,0 +1,187 @@
+// polycache-gen: writes the polynomial cache files and their MANIFEST.
+//
+//   polycache-gen --out DIR [--file STEM]... [--jobs N] [--sin-grid LO HI]
+//
+// Without --file every file is generated and DIR/MANIFEST written; with it
+// only the named files (their bank partners are fitted too, so the output is
+// the same as in a full run). The run is deterministic: MPFR at fixed
+// precisions, keys sorted, no host floating point in any decision.
+#include "generator.h"
+
+#include "polycache/catalogue.h"
+#include "polycache/digest.h"
+#include "polycache/format.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace polycachegen;
+namespace fs = std::filesystem;
+
+struct Options {
+    fs::path out;
+    std::set<std::string> files;
+    unsigned jobs = 8;
+    polycache::SinGrid grid;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw std::invalid_argument(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--out")
+            o.out = next();
+        else if (a == "--file")
+            o.files.insert(polycache::cacheFile(next()).stem);
+        else if (a == "--jobs")
+            o.jobs = unsigned(std::stoul(next()));
+        else if (a == "--sin-grid") {
+            o.grid.lo = std::stoi(next());
+            o.grid.hi = std::stoi(next());
+            if (o.grid.lo < 2 || o.grid.hi < o.grid.lo || o.grid.hi > 64)
+                throw std::invalid_argument("--sin-grid needs 2 <= LO <= HI <= 64");
+        } else
+            throw std::invalid_argument("unknown argument \"" + a + "\"");
+    }
+    if (o.out.empty())
+        throw std::invalid_argument("--out DIR is required");
+    if (o.jobs == 0)
+        o.jobs = 1;
+    return o;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string fixed(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+
+std::string manifest(const std::map<std::string, std::vector<GeneratedRecord>>& byFile,
+                     const std::map<std::string, std::string>& texts, const polycache::SinGrid& grid) {
+    std::ostringstream m;
+    m << "tool " << kToolVersion << "\n";
+    m << "target 0 <= E - f < 2^-(wOut+" << kMargin << ")\n";
+    m << "fractions f_j = wOut + " << kMargin << " + Kd - j*a, Kd = 2 + ceil(log2(3*degree+1))\n";
+    m << "sin-grid " << grid.lo << " " << grid.hi << "\n";
+    m << "units E - f in units of 2^-wOut; bound from the formats, measured on the fit samples\n";
+    for (const polycache::FileSpec& f : polycache::cacheFiles()) {
+        auto it = byFile.find(f.stem);
+        if (it == byFile.end())
+            continue;
+        m << "\nfile " << f.fileName() << "\n";
+        m << "function " << f.function << "\n";
+        m << "interval " << f.interval << "\n";
+        m << "scaling " << f.scaling << "\n";
+        m << "sha256 " << polycache::sha256Hex(texts.at(f.stem)) << "\n";
+        for (const GeneratedRecord& g : it->second)
+            m << "record " << g.record.key.text() << " intervals " << g.record.intervals() << " bound ["
+              << fixed(g.boundLo) << ", " << fixed(g.boundHi) << "] measured [" << fixed(g.measuredLo) << ", "
+              << fixed(g.measuredHi) << "]\n";
+    }
+    return m.str();
+}
+
+int run(const Options& o) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::vector<polycache::RecordSpec>> perFile;
+    for (const polycache::FileSpec& f : polycache::cacheFiles())
+        perFile.push_back(polycache::fileRecords(f, o.grid));
+    std::vector<polycache::RecordSpec> specs;
+    for (const auto& v : perFile)
+        specs.insert(specs.end(), v.begin(), v.end());
+    std::vector<Component> all = components(specs);
+    std::vector<Component> todo;
+    for (const Component& c : all) {
+        bool wanted = o.files.empty();
+        for (const auto& m : c.members)
+            wanted = wanted || o.files.count(m.spec->file->stem);
+        if (wanted)
+            todo.push_back(c);
+    }
+    // Largest first, so that the long ones do not end the run alone.
+    std::stable_sort(todo.begin(), todo.end(), [](const Component& a, const Component& b) {
+        return a.members.front().spec->key().wOut > b.members.front().spec->key().wOut;
+    });
+
+    std::vector<std::vector<GeneratedRecord>> results(todo.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex errorLock;
+    std::string error;
+    auto worker = [&]() {
+        for (std::size_t i; (i = next++) < todo.size();) {
+            try {
+                results[i] = generateComponent(todo[i]);
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> lock(errorLock);
+                if (error.empty())
+                    error = e.what();
+                next = todo.size();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < o.jobs; ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    if (!error.empty()) {
+        std::cerr << "polycache-gen: " << error << "\n";
+        return 1;
+    }
+
+    std::map<std::string, std::vector<GeneratedRecord>> byFile;
+    for (auto& r : results)
+        for (GeneratedRecord& g : r)
+            if (o.files.empty() || o.files.count(g.spec->file->stem))
+                byFile[g.spec->file->stem].push_back(std::move(g));
+    fs::create_directories(o.out);
+    std::map<std::string, std::string> texts;
+    for (auto& kv : byFile) {
+        std::sort(kv.second.begin(), kv.second.end(),
+                  [](const GeneratedRecord& a, const GeneratedRecord& b) { return a.record.key < b.record.key; });
+        std::vector<polycache::CacheRecord> records;
+        for (const GeneratedRecord& g : kv.second)
+            records.push_back(g.record);
+        texts[kv.first] = polycache::writeCache(records);
+        writeFile(o.out / (kv.first + ".cache"), texts[kv.first]);
+    }
+    if (o.files.empty())
+        writeFile(o.out / "MANIFEST", manifest(byFile, texts, o.grid));
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cerr << "polycache-gen: " << byFile.size() << " files in " << fixed(secs) << " s\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(parse(argc, argv));
+    } catch (const std::exception& e) {
+        std::cerr << "polycache-gen: " << e.what() << "\n";
+        return 2;
+    }
+}

@@ -1,0 +1,26 @@
+# Installs the build into a temporary prefix and checks that the cache lands
+# in <prefix>/polycache unchanged, next to <prefix>/lib where the operator
+# library's search starts.
+set(prefix ${BUILD_DIR}/polycache-install-check)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+  RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+file(GLOB sources ${SOURCE_DIR}/*.cache)
+list(LENGTH sources n)
+if(n EQUAL 0)
+  message(FATAL_ERROR "no cache files in ${SOURCE_DIR}")
+endif()
+foreach(f IN LISTS sources ITEMS ${SOURCE_DIR}/MANIFEST)
+  get_filename_component(name ${f} NAME)
+  foreach(dir ${prefix}/polycache ${BUILD_DIR}/polycache)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${f} ${dir}/${name} RESULT_VARIABLE diff)
+    if(NOT diff EQUAL 0)
+      message(FATAL_ERROR "${dir}/${name} differs from ${f} or is missing")
+    endif()
+  endforeach()
+endforeach()
+file(REMOVE_RECURSE ${prefix})
+message(STATUS "${n} cache files installed and copied")

@@ -1,0 +1,55 @@
+// Restriction handlers for tests: failed consistency checks of the
+// simulation engine and of the design kit become exceptions a test can
+// expect, where the engines' default handlers would end the process.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// --- simulation engine
+
+// Makes every simulation restriction a simulation::RestrictionError while it
+// lives, and puts the engine's default handler back afterwards.
+class ThrowingSimulationRestrictions {
+public:
+    ThrowingSimulationRestrictions();
+    ~ThrowingSimulationRestrictions();
+    ThrowingSimulationRestrictions(const ThrowingSimulationRestrictions&) = delete;
+    ThrowingSimulationRestrictions& operator=(const ThrowingSimulationRestrictions&) = delete;
+};
+
+// --- design kit
+//
+// In a test binary that uses CheckFailure (through failedCheck or
+// checksRecordedDuring), every failed kit check throws CheckFailure: the
+// throwing handler is installed when the binary starts. The kit has no way
+// back to its default handler, so the throwing one stays installed.
+
+struct CheckFailure : std::runtime_error {
+    explicit CheckFailure(const std::string& condition);
+    ~CheckFailure() override;
+};
+
+// Runs f and returns the condition text of the check it failed, or "" when
+// none failed.
+template <class F>
+std::string failedCheck(F&& f) {
+    try {
+        f();
+    } catch (const CheckFailure& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+// Runs f with a handler that records failed checks and returns, as an
+// embedding program's handler may (for checks inside destructors, where a
+// throw would end the process), and gives the conditions in order. Not for
+// concurrent use.
+std::vector<std::string> checksRecordedDuring(const std::function<void()>& f);
+
+}  // namespace testsupport
