@@ -15,11 +15,7 @@
 namespace {
 
 using namespace cyclartest;
-using QZC::Input;
-using QZC::Node;
-using QZC::ParamValue;
-using QZC::Port;
-using QZC::SimDB;
+using namespace QZC;
 using Rng = std::mt19937_64;
 
 int pick(Rng& rng, int lo, int hi)

@@ -16,6 +16,8 @@ using namespace cyclartest;
 using Rng = std::mt19937_64;
 
 const int kWidths[] = {1, 7, 31, 32, 33, 40, 63, 64};
+// Ports below 32 bits hold plain words.
+const int kWideWidths[] = {32, 33, 40, 63, 64};
 
 // A value of width w with random bits, some of them unknown, and random
 // state flags and reserved bit; known bits only when asked.
@@ -55,9 +57,7 @@ TEST(WordPaths, OutputsStoreAndCompareAsWideValues)
     Rng rng(7);
     Sim::Manager m("t");
     auto* owner = m.NewNode<Sim::Node_Perimeter_Out>("o", Width(8));
-    for (int w : kWidths) {
-        if (w < 32)
-            continue;  // narrow ports hold plain words
+    for (int w : kWideWidths) {
         std::unique_ptr<Sim::Port_Base> port(owner->NewOutputPort("p", w));
         VLIB_UINTEGER model(0u, w);
         for (int i = 0; i < 300; ++i) {
@@ -95,9 +95,7 @@ TEST(WordPaths, WideInputsReadAsWideValues)
     Rng rng(11);
     Sim::Manager m("t");
     auto* owner = m.NewNode<Sim::Node_Perimeter_Out>("o", Width(8));
-    for (int w : kWidths) {
-        if (w < 32)
-            continue;
+    for (int w : kWideWidths) {
         for (int i = 0; i < 300; ++i) {
             int sourceWidth = static_cast<int>(rng() % 80) + 1;
             std::unique_ptr<Sim::Port_Base> source(owner->NewOutputPort("s", sourceWidth));

@@ -384,23 +384,26 @@ bool Node_Downshifter::Evaluate()
     return to_->SetValue(from_->GetValue() >> shift);
 }
 
+namespace {
+
+template <class In, bool (*Fn)(FrameIo&, const ShiftFrame<In, OutRef>&)>
+bool compileShift(ProgramBuilder& program, Port_Base* from, Port_Base* to, uint32_t shift)
+{
+    ShiftFrame<In, OutRef> f{};
+    f.shift = shift;
+    if (!program.In(from, f.from) || !program.Out(to, f.to))
+        return false;
+    program.Emit<Fn>(f);
+    return true;
+}
+
+}  // namespace
+
 bool Node_Downshifter::Compile(ProgramBuilder& program)
 {
-    int width = to_->GetWidth();
-    if (width < 32) {
-        ShiftFrame<IntIn, OutRef> f{};
-        f.shift = shift_;
-        if (!program.In(from_, f.from) || !program.Out(to_, f.to))
-            return false;
-        program.Emit<shiftNarrow<FrameIo, ShiftFrame<IntIn, OutRef>>>(f);
-        return true;
-    }
-    ShiftFrame<WordIn, OutRef> f{};
-    f.shift = shift_;
-    if (!program.In(from_, f.from) || !program.Out(to_, f.to))
-        return false;
-    program.Emit<shiftWide<FrameIo, ShiftFrame<WordIn, OutRef>>>(f);
-    return true;
+    if (to_->GetWidth() < 32)
+        return compileShift<IntIn, shiftNarrow<FrameIo, ShiftFrame<IntIn, OutRef>>>(program, from_, to_, shift_);
+    return compileShift<WordIn, shiftWide<FrameIo, ShiftFrame<WordIn, OutRef>>>(program, from_, to_, shift_);
 }
 
 std::optional<std::string> Node_Downshifter::TraceText()
