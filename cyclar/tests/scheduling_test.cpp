@@ -89,8 +89,7 @@ const std::vector<Kind>& kinds()
         {Sim::kCodeCombAnd, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
         {Sim::kCodeAdd, {"dataa", "datab", "cin"}, {"dataout", "cout"},
          [](Node& n, Rng& r) {
-             widths(n, r, {"width_a", "width_b"});
-             setInt(n, "width_o", width(r));
+             widths(n, r, {"width", "width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
         {Sim::kCodeMul, {"dataa", "datab"}, {"dataout"},

@@ -1,8 +1,9 @@
 // Values of up to 64 bits are kept as words, wider ones as VLIB_UINTEGER
-// values. Ports and registers of up to 64 bits must behave exactly as the
-// operations of VLIB_UINTEGER define: checked against those operations
-// directly, and registers also against registers wider than 64 bits fed
+// values. Ports, registers and adders of up to 64 bits must behave exactly
+// as the operations of VLIB_UINTEGER define: ports checked against those
+// operations directly, registers and adders against ones 64 bits wider fed
 // the same bits.
+#include "cyclar/nodes_logic.h"
 #include "cyclar/nodes_register.h"
 #include "test_support.h"
 
@@ -157,6 +158,41 @@ TEST(WordPaths, RegistersAgreeWithTheWidePath)
             ASSERT_EQ(show(narrow.GetValue("dataout")), show(low)) << w << " step " << step;
             ASSERT_EQ(narrow.dut->IsSettled(), wide.dut->IsSettled()) << w << " step " << step;
         }
+    }
+}
+
+// The general adder of up to 63 output bits against one 64 bits wider: the
+// same low bits, and its carry the wider one's bit O.
+TEST(WordPaths, AddersAgreeWithTheWidePath)
+{
+    Rng rng(5);
+    for (int step = 0; step < 300; ++step) {
+        int a = static_cast<int>(rng() % 70) + 1, b = static_cast<int>(rng() % 70) + 1;
+        int o = static_cast<int>(rng() % 63) + 1;
+        Harness narrow, wide;
+        narrow.Make<Sim::Node_UnsnAdd>({{"width_a", QZC::ParamValue(a)}, {"width_b", QZC::ParamValue(b)},
+                                        {"width_o", QZC::ParamValue(o)}});
+        wide.Make<Sim::Node_UnsnAdd>({{"width_a", QZC::ParamValue(a)}, {"width_b", QZC::ParamValue(b)},
+                                      {"width_o", QZC::ParamValue(o + 64)}});
+        VLIB_UINTEGER va = randomValue(a, rng, a < 32), vb = randomValue(b, rng, b < 32);
+        VLIB_UINTEGER vc(static_cast<unsigned>(rng() % 2), 1);
+        for (Harness* h : {&narrow, &wide}) {
+            h->Drive("dataa", a);
+            h->Drive("datab", b);
+            h->Drive("cin", 1);
+            h->Watch("dataout");
+            h->Watch("cout");
+            h->SetValue("dataa", va);
+            h->SetValue("datab", vb);
+            h->SetValue("cin", vc);
+            h->Settle();
+        }
+        VLIB_UINTEGER low(0u, o);
+        VLIB_UINTEGER sum = wide.GetValue("dataout");
+        low = sum;
+        std::string what = std::to_string(a) + "+" + std::to_string(b) + "->" + std::to_string(o);
+        ASSERT_EQ(show(narrow.GetValue("dataout")), show(low)) << what;
+        ASSERT_EQ(narrow.Get("cout"), sum.bit(o)) << what;
     }
 }
 

@@ -131,6 +131,7 @@ class Node_UnsnAdd : public Node_Adder {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 };
 
 class Node_UnsnAdd_Sm : public Node_Adder {

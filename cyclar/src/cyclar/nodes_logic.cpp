@@ -265,10 +265,68 @@ std::string Node_UnsnAdd::TypeTag() const { return Tag::kUnsnAdd; }
 std::string Node_UnsnAdd_Sm::TypeTag() const { return Tag::kUnsnAddSm; }
 std::string Node_SignAdd::TypeTag() const { return Tag::kSignAdd; }
 
+namespace {
+
+// The general adder up to 63 output bits: the sum of the inputs' value words
+// modulo 2 to the power O + 1, cout its top bit. (The accumulator starts
+// known and += keeps its own mask: the outputs are always known.)
+template <class InA, class InB, class InC, class Out>
+struct SumFrame {
+    InA dataa;
+    InB datab;
+    InC cin;
+    Out cout, dataout;
+    uint32_t o;
+    uint64_t sumMask, outMask;
+};
+
+template <class Io, class F>
+bool addWords(Io& io, const F& f)
+{
+    uint64_t s = (io.Word(f.dataa).v + io.Word(f.datab).v + io.Word(f.cin).v) & f.sumMask;
+    bool changed = io.SetInt(f.cout, static_cast<uint32_t>(s >> f.o) & 1u);
+    return io.SetWord(f.dataout, Word4{s & f.outMask, 0, 0}) || changed;
+}
+
+// A frame with narrow or wide references to both operands.
+template <class InA, class InB>
+bool compileSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_Base* cin, Port_Base* cout,
+                Port_Base* out, int o)
+{
+    using Frame = SumFrame<InA, InB, IntIn, OutRef>;
+    Frame f{};
+    f.o = static_cast<uint32_t>(o);
+    f.sumMask = valueMask(o + 1);
+    f.outMask = valueMask(o);
+    if (!program.In(a, f.dataa) || !program.In(b, f.datab) || !program.In(cin, f.cin) || !program.Out(cout, f.cout) ||
+        !program.Out(out, f.dataout))
+        return false;
+    program.Emit<addWords<FrameIo, Frame>>(f);
+    return true;
+}
+
+}  // namespace
+
+bool Node_UnsnAdd::Compile(ProgramBuilder& program)
+{
+    if (o_ > 63 || cin_->GetWidth() >= 32)
+        return false;
+    bool wideA = dataa_->GetWidth() >= 32, wideB = datab_->GetWidth() >= 32;
+    if (wideA)
+        return wideB ? compileSum<WordIn, WordIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_)
+                     : compileSum<WordIn, IntIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
+    return wideB ? compileSum<IntIn, WordIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_)
+                 : compileSum<IntIn, IntIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
+}
+
 bool Node_UnsnAdd::Evaluate()
 {
-    // The accumulator starts known and += keeps its own mask: the outputs are
-    // always known.
+    if (o_ <= 63) {
+        PortIo io(*this);
+        using Ports = SumFrame<Port_Base*, Port_Base*, Port_Base*, Port_Base*>;
+        Ports f{dataa_, datab_, cin_, cout_, dataout_, static_cast<uint32_t>(o_), valueMask(o_ + 1), valueMask(o_)};
+        return addWords(io, f);
+    }
     VLIB_UINTEGER s(0u, o_ + 1);
     s += dataa_->GetValue();
     s += datab_->GetValue();
