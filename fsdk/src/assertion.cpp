@@ -26,8 +26,7 @@ UnreachableHandler* sCurrentHandler = &sDefaultHandler;
 }  // namespace
 
 void UnreachableHandler::setUnreachableHandler(UnreachableHandler* handler) {
-    FSDK_ASSERT(handler);
-    if (handler) sCurrentHandler = handler;
+    if (FSDK_ASSERT(handler)) sCurrentHandler = handler;
 }
 
 void fsdkAssertHandler(const char* condition, const char* file, unsigned line, const char* function,

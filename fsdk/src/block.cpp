@@ -56,8 +56,7 @@ void Block::notifyParamChanging(const PureValueRef& key, const ValueRefBase<Valu
     if (Wire* oldWire = nodeValueToNode<Wire>(oldValue)) {
         const std::size_t assert_size = mPortMap.size();
         auto it = mPortMap.find(key);
-        FSDK_ASSERT(mPortMap.end() != it);
-        if (it != mPortMap.end()) {
+        if (FSDK_ASSERT(mPortMap.end() != it)) {
             Port* port = it->second;
             oldWire->unregisterPort(port);
             mPortMap.erase(it);

@@ -112,8 +112,7 @@ const ValueMetaData NodeValue::sMetaData = {kNodeTokens, 1};
 StringValue::StringValue(Context* ctx, std::string text) : PureValue(ctx), mText(std::move(text)) {}
 
 ValueRefBase<StringValue> StringValue::get(const std::string& text, Context* ctx) {
-    FSDK_ASSERT(ctx);
-    if (!ctx) return {};
+    if (!FSDK_ASSERT(ctx)) return {};
     StringValue prototype(ctx, text);
     return ValueRefBase<StringValue>(FromPtr<StringValue>(static_cast<StringValue*>(ctx->internValue(prototype).get_ptr())));
 }
@@ -335,8 +334,7 @@ NodeValue::~NodeValue() {
 }
 
 ValueRefBase<NodeValue> NodeValue::get(Node* node) {
-    FSDK_ASSERT(node);
-    if (!node) return {};
+    if (!FSDK_ASSERT(node)) return {};
     NodeValue* bound = node->mValue ? node->mValue : new NodeValue(node);
     return ValueRefBase<NodeValue>(FromPtr<NodeValue>(bound));
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <fstream>
 
+#include "dotservicesimpl.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
@@ -52,19 +53,15 @@ bool checkFieldTree(const std::shared_ptr<const Tree>& root) {
     while (!pending.empty()) {
         const std::shared_ptr<const Tree> treeNode = pending.front();
         pending.pop_front();
-        FSDK_ASSERT(treeNode != NULL);
-        if (!treeNode) return false;
+        if (!FSDK_ASSERT(treeNode != NULL)) return false;
         if (treeNode->getKind() == Tree::NON_LEAF) {
             const NonLeaf* nonLeafNode = dynamic_cast<const NonLeaf*>(treeNode.get());
-            FSDK_ASSERT(nonLeafNode != NULL);
-            if (!nonLeafNode) return false;
-            FSDK_ASSERT(nonLeafNode->getChildren().size() != 0);
-            if (nonLeafNode->getChildren().empty()) return false;
+            if (!FSDK_ASSERT(nonLeafNode != NULL)) return false;
+            if (!FSDK_ASSERT(nonLeafNode->getChildren().size() != 0)) return false;
             for (const auto& child : nonLeafNode->getChildren()) pending.push_back(child);
         } else {
             const Leaf* leafNode = dynamic_cast<const Leaf*>(treeNode.get());
-            FSDK_ASSERT(leafNode != NULL);
-            if (!leafNode) return false;
+            if (!FSDK_ASSERT(leafNode != NULL)) return false;
         }
     }
     return true;
@@ -198,8 +195,8 @@ bool DotServices::GraphEdge::operator<(const GraphEdge& other) const {
 // ----------------------------------------------------------------- graph
 
 void DotServices::DotGraph::addNode(const std::shared_ptr<const GraphNode>& graphNode) {
-    FSDK_ASSERT(m_nodesSet.find(graphNode) == m_nodesSet.end());
-    if (!m_nodesSet.insert(graphNode).second) return;
+    if (!FSDK_ASSERT(m_nodesSet.find(graphNode) == m_nodesSet.end())) return;
+    m_nodesSet.insert(graphNode);
     m_nodes.push_back(graphNode);
 }
 

@@ -310,8 +310,7 @@ PureValueRef ipElementKey(const PureValueRef& prefix, int k, Context* ctx) {
 }
 
 NumTypeSpec getIPBlockInputType(TypeInferAPI2& api, PureValueRef port, int chansIn, PureValueRef prefix) {
-    FSDK_ASSERT(chansIn != 0);
-    if (chansIn == 0) return NumTypeSpec();
+    if (!FSDK_ASSERT(chansIn != 0)) return NumTypeSpec();
     Context* ctx = ContextMgr::get();
 
     NumTypeSpec type(api.getInputType(port), ctx);

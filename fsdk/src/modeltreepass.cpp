@@ -50,8 +50,7 @@ public:
     const ModelInfo* lookup(const Model& model) {
         setupModelInfo();
         const ModelInfo& info = mInfos[&model];
-        FSDK_ASSERT(info.mModel);
-        return info.mModel ? &info : nullptr;
+        return FSDK_ASSERT(info.mModel) ? &info : nullptr;
     }
 
     // The single reference blocks from the model up to a root, innermost
@@ -74,8 +73,7 @@ public:
 
 private:
     void setupModelInfo() {
-        FSDK_ASSERT(mDesignPtr);
-        if (!mDesignPtr || mSetUp) return;
+        if (!FSDK_ASSERT(mDesignPtr) || mSetUp) return;
         for (Model& model : *mDesignPtr) scanModel(model);
         mDesignPtr->process(Node::PROCESSED_GRANDCHILDREN);
         mSetUp = true;

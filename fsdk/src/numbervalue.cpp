@@ -8,6 +8,8 @@
 #include <string>
 #include <typeinfo>
 
+#include <simulation/amath.h>
+
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
 #include "parselimits.h"
@@ -18,13 +20,8 @@ namespace {
 
 const char* const kNumberTokens[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "-"};
 
-struct Mpz {
-    Mpz() { mpz_init(v); }
-    ~Mpz() { mpz_clear(v); }
-    Mpz(const Mpz&) = delete;
-    Mpz& operator=(const Mpz&) = delete;
-    mpz_t v;
-};
+using simulation::MPFR;
+using simulation::MPZ;
 
 // x = m * 2^e exactly; zero gives m = 0, e = 0.
 long decompose(mpz_ptr m, mpfr_srcptr x) {
@@ -54,36 +51,31 @@ const ValueMetaData& NumberValue::getMetaData() const { return sMetaData; }
 // ------------------------------------------------------------ construction
 
 NumberValue::NumberValue(Context* ctx, bool special, mpfr_ptr number) : PureValue(ctx), mSpecial(special) {
-    mNumber[0] = number[0];
+    mpfr_init2(mNumber, MPFR_PREC_MIN);
+    mpfr_swap(mNumber, number);
 }
 
 NumberValue::~NumberValue() { mpfr_clear(mNumber); }
 
 Value* NumberValue::createOnHeap() {
     // The heap copy takes the number; the prototype keeps a minimal one.
-    mpfr_t number;
-    mpfr_init2(number, MPFR_PREC_MIN);
-    mpfr_swap(number, mNumber);
-    return new NumberValue(mContext, mSpecial, number);
+    return new NumberValue(mContext, mSpecial, mNumber);
 }
 
 ValueRefBase<NumberValue> NumberValue::getImpl(bool special, mpfr_ptr number, Context* ctx) {
     NumberValue prototype(ctx, special, number);
-    FSDK_ASSERT(ctx);
-    if (!ctx) return {};
+    if (!FSDK_ASSERT(ctx)) return {};
     return ValueRefBase<NumberValue>(FromPtr<NumberValue>(static_cast<NumberValue*>(ctx->internValue(prototype).get_ptr())));
 }
 
 ValueRefBase<NumberValue> NumberValue::get(int value, Context* ctx) {
-    mpfr_t number;
-    mpfr_init2(number, kDefaultPrecision);
+    MPFR number(kDefaultPrecision);
     mpfr_set_si(number, value, MPFR_RNDN);
     return getImpl(false, number, ctx);
 }
 
 ValueRefBase<NumberValue> NumberValue::get(double value, Context* ctx) {
-    mpfr_t number;
-    mpfr_init2(number, kDefaultPrecision);
+    MPFR number(kDefaultPrecision);
     const bool special = !std::isfinite(value);
     if (std::isnan(value))
         mpfr_set_si(number, 0, MPFR_RNDN);
@@ -101,8 +93,7 @@ ValueRefBase<NumberValue> NumberValue::get(mpf_srcptr value, Context* ctx) {
     // the copy is exact.
     mpfr_prec_t precision = static_cast<mpfr_prec_t>(mpf_get_prec(value));
     if (precision < MPFR_PREC_MIN) precision = MPFR_PREC_MIN;
-    mpfr_t number;
-    mpfr_init2(number, precision);
+    MPFR number(precision);
     while (mpfr_set_f(number, value, MPFR_RNDN) != 0) {
         precision *= 2;
         mpfr_set_prec(number, precision);
@@ -111,24 +102,21 @@ ValueRefBase<NumberValue> NumberValue::get(mpf_srcptr value, Context* ctx) {
 }
 
 ValueRefBase<NumberValue> NumberValue::fromInt64(std::int64_t value, int fractionBits, Context* ctx) {
-    mpfr_t number;
-    mpfr_init2(number, kDefaultPrecision);
+    MPFR number(kDefaultPrecision);
     mpfr_set_sj(number, value, MPFR_RNDN);
     mpfr_mul_2si(number, number, -static_cast<long>(fractionBits), MPFR_RNDN);
     return getImpl(false, number, ctx);
 }
 
 ValueRefBase<NumberValue> NumberValue::fromUInt64(std::uint64_t value, int fractionBits, Context* ctx) {
-    mpfr_t number;
-    mpfr_init2(number, kDefaultPrecision);
+    MPFR number(kDefaultPrecision);
     mpfr_set_uj(number, value, MPFR_RNDN);
     mpfr_mul_2si(number, number, -static_cast<long>(fractionBits), MPFR_RNDN);
     return getImpl(false, number, ctx);
 }
 
 ValueRefBase<NumberValue> NumberValue::fromMPZ(mpz_srcptr value, int fractionBits, Context* ctx) {
-    mpfr_t number;
-    mpfr_init2(number, bitLength(value));
+    MPFR number(bitLength(value));
     mpfr_set_z(number, value, MPFR_RNDN);
     mpfr_mul_2si(number, number, -static_cast<long>(fractionBits), MPFR_RNDN);
     return getImpl(false, number, ctx);
@@ -158,67 +146,67 @@ double NumberValue::toDouble() const {
 }
 
 void NumberValue::toScaledMPZ(mpz_ptr target, int scale) const {
-    Mpz m;
-    const long k = decompose(m.v, mNumber) + scale;
+    MPZ m;
+    const long k = decompose(m.value, mNumber) + scale;
     if (k >= 0) {
-        mpz_mul_2exp(target, m.v, static_cast<mp_bitcnt_t>(k));
+        mpz_mul_2exp(target, m.value, static_cast<mp_bitcnt_t>(k));
         return;
     }
     // Round |m| / 2^shift half away from zero: floor((floor(2|p|) + 1) / 2).
     const unsigned long shift = static_cast<unsigned long>(-k);
-    if (shift > mpz_sizeinbase(m.v, 2)) {  // |product| < 1/2
+    if (shift > mpz_sizeinbase(m.value, 2)) {  // |product| < 1/2
         mpz_set_ui(target, 0);
         return;
     }
-    const int sign = mpz_sgn(m.v);
-    mpz_abs(m.v, m.v);
-    mpz_tdiv_q_2exp(m.v, m.v, shift - 1);
-    mpz_add_ui(m.v, m.v, 1);
-    mpz_tdiv_q_2exp(target, m.v, 1);
+    const int sign = mpz_sgn(m.value);
+    mpz_abs(m.value, m.value);
+    mpz_tdiv_q_2exp(m.value, m.value, shift - 1);
+    mpz_add_ui(m.value, m.value, 1);
+    mpz_tdiv_q_2exp(target, m.value, 1);
     if (sign < 0) mpz_neg(target, target);
 }
 
 std::int64_t NumberValue::toInt64(int scale) const {
     static_assert(sizeof(long) == sizeof(std::int64_t), "64-bit long expected");
-    Mpz z;
-    toScaledMPZ(z.v, scale);
-    if (mpz_fits_slong_p(z.v)) return mpz_get_si(z.v);
-    return mpz_sgn(z.v) < 0 ? INT64_MIN : INT64_MAX;
+    MPZ z;
+    toScaledMPZ(z.value, scale);
+    if (mpz_fits_slong_p(z.value)) return mpz_get_si(z.value);
+    return mpz_sgn(z.value) < 0 ? INT64_MIN : INT64_MAX;
 }
 
 int NumberValue::toUpscaledMPZ(mpz_ptr target, bool trim) const {
-    Mpz m;
-    const long e = decompose(m.v, mNumber);
-    if (mpz_sgn(m.v) == 0) {
+    MPZ m;
+    const long e = decompose(m.value, mNumber);
+    if (mpz_sgn(m.value) == 0) {
         if (target) mpz_set_ui(target, 0);
         return 0;
     }
     // s0 is the fewest fraction bits that hold the number exactly; without
     // trim the precision serves when it is enough.
-    const long zeros = static_cast<long>(mpz_scan1(m.v, 0));
+    const long zeros = static_cast<long>(mpz_scan1(m.value, 0));
     const long exact = -(e + zeros);
     const long precision = static_cast<long>(mpfr_get_prec(mNumber));
     const long s = trim || exact > precision ? exact : precision;
     if (target) {
         const long shift = e + s;
         if (shift >= 0)
-            mpz_mul_2exp(target, m.v, static_cast<mp_bitcnt_t>(shift));
+            mpz_mul_2exp(target, m.value, static_cast<mp_bitcnt_t>(shift));
         else
-            mpz_tdiv_q_2exp(target, m.v, static_cast<mp_bitcnt_t>(-shift));
+            mpz_tdiv_q_2exp(target, m.value, static_cast<mp_bitcnt_t>(-shift));
     }
     return static_cast<int>(s);
 }
 
 std::pair<int, int> NumberValue::getBitWidths() const {
-    Mpz z;
-    const int fraction = toUpscaledMPZ(z.v, true);
+    MPZ z;
+    const int fraction = toUpscaledMPZ(z.value, true);
     std::size_t width;
-    if (mpz_sgn(z.v) >= 0) {
-        width = mpz_sizeinbase(z.v, 2);  // 1 for zero
+    if (mpz_sgn(z.value) >= 0) {
+        width = mpz_sizeinbase(z.value, 2);  // 1 for zero
     } else {
-        mpz_neg(z.v, z.v);
-        mpz_sub_ui(z.v, z.v, 1);
-        width = mpz_sizeinbase(z.v, 2) + 1;
+        mpz_neg(z.value, z.value);
+        mpz_sub_ui(z.value, z.value, 1);
+        width = mpz_sizeinbase(z.value, 2) + 1;
     }
     return {static_cast<int>(width) - fraction, fraction};
 }
@@ -247,19 +235,19 @@ void NumberValue::print(std::ostream& os) const {
         return;
     }
     // 0.DIGITS * 16^e: align the binary exponent to a hex digit boundary.
-    Mpz m;
-    long e = decompose(m.v, mNumber);
-    const bool negative = mpz_sgn(m.v) < 0;
-    mpz_abs(m.v, m.v);
-    const mp_bitcnt_t zeros = mpz_scan1(m.v, 0);
-    mpz_tdiv_q_2exp(m.v, m.v, zeros);
+    MPZ m;
+    long e = decompose(m.value, mNumber);
+    const bool negative = mpz_sgn(m.value) < 0;
+    mpz_abs(m.value, m.value);
+    const mp_bitcnt_t zeros = mpz_scan1(m.value, 0);
+    mpz_tdiv_q_2exp(m.value, m.value, zeros);
     e += static_cast<long>(zeros);
     const long align = ((e % 4) + 4) % 4;
-    mpz_mul_2exp(m.v, m.v, static_cast<mp_bitcnt_t>(align));
+    mpz_mul_2exp(m.value, m.value, static_cast<mp_bitcnt_t>(align));
     e -= align;
     // m is odd times at most 8, so its last hex digit is not 0.
-    std::string digits(mpz_sizeinbase(m.v, 16) + 2, '\0');
-    mpz_get_str(&digits[0], 16, m.v);
+    std::string digits(mpz_sizeinbase(m.value, 16) + 2, '\0');
+    mpz_get_str(&digits[0], 16, m.value);
     digits.resize(digits.find('\0'));
     const long exponent = 4 * (static_cast<long>(digits.size()) + e / 4 - 1);
 
@@ -385,18 +373,15 @@ ValueRefBase<Value> NumberValue::parse(Context* ctx, std::istream& is) {
         return ValueRefBase<Value>();
     };
     if (state == Word) {
-        mpfr_t number;
-        mpfr_init2(number, kDefaultPrecision);
+        MPFR number(kDefaultPrecision);
         if (buffer == "+inf")
             mpfr_set_si(number, 1, MPFR_RNDN);
         else if (buffer == "-inf")
             mpfr_set_si(number, -1, MPFR_RNDN);
         else if (buffer == "+nan")
             mpfr_set_si(number, 0, MPFR_RNDN);
-        else {
-            mpfr_clear(number);
+        else
             return fail();
-        }
         return getImpl(true, number, ctx);
     }
 
@@ -405,18 +390,15 @@ ValueRefBase<Value> NumberValue::parse(Context* ctx, std::istream& is) {
     if (buffer.size() == (negative ? 1u : 0u)) return fail();  // "0x" without digits
     if (exponent >= kExponentDigitLimit) return fail();
 
-    Mpz integer;
-    mpz_set_str(integer.v, buffer.c_str(), state == Decimal ? 10 : 16);
+    MPZ integer;
+    mpz_set_str(integer.value, buffer.c_str(), state == Decimal ? 10 : 16);
     const long shift = exponentSign * exponent - 4 * fractionDigits;
-    mpfr_t number;
-    mpfr_init2(number, kDefaultPrecision);
-    mpfr_set_z(number, integer.v, MPFR_RNDN);
-    if (!mpfr_zero_p(number)) {
-        const long binaryExponent = mpfr_get_exp(number) + shift;
-        if (binaryExponent > internal::kMaxParsedExponent || binaryExponent < -internal::kMaxParsedExponent) {
-            mpfr_clear(number);
+    MPFR number(kDefaultPrecision);
+    mpfr_set_z(number, integer.value, MPFR_RNDN);
+    if (!mpfr_zero_p(number.value)) {
+        const long binaryExponent = mpfr_get_exp(number.value) + shift;
+        if (binaryExponent > internal::kMaxParsedExponent || binaryExponent < -internal::kMaxParsedExponent)
             return fail();
-        }
         mpfr_mul_2si(number, number, shift, MPFR_RNDN);
     }
     return getImpl(false, number, ctx);

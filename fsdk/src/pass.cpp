@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <memory>
 #include <typeinfo>
 
 #include "fsdk/design.h"
@@ -53,11 +54,11 @@ namespace internal {
 // The passes of one run, kept valid through the design's notifications.
 class PassResultsImpl final : public DesignListener {
 public:
-    explicit PassResultsImpl(Design& design) : mDesign(design), mCount(1) { mDesign.addDesignListener(this); }
+    explicit PassResultsImpl(Design& design) : mDesign(design), mCount(0) { mDesign.addDesignListener(this); }
 
     ~PassResultsImpl() {
         mDesign.removeDesignListener(this);
-        for (auto& entry : mPasses) delete entry.second;
+        for (auto& entry : mOwned) entry.second.reset();  // in name order
     }
 
     void notifyUnprocessed(Block* block) override {
@@ -76,48 +77,51 @@ public:
         auto it = mPasses.find(name);
         if (it != mPasses.end()) return it->second;
         const PassFactory factory = findPass(name);
-        Pass* pass = factory ? factory() : nullptr;
-        FSDK_ASSERT(pass && "Missing Pass");
-        if (pass) mPasses.emplace(name, pass);
-        return pass;
+        std::unique_ptr<Pass> pass(factory ? factory() : nullptr);
+        if (!FSDK_ASSERT(pass && "Missing Pass")) return nullptr;
+        mPasses.emplace(name, pass.get());
+        return mOwned.emplace(name, std::move(pass)).first->second.get();
+    }
+
+    // Ends the life of a live pass.
+    void drop(const std::string& name) {
+        mPasses.erase(name);
+        mOwned.erase(name);
     }
 
     Design& mDesign;
     int mCount;
-    PassContext::PassMap mPasses;
+    PassContext::PassMap mPasses;  // what the run's contexts see
+
+private:
+    std::map<std::string, std::unique_ptr<Pass>> mOwned;
 };
+
+void intrusive_ptr_add_ref(PassResultsImpl* impl) { ++impl->mCount; }
+
+void intrusive_ptr_release(PassResultsImpl* impl) {
+    if (--impl->mCount == 0) delete impl;
+}
 
 }  // namespace internal
 
 PassResults::PassResults(Design& design) : mImpl(new internal::PassResultsImpl(design)) {}
 
-PassResults::PassResults(const PassResults& other) : mImpl(other.mImpl) {
-    FSDK_ASSERT(mImpl);
-    if (mImpl) ++mImpl->mCount;
-}
+PassResults::PassResults(const PassResults& other) : mImpl(other.mImpl) { FSDK_ASSERT(mImpl); }
 
 PassResults& PassResults::operator=(const PassResults& other) {
     FSDK_ASSERT(other.mImpl);
-    // Taken before the release, so assigning a share of the same results
-    // (or the handle itself) keeps them.
-    internal::PassResultsImpl* impl = other.mImpl;
-    if (impl) ++impl->mCount;
-    release();
-    mImpl = impl;
+    // Shared before the previous share is released, so assigning a share of
+    // the same results (or the handle itself) keeps them.
+    mImpl = other.mImpl;
     return *this;
 }
 
-PassResults::~PassResults() { release(); }
-
-void PassResults::release() {
-    if (mImpl && --mImpl->mCount == 0) delete mImpl;
-    mImpl = nullptr;
-}
+PassResults::~PassResults() = default;
 
 Pass& PassResults::getPass(const std::string& name) const {
-    FSDK_ASSERT(mImpl);
     Pass* pass = nullptr;
-    if (mImpl) {
+    if (FSDK_ASSERT(mImpl)) {
         auto it = mImpl->mPasses.find(name);
         if (it != mImpl->mPasses.end()) pass = it->second;
     }
@@ -126,15 +130,14 @@ Pass& PassResults::getPass(const std::string& name) const {
 }
 
 void PassResults::run(const std::vector<std::string>& scheduled, const std::set<std::string>& required) {
-    FSDK_ASSERT(mImpl);
-    if (!mImpl) return;
+    if (!FSDK_ASSERT(mImpl)) return;
     ContextMgr scope(mImpl->mDesign.getContext());
     PassContext::PassMap& live = mImpl->mPasses;
 
     for (const std::string& name : required) mImpl->getOrAdd(name);
 
     struct Command {
-        bool apply;  // else delete
+        bool apply;  // else the end of a temporary pass
         Pass* pass;
         std::string name;  // under which it is live
     };
@@ -199,8 +202,7 @@ void PassResults::run(const std::vector<std::string>& scheduled, const std::set<
                 FSDK_ASSERT(false && "bad_typeid PASSCMD_APPLY");
             }
         } else {
-            live.erase(command.name);
-            delete command.pass;
+            mImpl->drop(command.name);
         }
     }
 }

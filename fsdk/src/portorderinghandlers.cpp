@@ -150,8 +150,7 @@ Port& DualMemHandler::getInputPortByNumber(Block& block, int n) const {
     static const StaticString* const keys[] = {&A_DUAL_MEM_PORT_DATA1, &A_DUAL_MEM_PORT_ADDR1,
                                                &A_DUAL_MEM_PORT_WRITE1_EN, &A_DUAL_MEM_PORT_ADDR2,
                                                &A_DUAL_MEM_PORT_WRITE2_EN, &A_DUAL_MEM_PORT_DATA2};
-    FSDK_ASSERT(n >= 0 && n < 6);
-    return namedPort(block, n >= 0 && n < 6 ? key(block, *keys[n]) : PureValueRef());
+    return namedPort(block, FSDK_ASSERT(n >= 0 && n < 6) ? key(block, *keys[n]) : PureValueRef());
 }
 
 Wire& DualMemHandler::getOutputWireByNumber(Block& block, int n) const {
@@ -192,14 +191,12 @@ Wire& CompareControlHandler::getOutputWireByNumber(Block& block, int n) const { 
 Port& CordicHandler::getInputPortByNumber(Block& block, int n) const {
     static const StaticString* const keys[] = {&A_CORDIC_PORT_X, &A_CORDIC_PORT_Y, &A_CORDIC_PORT_ANGLE,
                                                &A_CORDIC_PORT_MODE};
-    FSDK_ASSERT(n >= 0 && n < 4);
-    return namedPort(block, n >= 0 && n < 4 ? key(block, *keys[n]) : PureValueRef());
+    return namedPort(block, FSDK_ASSERT(n >= 0 && n < 4) ? key(block, *keys[n]) : PureValueRef());
 }
 
 Wire& CordicHandler::getOutputWireByNumber(Block& block, int n) const {
     static const StaticString* const names[] = {&A_CORDIC_WIRE_X, &A_CORDIC_WIRE_Y, &A_CORDIC_WIRE_ANGLE};
-    FSDK_ASSERT(n >= 0 && n < 3);
-    return namedOutputWire(block, n >= 0 && n < 3 ? key(block, *names[n]) : PureValueRef());
+    return namedOutputWire(block, FSDK_ASSERT(n >= 0 && n < 3) ? key(block, *names[n]) : PureValueRef());
 }
 
 Port& AuxOutputHandler::getInputPortByNumber(Block& block, int n) const { return namedPort(block, numberKey(block, n)); }

@@ -221,8 +221,7 @@ void StallBoundaryUnrollerBase::attachControlWire(Wire& wire, MaybePort& consume
 }
 
 void StallBoundaryUnrollerBase::attachDataWire(Wire& wire, Wire* wirePtr, MaybePort& consumer) {
-    FSDK_ASSERT(wirePtr != NULL);
-    if (!wirePtr) return;
+    if (!FSDK_ASSERT(wirePtr != NULL)) return;
     const Wire& replaced = wire;
     for (auto it = replaced.param_begin(); it != replaced.param_end(); ++it) wirePtr->setParam(it->first, it->second);
     consumer.setWire(*wirePtr);

@@ -30,8 +30,7 @@ ValueRefBase<StringValue> StaticString::lookup(Context* ctx, bool& cached) const
 }
 
 ValueRefBase<StringValue> StaticString::get(Context* ctx) const {
-    FSDK_ASSERT(ctx);
-    if (!ctx) return {};
+    if (!FSDK_ASSERT(ctx)) return {};
     bool cached;
     return lookup(ctx, cached);
 }

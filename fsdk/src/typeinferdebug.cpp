@@ -229,12 +229,10 @@ bool TypeInferDebugImpl::hasKnownLoop(const Block* block, const PathRef& modelPa
 const TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::knownLoopCause(const Block* block,
                                                                           const PathRef& modelPathRef) {
     auto& mapping = BlockAndRefChainToKnownLoopCause;
-    FSDK_ASSERT(mapping.find(block) != mapping.end());
-    if (mapping.find(block) == mapping.end()) return nullptr;
+    if (!FSDK_ASSERT(mapping.find(block) != mapping.end())) return nullptr;
     const std::map<PathRef, const CauseSpec*>* modelPathToLoopCauseMap = &mapping[block];
-    FSDK_ASSERT(modelPathToLoopCauseMap->find(modelPathRef) != modelPathToLoopCauseMap->end());
-    auto it = modelPathToLoopCauseMap->find(modelPathRef);
-    return it == modelPathToLoopCauseMap->end() ? nullptr : it->second;
+    if (!FSDK_ASSERT(modelPathToLoopCauseMap->find(modelPathRef) != modelPathToLoopCauseMap->end())) return nullptr;
+    return modelPathToLoopCauseMap->find(modelPathRef)->second;
 }
 
 void TypeInferDebugImpl::fileKnownLoop(CauseSpec& cause) {
@@ -433,8 +431,7 @@ void TypeInferDebugImpl::traceFrom(std::ostream& os, const Block& block, const R
 
     analyse();
     const BlockLocationSpec* invalidTypesLocation = findLocation(block, chain);
-    FSDK_ASSERT(invalidTypesLocation);
-    if (!invalidTypesLocation) return;
+    if (!FSDK_ASSERT(invalidTypesLocation)) return;
     // Files the loops met on the way, which the trace then names.
     searchCauses(*invalidTypesLocation);
 

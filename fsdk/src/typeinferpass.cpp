@@ -15,32 +15,6 @@ namespace fsdk {
 
 // ----------------------------------------------------------- enumerators
 
-NameEnumerator::NameEnumerator(NameEnumeratorSrc* source) : mSource(source) {
-    if (mSource) ++mSource->mShares;
-}
-
-NameEnumerator::NameEnumerator(const NameEnumerator& other) : mSource(other.mSource), mCurrent(other.mCurrent) {
-    if (mSource) ++mSource->mShares;
-}
-
-NameEnumerator& NameEnumerator::operator=(const NameEnumerator& other) {
-    // Shared first, so assigning a handle on the same source keeps it.
-    NameEnumeratorSrc* source = other.mSource;
-    if (source) ++source->mShares;
-    PureValueRef current = other.mCurrent;
-    release();
-    mSource = source;
-    mCurrent = current;
-    return *this;
-}
-
-NameEnumerator::~NameEnumerator() { release(); }
-
-void NameEnumerator::release() {
-    if (mSource && --mSource->mShares == 0) delete mSource;
-    mSource = nullptr;
-}
-
 bool NameEnumerator::next() {
     mCurrent = mSource ? mSource->nextName() : PureValueRef();
     return mCurrent.valid();
@@ -48,9 +22,27 @@ bool NameEnumerator::next() {
 
 namespace internal {
 
-PureValueRef PortsEnumeratorSrc::nextName() { return mPos == mEnd ? PureValueRef() : (mPos++)->getName(); }
+// The input keys of a block, in key order.
+class PortsEnumeratorSrc : public NameEnumeratorSrc {
+public:
+    explicit PortsEnumeratorSrc(const Block& block) : mPos(block.port_begin()), mEnd(block.port_end()) {}
+    PureValueRef nextName() override { return mPos == mEnd ? PureValueRef() : (mPos++)->getName(); }
 
-PureValueRef WiresEnumeratorSrc::nextName() { return mPos == mEnd ? PureValueRef() : (mPos++)->getName(); }
+private:
+    ConstBlockPortIterator mPos;
+    ConstBlockPortIterator mEnd;
+};
+
+// The output wire names of a block, in name order.
+class WiresEnumeratorSrc : public NameEnumeratorSrc {
+public:
+    explicit WiresEnumeratorSrc(const Block& block) : mPos(block.begin()), mEnd(block.end()) {}
+    PureValueRef nextName() override { return mPos == mEnd ? PureValueRef() : (mPos++)->getName(); }
+
+private:
+    Block::const_iterator mPos;
+    Block::const_iterator mEnd;
+};
 
 // ------------------------------------------------------------ the store
 
@@ -196,8 +188,7 @@ public:
     // The record a query reads; every block of a stepped instance has one.
     const BlockTypeInfo* queryRecord(const Block& block) const {
         auto it = mBlockMap.find(&block);
-        FSDK_ASSERT(mBlockMap.end() != it);
-        return it == mBlockMap.end() ? nullptr : &it->second;
+        return FSDK_ASSERT(mBlockMap.end() != it) ? &it->second : nullptr;
     }
     void push(const Block& block) { mQueue.push(block); }
 
@@ -480,8 +471,7 @@ const ModelTypeInfo* GlobalTypeImpl::instance(const Block& block, const RefChain
     ModelTypeInfo* linkPtr = root.get();
     for (const Block* link : refChain) {
         auto it = linkPtr->mChainMap.find(link);
-        FSDK_ASSERT(linkPtr->mChainMap.end() != it);
-        if (linkPtr->mChainMap.end() == it) return nullptr;
+        if (!FSDK_ASSERT(linkPtr->mChainMap.end() != it)) return nullptr;
         linkPtr = it->second.get();
     }
     return linkPtr;

@@ -301,8 +301,7 @@ void NumTypeSpec::requireBool(bool relaxed) {
 }
 
 void NumTypeSpec::addVector(int len) {
-    FSDK_ASSERT(len > 0);
-    if (len <= 0) {
+    if (!FSDK_ASSERT(len > 0)) {
         invalidate();
         return;
     }
@@ -440,8 +439,7 @@ std::int64_t VectorDecorSpec::elementCount() const {
 
 std::int64_t VectorDecorSpec::elementIndex(const std::vector<int>& index) const {
     if (!isVector()) return 0;
-    FSDK_ASSERT(index.size() >= mDimensions.size());
-    if (index.size() < mDimensions.size()) return 0;
+    if (!FSDK_ASSERT(index.size() >= mDimensions.size())) return 0;
     // From the outermost index inwards: i0 + l0 * (i1 + l1 * (i2 + ...)).
     std::int64_t flat = index[mDimensions.size() - 1];
     for (std::size_t k = mDimensions.size() - 1; k-- > 0;) {
@@ -466,8 +464,7 @@ void VectorDecorSpec::setVector(int n) {
 
 void VectorDecorSpec::addVector(int len) {
     if (!mValid) return;
-    FSDK_ASSERT(len > 0);
-    if (len <= 0) {
+    if (!FSDK_ASSERT(len > 0)) {
         invalidate();
         return;
     }
@@ -574,8 +571,7 @@ AggregateTypeSpec::AggregateTypeSpec(const PureValueRef& typeValue, Context* ctx
 }
 
 PureValueRef AggregateTypeSpec::at(std::size_t i) const {
-    FSDK_ASSERT(i < mMembers.size());
-    return i < mMembers.size() ? mMembers[i] : PureValueRef();
+    return FSDK_ASSERT(i < mMembers.size()) ? mMembers[i] : PureValueRef();
 }
 
 void AggregateTypeSpec::invalidate() {

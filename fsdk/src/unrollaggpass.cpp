@@ -98,8 +98,7 @@ public:
         mUnroller->preAttach();
         for (PortEntry& entry : mPorts) {
             Port* portPtr = entry.port.getPort();
-            FSDK_ASSERT(portPtr);
-            if (!portPtr || entry.mode == AggregateUnroller::AttachNone) continue;
+            if (!FSDK_ASSERT(portPtr) || entry.mode == AggregateUnroller::AttachNone) continue;
             Wire& wire = portPtr->getWire();
             if (entry.mode != AggregateUnroller::AttachMembers || !entry.spec.isAggregate()) {
                 mUnroller->attachPort(*portPtr, entry.spec, 0, wire);

@@ -183,8 +183,7 @@ public:
         mUnroller->preAttach();
         for (PortEntry& entry : mPorts) {
             Port* portPtr = entry.port.getPort();
-            FSDK_ASSERT(portPtr);
-            if (portPtr) attachPort(*portPtr, entry);
+            if (FSDK_ASSERT(portPtr)) attachPort(*portPtr, entry);
         }
         for (WireEntry& entry : mWires) attachWire(entry);
         mUnroller->postAttach();

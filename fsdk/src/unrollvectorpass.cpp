@@ -78,8 +78,7 @@ VectorUnroller::AttachMode DefaultVectorUnroller::originalPort(Port&, const Vect
 }
 
 void DefaultVectorUnroller::preAttach(const VectorDecorSpec& shape) {
-    FSDK_ASSERT(mUnrollBlks.empty());
-    if (!mUnrollBlks.empty()) return;
+    if (!FSDK_ASSERT(mUnrollBlks.empty())) return;
     Context* ctx = mBlock->getContext();
     const Block& source = *mBlock;
     const std::int64_t count = shape.elementCount();
@@ -103,8 +102,7 @@ void DefaultVectorUnroller::preAttach(const VectorDecorSpec& shape) {
 Block* DefaultVectorUnroller::copyAt(const VectorDecorSpec& spec, const std::vector<int>& index) const {
     const std::int64_t flat = spec.elementIndex(index);
     const bool inside = flat >= 0 && static_cast<std::uint64_t>(flat) < mUnrollBlks.size();
-    FSDK_ASSERT(inside);
-    return inside ? mUnrollBlks[static_cast<std::size_t>(flat)] : nullptr;
+    return FSDK_ASSERT(inside) ? mUnrollBlks[static_cast<std::size_t>(flat)] : nullptr;
 }
 
 void DefaultVectorUnroller::attachWire(Wire& wire, const VectorDecorSpec& spec, const std::vector<int>& index,
@@ -281,9 +279,9 @@ public:
         mUnroller->preAttachExtended(mExpandSpec, types, mRefChain);
         for (PortEntry& entry : mPorts) {
             Port* portPtr = entry.port.getPort();
-            FSDK_ASSERT(portPtr);
             VectorDecorSpec target;
-            if (portPtr && targetOf(entry.mode, entry.spec, target)) attachPort(*portPtr, entry.spec, target);
+            if (FSDK_ASSERT(portPtr) && targetOf(entry.mode, entry.spec, target))
+                attachPort(*portPtr, entry.spec, target);
         }
         for (WireEntry& entry : mWires) {
             VectorDecorSpec target;

@@ -1,4 +1,4 @@
-#include "fsdk/utilimpl.h"
+#include "fsdk/utils.h"
 
 #include <algorithm>
 #include <deque>
@@ -20,11 +20,11 @@ Node* copyOf(const FsdkUtils::NodeMap& copies, const Node* source) {
     return it == copies.end() ? nullptr : it->second;
 }
 
-}  // namespace
-
-void FsdkUtils::setOldNewNodeMapping(NodeMap* nodeMap, const Node* oldNode, Node* newNode) {
+void setOldNewNodeMapping(FsdkUtils::NodeMap* nodeMap, const Node* oldNode, Node* newNode) {
     if (nodeMap) (*nodeMap)[oldNode] = newNode;
 }
+
+}  // namespace
 
 void FsdkUtils::copyParams(Node& target, const Node& source) {
     for (auto it = source.param_begin(); it != source.param_end(); ++it) target.setParam(it->first, it->second);

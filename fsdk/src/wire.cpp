@@ -40,8 +40,7 @@ void Wire::replace(Wire& other) {
 
 void Wire::unregisterPort(Port* port) {
     auto it = std::find(mPorts.begin(), mPorts.end(), port);
-    FSDK_ASSERT(mPorts.end() != it);
-    if (it != mPorts.end()) mPorts.erase(it);
+    if (FSDK_ASSERT(mPorts.end() != it)) mPorts.erase(it);
 }
 
 }  // namespace fsdk

@@ -95,8 +95,7 @@ public:
 
     // A DOM string as a narrow string.
     std::string narrow(const XMLCh* str) const {
-        FSDK_ASSERT(str);
-        if (!str) return std::string();
+        if (!FSDK_ASSERT(str)) return std::string();
         const xc::TranscodeToStr utf8(str, mTranscoder.get());
         return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
     }
@@ -435,8 +434,7 @@ bool XMLServicesImpl::Reader::resolveParams(Node& node) {
 }
 
 void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLServices::ErrorFunc& errorFunc) {
-    FSDK_ASSERT(0 == design.size());
-    if (design.size() != 0) {
+    if (!FSDK_ASSERT(0 == design.size())) {
         in.setstate(std::ios::failbit);
         return;
     }

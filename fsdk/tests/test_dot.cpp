@@ -6,6 +6,7 @@
 #include <testsupport/restriction.h>
 #include <testsupport/tempdir.h>
 
+#include "dotservicesimpl.h"
 #include "fsdk/dotservices.h"
 #include "fsdk/primblocks_names.h"
 #include "graphsupport.h"

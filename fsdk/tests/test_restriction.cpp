@@ -54,5 +54,20 @@ TEST(ReturningRestrictionHandler, CodeRunsOnSafely) {
         testing::ExitedWithCode(3), "");
 }
 
+// A check yields whether its condition held, evaluating it once and
+// reporting only a failure.
+TEST(ReturningRestrictionHandler, ChecksYieldTheirCondition) {
+    EXPECT_EXIT(
+        {
+            static Returning handler;
+            UnreachableHandler::setUnreachableHandler(&handler);
+            int evaluations = 0;
+            const bool held = FSDK_ASSERT(++evaluations == 1);
+            const bool failed = !FSDK_ASSERT(++evaluations == 1);
+            std::exit(held && failed && evaluations == 2 && handler.count == 1 ? 3 : 4);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
 }  // namespace
 }  // namespace fsdk

@@ -3,7 +3,7 @@
 // boundaries, and the scheduled-subsystem rules.
 #include "fsdk/busblocks_names.h"
 #include "fsdk/modeltreepass.h"
-#include "fsdk/utilimpl.h"
+#include "fsdk/utils.h"
 #include "unrolltesting.h"
 
 namespace fsdk {

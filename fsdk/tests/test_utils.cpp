@@ -1,7 +1,7 @@
 // Copies of parameters, models and designs; the block work queue.
 #include <testsupport/restriction.h>
 
-#include "fsdk/utilimpl.h"
+#include "fsdk/utils.h"
 #include "fsdk/workqueue.h"
 #include "graphsupport.h"
 

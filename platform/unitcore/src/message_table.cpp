@@ -37,6 +37,9 @@ const std::vector<MessageTemplate> kTable = {
      "The feature '%fieldname%' is of class %fieldtype%, which feature switches do not support; it is "
      "ignored."},
 
+    // Netlists.
+    {"COMBINATIONAL_LOOP", "Model '%model%' has a combinational loop through net '%net%'."},
+
     // Generation.
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",

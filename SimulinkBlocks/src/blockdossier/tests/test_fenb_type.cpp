@@ -1,6 +1,6 @@
 // Port values: formats, quantisation and overflow against exact rational
 // results, text forms, bit ranges, and the operations each kind refuses.
-#include "FENB_Type.h"
+#include <blockdossier/FENB_Type.h>
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // conversion of an address into a word index.
 #pragma once
 
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 #include <cstdint>
 #include <exception>

@@ -5,7 +5,8 @@
 // The forms without "_floating" refuse the double kind as well.
 #pragma once
 
-#include "Model.h"
+#include <blockdossier/Model.h>
+
 #include "StorageSupport.h"
 
 #include <exception>

@@ -5,9 +5,10 @@
 // steps of outputs() then update().
 #pragma once
 
-#include "BlockDossier.h"
+#include <blockdossier/BlockDossier.h>
+#include <parammap/MATLABParamMap.h>
+
 #include "FakePeer.h"
-#include "MATLABParamMap.h"
 
 #include "mexhost/host.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner.h"
+#include "vexpr/scanner.h"
 
 namespace vexpr {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lalr.h"
-#include "scanner.h"
+#include "vexpr/lalr.h"
+#include "vexpr/scanner.h"
 
 namespace vexpr {
 

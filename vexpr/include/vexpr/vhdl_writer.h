@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "graph.h"
+#include "vexpr/graph.h"
 
 namespace vexpr {
 

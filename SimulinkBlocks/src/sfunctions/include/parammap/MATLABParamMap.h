@@ -6,7 +6,7 @@
 #ifndef SFUNCTIONS_MATLABPARAMMAP_H
 #define SFUNCTIONS_MATLABPARAMMAP_H
 
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
 
 #include "mex.h"
 

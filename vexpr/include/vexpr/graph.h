@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "parser.h"
-#include "symbols.h"
+#include "vexpr/parser.h"
+#include "vexpr/symbols.h"
 
 namespace vexpr {
 

@@ -8,15 +8,25 @@
 #ifndef BLOCKDOSSIER_PIPELINE_H
 #define BLOCKDOSSIER_PIPELINE_H
 
-#include "ClockPhasePattern.h"
-#include "Model.h"
+#include <blockdossier/ClockPhasePattern.h>
+#include <blockdossier/Model.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+// Frees a value vector with the values a setup created in it.
+struct SetupValuesDeleter {
+    enum class Kind { inputs, outputs };
+    ModelPortSetup const* setup;
+    Kind kind;
+    void operator()(PortValues* values) const;
+};
+using SetupValues = std::unique_ptr<PortValues, SetupValuesDeleter>;
+
 // A ring of latency + 1 output vectors. Element 0 is the driver's own output
-// vector (not owned); the others are created by the setup and owned here.
+// vector; the others are created by the setup and owned here.
 class Pipeline {
 public:
     Pipeline(PortValues& outputs, ModelPortSetup const& setup, int latency);
@@ -33,8 +43,8 @@ private:
     Pipeline& operator=(Pipeline const&) = delete;
 
     std::size_t read_position = 0;
-    ModelPortSetup const& setup;
-    std::vector<PortValues*> stages;
+    std::vector<SetupValues> owned;
+    std::vector<PortValues*> stages; // the ring: the driver's vector, then the owned ones
 };
 
 // Delayed input vectors as a FeedthroughAndPipelinedModel's compute() sees
@@ -53,7 +63,6 @@ public:
 class InputsPipeline : public PipelineAccessor {
 public:
     InputsPipeline(ModelPortSetup const& setup, int latency);
-    ~InputsPipeline() override;
 
     std::size_t size() const override { return data.size(); }
     PortValues const& operator[](int k) const override;
@@ -69,8 +78,7 @@ private:
     InputsPipeline& operator=(InputsPipeline const&) = delete;
 
     std::size_t write_position = 0;
-    ModelPortSetup const& setup;
-    std::vector<PortValues*> data;
+    std::vector<SetupValues> data;
 };
 
 // compute()'s result reaches the outputs after the latency.
@@ -91,7 +99,7 @@ protected:
     int enable_index = -1;
     int sync_clear_index = -1;
     int async_clear_index = -1;
-    Pipeline* pipeline = nullptr;
+    std::unique_ptr<Pipeline> pipeline;
 
 private:
     void start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const& setup,
@@ -118,8 +126,8 @@ protected:
     int enable_index = -1;
     int sync_clear_index = -1;
     int async_clear_index = -1;
-    PhaseSelector* phase_selector = nullptr;
-    Pipeline* pipeline = nullptr;
+    std::unique_ptr<PhaseSelector> phase_selector;
+    std::unique_ptr<Pipeline> pipeline;
 
 private:
     void start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const& setup,
@@ -147,7 +155,7 @@ protected:
     int sync_clear_index = -1;
     bool enabled = true;
     bool clearing = false;
-    InputsPipeline* store = nullptr;
+    std::unique_ptr<InputsPipeline> store;
 
 private:
     void start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const& setup,

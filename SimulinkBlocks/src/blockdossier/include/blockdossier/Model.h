@@ -3,7 +3,7 @@
 #ifndef BLOCKDOSSIER_MODEL_H
 #define BLOCKDOSSIER_MODEL_H
 
-#include "FENB_Type.h"
+#include <blockdossier/FENB_Type.h>
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "grammar.h"
+#include "vexpr/grammar.h"
 
 namespace vexpr {
 

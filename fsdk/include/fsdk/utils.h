@@ -31,9 +31,6 @@ public:
     // model references re-pointed at the copies. Other node references keep
     // pointing into the source.
     static Design* cloneDesign(const Design& source, NodeMap* nodeMap = nullptr);
-
-private:
-    static void setOldNewNodeMapping(NodeMap* nodeMap, const Node* oldNode, Node* newNode);
 };
 
 class ModelTreePass;

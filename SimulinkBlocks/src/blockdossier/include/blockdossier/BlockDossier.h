@@ -7,7 +7,7 @@
 #ifndef BLOCKDOSSIER_BLOCKDOSSIER_H
 #define BLOCKDOSSIER_BLOCKDOSSIER_H
 
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 #include <map>
 #include <string>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "parser.h"
+#include "vexpr/parser.h"
 
 namespace vexpr {
 

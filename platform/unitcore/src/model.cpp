@@ -1,0 +1,125 @@
+// The model container: ownership, naming, decomposition and execution.
+#include "unitcore/model.h"
+
+#include <algorithm>
+
+#include "check.h"
+#include "evaluator.h"
+#include "owned.h"
+#include "unitcore/cells.h"
+#include "unitcore/generator.h"
+#include "unitcore/signal.h"
+
+namespace {
+
+template <class T>
+void forget(std::vector<std::unique_ptr<T>>& owned, T* object) {
+    const auto found = std::find_if(owned.begin(), owned.end(),
+                                    [object](const std::unique_ptr<T>& p) { return p.get() == object; });
+    if (found == owned.end()) return;  // never adopted: its construction failed first
+    found->release();                  // the object is being destroyed by its deleter already
+    owned.erase(found);
+}
+
+// The output of a new one-bit constant cell.
+CNet* oneBitConstant(CModel* model, const char* name, unsigned long value) {
+    unitcore::CellParams params;
+    mpz_set_ui(params.entries.emplace_back(), value);
+    return unitcore::makeOwned<CCell>(model, model->CreateLocalName(name, ""), unitcore::CellKind::Const,
+                                      std::move(params), std::vector<CNet*>(), Boolean(), nullptr)
+        ->getOutput();
+}
+
+}  // namespace
+
+CModel::CModel(CModelOptions* options, const std::string& name) : mName(name), mOptions(options) {
+    UNITCORE_CHECK(options != nullptr, "CModel: a model needs its options");
+}
+
+CModel::~CModel() {
+    mTearingDown = true;
+    mEvaluator.reset();
+    mSignals.clear();
+    mUnits.clear();
+    mNets.clear();
+}
+
+CNet* CModel::GetVCC() {
+    if (!mVCC) mVCC = oneBitConstant(this, "VCC", 1);
+    return mVCC;
+}
+
+CNet* CModel::GetGND() {
+    if (!mGND) mGND = oneBitConstant(this, "GND", 0);
+    return mGND;
+}
+
+const std::string& CModel::CreateLocalName(const std::string& text, const std::string& base) {
+    const std::string wanted = base.empty() ? text : base + "/" + text;
+    std::string name = wanted;
+    for (int k = 1; mLocalNames.count(name) != 0; ++k) name = wanted + "_" + std::to_string(k);
+    return *mLocalNames.insert(name).first;
+}
+
+void CModel::runDecomposition() {
+    // By index: decompositions append units while the loop runs.
+    for (size_t i = 0; i < mUnits.size(); ++i) {
+        auto* unit = dynamic_cast<CMathFunc*>(mUnits[i].get());
+        if (unit && !unit->isDecomposed()) unit->decompose();
+    }
+}
+
+void CModel::Elaborate() {
+    runDecomposition();
+    mEvaluator.reset();
+    mEvaluator = std::make_unique<unitcore::Evaluator>(*this);
+    mEvaluator->setRevision(mRevision);
+}
+
+void CModel::Reset() {
+    if (!mEvaluator || mEvaluator->getRevision() != mRevision) Elaborate();
+    mEvaluator->reset();
+}
+
+void CModel::Execute() { evaluator().step(); }
+
+void CModel::setNetValue(CNet* net, mpz_srcptr value) {
+    UNITCORE_CHECK(net != nullptr && net->getModel() == this, "setNetValue: not a net of this model");
+    evaluator().setInput(net, value);
+}
+
+void CModel::getNetValue(const CNet* net, mpz_ptr value) const {
+    UNITCORE_CHECK(net != nullptr && net->getModel() == this, "getNetValue: not a net of this model");
+    evaluator().get(net, value);
+}
+
+unitcore::Evaluator& CModel::evaluator() const {
+    UNITCORE_CHECK(mEvaluator && mEvaluator->getRevision() == mRevision,
+                   ("model '" + mName + "': reset the model after changing its netlist").c_str());
+    return *mEvaluator;
+}
+
+void CModel::adopt(CNet* net) {
+    mNets.emplace_back(net);
+    touch();
+}
+
+void CModel::adopt(CFuncUnit* unit) {
+    mUnits.emplace_back(unit);
+    ++mUnitCounter;
+    touch();
+}
+
+void CModel::adopt(Signal* signal) { mSignals.emplace_back(signal); }
+
+void CModel::release(CNet* net) {
+    forget(mNets, net);
+    touch();
+}
+
+void CModel::release(CFuncUnit* unit) {
+    forget(mUnits, unit);
+    touch();
+}
+
+void CModel::release(Signal* signal) { forget(mSignals, signal); }

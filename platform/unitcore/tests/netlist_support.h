@@ -1,0 +1,69 @@
+// Helpers of the netlist tests: a model with input signals, values of bit
+// patterns read by their definition on GMP rationals, and random formats
+// and patterns biased toward the edges.
+#pragma once
+
+#include <gmp.h>
+
+#include <random>
+#include <string>
+
+#include <testsupport/random.h>
+
+#include "support.h"
+#include "unitcore/model.h"
+#include "unitcore/modeloptions.h"
+#include "unitcore/signal.h"
+
+namespace uctest {
+
+// A model whose inputs are signals on undriven nets.
+struct NetlistFixture {
+    CModelOptions options{true};
+    CModel model{&options, "test"};
+
+    Signal* input(const Type* type, const std::string& name) { return new Signal(type, new CNet(&model), name, "t"); }
+    void set(const Signal* s, mpz_srcptr pattern) { model.setNetValue(s->net(), pattern); }
+    void get(const Signal* s, mpz_ptr pattern) { model.getNetValue(s->net(), pattern); }
+};
+
+// The value the definition gives a pattern of `format`: two's complement
+// when signed, times 2^-fraction.
+inline void valueOf(mpq_ptr out, mpz_srcptr pattern, const FixedPoint& format) {
+    Mpz v;
+    mpz_set(v.value, pattern);
+    if (format.sign() && mpz_tstbit(pattern, static_cast<mp_bitcnt_t>(format.width() - 1))) {
+        Mpz span;
+        mpz_setbit(span.value, static_cast<mp_bitcnt_t>(format.width()));
+        mpz_sub(v.value, v.value, span.value);
+    }
+    mpq_set_z(out, v.value);
+    if (format.fraction() >= 0)
+        mpq_div_2exp(out, out, static_cast<mp_bitcnt_t>(format.fraction()));
+    else
+        mpq_mul_2exp(out, out, static_cast<mp_bitcnt_t>(-format.fraction()));
+}
+
+// The fixed-point reading of a signal: its format, else Unsigned(width).
+inline const FixedPoint& fixedOf(const Signal* s) { return s->fxp() ? *s->fxp() : *Unsigned(s->width()); }
+
+inline std::string text(const FixedPoint& f) {
+    return "(" + std::to_string(f.width()) + ", " + std::to_string(f.fraction()) + ", " + (f.sign() ? "s" : "u") +
+           ")";
+}
+
+// Widths 1 to maxWidth, fractions from -8 to width + 8, either sign.
+inline const FixedPoint* randomFormat(std::mt19937_64& rng, int maxWidth = 130) {
+    const int w = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxWidth));
+    const int f = static_cast<int>(rng() % static_cast<unsigned>(w + 17)) - 8;
+    return FixedPoint::get(w, f, rng() % 2 == 0);
+}
+
+// A pattern of w bits: an edge value (0, +-1, the extremes) often, else
+// uniform.
+inline void randomPattern(testsupport::RandomOperands& random, mpz_ptr out, int w) {
+    random.signedOperand(out, static_cast<unsigned>(w));
+    mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(w));
+}
+
+}  // namespace uctest
