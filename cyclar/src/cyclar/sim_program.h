@@ -191,11 +191,11 @@ public:
         if (!items.empty())
             Place(items.data(), items.size() * sizeof(Item));
     }
-    // A step that calls the node's own Evaluate and Clock; with a place, it
-    // overwrites the step that begins there (every step is at least as
-    // large), so that the frames do not move.
+    // A step that calls the node's own Evaluate and Clock; given where a step
+    // begins, it overwrites that step (every step is at least as large), so
+    // that the frames do not move.
     void EmitCalls(Node_Base* node);
-    void EmitCalls(Node_Base* node, uint32_t place);
+    void EmitCalls(Node_Base* node, uint32_t at);
 
     // Where the step of the last Emit begins (its head).
     uint32_t Take() const { return step_; }
@@ -211,12 +211,12 @@ private:
         return Fn(io, *static_cast<const Frame*>(frame));
     }
     uint32_t Place(const void* data, size_t bytes);
-    // Where the next Place puts its data, or nowhere (append).
-    int64_t at_ = -1;
 
     CellStore& store_;
     std::vector<uint64_t>& frames_;
     uint32_t step_ = 0;
+    // Where the next Place writes, or -1 to append.
+    int64_t at_ = -1;
 };
 
 }  // namespace Sim

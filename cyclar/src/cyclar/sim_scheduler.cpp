@@ -454,9 +454,9 @@ void ProgramBuilder::EmitCalls(Node_Base* node)
     Emit<callEvaluate, callClock>(Calls{node});
 }
 
-void ProgramBuilder::EmitCalls(Node_Base* node, uint32_t place)
+void ProgramBuilder::EmitCalls(Node_Base* node, uint32_t at)
 {
-    at_ = place;
+    at_ = at;
     EmitCalls(node);
     at_ = -1;
 }
