@@ -242,7 +242,8 @@ void Node_Register::SetPendingState(bool pending)
 
 bool Node_Register::IsSettled()
 {
-    return cells_->Value(stateCells_ + kPending) == 0;
+    // Pending from creation on, also before the ports (and cells) exist.
+    return cells_ && cells_->Value(stateCells_ + kPending) == 0;
 }
 
 template <class Frame>
