@@ -62,9 +62,12 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     testsupport::writeFile(mDir + "/main.cpp", verilatorMain(top));
     const unsigned jobs = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
     mProgram = mDir + "/obj/bench";
-    mOk = nltest::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "-Wno-fatal", "-Wno-lint",
-                              "-Wno-style", "--top-module", top, "-j", std::to_string(jobs), "--Mdir",
-                              mDir + "/obj", "-o", "bench", mDir + "/design.v", mDir + "/main.cpp"},
+    // Functions of designs with 10^5 cells are split, else the C++ compiler
+    // needs more memory than the machine has.
+    mOk = nltest::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "--output-split-cfuncs", "10000",
+                              "-Wno-fatal", "-Wno-lint", "-Wno-style", "--top-module", top, "-j",
+                              std::to_string(jobs), "--Mdir", mDir + "/obj", "-o", "bench", mDir + "/design.v",
+                              mDir + "/main.cpp"},
                              log) == 0;
 }
 
