@@ -24,9 +24,27 @@ protected:
     mexhost::Host host;
 };
 
-char const* const models[] = {"BarrelShifter", "Comparator",    "Counter",        "Differentiator", "Divider",
-                              "Gain",          "IncrementDecrement", "Integrator", "Magnitude",      "Multiplier",
-                              "ParallelAdder", "PipelinedAdder", "Product",       "SquareRoot"};
+char const* const models[] = {"BarrelShifter",
+                              "BitSumProducts",
+                              "Comparator",
+                              "Counter",
+                              "Differentiator",
+                              "Divider",
+                              "Gain",
+                              "IncrementDecrement",
+                              "Integrator",
+                              "Magnitude",
+                              "Multiplier",
+                              "MultiplyAccumulate",
+                              "MultiplyAdd",
+                              "MultiplyAddOpalonIII",
+                              "VariablePrecisionFENBlock",
+                              "ParallelAdder",
+                              "PipelinedAdder",
+                              "Product",
+                              "SOPTAP",
+                              "SquareRoot",
+                              "SumOfProducts"};
 
 std::string const unrecognised = "Internal error: unrecognised port type";
 
