@@ -72,6 +72,20 @@ void assign(FENB_Type& v, mpq_class const& x)
         throw std::invalid_argument("out of the port's range: " + x.get_str());
 }
 
+mpq_class times_power_of_two(mpq_class const& x, int e)
+{
+    mpq_class r = e >= 0 ? mpq_class(x * mpq_class(power_of_two(e))) : mpq_class(x / mpq_class(power_of_two(-e)));
+    r.canonicalize();
+    return r;
+}
+
+mpq_class default_format(mpq_class const& x)
+{
+    mpz_class k;
+    mpz_fdiv_q(k.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
+    return fixedref::overflow(k, 32, true, WRAP);
+}
+
 mpq_class Stimuli::operator()(Port const& p)
 {
     if (p.is_double) {

@@ -51,6 +51,12 @@ mpq_class value(FENB_Type const& v);
 // Sets a port value to x, which its format must hold exactly.
 void assign(FENB_Type& v, mpq_class const& x);
 
+// x * 2^e.
+mpq_class times_power_of_two(mpq_class const& x, int e);
+// What SystemC's default fixed-point format makes of a double: the largest
+// integer not above it, wrapped into 32-bit two's complement.
+mpq_class default_format(mpq_class const& x);
+
 // Random values that a port's format holds exactly, a quarter of them at the
 // edges of its range (0, one unit, the extremes).
 class Stimuli {
