@@ -241,13 +241,15 @@ private:
         if (shiftout_line)
             shiftout_line->set_input(a_lines.back().output(clear));
 
-        // The write rounds and saturates; its overflow flag is the block's.
+        // The chain input joins after the adder register. Under the clear
+        // the adder reads 0 and the output line its reset value, so only the
+        // zero-chainout needs a test here. The write rounds and saturates;
+        // its overflow flag is the block's.
+        sc_fxval sum = adder_line->output(clear);
+        if (o.chainout_adder)
+            sum += exact(port_value<C>(inputs, chain_index));
         C written(output_line->reset_value());
-        if (o.chainout_adder) {
-            written = zero ? sc_fxval(0) : adder_line->output(clear) + exact(port_value<C>(inputs, chain_index));
-        } else {
-            written = clear || zero ? sc_fxval(0) : adder_line->output(clear);
-        }
+        written = zero ? sc_fxval(0) : sum;
         output_line->set_input(written);
         if (overflow_line)
             overflow_line->set_input(written.overflow_flag());
