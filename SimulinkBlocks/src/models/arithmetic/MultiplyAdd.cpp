@@ -25,9 +25,10 @@ namespace {
 int register_latency(std::string const& option)
 {
     static std::map<std::string, int> const latencies = {
-        {"No Register", 0},           {"Inputs Only", 1},           {"Multiplier Only", 1},
-        {"Adder Only", 1},            {"Inputs and Multiplier", 2}, {"Inputs and Adder", 2},
-        {"Multiplier and Adder", 2}, {"Inputs Multiplier and Adder", 3}};
+        {"No Register", 0},           {"Inputs Only", 1},
+        {"Multiplier Only", 1},       {"Adder Only", 1},
+        {"Inputs and Multiplier", 2}, {"Inputs and Adder", 2},
+        {"Multiplier and Adder", 2},  {"Inputs Multiplier and Adder", 3}};
     auto const l = latencies.find(option);
     return l == latencies.end() ? 0 : l->second;
 }
@@ -79,8 +80,7 @@ private:
         if (direction == "Sub Add" || direction == "Sub Sub") {
             if (n < 2)
                 throw std::out_of_range("Internal error: direction '" + direction +
-                                        "' subtracts product 1, the block has " + std::to_string(n) +
-                                        " multiplier(s)");
+                                        "' subtracts product 1, the block has " + std::to_string(n) + " multiplier(s)");
             add_flags[1] = false;
         }
         if (n >= 4 && (direction == "Add Sub" || direction == "Sub Sub"))

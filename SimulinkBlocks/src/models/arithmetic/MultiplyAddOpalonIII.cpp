@@ -99,10 +99,7 @@ struct Options {
     std::vector<bool> adds; // per multiplier; only 1 and 3 can subtract
 };
 
-int depth(bool registered)
-{
-    return registered ? 1 : 0;
-}
+int depth(bool registered) { return registered ? 1 : 0; }
 
 template <class A, class B, class C>
 class MultiplyAddOpalonIII : public Model {
@@ -188,19 +185,19 @@ private:
         auto const n = static_cast<std::size_t>(o.mults);
         a_lines = std::vector<DelayLine<A>>(n, DelayLine<A>(inputs_depth, a_zero));
         b_lines = std::vector<DelayLine<B>>(n, DelayLine<B>(inputs_depth, b_zero));
-        pair_lines = std::vector<DelayLine<sc_fxval>>(n > 2 ? 2 : 1, DelayLine<sc_fxval>(depth(o.pair_register), sc_fxval(0)));
+        pair_lines =
+            std::vector<DelayLine<sc_fxval>>(n > 2 ? 2 : 1, DelayLine<sc_fxval>(depth(o.pair_register), sc_fxval(0)));
         adder_line = std::make_unique<DelayLine<sc_fxval>>(depth(o.adder_register), sc_fxval(0));
         int const output_depth = depth(o.output_register);
         overflow_line = o.overflow_output ? std::make_unique<DelayLine<bool>>(output_depth, false) : nullptr;
-        shiftout_line =
-            o.shiftout ? std::make_unique<DelayLine<A>>(depth(o.shiftout_register), a_zero) : nullptr;
+        shiftout_line = o.shiftout ? std::make_unique<DelayLine<A>>(depth(o.shiftout_register), a_zero) : nullptr;
         // The output line's stages round and saturate into the result format.
         C result(result_format.wl(), result_format.iwl(), o.rounding, o.saturation, 0);
         result = 0;
         output_line = std::make_unique<DelayLine<C>>(output_depth, result);
         // The load travels with the data up to the adder.
-        load_line = o.load_input ? std::make_unique<DelayLine<bool>>(inputs_depth + depth(o.pair_register), false)
-                                 : nullptr;
+        load_line =
+            o.load_input ? std::make_unique<DelayLine<bool>>(inputs_depth + depth(o.pair_register), false) : nullptr;
     }
 
     // One evaluation of the datapath from the inputs and the lines' oldest

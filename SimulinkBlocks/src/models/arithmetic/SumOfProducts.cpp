@@ -71,7 +71,7 @@ private:
 
     std::vector<int> data_ports;
     std::vector<B*> coefficients; // in extra ports 1 to n; the framework owns them
-    C* accumulator = nullptr;     // in extra port 0
+    C* accumulator = nullptr; // in extra port 0
     int truncate_lsb = 0;
 };
 

@@ -19,10 +19,7 @@ int enable_number(ParamMap const& parameters, char const* name)
     return text == "ENABLE 1" ? 1 : text == "ENABLE 2" ? 2 : 0;
 }
 
-int depth(bool registered)
-{
-    return registered ? 1 : 0;
-}
+int depth(bool registered) { return registered ? 1 : 0; }
 
 void require(bool condition, char const* what)
 {

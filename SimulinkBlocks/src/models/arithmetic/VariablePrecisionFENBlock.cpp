@@ -37,8 +37,8 @@ constexpr int number_of_coeffs = 8;
 
 // Each multiplier's table of coefficients, in the format of `format`.
 template <class T>
-std::vector<std::vector<T>> read_coefficient_tables(ParamMap const& parameters,
-                                                    VariablePrecisionConfig const& config, T& format)
+std::vector<std::vector<T>> read_coefficient_tables(ParamMap const& parameters, VariablePrecisionConfig const& config,
+                                                    T& format)
 {
     std::string const prefix = "VariablePrecisionFENBlock " + config.block_name + " : ";
     std::vector<std::vector<T>> tables;
@@ -76,7 +76,7 @@ std::vector<std::vector<T>> read_coefficient_tables(ParamMap const& parameters,
 // The two asynchronous clears of a step.
 struct Clears {
     bool zero = false; // clear 0: input registers and control registers
-    bool one = false;  // clear 1: pipeline, systolic, output and accumulator registers
+    bool one = false; // clear 1: pipeline, systolic, output and accumulator registers
 };
 
 template <class A, class B, class C, class D>
@@ -96,16 +96,33 @@ class VariablePrecisionFENBlock : public Model {
         // Each register's reset value, 0, carries its format.
         Registers(Config const& k, T const& a_zero, T const& b_zero, T const& c_zero, T const& out_zero,
                   T const& sel_zero)
-            : scan_delay(1, a_zero), op1(k.reg_op1, true), op1_pipe(k.op1_pipeline, true), op3(k.reg_op3, true),
-              systolic_x(k.systolic, sc_fxval(0)), systolic_y(k.systolic, sc_fxval(0)), wide_a(k.reg_inputs_A, a_zero),
-              wide_a_pipe(k.input_pipeline, a_zero), wide_b(k.reg_inputs_B, b_zero),
-              wide_b_pipe(k.input_pipeline, b_zero), joint(k.reg_joint, c_zero), joint_pipe(k.input_pipeline, c_zero),
-              a_re(k.reg_complex_A, a_zero), a_im(k.reg_complex_A, a_zero), b_re(k.reg_complex_B, b_zero),
-              b_im(k.reg_complex_B, b_zero), out_re(k.reg_output, out_zero), out_im(k.reg_output, out_zero),
+            : scan_delay(1, a_zero),
+              op1(k.reg_op1, true),
+              op1_pipe(k.op1_pipeline, true),
+              op3(k.reg_op3, true),
+              systolic_x(k.systolic, sc_fxval(0)),
+              systolic_y(k.systolic, sc_fxval(0)),
+              wide_a(k.reg_inputs_A, a_zero),
+              wide_a_pipe(k.input_pipeline, a_zero),
+              wide_b(k.reg_inputs_B, b_zero),
+              wide_b_pipe(k.input_pipeline, b_zero),
+              joint(k.reg_joint, c_zero),
+              joint_pipe(k.input_pipeline, c_zero),
+              a_re(k.reg_complex_A, a_zero),
+              a_im(k.reg_complex_A, a_zero),
+              b_re(k.reg_complex_B, b_zero),
+              b_im(k.reg_complex_B, b_zero),
+              out_re(k.reg_output, out_zero),
+              out_im(k.reg_output, out_zero),
               chain_in(k.systolic, sc_fxval(0)),
-              accum(k.reg_accum, false), accum_pipe(k.accum_pipeline, false), load(k.reg_accum, false),
-              load_pipe(k.accum_pipeline, false), negate(k.reg_negate, false),
-              negate_pipe(k.negate_pipeline, false), output(k.reg_output, sc_fxval(0)), double_accum(k.double_accum, sc_fxval(0))
+              accum(k.reg_accum, false),
+              accum_pipe(k.accum_pipeline, false),
+              load(k.reg_accum, false),
+              load_pipe(k.accum_pipeline, false),
+              negate(k.reg_negate, false),
+              negate_pipe(k.negate_pipeline, false),
+              output(k.reg_output, sc_fxval(0)),
+              double_accum(k.double_accum, sc_fxval(0))
         {
             for (int i = 0; i < k.mults; ++i) {
                 a.emplace_back(k.a_register_depth(i), a_zero);

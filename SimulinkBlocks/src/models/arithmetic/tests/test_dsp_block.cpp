@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,10 +48,7 @@ struct Dsp {
     bool pipelines() const { return family == "Quorin 10"; }
 };
 
-std::string enable_name(int e)
-{
-    return "ENABLE " + std::to_string(e);
-}
+std::string enable_name(int e) { return "ENABLE " + std::to_string(e); }
 
 void configure(Block& b, Dsp const& d, bool with_pipeline_parameters = true)
 {
@@ -156,7 +152,7 @@ struct DspFormats {
         auto f = [&](int wl, int fraction, int q, int o) {
             return is_signed ? sfix(wl, fraction, q, o) : ufix(wl, fraction, q, o);
         };
-        extras = {f(7, 2, RND, SAT), f(6, 1, TRN, WRAP), f(8, 3, TRN, WRAP), f(12, 2, TRN, WRAP),
+        extras = {f(7, 2, RND, SAT),  f(6, 1, TRN, WRAP), f(8, 3, TRN, WRAP), f(12, 2, TRN, WRAP),
                   f(7, 2, TRN, WRAP), f(4, 0, TRN, WRAP), f(10, 1, TRN, WRAP)};
         a = f(9, 3, TRN, WRAP), b = f(8, 2, TRN, WRAP), c = f(9, 4, TRN, WRAP), chain = f(14, 3, TRN, WRAP);
         out = f(40, 4, RND, SAT);
@@ -165,40 +161,16 @@ struct DspFormats {
     Port a, b, c, chain, out;
     Port sel = ufix(4, 1); // selector values 0 to 7.5
     // The selectors' registers: 32 integer bits, truncation, wrap-around.
-    Port selector_register() const
-    {
-        return extras[0].is_signed ? sfix(32) : ufix(32);
-    }
+    Port selector_register() const { return extras[0].is_signed ? sfix(32) : ufix(32); }
 };
 
 // A register of the reference: depth d, d + 1 stages, the newest written in
 // the step, the oldest read; a register of depth 0 is a wire the clear does
-// not reach. Values enter in the register's format (exact without one).
-class Reg {
-public:
-    Reg(int depth, mpq_class reset = 0, Port const* format = nullptr)
-        : format(format), reset(reset), stages(depth + 1, reset)
-    {
-    }
-    void write(mpq_class const& x) { stages.front() = format ? cast(x, *format) : x; }
-    mpq_class read(bool clear) const { return stages.size() > 1 && clear ? reset : stages.back(); }
-    void clock(bool enable, bool clear)
-    {
-        if (stages.size() == 1)
-            return;
-        if (clear) {
-            for (mpq_class& s : stages)
-                s = reset;
-        } else if (enable) {
-            stages.push_front(reset);
-            stages.pop_back();
-        }
-    }
-
-private:
-    Port const* format;
-    mpq_class reset;
-    std::deque<mpq_class> stages;
+// not reach.
+struct Reg : ReferenceLine {
+    Reg(int depth, mpq_class const& reset = 0, Port const* format = nullptr) : ReferenceLine(depth + 1, reset, format)
+    {}
+    mpq_class read(bool clear) const { return size() > 1 && clear ? reset_value() : oldest(); }
 };
 
 // The block's datapath from its description, in exact rationals: one
@@ -306,12 +278,13 @@ private:
             if (!d.preadder)
                 return std::pair<mpq_class, mpq_class>(x, d.coef_rom ? coefficient() : b_pipe[m].read(k.one));
             mpq_class const y = b_pipe[m].read(k.one);
-            mpq_class const sum = d.preadder_dir == "ADD"     ? mpq_class(x + y)
+            mpq_class const sum = d.preadder_dir == "ADD"  ? mpq_class(x + y)
                                   : d.family == "Opalon V" ? mpq_class(y - x)
-                                                             : mpq_class(x - y);
+                                                           : mpq_class(x - y);
             mpq_class const pre = cast(sum, f.extras[4]);
-            return std::pair<mpq_class, mpq_class>(
-                pre, d.square ? pre : d.coef_rom ? coefficient() : c_pipe[m].read(k.one));
+            return std::pair<mpq_class, mpq_class>(pre, d.square     ? pre
+                                                        : d.coef_rom ? coefficient()
+                                                                     : c_pipe[m].read(k.one));
         };
         auto product = [&](int m) -> mpq_class {
             auto const o = operands(m);
@@ -348,8 +321,7 @@ private:
         Reg* regs[] = {&a_re, &a_im, &b_re, &b_im};
         for (int i = 0; i < 4; ++i)
             regs[i]->write(in[p.complex_in[i]]);
-        mpq_class const ar = a_re.read(k.zero), ai = a_im.read(k.zero), br = b_re.read(k.zero),
-                        bi = b_im.read(k.zero);
+        mpq_class const ar = a_re.read(k.zero), ai = a_im.read(k.zero), br = b_re.read(k.zero), bi = b_im.read(k.zero);
         out_re.write(ar * br - ai * bi);
         out_im.write(ar * bi + ai * br);
     }
@@ -533,9 +505,8 @@ TEST(VariablePrecisionFENBlock, ModesAndRegistersAgainstTheDatapathOverRandomStr
         configs.push_back({what, d});
     };
     std::vector<double> const table = {0.5, -1.25, 3, 0.3, -2, 1.875, 7, -0.1};
-    add("four products, fixed pair operations", [](Dsp& d) {
-        d.mults = "4", d.op3_dir = "SUB", d.reg_A = d.reg_B = d.reg_out = true;
-    });
+    add("four products, fixed pair operations",
+        [](Dsp& d) { d.mults = "4", d.op3_dir = "SUB", d.reg_A = d.reg_B = d.reg_out = true; });
     add("variable pair operations through their registers and pipelines", [](Dsp& d) {
         d.mults = "4", d.op1_avail = d.op3_avail = true, d.op1_dir = d.op3_dir = "VARIABLE";
         d.reg_op1 = d.reg_op3 = d.op1_pipe = d.in_pipe = true, d.reg_A = d.reg_B = true;
@@ -553,9 +524,8 @@ TEST(VariablePrecisionFENBlock, ModesAndRegistersAgainstTheDatapathOverRandomStr
         d.family = "Opalon V", d.preadder = true, d.preadder_dir = "SUB", d.coef_rom = d.sel_exist = true;
         d.mults = "3", d.coeffs = {table, {1, 2, 3, 4, 5, 6, 7, 8}, {-0.5, 0.25}}, d.reg_A = d.reg_B = true;
     });
-    add("pre-adder subtracting a - b, square mode", [](Dsp& d) {
-        d.preadder = d.square = true, d.preadder_dir = "SUB", d.mults = "3", d.in_pipe = true;
-    });
+    add("pre-adder subtracting a - b, square mode",
+        [](Dsp& d) { d.preadder = d.square = true, d.preadder_dir = "SUB", d.mults = "3", d.in_pipe = true; });
     add("coefficient tables without B inputs", [&](Dsp& d) {
         d.coef_rom = d.sel_exist = true, d.b_exist = false, d.mults = "2", d.coeffs = {table, table};
         d.reg_A = d.in_pipe = true, d.aclr = true;
@@ -564,17 +534,15 @@ TEST(VariablePrecisionFENBlock, ModesAndRegistersAgainstTheDatapathOverRandomStr
         d.family = "Opalon V", d.coef_rom = d.sel_exist = true, d.mults = "2", d.coeffs = {table, table};
         d.reg_A = d.reg_B = true, d.aclr = true;
     });
-    add("systolic registers, chain-in and chain-out", [](Dsp& d) {
-        d.systolic = d.chain_in = d.chain_out = true, d.reg_out = true, d.clock_ena = d.aclr = true;
-    });
+    add("systolic registers, chain-in and chain-out",
+        [](Dsp& d) { d.systolic = d.chain_in = d.chain_out = true, d.reg_out = true, d.clock_ena = d.aclr = true; });
     add("accumulation with load, variable negation and the rounding constant", [](Dsp& d) {
         d.accum = d.negate_avail = d.rounding = true, d.operation = "VARIABLE";
         d.reg_accum = d.reg_negate = d.accum_pipe = d.negate_pipe = d.reg_out = true;
         d.constant_value = 5, d.bwr = 3, d.clock_ena = d.aclr = true, d.ena_ctrl = 1;
     });
-    add("accumulation through an unregistered output, fixed negation", [](Dsp& d) {
-        d.accum = true, d.operation = "SUB", d.mults = "1", d.aclr = true;
-    });
+    add("accumulation through an unregistered output, fixed negation",
+        [](Dsp& d) { d.accum = true, d.operation = "SUB", d.mults = "1", d.aclr = true; });
     add("double accumulation", [](Dsp& d) {
         d.accum = d.double_accum = d.reg_out = true, d.rounding = true, d.constant_value = 63, d.bwr = 60;
         d.family = "Opalon V", d.reg_accum = true;
@@ -586,16 +554,14 @@ TEST(VariablePrecisionFENBlock, ModesAndRegistersAgainstTheDatapathOverRandomStr
     add("scan chain of three with its delay register", [](Dsp& d) {
         d.mults = "3", d.scan = d.scanout = true, d.reg_A = true, d.a_exist = false, d.chain_out = true;
     });
-    add("scan chain of three, the delay on A register 2 only", [](Dsp& d) {
-        d.mults = "3", d.scan = d.scan_delay = true, d.reg_A = true, d.clock_ena = true;
-    });
+    add("scan chain of three, the delay on A register 2 only",
+        [](Dsp& d) { d.mults = "3", d.scan = d.scan_delay = true, d.reg_A = true, d.clock_ena = true; });
     add("wide mode accumulating with chain-in and pipelines", [](Dsp& d) {
         d.wide = true, d.accum = d.chain_in = true, d.reg_A = d.reg_joint = d.in_pipe = d.reg_out = true;
         d.clock_ena = d.aclr = true, d.ena_AB = 2, d.ena_B = 1, d.ena_pipe = 2;
     });
-    add("wide mode negated", [](Dsp& d) {
-        d.wide = true, d.operation = "SUB", d.family = "Other", d.reg_B = true, d.aclr = true;
-    });
+    add("wide mode negated",
+        [](Dsp& d) { d.wide = true, d.operation = "SUB", d.family = "Other", d.reg_B = true, d.aclr = true; });
     add("complex mode with registers", [](Dsp& d) {
         d.complex = true, d.reg_cA = d.reg_cB = d.reg_out = true, d.clock_ena = d.aclr = true;
         d.ena_cA = 1, d.ena_cB = 2, d.ena_out = 0;
@@ -624,7 +590,7 @@ TEST(VariablePrecisionFENBlock, WorkedExamplesOfEachMode)
         char const* what;
         Dsp d;
         std::vector<std::vector<double>> in; // one vector per step
-        std::vector<double> expected;        // output 0 of each step
+        std::vector<double> expected; // output 0 of each step
     };
     std::vector<Case> cases;
     auto add = [&](char const* what, auto change, std::vector<std::vector<double>> in, std::vector<double> expected) {
@@ -634,35 +600,35 @@ TEST(VariablePrecisionFENBlock, WorkedExamplesOfEachMode)
     };
     // Normal mode inputs per multiplier: A, B (and C or the selector where present).
     add("two products added", [](Dsp&) {}, {{3, 4, 5, 6}}, {3 * 4 + 5 * 6});
-    add("the first product taken from the second", [](Dsp& d) { d.op1_dir = "Add"; }, {{3, 4, 5, 6}},
-        {5 * 6 - 3 * 4});
+    add("the first product taken from the second", [](Dsp& d) { d.op1_dir = "Add"; }, {{3, 4, 5, 6}}, {5 * 6 - 3 * 4});
     add("four products, second pair subtracting", [](Dsp& d) { d.mults = "4", d.op3_dir = "SUB"; },
         {{1, 2, 3, 4, 5, 6, 7, 8}}, {(2 + 12) + (56 - 30)});
     add("three products: no second pair operation", [](Dsp& d) { d.mults = "3", d.op3_dir = "SUB"; },
         {{1, 2, 3, 4, 5, 6}}, {2 + 12 + 30});
-    add("pre-adder b - a", [](Dsp& d) { d.mults = "1", d.family = "Opalon V", d.preadder = d.c_exist = true, d.preadder_dir = "SUB"; },
+    add("pre-adder b - a",
+        [](Dsp& d) { d.mults = "1", d.family = "Opalon V", d.preadder = d.c_exist = true, d.preadder_dir = "SUB"; },
         {{5, 2, 1}}, {-3});
     add("pre-adder a - b", [](Dsp& d) { d.mults = "1", d.preadder = d.c_exist = true, d.preadder_dir = "SUB"; },
         {{5, 2, 1}}, {3});
-    add("pre-adder a - b in another family", [](Dsp& d) {
-        d.mults = "1", d.family = "Other", d.preadder = d.c_exist = true, d.preadder_dir = "SUB";
-    }, {{5, 2, 1}}, {3});
+    add("pre-adder a - b in another family",
+        [](Dsp& d) { d.mults = "1", d.family = "Other", d.preadder = d.c_exist = true, d.preadder_dir = "SUB"; },
+        {{5, 2, 1}}, {3});
     add("pre-adder result wraps in its format", [](Dsp& d) { d.mults = "1", d.preadder = d.c_exist = true; },
         {{7, 5, 1}}, {-4});
     add("square mode", [](Dsp& d) { d.mults = "1", d.preadder = d.square = true; }, {{3, 2}}, {25});
-    add("selector 2.75 picks entry 2", [](Dsp& d) {
-        d.mults = "1", d.coef_rom = d.sel_exist = true, d.b_exist = false, d.coeffs = {{0, 1, 2, 3, 4, 5, 6, 7}};
-    }, {{3, 2.75}}, {6});
+    add("selector 2.75 picks entry 2",
+        [](Dsp& d) {
+            d.mults = "1", d.coef_rom = d.sel_exist = true, d.b_exist = false, d.coeffs = {{0, 1, 2, 3, 4, 5, 6, 7}};
+        },
+        {{3, 2.75}}, {6});
     add("input and output registers: two steps", [](Dsp& d) { d.mults = "1", d.reg_A = d.reg_out = true; },
         {{1, 2}, {3, 2}, {3, 2}, {3, 2}}, {0, 0, 2, 6});
     add("accumulating while the control is held", [](Dsp& d) { d.mults = "1", d.accum = true, d.reg_out = true; },
         {{1, 2, 1}, {1, 2, 1}, {1, 2, 1}, {1, 2, 1}}, {0, 2, 4, 6});
-    add("negated accumulation", [](Dsp& d) {
-        d.mults = "1", d.accum = true, d.reg_out = true, d.operation = "SUB";
-    }, {{1, 2, 1}, {1, 2, 1}, {1, 2, 1}}, {0, -2, -4});
-    add("without the control the rounding constant", [](Dsp& d) {
-        d.mults = "1", d.accum = d.rounding = true, d.constant_value = 2;
-    }, {{1, 2, 0}}, {2 + 4});
+    add("negated accumulation", [](Dsp& d) { d.mults = "1", d.accum = true, d.reg_out = true, d.operation = "SUB"; },
+        {{1, 2, 1}, {1, 2, 1}, {1, 2, 1}}, {0, -2, -4});
+    add("without the control the rounding constant",
+        [](Dsp& d) { d.mults = "1", d.accum = d.rounding = true, d.constant_value = 2; }, {{1, 2, 0}}, {2 + 4});
     add("wide mode", [](Dsp& d) { d.wide = true; }, {{3, 4, 5}}, {17});
     add("wide mode negated", [](Dsp& d) { d.wide = true, d.operation = "add"; }, {{3, 4, 5}}, {-17});
     add("wide mode accumulating", [](Dsp& d) { d.wide = true, d.accum = true; },
@@ -739,8 +705,8 @@ TEST(VariablePrecisionFENBlock, ClearsAndEnablesReachOnlyTheirRegisters)
         DspBlock block(d, f);
         block.block->start();
         // Inputs: A, B, accumulate, clear 0, clear 1.
-        std::vector<std::vector<double>> const in = {{1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 1, 1, 0},
-                                                     {1, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+        std::vector<std::vector<double>> const in = {
+            {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 1, 1, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
         std::vector<double> seen;
         for (auto const& i : in)
             seen.push_back(block.block->step(i)[0]);
@@ -764,7 +730,9 @@ TEST(VariablePrecisionFENBlock, DialogTextsCountsAndEnableNames)
     for (char const* count : {"0", "5", "many"}) {
         Dsp none;
         DspBlock b(none, f, {{"number_of_mults", count}});
-        EXPECT_EQ(error_of([&] { b.block->start(); }).rfind("Internal error: parameter 'number_of_mults' must be 1 to 4", 0), 0u)
+        EXPECT_EQ(
+            error_of([&] { b.block->start(); }).rfind("Internal error: parameter 'number_of_mults' must be 1 to 4", 0),
+            0u)
             << count;
     }
 
@@ -775,7 +743,8 @@ TEST(VariablePrecisionFENBlock, DialogTextsCountsAndEnableNames)
     EXPECT_EQ(error_of([&] { without.block->start(); }), "");
     Dsp pipelined;
     DspBlock needs(pipelined, f, {}, false);
-    EXPECT_EQ(error_of([&] { needs.block->start(); }), "Internal error: parameter 'input_pipeline_reg_used' does not exist");
+    EXPECT_EQ(error_of([&] { needs.block->start(); }),
+              "Internal error: parameter 'input_pipeline_reg_used' does not exist");
 }
 
 TEST(VariablePrecisionFENBlock, CoefficientTablesWarnAboutCountAndExactness)
@@ -789,11 +758,14 @@ TEST(VariablePrecisionFENBlock, CoefficientTablesWarnAboutCountAndExactness)
     };
     std::vector<Case> const cases = {
         {{0, 1, 2, 3, 4, 5, 6, 7}, sfix(8, 1), {}},
-        {{0.5, 1, 2, 3, 4, 5, 6}, sfix(8, 1),
+        {{0.5, 1, 2, 3, 4, 5, 6},
+         sfix(8, 1),
          {prefix + "The model expects 8 parameters, but got 7. Missing coefficients will be assigned 0."}},
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, sfix(8, 1),
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         sfix(8, 1),
          {prefix + "The model expects 8 parameters, but got 10. Additional values will be ignored."}},
-        {{0.1, 0.5, 0.3, 3, 4, 5, 6, 7}, sfix(8, 1),
+        {{0.1, 0.5, 0.3, 3, 4, 5, 6, 7},
+         sfix(8, 1),
          {prefix + "2 coefficient value(s) specified by the MATLAB expression cannot be expressed exactly in the "
                    "chosen data type. Data values that cannot be exactly represented are truncated to fit the data "
                    "type"}},
@@ -823,9 +795,9 @@ TEST(VariablePrecisionFENBlock, RoundingConstantFromItsBitAndFractionBits)
         double expected;
         bool warns;
     };
-    std::vector<Case> const cases = {{0, 0, 1, false},     {3, 1, 4, false},  {62, 60, 4, false},
-                                     {63, 60, -8, false},  {-1, 60, -8, true}, {64, 61, -4, true},
-                                     {3, 64, 8, false},    {2, -1, 4, false}, {63, 63, -1, false}};
+    std::vector<Case> const cases = {{0, 0, 1, false},    {3, 1, 4, false},   {62, 60, 4, false},
+                                     {63, 60, -8, false}, {-1, 60, -8, true}, {64, 61, -4, true},
+                                     {3, 64, 8, false},   {2, -1, 4, false},  {63, 63, -1, false}};
     for (Case const& c : cases) {
         host.clearTranscript();
         Dsp d;
@@ -834,7 +806,8 @@ TEST(VariablePrecisionFENBlock, RoundingConstantFromItsBitAndFractionBits)
         block.block->start();
         EXPECT_EQ(block.block->step(std::vector<double>{0, 0})[0], c.expected) << c.bit << " " << c.fraction;
         std::vector<std::string> const warning = {"VariablePrecisionFENBlock top/dsp : Received illegal value for "
-                                                  "rounding constant (" + std::to_string(c.bit) + "), assigning 63"};
+                                                  "rounding constant (" +
+                                                  std::to_string(c.bit) + "), assigning 63"};
         EXPECT_EQ(host.warnings(), c.warns ? warning : std::vector<std::string>{}) << c.bit;
     }
 }
@@ -853,24 +826,34 @@ TEST(VariablePrecisionFENBlock, ConfigurationsWithoutTheirOperandsAreRefused)
         change(d);
         cases.push_back({what, d, "Internal error: " + error});
     };
-    add("multiplier without B inputs", [](Dsp& d) { d.b_exist = false; }, "the multipliers need their B inputs");
-    add("pre-adder without B inputs", [](Dsp& d) { d.b_exist = false, d.preadder = true, d.square = true; },
+    add(
+        "multiplier without B inputs", [](Dsp& d) { d.b_exist = false; }, "the multipliers need their B inputs");
+    add(
+        "pre-adder without B inputs", [](Dsp& d) { d.b_exist = false, d.preadder = true, d.square = true; },
         "the multipliers need their B inputs");
-    add("pre-adder without its second operand", [](Dsp& d) { d.preadder = true; },
+    add(
+        "pre-adder without its second operand", [](Dsp& d) { d.preadder = true; },
         "the pre-adders need the C inputs, the coefficient tables or the square mode");
-    add("tables without selectors", [](Dsp& d) { d.coef_rom = true; },
+    add(
+        "tables without selectors", [](Dsp& d) { d.coef_rom = true; },
         "the coefficient tables need the coefficient selector inputs");
-    add("C and selector inputs", [](Dsp& d) { d.c_exist = d.sel_exist = true; },
+    add(
+        "C and selector inputs", [](Dsp& d) { d.c_exist = d.sel_exist = true; },
         "the C inputs and the coefficient selector inputs exclude each other");
-    add("C inputs with unequal register depths", [](Dsp& d) { d.c_exist = true, d.reg_A = true; },
+    add(
+        "C inputs with unequal register depths", [](Dsp& d) { d.c_exist = true, d.reg_A = true; },
         "the C or coefficient selector inputs need equal A and B input register depths");
-    add("C inputs on another enable", [](Dsp& d) { d.c_exist = true, d.ena_B = 1; },
+    add(
+        "C inputs on another enable", [](Dsp& d) { d.c_exist = true, d.ena_B = 1; },
         "the C or coefficient selector inputs need the A and B input registers on one enable");
-    add("scan chain without A registers", [](Dsp& d) { d.scan = true; },
+    add(
+        "scan chain without A registers", [](Dsp& d) { d.scan = true; },
         "the input scan chain needs the A input registers");
-    add("tables in the wide mode", [](Dsp& d) { d.wide = true, d.coef_rom = true; },
+    add(
+        "tables in the wide mode", [](Dsp& d) { d.wide = true, d.coef_rom = true; },
         "the coefficient tables exist only in the normal mode");
-    add("scan-out in the complex mode", [](Dsp& d) { d.complex = true, d.scan = d.scanout = true; },
+    add(
+        "scan-out in the complex mode", [](Dsp& d) { d.complex = true, d.scan = d.scanout = true; },
         "the scan-out output exists only in the normal mode");
     for (Case const& c : cases) {
         DspBlock block(c.d, DspFormats(true));
@@ -897,7 +880,9 @@ TEST(VariablePrecisionFENBlock, ConfigurationsWithoutTheirOperandsAreRefused)
     DspBlock block(tables, wide_selector);
     block.block->start();
     EXPECT_EQ(block.block->step(std::vector<double>{1, 7})[0], 8);
-    EXPECT_EQ(error_of([&] { block.block->step(std::vector<double>{1, 8}); }),
+    EXPECT_EQ(error_of([&] {
+                  block.block->step(std::vector<double>{1, 8});
+              }),
               "Internal error: coefficient selector 8 of multiplier 0 is past the 8 coefficients of its table");
 
     // The scan delay register needs the A and B enables to agree.
@@ -907,6 +892,8 @@ TEST(VariablePrecisionFENBlock, ConfigurationsWithoutTheirOperandsAreRefused)
     scanning.block->start();
     // Inputs: A0, B0, B1, B2, enable 0, enable 1, enable 2.
     EXPECT_EQ(error_of([&] { scanning.block->step(std::vector<double>{1, 1, 1, 1, 1, 1, 1}); }), "");
-    EXPECT_EQ(error_of([&] { scanning.block->step(std::vector<double>{1, 1, 1, 1, 1, 0, 1}); }),
+    EXPECT_EQ(error_of([&] {
+                  scanning.block->step(std::vector<double>{1, 1, 1, 1, 1, 0, 1});
+              }),
               "Internal error: the input scan delay register needs the A and B input enables to agree in every step");
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,24 +17,7 @@ namespace {
 // SystemC mode numbers the shared ones leave out.
 constexpr int RND_CONV = 4, SAT_SYM = 2;
 
-// The values double ports take here: few bits, so that every double product
-// and sum of them is exact.
-Port const double_values = sfix(12, 4);
-
-Port values_of(Port const& p)
-{
-    return p.is_double ? double_values : p;
-}
-
-mpq_class held(mpq_class const& x, Port const& p)
-{
-    return p.is_double ? x : cast(x, p);
-}
-
-Port of_code(int code, Port u, Port s)
-{
-    return code == 0 ? u : code == 1 ? s : dbl();
-}
+Port of_code(int code, Port u, Port s) { return code == 0 ? u : code == 1 ? s : dbl(); }
 
 Block& multiply_add(Block& b, std::string const& multipliers, bool constants, std::string const& direction,
                     std::string const& registers, std::vector<double> const& values = {}, bool ena = false,
@@ -79,9 +61,9 @@ TEST(MultiplyAdd, NineTypePairsDirectionsAndConstantsAgainstTheirDefinition)
                 std::vector<double> dialog;
                 std::vector<mpq_class> constant;
                 for (int i = 0; i < n + 1; ++i) { // one more than the block uses
-                    mpq_class const c = random(double_values);
+                    mpq_class const c = random(values_of(dbl()));
                     dialog.push_back(c.get_d());
-                    constant.push_back(held(c, constant_format));
+                    constant.push_back(cast(c, constant_format));
                 }
                 Block block("MultiplyAdd", std::vector<Port>(constants ? n : 2 * n, in), {out}, {constant_format});
                 multiply_add(block, "4", constants, direction, "No Register", dialog).start();
@@ -94,7 +76,7 @@ TEST(MultiplyAdd, NineTypePairsDirectionsAndConstantsAgainstTheirDefinition)
                     mpq_class sum = 0;
                     for (int i = 0; i < n; ++i) {
                         mpq_class const p = constants ? x[i] * constant[i] : x[2 * i] * x[2 * i + 1];
-                        sum = held(minus[i] ? mpq_class(sum - p) : mpq_class(sum + p), out);
+                        sum = cast(minus[i] ? mpq_class(sum - p) : mpq_class(sum + p), out);
                     }
                     ASSERT_EQ(block.step(x)[0], sum) << a << b << " '" << direction << "' step " << step;
                 }
@@ -174,8 +156,8 @@ TEST(MultiplyAdd, RegisterOptionsGiveTheLatencyWithEnableAndClear)
     // seen; the clear reads 0 at once and empties the register.
     Block b("MultiplyAdd", {w, w, ufix(1), ufix(1)}, {w});
     multiply_add(b, "1", false, "", "Adder Only", {}, true, true).start();
-    std::vector<std::vector<double>> const in = {
-        {2, 1, 1, 0}, {3, 1, 0, 0}, {4, 1, 1, 0}, {5, 1, 1, 1}, {6, 1, 1, 0}, {7, 1, 1, 0}};
+    std::vector<std::vector<double>> const in = {{2, 1, 1, 0}, {3, 1, 0, 0}, {4, 1, 1, 0},
+                                                 {5, 1, 1, 1}, {6, 1, 1, 0}, {7, 1, 1, 0}};
     std::vector<double> seen;
     for (auto const& i : in)
         seen.push_back(b.step(i)[0]);
@@ -201,15 +183,40 @@ TEST(MultiplyAdd, CountsAndListsThatDoNotFitAreRefusedAtStart)
         std::string error;
     };
     std::vector<Case> const cases = {
-        {"product 1 of a single multiplier", "1", false, "Sub Add", {}, 2,
+        {"product 1 of a single multiplier",
+         "1",
+         false,
+         "Sub Add",
+         {},
+         2,
          "Internal error: direction 'Sub Add' subtracts product 1, the block has 1 multiplier(s)"},
-        {"product 1 of no multiplier", "0", false, "Sub Sub", {}, 1,
+        {"product 1 of no multiplier",
+         "0",
+         false,
+         "Sub Sub",
+         {},
+         1,
          "Internal error: direction 'Sub Sub' subtracts product 1, the block has 0 multiplier(s)"},
-        {"constants shorter than the count", "3", true, "", {1, 2}, 3,
+        {"constants shorter than the count",
+         "3",
+         true,
+         "",
+         {1, 2},
+         3,
          "Internal error: parameter 'constants' holds 2 value(s), the model uses 3"},
-        {"a negative count", "-2", false, "Add Add", {}, 1,
+        {"a negative count",
+         "-2",
+         false,
+         "Add Add",
+         {},
+         1,
          "Internal error: parameter 'multipliers' must be at least 0 (found -2)"},
-        {"an operand input missing", "2", false, "Add Add", {}, 3,
+        {"an operand input missing",
+         "2",
+         false,
+         "Add Add",
+         {},
+         3,
          "Internal error: the block has 3 input port(s), the model uses 4"},
     };
     for (Case const& c : cases) {
@@ -226,48 +233,33 @@ namespace {
 class AccumulatorReference {
 public:
     AccumulatorReference(int stages, Port format, bool use_addsub, bool adds)
-        : format(format), use_addsub(use_addsub), adds(adds), products(stages + 1, 0), addsub(stages + 1, 0),
-          loads(stages + 1, 0)
-    {
-    }
+        : format(format),
+          use_addsub(use_addsub),
+          adds(adds),
+          products(stages + 1, 0, &this->format),
+          addsub(stages + 1),
+          loads(stages + 1)
+    {}
 
-    mpq_class output(bool clear) const { return clear ? mpq_class(0) : accumulator; }
+    mpq_class output(bool clear) const { return clear ? mpq_class(0) : accumulator.oldest(); }
 
     void update(mpq_class const& a, mpq_class const& b, bool load, bool add, bool enable, bool clear)
     {
-        products.front() = held(a * b, format);
-        addsub.front() = add;
-        loads.front() = load;
-        mpq_class const p = products.back();
-        bool const plus = use_addsub ? addsub.back() != 0 : adds;
-        mpq_class const base = loads.back() != 0 ? mpq_class(0) : accumulator;
-        mpq_class const next = held(plus ? mpq_class(base + p) : mpq_class(base - p), format);
-        for (std::deque<mpq_class>* line : {&products, &addsub, &loads})
-            clock(*line, enable, clear);
-        if (clear)
-            accumulator = 0;
-        else if (enable)
-            accumulator = next;
+        products.write(a * b);
+        addsub.write(add);
+        loads.write(load);
+        bool const plus = use_addsub ? addsub.oldest() != 0 : adds;
+        mpq_class const base = loads.oldest() != 0 ? mpq_class(0) : accumulator.oldest();
+        accumulator.write(plus ? mpq_class(base + products.oldest()) : mpq_class(base - products.oldest()));
+        for (ReferenceLine* line : {&products, &addsub, &loads, &accumulator})
+            line->clock(enable, clear);
     }
 
 private:
-    static void clock(std::deque<mpq_class>& stages, bool enable, bool clear)
-    {
-        if (stages.size() == 1)
-            return;
-        if (clear) {
-            for (mpq_class& s : stages)
-                s = 0;
-        } else if (enable) {
-            stages.push_front(0);
-            stages.pop_back();
-        }
-    }
-
     Port format;
     bool use_addsub, adds;
-    std::deque<mpq_class> products, addsub, loads;
-    mpq_class accumulator = 0;
+    ReferenceLine products, addsub, loads;
+    ReferenceLine accumulator{2, 0, &format};
 };
 
 Block& multiply_accumulate(Block& b, bool addsub, bool ena, bool aclr, std::string const& direction,
@@ -316,7 +308,7 @@ TEST(MultiplyAccumulate, NineTypeTriplesWithLoadSignAndStagesAgainstTheirDefinit
                     if (use_addsub)
                         values.push_back(control);
                     values.insert(values.end(), {mpq_class(enable), mpq_class(clear)});
-                    ASSERT_EQ(block.step(values)[0], held(reference.output(clear), out))
+                    ASSERT_EQ(block.step(values)[0], cast(reference.output(clear), out))
                         << t.a << t.b << t.c << " stages " << stages << " step " << step;
                     reference.update(x, y, load, control != 0, enable, clear);
                 }
@@ -337,21 +329,55 @@ TEST(MultiplyAccumulate, EdgeCasesOfLoadDirectionStagesAndFormats)
     };
     std::vector<Case> const cases = {
         {"counts up", w, w, false, "Add", "None", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, {0, 1, 2, 3}},
-        {"load starts from the product", w, w, false, "Add", "None", {{1, 1, 0}, {1, 1, 0}, {3, 4, 1}, {0, 0, 0}},
+        {"load starts from the product",
+         w,
+         w,
+         false,
+         "Add",
+         "None",
+         {{1, 1, 0}, {1, 1, 0}, {3, 4, 1}, {0, 0, 0}},
          {0, 1, 2, 12}},
-        {"load while subtracting", w, w, true, "Add", "None", {{1, 1, 0, 1}, {3, 4, 1, 0}, {0, 0, 0, 1}},
-         {0, 1, -12}},
-        {"any other direction subtracts", w, w, false, "add", "Data Inputs", {{1, 2, 0}, {0, 0, 0}, {0, 0, 0}},
+        {"load while subtracting", w, w, true, "Add", "None", {{1, 1, 0, 1}, {3, 4, 1, 0}, {0, 0, 0, 1}}, {0, 1, -12}},
+        {"any other direction subtracts",
+         w,
+         w,
+         false,
+         "add",
+         "Data Inputs",
+         {{1, 2, 0}, {0, 0, 0}, {0, 0, 0}},
          {0, 0, -2}},
-        {"two stages and the accumulator", w, w, false, "Add", "Data Inputs and Multiplier",
-         {{2, 3, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0, 6, 6}},
-        {"each product with its own sign", w, w, true, "Sub", "Data Inputs and Multiplier",
+        {"two stages and the accumulator",
+         w,
+         w,
+         false,
+         "Add",
+         "Data Inputs and Multiplier",
+         {{2, 3, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+         {0, 0, 0, 6, 6}},
+        {"each product with its own sign",
+         w,
+         w,
+         true,
+         "Sub",
+         "Data Inputs and Multiplier",
          {{1, 1, 0, 1}, {2, 1, 0, 0}, {4, 1, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
          {0, 0, 0, 1, -1, 3}},
-        {"wrapping accumulator", ufix(8), ufix(8), false, "Add", "None", {{255, 1, 1}, {1, 1, 0}, {0, 0, 0}},
+        {"wrapping accumulator",
+         ufix(8),
+         ufix(8),
+         false,
+         "Add",
+         "None",
+         {{255, 1, 1}, {1, 1, 0}, {0, 0, 0}},
          {0, 255, 0}},
-        {"saturating accumulator", ufix(8, 0, TRN, SAT), ufix(8), false, "Add", "None",
-         {{255, 1, 1}, {1, 1, 0}, {0, 0, 0}}, {0, 255, 255}},
+        {"saturating accumulator",
+         ufix(8, 0, TRN, SAT),
+         ufix(8),
+         false,
+         "Add",
+         "None",
+         {{255, 1, 1}, {1, 1, 0}, {0, 0, 0}},
+         {0, 255, 255}},
         {"narrower output", sfix(12), sfix(4), false, "Add", "None", {{5, 5, 1}, {0, 0, 0}}, {0, 25 - 32}},
     };
     for (Case const& c : cases) {
@@ -374,9 +400,8 @@ TEST(MultiplyAccumulate, EnableHoldsAndClearEmptiesEveryStage)
     // Enable is input 3 and clear input 4 without the add/subtract input.
     Block b("MultiplyAccumulate", {w, w, ufix(1), ufix(1), ufix(1)}, {w}, {w});
     multiply_accumulate(b, false, true, true, "Add", "Data Inputs").start();
-    std::vector<std::vector<double>> const in = {{1, 1, 0, 1, 0}, {2, 1, 0, 1, 0}, {9, 9, 0, 0, 0},
-                                                 {3, 1, 0, 1, 0}, {4, 1, 0, 1, 1}, {5, 1, 0, 1, 0},
-                                                 {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}};
+    std::vector<std::vector<double>> const in = {{1, 1, 0, 1, 0}, {2, 1, 0, 1, 0}, {9, 9, 0, 0, 0}, {3, 1, 0, 1, 0},
+                                                 {4, 1, 0, 1, 1}, {5, 1, 0, 1, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}};
     std::vector<double> seen;
     for (auto const& i : in)
         seen.push_back(b.step(i)[0]);
@@ -471,33 +496,24 @@ struct Madd3Ports {
 
 // A register line of the reference: depth d, d + 1 stages, the newest
 // written in the step, the oldest read (the reset value under the clear).
-struct Line {
-    Line(int depth, Port const* format) : format(format), stages(depth + 1, 0) {}
-    void write(mpq_class const& x) { stages.front() = format ? held(x, *format) : x; }
-    mpq_class read(bool clear) const { return clear ? mpq_class(0) : stages.back(); }
-    void advance(bool enable, bool clear)
-    {
-        if (stages.size() == 1)
-            return;
-        if (clear) {
-            for (mpq_class& s : stages)
-                s = 0;
-        } else if (enable) {
-            stages.push_front(0);
-            stages.pop_back();
-        }
-    }
-    Port const* format; // null: exact values or flags
-    std::deque<mpq_class> stages;
+struct Line : ReferenceLine {
+    Line(int depth, Port const* format) : ReferenceLine(depth + 1, 0, format) {}
+    mpq_class read(bool clear) const { return clear ? reset_value() : oldest(); }
 };
 
 // The generation-III datapath, step by step, in exact rationals.
 class Madd3Reference {
 public:
     Madd3Reference(Madd3 const& m, Port const& a, Port const& b, Port const& result)
-        : m(m), a_format(a), b_format(b), result(result), pairs(m.mults > 2 ? 2 : 1, Line(m.register_multiplier, nullptr)),
-          adder(m.adder_register(), nullptr), overflow(m.output_register(), nullptr),
-          shiftout(m.reg_shiftout && m.use_shiftout, &a_format), output(m.output_register(), &this->result),
+        : m(m),
+          a_format(a),
+          b_format(b),
+          result(result),
+          pairs(m.mults > 2 ? 2 : 1, Line(m.register_multiplier, nullptr)),
+          adder(m.adder_register(), nullptr),
+          overflow(m.output_register(), nullptr),
+          shiftout(m.reg_shiftout && m.use_shiftout, &a_format),
+          output(m.output_register(), &this->result),
           load(m.input_registers() + m.register_multiplier, nullptr)
     {
         for (int i = 0; i < m.mults; ++i) {
@@ -518,7 +534,7 @@ public:
         if (p.overflow != -1)
             shown.push_back(overflow.read(clear));
         for (Line* l : lines())
-            l->advance(enable, clear);
+            l->clock(enable, clear);
         return shown;
     }
 
@@ -746,7 +762,8 @@ TEST(MultiplyAddOpalonIII, RoundingAndSaturationOfTheResult)
         Port const data = c.result.is_signed ? sfix(12, 3) : ufix(12, 3);
         Madd3Block block(m, data, data, data, c.result.is_signed ? sfix(16, 4) : ufix(16, 4), data, data, c.result);
         ASSERT_EQ(block.ports.overflow, c.overflow == -1 ? -1 : 1) << c.what;
-        std::vector<double> in = c.result.is_signed ? std::vector<double>{c.a, c.b} : std::vector<double>{0, 0, -c.a, c.b};
+        std::vector<double> in =
+            c.result.is_signed ? std::vector<double>{c.a, c.b} : std::vector<double>{0, 0, -c.a, c.b};
         std::vector<double> const out = block.block->step(in);
         EXPECT_EQ(out[0], c.expected) << c.what;
         if (c.overflow != -1) {
@@ -781,7 +798,8 @@ TEST(MultiplyAddOpalonIII, LatencyShiftChainAndLoadTiming)
         ASSERT_EQ(block.ports.inputs, 5);
         std::vector<double> results, shifted;
         for (int step = 0; step < 7; ++step) {
-            auto const out = block.block->step(std::vector<double>{step == 0 ? 1.0 : 0.0, 0, 0, 0, step == 3 ? 5.0 : 0.0});
+            auto const out =
+                block.block->step(std::vector<double>{step == 0 ? 1.0 : 0.0, 0, 0, 0, step == 3 ? 5.0 : 0.0});
             results.push_back(out[0]);
             shifted.push_back(out[1]);
         }
@@ -799,8 +817,8 @@ TEST(MultiplyAddOpalonIII, LatencyShiftChainAndLoadTiming)
         m.mults = 1, m.accumulator = true, m.accum_adds = adds, m.use_accum_sload = true;
         m.register_data_inputs = m.register_multiplier = true;
         Madd3Block block(m, w, w, w, w, w, w, w);
-        std::vector<std::vector<double>> const in = {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 0}, {0, 0, 0},
-                                                     {0, 0, 0}, {0, 0, 0}};
+        std::vector<std::vector<double>> const in = {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 0},
+                                                     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
         std::vector<double> seen;
         for (auto const& i : in)
             seen.push_back(block.block->step(i)[0]);
@@ -820,10 +838,10 @@ TEST(MultiplyAddOpalonIII, ClearZeroChainoutAndEnable)
     Madd3Block block(m, w, w, w, w, w, w, sfix(6));
     // Inputs: chain 0, A 1, B 2, zero-chainout 3, enable 4, clear 5.
     ASSERT_EQ(block.ports.inputs, 6);
-    std::vector<std::vector<double>> const in = {
-        {1, 20, 2, 0, 1, 0}, // 40 saturates in the 6-bit result
-        {1, 3, 2, 0, 1, 0}, {1, 4, 2, 1, 1, 0}, {1, 5, 2, 0, 0, 0}, {1, 6, 2, 0, 1, 1}, {1, 7, 2, 0, 1, 0},
-        {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 0}};
+    std::vector<std::vector<double>> const in = {{1, 20, 2, 0, 1, 0}, // 40 saturates in the 6-bit result
+                                                 {1, 3, 2, 0, 1, 0},  {1, 4, 2, 1, 1, 0}, {1, 5, 2, 0, 0, 0},
+                                                 {1, 6, 2, 0, 1, 1},  {1, 7, 2, 0, 1, 0}, {0, 0, 0, 0, 1, 0},
+                                                 {0, 0, 0, 0, 1, 0}};
     std::vector<std::vector<double>> seen;
     for (auto const& i : in)
         seen.push_back(block.block->step(i));

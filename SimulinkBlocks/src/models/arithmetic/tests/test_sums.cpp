@@ -6,29 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 using namespace arithtest;
 
 namespace {
-
-// The values double ports take here: few bits, so that every double product
-// and sum of them is exact.
-Port const double_values = sfix(12, 4);
-
-Port values_of(Port const& p)
-{
-    return p.is_double ? double_values : p;
-}
-
-// A number as a port of that type holds it: quantised into a fixed-point
-// format, unchanged in a double (exact for the values used here).
-mpq_class held(mpq_class const& x, Port const& p)
-{
-    return p.is_double ? x : cast(x, p);
-}
 
 struct Kinds {
     Port input, coefficient, accumulator, output;
@@ -49,7 +32,7 @@ mpq_class sum_of_products(std::vector<mpq_class> const& x, std::vector<mpq_class
 {
     mpq_class sum = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
-        sum = held(sum + x[i] * c[i], k.accumulator);
+        sum = cast(sum + x[i] * c[i], k.accumulator);
     if (k.output.is_double)
         return times_power_of_two(sum, -t);
     if (k.accumulator.is_double)
@@ -96,13 +79,13 @@ TEST(SumOfProducts, SeventeenTypeCombinationsAgainstTheirDefinition)
                     for (int truncate : {0, 2, -1}) {
                         std::vector<mpq_class> dialog; // coefficients as the dialog gives them
                         for (int i = 0; i < 3; ++i)
-                            dialog.push_back(random(double_values));
+                            dialog.push_back(random(values_of(dbl())));
                         Block block("SumOfProducts", {k.input, k.input, k.input}, {k.output},
                                     {k.accumulator, k.coefficient, k.coefficient, k.coefficient});
                         sum_of_products_block(block, as_doubles(dialog), 3, truncate, 0).start();
                         std::vector<mpq_class> coefficients;
                         for (int i = 0; i < 3; ++i) {
-                            coefficients.push_back(held(dialog[i], k.coefficient));
+                            coefficients.push_back(cast(dialog[i], k.coefficient));
                             ASSERT_EQ(value(block.extra(i + 1)), coefficients[i]);
                         }
                         for (int step = 0; step < 200; ++step) {
@@ -172,36 +155,6 @@ TEST(SumOfProducts, PipelineWithEnableAndClearAfterTheDataInputs)
     EXPECT_EQ(c.step(std::vector<double>{1, 2, 3, 4, 1})[0], 0);
 }
 
-TEST(SumOfProducts, CountsAndListsThatDoNotFitAreRefusedAtStart)
-{
-    mexhost::Host host;
-    Port const w = sfix(12);
-    // No terms: the output stays 0 and the enable is input 0, whose kind then
-    // picks the input type. Extra port 1 still gives the coefficients' type.
-    for (int n : {0, -2}) {
-        Block none("SumOfProducts", {ufix(1)}, {ufix(8)}, {ufix(8), ufix(8)});
-        sum_of_products_block(none, {}, n, 0, 1, true).start();
-        EXPECT_EQ(none.step(std::vector<double>{1})[0], 0);
-        EXPECT_EQ(none.step(std::vector<double>{0})[0], 0);
-    }
-    struct Case {
-        char const* what;
-        int inputs, extras;
-        std::vector<double> coefficients;
-        std::string error;
-    };
-    std::vector<Case> const cases = {
-        {"coefficient list too short", 3, 4, {1, 2}, "Internal error: parameter 'coefficients' holds 2 value(s), the model uses 3"},
-        {"a coefficient port missing", 3, 3, {1, 2, 3}, "Internal error: the block has 3 extra port(s), the model uses 4"},
-        {"a data input missing", 2, 4, {1, 2, 3}, "Internal error: the block has 2 input port(s), the model uses 3"},
-    };
-    for (Case const& c : cases) {
-        Block b("SumOfProducts", std::vector<Port>(c.inputs, w), {w}, std::vector<Port>(c.extras, w));
-        sum_of_products_block(b, c.coefficients, 3, 0, 0);
-        EXPECT_EQ(error_of([&] { b.start(); }), c.error) << c.what;
-    }
-}
-
 namespace {
 
 // The tapped section by its definition: the chain of samples in extra port
@@ -211,41 +164,32 @@ namespace {
 class TapsReference {
 public:
     TapsReference(int taps, Port chain, Port in_flight, Port accumulator)
-        : chain_format(chain), flight_format(in_flight), accumulator_format(accumulator), chain(taps, 0),
-          flight(3, 0)
-    {
-    }
+        : chain_format(chain),
+          flight_format(in_flight),
+          accumulator_format(accumulator),
+          chain(taps, 0, &chain_format),
+          flight(3, 0, &flight_format)
+    {}
 
     std::vector<mpq_class> outputs(bool clear, Port const& sum_port, Port const& data_port) const
     {
         if (clear)
             return {0, 0};
-        return {held(flight.back(), sum_port), held(chain.back(), data_port)};
+        return {cast(flight.oldest(), sum_port), cast(chain.oldest(), data_port)};
     }
 
     void update(mpq_class const& x, std::vector<mpq_class> const& coefficients, bool enable, bool clear)
     {
-        shift(chain, held(x, chain_format), enable, clear);
+        chain.shift(x, enable, clear);
         mpq_class sum = 0;
         for (std::size_t i = 0; i < chain.size(); ++i)
-            sum = held(sum + chain[i] * coefficients[i], accumulator_format);
-        shift(flight, held(sum, flight_format), enable, clear);
+            sum = cast(sum + chain.stage(i) * coefficients[i], accumulator_format);
+        flight.shift(sum, enable, clear);
     }
 
 private:
-    static void shift(std::deque<mpq_class>& stages, mpq_class const& x, bool enable, bool clear)
-    {
-        if (clear) {
-            for (mpq_class& s : stages)
-                s = 0;
-        } else if (enable) {
-            stages.push_front(x);
-            stages.pop_back();
-        }
-    }
-
     Port chain_format, flight_format, accumulator_format;
-    std::deque<mpq_class> chain, flight;
+    ReferenceLine chain, flight;
 };
 
 Block& taps_block(Block& b, std::string const& taps, bool ena, bool aclr)
@@ -354,8 +298,8 @@ TEST(SOPTAP, TapCountFromItsLeadingDigitsAndAtLeastOne)
     for (char const* taps : {"0", "none", "-2"}) {
         Block b("SOPTAP", {w, w}, {w, w}, {w, w, w});
         taps_block(b, taps, false, false);
-        EXPECT_EQ(error_of([&] { b.start(); }).rfind("Internal error: parameter 'number_of_taps' must be at least 1", 0),
-                  0u)
+        EXPECT_EQ(
+            error_of([&] { b.start(); }).rfind("Internal error: parameter 'number_of_taps' must be at least 1", 0), 0u)
             << taps;
     }
     Block few_extras("SOPTAP", {w, w}, {w, w}, {w, w});
@@ -384,15 +328,14 @@ TEST(BitSumProducts, UnsignedInputsTimesCoefficientsInEachType)
     struct Case {
         Port coefficient, output;
     };
-    std::vector<Case> const cases = {{ufix(6, 3, RND), ufix(10, 3, TRN, SAT)},
-                                     {sfix(6, 3, RND), sfix(10, 3, TRN, WRAP)},
-                                     {dbl(), dbl()}};
+    std::vector<Case> const cases = {
+        {ufix(6, 3, RND), ufix(10, 3, TRN, SAT)}, {sfix(6, 3, RND), sfix(10, 3, TRN, WRAP)}, {dbl(), dbl()}};
     Stimuli random(61);
     Port const input = ufix(3, 1);
     for (Case const& c : cases) {
         std::vector<mpq_class> dialog;
         for (int i = 0; i < 4; ++i)
-            dialog.push_back(random(double_values));
+            dialog.push_back(random(values_of(dbl())));
         Block b("BitSumProducts", std::vector<Port>(4, input), {c.output}, std::vector<Port>(4, c.coefficient));
         bit_sum_block(b, as_doubles(dialog), 4, false).start();
         for (int step = 0; step < 300; ++step) {
@@ -400,7 +343,7 @@ TEST(BitSumProducts, UnsignedInputsTimesCoefficientsInEachType)
             mpq_class sum = 0;
             for (int i = 0; i < 4; ++i) {
                 x.push_back(random(input));
-                sum = held(sum + x[i] * held(dialog[i], c.coefficient), c.output);
+                sum = cast(sum + x[i] * cast(dialog[i], c.coefficient), c.output);
             }
             ASSERT_EQ(b.step(x)[0], sum) << step;
         }
@@ -465,30 +408,65 @@ TEST(BitSumProducts, RegisteredInputsWithEnableAndSynchronousClear)
     EXPECT_EQ(only_clear.step(std::vector<double>{1, 1, 1, 1, 0})[0], 0);
 }
 
-TEST(BitSumProducts, CountsAndListsThatDoNotFitAreRefusedAtStart)
+// Both models with constant coefficients: no terms for a count of 0 or
+// less, and start refuses lists and ports that leave a term without its
+// coefficient, its coefficient port or its input.
+TEST(ConstantCoefficients, CountsAndListsThatDoNotFitAreRefusedAtStart)
 {
     mexhost::Host host;
     Port const w = sfix(12);
-    for (int n : {0, -1}) {
-        Block none("BitSumProducts", {ufix(1)}, {w}, {w});
-        bit_sum_block(none, {}, n, true, true).start();
-        EXPECT_EQ(none.step(std::vector<double>{1})[0], 0);
-        EXPECT_EQ(none.step(std::vector<double>{1})[0], 0);
-    }
-    struct Case {
-        char const* what;
-        int inputs, extras;
-        std::vector<double> coefficients;
-        std::string error;
+    struct Model {
+        char const* name;
+        Port data;
+        int extras_before; // extra ports before the coefficients'
+        void (*configure)(Block&, std::vector<double> const&, int n);
     };
-    std::vector<Case> const cases = {
-        {"coefficient list too short", 3, 3, {1, 2}, "Internal error: parameter 'coefficients' holds 2 value(s), the model uses 3"},
-        {"a coefficient port missing", 3, 2, {1, 2, 3}, "Internal error: the block has 2 extra port(s), the model uses 3"},
-        {"a data input missing", 2, 3, {1, 2, 3, 4}, "Internal error: the block has 2 input port(s), the model uses 3"},
+    std::vector<Model> const models = {
+        {"SumOfProducts", w, 1,
+         [](Block& b, std::vector<double> const& c, int n) { sum_of_products_block(b, c, n, 0, 1, true); }},
+        {"BitSumProducts", ufix(1), 0,
+         [](Block& b, std::vector<double> const& c, int n) { bit_sum_block(b, c, n, true, true); }},
     };
-    for (Case const& c : cases) {
-        Block b("BitSumProducts", std::vector<Port>(c.inputs, ufix(1)), {w}, std::vector<Port>(c.extras, w));
-        bit_sum_block(b, c.coefficients, 3, false);
-        EXPECT_EQ(error_of([&] { b.start(); }), c.error) << c.what;
+    for (Model const& m : models) {
+        // No terms: the output stays 0 and the enable is input 0 (for the
+        // sum of products its kind then picks the input type; extra port 1
+        // still gives the coefficients' type).
+        for (int n : {0, -2}) {
+            Block none(m.name, {ufix(1)}, {ufix(8)}, {ufix(8), ufix(8)});
+            m.configure(none, {}, n);
+            none.start();
+            EXPECT_EQ(none.step(std::vector<double>{1})[0], 0) << m.name;
+            EXPECT_EQ(none.step(std::vector<double>{1})[0], 0) << m.name;
+        }
+        int const needed = 3 + m.extras_before;
+        struct Case {
+            char const* what;
+            int inputs, extras;
+            std::vector<double> coefficients;
+            std::string error;
+        };
+        std::vector<Case> const cases = {
+            {"coefficient list too short",
+             3,
+             needed,
+             {1, 2},
+             "Internal error: parameter 'coefficients' holds 2 value(s), the model uses 3"},
+            {"a coefficient port missing",
+             3,
+             needed - 1,
+             {1, 2, 3},
+             "Internal error: the block has " + std::to_string(needed - 1) + " extra port(s), the model uses " +
+                 std::to_string(needed)},
+            {"the enable input missing",
+             3,
+             needed,
+             {1, 2, 3, 4},
+             "Internal error: the block has 3 input port(s), the model uses 4"},
+        };
+        for (Case const& c : cases) {
+            Block b(m.name, std::vector<Port>(c.inputs, m.data), {w}, std::vector<Port>(c.extras, w));
+            m.configure(b, c.coefficients, 3);
+            EXPECT_EQ(error_of([&] { b.start(); }), c.error) << m.name << ": " << c.what;
+        }
     }
 }
