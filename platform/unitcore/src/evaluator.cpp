@@ -250,6 +250,7 @@ void Evaluator::compile(const CCell& cell) {
     }
     for (size_t k = 0; k <= wide.ins.size(); ++k)
         mpz_realloc2(mScratch.emplace_back(), static_cast<mp_bitcnt_t>(bits));
+    if (!cell.getParams().floats.empty()) mFloats.reserve(cell.getParams());
     Instr instr;
     instr.op = WOp::Wide;
     instr.p0 = static_cast<std::int32_t>(mWideCells.size());
@@ -372,7 +373,10 @@ bool Evaluator::compileWord(const CCell& cell) {
         in.p1 = out.width;
         break;
     case CellKind::Const:
-    case CellKind::Register: return false;
+    case CellKind::Register:
+    case CellKind::FPAdd:
+    case CellKind::FPMul:
+    case CellKind::FPFma: return false;
     }
     mProgram.push_back(in);
     return true;
@@ -642,6 +646,13 @@ void Evaluator::evalWide(const WideCell& cell) {
             mpz_fdiv_q_2exp(r, x, mpz_get_ui(amount));
         break;
     }
+    case CellKind::FPAdd:
+    case CellKind::FPMul:
+    case CellKind::FPFma: {
+        mpz_srcptr operands[3] = {in(0), in(1), cell.ins.size() > 2 ? in(2) : nullptr};
+        mFloats.evaluate(cell.cell->getKind(), p, operands, r);
+        break;
+    }
     case CellKind::Const:
     case CellKind::Register: break;
     }
@@ -651,9 +662,8 @@ void Evaluator::evalWide(const WideCell& cell) {
 void Evaluator::setInput(const CNet* net, mpz_srcptr value) {
     const Slot& slot = slotOf(net);
     UNITCORE_CHECK(!net->getDriver(), ("net '" + net->getName() + "' is driven; only inputs take values").c_str());
-    simulation::MPZ pattern;
-    mpz_set(pattern, value);
-    write(slot, pattern);
+    mpz_set(mInputValue, value);
+    write(slot, mInputValue);
 }
 
 void Evaluator::get(const CNet* net, mpz_ptr value) const {

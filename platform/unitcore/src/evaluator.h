@@ -14,6 +14,8 @@
 
 #include <simulation/amath.h>
 
+#include "fpcell.h"
+
 class CCell;
 class CModel;
 class CNet;
@@ -72,6 +74,8 @@ private:
     std::vector<Reg> mRegs;
     std::vector<std::uint64_t> mNextWords;     // register inputs latched at the clock edge
     std::vector<simulation::MPZ> mNextWide;
+    FloatCellArithmetic mFloats;               // working values of the floating-point cells
+    simulation::MPZ mInputValue;               // a value being set
 };
 
 }  // namespace unitcore

@@ -66,6 +66,12 @@ private:
     const Signal* mEnableSignal;
 };
 
+// A floating-point cell of `kind` (unitcore/cells.h) on IEEE operands, its
+// result in the IEEE format `result`, subnormals as the model's options
+// say. A non-IEEE operand is a failed check.
+Signal* floatCell(OpBuilder& op, CellKind kind, const std::vector<Signal*>& operands, const FloatingPoint* result,
+                  bool tiesAway, bool negate);
+
 }  // namespace detail
 }  // namespace unitcore
 
@@ -74,6 +80,7 @@ using unitcore::CellKind;
 using unitcore::CellParams;
 using unitcore::CompareOp;
 using unitcore::detail::fixedView;
+using unitcore::detail::floatCell;
 using unitcore::detail::need;
 using unitcore::detail::OpBuilder;
 using unitcore::detail::slice;

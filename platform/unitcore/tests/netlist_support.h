@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <random>
 #include <string>
@@ -57,6 +58,26 @@ inline const FixedPoint* randomFormat(std::mt19937_64& rng, int maxWidth = 130) 
     const int w = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxWidth));
     const int f = static_cast<int>(rng() % static_cast<unsigned>(w + 17)) - 8;
     return FixedPoint::get(w, f, rng() % 2 == 0);
+}
+
+// The value of an IEEE pattern: the definition of the layout.
+inline void unpackIEEE(mpfr_ptr out, mpz_srcptr bits, int wE, int wF) {
+    Mpz fraction, exponent;
+    mpz_fdiv_r_2exp(fraction.value, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_q_2exp(exponent.value, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_r_2exp(exponent.value, exponent.value, static_cast<mp_bitcnt_t>(wE));
+    const bool negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(wE + wF));
+    const long e = static_cast<long>(mpz_get_ui(exponent.value)), bias = (1L << (wE - 1)) - 1;
+    if (e == (1L << wE) - 1) {
+        if (mpz_sgn(fraction.value) != 0)
+            mpfr_set_nan(out);
+        else
+            mpfr_set_inf(out, negative ? -1 : 1);
+        return;
+    }
+    if (e != 0) mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF));
+    mpfr_set_z_2exp(out, fraction.value, (e == 0 ? 1 : e) - bias - wF, MPFR_RNDN);
+    if (negative) mpfr_neg(out, out, MPFR_RNDN);
 }
 
 // A pattern of w bits: an edge value (0, +-1, the extremes) often, else
