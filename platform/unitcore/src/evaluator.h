@@ -17,6 +17,7 @@
 #include "fpcell.h"
 
 class CCell;
+class CInOutBase;
 class CModel;
 class CNet;
 
@@ -47,9 +48,12 @@ public:
     struct Instr;
     struct WideCell;
     struct Reg;
+    struct Boundary;
 
 private:
     const Slot& slotOf(const CNet* net) const;
+    void bind(CInOutBase& unit);
+    void checkNarrow(const Boundary& b) const;
     void allocate(const std::vector<const CCell*>& cells);
     std::vector<const CCell*> order(const std::vector<const CCell*>& combinational) const;
     void compile(const CCell& cell);
@@ -63,7 +67,8 @@ private:
     unsigned long mRevision = 0;
     bool mReset = false;
     std::unordered_map<const CNet*, Slot> mSlots;
-    std::vector<const CNet*> mInputs;
+    std::vector<Boundary> mInputUnits;
+    std::vector<Boundary> mOutputUnits;
     std::vector<std::uint64_t> mWords;
     std::vector<simulation::MPZ> mWide;
     std::vector<Instr> mProgram;
