@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ private:
 // say. A non-IEEE operand is a failed check.
 Signal* floatCell(OpBuilder& op, CellKind kind, const std::vector<Signal*>& operands, const FloatingPoint* result,
                   bool tiesAway, bool negate);
+
+// The result format of fxpCstMult(x, c, n) for x of format `x`.
+const FixedPoint* constantProductFormat(const FixedPoint& x, mpfr_srcptr c, int n);
 
 }  // namespace detail
 }  // namespace unitcore

@@ -1,0 +1,52 @@
+// What the native units share: port formats, input signals and the
+// driving of output nets.
+#include "check.h"
+#include "owned.h"
+#include "unitcore/cells.h"
+#include "unitcore/model.h"
+#include "unitcore/signal.h"
+#include "unitcore/units.h"
+
+CNativeUnit::CNativeUnit(CModel* model, const std::string& name, int dataInputs, int outputs, int fuType)
+    : CFuncUnitCleanInterface(model, name, dataInputs + 1, outputs, fuType) {}
+
+const Type* CNativeUnit::formatOf(const Port& port, const Type* fallback) const {
+    const Type* type = port.getType() ? port.getType() : fallback;
+    UNITCORE_CHECK(type, ("unit '" + GetName() + "': port " + port.getName() + " has no format").c_str());
+    return type;
+}
+
+const FloatingPoint* CNativeUnit::floatFormatOf(const Port& port, int wE, int wF) const {
+    if (!port.getType()) {
+        UNITCORE_CHECK(wE >= 1 && wF >= 1,
+                       ("unit '" + GetName() + "': port " + port.getName() + " has no format").c_str());
+        return FloatingPoint::get(wE, wF);
+    }
+    UNITCORE_CHECK(port.isIEEE(),
+                   ("unit '" + GetName() + "': port " + port.getName() + " must be an IEEE float").c_str());
+    return FloatingPoint::get(port.getWE(), port.getWF());
+}
+
+Signal* CNativeUnit::input(int i, const Type* type, const std::string& name) {
+    CNet* net = getInPort(i).disconnectAndGetOldNet();
+    UNITCORE_CHECK(net, ("unit '" + GetName() + "': input " + std::to_string(i) + " is not connected").c_str());
+    return unitcore::makeOwned<Signal>(type, net, name, GetName());
+}
+
+Signal* CNativeUnit::enable() {
+    CNet* net = getInPort(countInputPorts() - 1).disconnectAndGetOldNet();
+    return net ? unitcore::makeOwned<Signal>(Boolean(), net, "enableSignal", GetName()) : nullptr;
+}
+
+void CNativeUnit::drive(int j, Signal* result, const Type* format) {
+    CNet* net = getOutPort(j).disconnectAndGetOldNet();
+    if (!net) return;
+    UNITCORE_CHECK(format->width() == result->width(),
+                   ("unit '" + GetName() + "': output " + std::to_string(j) + " has another width than its result")
+                       .c_str());
+    CModel* model = getModel();
+    auto* select = unitcore::makeOwned<CBitSelect>(model, model->CreateLocalName("out" + std::to_string(j), GetName()),
+                                                   result->width() - 1, 0);
+    select->Connect(net, result->net());
+    select->getOutPort(CBitSelect::O_DATA0).setType(format);
+}
