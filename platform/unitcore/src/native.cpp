@@ -1,10 +1,13 @@
 // What the native units share: port formats, input signals and the
 // driving of output nets.
 #include "check.h"
+#include "opbuilder.h"
 #include "owned.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
+#include "unitcore/numeric.h"
 #include "unitcore/signal.h"
+#include "unitcore/signalops.h"
 #include "unitcore/units.h"
 
 CNativeUnit::CNativeUnit(CModel* model, const std::string& name, int dataInputs, int outputs, int fuType)
@@ -49,4 +52,19 @@ void CNativeUnit::drive(int j, Signal* result, const Type* format) {
                                                    result->width() - 1, 0);
     select->Connect(net, result->net());
     select->getOutPort(CBitSelect::O_DATA0).setType(format);
+}
+
+Signal* CNativeUnit::floatConstant(mpfr_srcptr value, const FloatingPoint* format, const std::string& name) {
+    const simulation::MPZ bits = unitcore::packFloatingPointToMPZ(value, format->exp(), format->frac(), false, false);
+    return constant(getModel(), format, bits, name, GetName());
+}
+
+Signal* CNativeUnit::convert(Signal* x, const FloatingPoint* format, Signal* en, const std::string& name) {
+    // x * 1 is x, rounded once into the format.
+    simulation::MPFR one(2);
+    mpfr_set_ui(one.value, 1, MPFR_RNDN);
+    const FloatingPoint* fx = x->fp();
+    OpBuilder op("convert", name, x, en);
+    return floatCell(op, CellKind::FPMul, {x, floatConstant(one.value, FloatingPoint::get(fx->exp(), 1), name + "_one")},
+                     format, false, false);
 }

@@ -18,17 +18,6 @@ namespace {
 // The tie rule of the adders: to even only in the single-path adder.
 bool tiesAway(int tieBreaksToEven, int architecture) { return !(tieBreaksToEven == 1 && architecture == 0); }
 
-// The IEEE pattern of `value` in a format that holds it exactly.
-Signal* floatConstant(CModel* model, mpfr_srcptr value, const std::string& name, const std::string& base,
-                      int minimumWE) {
-    const int wF = std::max<int>(1, static_cast<int>(mpfr_get_prec(value)) - 1);
-    int wE = minimumWE;
-    if (mpfr_regular_p(value))
-        while ((1L << (wE - 1)) - 2 < std::labs(static_cast<long>(mpfr_get_exp(value)))) ++wE;
-    const simulation::MPZ bits = unitcore::packFloatingPointToMPZ(value, wE, wF, false, false);
-    return constant(model, FloatingPoint::get(wE, wF), bits, name, base);
-}
-
 }  // namespace
 
 // --- CFloatAdd
@@ -216,8 +205,13 @@ void CFPConstMult::Function(std::vector<NumValue>& out, std::vector<NumValue> in
 bool CFPConstMult::buildNetlist() {
     const FloatingPoint* fx = floatFormatOf(getInPort(I_X), mWE, mWF);
     Signal* x = input(I_X, fx, "x");
-    // The product of x and the constant as given, rounded once.
-    Signal* c = floatConstant(getModel(), mConstant.value, "constant", GetName(), fx->exp());
+    // The product of x and the constant as given, rounded once: the
+    // constant in a format that holds it exactly.
+    int wE = fx->exp();
+    if (mpfr_regular_p(mConstant.value))
+        while ((1L << (wE - 1)) - 2 < std::labs(static_cast<long>(mpfr_get_exp(mConstant.value)))) ++wE;
+    const int wF = std::max<int>(1, static_cast<int>(mpfr_get_prec(mConstant.value)) - 1);
+    Signal* c = floatConstant(mConstant.value, FloatingPoint::get(wE, wF), "constant");
     OpBuilder op("fpConstMult", "R", x, enable());
     const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx->exp(), fx->frac());
     drive(O_R, floatCell(op, CellKind::FPMul, {x, c}, fr, false, false), fr);

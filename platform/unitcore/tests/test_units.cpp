@@ -428,3 +428,228 @@ TEST(Units, FixedPointMultipliersKeepTheBitsOfTheirResultFormat) {
         }
     }
 }
+
+namespace {
+
+// x cut toward zero onto 2^lsb, in units of 2^lsb.
+void unitsOf(mpz_ptr out, float x, int lsb) {
+    Mpfr v(24);
+    mpfr_set_flt(v.value, x, MPFR_RNDN);
+    mpfr_mul_2si(v.value, v.value, -lsb, MPFR_RNDN);
+    mpfr_get_z(out, v.value, MPFR_RNDZ);
+}
+
+float floatOfBits(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+}  // namespace
+
+TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
+    const struct {
+        int lsbA, msbA, maxMSBX;
+    } ranges[] = {{-20, 30, 20}, {-4, 6, 8}};
+    int raised[3] = {0, 0, 0};  // each flag must rise somewhere
+    for (const auto& g : ranges) {
+        SCOPED_TRACE(std::to_string(g.lsbA) + " " + std::to_string(g.msbA) + " " + std::to_string(g.maxMSBX));
+        UnitBench bench;
+        auto* unit = new CFloatAcc(&bench.model, "fpAccTest", 8, 23, g.lsbA, g.msbA, g.maxMSBX);
+        unit->getInPort(CFloatAcc::I_X).setIEEE(8, 23);
+        unit->getInPort(CFloatAcc::I_NDS).setFixedPoint(false, 1, 0);
+        unit->getOutPort(CFloatAcc::O_R).setIEEE(8, 23);
+        for (int j = 1; j <= 3; ++j) unit->getOutPort(j).setFixedPoint(false, 1, 0);
+        bench.attach(unit, {FloatingPoint::get(8, 23), Unsigned(1)},
+                     {FloatingPoint::get(8, 23), Unsigned(1), Unsigned(1), Unsigned(1)});
+        bench.make();
+        EXPECT_GE(bench.latency, 3);  // the rounding of the sum, pipelined
+        const int width = g.msbA - g.lsbA + 2;
+        std::mt19937 random(17);
+        Mpz acc, previous, x, sum, wrapped, span;
+        mpz_setbit(span.value, static_cast<mp_bitcnt_t>(width));
+        std::deque<std::vector<std::int64_t>> expected;
+        for (int n = 0; n < 4000; ++n) {
+            // Exponents around the accumulator's range, some special values.
+            std::uint32_t bits = (random() & 0x807FFFFFu) | ((127 + g.lsbA - 4 + random() % (g.maxMSBX - g.lsbA + 8)) << 23);
+            if (n % 50 == 7) bits = (random() % 2 ? 0x7F800000u : 0x7FC00001u) | (random() % 2 ? 0x80000000u : 0);
+            if (n % 50 == 9) bits = random() & 0x807FFFFFu;  // a subnormal, flushed
+            const float value = floatOfBits(bits);
+            const bool nds = random() % 8 == 0;
+            mpz_set(previous.value, acc.value);
+            const bool xOverflow = !std::isfinite(value) || std::fabs(value) >= std::ldexp(1.0, g.maxMSBX + 1);
+            const bool flushed = std::fabs(value) < std::ldexp(1.0, -126);
+            mpz_set_ui(x.value, 0);
+            if (!xOverflow && !flushed) unitsOf(x.value, value, g.lsbA);
+            const bool xUnderflow = !xOverflow && !flushed && value != 0 && mpz_sgn(x.value) == 0;
+            if (nds)
+                mpz_set(sum.value, x.value);
+            else
+                mpz_add(sum.value, acc.value, x.value);
+            mpz_fdiv_r_2exp(wrapped.value, sum.value, static_cast<mp_bitcnt_t>(width));
+            if (mpz_tstbit(wrapped.value, static_cast<mp_bitcnt_t>(width - 1))) mpz_sub(wrapped.value, wrapped.value, span.value);
+            const bool accOverflow = mpz_cmp(wrapped.value, sum.value) != 0;
+            raised[0] += xOverflow;
+            raised[1] += xUnderflow;
+            raised[2] += accOverflow;
+            mpz_set(acc.value, wrapped.value);
+            Mpfr r(24);
+            mpfr_set_z_2exp(r.value, acc.value, g.lsbA, MPFR_RNDN);
+            const float rounded = mpfr_get_flt(r.value, MPFR_RNDN);
+            std::uint32_t roundedBits;
+            std::memcpy(&roundedBits, &rounded, 4);
+            expected.push_back({static_cast<std::int64_t>(roundedBits), xOverflow, xUnderflow, accOverflow});
+            bench.in = {static_cast<std::int64_t>(bits), nds ? 1 : 0};
+            bench.model.Execute();
+            if (n < bench.latency) continue;
+            ASSERT_EQ(expected.front(), bench.out) << "cycle " << n;
+            expected.pop_front();
+            // The Function, fed the exact accumulator, gives the sum and
+            // the flags.
+            std::vector<NumValue> in(3, NumValue(64)), out;
+            mpfr_set_flt(in[0].mpfr(), value, MPFR_RNDN);
+            mpfr_set_ui(in[1].mpfr(), nds ? 1 : 0, MPFR_RNDN);
+            mpfr_set_z_2exp(in[2].mpfr(), previous.value, g.lsbA, MPFR_RNDN);
+            unit->Function(out, in, {64, 2, 2, 2}, {MPFR_RNDN, MPFR_RNDN, MPFR_RNDN, MPFR_RNDN});
+            Mpfr exact(64);
+            mpfr_set_z_2exp(exact.value, acc.value, g.lsbA, MPFR_RNDN);
+            ASSERT_TRUE(mpfr_equal_p(exact.value, out[0].mpfr())) << "cycle " << n;
+            const bool flags[] = {xOverflow, xUnderflow, accOverflow};
+            for (int j = 0; j < 3; ++j) ASSERT_EQ(flags[j] ? 1 : 0, mpfr_get_si(out[static_cast<size_t>(j) + 1].mpfr(), MPFR_RNDN));
+        }
+    }
+    for (const int count : raised) EXPECT_GT(count, 10);
+}
+
+namespace {
+
+// The folded unit of one format, driven as a test bench drives it.
+struct FoldedBench {
+    UnitBench bench;
+    Format f;
+    CFPFoldedALUNR* unit;
+    Mpz previous;  // the result shown before the current operation
+
+    explicit FoldedBench(Format format) : f(format) {
+        unit = new CFPFoldedALUNR(&bench.model, "fpFoldedALUTest");
+        unit->getInPort(CFPFoldedALUNR::I_X).setIEEE(f.wE, f.wF);
+        unit->getInPort(CFPFoldedALUNR::I_Y).setIEEE(f.wE, f.wF);
+        unit->getInPort(CFPFoldedALUNR::I_S).setFixedPoint(false, 3, 0);
+        unit->getInPort(CFPFoldedALUNR::I_N).setFixedPoint(false, 1, 0);
+        unit->getOutPort(CFPFoldedALUNR::O_R).setIEEE(f.wE, f.wF);
+        const Type* fp = FloatingPoint::get(f.wE, f.wF);
+        bench.attach(unit, {fp, fp, Unsigned(3), Unsigned(1)}, {fp});
+        bench.make();
+    }
+    // Runs one operation: its result, shown exactly from its last cycle.
+    std::string run(int op, mpz_srcptr x, mpz_srcptr y, mpz_ptr result) {
+        const int cycles = CFPFoldedALUNR::cycles(op);
+        for (int cycle = 0; cycle <= cycles; ++cycle) {
+            bench.in = {wordOf(x), wordOf(y), op, cycle == 0 ? 1 : 0};
+            bench.model.Execute();
+            setWord(result, bench.out[0]);
+            mpz_fdiv_r_2exp(result, result, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
+            if (cycle < cycles && cycle > 0 && mpz_cmp(result, previous.value) != 0)
+                return "the output changed in cycle " + std::to_string(cycle);
+        }
+        mpz_set(previous.value, result);
+        return "";
+    }
+};
+
+// The exact result of operation op rounded down and up at precision p.
+void bounds(int op, mpfr_srcptr x, mpfr_srcptr y, mpfr_ptr low, mpfr_ptr high) {
+    for (const auto& target : {std::make_pair(low, MPFR_RNDD), std::make_pair(high, MPFR_RNDU)}) {
+        switch (op) {
+        case 0: mpfr_sqrt(target.first, x, target.second); break;
+        case 1: mpfr_rec_sqrt(target.first, x, target.second); break;
+        case 2: mpfr_ui_div(target.first, 1, x, target.second); break;
+        case 3: mpfr_div(target.first, x, y, target.second); break;
+        case 4: mpfr_mul(target.first, x, y, MPFR_RNDN); break;
+        default: mpfr_set_nan(target.first);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Units, FoldedUnitIsFaithfulAtItsCycleCountsAndMultipliesCorrectly) {
+    for (const Format f : {Format{8, 23}, Format{5, 10}, Format{11, 52}}) {
+        SCOPED_TRACE(std::to_string(f.wE) + ", " + std::to_string(f.wF));
+        FoldedBench folded(f);
+        EXPECT_EQ(0, folded.bench.latency);  // its cycles are its own
+        EXPECT_EQ(FU_FPFOLDEDALU, folded.unit->m_fuType);
+        std::mt19937 random(23);
+        Mpz x, y, got;
+        Mpfr vx(f.wF + 1), vy(f.wF + 1), low(f.wF + 1), high(f.wF + 1), shown(f.wF + 1);
+        for (int t = 0; t < 600; ++t) {
+            const int op = t % 97 == 0 ? 5 + static_cast<int>(random() % 3) : static_cast<int>(random() % 5);
+            // Operands whose results stay inside the format's range.
+            for (mpz_ptr v : {x.value, y.value}) {
+                const long field = f.bias() - f.bias() / 3 + static_cast<long>(random() % static_cast<unsigned>(2 * f.bias() / 3 + 1));
+                mpz_set_ui(v, op < 2 || random() % 2 ? 0 : 1);  // roots take positive operands
+                mpz_mul_2exp(v, v, static_cast<mp_bitcnt_t>(f.wE));
+                mpz_add_ui(v, v, static_cast<unsigned long>(field));
+                mpz_mul_2exp(v, v, static_cast<mp_bitcnt_t>(f.wF));
+                Mpz fraction;
+                mpz_set_ui(fraction.value, random());
+                mpz_mul_2exp(fraction.value, fraction.value, 32);
+                mpz_add_ui(fraction.value, fraction.value, random());
+                mpz_fdiv_r_2exp(fraction.value, fraction.value, static_cast<mp_bitcnt_t>(f.wF));
+                mpz_ior(v, v, fraction.value);
+            }
+            ASSERT_EQ("", folded.run(op, x.value, y.value, got.value)) << "operation " << op;
+            unpackIEEE(vx.value, x.value, f.wE, f.wF);
+            unpackIEEE(vy.value, y.value, f.wE, f.wF);
+            unpackIEEE(shown.value, got.value, f.wE, f.wF);
+            bounds(op, vx.value, vy.value, low.value, high.value);
+            if (op > 4) {
+                EXPECT_TRUE(mpfr_nan_p(shown.value));
+                continue;
+            }
+            ASSERT_TRUE(mpfr_equal_p(shown.value, low.value) || mpfr_equal_p(shown.value, high.value))
+                << "operation " << op << " of " << hex(x.value) << ", " << hex(y.value) << " gave " << hex(got.value);
+            // The Function gives the exact result, rounded as asked.
+            std::vector<NumValue> in(4, NumValue(f.wF + 1)), out;
+            mpfr_set(in[0].mpfr(), vx.value, MPFR_RNDN);
+            mpfr_set(in[1].mpfr(), vy.value, MPFR_RNDN);
+            mpfr_set_ui(in[2].mpfr(), static_cast<unsigned long>(op), MPFR_RNDN);
+            mpfr_set_ui(in[3].mpfr(), 1, MPFR_RNDN);
+            folded.unit->Function(out, in, {static_cast<unsigned>(f.wF + 1)}, {MPFR_RNDD});
+            ASSERT_TRUE(op == 4 || mpfr_equal_p(out[0].mpfr(), low.value)) << "operation " << op;
+        }
+    }
+}
+
+TEST(Units, FoldedUnitGivesTheSpecialResults) {
+    const Format f{8, 23};
+    FoldedBench folded(f);
+    const float inf = INFINITY, nan = NAN;
+    const struct {
+        int op;
+        float x, y, expected;
+    } rows[] = {
+        {0, -1.0f, 0, nan}, {0, -0.0f, 0, -0.0f}, {0, 0.0f, 0, 0.0f}, {0, inf, 0, inf}, {0, -inf, 0, nan},
+        {0, nan, 0, nan},   {1, 0.0f, 0, inf},    {1, -0.0f, 0, inf}, {1, inf, 0, 0.0f}, {1, -4.0f, 0, nan},
+        {1, 4.0f, 0, 0.5f}, {2, -0.0f, 0, -inf},  {2, inf, 0, 0.0f},  {2, -inf, 0, -0.0f}, {2, 4.0f, 0, 0.25f},
+        {3, 0.0f, 0.0f, nan}, {3, inf, -inf, nan}, {3, -1.0f, 0.0f, -inf}, {3, 2.0f, -inf, -0.0f},
+        {3, -inf, 2.0f, -inf}, {3, 0.0f, -3.0f, -0.0f}, {3, 6.0f, 3.0f, 2.0f}, {3, 1.0f, nan, nan},
+        {4, inf, 0.0f, nan}, {4, -2.0f, 3.0f, -6.0f}, {0, 1e-40f, 0, 0.0f}, {2, 1e-40f, 0, inf},
+    };
+    Mpz x, y, got;
+    for (const auto& r : rows) {
+        std::uint32_t bits[2];
+        std::memcpy(&bits[0], &r.x, 4);
+        std::memcpy(&bits[1], &r.y, 4);
+        mpz_set_ui(x.value, bits[0]);
+        mpz_set_ui(y.value, bits[1]);
+        ASSERT_EQ("", folded.run(r.op, x.value, y.value, got.value));
+        const float shown = floatOfBits(static_cast<std::uint32_t>(mpz_get_ui(got.value)));
+        if (std::isnan(r.expected)) {
+            EXPECT_EQ(0x7F800001u, mpz_get_ui(got.value)) << r.op << " " << r.x << " " << r.y;
+            continue;
+        }
+        EXPECT_EQ(r.expected, shown) << r.op << " " << r.x << " " << r.y;
+        EXPECT_EQ(std::signbit(r.expected), std::signbit(shown)) << r.op << " " << r.x << " " << r.y;
+    }
+}

@@ -18,8 +18,10 @@
 //     register takes its input. After a call, a net shows the value of that
 //     cycle, a register's output the state after the clock edge.
 //
-// Nets that no port drives are the model's inputs. Their values are set
-// between cycles and stay until set again; they start at 0.
+// Nets that no port drives, and those of input boundary units
+// (unitcore/boundary.h), are the model's inputs. Their values are set
+// between cycles (by a bound input unit at the start of each cycle) and
+// stay until set again; they start at 0.
 #pragma once
 
 #include <gmp.h>

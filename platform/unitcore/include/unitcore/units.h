@@ -58,6 +58,10 @@ protected:
     // Drives the net of output port j (if connected) from `result`, whose
     // width must be the format's.
     void drive(int j, Signal* result, const Type* format);
+    // The pattern of `value` in `format`, which must hold it.
+    Signal* floatConstant(mpfr_srcptr value, const FloatingPoint* format, const std::string& name);
+    // The float x rounded into `format` as the floating-point cells round.
+    Signal* convert(Signal* x, const FloatingPoint* format, Signal* en, const std::string& name);
 };
 
 // --- Floating point
@@ -170,6 +174,37 @@ private:
     bool mAccOnly;
 };
 
+// An accumulator of floats in fixed point. The accumulator A is a two's
+// complement number of the bits of weights 2^lsbA to 2^msbA with a sign
+// above them. In each cycle x, cut toward zero onto the grid 2^lsbA, is
+// added to A (to 0 while I_NDS, "new data set", is 1); the sum wraps into
+// A's range. O_R is the sum rounded to nearest, ties to even, into (wE, wF);
+// O_XOVERFLOW is set for an x of magnitude 2^(maxMSBX + 1) or more, an
+// infinity or NaN (which then adds nothing), O_XUNDERFLOW for an x not zero
+// that is below 2^lsbA, O_ACCOVERFLOW for a sum outside A's range. A takes
+// the sum at every enabled clock edge and starts at 0; the outputs show the
+// sum of the cycle's input. lsbA <= msbA and lsbA <= maxMSBX.
+// Function: inputs x, nds and optionally A's value (0 when absent); the
+// first result is the sum, exact when asked at msbA - lsbA + 2 bits or
+// more, the flags 0 or 1.
+class CFloatAcc : public CNativeUnit {
+public:
+    enum { I_X = 0, I_NDS = 1 };
+    enum { O_R = 0, O_XOVERFLOW = 1, O_XUNDERFLOW = 2, O_ACCOVERFLOW = 3 };
+    CFloatAcc(CModel* model, const std::string& name, unsigned wE, unsigned wF, int lsbA, int msbA, int maxMSBX);
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+
+protected:
+    bool buildNetlist() override;
+
+private:
+    const FixedPoint* accumulatorFormat() const;
+
+    int mWE, mWF;
+    int mLsbA, mMsbA, mMaxMSBX;
+};
+
 // |x|: the sign cleared, a NaN keeping its fraction. The format is the
 // port's.
 class CFloatAbs : public CNativeUnit {
@@ -232,6 +267,30 @@ private:
 class CFloatScalarProduct : public CFP_ScalarProduct {
 public:
     CFloatScalarProduct(CModel* model, const std::string& name, int n, bool flag, int wE, int wF);
+};
+
+// A folded unit of one operation at a time. I_N = 1 starts one: x, y and
+// the select I_S are taken, and the result shows on O_R from the
+// operation's last cycle (the cycle of I_N = 1 counting as 0) until the next
+// operation's: 0 sqrt(x) after 23 cycles, 1 1/sqrt(x) after 26, 2 1/x after
+// 19, 3 x / y after 22, 4 x * y after 6; selects 5 to 7 give NaN after 6.
+// x * y is rounded to nearest, ties to even; the others come from
+// Newton-Raphson iterations in a wider format and are faithful (one of the
+// two neighbours of the exact result). Scheduling never pipelines the unit:
+// its cycle counts are its function. Function: inputs x, y, the select and
+// I_N; the exact result of the selected operation.
+class CFPFoldedALUNR : public CNativeUnit {
+public:
+    enum { I_X = 0, I_Y = 1, I_S = 2, I_N = 3 };
+    enum { O_R = 0 };
+    CFPFoldedALUNR(CModel* model, const std::string& name);
+    // The cycles of operation `select`.
+    static int cycles(int select);
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+
+protected:
+    bool buildNetlist() override;
 };
 
 // --- Fixed point
