@@ -87,4 +87,26 @@ inline void randomPattern(testsupport::RandomOperands& random, mpz_ptr out, int 
     mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(w));
 }
 
+// GMP's allocations while installed, forwarded to the functions it replaces.
+class CountingGmpMemory {
+public:
+    CountingGmpMemory() {
+        mp_get_memory_functions(&sAlloc, &sRealloc, &sFree);
+        sCount = 0;
+        mp_set_memory_functions(
+            [](size_t n) { return ++sCount, sAlloc(n); },
+            [](void* p, size_t old, size_t n) { return ++sCount, sRealloc(p, old, n); }, sFree);
+    }
+    ~CountingGmpMemory() { mp_set_memory_functions(sAlloc, sRealloc, sFree); }
+    CountingGmpMemory(const CountingGmpMemory&) = delete;
+    CountingGmpMemory& operator=(const CountingGmpMemory&) = delete;
+    static int count() { return sCount; }
+
+private:
+    static inline void* (*sAlloc)(size_t) = nullptr;
+    static inline void* (*sRealloc)(void*, size_t, size_t) = nullptr;
+    static inline void (*sFree)(void*, size_t) = nullptr;
+    static inline int sCount = 0;
+};
+
 }  // namespace uctest

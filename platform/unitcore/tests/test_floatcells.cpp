@@ -231,3 +231,26 @@ TEST(FloatCells, WideFormatsMatchMpfrInBothUnderflowModes) {
         }
     }
 }
+
+TEST(FloatCells, CyclesAllocateNothing) {
+    for (const Format f : {Format{8, 23}, Format{15, 112}}) {
+        for (const bool subnormals : {false, true}) {
+            FloatBench bench(f, subnormals);
+            Sampler sampler(f, 9);
+            Mpz a, b, c;
+            int during = 0;
+            for (int i = 0; i < 200; ++i) {
+                sampler.draw(a.value);
+                sampler.draw(b.value, a.value);
+                sampler.draw(c.value, a.value);
+                bench.fx.set(bench.in[0], a.value);
+                bench.fx.set(bench.in[1], b.value);
+                bench.fx.set(bench.in[2], c.value);
+                CountingGmpMemory counting;
+                bench.fx.model.Execute();
+                during += CountingGmpMemory::count();
+            }
+            EXPECT_EQ(0, during) << f.wE << ", " << f.wF;
+        }
+    }
+}
