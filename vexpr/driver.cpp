@@ -1,16 +1,16 @@
-#include "driver.h"
+#include "vexpr/driver.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <memory>
 
-#include "error.h"
-#include "graph.h"
-#include "parser.h"
-#include "scanner.h"
-#include "symbols.h"
-#include "vhdl_writer.h"
+#include "vexpr/error.h"
+#include "vexpr/graph.h"
+#include "vexpr/parser.h"
+#include "vexpr/scanner.h"
+#include "vexpr/symbols.h"
+#include "vexpr/vhdl_writer.h"
 
 namespace vexpr {
 

@@ -1,4 +1,4 @@
-#include "grammar.h"
+#include "vexpr/grammar.h"
 
 #include <cstring>
 #include <iterator>

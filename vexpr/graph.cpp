@@ -1,11 +1,11 @@
-#include "graph.h"
+#include "vexpr/graph.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <unordered_map>
 
-#include "error.h"
-#include "prefix_reduce.h"
+#include "vexpr/error.h"
+#include "vexpr/prefix_reduce.h"
 
 namespace vexpr {
 

@@ -1,4 +1,4 @@
-#include "lalr.h"
+#include "vexpr/lalr.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,5 +1,5 @@
 #include <cstdio>
 
-#include "driver.h"
+#include "vexpr/driver.h"
 
 int main(int argc, char** argv) { return vexpr::runCompiler(argc, argv, stdout, stderr); }

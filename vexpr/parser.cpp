@@ -1,8 +1,8 @@
-#include "parser.h"
+#include "vexpr/parser.h"
 
 #include <cinttypes>
 
-#include "error.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 

@@ -1,9 +1,9 @@
-#include "scanner.h"
+#include "vexpr/scanner.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "error.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 

@@ -1,10 +1,10 @@
-#include "symbols.h"
+#include "vexpr/symbols.h"
 
 #include <cinttypes>
 #include <climits>
 #include <cstdlib>
 
-#include "prefix_reduce.h"
+#include "vexpr/prefix_reduce.h"
 
 namespace vexpr {
 

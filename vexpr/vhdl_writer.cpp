@@ -1,10 +1,10 @@
-#include "vhdl_writer.h"
+#include "vexpr/vhdl_writer.h"
 
 #include <cinttypes>
 #include <set>
 #include <string>
 
-#include "error.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 

@@ -28,10 +28,6 @@ std::unordered_map<std::string, std::uint32_t>& ExecutionModel::topPathIndex() {
   return *index;
 }
 
-ExecutionModel::ExecSegment::~ExecSegment() {
-  for (ExecutionStep* step : steps) delete step;
-}
-
 ExecutionModel::ExecutionModel()
     : m_currentSegment(nullptr),
       m_sharedLocations(0),
@@ -160,7 +156,10 @@ void ExecutionModel::selectSegment(int which) {
   m_currentSegment = which == 0 ? &m_segments.front() : &m_finalSegment;
 }
 
-void ExecutionModel::appendStep(ExecutionStep* step) { m_currentSegment->steps.push_back(step); }
+void ExecutionModel::appendStep(ExecutionStep* step) {
+  std::unique_ptr<ExecutionStep> owned(step);
+  m_currentSegment->steps.push_back(std::move(owned));
+}
 
 void ExecutionModel::outputRequiresCurrentSegment(InOutLocations* output) {
   m_outputSegment[output] = m_currentSegment;
@@ -226,7 +225,7 @@ bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int f
 }
 
 void ExecutionModel::runSegment(ExecSegment& segment) {
-  for (ExecutionStep* step : segment.steps)
+  for (const auto& step : segment.steps)
     if (step) step->enabledExecute(*this);
 }
 
@@ -387,7 +386,7 @@ int ExecutionModel::whichLocation(InOutLocations* group, std::uint32_t element) 
 }
 
 void ExecutionModel::transcribeSegment(TranscriptionStep& sink, ExecSegment& segment) {
-  for (ExecutionStep* step : segment.steps)
+  for (const auto& step : segment.steps)
     if (step) step->transcribe(sink);
 }
 

@@ -14,7 +14,8 @@ namespace testsupport {
 TempDir::TempDir(bool enter) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/fenba-test-XXXXXX";
-    if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a directory " + pattern + ": " + std::strerror(errno));
+    if (!mkdtemp(&pattern[0]))
+        throw std::runtime_error("cannot make a directory " + pattern + ": " + std::strerror(errno));
     mPath = pattern;
     if (enter) {
         mPrevious = std::filesystem::current_path();

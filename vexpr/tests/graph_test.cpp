@@ -1,11 +1,11 @@
-#include "graph.h"
+#include "vexpr/graph.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "error.h"
 #include "test_support.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 namespace {

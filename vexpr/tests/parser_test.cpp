@@ -1,4 +1,4 @@
-#include "parser.h"
+#include "vexpr/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "lalr.h"
 #include "test_support.h"
+#include "vexpr/error.h"
+#include "vexpr/lalr.h"
 
 namespace vexpr {
 namespace {

@@ -1,4 +1,4 @@
-#include "scanner.h"
+#include "vexpr/scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "error.h"
 #include "test_support.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 namespace {

@@ -15,11 +15,11 @@
 
 #include <testsupport/tempdir.h>
 
-#include "error.h"
-#include "graph.h"
-#include "parser.h"
-#include "scanner.h"
-#include "symbols.h"
+#include "vexpr/error.h"
+#include "vexpr/graph.h"
+#include "vexpr/parser.h"
+#include "vexpr/scanner.h"
+#include "vexpr/symbols.h"
 
 namespace vexpr::testing {
 

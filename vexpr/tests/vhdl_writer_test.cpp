@@ -1,11 +1,11 @@
-#include "vhdl_writer.h"
+#include "vexpr/vhdl_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "error.h"
 #include "test_support.h"
+#include "vexpr/error.h"
 
 namespace vexpr {
 namespace {

@@ -1,8 +1,9 @@
-#include "BlockDossier.h"
+#include <blockdossier/BlockDossier.h>
 
-#include "JniBlock.h"
-#include "ModelRegistry.h"
-#include "ParamMap.h"
+#include <blockdossier/JniBlock.h>
+#include <blockdossier/ModelRegistry.h>
+#include <parammap/ParamMap.h>
+
 #include "mex.h"
 
 #include <stdexcept>

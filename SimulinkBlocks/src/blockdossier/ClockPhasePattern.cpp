@@ -1,4 +1,4 @@
-#include "ClockPhasePattern.h"
+#include <blockdossier/ClockPhasePattern.h>
 
 ClockPhasePattern::ClockPhasePattern(std::string const& pattern)
 {

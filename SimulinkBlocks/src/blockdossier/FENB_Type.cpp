@@ -1,4 +1,4 @@
-#include "FENB_Type.h"
+#include <blockdossier/FENB_Type.h>
 
 #include <cstdlib>
 #include <sstream>

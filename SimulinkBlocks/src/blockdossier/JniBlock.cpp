@@ -3,10 +3,11 @@
 //
 // No C++ exception crosses into the JVM: a native method that fails raises a
 // java.lang.RuntimeException carrying the error's text.
-#include "JniBlock.h"
+#include <blockdossier/JniBlock.h>
 
-#include "BlockDossier.h"
-#include "MatlabHelpers.h"
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/MatlabHelpers.h>
+
 #include "mex.h"
 
 #include <algorithm>

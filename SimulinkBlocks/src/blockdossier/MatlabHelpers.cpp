@@ -1,4 +1,4 @@
-#include "MatlabHelpers.h"
+#include <blockdossier/MatlabHelpers.h>
 
 #include "mex.h"
 

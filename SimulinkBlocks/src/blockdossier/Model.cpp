@@ -1,4 +1,4 @@
-#include "Model.h"
+#include <blockdossier/Model.h>
 
 ModelPortSetup::~ModelPortSetup() = default;
 

@@ -1,4 +1,4 @@
-#include "ModelRegistry.h"
+#include <blockdossier/ModelRegistry.h>
 
 #include "cyclar/DynamicLibrary.h"
 #include "mex.h"

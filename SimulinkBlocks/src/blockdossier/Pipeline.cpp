@@ -1,40 +1,25 @@
-#include "Pipeline.h"
+#include <blockdossier/Pipeline.h>
 
 #include <stdexcept>
 #include <typeinfo>
 
 namespace {
 
-enum class Direction { inputs, outputs };
+using Kind = SetupValuesDeleter::Kind;
 
-void free_values(ModelPortSetup const& setup, Direction direction, PortValues* values)
+// `count` new value vectors of the setup's kinds.
+std::vector<SetupValues> make_stages(ModelPortSetup const& setup, Kind kind, int count)
 {
-    if (direction == Direction::inputs)
-        setup.delete_input_port_types(*values);
-    else
-        setup.delete_output_port_types(*values);
-    delete values;
-}
-
-// Appends `count` new value vectors of the setup's kinds to `stages`; on a
-// failure nothing created here is left behind.
-void add_stages(std::vector<PortValues*>& stages, ModelPortSetup const& setup, Direction direction, int count)
-{
-    std::size_t const first = stages.size();
-    try {
-        for (int i = 0; i < count; ++i) {
-            stages.push_back(new PortValues);
-            if (direction == Direction::inputs)
-                setup.add_input_port_types(*stages.back());
-            else
-                setup.add_output_port_types(*stages.back());
-        }
-    } catch (...) {
-        for (std::size_t i = first; i < stages.size(); ++i)
-            free_values(setup, direction, stages[i]);
-        stages.resize(first);
-        throw;
+    std::vector<SetupValues> stages;
+    for (int i = 0; i < count; ++i) {
+        SetupValues values(new PortValues, SetupValuesDeleter{&setup, kind});
+        if (kind == Kind::inputs)
+            setup.add_input_port_types(*values);
+        else
+            setup.add_output_port_types(*values);
+        stages.push_back(std::move(values));
     }
+    return stages;
 }
 
 void zero_values(PortValues const& values)
@@ -93,19 +78,26 @@ public:
 
 } // namespace
 
+void SetupValuesDeleter::operator()(PortValues* values) const
+{
+    if (kind == Kind::inputs)
+        setup->delete_input_port_types(*values);
+    else
+        setup->delete_output_port_types(*values);
+    delete values;
+}
+
 // Pipeline
 
-Pipeline::Pipeline(PortValues& outputs, ModelPortSetup const& setup, int latency) : setup(setup)
+Pipeline::Pipeline(PortValues& outputs, ModelPortSetup const& setup, int latency)
+    : owned(make_stages(setup, Kind::outputs, latency))
 {
     stages.push_back(&outputs);
-    add_stages(stages, setup, Direction::outputs, latency);
+    for (SetupValues const& values : owned)
+        stages.push_back(values.get());
 }
 
-Pipeline::~Pipeline()
-{
-    for (std::size_t i = 1; i < stages.size(); ++i)
-        free_values(setup, Direction::outputs, stages[i]);
-}
+Pipeline::~Pipeline() = default;
 
 PortValues const& Pipeline::input_stage() const
 {
@@ -128,16 +120,9 @@ void Pipeline::clear()
 
 PipelineAccessor::~PipelineAccessor() = default;
 
-InputsPipeline::InputsPipeline(ModelPortSetup const& setup, int latency) : setup(setup)
-{
-    add_stages(data, setup, Direction::inputs, latency);
-}
-
-InputsPipeline::~InputsPipeline()
-{
-    for (PortValues* values : data)
-        free_values(setup, Direction::inputs, values);
-}
+InputsPipeline::InputsPipeline(ModelPortSetup const& setup, int latency)
+    : data(make_stages(setup, Kind::inputs, latency))
+{}
 
 PortValues const& InputsPipeline::operator[](int k) const
 {
@@ -170,16 +155,13 @@ void InputsPipeline::push(PortValues const& ins)
 
 void InputsPipeline::clear()
 {
-    for (PortValues* values : data)
+    for (SetupValues const& values : data)
         zero_values(*values);
 }
 
 // SimplePipelinedModel
 
-SimplePipelinedModel::~SimplePipelinedModel()
-{
-    delete pipeline;
-}
+SimplePipelinedModel::~SimplePipelinedModel() = default;
 
 void SimplePipelinedModel::do_reset() {}
 
@@ -192,17 +174,16 @@ void SimplePipelinedModel::start(ParamMap const& parameters, PortValues& outputs
                                  PortValues const& extras)
 {
     latency = checked_latency(configure(parameters, extras, setup));
-    delete pipeline;
-    pipeline = nullptr;
+    pipeline.reset();
     if (latency > 0)
-        pipeline = new Pipeline(outputs, setup, latency);
+        pipeline = std::make_unique<Pipeline>(outputs, setup, latency);
     output_count = outputs.size();
 }
 
 PortValues const& SimplePipelinedModel::outputs(PortValues const& inputs, PortValues const& outputs)
 {
     return pipelined_outputs(
-        inputs, outputs, async_clear_index, pipeline, [this](PortValues const& o) { do_async_reset(o); },
+        inputs, outputs, async_clear_index, pipeline.get(), [this](PortValues const& o) { do_async_reset(o); },
         [this](PortValues const& i, PortValues const& o) { compute(i, o); });
 }
 
@@ -222,11 +203,7 @@ void SimplePipelinedModel::update(PortValues const& inputs)
 
 // PhaseSelectedModel
 
-PhaseSelectedModel::~PhaseSelectedModel()
-{
-    delete pipeline;
-    delete phase_selector;
-}
+PhaseSelectedModel::~PhaseSelectedModel() = default;
 
 void PhaseSelectedModel::do_async_reset(PortValues const& outputs)
 {
@@ -238,20 +215,18 @@ void PhaseSelectedModel::start(ParamMap const& parameters, PortValues& outputs, 
 {
     std::string pattern;
     latency = checked_latency(configure(parameters, pattern, extras));
-    delete pipeline;
-    pipeline = nullptr;
-    delete phase_selector;
-    phase_selector = nullptr;
+    pipeline.reset();
+    phase_selector.reset();
     if (latency > 0) {
-        pipeline = new Pipeline(outputs, setup, latency);
-        phase_selector = new PhaseSelector(pattern);
+        pipeline = std::make_unique<Pipeline>(outputs, setup, latency);
+        phase_selector = std::make_unique<PhaseSelector>(pattern);
     }
 }
 
 PortValues const& PhaseSelectedModel::outputs(PortValues const& inputs, PortValues const& outputs)
 {
     return pipelined_outputs(
-        inputs, outputs, async_clear_index, pipeline, [this](PortValues const& o) { do_async_reset(o); },
+        inputs, outputs, async_clear_index, pipeline.get(), [this](PortValues const& o) { do_async_reset(o); },
         [this](PortValues const& i, PortValues const& o) { compute(i, o); });
 }
 
@@ -273,10 +248,7 @@ void PhaseSelectedModel::update(PortValues const& inputs)
 
 // FeedthroughAndPipelinedModel
 
-FeedthroughAndPipelinedModel::~FeedthroughAndPipelinedModel()
-{
-    delete store;
-}
+FeedthroughAndPipelinedModel::~FeedthroughAndPipelinedModel() = default;
 
 void FeedthroughAndPipelinedModel::synchronous_clear(PortValues const&) {}
 
@@ -284,10 +256,9 @@ void FeedthroughAndPipelinedModel::start(ParamMap const& parameters, PortValues&
                                          ModelPortSetup const& setup, PortValues const& extras)
 {
     latency = checked_latency(configure(parameters, extras, setup));
-    delete store;
-    store = nullptr;
+    store.reset();
     if (latency > 0)
-        store = new InputsPipeline(setup, latency);
+        store = std::make_unique<InputsPipeline>(setup, latency);
     output_count = outputs.size();
 }
 

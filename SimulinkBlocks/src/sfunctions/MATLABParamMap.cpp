@@ -1,7 +1,7 @@
-#include "MATLABParamMap.h"
+#include <parammap/MATLABParamMap.h>
 
-#include "BlockDossier.h"
-#include "MatlabHelpers.h"
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/MatlabHelpers.h>
 
 #include <algorithm>
 #include <climits>

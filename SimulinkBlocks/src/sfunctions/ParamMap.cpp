@@ -1,4 +1,4 @@
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
 
 ParamMap::~ParamMap() = default;
 

@@ -28,9 +28,16 @@ protected:
 void fsdkAssertHandler(const char* condition, const char* file, unsigned line,
                        const char* function, const char* message);
 
+// Whether the condition held; a failed one has been reported.
+inline bool fsdkCheck(bool held, const char* condition, const char* file, unsigned line, const char* function) {
+    if (!held) fsdkAssertHandler(condition, file, line, function, nullptr);
+    return held;
+}
+
 }  // namespace fsdk
 
-#define FSDK_ASSERT(cond)                                                              \
-    ((cond) ? static_cast<void>(0)                                                     \
-            : ::fsdk::fsdkAssertHandler(#cond, __FILE__, static_cast<unsigned>(__LINE__), \
-                                        __PRETTY_FUNCTION__, nullptr))
+// Checks a condition and yields whether it held, so that code after a
+// returning handler can recover in the same expression:
+//     if (!FSDK_ASSERT(ctx)) return {};
+#define FSDK_ASSERT(cond) \
+    ::fsdk::fsdkCheck(static_cast<bool>(cond), #cond, __FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__)

@@ -111,7 +111,8 @@ public:
     static const ValueMetaData sMetaData;
 
 protected:
-    // Interns the prototype (special, number); takes the number over.
+    // Interns the prototype (special, number). Both take the number's value
+    // over and leave a minimal one in its place, which its owner still clears.
     static ValueRefBase<NumberValue> getImpl(bool special, mpfr_ptr number, Context* ctx);
 
     NumberValue(Context* ctx, bool special, mpfr_ptr number);

@@ -4,6 +4,7 @@
 // results valid through the design's change notifications.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +23,10 @@ class PassDeclarations;
 
 namespace internal {
 class PassResultsImpl;
-}
+// The results count their handles.
+void intrusive_ptr_add_ref(PassResultsImpl* impl);
+void intrusive_ptr_release(PassResultsImpl* impl);
+}  // namespace internal
 
 // Every pass class also has a static `sName` (its class name) and a static
 // `create` returning a new pass, the factory given to the registry.
@@ -92,7 +96,8 @@ private:
 // releases them. Release it while its design still exists.
 class PassResults {
 public:
-    PassResults() : mImpl(nullptr) {}
+    PassResults() = default;
+    // The source must hold results.
     PassResults(const PassResults& other);
     PassResults& operator=(const PassResults& other);
     ~PassResults();
@@ -103,9 +108,8 @@ public:
 private:
     explicit PassResults(Design& design);
     void run(const std::vector<std::string>& scheduled, const std::set<std::string>& required);
-    void release();
 
-    internal::PassResultsImpl* mImpl;
+    boost::intrusive_ptr<internal::PassResultsImpl> mImpl;
 
     friend class PassScheduler;
 };

@@ -12,6 +12,7 @@
 // either direction.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,17 +48,19 @@ public:
 
 private:
     std::int32_t mShares;
-    friend class NameEnumerator;
+
+    friend void intrusive_ptr_add_ref(NameEnumeratorSrc* source) { ++source->mShares; }
+    friend void intrusive_ptr_release(NameEnumeratorSrc* source) {
+        if (--source->mShares == 0) delete source;
+    }
 };
 
 // A handle on a shared source: copies share the position, and the last
 // handle deletes the source.
 class NameEnumerator {
 public:
-    explicit NameEnumerator(NameEnumeratorSrc* source);
-    NameEnumerator(const NameEnumerator& other);
-    NameEnumerator& operator=(const NameEnumerator& other);
-    ~NameEnumerator();
+    // Takes a share of the source.
+    explicit NameEnumerator(NameEnumeratorSrc* source) : mSource(source) {}
 
     // Moves to the next name; false at the end.
     bool next();
@@ -65,37 +68,9 @@ public:
     PureValueRef get() const { return mCurrent; }
 
 private:
-    void release();
-
-    NameEnumeratorSrc* mSource;
+    boost::intrusive_ptr<NameEnumeratorSrc> mSource;
     PureValueRef mCurrent;
 };
-
-namespace internal {
-
-// The input keys of a block, in key order.
-class PortsEnumeratorSrc : public NameEnumeratorSrc {
-public:
-    explicit PortsEnumeratorSrc(const Block& block) : mPos(block.port_begin()), mEnd(block.port_end()) {}
-    PureValueRef nextName() override;
-
-private:
-    ConstBlockPortIterator mPos;
-    ConstBlockPortIterator mEnd;
-};
-
-// The output wire names of a block, in name order.
-class WiresEnumeratorSrc : public NameEnumeratorSrc {
-public:
-    explicit WiresEnumeratorSrc(const Block& block) : mPos(block.begin()), mEnd(block.end()) {}
-    PureValueRef nextName() override;
-
-private:
-    Block::const_iterator mPos;
-    Block::const_iterator mEnd;
-};
-
-}  // namespace internal
 
 // ------------------------------------------------------- access objects
 

@@ -63,8 +63,7 @@ public:
     // Deletes the current block; the queue then stands on nothing.
     template <class U = B, class = std::enable_if_t<!std::is_const<U>::value>>
     void deleteBlock() {
-        FSDK_ASSERT(mCurr);
-        if (!mCurr) return;
+        if (!FSDK_ASSERT(mCurr)) return;
         // Pushed again while current: it must not be served once deleted.
         if (mQueued.erase(mCurr)) {
             for (auto it = mPending.begin(); it != mPending.end(); ++it) {

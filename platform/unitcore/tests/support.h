@@ -1,6 +1,6 @@
-// Helpers of the layer's tests: an RAII GMP rational, a temporary
-// directory, a message handler that records what it is shown, and the probe
-// module loaded as a host loads a module.
+// Helpers of the layer's tests: an RAII GMP rational beside the shared GMP,
+// MPFR and temporary-directory helpers, a message handler that records what
+// it is shown, and the probe module loaded as a host loads a module.
 #pragma once
 
 #include <dlfcn.h>
@@ -8,20 +8,22 @@
 #include <mpfr.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <simulation/amath.h>
+#include <testsupport/gmp.h>
+#include <testsupport/mpfr.h>
+#include <testsupport/tempdir.h>
 
 #include "unitcore/messages.h"
 
 namespace uctest {
 
-using Mpz = simulation::MPZ;
-using Mpfr = simulation::MPFR;
+using testsupport::Mpfr;
+using testsupport::Mpz;
+using testsupport::TempDir;
 
 struct Mpq {
     Mpq() { mpq_init(value); }
@@ -29,26 +31,6 @@ struct Mpq {
     Mpq(const Mpq&) = delete;
     Mpq& operator=(const Mpq&) = delete;
     mpq_t value;
-};
-
-// A fresh directory, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "unitcore-XXXXXX").string();
-        if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
-        mPath = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (mPath / name).string(); }
-
-private:
-    std::filesystem::path mPath;
 };
 
 // Records shown messages while installed.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -35,16 +36,15 @@ class InOutLocations {
 
 class ExecutionModel {
  public:
-  // Steps gated by a set of input groups; owns its steps.
+  // Steps gated by a set of input groups.
   struct ExecSegment {
     ExecSegment() : index(-1) {}
     ExecSegment(const ExecSegment&) = delete;
     ExecSegment& operator=(const ExecSegment&) = delete;
-    ~ExecSegment();
 
     int index;
     std::set<InOutLocations*> inputs;
-    std::vector<ExecutionStep*> steps;
+    std::vector<std::unique_ptr<ExecutionStep>> steps;
   };
 
   struct LocationInfo {

@@ -1,7 +1,8 @@
 // Native side of the Java bridge test: shows the dossiers that the Java
 // Block natives made, runs their requests (which call back into Java), and
 // hosts the MATLAB functions the bridge calls.
-#include "BlockDossier.h"
+#include <blockdossier/BlockDossier.h>
+
 #include "NoParameters.h"
 
 #include "mexhost/host.hpp"

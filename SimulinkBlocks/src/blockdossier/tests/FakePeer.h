@@ -4,8 +4,8 @@
 #ifndef BLOCKDOSSIER_TESTS_FAKEPEER_H
 #define BLOCKDOSSIER_TESTS_FAKEPEER_H
 
-#include "BlockDossier.h"
-#include "JniBlock.h"
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/JniBlock.h>
 
 #include <functional>
 #include <set>

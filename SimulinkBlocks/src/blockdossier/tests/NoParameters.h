@@ -3,7 +3,7 @@
 #ifndef BLOCKDOSSIER_TESTS_NOPARAMETERS_H
 #define BLOCKDOSSIER_TESTS_NOPARAMETERS_H
 
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
 
 class NoParameters : public ParamMap {
 public:

@@ -1,6 +1,6 @@
 // A model library as the loader sees one: registers itself and two models.
-#include "ModelRegistry.h"
-#include "Pipeline.h"
+#include <blockdossier/ModelRegistry.h>
+#include <blockdossier/Pipeline.h>
 
 namespace {
 

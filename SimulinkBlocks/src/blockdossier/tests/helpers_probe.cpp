@@ -1,7 +1,7 @@
 /* Edge cases of the MATLAB helpers as a MEX command, so that the same cases
  * run in GNU Octave and in the project's MEX host. Returns a report: one line
  * per case, "ok <case>" or "FAIL <case>: <what came instead>". */
-#include "MatlabHelpers.h"
+#include <blockdossier/MatlabHelpers.h>
 
 #include "mex.h"
 

@@ -1,7 +1,8 @@
 // Block dossiers: port values made from port descriptions, port kinds,
 // sample times, requests to the peer, and the registry by Simulink path.
+#include <blockdossier/ModelRegistry.h>
+
 #include "FakePeer.h"
-#include "ModelRegistry.h"
 #include "NoParameters.h"
 
 #include "mexhost/host.hpp"

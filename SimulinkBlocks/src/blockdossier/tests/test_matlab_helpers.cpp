@@ -1,6 +1,6 @@
 // The MATLAB helpers in the project's MEX host: the probe's cases (also run
 // in GNU Octave), and the calls that need the Simulink functions.
-#include "MatlabHelpers.h"
+#include <blockdossier/MatlabHelpers.h>
 
 #include "mex.h"
 #include "mexhost/host.hpp"

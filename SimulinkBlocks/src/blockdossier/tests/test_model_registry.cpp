@@ -1,7 +1,8 @@
 // The model-library registry and loader: registration messages, a model
 // library built as its own module, and the failures with their texts.
-#include "ModelRegistry.h"
-#include "Model.h"
+#include <blockdossier/Model.h>
+#include <blockdossier/ModelRegistry.h>
+
 #include "NoParameters.h"
 
 #include "mexhost/host.hpp"

@@ -1,6 +1,7 @@
 // Model bases: latency, enable, synchronous and asynchronous clear, phase
 // patterns and delayed inputs, stepped as a driver steps them.
-#include "Pipeline.h"
+#include <blockdossier/Pipeline.h>
+
 #include "NoParameters.h"
 
 #include <gtest/gtest.h>

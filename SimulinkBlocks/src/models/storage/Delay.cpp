@@ -1,8 +1,9 @@
 // Delay: the data input delayed by "pipeline" taken values, with optional
 // enable and synchronous clear, a reset value, and a clock-phase pattern that
 // lets the line take a value only on selected phases.
-#include "ClockPhasePattern.h"
-#include "ParamMap.h"
+#include <blockdossier/ClockPhasePattern.h>
+#include <parammap/ParamMap.h>
+
 #include "StageLine.h"
 #include "StorageFactories.h"
 #include "TypeSelection.h"

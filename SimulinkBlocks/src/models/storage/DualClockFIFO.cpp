@@ -8,7 +8,8 @@
 // side's pointer through a three-stage synchroniser clocked by its own side,
 // and registers the flags and usage count it derives from the two before they
 // reach the outputs. The words themselves are kept in a queue.
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
+
 #include "StorageFactories.h"
 #include "StorageSupport.h"
 #include "TypeSelection.h"

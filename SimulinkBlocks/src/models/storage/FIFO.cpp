@@ -1,8 +1,9 @@
 // FIFO: the single-clock FIFO block, one clock per step, over a FifoBuffer.
 // Outputs: q, full, empty and the usage count; inputs: data, read request,
 // write request and an optional synchronous clear.
+#include <parammap/ParamMap.h>
+
 #include "FifoBuffer.h"
-#include "ParamMap.h"
 #include "StorageFactories.h"
 #include "StorageSupport.h"
 #include "TypeSelection.h"

@@ -1,8 +1,9 @@
 // LUT: a read-only table of 2^"addr_width" words filled from a MATLAB array,
 // read at an unsigned address, with an optional address register, data
 // register and clock enable.
+#include <parammap/ParamMap.h>
+
 #include "InitialContents.h"
-#include "ParamMap.h"
 #include "StageLine.h"
 #include "StorageFactories.h"
 #include "TypeSelection.h"

@@ -1,8 +1,9 @@
 // MemDelay: a delay kept in the framework's output pipeline. Its clear input
 // is the pipeline's asynchronous clear, so it zeroes the outputs of the very
 // step in which it is high.
-#include "ParamMap.h"
-#include "Pipeline.h"
+#include <blockdossier/Pipeline.h>
+#include <parammap/ParamMap.h>
+
 #include "StorageFactories.h"
 #include "StorageSupport.h"
 #include "TypeSelection.h"

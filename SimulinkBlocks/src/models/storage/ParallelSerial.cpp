@@ -2,7 +2,8 @@
 // enabled step; SerialToParallel shifts bits in and shows them as a word. The
 // number of bits is the word length of extra port 0. Bit i of a word counts
 // from its least significant bit, wherever the binary point is.
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
+
 #include "StageLine.h"
 #include "StorageFactories.h"
 #include "TypeSelection.h"

@@ -5,10 +5,11 @@
 // reads and writes by fixed rules per kind and block for read-during-write
 // and write collisions, and warns wherever simulation and hardware can
 // differ.
-#include "ClockPhasePattern.h"
+#include <blockdossier/ClockPhasePattern.h>
+#include <parammap/ParamMap.h>
+
 #include "InitialContents.h"
 #include "IntelHex.h"
-#include "ParamMap.h"
 #include "StageLine.h"
 #include "StorageFactories.h"
 #include "TypeSelection.h"

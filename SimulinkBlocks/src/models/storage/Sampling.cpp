@@ -2,7 +2,8 @@
 // down-sampler holds the passed value in between, the up-sampler outputs 0.
 // The step counter restarts in the outputs call that passes a value, so
 // outputs must run exactly once per step, before update.
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
+
 #include "StorageFactories.h"
 #include "StorageSupport.h"
 #include "TypeSelection.h"

@@ -1,7 +1,8 @@
 // ShiftTaps: a shift register of "number_of_taps" x "tap_distance" stages
 // with a tap output after every "tap_distance"-th stage and an optional
 // shift-out of the last stage.
-#include "ParamMap.h"
+#include <parammap/ParamMap.h>
+
 #include "StageLine.h"
 #include "StorageFactories.h"
 #include "TypeSelection.h"

@@ -3,8 +3,8 @@
 // no parameter; the caller owns the new model.
 #pragma once
 
-#include "BlockDossier.h"
-#include "Model.h"
+#include <blockdossier/BlockDossier.h>
+#include <blockdossier/Model.h>
 
 namespace storage {
 

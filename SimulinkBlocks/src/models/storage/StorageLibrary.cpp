@@ -1,6 +1,7 @@
 // The entry the block model framework calls when it loads the library: the
 // library and its models, in a fixed order.
-#include "ModelRegistry.h"
+#include <blockdossier/ModelRegistry.h>
+
 #include "StorageFactories.h"
 
 using namespace storage;

@@ -1,9 +1,10 @@
 // Parameter maps over MATLAB arrays: name lookup, typed reads, the fallback
 // to dynamic parameters, and writing a parameter through set_param.
-#include "MATLABParamMap.h"
+#include <parammap/MATLABParamMap.h>
+
+#include <blockdossier/MatlabHelpers.h>
 
 #include "FakePeer.h"
-#include "MatlabHelpers.h"
 
 #include "mexhost/host.hpp"
 #include "mexhost/scope.hpp"

@@ -12,6 +12,8 @@
 #include "polycache/digest.h"
 #include "polycache/format.h"
 
+#include <mpfr.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -141,6 +143,8 @@ int run(const Options& o) {
                 next = todo.size();
             }
         }
+        // MPFR caches its constants per thread; a worker frees its own.
+        mpfr_free_cache();
     };
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < o.jobs; ++t)

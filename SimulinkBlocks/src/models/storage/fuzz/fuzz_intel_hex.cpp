@@ -2,7 +2,8 @@
 // end or refused with hexParseException, for memories of every data width
 // and signedness. The first two bytes of an input choose the memory; the
 // rest is the file.
-#include "FENB_Type.h"
+#include <blockdossier/FENB_Type.h>
+
 #include "IntelHex.h"
 
 #include "mexhost/host.hpp"

@@ -1,7 +1,8 @@
 // The library as the framework sees it: registration of its eleven models in
 // order, the choice of instantiation from the port kinds with the exact
 // refusal texts, and counts below their minimum refused at start.
-#include "ModelRegistry.h"
+#include <blockdossier/ModelRegistry.h>
+
 #include "StorageBlock.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,156 @@
+#include "fsdk/modeltreepass.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "fsdk/design.h"
+#include "fsdk/globals.h"
+
+namespace fsdk {
+namespace internal {
+
+class ModelTreeImpl {
+public:
+    struct ModelInfo {
+        const Model* mModel = nullptr;  // null until scanned
+        std::vector<Block*> mRefBlocks;
+        // The records of the models referenced from inside, one per reference
+        // block, and those blocks, in block order.
+        std::vector<ModelInfo*> mChildren;
+        std::vector<Block*> mChildBlocks;
+    };
+
+    void bind(Design& design) {
+        if (mDesignPtr == &design) return;
+        mDesignPtr = &design;
+        reset();
+    }
+
+    void reset() {
+        mSetUp = false;
+        mInfos.clear();
+    }
+
+    void invalidateBlock(const Block& block) {
+        auto it = mInfos.find(&block.getModel());
+        if (it != mInfos.end() && it->second.mModel) {
+            ModelInfo& info = it->second;
+            for (ModelInfo* child : info.mChildren) {
+                std::vector<Block*>& refs = child->mRefBlocks;
+                for (Block* gone : info.mChildBlocks) refs.erase(std::remove(refs.begin(), refs.end(), gone), refs.end());
+            }
+            info.mModel = nullptr;
+            info.mChildren.clear();
+            info.mChildBlocks.clear();
+        }
+        mSetUp = false;
+    }
+
+    // The scanned record of a model of the bound design.
+    const ModelInfo* lookup(const Model& model) {
+        setupModelInfo();
+        const ModelInfo& info = mInfos[&model];
+        return FSDK_ASSERT(info.mModel) ? &info : nullptr;
+    }
+
+    // The single reference blocks from the model up to a root, innermost
+    // first; false when a model on the way has several, or when the walk
+    // comes back to a model it passed (a reference cycle has no root).
+    bool walkUp(const Model& model, std::vector<const Block*>& blocks, std::vector<const Model*>& models) {
+        models.push_back(&model);
+        for (const Model* current = &model;;) {
+            const ModelInfo* info = lookup(*current);
+            if (!info) return false;
+            if (info->mRefBlocks.empty()) return true;
+            if (info->mRefBlocks.size() > 1) return false;
+            const Block* ref = info->mRefBlocks.front();
+            blocks.push_back(ref);
+            current = &ref->getModel();
+            if (std::find(models.begin(), models.end(), current) != models.end()) return false;
+            models.push_back(current);
+        }
+    }
+
+private:
+    void setupModelInfo() {
+        if (!FSDK_ASSERT(mDesignPtr) || mSetUp) return;
+        for (Model& model : *mDesignPtr) scanModel(model);
+        mDesignPtr->process(Node::PROCESSED_GRANDCHILDREN);
+        mSetUp = true;
+    }
+
+    void scanModel(Model& model) {
+        ModelInfo& info = mInfos[&model];
+        if (info.mModel) return;
+        info.mModel = &model;
+        Context* ctx = model.getContext();
+        const ValueRefBase<StringValue> modelBlock = A_MODEL_BLOCK.get(ctx);
+        const PureValueRef typeKey = A_BLOCK_TYPE.get(ctx);
+        const PureValueRef nodeKey = A_MODEL_NODE.get(ctx);
+        for (Block& block : model) {
+            if (block.getParam(typeKey) != modelBlock) continue;
+            const Model* referenced = nodeParamToNode<Model>(block[nodeKey]);
+            if (!referenced) continue;
+            ModelInfo& child = mInfos[referenced];
+            child.mRefBlocks.push_back(&block);
+            info.mChildren.push_back(&child);
+            info.mChildBlocks.push_back(&block);
+            block.process(Node::PROCESSED_SELF);
+        }
+    }
+
+    bool mSetUp = false;
+    Design* mDesignPtr = nullptr;
+    std::unordered_map<const Model*, ModelInfo> mInfos;
+};
+
+}  // namespace internal
+
+const std::string ModelTreePass::sName("ModelTreePass");
+
+Pass* ModelTreePass::create() { return new ModelTreePass; }
+
+ModelTreePass::ModelTreePass() : mImpl(new internal::ModelTreeImpl) {}
+
+ModelTreePass::~ModelTreePass() = default;
+
+void ModelTreePass::apply(PassContext& context) { mImpl->bind(context.getDesign()); }
+
+void ModelTreePass::invalidate(Block& block) { mImpl->invalidateBlock(block); }
+
+void ModelTreePass::invalidate(Model&) {}
+
+void ModelTreePass::invalidate(Design&) { mImpl->reset(); }
+
+bool ModelTreePass::getRefChain(const Model& model, std::vector<const Block*>& refChain) const {
+    std::vector<const Block*> blocks;
+    std::vector<const Model*> models;
+    if (!mImpl->walkUp(model, blocks, models)) return false;
+    refChain.assign(blocks.rbegin(), blocks.rend());
+    return true;
+}
+
+bool ModelTreePass::getAncestryList(const Model& model, std::vector<const Model*>& ancestry) const {
+    std::vector<const Block*> blocks;
+    std::vector<const Model*> models;
+    if (!mImpl->walkUp(model, blocks, models)) return false;
+    ancestry.assign(models.rbegin(), models.rend());
+    return true;
+}
+
+const Block* ModelTreePass::getSingleRefBlock(const Model& model) const {
+    const internal::ModelTreeImpl::ModelInfo* info = mImpl->lookup(model);
+    return info && info->mRefBlocks.size() == 1 ? info->mRefBlocks.front() : nullptr;
+}
+
+const Model* ModelTreePass::getSingleParent(const Model& model) const {
+    const Block* ref = getSingleRefBlock(model);
+    return ref ? &ref->getModel() : nullptr;
+}
+
+std::vector<Block*> ModelTreePass::getRefBlocks(const Model& model) const {
+    const internal::ModelTreeImpl::ModelInfo* info = mImpl->lookup(model);
+    return info ? info->mRefBlocks : std::vector<Block*>();
+}
+
+}  // namespace fsdk

@@ -1,0 +1,76 @@
+// Dataflow graph of the assignment statements: one node per declared
+// variable, per operator and per type conversion, balanced so that every
+// operator sees its operands from the same sample.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "vexpr/parser.h"
+#include "vexpr/symbols.h"
+
+namespace vexpr {
+
+struct GraphNode {
+  GraphNode* source1 = nullptr;
+  GraphNode* source2 = nullptr;
+  std::vector<GraphNode*> sinks;  // readers, in the order they were added
+  std::string name;
+  std::string type;
+  bool isUnsigned = false;
+  // I input, O output, N variable from an expression, D variable from a
+  // variable, X cast, or the operator: * + - < (shift left) > (shift right) & ^ |
+  char kind = 'I';
+  std::string castCode;  // X: source letter, "to", target letter
+  int32_t latency = 0;
+  int32_t depth = 0;
+  int32_t delay = 0;  // register stages the node's value is also kept for
+};
+
+class Graph {
+ public:
+  static constexpr size_t kMaxEntries = 32;  // entries of a right-hand side
+  static constexpr int kPassLimit = 101;     // folding passes of one right-hand side
+  static constexpr int kMaxSynthetic = 999;  // three-digit synthetic names
+
+  explicit Graph(std::FILE* out) : out_(out) {}
+
+  // Builds, classifies and balances the graph; prints its progress.
+  void buildGraph(const SymbolTable& symbols, const TagList& tags);
+  void dumpGraph() const;
+
+  // First node of that name; an unknown name ends the run.
+  GraphNode& findGraphNode(const std::string& name);
+
+  // All nodes in creation order.
+  const std::deque<GraphNode>& nodes() const { return nodes_; }
+  int32_t maxLatency() const { return maxLatency_; }
+
+ private:
+  GraphNode& addNode(const std::string& name);
+  std::string nextSyntheticName();
+  void buildAssignment(const TagList& tags, size_t at);
+  void classify();
+  void insertCasts();
+  void checkAcyclic() const;
+  void computeDepths();
+  void computeDelays();
+
+  std::FILE* out_;
+  std::deque<GraphNode> nodes_;  // stable addresses for the links
+  std::string syntheticPrefix_ = "synth";
+  int syntheticCount_ = 0;
+  int32_t maxLatency_ = 0;
+};
+
+// Bits of the node's type: 8 Char, 16 Short, 32 Long and Float, 42 XFloat,
+// 0 for types the datapath does not support.
+int32_t typeWidth(const GraphNode& node);
+
+// Nodes realised by library components rather than VHDL expressions.
+bool isComponentOp(const GraphNode& node);
+
+}  // namespace vexpr
