@@ -122,6 +122,19 @@ void FloatCellArithmetic::sum(Term& a, Term& b, const CellParams& params, mpz_pt
     round(negative, a.sig, exp, params, out);
 }
 
+void FloatCellArithmetic::add(Term& a, Term& b, const CellParams& params, mpz_ptr out) {
+    const FloatFormat& f = params.floats.back();
+    if (a.cls == Class::NaN || b.cls == Class::NaN) return nan(f, out);
+    if (a.cls == Class::Infinity || b.cls == Class::Infinity) {
+        if (a.cls == b.cls && a.negative != b.negative) return nan(f, out);
+        return infinity(a.cls == Class::Infinity ? a.negative : b.negative, f, out);
+    }
+    if (a.cls == Class::Zero && b.cls == Class::Zero) return zero(a.negative && b.negative, f, out);
+    if (a.cls == Class::Zero) return round(b.negative, b.sig, b.exp, params, out);
+    if (b.cls == Class::Zero) return round(a.negative, a.sig, a.exp, params, out);
+    sum(a, b, params, out);
+}
+
 void FloatCellArithmetic::evaluate(CellKind kind, const CellParams& params, mpz_srcptr const* operands, mpz_ptr out) {
     const FloatFormat& f = params.floats.back();
     Term a, b, c;
@@ -133,15 +146,7 @@ void FloatCellArithmetic::evaluate(CellKind kind, const CellParams& params, mpz_
 
     if (kind == CellKind::FPAdd) {
         b.negative = b.negative != params.negate;
-        if (a.cls == Class::NaN || b.cls == Class::NaN) return nan(f, out);
-        if (a.cls == Class::Infinity || b.cls == Class::Infinity) {
-            if (a.cls == b.cls && a.negative != b.negative) return nan(f, out);
-            return infinity(a.cls == Class::Infinity ? a.negative : b.negative, f, out);
-        }
-        if (a.cls == Class::Zero && b.cls == Class::Zero) return zero(a.negative && b.negative, f, out);
-        if (a.cls == Class::Zero) return round(b.negative, b.sig, b.exp, params, out);
-        if (b.cls == Class::Zero) return round(a.negative, a.sig, a.exp, params, out);
-        return sum(a, b, params, out);
+        return add(a, b, params, out);
     }
 
     // The product a * b, exact.
@@ -171,15 +176,7 @@ void FloatCellArithmetic::evaluate(CellKind kind, const CellParams& params, mpz_
 
     decode(operands[2], params.floats[2], params.subnormals, c);
     c.negative = c.negative != params.negate;
-    if (p.cls == Class::NaN || c.cls == Class::NaN) return nan(f, out);
-    if (p.cls == Class::Infinity || c.cls == Class::Infinity) {
-        if (p.cls == c.cls && p.negative != c.negative) return nan(f, out);
-        return infinity(p.cls == Class::Infinity ? p.negative : c.negative, f, out);
-    }
-    if (p.cls == Class::Zero && c.cls == Class::Zero) return zero(p.negative && c.negative, f, out);
-    if (p.cls == Class::Zero) return round(c.negative, c.sig, c.exp, params, out);
-    if (c.cls == Class::Zero) return round(p.negative, p.sig, p.exp, params, out);
-    sum(p, c, params, out);
+    add(p, c, params, out);
 }
 
 }  // namespace unitcore

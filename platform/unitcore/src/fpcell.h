@@ -31,6 +31,8 @@ private:
     };
 
     void decode(mpz_srcptr bits, const FloatFormat& format, bool subnormals, Term& term);
+    // a + b, rounded: special values, zeros, and the sum proper.
+    void add(Term& a, Term& b, const CellParams& params, mpz_ptr out);
     // The exact sum of two finite non-zero terms, rounded.
     void sum(Term& a, Term& b, const CellParams& params, mpz_ptr out);
     void round(bool negative, mpz_ptr sig, long exp, const CellParams& params, mpz_ptr out);

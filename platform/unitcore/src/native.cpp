@@ -10,8 +10,9 @@
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
 
-CNativeUnit::CNativeUnit(CModel* model, const std::string& name, int dataInputs, int outputs, int fuType)
-    : CFuncUnitCleanInterface(model, name, dataInputs + 1, outputs, fuType) {}
+CNativeUnit::CNativeUnit(CModel* model, const std::string& name, int dataInputs, int outputs, int fuType, int wE,
+                         int wF)
+    : CFuncUnitCleanInterface(model, name, dataInputs + 1, outputs, fuType), mWE(wE), mWF(wF) {}
 
 const Type* CNativeUnit::formatOf(const Port& port, const Type* fallback) const {
     const Type* type = port.getType() ? port.getType() : fallback;
@@ -19,11 +20,12 @@ const Type* CNativeUnit::formatOf(const Port& port, const Type* fallback) const 
     return type;
 }
 
-const FloatingPoint* CNativeUnit::floatFormatOf(const Port& port, int wE, int wF) const {
+const FloatingPoint* CNativeUnit::floatFormatOf(const Port& port, const FloatingPoint* fallback) const {
     if (!port.getType()) {
-        UNITCORE_CHECK(wE >= 1 && wF >= 1,
+        if (fallback) return fallback;
+        UNITCORE_CHECK(mWE >= 1 && mWF >= 1,
                        ("unit '" + GetName() + "': port " + port.getName() + " has no format").c_str());
-        return FloatingPoint::get(wE, wF);
+        return FloatingPoint::get(mWE, mWF);
     }
     UNITCORE_CHECK(port.isIEEE(),
                    ("unit '" + GetName() + "': port " + port.getName() + " must be an IEEE float").c_str());

@@ -12,7 +12,7 @@
 
 CFloatAcc::CFloatAcc(CModel* model, const std::string& name, unsigned wE, unsigned wF, int lsbA, int msbA,
                      int maxMSBX)
-    : CNativeUnit(model, name, 2, 4, FU_FLOATACC), mWE(static_cast<int>(wE)), mWF(static_cast<int>(wF)), mLsbA(lsbA),
+    : CNativeUnit(model, name, 2, 4, FU_FLOATACC, static_cast<int>(wE), static_cast<int>(wF)), mLsbA(lsbA),
       mMsbA(msbA), mMaxMSBX(maxMSBX) {
     UNITCORE_CHECK(lsbA <= msbA && lsbA <= maxMSBX,
                    ("CFloatAcc '" + name + "': lsbA must not be above msbA or maxMSBX").c_str());
@@ -23,7 +23,7 @@ const FixedPoint* CFloatAcc::accumulatorFormat() const { return FixedPoint::get(
 void CFloatAcc::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                          std::vector<mpfr_rnd_t> roundings) {
     mpfr_srcptr x = operand(in, 0);
-    const long emin = 2 - (1L << (mWE - 1));  // the smallest normal's exponent
+    const long emin = 2 - (1L << (floatFormatOf(getInPort(I_X))->exp() - 1));  // the smallest normal's exponent
     const bool flushed = !getModel()->getOptions()->subnormals && mpfr_regular_p(x) && mpfr_get_exp(x) <= emin;
     const bool overflow = !mpfr_number_p(x) || (mpfr_regular_p(x) && mpfr_get_exp(x) > mMaxMSBX + 1);
     // X / 2^lsbA, cut toward zero.
@@ -58,7 +58,7 @@ void CFloatAcc::Function(std::vector<NumValue>& out, std::vector<NumValue> in, s
 bool CFloatAcc::buildNetlist() {
     CModel* model = getModel();
     const std::string& base = GetName();
-    const FloatingPoint* fx = floatFormatOf(getInPort(I_X), mWE, mWF);
+    const FloatingPoint* fx = floatFormatOf(getInPort(I_X));
     Signal* x = input(I_X, fx, "x");
     Signal* nds = input(I_NDS, formatOf(getInPort(I_NDS), Boolean()), "nds");
     Signal* en = enable();
@@ -121,7 +121,7 @@ bool CFloatAcc::buildNetlist() {
                             NOrR(absolute, en, "sumZero"), en, "wideExponent");
     Signal* wide = conc(sign, fieldBits, range(normalised.first, wa - 2, 0, nullptr, "wideFraction"), "wide",
                         FloatingPoint::get(wideE, wa - 1));
-    const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx->exp(), fx->frac());
+    const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx);
     drive(O_R, convert(wide, fr, en, "R"), fr);
     drive(O_XOVERFLOW, xOverflow, formatOf(getOutPort(O_XOVERFLOW), Boolean()));
     drive(O_XUNDERFLOW, lost, formatOf(getOutPort(O_XUNDERFLOW), Boolean()));

@@ -193,9 +193,9 @@ bool CFPFoldedALUNR::buildNetlist() {
     CModel* model = getModel();
     const size_t firstCell = model->getUnits().size();
     const std::string& base = GetName();
-    const FloatingPoint* f = floatFormatOf(getInPort(I_X), 0, 0);
+    const FloatingPoint* f = floatFormatOf(getInPort(I_X));
     Signal* x = input(I_X, f, "x");
-    Signal* y = input(I_Y, floatFormatOf(getInPort(I_Y), f->exp(), f->frac()), "y");
+    Signal* y = input(I_Y, floatFormatOf(getInPort(I_Y), f), "y");
     Signal* select = input(I_S, formatOf(getInPort(I_S), Unsigned(3)), "s");
     Signal* start = input(I_N, formatOf(getInPort(I_N), Boolean()), "n");
     Signal* en = enable();
@@ -287,7 +287,7 @@ bool CFPFoldedALUNR::buildNetlist() {
     for (int s = 0; s < 8; ++s) lastCycles.push_back(cycles(s) - 1);
     Signal* last = table(heldS, lastCycles, Unsigned(5), en, "lastCycle");
     Signal* shown = held(f, "shown", [&](Signal*) { return std::make_pair(chosen, compareEQ(cycle, last, en, "done")); });
-    drive(O_R, shown, floatFormatOf(getOutPort(O_R), f->exp(), f->frac()));
+    drive(O_R, shown, floatFormatOf(getOutPort(O_R), f));
 
     for (size_t i = firstCell; i < model->getUnits().size(); ++i)
         if (auto* cell = dynamic_cast<CCell*>(model->getUnits()[i].get())) cell->keepCycleTiming();

@@ -24,7 +24,7 @@ bool tiesAway(int tieBreaksToEven, int architecture) { return !(tieBreaksToEven 
 
 CFloatAdd::CFloatAdd(CModel* model, const std::string& name, unsigned wE, unsigned wF, int, bool, int tieBreaksToEven,
                      int architecture, bool, bool subtract)
-    : CNativeUnit(model, name, 2, 1, FU_FLOATADD), mWE(static_cast<int>(wE)), mWF(static_cast<int>(wF)),
+    : CNativeUnit(model, name, 2, 1, FU_FLOATADD, static_cast<int>(wE), static_cast<int>(wF)),
       mTiesAway(tiesAway(tieBreaksToEven, architecture)), mSubtract(subtract) {}
 
 void CFloatAdd::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
@@ -34,11 +34,11 @@ void CFloatAdd::Function(std::vector<NumValue>& out, std::vector<NumValue> in, s
 }
 
 bool CFloatAdd::buildNetlist() {
-    const FloatingPoint* fx = floatFormatOf(getInPort(I_X), mWE, mWF);
+    const FloatingPoint* fx = floatFormatOf(getInPort(I_X));
     Signal* x = input(I_X, fx, "x");
-    Signal* y = input(I_Y, floatFormatOf(getInPort(I_Y), mWE, mWF), "y");
+    Signal* y = input(I_Y, floatFormatOf(getInPort(I_Y)), "y");
     OpBuilder op("fpAdd", "R", x, enable());
-    const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx->exp(), fx->frac());
+    const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx);
     drive(O_R, floatCell(op, CellKind::FPAdd, {x, y}, fr, mTiesAway, mSubtract), fr);
     return true;
 }
@@ -46,13 +46,10 @@ bool CFloatAdd::buildNetlist() {
 // --- CFloatUnit and its adder-subtracter and multiplier
 
 CFloatUnit::CFloatUnit(CModel* model, const std::string& name, int dataInputs, int fuType, int wE, int wF)
-    : CNativeUnit(model, name, dataInputs, 1, fuType), mWE(wE), mWF(wF) {}
-
-const FloatingPoint* CFloatUnit::formatOfInput(int i) const { return floatFormatOf(getInPort(i), mWE, mWF); }
+    : CNativeUnit(model, name, dataInputs, 1, fuType, wE, wF) {}
 
 const FloatingPoint* CFloatUnit::formatOfOutput() const {
-    const FloatingPoint* a = formatOfInput(I_A);
-    return floatFormatOf(getOutPort(O_Q), a->exp(), a->frac());
+    return floatFormatOf(getOutPort(O_Q), floatFormatOf(getInPort(I_A)));
 }
 
 CFloatAddSub::CFloatAddSub(CModel* model, const std::string& name, int wE, int wF, int, bool, int tieBreaksToEven,
@@ -66,8 +63,8 @@ void CFloatAddSub::Function(std::vector<NumValue>& out, std::vector<NumValue> in
 }
 
 bool CFloatAddSub::buildNetlist() {
-    const FloatingPoint* fb = formatOfInput(I_B);
-    Signal* a = input(I_A, formatOfInput(I_A), "a");
+    const FloatingPoint* fb = floatFormatOf(getInPort(I_B));
+    Signal* a = input(I_A, floatFormatOf(getInPort(I_A)), "a");
     Signal* b = input(I_B, fb, "b");
     Signal* add = input(I_ADD, formatOf(getInPort(I_ADD), Boolean()), "add");
     Signal* en = enable();
@@ -89,8 +86,8 @@ void CFloatMult::Function(std::vector<NumValue>& out, std::vector<NumValue> in, 
 }
 
 bool CFloatMult::buildNetlist() {
-    Signal* a = input(I_A, formatOfInput(I_A), "a");
-    Signal* b = input(I_B, formatOfInput(I_B), "b");
+    Signal* a = input(I_A, floatFormatOf(getInPort(I_A)), "a");
+    Signal* b = input(I_B, floatFormatOf(getInPort(I_B)), "b");
     OpBuilder op("fpMul", "Q", a, enable());
     const FloatingPoint* fq = formatOfOutput();
     drive(O_Q, floatCell(op, CellKind::FPMul, {a, b}, fq, mTiesAway, false), fq);
@@ -100,7 +97,7 @@ bool CFloatMult::buildNetlist() {
 // --- CFloatMultAdd
 
 CFloatMultAdd::CFloatMultAdd(CModel* model, const std::string& name, int wE, int wF, int, bool, bool subtract)
-    : CNativeUnit(model, name, 3, 1, FU_FLOATMULTADD), mWE(wE), mWF(wF), mSubtract(subtract) {}
+    : CNativeUnit(model, name, 3, 1, FU_FLOATMULTADD, wE, wF), mSubtract(subtract) {}
 
 void CFloatMultAdd::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                              std::vector<mpfr_rnd_t> roundings) {
@@ -111,10 +108,10 @@ void CFloatMultAdd::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 bool CFloatMultAdd::buildNetlist() {
     std::vector<Signal*> operands;
     for (int i : {I_A, I_B, I_C})
-        operands.push_back(input(i, floatFormatOf(getInPort(i), mWE, mWF), std::string(1, static_cast<char>('a' + i))));
+        operands.push_back(input(i, floatFormatOf(getInPort(i)), std::string(1, static_cast<char>('a' + i))));
     OpBuilder op("fpMultAdd", "Q", operands.front(), enable());
     const FloatingPoint* fa = operands.front()->fp();
-    const FloatingPoint* fq = floatFormatOf(getOutPort(O_Q), fa->exp(), fa->frac());
+    const FloatingPoint* fq = floatFormatOf(getOutPort(O_Q), fa);
     drive(O_Q, floatCell(op, CellKind::FPFma, operands, fq, false, mSubtract), fq);
     return true;
 }
@@ -122,7 +119,7 @@ bool CFloatMultAdd::buildNetlist() {
 // --- CFloatMultAcc
 
 CFloatMultAcc::CFloatMultAcc(CModel* model, const std::string& name, int wE, int wF, bool accOnly)
-    : CNativeUnit(model, name, 3, 1, FU_FLOATMULTACC), mWE(wE), mWF(wF), mAccOnly(accOnly) {}
+    : CNativeUnit(model, name, 3, 1, FU_FLOATMULTACC, wE, wF), mAccOnly(accOnly) {}
 
 void CFloatMultAcc::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                              std::vector<mpfr_rnd_t> roundings) {
@@ -146,10 +143,10 @@ void CFloatMultAcc::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 
 bool CFloatMultAcc::buildNetlist() {
     CModel* model = getModel();
-    const FloatingPoint* f = floatFormatOf(getInPort(I_A), mWE, mWF);
+    const FloatingPoint* f = floatFormatOf(getInPort(I_A));
     Signal* accumulate = input(I_ACC, formatOf(getInPort(I_ACC), Boolean()), "acc");
     Signal* a = input(I_A, f, "a");
-    Signal* b = mAccOnly ? nullptr : input(I_B, floatFormatOf(getInPort(I_B), f->exp(), f->frac()), "b");
+    Signal* b = mAccOnly ? nullptr : input(I_B, floatFormatOf(getInPort(I_B), f), "b");
     Signal* en = enable();
     // The loop: r feeds the sum whose value r takes at the clock edge. A new
     // sum starts from -0, which leaves every product and zero as it is.
@@ -167,7 +164,7 @@ bool CFloatMultAcc::buildNetlist() {
                                            std::move(state), std::vector<CNet*>{q->net()}, f, en ? en->net() : nullptr);
     unitcore::makeOwned<CBitSelect>(model, model->CreateLocalName("feedback", GetName()), f->width() - 1, 0)
         ->Connect(fed, reg->getOutput());
-    drive(O_Q, q, floatFormatOf(getOutPort(O_Q), f->exp(), f->frac()));
+    drive(O_Q, q, floatFormatOf(getOutPort(O_Q), f));
     return true;
 }
 
@@ -181,7 +178,7 @@ void CFloatAbs::Function(std::vector<NumValue>& out, std::vector<NumValue> in, s
 }
 
 bool CFloatAbs::buildNetlist() {
-    const FloatingPoint* f = floatFormatOf(getInPort(I_X), 0, 0);
+    const FloatingPoint* f = floatFormatOf(getInPort(I_X));
     Signal* x = input(I_X, f, "x");
     Signal* magnitude = range(x, f->width() - 2, 0, nullptr, "magnitude");
     drive(O_R, conc(zero(getModel(), GetName()), magnitude, "R", f), f);
@@ -191,7 +188,7 @@ bool CFloatAbs::buildNetlist() {
 // --- CFPConstMult
 
 CFPConstMult::CFPConstMult(CModel* model, const std::string& name, unsigned wE, unsigned wF, mpfr_srcptr c)
-    : CNativeUnit(model, name, 1, 1, FU_FPCONSTMULT), mWE(static_cast<int>(wE)), mWF(static_cast<int>(wF)),
+    : CNativeUnit(model, name, 1, 1, FU_FPCONSTMULT, static_cast<int>(wE), static_cast<int>(wF)),
       mConstant(c ? mpfr_get_prec(c) : 2) {
     UNITCORE_CHECK(c, "CFPConstMult: the constant is missing");
     mpfr_set(mConstant.value, c, MPFR_RNDN);
@@ -203,7 +200,7 @@ void CFPConstMult::Function(std::vector<NumValue>& out, std::vector<NumValue> in
 }
 
 bool CFPConstMult::buildNetlist() {
-    const FloatingPoint* fx = floatFormatOf(getInPort(I_X), mWE, mWF);
+    const FloatingPoint* fx = floatFormatOf(getInPort(I_X));
     Signal* x = input(I_X, fx, "x");
     // The product of x and the constant as given, rounded once: the
     // constant in a format that holds it exactly.
@@ -213,7 +210,7 @@ bool CFPConstMult::buildNetlist() {
     const int wF = std::max<int>(1, static_cast<int>(mpfr_get_prec(mConstant.value)) - 1);
     Signal* c = floatConstant(mConstant.value, FloatingPoint::get(wE, wF), "constant");
     OpBuilder op("fpConstMult", "R", x, enable());
-    const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx->exp(), fx->frac());
+    const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx);
     drive(O_R, floatCell(op, CellKind::FPMul, {x, c}, fr, false, false), fr);
     return true;
 }
@@ -250,7 +247,7 @@ CFP_ScalarProduct::CFP_ScalarProduct(CModel* model, const std::string& name, int
     : CFP_ScalarProduct(model, name, n, 0, 0) {}
 
 CFP_ScalarProduct::CFP_ScalarProduct(CModel* model, const std::string& name, int n, int wE, int wF)
-    : CNativeUnit(model, name, 2 * std::max(n, 1), 1, FU_SCALARPRODUCT), mN(n), mWE(wE), mWF(wF) {
+    : CNativeUnit(model, name, 2 * std::max(n, 1), 1, FU_SCALARPRODUCT, wE, wF), mN(n) {
     UNITCORE_CHECK(n >= 1, ("CFP_ScalarProduct '" + name + "': at least one pair").c_str());
 }
 
@@ -269,8 +266,8 @@ void CFP_ScalarProduct::Connect(CNet* output, CNet* enable, const std::vector<CN
 }
 
 const FloatingPoint* CFP_ScalarProduct::resultFormat() const {
-    const FloatingPoint* first = floatFormatOf(getInPort(I_A0), mWE, mWF);
-    return floatFormatOf(getOutPort(O_Q), first->exp(), first->frac());
+    const FloatingPoint* first = floatFormatOf(getInPort(I_A0));
+    return floatFormatOf(getOutPort(O_Q), first);
 }
 
 void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
@@ -296,8 +293,8 @@ bool CFP_ScalarProduct::buildNetlist() {
     Signal* sum = nullptr;
     for (int k = 0; k < mN; ++k) {
         const int ia = I_A0 + 2 * k, ib = I_B0 + 2 * k;
-        Signal* a = input(ia, floatFormatOf(getInPort(ia), mWE, mWF), "a" + std::to_string(k));
-        Signal* b = input(ib, floatFormatOf(getInPort(ib), mWE, mWF), "b" + std::to_string(k));
+        Signal* a = input(ia, floatFormatOf(getInPort(ia)), "a" + std::to_string(k));
+        Signal* b = input(ib, floatFormatOf(getInPort(ib)), "b" + std::to_string(k));
         OpBuilder op("fpScalarProduct", "s" + std::to_string(k), a, en);
         sum = k == 0 ? floatCell(op, CellKind::FPMul, {a, b}, f, false, false)
                      : floatCell(op, CellKind::FPFma, {a, b, sum}, f, false, false);

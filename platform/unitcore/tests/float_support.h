@@ -6,6 +6,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct Format {
 };
 
 inline std::string hex(mpz_srcptr v) { return testsupport::hexOf(v); }
+
+// The bits of one type read as another of the same size.
+template <class To, class From>
+To bitCast(From from) {
+    static_assert(sizeof(To) == sizeof(From), "bitCast: the sizes differ");
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // The format's exponent range for MPFR while a result is brought into it;
 // MPFR's own range otherwise.

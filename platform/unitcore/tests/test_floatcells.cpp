@@ -56,27 +56,6 @@ struct FloatBench {
     }
 };
 
-float floatOf(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-std::uint32_t bitsOf(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-double doubleOf(std::uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-std::uint64_t bitsOf(double d) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-}
-
 std::uint64_t wordOf(mpz_srcptr v) { return mpz_get_ui(v); }
 
 std::string hexWord(std::uint64_t v) {
@@ -173,15 +152,15 @@ TEST(FloatCells, HalfFormatMatchesMpfrOnEveryPatternOfTheFirstOperand) {
 TEST(FloatCells, SingleAndDoubleMatchTheHostWithSubnormals) {
     const long count = 1000000;
     sweep({8, 23}, true, count, 21, [](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr got) -> std::string {
-        const float expected = host(op, floatOf(static_cast<std::uint32_t>(wordOf(a))),
-                                    floatOf(static_cast<std::uint32_t>(wordOf(b))), floatOf(static_cast<std::uint32_t>(wordOf(c))));
+        const float expected = host(op, bitCast<float>(static_cast<std::uint32_t>(wordOf(a))),
+                                    bitCast<float>(static_cast<std::uint32_t>(wordOf(b))), bitCast<float>(static_cast<std::uint32_t>(wordOf(c))));
         if (std::isnan(expected)) return wordOf(got) == 0x7F800001u ? "" : "not the canonical NaN";
-        return wordOf(got) == bitsOf(expected) ? "" : "expected " + hexWord(bitsOf(expected));
+        return wordOf(got) == bitCast<std::uint32_t>(expected) ? "" : "expected " + hexWord(bitCast<std::uint32_t>(expected));
     }, kNoLoad);
     sweep({11, 52}, true, count, 22, [](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr got) -> std::string {
-        const double expected = host(op, doubleOf(wordOf(a)), doubleOf(wordOf(b)), doubleOf(wordOf(c)));
+        const double expected = host(op, bitCast<double>(wordOf(a)), bitCast<double>(wordOf(b)), bitCast<double>(wordOf(c)));
         if (std::isnan(expected)) return wordOf(got) == 0x7FF0000000000001ul ? "" : "not the canonical NaN";
-        return wordOf(got) == bitsOf(expected) ? "" : "expected " + hexWord(bitsOf(expected));
+        return wordOf(got) == bitCast<std::uint64_t>(expected) ? "" : "expected " + hexWord(bitCast<std::uint64_t>(expected));
     }, kNoLoad);
 }
 
@@ -210,7 +189,7 @@ TEST(FloatCells, FlushingSingleMatchesTheEngineAndFlushingDoubleMatchesMpfr) {
         if (op == Op::Sub) sub.apply2Op(out, refA, refB);
         if (op == Op::Mul) mult.apply2Op(out, refA, refB);
         const std::uint32_t expected = static_cast<std::uint32_t>(mpz_get_ui(o.value));
-        if (std::isnan(floatOf(expected))) return wordOf(got) == 0x7F800001u ? "" : "not the canonical NaN";
+        if (std::isnan(bitCast<float>(expected))) return wordOf(got) == 0x7F800001u ? "" : "not the canonical NaN";
         return wordOf(got) == expected ? "" : "the engine gives " + hexWord(expected);
     }, [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { single.load(a, b, c); });
     Reference twice(Format{11, 52}, false);

@@ -241,16 +241,11 @@ TEST(Units, MultiplyAccumulatorsAccumulateAsTheHostDoes) {
         for (int n = 0; n < 5000; ++n) {
             const bool accumulate = random() % 8 != 0;
             const float a = value(random), b = value(random);
-            std::uint32_t bits[2];
-            std::memcpy(&bits[0], &a, 4);
-            std::memcpy(&bits[1], &b, 4);
-            bench.in = {accumulate ? 1 : 0, static_cast<std::int64_t>(bits[0])};
-            if (!accOnly) bench.in.push_back(static_cast<std::int64_t>(bits[1]));
+            bench.in = {accumulate ? 1 : 0, bitCast<std::uint32_t>(a)};
+            if (!accOnly) bench.in.push_back(bitCast<std::uint32_t>(b));
             bench.model.Execute();
             r = accOnly ? (accumulate ? r + a : a) : (accumulate ? std::fma(a, b, r) : a * b);
-            std::uint32_t expected;
-            std::memcpy(&expected, &r, 4);
-            ASSERT_EQ(expected, static_cast<std::uint32_t>(bench.out[0])) << "cycle " << n;
+            ASSERT_EQ(bitCast<std::uint32_t>(r), static_cast<std::uint32_t>(bench.out[0])) << "cycle " << n;
             // The Function, fed its previous result, follows it.
             std::vector<NumValue> in(2, NumValue(24)), out;
             mpfr_set_ui(in[0].mpfr(), accumulate ? 1 : 0, MPFR_RNDN);
@@ -295,16 +290,12 @@ TEST(Units, ScalarProductsChainFusedMultiplyAdds) {
             std::vector<NumValue> in;
             for (float& v : x) {
                 v = value(random);
-                std::uint32_t bits;
-                std::memcpy(&bits, &v, 4);
-                words.push_back(bits);
+                words.push_back(bitCast<std::uint32_t>(v));
                 in.emplace_back(24);
                 mpfr_set_flt(in.back().mpfr(), v, MPFR_RNDN);
             }
             const float expected = std::fma(x[4], x[5], std::fma(x[2], x[3], x[0] * x[1]));
-            std::uint32_t bits;
-            std::memcpy(&bits, &expected, 4);
-            ASSERT_EQ(bits, static_cast<std::uint32_t>(bench.evaluate(words)[0])) << t;
+            ASSERT_EQ(bitCast<std::uint32_t>(expected), static_cast<std::uint32_t>(bench.evaluate(words)[0])) << t;
             std::vector<NumValue> out;
             unit->Function(out, in, {24}, {MPFR_RNDN});
             ASSERT_EQ(expected, mpfr_get_flt(out[0].mpfr(), MPFR_RNDN)) << t;
@@ -439,12 +430,6 @@ void unitsOf(mpz_ptr out, float x, int lsb) {
     mpfr_get_z(out, v.value, MPFR_RNDZ);
 }
 
-float floatOfBits(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 }  // namespace
 
 TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
@@ -474,7 +459,7 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
             std::uint32_t bits = (random() & 0x807FFFFFu) | ((127 + g.lsbA - 4 + random() % (g.maxMSBX - g.lsbA + 8)) << 23);
             if (n % 50 == 7) bits = (random() % 2 ? 0x7F800000u : 0x7FC00001u) | (random() % 2 ? 0x80000000u : 0);
             if (n % 50 == 9) bits = random() & 0x807FFFFFu;  // a subnormal, flushed
-            const float value = floatOfBits(bits);
+            const float value = bitCast<float>(bits);
             const bool nds = random() % 8 == 0;
             mpz_set(previous.value, acc.value);
             const bool xOverflow = !std::isfinite(value) || std::fabs(value) >= std::ldexp(1.0, g.maxMSBX + 1);
@@ -495,10 +480,7 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
             mpz_set(acc.value, wrapped.value);
             Mpfr r(24);
             mpfr_set_z_2exp(r.value, acc.value, g.lsbA, MPFR_RNDN);
-            const float rounded = mpfr_get_flt(r.value, MPFR_RNDN);
-            std::uint32_t roundedBits;
-            std::memcpy(&roundedBits, &rounded, 4);
-            expected.push_back({static_cast<std::int64_t>(roundedBits), xOverflow, xUnderflow, accOverflow});
+            expected.push_back({bitCast<std::uint32_t>(mpfr_get_flt(r.value, MPFR_RNDN)), xOverflow, xUnderflow, accOverflow});
             bench.in = {static_cast<std::int64_t>(bits), nds ? 1 : 0};
             bench.model.Execute();
             if (n < bench.latency) continue;
@@ -638,13 +620,10 @@ TEST(Units, FoldedUnitGivesTheSpecialResults) {
     };
     Mpz x, y, got;
     for (const auto& r : rows) {
-        std::uint32_t bits[2];
-        std::memcpy(&bits[0], &r.x, 4);
-        std::memcpy(&bits[1], &r.y, 4);
-        mpz_set_ui(x.value, bits[0]);
-        mpz_set_ui(y.value, bits[1]);
+        mpz_set_ui(x.value, bitCast<std::uint32_t>(r.x));
+        mpz_set_ui(y.value, bitCast<std::uint32_t>(r.y));
         ASSERT_EQ("", folded.run(r.op, x.value, y.value, got.value));
-        const float shown = floatOfBits(static_cast<std::uint32_t>(mpz_get_ui(got.value)));
+        const float shown = bitCast<float>(static_cast<std::uint32_t>(mpz_get_ui(got.value)));
         if (std::isnan(r.expected)) {
             EXPECT_EQ(0x7F800001u, mpz_get_ui(got.value)) << r.op << " " << r.x << " " << r.y;
             continue;

@@ -46,11 +46,16 @@ enum NativeUnitType {
 // What the native units share: their ports' formats and signals.
 class CNativeUnit : public CFuncUnitCleanInterface {
 protected:
-    CNativeUnit(CModel* model, const std::string& name, int dataInputs, int outputs, int fuType);
+    // wE and wF give the floating-point format of untyped ports (none
+    // below 1).
+    CNativeUnit(CModel* model, const std::string& name, int dataInputs, int outputs, int fuType, int wE = 0,
+                int wF = 0);
 
     // The format of a port: its type, else `fallback` (null: none).
     const Type* formatOf(const Port& port, const Type* fallback) const;
-    const FloatingPoint* floatFormatOf(const Port& port, int wE, int wF) const;
+    // The IEEE format of a port: its type, else `fallback`, else the
+    // constructor's.
+    const FloatingPoint* floatFormatOf(const Port& port, const FloatingPoint* fallback = nullptr) const;
     // A signal on the net of input port i in `type`; the port lets go of it.
     Signal* input(int i, const Type* type, const std::string& name);
     // The enable signal, or null when the enable port is unconnected.
@@ -62,6 +67,9 @@ protected:
     Signal* floatConstant(mpfr_srcptr value, const FloatingPoint* format, const std::string& name);
     // The float x rounded into `format` as the floating-point cells round.
     Signal* convert(Signal* x, const FloatingPoint* format, Signal* en, const std::string& name);
+
+private:
+    int mWE, mWF;
 };
 
 // --- Floating point
@@ -82,7 +90,6 @@ protected:
     bool buildNetlist() override;
 
 private:
-    int mWE, mWF;
     bool mTiesAway;
     bool mSubtract;
 };
@@ -95,11 +102,8 @@ public:
 
 protected:
     CFloatUnit(CModel* model, const std::string& name, int dataInputs, int fuType, int wE, int wF);
-    const FloatingPoint* formatOfInput(int i) const;
+    // The output's format: its type, else the first input's.
     const FloatingPoint* formatOfOutput() const;
-
-private:
-    int mWE, mWF;
 };
 
 // a + b when I_ADD is 1, a - b when it is 0; ties as CFloatAdd.
@@ -148,7 +152,6 @@ protected:
     bool buildNetlist() override;
 
 private:
-    int mWE, mWF;
     bool mSubtract;
 };
 
@@ -170,7 +173,6 @@ protected:
     bool buildNetlist() override;
 
 private:
-    int mWE, mWF;
     bool mAccOnly;
 };
 
@@ -201,7 +203,6 @@ protected:
 private:
     const FixedPoint* accumulatorFormat() const;
 
-    int mWE, mWF;
     int mLsbA, mMsbA, mMaxMSBX;
 };
 
@@ -232,7 +233,6 @@ protected:
     bool buildNetlist() override;
 
 private:
-    int mWE, mWF;
     simulation::MPFR mConstant;
 };
 
@@ -260,7 +260,6 @@ private:
     const FloatingPoint* resultFormat() const;
 
     int mN;
-    int mWE, mWF;
 };
 
 // CFP_ScalarProduct with the formats given.
