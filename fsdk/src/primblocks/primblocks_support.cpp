@@ -49,6 +49,19 @@ Fault invalidParameter(const StaticString& key, const ValueRefBase<const Value>&
             log::makeLogParams("parameter", PureValueRef(key)) % log::makeLogParams("value", value)};
 }
 
+Fault missingOutput(const PureValueRef& name) {
+    return {"PRIM_BLOCK_MISSING_OUTPUT", log::makeLogParams("wire", name)};
+}
+
+Fault unexpectedOutput(const PureValueRef& name) {
+    return {"PRIM_BLOCK_UNEXPECTED_OUTPUT", log::makeLogParams("wire", name)};
+}
+
+Fault unusableType(const PureValueRef& where, const NumTypeSpec& type) {
+    return {"PRIM_BLOCK_UNUSABLE_TYPE",
+            log::makeLogParams("signal", where) % log::makeLogParams("type", valueOf(type))};
+}
+
 namespace {
 
 void logFault(const ValueRefBase<const Value>& blockType, const Fault& fault) {

@@ -42,6 +42,10 @@ struct Fault {
 };
 Fault unconnectedInput(const PureValueRef& key);
 Fault invalidParameter(const StaticString& key, const ValueRefBase<const Value>& value);
+// A rewrite also needs the outputs it rebuilds, and types it can build from.
+Fault missingOutput(const PureValueRef& name);
+Fault unexpectedOutput(const PureValueRef& name);
+Fault unusableType(const PureValueRef& where, const NumTypeSpec& type);
 
 // Logs the fault as an error at a visit that finds every connected input of
 // the block typed and the result still without a type from either side.
