@@ -193,6 +193,21 @@ TEST_F(PrimComplex, StoredContentsSplitIntoParts) {
     EXPECT_EQ(std::vector<std::string>{}, untypedSignals());
 }
 
+// A block with types the pass cannot read stays whole; every bad port and
+// wire is still asked about and reported.
+TEST_F(PrimComplex, EveryInvalidTypeIsReported) {
+    Block* b = prim("muxBlock", {{"0", "c s(8,0)"}, {"1", "-"}, {"2", "-"}, {"muxPortSelect", "u(2,0)"}});
+    reader(*b, "primWireOut", "k");
+    unroll();
+    EXPECT_EQ(b, block("b"));
+    EXPECT_EQ(nullptr, realCopy());
+    EXPECT_EQ((std::vector<std::string>{"UNCOMPLEX_INVALID_WIRE_TYPE", "UNCOMPLEX_INVALID_PORT_TYPE",
+                                        "UNCOMPLEX_INVALID_PORT_TYPE"}),
+              errors());
+    EXPECT_EQ("1", log.entries[1].params.at("port"));
+    EXPECT_EQ("2", log.entries[2].params.at("port"));
+}
+
 // Two complex numbers are equal when both parts are, and differ when either
 // part does.
 TEST_F(PrimComplex, EqualityCombinesThePartComparisons) {

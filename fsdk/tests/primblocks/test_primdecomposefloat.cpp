@@ -108,7 +108,9 @@ TEST_F(PrimFloatDecompose, ScalarProductBecomesProductsAndOneAdder) {
             NumTypeSpec::sfloatFPLib(output.significandWidth(), output.exponentWidth()).toValue(ctx);
         // Single-precision vectors give products of 23-bit significands and
         // 8-bit exponents.
-        if (c.odd == "ieee") EXPECT_EQ(NumTypeSpec::sfloatFPLib(23, 8).toValue(ctx), productType) << c.label;
+        if (c.odd == "ieee") {
+            EXPECT_EQ(NumTypeSpec::sfloatFPLib(23, 8).toValue(ctx), productType) << c.label;
+        }
         for (int pair = 0; pair < 2; ++pair) {
             const Block* product = block("(dupName " + std::to_string(pair + 1) + " b)");
             ASSERT_NE(nullptr, product) << c.label << " " << pair;
