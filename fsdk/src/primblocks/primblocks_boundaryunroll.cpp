@@ -8,13 +8,8 @@
 namespace fsdk {
 namespace internal {
 
+using prim::integer;
 using prim::numberKey;
-
-namespace {
-
-PureValueRef numberValue(std::int64_t n, Context* ctx) { return NumberValue::fromInt64(n, 0, ctx); }
-
-}  // namespace
 
 // ------------------------------------------------------------ numbering
 
@@ -51,27 +46,25 @@ bool BoundaryRenumbering::recordWire(const PureValueRef& key, std::int64_t place
 }
 
 void BoundaryRenumbering::build(const char* suffix) {
-    Context* ctx = mBlock->getContext();
     mNewBlock = Block::create(mBlock->getModel(), mBlock->getName()->toString() + suffix);
     copySettings(*mBlock, *mNewBlock);
     mPorts.finish();
     mWires.finish();
     // A number missing from the old block's numbering still takes its place,
     // so the wires after it keep the numbers of their ports.
-    for (std::int64_t n = 0; n < mWires.offsets.back(); ++n) Wire::create(*mNewBlock, numberValue(n, ctx));
+    for (std::int64_t n = 0; n < mWires.offsets.back(); ++n) Wire::create(*mNewBlock, integer(n));
 }
 
 void BoundaryRenumbering::attachPort(const PureValueRef& key, std::int64_t part, Wire& source) {
     std::int64_t number;
-    mNewBlock->setParam(mPorts.position(key, part, number) ? numberValue(number, source.getContext()) : key, source);
+    mNewBlock->setParam(mPorts.position(key, part, number) ? integer(number) : key, source);
 }
 
 void BoundaryRenumbering::attachWire(const Wire& wire, std::int64_t part, MaybePort& consumer) {
-    Context* ctx = wire.getContext();
     std::int64_t number;
     Wire* target = nullptr;
     if (mWires.position(wire.getName(), part, number)) {
-        target = mNewBlock->getWire(numberValue(number, ctx));
+        target = mNewBlock->getWire(integer(number));
         if (!FSDK_ASSERT(target)) return;
     } else {
         target = mNewBlock->getWire(wire.getName());

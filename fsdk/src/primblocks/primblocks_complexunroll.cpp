@@ -2,15 +2,15 @@
 // share their control inputs, and the product and conjugate networks.
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
-#include "primblocks_support.h"
+#include "primblocks_network.h"
 #include "primblocks_unroll.h"
 
 namespace fsdk {
 namespace internal {
 
-using prim::current;
 using prim::number;
 using prim::numberKey;
+using prim::resultOf;
 
 namespace {
 
@@ -18,6 +18,15 @@ bool isAnyOf(const PureValueRef& key, std::initializer_list<const StaticString*>
     for (const StaticString* name : names)
         if (key == *name) return true;
     return false;
+}
+
+// A block of the kind beside the unrolled one, named (its name, role).
+Block* besides(Block& unrolled, const char* role, const StaticString& kind) {
+    Context* ctx = unrolled.getContext();
+    Block* block =
+        Block::create(unrolled.getModel(), PureTupleValue::get(unrolled.getName(), StringValue::get(role, ctx), ctx));
+    (*block)[A_BLOCK_TYPE.get(ctx)] = kind.get(ctx);
+    return block;
 }
 
 }  // namespace
@@ -72,8 +81,7 @@ void EqualityComplexUnroller::preAttach() {
     Context* ctx = mBlock->getContext();
     // Equal when both parts are equal, different when either part differs.
     const bool differs = mBlock->getParam(A_BLOCK_TYPE.get(ctx)) == A_CMP_NE_BLOCK;
-    Block* combine = Block::create(mBlock->getModel(), PureTupleValue::get(mBlock->getName(), StringValue::get("and", ctx), ctx));
-    (*combine)[A_BLOCK_TYPE.get(ctx)] = (differs ? A_OR_BLOCK : A_AND_BLOCK).get(ctx);
+    Block* combine = besides(*mBlock, "and", differs ? A_OR_BLOCK : A_AND_BLOCK);
     const PureValueRef out = A_PRIM_WIRE_OUT.get(ctx);
     if (Wire* real = mReal->getWire(out)) combine->setParam(number(0), *real);
     if (Wire* imag = mImag->getWire(out)) combine->setParam(number(1), *imag);
@@ -104,14 +112,7 @@ void ComplexProductUnroller::postAttach() {
 }
 
 Block* ComplexProductUnroller::part(const char* role, const StaticString& kind) const {
-    Context* ctx = mBlock->getContext();
-    Block* block = Block::create(mBlock->getModel(), PureTupleValue::get(mBlock->getName(), StringValue::get(role, ctx), ctx));
-    (*block)[A_BLOCK_TYPE.get(ctx)] = kind.get(ctx);
-    return block;
-}
-
-Wire& ComplexProductUnroller::outputOf(Block& block) {
-    return *Wire::create(block, A_PRIM_WIRE_OUT.get(block.getContext()));
+    return besides(*mBlock, role, kind);
 }
 
 std::vector<Block*> ComplexProductUnroller::takers(int operand, int half) const {
@@ -129,8 +130,8 @@ void ComplexProductUnroller::place(Block& realProduct, Block& crossProduct, Bloc
     if (!imagProduct || !otherCross) {
         // One operand real: the imaginary result is the one cross term.
         (mBComplex ? mProducts[0][1] : mProducts[1][0]) = &crossProduct;
-        mRealOut = &outputOf(realProduct);
-        mImagOut = &outputOf(crossProduct);
+        mRealOut = &resultOf(realProduct);
+        mImagOut = &resultOf(crossProduct);
         return;
     }
     mProducts[0][1] = &crossProduct;
@@ -140,14 +141,14 @@ void ComplexProductUnroller::place(Block& realProduct, Block& crossProduct, Bloc
 
 Block* ComplexProductUnroller::combiner(const char* role, const StaticString& kind, Block& in0, Block& in1) const {
     Block* block = part(role, kind);
-    block->setParam(number(0), outputOf(in0));
-    block->setParam(number(1), outputOf(in1));
+    block->setParam(number(0), resultOf(in0));
+    block->setParam(number(1), resultOf(in1));
     return block;
 }
 
 void ComplexProductUnroller::combine(Block& realSub, Block& imagAdd) {
-    mRealOut = &outputOf(realSub);
-    mImagOut = &outputOf(imagAdd);
+    mRealOut = &resultOf(realSub);
+    mImagOut = &resultOf(imagAdd);
 }
 
 ComplexUnroller::AttachMode MultiplyComplexUnroller::originalPort(Port& port, const ComplexDecorSpec& spec) {
@@ -251,6 +252,7 @@ ComplexUnroller::AttachMode ScalarProductComplexUnroller::originalPort(Port& por
 
 void ScalarProductComplexUnroller::preAttach() {
     Context* ctx = mBlock->getContext();
+    // The type underneath the complex decoration.
     PureValueRef realType;
     const ComplexDecorSpec decor(PureValueRef(mBlock->getParam(A_MULT_TYPE.get(ctx))), realType, ctx);
     const StaticString* const kept[] = {&A_FUSED_DATAPATH, &A_FLOAT_ROUNDING, &A_FPC_NORM_THRESHOLD};
@@ -297,14 +299,10 @@ ComplexUnroller::AttachMode ConjugateComplexUnroller::originalPort(Port&, const 
 }
 
 void ConjugateComplexUnroller::preAttach() {
-    Context* ctx = mBlock->getContext();
-    Model& model = mBlock->getModel();
-    mRealTerm = Block::create(model, PureTupleValue::get(mBlock->getName(), StringValue::get("realTerm", ctx), ctx));
-    (*mRealTerm)[A_BLOCK_TYPE.get(ctx)] = A_TERMINAL_BLOCK.get(ctx);
+    mRealTerm = besides(*mBlock, "realTerm", A_TERMINAL_BLOCK);
     mRealOut = Wire::create(*mRealTerm, number(0));
-    mImagNeg = Block::create(model, PureTupleValue::get(mBlock->getName(), StringValue::get("imagNeg", ctx), ctx));
-    (*mImagNeg)[A_BLOCK_TYPE.get(ctx)] = A_NEG_BLOCK.get(ctx);
-    mImagOut = Wire::create(*mImagNeg, A_PRIM_WIRE_OUT.get(ctx));
+    mImagNeg = besides(*mBlock, "imagNeg", A_NEG_BLOCK);
+    mImagOut = &resultOf(*mImagNeg);
 }
 
 void ConjugateComplexUnroller::attachWire(Wire&, const ComplexDecorSpec&, bool imag, MaybePort& consumer) {

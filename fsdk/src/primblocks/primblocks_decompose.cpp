@@ -9,7 +9,9 @@
 
 namespace fsdk {
 
+using internal::prim::bitSelect;
 using internal::prim::boolType;
+using internal::prim::constant;
 using internal::prim::current;
 using internal::prim::Network;
 using internal::prim::number;
@@ -36,22 +38,9 @@ Block& multiplexer(Block& made, Wire& select, Wire& in0, Wire& in1) {
     return made;
 }
 
-Block& bitSelect(Block& made, std::int64_t offset, const NumTypeSpec& field, Wire& source) {
-    made.setParam(number(0), source);
-    made[A_BIT_SELECT_BIT_OFFSET] = NumberValue::fromInt64(offset, 0, current());
-    made[A_BIT_SELECT_OUTPUT_TYPE] = valueOf(field);
-    return made;
-}
-
-Block& constant(Block& made, const NumTypeSpec& type, const PureValueRef& value) {
-    made[A_CONST_TYPE] = valueOf(type);
-    made[A_CONST_VALUE] = value;
-    return made;
-}
-
 Block& rawShiftRight(Block& made, std::int64_t distance, Wire& source) {
     made[A_RAW_SHIFT_MODE] = A_RAW_SHIFT_MODE_SPECIAL_RIGHT;
-    made[A_RAW_SHIFT_VALUE] = NumberValue::fromInt64(distance, 0, current());
+    made[A_RAW_SHIFT_VALUE] = prim::integer(distance);
     made.setParam(number(0), source);
     return made;
 }
@@ -268,7 +257,7 @@ void FloatClassifierDecomposeHandler::decompose(Block& block, GlobalTypePass& ty
     Wire& exponentZero = resultOf(operation(network, A_CMP_EQ_BLOCK, {&exponent, &zeroExponent}));
     Wire& zeroSignificand = resultOf(constant(network.add(A_CONST_BLOCK), significandField, number(0)));
     Wire& significandZero = resultOf(operation(network, A_CMP_EQ_BLOCK, {&significand, &zeroSignificand}));
-    Wire& onesExponent = resultOf(constant(network.add(A_CONST_BLOCK), exponentField, NumberValue::fromInt64((std::int64_t(1) << wE) - 1, 0, current())));
+    Wire& onesExponent = resultOf(constant(network.add(A_CONST_BLOCK), exponentField, prim::integer((std::int64_t(1) << wE) - 1)));
     Wire& exponentOnes = resultOf(operation(network, A_CMP_EQ_BLOCK, {&exponent, &onesExponent}));
     Wire& infinity = resultOf(operation(network, A_AND_BLOCK, {&exponentOnes, &significandZero}));
     Wire& significandSet = resultOf(operation(network, A_NOT_BLOCK, {&significandZero}));

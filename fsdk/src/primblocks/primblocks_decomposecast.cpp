@@ -28,19 +28,12 @@ PureValueRef unitsOf(const simulation::MPZ& units, std::int64_t fraction) {
 
 Block& constant(internal::prim::Network& network, const std::string& name, const NumTypeSpec& type,
                 const PureValueRef& value) {
-    Block& made = network.add(A_CONST_BLOCK, name);
-    made[A_CONST_TYPE] = valueOf(type);
-    made[A_CONST_VALUE] = value;
-    return made;
+    return internal::prim::constant(network.add(A_CONST_BLOCK, name), type, value);
 }
 
 // Bit `offset` of the wire as a boolean.
 Block& bitAt(internal::prim::Network& network, const std::string& name, std::int64_t offset, Wire& source) {
-    Block& made = network.add(A_BIT_SELECT_BLOCK, name);
-    made[A_BIT_SELECT_BIT_OFFSET] = NumberValue::fromInt64(offset, 0, current());
-    made[A_BIT_SELECT_OUTPUT_TYPE] = valueOf(internal::prim::boolType());
-    made.setParam(number(0), source);
-    return made;
+    return internal::prim::bitSelect(network.add(A_BIT_SELECT_BLOCK, name), offset, internal::prim::boolType(), source);
 }
 
 // What the conversion asks for, and the widths it works with (64 bits, so
@@ -194,7 +187,7 @@ void CastDecomposeHandler::decompose(Block& block, GlobalTypePass& types, const 
                                : rounding == A_ROUNDING_BIASED ? A_BIASED_ROUND_BLOCK
                                                                : A_UNBIASED_ROUND_BLOCK,
                                network.named("_rnd"));
-    round[A_ROUND_BITS] = NumberValue::fromInt64(c.drop, 0, current());
+    round[A_ROUND_BITS] = internal::prim::integer(c.drop);
     round.setParam(number(0), *in);
     Wire& r = resultOf(round);
     Block& low = network.add(A_BIT_SELECT_BLOCK, network.role("sel"));

@@ -57,6 +57,19 @@ std::string Network::named(const char* suffix) const { return mBlock->getName()-
 
 Wire& resultOf(Block& block) { return *Wire::create(block, A_PRIM_WIRE_OUT); }
 
+Block& bitSelect(Block& made, std::int64_t offset, const NumTypeSpec& field, Wire& source) {
+    made.setParam(number(0), source);
+    made[A_BIT_SELECT_BIT_OFFSET] = integer(offset);
+    made[A_BIT_SELECT_OUTPUT_TYPE] = valueOf(field);
+    return made;
+}
+
+Block& constant(Block& made, const NumTypeSpec& type, const PureValueRef& value) {
+    made[A_CONST_TYPE] = valueOf(type);
+    made[A_CONST_VALUE] = value;
+    return made;
+}
+
 }  // namespace prim
 }  // namespace internal
 }  // namespace fsdk

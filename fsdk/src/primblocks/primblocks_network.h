@@ -55,6 +55,11 @@ private:
 // The new primary output wire of a made block.
 Wire& resultOf(Block& block);
 
+// The settings of made blocks; each returns the block.
+// Bits offset and up of the source, read as the field's type.
+Block& bitSelect(Block& made, std::int64_t offset, const NumTypeSpec& field, Wire& source);
+Block& constant(Block& made, const NumTypeSpec& type, const PureValueRef& value);
+
 }  // namespace prim
 }  // namespace internal
 }  // namespace fsdk

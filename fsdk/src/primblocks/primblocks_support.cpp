@@ -13,6 +13,8 @@ Context* current() { return ContextMgr::get(); }
 
 PureValueRef number(int n) { return NumberValue::get(n, current()); }
 
+PureValueRef integer(std::int64_t n) { return NumberValue::fromInt64(n, 0, current()); }
+
 NumTypeSpec specOf(const ValueRefBase<const Value>& type) { return NumTypeSpec(type, current()); }
 
 PureValueRef valueOf(const NumTypeSpec& spec) { return spec.toValue(current()); }

@@ -17,6 +17,8 @@ namespace prim {
 
 Context* current();
 PureValueRef number(int n);
+// A number of any 64-bit size, for counts and widths worked out wide.
+PureValueRef integer(std::int64_t n);
 // The spec of a type value (invalid for anything else) and its encoding.
 NumTypeSpec specOf(const ValueRefBase<const Value>& type);
 PureValueRef valueOf(const NumTypeSpec& spec);

@@ -165,8 +165,6 @@ public:
 protected:
     // A new block (name, role) of the kind beside the unrolled block.
     Block* part(const char* role, const StaticString& kind) const;
-    // The new primary output wire of a block.
-    static Wire& outputOf(Block& block);
     // The products that take half `half` of operand `operand` (0 a, 1 b).
     std::vector<Block*> takers(int operand, int half) const;
     // Places the products: real · real, the cross term, and when both

@@ -11,11 +11,10 @@
 namespace fsdk {
 namespace internal {
 
+using prim::integer;
 using prim::numberKey;
 
 namespace {
-
-PureValueRef elementNumber(std::int64_t k, Context* ctx) { return NumberValue::fromInt64(k, 0, ctx); }
 
 // The block's wire of that name, made when missing.
 Wire& wireOf(Block& block, const PureValueRef& name) {
@@ -61,7 +60,7 @@ void PrimReduceVectorUnroller::attachPort(Port& port, const VectorDecorSpec& spe
                                           Wire& wire) {
     int n;
     if (!numberKey(port.getName(), n) || n != 0) return;
-    mNewBlock->setParam(elementNumber(spec.elementIndex(index), wire.getContext()), wire);
+    mNewBlock->setParam(integer(spec.elementIndex(index)), wire);
 }
 
 void PrimReduceVectorUnroller::postAttach() {
@@ -77,7 +76,7 @@ void ScalarProductVectorUnroller::attachPort(Port& port, const VectorDecorSpec& 
                                              Wire& wire) {
     int n;
     if (!numberKey(port.getName(), n) || (n != 0 && n != 1)) return;
-    mNewBlock->setParam(elementNumber(2 * spec.elementIndex(index) + n, wire.getContext()), wire);
+    mNewBlock->setParam(integer(2 * spec.elementIndex(index) + n), wire);
 }
 
 // -------------------------------------------------------------- loop
@@ -93,7 +92,7 @@ bool isPerLimit(const PureValueRef& wireName) {
 // element a limit of its own rather than folding elements onto one input.
 PureValueRef perLimitKey(const PureValueRef& key, const VectorDecorSpec& spec, const std::vector<int>& index,
                          Context* ctx) {
-    return PureTupleValue::get(key, elementNumber(spec.elementIndex(index), ctx), ctx);
+    return PureTupleValue::get(key, integer(spec.elementIndex(index)), ctx);
 }
 
 }  // namespace
@@ -172,10 +171,10 @@ void DemuxVectorUnroller::preAttach(const VectorDecorSpec&) {
         if (!block) {
             block = Block::create(mBlock->getModel(),
                                   PureTupleValue::get(mBlock->getName(), StringValue::get("vunroll", ctx),
-                                                      elementNumber(lane, ctx), ctx));
+                                                      integer(lane), ctx));
             (*block)[A_BLOCK_TYPE.get(ctx)] = A_DEMUX_BLOCK.get(ctx);
         }
-        Wire::create(*block, elementNumber(o % mChannelsPerLane, ctx));
+        Wire::create(*block, integer(o % mChannelsPerLane));
     }
 }
 
@@ -189,7 +188,7 @@ void DemuxVectorUnroller::attachWire(Wire& wire, const VectorDecorSpec&, const s
                                      MaybePort& consumer) {
     int o;
     if (!numberKey(wire.getName(), o)) return;
-    if (Block* lane = laneOf(o)) consumer.setWire(lane->getWire(elementNumber(o % mChannelsPerLane, wire.getContext())));
+    if (Block* lane = laneOf(o)) consumer.setWire(lane->getWire(integer(o % mChannelsPerLane)));
 }
 
 void DemuxVectorUnroller::attachPort(Port& port, const VectorDecorSpec& spec, const std::vector<int>& index,
