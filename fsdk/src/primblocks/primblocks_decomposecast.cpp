@@ -131,22 +131,19 @@ void replaceByConstant(internal::prim::Network& network, const Conversion& c, co
 void clampToRange(internal::prim::Network& network, const Conversion& c, const NumTypeSpec& from,
                   const NumTypeSpec& to, Wire& r, Wire& b, Wire& out, Wire* clip) {
     std::vector<std::pair<Wire*, Wire*>> limits;  // (limit passed, its value)
-    if (from.isSigned()) {
-        Wire& lo = resultOf(constant(network, network.named("_lconst"), to, unitsOf(c.lo, c.outF)));
-        Block& atLeast = network.add(A_CMP_GE_BLOCK, network.named("_lcmp"));
-        atLeast.setParam(number(0), r);
-        atLeast.setParam(number(1), lo);
-        Block& below = network.add(A_NOT_BLOCK);
-        below.setParam(number(0), resultOf(atLeast));
-        limits.emplace_back(&resultOf(below), &lo);
-    }
-    Wire& hi = resultOf(constant(network, network.named("_hconst"), to, unitsOf(c.hi, c.outF)));
-    Block& atMost = network.add(A_CMP_GE_BLOCK, network.named("_hcmp"));
-    atMost.setParam(number(0), hi);
-    atMost.setParam(number(1), r);
-    Block& above = network.add(A_NOT_BLOCK);
-    above.setParam(number(0), resultOf(atMost));
-    limits.emplace_back(&resultOf(above), &hi);
+    // The limit "_<tag>const" and whether r is past it: not ("_<tag>cmp")
+    // r >= lo, or not hi >= r.
+    const auto limit = [&](const std::string& tag, const simulation::MPZ& units, bool lower) {
+        Wire& value = resultOf(constant(network, network.named("_" + tag + "const"), to, unitsOf(units, c.outF)));
+        Block& within = network.add(A_CMP_GE_BLOCK, network.named("_" + tag + "cmp"));
+        within.setParam(number(0), lower ? r : value);
+        within.setParam(number(1), lower ? value : r);
+        Block& past = network.add(A_NOT_BLOCK);
+        past.setParam(number(0), resultOf(within));
+        limits.emplace_back(&resultOf(past), &value);
+    };
+    if (from.isSigned()) limit("l", c.lo, true);
+    limit("h", c.hi, false);
 
     Block& select = network.add(A_SELECT_BLOCK, network.named("_mux"));
     out.replace(resultOf(select));

@@ -53,7 +53,7 @@ PureValueRef Network::role(const char* role) const {
     return PureTupleValue::get(mBlock->getName(), StringValue::get(role, current()), current());
 }
 
-std::string Network::named(const char* suffix) const { return mBlock->getName()->toString() + suffix; }
+std::string Network::named(const std::string& suffix) const { return mBlock->getName()->toString() + suffix; }
 
 Wire& resultOf(Block& block) { return *Wire::create(block, A_PRIM_WIRE_OUT); }
 

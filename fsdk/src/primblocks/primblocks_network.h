@@ -43,7 +43,7 @@ public:
     // The name (block name, role).
     PureValueRef role(const char* role) const;
     // The block's printed name followed by the text.
-    std::string named(const char* suffix) const;
+    std::string named(const std::string& suffix) const;
 
 private:
     Block* mBlock;
