@@ -62,16 +62,17 @@ void BoundaryRenumbering::attachPort(const PureValueRef& key, std::int64_t part,
 
 void BoundaryRenumbering::attachWire(const Wire& wire, std::int64_t part, MaybePort& consumer) {
     std::int64_t number;
-    Wire* target = nullptr;
+    Wire* wirePtr = nullptr;
     if (mWires.position(wire.getName(), part, number)) {
-        target = mNewBlock->getWire(integer(number));
-        if (!FSDK_ASSERT(target)) return;
+        // Made by build from the same numbering.
+        wirePtr = mNewBlock->getWire(integer(number));
+        if (!FSDK_ASSERT(wirePtr)) return;
     } else {
-        target = mNewBlock->getWire(wire.getName());
-        if (!target) target = Wire::create(*mNewBlock, wire.getName());
+        wirePtr = mNewBlock->getWire(wire.getName());
+        if (!wirePtr) wirePtr = Wire::create(*mNewBlock, wire.getName());
     }
-    for (auto it = wire.param_begin(); it != wire.param_end(); ++it) target->setParam(it->first, it->second);
-    consumer.setWire(*target);
+    for (auto it = wire.param_begin(); it != wire.param_end(); ++it) wirePtr->setParam(it->first, it->second);
+    consumer.setWire(*wirePtr);
 }
 
 void BoundaryRenumbering::removeBlock() {
