@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "opmath/builder_poly.h"
+#include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fxp_polynomial_evaluator.h"
 #include "opmath/hw_fxp_table_generator.h"
 
@@ -80,5 +81,38 @@ Signal* fxpRecip(Signal* x, Signal* en, std::string) {
     Signal* twoRRounded = add(twoR, rounding, en, "invYT2RndBit");
     Signal* refined = sub(twoRRounded, product, en, "invYDPSub");
     const int fr = refined->fxp()->fraction();
-    return range(refined, fr - 1, fr - (c + 1), format(c + 1, c + 1), "invYDP");
+    Signal* fraction = range(refined, fr - 1, fr - (c + 1), format(c + 1, c + 1), "invYDPFrac");
+    // Close to y = 0 the step reaches 1, which the fraction cannot hold: the
+    // result saturates at its largest value instead of wrapping to 0.
+    Signal* reachesOne = of(refined, fr, "invYDPOne");
+    Signal* largest = constant(model, format(c + 1, c + 1), -1, "invYDPMax", x->basename());
+    return mux(fraction, largest, reachesOne, en, "invYDP");
+}
+
+Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
+                              std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
+                              bool positiveOutput, bool positiveInput, int maxInExp) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpHornerReducedExpert: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(coefficients.size() == 1, "coefficients.size()==1",
+                   "fpHornerReducedExpert: the restricted range evaluates one polynomial");
+    CModel* model = x->net()->getModel();
+    const FloatingPoint* format = x->fp();
+    const int wE = format->exp(), wF = format->frac();
+    CNet* output = new CNet(model);
+    auto* generator = new DMFloatFusedHorner(std::move(coefficients), static_cast<unsigned>(wE),
+                                             static_cast<unsigned>(wF), true, maxCS, guardBits, positiveOutput,
+                                             positiveInput, maxInExp);
+    auto* unit = new CMathFunc(model, model->CreateLocalName("fpFusedHornerTest", x->basename()), generator, true);
+    // The ports take x's own encoding, so that its net keeps its width.
+    const bool fplib = dynamic_cast<const FPLib*>(format) != nullptr;
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        if (fplib)
+            port->setFPLib(wE, wF);
+        else
+            port->setIEEE(wE, wF);
+    }
+    unit->Connect({output}, {x->net()}, en ? en->net() : nullptr);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, output, "polyEvalFP" + name, x->basename());
 }

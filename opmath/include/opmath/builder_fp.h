@@ -7,13 +7,25 @@
 // one means the model's constant-one net.
 #pragma once
 
+#include <mpfr.h>
+
 #include <string>
+#include <vector>
 
 class Signal;
 
 // 1/(1 + y) for a 52-bit fraction y in [0, 1), as a 53-bit fraction: a
 // degree-2 table approximation r of 29 bits ("inv1o1pX.cache", key
 // (28, 29, 2)), then one Newton step 2r - (1 + y) r^2 whose square of r
-// needs one 27-bit multiplier. The units are named "invTab" and "invPE",
-// the result "invYDP". x must be a fixed-point signal of 52 bits.
+// needs one 27-bit multiplier. A result that would reach 1 (y close to 0)
+// saturates at 1 - 2^-53. The units are named "invTab" and "invPE", the
+// result "invYDP". x must be a fixed-point signal of 52 bits.
 Signal* fxpRecip(Signal* x, Signal* en, std::string name);
+
+// A restricted-range fused Horner unit (opmath/hw_fp_fused_horner.h) on x
+// for one polynomial (coefficients[0], a0 first), named
+// "fpFusedHornerTest", made unique in the model; the result, in x's
+// format, is named "polyEvalFP" + name.
+Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
+                              std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
+                              bool positiveOutput, bool positiveInput, int maxInExp);
