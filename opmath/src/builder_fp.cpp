@@ -6,7 +6,11 @@
 
 #include "check.h"
 #include "opmath/builder_poly.h"
+#include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_fused_horner.h"
+#include "opmath/hw_fp_to_fpc.h"
+#include "opmath/hw_fpc_to_fp.h"
+#include "opmath/hw_fpc_to_fpc.h"
 #include "opmath/hw_fxp_polynomial_evaluator.h"
 #include "opmath/hw_fxp_table_generator.h"
 
@@ -20,7 +24,130 @@ constexpr int kRecipFraction = 52;
 constexpr int kRecipSeedBits = 29;
 constexpr TabGenParams kRecipTable{28, 29, 2};
 
+// The steps every builder takes before its unit: the model, the names and
+// the enable net.
+struct Sequence {
+    CModel* model;
+    std::string uniqueName;
+    std::string unitName;
+    CNet* enable;
+    std::string base;
+};
+
+Sequence startSequence(Signal* first, Signal* en, const std::string& name, const char* builder) {
+    CModel* model = first->net()->getModel();
+    const std::string n = std::to_string(model->getUnitCounter() + 1);
+    Sequence s{model, (name.empty() ? std::string(builder) : name) + "_uid" + n, "", nullptr, first->basename()};
+    s.unitName = model->CreateLocalName(s.uniqueName, s.base);
+    s.enable = en ? en->net() : model->GetVCC();
+    return s;
+}
+
+// A unit of `generator` between the given nets; returns the output nets.
+std::pair<CMathFunc*, std::vector<CNet*>> makeUnit(const Sequence& s, DecomposeMathFunc* generator,
+                                                   const std::vector<CNet*>& inputs, int outputs) {
+    std::vector<CNet*> nets;
+    for (int j = 0; j < outputs; ++j) nets.push_back(new CNet(s.model));
+    auto* unit = new CMathFunc(s.model, s.unitName, generator, true);
+    unit->Connect(nets, inputs, s.enable);
+    return {unit, nets};
+}
+
+// The value and exception results of an FPC unit.
+opmath::FPCPair fpcResults(const Sequence& s, const std::vector<CNet*>& nets, int e, int m) {
+    return {new Signal(FloatingPoint::get(e, m), nets[0], s.uniqueName, s.base),
+            new Signal(Unsigned(opmath::kFPCExceptionWidth), nets[1], s.uniqueName + "_exc", s.base)};
+}
+
+void typeException(CFuncUnit::Port& port) { port.setFixedPoint(false, opmath::kFPCExceptionWidth, 0); }
+
+// An IEEE value, or a pair whose value is one.
+void requireFloat(const Signal* x, const char* condition, const char* message) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, condition, message);
+}
+
+// IEEE (E, F) into FPC (E + 2, mantissa).
+opmath::FPCPair castIntoFPC(Signal* x, Signal* en, const std::string& name, int mantissa, const char* builder) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    OPMATH_REQUIRE(mantissa > 0, "mantissa > 0", "castIEEEToFPC: the mantissa width must be positive");
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(
+        s, new DMFloatCastIEEEtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        {x->net()}, 2);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e + 2, mantissa);
+    typeException(unit->getOutPort(1));
+    unit->PropagateClocksAndWidths(nullptr);
+    return fpcResults(s, nets, e + 2, mantissa);
+}
+
+// FPC (E, F) to IEEE (E - 2, F - explicitOne).
+Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int explicitOne, const char* builder) {
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const Sequence s = startSequence(x.first, en, name, builder);
+    auto [unit, nets] = makeUnit(s,
+                                 new DMFloatCastFPCToIEEE(static_cast<unsigned>(e), static_cast<unsigned>(f),
+                                                          static_cast<unsigned>(explicitOne)),
+                                 {x.first->net(), x.second->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    typeException(unit->getInPort(1));
+    unit->getOutPort(0).setIEEE(e - 2, f - explicitOne);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
+}
+
 }  // namespace
+
+Signal* fpAbs(Signal* x, Signal* en, std::string name) {
+    requireFloat(x, "x->fp()!=NULL", "fpAbs: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, "fpAbs");
+    auto [unit, nets] = makeUnit(s, new DMFloatAbs(), {x->net()}, 1);
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        port->setIEEE(e, f);
+        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
+    }
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa) {
+    requireFloat(x, "x->fp()!=NULL", "castIEEEToFPC: The input signal must have floating-point semantics");
+    return castIntoFPC(x, en, name, mantissa, "castIEEEToFPC");
+}
+
+opmath::FPCPair castIEEEToFPCIEEE(Signal* x, Signal* en, std::string name) {
+    requireFloat(x, "x->fp()!=NULL", "castIEEEToFPCIEEE: The input signal must have floating-point semantics");
+    return castIntoFPC(x, en, name, x->fp()->frac(), "castIEEEToFPCIEEE");
+}
+
+opmath::FPCPair castFPCToFPC(opmath::FPCPair x, Signal* en, std::string name, int mantissa) {
+    requireFloat(x.first, "x.first->fp()!=NULL", "castFPCToFPC: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(mantissa > 0, "mantissa > 0", "castFPCToFPC: the mantissa width must be positive");
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const Sequence s = startSequence(x.first, en, name, "castFPCToFPC");
+    auto [unit, nets] = makeUnit(
+        s, new DMFloatCastFPCtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        {x.first->net(), x.second->net()}, 2);
+    unit->getInPort(0).setIEEE(e, f);
+    typeException(unit->getInPort(1));
+    unit->getOutPort(0).setIEEE(e, mantissa);
+    typeException(unit->getOutPort(1));
+    unit->PropagateClocksAndWidths(nullptr);
+    return fpcResults(s, nets, e, mantissa);
+}
+
+Signal* castFPCToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
+    requireFloat(x.first, "x.first->fp()!=NULL", "castFPCToIEEE: The input signal must have floating-point semantics");
+    return castOutOfFPC(x, en, name, 1, "castFPCToIEEE");
+}
+
+Signal* castFPCIEEEToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
+    requireFloat(x.first, "x.first->fp()!=NULL",
+                 "castFPCIEEEToIEEE: The input signal must have floating-point semantics");
+    return castOutOfFPC(x, en, name, 0, "castFPCIEEEToIEEE");
+}
 
 Signal* fxpRecip(Signal* x, Signal* en, std::string) {
     OPMATH_REQUIRE(x && x->fxp() != nullptr, "x->fxp()!=NULL",

@@ -12,6 +12,7 @@
 #include <unitcore/signalops.h>
 
 #include "check.h"
+#include "frame.h"
 
 namespace {
 
@@ -434,16 +435,6 @@ Signal* roundAndPack(const Frame& f, const Setup& s, const Normalised& r, Signal
     return conc(code, result, "finalResFPLib", FPLib::get(f.wE, f.wF));
 }
 
-void driveOutput(CMathFunc* unit, Signal* result) {
-    CModel* model = unit->getModel();
-    CNet* output = unit->getOutPort(0).disconnectAndGetOldNet();
-    const std::string& name =
-        model->CreateLocalName("fpHornerR_uid" + std::to_string(model->getUnitCounter() + 1), unit->GetName());
-    auto* select = new CBitSelect(model, name, result->width() - 1, 0);
-    select->Connect(output, result->net());
-    select->PropagateClocksAndWidths(nullptr);
-}
-
 }  // namespace
 
 DMFUniqueId DMFloatFusedHorner::m_classId;
@@ -510,6 +501,6 @@ bool DMFloatFusedHorner::decompose(CMathFunc* unit) {
         if ((1L << simulation::bitsForAddr(m_polyCount)) > m_polyCount)
             notServed = compareGTE(f.select, f.integer(m_polyCount, "polyCount"), f.en, "polySelectBeyond");
     }
-    driveOutput(unit, roundAndPack(f, s, value, notServed, fplibOutput));
+    opmath::driveOutput(unit, 0, roundAndPack(f, s, value, notServed, fplibOutput), "fpHornerR");
     return true;
 }

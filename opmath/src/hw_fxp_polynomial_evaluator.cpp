@@ -9,6 +9,7 @@
 #include <unitcore/signalops.h>
 
 #include "check.h"
+#include "frame.h"
 
 namespace {
 
@@ -65,7 +66,6 @@ void DMFxPPolynomialEvaluator::Function(std::vector<NumValue>&, std::vector<NumV
 }
 
 bool DMFxPPolynomialEvaluator::decompose(CMathFunc* unit) {
-    CModel* model = unit->getModel();
     const std::string& base = unit->GetName();
     const int n = static_cast<int>(mDegree);
     CNet* argumentNet = unit->getInPort(0).disconnectAndGetOldNet();
@@ -89,11 +89,7 @@ bool DMFxPPolynomialEvaluator::decompose(CMathFunc* unit) {
         s = add(a[n - i], product, enable, "s" + step);
     }
 
-    CNet* output = unit->getOutPort(0).disconnectAndGetOldNet();
-    const std::string name =
-        model->CreateLocalName("R_uid" + std::to_string(model->getUnitCounter() + 1), base);
-    auto* select = new CBitSelect(model, name, s->width() - 1, 0);
-    select->Connect(output, s->net());
+    opmath::driveOutput(unit, 0, s, "R");
     return true;
 }
 

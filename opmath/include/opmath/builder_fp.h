@@ -5,6 +5,12 @@
 // types its ports and returns new signals on its output nets; the unit is
 // decomposed later like every other. Where a builder takes an enable, a null
 // one means the model's constant-one net.
+//
+// The unit and its results are named "<name>_uid<N>", N the model's unit
+// counter plus one (the counter is not changed), or after the builder when
+// the name is empty ("castIEEEToFPC_uid<N>"); the unit's name is that text
+// made local to the first operand's base name. An exception result adds
+// "_exc". Operands without the format a builder needs are a failed check.
 #pragma once
 
 #include <mpfr.h>
@@ -12,7 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "opmath/fpc.h"
+
 class Signal;
+
+// |x| of an IEEE or FPLib x, in x's format.
+Signal* fpAbs(Signal* x, Signal* en, std::string name);
+
+// The casts into, within and out of FPC (opmath/fpc.h). `mantissa` is the
+// result's mantissa width, positive: wF + 1 for the explicit form, a width
+// wider by an even number for castFPCToFPC.
+opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa);
+opmath::FPCPair castIEEEToFPCIEEE(Signal* x, Signal* en, std::string name);
+opmath::FPCPair castFPCToFPC(opmath::FPCPair x, Signal* en, std::string name, int mantissa);
+// From the FPC form (E, M) to IEEE (E - 2, M - 1), and from the FPC/IEEE
+// form (E, M) to IEEE (E - 2, M).
+Signal* castFPCToIEEE(opmath::FPCPair x, Signal* en, std::string name);
+Signal* castFPCIEEEToIEEE(opmath::FPCPair x, Signal* en, std::string name);
 
 // 1/(1 + y) for a 52-bit fraction y in [0, 1), as a 53-bit fraction: a
 // degree-2 table approximation r of 29 bits ("inv1o1pX.cache", key
