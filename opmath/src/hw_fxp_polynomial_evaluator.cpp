@@ -105,47 +105,48 @@ void DMFxPPolynomialEvaluator::printFxPNumber(std::string label, const FixedPoin
 
 namespace {
 
-void printHeader() { std::printf("          |     .\n"); }
 void printRule() { std::printf("          |%s\n", std::string(80, '-').c_str()); }
 
 }  // namespace
 
-void DMFxPPolynomialEvaluator::printDatapath(const std::vector<const FixedPoint*>& sums,
-                                             const std::vector<const FixedPoint*>& products) const {
+// Both pictures: step by step the argument (and its cut), the product (and
+// its truncation), the coefficient and the sum.
+void DMFxPPolynomialEvaluator::printSteps(const char* sumLabel, const std::vector<const FixedPoint*>& sums,
+                                          const std::vector<const FixedPoint*>& products,
+                                          const std::vector<const FixedPoint*>* truncatedProducts,
+                                          const std::vector<const FixedPoint*>* cutArguments) const {
     const int n = static_cast<int>(mDegree);
-    printHeader();
-    printFxPNumber("s0", sums[0], kPictureColumn);
+    std::printf("          |     .\n");
+    printFxPNumber(sumLabel + std::string("0"), sums[0], kPictureColumn);
     for (int i = 1; i <= n; ++i) {
         const std::string step = std::to_string(i);
         printFxPNumber("y", mArgument, kPictureColumn);
+        if (cutArguments) printFxPNumber("y" + step, (*cutArguments)[i], kPictureColumn);
         printRule();
-        printFxPNumber("p" + step, products[i], kPictureColumn);
+        std::string last = "p" + step;
+        const FixedPoint* lastFormat = products[i];
+        if (truncatedProducts) {
+            printFxPNumber("pp" + step, products[i], kPictureColumn);
+            last = "ppt" + step;
+            lastFormat = (*truncatedProducts)[i];
+        }
+        printFxPNumber(last, lastFormat, kPictureColumn);
         std::printf("\n");
-        printFxPNumber("p" + step, products[i], kPictureColumn);
+        printFxPNumber(last, lastFormat, kPictureColumn);
         printFxPNumber("c" + step, mCoefficients[n - i], kPictureColumn);
         printRule();
-        printFxPNumber("s" + step, sums[i], kPictureColumn);
+        printFxPNumber(sumLabel + step, sums[i], kPictureColumn);
     }
+}
+
+void DMFxPPolynomialEvaluator::printDatapath(const std::vector<const FixedPoint*>& sums,
+                                             const std::vector<const FixedPoint*>& products) const {
+    printSteps("s", sums, products, nullptr, nullptr);
 }
 
 void DMFxPPolynomialEvaluator::printTruncatedDatapath(const std::vector<const FixedPoint*>& sums,
                                                       const std::vector<const FixedPoint*>& products,
                                                       const std::vector<const FixedPoint*>& truncatedProducts,
                                                       const std::vector<const FixedPoint*>& cutArguments) const {
-    const int n = static_cast<int>(mDegree);
-    printHeader();
-    printFxPNumber("sp0", sums[0], kPictureColumn);
-    for (int i = 1; i <= n; ++i) {
-        const std::string step = std::to_string(i);
-        printFxPNumber("y", mArgument, kPictureColumn);
-        printFxPNumber("y" + step, cutArguments[i], kPictureColumn);
-        printRule();
-        printFxPNumber("pp" + step, products[i], kPictureColumn);
-        printFxPNumber("ppt" + step, truncatedProducts[i], kPictureColumn);
-        std::printf("\n");
-        printFxPNumber("ppt" + step, truncatedProducts[i], kPictureColumn);
-        printFxPNumber("c" + step, mCoefficients[n - i], kPictureColumn);
-        printRule();
-        printFxPNumber("sp" + step, sums[i], kPictureColumn);
-    }
+    printSteps("sp", sums, products, &truncatedProducts, &cutArguments);
 }

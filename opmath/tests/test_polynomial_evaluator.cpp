@@ -199,6 +199,13 @@ TEST(PolynomialEvaluator, PrintsItsStepsAndFormatPictures) {
     for (const char* label : {"\ny         ", "\ny1        ", "\npp1       ", "\nppt1      ", "\nc1        ",
                               "\nsp2       "})
         EXPECT_NE(datapath.find(label), std::string::npos) << label;
+    testing::internal::CaptureStdout();
+    evaluator.printDatapath(evaluator.getExactSums(), evaluator.getExactProducts());
+    const std::string exact = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(exact.rfind("          |     .\ns0        ", 0), 0u) << exact;
+    for (const char* label : {"\np1        ", "\nc1        ", "\ns2        "})
+        EXPECT_NE(exact.find(label), std::string::npos) << label;
+    EXPECT_EQ(exact.find("ppt"), std::string::npos);
 }
 
 TEST(PolynomialEvaluator, HasNoReferenceModel) {

@@ -63,6 +63,11 @@ public:
                                 const std::vector<const FixedPoint*>& cutArguments) const;
 
 private:
+    void printSteps(const char* sumLabel, const std::vector<const FixedPoint*>& sums,
+                    const std::vector<const FixedPoint*>& products,
+                    const std::vector<const FixedPoint*>* truncatedProducts,
+                    const std::vector<const FixedPoint*>* cutArguments) const;
+
     const FixedPoint* mArgument;
     std::vector<const FixedPoint*> mCoefficients;
     unsigned mDegree;
