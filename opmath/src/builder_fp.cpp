@@ -2,7 +2,9 @@
 #include "opmath/builder_fp.h"
 
 #include <unitcore/model.h>
+#include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
+#include <unitcore/units.h>
 
 #include "check.h"
 #include "opmath/builder_poly.h"
@@ -242,4 +244,42 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
     unit->Connect({output}, {x->net()}, en ? en->net() : nullptr);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(format, output, "polyEvalFP" + name, x->basename());
+}
+
+Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* en, std::string name) {
+    OPMATH_REQUIRE(!a.empty() && b.size() >= a.size(), "!a.empty() && b.size() >= a.size()",
+                   "hardDotProduct: two vectors of operands, the second at least as long as the first");
+    requireFloat(a[0], "a[0]->fp()!=NULL", "hardDotProduct: the operands must have floating-point semantics");
+    const std::size_t n = a.size();
+    CModel* model = a[0]->net()->getModel();
+    if (model->getOptions()->softDotProduct) {
+        std::vector<Signal*> level;
+        for (std::size_t j = 0; j < n; ++j) level.push_back(fpMul(a[j], b[j], en, name + "mult_" + std::to_string(j), true));
+        for (int depth = 1; level.size() > 1; ++depth) {
+            std::vector<Signal*> next;
+            for (std::size_t k = 0; k + 1 < level.size(); k += 2)
+                next.push_back(fpAdd(level[k], level[k + 1], en,
+                                     name + "_add_tree_" + std::to_string(depth) + "_" + std::to_string(k / 2), true));
+            if (level.size() % 2 == 1) next.push_back(level.back());
+            level = std::move(next);
+        }
+        return level[0];
+    }
+    const Sequence s = startSequence(a[0], en, name, "");
+    const int e = a[0]->fp()->exp(), f = a[0]->fp()->frac();
+    auto* unit = new CFP_ScalarProduct(model, s.unitName, static_cast<int>(n), false);
+    CNet* output = new CNet(model);
+    std::vector<CNet*> aNets, bNets;
+    for (std::size_t j = 0; j < n; ++j) {
+        aNets.push_back(a[j]->net());
+        bNets.push_back(b[j]->net());
+    }
+    unit->Connect(output, s.enable, aNets, bNets);
+    for (std::size_t j = 0; j < n; ++j) {
+        unit->getInPort(CFP_ScalarProduct::I_A0 + 2 * static_cast<int>(j)).setIEEE(e, f);
+        unit->getInPort(CFP_ScalarProduct::I_B0 + 2 * static_cast<int>(j)).setIEEE(e, f);
+    }
+    unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
 }

@@ -44,6 +44,15 @@ Signal* castFPCIEEEToIEEE(opmath::FPCPair x, Signal* en, std::string name);
 // result "invYDP". x must be a fixed-point signal of 52 bits.
 Signal* fxpRecip(Signal* x, Signal* en, std::string name);
 
+// The dot product of a and b (IEEE signals of one format; b at least as long
+// as a, which is not empty; b's extra elements unused). With the model
+// options' soft dot product: products fpMul(a_j, b_j) named name + "mult_j"
+// and a pairwise tree of fpAdd, level by level, named
+// "<name>_add_tree_<level>_<k>", an odd one out carried to the next level.
+// Otherwise one CFP_ScalarProduct unit, its result in a's format named
+// "<name>_uid<N>".
+Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* en, std::string name);
+
 // A restricted-range fused Horner unit (opmath/hw_fp_fused_horner.h) on x
 // for one polynomial (coefficients[0], a0 first), named
 // "fpFusedHornerTest", made unique in the model; the result, in x's
