@@ -117,9 +117,9 @@ void adderChain(int cells) {
     CNet* a = (new Signal(Unsigned(32), new CNet(&model), "a", ""))->net();
     CNet* b = a;
     for (int i = 0; i < cells; ++i) {
-        CNet* s = (new CCell(&model, "add", unitcore::CellKind::Add, unitcore::CellParams(), {a, b}, Unsigned(32),
-                             nullptr))
-                      ->getOutput();
+        CNet* s =
+            (new CCell(&model, "add", unitcore::CellKind::Add, unitcore::CellParams(), {a, b}, Unsigned(32), nullptr))
+                ->getOutput();
         b = a;
         a = s;
     }
@@ -155,13 +155,15 @@ float nativeHorner(float x) {
 void BM_GenerateFusedHornerSingle(benchmark::State& state) {
     const Coefficients c;
     const int cells = fusedHorner(c)->cells();
-    sideBySide(state, [&] { fusedHorner(c); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
+    sideBySide(
+        state, [&] { fusedHorner(c); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
     state.counters["cells"] = cells;
 }
 
 void BM_GenerateReciprocalDouble(benchmark::State& state) {
     const int cells = reciprocal()->cells();
-    sideBySide(state, [&] { reciprocal(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
+    sideBySide(
+        state, [&] { reciprocal(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
     state.counters["cells"] = cells;
 }
 
@@ -177,17 +179,24 @@ void BM_ExecuteFusedHornerSingle(benchmark::State& state) {
     std::vector<NumValue> in(1), out;
     in[0] = NumValue(24);
     volatile float sink = 0;
-    sideBySide(state, [&] { for (unsigned long x : inputs) n->run(x); },
-               {{"mpfr_model",
-                 [&] {
-                     for (unsigned long x : inputs) {
-                         mpfr_set_flt(in[0].mpfr(), floatOf(x), MPFR_RNDN);
-                         out.clear();
-                         model.Function(out, in, {24}, {MPFR_RNDN});
-                     }
-                 }},
-                {"native_float", [&] { for (unsigned long x : inputs) sink = sink + nativeHorner(floatOf(x)); }}},
-               kInputs);
+    sideBySide(
+        state,
+        [&] {
+            for (unsigned long x : inputs) n->run(x);
+        },
+        {{"mpfr_model",
+          [&] {
+              for (unsigned long x : inputs) {
+                  mpfr_set_flt(in[0].mpfr(), floatOf(x), MPFR_RNDN);
+                  out.clear();
+                  model.Function(out, in, {24}, {MPFR_RNDN});
+              }
+          }},
+         {"native_float",
+          [&] {
+              for (unsigned long x : inputs) sink = sink + nativeHorner(floatOf(x));
+          }}},
+        kInputs);
     state.counters["cells"] = n->cells();
 }
 
@@ -207,8 +216,16 @@ void BM_ExecuteReciprocalDouble(benchmark::State& state) {
         if (std::abs(std::ldexp(static_cast<double>(n->run(v)), -53) - mpfr_get_d(r, MPFR_RNDN)) > 0x1p-52)
             throw std::runtime_error("the reciprocal netlist and MPFR disagree");
     }
-    sideBySide(state, [&] { for (unsigned long v : inputs) n->run(v); },
-               {{"mpfr_53", [&] { for (unsigned long v : inputs) exact(v); }}}, kInputs);
+    sideBySide(
+        state,
+        [&] {
+            for (unsigned long v : inputs) n->run(v);
+        },
+        {{"mpfr_53",
+          [&] {
+              for (unsigned long v : inputs) exact(v);
+          }}},
+        kInputs);
     state.counters["cells"] = n->cells();
 }
 

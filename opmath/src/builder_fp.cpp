@@ -63,18 +63,14 @@ opmath::FPCPair fpcResults(const Sequence& s, const std::vector<CNet*>& nets, in
 
 void typeException(CFuncUnit::Port& port) { port.setFixedPoint(false, opmath::kFPCExceptionWidth, 0); }
 
-// An IEEE value, or a pair whose value is one.
-void requireFloat(const Signal* x, const char* condition, const char* message) {
-    OPMATH_REQUIRE(x && x->fp() != nullptr, condition, message);
-}
-
 // IEEE (E, F) into FPC (E + 2, mantissa).
 opmath::FPCPair castIntoFPC(Signal* x, Signal* en, const std::string& name, int mantissa, const char* builder) {
     const int e = x->fp()->exp(), f = x->fp()->frac();
     OPMATH_REQUIRE(mantissa > 0, "mantissa > 0", "castIEEEToFPC: the mantissa width must be positive");
     const Sequence s = startSequence(x, en, name, builder);
     auto [unit, nets] = makeUnit(
-        s, new DMFloatCastIEEEtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        s,
+        new DMFloatCastIEEEtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
         {x->net()}, 2);
     unit->getInPort(0).setIEEE(e, f);
     unit->getOutPort(0).setIEEE(e + 2, mantissa);
@@ -101,7 +97,8 @@ Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int
 }  // namespace
 
 Signal* fpAbs(Signal* x, Signal* en, std::string name) {
-    requireFloat(x, "x->fp()!=NULL", "fpAbs: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpAbs: The input signal must have floating-point semantics");
     const FloatingPoint* format = x->fp();
     const int e = format->exp(), f = format->frac();
     const Sequence s = startSequence(x, en, name, "fpAbs");
@@ -115,17 +112,20 @@ Signal* fpAbs(Signal* x, Signal* en, std::string name) {
 }
 
 opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa) {
-    requireFloat(x, "x->fp()!=NULL", "castIEEEToFPC: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "castIEEEToFPC: The input signal must have floating-point semantics");
     return castIntoFPC(x, en, name, mantissa, "castIEEEToFPC");
 }
 
 opmath::FPCPair castIEEEToFPCIEEE(Signal* x, Signal* en, std::string name) {
-    requireFloat(x, "x->fp()!=NULL", "castIEEEToFPCIEEE: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "castIEEEToFPCIEEE: The input signal must have floating-point semantics");
     return castIntoFPC(x, en, name, x->fp()->frac(), "castIEEEToFPCIEEE");
 }
 
 opmath::FPCPair castFPCToFPC(opmath::FPCPair x, Signal* en, std::string name, int mantissa) {
-    requireFloat(x.first, "x.first->fp()!=NULL", "castFPCToFPC: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "castFPCToFPC: The input signal must have floating-point semantics");
     OPMATH_REQUIRE(mantissa > 0, "mantissa > 0", "castFPCToFPC: the mantissa width must be positive");
     const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
     const Sequence s = startSequence(x.first, en, name, "castFPCToFPC");
@@ -141,13 +141,14 @@ opmath::FPCPair castFPCToFPC(opmath::FPCPair x, Signal* en, std::string name, in
 }
 
 Signal* castFPCToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
-    requireFloat(x.first, "x.first->fp()!=NULL", "castFPCToIEEE: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "castFPCToIEEE: The input signal must have floating-point semantics");
     return castOutOfFPC(x, en, name, 1, "castFPCToIEEE");
 }
 
 Signal* castFPCIEEEToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
-    requireFloat(x.first, "x.first->fp()!=NULL",
-                 "castFPCIEEEToIEEE: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "castFPCIEEEToIEEE: The input signal must have floating-point semantics");
     return castOutOfFPC(x, en, name, 0, "castFPCIEEEToIEEE");
 }
 
@@ -165,8 +166,8 @@ Signal* fxpRecip(Signal* x, Signal* en, std::string) {
     // First approximation r of 1/(1 + y): the table addressed by y's top g
     // bits, the polynomial on the rest at its true weight.
     std::vector<CNet*> coefficients{new CNet(model), new CNet(model), new CNet(model)};
-    auto* table = new DMFxPTableGenerator(model->getOptions(), kRecipTable.wIn, kRecipTable.wOut,
-                                          kRecipTable.degree, "inv1o1pX.cache", "");
+    auto* table = new DMFxPTableGenerator(model->getOptions(), kRecipTable.wIn, kRecipTable.wOut, kRecipTable.degree,
+                                          "inv1o1pX.cache", "");
     auto* tableUnit = new CMathFunc(model, "invTab", table, true);
     const int g = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
     Signal* address = range(y, c - 1, c - g, format(g, 0), "fracYAddr");
@@ -229,9 +230,9 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
     const FloatingPoint* format = x->fp();
     const int wE = format->exp(), wF = format->frac();
     CNet* output = new CNet(model);
-    auto* generator = new DMFloatFusedHorner(std::move(coefficients), static_cast<unsigned>(wE),
-                                             static_cast<unsigned>(wF), true, maxCS, guardBits, positiveOutput,
-                                             positiveInput, maxInExp);
+    auto* generator =
+        new DMFloatFusedHorner(std::move(coefficients), static_cast<unsigned>(wE), static_cast<unsigned>(wF), true,
+                               maxCS, guardBits, positiveOutput, positiveInput, maxInExp);
     auto* unit = new CMathFunc(model, model->CreateLocalName("fpFusedHornerTest", x->basename()), generator, true);
     // The ports take x's own encoding, so that its net keeps its width.
     const bool fplib = dynamic_cast<const FPLib*>(format) != nullptr;
@@ -249,12 +250,14 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
 Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* en, std::string name) {
     OPMATH_REQUIRE(!a.empty() && b.size() >= a.size(), "!a.empty() && b.size() >= a.size()",
                    "hardDotProduct: two vectors of operands, the second at least as long as the first");
-    requireFloat(a[0], "a[0]->fp()!=NULL", "hardDotProduct: the operands must have floating-point semantics");
+    OPMATH_REQUIRE(a[0] && a[0]->fp() != nullptr, "a[0]->fp()!=NULL",
+                   "hardDotProduct: the operands must have floating-point semantics");
     const std::size_t n = a.size();
     CModel* model = a[0]->net()->getModel();
     if (model->getOptions()->softDotProduct) {
         std::vector<Signal*> level;
-        for (std::size_t j = 0; j < n; ++j) level.push_back(fpMul(a[j], b[j], en, name + "mult_" + std::to_string(j), true));
+        for (std::size_t j = 0; j < n; ++j)
+            level.push_back(fpMul(a[j], b[j], en, name + "mult_" + std::to_string(j), true));
         for (int depth = 1; level.size() > 1; ++depth) {
             std::vector<Signal*> next;
             for (std::size_t k = 0; k + 1 < level.size(); k += 2)

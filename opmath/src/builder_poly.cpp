@@ -9,7 +9,9 @@
 
 CoeffTableSignalBus::CoeffTableSignalBus(std::vector<Signal*> coefficients, int addressBits,
                                          std::vector<const FixedPoint*> formats, const TabGenParams& params)
-    : mCoefficients(std::move(coefficients)), mAddressBits(addressBits), mFormats(std::move(formats)),
+    : mCoefficients(std::move(coefficients)),
+      mAddressBits(addressBits),
+      mFormats(std::move(formats)),
       mParams(params) {}
 
 std::vector<CNet*> CoeffTableSignalBus::getCoefNets() const {
@@ -18,14 +20,14 @@ std::vector<CNet*> CoeffTableSignalBus::getCoefNets() const {
     return nets;
 }
 
-std::unique_ptr<CoeffTableSignalBus> coefTable(Signal* x, const TabGenParams& params, std::string cacheName,
-                                               Signal* en, std::string suffix) {
+std::unique_ptr<CoeffTableSignalBus> coefTable(Signal* x, const TabGenParams& params, std::string cacheName, Signal* en,
+                                               std::string suffix) {
     CModel* model = x->net()->getModel();
     std::vector<CNet*> outputs;
     for (int j = 0; j <= params.degree; ++j) outputs.push_back(new CNet(model));
     auto* generator = new DMFxPTableGenerator(model->getOptions(), static_cast<unsigned>(params.wIn),
-                                              static_cast<unsigned>(params.wOut),
-                                              static_cast<unsigned>(params.degree), cacheName, "");
+                                              static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
+                                              cacheName, "");
     auto* unit = new CMathFunc(model, "tableGen" + suffix, generator, true);
     const int addressBits = static_cast<int>(simulation::bitsForAddr(generator->getIntervals()));
     Signal* address = range(x, x->width() - 1, x->width() - addressBits, Unsigned(addressBits), "addr");
@@ -44,8 +46,8 @@ Signal* polyEval(const CoeffTableSignalBus* bus, Signal* x, Signal* en, std::str
     const TabGenParams& params = bus->getParams();
     const int polyBits = params.wIn - bus->getAddressBits();
     const FixedPoint* argumentFormat = FixedPoint::get(polyBits, params.wIn, false);
-    Signal* argument = range(x, x->width() - bus->getAddressBits() - 1, x->width() - params.wIn, argumentFormat,
-                             "zP" + suffix);
+    Signal* argument =
+        range(x, x->width() - bus->getAddressBits() - 1, x->width() - params.wIn, argumentFormat, "zP" + suffix);
 
     CNet* output = new CNet(model);
     auto* generator = new DMFxPPolynomialEvaluator(argumentFormat, bus->getCoefFormats());

@@ -6,10 +6,10 @@
 #include <unitcore/messages.h>
 
 // The condition's text is given apart, as the library's messages quote it.
-#define OPMATH_REQUIRE(cond, condText, message)                                                   \
-    ((cond) ? static_cast<void>(0)                                                                 \
-            : umbrel_assert_handler((condText), kSourceFile, static_cast<unsigned>(__LINE__),      \
-                                    __PRETTY_FUNCTION__, (message)))
+#define OPMATH_REQUIRE(cond, condText, message)                                                                    \
+    ((cond) ? static_cast<void>(0)                                                                                 \
+            : umbrel_assert_handler((condText), kSourceFile, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, \
+                                    (message)))
 
 // A failure without a condition.
 #define OPMATH_FAIL(message) \

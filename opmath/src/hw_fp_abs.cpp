@@ -32,8 +32,8 @@ bool DMFloatAbs::decompose(CMathFunc* unit) {
     Signal* x = buildFPSignal(ieee, wE, wF, portX.disconnectAndGetOldNet(), "x", base);
     Signal* expFrac = range(x, wE + wF - 1, 0, Unsigned(wE + wF), "expFracX");
     Signal* cleared = conc(zero(unit->getModel(), base), expFrac, "R");
-    Signal* result = ieee ? new Signal(cleared)
-                          : conc(range(x, wE + wF + 2, wE + wF + 1, Unsigned(2), "excX"), cleared, "outRes");
+    Signal* result =
+        ieee ? new Signal(cleared) : conc(range(x, wE + wF + 2, wE + wF + 1, Unsigned(2), "excX"), cleared, "outRes");
     CFuncUnit::Port& out = opmath::driveOutput(unit, 0, result, "absR")->getOutPort(CBitSelect::O_DATA0);
     if (ieee)
         out.setIEEE(wE, wF);

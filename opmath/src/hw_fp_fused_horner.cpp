@@ -49,9 +49,8 @@ struct Frame {
     _ExceptionSignals classes;
 
     Signal* integer(long value, const std::string& name) const {
-        const FixedPoint* format =
-            value >= 0 ? Unsigned(std::max(1, static_cast<int>(simulation::bitsForValue(value))))
-                       : Signed(static_cast<int>(simulation::bitsForValue(-1 - value)) + 1);
+        const FixedPoint* format = value >= 0 ? Unsigned(std::max(1, static_cast<int>(simulation::bitsForValue(value))))
+                                              : Signed(static_cast<int>(simulation::bitsForValue(-1 - value)) + 1);
         return constant(model, format, value, name, base);
     }
     Signal* pattern(const FixedPoint* format, long value, const std::string& name) const {
@@ -102,25 +101,25 @@ void checkCoefficients(const Setup& s) {
     for (int i = 1; i < s.d; ++i) {
         const bool present =
             std::any_of(s.c.begin(), s.c.end(), [&](const auto& p) { return !isZero(p[static_cast<std::size_t>(i)]); });
-        OPMATH_REQUIRE(present, "hasCoefficients(i)",
-                       ("DMFloatFusedHorner: coefficient a_" + std::to_string(i) + " is zero in every polynomial")
-                           .c_str());
+        OPMATH_REQUIRE(
+            present, "hasCoefficients(i)",
+            ("DMFloatFusedHorner: coefficient a_" + std::to_string(i) + " is zero in every polynomial").c_str());
     }
 }
 
 Frame startDecomposition(CMathFunc* unit, const Setup& s) {
     CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE() && !portX.isFPLib()) OPMATH_FAIL("DMFloatFusedHorner: input format unsupported");
-    Frame f{unit->getModel(), unit->GetName(), portX.getWE(), portX.getWF(), 0, nullptr, nullptr, nullptr,
-            nullptr,          nullptr,         {}};
+    Frame f{unit->getModel(), unit->GetName(), portX.getWE(), portX.getWF(), 0, nullptr,
+            nullptr,          nullptr,         nullptr,       nullptr,       {}};
     f.bias = (1L << (f.wE - 1)) - 1;
     CNet* xNet = portX.disconnectAndGetOldNet();
     CNet* selectNet = s.m > 1 ? unit->getInPort(1).disconnectAndGetOldNet() : nullptr;
     CNet* enableNet = unit->getInPort(s.m > 1 ? 2 : 1).disconnectAndGetOldNet();
     f.x = buildFPSignal(portX.isIEEE(), f.wE, f.wF, xNet, "x", f.base);
     if (s.m > 1)
-        f.select = new Signal(Unsigned(static_cast<int>(simulation::bitsForAddr(s.m))), selectNet, "polySelect",
-                              f.base);
+        f.select =
+            new Signal(Unsigned(static_cast<int>(simulation::bitsForAddr(s.m))), selectNet, "polySelect", f.base);
     f.en = new Signal(FixedPoint::get(1, 0, false), enableNet, "enableSignal", f.base);
     f.expX = f.x->exponent();
     f.signX = f.x->sign();
@@ -148,8 +147,7 @@ Signal* significand(const Frame& f) {
 Signal* signedOperand(const Frame& f, const Setup& s, Signal* fxpX) {
     if (s.positiveInput) return fxpX;
     Signal* inverted = Xor(fxpX, reinterpret(f.signX, Signed(1), "signXS"), f.en, "sfpXC1", true);
-    Signal* ulpWeight =
-        reinterpret(f.signX, FixedPoint::get(1, inverted->fxp()->fraction(), false), "signXUlpWeight");
+    Signal* ulpWeight = reinterpret(f.signX, FixedPoint::get(1, inverted->fxp()->fraction(), false), "signXUlpWeight");
     Signal* negated = add(inverted, ulpWeight, f.en, "sfpX");
     return rangeS(negated, fxpX->fxp(), "sfpXR", false);
 }
@@ -162,9 +160,9 @@ void printFormat(const char* what, int index, const Signal* s) {
 // --- The general variant
 
 struct IndexLayout {
-    int lowEntries = 0;            // K_A: entry k serves E = -k
-    std::vector<int> highEntries;  // K_B of them: the entry serving E = t
-    std::vector<long> shifts;      // entry -> shift of its coefficient
+    int lowEntries = 0;                                                // K_A: entry k serves E = -k
+    std::vector<int> highEntries;                                      // K_B of them: the entry serving E = t
+    std::vector<long> shifts;                                          // entry -> shift of its coefficient
     int count() const { return static_cast<int>(shifts.size()) + 1; }  // with the zero entry
 };
 
@@ -240,8 +238,8 @@ Normalised generalDatapath(const Frame& f, const Setup& s) {
             }
     std::vector<Signal*> tables(d + 1);
     for (int i = 0; i <= d; ++i) {
-        const long width = std::max({0L, maxExp[i] - maxExp[d], maxExp[i] - maxExp[0]}) + (maxExp[i] - minExp[i]) +
-                           i + f.wF + 3;
+        const long width =
+            std::max({0L, maxExp[i] - maxExp[d], maxExp[i] - maxExp[0]}) + (maxExp[i] - minExp[i]) + i + f.wF + 3;
         const IndexLayout layout = layoutOf(i, d, static_cast<int>(width));
         const long lsb = width - maxExp[i] - 1;
         std::vector<simulation::MPZ> content;
@@ -307,7 +305,8 @@ Normalised restrictedDatapath(const Frame& f, const Setup& s) {
     OPMATH_REQUIRE(s.m == 1, "m_polyCount==1", "Currently supporting only one polynomial for set");
     checkCoefficients(s);
     const auto& c = s.c[0];
-    OPMATH_REQUIRE(mpfr_sgn(c[0].value) > 0, "a_0 > 0", "DMFloatFusedHorner: the restricted range needs a positive a_0");
+    OPMATH_REQUIRE(mpfr_sgn(c[0].value) > 0, "a_0 > 0",
+                   "DMFloatFusedHorner: the restricted range needs a positive a_0");
     OPMATH_REQUIRE(s.maxCS >= 1, "maxCS >= 1", "DMFloatFusedHorner: the cancellation size must be positive");
     const long e0 = exponentOf(c[0]);
 
@@ -335,8 +334,8 @@ Normalised restrictedDatapath(const Frame& f, const Setup& s) {
             Signal* high = compareGTE(addrValue, f.integer(entries, "satHighVal"), f.en, named("satHigh", i));
             const int aw = static_cast<int>(simulation::bitsForValue(entries));
             Signal* bits = range(addrValue, aw - 1, 0, Unsigned(aw), named("coefTableAddrPreSat_", i));
-            address = mux(bits, f.pattern(Unsigned(aw), entries, named("satExp_", i)), high, f.en,
-                          named("coefTableAddr", i));
+            address =
+                mux(bits, f.pattern(Unsigned(aw), entries, named("satExp_", i)), high, f.en, named("coefTableAddr", i));
         }
         tables[i] = table(address, content,
                           FixedPoint::get(widths[i], static_cast<int>(lsb - static_cast<long>(i) * s.maxInExp), true),
@@ -365,13 +364,12 @@ Normalised restrictedDatapath(const Frame& f, const Setup& s) {
     Signal* whole = range(sigma, w0 - 1, 0, sigma->fxp(), "sigmaSig0R");
     Signal* sign = msbU(whole, "msbSS0");
     Signal* shift = lzc(range(whole, top, top - n + 1, Signed(n), "topResBits"), f.en, "countValue");
-    Signal* exponent =
-        sub(f.integer(tables[0]->fxp()->intBits() + f.bias - 2, "expLTCst"), shift, f.en, "expLT");
+    Signal* exponent = sub(f.integer(tables[0]->fxp()->intBits() + f.bias - 2, "expLTCst"), shift, f.en, "expLT");
     Signal* magnitude = range(whole, top, 0, Unsigned(top + 1), "sigmaSig0OCrr");
     // A value at or above the weight of a0's top bit (a negative one
     // included), or with its leading one below the maxCS bits searched.
-    Signal* above = OrR(range(whole, w0 - 1, top + 1, Unsigned(w0 - top - 1), "sigmaSig0Above"), f.en,
-                        "resAboveWindow");
+    Signal* above =
+        OrR(range(whole, w0 - 1, top + 1, Unsigned(w0 - top - 1), "sigmaSig0Above"), f.en, "resAboveWindow");
     Signal* below = And(compareGTE(shift, f.integer(n, "maxCS"), f.en, "resBelowWindowShift"),
                         OrR(magnitude, f.en, "resMagnitudeNonZero"), f.en, "resBelowWindow");
     return {sign, magnitude, shift, n, exponent, Or(above, below, f.en, "resOutsideWindow")};
@@ -405,22 +403,21 @@ Signal* roundAndPack(const Frame& f, const Setup& s, const Normalised& r, Signal
     Signal* overflow = compareGTE(exponent, f.integer((1L << f.wE) - 1, "expAllOnes"), f.en, "expOverflow");
     Signal* underflow = compareGTE(f.integer(0, "expZero"), exponent, f.en, "expUnderflow");
     const FloatingPoint* ieee = FloatingPoint::get(f.wE, f.wF);
-    Signal* finite = conc(r.sign, range(exponent, f.wE - 1, 0, Unsigned(f.wE), "expRPostRnd"), fraction, "finalResNumber",
-                          ieee);
+    Signal* finite =
+        conc(r.sign, range(exponent, f.wE - 1, 0, Unsigned(f.wE), "expRPostRnd"), fraction, "finalResNumber", ieee);
 
     if (r.unnormalised) notServed = notServed ? Or(notServed, r.unnormalised, f.en, "resNotServed") : r.unnormalised;
     Signal* nan = notServed ? Or(f.classes.nan, notServed, f.en, "resNaN") : f.classes.nan;
     Signal* infinite = Or(f.classes.infinity, overflow, f.en, "resInf");
     Signal* zeroResult = Or(underflow, NOrR(r.magnitude, f.en, "resMagnitudeZero"), f.en, "resZero");
     // 0 number, 1 zero, 2 infinity, 3 NaN, in that priority from the top.
-    Signal* kind = conc(Or(nan, infinite, f.en, "resKindHigh"),
-                        Or(nan, And(inv(infinite, f.en, "resNotInf"), zeroResult, f.en, "resZeroOnly"), f.en,
-                           "resKindLow"),
-                        "resKind");
+    Signal* kind = conc(
+        Or(nan, infinite, f.en, "resKindHigh"),
+        Or(nan, And(inv(infinite, f.en, "resNotInf"), zeroResult, f.en, "resZeroOnly"), f.en, "resKindLow"), "resKind");
     Signal* zeroWord = conc(r.sign, f.pattern(Unsigned(f.wE + f.wF), 0, "zeroBits"), "zeroRes", ieee);
     Signal* infSign = mux(r.sign, infinitySign(f, s), f.classes.infinity, f.en, "resInfSign");
-    Signal* infWord = conc(infSign, f.pattern(Unsigned(f.wE), -1, "infExp"), f.pattern(Unsigned(f.wF), 0, "infFrac"),
-                           "infRes", ieee);
+    Signal* infWord =
+        conc(infSign, f.pattern(Unsigned(f.wE), -1, "infExp"), f.pattern(Unsigned(f.wF), 0, "infFrac"), "infRes", ieee);
     // NaN: the exponent all ones, the fraction 1.
     simulation::MPZ nanBits;
     mpz_setbit(nanBits, static_cast<mp_bitcnt_t>(f.wE + f.wF));
@@ -442,9 +439,16 @@ DMFUniqueId DMFloatFusedHorner::m_classId;
 DMFloatFusedHorner::DMFloatFusedHorner(std::vector<std::vector<mpfr_srcptr>> coefficients, unsigned wE, unsigned wF,
                                        bool restrictedRange, int maxCS, int guardBits, bool positiveOutput,
                                        bool positiveInput, int maxInExp)
-    : m_wE(wE), m_wF(wF), m_degree(0), m_polyCount(static_cast<int>(coefficients.size())),
-      m_restrictedRange(restrictedRange), m_maxCS(maxCS), m_guardBits(guardBits), m_positiveOutput(positiveOutput),
-      m_positiveInput(positiveInput), m_maxInExp(maxInExp) {
+    : m_wE(wE),
+      m_wF(wF),
+      m_degree(0),
+      m_polyCount(static_cast<int>(coefficients.size())),
+      m_restrictedRange(restrictedRange),
+      m_maxCS(maxCS),
+      m_guardBits(guardBits),
+      m_positiveOutput(positiveOutput),
+      m_positiveInput(positiveInput),
+      m_maxInExp(maxInExp) {
     OPMATH_REQUIRE(!coefficients.empty() && !coefficients[0].empty(), "!coefficients.empty()",
                    "DMFloatFusedHorner: at least one polynomial with at least one coefficient");
     m_degree = static_cast<int>(coefficients[0].size()) - 1;
@@ -481,8 +485,8 @@ void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumVal
 }
 
 bool DMFloatFusedHorner::decompose(CMathFunc* unit) {
-    const Setup s{m_coefficients, m_degree, m_polyCount, m_maxCS, m_guardBits, m_positiveOutput, m_positiveInput,
-                  m_maxInExp};
+    const Setup s{m_coefficients, m_degree,         m_polyCount,     m_maxCS,
+                  m_guardBits,    m_positiveOutput, m_positiveInput, m_maxInExp};
     const bool fplibOutput = unit->getOutPort(0).isFPLib();
     const Frame f = startDecomposition(unit, s);
     m_wE = static_cast<unsigned>(f.wE);

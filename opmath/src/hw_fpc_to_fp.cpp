@@ -57,8 +57,7 @@ bool DMFloatCastFPCToIEEE::decompose(CMathFunc* unit) {
     // Range: a number at exponent 0 or below is a zero, one above the
     // largest IEEE exponent an infinity.
     Signal* underflow = compareGTE(constant(model, Unsigned(1), 0, "cZero", base), expX, enable, "expUdf");
-    Signal* overflow =
-        compareGT(expX, constant(model, Unsigned(e), (1L << wE) - 2, "cmaxExp", base), enable, "expOvf");
+    Signal* overflow = compareGT(expX, constant(model, Unsigned(e), (1L << wE) - 2, "cmaxExp", base), enable, "expOvf");
     Signal* regular = inv(Or({isInf, isZero, isNaN}, enable, "excIZNOr"), enable, "excIZN");
     Signal* zeroOut = Or(isZero, And(regular, underflow, enable, "regAndUdf"), enable, "rExcZ");
     Signal* infOut = Or(isInf, And(regular, overflow, enable, "regAndOvf"), enable, "rExcI");
@@ -67,13 +66,12 @@ bool DMFloatCastFPCToIEEE::decompose(CMathFunc* unit) {
                          Unsigned(2), enable, "excREnc");
 
     Signal* fractionZeros = constant(model, Unsigned(wF), 0, "fracZeros", base);
-    Signal* fraction = mux(fractionZeros, range(x->fraction(), wF - 1, 0, Unsigned(wF), "fracXRange"),
-                           fractionZeros, constant(model, Unsigned(wF), 1, "fracNaN", base), kind, enable,
-                           "fracRPostExc");
+    Signal* fraction = mux(fractionZeros, range(x->fraction(), wF - 1, 0, Unsigned(wF), "fracXRange"), fractionZeros,
+                           constant(model, Unsigned(wF), 1, "fracNaN", base), kind, enable, "fracRPostExc");
     Signal* exponentOnes = constant(model, Unsigned(wE), -1, "expOnes", base);
-    Signal* exponent = mux(constant(model, Unsigned(wE), 0, "expZeros", base),
-                           range(expX, wE - 1, 0, Unsigned(wE), "excRShort"), exponentOnes, exponentOnes, kind,
-                           enable, "expRPostExc");
+    Signal* exponent =
+        mux(constant(model, Unsigned(wE), 0, "expZeros", base), range(expX, wE - 1, 0, Unsigned(wE), "excRShort"),
+            exponentOnes, exponentOnes, kind, enable, "expRPostExc");
     Signal* result = conc({fraction, exponent, x->sign()}, "RCastFPCToFP", FloatingPoint::get(wE, wF));
 
     const bool typed = unit->getOutPort(0).isIEEE();

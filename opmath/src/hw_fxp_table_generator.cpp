@@ -53,9 +53,9 @@ std::filesystem::path cacheDirectoryFor(const std::string& libraryLocation) {
 
 DMFxPTableGenerator::DMFxPTableGenerator(CModelOptions* options, unsigned wIn, unsigned wOut, unsigned degree,
                                          const std::string& cacheName, const std::string& cacheName2)
-    : DMFxPTableGenerator(options, wIn, wOut, degree,
-                          cacheName2.empty() ? std::vector<std::string>{cacheName}
-                                             : std::vector<std::string>{cacheName, cacheName2}) {}
+    : DMFxPTableGenerator(
+          options, wIn, wOut, degree,
+          cacheName2.empty() ? std::vector<std::string>{cacheName} : std::vector<std::string>{cacheName, cacheName2}) {}
 
 DMFxPTableGenerator::DMFxPTableGenerator(CModelOptions* options, unsigned wIn, unsigned wOut, unsigned degree,
                                          const std::vector<std::string>& cacheNames)
@@ -68,7 +68,9 @@ DMFxPTableGenerator::DMFxPTableGenerator(CModelOptions* options, unsigned wIn, u
 DMFxPTableGenerator::DMFxPTableGenerator(CModelOptions* options, const std::vector<TabGenParams>& params,
                                          const std::vector<std::string>& cacheNames)
     : mWIn(params.empty() ? 0 : static_cast<unsigned>(params[0].wIn)),
-      mWOut(params.empty() ? 0 : static_cast<unsigned>(params[0].wOut)), mDegree(0), mBankParams(params) {
+      mWOut(params.empty() ? 0 : static_cast<unsigned>(params[0].wOut)),
+      mDegree(0),
+      mBankParams(params) {
     OPMATH_REQUIRE(!params.empty() && params.size() == cacheNames.size(), "params.size() == cacheNames.size()",
                    "DMFxPTableGenerator: one parameter record per cache name");
     constructTable(cacheNames);

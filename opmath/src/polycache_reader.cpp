@@ -114,9 +114,9 @@ public:
             params["key"] = mRecord;
             where += ", record " + mRecord;
         }
-        throw PolyCacheError("POLYCACHE_RECORD_MALFORMED", params,
-                             "table generator: malformed polynomial cache file " + mFile.mSource + " (" + where +
-                                 "): " + reason + "\n");
+        throw PolyCacheError(
+            "POLYCACHE_RECORD_MALFORMED", params,
+            "table generator: malformed polynomial cache file " + mFile.mSource + " (" + where + "): " + reason + "\n");
     }
 
 private:

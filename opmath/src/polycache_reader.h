@@ -64,7 +64,7 @@ private:
 
     std::string mText;
     std::string mSource;
-    std::size_t mLongLine;  // start of the first line over the limit, or npos
+    std::size_t mLongLine;                // start of the first line over the limit, or npos
     std::map<Key, std::size_t> mHeaders;  // first header of each key seen
     std::size_t mScanned = 0;
     bool mScanEnded = false;

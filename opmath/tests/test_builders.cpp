@@ -36,7 +36,8 @@ polycache::CacheRecord randomRecord(polycache::CacheKey key, int m, std::vector<
     std::vector<std::vector<mpz_class>> rows;
     for (int i = 0; i < m; ++i) {
         rows.emplace_back();
-        for (const CoefFormat& f : formats) rows.back().push_back(mpz_class(static_cast<unsigned long>(rng() % (1ul << f.width))));
+        for (const CoefFormat& f : formats)
+            rows.back().push_back(mpz_class(static_cast<unsigned long>(rng() % (1ul << f.width))));
     }
     return fixtureRecord("r", key, std::move(formats), std::move(rows));
 }
@@ -73,7 +74,8 @@ TEST(PolyBuilders, TableAndPolynomialSplitTheArgumentAndKeepWOutBits) {
         fx.set(x, arg);
         fx.model.Execute();
         std::vector<mpz_class> coefs;
-        for (int j = 0; j < 3; ++j) coefs.push_back(polycache::signedValue(record.rows[arg >> 16][j], record.formats[j]));
+        for (int j = 0; j < 3; ++j)
+            coefs.push_back(polycache::signedValue(record.rows[arg >> 16][j], record.formats[j]));
         mpz_class bits = model.evaluate(mpz_class(arg & 0xffff), coefs) >> shift;  // floor
         bits = bits - ((bits >> 26) << 26);
         ASSERT_EQ(fx.get(result), bits.get_ui()) << "argument " << arg;

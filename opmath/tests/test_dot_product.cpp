@@ -170,7 +170,8 @@ TEST(HardDotProduct, TheTreeAddsPairsLevelByLevel) {
         for (const auto& u : dp.model().getUnits()) {
             const std::string& name = u->GetName();
             const std::size_t at = name.find("dp_add_tree_");
-            if (at != std::string::npos && name.find('_', at + 14) == std::string::npos) adders.push_back(name.substr(at));
+            if (at != std::string::npos && name.find('_', at + 14) == std::string::npos)
+                adders.push_back(name.substr(at));
         }
         std::sort(adders.begin(), adders.end());
         EXPECT_EQ(adders, c.adders) << c.n << " pairs";
@@ -187,7 +188,8 @@ TEST(HardDotProduct, TheScalarProductUnitIsNamedAndEnabled) {
     hardDotProduct(a, b, en, "q");
     std::vector<CNet*> enables;
     for (const auto& u : fx.model.getUnits())
-        if (dynamic_cast<CFP_ScalarProduct*>(u.get())) enables.push_back(u->getInPort(u->countInputPorts() - 1).getNet());
+        if (dynamic_cast<CFP_ScalarProduct*>(u.get()))
+            enables.push_back(u->getInPort(u->countInputPorts() - 1).getNet());
     ASSERT_EQ(enables.size(), 2u);
     EXPECT_EQ(enables[0], fx.model.GetVCC());
     EXPECT_EQ(enables[1], en->net());

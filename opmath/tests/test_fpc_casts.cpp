@@ -122,14 +122,18 @@ TEST(FPCCasts, TheExplicitMantissaHoldsTheValueAndWideningKeepsIt) {
             fx.model.Execute();
             optest::decodeIeee(xv, v, f);
             const bool subnormal = mpfr_number_p(xv) && !mpfr_zero_p(xv) && mpfr_get_exp(xv) - 1 < 1 - f.bias();
-            const unsigned long expected = mpfr_nan_p(xv) ? 1 : mpfr_inf_p(xv) ? 4 : mpfr_zero_p(xv) || subnormal ? 2 : 0;
+            const unsigned long expected = mpfr_nan_p(xv)                 ? 1
+                                           : mpfr_inf_p(xv)               ? 4
+                                           : mpfr_zero_p(xv) || subnormal ? 2
+                                                                          : 0;
             for (const auto& [pair, m] : {std::pair{narrow, f.wF + 5}, std::pair{wide, f.wF + 9}}) {
                 fx.get(pair.second, code);
                 ASSERT_EQ(mpz_get_ui(code), expected) << mpfr_get_d(xv, MPFR_RNDN);
                 if (expected != 0) continue;
                 fx.get(pair.first, bits);
                 fpcValue(value, bits, f.wE + 2, m, f);
-                ASSERT_TRUE(mpfr_equal_p(value, xv)) << mpfr_get_d(xv, MPFR_RNDN) << " reads " << mpfr_get_d(value, MPFR_RNDN);
+                ASSERT_TRUE(mpfr_equal_p(value, xv))
+                    << mpfr_get_d(xv, MPFR_RNDN) << " reads " << mpfr_get_d(value, MPFR_RNDN);
             }
         }
     }
@@ -142,9 +146,8 @@ TEST(FPCCasts, TheCastBackTurnsTheExponentRangeIntoZerosAndInfinities) {
         unsigned long code;
         const char* expected;  // sign, exponent and fraction of the IEEE result
     } cases[] = {
-        {0, 0, "1 0 0"},       {-3, 0, "1 0 0"},    {255, 0, "1 255 0"}, {300, 0, "1 255 0"},
-        {254, 0, "1 254 77"},  {1, 0, "1 1 77"},    {127, 1, "1 255 1"}, {127, 2, "1 0 0"},
-        {127, 4, "1 255 0"},   {-500, 4, "1 255 0"},
+        {0, 0, "1 0 0"},  {-3, 0, "1 0 0"},    {255, 0, "1 255 0"}, {300, 0, "1 255 0"}, {254, 0, "1 254 77"},
+        {1, 0, "1 1 77"}, {127, 1, "1 255 1"}, {127, 2, "1 0 0"},   {127, 4, "1 255 0"}, {-500, 4, "1 255 0"},
     };
     ModelFixture fx;
     Signal* value = fx.input(FloatingPoint::get(10, 24), "v");
@@ -177,7 +180,8 @@ TEST(FPCCasts, TheCastBackTurnsTheExponentRangeIntoZerosAndInfinities) {
 TEST(FPCCasts, ReferenceModels) {
     DMFloatCastIEEEtoFPC in(8, 23, 24);
     DMFloatCastFPCToIEEE out(10, 24, 1);
-    for (double v : {1.5, -0.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    for (double v :
+         {1.5, -0.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         std::vector<NumValue> args(1), got;
         args[0] = NumValue(53);
         mpfr_set_d(args[0].mpfr(), v, MPFR_RNDN);

@@ -104,8 +104,7 @@ private:
 // What the operator must give for x: p(x) with MPFR's special values; |x|
 // with the positive-input saving; NaN for a select the polynomials do not
 // fill and for a finite x beyond the restricted range.
-void expected(mpfr_ptr out, const Polynomials& p, unsigned long select, mpfr_srcptr x, IeeeFormat f,
-              const Options& o) {
+void expected(mpfr_ptr out, const Polynomials& p, unsigned long select, mpfr_srcptr x, IeeeFormat f, const Options& o) {
     if (select >= p.values.size() ||
         (o.restricted && mpfr_number_p(x) && !mpfr_zero_p(x) && mpfr_get_exp(x) - 1 > o.maxInExp)) {
         mpfr_set_nan(out);
@@ -164,8 +163,8 @@ Tally check(const Polynomials& p, IeeeFormat f, const Options& o, Patterns&& pat
             if (!v.ok) {
                 ADD_FAILURE() << what << ": " << v.why << " at x = " << mpfr_get_d(xv, MPFR_RNDN) << " (pattern 0x"
                               << mpz_get_str(nullptr, 16, x.value) << "), select " << s << ": got "
-                              << mpfr_get_d(result, MPFR_RNDN) << ", p(x) = " << mpfr_get_d(exact, MPFR_RNDN)
-                              << " (" << v.ulps << " ulps)";
+                              << mpfr_get_d(result, MPFR_RNDN) << ", p(x) = " << mpfr_get_d(exact, MPFR_RNDN) << " ("
+                              << v.ulps << " ulps)";
                 return tally;
             }
         }
@@ -194,7 +193,7 @@ auto randomPatterns(IeeeFormat f, long count, unsigned long seed) {
         const unsigned long allOnes = (1ul << f.wE) - 1;
         unsigned long e = rng() % (allOnes + 1);
         if (n % 2 == 1) e = static_cast<unsigned long>(f.bias() - 12 + static_cast<long>(rng() % 15));
-        if (n < 8) e = n < 4 ? 0 : allOnes;            // zeros, subnormals, infinities, NaNs
+        if (n < 8) e = n < 4 ? 0 : allOnes;  // zeros, subnormals, infinities, NaNs
         if (n % 4 == 0 && n < 8) mpz_set_ui(fraction, 0);
         optest::encodeIeee(x, rng() % 2 == 1, e, fraction, f);
         ++n;
@@ -289,7 +288,9 @@ std::string refusal(const Polynomials& p, const Options& o, const Type* port = F
         unit->getInPort(0).setType(port);
         std::vector<CNet*> inputs{fx.input(port, "x")->net()};
         if (p.values.size() > 1)
-            inputs.push_back(fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")->net());
+            inputs.push_back(
+                fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
+                    ->net());
         unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
         testing::internal::CaptureStdout();
         try {
@@ -316,7 +317,9 @@ TEST(FusedHorner, RefusesWhatItCannotBuild) {
         {"a0 zero", {{"0", "1", "2"}}, {}, "!oneA0Zero && !oneAdZero | Current restriction"},
         {"ad zero in one polynomial", {{"1", "1", "2"}, {"1", "1", "0"}}, {}, "!oneA0Zero && !oneAdZero"},
         {"a middle coefficient zero in every polynomial", {{"1", "0", "2"}, {"2", "0", "1"}}, {}, "hasCoefficients(i)"},
-        {"two polynomials in the restricted range", {{"1", "1", "2"}, {"2", "1", "1"}}, restricted,
+        {"two polynomials in the restricted range",
+         {{"1", "1", "2"}, {"2", "1", "1"}},
+         restricted,
          "m_polyCount==1 | Currently supporting only one polynomial for set"},
         {"a negative a0 in the restricted range", {{"-1", "1", "2"}}, restricted, "a_0 > 0"},
         {"a term below the restricted table's reach", {{"1", "1", "1", "1", "1"}}, restricted, "W[i] > 0"},
@@ -351,8 +354,9 @@ TEST(FusedHorner, TheGeneralVariantAloneTracesItsDatapath) {
         if (restricted) {
             EXPECT_EQ(trace, "");
         } else {
-            for (const char* line : {"\t don't need bits ", "\t extended sum 2 is width=", "\t sfpXR is width=25, int=2, frac=23 \n\n",
-                                     "\t coefTable[2] is width=", "\t piTruncSize 1 is width=", "\t sigmaSig[0] is width="})
+            for (const char* line :
+                 {"\t don't need bits ", "\t extended sum 2 is width=", "\t sfpXR is width=25, int=2, frac=23 \n\n",
+                  "\t coefTable[2] is width=", "\t piTruncSize 1 is width=", "\t sigmaSig[0] is width="})
                 EXPECT_NE(trace.find(line), std::string::npos) << line << " in\n" << trace;
         }
     }
@@ -382,9 +386,13 @@ TEST(FusedHornerValues, ExactResultsTiesSpecialsAndRange) {
         {"a tie rounds away from zero", {"1", "5.9604644775390625e-8"}, 1.0f, 1.00000011920928955f},
         {"x = 0 gives a0", {"0.1", "1"}, 0.0f, 0.1f},
         {"x = -0 gives a0", {"0.1", "1"}, -0.0f, 0.1f},
-        {"a subnormal x counts with its value", {"0.5", "42535295865117307932921825928971026432"}, smallest,
+        {"a subnormal x counts with its value",
+         {"0.5", "42535295865117307932921825928971026432"},
+         smallest,
          0.5f + 5.9604644775390625e-8f},
-        {"three times the smallest subnormal", {"0.5", "42535295865117307932921825928971026432"}, 3 * smallest,
+        {"three times the smallest subnormal",
+         {"0.5", "42535295865117307932921825928971026432"},
+         3 * smallest,
          0.5f + 3 * 5.9604644775390625e-8f},
         {"+inf, even degree", {"1", "-2", "3"}, inf, inf},
         {"-inf, even degree", {"1", "-2", "3"}, -inf, inf},
@@ -499,7 +507,8 @@ TEST(FusedHornerSingle, ThreePolynomialsAndASelectBeyondThem) {
 }
 
 TEST(FusedHornerSingle, PositiveInputAndOutput) {
-    check(positive(), kSingle, positiveSavings(), randomPatterns(kSingle, singleCount(), 3), "single, positive degree 4");
+    check(positive(), kSingle, positiveSavings(), randomPatterns(kSingle, singleCount(), 3),
+          "single, positive degree 4");
 }
 
 TEST(FusedHornerSingle, RestrictedRange) {

@@ -66,9 +66,14 @@ TEST(PolyCache, MissingFileAndMissingRecordKeepTheirTextsAndPrintTheFile) {
         std::string text;
         std::string printed;
     } cases[] = {
-        {missing, {10, 13, 1}, "POLYCACHE_FILE_NOT_OPENED", "table generator: Could not open polynomial cache file \n",
+        {missing,
+         {10, 13, 1},
+         "POLYCACHE_FILE_NOT_OPENED",
+         "table generator: Could not open polynomial cache file \n",
          "Could not open polynomial cache file " + missing + "\n"},
-        {present, {10, 13, 2}, "POLYCACHE_RECORD_NOT_FOUND",
+        {present,
+         {10, 13, 2},
+         "POLYCACHE_RECORD_NOT_FOUND",
          "table generator: Failed fetching cached coefficients from file \n",
          "Failed fetching cached coefficients from file " + present},
     };
@@ -128,25 +133,48 @@ TEST(PolyCache, MalformedRecordsAreRefusedWithTheirFileLineAndKey) {
         std::string line;
     } cases[] = {
         {"no intervals", "k 10 13 1\n0\n8 6 0 8 6 0\n", {10, 13, 1}, "interval count 0", "(10, 13, 1)", "2"},
-        {"negative interval count", "k 10 13 1\n-1\n8 6 0 8 6 0\n", {10, 13, 1}, "interval count -1",
-         "(10, 13, 1)", "2"},
-        {"value beyond its width", "k 10 13 0\n2\n4 2 1\n15\n16\n", {10, 13, 0}, "does not fit its 4 bits",
-         "(10, 13, 0)", "5"},
+        {"negative interval count",
+         "k 10 13 1\n-1\n8 6 0 8 6 0\n",
+         {10, 13, 1},
+         "interval count -1",
+         "(10, 13, 1)",
+         "2"},
+        {"value beyond its width",
+         "k 10 13 0\n2\n4 2 1\n15\n16\n",
+         {10, 13, 0},
+         "does not fit its 4 bits",
+         "(10, 13, 0)",
+         "5"},
         {"negative value", "k 10 13 0\n1\n8 6 1\n-3\n", {10, 13, 0}, "no decimal pattern", "(10, 13, 0)", "4"},
-        {"value with a letter", "k 10 13 0\n1\n8 6 0\n12a\n", {10, 13, 0}, "no decimal pattern", "(10, 13, 0)",
+        {"value with a letter", "k 10 13 0\n1\n8 6 0\n12a\n", {10, 13, 0}, "no decimal pattern", "(10, 13, 0)", "4"},
+        {"value token too long",
+         "k 10 13 0\n1\n1024 6 0\n" + longValue + "\n",
+         {10, 13, 0},
+         "of at most 127 digits",
+         "(10, 13, 0)",
          "4"},
-        {"value token too long", "k 10 13 0\n1\n1024 6 0\n" + longValue + "\n", {10, 13, 0},
-         "of at most 127 digits", "(10, 13, 0)", "4"},
-        {"values missing", "k 10 13 1\n2\n8 6 0 8 6 0\n1 2\n3\n", {10, 13, 1}, "ends before the record's last value",
-         "(10, 13, 1)", "6"},
+        {"values missing",
+         "k 10 13 1\n2\n8 6 0 8 6 0\n1 2\n3\n",
+         {10, 13, 1},
+         "ends before the record's last value",
+         "(10, 13, 1)",
+         "6"},
         {"name too long", longName + " 10 13 1\n", {10, 13, 1}, "longer than 55 characters", "", "1"},
         {"key no number", "k 10 1x 1\n", {10, 13, 1}, "wOut '1x' is no decimal integer", "", "1"},
         {"degree too large", "k 10 13 17\n", {10, 13, 17}, "the degree is not in [0, 16]", "(10, 13, 17)", "1"},
         {"width zero", "k 10 13 0\n1\n0 6 0\n1\n", {10, 13, 0}, "has the width 0", "(10, 13, 0)", "3"},
-        {"text after the formats", "k 10 13 0\n1\n8 6 0 9\n1\n", {10, 13, 0}, "unexpected text after", "(10, 13, 0)",
+        {"text after the formats",
+         "k 10 13 0\n1\n8 6 0 9\n1\n",
+         {10, 13, 0},
+         "unexpected text after",
+         "(10, 13, 0)",
          "3"},
-        {"skipped record short of lines", "k 10 13 0\n3\n8 6 0\n1\n2\n", {17, 20, 0}, "ends before value line 2",
-         "(10, 13, 0)", "6"},
+        {"skipped record short of lines",
+         "k 10 13 0\n3\n8 6 0\n1\n2\n",
+         {17, 20, 0},
+         "ends before value line 2",
+         "(10, 13, 0)",
+         "6"},
         {"line too long", longLine, {10, 13, 0}, "longer than 998 characters", "(10, 13, 0)", "4"},
         {"header cut short", "k 10 13", {10, 13, 0}, "the file ends before the degree", "", "1"},
     };
@@ -200,8 +228,8 @@ TEST(PolyCache, TheDirectoryIsSearchedWithinTheLibrarysTreeThenInTheWorkingDirec
     EXPECT_EQ(opmath::cacheDirectoryFor(lib), std::filesystem::path(root.path() + "/a/b/polycache"));
 
     // The library of this build finds the cache the build copies.
-    EXPECT_TRUE(std::filesystem::equivalent(Lookup().read("sin.cache", {10, 10, 2})->getCacheDirectory(),
-                                            OPMATH_CACHE_DIR));
+    EXPECT_TRUE(
+        std::filesystem::equivalent(Lookup().read("sin.cache", {10, 10, 2})->getCacheDirectory(), OPMATH_CACHE_DIR));
 }
 
 TEST(PolyCache, TheWorkingDirectoryFallbackReadsItsCache) {

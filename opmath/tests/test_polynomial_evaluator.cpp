@@ -43,8 +43,7 @@ void checkRecord(const std::string& file, const polycache::CacheRecord& record, 
     auto* evaluator = new DMFxPPolynomialEvaluator(argumentFormat, table->getCoefFormat());
     const FixedPoint* out = evaluator->getOutputFormat();
     CNet* output = new CNet(&fx.model);
-    connectPolyEval(new CMathFunc(&fx.model, "eval", evaluator, true), output, argument->net(), coefficients,
-                    nullptr);
+    connectPolyEval(new CMathFunc(&fx.model, "eval", evaluator, true), output, argument->net(), coefficients, nullptr);
 
     const polycache::HornerModel model(CoefFormat{key.wIn - b, key.wIn, false}, record.formats);
     ASSERT_EQ(formatOf(*out), model.outputFormat()) << file << " " << record.key.text();
@@ -105,8 +104,8 @@ TEST(PolynomialEvaluator, StepFormatsCutTheArgumentAndKeepGuardBits) {
         const char* what;
         const FixedPoint* argument;
         std::vector<const FixedPoint*> coefficients;
-        std::vector<int> cutWidths;   // width of the cut argument, steps 1..n
-        std::vector<int> fractions;   // fraction of the truncated product, steps 1..n
+        std::vector<int> cutWidths;  // width of the cut argument, steps 1..n
+        std::vector<int> fractions;  // fraction of the truncated product, steps 1..n
     } cases[] = {
         {"an argument narrower than every coefficient is never cut",
          FixedPoint::get(10, 17, false),
@@ -167,9 +166,9 @@ TEST(PolynomialEvaluator, DegreeZeroPassesTheCoefficientThrough) {
 
 TEST(PolynomialEvaluator, PrintsItsStepsAndFormatPictures) {
     testing::internal::CaptureStdout();
-    DMFxPPolynomialEvaluator evaluator(FixedPoint::get(16, 23, false),
-                                       {FixedPoint::get(30, 29, false), FixedPoint::get(22, 24, true),
-                                        FixedPoint::get(12, 16, false)});
+    DMFxPPolynomialEvaluator evaluator(
+        FixedPoint::get(16, 23, false),
+        {FixedPoint::get(30, 29, false), FixedPoint::get(22, 24, true), FixedPoint::get(12, 16, false)});
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Setting output port names \n Output names set correctly \n"
               "y size 16, coef[2]=12, and trunc size is 4 \n"
@@ -196,8 +195,8 @@ TEST(PolynomialEvaluator, PrintsItsStepsAndFormatPictures) {
                                      evaluator.getCutArguments());
     const std::string datapath = testing::internal::GetCapturedStdout();
     EXPECT_EQ(datapath.rfind("          |     .\nsp0       ", 0), 0u) << datapath;
-    for (const char* label : {"\ny         ", "\ny1        ", "\npp1       ", "\nppt1      ", "\nc1        ",
-                              "\nsp2       "})
+    for (const char* label :
+         {"\ny         ", "\ny1        ", "\npp1       ", "\nppt1      ", "\nc1        ", "\nsp2       "})
         EXPECT_NE(datapath.find(label), std::string::npos) << label;
     testing::internal::CaptureStdout();
     evaluator.printDatapath(evaluator.getExactSums(), evaluator.getExactProducts());

@@ -80,8 +80,8 @@ TEST(TableSelectors, PrecisionsSelectTheFirstBucketTheyDoNotExceed) {
     EXPECT_EQ(selectTableParams(TableSelector::G, 53).degree, 4);
     EXPECT_EQ(selectTableParams(TableSelector::G, 53).wOut, 55);
     // The fixed-point divider's degree grows with the precision.
-    for (const auto& [p, wIn, wOut, degree] : {std::tuple{0, 11, 12, 1}, std::tuple{11, 11, 12, 1},
-                                              std::tuple{18, 18, 19, 2}, std::tuple{28, 28, 29, 3}}) {
+    for (const auto& [p, wIn, wOut, degree] :
+         {std::tuple{0, 11, 12, 1}, std::tuple{11, 11, 12, 1}, std::tuple{18, 18, 19, 2}, std::tuple{28, 28, 29, 3}}) {
         const TabGenParams t = selectFxPDivTableParams(p);
         EXPECT_EQ(std::tie(t.wIn, t.wOut, t.degree), std::tie(wIn, wOut, degree)) << "p " << p;
     }

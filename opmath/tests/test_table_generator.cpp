@@ -161,10 +161,10 @@ TEST(TableGenerator, FusedWordsDeliverWhatSeparateMemoriesDo) {
 
 TEST(TableGenerator, BanksOfALowerDegreeReadZeroInTheirMissingCoefficients) {
     TempDir dir;
-    const std::string low = writeRecord(dir, "low.cache", {52, 55, 1}, std::vector<CoefFormat>(2, {8, 8, false}),
-                                        rows(4, 1, 10));
-    const std::string high = writeRecord(dir, "high.cache", {52, 53, 2}, std::vector<CoefFormat>(3, {8, 8, false}),
-                                         rows(4, 2, 50));
+    const std::string low =
+        writeRecord(dir, "low.cache", {52, 55, 1}, std::vector<CoefFormat>(2, {8, 8, false}), rows(4, 1, 10));
+    const std::string high =
+        writeRecord(dir, "high.cache", {52, 53, 2}, std::vector<CoefFormat>(3, {8, 8, false}), rows(4, 2, 50));
     CModelOptions options(true);
     DMFxPTableGenerator table(&options, {{52, 55, 1}, {52, 53, 2}}, {low, high});
     ASSERT_EQ(table.getDegree(), 2u);
@@ -179,8 +179,8 @@ TEST(TableGenerator, BanksOfALowerDegreeReadZeroInTheirMissingCoefficients) {
 
 TEST(TableGenerator, CoefficientDataCanBeReplaced) {
     TempDir dir;
-    const std::string file = writeRecord(dir, "r.cache", {10, 13, 1}, std::vector<CoefFormat>(2, {8, 8, false}),
-                                         rows(4, 1, 0));
+    const std::string file =
+        writeRecord(dir, "r.cache", {10, 13, 1}, std::vector<CoefFormat>(2, {8, 8, false}), rows(4, 1, 0));
     CModelOptions options(true);
     DMFxPTableGenerator table(&options, 10, 13, 1, file, "");
     std::vector<Mpz> replaced(4);

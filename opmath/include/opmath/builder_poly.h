@@ -44,8 +44,8 @@ private:
 
 // A one-bank table of `cacheName` under "tableGen" + suffix, addressed by
 // the top bitsForAddr(intervals) bits of x.
-std::unique_ptr<CoeffTableSignalBus> coefTable(Signal* x, const TabGenParams& params, std::string cacheName,
-                                               Signal* en, std::string suffix);
+std::unique_ptr<CoeffTableSignalBus> coefTable(Signal* x, const TabGenParams& params, std::string cacheName, Signal* en,
+                                               std::string suffix);
 
 // The polynomial on the bus at the wIn - addressBits bits of x after the
 // address bits, under "polyEval" + suffix: the first wOut fraction bits of

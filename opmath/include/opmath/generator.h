@@ -37,10 +37,10 @@ public:
 // The class identity of a generator class: a static m_classId, made when
 // the library loads, answered by getClassId and getTypeId. Placed in the
 // class body; the class's source defines m_classId.
-#define OPMATH_GENERATOR_IDENTITY                                      \
-public:                                                                \
-    static int getClassId() { return m_classId.getId(); }              \
-    int getTypeId() const override { return m_classId.getId(); }       \
-                                                                       \
-private:                                                               \
+#define OPMATH_GENERATOR_IDENTITY                                \
+public:                                                          \
+    static int getClassId() { return m_classId.getId(); }        \
+    int getTypeId() const override { return m_classId.getId(); } \
+                                                                 \
+private:                                                         \
     static DMFUniqueId m_classId

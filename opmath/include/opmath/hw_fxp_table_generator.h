@@ -105,7 +105,7 @@ private:
     void mergeFormats();
     void alignBankValues();
 
-    std::vector<std::vector<simulation::MPZ>> mValues;     // [coefficient][interval], banks stacked
+    std::vector<std::vector<simulation::MPZ>> mValues;         // [coefficient][interval], banks stacked
     std::vector<std::vector<const FixedPoint*>> mBankFormats;  // [bank][coefficient]
     std::vector<const FixedPoint*> mCoefFormats;
     unsigned mWIn;
