@@ -489,10 +489,16 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
     IStreamSourceAdaptor source(&in);
     input.ptr->setByteStream(&source);
     const xc::DOMDocument* doc = nullptr;
+    // Refused without a diagnostic: by the depth limit, or by the DOM, which
+    // throws for an XML version it does not know.
+    bool refused = false;
     try {
         doc = parser.ptr->parse(input.ptr);
     } catch (const xc::DOMLSException&) {
-        // A stopped parse; its diagnostic was recorded.
+        // A stopped parse; its diagnostic was recorded, or the filter stopped it.
+        refused = depth.exceeded;
+    } catch (const xc::DOMException&) {
+        refused = true;
     }
 
     // The parser's document only when it had nothing to say: a truncated or
@@ -501,8 +507,8 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
     if (diagnostics.seen) {
         reader.report(XMLServices::NO_DOCUMENT_ELEMENT, diagnostics.row, diagnostics.col);
         reader.failed = true;
-    } else if (depth.exceeded) {
-        // The filter stops the parser without a diagnostic, hence no position.
+    } else if (refused) {
+        // No diagnostic, hence no position.
         reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
         reader.failed = true;
     } else if (!root) {

@@ -304,8 +304,8 @@ TEST_F(XmlTest, RefusedDocumentsFailAtTheirPositionAndChangeNothing) {
 }
 
 // Small files that once took seconds to minutes, or gigabytes, to read or
-// write back: values that expand beyond the value budget, and nesting far
-// deeper than the format.
+// write back (values that expand beyond the value budget, nesting far
+// deeper than the format), or ended the process.
 TEST_F(XmlTest, HostileSmallDocumentsAreRefusedAtOnce) {
     auto repeats = [](int levels, const std::string& repeat) {
         std::string text = "0";
@@ -328,6 +328,9 @@ TEST_F(XmlTest, HostileSmallDocumentsAreRefusedAtOnce) {
         {"fifty thousand levels", doc(elements(50000)), {0}, ""},
         {"three hundred thousand levels", doc(elements(300000)), {0}, ""},
         {"unclosed levels", doc(elements(300000, false)), {0}, ""},
+        // The DOM throws for an XML version it cannot hold.
+        {"unknown XML version", "<?xml version=\"1.8\"?>" + doc(""), {0}, ""},
+        {"XML 1.1", "<?xml version=\"1.1\"?>" + doc("<param name=\"k\">1</param>"), {}, ""},
     };
     EXPECT_EQ(177u, cases[1].text.size());
     for (const ReadCase& c : cases) {
