@@ -3,13 +3,12 @@
 // must never crash, hang or run out of memory.
 #include "cyclar/messages.h"
 #include "cyclar/vo_parser.h"
+#include "fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -36,25 +35,12 @@ const char kMap[] = R"(<Module VName="fb_dff" TypeCode="1">
 </Module>
 )";
 
-// A file of this process's own, written once.
-std::string writeTemp(const char* suffix, const void* data, size_t size)
-{
-    std::string path = std::string("/tmp/netlist-fuzz-XXXXXX") + suffix;
-    int fd = mkstemps(path.data(), int(std::string(suffix).size()));
-    if (fd < 0)
-        std::abort();
-    if (size && write(fd, data, size) != ssize_t(size))
-        std::abort();
-    close(fd);
-    return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string map = writeTemp(".xml", kMap, sizeof kMap - 1);
-    const std::string netlist = writeTemp(".vo", data, size);
+    static const std::string map = cyclarfuzz::writeTemp(".xml", kMap, sizeof kMap - 1);
+    const std::string netlist = cyclarfuzz::writeTemp(".vo", data, size);
     {
         QZC::SimDB db;
         bool proceed = false;
