@@ -3,23 +3,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace cyclarfuzz {
 
-// A new file holding the bytes, named with the suffix; the caller removes it.
-inline std::string writeTemp(const char* suffix, const void* data, size_t size)
-{
-    std::string path = std::string("/tmp/cyclar-fuzz-XXXXXX") + suffix;
-    int fd = mkstemps(path.data(), int(std::string(suffix).size()));
-    if (fd < 0)
-        std::abort();
-    if (size && write(fd, data, size) != ssize_t(size))
-        std::abort();
-    close(fd);
-    return path;
-}
+// A new file holding the bytes, named with the suffix, removed with this.
+class TempFile {
+public:
+    TempFile(const char* suffix, const void* data, size_t size) : mPath(std::string("/tmp/cyclar-fuzz-XXXXXX") + suffix)
+    {
+        int fd = mkstemps(mPath.data(), int(std::string(suffix).size()));
+        if (fd < 0)
+            std::abort();
+        if (size && write(fd, data, size) != ssize_t(size))
+            std::abort();
+        close(fd);
+    }
+    ~TempFile() { std::remove(mPath.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
 
 }  // namespace cyclarfuzz

@@ -7,14 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = cyclarfuzz::writeTemp(".xml", data, size);
+    const cyclarfuzz::TempFile file(".xml", data, size);
     {
-        XmlMapCmc map(path);
+        XmlMapCmc map(file.path());
         if (map.Load() == 1) {
             for (const char* cell : {"fb_dff", "fb_add", ""}) {
                 LibModule* module = map.GetModule(cell);
@@ -28,6 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     messageQueue().clear();
-    std::remove(path.c_str());
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -39,12 +38,12 @@ const char kMap[] = R"(<Module VName="fb_dff" TypeCode="1">
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string map = cyclarfuzz::writeTemp(".xml", kMap, sizeof kMap - 1);
-    const std::string netlist = cyclarfuzz::writeTemp(".vo", data, size);
+    static const cyclarfuzz::TempFile map(".xml", kMap, sizeof kMap - 1);
+    const cyclarfuzz::TempFile netlist(".vo", data, size);
     {
         QZC::SimDB db;
         bool proceed = false;
-        VoParser parser(netlist, map, &db, proceed);
+        VoParser parser(netlist.path(), map.path(), &db, proceed);
         if (proceed && parser.Parse() == 1) {
             // The queries read what the parse left.
             for (int32_t i = 0; i < parser.CountInputs(); ++i)
@@ -53,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     messageQueue().clear();
-    std::remove(netlist.c_str());
     return 0;
 }

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -25,35 +24,32 @@ std::string bytesOf(const std::string& path)
 // The database's file, read back: saved once more it must not change.
 void checkSavedForm(const QZC::SimDB& db)
 {
-    const std::string first = cyclarfuzz::writeTemp(".simdb", "", 0);
-    const std::string second = cyclarfuzz::writeTemp(".simdb", "", 0);
-    db.Save(first);
+    const cyclarfuzz::TempFile first(".simdb", "", 0);
+    const cyclarfuzz::TempFile second(".simdb", "", 0);
+    db.Save(first.path());
     QZC::SimDB back;
-    back.Load(first, false, false);
+    back.Load(first.path(), false, false);
     if (!messageQueue().empty())
         std::abort();
-    back.Save(second);
-    if (bytesOf(first) != bytesOf(second))
+    back.Save(second.path());
+    if (bytesOf(first.path()) != bytesOf(second.path()))
         std::abort();
-    std::remove(first.c_str());
-    std::remove(second.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = cyclarfuzz::writeTemp(".simdb", data, size);
+    const cyclarfuzz::TempFile file(".simdb", data, size);
     {
         messageQueue().clear();
         QZC::SimDB db;
-        db.Load(path, false, false);
+        db.Load(file.path(), false, false);
         if (messageQueue().empty())
             checkSavedForm(db);
         else if (db.NodeCount() != 0)
             std::abort();  // a refused file leaves nothing behind
     }
     messageQueue().clear();
-    std::remove(path.c_str());
     return 0;
 }
