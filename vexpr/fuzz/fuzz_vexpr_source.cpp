@@ -17,12 +17,22 @@ struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+char gDirectory[] = "/tmp/vexpr-fuzz-XXXXXX";
+
+// The directory and what the runs left in it.
+void removeDirectory() {
+    std::remove("source.c");
+    std::remove("vgen.vhd");
+    rmdir(gDirectory);
+}
+
 }  // namespace
 
-// The command writes "vgen.vhd" where it runs: a directory of this process.
+// The command writes "vgen.vhd" where it runs: a directory of this process,
+// removed when the process ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/vexpr-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    if (!mkdtemp(gDirectory) || chdir(gDirectory) != 0) std::abort();
+    std::atexit(removeDirectory);
     return 0;
 }
 
