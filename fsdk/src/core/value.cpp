@@ -1,0 +1,158 @@
+#include "fsdk/value.h"
+
+#include <istream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "contextimpl.h"
+#include "valueorder.h"
+#include "fsdk/corevalues.h"
+#include "parselimits.h"
+
+namespace fsdk {
+
+namespace {
+
+// The dispatcher: a character trie of the kinds' tokens.
+struct TrieNode {
+    internal::ParseFunction parse = nullptr;
+    std::map<char, std::unique_ptr<TrieNode>> children;
+};
+
+TrieNode& parserTable() {
+    static TrieNode root;
+    return root;
+}
+
+// Depth and element budget of the parse running on this thread.
+struct ParseState {
+    int depth = 0;
+    std::size_t elementsLeft = 0;
+};
+thread_local ParseState tParse;
+
+class ParseScope {
+public:
+    ParseScope() {
+        if (tParse.depth == 0) tParse.elementsLeft = internal::kMaxParsedElements;
+        ++tParse.depth;
+    }
+    ~ParseScope() { --tParse.depth; }
+    bool tooDeep() const { return tParse.depth > internal::kMaxParseDepth; }
+};
+
+}  // namespace
+
+namespace internal {
+
+int kindRank(const Value& value) {
+    const std::type_info& kind = typeid(value);
+    if (kind == typeid(NodeValue)) return 0;
+    if (kind == typeid(NumberValue)) return 1;
+    if (kind == typeid(PureTupleValue)) return 2;
+    if (kind == typeid(StringValue)) return 3;
+    if (kind == typeid(TupleValue)) return 4;
+    return 5;
+}
+
+bool ShallowValueLess::operator()(const Value* a, const Value* b) const {
+    if (typeid(*a) == typeid(*b)) return a->before(b);
+    return kindRank(*a) < kindRank(*b);
+}
+
+bool isPure(const Value* value) {
+    return dynamic_cast<const PureValue*>(value) || dynamic_cast<const PureTupleValue*>(value);
+}
+
+bool takeParsedElements(std::size_t copies, std::size_t each) {
+    if (each != 0 && copies > tParse.elementsLeft / each) return false;
+    tParse.elementsLeft -= copies * each;
+    return true;
+}
+
+std::size_t parsedElementsLeft() { return tParse.elementsLeft; }
+
+void registerValue(const ValueMetaData& metaData, ParseFunction parse) {
+    for (std::size_t i = 0; i < metaData.count; ++i) {
+        TrieNode* node = &parserTable();
+        for (const char* c = metaData.tokens[i]; *c; ++c) {
+            std::unique_ptr<TrieNode>& child = node->children[*c];
+            if (!child) child.reset(new TrieNode);
+            node = child.get();
+        }
+        if (node != &parserTable()) node->parse = parse;
+    }
+}
+
+ValueRefBase<Value> parseValueReturnInvalid(Context*, std::istream& is) {
+    is.setstate(std::ios::failbit);
+    return {};
+}
+
+}  // namespace internal
+
+ValueRefBase<Value> Value::resolve(Design*) { return ValueRefBase<Value>(FromPtr<Value>(this)); }
+
+std::string Value::toString() const {
+    std::ostringstream os;
+    print(os);
+    return os.str();
+}
+
+std::ostream& operator<<(std::ostream& os, const Value& value) {
+    value.print(os);
+    return os;
+}
+
+ValueRefBase<Value> Value::parse(std::istream& is, Context* ctx) {
+    ParseScope scope;
+    if (scope.tooDeep()) {
+        is.setstate(std::ios::failbit);
+        return {};
+    }
+    is >> Expect("");
+
+    // Descend while the trie has a child for the next character; the longest
+    // token with a parse function wins. Everything read goes back.
+    const TrieNode* node = &parserTable();
+    internal::ParseFunction found = nullptr;
+    std::string read;
+    for (;;) {
+        const int c = is.get();
+        if (c == std::char_traits<char>::eof()) break;
+        read.push_back(static_cast<char>(c));
+        auto it = node->children.find(static_cast<char>(c));
+        if (it == node->children.end()) break;
+        node = it->second.get();
+        if (node->parse) found = node->parse;
+    }
+    if (is.eof()) is.clear();
+    for (auto c = read.rbegin(); c != read.rend(); ++c) is.putback(*c);
+    if (!found) is.setstate(std::ios::failbit);
+    if (!is.good()) return {};
+    return found(ctx, is);
+}
+
+ValueRefBase<Value> Value::parse(const std::string& text, Context* ctx) {
+    std::istringstream is(text);
+    return parse(is, ctx);
+}
+
+void Value::release() const {
+    if (mContext) internal::ContextImpl::of(*mContext).releaseValue(this);
+    delete this;
+}
+
+bool DeepValueCmp::operator()(const Value* a, const Value* b) const {
+    if (a == b) return false;
+    if (!a) return true;
+    if (!b) return false;
+    if (typeid(*a) == typeid(*b)) return a->deepBefore(b);
+    return internal::kindRank(*a) < internal::kindRank(*b);
+}
+
+Value* PureValueRef::checkValue(Value* value) { return internal::isPure(value) ? value : nullptr; }
+
+}  // namespace fsdk

@@ -1,0 +1,561 @@
+#include "fsdk/xmlservices.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/XMLFormatter.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fsdk/design.h"
+
+namespace fsdk {
+
+namespace xc = XERCES_CPP_NAMESPACE;
+
+// ------------------------------------------------------------- adaptors
+
+// Bytes from the serializer go to the stream unchanged; the caller flushes.
+class OStreamTargetAdaptor : public xc::XMLFormatTarget {
+public:
+    explicit OStreamTargetAdaptor(std::ostream* out) : mOut(out) {}
+    void writeChars(const XMLByte* const toWrite, const XMLSize_t count, xc::XMLFormatter* const) override {
+        mOut->write(reinterpret_cast<const char*>(toWrite), static_cast<std::streamsize>(count));
+    }
+
+private:
+    std::ostream* mOut;
+};
+
+class IStreamBinAdaptor : public xc::BinInputStream {
+public:
+    explicit IStreamBinAdaptor(std::istream* in) : mIn(in), mDelivered(0) {}
+
+    XMLFilePos curPos() const override { return mDelivered; }
+
+    XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+        mIn->read(reinterpret_cast<char*>(toFill), static_cast<std::streamsize>(maxToRead));
+        const std::streamsize got = mIn->gcount();
+        // The end of the input is not an error of the stream.
+        if (mIn->eof()) mIn->clear(mIn->rdstate() & std::ios::badbit);
+        mDelivered += static_cast<XMLFilePos>(got);
+        return static_cast<XMLSize_t>(got);
+    }
+
+    const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+    std::istream* mIn;
+    XMLFilePos mDelivered;
+};
+
+class IStreamSourceAdaptor : public xc::InputSource {
+public:
+    explicit IStreamSourceAdaptor(std::istream* in) : xc::InputSource(xc::XMLPlatformUtils::fgMemoryManager), mIn(in) {}
+
+    xc::BinInputStream* makeStream() const override { return new (getMemoryManager()) IStreamBinAdaptor(mIn); }
+
+private:
+    std::istream* mIn;
+};
+
+// ---------------------------------------------------------- transcoding
+
+namespace {
+
+// A text the document cannot hold.
+struct Unrepresentable {};
+
+// XML 1.0 characters; surrogates come here in pairs from the transcoder.
+bool isXmlText(const XMLCh* text) {
+    for (; *text; ++text) {
+        const XMLCh c = *text;
+        if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || c == 0xFFFE || c == 0xFFFF) return false;
+    }
+    return true;
+}
+
+// Names and values are UTF-8 whatever the locale; one transcoder serves a
+// whole read or write.
+class Utf8 {
+public:
+    Utf8() {
+        xc::XMLTransService::Codes code;
+        mTranscoder.reset(xc::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(xc::XMLRecognizer::UTF_8, code,
+                                                                                      16 * 1024));
+    }
+
+    // A DOM string as a narrow string.
+    std::string narrow(const XMLCh* str) const {
+        if (!FSDK_ASSERT(str)) return std::string();
+        const xc::TranscodeToStr utf8(str, mTranscoder.get());
+        return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
+    }
+
+    // A narrow string as a DOM string; throws Unrepresentable for bytes that
+    // are not UTF-8 and characters that XML cannot carry.
+    std::unique_ptr<xc::TranscodeFromStr> wide(const std::string& text) const {
+        std::unique_ptr<xc::TranscodeFromStr> result;
+        try {
+            result.reset(new xc::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text.data()), text.size(),
+                                                  mTranscoder.get()));
+        } catch (const xc::XMLException&) {
+            throw Unrepresentable();
+        }
+        if (!isXmlText(result->str())) throw Unrepresentable();
+        return result;
+    }
+
+private:
+    std::unique_ptr<xc::XMLTranscoder> mTranscoder;
+};
+
+// Records the parser's first diagnostic, of any severity, and stops it.
+class DiagnosticRecorder : public xc::DOMErrorHandler {
+public:
+    bool handleError(const xc::DOMError& error) override {
+        if (!seen) {
+            seen = true;
+            if (const xc::DOMLocator* where = error.getLocation()) {
+                row = static_cast<int>(where->getLineNumber());
+                col = static_cast<int>(where->getColumnNumber());
+            }
+        }
+        return false;
+    }
+    bool seen = false;
+    int row = -1;
+    int col = -1;
+};
+
+// Serializer problems fail the write.
+class WriteErrorRecorder : public xc::DOMErrorHandler {
+public:
+    bool handleError(const xc::DOMError&) override {
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+};
+
+// Stops the parse of a document nested deeper than any design file. The
+// format is six elements deep (document, design, model, block, wire,
+// param); the margin leaves room for elements of other namespaces, which
+// the reader passes over. The parser's work at each start tag grows with
+// the depth, so without a bound a small file of deep nesting takes minutes.
+class DepthLimit : public xc::DOMLSParserFilter {
+public:
+    static constexpr int kMaxDepth = 64;
+
+    FilterAction startElement(xc::DOMElement*) override {
+        if (++mDepth <= kMaxDepth) return FILTER_ACCEPT;
+        exceeded = true;
+        return FILTER_INTERRUPT;
+    }
+    // Called at each element's end tag, as only elements are shown.
+    FilterAction acceptNode(xc::DOMNode*) override {
+        --mDepth;
+        return FILTER_ACCEPT;
+    }
+    xc::DOMNodeFilter::ShowType getWhatToShow() const override { return xc::DOMNodeFilter::SHOW_ELEMENT; }
+
+    bool exceeded = false;
+
+private:
+    int mDepth = 0;
+};
+
+template <class T>
+struct Releaser {
+    explicit Releaser(T* p) : ptr(p) {}
+    ~Releaser() {
+        if (ptr) ptr->release();
+    }
+    Releaser(const Releaser&) = delete;
+    Releaser& operator=(const Releaser&) = delete;
+    T* ptr;
+};
+
+// Puts a design back as it was before a read that failed: no models, the
+// parameters it had.
+class DesignRestorer {
+public:
+    explicit DesignRestorer(Design& design)
+        : mDesign(design), mParams(static_cast<const Design&>(design).param_begin(),
+                                   static_cast<const Design&>(design).param_end()) {}
+    ~DesignRestorer() {
+        if (mKeep) return;
+        while (mDesign.begin() != mDesign.end()) delete &*mDesign.begin();
+        const Design& view = mDesign;
+        std::vector<PureValueRef> keys;
+        for (auto it = view.param_begin(); it != view.param_end(); ++it)
+            if (!mParams.count(it->first)) keys.push_back(it->first);
+        for (const PureValueRef& key : keys) mDesign.setParam(key, ValueRefBase<Value>());
+        for (const auto& param : mParams)
+            if (mDesign.getParam(param.first) != param.second) mDesign.setParam(param.first, param.second);
+    }
+    void keep() { mKeep = true; }
+
+private:
+    Design& mDesign;
+    Node::ParamMap mParams;
+    bool mKeep = false;
+};
+
+}  // namespace
+
+// --------------------------------------------------------- the services
+
+class XMLServicesImpl {
+public:
+    XMLServicesImpl()
+        : mLS(word("LS")),
+          mNamespace(word("urn:fennick:design")),
+          mFennick(word("fennick")),
+          mDesign(word("design")),
+          mVersion(word("version")),
+          mVersionValue(word("1.2")),
+          mModel(word("model")),
+          mBlock(word("block")),
+          mWire(word("wire")),
+          mName(word("name")),
+          mParam(word("param")) {}
+
+    ~XMLServicesImpl() {
+        for (XMLCh** w : {&mParam, &mName, &mWire, &mBlock, &mModel, &mVersionValue, &mVersion, &mDesign, &mFennick,
+                          &mNamespace, &mLS})
+            xc::XMLString::release(w);
+    }
+
+    XMLServicesImpl(const XMLServicesImpl&) = delete;
+    XMLServicesImpl& operator=(const XMLServicesImpl&) = delete;
+
+    void toXML(std::ostream& out, const Design& design);
+    void fromXML(std::istream& in, Design& design, const XMLServices::ErrorFunc& errorFunc);
+
+private:
+    class Reader;
+    class Writer;
+
+    static XMLCh* word(const char* text) { return xc::XMLString::transcode(text); }
+    bool is(const XMLCh* a, const XMLCh* b) const { return xc::XMLString::equals(a, b); }
+
+    XMLCh* mLS;
+    XMLCh* mNamespace;
+    XMLCh* mFennick;
+    XMLCh* mDesign;
+    XMLCh* mVersion;
+    XMLCh* mVersionValue;
+    XMLCh* mModel;
+    XMLCh* mBlock;
+    XMLCh* mWire;
+    XMLCh* mName;
+    XMLCh* mParam;
+};
+
+// One write: the DOM tree of the design.
+class XMLServicesImpl::Writer {
+public:
+    Writer(const XMLServicesImpl& words, xc::DOMDocument* doc) : w(words), mDoc(doc) {}
+
+    // Throws Unrepresentable for a text the document cannot hold.
+    void serialNode(xc::DOMElement* parent, const Node& node);
+
+private:
+    // The text form through one reused stream: making a stream per value
+    // would cost more than printing it.
+    std::unique_ptr<xc::TranscodeFromStr> text(const Value& value) {
+        mText.str(std::string());
+        mText << value;
+        return mUtf8.wide(mText.str());
+    }
+
+    const XMLServicesImpl& w;
+    xc::DOMDocument* mDoc;
+    Utf8 mUtf8;
+    std::ostringstream mText;
+};
+
+void XMLServicesImpl::Writer::serialNode(xc::DOMElement* parent, const Node& node) {
+    const XMLCh* tag = nullptr;
+    if (dynamic_cast<const Wire*>(&node))
+        tag = w.mWire;
+    else if (dynamic_cast<const Block*>(&node))
+        tag = w.mBlock;
+    else if (dynamic_cast<const Model*>(&node))
+        tag = w.mModel;
+    else if (dynamic_cast<const Design*>(&node))
+        tag = w.mDesign;
+    if (!tag) {
+        FSDK_ASSERT(0);
+        return;
+    }
+
+    xc::DOMElement* element = mDoc->createElementNS(w.mNamespace, tag);
+    if (tag == w.mDesign)
+        element->setAttributeNS(w.mNamespace, w.mVersion, w.mVersionValue);
+    else
+        element->setAttributeNS(w.mNamespace, w.mName, text(*node.getName().get_ptr())->str());
+    parent->appendChild(element);
+
+    for (auto it = node.param_begin(); it != node.param_end(); ++it) {
+        xc::DOMElement* param = mDoc->createElementNS(w.mNamespace, w.mParam);
+        param->setAttributeNS(w.mNamespace, w.mName, text(*it->first.get_ptr())->str());
+        param->appendChild(mDoc->createTextNode(text(*it->second.get_ptr())->str()));
+        element->appendChild(param);
+    }
+    for (const Node& child : node) serialNode(element, child);
+}
+
+void XMLServicesImpl::toXML(std::ostream& out, const Design& design) {
+    xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(mLS);
+    Releaser<xc::DOMDocument> doc(impl->createDocument(mNamespace, mFennick, nullptr));
+    try {
+        Writer(*this, doc.ptr).serialNode(doc.ptr->getDocumentElement(), design);
+    } catch (const Unrepresentable&) {
+        out.setstate(std::ios::failbit);
+        return;
+    }
+
+    Releaser<xc::DOMLSSerializer> serializer(impl->createLSSerializer());
+    xc::DOMConfiguration* config = serializer.ptr->getDomConfig();
+    if (config->canSetParameter(xc::XMLUni::fgDOMWRTFormatPrettyPrint, true))
+        config->setParameter(xc::XMLUni::fgDOMWRTFormatPrettyPrint, true);
+    WriteErrorRecorder errors;
+    config->setParameter(xc::XMLUni::fgDOMErrorHandler, &errors);
+
+    Releaser<xc::DOMLSOutput> output(impl->createLSOutput());
+    OStreamTargetAdaptor target(&out);
+    output.ptr->setByteStream(&target);
+    if (!serializer.ptr->write(doc.ptr->getDocumentElement(), output.ptr) || errors.failed)
+        out.setstate(std::ios::failbit);
+}
+
+// One read: the error reports and the two passes over the tree.
+class XMLServicesImpl::Reader {
+public:
+    Reader(const XMLServicesImpl& words, Design& design, const XMLServices::ErrorFunc& errorFunc)
+        : w(words), mDesign(design), mContext(design.getContext()), mErrorFunc(errorFunc) {}
+
+    void report(XMLServices::ErrorType type, int row = -1, int col = -1) {
+        if (mErrorFunc(type, row, col)) failed = true;
+    }
+
+    void readDocument(const xc::DOMElement* root);
+    // False when a fatal report stopped the resolution.
+    bool resolveParams(Node& node);
+
+    bool failed = false;
+
+private:
+    void readNode(const xc::DOMElement* element, Node& node);
+    // A wire, block or model element: created under the node when the node
+    // is of the parent kind, then read.
+    template <class Parent, class Child>
+    void readChild(const xc::DOMElement* element, Node& node, XMLServices::ErrorType outside,
+                   XMLServices::ErrorType renamed) {
+        Parent* parent = dynamic_cast<Parent*>(&node);
+        if (!parent) {
+            report(outside);
+            return;
+        }
+        const PureValueRef name = parseName(element);
+        Child* child = Child::create(*parent, name);
+        if (child->getName() != name) report(renamed);
+        readNode(element, *child);
+    }
+    // The first value of the text, through one reused stream.
+    ValueRefBase<Value> parse(const XMLCh* text) {
+        mText.str(mUtf8.narrow(text));
+        mText.clear();
+        return Value::parse(mText, mContext);
+    }
+    PureValueRef parseName(const xc::DOMElement* element) { return PureValueRef(parse(element->getAttribute(w.mName))); }
+
+    const XMLServicesImpl& w;
+    Design& mDesign;
+    Context* mContext;
+    const XMLServices::ErrorFunc& mErrorFunc;
+    Utf8 mUtf8;
+    std::istringstream mText;
+};
+
+void XMLServicesImpl::Reader::readDocument(const xc::DOMElement* root) {
+    bool seen = false;
+    bool read = false;
+    for (const xc::DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() != xc::DOMNode::ELEMENT_NODE) continue;
+        const xc::DOMElement* element = static_cast<const xc::DOMElement*>(child);
+        if (!w.is(element->getNamespaceURI(), w.mNamespace) || !w.is(element->getTagName(), w.mDesign)) continue;
+        seen = true;
+        if (!w.is(element->getAttribute(w.mVersion), w.mVersionValue)) continue;
+        if (read) {
+            report(XMLServices::MISPLACED_DESIGN);
+            continue;
+        }
+        read = true;
+        readNode(element, mDesign);
+    }
+    if (!seen)
+        report(XMLServices::NO_DESIGN);
+    else if (!read)
+        report(XMLServices::NO_DESIGN_OF_VERSION);
+}
+
+void XMLServicesImpl::Reader::readNode(const xc::DOMElement* parent, Node& node) {
+    for (const xc::DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() != xc::DOMNode::ELEMENT_NODE) continue;
+        const xc::DOMElement* element = static_cast<const xc::DOMElement*>(child);
+        if (!w.is(element->getNamespaceURI(), w.mNamespace)) continue;
+        const XMLCh* tag = element->getTagName();
+
+        if (w.is(tag, w.mParam)) {
+            const PureValueRef key = parseName(element);
+            if (!key.valid()) {
+                report(XMLServices::BAD_PARAM_NAME);
+                continue;
+            }
+            if (node.getParam(key).valid()) report(XMLServices::DUPLICATE_PARAM);
+            const ValueRefBase<Value> value = parse(element->getTextContent());
+            if (!value.valid())
+                report(XMLServices::BAD_PARAM_VALUE);
+            else
+                node.setParam(key, value);
+        } else if (w.is(tag, w.mWire)) {
+            readChild<Block, Wire>(element, node, XMLServices::WIRE_OUTSIDE_BLOCK, XMLServices::WIRE_RENAMED);
+        } else if (w.is(tag, w.mBlock)) {
+            readChild<Model, Block>(element, node, XMLServices::BLOCK_OUTSIDE_MODEL, XMLServices::BLOCK_RENAMED);
+        } else if (w.is(tag, w.mModel)) {
+            readChild<Design, Model>(element, node, XMLServices::MODEL_OUTSIDE_DESIGN, XMLServices::MODEL_RENAMED);
+        } else if (w.is(tag, w.mDesign)) {
+            report(XMLServices::MISPLACED_DESIGN);
+        }
+    }
+}
+
+bool XMLServicesImpl::Reader::resolveParams(Node& node) {
+    const Node& view = node;
+    for (auto it = view.param_begin(); it != view.param_end();) {
+        // Stepped first: an empty result removes the entry.
+        const PureValueRef key = it->first;
+        const ValueRefBase<Value> value = it->second;
+        ++it;
+        const ValueRefBase<Value> resolved = value->resolve(&mDesign);
+        if (!resolved.valid()) {
+            report(XMLServices::UNRESOLVED_PARAM);
+            if (failed) return false;
+        }
+        node[key] = resolved;
+    }
+    for (Node& child : node)
+        if (!resolveParams(child)) return false;
+    return true;
+}
+
+void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLServices::ErrorFunc& errorFunc) {
+    if (!FSDK_ASSERT(0 == design.size())) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
+    DesignRestorer restorer(design);
+    Reader reader(*this, design, errorFunc);
+
+    xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(mLS);
+    Releaser<xc::DOMLSParser> parser(impl->createLSParser(xc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr));
+    xc::DOMConfiguration* config = parser.ptr->getDomConfig();
+    if (config->canSetParameter(xc::XMLUni::fgDOMNamespaces, true))
+        config->setParameter(xc::XMLUni::fgDOMNamespaces, true);
+    // A design file is outside input: no document type (hence no entities),
+    // no grammar or schema loaded from anywhere.
+    DiagnosticRecorder diagnostics;
+    config->setParameter(xc::XMLUni::fgDOMErrorHandler, &diagnostics);
+    config->setParameter(xc::XMLUni::fgDOMDisallowDoctype, true);
+    config->setParameter(xc::XMLUni::fgXercesLoadExternalDTD, false);
+    config->setParameter(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    config->setParameter(xc::XMLUni::fgXercesSchema, false);
+    config->setParameter(xc::XMLUni::fgXercesLoadSchema, false);
+    DepthLimit depth;
+    parser.ptr->setFilter(&depth);
+
+    Releaser<xc::DOMLSInput> input(impl->createLSInput());
+    IStreamSourceAdaptor source(&in);
+    input.ptr->setByteStream(&source);
+    const xc::DOMDocument* doc = nullptr;
+    // Refused without a diagnostic: by the depth limit, or by the DOM, which
+    // throws for an XML version it does not know.
+    bool refused = false;
+    try {
+        doc = parser.ptr->parse(input.ptr);
+    } catch (const xc::DOMLSException&) {
+        // A stopped parse; its diagnostic was recorded, or the filter stopped it.
+        refused = depth.exceeded;
+    } catch (const xc::DOMException&) {
+        refused = true;
+    }
+
+    // The parser's document only when it had nothing to say: a truncated or
+    // malformed file is never read in part.
+    const xc::DOMElement* root = doc && !diagnostics.seen ? doc->getDocumentElement() : nullptr;
+    if (diagnostics.seen) {
+        reader.report(XMLServices::NO_DOCUMENT_ELEMENT, diagnostics.row, diagnostics.col);
+        reader.failed = true;
+    } else if (refused) {
+        // No diagnostic, hence no position.
+        reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
+        reader.failed = true;
+    } else if (!root) {
+        reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
+    } else if (!is(root->getNamespaceURI(), mNamespace)) {
+        reader.report(XMLServices::WRONG_NAMESPACE);
+    } else if (!is(root->getTagName(), mFennick)) {
+        reader.report(XMLServices::WRONG_DOCUMENT_ELEMENT);
+    } else {
+        reader.readDocument(root);
+        if (!reader.failed) reader.resolveParams(design);
+    }
+
+    if (reader.failed)
+        in.setstate(std::ios::failbit);
+    else
+        restorer.keep();
+}
+
+// -------------------------------------------------------------- facade
+
+XMLServices::XMLServices() {
+    xc::XMLPlatformUtils::Initialize();
+    mImpl = new XMLServicesImpl;
+}
+
+XMLServices::~XMLServices() {
+    delete mImpl;
+    xc::XMLPlatformUtils::Terminate();
+}
+
+std::ostream& XMLServices::toXML(std::ostream& out, const Design& design) {
+    mImpl->toXML(out, design);
+    return out;
+}
+
+std::istream& XMLServices::fromXML(std::istream& in, Design& design, const ErrorFunc& errorFunc) {
+    mImpl->fromXML(in, design, errorFunc);
+    return in;
+}
+
+bool XMLServices::defaultErrorFunc(ErrorType type, int row, int col) {
+    std::cerr << "XMLServices: Parse Error:"
+              << " type=" << static_cast<int>(type) << " row=" << row << " col=" << col << std::endl;
+    return true;
+}
+
+bool XMLServices::silentErrorFunc(ErrorType, int, int) { return true; }
+
+}  // namespace fsdk

@@ -1,0 +1,417 @@
+// The design XML: round trips, byte-identical writes checked by xmllint,
+// every read error kind, and refused input leaving the design unchanged.
+#include <gmp.h>
+
+#include <boost/function.hpp>
+#include <limits>
+#include <sstream>
+#include <tuple>
+#include <fstream>
+
+#include <testsupport/gmp.h>
+#include <testsupport/restriction.h>
+#include <testsupport/tempdir.h>
+
+#include "fsdk/xmlservices.h"
+#include "graphsupport.h"
+#include "referencetool.h"
+
+namespace fsdk {
+namespace {
+
+using test::GraphTest;
+using testsupport::TempDir;
+
+// The design's content without the XML: every node by path, its parameters,
+// and each block's ports with the paths of their wires.
+std::string canonical(const Node& node) {
+    std::ostringstream out;
+    out << node.value()->getPath() << "\n";
+    for (auto it = node.param_begin(); it != node.param_end(); ++it)
+        out << "  " << it->first->toString() << " = " << it->second->toString() << "\n";
+    if (const Block* block = dynamic_cast<const Block*>(&node))
+        for (const Port& port : block->ports())
+            out << "  port " << port.getName()->toString() << " <- " << port.getWire().value()->getPath() << "\n";
+    for (const Node& child : node) out << canonical(child);
+    return out.str();
+}
+
+class XmlTest : public GraphTest {
+protected:
+    std::string write(const Design& d) {
+        std::ostringstream out;
+        xml.toXML(out, d);
+        EXPECT_TRUE(out.good());
+        return out.str();
+    }
+
+    // Reads the text into the design with an error function that records
+    // every report and answers `fatal`; returns whether the stream failed.
+    bool read(const std::string& text, Design& into, bool fatal = true) {
+        std::istringstream in(text);
+        reports.clear();
+        xml.fromXML(in, into, [this, fatal](XMLServices::ErrorType type, int row, int col) {
+            reports.emplace_back(type, row, col);
+            return fatal;
+        });
+        return in.fail();
+    }
+
+    std::vector<int> kinds() const {
+        std::vector<int> result;
+        for (const auto& report : reports) result.push_back(std::get<0>(report));
+        return result;
+    }
+
+    // A design of two models, one used by the other, with parameters of
+    // every kind of value.
+    void buildRich(Design& d) {
+        Context* c = d.getContext();
+        Model* top = Model::create(d, "top");
+        Model* sub = Model::create(d, "sub é");
+        (*top)[A_SYNTH_OUTPUT_MODE] = str("synthOutputHDLRoot");
+        Block* in = Block::create(*top, "in");
+        (*in)[A_BLOCK_TYPE] = A_INPUT_BLOCK;
+        Wire* x = Wire::create(*in, num(0));
+        Block* inst = Block::create(*top, PureTupleValue::get(str("inst"), num(3), c));
+        (*inst)[A_BLOCK_TYPE] = A_MODEL_BLOCK;
+        (*inst)[A_MODEL_NODE] = *sub;
+        (*inst)[num(0)] = *x;
+        Wire* y = Wire::create(*inst, "y");
+        (*y)[str("width")] = num(-17);
+        Block* out = Block::create(*top, "out");
+        (*out)[A_BLOCK_TYPE] = A_OUTPUT_BLOCK;
+        (*out)[str("a")] = *y;
+        (*out)[str("b")] = *y;
+
+        Block* s = Block::create(*sub, "s <&> \"q\"");
+        Wire* sw = Wire::create(*s, "w/1");
+        (*Block::create(*sub, "t"))[str("in")] = *sw;
+
+        // Numbers: wide integers, fractions, specials, negatives.
+        const testsupport::Mpz wide = testsupport::mpzOf("-123456789012345678901234567890123456789");
+        (*s)[str("wide")] = NumberValue::get(wide, c);
+        (*s)[str("fraction")] = NumberValue::fromMPZ(wide, 200, c);
+        (*s)[str("half")] = NumberValue::get(0.5, c);
+        (*s)[str("inf")] = NumberValue::get(-std::numeric_limits<double>::infinity(), c);
+        (*s)[str("nan")] = NumberValue::get(std::numeric_limits<double>::quiet_NaN(), c);
+        // Strings that need quoting and XML escaping.
+        (*s)[str("text")] = str("a \"quoted\" \\ back\tslash\nline <tag> & ]]> é");
+        (*s)[str("empty")] = str("");
+        // Tuples, pure and not, nested and repeated.
+        (*s)[PureTupleValue::get(str("k"), num(1), c)] =
+            TupleValue::get(num(7), num(7), num(7), num(7), PureTupleValue::get(str("x"), c), c);
+        (*s)[str("refs")] = TupleValue::get(top->value(), x->value(), d.value(), c);
+        (*d.getModel(str("top")))[str("self")] = *top;
+        d.setParam(str("designSetting"), num(42));
+    }
+
+    XMLServices xml;
+    std::vector<std::tuple<int, int, int>> reports;
+};
+
+TEST_F(XmlTest, RoundTripKeepsEverything) {
+    buildRich(*design);
+    const std::string text = write(*design);
+    Design copy(ctx);
+    EXPECT_FALSE(read(text, copy));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(canonical(*design), canonical(copy));
+    EXPECT_EQ(text, write(copy));
+
+    // References are bound to the new design's nodes.
+    Model* top = copy.getModel(str("top"));
+    Block* inst = top->getBlock(PureTupleValue::get(str("inst"), num(3), ctx));
+    ASSERT_NE(nullptr, inst);
+    EXPECT_EQ(copy.getModel(str("sub é")), nodeParamToNode<Model>((*inst)[A_MODEL_NODE]));
+    EXPECT_EQ(1u, top->getBlock(str("in"))->getWire(num(0))->port_size());
+    EXPECT_EQ(top, nodeParamToNode<Model>((*top)[str("self")]));
+    EXPECT_TRUE((*top->getBlock(str("in")))[A_BLOCK_TYPE] == A_INPUT_BLOCK);
+    EXPECT_EQ(top->getBlock(str("in")), top->getInputBlock());
+}
+
+TEST_F(XmlTest, WritesAreIdenticalAndWellFormed) {
+    TempDir dir;
+    buildRich(*design);
+    const std::string text = write(*design);
+    EXPECT_EQ(text, write(*design));
+    testsupport::writeFile(dir.file("design.xml"), text);
+    EXPECT_TRUE(test::toolAccepts("xmllint --noout", dir.file("design.xml")));
+
+    // Insertion order does not matter, only names and keys.
+    Design other(ctx);
+    Model* b = Model::create(other, "b");
+    Model* a = Model::create(other, "a");
+    (*a)[str("z")] = num(1);
+    (*a)[str("y")] = num(2);
+    Block::create(*b, "2");
+    Block::create(*b, "1");
+    Design same(ctx);
+    Model* a2 = Model::create(same, "a");
+    (*a2)[str("y")] = num(2);
+    (*a2)[str("z")] = num(1);
+    Model* b2 = Model::create(same, "b");
+    Block::create(*b2, "1");
+    Block::create(*b2, "2");
+    EXPECT_EQ(write(other), write(same));
+
+    // An empty design is one empty "design" element of version 1.2.
+    Design empty(ctx);
+    const std::string emptyText = write(empty);
+    testsupport::writeFile(dir.file("empty.xml"), emptyText);
+    EXPECT_TRUE(test::toolAccepts("xmllint --noout", dir.file("empty.xml")));
+    EXPECT_NE(std::string::npos, emptyText.find("<fennick xmlns=\"urn:fennick:design\">"));
+    EXPECT_NE(std::string::npos, emptyText.find("<design version=\"1.2\"/>"));
+    // Names are UTF-8 whatever the locale of the process.
+    EXPECT_NE(std::string::npos, text.find("sub \xc3\xa9"));
+}
+
+TEST_F(XmlTest, TextThatXmlCannotCarryIsNotWritten) {
+    for (const char* bad : {"ctl\x01", "latin\xe9", "\xff"}) {
+        Design d(ctx);
+        (*Model::create(d, "m"))[str("p")] = str(bad);
+        std::ostringstream out;
+        xml.toXML(out, d);
+        EXPECT_TRUE(out.fail()) << bad;
+        EXPECT_EQ("", out.str());
+    }
+}
+
+// Wraps the body of a "design" element into a document.
+std::string doc(const std::string& body) {
+    return "<fennick xmlns=\"urn:fennick:design\"><design version=\"1.2\">" + body + "</design></fennick>";
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::vector<int> kinds;
+    // The content read when every report answers "not fatal".
+    std::string content;
+};
+
+TEST_F(XmlTest, EveryReadErrorKind) {
+    const std::string ns = "xmlns=\"urn:fennick:design\"";
+    const std::vector<ReadCase> cases = {
+        {"wrong namespace", "<fennick xmlns=\"urn:other\"><design version=\"1.2\"/></fennick>", {1}, ""},
+        {"wrong root", "<kennick " + ns + "><design version=\"1.2\"/></kennick>", {2}, ""},
+        {"bad param name", doc("<param name=\"(\">1</param><param name=\"[/x]\">1</param>"), {3, 3}, ""},
+        {"bad param value", doc("<param name=\"k\">(1 2</param><param name=\"j\"/>"), {4, 4}, ""},
+        {"duplicate param", doc("<param name=\"k\">1</param><param name=\"k\">2</param>"), {5}, "k = 2"},
+        {"wire outside block", doc("<model name=\"m\"><wire name=\"w\"/></model>"), {6}, "/m"},
+        {"wire renamed", doc("<model name=\"m\"><block name=\"b\"><wire name=\"w\"/><wire name=\"w\"/></block></model>"),
+         {7}, "/m/b/(dupName 0 w)"},
+        {"block outside model", doc("<block name=\"b\"><param name=\"k\">1</param><wire name=\"w\"/></block>"), {8}, ""},
+        {"block renamed", doc("<model name=\"m\"><block name=\"b\"/><block name=\"b\"/></model>"), {9},
+         "/m/(dupName 0 b)"},
+        {"block without name", doc("<model name=\"m\"><block/></model>"), {9}, "/m/invalidName"},
+        {"model outside design", doc("<model name=\"m\"><model name=\"n\"/></model>"), {10}, "/m"},
+        {"model renamed", doc("<model name=\"m\"/><model name=\"m\"/>"), {11}, "/(dupName 0 m)"},
+        {"design inside", doc("<model name=\"m\"><design version=\"1.2\"/></model>"), {12}, "/m"},
+        {"second design", "<fennick " + ns + "><design version=\"1.2\"><param name=\"a\">1</param></design>" +
+                              "<design version=\"1.2\"><param name=\"b\">2</param></design></fennick>",
+         {12}, "a = 1"},
+        {"no design", "<fennick " + ns + "><other/></fennick>", {13}, ""},
+        {"empty root", "<fennick " + ns + "/>", {13}, ""},
+        {"no design of version", "<fennick " + ns + "><design version=\"1.1\"/></fennick>", {14}, ""},
+        {"unresolved", doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/m/none]</param></block></model>"),
+         {15}, "/m/b"},
+        {"error deep in the tree",
+         doc("<model name=\"m\"><block name=\"b\"><wire name=\"w\"><param name=\"k\">+x</param></wire></block></model>"),
+         {4}, "/m/b/w"},
+        {"foreign and other elements pass",
+         "<fennick " + ns + "><!-- c --><x:design xmlns:x=\"urn:x\" version=\"1.2\"/><design version=\"1.2\">" +
+             "<other/><x:model xmlns:x=\"urn:x\" name=\"n\"/> <param name=\"k\"><![CDATA[(1]]> 2)</param>" +
+             "</design></fennick>",
+         {}, "k = (1 2)"},
+        {"forward reference", doc("<model name=\"m\"><block name=\"a\"><param name=\"in\">[/m/z/q]</param></block>"
+                                  "<block name=\"z\"><wire name=\"q\"/></block></model>"),
+         {}, "port in <- /m/z/q"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Fatal reports fail the read and leave the design as it was.
+        Design fatal(ctx);
+        EXPECT_EQ(!c.kinds.empty(), read(c.text, fatal, true));
+        if (!c.kinds.empty()) {
+            EXPECT_EQ(0u, fatal.size() + fatal.param_size());
+        }
+        const std::vector<int> fatalKinds = kinds();
+        // Reports that are not fatal let the read go on.
+        Design lenient(ctx);
+        EXPECT_FALSE(read(c.text, lenient, false));
+        EXPECT_EQ(c.kinds, kinds());
+        for (const auto& report : reports) {
+            EXPECT_EQ(-1, std::get<1>(report));
+            EXPECT_EQ(-1, std::get<2>(report));
+        }
+        if (!c.content.empty()) {
+            EXPECT_NE(std::string::npos, canonical(lenient).find(c.content)) << canonical(lenient);
+        }
+        if (c.kinds.empty()) {
+            EXPECT_EQ(canonical(lenient), canonical(fatal));
+        }
+        // A fatal report stops only the resolution, never the tree walk.
+        EXPECT_EQ(c.kinds, fatalKinds);
+    }
+}
+
+TEST_F(XmlTest, AnUnresolvedReferenceThatIsNotFatalIsRemoved) {
+    Design d(ctx);
+    EXPECT_FALSE(read(doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param>"
+                          "<param name=\"n\">1</param></block></model>"),
+                      d, false));
+    Block* b = d.getModel(str("m"))->getBlock(str("b"));
+    EXPECT_FALSE(b->getParam(str("in")).valid());
+    EXPECT_EQ(num(1), b->getParam(str("n")));
+}
+
+TEST_F(XmlTest, RefusedDocumentsFailAtTheirPositionAndChangeNothing) {
+    std::string good;
+    {
+        Design d(ctx);
+        buildRich(d);
+        good = write(d);
+    }
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"malformed", doc("<model name=\"m\"><block name=\"b\"></model>")},
+        {"not xml", "design"},
+        {"empty", ""},
+        {"internal entity", "<!DOCTYPE fennick [<!ENTITY e \"(1 2)\">]>" + doc("<param name=\"k\">&e;</param>")},
+        {"external entity",
+         "<!DOCTYPE fennick [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>" + doc("<param name=\"k\">&e;</param>")},
+        {"external dtd", "<!DOCTYPE fennick SYSTEM \"file:///nonexistent.dtd\">" + doc("")},
+        {"entity expansion",
+         "<!DOCTYPE fennick [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
+             doc("<param name=\"k\">&b;</param>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Design d(ctx);
+        d.setParam(str("kept"), num(1));
+        // Even an error function that calls nothing fatal cannot make a
+        // refused document a success.
+        EXPECT_TRUE(read(c.second, d, false));
+        ASSERT_EQ(1u, reports.size());
+        EXPECT_EQ(XMLServices::NO_DOCUMENT_ELEMENT, std::get<0>(reports[0]));
+        EXPECT_GE(std::get<1>(reports[0]), 1);
+        EXPECT_GE(std::get<2>(reports[0]), 1);
+        EXPECT_EQ(0u, d.size());
+        EXPECT_EQ(1u, d.param_size());
+        EXPECT_EQ(num(1), d.getParam(str("kept")));
+    }
+}
+
+// Small files that once took seconds to minutes, or gigabytes, to read or
+// write back (values that expand beyond the value budget, nesting far
+// deeper than the format), or ended the process.
+TEST_F(XmlTest, HostileSmallDocumentsAreRefusedAtOnce) {
+    auto repeats = [](int levels, const std::string& repeat) {
+        std::string text = "0";
+        for (int i = 0; i < levels; ++i) text = "(" + text + repeat + ")";
+        return text;
+    };
+    // Elements the reader passes over, nested `depth` deep.
+    auto elements = [](int depth, bool closed = true) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; closed && i < depth; ++i) text += "</a>";
+        return text;
+    };
+    const std::vector<ReadCase> cases = {
+        {"repeats of repeats", doc("<param name=\"p\">" + repeats(4, "^100") + "</param>"), {4}, ""},
+        {"fifteen triples", doc("<param name=\"p\">" + repeats(15, " ^3") + "</param>"), {4}, ""},
+        // The document element and the design are two levels.
+        {"as deep as allowed", doc(elements(62)), {}, ""},
+        {"one level more", doc(elements(63)), {0}, ""},
+        {"fifty thousand levels", doc(elements(50000)), {0}, ""},
+        {"three hundred thousand levels", doc(elements(300000)), {0}, ""},
+        {"unclosed levels", doc(elements(300000, false)), {0}, ""},
+        // The DOM throws for an XML version it cannot hold.
+        {"unknown XML version", "<?xml version=\"1.8\"?>" + doc(""), {0}, ""},
+        {"XML 1.1", "<?xml version=\"1.1\"?>" + doc("<param name=\"k\">1</param>"), {}, ""},
+    };
+    EXPECT_EQ(177u, cases[1].text.size());
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d(ctx);
+        d.setParam(str("kept"), num(1));
+        EXPECT_EQ(!c.kinds.empty(), read(c.text, d, true));
+        EXPECT_EQ(c.kinds, kinds());
+        if (!c.kinds.empty()) {
+            // Compared by count: printing what a failure kept could be huge.
+            EXPECT_EQ(0u, d.size());
+            EXPECT_EQ(1u, d.param_size());
+            EXPECT_EQ(num(1), d.getParam(str("kept")));
+        }
+    }
+}
+
+TEST_F(XmlTest, AFailedReadLeavesTheDesignAsItWas) {
+    Design d(ctx);
+    d.setParam(str("kept"), num(1));
+    d.setParam(str("changed"), num(2));
+    const std::string text = doc("<param name=\"changed\">3</param><param name=\"new\">4</param>"
+                                 "<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param></block></model>");
+    // The design's own parameter counts as a duplicate.
+    EXPECT_TRUE(read(text, d, true));
+    EXPECT_EQ((std::vector<int>{XMLServices::DUPLICATE_PARAM}), kinds());
+    EXPECT_EQ("\n  changed = 2\n  kept = 1\n", canonical(d));
+
+    // A failure found while binding references, after the whole tree exists.
+    EXPECT_TRUE(read(doc("<param name=\"new\">4</param><model name=\"m\"><block name=\"b\">"
+                         "<param name=\"in\">[/none]</param></block></model>"),
+                     d, true));
+    EXPECT_EQ((std::vector<int>{XMLServices::UNRESOLVED_PARAM}), kinds());
+    EXPECT_EQ("\n  changed = 2\n  kept = 1\n", canonical(d));
+}
+
+TEST_F(XmlTest, StreamsAndErrorFunctions) {
+    // A stream that was never opened: kind 0, and its fail flag stays.
+    std::ifstream missing("/nonexistent/design.xml");
+    Design d(ctx);
+    std::vector<int> seen;
+    xml.fromXML(missing, d, [&](XMLServices::ErrorType type, int, int) {
+        seen.push_back(type);
+        return false;
+    });
+    EXPECT_TRUE(missing.fail());
+    EXPECT_EQ((std::vector<int>{0}), seen);
+
+    // The end of the input alone leaves the stream good.
+    std::istringstream in(doc("<param name=\"k\">1</param>"));
+    xml.fromXML(in, d, XMLServices::silentErrorFunc);
+    EXPECT_TRUE(in.good());
+
+    std::istringstream bad("<fennick/>");
+    Design other(ctx);
+    testing::internal::CaptureStderr();
+    xml.fromXML(bad, other, XMLServices::defaultErrorFunc);
+    EXPECT_EQ("XMLServices: Parse Error: type=1 row=-1 col=-1\n", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(bad.fail());
+
+    std::istringstream again("<fennick/>");
+    EXPECT_THROW(xml.fromXML(again, other, XMLServices::ErrorFunc()), boost::bad_function_call);
+    EXPECT_EQ(0u, other.size());
+
+    // Reading needs a design without models.
+    Model::create(other, "m");
+    std::istringstream intoFull(doc(""));
+    EXPECT_EQ("0 == design.size()",
+              testsupport::failedCheck([&] { xml.fromXML(intoFull, other, XMLServices::silentErrorFunc); }));
+
+    // Instances may coexist and follow one another.
+    {
+        XMLServices second;
+        std::ostringstream out;
+        second.toXML(out, d);
+        EXPECT_EQ(write(d), out.str());
+    }
+    std::ostringstream out;
+    xml.toXML(out, d);
+    EXPECT_TRUE(out.good());
+}
+
+}  // namespace
+}  // namespace fsdk
