@@ -324,7 +324,7 @@ void relink(Side& a, Side& b, Rng& rng)
     }
 }
 
-TEST(Scheduling, CompiledAgreesWithEventDrivenOnGeneratedNetlists)
+TEST(CompiledSettle, AgreesWithEventDrivenOnGeneratedNetlists)
 {
     constexpr int kDesigns = 100;
     constexpr int kRuns = 40;
@@ -385,7 +385,7 @@ TEST(Scheduling, CompiledAgreesWithEventDrivenOnGeneratedNetlists)
 // A fault inside a node ends the settle; what was still pending stays so for
 // the next settle of the same scheduler, and a new scheduler evaluates every
 // node again.
-TEST(Scheduling, NodesLeftPendingByAFaultAreEvaluatedLater)
+TEST(CompiledSettle, NodesLeftPendingByAFaultAreEvaluatedLater)
 {
     class Node : public Sim::Node_Concurrent {
     public:
