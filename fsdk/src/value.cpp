@@ -101,6 +101,8 @@ ValueRefBase<Value> parseValueReturnInvalid(Context*, std::istream& is) {
 
 ValueRefBase<Value> Value::resolve(Design*) { return ValueRefBase<Value>(FromPtr<Value>(this)); }
 
+std::size_t Value::hashValue() const { return 0; }
+
 std::string Value::toString() const {
     std::ostringstream os;
     print(os);

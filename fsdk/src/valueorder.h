@@ -22,6 +22,18 @@ struct ShallowValueLess {
     bool operator()(const Value* a, const Value* b) const;
 };
 
+// The intern table's hash and equality: values that the shallow order
+// leaves unordered are one value.
+struct ShallowValueHash {
+    std::size_t operator()(const Value* value) const { return value->hashValue(); }
+};
+struct ShallowValueEqual {
+    bool operator()(const Value* a, const Value* b) const {
+        const ShallowValueLess less;
+        return !less(a, b) && !less(b, a);
+    }
+};
+
 // A PureValue (number, string) or a PureTupleValue.
 bool isPure(const Value* value);
 
