@@ -6,11 +6,11 @@
 // time at half the size (2 is linear).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
 
+#include "inference_timing.h"
 #include "typinghandlers.h"
 
 namespace {
@@ -85,13 +85,7 @@ struct Built {
     int blockCount = 0;
 };
 
-// Infers the whole design from scratch; false when the probe stayed untyped.
-bool infer(const Built& built) {
-    GlobalTypePass types;
-    const PureValueRef type = types.getType(*built.probe, RefChain());
-    benchmark::DoNotOptimize(type.get_ptr());
-    return type.valid();
-}
+bool infer(const Built& built) { return bench::infer(*built.probe); }
 
 // The plain walk: every body block of every instance typed once from its
 // inputs' types, in topological order.
@@ -119,13 +113,6 @@ void referenceWalk(const Built& built) {
     benchmark::DoNotOptimize(instanceInput.get_ptr());
 }
 
-template <class F>
-double secondsOf(F&& f, int repeats) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
-
 void inference(benchmark::State& state, Kind kind) {
     const int blocks = static_cast<int>(state.range(0));
     const Built built(kind, blocks);
@@ -133,21 +120,13 @@ void inference(benchmark::State& state, Kind kind) {
         state.SkipWithError("the design did not type");
         return;
     }
-    double seconds = 0;
-    std::int64_t runs = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        infer(built);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    }
-    const double perRun = seconds / static_cast<double>(runs);
+    const double perRun = bench::secondsPerIteration(state, [&] { infer(built); });
     const int repeats = blocks >= 100000 ? 1 : 5;
-    const double reference = secondsOf([&] { referenceWalk(built); }, repeats);
+    const double reference = bench::secondsOf([&] { referenceWalk(built); }, repeats);
     double half;
     {
         const Built smaller(kind, blocks / 2);
-        half = secondsOf([&] { infer(smaller); }, repeats);
+        half = bench::secondsOf([&] { infer(smaller); }, repeats);
     }
     state.counters["blocks"] = built.blockCount;
     state.counters["ns_per_block"] = perRun * 1e9 / built.blockCount;

@@ -92,6 +92,11 @@ void Host::registerFunction(const std::string& name, Function function) {
 
 bool Host::hasFunction(const std::string& name) const { return functions_.count(name) != 0; }
 
+Module* Host::module(const std::string& name) const {
+  auto it = modules_.find(name);
+  return it == modules_.end() ? nullptr : it->second.get();
+}
+
 Module& Host::load(const std::string& path, std::string name) {
   if (name.empty()) name = moduleName(path);
   if (!isValidName(name)) throw std::invalid_argument("\"" + name + "\" is not a valid MATLAB function name");
@@ -231,6 +236,27 @@ std::optional<std::string> runGuarded(const std::string& what, const std::functi
   } catch (...) {
     error = "Unexpected exception in " + what + ".";
   }
+  if (error && g_current) g_current->setLastError(*error);
+  return error;
+}
+
+std::optional<std::string> CallbackScope::run(void (*body)(void*), void* context) {
+  std::optional<detail::Scope> nested;
+  if (scope_->isOpen())
+    nested.emplace();
+  else
+    scope_->enter();
+  std::optional<std::string> error;
+  try {
+    body(context);
+  } catch (const detail::MexError& e) {
+    error = e.message;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "Unexpected exception of unknown type.";
+  }
+  if (!nested) scope_->leave();
   if (error && g_current) g_current->setLastError(*error);
   return error;
 }

@@ -24,17 +24,36 @@ BlockHeader* headerOf(void* pointer) { return static_cast<BlockHeader*>(pointer)
 
 void raise(std::string message) { throw MexError{std::move(message)}; }
 
-Scope::Scope() : outer_(t_innermost) { t_innermost = this; }
+Scope::Scope() { enter(); }
 
 Scope::~Scope() {
+  if (open_) leave();
+}
+
+void Scope::enter() {
+  outer_ = t_innermost;
+  t_innermost = this;
+  trap = false;
+  open_ = true;
+}
+
+void Scope::leave() {
   t_innermost = outer_;
-  for (mxArray* array : arrays_) {
-    array->scope = nullptr;
-    delete array;
+  open_ = false;
+  // clear() wipes every bucket even of an empty set; most calls make nothing.
+  if (!arrays_.empty()) {
+    for (mxArray* array : arrays_) {
+      array->scope = nullptr;
+      delete array;
+    }
+    arrays_.clear();
   }
-  for (BlockHeader* block : blocks_) {
-    std::free(block);
-    --g_liveBlocks;
+  if (!blocks_.empty()) {
+    for (BlockHeader* block : blocks_) {
+      std::free(block);
+      --g_liveBlocks;
+    }
+    blocks_.clear();
   }
 }
 
@@ -69,6 +88,10 @@ CallScope::CallScope() : scope_(new detail::Scope) {}
 CallScope::~CallScope() { delete scope_; }
 
 bool CallScope::release(mxArray* array) { return array && scope_->untrack(array); }
+
+CallbackScope::CallbackScope() : scope_(new detail::Scope(detail::Scope::Idle{})) {}
+
+CallbackScope::~CallbackScope() { delete scope_; }
 
 size_t liveBlocks() { return detail::g_liveBlocks; }
 

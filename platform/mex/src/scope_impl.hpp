@@ -26,7 +26,12 @@ struct alignas(16) BlockHeader {
 
 class Scope {
  public:
+  // Open from construction to destruction.
   Scope();
+  // Open only between enter() and leave(), as often as needed: one scope
+  // serves call after call without being made again.
+  struct Idle {};
+  explicit Scope(Idle) {}
   ~Scope();
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
@@ -36,12 +41,19 @@ class Scope {
   void track(BlockHeader* block);
   void untrack(BlockHeader* block);
 
+  // Makes the scope the innermost one, with its trap flag clear.
+  void enter();
+  // Frees what the scope holds and makes the outer scope innermost again.
+  void leave();
+  bool isOpen() const { return open_; }
+
   bool trap = false;
 
  private:
   std::unordered_set<mxArray*> arrays_;
   std::unordered_set<BlockHeader*> blocks_;
-  Scope* outer_;
+  Scope* outer_ = nullptr;
+  bool open_ = false;
 };
 
 // The innermost open scope, or nullptr outside any MEX call.

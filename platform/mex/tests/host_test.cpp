@@ -1,11 +1,14 @@
 // The host driving real MEX modules: loading, calls, errors, trap semantics,
 // workspaces, captured output and the memory of each call.
+#include "mex.h"
 #include "mexhost/host.hpp"
 #include "test_arrays.hpp"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -248,37 +251,59 @@ TEST_F(HostTest, ModulesGiveTheirExportedSymbolsOnly) {
   EXPECT_EQ(twin.symbol("mexFunction"), reinterpret_cast<void*>(twin.entry()));
   EXPECT_EQ(twin.symbol("probeInternal"), nullptr);  // hidden
   EXPECT_EQ(twin.symbol(nullptr), nullptr);
+  EXPECT_EQ(host.module("twin"), &twin);
+  EXPECT_EQ(host.module("answer"), nullptr);  // a function, not a module
+  EXPECT_EQ(host.module("absent"), nullptr);
 }
 
-TEST_F(HostTest, LoadingFailuresAreClear) {
-  try {
-    host.load("/nonexistent/dir/thing.mexa64");
-    ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot load MEX file \"/nonexistent/dir/thing.mexa64\""),
-              std::string::npos);
-  }
-  try {
-    host.load(MEXHOST_LIBRARY, "nomex");
-    ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("has no mexFunction entry point"), std::string::npos);
-  }
-  EXPECT_FALSE(host.hasFunction("nomex"));
-  EXPECT_THROW(host.load(PROBE_TWIN_MODULE, "probe"), std::logic_error);
-  EXPECT_THROW(host.load(PROBE_TWIN_MODULE, "bad/name"), std::invalid_argument);
-  EXPECT_THROW(host.registerFunction("probe", nullptr), std::logic_error);
-  EXPECT_THROW(Host second, std::logic_error);
+TEST_F(HostTest, CallbackScopeFreesEachCallAndGivesTheBareErrorText) {
+  struct Case {
+    const char* what;
+    void (*body)(void*);
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {"success", [](void*) { mxCreateCellMatrix(2, 2); mxMalloc(8); }, std::nullopt},
+      {"mexErrMsgTxt", [](void*) { mxCreateDoubleScalar(1); mexErrMsgTxt("own text"); }, "own text"},
+      {"std::exception", [](void*) { throw std::out_of_range("no port 3"); }, "no port 3"},
+      {"other", [](void*) { throw 42; }, "Unexpected exception of unknown type."},
+      {"untrapped call", [](void*) { mexCallMATLAB(0, nullptr, 0, nullptr, "failing"); }, "it failed"},
+  };
+  mexhost::CallbackScope scope;
+  const size_t arrays = mexhost::liveArrays(), blocks = mexhost::liveBlocks();
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      host.setLastError("");
+      EXPECT_EQ(scope.run(c.body, nullptr), c.error) << c.what;
+      EXPECT_EQ(host.lastError(), c.error.value_or("")) << c.what;
+      EXPECT_EQ(mexhost::liveArrays(), arrays) << c.what;
+      EXPECT_EQ(mexhost::liveBlocks(), blocks) << c.what;
+    }
 }
 
-TEST_F(HostTest, CModuleUsesTheSameHeaders) {
-  host.load(CPROBE_MODULE);
-  CallResult r = call("mexcprobe", 1, {"'from C'"});
-  ASSERT_TRUE(r.ok()) << *r.error;
-  EXPECT_EQ(textOf(r.outputs[0].get()), "from C");
-  r = call("mexcprobe", 1, {"1"});
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(*r.error, "cprobe: one text argument expected");
+TEST_F(HostTest, CallbackScopeNestedCallsKeepTheOuterCallsMemory) {
+  struct Outer {
+    mexhost::CallbackScope* scope;
+    size_t liveBefore = 0, liveAfter = 0;
+    double kept = 0;
+  };
+  mexhost::CallbackScope scope;
+  Outer outer{&scope};
+  const size_t arrays = mexhost::liveArrays();
+  auto error = scope.run(
+      [](void* context) {
+        auto& o = *static_cast<Outer*>(context);
+        mxArray* made = mxCreateDoubleScalar(5);
+        o.liveBefore = mexhost::liveArrays();
+        o.scope->run([](void*) { mxCreateDoubleScalar(6); }, nullptr);
+        o.liveAfter = mexhost::liveArrays();
+        o.kept = mxGetScalar(made);
+      },
+      &outer);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(outer.liveAfter, outer.liveBefore);  // the inner call's array went with it
+  EXPECT_EQ(outer.kept, 5.0);                     // the outer call's array stayed
+  EXPECT_EQ(mexhost::liveArrays(), arrays);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // results, text forms, bit ranges, and the operations each kind refuses.
 #include <blockdossier/FENB_Type.h>
 
+#include "FixedReference.h"
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -13,70 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Independent reference of the fixed-point cast: quantise x to a multiple of
-// 2^-fraction_bits, then bring it into the word's range.
-mpz_class quantise(mpq_class const& x, int fraction_bits, int q_mode)
-{
-    mpq_class k = x;
-    if (fraction_bits >= 0)
-        k *= mpq_class(mpz_class(1) << fraction_bits);
-    else
-        k /= mpq_class(mpz_class(1) << -fraction_bits);
-    k.canonicalize();
-    mpz_class fl, ce;
-    mpz_fdiv_q(fl.get_mpz_t(), k.get_num_mpz_t(), k.get_den_mpz_t());
-    mpz_cdiv_q(ce.get_mpz_t(), k.get_num_mpz_t(), k.get_den_mpz_t());
-    if (fl == ce)
-        return fl;
-    mpq_class const below = k - mpq_class(fl);
-    mpq_class const half(1, 2);
-    bool const tie = below == half;
-    bool const nearer_up = below > half;
-    bool const negative = k < 0;
-    switch (q_mode) {
-    case 0: return tie ? ce : (nearer_up ? ce : fl);                                   // SC_RND
-    case 1: return tie ? (negative ? ce : fl) : (nearer_up ? ce : fl);                // SC_RND_ZERO
-    case 2: return tie ? fl : (nearer_up ? ce : fl);                                  // SC_RND_MIN_INF
-    case 3: return tie ? (negative ? fl : ce) : (nearer_up ? ce : fl);                // SC_RND_INF
-    case 4: return tie ? (fl % 2 == 0 ? fl : ce) : (nearer_up ? ce : fl);             // SC_RND_CONV
-    case 5: return fl;                                                                 // SC_TRN
-    default: return negative ? ce : fl;                                                // SC_TRN_ZERO
-    }
-}
-
-mpz_class overflow(mpz_class q, int wl, bool is_signed, int o_mode)
-{
-    mpz_class const span = mpz_class(1) << wl;
-    mpz_class const hi = is_signed ? mpz_class(span / 2 - 1) : mpz_class(span - 1);
-    // Symmetric saturation leaves the most negative word out of the range.
-    mpz_class const lo = !is_signed ? mpz_class(0) : o_mode == 2 ? mpz_class(-hi) : mpz_class(-(span / 2));
-    if (q >= lo && q <= hi)
-        return q;
-    switch (o_mode) {
-    case 0: return q < lo ? lo : hi;                                                   // SC_SAT
-    case 1: return 0;                                                                  // SC_SAT_ZERO
-    case 2: return q < lo ? lo : hi;                                                   // SC_SAT_SYM
-    default: {                                                                         // SC_WRAP
-        mpz_class r;
-        mpz_fdiv_r(r.get_mpz_t(), mpz_class(q - lo).get_mpz_t(), span.get_mpz_t());
-        return r + lo;
-    }
-    }
-}
-
-mpq_class reference_cast(double x, int wl, int iwl, bool is_signed, int o_mode, int q_mode)
-{
-    int const f = wl - iwl;
-    mpz_class const k = overflow(quantise(mpq_class(x), f, q_mode), wl, is_signed, o_mode);
-    mpq_class r(k);
-    if (f >= 0)
-        r /= mpq_class(mpz_class(1) << f);
-    else
-        r *= mpq_class(mpz_class(1) << -f);
-    r.canonicalize();
-    return r;
-}
 
 std::unique_ptr<FENB_Type> make_fixed(bool is_signed, int wl, int iwl, int o_mode, int q_mode)
 {
@@ -106,7 +44,7 @@ TEST(FixedPointCast, EveryQuantisationAndOverflowModeMatchesExactReference)
                 for (double x : values) {
                     auto v = make_fixed(fmt.is_signed, fmt.wl, fmt.iwl, o, q);
                     *v = sc_fxval(x);
-                    mpq_class const expected = reference_cast(x, fmt.wl, fmt.iwl, fmt.is_signed, o, q);
+                    mpq_class const expected = fixedref::reference_cast(mpq_class(x), fmt.wl, fmt.iwl, fmt.is_signed, o, q);
                     mpq_class const got(v->toDouble());
                     EXPECT_EQ(got, expected) << "x=" << x << " signed=" << fmt.is_signed << " wl=" << fmt.wl
                                              << " iwl=" << fmt.iwl << " q=" << q << " o=" << o;

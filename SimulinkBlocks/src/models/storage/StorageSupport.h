@@ -4,6 +4,7 @@
 #pragma once
 
 #include <blockdossier/Model.h>
+#include <blockdossier/ModelPorts.h>
 
 #include <cstdint>
 #include <exception>
@@ -25,12 +26,6 @@ private:
     std::string message;
 };
 
-// The port value kind that holds each value type of a data path.
-template <class T> struct PortKind;
-template <> struct PortKind<sc_ufix> { using type = FENB_Unsigned; };
-template <> struct PortKind<sc_fix> { using type = FENB_Signed; };
-template <> struct PortKind<double> { using type = FENB_Double; };
-
 // A position outside a port vector, a stage line or a table.
 [[noreturn]] inline void subscript_error()
 {
@@ -45,14 +40,11 @@ auto& checked_at(V& values, std::size_t index)
     return values[index];
 }
 
-// The number held by a port value. An absent value (a port without a hit
-// under the multi-rate driver) or one of another kind is a bad cast.
+// The number held by a port value (ModelPorts.h).
 template <class T>
 T& number(FENB_Type* value)
 {
-    if (!value)
-        throw std::bad_cast();
-    return dynamic_cast<typename PortKind<T>::type&>(*value).value;
+    return port_value<T>(value);
 }
 
 template <class T>

@@ -1,11 +1,13 @@
 // How a factory picks the instantiation of a model template from the kinds of
-// its block's ports. A functor receives the chosen value types as tags:
+// its block's ports (the switch over one kind is the framework's,
+// ModelPorts.h). A functor receives the chosen value types as tags:
 //   type_switch_floating(f, kind)            f(type_tag<T>), T from 0, 1 or 4
 //   recursive_descent_floating(f, k1, k2)    f(type_tag<A>, type_tag<B>), k1 first
 // The forms without "_floating" refuse the double kind as well.
 #pragma once
 
 #include <blockdossier/Model.h>
+#include <blockdossier/ModelPorts.h>
 
 #include "StorageSupport.h"
 
@@ -16,17 +18,8 @@
 
 namespace storage {
 
-template <class T>
-struct type_tag {};
-
 template <class T> struct is_unsigned : std::false_type {};
 template <> struct is_unsigned<sc_ufix> : std::true_type {};
-
-// The value types that a mismatch can name, as the messages name them with
-// every compiler.
-template <class T> char const* value_type_name();
-template <> inline char const* value_type_name<sc_fix>() { return "class sc_dt::sc_fix"; }
-template <> inline char const* value_type_name<double>() { return "double"; }
 
 class FENB_type_mismatch_exception : public MessageException {
 public:
@@ -36,27 +29,10 @@ public:
 namespace detail {
 
 template <bool WithDouble, class F>
-Model* switch_on_kind(F const& f, EPortType kind)
-{
-    // Each instantiation refuses with an exception type of its own.
-    struct unrecognised_type_exception : std::exception {
-        char const* what() const noexcept override { return "Internal error: unrecognised port type"; }
-    };
-    if (kind == EPT_UNSIGNED)
-        return f(type_tag<sc_ufix>());
-    if (kind == EPT_SIGNED)
-        return f(type_tag<sc_fix>());
-    if constexpr (WithDouble)
-        if (kind == EPT_DOUBLE)
-            return f(type_tag<double>());
-    throw unrecognised_type_exception();
-}
-
-template <bool WithDouble, class F>
 Model* descend(F const& f, EPortType first, EPortType second)
 {
-    return switch_on_kind<WithDouble>(
-        [&](auto a) { return switch_on_kind<WithDouble>([&](auto b) { return f(a, b); }, second); }, first);
+    return switch_port_kind<WithDouble>(
+        [&](auto a) { return switch_port_kind<WithDouble>([&](auto b) { return f(a, b); }, second); }, first);
 }
 
 // Calls f when the checked value type satisfies Condition.
@@ -75,13 +51,13 @@ Model* call_if(F const& f, type_tag<A> a, type_tag<B> b)
 template <class F>
 Model* type_switch(F const& f, EPortType kind)
 {
-    return detail::switch_on_kind<false>(f, kind);
+    return switch_port_kind<false>(f, kind);
 }
 
 template <class F>
 Model* type_switch_floating(F const& f, EPortType kind)
 {
-    return detail::switch_on_kind<true>(f, kind);
+    return switch_port_kind<true>(f, kind);
 }
 
 template <class F>

@@ -137,6 +137,8 @@ class MX_API Host {
   // (default: the file name up to its first dot). Throws std::runtime_error
   // when it cannot be opened or has no mexFunction.
   Module& load(const std::string& path, std::string name = {});
+  // The module loaded under `name`; nullptr when there is none.
+  Module* module(const std::string& name) const;
 
   // Calls a function as the command line does; errors come back as text.
   CallResult call(const std::string& name, int nargout, const Args& args);

@@ -1,0 +1,350 @@
+// The primitive block library as a whole: its registration in every new
+// Context, the faults that leave a block untyped with one logged error, and
+// inference through a design of mixed primitives read from design XML.
+#include <set>
+#include <sstream>
+
+#include "fsdk/xmlservices.h"
+#include "primtesting.h"
+#include "primvocabulary.h"
+
+namespace fsdk {
+namespace {
+
+using test::T;
+
+bool isBlockType(const StaticString& name) {
+    const std::string text = name.getString();
+    return text.size() > 5 && text.compare(text.size() - 5, 5, "Block") == 0;
+}
+
+// The type handlers of the primitive kinds in a Context, one object each.
+std::set<const BlockHandler*> typeHandlers(Context* ctx) {
+    std::set<const BlockHandler*> handlers;
+    for (const StaticString* name : test::kPrimVocabulary) {
+        if (!isBlockType(*name)) continue;
+        const BlockClass* blockClass = ctx->getBlockClass(name->get(ctx));
+        if (const BlockHandler* h = blockClass->lookupHandler<TypeInferHandler>()) handlers.insert(h);
+        if (const BlockHandler* h = blockClass->lookupHandler<TypeInferHandler2>()) handlers.insert(h);
+    }
+    return handlers;
+}
+
+TEST(PrimLibrary, EveryKindButOneHasOneTypeHandler) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    int first = 0, second = 0;
+    std::vector<std::string> untyped;
+    for (const StaticString* name : test::kPrimVocabulary) {
+        if (!isBlockType(*name)) continue;
+        const BlockClass* blockClass = ctx->getBlockClass(name->get(ctx));
+        const bool one = blockClass->lookupHandler<TypeInferHandler>() != nullptr;
+        const bool two = blockClass->lookupHandler<TypeInferHandler2>() != nullptr;
+        EXPECT_FALSE(one && two) << name->getString();
+        first += one;
+        second += two;
+        if (!one && !two) untyped.push_back(name->getString());
+    }
+    EXPECT_EQ(98, first);
+    EXPECT_EQ(25, second);
+    EXPECT_EQ(std::vector<std::string>{"loadExpBlock"}, untyped);
+    // Each kind has an object of its own.
+    EXPECT_EQ(123u, typeHandlers(ctx).size());
+    // Kinds are told apart by their exact text.
+    for (const char* near : {"cmpneBlock", "CmpNEBlock", "cmpNEblock"}) {
+        const BlockClass* blockClass = ctx->getBlockClass(StringValue::get(near, ctx));
+        EXPECT_EQ(nullptr, blockClass->lookupHandler<TypeInferHandler>()) << near;
+        EXPECT_EQ(nullptr, blockClass->lookupHandler<TypeInferHandler2>()) << near;
+    }
+}
+
+TEST(PrimLibrary, EachContextOwnsItsHandlers) {
+    Context* first = Context::create();
+    Context* second = Context::create();
+    std::set<const BlockHandler*> firstHandlers, secondHandlers;
+    {
+        ContextMgr current(first);
+        firstHandlers = typeHandlers(first);
+    }
+    {
+        ContextMgr current(second);
+        secondHandlers = typeHandlers(second);
+    }
+    for (const BlockHandler* handler : firstHandlers) EXPECT_EQ(0u, secondHandlers.count(handler));
+    delete first;
+    {
+        // The second Context types a constant after the first is gone.
+        ContextMgr current(second);
+        Design design(second);
+        Model* top = Model::create(design, "top");
+        Block* constant = Block::create(*top, "c");
+        (*constant)[A_BLOCK_TYPE] = A_CONST_BLOCK;
+        (*constant)[A_CONST_VALUE] = NumberValue::get(5, second);
+        Wire* out = Wire::create(*constant, A_PRIM_WIRE_OUT.get(second));
+        EXPECT_EQ(T("u(3,0)"), GlobalTypePass().getType(*out, {})->toString());
+    }
+    delete second;
+}
+
+// ------------------------------------------------------------------ faults
+
+struct FaultCase {
+    std::string kind;
+    test::Pairs inputs;
+    test::Pairs params;
+    std::string result;
+    std::string message;
+    std::string detailKey;  // "port" or "parameter"
+    std::string detail;
+};
+
+class PrimFaults : public test::PrimTest {};
+
+// Missing parameters or ports leave the block untyped with one error that
+// names the culprit, whether the block is visited before or after what
+// feeds it; nothing fails a check or dereferences null.
+TEST_F(PrimFaults, OneErrorAndNoTypeForWhatIsMissing) {
+    const std::string unconnected = "PRIM_BLOCK_UNCONNECTED_INPUT", invalid = "PRIM_BLOCK_INVALID_PARAMETER";
+    const std::vector<FaultCase> cases = {
+        {"truncateBlock", {{"0", "u(8,4)"}}, {}, "primWireOut", invalid, "parameter", "roundBits"},
+        {"biasedRoundBlock",
+         {{"0", "u(8,4)"}},
+         {{"roundBits", "two"}},
+         "primWireOut",
+         invalid,
+         "parameter",
+         "roundBits"},
+        {"counterBlock",
+         {{"portEnable", "u(1,0)"}},
+         {{"counterLimit", "(16 x 3)"}},
+         "primWireOut",
+         invalid,
+         "parameter",
+         "counterLimit"},
+        {"counterBlock", {{"portEnable", "u(1,0)"}}, {}, "primWireOut", invalid, "parameter", "counterLimit"},
+        {"counterBlock", {}, {{"counterLimit", "8"}}, "primWireOut", unconnected, "port", "portEnable"},
+        {"constBlock", {}, {}, "primWireOut", invalid, "parameter", "constValue"},
+        {"castBlock",
+         {{"0", "u(8,0)"}},
+         {{"castOutputType", "notAType"}},
+         "primWireOut",
+         invalid,
+         "parameter",
+         "castOutputType"},
+        {"chooseBitsBlock", {{"0", "u(8,0)"}}, {}, "primWireOut", invalid, "parameter", "chooseBitsOutputType"},
+        {"lutBlock",
+         {{"lutPortAddr", "u(2,0)"}},
+         {{"lutType", T("u(8,0)")}},
+         "primWireOut",
+         invalid,
+         "parameter",
+         "lutData"},
+        {"constMultBlock", {{"0", "u(8,0)"}}, {}, "primWireOut", invalid, "parameter", "constValue"},
+        {"divideBlock", {{"0", "u(8,0)"}}, {}, "primWireOut", unconnected, "port", "1"},
+        {"addBlock", {{"x", "u(8,0)"}}, {}, "primWireOut", unconnected, "port", "0"},
+        {"minBlock", {}, {}, "primWireOut", unconnected, "port", "0"},
+        {"subBlock", {}, {}, "primWireOut", unconnected, "port", "0"},
+        {"muxBlock", {{"0", "u(8,0)"}}, {}, "primWireOut", unconnected, "port", "muxPortSelect"},
+        {"negateBlock", {}, {}, "primWireOut", unconnected, "port", "0"},
+        {"delayBlock", {}, {}, "primWireOut", unconnected, "port", "0"},
+        {"addSubBlock", {{"0", "u(8,0)"}, {"1", "u(8,0)"}}, {}, "primWireOut", unconnected, "port", "addSubPortSelect"},
+        {"cmpEqBlock", {{"1", "u(8,0)"}}, {}, "primWireOut", unconnected, "port", "0"},
+        {"scalarProductBlock",
+         {{"0", "u(8,0)"}, {"1", "u(8,0)"}, {"2", "u(8,0)"}},
+         {},
+         "primWireOut",
+         unconnected,
+         "port",
+         "3"},
+        {"accBlock", {{"0", "u(8,0)"}}, {}, "primWireOut", unconnected, "port", "1"},
+        {"fifoBlock", {{"fifoPortWriteEn", "u(1,0)"}}, {}, "fifoWireData", unconnected, "port", "fifoPortData"},
+        {"demuxBlock", {{"portValid", "u(1,0)"}}, {}, "0", unconnected, "port", "demuxPortData"},
+        {"selectBlock",
+         {{"(selectPortkeyCtrl 0)", "u(1,0)"}},
+         {},
+         "primWireOut",
+         unconnected,
+         "port",
+         "selectPortDefaultData"},
+        {"forLoopBlock",
+         {{"forLoopPortBodyDone", "u(1,0)"},
+          {"forLoopPortLoopStart", "u(1,0)"},
+          {"forLoopPortInitial", "u(4,0)"},
+          {"forLoopPortLimit", "u(8,0)"},
+          {"forLoopPortEnable", "u(1,0)"}},
+         {},
+         "forLoopWireCount",
+         unconnected,
+         "port",
+         "forLoopPortStep"},
+        {"cordicBlock",
+         {{"cordicPortX", "s(2,14)"}, {"cordicPortAngle", "s(3,13)"}},
+         {},
+         "cordicWireX",
+         unconnected,
+         "port",
+         "cordicPortY"},
+        {"dualMemBlock",
+         {{"dualMemPortWrite1En", "u(1,0)"}},
+         {},
+         "dualMemWireData1",
+         unconnected,
+         "port",
+         "dualMemPortData1"},
+    };
+    for (const FaultCase& c : cases) {
+        for (const char* name : {"a", "z"}) {
+            clearDesign();
+            log.entries.clear();
+            Block* block = prim(c.kind, c.inputs, c.params, {c.result}, name);
+            const std::string where = c.kind + " " + name;
+            EXPECT_EQ("-", wireType(*block, c.result)) << where;
+            ASSERT_EQ(std::vector<std::string>{c.message}, errors()) << where;
+            const test::LogEntry& entry = log.entries.back();
+            EXPECT_EQ(c.kind, entry.params.at("blockType")) << where;
+            EXPECT_EQ(c.detail, entry.params.at(c.detailKey)) << where;
+        }
+    }
+}
+
+// A result its consumer types needs no report: the block is not untyped.
+TEST_F(PrimFaults, NothingToReportWhenTheResultIsTypedFromOutside) {
+    Block* round = prim("truncateBlock", {{"0", "u(8,4)"}});
+    consume(*round, A_PRIM_WIRE_OUT, T("u(8,2)"));
+    EXPECT_EQ(T("u(8,2)"), wireType(*round, "primWireOut"));
+    EXPECT_TRUE(errors().empty());
+}
+
+// ------------------------------------------------------ a design from XML
+
+// Constants feed an adder, a product, a cast, a comparison, a negation, a
+// multiplexer, a delay, a truncation, a counter and a table, and an
+// accumulator loop closed through a cast.
+const char* const kMixedDesign = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fennick xmlns="urn:fennick:design">
+  <design version="1.2">
+    <model name="top">
+      <block name="c1">
+        <param name="blockType">constBlock</param>
+        <param name="constValue">5</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="c2">
+        <param name="blockType">constBlock</param>
+        <param name="constValue">-3</param>
+        <param name="constType">(typeSFixed 8 2)</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="add">
+        <param name="0">[/top/c1/primWireOut]</param>
+        <param name="1">[/top/c2/primWireOut]</param>
+        <param name="blockType">addBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="mult">
+        <param name="0">[/top/add/primWireOut]</param>
+        <param name="1">[/top/c2/primWireOut]</param>
+        <param name="blockType">multBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="cast">
+        <param name="0">[/top/mult/primWireOut]</param>
+        <param name="blockType">castBlock</param>
+        <param name="castOutputType">(typeSFixed 12 4)</param>
+        <wire name="primWireOut"/>
+        <wire name="castWireClip"/>
+      </block>
+      <block name="cmp">
+        <param name="0">[/top/cast/primWireOut]</param>
+        <param name="1">[/top/c1/primWireOut]</param>
+        <param name="blockType">cmpGEBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="neg">
+        <param name="0">[/top/c1/primWireOut]</param>
+        <param name="blockType">negateBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="mux">
+        <param name="0">[/top/cast/primWireOut]</param>
+        <param name="1">[/top/neg/primWireOut]</param>
+        <param name="muxPortSelect">[/top/cmp/primWireOut]</param>
+        <param name="blockType">muxBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="delay">
+        <param name="0">[/top/mux/primWireOut]</param>
+        <param name="blockType">delayBlock</param>
+        <param name="delayLength">2</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="trunc">
+        <param name="0">[/top/delay/primWireOut]</param>
+        <param name="blockType">truncateBlock</param>
+        <param name="roundBits">2</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="count">
+        <param name="portEnable">[/top/cmp/primWireOut]</param>
+        <param name="blockType">counterBlock</param>
+        <param name="counterLimit">100</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="lut">
+        <param name="lutPortAddr">[/top/count/primWireOut]</param>
+        <param name="blockType">lutBlock</param>
+        <param name="lutData">(1 2 3)</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="accAdd">
+        <param name="0">[/top/trunc/primWireOut]</param>
+        <param name="1">[/top/accDelay/primWireOut]</param>
+        <param name="blockType">addBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="accCast">
+        <param name="0">[/top/accAdd/primWireOut]</param>
+        <param name="blockType">castBlock</param>
+        <param name="castOutputType">(typeSFixed 16 2)</param>
+        <wire name="primWireOut"/>
+      </block>
+      <block name="accDelay">
+        <param name="0">[/top/accCast/primWireOut]</param>
+        <param name="blockType">delayBlock</param>
+        <wire name="primWireOut"/>
+      </block>
+    </model>
+  </design>
+</fennick>
+)";
+
+TEST_F(PrimFaults, AMixedDesignFromXMLReachesTheFixedPointOfTheRules) {
+    Design read(ctx);
+    std::istringstream in(kMixedDesign);
+    XMLServices xml;
+    xml.fromXML(in, read, XMLServices::silentErrorFunc);
+    ASSERT_FALSE(in.fail());
+    Model* model = read.getModel(str("top"));
+    ASSERT_NE(nullptr, model);
+
+    GlobalTypePass types;
+    const auto typeOf = [&](const std::string& block, const std::string& wire) {
+        const Block* b = model->getBlock(str(block));
+        const PureValueRef type = b ? types.getType(b->getWire(str(wire)), {}) : PureValueRef();
+        return type.valid() ? type->toString() : "-";
+    };
+    const test::Pairs expected = {
+        {"c1", "u(3,0)"},    {"c2", "s(8,2)"},  {"add", "s(9,2)"},     {"mult", "s(17,4)"},    {"cast", "s(12,4)"},
+        {"cmp", "u(1,0)"},   {"neg", "s(4,0)"}, {"mux", "s(12,4)"},    {"delay", "s(12,4)"},   {"trunc", "s(12,2)"},
+        {"count", "u(7,0)"}, {"lut", "u(2,0)"}, {"accAdd", "s(17,2)"}, {"accCast", "s(16,2)"}, {"accDelay", "s(16,2)"},
+    };
+    for (const auto& entry : expected) EXPECT_EQ(T(entry.second), typeOf(entry.first, "primWireOut")) << entry.first;
+    EXPECT_EQ(T("u(1,0)"), typeOf("cast", "castWireClip"));
+    // The loop's adder feeds its cast a wider type; the cast keeps its own.
+    const PureValueRef castInput = types.getType(model->getBlock(str("accCast"))->getPort(num(0)), {});
+    EXPECT_EQ(T("s(17,2)"), castInput.valid() ? castInput->toString() : "-");
+    EXPECT_TRUE(log.entries.empty());
+}
+
+}  // namespace
+}  // namespace fsdk

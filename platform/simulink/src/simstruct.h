@@ -1,0 +1,134 @@
+// What a SimStruct holds, and the state of the model its blocks share (the
+// engine): data types, times and hits, the error status count. The C API
+// in simstruct.cpp and fixedpoint.cpp reads and writes these; the harness
+// fills them while it compiles and runs a model.
+#pragma once
+
+#include "datatypes.h"
+#include "slhost/callbacks.h"
+
+#include <mexhost/host.hpp>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace slhost::detail {
+
+class Engine;
+
+struct SampleTime {
+    double period = INHERITED_SAMPLE_TIME;
+    double offset = 0.0;
+};
+
+// Dimensions, data type, complexity and sample time of a port, as the
+// block declared them and propagation settled them.
+struct PortAttributes {
+    int_T width = DYNAMICALLY_SIZED;
+    std::vector<int_T> dims;  // empty while the width is dynamic
+    DTypeId dataType = SS_DOUBLE;
+    CSignal_T complexity = COMPLEX_NO;
+    SampleTime time;  // port-based sample times
+    int_T sampleTimeIndex = 0;
+
+    bool dimsKnown() const { return width != DYNAMICALLY_SIZED; }
+    int_T numDims() const { return dimsKnown() ? static_cast<int_T>(dims.size()) : DYNAMICALLY_SIZED; }
+};
+
+// A signal's storage: 8-byte aligned, whatever the element type.
+class Buffer {
+public:
+    void assign(size_t bytes) {
+        mWords.assign((bytes + 7) / 8, 0);
+        mBytes = bytes;
+    }
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(mWords.data()); }
+    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(mWords.data()); }
+    size_t size() const { return mBytes; }
+
+private:
+    std::vector<std::uint64_t> mWords;
+    size_t mBytes = 0;
+};
+
+struct InputPort : PortAttributes {
+    bool directFeedthrough = false;
+    bool contiguous = false;
+    bool connected = false;
+    const unsigned char* signal = nullptr;  // the driver's buffer, or ground
+    std::vector<const void*> elements;      // one pointer per element
+    Buffer ground;
+};
+
+struct OutputPort : PortAttributes {
+    bool connected = false;
+    Buffer buffer;
+};
+
+}  // namespace slhost::detail
+
+struct slDataTypeAccess_tag {
+    slhost::detail::Engine* engine;
+};
+
+struct SimStruct_tag {
+    slhost::detail::Engine* engine = nullptr;
+    bool isRoot = false;
+    std::string path;
+    const slhostCallbacks* callbacks = nullptr;
+    void* harness = nullptr;  // the harness block object of a harness block
+
+    int_T expectedParams = 0;
+    std::vector<const mxArray*> params;
+    std::vector<bool> tunable;
+
+    std::vector<slhost::detail::InputPort> inputs;
+    std::vector<slhost::detail::OutputPort> outputs;
+
+    bool portBased = false;
+    std::vector<slhost::detail::SampleTime> sampleTimes{slhost::detail::SampleTime{}};
+    std::vector<int_T> taskIds;  // per sample time
+
+    int_T numPWork = 0, numIWork = 0, numRWork = 0, numDWork = 0;
+    std::vector<void*> pwork;
+    std::vector<int_T> iwork;
+    std::vector<real_T> rwork;
+    int_T numContStates = 0, numDiscStates = 0, numModes = 0, numNonsampledZCs = 0;
+
+    uint_T options = 0;
+    void* userData = nullptr;
+    const char* errorStatus = nullptr;
+    bool regionCompliant = false;
+    bool regionWarned = false;
+};
+
+namespace slhost::detail {
+
+// The model-wide state every SimStruct of a model points to.
+class Engine {
+public:
+    Engine(mexhost::Host* host, DTypeId firstCustomId, WideStorage wide, SS_SimMode simMode, bool dataTypeAccess);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    mexhost::Host* host;  // for warnings; may be null
+    DataTypeRegistry types;
+    SimStruct root;
+    slDataTypeAccess access{this};
+    bool hasDataTypeAccess;
+
+    SS_SimMode simMode;
+    SolverMode solverMode = SOLVER_MODE_SINGLETASKING;
+    bool majorStep = true;
+    double t = 0.0, tStart = 0.0, tFinal = 0.0, stepSize = 0.0;
+    std::vector<SampleTime> tasks;  // the model's sample-time table
+    std::vector<int_T> hits;        // per task, at the current time
+    std::vector<double> taskTimes;  // per task, the time of its last hit
+
+    std::set<int> refusedInputCounts, refusedOutputCounts;
+    unsigned errorCount = 0;  // statuses set so far; the harness looks after each callback
+};
+
+}  // namespace slhost::detail
