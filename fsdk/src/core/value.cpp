@@ -74,11 +74,13 @@ bool isPure(const Value* value) {
     return dynamic_cast<const PureValue*>(value) || dynamic_cast<const PureTupleValue*>(value);
 }
 
-bool takeParsedElements(std::size_t n) {
-    if (n > tParse.elementsLeft) return false;
-    tParse.elementsLeft -= n;
+bool takeParsedElements(std::size_t copies, std::size_t each) {
+    if (each != 0 && copies > tParse.elementsLeft / each) return false;
+    tParse.elementsLeft -= copies * each;
     return true;
 }
+
+std::size_t parsedElementsLeft() { return tParse.elementsLeft; }
 
 void registerValue(const ValueMetaData& metaData, ParseFunction parse) {
     for (std::size_t i = 0; i < metaData.count; ++i) {

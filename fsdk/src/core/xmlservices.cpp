@@ -147,6 +147,33 @@ public:
     bool failed = false;
 };
 
+// Stops the parse of a document nested deeper than any design file. The
+// format is six elements deep (document, design, model, block, wire,
+// param); the margin leaves room for elements of other namespaces, which
+// the reader passes over. The parser's work at each start tag grows with
+// the depth, so without a bound a small file of deep nesting takes minutes.
+class DepthLimit : public xc::DOMLSParserFilter {
+public:
+    static constexpr int kMaxDepth = 64;
+
+    FilterAction startElement(xc::DOMElement*) override {
+        if (++mDepth <= kMaxDepth) return FILTER_ACCEPT;
+        exceeded = true;
+        return FILTER_INTERRUPT;
+    }
+    // Called at each element's end tag, as only elements are shown.
+    FilterAction acceptNode(xc::DOMNode*) override {
+        --mDepth;
+        return FILTER_ACCEPT;
+    }
+    xc::DOMNodeFilter::ShowType getWhatToShow() const override { return xc::DOMNodeFilter::SHOW_ELEMENT; }
+
+    bool exceeded = false;
+
+private:
+    int mDepth = 0;
+};
+
 template <class T>
 struct Releaser {
     explicit Releaser(T* p) : ptr(p) {}
@@ -482,15 +509,23 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
     config->setParameter(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
     config->setParameter(xc::XMLUni::fgXercesSchema, false);
     config->setParameter(xc::XMLUni::fgXercesLoadSchema, false);
+    DepthLimit depth;
+    parser.ptr->setFilter(&depth);
 
     Releaser<xc::DOMLSInput> input(impl->createLSInput());
     IStreamSourceAdaptor source(&in);
     input.ptr->setByteStream(&source);
     const xc::DOMDocument* doc = nullptr;
+    // Refused without a diagnostic: by the depth limit, or by the DOM, which
+    // throws for an XML version it does not know.
+    bool refused = false;
     try {
         doc = parser.ptr->parse(input.ptr);
     } catch (const xc::DOMLSException&) {
-        // A stopped parse; its diagnostic was recorded.
+        // A stopped parse; its diagnostic was recorded, or the filter stopped it.
+        refused = depth.exceeded;
+    } catch (const xc::DOMException&) {
+        refused = true;
     }
 
     // The parser's document only when it had nothing to say: a truncated or
@@ -498,6 +533,10 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
     const xc::DOMElement* root = doc && !diagnostics.seen ? doc->getDocumentElement() : nullptr;
     if (diagnostics.seen) {
         reader.report(XMLServices::NO_DOCUMENT_ELEMENT, diagnostics.row, diagnostics.col);
+        reader.failed = true;
+    } else if (refused) {
+        // No diagnostic, hence no position.
+        reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
         reader.failed = true;
     } else if (!root) {
         reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
