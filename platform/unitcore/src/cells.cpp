@@ -32,6 +32,9 @@ const char* cellKindName(CellKind kind) {
     case CellKind::ShiftLeft: return "ShiftLeft";
     case CellKind::ShiftRight: return "ShiftRight";
     case CellKind::Register: return "Register";
+    case CellKind::FPAdd: return "FPAdd";
+    case CellKind::FPMul: return "FPMul";
+    case CellKind::FPFma: return "FPFma";
     }
     return "?";
 }
@@ -54,10 +57,25 @@ void arity(CellKind kind, int& low, int& high) {
     case CellKind::Mul:
     case CellKind::Compare:
     case CellKind::ShiftLeft:
-    case CellKind::ShiftRight: low = high = 2; return;
-    case CellKind::AddSub: low = high = 3; return;
+    case CellKind::ShiftRight:
+    case CellKind::FPAdd:
+    case CellKind::FPMul: low = high = 2; return;
+    case CellKind::AddSub:
+    case CellKind::FPFma: low = high = 3; return;
     default: low = high = 1; return;
     }
+}
+
+// One format per operand and one for the result, each of its net's width,
+// with exponents the evaluator's long arithmetic holds.
+bool floatsFit(const std::vector<unitcore::FloatFormat>& floats, const std::vector<int>& widths, int w) {
+    if (floats.size() != widths.size() + 1 || floats.back().width() != w) return false;
+    for (size_t i = 0; i < floats.size(); ++i) {
+        const unitcore::FloatFormat& f = floats[i];
+        if (f.wE < 2 || f.wE > 30 || f.wF < 1) return false;
+        if (i < widths.size() && f.width() != widths[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -135,6 +153,9 @@ void CCell::validate() const {
     case CellKind::Lzc: fits = static_cast<int>(simulation::bitsForValue(widths[0])) <= w; break;
     case CellKind::ShiftLeft:
     case CellKind::ShiftRight: fits = widths[0] == w; break;
+    case CellKind::FPAdd:
+    case CellKind::FPMul:
+    case CellKind::FPFma: fits = floatsFit(mParams.floats, widths, w); break;
     case CellKind::Slice:
     case CellKind::Mul:
     case CellKind::Table: break;

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "check.h"
+#include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
@@ -101,6 +102,12 @@ struct Evaluator::WideCell {
     std::size_t scratch;  // one working value per input, then the result
 };
 
+struct Evaluator::Boundary {
+    CInOutBase* unit;
+    std::vector<std::pair<int, Slot>> ports;  // the unit's port number and its net's slot
+    bool narrow;                              // every port fits a buffer word
+};
+
 struct Evaluator::Reg {
     Slot d;
     Slot q;
@@ -111,9 +118,14 @@ struct Evaluator::Reg {
 
 Evaluator::Evaluator(const CModel& model) : mModel(model) {
     std::vector<const CCell*> cells;
+    std::vector<CInOutBase*> boundary;
     for (const auto& unit : model.getUnits()) {
         if (const auto* cell = dynamic_cast<const CCell*>(unit.get())) {
             if (cell->getOutput()) cells.push_back(cell);  // a cell without output is dead
+            continue;
+        }
+        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) {
+            boundary.push_back(io);
             continue;
         }
         bool connected = false;
@@ -125,6 +137,7 @@ Evaluator::Evaluator(const CModel& model) : mModel(model) {
     }
     for (const CCell* cell : cells) cell->validate();
     allocate(cells);
+    for (CInOutBase* io : boundary) bind(*io);
 
     std::vector<const CCell*> combinational;
     for (const CCell* cell : cells) {
@@ -156,6 +169,18 @@ Evaluator::Evaluator(const CModel& model) : mModel(model) {
 
 Evaluator::~Evaluator() = default;
 
+void Evaluator::bind(CInOutBase& unit) {
+    Boundary b{&unit, {}, true};
+    const int ports = unit.isInput() ? unit.countOutputPorts() : unit.countInputPorts();
+    for (int k = 0; k < ports; ++k) {
+        const CNet* net = (unit.isInput() ? unit.getOutPort(k) : unit.getInPort(k)).getNet();
+        if (!net) continue;
+        b.ports.emplace_back(k, slotOf(net));
+        b.narrow = b.narrow && !b.ports.back().second.wide;
+    }
+    (unit.isInput() ? mInputUnits : mOutputUnits).push_back(std::move(b));
+}
+
 const Evaluator::Slot& Evaluator::slotOf(const CNet* net) const {
     const auto found = mSlots.find(net);
     UNITCORE_CHECK(found != mSlots.end(),
@@ -176,7 +201,6 @@ void Evaluator::allocate(const std::vector<const CCell*>& cells) {
         else
             mWords.push_back(0);
         mSlots.emplace(net, Slot{index, width, wide});
-        if (!net->getDriver()) mInputs.push_back(net);
     };
     // Cell nets first, so that their widths are checked; then every other
     // net a signal or port gave a width, which may be read or set too.
@@ -250,6 +274,7 @@ void Evaluator::compile(const CCell& cell) {
     }
     for (size_t k = 0; k <= wide.ins.size(); ++k)
         mpz_realloc2(mScratch.emplace_back(), static_cast<mp_bitcnt_t>(bits));
+    if (!cell.getParams().floats.empty()) mFloats.reserve(cell.getParams());
     Instr instr;
     instr.op = WOp::Wide;
     instr.p0 = static_cast<std::int32_t>(mWideCells.size());
@@ -372,7 +397,10 @@ bool Evaluator::compileWord(const CCell& cell) {
         in.p1 = out.width;
         break;
     case CellKind::Const:
-    case CellKind::Register: return false;
+    case CellKind::Register:
+    case CellKind::FPAdd:
+    case CellKind::FPMul:
+    case CellKind::FPFma: return false;
     }
     mProgram.push_back(in);
     return true;
@@ -389,6 +417,12 @@ void Evaluator::reset() {
 void Evaluator::step() {
     UNITCORE_CHECK(mReset, ("model '" + mModel.get_name() + "': Execute before Reset").c_str());
     std::uint64_t* const w = mWords.data();
+    for (const Boundary& b : mInputUnits) {
+        if (!b.unit->isBound()) continue;
+        checkNarrow(b);
+        for (const auto& port : b.ports)
+            w[port.second.index] = static_cast<std::uint64_t>(b.unit->getBufferValue(port.first)) & maskOf(port.second.width);
+    }
     const std::int32_t* const args = mArgs.data();
     const std::uint64_t* const tables = mTableWords.data();
     for (const Instr& in : mProgram) {
@@ -486,6 +520,16 @@ void Evaluator::step() {
         case WOp::Wide: evalWide(mWideCells[static_cast<size_t>(in.p0)]); continue;
         }
         w[in.out] = r & in.mask;
+    }
+
+    for (const Boundary& b : mOutputUnits) {
+        if (!b.unit->isBound()) continue;
+        checkNarrow(b);
+        for (const auto& port : b.ports) {
+            const std::uint64_t v = w[port.second.index];
+            const bool isSigned = b.unit->getInPort(port.first).isSigned();
+            b.unit->setBufferValue(port.first, isSigned ? sext(v, port.second.width) : static_cast<std::int64_t>(v));
+        }
     }
 
     // The clock edge: every register latches, then all take the new state.
@@ -642,18 +686,32 @@ void Evaluator::evalWide(const WideCell& cell) {
             mpz_fdiv_q_2exp(r, x, mpz_get_ui(amount));
         break;
     }
+    case CellKind::FPAdd:
+    case CellKind::FPMul:
+    case CellKind::FPFma: {
+        mpz_srcptr operands[3] = {in(0), in(1), cell.ins.size() > 2 ? in(2) : nullptr};
+        mFloats.evaluate(cell.cell->getKind(), p, operands, r);
+        break;
+    }
     case CellKind::Const:
     case CellKind::Register: break;
     }
     write(cell.out, r);
 }
 
+void Evaluator::checkNarrow(const Boundary& b) const {
+    UNITCORE_CHECK(b.narrow, ("unit '" + b.unit->GetName() + "' is bound to a buffer but has a port wider than 64 bits")
+                                 .c_str());
+}
+
 void Evaluator::setInput(const CNet* net, mpz_srcptr value) {
     const Slot& slot = slotOf(net);
-    UNITCORE_CHECK(!net->getDriver(), ("net '" + net->getName() + "' is driven; only inputs take values").c_str());
-    simulation::MPZ pattern;
-    mpz_set(pattern, value);
-    write(slot, pattern);
+    const CFuncUnitPort* driver = net->getDriver();
+    const auto* io = driver ? dynamic_cast<const CInOutBase*>(driver->getUnit()) : nullptr;
+    UNITCORE_CHECK(!driver || (io && io->isInput()),
+                   ("net '" + net->getName() + "' is driven; only inputs take values").c_str());
+    mpz_set(mInputValue, value);
+    write(slot, mInputValue);
 }
 
 void Evaluator::get(const CNet* net, mpz_ptr value) const {

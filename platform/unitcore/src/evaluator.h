@@ -14,7 +14,10 @@
 
 #include <simulation/amath.h>
 
+#include "fpcell.h"
+
 class CCell;
+class CInOutBase;
 class CModel;
 class CNet;
 
@@ -45,9 +48,12 @@ public:
     struct Instr;
     struct WideCell;
     struct Reg;
+    struct Boundary;
 
 private:
     const Slot& slotOf(const CNet* net) const;
+    void bind(CInOutBase& unit);
+    void checkNarrow(const Boundary& b) const;
     void allocate(const std::vector<const CCell*>& cells);
     std::vector<const CCell*> order(const std::vector<const CCell*>& combinational) const;
     void compile(const CCell& cell);
@@ -61,7 +67,8 @@ private:
     unsigned long mRevision = 0;
     bool mReset = false;
     std::unordered_map<const CNet*, Slot> mSlots;
-    std::vector<const CNet*> mInputs;
+    std::vector<Boundary> mInputUnits;
+    std::vector<Boundary> mOutputUnits;
     std::vector<std::uint64_t> mWords;
     std::vector<simulation::MPZ> mWide;
     std::vector<Instr> mProgram;
@@ -72,6 +79,8 @@ private:
     std::vector<Reg> mRegs;
     std::vector<std::uint64_t> mNextWords;     // register inputs latched at the clock edge
     std::vector<simulation::MPZ> mNextWide;
+    FloatCellArithmetic mFloats;               // working values of the floating-point cells
+    simulation::MPZ mInputValue;               // a value being set
 };
 
 }  // namespace unitcore

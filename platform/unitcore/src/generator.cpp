@@ -39,6 +39,23 @@ DMFUniqueId::DMFUniqueId() {
 
 CFuncUnitFunctionInterface::~CFuncUnitFunctionInterface() = default;
 
+// --- CFuncUnitCleanInterface
+
+CFuncUnitCleanInterface::CFuncUnitCleanInterface(CModel* model, const std::string& name, int inputs, int outputs,
+                                                 int fuType)
+    : CFuncUnit(model, name, inputs, outputs, fuType) {}
+
+void CFuncUnitCleanInterface::decompose() {
+    UNITCORE_CHECK(!mDecomposed, ("unit '" + GetName() + "' is decomposed already").c_str());
+    mDecomposed = true;
+    UNITCORE_CHECK(buildNetlist(), ("the decomposition of unit '" + GetName() + "' failed").c_str());
+    for (int j = 0; j < countOutputPorts(); ++j)
+        UNITCORE_CHECK(!getOutPort(j).getNet(), ("the decomposition of unit '" + GetName() + "' leaves output " +
+                                                 std::to_string(j) + " undriven")
+                                                    .c_str());
+    for (int i = 0; i < countInputPorts(); ++i) getInPort(i).disconnectAndGetOldNet();
+}
+
 // --- CMathFunc
 
 namespace {
@@ -51,7 +68,9 @@ const DecomposeMathFunc& checked(const DecomposeMathFunc* generator) {
 }  // namespace
 
 CMathFunc::CMathFunc(CModel* model, const std::string& name, DecomposeMathFunc* generator, bool owns)
-    : CFuncUnit(model, name, checked(generator).countInputs(), checked(generator).countOutputs(), FU_MATHFUNC), mGenerator(generator) {
+    : CFuncUnitCleanInterface(model, name, checked(generator).countInputs(), checked(generator).countOutputs(),
+                              FU_MATHFUNC),
+      mGenerator(generator) {
     if (owns) mOwned.reset(generator);
     generator->setModelOptions(model->getOptions());
     const Device* device = model->getOptions()->getDevice();
@@ -72,14 +91,9 @@ void CMathFunc::Connect(const std::vector<CNet*>& outputs, const std::vector<CNe
     getInPort(dataInputs).connect(enable ? enable : GetVCC());
 }
 
-void CMathFunc::decompose() {
-    UNITCORE_CHECK(!mDecomposed, ("unit '" + GetName() + "' is decomposed already").c_str());
-    mDecomposed = true;
-    UNITCORE_CHECK(mGenerator->decompose(this), ("the decomposition of unit '" + GetName() + "' failed").c_str());
-    for (int j = 0; j < countOutputPorts(); ++j)
-        UNITCORE_CHECK(!getOutPort(j).getNet(), ("the decomposition of unit '" + GetName() + "' leaves output " +
-                                                 std::to_string(j) + " undriven")
-                                                    .c_str());
-    // Inputs the netlist does without (an unused enable) are let go.
-    for (int i = 0; i < countInputPorts(); ++i) getInPort(i).disconnectAndGetOldNet();
+void CMathFunc::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                         std::vector<mpfr_rnd_t> roundings) {
+    mGenerator->Function(out, std::move(in), std::move(precisions), std::move(roundings));
 }
+
+bool CMathFunc::buildNetlist() { return mGenerator->decompose(this); }

@@ -39,6 +39,8 @@ const std::vector<MessageTemplate> kTable = {
 
     // Netlists.
     {"COMBINATIONAL_LOOP", "Model '%model%' has a combinational loop through net '%net%'."},
+    {"LATENCY_CONSTRAINT_UNSATISFIABLE",
+     "Model '%model%' needs a latency of %latency% cycles, above its limit of %limit% cycles."},
 
     // Generation.
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},

@@ -6,6 +6,8 @@
 #include "check.h"
 #include "evaluator.h"
 #include "owned.h"
+#include "scheduler.h"
+#include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/signal.h"
@@ -64,7 +66,7 @@ const std::string& CModel::CreateLocalName(const std::string& text, const std::s
 void CModel::runDecomposition() {
     // By index: decompositions append units while the loop runs.
     for (size_t i = 0; i < mUnits.size(); ++i) {
-        auto* unit = dynamic_cast<CMathFunc*>(mUnits[i].get());
+        auto* unit = dynamic_cast<CFuncUnitCleanInterface*>(mUnits[i].get());
         if (unit && !unit->isDecomposed()) unit->decompose();
     }
 }
@@ -82,6 +84,45 @@ void CModel::Reset() {
 }
 
 void CModel::Execute() { evaluator().step(); }
+
+void CModel::Make(const std::string& args) {
+    UNITCORE_CHECK(args.empty(), ("Make: model '" + mName + "' takes no arguments").c_str());
+    if (mMade) {
+        UNITCORE_CHECK(mRevision == mMadeRevision, ("model '" + mName + "' changed after it was made").c_str());
+        return;
+    }
+    Elaborate();  // decomposes, and refuses combinational loops
+    unitcore::Scheduler(*this).run();
+    Elaborate();
+    mMade = true;
+    mMadeRevision = mRevision;
+}
+
+void CModel::checkMade(const char* what) const {
+    UNITCORE_CHECK(mMade, (std::string(what) + ": model '" + mName + "' is not made").c_str());
+}
+
+const CFuncUnit* CModel::boundaryUnit(const std::string& path) const {
+    for (const auto& unit : mUnits)
+        if (const auto* io = dynamic_cast<const CInOutBase*>(unit.get()))
+            if (io->getUniquePath() == path || (io->getUniquePath().empty() && io->GetName() == path)) return io;
+    return nullptr;
+}
+
+int CModel::inputToOutputLatency(bool, const char* port) const {
+    checkMade("inputToOutputLatency");
+    if (!port) return mLatency;
+    const CFuncUnit* unit = boundaryUnit(port);
+    if (!unit) return -1;
+    const auto found = mOutputLatencies.find(unit);
+    return found == mOutputLatencies.end() ? 0 : found->second;
+}
+
+int CModel::bufferIOCorrection(const std::string& path) const {
+    checkMade("bufferIOCorrection");
+    const CFuncUnit* unit = boundaryUnit(path);
+    return unit ? unit->get_tStep() : 0;
+}
 
 void CModel::setNetValue(CNet* net, mpz_srcptr value) {
     UNITCORE_CHECK(net != nullptr && net->getModel() == this, "setNetValue: not a net of this model");

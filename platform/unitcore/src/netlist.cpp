@@ -51,12 +51,14 @@ CFuncUnitPort::CFuncUnitPort(CFuncUnit* unit, bool isOutput, int index)
     : mUnit(unit), mOutput(isOutput), mIndex(index) {}
 
 CFuncUnitPort::CFuncUnitPort(CFuncUnitPort&& o) noexcept
-    : mUnit(o.mUnit), mOutput(o.mOutput), mIndex(o.mIndex), mType(o.mType), mNet(o.mNet) {
+    : mUnit(o.mUnit), mOutput(o.mOutput), mIndex(o.mIndex), mName(std::move(o.mName)), mType(o.mType), mNet(o.mNet) {
     // Ports move only while their unit is built, before they connect.
     o.mNet = nullptr;
 }
 
-std::string CFuncUnitPort::getName() const { return (mOutput ? "out" : "in") + std::to_string(mIndex); }
+std::string CFuncUnitPort::getName() const {
+    return mName.empty() ? (mOutput ? "out" : "in") + std::to_string(mIndex) : mName;
+}
 
 bool CFuncUnitPort::isIEEE() const {
     return dynamic_cast<const FloatingPoint*>(mType) && !dynamic_cast<const FPLib*>(mType);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <string>
 #include <vector>
@@ -66,6 +67,15 @@ private:
     const Signal* mEnableSignal;
 };
 
+// A floating-point cell of `kind` (unitcore/cells.h) on IEEE operands, its
+// result in the IEEE format `result`, subnormals as the model's options
+// say. A non-IEEE operand is a failed check.
+Signal* floatCell(OpBuilder& op, CellKind kind, const std::vector<Signal*>& operands, const FloatingPoint* result,
+                  bool tiesAway, bool negate);
+
+// The result format of fxpCstMult(x, c, n) for x of format `x`.
+const FixedPoint* constantProductFormat(const FixedPoint& x, mpfr_srcptr c, int n);
+
 }  // namespace detail
 }  // namespace unitcore
 
@@ -74,6 +84,7 @@ using unitcore::CellKind;
 using unitcore::CellParams;
 using unitcore::CompareOp;
 using unitcore::detail::fixedView;
+using unitcore::detail::floatCell;
 using unitcore::detail::need;
 using unitcore::detail::OpBuilder;
 using unitcore::detail::slice;

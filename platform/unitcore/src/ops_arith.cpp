@@ -109,39 +109,49 @@ Signal* multNormNoLeadOne(Signal* p, int n, const FixedPoint* type, Signal* en, 
     return op.result(result, op.cell(CellKind::Mux, CellParams(), {top, belowOne, belowTwo}, result));
 }
 
-Signal* fxpCstMult(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name, int, int) {
-    OpBuilder op("fxpCstMult", name, x, en);
+namespace unitcore {
+namespace detail {
+
+const FixedPoint* constantProductFormat(const FixedPoint& fx, mpfr_srcptr c, int n) {
     UNITCORE_CHECK(n >= 1, "fxpCstMult: at least one result bit");
     UNITCORE_CHECK(c && mpfr_number_p(c), "fxpCstMult: the constant must be a finite number");
-    const FixedPoint* fx = fixedView(x);
     // c = m * 2^e exactly.
     simulation::MPZ m;
     const long e = mpfr_zero_p(c) ? 0 : static_cast<long>(mpfr_get_z_2exp(m, c));
-    const bool isSigned = fx->sign() || mpz_sgn(m.value) < 0;
-
+    const bool isSigned = fx.sign() || mpz_sgn(m.value) < 0;
     // I: the bits of ceil(max |x| * |c|), one more for a sign.
     simulation::MPZ bound;
-    if (fx->sign())
-        mpz_setbit(bound, static_cast<mp_bitcnt_t>(fx->width() - 1));
+    if (fx.sign())
+        mpz_setbit(bound, static_cast<mp_bitcnt_t>(fx.width() - 1));
     else {
-        mpz_setbit(bound, static_cast<mp_bitcnt_t>(fx->width()));
+        mpz_setbit(bound, static_cast<mp_bitcnt_t>(fx.width()));
         mpz_sub_ui(bound, bound, 1);
     }
     mpz_mul(bound, bound, m);
     mpz_abs(bound, bound);
-    const long scale = e - fx->fraction();  // max |x| * |c| = bound * 2^scale
+    const long scale = e - fx.fraction();  // max |x| * |c| = bound * 2^scale
     if (scale >= 0)
         mpz_mul_2exp(bound, bound, static_cast<mp_bitcnt_t>(scale));
     else
         mpz_cdiv_q_2exp(bound, bound, static_cast<mp_bitcnt_t>(-scale));
     const int intBits = digits(bound) + (isSigned ? 1 : 0);
-    const int fraction = n - intBits;
+    return FixedPoint::get(n, n - intBits, isSigned);
+}
 
+}  // namespace detail
+}  // namespace unitcore
+
+Signal* fxpCstMult(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name, int, int) {
+    OpBuilder op("fxpCstMult", name, x, en);
+    const FixedPoint* fx = fixedView(x);
+    const FixedPoint* result = unitcore::detail::constantProductFormat(*fx, c, n);
+    simulation::MPZ m;
+    const long e = mpfr_zero_p(c) ? 0 : static_cast<long>(mpfr_get_z_2exp(m, c));
     // floor(X * 2^-fx * m * 2^e * 2^fraction) = floor(X * m / 2^drop).
-    const long drop = fx->fraction() - e - fraction;
+    const long drop = fx->fraction() - e - result->fraction();
     UNITCORE_CHECK(drop > -(1L << 20) && drop < (1L << 20), "fxpCstMult: the constant is out of range");
     const FixedPoint* mFormat =
         FixedPoint::get(std::max(1, digits(m) + (mpz_sgn(m.value) < 0 ? 1 : 0)), 0, mpz_sgn(m.value) < 0);
     Signal* factor = op.signal(mFormat, op.constant(mFormat, m, "constant"), "constant");
-    return product(op, x, factor, static_cast<int>(drop), FixedPoint::get(n, fraction, isSigned));
+    return product(op, x, factor, static_cast<int>(drop), result);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <random>
 #include <string>
@@ -59,11 +60,53 @@ inline const FixedPoint* randomFormat(std::mt19937_64& rng, int maxWidth = 130) 
     return FixedPoint::get(w, f, rng() % 2 == 0);
 }
 
+// The value of an IEEE pattern: the definition of the layout.
+inline void unpackIEEE(mpfr_ptr out, mpz_srcptr bits, int wE, int wF) {
+    Mpz fraction, exponent;
+    mpz_fdiv_r_2exp(fraction.value, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_q_2exp(exponent.value, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_r_2exp(exponent.value, exponent.value, static_cast<mp_bitcnt_t>(wE));
+    const bool negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(wE + wF));
+    const long e = static_cast<long>(mpz_get_ui(exponent.value)), bias = (1L << (wE - 1)) - 1;
+    if (e == (1L << wE) - 1) {
+        if (mpz_sgn(fraction.value) != 0)
+            mpfr_set_nan(out);
+        else
+            mpfr_set_inf(out, negative ? -1 : 1);
+        return;
+    }
+    if (e != 0) mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF));
+    mpfr_set_z_2exp(out, fraction.value, (e == 0 ? 1 : e) - bias - wF, MPFR_RNDN);
+    if (negative) mpfr_neg(out, out, MPFR_RNDN);
+}
+
 // A pattern of w bits: an edge value (0, +-1, the extremes) often, else
 // uniform.
 inline void randomPattern(testsupport::RandomOperands& random, mpz_ptr out, int w) {
     random.signedOperand(out, static_cast<unsigned>(w));
     mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(w));
 }
+
+// GMP's allocations while installed, forwarded to the functions it replaces.
+class CountingGmpMemory {
+public:
+    CountingGmpMemory() {
+        mp_get_memory_functions(&sAlloc, &sRealloc, &sFree);
+        sCount = 0;
+        mp_set_memory_functions(
+            [](size_t n) { return ++sCount, sAlloc(n); },
+            [](void* p, size_t old, size_t n) { return ++sCount, sRealloc(p, old, n); }, sFree);
+    }
+    ~CountingGmpMemory() { mp_set_memory_functions(sAlloc, sRealloc, sFree); }
+    CountingGmpMemory(const CountingGmpMemory&) = delete;
+    CountingGmpMemory& operator=(const CountingGmpMemory&) = delete;
+    static int count() { return sCount; }
+
+private:
+    static inline void* (*sAlloc)(size_t) = nullptr;
+    static inline void* (*sRealloc)(void*, size_t, size_t) = nullptr;
+    static inline void (*sFree)(void*, size_t) = nullptr;
+    static inline int sCount = 0;
+};
 
 }  // namespace uctest

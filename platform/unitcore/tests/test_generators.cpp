@@ -101,26 +101,6 @@ private:
 };
 DMFUniqueId CastToExtended::sId;
 
-// The value of an IEEE pattern: the definition of the layout.
-void unpack(mpfr_ptr out, mpz_srcptr bits, int wE, int wF) {
-    Mpz fraction, exponent;
-    mpz_fdiv_r_2exp(fraction.value, bits, static_cast<mp_bitcnt_t>(wF));
-    mpz_fdiv_q_2exp(exponent.value, bits, static_cast<mp_bitcnt_t>(wF));
-    mpz_fdiv_r_2exp(exponent.value, exponent.value, static_cast<mp_bitcnt_t>(wE));
-    const bool negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(wE + wF));
-    const long e = static_cast<long>(mpz_get_ui(exponent.value)), bias = (1L << (wE - 1)) - 1;
-    if (e == (1L << wE) - 1) {
-        if (mpz_sgn(fraction.value) != 0)
-            mpfr_set_nan(out);
-        else
-            mpfr_set_inf(out, negative ? -1 : 1);
-        return;
-    }
-    if (e != 0) mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF));
-    mpfr_set_z_2exp(out, fraction.value, (e == 0 ? 1 : e) - bias - wF, MPFR_RNDN);
-    if (negative) mpfr_neg(out, out, MPFR_RNDN);
-}
-
 // Patterns to try: every one when few, else edges of each field and random.
 std::vector<Mpz> patterns(int wE, int wF, int random, bool withSubnormals) {
     const int w = wE + wF + 1;
@@ -203,7 +183,7 @@ TEST(Generators, AbsoluteValueMatchesItsFunctionBitForBit) {
             int checked = 0;
             for (const Mpz& bits : patterns(f.wE, f.wF, 3000, true)) {
                 NumValue in(f.wF + 1);
-                unpack(in.mpfr(), bits.value, f.wE, f.wF);
+                uctest::unpackIEEE(in.mpfr(), bits.value, f.wE, f.wF);
                 // An FPLib operand carries the code of its class on top.
                 Mpz input;
                 mpz_set(input.value, bits.value);
@@ -246,7 +226,7 @@ TEST(Generators, CastToTheExtendedFormatMatchesItsFunction) {
             UnitUnderTest uut(generator, FloatingPoint::get(f.wE, f.wF), {FloatingPoint::get(f.wE + 2, W), Unsigned(3)});
             for (const Mpz& bits : patterns(f.wE, f.wF, 3000, false)) {
                 NumValue in(f.wF + 1);
-                unpack(in.mpfr(), bits.value, f.wE, f.wF);
+                uctest::unpackIEEE(in.mpfr(), bits.value, f.wE, f.wF);
                 std::vector<NumValue> out;
                 generator->Function(out, {in}, {static_cast<unsigned>(W), 4}, {MPFR_RNDN, MPFR_RNDN});
                 uut.run(bits.value);

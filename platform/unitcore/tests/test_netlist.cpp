@@ -437,36 +437,6 @@ TEST(Constants, CordicAnglesAreRoundedToTheirGrid) {
     }
 }
 
-namespace {
-
-// GMP's allocations while installed, forwarded to the functions it replaces.
-class CountingGmpMemory {
-public:
-    CountingGmpMemory() {
-        mp_get_memory_functions(&sAlloc, &sRealloc, &sFree);
-        sCount = 0;
-        mp_set_memory_functions(
-            [](size_t n) { return ++sCount, sAlloc(n); },
-            [](void* p, size_t old, size_t n) { return ++sCount, sRealloc(p, old, n); }, sFree);
-    }
-    ~CountingGmpMemory() { mp_set_memory_functions(sAlloc, sRealloc, sFree); }
-    CountingGmpMemory(const CountingGmpMemory&) = delete;
-    CountingGmpMemory& operator=(const CountingGmpMemory&) = delete;
-    static int count() { return sCount; }
-
-private:
-    static void* (*sAlloc)(size_t);
-    static void* (*sRealloc)(void*, size_t, size_t);
-    static void (*sFree)(void*, size_t);
-    static int sCount;
-};
-void* (*CountingGmpMemory::sAlloc)(size_t);
-void* (*CountingGmpMemory::sRealloc)(void*, size_t, size_t);
-void (*CountingGmpMemory::sFree)(void*, size_t);
-int CountingGmpMemory::sCount;
-
-}  // namespace
-
 TEST(Netlist, WideCellsAllocateNothingPerCycle) {
     NetlistFixture fx;
     Signal* a = fx.input(FixedPoint::get(120, 40, true), "a");
@@ -488,9 +458,9 @@ TEST(Netlist, WideCellsAllocateNothingPerCycle) {
             uctest::randomPattern(random, v.value, in->width());
             fx.set(in, v.value);
         }
-        CountingGmpMemory counting;
+        uctest::CountingGmpMemory counting;
         fx.model.Execute();
-        during += CountingGmpMemory::count();
+        during += uctest::CountingGmpMemory::count();
     }
     EXPECT_EQ(0, during);
     EXPECT_EQ(18u, results.size());

@@ -41,11 +41,28 @@
 //   Register    d (w bits)           state: entries[0] after reset; takes d
 //                                    at the clock edge when its enable is 1
 //                                    (always without an enable)
+//   FPAdd       a, b                 a + b (a - b with negate)
+//   FPMul       a, b                 a * b
+//   FPFma       a, b, c              a * b + c (a * b - c with negate),
+//                                    rounded once
+//
+// Floating-point cells read and write IEEE patterns of the formats in
+// `floats` (the operands' in order, then the result's; they may differ) and
+// round the exact result once into the result format: to nearest, ties to
+// even, or away from zero with tiesAway. Without subnormals a subnormal
+// operand counts as a zero of its sign, and a result whose rounded
+// magnitude, the exponent taken unbounded, lies below the smallest normal
+// becomes a zero of its sign; with subnormals, results underflow gradually.
+// A rounded magnitude beyond the largest finite value gives infinity. An
+// exact zero sum is +0 unless both terms are -0. A NaN operand and the
+// invalid cases (inf - inf, 0 * inf) give the NaN of sign 0 and fraction 1.
 //
 // Amounts, selects and addresses are read as unsigned patterns. Every
 // combinational cell ignores its enable: that net is the clock enable of the
 // registers that scheduling places in the cell's path, so that a stall holds
-// the pipeline.
+// the pipeline. A register's own enable is such a clock enable too:
+// scheduling never delays it, so a data-dependent load is a multiplexer in
+// front of the register.
 #pragma once
 
 #include <string>
@@ -77,13 +94,23 @@ enum class CellKind {
     Lzc,
     ShiftLeft,
     ShiftRight,
-    Register
+    Register,
+    FPAdd,
+    FPMul,
+    FPFma
 };
 
 // The kind's name ("Slice", "Add", ...).
 const char* cellKindName(CellKind kind);
 
 enum class CompareOp { EQ, NE, LT, LE, GT, GE };
+
+// An IEEE layout: sign, wE exponent bits, wF fraction bits.
+struct FloatFormat {
+    int wE = 0;
+    int wF = 0;
+    int width() const { return wE + wF + 1; }
+};
 
 struct CellParams {
     int low = 0;                  // Slice
@@ -97,6 +124,10 @@ struct CellParams {
     int maxShift = 0;             // shifts: the largest amount the hardware must cover (0: the full range)
     bool memoryBlock = false;     // Table: a memory-block ROM rather than logic
     std::vector<simulation::MPZ> entries;  // Const, Table, Register (the reset pattern)
+    std::vector<FloatFormat> floats;       // floating-point kinds: operands, then the result
+    bool subnormals = false;      // floating-point kinds
+    bool tiesAway = false;        // floating-point kinds
+    bool negate = false;          // FPAdd, FPFma
 };
 
 }  // namespace unitcore
@@ -120,6 +151,12 @@ public:
     // be known.
     void validate() const;
 
+    // Marks the cell as part of a netlist whose cycle timing is its function
+    // (a multi-cycle unit with its own control): scheduling gives it no delay
+    // and no latency, so it never registers inside such a netlist.
+    void keepCycleTiming() { mKeepsTiming = true; }
+    bool keepsCycleTiming() const { return mKeepsTiming; }
+
 protected:
     // A cell whose ports its subclass connects.
     CCell(CModel* model, const std::string& name, unitcore::CellKind kind, unitcore::CellParams params,
@@ -130,6 +167,7 @@ private:
     unitcore::CellParams mParams;
     int mOutputWidth;
     CNet* mEnable = nullptr;
+    bool mKeepsTiming = false;
 };
 
 // Bits hi..lo of the input net onto the output net, raw (input bits above

@@ -3,8 +3,9 @@
 // A generator has two jobs: Function, its reference model on MPFR values,
 // and decompose, which fills the CMathFunc unit holding it with a netlist of
 // signal operations (unitcore/signalops.h) wired to the nets its ports
-// carried. The decomposition driver (CModel::runDecomposition) calls
-// decompose once per unit; a decomposed unit keeps no connected port.
+// carried. The decomposition driver (CModel::runDecomposition) decomposes
+// each such unit once, as it does the layer's native units
+// (unitcore/units.h); a decomposed unit keeps no connected port.
 //
 // Port counts include the enable, which is always the last input port.
 #pragma once
@@ -116,25 +117,49 @@ public:
     int countOutputs() const override { return 2; }
 };
 
+// A unit that the decomposition driver (CModel::runDecomposition) turns into
+// a netlist between the nets of its ports, with its reference model: what a
+// test bench evaluates. The enable is the last input port.
+class CFuncUnitCleanInterface : public CFuncUnit {
+public:
+    // As CFuncUnitFunctionInterface::Function: one result per output port
+    // from one value per data input (the enable has none).
+    virtual void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                          std::vector<mpfr_rnd_t> roundings) = 0;
+
+    bool isDecomposed() const { return mDecomposed; }
+    // Builds the netlist once. Input ports it left connected (an unused
+    // enable) are released; an output port left connected, or a false
+    // result, is a failed check.
+    void decompose();
+
+protected:
+    CFuncUnitCleanInterface(CModel* model, const std::string& name, int inputs, int outputs, int fuType);
+    // Builds the netlist; true when it stands.
+    virtual bool buildNetlist() = 0;
+
+private:
+    bool mDecomposed = false;
+};
+
 // The unit of a generator, with the generator's port counts. With `owns` the
 // unit deletes the generator. Taking it, the unit gives the generator the
 // model's options and device family number.
-class CMathFunc : public CFuncUnit, public CFuncUnitConnectInterface {
+class CMathFunc : public CFuncUnitCleanInterface, public CFuncUnitConnectInterface {
 public:
     CMathFunc(CModel* model, const std::string& name, DecomposeMathFunc* generator, bool owns);
     ~CMathFunc() override;
 
     DecomposeMathFunc* getDecompose() const { return mGenerator; }
     void Connect(const std::vector<CNet*>& outputs, const std::vector<CNet*>& inputs, CNet* enable) override;
+    // The generator's Function.
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
 
-    bool isDecomposed() const { return mDecomposed; }
-    // Runs the generator's decomposition once. Input ports it left
-    // connected are released; an output port left connected, or a false
-    // result, is a failed check.
-    void decompose();
+protected:
+    bool buildNetlist() override;
 
 private:
     DecomposeMathFunc* mGenerator;
     std::unique_ptr<DecomposeMathFunc> mOwned;
-    bool mDecomposed = false;
 };

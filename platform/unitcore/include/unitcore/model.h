@@ -5,6 +5,8 @@
 // (unitcore/cells.h) by the decomposition driver; the cells are then
 // executed cycle by cycle:
 //
+//   - Make runs the decomposition driver and pipelines the netlist
+//     (unitcore/schedule.h), then elaborates it.
 //   - Elaborate runs the decomposition driver and orders the cells for
 //     evaluation. A combinational loop is an error (FENBAException with the
 //     key "COMBINATIONAL_LOOP") naming a net of the loop; a unit that
@@ -16,24 +18,29 @@
 //     register takes its input. After a call, a net shows the value of that
 //     cycle, a register's output the state after the clock edge.
 //
-// Nets that no port drives are the model's inputs. Their values are set
-// between cycles and stay until set again; they start at 0.
+// Nets that no port drives, and those of input boundary units
+// (unitcore/boundary.h), are the model's inputs. Their values are set
+// between cycles (by a bound input unit at the start of each cycle) and
+// stay until set again; they start at 0.
 #pragma once
 
 #include <gmp.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "unitcore/netlist.h"
+#include "unitcore/schedule.h"
 
 class CModelOptions;
 class Signal;
 
 namespace unitcore {
 class Evaluator;
+class Scheduler;
 }
 
 class CModel {
@@ -72,6 +79,28 @@ public:
     void Reset();
     void Execute();
 
+    // Decomposes, schedules and elaborates the model; `args` must be empty.
+    // A model is made once: Make again does nothing while the netlist is
+    // unchanged, and is a failed check after it changed.
+    void Make(const std::string& args = "");
+    bool isMade() const { return mMade; }
+    ModelSchedulerConstraints& getSchedulerConstraints() { return mConstraints; }
+    const ModelSchedulerConstraints& getSchedulerConstraints() const { return mConstraints; }
+
+    // After Make. The model's latency in cycles; with `port` the unique
+    // path (else the name) of a boundary unit, that output's latency, 0 for
+    // an input unit. -1 when no input reaches the output, or there is no
+    // such unit. `includeIO` has no effect: no registers are placed on the
+    // boundary units themselves.
+    int inputToOutputLatency(bool includeIO, const char* port = nullptr) const;
+    // After Make. The cycles by which the boundary unit at `path` lags the
+    // model's inputs: 0 for an input unit, the latency of an output unit, 0
+    // for any other path.
+    int bufferIOCorrection(const std::string& path) const;
+    // The estimate of the netlist's resources (unitcore/schedule.h); after
+    // Make it counts the whole netlist.
+    ResourceUsage GetResourceUsage() const;
+
     // The bit pattern of an input net; a value outside [0, 2^w) is taken
     // modulo 2^w. A driven net is a failed check.
     void setNetValue(CNet* net, mpz_srcptr value);
@@ -83,6 +112,7 @@ private:
     friend class CFuncUnit;
     friend class CFuncUnitPort;
     friend class Signal;
+    friend class unitcore::Scheduler;
 
     void adopt(CNet* net);
     void adopt(CFuncUnit* unit);
@@ -94,6 +124,9 @@ private:
     // Something in the netlist changed since the last elaboration.
     void touch() { ++mRevision; }
     unitcore::Evaluator& evaluator() const;
+    // The boundary unit of a unique path or name, or null.
+    const CFuncUnit* boundaryUnit(const std::string& path) const;
+    void checkMade(const char* what) const;
 
     std::string mName;
     CModelOptions* mOptions;
@@ -108,4 +141,10 @@ private:
     std::vector<std::unique_ptr<Signal>> mSignals;
     std::vector<std::unique_ptr<CNet>> mNets;
     std::unique_ptr<unitcore::Evaluator> mEvaluator;
+
+    ModelSchedulerConstraints mConstraints;
+    bool mMade = false;
+    unsigned long mMadeRevision = 0;
+    int mLatency = -1;
+    std::map<const CFuncUnit*, int> mOutputLatencies;  // -1 when no input reaches the output
 };

@@ -27,8 +27,16 @@ class Device;
 // The layer has one clock domain; a clock argument is always null.
 class CClock;
 
+namespace unitcore {
+class Scheduler;
+}
+
 // Kind codes of units (CFuncUnit::m_fuType).
 enum FuncUnitType {
+    FU_PORTIN = 0,      // boundary units (unitcore/boundary.h)
+    FU_GPIN = 1,
+    FU_PORTOUT = 6,
+    FU_GPOUT = 38,
     FU_MATHFUNC = 52,   // CMathFunc: a generator's unit until it is decomposed
     FU_PRIMITIVE = 100  // a primitive cell (unitcore/cells.h)
 };
@@ -76,8 +84,9 @@ public:
     CFuncUnit* getUnit() const { return mUnit; }
     bool isOutput() const { return mOutput; }
     int getIndex() const { return mIndex; }
-    // "in<i>" or "out<j>".
+    // The name its unit gave it, else "in<i>" or "out<j>".
     std::string getName() const;
+    void setName(const std::string& name) { mName = name; }
 
     // The port's number format; null while untyped. Each typing replaces
     // the one before.
@@ -114,6 +123,7 @@ private:
     CFuncUnit* mUnit;
     bool mOutput;
     int mIndex;
+    std::string mName;
     const Type* mType = nullptr;
     CNet* mNet = nullptr;
 };
@@ -147,9 +157,16 @@ public:
     // port. `clock` must be null (one clock domain).
     virtual void PropagateClocksAndWidths(CClock* clock);
 
+    // The pipeline stage scheduling gave the unit (0 before CModel::Make):
+    // for a boundary unit the cycle at which its values pass, 0 for inputs
+    // and the latency of an output.
+    int get_tStep() const { return mTStep; }
+
     int m_fuType;
 
 private:
+    friend class unitcore::Scheduler;
+    int mTStep = 0;
     CModel* mModel;
     std::string mName;
     std::vector<Port> mInputs;

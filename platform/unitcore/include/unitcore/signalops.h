@@ -240,3 +240,17 @@ struct _ExceptionSignals {
 // the four classes); on FPLib x the classes are its code bits (0 zero,
 // 1 normal, 2 infinity, 3 NaN). The flag has no effect on the bits.
 _ExceptionSignals getExceptions(Signal* x, Signal* en, bool flushSubnormals, bool flag = false);
+
+// Arithmetic on IEEE operands of one format, the result in that format:
+// rounded once to nearest, ties to even; subnormal operands and results
+// flush to zeros of their sign unless the model's options enable
+// subnormals (the floating-point cells of unitcore/cells.h give every
+// case). fpMultAdd is a * b + c and fpMultSub a * b - c, fused. The flags
+// have no effect on the bits.
+Signal* fpAdd(Signal* a, Signal* b, Signal* en = nullptr, const std::string& name = "", bool flag = true);
+Signal* fpSub(Signal* a, Signal* b, Signal* en = nullptr, const std::string& name = "", bool flag = true);
+Signal* fpMul(Signal* a, Signal* b, Signal* en = nullptr, const std::string& name = "", bool flag = true);
+Signal* fpMultAdd(Signal* a, Signal* b, Signal* c, Signal* en = nullptr, const std::string& name = "",
+                  bool flag1 = true, bool flag2 = false);
+Signal* fpMultSub(Signal* a, Signal* b, Signal* c, Signal* en = nullptr, const std::string& name = "",
+                  bool flag = true);
