@@ -6,6 +6,7 @@
 
 #include "FennickTypes.h"
 #include "ModelDriver.h"
+#include "TypeByName.h"
 
 #include <parammap/SimulinkParamMap.h>
 
@@ -65,15 +66,6 @@ void readInputs(SimStruct* S, BlockDossier const& record, bool forOutputs)
 } // namespace
 
 static void mdlInitializeSizes(SimStruct* S) { declareModelBlock(S, MODEL_ENTRY_COUNT + 1, SampleTimes::OnePerBlock); }
-
-#define MDL_SET_INPUT_PORT_DATA_TYPE
-static void mdlSetInputPortDataType(SimStruct* S, int_T, DTypeId) { blockset::typePortsByName(S); }
-
-#define MDL_SET_OUTPUT_PORT_DATA_TYPE
-static void mdlSetOutputPortDataType(SimStruct* S, int_T, DTypeId) { blockset::typePortsByName(S); }
-
-#define MDL_SET_DEFAULT_PORT_DATA_TYPES
-static void mdlSetDefaultPortDataTypes(SimStruct* S) { blockset::typePortsByName(S); }
 
 static void mdlInitializeSampleTimes(SimStruct* S) { recordSampleTime(S); }
 

@@ -6,6 +6,7 @@
 
 #include "FennickTypes.h"
 #include "ModelDriver.h"
+#include "TypeByName.h"
 
 #include "simstruc.h"
 
@@ -41,15 +42,6 @@ PortValues hitInputs(SimStruct* S, BlockDossier const& record, int_T tid, bool f
 } // namespace
 
 static void mdlInitializeSizes(SimStruct* S) { declareModelBlock(S, MODEL_ENTRY_COUNT, SampleTimes::PerPort); }
-
-#define MDL_SET_INPUT_PORT_DATA_TYPE
-static void mdlSetInputPortDataType(SimStruct* S, int_T, DTypeId) { blockset::typePortsByName(S); }
-
-#define MDL_SET_OUTPUT_PORT_DATA_TYPE
-static void mdlSetOutputPortDataType(SimStruct* S, int_T, DTypeId) { blockset::typePortsByName(S); }
-
-#define MDL_SET_DEFAULT_PORT_DATA_TYPES
-static void mdlSetDefaultPortDataTypes(SimStruct* S) { blockset::typePortsByName(S); }
 
 // The port times were set with the sizes; here the record is only prepared.
 static void mdlInitializeSampleTimes(SimStruct* S)

@@ -41,6 +41,18 @@ struct Port {
     int wl() const { return bwl + bwr; }
 };
 
+// A fixed-point port of bwl integer and bwr fraction bits.
+inline Port fixed_port(bool is_signed, int bwl, int bwr, int overflow = WRAP, int quantisation = TRN)
+{
+    Port p;
+    p.is_signed = is_signed;
+    p.bwl = bwl;
+    p.bwr = bwr;
+    p.overflow = overflow;
+    p.quantisation = quantisation;
+    return p;
+}
+
 // What the Java peer describes of the ports: the static part (kinds and
 // flags, formats unknown) or the complete one (the formats).
 inline void describe_ports(BlockDossier& d, std::vector<Port> const (&ports)[3], bool static_part)

@@ -52,17 +52,7 @@ public:
     std::vector<Port> ports[3];
 };
 
-// Port shorthands.
-inline Port fixedPort(bool is_signed, int bwl, int bwr, int overflow = modeltest::WRAP, int quantisation = modeltest::TRN)
-{
-    Port p;
-    p.is_signed = is_signed;
-    p.bwl = bwl;
-    p.bwr = bwr;
-    p.overflow = overflow;
-    p.quantisation = quantisation;
-    return p;
-}
+// Port shorthands (fixed-point ports: modeltest::fixed_port).
 
 inline Port simulinkPort()
 {

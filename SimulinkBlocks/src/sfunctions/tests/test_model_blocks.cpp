@@ -16,7 +16,7 @@
 namespace {
 
 using blocktest::doublePort;
-using blocktest::fixedPort;
+using modeltest::fixed_port;
 using blocktest::Mpz;
 using blocktest::Port;
 using blocktest::RecordedBlock;
@@ -47,7 +47,7 @@ std::string source(std::string const& name, std::string const& stimulus)
 
 Port ufix8(bool no_feedthrough = false)
 {
-    Port p = fixedPort(false, 8, 0);
+    Port p = fixed_port(false, 8, 0);
     p.no_feedthrough = no_feedthrough;
     return p;
 }
@@ -56,7 +56,7 @@ TEST_F(ModelBlocks, RunsAStorageModelThroughTheFramework)
 {
     // A three-stage delay between two block-value formats, fed from a
     // Simulink fixed-point signal and read back as one.
-    Port const f1 = fixedPort(true, 4, 4), f2 = fixedPort(true, 6, 2);
+    Port const f1 = fixed_port(true, 4, 4), f2 = fixed_port(true, 6, 2);
     testsupport::RandomOperands random(3);
     std::vector<Mpz> const x = blocktest::operands(random, true, 12, 20);
     RecordedBlock in("top/In", {}, {simulinkPort()}, {f1});

@@ -17,7 +17,7 @@ namespace {
 
 using blocktest::Port;
 using blocktest::RecordedBlock;
-using blocktest::fixedPort;
+using modeltest::fixed_port;
 using blocktest::simulinkPort;
 using blocktest::Mpz;
 using blocktest::decimal;
@@ -59,22 +59,22 @@ TEST_F(Perimeter, ConvertsEveryStorageCategoryBothWays)
     };
     std::string const chunk = "option WideStorage='chunk'\n", single = "option WideStorage='single'\n";
     Case const cases[] = {
-        {"boolean", false, 1, 0, "", fixedPort(false, 1, 0), "ufix1"},
-        {"ufix5", false, 5, 0, "", fixedPort(false, 4, 1), "ufix5_En1"},
-        {"sfix7_En3", true, 7, 3, "", fixedPort(true, 3, 4), "sfix7_En4"},
-        {"ufix12_En4", false, 12, 4, "", fixedPort(false, 6, 2), "ufix8_En2"},
-        {"sfix12_En4", true, 12, 4, "", fixedPort(true, 6, 3), "sfix9_En3"},
-        {"ufix32_En8", false, 32, 8, "", fixedPort(false, 20, 10), "ufix30_En10"},
-        {"sfix20_En10", true, 20, 10, "", fixedPort(true, 12, 8, SAT, RND), "sfix20_En8"},
-        {"int16", true, 16, 0, "", fixedPort(true, 16, 0), "int16"},
-        {"sfix70_En6", true, 70, 6, chunk.c_str(), fixedPort(true, 60, 10), "sfix70_En10"},
-        {"ufix100", false, 100, 0, chunk.c_str(), fixedPort(false, 100, 0), "ufix100"},
-        {"ufix40_En3", false, 40, 3, chunk.c_str(), fixedPort(false, 33, 2), "ufix35_En2"},
-        {"sfix40_En8", true, 40, 8, single.c_str(), fixedPort(true, 30, 14), "sfix44_En14"},
-        {"ufix64", false, 64, 0, single.c_str(), fixedPort(false, 60, 4, SAT, TRN), "ufix64_En4"},
-        {"sfix90_En30", true, 90, 30, "", fixedPort(true, 50, 20), "sfix70_En20"},
-        {"ufix128", false, 128, 0, "", fixedPort(false, 100, 28, WRAP, RND), "ufix128_En28"},
-        {"sfix33_En1", true, 33, 1, "", fixedPort(true, 40, 1), "sfix41_En1"},
+        {"boolean", false, 1, 0, "", fixed_port(false, 1, 0), "ufix1"},
+        {"ufix5", false, 5, 0, "", fixed_port(false, 4, 1), "ufix5_En1"},
+        {"sfix7_En3", true, 7, 3, "", fixed_port(true, 3, 4), "sfix7_En4"},
+        {"ufix12_En4", false, 12, 4, "", fixed_port(false, 6, 2), "ufix8_En2"},
+        {"sfix12_En4", true, 12, 4, "", fixed_port(true, 6, 3), "sfix9_En3"},
+        {"ufix32_En8", false, 32, 8, "", fixed_port(false, 20, 10), "ufix30_En10"},
+        {"sfix20_En10", true, 20, 10, "", fixed_port(true, 12, 8, SAT, RND), "sfix20_En8"},
+        {"int16", true, 16, 0, "", fixed_port(true, 16, 0), "int16"},
+        {"sfix70_En6", true, 70, 6, chunk.c_str(), fixed_port(true, 60, 10), "sfix70_En10"},
+        {"ufix100", false, 100, 0, chunk.c_str(), fixed_port(false, 100, 0), "ufix100"},
+        {"ufix40_En3", false, 40, 3, chunk.c_str(), fixed_port(false, 33, 2), "ufix35_En2"},
+        {"sfix40_En8", true, 40, 8, single.c_str(), fixed_port(true, 30, 14), "sfix44_En14"},
+        {"ufix64", false, 64, 0, single.c_str(), fixed_port(false, 60, 4, SAT, TRN), "ufix64_En4"},
+        {"sfix90_En30", true, 90, 30, "", fixed_port(true, 50, 20), "sfix70_En20"},
+        {"ufix128", false, 128, 0, "", fixed_port(false, 100, 28, WRAP, RND), "ufix128_En28"},
+        {"sfix33_En1", true, 33, 1, "", fixed_port(true, 40, 1), "sfix41_En1"},
     };
     testsupport::RandomOperands random(29);
     for (Case const& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(Perimeter, ConvertsEveryStorageCategoryBothWays)
 TEST_F(Perimeter, DoublesInAndOut)
 {
     // Values k * 2^-8 go into a signed 10.6 block value and come out as doubles.
-    Port const format = fixedPort(true, 10, 6);
+    Port const format = fixed_port(true, 10, 6);
     testsupport::RandomOperands random(7);
     std::vector<Mpz> const k = operands(random, true, 20, 16);
     std::ostringstream samples;
@@ -135,7 +135,7 @@ TEST_F(Perimeter, TheSimulinkSideFollowsExternalType)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.external) + " " + c.stimulus);
-        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixedPort(true, 8, 4)});
+        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixed_port(true, 8, 4)});
         auto m = model("model top FixedStep=1 StopTime=1\n"
                        "block top/S Stimulus SampleTime=1 OutType='" + std::string(c.stimulus) + "' Values=[1]\n"
                        "block top/In S-Function FunctionName='sPerimeter' externalType='" + c.external + "' iofile=''\n"
@@ -152,7 +152,7 @@ TEST_F(Perimeter, RecordsThePassedValuesOnePairPerFile)
     testsupport::TempDir dir(true);
     for (int inputs : {3, 4}) {
         SCOPED_TRACE(inputs);
-        std::vector<Port> ins(inputs, simulinkPort()), outs(inputs, fixedPort(false, 6, 2));
+        std::vector<Port> ins(inputs, simulinkPort()), outs(inputs, fixed_port(false, 6, 2));
         std::string text = "model top FixedStep=1 StopTime=1\n"
                            "block top/In S-Function FunctionName='sPerimeter' externalType='' iofile='a" +
                            std::to_string(inputs) + ".txt,,c" + std::to_string(inputs) + ".txt'\n";
@@ -200,18 +200,18 @@ TEST_F(Perimeter, ReportsTheRecordsErrorsAndMissingClocks)
                              "line top/S:1 -> top/In:1\n"
                              "line top/In:1 -> top/T:1\n";
     {
-        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixedPort(false, 8, 0)});
+        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixed_port(false, 8, 0)});
         in.record->set_error("the block's Java peer failed");
         EXPECT_EQ(errorOf([&] { model(text)->run(); }), "top/In: the block's Java peer failed");
     }
     {
         // The peer fails while it describes the ports for the simulation.
-        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixedPort(false, 8, 0)});
+        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixed_port(false, 8, 0)});
         in.peer.complete = [&](BlockDossier& d) { d.set_error("no format for port 1"); };
         EXPECT_EQ(errorOf([&] { model(text)->run(); }), "top/In: no format for port 1");
     }
     {
-        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixedPort(false, 8, 0)});
+        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixed_port(false, 8, 0)});
         in.peer.has_clocks = false;
         EXPECT_EQ(errorOf([&] { model(text)->run(); }),
                   "top/In: This design has no clocks and yet has inputs that are being fed different sample "
@@ -219,7 +219,7 @@ TEST_F(Perimeter, ReportsTheRecordsErrorsAndMissingClocks)
     }
     {
         // Both sides of a pair carry block values.
-        RecordedBlock in("top/In", {}, {fixedPort(false, 8, 0)}, {fixedPort(false, 8, 0)});
+        RecordedBlock in("top/In", {}, {fixed_port(false, 8, 0)}, {fixed_port(false, 8, 0)});
         EXPECT_EQ(errorOf([&] { model(text)->run(); }),
                   "top/In: Internal error: port pair 1 of the boundary block must join a Simulink type and a block "
                   "value");
@@ -228,7 +228,7 @@ TEST_F(Perimeter, ReportsTheRecordsErrorsAndMissingClocks)
 
 TEST_F(Perimeter, AnUnconnectedBlockValueReadsZero)
 {
-    RecordedBlock out("top/Out", {}, {fixedPort(true, 4, 4)}, {simulinkPort()});
+    RecordedBlock out("top/Out", {}, {fixed_port(true, 4, 4)}, {simulinkPort()});
     auto m = model("model top FixedStep=1 StopTime=2\n"
                    "block top/Out S-Function FunctionName='sPerimeter' externalType='Simulink Fixed Point Type' "
                    "iofile=''\n"

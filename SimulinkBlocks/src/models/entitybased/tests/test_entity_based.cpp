@@ -21,15 +21,6 @@ std::string const kModels = MODEL_LIBRARY_DIR;
 
 std::string entity(std::string const& form) { return std::string(ENTITY_DIR) + "/test_entity_" + form + ".so"; }
 
-Port fixedPort(bool is_signed, int bwl, int bwr)
-{
-    Port p;
-    p.is_signed = is_signed;
-    p.bwl = bwl;
-    p.bwr = bwr;
-    return p;
-}
-
 class EntityBased : public ::testing::Test {
 protected:
     // The calls a simulation library logged since the last look.
@@ -77,7 +68,7 @@ TEST_F(EntityBased, SimulatesTheBlockThroughItsLibrary)
         calls("complete");
         {
             ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation",
-                         {fixedPort(true, 4, 4), fixedPort(false, 4, 2)}, {fixedPort(true, 6, 2), fixedPort(false, 4, 2)},
+                         {fixed_port(true, 4, 4), fixed_port(false, 4, 2)}, {fixed_port(true, 6, 2), fixed_port(false, 4, 2)},
                          {}, "top/E");
             b.text("SimulationDLL", entity("complete")).flag("cycle_accuracy_required", cycleAccurate);
             Model& m = b.start();
@@ -121,7 +112,7 @@ TEST_F(EntityBased, SimulatesTheBlockThroughItsLibrary)
 
 TEST_F(EntityBased, ABlockWithoutOutputsStillEvaluates)
 {
-    ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation", {fixedPort(false, 4, 0)}, {}, {}, "top/E");
+    ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation", {fixed_port(false, 4, 0)}, {}, {}, "top/E");
     b.text("SimulationDLL", entity("complete")).flag("cycle_accuracy_required", true);
     calls("complete");
     b.start().outputs(b.inputs, b.outputs);
@@ -147,7 +138,7 @@ TEST_F(EntityBased, LibrariesThatCannotBeUsedAreRefused)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.path);
-        ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation", {}, {fixedPort(false, 4, 0)}, {}, "top/E");
+        ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation", {}, {fixed_port(false, 4, 0)}, {}, "top/E");
         b.text("SimulationDLL", c.path).flag("cycle_accuracy_required", true);
         EXPECT_EQ(error_of([&] { b.start(); }), c.error);
     }

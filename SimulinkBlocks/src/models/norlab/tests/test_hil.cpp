@@ -24,15 +24,6 @@ using hiltest::Datapath;
 
 std::string const kModels = MODEL_LIBRARY_DIR;
 
-Port fixedPort(bool is_signed, int width)
-{
-    Port p;
-    p.is_signed = is_signed;
-    p.bwl = width;
-    p.bwr = 0;
-    return p;
-}
-
 // The block's parameters, in the order the model reads them.
 struct Params {
     std::string inputWidths = "7 5 1", outputWidths = "8 6 1";
@@ -55,9 +46,9 @@ protected:
     {
         std::vector<Port> ins, outs;
         for (std::size_t k = 0; k < in.size(); ++k)
-            ins.push_back(fixedPort(k == 0, in[k]));
+            ins.push_back(fixed_port(k == 0, in[k], 0));
         for (std::size_t k = 0; k < out.size(); ++k)
-            outs.push_back(fixedPort(k == 0, out[k]));
+            outs.push_back(fixed_port(k == 0, out[k], 0));
         auto b = std::make_unique<ModelBlock>("NorvaneNorLab", kModels, "HardwareInTheLoop", ins, outs,
                                               std::vector<Port>{}, "top/HIL");
         b->text("InputNames", "a b c")

@@ -13,7 +13,7 @@
 
 namespace {
 
-using blocktest::fixedPort;
+using modeltest::fixed_port;
 using blocktest::Port;
 using blocktest::RecordedBlock;
 using blocktest::simulinkPort;
@@ -53,11 +53,11 @@ TEST_F(LabBlocks, TheBusProbeWritesTheRangeItSaw)
         char const* maxBits;
     };
     Case const cases[] = {
-        {"signed -2 to 1", "sfix8", fixedPort(true, 8, 0), "[0 -2 1 -1]", -2, 1, "2"},
-        {"signed -1 to 0", "sfix8", fixedPort(true, 8, 0), "[0 -1]", -1, 0, "1"},
-        {"unsigned up to 5", "ufix8_En3", fixedPort(false, 5, 3), "[8 40 16]", 1, 5, "3"},
-        {"a first sample of 0.5", "sfix8_En2", fixedPort(true, 6, 2), "[2]", 0.5, 0.5, "0"},
-        {"no sample", "sfix8_En2", fixedPort(true, 6, 2), "", 0, 0, "0"},
+        {"signed -2 to 1", "sfix8", fixed_port(true, 8, 0), "[0 -2 1 -1]", -2, 1, "2"},
+        {"signed -1 to 0", "sfix8", fixed_port(true, 8, 0), "[0 -1]", -1, 0, "1"},
+        {"unsigned up to 5", "ufix8_En3", fixed_port(false, 5, 3), "[8 40 16]", 1, 5, "3"},
+        {"a first sample of 0.5", "sfix8_En2", fixed_port(true, 6, 2), "[2]", 0.5, 0.5, "0"},
+        {"no sample", "sfix8_En2", fixed_port(true, 6, 2), "", 0, 0, "0"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,9 +111,9 @@ TEST_F(LabBlocks, TheVcdSinkWritesItsFileAndLaunchesTheViewer)
         mexhost::ScriptStandIn viewer(host, "nrv_fennick_internal_VCD_launch");
         // Quotes in the path and the names reach the viewer as they are.
         std::string const path = dir.file("it's.txt");
-        RecordedBlock a("top/A", {}, {simulinkPort()}, {fixedPort(true, 4, 4)});
-        RecordedBlock b("top/B", {}, {simulinkPort()}, {fixedPort(false, 1, 0)});
-        RecordedBlock sink("top/V", {"Inputs", "TextFilePath", "inNames"}, {fixedPort(true, 4, 4), fixedPort(false, 1, 0)},
+        RecordedBlock a("top/A", {}, {simulinkPort()}, {fixed_port(true, 4, 4)});
+        RecordedBlock b("top/B", {}, {simulinkPort()}, {fixed_port(false, 1, 0)});
+        RecordedBlock sink("top/V", {"Inputs", "TextFilePath", "inNames"}, {fixed_port(true, 4, 4), fixed_port(false, 1, 0)},
                            {}, {}, false);
         sink.model("NorvaneNorLab", "VCDSink", kModels);
         auto m = model("model top FixedStep=1 StopTime=1\n"
