@@ -8,23 +8,14 @@ import java.lang.reflect.Field;
 import java.util.ArrayList;
 import java.util.List;
 
+import static fenbatest.Expect.expect;
+import static fenbatest.Expect.finish;
+
 /**
  * Drives the bridge from a real JVM over the simulated board: the hardware
  * list and the device chains, the peers' trackers, and their release.
  */
 public final class TapwireTest {
-    private static int passed;
-    private static int failed;
-
-    private static void expect(String what, Object expected, Object actual) {
-        if (expected == null ? actual == null : expected.equals(actual)) {
-            ++passed;
-        } else {
-            ++failed;
-            System.out.println("FAILED " + what + "\n  expected: " + expected + "\n  actual:   " + actual);
-        }
-    }
-
     private static void expectSame(String what, Object expected, Object actual) {
         expect(what, true, expected == actual);
     }
@@ -143,7 +134,6 @@ public final class TapwireTest {
         hardwareAndChains();
         nineCables();
         trackers();
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        finish();
     }
 }
