@@ -2,6 +2,7 @@
 // of their own (SimulationDll.h), and blocks that have no simulation model.
 #pragma once
 
+#include <blockdossier/MatlabHelpers.h>
 #include <blockdossier/Model.h>
 
 #include "SimulationDll.h"
@@ -9,28 +10,19 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 
 class DynamicLibrary;
 
 // The block's simulation library cannot be loaded.
-class DLLMissing : public std::exception {
+class DLLMissing : public NorvaneException {
 public:
-    explicit DLLMissing(std::string text) : message(std::move(text)) {}
-    char const* what() const noexcept override { return message.c_str(); }
-
-private:
-    std::string message;
+    using NorvaneException::NorvaneException;
 };
 
 // The library lacks one of the eight entry points.
-class DLLIncorrect : public std::exception {
+class DLLIncorrect : public NorvaneException {
 public:
-    explicit DLLIncorrect(std::string text) : message(std::move(text)) {}
-    char const* what() const noexcept override { return message.c_str(); }
-
-private:
-    std::string message;
+    using NorvaneException::NorvaneException;
 };
 
 class NorvaneCannotSimulate : public std::exception {

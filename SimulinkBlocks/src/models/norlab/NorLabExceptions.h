@@ -1,17 +1,11 @@
 // The user-facing errors of the lab model library.
 #pragma once
 
-#include <exception>
-#include <string>
-#include <utility>
+#include <blockdossier/MatlabHelpers.h>
 
-class NorvaneUserException : public std::exception {
+class NorvaneUserException : public NorvaneException {
 public:
-    explicit NorvaneUserException(std::string text) : message(std::move(text)) {}
-    char const* what() const noexcept override { return message.c_str(); }
-
-private:
-    std::string message;
+    using NorvaneException::NorvaneException;
 };
 
 // Every failure of the hardware-in-the-loop model and of its link.
