@@ -1,0 +1,326 @@
+// Native builders of the primitive block kinds. Each computes the block's
+// value exactly from its inputs and leaves the fit into the output wire's
+// type to Instance::drive: the type inference gives each kind the type of
+// its exact result, so only the kinds that drop bits (truncation) rely on
+// the fit. Logic, shifts and bit selections work on raw patterns; memories
+// and selections carry floating-point patterns unchanged.
+#include "fsdk/corevalues.h"
+#include "fsdk/primblocks_names.h"
+#include "modelgen.h"
+#include "unitcore/cells.h"
+#include "unitcore/messages.h"
+#include "unitcore/model.h"
+#include "unitcore/signalops.h"
+
+namespace unitcore {
+namespace modelgen {
+
+using fsdk::Block;
+using fsdk::PureValueRef;
+using fsdk::StaticString;
+
+namespace {
+
+PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
+
+const fsdk::NumberValue* number(const Block& block, const StaticString& name) {
+    return dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
+}
+
+int intParam(const Block& block, const StaticString& name, int lowest) {
+    const fsdk::NumberValue* value = number(block, name);
+    if (!value || value->toInt() < lowest) badParameter(block, name);
+    return value->toInt();
+}
+
+std::vector<Signal*> inputs(Instance& instance, const Block& block) {
+    std::vector<Signal*> signals;
+    for (int i = 0; i < Instance::inputCount(block); ++i) signals.push_back(instance.input(block, i));
+    return signals;
+}
+
+Signal* output(Instance& instance, const Block& block, const StaticString& wire) {
+    const fsdk::Wire* target = block.getWire(key(block, wire));
+    return target ? instance.signalOf(*target) : nullptr;
+}
+
+// The units of a number at a fraction, rounded down.
+simulation::MPZ unitsAt(const fsdk::NumberValue& value, int fraction) {
+    simulation::MPZ units;
+    const int own = value.toUpscaledMPZ(units.value);
+    if (fraction >= own)
+        mpz_mul_2exp(units.value, units.value, static_cast<mp_bitcnt_t>(fraction - own));
+    else
+        mpz_fdiv_q_2exp(units.value, units.value, static_cast<mp_bitcnt_t>(own - fraction));
+    return units;
+}
+
+// A register of `d` reset to 0, clocked every cycle.
+Signal* registered(Signal* d, const std::string& name) {
+    CellParams params;
+    params.entries.emplace_back();
+    auto* cell = new CCell(d->model(), name, CellKind::Register, std::move(params), {d->net()}, d->type(), nullptr);
+    return new Signal(d->type(), cell->getOutput(), name, "");
+}
+
+// The integer view of a pattern, for raw logic.
+Signal* integerView(Signal* x) {
+    const FixedPoint* f = x->fxp();
+    return f ? reinterpret(x, FixedPoint::get(f->width(), 0, f->sign())) : reinterpret(x, Unsigned(x->width()));
+}
+
+// Left-folds the inputs with a two-operand operation.
+template <class Op>
+void fold(Instance& instance, const Block& block, Op op) {
+    std::vector<Signal*> terms = inputs(instance, block);
+    Signal* result = terms.at(0);
+    for (size_t i = 1; i < terms.size(); ++i) result = op(result, terms[i]);
+    instance.drive(block, 0, result);
+}
+
+// The logic kinds on raw patterns, inverted for the n-forms.
+template <class Op>
+NativeBuilder logic(Op op, bool invert) {
+    return [op, invert](Instance& instance, const Block& block) {
+        std::vector<Signal*> terms;
+        for (Signal* term : inputs(instance, block)) terms.push_back(integerView(term));
+        Signal* result = terms.size() == 1 ? terms[0] : op(terms);
+        instance.drive(block, 0, invert ? inv(result) : result, true);
+    };
+}
+
+// The reductions of a pattern, inverted for the n-forms.
+template <class Op>
+NativeBuilder reduction(Op op, bool invert) {
+    return [op, invert](Instance& instance, const Block& block) {
+        Signal* result = op(instance.input(block, 0));
+        instance.drive(block, 0, invert ? inv(result) : result, true);
+    };
+}
+
+Signal* xorReduce(Signal* x) {
+    std::vector<Signal*> bits;
+    for (int i = 0; i < x->width(); ++i) bits.push_back(of(x, i));
+    return bits.size() == 1 ? bits[0] : Xor(bits);
+}
+
+bool isFloat(const Signal* x) { return x->fp() != nullptr; }
+
+// The sign bit of a float flipped (negate) or cleared (abs).
+Signal* withSign(Signal* x, Signal* sign) { return conc(sign, range(x, x->width() - 2, 0), "", x->type()); }
+
+void buildConst(Instance& instance, const Block& block) {
+    const fsdk::NumberValue* value = number(block, fsdk::A_CONST_VALUE);
+    if (!value) badParameter(block, fsdk::A_CONST_VALUE);
+    Signal* target = instance.signalOf(*block.begin());
+    const FixedPoint* format = target->fxp();
+    if (!format) badParameter(block, fsdk::A_CONST_VALUE);
+    instance.drive(target, constant(&instance.model(), format, unitsAt(*value, format->fraction())));
+}
+
+void buildSub(Instance& instance, const Block& block) {
+    std::vector<Signal*> terms = inputs(instance, block);
+    Signal* result = terms.at(0);
+    for (size_t i = 1; i < terms.size(); ++i) result = isFloat(result) ? fpSub(result, terms[i]) : sub(result, terms[i]);
+    instance.drive(block, 0, result);
+}
+
+void buildNegate(Instance& instance, const Block& block) {
+    Signal* x = instance.input(block, 0);
+    instance.drive(block, 0, isFloat(x) ? withSign(x, inv(msbU(x))) : sub(zero(&instance.model()), x));
+}
+
+// A sample delay of delayLength cycles: a chain of registers.
+void buildDelay(Instance& instance, const Block& block) {
+    const int length = intParam(block, fsdk::A_DELAY_LENGTH, 0);
+    Signal* value = instance.input(block, 0);
+    for (int k = 0; k < length; ++k)
+        value = registered(value, instance.model().CreateLocalName("delay", Instance::pathOf(block)));
+    instance.drive(block, 0, value);
+}
+
+void buildCompare(Instance& instance, const Block& block, Signal* (*op)(Signal*, Signal*, Signal*, const std::string&)) {
+    instance.drive(block, 0, op(instance.input(block, 0), instance.input(block, 1), nullptr, ""));
+}
+
+// Data 0..n-1 under the select; a select out of range gives 0.
+void buildMux(Instance& instance, const Block& block) {
+    Signal* select = instance.input(block, key(block, fsdk::A_MUX_PORT_SELECT));
+    std::vector<Signal*> data;
+    for (int i = 0; i + 1 < Instance::inputCount(block); ++i)
+        data.push_back(instance.input(block, fsdk::NumberValue::get(i, block.getContext())));
+    if (data.empty()) badParameter(block, fsdk::A_MUX_PORT_SELECT);
+    const bool raw = isFloat(data[0]);
+    if (raw)
+        for (Signal*& d : data) d = integerView(d);
+    instance.drive(block, 0, mux(data, select), raw);
+}
+
+// Bits from bitSelectBitOffset upwards, as many as the output holds.
+void buildBitSelect(Instance& instance, const Block& block) {
+    const int offset = intParam(block, fsdk::A_BIT_SELECT_BIT_OFFSET, 0);
+    Signal* x = instance.input(block, 0);
+    Signal* target = instance.signalOf(*block.begin());
+    instance.drive(target, range(integerView(x), offset + target->width() - 1, offset), true);
+}
+
+void buildShift(Instance& instance, const Block& block, bool left) {
+    Signal* x = integerView(instance.input(block, 0));
+    Signal* amount = instance.input(block, key(block, fsdk::A_BARREL_PORT_SHIFT));
+    const int maxShift = x->width();
+    instance.drive(block, 0, left ? leftShift(x, amount, maxShift) : rightShiftNoSticky(x, amount, maxShift), true);
+}
+
+// Round to roundBits fraction bits fewer: half an output unit added, then
+// the fit floors; unbiased rounding takes an exact tie to the even value.
+void buildRound(Instance& instance, const Block& block, bool toEven) {
+    Signal* x = instance.input(block, 0);
+    Signal* target = instance.signalOf(*block.begin());
+    const FixedPoint* in = x->fxp();
+    const FixedPoint* out = target->fxp();
+    const int dropped = in->fraction() - out->fraction();
+    if (dropped <= 0) {
+        instance.drive(target, x);
+        return;
+    }
+    Signal* half = constant(&instance.model(), FixedPoint::get(1, out->fraction() + 1, false), 1);
+    Signal* rounded = rangeS(add(x, half), out);
+    if (toEven) {
+        // A tie: the dropped bits are exactly one half.
+        Signal* below = range(integerView(x), dropped - 1, 0);
+        Signal* tie = compareEQ(below, constant(&instance.model(), Unsigned(dropped), SINT(1) << (dropped - 1)));
+        Signal* odd = lsbU(rounded);
+        Signal* ulpOut = constant(&instance.model(), FixedPoint::get(1, out->fraction(), false), 1);
+        Signal* down = rangeS(sub(rounded, ulpOut), out);
+        rounded = mux(rounded, down, And(tie, odd));
+    }
+    instance.drive(target, rounded);
+}
+
+// A dual-port memory of registers. Each port writes its data at its address
+// when its write enable is set and shows, in the same cycle, its own write
+// data while writing, else the word before this cycle's writes; a read or a
+// write outside the memory gives 0 and changes nothing. Port 2 writes last.
+void buildDualMem(Instance& instance, const Block& block) {
+    const fsdk::TupleValue* contents =
+        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_DUAL_MEM_DATA)).get_ptr());
+    if (!contents || contents->size() == 0) badParameter(block, fsdk::A_DUAL_MEM_DATA);
+    Signal* out1 = output(instance, block, fsdk::A_DUAL_MEM_WIRE_DATA1);
+    Signal* out2 = output(instance, block, fsdk::A_DUAL_MEM_WIRE_DATA2);
+    Signal* word = out1 ? out1 : out2;
+    if (!word) return;
+    const Type* wordType = integerView(word)->type();
+    const FixedPoint* format = word->fxp();
+    struct Side {
+        Signal* data;
+        Signal* address;
+        Signal* enable;
+    };
+    std::vector<Side> sides;
+    const auto side = [&](const StaticString& data, const StaticString& address, const StaticString& enable) {
+        if (!block.getPort(key(block, address))) return;
+        const bool writes = block.getPort(key(block, enable)) != nullptr;
+        sides.push_back({writes ? instance.input(block, key(block, data)) : nullptr, instance.input(block, key(block, address)),
+                         writes ? instance.input(block, key(block, enable)) : nullptr});
+    };
+    side(fsdk::A_DUAL_MEM_PORT_DATA1, fsdk::A_DUAL_MEM_PORT_ADDR1, fsdk::A_DUAL_MEM_PORT_WRITE1_EN);
+    side(fsdk::A_DUAL_MEM_PORT_DATA2, fsdk::A_DUAL_MEM_PORT_ADDR2, fsdk::A_DUAL_MEM_PORT_WRITE2_EN);
+    if (sides.empty()) badParameter(block, fsdk::A_DUAL_MEM_PORT_ADDR1);
+    for (Side& s : sides)
+        if (s.data) {
+            Signal* fitted = new Signal(word->type(), new CNet(&instance.model()), word->name() + ".w", "");
+            instance.drive(fitted, s.data, !format);
+            s.data = integerView(fitted);
+        }
+
+    CModel& model = instance.model();
+    std::vector<Signal*> words;
+    const std::string base = Instance::pathOf(block);
+    for (std::size_t a = 0; a < contents->size(); ++a) {
+        const fsdk::NumberValue* initial = dynamic_cast<const fsdk::NumberValue*>(contents->at(a).get_ptr());
+        if (!initial) badParameter(block, fsdk::A_DUAL_MEM_DATA);
+        // The register's next state comes from a net driven below, after
+        // every word exists.
+        Signal* next = new Signal(wordType, new CNet(&model), model.CreateLocalName("next", base), "");
+        CellParams params;
+        params.entries.push_back(format ? unitsAt(*initial, format->fraction()) : unitsAt(*initial, 0));
+        auto* cell = new CCell(&model, model.CreateLocalName("word", base), CellKind::Register, std::move(params),
+                               {next->net()}, wordType, nullptr);
+        Signal* q = new Signal(wordType, cell->getOutput(), cell->GetName(), "");
+        Signal* value = q;
+        for (const Side& s : sides) {
+            if (!s.data) continue;
+            Signal* hit = And(s.enable, compareEQ(s.address, constant(&model, Unsigned(32), static_cast<SINT>(a))));
+            value = mux(value, s.data, hit);
+        }
+        instance.drive(next, value, true);
+        words.push_back(q);
+    }
+    Signal* outs[] = {out1, out2};
+    for (std::size_t k = 0; k < sides.size() && k < 2; ++k) {
+        if (!outs[k]) continue;
+        Signal* read = mux(words, sides[k].address);
+        if (sides[k].data) read = mux(read, sides[k].data, sides[k].enable);
+        instance.drive(outs[k], read, true);
+    }
+}
+
+std::map<std::string, Native> natives() {
+    using S = Signal*;
+    std::map<std::string, Native> table;
+    const auto add2 = [](S a, S b) { return isFloat(a) ? fpAdd(a, b) : add(a, b); };
+    const auto mul2 = [](S a, S b) { return isFloat(a) ? fpMul(a, b) : mult(a, b); };
+    table["constBlock"] = {buildConst, false};
+    table["addBlock"] = {[add2](Instance& i, const Block& b) { fold(i, b, add2); }, true};
+    table["subBlock"] = {buildSub, true};
+    table["multBlock"] = {[mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, true};
+    table["negateBlock"] = {buildNegate, true};
+    table["minBlock"] = {[](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Min(x, y); }); }, false};
+    table["maxBlock"] = {[](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Max(x, y); }); }, false};
+    table["delayBlock"] = {buildDelay, true};
+    table["cmpEqBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareEQ); }, false};
+    table["cmpNEBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareNE); }, false};
+    table["cmpLTBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareLT); }, false};
+    table["cmpGEBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareGTE); }, false};
+    const auto andAll = [](const std::vector<S>& t) { return And(t); };
+    const auto orAll = [](const std::vector<S>& t) { return Or(t); };
+    const auto xorAll = [](const std::vector<S>& t) { return Xor(t); };
+    table["andBlock"] = {logic(andAll, false), false};
+    table["nandBlock"] = {logic(andAll, true), false};
+    table["orBlock"] = {logic(orAll, false), false};
+    table["norBlock"] = {logic(orAll, true), false};
+    table["xorBlock"] = {logic(xorAll, false), false};
+    table["xnorBlock"] = {logic(xorAll, true), false};
+    table["notBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, inv(integerView(i.input(b, 0))), true); }, false};
+    const auto andR = [](S x) { return AndR(x); };
+    const auto orR = [](S x) { return OrR(x); };
+    table["andReduceBlock"] = {reduction(andR, false), false};
+    table["nandReduceBlock"] = {reduction(andR, true), false};
+    table["orReduceBlock"] = {reduction(orR, false), false};
+    table["norReduceBlock"] = {reduction(orR, true), false};
+    table["xorReduceBlock"] = {reduction(xorReduce, false), false};
+    table["xnorReduceBlock"] = {reduction(xorReduce, true), false};
+    table["reverseBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, rev(integerView(i.input(b, 0))), true); }, false};
+    table["muxBlock"] = {buildMux, true};
+    table["bitSelectBlock"] = {buildBitSelect, false};
+    table["barrelLeftBlock"] = {[](Instance& i, const Block& b) { buildShift(i, b, true); }, false};
+    table["barrelRightBlock"] = {[](Instance& i, const Block& b) { buildShift(i, b, false); }, false};
+    table["truncateBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};
+    table["biasedRoundBlock"] = {[](Instance& i, const Block& b) { buildRound(i, b, false); }, false};
+    table["unbiasedRoundBlock"] = {[](Instance& i, const Block& b) { buildRound(i, b, true); }, false};
+    table["dualMemBlock"] = {buildDualMem, true};
+    // A type pin only types the signal it reads.
+    table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
+    return table;
+}
+
+}  // namespace
+
+const Native* findNative(const std::string& kind) {
+    static const std::map<std::string, Native> table = natives();
+    auto found = table.find(kind);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+}  // namespace modelgen
+}  // namespace unitcore

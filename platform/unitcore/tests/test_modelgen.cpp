@@ -1,0 +1,345 @@
+// Model generation from a design file: the test driver reads a design XML,
+// runs model generation, makes the models and simulates them on random
+// stimuli against references written here from each block's definition.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "fsdk/design.h"
+#include "fsdk/globals.h"
+#include "fsdk/passregistry.h"
+#include "fsdk/primblocks_names.h"
+#include "fsdk/types.h"
+#include "fsdk/wire.h"
+#include "fsdk/xmlservices.h"
+#include "unitcore/boundary.h"
+#include "unitcore/cells.h"
+#include "unitcore/generator.h"
+#include "unitcore/messages.h"
+#include "unitcore/modelgenpass.h"
+#include "unitcore/signalops.h"
+
+namespace {
+
+using namespace fsdk;
+
+// A design under construction, in its own Context.
+struct DesignBuilder {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    Design design{ctx};
+
+    PureValueRef str(const std::string& text) const { return StringValue::get(text, ctx); }
+    PureValueRef num(int n) const { return NumberValue::get(n, ctx); }
+
+    Block* block(Model& model, const std::string& name, const StaticString& kind) {
+        Block* b = Block::create(model, name);
+        b->setParam(A_BLOCK_TYPE.get(ctx), kind.get(ctx));
+        return b;
+    }
+    // The block's wire of the name (made when missing).
+    Wire& wire(Block& b, const PureValueRef& name) {
+        Wire* w = b.getWire(name);
+        return w ? *w : *Wire::create(b, name);
+    }
+    void connect(Wire& from, Block& to, const PureValueRef& key) { to.setParam(key, from); }
+    // A pin typing the wire.
+    void pin(Model& model, Wire& w, const NumTypeSpec& type) {
+        Block* p = block(model, "pin" + std::to_string(pins++), A_TYPE_PIN_BLOCK);
+        p->setParam(A_TYPE_PIN_TYPE.get(ctx), type.toValue(ctx));
+        connect(w, *p, num(0));
+    }
+    int pins = 0;
+};
+
+// The driver: the design through its XML text into a fresh design, model
+// generation, and the generated models made.
+struct Generated {
+    ContextMgr scope;
+    Design design{scope.context()};
+    CModelDatabaseHandle database;
+
+    explicit Generated(const Design& source) {
+        std::stringstream text;
+        XMLServices xml;
+        xml.toXML(text, source);
+        EXPECT_TRUE(xml.fromXML(text, design, XMLServices::silentErrorFunc)) << text.str();
+        internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
+        PassScheduler scheduler;
+        scheduler.requirePass(CModelGenPass::sName);
+        PassResults results = scheduler.apply(design);
+        database = static_cast<CModelGenPass&>(results.getPass(CModelGenPass::sName)).getCModelDatabase();
+    }
+    CModel& model(const std::string& name) {
+        CModel* cmodel = database.getCModel(*design.getModel(StringValue::get(name, scope.context())));
+        EXPECT_NE(nullptr, cmodel);
+        return *cmodel;
+    }
+};
+
+// A generated model bound to buffers, one value per boundary port.
+struct Runner {
+    CModel& model;
+    std::vector<std::int64_t> in, out;
+
+    explicit Runner(CModel& m) : model(m) {
+        for (const auto& unit : model.getUnits()) {
+            if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) {
+                in.assign(static_cast<size_t>(gpIn->countOutputPorts()), 0);
+                gpIn->SetValuePtr(in.data());
+            }
+        }
+        for (const auto& unit : model.getUnits())
+            if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) {
+                out.assign(static_cast<size_t>(gpOut->countInputPorts()), 0);
+                gpOut->SetValuePtr(out.data());
+            }
+        model.Make("");
+        model.Reset();
+    }
+    std::vector<std::int64_t> step() {
+        model.Execute();
+        return out;
+    }
+};
+
+// A stream of reference outputs against the model's, L cycles late.
+void expectStream(Runner& runner, int cycles, std::mt19937_64& random,
+                  const std::function<void(std::vector<std::int64_t>&, std::mt19937_64&)>& stimulus,
+                  const std::function<std::vector<std::int64_t>(const std::vector<std::int64_t>&)>& reference,
+                  const std::string& label) {
+    const int latency = runner.model.inputToOutputLatency(true);
+    ASSERT_GE(latency, 0) << label;
+    std::deque<std::vector<std::int64_t>> expected;
+    for (int n = 0; n < cycles; ++n) {
+        stimulus(runner.in, random);
+        expected.push_back(reference(runner.in));
+        const std::vector<std::int64_t> got = runner.step();
+        if (static_cast<int>(expected.size()) > latency) {
+            ASSERT_EQ(expected.front(), got) << label << ", cycle " << n << ", latency " << latency;
+            expected.pop_front();
+        }
+    }
+}
+
+// Tiny IEEE numbers (3 exponent bits, 3 fraction bits, subnormals), the
+// divider's format: decoded exactly, and the nearest pattern to a value.
+constexpr int kE = 3, kF = 3, kBias = 3;
+double decodeTiny(int pattern) {
+    const int sign = (pattern >> (kE + kF)) & 1, e = (pattern >> kF) & 7, f = pattern & 7;
+    double magnitude;
+    if (e == 7) magnitude = f ? NAN : INFINITY;
+    else if (e == 0) magnitude = std::ldexp(f, 1 - kBias - kF);
+    else magnitude = std::ldexp(8 + f, e - kBias - kF);
+    return sign ? -magnitude : magnitude;
+}
+int encodeTiny(double value) {
+    if (std::isnan(value)) return (7 << kF) | 1;
+    const int sign = std::signbit(value) ? 1 << (kE + kF) : 0;
+    const double magnitude = std::fabs(value);
+    // The largest finite value rounds to infinity from 1.5 ulp above it.
+    if (magnitude >= std::ldexp(15.5, 3 - kF)) return sign | (7 << kF);
+    int best = 0;
+    for (int p = 1; p < (7 << kF); ++p) {
+        const double d = decodeTiny(p) - magnitude, b = decodeTiny(best) - magnitude;
+        if (std::fabs(d) < std::fabs(b) || (std::fabs(d) == std::fabs(b) && (p & 1) == 0)) best = p;
+    }
+    return sign | best;
+}
+int divideTiny(int a, int b) { return encodeTiny(decodeTiny(a) / decodeTiny(b)); }
+
+// The divider unit a factory builds: a table over both operands' patterns.
+class TinyDivider : public DMBinaryFunc {
+public:
+    void Function(std::vector<NumValue>&, std::vector<NumValue>, std::vector<unsigned>,
+                  std::vector<mpfr_rnd_t>) override {}
+    int getTypeId() const override { return sId.getId(); }
+    bool decompose(CMathFunc* unit) override {
+        CModel* model = unit->getModel();
+        Signal* a = new Signal(Unsigned(7), unit->getInPort(0).disconnectAndGetOldNet(), "a", unit->GetName());
+        Signal* b = new Signal(Unsigned(7), unit->getInPort(1).disconnectAndGetOldNet(), "b", unit->GetName());
+        unit->getInPort(2).disconnectAndGetOldNet();
+        std::vector<SINT> entries;
+        for (int p = 0; p < (1 << 14); ++p) entries.push_back(divideTiny(p >> 7, p & 127));
+        Signal* q = table(conc(a, b), entries, Unsigned(7));
+        auto* select = new CBitSelect(model, model->CreateLocalName("q", unit->GetName()), 6, 0);
+        select->Connect(unit->getOutPort(0).disconnectAndGetOldNet(), q->net());
+        return true;
+    }
+
+private:
+    static DMFUniqueId sId;
+};
+DMFUniqueId TinyDivider::sId;
+
+class DividerFactory : public CModelGenPass::UnitFactory {
+public:
+    CFuncUnit* createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) override {
+        seen = info;
+        auto* unit = new CMathFunc(model, name, new TinyDivider, true);
+        unit->getInPort(2).connect(model->GetVCC());
+        return unit;
+    }
+    int numInputs() override { return 2; }
+    FuncUnitInfo seen;
+    bool floatSeen() const { return m_isFloat; }
+};
+DividerFactory divider;
+
+void registerDivider(CModelGenPass* pass) {
+    pass->setUnitFactory(ValueRefBase<const Value>(A_DIVIDE_BLOCK.get(ContextMgr::get())), &divider, false);
+}
+
+std::int64_t wrapSigned(std::int64_t v, int bits) {
+    const std::int64_t m = std::int64_t(1) << bits;
+    v &= m - 1;
+    return v >= m / 2 ? v - m : v;
+}
+
+// A design with adders, a sample delay, a dual-port memory, a float divider
+// built by a unit factory and a model reference, against its simulation
+// written here.
+TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Model& sub = *Model::create(d.design, "negator");
+    const NumTypeSpec s84 = NumTypeSpec::sfixed(4, 4), u3 = NumTypeSpec::ufixed(3, 0), u1 = NumTypeSpec::ufixed(1, 0);
+    const NumTypeSpec tiny = NumTypeSpec::sfloatIEEE(kF, kE);
+
+    // negator: y = -x.
+    Block* subIn = d.block(sub, "in", A_INPUT_BLOCK);
+    Block* neg = d.block(sub, "neg", A_NEG_BLOCK);
+    Block* subOut = d.block(sub, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*subIn, d.num(0)), *neg, d.num(0));
+    d.connect(d.wire(*neg, A_PRIM_WIRE_OUT.get(d.ctx)), *subOut, d.num(0));
+
+    // top: inputs x0, x1 (s(8,4)), we (u1), addrA, addrB (u3), fa, fb (tiny float).
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    const std::vector<NumTypeSpec> inTypes = {s84, s84, u1, u3, u3, tiny, tiny};
+    std::vector<Wire*> x;
+    for (int k = 0; k < static_cast<int>(inTypes.size()); ++k) {
+        x.push_back(&d.wire(*in, d.num(k)));
+        d.pin(top, *x.back(), inTypes[static_cast<size_t>(k)]);
+    }
+    Block* sum = d.block(top, "sum", A_ADD_BLOCK);
+    d.connect(*x[0], *sum, d.num(0));
+    d.connect(*x[1], *sum, d.num(1));
+    Block* delay = d.block(top, "delay", A_DELAY_BLOCK);
+    delay->setParam(A_DELAY_LENGTH.get(d.ctx), d.num(2));
+    d.connect(d.wire(*sum, A_PRIM_WIRE_OUT.get(d.ctx)), *delay, d.num(0));
+    Block* ref = d.block(top, "ref", A_MODEL_BLOCK);
+    ref->setParam(A_MODEL_NODE.get(d.ctx), sub);
+    d.connect(d.wire(*delay, A_PRIM_WIRE_OUT.get(d.ctx)), *ref, d.num(0));
+    Block* mem = d.block(top, "mem", A_DUAL_MEM_BLOCK);
+    TupleValue::Elements zeros;
+    for (int a = 0; a < 8; ++a) zeros.push_back(NumberValue::get(a - 3, d.ctx));
+    mem->setParam(A_DUAL_MEM_DATA.get(d.ctx), TupleValue::get(zeros, d.ctx));
+    mem->setParam(A_DUAL_MEM_TYPE_DATA1.get(d.ctx), s84.toValue(d.ctx));
+    d.connect(*x[0], *mem, A_DUAL_MEM_PORT_DATA1.get(d.ctx));
+    d.connect(*x[3], *mem, A_DUAL_MEM_PORT_ADDR1.get(d.ctx));
+    d.connect(*x[2], *mem, A_DUAL_MEM_PORT_WRITE1_EN.get(d.ctx));
+    d.connect(*x[4], *mem, A_DUAL_MEM_PORT_ADDR2.get(d.ctx));
+    Block* div = d.block(top, "div", A_DIVIDE_BLOCK);
+    d.connect(*x[5], *div, d.num(0));
+    d.connect(*x[6], *div, d.num(1));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*ref, d.num(0)), *out, d.num(0));
+    d.connect(d.wire(*mem, A_DUAL_MEM_WIRE_DATA1.get(d.ctx)), *out, d.num(1));
+    d.connect(d.wire(*mem, A_DUAL_MEM_WIRE_DATA2.get(d.ctx)), *out, d.num(2));
+    d.connect(d.wire(*div, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(3));
+
+    CModelGenPass::declareConfigCallBack(registerDivider);
+    CModelGenPass::declareConfigCallBack(registerDivider);  // once only
+    Generated generated(d.design);
+    EXPECT_TRUE(divider.floatSeen());
+    EXPECT_EQ(3u, divider.seen.wE);
+    EXPECT_EQ(3u, divider.seen.wF);
+    ASSERT_EQ(3u, divider.seen.portFormats.size());
+    EXPECT_EQ(nullptr, divider.seen.portFormats[0]);
+
+    Runner runner(generated.model("top"));
+    ASSERT_EQ(7u, runner.in.size());
+    ASSERT_EQ(4u, runner.out.size());
+    // The simulation: sums through two cycles of delay, eight memory words
+    // starting at a - 3 in units of 1/16 ... read before write on port B.
+    std::deque<std::int64_t> sums(2, 0);
+    std::vector<std::int64_t> words;
+    for (int a = 0; a < 8; ++a) words.push_back((a - 3) * 16);
+    std::mt19937_64 random(7);
+    expectStream(
+        runner, 400, random,
+        [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+            v[0] = wrapSigned(static_cast<std::int64_t>(r()), 8);
+            v[1] = wrapSigned(static_cast<std::int64_t>(r()), 8);
+            v[2] = static_cast<std::int64_t>(r() % 2);
+            v[3] = static_cast<std::int64_t>(r() % 8);
+            v[4] = static_cast<std::int64_t>(r() % 8);
+            v[5] = static_cast<std::int64_t>(r() % 128);
+            v[6] = static_cast<std::int64_t>(r() % 128);
+        },
+        [&](const std::vector<std::int64_t>& v) {
+            sums.push_back(v[0] + v[1]);
+            const std::int64_t delayed = sums.front();
+            sums.pop_front();
+            const std::int64_t readA = v[2] ? v[0] : words[static_cast<size_t>(v[3])];
+            const std::int64_t readB = words[static_cast<size_t>(v[4])];
+            if (v[2]) words[static_cast<size_t>(v[3])] = v[0];
+            return std::vector<std::int64_t>{-delayed, readA, readB, divideTiny(static_cast<int>(v[5]), static_cast<int>(v[6]))};
+        },
+        "top");
+    EXPECT_NE(nullptr, generated.database.getCModel(*generated.design.getModel(StringValue::get("negator", generated.scope.context()))));
+}
+
+// Blocks the pass cannot build are refused with their path and kind.
+TEST(ModelGen, RefusesWhatItCannotBuild) {
+    struct Row {
+        const char* label;
+        std::function<void(DesignBuilder&, Model&, Wire&)> build;
+        const char* key;
+    };
+    const std::vector<Row> rows = {
+        {"a kind without builder or factory",
+         [](DesignBuilder& d, Model& m, Wire& x) {
+             Block* b = d.block(m, "b", A_COUNTER_BLOCK);
+             d.connect(x, *b, d.num(0));
+         },
+         "MODELGEN_UNSUPPORTED_BLOCK"},
+        {"a negative delay",
+         [](DesignBuilder& d, Model& m, Wire& x) {
+             Block* b = d.block(m, "b", A_DELAY_BLOCK);
+             b->setParam(A_DELAY_LENGTH.get(d.ctx), d.num(-1));
+             d.connect(x, *b, d.num(0));
+             Block* out = d.block(m, "out", A_OUTPUT_BLOCK);
+             d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+         },
+         "MODELGEN_BAD_PARAMETER"},
+        {"an untyped signal",
+         [](DesignBuilder& d, Model& m, Wire&) {
+             Block* b = d.block(m, "b", A_NOT_BLOCK);
+             Block* src = d.block(m, "src", A_NOT_BLOCK);
+             d.connect(d.wire(*src, A_PRIM_WIRE_OUT.get(d.ctx)), *b, d.num(0));
+         },
+         "MODELGEN_UNTYPED_SIGNAL"},
+    };
+    for (const Row& row : rows) {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Wire& x = d.wire(*in, d.num(0));
+        d.pin(top, x, NumTypeSpec::sfixed(4, 4));
+        row.build(d, top, x);
+        try {
+            Generated generated(d.design);
+            ADD_FAILURE() << row.label << ": generated";
+        } catch (const FENBAException& e) {
+            EXPECT_EQ(row.key, e.getKey()) << row.label << ": " << e.getMessage();
+        }
+    }
+}
+
+}  // namespace
