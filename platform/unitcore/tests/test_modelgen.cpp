@@ -1,6 +1,7 @@
 // Model generation from a design file: the test driver reads a design XML,
 // runs model generation, makes the models and simulates them on random
 // stimuli against references written here from each block's definition.
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -14,6 +15,7 @@
 #include "fsdk/globals.h"
 #include "fsdk/passregistry.h"
 #include "fsdk/primblocks_names.h"
+#include "fsdk/typeinferpass.h"
 #include "fsdk/types.h"
 #include "fsdk/wire.h"
 #include "fsdk/xmlservices.h"
@@ -338,6 +340,144 @@ TEST(ModelGen, RefusesWhatItCannotBuild) {
             ADD_FAILURE() << row.label << ": generated";
         } catch (const FENBAException& e) {
             EXPECT_EQ(row.key, e.getKey()) << row.label << ": " << e.getMessage();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fsdk;
+using Values = std::vector<mpq_class>;
+
+// units × 2^-fraction.
+mpq_class scaled(const mpz_class& units, int fraction) {
+    mpq_class v(units);
+    if (fraction >= 0)
+        mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
+    else
+        mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
+    return v;
+}
+
+// The units of a value at a fraction, rounded down.
+mpz_class unitsOf(const mpq_class& value, int fraction) {
+    const mpq_class u = value * scaled(1, -fraction);
+    mpz_class floor;
+    mpz_fdiv_q(floor.get_mpz_t(), u.get_num_mpz_t(), u.get_den_mpz_t());
+    return floor;
+}
+
+// The pattern of a value in a fixed-point type: floor at its fraction,
+// wrapped into its width, sign-extended when signed.
+std::int64_t patternOf(const mpq_class& value, const NumTypeSpec& type) {
+    mpz_class units = unitsOf(value, type.fracBits());
+    const int w = type.fixedBits();
+    mpz_fdiv_r_2exp(units.get_mpz_t(), units.get_mpz_t(), static_cast<mp_bitcnt_t>(w));
+    if (type.isSigned() && mpz_tstbit(units.get_mpz_t(), static_cast<mp_bitcnt_t>(w - 1))) units -= mpz_class(1) << w;
+    return units.get_si();
+}
+
+// Round to nearest at a fraction: ties up, or to even.
+mpq_class roundAt(const mpq_class& value, int fraction, bool toEven) {
+    const mpq_class half = scaled(1, fraction + 1);
+    mpz_class n = unitsOf(value + half, fraction);
+    if (toEven && scaled(n, fraction) == value + half && mpz_odd_p(n.get_mpz_t())) n -= 1;
+    return scaled(n, fraction);
+}
+
+struct KindCase {
+    const char* kind;
+    int inputs;
+    bool sameTypes;  // both operands of one type (raw logic)
+    std::vector<std::pair<std::string, int>> params;  // number parameters
+    // The value from the input values and their patterns (raw units).
+    std::function<mpq_class(const Values&, const std::vector<mpz_class>&, const std::vector<NumTypeSpec>&)> value;
+};
+
+mpq_class rawResult(const mpz_class& units, const std::vector<NumTypeSpec>& types) {
+    return scaled(units, types[0].fracBits());
+}
+
+std::vector<KindCase> kindCases() {
+    using U = std::vector<mpz_class>;
+    using T = std::vector<NumTypeSpec>;
+    return {
+        {"addBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] + v[1]; }},
+        {"subBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] - v[1]; }},
+        {"multBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] * v[1]; }},
+        {"negateBlock", 1, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(-v[0]); }},
+        {"minBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return std::min(v[0], v[1]); }},
+        {"maxBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return std::max(v[0], v[1]); }},
+        {"cmpEqBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(v[0] == v[1]); }},
+        {"cmpNEBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(v[0] != v[1]); }},
+        {"cmpLTBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(v[0] < v[1]); }},
+        {"cmpGEBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(v[0] >= v[1]); }},
+        {"andBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(u[0] & u[1], t); }},
+        {"orBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(u[0] | u[1], t); }},
+        {"xorBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(u[0] ^ u[1], t); }},
+        {"notBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return rawResult(~u[0], t); }},
+        {"truncateBlock", 1, false, {{"roundBits", 3}},
+         [](const Values& v, const U&, const T& t) { return scaled(unitsOf(v[0], t[0].fracBits() - 3), t[0].fracBits() - 3); }},
+        {"biasedRoundBlock", 1, false, {{"roundBits", 3}},
+         [](const Values& v, const U&, const T& t) { return roundAt(v[0], t[0].fracBits() - 3, false); }},
+        {"unbiasedRoundBlock", 1, false, {{"roundBits", 3}},
+         [](const Values& v, const U&, const T& t) { return roundAt(v[0], t[0].fracBits() - 3, true); }},
+    };
+}
+
+// Per kind, random types and stimuli through the generated model against
+// the value the kind's definition gives, put into the inferred output type.
+TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
+    std::mt19937_64 random(11);
+    for (const KindCase& c : kindCases()) {
+        for (int trial = 0; trial < 6; ++trial) {
+            DesignBuilder d;
+            Model& top = *Model::create(d.design, "top");
+            Block* in = d.block(top, "in", A_INPUT_BLOCK);
+            Block* b = Block::create(top, "b");
+            b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(c.kind));
+            for (const auto& p : c.params) b->setParam(d.str(p.first), d.num(p.second));
+            std::vector<NumTypeSpec> types;
+            for (int k = 0; k < c.inputs; ++k) {
+                // Wider than the bits a rounding drops.
+                const int w = 5 + static_cast<int>(random() % 14);
+                const int f = static_cast<int>(random() % static_cast<unsigned>(w + 6)) - 3;
+                const bool s = random() % 2;
+                types.push_back(c.sameTypes && k > 0 ? types[0] : NumTypeSpec::fixed(s, w - f, f));
+                Wire& x = d.wire(*in, d.num(k));
+                d.pin(top, x, types.back());
+                d.connect(x, *b, d.num(k));
+            }
+            Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+            d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+            GlobalTypePass typing;
+            const NumTypeSpec outType(typing.getType(b->getWire(A_PRIM_WIRE_OUT.get(d.ctx)), {}), d.ctx);
+            ASSERT_TRUE(outType.valid()) << c.kind;
+
+            Generated generated(d.design);
+            Runner runner(generated.model("top"));
+            const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
+            expectStream(
+                runner, 200, random,
+                [&](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+                    for (int k = 0; k < c.inputs; ++k) {
+                        const int w = types[static_cast<size_t>(k)].fixedBits();
+                        const std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
+                        v[static_cast<size_t>(k)] = types[static_cast<size_t>(k)].isSigned() ? wrapSigned(raw, w) : raw;
+                    }
+                },
+                [&](const std::vector<std::int64_t>& v) {
+                    Values values;
+                    std::vector<mpz_class> units;
+                    for (int k = 0; k < c.inputs; ++k) {
+                        units.emplace_back(static_cast<long>(v[static_cast<size_t>(k)]));
+                        values.push_back(scaled(units.back(), types[static_cast<size_t>(k)].fracBits()));
+                    }
+                    return std::vector<std::int64_t>{patternOf(c.value(values, units, types), outType)};
+                },
+                label);
         }
     }
 }
