@@ -4,7 +4,10 @@
 // its exact result, so only the kinds that drop bits (truncation) rely on
 // the fit. Logic, shifts and bit selections work on raw patterns; memories
 // and selections carry floating-point patterns unchanged.
+#include <algorithm>
+
 #include "fsdk/corevalues.h"
+#include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "modelgen.h"
 #include "unitcore/cells.h"
@@ -171,30 +174,106 @@ void buildShift(Instance& instance, const Block& block, bool left) {
     instance.drive(block, 0, left ? leftShift(x, amount, maxShift) : rightShiftNoSticky(x, amount, maxShift), true);
 }
 
-// Round to roundBits fraction bits fewer: half an output unit added, then
-// the fit floors; unbiased rounding takes an exact tie to the even value.
-void buildRound(Instance& instance, const Block& block, bool toEven) {
-    Signal* x = instance.input(block, 0);
-    Signal* target = instance.signalOf(*block.begin());
+enum class Rounding { Truncate, TiesUp, TiesToEven };
+
+// x rounded to `fraction` fraction bits, exact otherwise: half a unit added
+// and the bits below floored; to even, an exact tie that lands on an odd
+// value steps back one unit.
+Signal* roundTo(Signal* x, int fraction, Rounding mode) {
     const FixedPoint* in = x->fxp();
-    const FixedPoint* out = target->fxp();
-    const int dropped = in->fraction() - out->fraction();
-    if (dropped <= 0) {
-        instance.drive(target, x);
+    const int dropped = in->fraction() - fraction;
+    if (dropped <= 0) return x;
+    const auto kept = [&](Signal* v) {
+        const FixedPoint* f = v->fxp();
+        return rangeS(v, FixedPoint::get(std::max(f->width() - (f->fraction() - fraction), 1), fraction, f->sign()));
+    };
+    if (mode == Rounding::Truncate) return kept(x);
+    CModel* model = x->model();
+    Signal* rounded = kept(add(x, constant(model, FixedPoint::get(1, fraction + 1, false), 1)));
+    if (mode == Rounding::TiesToEven) {
+        // A tie: the dropped bits are exactly one half; inputs with fewer
+        // bits than that never tie.
+        if (dropped > in->width()) return rounded;
+        Signal* below = range(integerView(x), dropped - 1, 0);
+        Signal* tie = compareEQ(below, constant(model, Unsigned(dropped), SINT(1) << (dropped - 1)));
+        Signal* down = kept(sub(rounded, constant(model, FixedPoint::get(1, fraction, false), 1)));
+        rounded = mux(rounded, down, And(tie, lsbU(rounded)));
+    }
+    return rounded;
+}
+
+// The rounding kinds: roundBits fewer fraction bits.
+NativeBuilder rounding(Rounding mode) {
+    return [mode](Instance& instance, const Block& block) {
+        Signal* x = instance.input(block, 0);
+        instance.drive(block, 0, roundTo(x, x->fxp()->fraction() - intParam(block, fsdk::A_ROUND_BITS, 0), mode));
+    };
+}
+
+// A fixed-point conversion: rounded to the output's fraction, then clamped
+// to the output's range (symmetric: its negated maximum at the bottom) or
+// wrapped; the clip output tells when the clamp acted. A reinterpreting
+// cast takes the pattern as it is.
+void buildCast(Instance& instance, const Block& block) {
+    Signal* x = instance.input(block, 0);
+    Signal* target = instance.signalOf(*block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT)));
+    if (block.getParam(key(block, fsdk::A_CAST_MODE)) == key(block, fsdk::A_CAST_MODE_REINTERP)) {
+        instance.drive(target, integerView(x), true);
         return;
     }
-    Signal* half = constant(&instance.model(), FixedPoint::get(1, out->fraction() + 1, false), 1);
-    Signal* rounded = rangeS(add(x, half), out);
-    if (toEven) {
-        // A tie: the dropped bits are exactly one half.
-        Signal* below = range(integerView(x), dropped - 1, 0);
-        Signal* tie = compareEQ(below, constant(&instance.model(), Unsigned(dropped), SINT(1) << (dropped - 1)));
-        Signal* odd = lsbU(rounded);
-        Signal* ulpOut = constant(&instance.model(), FixedPoint::get(1, out->fraction(), false), 1);
-        Signal* down = rangeS(sub(rounded, ulpOut), out);
-        rounded = mux(rounded, down, And(tie, odd));
+    const FixedPoint* to = target->fxp();
+    if (!to || !x->fxp()) badParameter(block, fsdk::A_CAST_MODE);
+    const fsdk::ValueRefBase<const fsdk::Value> roundingMode = block.getParam(key(block, fsdk::A_CAST_ROUNDING_MODE));
+    const Rounding mode = roundingMode == key(block, fsdk::A_ROUNDING_BIASED)     ? Rounding::TiesUp
+                          : roundingMode == key(block, fsdk::A_ROUNDING_UNBIASED) ? Rounding::TiesToEven
+                                                                                   : Rounding::Truncate;
+    Signal* r = roundTo(x, to->fraction(), mode);
+    const fsdk::ValueRefBase<const fsdk::Value> saturation = block.getParam(key(block, fsdk::A_CAST_SATURATE_MODE));
+    const bool symmetric = saturation == key(block, fsdk::A_SATURATE_SYM);
+    Signal* clip = nullptr;
+    if (symmetric || saturation == key(block, fsdk::A_SATURATE_ASYM)) {
+        CModel& model = instance.model();
+        const int w = to->width();
+        simulation::MPZ hi, lo;
+        mpz_setbit(hi.value, static_cast<mp_bitcnt_t>(to->sign() ? w - 1 : w));
+        mpz_sub_ui(hi.value, hi.value, 1);
+        if (to->sign()) {
+            mpz_neg(lo.value, hi.value);
+            if (!symmetric) mpz_sub_ui(lo.value, lo.value, 1);
+        }
+        // The limits in a format one bit wider, so that they keep their value.
+        const FixedPoint* limits = FixedPoint::get(w + 1, to->fraction(), true);
+        Signal* high = constant(&model, limits, hi);
+        Signal* low = constant(&model, limits, lo);
+        clip = Or(compareGT(r, high), compareLT(r, low));
+        r = Max(Min(r, high), low);
     }
-    instance.drive(target, rounded);
+    instance.drive(target, r);
+    if (const fsdk::Wire* clipWire = block.getWire(key(block, fsdk::A_CAST_WIRE_CLIP)))
+        instance.drive(instance.signalOf(*clipWire), clip ? clip : zero(&instance.model()));
+}
+
+// The first data whose control is set, else the default; valid when a
+// control is set.
+void buildSelect(Instance& instance, const Block& block) {
+    Signal* value = instance.input(block, key(block, fsdk::A_SELECT_PORT_DEFAULT_DATA));
+    std::vector<std::pair<Signal*, Signal*>> choices;
+    fsdk::Context* ctx = block.getContext();
+    for (int n = 0;; ++n) {
+        const PureValueRef number = fsdk::NumberValue::get(n, ctx);
+        const PureValueRef control = fsdk::PureTupleValue::get(key(block, fsdk::A_SELECT_PORTKEY_CTRL), number, ctx);
+        if (!block.getPort(control)) break;
+        choices.emplace_back(instance.input(block, control),
+                             instance.input(block, fsdk::PureTupleValue::get(key(block, fsdk::A_SELECT_PORTKEY_DATA), number, ctx)));
+    }
+    std::vector<Signal*> controls;
+    for (auto it = choices.rbegin(); it != choices.rend(); ++it) {
+        value = mux(value, it->second, it->first);
+        controls.push_back(it->first);
+    }
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), value);
+    Signal* valid = controls.empty() ? zero(&instance.model()) : controls.size() == 1 ? controls[0] : Or(controls);
+    instance.drive(block, key(block, fsdk::A_SELECT_WIRE_VALID), valid);
 }
 
 // A dual-port memory of registers. Each port writes its data at its address
@@ -305,9 +384,33 @@ std::map<std::string, Native> natives() {
     table["bitSelectBlock"] = {buildBitSelect, false};
     table["barrelLeftBlock"] = {[](Instance& i, const Block& b) { buildShift(i, b, true); }, false};
     table["barrelRightBlock"] = {[](Instance& i, const Block& b) { buildShift(i, b, false); }, false};
-    table["truncateBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};
-    table["biasedRoundBlock"] = {[](Instance& i, const Block& b) { buildRound(i, b, false); }, false};
-    table["unbiasedRoundBlock"] = {[](Instance& i, const Block& b) { buildRound(i, b, true); }, false};
+    table["truncateBlock"] = {rounding(Rounding::Truncate), false};
+    table["biasedRoundBlock"] = {rounding(Rounding::TiesUp), false};
+    table["unbiasedRoundBlock"] = {rounding(Rounding::TiesToEven), false};
+    table["castBlock"] = {buildCast, false};
+    table["selectBlock"] = {buildSelect, true};
+    table["saturateBlock"] = {[](Instance& i, const Block& b) {
+                                  i.drive(b, 0, Max(Min(i.input(b, 0), i.input(b, 1)), i.input(b, 2)));
+                              },
+                              false};
+    table["dimBlock"] = {[](Instance& i, const Block& b) {
+                             Signal* x = i.input(b, 0);
+                             Signal* y = i.input(b, 1);
+                             i.drive(b, 0, mux(zero(&i.model()), sub(x, y), compareLT(y, x)));
+                         },
+                         false};
+    table["absBlock"] = {[](Instance& i, const Block& b) {
+                             Signal* x = i.input(b, 0);
+                             i.drive(b, 0, isFloat(x) ? withSign(x, zero(&i.model())) : Max(x, sub(zero(&i.model()), x)));
+                         },
+                         true};
+    table["addSubFusedBlock"] = {[](Instance& i, const Block& b) {
+                                     Signal* x = i.input(b, 0);
+                                     Signal* y = i.input(b, 1);
+                                     i.drive(b, key(b, fsdk::A_PRIM_WIRE_OUT), add(x, y));
+                                     i.drive(b, key(b, fsdk::A_PRIM_WIRE_AUX), sub(x, y));
+                                 },
+                                 false};
     table["dualMemBlock"] = {buildDualMem, true};
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};

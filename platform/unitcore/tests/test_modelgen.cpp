@@ -396,6 +396,14 @@ struct KindCase {
     std::function<mpq_class(const Values&, const std::vector<mpz_class>&, const std::vector<NumTypeSpec>&)> value;
 };
 
+// The pattern of units in a type, and the all-ones pattern.
+mpz_class bitsOf(const mpz_class& units, const NumTypeSpec& type) {
+    mpz_class bits;
+    mpz_fdiv_r_2exp(bits.get_mpz_t(), units.get_mpz_t(), static_cast<mp_bitcnt_t>(type.fixedBits()));
+    return bits;
+}
+mpz_class mask(const NumTypeSpec& type) { return (mpz_class(1) << type.fixedBits()) - 1; }
+
 mpq_class rawResult(const mpz_class& units, const std::vector<NumTypeSpec>& types) {
     return scaled(units, types[0].fracBits());
 }
@@ -417,7 +425,29 @@ std::vector<KindCase> kindCases() {
         {"andBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(u[0] & u[1], t); }},
         {"orBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(u[0] | u[1], t); }},
         {"xorBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(u[0] ^ u[1], t); }},
+        {"nandBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(~(u[0] & u[1]), t); }},
+        {"norBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(~(u[0] | u[1]), t); }},
+        {"xnorBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(~(u[0] ^ u[1]), t); }},
         {"notBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return rawResult(~u[0], t); }},
+        {"andReduceBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return mpq_class(bitsOf(u[0], t[0]) == mask(t[0])); }},
+        {"nandReduceBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return mpq_class(bitsOf(u[0], t[0]) != mask(t[0])); }},
+        {"orReduceBlock", 1, false, {}, [](const Values&, const U& u, const T&) { return mpq_class(u[0] != 0); }},
+        {"norReduceBlock", 1, false, {}, [](const Values&, const U& u, const T&) { return mpq_class(u[0] == 0); }},
+        {"xorReduceBlock", 1, false, {},
+         [](const Values&, const U& u, const T& t) { return mpq_class(mpz_popcount(bitsOf(u[0], t[0]).get_mpz_t()) % 2); }},
+        {"xnorReduceBlock", 1, false, {},
+         [](const Values&, const U& u, const T& t) { return mpq_class(1 - mpz_popcount(bitsOf(u[0], t[0]).get_mpz_t()) % 2); }},
+        {"reverseBlock", 1, false, {},
+         [](const Values&, const U& u, const T& t) {
+             mpz_class r = 0;
+             const int w = t[0].fixedBits();
+             for (int i = 0; i < w; ++i)
+                 if (mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(i))) mpz_setbit(r.get_mpz_t(), static_cast<mp_bitcnt_t>(w - 1 - i));
+             return rawResult(r, t);
+         }},
+        {"absBlock", 1, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(abs(v[0])); }},
+        {"dimBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] > v[1] ? mpq_class(v[0] - v[1]) : mpq_class(0); }},
+        {"saturateBlock", 3, false, {}, [](const Values& v, const U&, const T&) { return std::max(std::min(v[0], v[1]), v[2]); }},
         {"truncateBlock", 1, false, {{"roundBits", 3}},
          [](const Values& v, const U&, const T& t) { return scaled(unitsOf(v[0], t[0].fracBits() - 3), t[0].fracBits() - 3); }},
         {"biasedRoundBlock", 1, false, {{"roundBits", 3}},
