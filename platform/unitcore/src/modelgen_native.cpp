@@ -5,6 +5,7 @@
 // the fit. Logic, shifts and bit selections work on raw patterns; memories
 // and selections carry floating-point patterns unchanged.
 #include <algorithm>
+#include <limits>
 
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
@@ -202,11 +203,12 @@ Signal* roundTo(Signal* x, int fraction, Rounding mode) {
     return rounded;
 }
 
-// The rounding kinds: roundBits fewer fraction bits.
+// The rounding kinds: roundBits fewer fraction bits (a negative count adds
+// fraction bits, exactly).
 NativeBuilder rounding(Rounding mode) {
     return [mode](Instance& instance, const Block& block) {
         Signal* x = instance.input(block, 0);
-        instance.drive(block, 0, roundTo(x, x->fxp()->fraction() - intParam(block, fsdk::A_ROUND_BITS, 0), mode));
+        instance.drive(block, 0, roundTo(x, x->fxp()->fraction() - intParam(block, fsdk::A_ROUND_BITS, std::numeric_limits<int>::min()), mode));
     };
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "fsdk/decomposecompositehandler.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/passregistry.h"
@@ -66,17 +67,25 @@ struct Generated {
     Design design{scope.context()};
     CModelDatabaseHandle database;
 
-    explicit Generated(const Design& source) {
+    // `change` rewrites the design read before generation.
+    explicit Generated(const Design& source, const std::function<void(Design&)>& change = nullptr) {
         std::stringstream text;
         XMLServices xml;
         xml.toXML(text, source);
         EXPECT_TRUE(xml.fromXML(text, design, XMLServices::silentErrorFunc)) << text.str();
+        if (change) change(design);
         internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
         PassScheduler scheduler;
         scheduler.requirePass(CModelGenPass::sName);
         PassResults results = scheduler.apply(design);
         database = static_cast<CModelGenPass&>(results.getPass(CModelGenPass::sName)).getCModelDatabase();
+        // Typed while this design's Context is current.
+        GlobalTypePass types;
+        if (const Block* out = design.begin()->getOutputBlock())
+            for (const Port& port : out->ports()) outputTypes.emplace_back(types.getType(port.getWire(), {}), design.getContext());
     }
+    // The types of the first model's outputs, in order.
+    std::vector<NumTypeSpec> outputTypes;
     CModel& model(const std::string& name) {
         CModel* cmodel = database.getCModel(*design.getModel(StringValue::get(name, scope.context())));
         EXPECT_NE(nullptr, cmodel);
@@ -509,6 +518,110 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
                 },
                 label);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fsdk;
+
+// Every block of the kind in the model rebuilt by its composite decomposer,
+// as the decomposition pass does; the number of blocks rebuilt.
+int decomposeAll(Design& design, const std::string& kind) {
+    Model& top = *design.begin();
+    std::vector<Block*> blocks;
+    for (Block& b : top)
+        if (b.getParam(A_BLOCK_TYPE.get(design.getContext()))->toString() == kind) blocks.push_back(&b);
+    GlobalTypePass types;
+    for (Block* b : blocks) b->getClass()->lookupHandler<DecomposeCompositeHandler>()->decompose(*b, types, {});
+    int left = 0;
+    for (Block& b : top) left += b.getParam(A_BLOCK_TYPE.get(design.getContext()))->toString() == kind;
+    return static_cast<int>(blocks.size()) - left;
+}
+
+struct CompositeCase {
+    const char* kind;
+    int inputs;
+    std::vector<std::string> wires;
+    // Parameters set from the random source.
+    std::function<void(DesignBuilder&, Block&, std::mt19937_64&)> params;
+};
+
+NumTypeSpec randomFixed(std::mt19937_64& random) {
+    const int w = 1 + static_cast<int>(random() % 14);
+    const int f = static_cast<int>(random() % static_cast<unsigned>(w + 8)) - 4;
+    return NumTypeSpec::fixed(random() % 2 == 1, w - f, f);
+}
+
+// A composite kind generated as it stands and rebuilt from plainer kinds by
+// its decomposer: on random types and inputs both models agree bit for bit.
+TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
+    const auto none = [](DesignBuilder&, Block&, std::mt19937_64&) {};
+    const std::vector<CompositeCase> cases = {
+        {"castBlock", 1, {"primWireOut", "castWireClip"},
+         [](DesignBuilder& d, Block& b, std::mt19937_64& r) {
+             const StaticString* roundings[] = {&A_ROUNDING_TRUNC, &A_ROUNDING_BIASED, &A_ROUNDING_UNBIASED};
+             const StaticString* saturations[] = {&A_SATURATE_NONE, &A_SATURATE_ASYM, &A_SATURATE_SYM};
+             b.setParam(A_CAST_OUTPUT_TYPE.get(d.ctx), randomFixed(r).toValue(d.ctx));
+             b.setParam(A_CAST_MODE.get(d.ctx), A_CAST_MODE_CONVERT.get(d.ctx));
+             b.setParam(A_CAST_ROUNDING_MODE.get(d.ctx), roundings[r() % 3]->get(d.ctx));
+             b.setParam(A_CAST_SATURATE_MODE.get(d.ctx), saturations[r() % 3]->get(d.ctx));
+         }},
+        {"saturateBlock", 3, {"primWireOut"}, none},
+        {"dimBlock", 2, {"primWireOut"}, none},
+        {"absBlock", 1, {"primWireOut"}, none},
+        {"addSubFusedBlock", 2, {"primWireOut", "primWireAux"}, none},
+    };
+    std::mt19937_64 random(23);
+    for (const CompositeCase& c : cases) {
+        int compared = 0;
+        for (int trial = 0; trial < (std::string(c.kind) == "castBlock" ? 40 : 8); ++trial) {
+            DesignBuilder d;
+            Model& top = *Model::create(d.design, "top");
+            Block* in = d.block(top, "in", A_INPUT_BLOCK);
+            Block* b = Block::create(top, "b");
+            b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(c.kind));
+            c.params(d, *b, random);
+            std::vector<NumTypeSpec> types;
+            for (int k = 0; k < c.inputs; ++k) {
+                types.push_back(randomFixed(random));
+                Wire& x = d.wire(*in, d.num(k));
+                d.pin(top, x, types.back());
+                d.connect(x, *b, d.num(k));
+            }
+            Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+            for (size_t j = 0; j < c.wires.size(); ++j)
+                d.connect(d.wire(*b, d.str(c.wires[j])), *out, d.num(static_cast<int>(j)));
+            const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
+
+            Generated whole(d.design);
+            int rebuilt = 0;
+            Generated decomposed(d.design, [&](Design& design) { rebuilt = decomposeAll(design, c.kind); });
+            // Some types the decomposer keeps whole (an unsigned |x|).
+            if (rebuilt == 0) continue;
+            ++compared;
+            const std::vector<NumTypeSpec>& wholeTypes = whole.outputTypes;
+            const std::vector<NumTypeSpec>& rebuiltTypes = decomposed.outputTypes;
+            Runner a(whole.model("top")), e(decomposed.model("top"));
+            for (int n = 0; n < 200; ++n) {
+                for (int k = 0; k < c.inputs; ++k) {
+                    const int w = types[static_cast<size_t>(k)].fixedBits();
+                    const std::int64_t raw = static_cast<std::int64_t>(random() % (std::uint64_t(1) << w));
+                    a.in[static_cast<size_t>(k)] = e.in[static_cast<size_t>(k)] =
+                        types[static_cast<size_t>(k)].isSigned() ? wrapSigned(raw, w) : raw;
+                }
+                // The decomposed output read in the block's own output type
+                // (the positive difference's type can be narrower than its
+                // rebuilt network's, which then wraps).
+                const std::vector<std::int64_t> got = a.step(), rebuiltOut = e.step();
+                for (size_t j = 0; j < got.size(); ++j)
+                    ASSERT_EQ(patternOf(scaled(rebuiltOut[j], rebuiltTypes[j].fracBits()), wholeTypes[j]), got[j])
+                        << label << ", output " << j << ", cycle " << n;
+            }
+        }
+        EXPECT_GT(compared, 0) << c.kind;
     }
 }
 
