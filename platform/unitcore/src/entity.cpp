@@ -19,7 +19,10 @@ bool CSynth::popSimOutputPath(std::string* path, bool* isOutput) {
 }
 
 void CSynth::WriteAutomaticKintarTestBench() {
+    if (getGenerationLevel() == 0) return;
     CModel::WriteAutomaticKintarTestBench();
+    mSimOutputPaths.clear();
+    mNextSimOutputPath = 0;
     for (const auto& unit : getUnits())
         if (const auto* io = dynamic_cast<const CInOutBase*>(unit.get()))
             mSimOutputPaths.emplace_back(io->getSTMFileDesc(), !io->isInput());

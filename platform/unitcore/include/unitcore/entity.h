@@ -49,9 +49,10 @@ public:
     void setSynthesisStyle(int style) { mSynthesisStyle = style; }
     int getSynthesisStyle() const { return mSynthesisStyle; }
 
-    // The record files the test bench reads, one at a time in the order
-    // they were opened, each with true for an output's (the values the test
-    // bench expects) and false for an input's; false when none is left.
+    // The record files the last test bench written reads, one at a time in
+    // the order they were opened, each with true for an output's (the
+    // values the test bench expects) and false for an input's; false when
+    // none is left.
     bool popSimOutputPath(std::string* path, bool* isOutput);
 
     void WriteAutomaticKintarTestBench() override;
