@@ -13,6 +13,8 @@ Context* current() { return ContextMgr::get(); }
 
 PureValueRef number(int n) { return NumberValue::get(n, current()); }
 
+PureValueRef integer(std::int64_t n) { return NumberValue::fromInt64(n, 0, current()); }
+
 NumTypeSpec specOf(const ValueRefBase<const Value>& type) { return NumTypeSpec(type, current()); }
 
 PureValueRef valueOf(const NumTypeSpec& spec) { return spec.toValue(current()); }
@@ -47,6 +49,19 @@ Fault unconnectedInput(const PureValueRef& key) {
 Fault invalidParameter(const StaticString& key, const ValueRefBase<const Value>& value) {
     return {"PRIM_BLOCK_INVALID_PARAMETER",
             log::makeLogParams("parameter", PureValueRef(key)) % log::makeLogParams("value", value)};
+}
+
+Fault missingOutput(const PureValueRef& name) {
+    return {"PRIM_BLOCK_MISSING_OUTPUT", log::makeLogParams("wire", name)};
+}
+
+Fault unexpectedOutput(const PureValueRef& name) {
+    return {"PRIM_BLOCK_UNEXPECTED_OUTPUT", log::makeLogParams("wire", name)};
+}
+
+Fault unusableType(const PureValueRef& where, const NumTypeSpec& type) {
+    return {"PRIM_BLOCK_UNUSABLE_TYPE",
+            log::makeLogParams("signal", where) % log::makeLogParams("type", valueOf(type))};
 }
 
 namespace {

@@ -17,6 +17,8 @@ namespace prim {
 
 Context* current();
 PureValueRef number(int n);
+// A number of any 64-bit size, for counts and widths worked out wide.
+PureValueRef integer(std::int64_t n);
 // The spec of a type value (invalid for anything else) and its encoding.
 NumTypeSpec specOf(const ValueRefBase<const Value>& type);
 PureValueRef valueOf(const NumTypeSpec& spec);
@@ -42,6 +44,10 @@ struct Fault {
 };
 Fault unconnectedInput(const PureValueRef& key);
 Fault invalidParameter(const StaticString& key, const ValueRefBase<const Value>& value);
+// A rewrite also needs the outputs it rebuilds, and types it can build from.
+Fault missingOutput(const PureValueRef& name);
+Fault unexpectedOutput(const PureValueRef& name);
+Fault unusableType(const PureValueRef& where, const NumTypeSpec& type);
 
 // Logs the fault as an error at a visit that finds every connected input of
 // the block typed and the result still without a type from either side.

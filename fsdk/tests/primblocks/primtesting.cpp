@@ -115,6 +115,26 @@ std::vector<std::string> PrimTest::errors() const {
     return result;
 }
 
+Block* PrimTest::reader(Block& block, const std::string& wire, const std::string& name) {
+    Block* sink = addBlock(*top, name, "typed");
+    Wire* w = block.getWire(key(wire));
+    sink->setParam(str("i"), w ? *w : *Wire::create(block, key(wire)));
+    return sink;
+}
+
+std::vector<std::string> PrimTest::untypedSignals() {
+    retype();
+    std::vector<std::string> untyped;
+    for (const Block& block : *top) {
+        const std::string name = block.getName()->toString();
+        for (const Wire& wire : block)
+            if (!store().getType(wire, {}).valid()) untyped.push_back(name + "." + wire.getName()->toString());
+        for (const Port& port : block.ports())
+            if (!store().getType(port, {}).valid()) untyped.push_back(name + "<-" + port.getName()->toString());
+    }
+    return untyped;
+}
+
 void PrimTest::clearDesign() {
     mStore.reset();
     while (top->begin() != top->end()) delete &*top->begin();

@@ -65,6 +65,13 @@ protected:
     // The messages logged as errors so far.
     std::vector<std::string> errors() const;
 
+    // A reader of the block's wire (made when missing) that takes whatever
+    // type arrives.
+    Block* reader(Block& block, const std::string& wire, const std::string& name);
+    // Every "block.wire" and "block<-input" of the top model that a fresh
+    // inference leaves untyped.
+    std::vector<std::string> untypedSignals();
+
     PureValueRef key(const std::string& text) const { return type(text); }
     // Drops the design's blocks, so that the next row starts afresh.
     void clearDesign();

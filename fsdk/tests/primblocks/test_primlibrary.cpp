@@ -1,9 +1,20 @@
 // The primitive block library as a whole: its registration in every new
 // Context, the faults that leave a block untyped with one logged error, and
 // inference through a design of mixed primitives read from design XML.
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <typeinfo>
 
+#include "fsdk/deadblockpass.h"
+#include "fsdk/decomposecompositehandler.h"
+#include "fsdk/decomposefloathandler.h"
+#include "fsdk/unrelaxboolshandler.h"
+#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollcomplexpass.h"
+#include "fsdk/unrollvectorpass.h"
 #include "fsdk/xmlservices.h"
 #include "primtesting.h"
 #include "primvocabulary.h"
@@ -84,6 +95,104 @@ TEST(PrimLibrary, EachContextOwnsItsHandlers) {
         EXPECT_EQ(T("u(3,0)"), GlobalTypePass().getType(*out, {})->toString());
     }
     delete second;
+}
+
+struct HandlerCount {
+    int kinds = 0;  // kinds with a handler of the interface
+    int plain = 0;  // ... that is the interface's own object
+};
+
+// The primitive kinds' handlers of interface I, each also put in `all`.
+template <class I>
+HandlerCount countOf(Context* ctx, std::set<const BlockHandler*>& all) {
+    HandlerCount count;
+    for (const StaticString* name : test::kPrimVocabulary) {
+        if (!isBlockType(*name)) continue;
+        const I* handler = ctx->getBlockClass(name->get(ctx))->lookupHandler<I>();
+        if (!handler) continue;
+        ++count.kinds;
+        count.plain += typeid(*handler) == typeid(I);
+        all.insert(handler);
+    }
+    return count;
+}
+
+// The handlers of the kinds by interface: how many kinds have one, and how
+// many of those take the interface's base behaviour.
+TEST(PrimLibrary, HandlerCountsByInterface) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    std::set<const BlockHandler*> all;
+    const auto vector = countOf<VectorUnrollHandler>(ctx, all);
+    const auto complex = countOf<ComplexUnrollHandler>(ctx, all);
+    const auto aggregate = countOf<AggregateUnrollHandler>(ctx, all);
+    const auto floating = countOf<DecomposeFloatHandler>(ctx, all);
+    const auto composite = countOf<DecomposeCompositeHandler>(ctx, all);
+    const auto unrelax = countOf<UnrelaxBoolsHandler>(ctx, all);
+    EXPECT_EQ(116, vector.kinds);
+    EXPECT_EQ(106, vector.plain);
+    EXPECT_EQ(44, complex.kinds);
+    EXPECT_EQ(22, complex.plain);
+    EXPECT_EQ(4, aggregate.kinds);
+    EXPECT_EQ(67, floating.kinds);
+    EXPECT_EQ(55, floating.plain);
+    EXPECT_EQ(12, composite.kinds);
+    EXPECT_EQ(6, unrelax.kinds);
+    // One object per kind and interface, besides the 123 type handlers.
+    EXPECT_EQ(116u + 44 + 4 + 67 + 12 + 6, all.size());
+    for (const BlockHandler* handler : typeHandlers(ctx)) EXPECT_EQ(0u, all.count(handler));
+
+    std::vector<std::string> unvectored;
+    for (const StaticString* name : test::kPrimVocabulary)
+        if (isBlockType(*name) && name != &A_LOAD_EXP_BLOCK &&
+            !ctx->getBlockClass(name->get(ctx))->lookupHandler<VectorUnrollHandler>())
+            unvectored.push_back(name->getString());
+    std::sort(unvectored.begin(), unvectored.end());
+    EXPECT_EQ((std::vector<std::string>{"enableSinkBlock", "enableSrcBlock", "fixedMFuncBlock", "floatMFuncBlock",
+                                        "floatMultAddBlock", "floatMultSubBlock", "readyBlock"}),
+              unvectored);
+}
+
+// What single kinds find, interface by interface.
+TEST(PrimLibrary, HandlersOfSingleKinds) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    const auto classOf = [&](const StaticString& kind) { return ctx->getBlockClass(kind.get(ctx)); };
+
+    const BlockClass* negate = classOf(A_NEG_BLOCK);
+    ASSERT_NE(nullptr, negate->lookupHandler<TypeInferHandler>());
+    EXPECT_NE(nullptr, std::strstr(typeid(*negate->lookupHandler<TypeInferHandler>()).name(), "NegateTypeHandler"));
+    EXPECT_TRUE(typeid(*negate->lookupHandler<VectorUnrollHandler>()) == typeid(VectorUnrollHandler));
+    EXPECT_TRUE(typeid(*negate->lookupHandler<ComplexUnrollHandler>()) == typeid(ComplexUnrollHandler));
+    EXPECT_TRUE(typeid(*negate->lookupHandler<DecomposeFloatHandler>()) == typeid(DecomposeFloatHandler));
+    EXPECT_EQ(nullptr, negate->lookupHandler<TypeInferHandler2>());
+    EXPECT_EQ(nullptr, negate->lookupHandler<AggregateUnrollHandler>());
+    EXPECT_EQ(nullptr, negate->lookupHandler<DecomposeCompositeHandler>());
+    EXPECT_EQ(nullptr, negate->lookupHandler<DeadBlockHandler>());
+
+    const BlockClass* ready = classOf(A_READY_BLOCK);
+    EXPECT_NE(nullptr, ready->lookupHandler<TypeInferHandler2>());
+    EXPECT_EQ(nullptr, ready->lookupHandler<VectorUnrollHandler>());
+    EXPECT_EQ(nullptr, ready->lookupHandler<ComplexUnrollHandler>());
+    EXPECT_EQ(nullptr, ready->lookupHandler<AggregateUnrollHandler>());
+
+    // Unrolled by the kit's default unrollers through the plain handlers.
+    std::unique_ptr<Design> design(new Design(ctx));
+    Model* model = Model::create(*design, "m");
+    Block* block = Block::create(*model, "b");
+    (*block)[A_BLOCK_TYPE] = A_NEG_BLOCK;
+    std::unique_ptr<VectorUnroller> vectorUnroller(negate->lookupHandler<VectorUnrollHandler>()->createUnroller(*block));
+    EXPECT_NE(nullptr, dynamic_cast<DefaultVectorUnroller*>(vectorUnroller.get()));
+    std::unique_ptr<ComplexUnroller> complexUnroller(negate->lookupHandler<ComplexUnrollHandler>()->createUnroller(*block));
+    EXPECT_NE(nullptr, dynamic_cast<DefaultComplexUnroller*>(complexUnroller.get()));
+
+    const BlockClass* loadExp = classOf(A_LOAD_EXP_BLOCK);
+    EXPECT_EQ(nullptr, loadExp->lookupHandler<TypeInferHandler>());
+    EXPECT_EQ(nullptr, loadExp->lookupHandler<VectorUnrollHandler>());
+    EXPECT_EQ(nullptr, loadExp->lookupHandler<DecomposeFloatHandler>());
+    // The two type interfaces are distinct keys.
+    EXPECT_EQ(nullptr, classOf(A_CAST_BLOCK)->lookupHandler<TypeInferHandler>());
+    EXPECT_NE(nullptr, classOf(A_CAST_BLOCK)->lookupHandler<TypeInferHandler2>());
 }
 
 // ------------------------------------------------------------------ faults

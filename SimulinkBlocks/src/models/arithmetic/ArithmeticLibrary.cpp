@@ -28,6 +28,7 @@ struct Registration {
 // family takes its place in this list.
 Registration const registrations[] = {
     {"BarrelShifter", factory<BarrelShifterFactory>},
+    {"BitSumProducts", factory<BitSumProductsFactory>},
     {"Comparator", factory<ComparatorFactory>},
     {"Counter", factory<CounterFactory>},
     {"Differentiator", factory<DifferentiatorFactory>},
@@ -37,10 +38,16 @@ Registration const registrations[] = {
     {"Integrator", factory<IntegratorFactory>},
     {"Magnitude", factory<MagnitudeFactory>},
     {"Multiplier", factory<MultiplierFactory>},
+    {"MultiplyAccumulate", factory<MultiplyAccumulateFactory>},
+    {"MultiplyAdd", factory<MultiplyAddFactory>},
+    {"MultiplyAddOpalonIII", factory<MultiplyAddOpalonIIIFactory>},
+    {"VariablePrecisionFENBlock", factory<VariablePrecisionFENBlockFactory>},
     {"ParallelAdder", factory<ParallelAdderFactory>},
     {"PipelinedAdder", factory<PipelinedAdderFactory>},
     {"Product", factory<ProductFactory>},
+    {"SOPTAP", factory<SOPTAPFactory>},
     {"SquareRoot", factory<SquareRootFactory>},
+    {"SumOfProducts", factory<SumOfProductsFactory>},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // exact, unquantised register lines.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -47,8 +48,21 @@ public:
         }
     }
 
+    // For lines whose newest stage is written with set_input: one clock edge
+    // with the reset value entering, so a written value reaches the oldest
+    // stage after depth edges.
+    void advance(bool enable, bool sync_clear) { clock(reset, enable, sync_clear); }
+
     // The reset value while the asynchronous clear is active, else the oldest stage.
     T const& output(bool async_clear) const { return async_clear ? reset : stages.back(); }
+
+    // As output, but a line of depth 0 is a wire that the clear does not reach.
+    T const& register_output(bool async_clear) const { return async_clear && depth > 0 ? reset : stages.back(); }
+
+    T const& reset_value() const { return reset; }
+
+    // Stage i by position, 0 the newest.
+    T const& stage(std::size_t i) const { return stages.at(i); }
 
     // Writes the newest stage in place, in the reset value's format.
     template <class V>

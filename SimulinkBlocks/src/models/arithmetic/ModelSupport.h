@@ -95,6 +95,22 @@ inline void require_extras(PortValues const& extras, int used)
 // terms; start refuses it with std::invalid_argument.
 void require_at_least(char const* parameter, int value, int minimum);
 
+// A list parameter must hold a value for every term the model uses; start
+// refuses a shorter one with std::out_of_range.
+void require_values(char const* parameter, std::size_t available, int used);
+
+// A count written as text, read as C's atoi reads it: leading white space, an
+// optional sign, then the decimal digits up to the first other character; no
+// digits give 0. A number past the range of int is held at its limit.
+int leading_integer(std::string const& text);
+
+// A dialog flag held as text: false exactly when the text is "0" (so "false"
+// and an empty text are true).
+inline bool text_flag(ParamMap const& parameters, char const* name)
+{
+    return parameters.get_string(name) != "0";
+}
+
 // A fixed-point register set to one unit in its last place: 0, then its
 // least significant bit 1 (2^-f for f fraction bits, 1 for an integer format).
 inline void set_unit_in_last_place(sc_fxnum& value)
@@ -114,6 +130,11 @@ inline sc_fxval exact(double value)
     return sc_fxval(value);
 }
 
+inline sc_fxval const& exact(sc_fxval const& value)
+{
+    return value;
+}
+
 // A number as a model's arithmetic takes it: exact for fixed point, the
 // double itself for double.
 template <class T>
@@ -123,6 +144,38 @@ auto value_of(T const& value)
         return exact(value);
     else
         return value;
+}
+
+// The product of two numbers as the models form it: the double product of
+// two doubles, else the exact sc_fxval product (a double factor taken at its
+// exact value).
+template <class X, class Y>
+auto product(X const& x, Y const& y)
+{
+    return value_of(x) * value_of(y);
+}
+
+inline double to_double(double value)
+{
+    return value;
+}
+
+inline double to_double(sc_fxval const& value)
+{
+    return value.to_double();
+}
+
+// Adds (or subtracts) a term to a running sum held in a register: a
+// fixed-point sum takes the exact result, quantised and overflowed in its own
+// format, so its format acts on every partial sum; a double sum adds the term
+// converted to double.
+template <class S, class V>
+void add_to(S& sum, V const& term, bool add = true)
+{
+    if constexpr (is_fixed<S>)
+        sum = add ? exact(sum) + exact(term) : exact(sum) - exact(term);
+    else
+        sum = add ? sum + to_double(term) : sum - to_double(term);
 }
 
 // A double seen through SystemC's default fixed-point format (32 bits, all

@@ -80,6 +80,9 @@ template <class... T>
 struct same_three_types : std::bool_constant<(is_unsigned<T>::value && ...) || !(is_unsigned<T>::value || ...)> {};
 
 template <class... T>
+using same_four_types = same_three_types<T...>;
+
+template <class... T>
 struct all_unsigned : std::bool_constant<(is_unsigned<T>::value && ...)> {};
 
 namespace detail {

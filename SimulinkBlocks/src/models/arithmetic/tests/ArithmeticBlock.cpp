@@ -72,6 +72,53 @@ void assign(FENB_Type& v, mpq_class const& x)
         throw std::invalid_argument("out of the port's range: " + x.get_str());
 }
 
+mpq_class times_power_of_two(mpq_class const& x, int e)
+{
+    mpq_class r = e >= 0 ? mpq_class(x * mpq_class(power_of_two(e))) : mpq_class(x / mpq_class(power_of_two(-e)));
+    r.canonicalize();
+    return r;
+}
+
+mpq_class default_format(mpq_class const& x)
+{
+    mpz_class k;
+    mpz_fdiv_q(k.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
+    return fixedref::overflow(k, 32, true, WRAP);
+}
+
+Port values_of(Port const& p)
+{
+    return p.is_double ? sfix(12, 4) : p;
+}
+
+ReferenceLine::ReferenceLine(std::size_t count, mpq_class const& reset, Port const* format)
+    : format(format), reset(reset), stages(count, reset)
+{
+}
+
+void ReferenceLine::write(mpq_class const& x)
+{
+    stages.front() = format ? cast(x, *format) : x;
+}
+
+void ReferenceLine::shift(mpq_class const& entering, bool enable, bool clear)
+{
+    if (clear) {
+        for (mpq_class& s : stages)
+            s = reset;
+    } else if (enable) {
+        stages.push_front(reset);
+        write(entering);
+        stages.pop_back();
+    }
+}
+
+void ReferenceLine::clock(bool enable, bool clear)
+{
+    if (stages.size() > 1)
+        shift(reset, enable, clear);
+}
+
 mpq_class Stimuli::operator()(Port const& p)
 {
     if (p.is_double) {

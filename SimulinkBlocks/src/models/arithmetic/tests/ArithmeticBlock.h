@@ -9,6 +9,7 @@
 
 #include <gmpxx.h>
 
+#include <deque>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,43 @@ bool overflows(mpq_class const& x, Port const& p);
 mpq_class value(FENB_Type const& v);
 // Sets a port value to x, which its format must hold exactly.
 void assign(FENB_Type& v, mpq_class const& x);
+
+// x * 2^e.
+mpq_class times_power_of_two(mpq_class const& x, int e);
+// What SystemC's default fixed-point format makes of a double: the largest
+// integer not above it, wrapped into 32-bit two's complement.
+mpq_class default_format(mpq_class const& x);
+
+// The values a port's stimuli take: its own, or for a double port values of
+// few bits, so that sums and products of them are exact in double.
+Port values_of(Port const& p);
+
+// A line of register stages in a reference model, the newest first. Values
+// enter in the format given (exactly without one, or for a double port).
+class ReferenceLine {
+public:
+    explicit ReferenceLine(std::size_t stages, mpq_class const& reset = 0, Port const* format = nullptr);
+
+    // Writes the newest stage in place.
+    void write(mpq_class const& x);
+    mpq_class const& oldest() const { return stages.back(); }
+    mpq_class const& stage(std::size_t i) const { return stages.at(i); }
+    mpq_class const& reset_value() const { return reset; }
+    std::size_t size() const { return stages.size(); }
+
+    // One clock edge: a clear sets every stage to the reset value; else
+    // with the enable the value enters as the newest stage and the oldest
+    // drops out.
+    void shift(mpq_class const& entering, bool enable, bool clear);
+    // A register of depth size() - 1, its newest stage written in place:
+    // the reset value enters; a register of depth 0 is never clocked.
+    void clock(bool enable, bool clear);
+
+private:
+    Port const* format;
+    mpq_class reset;
+    std::deque<mpq_class> stages;
+};
 
 // Random values that a port's format holds exactly, a quarter of them at the
 // edges of its range (0, one unit, the extremes).

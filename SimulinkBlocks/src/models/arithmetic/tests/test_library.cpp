@@ -24,9 +24,27 @@ protected:
     mexhost::Host host;
 };
 
-char const* const models[] = {"BarrelShifter", "Comparator",    "Counter",        "Differentiator", "Divider",
-                              "Gain",          "IncrementDecrement", "Integrator", "Magnitude",      "Multiplier",
-                              "ParallelAdder", "PipelinedAdder", "Product",       "SquareRoot"};
+char const* const models[] = {"BarrelShifter",
+                              "BitSumProducts",
+                              "Comparator",
+                              "Counter",
+                              "Differentiator",
+                              "Divider",
+                              "Gain",
+                              "IncrementDecrement",
+                              "Integrator",
+                              "Magnitude",
+                              "Multiplier",
+                              "MultiplyAccumulate",
+                              "MultiplyAdd",
+                              "MultiplyAddOpalonIII",
+                              "VariablePrecisionFENBlock",
+                              "ParallelAdder",
+                              "PipelinedAdder",
+                              "Product",
+                              "SOPTAP",
+                              "SquareRoot",
+                              "SumOfProducts"};
 
 std::string const unrecognised = "Internal error: unrecognised port type";
 
@@ -151,6 +169,85 @@ TEST_F(Library, SquareRootTakesOnlyUnsignedRadicandRootAndExtraPort)
     EXPECT_THROW(no_extra.create(), std::out_of_range);
 }
 
+TEST_F(Library, DspAndSumFamiliesJudgeTheirKindsInTheirOrder)
+{
+    auto found = [](std::vector<int> const& codes) {
+        std::string text = "Internal error: types violated assertion (found ";
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == codes.size() ? " and " : ", ") + name_of(codes[i]);
+        return text + ")";
+    };
+    auto usable = [](int code, bool floating) { return code == 0 || code == 1 || (code == 4 && floating); };
+    // Each family by its typing ports, in the order of its type parameters.
+    struct Family {
+        char const* model;
+        bool floating;
+        // unsigned goes only with unsigned (else: every combination).
+        bool unsigned_apart;
+        bool all_equal;
+        std::function<std::string(std::vector<int> const&)> create;
+    };
+    std::vector<Family> const families = {
+        {"MultiplyAdd", true, false, false,
+         [](std::vector<int> const& k) { return creation("MultiplyAdd", {of_kind(k[0])}, {of_kind(k[1])}); }},
+        {"SOPTAP", true, false, false,
+         [](std::vector<int> const& k) { return creation("SOPTAP", {of_kind(k[0])}, {of_kind(k[1])}); }},
+        {"BitSumProducts", true, false, true,
+         [](std::vector<int> const& k) { return creation("BitSumProducts", {}, {of_kind(k[1])}, {of_kind(k[0])}); }},
+        {"MultiplyAccumulate", true, true, false,
+         [](std::vector<int> const& k) {
+             return creation("MultiplyAccumulate", {of_kind(k[0]), of_kind(k[1])}, {of_kind(k[2])});
+         }},
+        {"MultiplyAddOpalonIII", false, true, false,
+         [](std::vector<int> const& k) {
+             return creation("MultiplyAddOpalonIII", {}, {}, {of_kind(k[0]), of_kind(k[1]), of_kind(k[2])});
+         }},
+        {"SumOfProducts", true, true, false,
+         [](std::vector<int> const& k) {
+             return creation("SumOfProducts", {of_kind(k[0])}, {of_kind(k[3])}, {of_kind(k[2]), of_kind(k[1])});
+         }},
+        {"VariablePrecisionFENBlock", false, true, false,
+         [](std::vector<int> const& k) {
+             return creation("VariablePrecisionFENBlock", {}, {},
+                             {of_kind(k[0]), of_kind(k[1]), of_kind(k[2]), of_kind(k[3])});
+         }},
+    };
+    std::size_t const arity[] = {2, 2, 2, 3, 3, 4, 4};
+    std::vector<int> accepted_counts;
+    for (std::size_t f = 0; f < families.size(); ++f) {
+        Family const& family = families[f];
+        int accepted = 0;
+        // Every combination of unsigned, signed, double and a complex kind.
+        int const codes[] = {0, 1, 4, 3};
+        std::size_t const n = arity[f];
+        std::size_t total = 1;
+        for (std::size_t i = 0; i < n; ++i)
+            total *= 4;
+        for (std::size_t combination = 0; combination < total; ++combination) {
+            std::vector<int> k;
+            for (std::size_t i = 0, c = combination; i < n; ++i, c /= 4)
+                k.push_back(codes[c % 4]);
+            bool all_usable = true;
+            int unsigned_count = 0;
+            for (int code : k) {
+                all_usable = all_usable && usable(code, family.floating);
+                unsigned_count += code == 0;
+            }
+            bool const condition = family.all_equal ? k[0] == k[1]
+                                   : family.unsigned_apart
+                                       ? unsigned_count == 0 || unsigned_count == static_cast<int>(n)
+                                       : true;
+            std::string const expected = !all_usable ? unrecognised : condition ? "" : found(k);
+            accepted += all_usable && condition;
+            EXPECT_EQ(family.create(k), expected) << family.model << " " << ::testing::PrintToString(k);
+        }
+        accepted_counts.push_back(accepted);
+    }
+    // Nine pairs, three equal pairs, nine triples, the two fixed-point
+    // triples, 17 of the sum of products, the two fixed-point DSP blocks.
+    EXPECT_EQ(accepted_counts, (std::vector<int>{9, 9, 3, 9, 2, 17, 2}));
+}
+
 TEST_F(Library, StartReportsTheFirstParameterEachFamilyReads)
 {
     struct Case {
@@ -160,6 +257,7 @@ TEST_F(Library, StartReportsTheFirstParameterEachFamilyReads)
     };
     std::vector<Case> const cases = {
         {"BarrelShifter", {sfix(8), ufix(3)}, {sfix(8)}, {}, "ShiftDirection"},
+        {"BitSumProducts", {ufix(1)}, {sfix(8)}, {sfix(8)}, "coefficients"},
         {"Comparator", {sfix(8), sfix(8)}, {ufix(1)}, {}, "direction"},
         {"Counter", {}, {ufix(8)}, {ufix(8), ufix(8), ufix(8), ufix(8)}, "use_sload"},
         {"Differentiator", {sfix(8)}, {sfix(8)}, {sfix(8)}, "use_ena"},
@@ -168,10 +266,16 @@ TEST_F(Library, StartReportsTheFirstParameterEachFamilyReads)
         {"IncrementDecrement", {}, {ufix(8)}, {ufix(8), ufix(8), ufix(8)}, "clr_value"},
         {"Integrator", {sfix(8)}, {sfix(8)}, {}, "use_ena"},
         {"Multiplier", {sfix(8), sfix(8)}, {sfix(16)}, {}, "use_ena"},
+        {"MultiplyAccumulate", {sfix(8), sfix(8), ufix(1)}, {sfix(16)}, {sfix(16)}, "use_addsub"},
+        {"MultiplyAdd", {sfix(8), sfix(8)}, {sfix(16)}, {}, "multipliers"},
+        {"MultiplyAddOpalonIII", {sfix(8), sfix(8)}, {sfix(16)}, {sfix(8), sfix(8), sfix(16)}, "multipliers"},
+        {"VariablePrecisionFENBlock", {sfix(8), sfix(8)}, {sfix(16)}, std::vector<Port>(7, sfix(8)), "device_family"},
         {"ParallelAdder", {sfix(8), sfix(8)}, {sfix(9)}, {}, "use_pipeline"},
         {"PipelinedAdder", {sfix(8), sfix(8)}, {sfix(9)}, {sfix(8)}, "use_cin"},
         {"Product", {sfix(8), sfix(8)}, {sfix(16)}, {}, "use_ena"},
+        {"SOPTAP", {sfix(8), sfix(8)}, {sfix(16), sfix(8)}, {sfix(8), sfix(16), sfix(16)}, "number_of_taps"},
         {"SquareRoot", {ufix(8)}, {ufix(4)}, {ufix(4)}, "use_ena"},
+        {"SumOfProducts", {sfix(8)}, {sfix(16)}, {sfix(16), sfix(8)}, "coefficients"},
     };
     for (Case const& c : cases) {
         Block b(c.model, c.in, c.out, c.ex);
@@ -327,4 +431,34 @@ TEST(DelayLine, DepthPlusOneStagesReachTheOldestAfterDepthClocks)
     EXPECT_EQ(exact.output(false), 1.0);
     EXPECT_THROW(DelayLine<double>::with_depth_stages(0, 0.0), std::invalid_argument);
     EXPECT_THROW(DelayLine<bool>(-1, false), std::invalid_argument);
+}
+
+TEST(DelayLine, RegistersWrittenInPlaceAdvanceWithTheirResetValue)
+{
+    using arithmetic::DelayLine;
+    sc_fix const reset(6, 6, sc_dt::SC_TRN, sc_dt::SC_SAT);
+    DelayLine<sc_fix> reg(1, reset);
+    std::vector<double> seen;
+    for (int v : {5, 40, 7}) {
+        reg.set_input(v); // saturates into the reset format
+        seen.push_back(reg.output(false).to_double());
+        reg.advance(true, false);
+    }
+    EXPECT_EQ(seen, (std::vector<double>{0, 5, 31}));
+    reg.advance(false, false);
+    EXPECT_EQ(reg.stage(1).to_double(), 7);
+    EXPECT_EQ(reg.stage(0).to_double(), 0); // the reset value entered
+    EXPECT_EQ(reg.register_output(true).to_double(), 0);
+    reg.advance(true, true);
+    EXPECT_EQ(reg.output(false).to_double(), 0);
+
+    // At depth 0 a register is a wire: the clear does not reach it, and
+    // advancing changes nothing.
+    DelayLine<bool> wire(0, true);
+    wire.set_input(false);
+    wire.advance(true, true);
+    EXPECT_FALSE(wire.register_output(true));
+    EXPECT_TRUE(wire.output(true));
+    EXPECT_TRUE(wire.reset_value());
+    EXPECT_THROW(wire.stage(1), std::out_of_range);
 }

@@ -14,25 +14,6 @@ using namespace arithtest;
 
 namespace {
 
-// What the multiplier makes of a double factor for a fixed-point product:
-// the largest integer not above it, wrapped into 32-bit two's complement.
-mpq_class integer_view(mpq_class const& x)
-{
-    mpz_class k;
-    mpz_fdiv_q(k.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
-    mpz_class const span = mpz_class(1) << 32;
-    k = k + span / 2;
-    mpz_fdiv_r(k.get_mpz_t(), k.get_mpz_t(), span.get_mpz_t());
-    return mpq_class(k - span / 2);
-}
-
-mpq_class times_power_of_two(mpq_class const& x, int e)
-{
-    mpq_class r = e >= 0 ? mpq_class(x * mpq_class(mpz_class(1) << e)) : mpq_class(x / mpq_class(mpz_class(1) << -e));
-    r.canonicalize();
-    return r;
-}
-
 // The dialog settings that give the multiplier its dropped bits.
 struct Resolution {
     char const* what;
@@ -92,8 +73,8 @@ TEST(Multiplier, AllNineTypeCombinationsAgainstExactProducts)
                 if (k.c.is_double) // products of these doubles are exact in double
                     expected = times_power_of_two(x * y, -r.output_lsb);
                 else
-                    expected = cast(times_power_of_two((k.a.is_double ? integer_view(x) : x) *
-                                                           (k.b.is_double ? integer_view(y) : y),
+                    expected = cast(times_power_of_two((k.a.is_double ? default_format(x) : x) *
+                                                           (k.b.is_double ? default_format(y) : y),
                                                        -r.output_lsb),
                                     k.c);
                 ASSERT_EQ(b.step({x, y})[0], expected) << r.what << ": " << x << " * " << y;
