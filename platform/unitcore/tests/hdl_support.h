@@ -3,42 +3,21 @@
 // its VHDL run by GHDL.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include <testsupport/process.h>
+
 #include "unitcore/model.h"
 
 namespace uctest {
 
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-// `command` run in `directory`, its standard output and error together.
-inline RunResult runIn(const std::string& directory, const std::string& command) {
-    const std::string log = directory + "/.log";
-    const std::string line = "cd '" + directory + "' && " + command + " > '" + log + "' 2>&1";
-    const int raw = std::system(line.c_str());
-    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testsupport::readFile(log)};
-    std::remove(log.c_str());
-    return result;
-}
-
-// Analyses the package, the entity and its test bench, elaborates and runs
-// the test bench in the model's directory.
-inline RunResult ghdl(const CModel& model, const std::string& entity) {
-    const std::string g = std::string(GHDL_EXECUTABLE) + " ";
-    const std::string options = "--std=08 -frelaxed";
-    return runIn(model.getModelDirectory(), g + "-a " + options + " fenba_cells.vhd " + entity + ".vhd " + entity +
-                                                "_tb.vhd && " + g + "-e " + options + " " + entity + "_tb && " + g +
-                                                "-r " + options + " " + entity + "_tb");
+// Analyses the cell package, the entity and its test bench, elaborates and
+// runs the test bench in the model's directory.
+inline testsupport::CommandResult ghdl(const CModel& model, const std::string& entity) {
+    return testsupport::runGhdl(GHDL_EXECUTABLE, model.getModelDirectory(),
+                                {"fenba_cells.vhd", entity + ".vhd", entity + "_tb.vhd"}, entity + "_tb");
 }
 
 // Generates the model into `root`, writes its test bench, runs `cycles`

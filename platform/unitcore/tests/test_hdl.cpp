@@ -4,7 +4,7 @@
 // input records and compares every output, cycle by cycle, with the output
 // records. Cores: a pipelined fixed-point adder tree with names that are no
 // VHDL identifiers, floating-point adders with valid, channel and a global
-// enable that stalls, and a Horner polynomial of fused multiply-adds. The
+// enable that stalls, and a polynomial of fused multiply-adds. The
 // test bench of the console generator's files is run on accepted-value
 // columns, and shown to fail on a wrong expectation.
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ using uctest::Mpz;
 using uctest::Sampler;
 using uctest::TempDir;
 
-void expectNoMismatch(const uctest::RunResult& run, int cycles) {
+void expectNoMismatch(const testsupport::CommandResult& run, int cycles) {
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(std::to_string(cycles) + " cycles, 0 mismatches")) << run.output;
 }
@@ -128,8 +128,9 @@ TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
     floatAdder(Format{5, 10}, true, 0);
 }
 
-// p(x) = ((a3 x + a2) x + a1) x + a0, each step a fused multiply-add.
-TEST(Hdl, FusedHornerPolynomialMatchesTheEvaluator) {
+// p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused
+// multiply-add, with subnormals.
+TEST(Hdl, MultiplyAddChainMatchesTheEvaluator) {
     TempDir dir;
     CModelOptions options(true);
     options.clockMHz = 300;
@@ -229,7 +230,7 @@ TEST(Hdl, ConsoleTestBenchAcceptsAnyAcceptedValueAndFailsOnNone) {
     const int cycles = write(false);
     expectNoMismatch(uctest::ghdl(entity, "core"), cycles);
     write(true);
-    const uctest::RunResult failed = uctest::ghdl(entity, "core");
+    const testsupport::CommandResult failed = uctest::ghdl(entity, "core");
     EXPECT_NE(0, failed.status);
     EXPECT_NE(std::string::npos, failed.output.find("100 mismatches")) << failed.output;
 }

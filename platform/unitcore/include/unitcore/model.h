@@ -7,10 +7,10 @@
 //
 //   - Make runs the decomposition driver and pipelines the netlist
 //     (unitcore/schedule.h), then elaborates it.
-//   - Elaborate runs the decomposition driver and orders the cells for
-//     evaluation. A combinational loop is an error (FENBAException with the
-//     key "COMBINATIONAL_LOOP") naming a net of the loop; a unit that
-//     remains connected and is no cell is a failed check.
+//   - Elaborate runs the decomposition driver and compiles the cells into
+//     the model's execution model. A combinational loop is an error
+//     (FENBAException with the key "COMBINATIONAL_LOOP") naming a net of the
+//     loop; a unit that remains connected and is no cell is a failed check.
 //   - Reset elaborates again when the netlist changed, and puts every
 //     register to its reset value.
 //   - Execute is one clock cycle: the combinational cells are evaluated in
