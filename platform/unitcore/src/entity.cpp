@@ -23,9 +23,7 @@ void CSynth::WriteAutomaticKintarTestBench() {
     CModel::WriteAutomaticKintarTestBench();
     mSimOutputPaths.clear();
     mNextSimOutputPath = 0;
-    for (const auto& unit : getUnits())
-        if (const auto* io = dynamic_cast<const CInOutBase*>(unit.get()))
-            mSimOutputPaths.emplace_back(io->getSTMFileDesc(), !io->isInput());
+    for (const CInOutBase* io : getBoundaryUnits()) mSimOutputPaths.emplace_back(io->getSTMFileDesc(), !io->isInput());
 }
 
 // --- CSynthSingleEntity

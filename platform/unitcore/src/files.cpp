@@ -76,13 +76,11 @@ simulation::ExecutionModel* CModel::getExecutionModel() const {
 }
 
 void CModel::openRecordFiles() {
-    for (const auto& unit : mUnits)
-        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) io->setTestbenchFile(OpenFileDesc(io->getSTMFileDesc(), "w"));
+    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(OpenFileDesc(io->getSTMFileDesc(), "w"));
 }
 
 void CModel::StepTestbench() { executable().writeRecords(); }
 
 void CModel::CloseTestbenchHandles() {
-    for (const auto& unit : mUnits)
-        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) io->setTestbenchFile(nullptr);
+    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr);
 }

@@ -65,12 +65,9 @@ HdlNames::HdlNames(const CModel& model) {
     mEntity = take(mendIdentifier(model.get_name()));
     mClock = take("clock");
     mReset = take("areset");
-    for (const auto& unit : model.getUnits()) {
-        const auto* io = dynamic_cast<const CInOutBase*>(unit.get());
-        if (!io) continue;
-        const int ports = io->isInput() ? io->countOutputPorts() : io->countInputPorts();
-        for (int k = 0; k < ports; ++k) {
-            const CFuncUnitPort& p = io->isInput() ? io->getOutPort(k) : io->getInPort(k);
+    for (const CInOutBase* io : model.getBoundaryUnits()) {
+        for (int k = 0; k < io->countBoundaryPorts(); ++k) {
+            const CFuncUnitPort& p = io->getBoundaryPort(k);
             const std::string& name = mPorts[{io, k}] = fresh(p.getName());
             if (io->isInput() && p.getNet()) mNets[p.getNet()] = name;
         }

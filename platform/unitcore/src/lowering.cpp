@@ -120,10 +120,9 @@ void Lowering::allocate() {
         UNITCORE_CHECK(mEngine.getInOut(name) == nullptr,
                        ("model '" + mModel.get_name() + "': two boundary units are named '" + name + "'").c_str());
         const bool input = b.unit->isInput();
-        const int ports = input ? b.unit->countOutputPorts() : b.unit->countInputPorts();
         std::vector<int> locations;
-        for (int k = 0; k < ports; ++k) {
-            const CFuncUnitPort& port = input ? b.unit->getOutPort(k) : b.unit->getInPort(k);
+        for (int k = 0; k < b.unit->countBoundaryPorts(); ++k) {
+            const CFuncUnitPort& port = b.unit->getBoundaryPort(k);
             b.widths.push_back(boundaryPortWidth(port));
             locations.push_back(newLocation(b.widths.back()));
             if (input && port.getNet()) mTarget.mEntries[port.getNet()] = locations.back();

@@ -124,10 +124,16 @@ void CModel::checkMade(const char* what) const {
     UNITCORE_CHECK(mMade, (std::string(what) + ": model '" + mName + "' is not made").c_str());
 }
 
-const CFuncUnit* CModel::boundaryUnit(const std::string& path) const {
+std::vector<CInOutBase*> CModel::getBoundaryUnits() const {
+    std::vector<CInOutBase*> units;
     for (const auto& unit : mUnits)
-        if (const auto* io = dynamic_cast<const CInOutBase*>(unit.get()))
-            if (io->getGroupName() == path) return io;
+        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) units.push_back(io);
+    return units;
+}
+
+const CFuncUnit* CModel::boundaryUnit(const std::string& path) const {
+    for (const CInOutBase* io : getBoundaryUnits())
+        if (io->getGroupName() == path) return io;
     return nullptr;
 }
 

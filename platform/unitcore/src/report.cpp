@@ -35,12 +35,9 @@ void writeReport(CModel& model) {
     out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetDSPs() << " DSPs, " << usage.GetRAMBits()
         << " RAM bits, " << usage.GetRAMBlockUsage() << " RAM blocks\n";
     out << "Ports:\n  in  " << names.clock() << " 1 (clock)\n  in  " << names.reset() << " 1 (reset)\n";
-    for (const auto& unit : model.getUnits()) {
-        const auto* io = dynamic_cast<const CInOutBase*>(unit.get());
-        if (!io) continue;
-        const int ports = io->isInput() ? io->countOutputPorts() : io->countInputPorts();
-        for (int k = 0; k < ports; ++k) {
-            const CFuncUnitPort& port = io->isInput() ? io->getOutPort(k) : io->getInPort(k);
+    for (const CInOutBase* io : model.getBoundaryUnits()) {
+        for (int k = 0; k < io->countBoundaryPorts(); ++k) {
+            const CFuncUnitPort& port = io->getBoundaryPort(k);
             out << (io->isInput() ? "  in  " : "  out ") << names.port(*io, k) << " " << boundaryPortWidth(port);
             if (!io->isInput()) out << " latency " << model.inputToOutputLatency(true, io->getGroupName().c_str());
             if (names.port(*io, k) != port.getName()) out << " (port '" << port.getName() << "')";

@@ -70,9 +70,8 @@ private:
     const std::string& in(const CCell& cell, int i) const { return mNames.net(cell.getInPort(i).getNet()); }
 
     void writeBoundary(const CInOutBase& io) {
-        const int ports = io.isInput() ? io.countOutputPorts() : io.countInputPorts();
-        for (int k = 0; k < ports; ++k) {
-            const CFuncUnitPort& port = io.isInput() ? io.getOutPort(k) : io.getInPort(k);
+        for (int k = 0; k < io.countBoundaryPorts(); ++k) {
+            const CFuncUnitPort& port = io.getBoundaryPort(k);
             const std::string& name = mNames.port(io, k);
             mPorts.push_back(name + " : " + (io.isInput() ? "in " : "out ") + hdlVectorType(boundaryPortWidth(port)));
             if (io.isInput()) continue;

@@ -289,37 +289,29 @@ package body fenba_cells is
                   w : positive; wer, wfr : positive; subn, away : boolean) return std_logic_vector is
     variable msba, msbb, t, e0, ea, eb : integer;
     variable sa, sb : unsigned(w - 1 downto 0);
+    variable na, nb : boolean;
     variable va, vb, s : signed(w downto 0);
-    variable neg : boolean;
   begin
-    sa := resize(asig, w);
-    sb := resize(bsig, w);
-    ea := aexp;
-    eb := bexp;
+    -- a: the term that reaches higher.
+    if aexp + bit_length(asig) >= bexp + bit_length(bsig) then
+      sa := resize(asig, w); ea := aexp; na := an;
+      sb := resize(bsig, w); eb := bexp; nb := bn;
+    else
+      sa := resize(bsig, w); ea := bexp; na := bn;
+      sb := resize(asig, w); eb := aexp; nb := an;
+    end if;
     msba := ea + bit_length(sa) - 1;
     msbb := eb + bit_length(sb) - 1;
     -- A term below 2^t cannot move the sum across a rounding boundary of
     -- the result: it becomes one bit at 2^(t - 1).
-    if msba >= msbb then
-      t := ea;
-      if msba - wfr - 1 < t then
-        t := msba - wfr - 1;
-      end if;
-      t := t - 2;
-      if msbb < t then
-        sb := to_unsigned(1, w);
-        eb := t - 1;
-      end if;
-    else
-      t := eb;
-      if msbb - wfr - 1 < t then
-        t := msbb - wfr - 1;
-      end if;
-      t := t - 2;
-      if msba < t then
-        sa := to_unsigned(1, w);
-        ea := t - 1;
-      end if;
+    t := ea;
+    if msba - wfr - 1 < t then
+      t := msba - wfr - 1;
+    end if;
+    t := t - 2;
+    if msbb < t then
+      sb := to_unsigned(1, w);
+      eb := t - 1;
     end if;
     e0 := ea;
     if eb < e0 then
@@ -327,18 +319,17 @@ package body fenba_cells is
     end if;
     va := signed('0' & shift_left(sa, ea - e0));
     vb := signed('0' & shift_left(sb, eb - e0));
-    if an then
+    if na then
       va := -va;
     end if;
-    if bn then
+    if nb then
       vb := -vb;
     end if;
     s := va + vb;
     if s = 0 then
       return fp_zero(false, wer, wfr);
     end if;
-    neg := s < 0;
-    return fp_round(neg, unsigned(abs(s)), e0, wer, wfr, subn, away);
+    return fp_round(s < 0, unsigned(abs(s)), e0, wer, wfr, subn, away);
   end function;
 
   -- The sum of two decoded terms: special values, zeros, the sum proper.
@@ -384,11 +375,17 @@ package body fenba_cells is
                       wfa + wfb + wfr + 10, wer, wfr, subn, away);
   end function;
 
-  -- The exact product of two decoded operands.
-  procedure fp_product(acls : natural; an : boolean; asig : unsigned; aexp : integer;
-                       bcls : natural; bn : boolean; bsig : unsigned; bexp : integer;
+  -- The exact product of two operands.
+  procedure fp_product(a, b : std_logic_vector; wea, wfa, web, wfb : positive; subn : boolean;
                        pcls : out natural; pn : out boolean; psig : out unsigned; pexp : out integer) is
+    variable acls, bcls : natural;
+    variable an, bn : boolean;
+    variable aexp, bexp : integer;
+    variable asig : unsigned(wfa downto 0);
+    variable bsig : unsigned(wfb downto 0);
   begin
+    fp_decode(a, wea, wfa, subn, acls, an, aexp, asig);
+    fp_decode(b, web, wfb, subn, bcls, bn, bexp, bsig);
     pn := an /= bn;
     psig := resize(asig * bsig, psig'length);
     pexp := aexp + bexp;
@@ -406,16 +403,12 @@ package body fenba_cells is
 
   function fp_mul(a, b : std_logic_vector; wea, wfa, web, wfb, wer, wfr : positive;
                   subn, away : boolean) return std_logic_vector is
-    variable acls, bcls, pcls : natural;
-    variable an, bn, pn : boolean;
-    variable aexp, bexp, pexp : integer;
-    variable asig : unsigned(wfa downto 0);
-    variable bsig : unsigned(wfb downto 0);
+    variable pcls : natural;
+    variable pn : boolean;
+    variable pexp : integer;
     variable psig : unsigned(wfa + wfb + 1 downto 0);
   begin
-    fp_decode(a, wea, wfa, subn, acls, an, aexp, asig);
-    fp_decode(b, web, wfb, subn, bcls, bn, bexp, bsig);
-    fp_product(acls, an, asig, aexp, bcls, bn, bsig, bexp, pcls, pn, psig, pexp);
+    fp_product(a, b, wea, wfa, web, wfb, subn, pcls, pn, psig, pexp);
     case pcls is
       when CLS_NAN => return fp_nan(wer, wfr);
       when CLS_INF => return fp_inf(pn, wer, wfr);
@@ -426,18 +419,14 @@ package body fenba_cells is
 
   function fp_fma(a, b, c : std_logic_vector; wea, wfa, web, wfb, wec, wfc, wer, wfr : positive;
                   subn, away, negate : boolean) return std_logic_vector is
-    variable acls, bcls, ccls, pcls : natural;
-    variable an, bn, cn, pn : boolean;
-    variable aexp, bexp, cexp, pexp : integer;
-    variable asig : unsigned(wfa downto 0);
-    variable bsig : unsigned(wfb downto 0);
-    variable csig : unsigned(wfc downto 0);
+    variable pcls, ccls : natural;
+    variable pn, cn : boolean;
+    variable pexp, cexp : integer;
     variable psig : unsigned(wfa + wfb + 1 downto 0);
+    variable csig : unsigned(wfc downto 0);
   begin
-    fp_decode(a, wea, wfa, subn, acls, an, aexp, asig);
-    fp_decode(b, web, wfb, subn, bcls, bn, bexp, bsig);
+    fp_product(a, b, wea, wfa, web, wfb, subn, pcls, pn, psig, pexp);
     fp_decode(c, wec, wfc, subn, ccls, cn, cexp, csig);
-    fp_product(acls, an, asig, aexp, bcls, bn, bsig, bexp, pcls, pn, psig, pexp);
     return fp_combine(pcls, pn, psig, pexp, ccls, cn /= negate, csig, cexp,
                       wfa + wfb + wfc + wfr + 12, wer, wfr, subn, away);
   end function;

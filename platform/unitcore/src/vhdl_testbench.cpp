@@ -38,13 +38,10 @@ struct TbUnit {
 
 std::vector<TbUnit> boundaryOf(const CModel& model, const HdlNames& names) {
     std::vector<TbUnit> units;
-    for (const auto& u : model.getUnits()) {
-        const auto* io = dynamic_cast<const CInOutBase*>(u.get());
-        if (!io) continue;
+    for (const CInOutBase* io : model.getBoundaryUnits()) {
         TbUnit tb{io, {}};
-        const int ports = io->isInput() ? io->countOutputPorts() : io->countInputPorts();
-        for (int k = 0; k < ports; ++k) {
-            const CFuncUnitPort& port = io->isInput() ? io->getOutPort(k) : io->getInPort(k);
+        for (int k = 0; k < io->countBoundaryPorts(); ++k) {
+            const CFuncUnitPort& port = io->getBoundaryPort(k);
             TbPort p{names.port(*io, k), boundaryPortWidth(port), io->isInput()};
             if (!io->isInput() && port.isIEEE()) {
                 p.wE = port.getWE();

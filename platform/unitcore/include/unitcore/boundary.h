@@ -58,6 +58,10 @@ public:
     // in the model's execution model.
     const std::string& getGroupName() const { return mUniquePath.empty() ? GetName() : mUniquePath; }
     bool isInput() const { return m_fuType == FU_PORTIN || m_fuType == FU_GPIN; }
+    // The ports of the unit's side: the outputs of an input unit, the
+    // inputs of an output unit.
+    int countBoundaryPorts() const { return isInput() ? countOutputPorts() : countInputPorts(); }
+    const Port& getBoundaryPort(int k) const { return isInput() ? getOutPort(k) : getInPort(k); }
 
     // The buffer behind the unit's ports, numbered as the ports of its side
     // (outputs of an input unit, inputs of an output unit).

@@ -54,6 +54,7 @@
 #include "unitcore/netlist.h"
 #include "unitcore/schedule.h"
 
+class CInOutBase;
 class CModelOptions;
 class Signal;
 
@@ -92,6 +93,8 @@ public:
 
     // Every unit and every net in the order of making.
     const std::vector<std::unique_ptr<CFuncUnit>>& getUnits() const { return mUnits; }
+    // The boundary units (unitcore/boundary.h), in the order of making.
+    std::vector<CInOutBase*> getBoundaryUnits() const;
     const std::vector<std::unique_ptr<CNet>>& getNets() const { return mNets; }
 
     // Decomposes every generator unit not yet decomposed, including units
