@@ -30,6 +30,7 @@ void writeReport(CModel& model) {
     if (!model.getSimulinkPath().empty()) out << "Design path: " << model.getSimulinkPath() << "\n";
     if (!model.getLibrary().empty()) out << "Library: " << model.getLibrary() << "\n";
     if (!model.getHelpPath().empty()) out << "Help: " << model.getHelpPath() << "\n";
+    out << "Arithmetic: " << (model.isFloatingPoint() ? "floating point" : "fixed point") << "\n";
     out << "Latency: " << model.inputToOutputLatency(true) << " cycles\n";
     const ResourceUsage usage = model.GetResourceUsage();
     out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetDSPs() << " DSPs, " << usage.GetRAMBits()

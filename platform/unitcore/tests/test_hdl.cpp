@@ -80,6 +80,7 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
     EXPECT_NE(std::string::npos, report.find("in  x_signal 7 (port 'signal')")) << report;
     EXPECT_NE(std::string::npos, report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)))) << report;
     EXPECT_NE(std::string::npos, report.find("x2_adder_tree_tb.vhd (test bench)")) << report;
+    EXPECT_NE(std::string::npos, report.find("Arithmetic: fixed point\n")) << report;
 }
 
 // A floating-point adder with valid and channel and the global enable,
@@ -97,6 +98,7 @@ void floatAdder(Format f, bool subnormals, int tieBreaksToEven) {
     unit->getOutPort(CFloatAdd::O_R).setIEEE(f.wE, f.wF);
     unit->setGlobalEnable();
     entity.setHasValidAndChannel(true);
+    entity.setIsFloatingPoint(true);
     entity.setEntity(unit);
 
     std::int64_t in[3] = {}, result = 0;
@@ -121,6 +123,9 @@ void floatAdder(Format f, bool subnormals, int tieBreaksToEven) {
         channel = n;
     });
     expectNoMismatch(uctest::ghdl(entity, "fp_adder"), cycles);
+    entity.WriteGenerationReport();
+    const std::string report = testsupport::readFile(entity.getModelDirectory() + "/fp_adder_report.txt");
+    EXPECT_NE(std::string::npos, report.find("Arithmetic: floating point\n")) << report;
 }
 
 TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {

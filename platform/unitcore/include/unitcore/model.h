@@ -141,6 +141,10 @@ public:
     simulation::ExecutionModel* getExecutionModel() const;
     void setBitAccurate(bool on) { mBitAccurate = on; }
     bool isBitAccurate() const { return mBitAccurate; }
+    // Front ends mark a core that computes in floating point; the
+    // generation report names the arithmetic.
+    void setIsFloatingPoint(bool on) { mFloatingPoint = on; }
+    bool isFloatingPoint() const { return mFloatingPoint; }
 
     // The model's kind as front ends set it: 2 marks a scheduled model.
     int m_modelKind = 0;
@@ -209,7 +213,8 @@ public:
     void StepTestbench();
     // Flushes and closes the boundary units' record files.
     void CloseTestbenchHandles();
-    // Writes "<entity>_report.txt": latency, resources, ports and files.
+    // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
+    // files.
     void WriteGenerationReport();
 
 protected:
@@ -253,6 +258,7 @@ private:
     std::unique_ptr<unitcore::Executable> mExecutable;
 
     bool mBitAccurate = true;
+    bool mFloatingPoint = false;
     std::string mRootDirectory = ".";
     std::vector<std::pair<std::string, int>> mGeneratedFiles;
     std::string mSimulinkPath;
