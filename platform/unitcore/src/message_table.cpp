@@ -50,6 +50,9 @@ const std::vector<MessageTemplate> kTable = {
     {"MODELGEN_FORMAT_MISMATCH", "Signal '%signal%' cannot take a value of another floating-point format."},
 
     // Generation.
+    {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
+    {"HDL_LANGUAGE_NOT_SUPPORTED",
+     "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
