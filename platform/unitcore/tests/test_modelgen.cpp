@@ -26,6 +26,7 @@
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 #include "unitcore/signalops.h"
+#include "simulation/execution_model.h"
 
 namespace {
 
@@ -93,10 +94,12 @@ struct Generated {
     }
 };
 
-// A generated model bound to buffers, one value per boundary port.
+// A generated model bound to buffers, one value per boundary port, made
+// and reset. `step` runs a cycle through Execute.
 struct Runner {
     CModel& model;
     std::vector<std::int64_t> in, out;
+    std::vector<bool> outSigned;
 
     explicit Runner(CModel& m) : model(m) {
         for (const auto& unit : model.getUnits()) {
@@ -109,6 +112,7 @@ struct Runner {
             if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) {
                 out.assign(static_cast<size_t>(gpOut->countInputPorts()), 0);
                 gpOut->SetValuePtr(out.data());
+                for (int k = 0; k < gpOut->countInputPorts(); ++k) outSigned.push_back(gpOut->getInPort(k).isSigned());
             }
         model.Make("");
         model.Reset();
@@ -119,12 +123,52 @@ struct Runner {
     }
 };
 
-// A stream of reference outputs against the model's, L cycles late.
-void expectStream(Runner& runner, int cycles, std::mt19937_64& random,
-                  const std::function<void(std::vector<std::int64_t>&, std::mt19937_64&)>& stimulus,
-                  const std::function<std::vector<std::int64_t>(const std::vector<std::int64_t>&)>& reference,
-                  const std::string& label) {
-    const int latency = runner.model.inputToOutputLatency(true);
+// The same model's execution model driven as an engine host drives it, on
+// a page of its own: the input group written and run, the output group run
+// and read (signed ports sign-extended as the buffers show them).
+struct HostRunner {
+    simulation::ExecutionModel& engine;
+    std::vector<bool> outSigned;
+    std::vector<int> outWidths;
+    std::vector<std::int64_t> in;
+    simulation::InOutLocations* inputs;
+    simulation::InOutLocations* outputs;
+
+    HostRunner(Runner& runner, const std::string& inPath, const std::string& outPath)
+        : engine(*runner.model.getExecutionModel()), outSigned(runner.outSigned), in(runner.in.size(), 0) {
+        engine.initStorage("host", simulation::ExecutionModel::getUniqueSimLabel());
+        inputs = engine.getInOut(inPath);
+        outputs = engine.getInOut(outPath);
+        for (const auto& unit : runner.model.getUnits())
+            if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get()))
+                for (int k = 0; k < gpOut->countInputPorts(); ++k) outWidths.push_back(gpOut->getInPort(k).getWidth());
+    }
+    std::vector<std::int64_t> step() {
+        mpz_class v;
+        for (size_t k = 0; k < in.size(); ++k) {
+            v = static_cast<long>(in[k]);
+            engine.write(inputs, static_cast<int>(k), v.get_mpz_t());
+        }
+        engine.executeSteps(inputs);
+        engine.executeSteps(outputs);
+        std::vector<std::int64_t> shown;
+        for (size_t k = 0; k < outWidths.size(); ++k) {
+            engine.read(outputs, static_cast<int>(k), v.get_mpz_t());
+            if (outSigned[k] && mpz_tstbit(v.get_mpz_t(), static_cast<mp_bitcnt_t>(outWidths[k] - 1)))
+                v -= mpz_class(1) << outWidths[k];
+            shown.push_back(v.get_si());
+        }
+        return shown;
+    }
+};
+
+using Stimulus = std::function<void(std::vector<std::int64_t>&, std::mt19937_64&)>;
+using Reference = std::function<std::vector<std::int64_t>(const std::vector<std::int64_t>&)>;
+
+// A stream of reference outputs against the model's, `latency` cycles late.
+template <class R>
+void expectStream(R& runner, int latency, int cycles, std::mt19937_64& random, const Stimulus& stimulus,
+                  const Reference& reference, const std::string& label) {
     ASSERT_GE(latency, 0) << label;
     std::deque<std::vector<std::int64_t>> expected;
     for (int n = 0; n < cycles; ++n) {
@@ -219,6 +263,7 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     DesignBuilder d;
     Model& top = *Model::create(d.design, "top");
     Model& sub = *Model::create(d.design, "negator");
+    top.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), d.num(900));
     const NumTypeSpec s84 = NumTypeSpec::sfixed(4, 4), u3 = NumTypeSpec::ufixed(3, 0), u1 = NumTypeSpec::ufixed(1, 0);
     const NumTypeSpec tiny = NumTypeSpec::sfloatIEEE(kF, kE);
 
@@ -276,33 +321,39 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     Runner runner(generated.model("top"));
     ASSERT_EQ(7u, runner.in.size());
     ASSERT_EQ(4u, runner.out.size());
-    // The simulation: sums through two cycles of delay, eight memory words
-    // starting at a - 3 in units of 1/16 ... read before write on port B.
-    std::deque<std::int64_t> sums(2, 0);
-    std::vector<std::int64_t> words;
-    for (int a = 0; a < 8; ++a) words.push_back((a - 3) * 16);
-    std::mt19937_64 random(7);
-    expectStream(
-        runner, 400, random,
-        [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
-            v[0] = wrapSigned(static_cast<std::int64_t>(r()), 8);
-            v[1] = wrapSigned(static_cast<std::int64_t>(r()), 8);
-            v[2] = static_cast<std::int64_t>(r() % 2);
-            v[3] = static_cast<std::int64_t>(r() % 8);
-            v[4] = static_cast<std::int64_t>(r() % 8);
-            v[5] = static_cast<std::int64_t>(r() % 128);
-            v[6] = static_cast<std::int64_t>(r() % 128);
-        },
-        [&](const std::vector<std::int64_t>& v) {
-            sums.push_back(v[0] + v[1]);
-            const std::int64_t delayed = sums.front();
-            sums.pop_front();
-            const std::int64_t readA = v[2] ? v[0] : words[static_cast<size_t>(v[3])];
-            const std::int64_t readB = words[static_cast<size_t>(v[4])];
-            if (v[2]) words[static_cast<size_t>(v[3])] = v[0];
+    const int latency = runner.model.inputToOutputLatency(true);
+    EXPECT_GT(latency, 0);  // pipelined at the model's clock
+    // The simulation: sums through two cycles of delay, then negated; eight
+    // memory words starting at a - 3 (in units of 1/16), port A showing its
+    // own write, port B the word before it; the divider's quotient.
+    const auto simulation = [] {
+        auto sums = std::make_shared<std::deque<std::int64_t>>(2, 0);
+        auto words = std::make_shared<std::vector<std::int64_t>>();
+        for (int a = 0; a < 8; ++a) words->push_back((a - 3) * 16);
+        return Reference([sums, words](const std::vector<std::int64_t>& v) {
+            sums->push_back(v[0] + v[1]);
+            const std::int64_t delayed = sums->front();
+            sums->pop_front();
+            std::vector<std::int64_t>& w = *words;
+            const std::int64_t readA = v[2] ? v[0] : w[static_cast<size_t>(v[3])];
+            const std::int64_t readB = w[static_cast<size_t>(v[4])];
+            if (v[2]) w[static_cast<size_t>(v[3])] = v[0];
             return std::vector<std::int64_t>{-delayed, readA, readB, divideTiny(static_cast<int>(v[5]), static_cast<int>(v[6]))};
-        },
-        "top");
+        });
+    };
+    const Stimulus stimulus = [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+        v[0] = wrapSigned(static_cast<std::int64_t>(r()), 8);
+        v[1] = wrapSigned(static_cast<std::int64_t>(r()), 8);
+        v[2] = static_cast<std::int64_t>(r() % 2);
+        v[3] = static_cast<std::int64_t>(r() % 8);
+        v[4] = static_cast<std::int64_t>(r() % 8);
+        v[5] = static_cast<std::int64_t>(r() % 128);
+        v[6] = static_cast<std::int64_t>(r() % 128);
+    };
+    std::mt19937_64 random(7);
+    expectStream(runner, latency, 400, random, stimulus, simulation(), "Execute");
+    HostRunner host(runner, "top/in", "top/out");
+    expectStream(host, latency, 400, random, stimulus, simulation(), "execution model");
     EXPECT_NE(nullptr, generated.database.getCModel(*generated.design.getModel(StringValue::get("negator", generated.scope.context()))));
 }
 
@@ -499,7 +550,7 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
             Runner runner(generated.model("top"));
             const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
             expectStream(
-                runner, 200, random,
+                runner, runner.model.inputToOutputLatency(true), 200, random,
                 [&](std::vector<std::int64_t>& v, std::mt19937_64& r) {
                     for (int k = 0; k < c.inputs; ++k) {
                         const int w = types[static_cast<size_t>(k)].fixedBits();
