@@ -82,10 +82,10 @@ struct Generated {
         database = static_cast<CModelGenPass&>(results.getPass(CModelGenPass::sName)).getCModelDatabase();
         // Typed while this design's Context is current.
         GlobalTypePass types;
-        if (const Block* out = design.begin()->getOutputBlock())
+        if (const Block* out = design.getModel(StringValue::get("top", scope.context()))->getOutputBlock())
             for (const Port& port : out->ports()) outputTypes.emplace_back(types.getType(port.getWire(), {}), design.getContext());
     }
-    // The types of the first model's outputs, in order.
+    // The types of the outputs of model "top", in order.
     std::vector<NumTypeSpec> outputTypes;
     CModel& model(const std::string& name) {
         CModel* cmodel = database.getCModel(*design.getModel(StringValue::get(name, scope.context())));
@@ -674,6 +674,74 @@ TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
         }
         EXPECT_GT(compared, 0) << c.kind;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fsdk;
+
+// x·x + x delayed by one cycle, built into a model under a name prefix.
+Wire& polynomial(DesignBuilder& d, Model& m, Wire& x, const std::string& prefix) {
+    Block* square = d.block(m, prefix + "sq", A_MULT_BLOCK);
+    d.connect(x, *square, d.num(0));
+    d.connect(x, *square, d.num(1));
+    Block* sum = d.block(m, prefix + "sum", A_ADD_BLOCK);
+    d.connect(d.wire(*square, A_PRIM_WIRE_OUT.get(d.ctx)), *sum, d.num(0));
+    d.connect(x, *sum, d.num(1));
+    Block* delay = d.block(m, prefix + "z", A_DELAY_BLOCK);
+    delay->setParam(A_DELAY_LENGTH.get(d.ctx), d.num(1));
+    d.connect(d.wire(*sum, A_PRIM_WIRE_OUT.get(d.ctx)), *delay, d.num(0));
+    return d.wire(*delay, A_PRIM_WIRE_OUT.get(d.ctx));
+}
+
+// A design of two instances of one model, typed apart (signed fraction and
+// unsigned integer inputs), against the same design flattened by hand.
+TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
+    const std::vector<NumTypeSpec> inTypes = {NumTypeSpec::sfixed(3, 5), NumTypeSpec::ufixed(6, 0)};
+    const auto topWith = [&](DesignBuilder& d, const std::function<Wire&(Model&, Wire&, int)>& body) {
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+        for (int k = 0; k < 2; ++k) {
+            Wire& x = d.wire(*in, d.num(k));
+            d.pin(top, x, inTypes[static_cast<size_t>(k)]);
+            d.connect(body(top, x, k), *out, d.num(k));
+        }
+    };
+    DesignBuilder hierarchical;
+    Model& inner = *Model::create(hierarchical.design, "poly");
+    {
+        Block* in = hierarchical.block(inner, "in", A_INPUT_BLOCK);
+        Block* out = hierarchical.block(inner, "out", A_OUTPUT_BLOCK);
+        hierarchical.connect(polynomial(hierarchical, inner, hierarchical.wire(*in, hierarchical.num(0)), ""), *out,
+                             hierarchical.num(0));
+    }
+    topWith(hierarchical, [&](Model& top, Wire& x, int k) -> Wire& {
+        Block* ref = hierarchical.block(top, "ref" + std::to_string(k), A_MODEL_BLOCK);
+        ref->setParam(A_MODEL_NODE.get(hierarchical.ctx), inner);
+        hierarchical.connect(x, *ref, hierarchical.num(0));
+        return hierarchical.wire(*ref, hierarchical.num(0));
+    });
+    DesignBuilder flat;
+    topWith(flat, [&](Model& top, Wire& x, int k) -> Wire& { return polynomial(flat, top, x, "i" + std::to_string(k)); });
+
+    Generated h(hierarchical.design), f(flat.design);
+    ASSERT_EQ(2u, h.outputTypes.size());
+    for (size_t j = 0; j < 2; ++j)
+        EXPECT_TRUE(h.outputTypes[j].scalarEquals(f.outputTypes[j])) << "output " << j;
+    EXPECT_FALSE(h.outputTypes[0].scalarEquals(h.outputTypes[1]));  // each instance typed for its input
+    Runner a(h.model("top")), b(f.model("top"));
+    EXPECT_NE(nullptr, h.database.getCModel(*h.design.getModel(StringValue::get("poly", h.scope.context()))));
+    std::mt19937_64 random(5);
+    for (int n = 0; n < 300; ++n) {
+        a.in[0] = b.in[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+        a.in[1] = b.in[1] = static_cast<std::int64_t>(random() % 64);
+        ASSERT_EQ(b.step(), a.step()) << "cycle " << n;
+    }
+    // Not just zeros: the last outputs are the polynomial of inputs seen.
+    EXPECT_NE(std::vector<std::int64_t>(2, 0), a.out);
 }
 
 }  // namespace
