@@ -1,5 +1,6 @@
 // The model-generation pass: design models into CModels, block by block.
 #include <algorithm>
+#include <functional>
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
@@ -225,9 +226,71 @@ private:
             if (isKind(block, A_INPUT_BLOCK) || isKind(block, A_OUTPUT_BLOCK)) continue;
             if (isKind(block, A_MODEL_BLOCK))
                 buildReference(block, instance);
+            else if (isKind(block, A_CHANNEL_IN_BLOCK))
+                buildChannelIn(block, instance);
+            else if (isKind(block, A_CHANNEL_OUT_BLOCK))
+                buildChannelOut(block, instance);
             else
                 buildBlock(block, instance);
         }
+    }
+
+    // A channel block's signals in hardware order: valid, channel, the data,
+    // then packet begin, which the kit's numbering puts first.
+    template <class Item>
+    static std::vector<const Item*> hardwareOrder(int count, bool hasPacketBegin,
+                                                  const std::function<const Item&(int)>& byNumber) {
+        std::vector<const Item*> items;
+        for (int n = 0; n < count; ++n) items.push_back(&byNumber(n));
+        if (hasPacketBegin && !items.empty()) std::rotate(items.begin(), items.begin() + 1, items.end());
+        return items;
+    }
+
+    static std::vector<BoundaryPort> portsOf(const std::vector<std::string>& names) {
+        std::vector<BoundaryPort> ports;
+        for (const std::string& name : names) ports.push_back({name, static_cast<int>(ports.size())});
+        return ports;
+    }
+
+    // A channel input: a port unit that drives the block's wires; its own
+    // inputs only carry the kit's typing.
+    void buildChannelIn(const Block& block, Instance& instance) {
+        const std::vector<const Wire*> wires = hardwareOrder<Wire>(
+            static_cast<int>(block.size()), block.getWire(A_WIRE_PACKET_BEGIN.get(block.getContext())) != nullptr,
+            [&](int n) -> const Wire& { return unitcore::modelgen::orderingOf(block).getOutputWireByNumber(block, n); });
+        if (wires.size() < 2) unitcore::modelgen::badParameter(block, A_WIRE_CHANNEL);
+        std::vector<std::string> names;
+        for (const Wire* wire : wires) names.push_back(wire->getName()->toString());
+        const std::vector<BoundaryPort> ports = portsOf(names);
+        auto* unit = new CPortIn(&mModel, mModel.CreateLocalName("portIn", block.getName()->toString()), ports[0], ports[1],
+                                 std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        for (size_t k = 0; k < wires.size(); ++k) {
+            Signal* signal = instance.signalOf(*wires[k]);
+            unit->getOutPort(static_cast<int>(k)).connect(signal->net());
+            unit->getOutPort(static_cast<int>(k)).setType(signal->type());
+        }
+    }
+
+    // A channel output: a port unit reading the block's inputs, which also
+    // pass on to its wires.
+    void buildChannelOut(const Block& block, Instance& instance) {
+        const int count = Instance::inputCount(block);
+        const std::vector<const Port*> inputs = hardwareOrder<Port>(
+            count, block.getPort(A_PORT_PACKET_BEGIN.get(block.getContext())) != nullptr,
+            [&](int n) -> const Port& { return unitcore::modelgen::orderingOf(block).getInputPortByNumber(block, n); });
+        if (inputs.size() < 2) unitcore::modelgen::badParameter(block, A_PORT_CHANNEL);
+        std::vector<std::string> names;
+        for (const Port* port : inputs) names.push_back(port->getName()->toString());
+        const std::vector<BoundaryPort> ports = portsOf(names);
+        auto* unit = new CPortOut(&mModel, mModel.CreateLocalName("portOut", block.getName()->toString()), ports[0],
+                                  ports[1], std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            Signal* signal = instance.signalOf(inputs[k]->getWire());
+            unit->getInPort(static_cast<int>(k)).connect(signal->net());
+            unit->getInPort(static_cast<int>(k)).setType(signal->type());
+        }
+        for (int n = 0; n < count && n < static_cast<int>(block.size()); ++n)
+            instance.drive(block, n, instance.input(block, n));
     }
 
     // The referenced model's blocks join this netlist: its input wires are

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "fsdk/decomposecompositehandler.h"
 #include "fsdk/design.h"
@@ -742,6 +743,82 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
     }
     // Not just zeros: the last outputs are the polynomial of inputs seen.
     EXPECT_NE(std::vector<std::int64_t>(2, 0), a.out);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fsdk;
+
+// Channel blocks become port units: valid, channel and data in hardware
+// order, bound by a host like any port unit, and pipelined together.
+TEST(ModelGen, ChannelBlocksBecomePortUnits) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    top.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), d.num(900));
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* chIn = d.block(top, "chIn", A_CHANNEL_IN_BLOCK);
+    const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+        {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)},
+        {A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)},
+        {d.num(0), NumTypeSpec::sfixed(4, 4)},
+        {d.num(1), NumTypeSpec::sfixed(4, 4)}};
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        Wire& x = d.wire(*in, d.num(static_cast<int>(k)));
+        d.pin(top, x, inputs[k].second);
+        d.connect(x, *chIn, inputs[k].first);
+    }
+    Block* prod = d.block(top, "prod", A_MULT_BLOCK);
+    d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
+    d.connect(d.wire(*chIn, d.num(1)), *prod, d.num(1));
+    Block* chOut = d.block(top, "chOut", A_CHANNEL_OUT_BLOCK);
+    d.connect(d.wire(*chIn, A_WIRE_VALID.get(d.ctx)), *chOut, A_PORT_VALID.get(d.ctx));
+    d.connect(d.wire(*chIn, A_WIRE_CHANNEL.get(d.ctx)), *chOut, A_PORT_CHANNEL.get(d.ctx));
+    d.connect(d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)), *chOut, d.num(0));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*chOut, A_WIRE_VALID.get(d.ctx)), *out, d.num(0));
+    d.connect(d.wire(*chOut, A_WIRE_CHANNEL.get(d.ctx)), *out, d.num(1));
+    d.connect(d.wire(*chOut, d.num(0)), *out, d.num(2));
+    for (const StaticString* wire : {&A_WIRE_VALID, &A_WIRE_CHANNEL}) d.wire(*chOut, wire->get(d.ctx));
+    d.wire(*chOut, d.num(0));
+
+    Generated generated(d.design);
+    CModel& model = generated.model("top");
+    CPortIn* portIn = nullptr;
+    CPortOut* portOut = nullptr;
+    for (const auto& unit : model.getUnits()) {
+        if (auto* p = dynamic_cast<CPortIn*>(unit.get())) portIn = p;
+        if (auto* p = dynamic_cast<CPortOut*>(unit.get())) portOut = p;
+    }
+    ASSERT_TRUE(portIn && portOut);
+    EXPECT_EQ("top/chIn", portIn->getUniquePath());
+    EXPECT_EQ(0, portIn->lookupComponent("wireValid"));
+    EXPECT_EQ(1, portIn->lookupComponent("wireChannel"));
+    EXPECT_EQ(3, portIn->lookupComponent("1"));
+    std::int64_t data[2] = {0, 0}, q = 0;
+    bool valid = false, validOut = false;
+    int channel = 0, channelOut = 0;
+    portIn->SetValuePtr(data, &valid, &channel);
+    portOut->SetValuePtr(&q, &validOut, &channelOut);
+    model.Make("");
+    model.Reset();
+    const int latency = model.inputToOutputLatency(true);
+    EXPECT_GT(latency, 0);
+    std::mt19937_64 random(3);
+    std::deque<std::tuple<bool, int, std::int64_t>> expected;
+    for (int n = 0; n < 200; ++n) {
+        valid = random() % 2;
+        channel = static_cast<int>(random() % 256);
+        data[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+        data[1] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+        expected.emplace_back(valid, channel, data[0] * data[1]);
+        model.Execute();
+        if (static_cast<int>(expected.size()) > latency) {
+            ASSERT_EQ(expected.front(), std::make_tuple(validOut, channelOut, q)) << "cycle " << n;
+            expected.pop_front();
+        }
+    }
 }
 
 }  // namespace
