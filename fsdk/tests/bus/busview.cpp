@@ -98,7 +98,7 @@ mpz_class BusView::compute(const Wire& wire) {
         return boundary ? input(*boundary, name) : mpz_class(0);
     }
     if (is(A_UNSCHED_BLOCK) || is(A_BOUNDARY_BLOCK) || is(A_SHARED_MEM_PLACEHOLDER_BLOCK) || is(A_BUS_IN_BLOCK) ||
-        is(A_BUS_OUT_BLOCK))
+        is(A_BUS_OUT_BLOCK) || is(A_CORRIDOR_MM_MASTER_IN_BLOCK) || is(A_CORRIDOR_MM_MASTER_OUT_BLOCK))
         return input(block, name);
     if (is(A_FROM_BLOCK)) return fromTag(block);
     if (is(A_CONST_BLOCK)) return param(block, A_CONST_VALUE);

@@ -1,7 +1,7 @@
 // What a bus master sees of a wired design: a functional, clocked evaluation
 // of the blocks the bus passes and the shared-memory decomposition leave
-// (boundaries and model references, pass-through, unscheduled and tagged
-// goto/from blocks, constants, comparisons, logic, multiplexers, priority
+// (boundaries and model references, pass-through, unscheduled, bus and
+// master interface blocks, tagged goto/from blocks, constants, comparisons, logic, multiplexers, priority
 // selectors, look-up tables, one-clock delays and dual-port memories), each
 // by the definition of its kind. Signals are integers of unlimited width:
 // sums and differences never wrap, memory words are bit patterns of their
