@@ -157,8 +157,8 @@ TEST_F(ExtMem, TheInterfaceReachesTheTopWhateverTheModelOrder) {
         for (Model* model : {sub, top}) {
             const Block* outputs = model->getOutputBlock();
             ASSERT_TRUE(outputs) << text(model->getName());
-            for (const StaticString* role : {&A_CORRIDOR_MM_ADDRESS, &A_CORRIDOR_MM_BURSTCOUNT, &A_CORRIDOR_MM_WRITE,
-                                             &A_CORRIDOR_MM_WRITEDATA})
+            for (const StaticString* role :
+                 {&A_CORRIDOR_MM_ADDRESS, &A_CORRIDOR_MM_BURSTCOUNT, &A_CORRIDOR_MM_WRITE, &A_CORRIDOR_MM_WRITEDATA})
                 EXPECT_TRUE(outputs->getPort(p(*role))) << text(model->getName()) << " " << role->getString();
             // No byte enables at a width of 0.
             EXPECT_FALSE(outputs->getPort(p(A_CORRIDOR_MM_BYTEENABLE)));
@@ -201,8 +201,8 @@ TEST_F(ExtMem, EachMemoryGetsItsOwnStructureAndMasters) {
 
 TEST_F(ExtMem, TheByteAddressWidensTheWordAddress) {
     // Data width -> bits of the byte address within a word.
-    const std::vector<std::pair<int, int>> rows = {{8, 0}, {12, 0}, {16, 1}, {24, 2}, {32, 2},
-                                                   {40, 3}, {64, 3}, {128, 4}};
+    const std::vector<std::pair<int, int>> rows = {{8, 0},  {12, 0}, {16, 1}, {24, 2},
+                                                   {32, 2}, {40, 3}, {64, 3}, {128, 4}};
     for (const auto& row : rows) {
         delete design;
         design = new Design(ctx);
