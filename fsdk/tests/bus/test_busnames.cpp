@@ -4,6 +4,11 @@
 #include <set>
 
 #include "bustesting.h"
+#include "fsdk/busmodelsetuppass.h"
+#include "fsdk/buswiringpass.h"
+#include "fsdk/conduitsetuppass.h"
+#include "fsdk/decodemagicbuswiringpass.h"
+#include "fsdk/exportextmemifcpass.h"
 
 namespace fsdk {
 namespace {
@@ -107,6 +112,23 @@ TEST_F(BusNames, StreamingRolesComeFromTheFirstRolePairWithAStringRole) {
         const ValueRefBase<StringValue> role = getCorridorSTRoleFromTuple(PureTupleValue::get(c.elements, ctx));
         EXPECT_EQ(role.valid() ? role->getString() : "-", c.role) << c.label;
     }
+}
+
+template <class P>
+void expectRegistered(const std::string& name) {
+    const PassFactory factory = internal::findPass(name);
+    ASSERT_TRUE(factory) << name;
+    const std::unique_ptr<Pass> pass(factory());
+    EXPECT_TRUE(dynamic_cast<P*>(pass.get())) << name;
+    EXPECT_EQ(pass->getName(), name);
+}
+
+TEST_F(BusNames, ThePassesAreRegisteredByName) {
+    expectRegistered<BusModelSetupPass>("BusModelSetupPass");
+    expectRegistered<BusWiringPass>("BusWiringPass");
+    expectRegistered<DecodeMagicBusWiringPass>("DecodeMagicBusWiringPass");
+    expectRegistered<ExportExtMemIfcPass>("ExportExtMemIfcPass");
+    expectRegistered<ConduitSetupPass>("ConduitSetupPass");
 }
 
 }  // namespace
