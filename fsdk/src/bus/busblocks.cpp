@@ -11,14 +11,9 @@ namespace internal {
 
 namespace {
 
-PureValueRef unsignedType(int width) { return NumTypeSpec::ufixed(width, 0).toValue(ContextMgr::get()); }
-
 // A bus width of the block's model, when it is a number.
 bool modelWidth(TypeInferAPI2& api, const StaticString& key, int& width) {
-    const ValueRefBase<const NumberValue> value = valueAs<const NumberValue>(api.getModelParam(key));
-    if (!value.valid()) return false;
-    width = value->toInt();
-    return true;
+    return numberOf(api.getModelParam(key), width);
 }
 
 ValueRefBase<StringValue> interfaceNameOf(TypeInferAPI2& api) {

@@ -266,7 +266,7 @@ Block& SharedMemDecomposeHandlerImpl::constant(const char* part, int value, bool
     block.setParam(A_CONST_VALUE.get(mCtx), NumberValue::get(value, mCtx));
     if (typed) {
         const int bits = static_cast<int>(simulation::bitsForValue(static_cast<SINT>(value))) + 1;
-        block.setParam(A_CONST_TYPE.get(mCtx), NumTypeSpec::ufixed(bits, 0).toValue(mCtx));
+        block.setParam(A_CONST_TYPE.get(mCtx), internal::unsignedType(bits));
     }
     return block;
 }

@@ -27,27 +27,6 @@ ValueRefBase<PureTupleValue> generateBusBlockPortName(const PureValueRef& key, c
 
 namespace internal {
 
-BusAccess busAccessOf(const Node& node) {
-    const ValueRefBase<const Value> mode = node.getParam(A_BUS_ACCESS_MODE.get(node.getContext()));
-    BusAccess access;
-    access.read = mode == A_BUS_ACCESS_READ || mode == A_BUS_ACCESS_READ_WRITE;
-    access.write = mode == A_BUS_ACCESS_WRITE || mode == A_BUS_ACCESS_READ_WRITE;
-    return access;
-}
-
-bool isTrueParam(const Node& node, const StaticString& key) {
-    return node.getParam(key.get(node.getContext())) == A_TRUE;
-}
-
-void setPipelinedReads(Node& node, const StaticString& value) {
-    Context* ctx = node.getContext();
-    node.setParam(A_BUS_USE_PIPELINED_READS.get(ctx), value.get(ctx));
-}
-
-PureValueRef busKey(const StaticString& role, const ValueRefBase<StringValue>& interfaceName) {
-    return getCorridorMMPortName(role.get(ContextMgr::get()), interfaceName);
-}
-
 namespace {
 
 Block* newTaggedBlock(Model& model, const char* kind, const StaticString& blockType, const PureValueRef& name,

@@ -51,6 +51,9 @@ private:
     void bridgeInput(Block& block, Block& copy, Block* stays, Port& port);
     void bridgeOutput(Block& block, Block& copy, Block* stays, Wire& wire);
     Block& createBlock(Model& model, const PureValueRef& name, const StaticString& blockType);
+    // The unscheduled block of a bridge, named after what stays in the
+    // block's place and the bridge's goto or from block.
+    Block& createUnsched(Block& block, Block* stays, const Block& tagged);
     bool isBusKey(const PureValueRef& key) const;
     void setAccessMode(const StaticString& mode) { mFabricBlock.setParam(A_BUS_ACCESS_MODE.get(mCtx), mode.get(mCtx)); }
 
@@ -69,6 +72,12 @@ Block& FabricBuilder::createBlock(Model& model, const PureValueRef& name, const 
     Block* block = Block::create(model, name);
     block->setParam(A_BLOCK_TYPE.get(mCtx), blockType.get(mCtx));
     return *block;
+}
+
+Block& FabricBuilder::createUnsched(Block& block, Block* stays, const Block& tagged) {
+    const PureValueRef name = PureTupleValue::get((stays ? stays : &block)->getName(), tagged.getName(),
+                                                  StringValue::get("unsched", mCtx), mCtx);
+    return createBlock(block.getModel(), name, A_UNSCHED_BLOCK);
 }
 
 bool FabricBuilder::isBusKey(const PureValueRef& key) const {
@@ -207,10 +216,7 @@ void FabricBuilder::bridgeInput(Block& block, Block& copy, Block* stays, Port& p
     Block& from = *internal::newBusFromBlock(mFabric, tag, tag);
     copy.setParam(key, *Wire::create(from, A_FROM_WIRE_OUT.get(mCtx)));
     Block& gotoBlock = *internal::newBusGotoBlock(model, tag, tag);
-    Block& unsched = createBlock(model,
-                                 PureTupleValue::get((stays ? stays : &block)->getName(), gotoBlock.getName(),
-                                                     StringValue::get("unsched", mCtx), mCtx),
-                                 A_UNSCHED_BLOCK);
+    Block& unsched = createUnsched(block, stays, gotoBlock);
     if (stays) {
         stays->setParam(key, port.getWire());
         unsched.setParam(key, *Wire::create(*stays, key));
@@ -226,10 +232,7 @@ void FabricBuilder::bridgeOutput(Block& block, Block& copy, Block* stays, Wire& 
     const PureValueRef name = wire.getName();
     const PureValueRef tag = PureTupleValue::get(name, copy.getName(), mCtx);
     Block& from = *internal::newBusFromBlock(model, tag, tag);
-    Block& unsched = createBlock(model,
-                                 PureTupleValue::get((stays ? stays : &block)->getName(), from.getName(),
-                                                     StringValue::get("unsched", mCtx), mCtx),
-                                 A_UNSCHED_BLOCK);
+    Block& unsched = createUnsched(block, stays, from);
     if (stays) {
         wire.replace(*Wire::create(*stays, name));
         stays->setParam(name, *Wire::create(unsched, name));

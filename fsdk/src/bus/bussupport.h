@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fsdk/design.h"
+#include "fsdk/types.h"
 
 namespace fsdk {
 namespace internal {
@@ -15,6 +16,11 @@ struct BusAccess {
     bool any() const { return read || write; }
 };
 BusAccess busAccessOf(const Node& node);
+
+// The unsigned integer type of the width, in the current Context.
+PureValueRef unsignedType(int width);
+// The value as an int, when it is a number.
+bool numberOf(const ValueRefBase<const Value>& value, int& number);
 
 // Whether the node's parameter holds the interned "true".
 bool isTrueParam(const Node& node, const StaticString& key);

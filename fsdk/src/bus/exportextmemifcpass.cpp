@@ -186,7 +186,7 @@ Model* StructureBuilder::build() {
         // The byte address: the word address above byteAddrBits zero bits.
         Block& gnd = createBlock("gnd", A_CONST_BLOCK);
         gnd.setParam(A_CONST_VALUE.get(mCtx), NumberValue::get(0, mCtx));
-        gnd.setParam(A_CONST_TYPE.get(mCtx), NumTypeSpec::ufixed(mSettings.byteAddrBits, 0).toValue(mCtx));
+        gnd.setParam(A_CONST_TYPE.get(mCtx), internal::unsignedType(mSettings.byteAddrBits));
         Block& join = createBlock("address_join", A_BIT_JOIN_BLOCK);
         join.setParam(NumberValue::get(0, mCtx), *Wire::create(gnd, A_PRIM_WIRE_OUT.get(mCtx)));
         join.setParam(NumberValue::get(1, mCtx), *addressRegOut);

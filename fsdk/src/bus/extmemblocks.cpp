@@ -1,5 +1,6 @@
 #include "fsdk/extmemblocks.h"
 
+#include "bus/bussupport.h"
 #include "fsdk/busblocks_names.h"
 #include "fsdk/context.h"
 #include "fsdk/types.h"
@@ -9,22 +10,12 @@ namespace internal {
 
 namespace {
 
-PureValueRef unsignedType(int width) { return NumTypeSpec::ufixed(width, 0).toValue(ContextMgr::get()); }
-
-// The block's width parameter, when it is a number.
-bool widthParam(TypeInferAPI2& api, const StaticString& key, int& width) {
-    const ValueRefBase<const NumberValue> value = valueAs<const NumberValue>(api.getParam(key));
-    if (!value.valid()) return false;
-    width = value->toInt();
-    return true;
-}
-
 // `set` the key to the unsigned type of the parameter's width; optional
 // signals only when that width is above 0.
 template <class Set>
 void typeFromWidth(TypeInferAPI2& api, const StaticString& widthKey, bool optional, Set set) {
     int width = 0;
-    if (widthParam(api, widthKey, width) && (!optional || width > 0)) set(unsignedType(width));
+    if (numberOf(api.getParam(widthKey), width) && (!optional || width > 0)) set(unsignedType(width));
 }
 
 }  // namespace
