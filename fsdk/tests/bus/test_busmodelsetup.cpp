@@ -28,7 +28,7 @@ TEST_F(BusModelSetup, AModelWithoutInterfaceNameOnlyGetsItsReadDefault) {
     EXPECT_EQ(pipelined(*ref), "-");
 }
 
-TEST_F(BusModelSetup, AModelsModeIsTheUnionOfItsUnexposedBusBlocks) {
+TEST_F(BusModelSetup, AModelsModeIsTheUnionOfItsBusBlocksUnlessAllAreExposed) {
     struct Case {
         std::string label;
         std::vector<std::pair<std::string, bool>> blocks;  // mode, exposed
@@ -56,11 +56,10 @@ TEST_F(BusModelSetup, AModelsModeIsTheUnionOfItsUnexposedBusBlocks) {
             if (b.second) reg->setParam(A_BUS_EXPOSE.get(ctx), A_TRUE.get(ctx));
         }
         setup();
-        const std::string expected = c.mode == "-" ? "-" : c.mode;
-        EXPECT_EQ(mode(*sub), expected) << c.label;
-        EXPECT_EQ(mode(*ref), expected) << c.label;
+        EXPECT_EQ(mode(*sub), c.mode) << c.label;
+        EXPECT_EQ(mode(*ref), c.mode) << c.label;
         // The instantiating model takes the union in turn.
-        EXPECT_EQ(mode(*top), expected) << c.label;
+        EXPECT_EQ(mode(*top), c.mode) << c.label;
     }
 }
 
