@@ -10,6 +10,8 @@
 #include "modelgen.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
+#include "unitcore/device.h"
+#include "unitcore/helpers.h"
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 #include "unitcore/signalops.h"
@@ -437,8 +439,29 @@ void findInstances(const Model& model, const RefChain& chain, std::map<const Mod
     }
 }
 
+std::string stringParam(const Model& model, const StaticString& key) {
+    const StringValue* text = dynamic_cast<const StringValue*>(model.getParam(key.get(model.getContext())).get_ptr());
+    return text ? text->getString() : "";
+}
+
+bool isFalse(const Model& model, const StaticString& key) {
+    return model.getParam(key.get(model.getContext())) == A_FALSE.get(model.getContext());
+}
+
+// The model's synthesis attributes into its options and constraints.
 void configure(CModelOptions& options, CModel& cmodel, const Model& model) {
     if (const NumberValue* clock = numberParam(model, A_SYNTH_CLOCK_FREQ)) options.clockMHz = clock->toDouble();
+    const std::string family = stringParam(model, A_SYNTH_DEVICE_FAMILY);
+    if (!family.empty())
+        options.setDevice(DeviceFactory::GetDevice(family, stringParam(model, A_SYNTH_DEVICE_SUBFAMILY),
+                                                   stringParam(model, A_SYNTH_DEVICE_SPEED_GRADE),
+                                                   stringParam(model, A_SYNTH_DEVICE_PART), false));
+    const std::string language = stringParam(model, A_GENERATE_LANGUAGE);
+    if (!language.empty()) options.setLanguage(GetLanguageFromName(language));
+    if (isFalse(model, A_SYNTH_CIRCUIT_TIMED)) options.combinatorial = true;
+    if (isFalse(model, A_SYNTH_BIT_ACCURATE)) cmodel.setBitAccurate(false);
+    if (const NumberValue* bits = numberParam(model, A_SYNTH_DELAY_RAM_THRESHOLD)) options.delayLogicThresholdBits = bits->toInt();
+    if (const NumberValue* bits = numberParam(model, A_SYNTH_MEM_MEDIUM_THRESHOLD)) options.romLogicThresholdBits = bits->toInt();
     if (model.getParam(A_SYNTH_LATENCY_CONSTRAINT_MODE.get(model.getContext())) ==
         A_SYNTH_LATENCY_CONSTRAINT_EQ.get(model.getContext())) {
         const NumberValue* limit = numberParam(model, A_SYNTH_LATENCY_CONSTRAINT_VALUE);

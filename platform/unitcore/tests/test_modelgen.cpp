@@ -822,3 +822,70 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fsdk;
+
+// The synthesis attributes of a model reach its options and constraints.
+TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
+    struct Row {
+        const char* label;
+        std::function<void(DesignBuilder&, Model&)> set;
+        std::function<void(CModel&)> check;
+    };
+    const std::vector<Row> rows = {
+        {"nothing set",
+         [](DesignBuilder&, Model&) {},
+         [](CModel& m) {
+             EXPECT_EQ(0.0, m.getOptions()->clockMHz);
+             EXPECT_FALSE(m.getOptions()->combinatorial);
+             EXPECT_TRUE(m.isBitAccurate());
+             EXPECT_EQ(nullptr, m.getOptions()->getDevice());
+         }},
+        {"clock", [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), NumberValue::get(312.5, d.ctx)); },
+         [](CModel& m) { EXPECT_EQ(312.5, m.getOptions()->clockMHz); }},
+        {"untimed", [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_CIRCUIT_TIMED.get(d.ctx), A_FALSE.get(d.ctx)); },
+         [](CModel& m) { EXPECT_TRUE(m.getOptions()->combinatorial); }},
+        {"not bit accurate",
+         [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_BIT_ACCURATE.get(d.ctx), A_FALSE.get(d.ctx)); },
+         [](CModel& m) { EXPECT_FALSE(m.isBitAccurate()); }},
+        {"thresholds",
+         [](DesignBuilder& d, Model& m) {
+             m.setParam(A_SYNTH_DELAY_RAM_THRESHOLD.get(d.ctx), d.num(7));
+             m.setParam(A_SYNTH_MEM_MEDIUM_THRESHOLD.get(d.ctx), d.num(9));
+         },
+         [](CModel& m) {
+             EXPECT_EQ(7, m.getOptions()->delayLogicThresholdBits);
+             EXPECT_EQ(9, m.getOptions()->romLogicThresholdBits);
+         }},
+        {"language", [](DesignBuilder& d, Model& m) { m.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("Verilog")); },
+         [](CModel& m) { EXPECT_EQ(1, m.getOptions()->getLanguage()); }},
+        {"an unknown device family", [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_DEVICE_FAMILY.get(d.ctx), d.str("nowhere")); },
+         [](CModel& m) { EXPECT_EQ(nullptr, m.getOptions()->getDevice()); }},
+        {"an equality latency constraint",
+         [](DesignBuilder& d, Model& m) {
+             m.setParam(A_SYNTH_LATENCY_CONSTRAINT_MODE.get(d.ctx), A_SYNTH_LATENCY_CONSTRAINT_EQ.get(d.ctx));
+             m.setParam(A_SYNTH_LATENCY_CONSTRAINT_VALUE.get(d.ctx), d.num(6));
+         },
+         [](CModel& m) {
+             Runner runner(m);
+             EXPECT_EQ(6, m.inputToOutputLatency(true));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Wire& x = d.wire(*in, d.num(0));
+        d.pin(top, x, NumTypeSpec::sfixed(4, 4));
+        Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+        d.connect(x, *out, d.num(0));
+        row.set(d, top);
+        Generated generated(d.design);
+        row.check(generated.model("top"));
+    }
+}
+
+}  // namespace

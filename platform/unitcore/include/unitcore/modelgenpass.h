@@ -18,8 +18,12 @@
 // "MODELGEN_UNTYPED_SIGNAL".
 //
 // The model's synthesis attributes set its options: the clock frequency in
-// MHz ("synthClockFreq") and an equality latency constraint
-// ("synthLatencyConstraintMode" equal, "synthLatencyConstraintValue").
+// MHz ("synthClockFreq"), the device (family, subfamily, speed grade and
+// part; an unknown family leaves none), the language, no pipelining when
+// "synthCircuitTimed" is "false", a model that is not bit accurate when
+// "synthBitAccurate" is "false", the delay and memory thresholds below which
+// delays and ROMs are logic, and an equality latency constraint
+// ("synthLConstraintMode" "synthLConstraintEq", "synthLConstraintValue").
 #pragma once
 
 #include <mpfr.h>
