@@ -10,6 +10,7 @@
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
+#include "fixedconvert.h"
 #include "modelgen.h"
 #include "unitcore/cells.h"
 #include "unitcore/messages.h"
@@ -65,12 +66,6 @@ Signal* registered(Signal* d, const std::string& name) {
     params.entries.emplace_back();
     auto* cell = new CCell(d->model(), name, CellKind::Register, std::move(params), {d->net()}, d->type(), nullptr);
     return new Signal(d->type(), cell->getOutput(), name, "");
-}
-
-// The integer view of a pattern, for raw logic.
-Signal* integerView(Signal* x) {
-    const FixedPoint* f = x->fxp();
-    return f ? reinterpret(x, FixedPoint::get(f->width(), 0, f->sign())) : reinterpret(x, Unsigned(x->width()));
 }
 
 // Left-folds the inputs with a two-operand operation.
@@ -175,34 +170,6 @@ void buildShift(Instance& instance, const Block& block, bool left) {
     instance.drive(block, 0, left ? leftShift(x, amount, maxShift) : rightShiftNoSticky(x, amount, maxShift), true);
 }
 
-enum class Rounding { Truncate, TiesUp, TiesToEven };
-
-// x rounded to `fraction` fraction bits, exact otherwise: half a unit added
-// and the bits below floored; to even, an exact tie that lands on an odd
-// value steps back one unit.
-Signal* roundTo(Signal* x, int fraction, Rounding mode) {
-    const FixedPoint* in = x->fxp();
-    const int dropped = in->fraction() - fraction;
-    if (dropped <= 0) return x;
-    const auto kept = [&](Signal* v) {
-        const FixedPoint* f = v->fxp();
-        return rangeS(v, FixedPoint::get(std::max(f->width() - (f->fraction() - fraction), 1), fraction, f->sign()));
-    };
-    if (mode == Rounding::Truncate) return kept(x);
-    CModel* model = x->model();
-    Signal* rounded = kept(add(x, constant(model, FixedPoint::get(1, fraction + 1, false), 1)));
-    if (mode == Rounding::TiesToEven) {
-        // A tie: the dropped bits are exactly one half; inputs with fewer
-        // bits than that never tie.
-        if (dropped > in->width()) return rounded;
-        Signal* below = range(integerView(x), dropped - 1, 0);
-        Signal* tie = compareEQ(below, constant(model, Unsigned(dropped), SINT(1) << (dropped - 1)));
-        Signal* down = kept(sub(rounded, constant(model, FixedPoint::get(1, fraction, false), 1)));
-        rounded = mux(rounded, down, And(tie, lsbU(rounded)));
-    }
-    return rounded;
-}
-
 // The rounding kinds: roundBits fewer fraction bits (a negative count adds
 // fraction bits, exactly).
 NativeBuilder rounding(Rounding mode) {
@@ -229,27 +196,13 @@ void buildCast(Instance& instance, const Block& block) {
     const Rounding mode = roundingMode == key(block, fsdk::A_ROUNDING_BIASED)     ? Rounding::TiesUp
                           : roundingMode == key(block, fsdk::A_ROUNDING_UNBIASED) ? Rounding::TiesToEven
                                                                                    : Rounding::Truncate;
-    Signal* r = roundTo(x, to->fraction(), mode);
     const fsdk::ValueRefBase<const fsdk::Value> saturation = block.getParam(key(block, fsdk::A_CAST_SATURATE_MODE));
-    const bool symmetric = saturation == key(block, fsdk::A_SATURATE_SYM);
-    Signal* clip = nullptr;
-    if (symmetric || saturation == key(block, fsdk::A_SATURATE_ASYM)) {
-        CModel& model = instance.model();
-        const int w = to->width();
-        simulation::MPZ hi, lo;
-        mpz_setbit(hi.value, static_cast<mp_bitcnt_t>(to->sign() ? w - 1 : w));
-        mpz_sub_ui(hi.value, hi.value, 1);
-        if (to->sign()) {
-            mpz_neg(lo.value, hi.value);
-            if (!symmetric) mpz_sub_ui(lo.value, lo.value, 1);
-        }
-        // The limits in a format one bit wider, so that they keep their value.
-        const FixedPoint* limits = FixedPoint::get(w + 1, to->fraction(), true);
-        Signal* high = constant(&model, limits, hi);
-        Signal* low = constant(&model, limits, lo);
-        clip = Or(compareGT(r, high), compareLT(r, low));
-        r = Max(Min(r, high), low);
-    }
+    const Saturation clamp = saturation == key(block, fsdk::A_SATURATE_SYM)    ? Saturation::Symmetric
+                             : saturation == key(block, fsdk::A_SATURATE_ASYM) ? Saturation::Asymmetric
+                                                                               : Saturation::None;
+    const Converted c = convert(x, to, mode, clamp);
+    Signal* r = c.value;
+    Signal* clip = clamp == Saturation::None ? nullptr : c.outOfRange;
     instance.drive(target, r);
     if (const fsdk::Wire* clipWire = block.getWire(key(block, fsdk::A_CAST_WIRE_CLIP)))
         instance.drive(instance.signalOf(*clipWire), clip ? clip : zero(&instance.model()));
