@@ -24,6 +24,7 @@
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
+#include "unitcore/ipmodels.h"
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 #include "unitcore/signalops.h"
@@ -885,6 +886,92 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
         row.set(d, top);
         Generated generated(d.design);
         row.check(generated.model("top"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scale model against its definition: each word times 2^shift, rounded
+// to the output's fraction, clamped or wrapped, with its range flag; run
+// through its port units and through the engine groups its host reads.
+TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
+    struct Row {
+        CScaleBlock::RNDMODE rounding;
+        CScaleBlock::SATMODE saturation;
+        std::vector<int> shifts;
+        int inBits, outBits, inFraction, outFraction;
+    };
+    const std::vector<Row> rows = {
+        {CScaleBlock::RND_TRUNCATE, CScaleBlock::SAT_NONE, {0, 2, -1}, 10, 8, 6, 3},
+        {CScaleBlock::RND_BIASED, CScaleBlock::SAT_ASYMMETRIC, {0, 3}, 12, 7, 8, 2},
+        {CScaleBlock::RND_UNBIASED, CScaleBlock::SAT_SYMMETRIC, {-2, 0, 1, 4, 5}, 9, 9, 4, 4},
+        {CScaleBlock::RND_UNBIASED, CScaleBlock::SAT_NONE, {1}, 6, 12, 0, 3},
+    };
+    std::mt19937_64 random(17);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        const std::string label = "row " + std::to_string(r);
+        const int width = 2;
+        CModelOptions options(false);
+        options.clockMHz = 900;
+        CScaleBlock scale(&options, "scale", width, 2, row.inBits, row.outBits, row.inFraction, row.outFraction, row.rounding,
+                          row.saturation, static_cast<int>(row.shifts.size()), row.shifts.data());
+        CPortIn* in = nullptr;
+        CPortOut* out = nullptr;
+        for (const auto& unit : scale.getUnits()) {
+            if (auto* p = dynamic_cast<CPortIn*>(unit.get())) in = p;
+            if (auto* p = dynamic_cast<CPortOut*>(unit.get())) out = p;
+        }
+        ASSERT_TRUE(in && out) << label;
+        std::int64_t x[width + 1] = {}, q[2 * width] = {};
+        bool valid = false, validOut = false;
+        int channel = 0, channelOut = 0;
+        in->SetValuePtr(x, &valid, &channel);
+        out->SetValuePtr(q, &validOut, &channelOut);
+        scale.Make("");
+        scale.Reset();
+        ASSERT_NE(nullptr, scale.getExecutionModel()) << label;
+        EXPECT_NE(nullptr, scale.getExecutionModel()->getInOut("xIn")) << label;
+        EXPECT_NE(nullptr, scale.getExecutionModel()->getInOut("qOut")) << label;
+        const int latency = scale.inputToOutputLatency(true);
+        const NumTypeSpec outType = NumTypeSpec::sfixed(row.outBits - row.outFraction, row.outFraction);
+        const mpq_class hi = scaled((mpz_class(1) << (row.outBits - 1)) - 1, row.outFraction);
+        const mpq_class lo = row.saturation == CScaleBlock::SAT_SYMMETRIC ? mpq_class(-hi) : mpq_class(-hi - scaled(1, row.outFraction));
+        std::deque<std::vector<std::int64_t>> expected;
+        for (int n = 0; n < 300; ++n) {
+            valid = random() % 2;
+            channel = static_cast<int>(random() % 256);
+            // Every select the input can carry, some beyond the shifts.
+            const int selectBits = std::max(1, static_cast<int>(simulation::bitsForValue(static_cast<SINT>(row.shifts.size()) - 1)));
+            const int select = static_cast<int>(random() % (1u << selectBits));
+            std::vector<std::int64_t> e = {valid, channel};
+            std::vector<std::int64_t> flags;
+            for (int i = 0; i < width; ++i) {
+                x[i] = wrapSigned(static_cast<std::int64_t>(random()), row.inBits);
+                const mpq_class v = select < static_cast<int>(row.shifts.size())
+                                        ? mpq_class(scaled(x[i], row.inFraction) * scaled(1, -row.shifts[static_cast<size_t>(select)]))
+                                        : mpq_class(0);
+                const mpq_class rounded = row.rounding == CScaleBlock::RND_TRUNCATE
+                                              ? scaled(unitsOf(v, row.outFraction), row.outFraction)
+                                              : roundAt(v, row.outFraction, row.rounding == CScaleBlock::RND_UNBIASED);
+                const bool outside = rounded > hi || rounded < lo;
+                const mpq_class kept = row.saturation == CScaleBlock::SAT_NONE ? rounded : std::max(std::min(rounded, hi), lo);
+                e.push_back(patternOf(kept, outType));
+                flags.push_back(outside);
+            }
+            x[width] = select;
+            e.insert(e.end(), flags.begin(), flags.end());
+            expected.push_back(e);
+            scale.Execute();
+            if (static_cast<int>(expected.size()) > latency) {
+                std::vector<std::int64_t> got = {validOut, channelOut};
+                got.insert(got.end(), q, q + 2 * width);
+                ASSERT_EQ(expected.front(), got) << label << ", cycle " << n;
+                expected.pop_front();
+            }
+        }
     }
 }
 
