@@ -48,6 +48,7 @@ const std::vector<MessageTemplate> kTable = {
     {"MODELGEN_UNCONNECTED_INPUT", "Input '%port%' of block '%block%' is not connected."},
     {"MODELGEN_BAD_PARAMETER", "Block '%block%' has the unusable value %value% for parameter '%parameter%'."},
     {"HWTCL_NOT_WRITTEN", "The component description '%file%' could not be written."},
+    {"MODELGEN_RECURSIVE_REFERENCE", "Model '%model%' instantiates itself."},
     {"MODELGEN_FORMAT_MISMATCH", "Signal '%signal%' cannot take a value of another floating-point format."},
 
     // Generation.

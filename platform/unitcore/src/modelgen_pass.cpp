@@ -185,6 +185,10 @@ const NumberValue* numberParam(const Node& node, const StaticString& key) {
     return dynamic_cast<const NumberValue*>(node.getParam(key.get(node.getContext())).get_ptr());
 }
 
+[[noreturn]] void recursive(const Model& model) {
+    FENBA_showErrorMessage("MODELGEN_RECURSIVE_REFERENCE", {{"model", model.getName()->toString()}});
+}
+
 }  // namespace
 
 // Builds the CModel of one design model, instance by instance.
@@ -301,7 +305,7 @@ private:
         const Model* model = referencedModel(block);
         if (!model) unitcore::modelgen::badParameter(block, A_MODEL_NODE);
         if (std::find(outer.chain().begin(), outer.chain().end(), &block) != outer.chain().end())
-            unitcore::modelgen::badParameter(block, A_MODEL_NODE);
+            recursive(*model);
         RefChain chain = outer.chain();
         chain.push_back(&block);
         Instance inner(mModel, mTypes, chain);
@@ -495,7 +499,7 @@ void CModelGenPass::apply(PassContext& context) {
     CModelDatabaseHandle::Database& database = *mDatabase.mDatabase;
     for (const Model& model : context.getDesign()) {
         auto instance = instances.find(&model);
-        if (instance == instances.end()) continue;  // only reachable through a reference cycle
+        if (instance == instances.end()) recursive(model);  // only inside a reference cycle
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), model.getName()->toString());
         configure(*options, *cmodel, model);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -356,7 +357,18 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     expectStream(runner, latency, 400, random, stimulus, simulation(), "Execute");
     HostRunner host(runner, "top/in", "top/out");
     expectStream(host, latency, 400, random, stimulus, simulation(), "execution model");
-    EXPECT_NE(nullptr, generated.database.getCModel(*generated.design.getModel(StringValue::get("negator", generated.scope.context()))));
+    const Model& negator = *generated.design.getModel(StringValue::get("negator", generated.scope.context()));
+    EXPECT_NE(nullptr, generated.database.getCModel(negator));
+
+    // Released, the models are the caller's; every copy of the handle is
+    // empty.
+    const CModelDatabaseHandle copy = generated.database;
+    CModel* generatedTop = &runner.model;
+    CModelDatabaseHandle::Released released = generated.database.releaseCModels();
+    ASSERT_EQ(2u, released.models.size());
+    EXPECT_EQ(released.models.size(), released.options.size());
+    EXPECT_TRUE(std::any_of(released.models.begin(), released.models.end(), [&](const auto& m) { return m.get() == generatedTop; }));
+    EXPECT_EQ(nullptr, copy.getCModel(negator));
 }
 
 // Blocks the pass cannot build are refused with their path and kind.
@@ -389,6 +401,13 @@ TEST(ModelGen, RefusesWhatItCannotBuild) {
              d.connect(d.wire(*src, A_PRIM_WIRE_OUT.get(d.ctx)), *b, d.num(0));
          },
          "MODELGEN_UNTYPED_SIGNAL"},
+        {"a model that instantiates itself",
+         [](DesignBuilder& d, Model& m, Wire& x) {
+             Block* self = d.block(m, "self", A_MODEL_BLOCK);
+             self->setParam(A_MODEL_NODE.get(d.ctx), m);
+             d.connect(x, *self, d.num(0));
+         },
+         "MODELGEN_RECURSIVE_REFERENCE"},
     };
     for (const Row& row : rows) {
         DesignBuilder d;
