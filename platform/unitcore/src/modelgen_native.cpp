@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "fsdk/busblocks_names.h"
 #include "fsdk/corevalues.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "fixedconvert.h"
@@ -299,6 +301,58 @@ void buildDualMem(Instance& instance, const Block& block) {
     }
 }
 
+// A register of the memory-mapped bus, decoded here: it answers a bus read
+// at its "busBaseAddr" with the value it holds (its initial value to begin
+// with; read data valid when addressed and read), takes the bus write data
+// when written there, and the user's data while the user's write enable is
+// set (a bus write in the same cycle wins). "registerWireData" shows the
+// held value.
+void buildRegister(Instance& instance, const Block& block) {
+    const fsdk::ValueRefBase<fsdk::StringValue> iface = fsdk::valueAs<fsdk::StringValue>(
+        PureValueRef(block.getParam(key(block, fsdk::A_CORRIDOR_MM_SLAVE_INTERFACE_NAME))));
+    const auto bus = [&](const StaticString& role) { return PureValueRef(fsdk::getCorridorMMPortName(role.get(block.getContext()), iface)); };
+    Signal* data = output(instance, block, fsdk::A_REGISTER_WIRE_DATA);
+    const fsdk::Wire* readWire = block.getWire(bus(fsdk::A_CORRIDOR_MM_READDATA));
+    Signal* readData = readWire ? instance.signalOf(*readWire) : nullptr;
+    Signal* shown = data ? data : readData;
+    if (!shown) return;
+    CModel& model = instance.model();
+    const std::string base = Instance::pathOf(block);
+    const FixedPoint* format = shown->fxp();
+    Signal* next = new Signal(shown->type(), new CNet(&model), model.CreateLocalName("next", base), "");
+    CellParams params;
+    const fsdk::NumberValue* initial = number(block, fsdk::A_REGISTER_INITIAL_VALUE);
+    params.entries.push_back(initial ? unitsAt(*initial, format ? format->fraction() : 0) : simulation::MPZ());
+    auto* cell = new CCell(&model, model.CreateLocalName("register", base), CellKind::Register, std::move(params),
+                           {next->net()}, shown->type(), nullptr);
+    Signal* value = new Signal(shown->type(), cell->getOutput(), cell->GetName(), "");
+
+    Signal* following = value;
+    if (block.getPort(key(block, fsdk::A_REGISTER_PORT_WRITE_ENABLE)))
+        following = mux(following, instance.input(block, key(block, fsdk::A_REGISTER_PORT_DATA)),
+                        instance.input(block, key(block, fsdk::A_REGISTER_PORT_WRITE_ENABLE)));
+    Signal* hit = nullptr;
+    if (block.getPort(bus(fsdk::A_CORRIDOR_MM_ADDRESS))) {
+        const fsdk::NumberValue* address = number(block, fsdk::A_BUS_BASE_ADDR);
+        if (!address) badParameter(block, fsdk::A_BUS_BASE_ADDR);
+        hit = compareEQ(instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)), constant(&model, Signed(64), address->toInt64(0)));
+    }
+    if (hit && block.getPort(bus(fsdk::A_CORRIDOR_MM_WRITE))) {
+        // The write data are the register's pattern.
+        Signal* written = new Signal(shown->type(), new CNet(&model), model.CreateLocalName("written", base), "");
+        instance.drive(written, integerView(instance.input(block, bus(fsdk::A_CORRIDOR_MM_WRITEDATA))), true);
+        following = mux(following, written, And(instance.input(block, bus(fsdk::A_CORRIDOR_MM_WRITE)), hit));
+    }
+    instance.drive(next, following);
+    if (data) instance.drive(data, value);
+    if (readData) instance.drive(readData, integerView(value), true);
+    if (const fsdk::Wire* validWire = block.getWire(bus(fsdk::A_CORRIDOR_MM_READDATAVALID))) {
+        Signal* valid = hit ? hit : zero(&model);
+        if (hit && block.getPort(bus(fsdk::A_CORRIDOR_MM_READ))) valid = And(hit, instance.input(block, bus(fsdk::A_CORRIDOR_MM_READ)));
+        instance.drive(instance.signalOf(*validWire), valid);
+    }
+}
+
 std::map<std::string, Native> natives() {
     using S = Signal*;
     std::map<std::string, Native> table;
@@ -367,6 +421,7 @@ std::map<std::string, Native> natives() {
                                  },
                                  false};
     table["dualMemBlock"] = {buildDualMem, true};
+    table["registerBlock"] = {buildRegister, false};
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     return table;

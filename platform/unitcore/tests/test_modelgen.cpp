@@ -13,6 +13,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "fsdk/busblocks_names.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/decomposecompositehandler.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
@@ -992,6 +994,66 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fsdk;
+
+// A bus register decoded at its base address: reads there answer with the
+// held value, writes there replace it, the user's writes in between.
+TEST(ModelGen, RegistersDecodeTheirBusAddress) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    top.setParam(A_SYNTH_BUS_ADDR_WIDTH.get(d.ctx), d.num(4));
+    top.setParam(A_SYNTH_BUS_DATA_WIDTH.get(d.ctx), d.num(16));
+    const ValueRefBase<StringValue> iface = StringValue::get("ctrl", d.ctx);
+    const auto bus = [&](const StaticString& role) { return PureValueRef(getCorridorMMPortName(role.get(d.ctx), iface)); };
+    Block* reg = d.block(top, "reg", A_REGISTER_BLOCK);
+    reg->setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(d.ctx), iface);
+    reg->setParam(A_BUS_BASE_ADDR.get(d.ctx), d.num(5));
+    reg->setParam(A_REGISTER_INITIAL_VALUE.get(d.ctx), d.num(7));
+    reg->setParam(A_REGISTER_OUTPUT_TYPE.get(d.ctx), NumTypeSpec::ufixed(12, 0).toValue(d.ctx));
+    reg->setParam(A_BUS_ACCESS_MODE.get(d.ctx), A_BUS_ACCESS_READ_WRITE.get(d.ctx));
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+        {bus(A_CORRIDOR_MM_ADDRESS), NumTypeSpec::ufixed(4, 0)},  {bus(A_CORRIDOR_MM_WRITEDATA), NumTypeSpec::ufixed(16, 0)},
+        {bus(A_CORRIDOR_MM_WRITE), NumTypeSpec::ufixed(1, 0)},    {bus(A_CORRIDOR_MM_READ), NumTypeSpec::ufixed(1, 0)},
+        {A_REGISTER_PORT_DATA.get(d.ctx), NumTypeSpec::ufixed(12, 0)}, {A_REGISTER_PORT_WRITE_ENABLE.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        Wire& x = d.wire(*in, d.num(static_cast<int>(k)));
+        d.pin(top, x, inputs[k].second);
+        d.connect(x, *reg, inputs[k].first);
+    }
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*reg, bus(A_CORRIDOR_MM_READDATA)), *out, d.num(0));
+    d.connect(d.wire(*reg, bus(A_CORRIDOR_MM_READDATAVALID)), *out, d.num(1));
+    d.connect(d.wire(*reg, A_REGISTER_WIRE_DATA.get(d.ctx)), *out, d.num(2));
+
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    std::int64_t held = 7;
+    std::mt19937_64 random(29);
+    expectStream(
+        runner, runner.model.inputToOutputLatency(true), 400, random,
+        [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+            v[0] = static_cast<std::int64_t>(r() % 2 ? 5 : r() % 16);
+            v[1] = static_cast<std::int64_t>(r() % 65536);
+            v[2] = static_cast<std::int64_t>(r() % 2);
+            v[3] = static_cast<std::int64_t>(r() % 2);
+            v[4] = static_cast<std::int64_t>(r() % 4096);
+            v[5] = static_cast<std::int64_t>(r() % 4 == 0);
+        },
+        [&](const std::vector<std::int64_t>& v) {
+            const bool hit = v[0] == 5;
+            const std::vector<std::int64_t> shown = {held, hit && v[3], held};
+            if (v[5]) held = v[4];
+            if (hit && v[2]) held = v[1] & 4095;
+            return shown;
+        },
+        "register");
 }
 
 }  // namespace
