@@ -34,7 +34,9 @@ public:
 
     // The reference blocks from the root model down to the model, outermost
     // first (empty for a root). False, chain untouched, when the model or a
-    // model above it is instantiated more than once.
+    // model above it is instantiated more than once, or when the references
+    // above it run in a cycle, which has no root (logged once per tree as
+    // "RECURSIVE_MODEL_REFERENCE" with the closing "block" and its "model").
     bool getRefChain(const Model& model, std::vector<const Block*>& refChain) const;
     // The root model first, the model itself last; false as above.
     bool getAncestryList(const Model& model, std::vector<const Model*>& ancestry) const;

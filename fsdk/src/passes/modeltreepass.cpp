@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
+#include "fsdk/log.h"
 
 namespace fsdk {
 namespace internal {
@@ -29,6 +31,7 @@ public:
     void reset() {
         mSetUp = false;
         mInfos.clear();
+        mReportedCycles.clear();
     }
 
     void invalidateBlock(const Block& block) {
@@ -44,6 +47,7 @@ public:
             info.mChildBlocks.clear();
         }
         mSetUp = false;
+        mReportedCycles.clear();
     }
 
     // The scanned record of a model of the bound design.
@@ -66,12 +70,23 @@ public:
             const Block* ref = info->mRefBlocks.front();
             blocks.push_back(ref);
             current = &ref->getModel();
-            if (std::find(models.begin(), models.end(), current) != models.end()) return false;
+            if (std::find(models.begin(), models.end(), current) != models.end()) {
+                reportCycle(*ref);
+                return false;
+            }
             models.push_back(current);
         }
     }
 
 private:
+    // A cycle of single references is reported once per built tree, at the
+    // reference that closes it.
+    void reportCycle(const Block& ref) {
+        if (!mReportedCycles.insert(&ref).second) return;
+        log::error("RECURSIVE_MODEL_REFERENCE", log::makeLogParams("block", ref.value()) %
+                                                    log::makeLogParams("model", ref.getParam(A_MODEL_NODE)));
+    }
+
     void setupModelInfo() {
         if (!FSDK_ASSERT(mDesignPtr) || mSetUp) return;
         for (Model& model : *mDesignPtr) scanModel(model);
@@ -102,6 +117,7 @@ private:
     bool mSetUp = false;
     Design* mDesignPtr = nullptr;
     std::unordered_map<const Model*, ModelInfo> mInfos;
+    std::unordered_set<const Block*> mReportedCycles;
 };
 
 }  // namespace internal
