@@ -31,7 +31,7 @@ void elide(Block& shift) {
     const ValueRefBase<const NumberValue> number = valueAs<const NumberValue>(amount);
     // Everything is checked before anything changes.
     if (!mode.valid()) return reportFault(shift, invalidParameter(A_RAW_SHIFT_MODE, mode));
-    if (!number.valid() || (number->isNegative() && !number->isInt()))
+    if (!number.valid() || (number->isNegative() && !number->isInteger()))
         return reportFault(shift, invalidParameter(A_RAW_SHIFT_VALUE, amount));
 
     // Shifting by -n one way is shifting by n the other way.
