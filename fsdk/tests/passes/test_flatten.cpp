@@ -193,7 +193,7 @@ TEST_F(NestingCheck, ChannelBlocksBelongAtTheSubsystemBoundary) {
     make(*p, "pin", A_TYPE_PIN_BLOCK.getString(), {{"0", "vu.0"}}, {"o"});
     make(*p, "ci", A_CHANNEL_IN_BLOCK.getString(), {{"0", "pin.o"}}, {"0"});
     make(*p, "co", A_CHANNEL_OUT_BLOCK.getString(), {{"0", "ci.0"}}, {"0"});
-    connect(*block(*p, "co"), "0", *block(*p, "out"), str("z"));
+    block(*p, "out")->setParam(str("z"), *block(*p, "co")->getWire(num(0)));
     run({FlattenSimulinkPass::sName});
     EXPECT_TRUE(logged(2).empty());
 }
