@@ -121,6 +121,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
 private:
@@ -146,6 +147,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
 private:
@@ -183,7 +185,9 @@ public:
     const_iterator begin() const { return mElements.begin(); }
     const_iterator end() const { return mElements.end(); }
 
-    // Every element resolved; empty when one fails.
+    // Every element resolved; empty when one fails. A value that stands in
+    // several places (tuples share their interned elements) is resolved
+    // once, so the cost follows the distinct values, not the expansion.
     ValueRefBase<Value> resolve(Design* design) override;
 
     const ValueMetaData& getMetaData() const override;
@@ -196,6 +200,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
     // Interns a prototype of the given kind; empty without a Context.
@@ -203,6 +208,11 @@ protected:
     static ValueRefBase<TupleValue> intern(Elements elements, Context* ctx);
 
     Elements mElements;
+
+private:
+    // Values resolved so far in one resolve call, by the value resolved.
+    struct ResolvedValues;
+    ValueRefBase<Value> resolveShared(Design* design, ResolvedValues& done);
 };
 
 // Turns an element of a pure tuple into a PureValueRef; no purity check,
@@ -277,6 +287,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
 private:

@@ -199,6 +199,7 @@ public:
     explicit ComplexDecorSpec(bool isComplex) : mState(isComplex ? Complex : Real) {}
     ComplexDecorSpec(const PureValueRef& typeValue, Context* ctx);
     ComplexDecorSpec(const PureValueRef& typeValue, PureValueRef& rest, Context* ctx);
+    ComplexDecorSpec(const ComplexDecorSpec&) = default;
     ComplexDecorSpec& operator=(const ComplexDecorSpec&) = default;
 
     bool valid() const { return mState != Invalid; }

@@ -15,8 +15,10 @@ class XMLServices {
 public:
     // Read errors, reported through the error function. A document the
     // parser refuses (malformed, truncated, with a document type) is
-    // NO_DOCUMENT_ELEMENT at the parser's row and column; every other
-    // report has row and column -1.
+    // NO_DOCUMENT_ELEMENT at the parser's row and column; a document nested
+    // more than 64 elements deep, or of an XML version the DOM cannot hold,
+    // is NO_DOCUMENT_ELEMENT too. Every report but the parser's has row and
+    // column -1.
     enum ErrorType {
         NO_DOCUMENT_ELEMENT = 0,
         WRONG_NAMESPACE = 1,

@@ -2,10 +2,12 @@
 // of the value text form. Numbers are in numbervalue.cpp.
 #include "fsdk/corevalues.h"
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "fsdk/context.h"
 #include "fsdk/design.h"
@@ -137,6 +139,8 @@ bool StringValue::before(const Value* rhs) const {
     return mText < static_cast<const StringValue*>(rhs)->mText;
 }
 
+std::size_t StringValue::hashValue() const { return std::hash<std::string>()(mText); }
+
 bool StringValue::deepBefore(const Value* rhs) const { return before(rhs); }
 
 void StringValue::print(std::ostream& os) const {
@@ -201,6 +205,8 @@ ValueRefBase<Value> TupleValue::parse(Context* ctx, std::istream& is) {
     is >> Expect("(");
     if (!is) return {};
     Elements elements;
+    // Budget the previous element took: itself and its own expansion.
+    std::size_t previousSize = 0;
     for (;;) {
         is >> std::ws;
         const int c = is.get();
@@ -211,15 +217,18 @@ ValueRefBase<Value> TupleValue::parse(Context* ctx, std::istream& is) {
             int n = 0;
             is >> n;
             if (!is || n < 1 || elements.empty()) return failParse(is);
-            if (!internal::takeParsedElements(static_cast<std::size_t>(n) - 1)) return failParse(is);
+            const std::size_t copies = static_cast<std::size_t>(n) - 1;
+            if (!internal::takeParsedElements(copies, previousSize)) return failParse(is);
             const ValueRefBase<Value> previous = elements.back();
-            elements.insert(elements.end(), static_cast<std::size_t>(n) - 1, previous);
+            elements.insert(elements.end(), copies, previous);
             continue;
         }
         is.putback(static_cast<char>(c));
+        const std::size_t leftBefore = internal::parsedElementsLeft();
         ValueRefBase<Value> element = Value::parse(is, ctx);
         if (!element.valid()) return failParse(is);
         if (!internal::takeParsedElements(1)) return failParse(is);
+        previousSize = leftBefore - internal::parsedElementsLeft();
         elements.push_back(std::move(element));
     }
     ValueRefBase<TupleValue> tuple = get(elements, ctx);
@@ -239,6 +248,13 @@ bool TupleValue::before(const Value* rhs) const {
         if (a != b) return std::less<const Value*>()(a, b);
     }
     return false;
+}
+
+std::size_t TupleValue::hashValue() const {
+    // The order compares the sizes, then the interned elements by address.
+    std::size_t h = mElements.size();
+    for (const ValueRefBase<Value>& element : mElements) h = h * 1000003u ^ std::hash<const Value*>()(element.get_ptr());
+    return h;
 }
 
 bool TupleValue::deepBefore(const Value* rhs) const {
@@ -278,14 +294,29 @@ void TupleValue::print(std::ostream& os) const {
 
 Value* TupleValue::createOnHeap() { return new TupleValue(mContext, std::move(mElements)); }
 
+struct TupleValue::ResolvedValues {
+    std::unordered_map<const Value*, ValueRefBase<Value>> byValue;
+};
+
 ValueRefBase<Value> TupleValue::resolve(Design* design) {
+    ResolvedValues done;
+    return resolveShared(design, done);
+}
+
+ValueRefBase<Value> TupleValue::resolveShared(Design* design, ResolvedValues& done) {
     Elements resolved;
     resolved.reserve(mElements.size());
     for (const ValueRefBase<Value>& element : mElements) {
         if (!element.valid()) return {};
-        ValueRefBase<Value> r = element.get_ptr()->resolve(design);
+        Value* value = element.get_ptr();
+        ValueRefBase<Value>& r = done.byValue[value];
+        if (!r.valid()) {
+            TupleValue* tuple = dynamic_cast<TupleValue*>(value);
+            r = tuple ? tuple->resolveShared(design, done) : value->resolve(design);
+        }
+        // A failure ends the whole resolution, so it is never looked up again.
         if (!r.valid()) return {};
-        resolved.push_back(std::move(r));
+        resolved.push_back(r);
     }
     FSDK_ASSERT(mContext);
     return get(resolved, mContext);
@@ -396,6 +427,8 @@ bool NodeValue::before(const Value* rhs) const {
     FSDK_ASSERT(typeid(NodeValue) == typeid(*rhs));
     return mPath < static_cast<const NodeValue*>(rhs)->mPath;
 }
+
+std::size_t NodeValue::hashValue() const { return std::hash<std::string>()(mPath); }
 
 bool NodeValue::deepBefore(const Value* rhs) const { return before(rhs); }
 

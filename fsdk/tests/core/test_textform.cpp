@@ -164,6 +164,55 @@ TEST_F(TextForm, RepeatRunsAreBounded) {
     EXPECT_TRUE(parse("(0 ^4000000)").valid());
 }
 
+// The text form shares nothing: a tuple prints every copy of a repeated
+// element in full, so the budget counts what the value is written out.
+TEST_F(TextForm, RepeatsOfTuplesCountTheirWholeExpansion) {
+    const std::size_t limit = std::size_t(1) << 22;
+    // `levels` tuples around a 0, each the one below it `repeat`ed.
+    auto nested = [](int levels, const std::string& repeat) {
+        std::string text = "0";
+        for (int i = 0; i < levels; ++i) text = "(" + text + repeat + ")";
+        return text;
+    };
+    ASSERT_EQ(101u, nested(20, " ^3").size());
+    ASSERT_EQ(25u, nested(4, "^100").size());
+    struct Case {
+        std::string text;
+        std::size_t written;  // elements below the outer tuple, written out
+    };
+    auto levelsOf = [](std::size_t copies, int levels) {
+        std::size_t sum = 0, power = 1;
+        for (int i = 0; i < levels; ++i) sum += power *= copies;
+        return sum;
+    };
+    // Each copy of `wide` is itself and the 2047 + 2047 * 1023 below it.
+    const std::string wide = "((0 ^1023) ^2047)";
+    const std::size_t wideCopy = 1 + 2047 + 2047 * 1023;
+    const Case cases[] = {
+        {nested(20, " ^3"), levelsOf(3, 20)},
+        {nested(14, " ^3"), levelsOf(3, 14)},
+        {nested(13, " ^3"), levelsOf(3, 13)},
+        {nested(4, "^100"), levelsOf(100, 4)},
+        {nested(3, "^100"), levelsOf(100, 3)},
+        // Copies and siblings of a tuple alike count all of it.
+        {"(" + wide + " ^2)", 2 * wideCopy},
+        {"(" + wide + " ^3)", 3 * wideCopy},
+        {"(" + wide + " " + wide + " " + wide + ")", 3 * wideCopy},
+        {"((() ^1000000) ^1000000)", levelsOf(1000000, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        auto parsed = parseWithRest(c.text);
+        EXPECT_EQ(c.written <= limit, parsed.value.valid());
+        EXPECT_EQ(c.written > limit, parsed.failed);
+        if (!parsed.value.valid()) continue;
+        // What is accepted prints within the budget and reads back.
+        const std::string printed = parsed.value->toString();
+        EXPECT_LT(printed.size(), 4 * limit);
+        EXPECT_EQ(parsed.value.get_ptr(), parse(printed).get_ptr());
+    }
+}
+
 TEST_F(TextForm, NestingIsBounded) {
     auto nested = [](int depth) { return std::string(depth, '(') + std::string(depth, ')'); };
     EXPECT_TRUE(parse(nested(256)).valid());

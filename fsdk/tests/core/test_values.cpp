@@ -9,6 +9,7 @@
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
+#include "fsdk/design.h"
 
 namespace fsdk {
 namespace {
@@ -37,6 +38,20 @@ TEST(Interning, EqualContentsGiveOneObjectPerContext) {
     auto t2 = TupleValue::get(StringValue::get("a", ctx), NumberValue::get(1, ctx), ctx);
     EXPECT_EQ(t1.get_ptr(), t2.get_ptr());
     EXPECT_EQ(NodeValue::get("/top/b", ctx).get_ptr(), NodeValue::get("/top/b", ctx).get_ptr());
+    EXPECT_EQ(NumberValue::get(0.0, ctx).get_ptr(), NumberValue::get(-0.0, ctx).get_ptr());
+
+    // Many values, each its own object, each found again.
+    std::vector<ValueRefBase<Value>> held;
+    for (int i = 0; i < 3000; ++i) {
+        held.push_back(NumberValue::get(i, ctx));
+        held.push_back(StringValue::get("s" + std::to_string(i), ctx));
+        held.push_back(TupleValue::get(held[held.size() - 2], held.back(), ctx));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(held[3 * i].get_ptr(), NumberValue::get(i, ctx).get_ptr()) << i;
+        ASSERT_EQ(held[3 * i + 1].get_ptr(), StringValue::get("s" + std::to_string(i), ctx).get_ptr()) << i;
+        ASSERT_EQ(held[3 * i + 2].get_ptr(), TupleValue::get(held[3 * i], held[3 * i + 1], ctx).get_ptr()) << i;
+    }
 }
 
 TEST(Interning, TheLastReleaseRemovesTheValue) {
@@ -55,6 +70,13 @@ TEST(Interning, TheLastReleaseRemovesTheValue) {
                   auto a = StringValue::get("abc", ctx);
                   kept = a;
                   a = ValueRefBase<StringValue>();
+              }));
+    // Survivors are listed in the shallow order: kind, then contents.
+    std::vector<ValueRefBase<Value>> survivors;
+    EXPECT_EQ("Values live beyond Context lifetime!\n-> 2\n-> 10\n-> abc\n-> b\n",
+              reportOfContextAfter([&](Context* ctx) {
+                  for (const char* text : {"b", "abc"}) survivors.push_back(StringValue::get(text, ctx));
+                  for (int n : {10, 2}) survivors.push_back(NumberValue::get(n, ctx));
               }));
 }
 
@@ -154,6 +176,44 @@ TEST(Tuples, ResolveWithoutNodesGivesTheSameTuple) {
     Context* ctx = scope.context();
     auto tuple = TupleValue::get(StringValue::get("a", ctx), TupleValue::get(NumberValue::get(1, ctx), ctx), ctx);
     EXPECT_EQ(tuple.get_ptr(), tuple->resolve(nullptr).get_ptr());
+}
+
+// `levels` tuples, each holding the one below it `copies` times, over a
+// leaf: written out, copies^levels leaves.
+ValueRefBase<Value> sharedLevels(ValueRefBase<Value> leaf, std::size_t copies, int levels, Context* ctx) {
+    for (int i = 0; i < levels; ++i) leaf = TupleValue::get(TupleValue::Elements(copies, leaf), ctx);
+    return leaf;
+}
+
+TEST(Tuples, ResolveTakesEachSharedElementOnce) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    // ((((0 ^100) ^100) ^100) ^100), and one of 64 levels of pairs: taking
+    // an element once per place it stands in would not end.
+    for (auto shape : {std::make_pair(std::size_t(100), 4), std::make_pair(std::size_t(2), 64)}) {
+        auto tuple = sharedLevels(NumberValue::get(0, ctx), shape.first, shape.second, ctx);
+        EXPECT_EQ(tuple.get_ptr(), tuple->resolve(nullptr).get_ptr()) << shape.first << "^" << shape.second;
+    }
+
+    // A node path deep inside shared parts is bound, and the result shares
+    // its parts as the original did.
+    Design design(ctx);
+    Model* model = Model::create(design, "m");
+    auto pathLeaf = TupleValue::get(NodeValue::get("/m", ctx), NumberValue::get(1, ctx), ctx);
+    auto resolved = sharedLevels(pathLeaf, 2, 64, ctx)->resolve(&design);
+    ASSERT_TRUE(resolved.valid());
+    auto level = valueAs<TupleValue>(resolved);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(2u, level->size()) << i;
+        EXPECT_EQ(level->at(0).get_ptr(), level->at(1).get_ptr()) << i;
+        level = valueAs<TupleValue>(level->at(0));
+    }
+    ASSERT_TRUE(level.valid());
+    EXPECT_EQ(model, valueAs<NodeValue>(level->at(0))->getNode());
+    EXPECT_EQ(NumberValue::get(1, ctx).get_ptr(), level->at(1).get_ptr());
+
+    // A path that names nothing fails the whole value, wherever it stands.
+    EXPECT_FALSE(sharedLevels(TupleValue::get(NodeValue::get("/none", ctx), ctx), 2, 64, ctx)->resolve(&design).valid());
 }
 
 TEST(DeepOrder, KindsThenContents) {

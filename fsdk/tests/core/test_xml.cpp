@@ -256,6 +256,28 @@ TEST_F(XmlTest, EveryReadErrorKind) {
     }
 }
 
+// A parameter's value is its element's whole text content, however the
+// text is split into character data, sections, references and comments.
+TEST_F(XmlTest, ParameterTextInEveryForm) {
+    const struct {
+        const char* name;
+        const char* param;
+    } cases[] = {
+        {"plain", "(1 \"a\")"},
+        {"section", "<![CDATA[(1 \"a\")]]>"},
+        {"split by a comment", "(1 <!-- c -->\"a\")"},
+        {"split by a section", "(1 <![CDATA[\"a\"]]>)"},
+        {"character references", "&#40;1 &quot;a&quot;&#x29;"},
+        {"in a foreign element", "<x:t xmlns:x=\"urn:x\">(1 \"a\")</x:t>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d(ctx);
+        EXPECT_FALSE(read(doc(std::string("<param name=\"k\">") + c.param + "</param>"), d));
+        EXPECT_EQ(TupleValue::get(num(1), str("a"), ctx), d.getParam(str("k")));
+    }
+}
+
 TEST_F(XmlTest, AnUnresolvedReferenceThatIsNotFatalIsRemoved) {
     Design d(ctx);
     EXPECT_FALSE(read(doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param>"
@@ -300,6 +322,51 @@ TEST_F(XmlTest, RefusedDocumentsFailAtTheirPositionAndChangeNothing) {
         EXPECT_EQ(0u, d.size());
         EXPECT_EQ(1u, d.param_size());
         EXPECT_EQ(num(1), d.getParam(str("kept")));
+    }
+}
+
+// Small files that once took seconds to minutes, or gigabytes, to read or
+// write back (values that expand beyond the value budget, nesting far
+// deeper than the format), or ended the process.
+TEST_F(XmlTest, HostileSmallDocumentsAreRefusedAtOnce) {
+    auto repeats = [](int levels, const std::string& repeat) {
+        std::string text = "0";
+        for (int i = 0; i < levels; ++i) text = "(" + text + repeat + ")";
+        return text;
+    };
+    // Elements the reader passes over, nested `depth` deep.
+    auto elements = [](int depth, bool closed = true) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; closed && i < depth; ++i) text += "</a>";
+        return text;
+    };
+    const std::vector<ReadCase> cases = {
+        {"repeats of repeats", doc("<param name=\"p\">" + repeats(4, "^100") + "</param>"), {4}, ""},
+        {"fifteen triples", doc("<param name=\"p\">" + repeats(15, " ^3") + "</param>"), {4}, ""},
+        // The document element and the design are two levels.
+        {"as deep as allowed", doc(elements(62)), {}, ""},
+        {"one level more", doc(elements(63)), {0}, ""},
+        {"fifty thousand levels", doc(elements(50000)), {0}, ""},
+        {"three hundred thousand levels", doc(elements(300000)), {0}, ""},
+        {"unclosed levels", doc(elements(300000, false)), {0}, ""},
+        // The DOM throws for an XML version it cannot hold.
+        {"unknown XML version", "<?xml version=\"1.8\"?>" + doc(""), {0}, ""},
+        {"XML 1.1", "<?xml version=\"1.1\"?>" + doc("<param name=\"k\">1</param>"), {}, ""},
+    };
+    EXPECT_EQ(177u, cases[1].text.size());
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d(ctx);
+        d.setParam(str("kept"), num(1));
+        EXPECT_EQ(!c.kinds.empty(), read(c.text, d, true));
+        EXPECT_EQ(c.kinds, kinds());
+        if (!c.kinds.empty()) {
+            // Compared by count: printing what a failure kept could be huge.
+            EXPECT_EQ(0u, d.size());
+            EXPECT_EQ(1u, d.param_size());
+            EXPECT_EQ(num(1), d.getParam(str("kept")));
+        }
     }
 }
 

@@ -390,6 +390,13 @@ ArrayPtr operand(const mxArray* a) {
   return toDouble(a);
 }
 
+// A number as a character code: saturated to the code range, NaN as 0.
+mxChar charCode(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 0xFFFF) return 0xFFFF;
+  return static_cast<mxChar>(v);
+}
+
 ArrayPtr toClass(const mxArray* a, mxClassID target) {
   if (a->classId == target) return duplicate(a);
   if (target == mxDOUBLE_CLASS) return operand(a);
@@ -397,7 +404,7 @@ ArrayPtr toClass(const mxArray* a, mxClassID target) {
   ArrayPtr d = operand(a);
   ArrayPtr c = newNumeric(mxCHAR_CLASS, d->dims, false);
   auto* chars = static_cast<mxChar*>(c->real);
-  for (size_t k = 0; k < d->numel(); ++k) chars[k] = static_cast<mxChar>(realAt(d.get(), k));
+  for (size_t k = 0; k < d->numel(); ++k) chars[k] = charCode(realAt(d.get(), k));
   return c;
 }
 

@@ -142,6 +142,16 @@ TEST_F(Evaluator, TextLiterals) {
   }
 }
 
+// Numbers joined to text become character codes, saturated to the code
+// range; NaN gives 0.
+TEST_F(Evaluator, NumbersJoinedToTextSaturateToCharacterCodes) {
+  ArrayPtr v = host.value("['a' 1e113 -1 nan 66.5 65535 -0.5 inf]");
+  ASSERT_TRUE(mxIsChar(v.get()));
+  const mxChar* chars = mxGetChars(v.get());
+  EXPECT_EQ((std::vector<int>{'a', 0xFFFF, 0, 0, 'B', 0xFFFF, 0, 0xFFFF}),
+            std::vector<int>(chars, chars + mxGetNumberOfElements(v.get())));
+}
+
 TEST_F(Evaluator, CellsAndStructs) {
   ArrayPtr empty = host.value("{}");
   EXPECT_TRUE(mxIsCell(empty.get()));

@@ -16,11 +16,17 @@
 
 namespace {
 
-// The reader opens a file by name: one file per process, rewritten per input.
+// The reader opens a file by name: one file per process, rewritten per input
+// and removed when the process ends.
+struct InputFile {
+    std::string const name = "/tmp/fuzz_intel_hex_" + std::to_string(getpid()) + ".hex";
+    ~InputFile() { std::remove(name.c_str()); }
+};
+
 std::string const& input_file()
 {
-    static std::string const name = "/tmp/fuzz_intel_hex_" + std::to_string(getpid()) + ".hex";
-    return name;
+    static InputFile const file;
+    return file.name;
 }
 
 template <class T>

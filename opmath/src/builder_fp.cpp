@@ -1,0 +1,288 @@
+// Builders of operator units.
+#include "opmath/builder_fp.h"
+
+#include <unitcore/model.h>
+#include <unitcore/modeloptions.h>
+#include <unitcore/signalops.h>
+#include <unitcore/units.h>
+
+#include "check.h"
+#include "opmath/builder_poly.h"
+#include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_fused_horner.h"
+#include "opmath/hw_fp_to_fpc.h"
+#include "opmath/hw_fpc_to_fp.h"
+#include "opmath/hw_fpc_to_fpc.h"
+#include "opmath/hw_fxp_polynomial_evaluator.h"
+#include "opmath/hw_fxp_table_generator.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "opmath/builder_fp";
+
+// The reciprocal's fixed layout: a 52-bit fraction, a 29-bit first
+// approximation from the (28, 29, 2) table, and a 53-bit result.
+constexpr int kRecipFraction = 52;
+constexpr int kRecipSeedBits = 29;
+constexpr TabGenParams kRecipTable{28, 29, 2};
+
+// The steps every builder takes before its unit: the model, the names and
+// the enable net.
+struct Sequence {
+    CModel* model;
+    std::string uniqueName;
+    std::string unitName;
+    CNet* enable;
+    std::string base;
+};
+
+Sequence startSequence(Signal* first, Signal* en, const std::string& name, const char* builder) {
+    CModel* model = first->net()->getModel();
+    const std::string n = std::to_string(model->getUnitCounter() + 1);
+    Sequence s{model, (name.empty() ? std::string(builder) : name) + "_uid" + n, "", nullptr, first->basename()};
+    s.unitName = model->CreateLocalName(s.uniqueName, s.base);
+    s.enable = en ? en->net() : model->GetVCC();
+    return s;
+}
+
+// A unit of `generator` between the given nets; returns the output nets.
+std::pair<CMathFunc*, std::vector<CNet*>> makeUnit(const Sequence& s, DecomposeMathFunc* generator,
+                                                   const std::vector<CNet*>& inputs, int outputs) {
+    std::vector<CNet*> nets;
+    for (int j = 0; j < outputs; ++j) nets.push_back(new CNet(s.model));
+    auto* unit = new CMathFunc(s.model, s.unitName, generator, true);
+    unit->Connect(nets, inputs, s.enable);
+    return {unit, nets};
+}
+
+// The value and exception results of an FPC unit.
+opmath::FPCPair fpcResults(const Sequence& s, const std::vector<CNet*>& nets, int e, int m) {
+    return {new Signal(FloatingPoint::get(e, m), nets[0], s.uniqueName, s.base),
+            new Signal(Unsigned(opmath::kFPCExceptionWidth), nets[1], s.uniqueName + "_exc", s.base)};
+}
+
+void typeException(CFuncUnit::Port& port) { port.setFixedPoint(false, opmath::kFPCExceptionWidth, 0); }
+
+// IEEE (E, F) into FPC (E + 2, mantissa).
+opmath::FPCPair castIntoFPC(Signal* x, Signal* en, const std::string& name, int mantissa, const char* builder) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    OPMATH_REQUIRE(mantissa > 0, "mantissa > 0", "castIEEEToFPC: the mantissa width must be positive");
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(
+        s,
+        new DMFloatCastIEEEtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        {x->net()}, 2);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e + 2, mantissa);
+    typeException(unit->getOutPort(1));
+    unit->PropagateClocksAndWidths(nullptr);
+    return fpcResults(s, nets, e + 2, mantissa);
+}
+
+// FPC (E, F) to IEEE (E - 2, F - explicitOne).
+Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int explicitOne, const char* builder) {
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const Sequence s = startSequence(x.first, en, name, builder);
+    auto [unit, nets] = makeUnit(s,
+                                 new DMFloatCastFPCToIEEE(static_cast<unsigned>(e), static_cast<unsigned>(f),
+                                                          static_cast<unsigned>(explicitOne)),
+                                 {x.first->net(), x.second->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    typeException(unit->getInPort(1));
+    unit->getOutPort(0).setIEEE(e - 2, f - explicitOne);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
+}
+
+}  // namespace
+
+Signal* fpAbs(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpAbs: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, "fpAbs");
+    auto [unit, nets] = makeUnit(s, new DMFloatAbs(), {x->net()}, 1);
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        port->setIEEE(e, f);
+        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
+    }
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "castIEEEToFPC: The input signal must have floating-point semantics");
+    return castIntoFPC(x, en, name, mantissa, "castIEEEToFPC");
+}
+
+opmath::FPCPair castIEEEToFPCIEEE(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "castIEEEToFPCIEEE: The input signal must have floating-point semantics");
+    return castIntoFPC(x, en, name, x->fp()->frac(), "castIEEEToFPCIEEE");
+}
+
+opmath::FPCPair castFPCToFPC(opmath::FPCPair x, Signal* en, std::string name, int mantissa) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "castFPCToFPC: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(mantissa > 0, "mantissa > 0", "castFPCToFPC: the mantissa width must be positive");
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const Sequence s = startSequence(x.first, en, name, "castFPCToFPC");
+    auto [unit, nets] = makeUnit(
+        s, new DMFloatCastFPCtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        {x.first->net(), x.second->net()}, 2);
+    unit->getInPort(0).setIEEE(e, f);
+    typeException(unit->getInPort(1));
+    unit->getOutPort(0).setIEEE(e, mantissa);
+    typeException(unit->getOutPort(1));
+    unit->PropagateClocksAndWidths(nullptr);
+    return fpcResults(s, nets, e, mantissa);
+}
+
+Signal* castFPCToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "castFPCToIEEE: The input signal must have floating-point semantics");
+    return castOutOfFPC(x, en, name, 1, "castFPCToIEEE");
+}
+
+Signal* castFPCIEEEToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "castFPCIEEEToIEEE: The input signal must have floating-point semantics");
+    return castOutOfFPC(x, en, name, 0, "castFPCIEEEToIEEE");
+}
+
+Signal* fxpRecip(Signal* x, Signal* en, std::string) {
+    OPMATH_REQUIRE(x && x->fxp() != nullptr, "x->fxp()!=NULL",
+                   "fxpRecip: The input signal be in [0,1), having fixed-point semantic");
+    const int c = x->width();
+    OPMATH_REQUIRE(c == kRecipFraction, "c == 52", "fxpRecip: the input must be a fraction of 52 bits");
+    CModel* model = x->net()->getModel();
+    CNet* enableNet = en ? en->net() : nullptr;
+    const auto format = [](int width, int fraction) { return FixedPoint::get(width, fraction, false); };
+
+    Signal* y = reinterpret(x, Fraction(c), "y");
+
+    // First approximation r of 1/(1 + y): the table addressed by y's top g
+    // bits, the polynomial on the rest at its true weight.
+    std::vector<CNet*> coefficients{new CNet(model), new CNet(model), new CNet(model)};
+    auto* table = new DMFxPTableGenerator(model->getOptions(), kRecipTable.wIn, kRecipTable.wOut, kRecipTable.degree,
+                                          "inv1o1pX.cache", "");
+    auto* tableUnit = new CMathFunc(model, "invTab", table, true);
+    const int g = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
+    Signal* address = range(y, c - 1, c - g, format(g, 0), "fracYAddr");
+    tableUnit->Connect(coefficients, {address->net()}, enableNet);
+    tableUnit->PropagateClocksAndWidths(nullptr);
+
+    Signal* yPE = range(y, c - 1 - g, 0, format(c - g, c), "yPE");
+    CNet* polynomial = new CNet(model);
+    auto* evaluator = new DMFxPPolynomialEvaluator(format(c - g, c), table->getCoefFormat());
+    auto* evaluatorUnit = new CMathFunc(model, "invPE", evaluator, true);
+    connectPolyEval(evaluatorUnit, polynomial, yPE->net(), coefficients, enableNet);
+    evaluatorUnit->PropagateClocksAndWidths(nullptr);
+    Signal* invYExt = new Signal(evaluator->getOutputFormat(), polynomial, "invYExt", x->basename());
+    const int f = invYExt->fxp()->fraction();
+    Signal* r = range(invYExt, f - 1, f - kRecipSeedBits, format(kRecipSeedBits, kRecipSeedBits), "invY");
+
+    // r^2 with one 27-bit multiplier. r lies in [1/2, 1): r = 1/2 + b/4 + L
+    // with b its bit 27 and L its bits 26..0, so, as b^2 = b,
+    // r^2 = 1/4 + b/16 + L^2 + (b/4 + L + b L / 2).
+    Signal* b = of(r, 27, "invY27");
+    Signal* L = range(r, 26, 0, format(27, 29), "invY26to0");
+    Signal* bOver4PlusL = range(r, 27, 0, format(28, 29), "invY27to0T2");
+    Signal* bMask = reinterpret(b, Signed(1), "signedY27");
+    Signal* bL = And(L, bMask, en, "invY26to0T27");
+    Signal* bLOver2 = reinterpret(bL, format(27, 30), "invY26to0T27T2");
+    Signal* oneZero = constant(model, Unsigned(2), 2, "sCst", x->basename());
+    Signal* quarterAndB = conc(oneZero, b, "invY27TinvY27");
+    Signal* sum1 = add(bOver4PlusL, bLOver2, en, "sum1");
+    Signal* square = mult(L, L, en, "squarer27");
+    Signal* joined = conc(quarterAndB, square, "tConc");
+    Signal* topTerms = reinterpret(joined, format(57, 58), "rReint");
+    Signal* rSquareFull = add(topTerms, sum1, en, "invYSqrFull");
+    Signal* rSquare = range(rSquareFull, 57, 0, format(58, 58), "invYSqr");
+
+    // Newton step r' = 2r - (1 + y) r^2, with one unit added at the
+    // product's last place.
+    Signal* onePlusY = addLeadingOne(y, "fxpYFull");
+    Signal* product = truncMult(rSquare, onePlusY, 57, en, "yTInvYSqr", true);
+    Signal* twoR = reinterpret(r, format(kRecipSeedBits, kRecipSeedBits - 1), "invYT2t");
+    Signal* rounding = ulp(product, "rndBit");
+    Signal* twoRRounded = add(twoR, rounding, en, "invYT2RndBit");
+    Signal* refined = sub(twoRRounded, product, en, "invYDPSub");
+    const int fr = refined->fxp()->fraction();
+    Signal* fraction = range(refined, fr - 1, fr - (c + 1), format(c + 1, c + 1), "invYDPFrac");
+    // Close to y = 0 the step reaches 1, which the fraction cannot hold: the
+    // result saturates at its largest value instead of wrapping to 0.
+    Signal* reachesOne = of(refined, fr, "invYDPOne");
+    Signal* largest = constant(model, format(c + 1, c + 1), -1, "invYDPMax", x->basename());
+    return mux(fraction, largest, reachesOne, en, "invYDP");
+}
+
+Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
+                              std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
+                              bool positiveOutput, bool positiveInput, int maxInExp) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpHornerReducedExpert: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(coefficients.size() == 1, "coefficients.size()==1",
+                   "fpHornerReducedExpert: the restricted range evaluates one polynomial");
+    CModel* model = x->net()->getModel();
+    const FloatingPoint* format = x->fp();
+    const int wE = format->exp(), wF = format->frac();
+    CNet* output = new CNet(model);
+    auto* generator =
+        new DMFloatFusedHorner(std::move(coefficients), static_cast<unsigned>(wE), static_cast<unsigned>(wF), true,
+                               maxCS, guardBits, positiveOutput, positiveInput, maxInExp);
+    auto* unit = new CMathFunc(model, model->CreateLocalName("fpFusedHornerTest", x->basename()), generator, true);
+    // The ports take x's own encoding, so that its net keeps its width.
+    const bool fplib = dynamic_cast<const FPLib*>(format) != nullptr;
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        if (fplib)
+            port->setFPLib(wE, wF);
+        else
+            port->setIEEE(wE, wF);
+    }
+    unit->Connect({output}, {x->net()}, en ? en->net() : nullptr);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, output, "polyEvalFP" + name, x->basename());
+}
+
+Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* en, std::string name) {
+    OPMATH_REQUIRE(!a.empty() && b.size() >= a.size(), "!a.empty() && b.size() >= a.size()",
+                   "hardDotProduct: two vectors of operands, the second at least as long as the first");
+    OPMATH_REQUIRE(a[0] && a[0]->fp() != nullptr, "a[0]->fp()!=NULL",
+                   "hardDotProduct: the operands must have floating-point semantics");
+    const std::size_t n = a.size();
+    CModel* model = a[0]->net()->getModel();
+    if (model->getOptions()->softDotProduct) {
+        std::vector<Signal*> level;
+        for (std::size_t j = 0; j < n; ++j)
+            level.push_back(fpMul(a[j], b[j], en, name + "mult_" + std::to_string(j), true));
+        for (int depth = 1; level.size() > 1; ++depth) {
+            std::vector<Signal*> next;
+            for (std::size_t k = 0; k + 1 < level.size(); k += 2)
+                next.push_back(fpAdd(level[k], level[k + 1], en,
+                                     name + "_add_tree_" + std::to_string(depth) + "_" + std::to_string(k / 2), true));
+            if (level.size() % 2 == 1) next.push_back(level.back());
+            level = std::move(next);
+        }
+        return level[0];
+    }
+    const Sequence s = startSequence(a[0], en, name, "");
+    const int e = a[0]->fp()->exp(), f = a[0]->fp()->frac();
+    auto* unit = new CFP_ScalarProduct(model, s.unitName, static_cast<int>(n), false);
+    CNet* output = new CNet(model);
+    std::vector<CNet*> aNets, bNets;
+    for (std::size_t j = 0; j < n; ++j) {
+        aNets.push_back(a[j]->net());
+        bNets.push_back(b[j]->net());
+    }
+    unit->Connect(output, s.enable, aNets, bNets);
+    for (std::size_t j = 0; j < n; ++j) {
+        unit->getInPort(CFP_ScalarProduct::I_A0 + 2 * static_cast<int>(j)).setIEEE(e, f);
+        unit->getInPort(CFP_ScalarProduct::I_B0 + 2 * static_cast<int>(j)).setIEEE(e, f);
+    }
+    unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}

@@ -1,0 +1,16 @@
+// The last step of every decomposition: each result drives the net its
+// unit's output port carried, through a bit select of all its bits named
+// after the operator ("<prefix>_uid<N>", N the model's unit counter plus
+// one, within the unit's name).
+#pragma once
+
+#include <unitcore/cells.h>
+#include <unitcore/generator.h>
+#include <unitcore/signal.h>
+
+namespace opmath {
+
+// Returns the bit select, whose output port the caller may type.
+CBitSelect* driveOutput(CMathFunc* unit, int port, const Signal* result, const char* prefix);
+
+}  // namespace opmath

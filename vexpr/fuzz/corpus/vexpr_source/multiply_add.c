@@ -1,0 +1,5 @@
+void f()
+{
+  long a, b, c, y;
+  y = a * b + c;
+}
