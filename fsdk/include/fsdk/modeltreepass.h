@@ -27,7 +27,9 @@ public:
     // Binds the pass to the context's design; rebinding to another design
     // drops the tree.
     void apply(PassContext& context) override;
-    // A changed reference block: its model is scanned again.
+    // A changed reference block or model: that model alone is scanned
+    // again at the next query; a change to the design checks for models
+    // it gained.
     void invalidate(Block& block) override;
     void invalidate(Model& model) override;
     void invalidate(Design& design) override;

@@ -93,6 +93,20 @@ TEST_F(ModelTree, ChangesReachTheTreeWithoutANewApply) {
     EXPECT_EQ(std::vector<Block*>{r1}, tree->getRefBlocks(*a));
 }
 
+TEST_F(ModelTree, ModelsMadeAndDeletedAfterAQueryAreSeen) {
+    ASSERT_EQ((RefChain{r1, r2, r3}), chainOf(*c));
+    // A new model filled before the next query: c is now instantiated twice.
+    Model* e = Model::create(*design, "e");
+    Block* toC = addModelRef(*e, "toc", *c);
+    EXPECT_EQ((std::vector<Block*>{r3, toC}), tree->getRefBlocks(*c));
+    EXPECT_EQ(RefChain{}, chainOf(*e));
+    delete e;
+    EXPECT_EQ((RefChain{r1, r2, r3}), chainOf(*c));
+    // A change in one model leaves the others' records as they were.
+    r1->setParam(str("note"), num(1));
+    EXPECT_EQ((std::vector<const Model*>{top, a, b, c}), ancestryOf(*c));
+}
+
 TEST_F(ModelTree, ApplyingBindsToTheDesignOnce) {
     Design other(ctx);
     Model* only = Model::create(other, "only");
