@@ -75,6 +75,17 @@ private:
     Network mNetwork;
 };
 
+// An add or subtract of inputs 0 and 1 whose result and operands are all
+// single precision; its operand wires go to x0 and x1.
+bool singleAddition(const Fusing& fusing, Wire*& x0, Wire*& x1) {
+    Block& block = fusing.block();
+    if (!FSDK_ASSERT(block[A_BLOCK_TYPE] == A_ADD_BLOCK || block[A_BLOCK_TYPE] == A_SUB_BLOCK)) return false;
+    if (!Fusing::hasOperands(block, 2)) return false;
+    x0 = Fusing::input(block, 0);
+    x1 = Fusing::input(block, 1);
+    return fusing.single({block.getWire(A_PRIM_WIRE_OUT.get(block.getContext())), x0, x1});
+}
+
 }  // namespace
 
 void AddSubFuseFloatSplitHandler::fusefloatsplit(Block& block, GlobalTypePass& types, const RefChain& refChain) const {
@@ -111,13 +122,10 @@ void AddSubFusedFuseFloatSplitHandler::fusefloatsplit(Block& block, GlobalTypePa
 }
 
 void AddFuseFloatJoinHandler::fusefloatjoin(Block& block, GlobalTypePass& types, const RefChain& refChain) const {
-    if (!FSDK_ASSERT(block[A_BLOCK_TYPE] == A_ADD_BLOCK || block[A_BLOCK_TYPE] == A_SUB_BLOCK)) return;
-    if (!Fusing::hasOperands(block, 2)) return;
-    const bool subtract = block[A_BLOCK_TYPE] == A_SUB_BLOCK;
     Fusing fusing(block, types, refChain);
-    Wire* x0 = Fusing::input(block, 0);
-    Wire* x1 = Fusing::input(block, 1);
-    if (!fusing.single({block.getWire(A_PRIM_WIRE_OUT.get(block.getContext())), x0, x1})) return;
+    Wire *x0, *x1;
+    if (!singleAddition(fusing, x0, x1)) return;
+    const bool subtract = block[A_BLOCK_TYPE] == A_SUB_BLOCK;
     Block& d0 = x0->getBlock();
     Block& d1 = x1->getBlock();
     const StaticString& fused = subtract ? A_FLOAT_MULTSUB_BLOCK : A_FLOAT_MULTADD_BLOCK;
@@ -153,13 +161,10 @@ void AddFuseFloatJoinHandler::fusefloatjoin(Block& block, GlobalTypePass& types,
 }
 
 void AddFuseFloatNegHandler::fusefloatneg(Block& block, GlobalTypePass& types, const RefChain& refChain) const {
-    if (!FSDK_ASSERT(block[A_BLOCK_TYPE] == A_ADD_BLOCK || block[A_BLOCK_TYPE] == A_SUB_BLOCK)) return;
-    if (!Fusing::hasOperands(block, 2)) return;
-    const bool subtract = block[A_BLOCK_TYPE] == A_SUB_BLOCK;
     Fusing fusing(block, types, refChain);
-    Wire* x0 = Fusing::input(block, 0);
-    Wire* x1 = Fusing::input(block, 1);
-    if (!fusing.single({block.getWire(A_PRIM_WIRE_OUT.get(block.getContext())), x0, x1})) return;
+    Wire *x0, *x1;
+    if (!singleAddition(fusing, x0, x1)) return;
+    const bool subtract = block[A_BLOCK_TYPE] == A_SUB_BLOCK;
     Block& d0 = x0->getBlock();
     Block& d1 = x1->getBlock();
 
