@@ -5,6 +5,8 @@
 // project's model libraries.
 #include "ModelBlock.h"
 
+#include <blockdossier/ModelPorts.h>
+
 #include <cyclar/gateway.h>
 #include <cyclar/vo_parser.h>
 
@@ -22,11 +24,17 @@ using modeltest::error_of;
 using modeltest::ModelBlock;
 using modeltest::Port;
 
-Port ufix(int bits)
+Port ufix(int bits, bool is_signed = false)
 {
     Port p;
     p.bwl = bits;
+    p.is_signed = is_signed;
     return p;
+}
+
+Port sfix(int bits)
+{
+    return ufix(bits, true);
 }
 
 // The design: an accumulator of the registered input a, cleared by the
@@ -66,20 +74,29 @@ public:
     Vastcore()
     {
         setenv("BRISAL_ROOTDIR_OVERRIDE", VAST_SUITE_ROOT, 1);
-        testsupport::writeFile(netlist, design);
+        save(netlist, design);
+    }
+    ~Vastcore() override { unsetenv("BRISAL_ROOTDIR_OVERRIDE"); }
+
+    // A netlist and its database beside it, as the netlist command leaves
+    // them.
+    void save(std::string const& path, char const* text)
+    {
+        testsupport::writeFile(path, text);
         CyclarC_Gateway parse;
         bool ok = false;
-        std::unique_ptr<VoParser> parser = parse.ParseNetlist(netlist, VAST_CELL_MAP, ok);
+        std::unique_ptr<VoParser> parser = parse.ParseNetlist(path, VAST_CELL_MAP, ok);
         EXPECT_TRUE(ok) << host.transcript();
         host.clearTranscript();
     }
-    ~Vastcore() override { unsetenv("BRISAL_ROOTDIR_OVERRIDE"); }
 
     // The block of the design: inputs a and b, four outputs, resets clr
     // (active high, 3 cycles) and run (active low, 2 cycles) that are not
     // block inputs; a is registered, b feeds through. Texts override the
     // dialog's texts by name.
-    std::unique_ptr<ModelBlock> block(std::map<std::string, std::string> const& texts = {}, int inputs = 2)
+    std::unique_ptr<ModelBlock> block(std::map<std::string, std::string> const& texts = {}, int inputs = 2,
+                                      std::vector<Port> in = {ufix(8), ufix(8)},
+                                      std::vector<Port> out = {ufix(10), ufix(18), ufix(8), ufix(8)})
     {
         std::map<std::string, std::string> dialog = {
             {"vofile", netlist},      {"xmlmapfile", VAST_CELL_MAP}, {"hex_file_path", ""},
@@ -90,13 +107,12 @@ public:
         };
         for (auto const& [name, text] : texts)
             dialog[name] = text;
-        auto b = std::make_unique<ModelBlock>("NorvaneVastcore", VASTCORE_MODEL_DIR, "Vastcore",
-                                              std::vector<Port>{ufix(8), ufix(8)},
-                                              std::vector<Port>{ufix(10), ufix(18), ufix(8), ufix(8)},
-                                              std::vector<Port>{}, "top/core");
+        int const outputs = static_cast<int>(out.size());
+        auto b = std::make_unique<ModelBlock>("NorvaneVastcore", VASTCORE_MODEL_DIR, "Vastcore", std::move(in),
+                                              std::move(out), std::vector<Port>{}, "top/core");
         for (auto const& [name, text] : dialog)
             b->text(name, text);
-        b->number("n_input_port", inputs).number("n_output_port", 4).flag("is_vastcore", true);
+        b->number("n_input_port", inputs).number("n_output_port", outputs).flag("is_vastcore", true);
         return b;
     }
 
@@ -152,6 +168,55 @@ TEST_F(Vastcore, WithoutResetsAndWithTooFewDelayFlags)
     EXPECT_EQ(shown(*b, 0, 9), (std::vector<double>{5, 10, 1, 0}));
     b->model().update(b->inputs);
     EXPECT_EQ(shown(*b, 0, 9), (std::vector<double>{5, 45, 2, 0}));
+}
+
+// Products of inputs beyond the bits a double holds: the 56-bit signed w
+// and the 60-bit unsigned u travel as fixed-point numbers, the narrow b and
+// c as doubles, the products back as fixed-point numbers.
+char const wide_design[] = R"(module wide (clk, w, u, b, c, p, q);
+input clk;
+input [55:0] w;
+input [59:0] u;
+input [7:0] b;
+input [3:0] c;
+output [63:0] p;
+output [63:0] q;
+wire [63:0] w_p;
+wire [63:0] w_q;
+lpm_mult ms (.clock(clk), .dataa(w), .datab(b), .result(w_p));
+defparam ms.lpm_representation = "SIGNED", ms.lpm_widtha = 56, ms.lpm_widthb = 8, ms.lpm_widthp = 64;
+lpm_mult mu (.clock(clk), .dataa(u), .datab(c), .result(w_q));
+defparam mu.lpm_widtha = 60, mu.lpm_widthb = 4, mu.lpm_widthp = 64;
+assign p = w_p;
+assign q = w_q;
+endmodule
+)";
+
+TEST_F(Vastcore, WidePortsTravelAsFixedPointNumbers)
+{
+    std::string const wide = dir.file("wide.vo");
+    save(wide, wide_design);
+    auto b = block({{"vofile", wide}, {"inNames", "w u b c"}, {"outNames", "p q"}, {"resetNames", ""},
+                    {"inTypes", "susu"}, {"outTypes", "su"}, {"inBwls", "56 60 8 4"}, {"inBwrs", "0 0 0 0"},
+                    {"outBwls", "64 64"}, {"outBwrs", "0 0"}, {"inDelayed", "0 0 0 0"}},
+                   4, {sfix(56), ufix(60), sfix(8), ufix(4)}, {sfix(64), ufix(64)});
+    b->start();
+    std::mt19937_64 random(11);
+    for (int step = 0; step < 50; ++step) {
+        int64_t const w = int64_t(random() << 8) >> 8;  // 56 bits, either sign
+        uint64_t const u = random() >> 4;
+        int64_t const in_b = int64_t(int8_t(random()));
+        uint64_t const c = random() & 0xF;
+        port_value<sc_fix>(b->inputs[0]) = w;
+        port_value<sc_ufix>(b->inputs[1]) = u;
+        *b->inputs[2] = double(in_b);
+        *b->inputs[3] = double(c);
+        PortValues const& out = b->model().outputs(b->inputs, b->outputs);
+        EXPECT_EQ(port_value<sc_fix>(out[0]).to_int64(), w * in_b) << "step " << step;
+        EXPECT_EQ(port_value<sc_ufix>(out[1]).to_uint64(), u * c) << "step " << step;
+        b->model().update(b->inputs);
+    }
+    EXPECT_EQ(host.transcript(), "");
 }
 
 // What start refuses: lists and counts that would let a step reach past the
