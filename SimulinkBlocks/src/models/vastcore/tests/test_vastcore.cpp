@@ -24,17 +24,14 @@ using modeltest::error_of;
 using modeltest::ModelBlock;
 using modeltest::Port;
 
-Port ufix(int bits, bool is_signed = false)
+Port ufix(int bits)
 {
-    Port p;
-    p.bwl = bits;
-    p.is_signed = is_signed;
-    return p;
+    return modeltest::fixed_port(false, bits, 0);
 }
 
 Port sfix(int bits)
 {
-    return ufix(bits, true);
+    return modeltest::fixed_port(true, bits, 0);
 }
 
 // The design: an accumulator of the registered input a, cleared by the
