@@ -17,8 +17,9 @@
 // outdata_reg_x CLOCK0 or CLOCK1 the read word passes through one more
 // register on that clock (and its enable), which aclr0 or aclr1 clears at
 // once as outdata_aclr_x CLEAR0 or CLEAR1 says. The memory starts cleared,
-// or unknown with power_up_uninitialized TRUE; the initialisation file is not
-// read. A word outside the memory or at an unknown address reads unknown and
+// or unknown with power_up_uninitialized TRUE. An initialisation file is not
+// read: a memory given one starts unknown, so that no read passes off zeros
+// as its contents. A word outside the memory or at an unknown address reads unknown and
 // takes no write; unknown data or enable bits write unknown bits. eccstatus
 // stays 0.
 #include <cyclar/vmdl_contract.h>
@@ -136,7 +137,9 @@ protected:
         mB.writes = bidir;
         mMixedOld = textIs("read_during_write_mode_mixed_ports", "DONT_CARE", "OLD_DATA");
         mByteSize = std::max(1, integer("byte_size", 8));
-        mMemory.reset(mA.words * mA.width, textIs("power_up_uninitialized", "FALSE", "TRUE"));
+        const bool contentsUnknown =
+            textIs("power_up_uninitialized", "FALSE", "TRUE") || !text("init_file", "").empty();
+        mMemory.reset(mA.words * mA.width, contentsUnknown);
     }
 
     void compute() override

@@ -1,9 +1,10 @@
 // Netlists with vastfunction cells, parsed and simulated through the
 // exported gateway on the project's model libraries, against plain
-// cycle-by-cycle references; and the fatal messages of a suite root that
-// lacks a model library.
+// cycle-by-cycle references; the fatal messages of a suite root that lacks
+// a model library; and what the RAM model makes of an initialisation file.
 #include "cyclar/export_gateway.h"
 #include "cyclar/gateway.h"
+#include "cyclar/vmdl_contract.h"
 #include "cyclar/vo_parser.h"
 #include "mexhost/host.hpp"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -246,6 +248,41 @@ TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle)
                     << c.what << ", output " << c.design.outputs[o].name << ", edge " << edge;
         }
         EXPECT_EQ(host.transcript(), "") << c.what;
+    }
+}
+
+// The RAM model does not read initialisation files: a RAM given one reads
+// unknown words rather than zeros. Driven through its entry points.
+TEST(VastfunctionModels, ARamWithAnInitialisationFileReadsUnknownWords)
+{
+    void* library = dlopen((std::string(VAST_SUITE_ROOT) + "/bin64/vmdl_nrvsyncram.so").c_str(), RTLD_NOW);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto entry = [library](const char* name) { return dlsym(library, name); };
+    auto create = reinterpret_cast<decltype(&vmdl_create_model)>(entry("vmdl_create_model"));
+    auto text = reinterpret_cast<decltype(&vmdl_add_string_parameter_information)>(
+        entry("vmdl_add_string_parameter_information"));
+    auto port = reinterpret_cast<decltype(&vmdl_add_port_information)>(entry("vmdl_add_port_information"));
+    auto evaluate = reinterpret_cast<decltype(&vmdl_evaluate_model)>(entry("vmdl_evaluate_model"));
+    auto get = reinterpret_cast<decltype(&vmdl_get_port_value_as_vlib_int)>(entry("vmdl_get_port_value_as_vlib_int"));
+    auto set = reinterpret_cast<decltype(&vmdl_set_port_value_by_vlib_int)>(entry("vmdl_set_port_value_by_vlib_int"));
+    auto destroy = reinterpret_cast<decltype(&vmdl_delete_model)>(entry("vmdl_delete_model"));
+    for (const char* file : {"", "contents.mif"}) {
+        void* model = create();
+        text(model, "init_file", file);
+        port(model, "clock0", true, 1);
+        port(model, "address_a", true, 2);
+        port(model, "clocken0", true, 1);
+        port(model, "q_a", true, 8);
+        const VLIB_UINTEGER one(1u, 1), zero(0u, 1);
+        set(model, "clocken0", &one);
+        set(model, "clock0", &one);
+        evaluate(model);
+        set(model, "clock0", &zero);
+        evaluate(model);
+        const VLIB_UINTEGER* q = get(model, "q_a");
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(std::string(q->to_hex_string()), *file ? "XX" : "00") << file;
+        destroy(model);
     }
 }
 
