@@ -28,7 +28,7 @@ protected:
     {
         mWidth = std::max(1, integer("width_out", 8));
         mSignedData = textIs("lpm_representation", "UNSIGNED", "SIGNED");
-        mStages.assign(static_cast<size_t>(std::max(0, integer("extra_latency", 0))) + 1, cleared());
+        mStages.assign(stages("extra_latency", 0) + 1, cleared());
     }
 
     void compute() override

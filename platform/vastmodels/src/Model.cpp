@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <stdexcept>
 
 namespace vastmodels {
 
@@ -43,6 +46,8 @@ const Model::Port* Model::find(const std::string& name) const
 
 const VLIB_UINTEGER* Model::value(const std::string& name) const
 {
+    if (mFailed)
+        return nullptr;
     const Port* port = find(name);
     return port ? &port->value : nullptr;
 }
@@ -56,15 +61,28 @@ void Model::setValue(const std::string& name, const VLIB_UINTEGER& value)
 
 void Model::init()
 {
-    start();
-    mStarted = true;
+    // No exception may cross the library's C entry points.
+    try {
+        start();
+        mStarted = true;
+        mFailed = false;
+    } catch (const std::exception&) {
+        mFailed = true;
+    }
 }
 
 void Model::evaluate()
 {
-    if (!mStarted)
+    if (!mStarted && !mFailed)
         init();
-    compute();
+    if (mFailed)
+        return;
+    try {
+        compute();
+    } catch (const std::exception&) {
+        mFailed = true;
+        return;
+    }
     for (auto& entry : mPorts)
         entry.second.wasHigh = high(entry.first);
 }
@@ -92,6 +110,14 @@ int32_t Model::integer(const std::string& name, int32_t fallback) const
     errno = 0;
     const long n = std::strtol(it->second.text.c_str(), nullptr, 10);
     return errno || n < INT32_MIN || n > INT32_MAX ? 0 : static_cast<int32_t>(n);
+}
+
+size_t Model::stages(const std::string& name, int32_t fallback) const
+{
+    const int32_t n = integer(name, fallback);
+    if (n > kMaxStages)
+        throw std::length_error(name + " of " + std::to_string(n) + " stages");
+    return static_cast<size_t>(std::max(0, n));
 }
 
 const VLIB_UINTEGER& Model::in(const std::string& name) const

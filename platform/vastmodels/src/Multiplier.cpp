@@ -22,7 +22,7 @@ protected:
         mWidthA = std::max(1, integer("lpm_widtha", 1));
         mWidthB = std::max(1, integer("lpm_widthb", 1));
         mWidthP = std::max(1, integer("lpm_widthp", 1));
-        mPipeline.assign(static_cast<size_t>(std::max(0, integer("lpm_pipeline", 0))), VLIB_UINTEGER(0u, mWidthP));
+        mPipeline.assign(stages("lpm_pipeline", 0), VLIB_UINTEGER(0u, mWidthP));
     }
 
     void compute() override

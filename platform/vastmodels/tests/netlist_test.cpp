@@ -251,6 +251,34 @@ TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle)
     }
 }
 
+// A multiplier asking for more pipeline stages than the model takes does
+// not start: it answers no values, which the simulator reports once, and
+// the output keeps its value.
+TEST(VastfunctionNetlists, AModelThatCannotStartIsReported)
+{
+    SuiteRoot root(VAST_SUITE_ROOT);
+    testsupport::TempDir dir;
+    const Design d{{{"a", 8}, {"b", 8}}, {{"p", 16}}, R"(
+lpm_mult m (.clock(clk), .dataa(a), .datab(b), .result(w_p));
+defparam m.lpm_widtha = 8, m.lpm_widthb = 8, m.lpm_widthp = 16, m.lpm_pipeline = 100000;
+)"};
+    const std::string netlist = saveDesign(dir, d);
+    mexhost::Host host;
+    ExportCyclarC_Gateway g;
+    g.ExportAddInputNames({"a", "b"});
+    g.ExportAddOutputNames({"p"});
+    std::vector<bool> feedthrough;
+    ASSERT_FALSE(g.ExportSetupModels(netlist, true, 2, {"a", "b"}, feedthrough, false)) << host.transcript();
+    g.ExportWriteInput(0, 3);
+    g.ExportWriteInput(1, 5);
+    g.ExportRun(0);
+    g.ExportRun(1);
+    g.ExportRun(1);
+    EXPECT_EQ(g.ExportReadOutput(0), 0);
+    EXPECT_EQ(host.transcript(), "Fennick Error: top: Model library " + std::string(VAST_SUITE_ROOT) +
+                                     "/bin64/vmdl_lpm_mult.so gave no value for output 'result' of node 'm'.\n");
+}
+
 // The RAM model does not read initialisation files: a RAM given one reads
 // unknown words rather than zeros. Driven through its entry points.
 TEST(VastfunctionModels, ARamWithAnInitialisationFileReadsUnknownWords)

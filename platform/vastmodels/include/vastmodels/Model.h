@@ -7,7 +7,9 @@
 // to 1 since the evaluation before reads as risen(), so a model updates its
 // registers exactly once per clock edge and recomputes its outputs on every
 // evaluation. init() (re)starts the model from its power-up state; a model
-// that is evaluated before it was started starts first.
+// that is evaluated before it was started starts first. A model whose start
+// or evaluation fails (its parameters ask for more memory than there is)
+// answers no value for any port from then on, until it starts again.
 //
 // Models of this base live in the vmdl_base module, which every model
 // library links; the values are the simulator's own wide integers.
@@ -33,7 +35,7 @@ public:
     void addParameter(const std::string& name, int32_t value);
     // A port made known again keeps its value, fitted to the new width.
     void addPort(const std::string& name, int32_t width);
-    // Null for a name that was never made known.
+    // Null for a name that was never made known, and while the model failed.
     const VLIB_UINTEGER* value(const std::string& name) const;
     // Ignored for a name that was never made known.
     void setValue(const std::string& name, const VLIB_UINTEGER& value);
@@ -56,6 +58,11 @@ protected:
     // A parameter's integer (a text parameter read as a decimal number; 0
     // when it is none), or the fallback when it was not given.
     int32_t integer(const std::string& name, int32_t fallback) const;
+
+    // A count of pipeline stages: 0 below 0. More than kMaxStages fails the
+    // start (std::length_error) rather than take memory without bound.
+    size_t stages(const std::string& name, int32_t fallback) const;
+    static constexpr int32_t kMaxStages = 1 << 16;
 
     // An input's current value; a port never made known reads as a 1-bit 0.
     const VLIB_UINTEGER& in(const std::string& name) const;
@@ -84,6 +91,7 @@ private:
     std::map<std::string, Parameter> mParameters;
     std::map<std::string, Port> mPorts;
     bool mStarted = false;
+    bool mFailed = false;
 };
 
 // Helpers on wide values for the models.
