@@ -19,7 +19,7 @@ struct Group {
     ParamKind kind;
     int32_t number;
     const char* text;
-    std::initializer_list<const char*> names;
+    std::vector<const char*> names;
 };
 
 const std::vector<Group>& groups()
