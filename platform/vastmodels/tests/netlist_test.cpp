@@ -92,6 +92,23 @@ std::string saveDesign(const testsupport::TempDir& dir, const Design& d)
     return netlist;
 }
 
+// The exported gateway on a saved design, set up as the IP-core model sets
+// it up, with the host that catches what it prints.
+struct Simulation {
+    Simulation(const std::string& netlist, const Design& d)
+    {
+        g.ExportAddInputNames(namesOf(d.inputs));
+        g.ExportAddOutputNames(namesOf(d.outputs));
+        std::vector<bool> feedthrough;
+        const int inputCount = static_cast<int>(d.inputs.size());
+        failed = g.ExportSetupModels(netlist, true, inputCount, namesOf(d.inputs), feedthrough, false);
+    }
+
+    mexhost::Host host;
+    ExportCyclarC_Gateway g;
+    bool failed = true;
+};
+
 // The reference of one design: the outputs after one clock edge taken
 // with the given inputs.
 using Reference = std::function<Values(const Values&)>;
@@ -225,14 +242,9 @@ TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle)
     for (CellCase& c : cellCases()) {
         testsupport::TempDir dir;
         const std::string netlist = saveDesign(dir, c.design);
-        mexhost::Host host;
-        ExportCyclarC_Gateway g;
-        g.ExportAddInputNames(namesOf(c.design.inputs));
-        g.ExportAddOutputNames(namesOf(c.design.outputs));
-        std::vector<bool> feedthrough;
-        const int inputCount = static_cast<int>(c.design.inputs.size());
-        ASSERT_FALSE(g.ExportSetupModels(netlist, true, inputCount, namesOf(c.design.inputs), feedthrough, false))
-            << c.what << "\n" << host.transcript();
+        Simulation sim(netlist, c.design);
+        ExportCyclarC_Gateway& g = sim.g;
+        ASSERT_FALSE(sim.failed) << c.what << "\n" << sim.host.transcript();
         for (int edge = 0; edge < 300; ++edge) {
             Values in;
             for (size_t i = 0; i < c.design.inputs.size(); ++i) {
@@ -247,7 +259,7 @@ TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle)
                 ASSERT_EQ(uint64_t(g.ExportReadOutput(static_cast<int>(o))), expected[o])
                     << c.what << ", output " << c.design.outputs[o].name << ", edge " << edge;
         }
-        EXPECT_EQ(host.transcript(), "") << c.what;
+        EXPECT_EQ(sim.host.transcript(), "") << c.what;
     }
 }
 
@@ -263,19 +275,16 @@ lpm_mult m (.clock(clk), .dataa(a), .datab(b), .result(w_p));
 defparam m.lpm_widtha = 8, m.lpm_widthb = 8, m.lpm_widthp = 16, m.lpm_pipeline = 100000;
 )"};
     const std::string netlist = saveDesign(dir, d);
-    mexhost::Host host;
-    ExportCyclarC_Gateway g;
-    g.ExportAddInputNames({"a", "b"});
-    g.ExportAddOutputNames({"p"});
-    std::vector<bool> feedthrough;
-    ASSERT_FALSE(g.ExportSetupModels(netlist, true, 2, {"a", "b"}, feedthrough, false)) << host.transcript();
+    Simulation sim(netlist, d);
+    ExportCyclarC_Gateway& g = sim.g;
+    ASSERT_FALSE(sim.failed) << sim.host.transcript();
     g.ExportWriteInput(0, 3);
     g.ExportWriteInput(1, 5);
     g.ExportRun(0);
     g.ExportRun(1);
     g.ExportRun(1);
     EXPECT_EQ(g.ExportReadOutput(0), 0);
-    EXPECT_EQ(host.transcript(), "Fennick Error: top: Model library " + std::string(VAST_SUITE_ROOT) +
+    EXPECT_EQ(sim.host.transcript(), "Fennick Error: top: Model library " + std::string(VAST_SUITE_ROOT) +
                                      "/bin64/vmdl_lpm_mult.so gave no value for output 'result' of node 'm'.\n");
 }
 
@@ -332,12 +341,8 @@ defparam m.lpm_widtha = 8,
     m.lpm_widthp = 16;
 )"};
     const std::string netlist = saveDesign(dir, d);
-    mexhost::Host host;
-    ExportCyclarC_Gateway g;
-    g.ExportAddInputNames({"a", "b"});
-    g.ExportAddOutputNames({"p"});
-    std::vector<bool> feedthrough;
-    EXPECT_TRUE(g.ExportSetupModels(netlist, true, 2, {"a", "b"}, feedthrough, false));
+    Simulation sim(netlist, d);
+    EXPECT_TRUE(sim.failed);
     // The node without its model has no ports, so the links to it are
     // reported after the fatal messages.
     const std::string library = bin + "/vmdl_lpm_mult.so";
@@ -346,7 +351,7 @@ defparam m.lpm_widtha = 8,
                                  fatal + "Unable to link to DLL model: " + library + "\n" + fatal +
                                  "DLL failed to create a model: " + library + "\n" +
                                  "Fennick Error: top: Referenced non-existent port name 'result' on 'LPM MULT'node 'm'.";
-    EXPECT_EQ(host.transcript().substr(0, expected.size()), expected);
+    EXPECT_EQ(sim.host.transcript().substr(0, expected.size()), expected);
 }
 
 }  // namespace
