@@ -10,17 +10,10 @@
 // ------------------------------------------------------------ ports
 
 void TPort::setNumberType(const fsdk::NumTypeSpec& type) {
-    if (type.isFloat()) {
-        mBitWidth = type.floatBits();
-        mFractionLength = 0;
-        mExponentWidth = type.exponentWidth();
-        mIsSigned = true;
-    } else {
-        mBitWidth = type.fixedBits();
-        mFractionLength = type.fracBits();
-        mExponentWidth = 0;
-        mIsSigned = type.isSigned();
-    }
+    mBitWidth = type.isFloat() ? type.floatBits() : type.fixedBits();
+    mFractionLength = type.fracBits();
+    mExponentWidth = type.exponentWidth();
+    mIsSigned = type.isSigned();
 }
 
 fsdk::NumTypeSpec TPort::elementType() const {

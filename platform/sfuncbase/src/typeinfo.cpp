@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -20,29 +19,53 @@ const std::array<const char*, 8> kModeLabels = {
     "Inherit via back propagation", "Named precision",
 };
 
-// sscanf with a pattern that must match the whole text; the pattern ends
-// with %n.
-template <class... Ints>
-bool matches(const std::string& text, const char* pattern, Ints*... values) {
-    int used = -1;
-    return std::sscanf(text.c_str(), pattern, values..., &used) == static_cast<int>(sizeof...(values)) &&
-           used == static_cast<int>(text.size());
-}
+// Reads a type name from left to right. Numbers are plain decimal digits
+// (a "-" only where a signed number is allowed), at most 7 of them, so the
+// widths and their sums stay far inside int.
+class Cursor {
+public:
+    explicit Cursor(const std::string& text) : mText(text) {}
+    bool literal(const char* word) {
+        const std::string w(word);
+        if (mText.compare(mAt, w.size(), w) != 0) return false;
+        mAt += w.size();
+        return true;
+    }
+    void blanks() {
+        while (mAt < mText.size() && mText[mAt] == ' ') ++mAt;
+    }
+    bool number(int& out, bool allowSign = false) {
+        const bool negative = allowSign && literal("-");
+        const std::size_t first = mAt;
+        while (mAt < mText.size() && mText[mAt] >= '0' && mText[mAt] <= '9' && mAt - first < 8) ++mAt;
+        if (mAt == first || mAt - first > 7) return false;
+        out = std::stoi(mText.substr(first, mAt - first));
+        if (negative) out = -out;
+        return true;
+    }
+    bool done() const { return mAt == mText.size(); }
+
+private:
+    const std::string& mText;
+    std::size_t mAt = 0;
+};
 
 // A fixed-point name body after its prefix: "16", "16_En15" (15 fraction
-// bits) or "16_E3" (-3 fraction bits), as written by the name's maker.
+// bits) or "16_E3" (-3 fraction bits).
 bool fixedBody(const std::string& body, int& width, int& fraction) {
+    Cursor c(body);
     int w = 0, f = 0;
-    if (matches(body, "%d_En%d%n", &w, &f))
+    if (!c.number(w)) return false;
+    fraction = 0;
+    if (c.literal("_En")) {
+        if (!c.number(f)) return false;
         fraction = f;
-    else if (matches(body, "%d_E%d%n", &w, &f))
+    } else if (c.literal("_E")) {
+        if (!c.number(f)) return false;
         fraction = -f;
-    else if (matches(body, "%d%n", &w))
-        fraction = 0;
-    else
-        return false;
+    }
     width = w;
-    return w > 0 && f >= 0;
+    return c.done() && w > 0;
 }
 
 NumTypeSpec fixedType(bool isSigned, int width, int fraction) {
@@ -123,10 +146,20 @@ NumTypeSpec parseTypeName(const std::string& name) {
         name.substr(4) == std::to_string(w) + fixedSuffix(f))
         return fixedType(name[0] == 's', w, f);
     int total = 0, fractionWidth = 0;
-    if (matches(name, "float%d_m%d%n", &total, &fractionWidth) && fractionWidth > 0 && total - fractionWidth - 1 > 0)
+    Cursor fl(name);
+    if (fl.literal("float") && fl.number(total) && fl.literal("_m") && fl.number(fractionWidth) && fl.done() &&
+        fractionWidth > 0 && total - fractionWidth - 1 > 0)
         return NumTypeSpec::sfloatAny(fractionWidth, total - fractionWidth - 1);
     int s = 0;
-    if (matches(name, "fixdt(%d ,%d ,%d )%n", &s, &w, &f) && (s == 0 || s == 1) && w > 0)
+    Cursor fx(name);
+    auto item = [&fx](int& v, const char* after) {
+        fx.blanks();
+        const bool ok = fx.number(v, true);
+        fx.blanks();
+        return ok && fx.literal(after);
+    };
+    if (fx.literal("fixdt(") && item(s, ",") && item(w, ",") && item(f, ")") && fx.done() && (s == 0 || s == 1) &&
+        w > 0)
         return fixedType(s == 1, w, f);
     int exponentWidth = 0;
     if (TPrimBlock::lookupFloatPrecision(name, exponentWidth, fractionWidth) && exponentWidth > 0 && fractionWidth > 0)

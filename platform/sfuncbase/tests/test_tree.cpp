@@ -3,7 +3,10 @@
 #include "treefixture.h"
 
 #include <sfuncbase/blocks.h>
+#include <sfuncbase/params.h>
 #include <sfuncbase/primblock.h>
+
+#include <fsdk/context.h>
 
 #include <unitcore/messages.h>
 
@@ -28,6 +31,31 @@ TEST(TreePaths, BaseAndParentNames) {
         EXPECT_EQ(TBlock::getBaseName(path), base) << path;
         EXPECT_EQ(TBlock::getParentPath(path), parent) << path;
     }
+}
+
+// A port's number type, built from what the port says, is the type the
+// name it was set from names.
+TEST(TreePorts, NumberTypesOfPorts) {
+    fsdk::ContextMgr context;
+    for (const char* name : {"sfix16_En15", "ufix8", "sfix16_E3", "single", "double", "float35_m26", "wsfix200_En7"}) {
+        TPort port(nullptr, "p", 1, true);
+        port.setNumberType(parseTypeName(name));
+        EXPECT_EQ(port.elementType().toValue(context.context())->toString(),
+                  parseTypeName(name).toValue(context.context())->toString())
+            << name;
+    }
+    TPort flag(nullptr, "b", 1, true);
+    flag.setBoolean(true);
+    EXPECT_TRUE(flag.elementType().scalarEquals(fsdk::NumTypeSpec::ufixed(1, 0)));
+    TPort vector(nullptr, "v", 1, false);
+    vector.setNumberType(parseTypeName("sfix8_En2"));
+    vector.setComplex(true);
+    vector.setWidth(4);
+    const fsdk::NumTypeSpec signal = vector.signalType();
+    EXPECT_TRUE(signal.isComplex());
+    EXPECT_EQ(signal.vectorDepth(), 1u);
+    EXPECT_EQ(signal.vectorLength(0), 4);
+    EXPECT_FALSE(TPort(nullptr, "untyped", 1, true).signalType().valid());
 }
 
 class Tree : public TreeTest {};

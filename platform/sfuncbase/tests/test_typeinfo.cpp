@@ -32,7 +32,9 @@ TEST(TypeNames, WhatEachNameMeans) {
         {"sfix016", '-', 0, 0},       {"sfix16_En0", '-', 0, 0},   {"sfix16_En-3", '-', 0, 0},
         {"sfix", '-', 0, 0},          {"sfix16 ", '-', 0, 0},      {"Sfix16", '-', 0, 0},
         {"float8_m7", '-', 0, 0},     {"fixdt(2,16,15)", '-', 0, 0}, {"fixdt(1,0,0)", '-', 0, 0},
-        {"", '-', 0, 0},              {"floatSilver", '-', 0, 0},
+        {"", '-', 0, 0},              {"floatSilver", '-', 0, 0},  {"sfix16_En", '-', 0, 0},
+        {"sfix99999999", '-', 0, 0},  {"sfix+16", '-', 0, 0},      {"float99999999_m3", '-', 0, 0},
+        {"fixdt( 1 , 16 , 15 )", 's', 1, 15}, {"fixdt(1,16,15) ", '-', 0, 0}, {"fixdt(1,16)", '-', 0, 0},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -276,8 +276,31 @@ public:
 
     CModelOptions* FindModelOptions() const override;
 
-    // The subtree as models of the design, this subsystem's model at the
-    // top; see sfuncbase/hierarchy.h for what the design holds.
+    // The subtree as models of the design; returns this subsystem's model.
+    //  - Each subsystem that is not ignored becomes a model named by its
+    //    path, with its path as "simulinkPath"; in its parent a model block
+    //    names it. The subsystem's ports are the model's boundary: the
+    //    wires of an input block and the ports of an output block, keyed
+    //    0, 1, ... in port order (the enable port after the data inputs),
+    //    as are the model block's ports and wires.
+    //  - Model settings: a Device block makes the model a root of HDL
+    //    generation and marks it as holding one; a Signals block above
+    //    gives the clock ("synthClockFreq"); a synthesis style gives the
+    //    bit accuracy and the latency constraint; a folding block gives the
+    //    folding settings and the mark of the subsystem to fold; a scoped
+    //    tag declared here (a GotoTagVisibility) is marked visible.
+    //  - Primitives become blocks of their table kind, with the ports keyed
+    //    as the kind keys them, the output's type as the kind's type
+    //    setting and the value as its value setting. Gotos and froms keep
+    //    their tags and scopes; terminators, Mux and Demux, and the complex
+    //    packing blocks become the kit's own kinds. Every other block
+    //    (black boxes, IP, bus, register and memory blocks, ignored
+    //    subsystems) is an unsupported block that carries the compiled types
+    //    of its ports and wires, keyed by port name when its factory named
+    //    them all, else by number. Settings blocks (control, Signals,
+    //    Device, folding, thresholds) become model settings only.
+    //  - Every design block made from a tree block has its path as
+    //    "simulinkPath"; wires join as the tree's connections do.
     fsdk::Model* AddModelToHierarchy(fsdk::Design* design);
 
 private:
