@@ -9,9 +9,10 @@
 #include <mexhost/model.hpp>
 #include <mexhost/scope.hpp>
 
-#include <unistd.h>
+#include <testsupport/tempdir.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -190,14 +191,13 @@ TEST_F(Params, MatricesOfNumbersAndFixedPointValues) {
 }  // namespace
 
 TEST(Files, WorkingDirectoryAndInstallation) {
-    char buffer[4096];
-    ASSERT_TRUE(getcwd(buffer, sizeof buffer));
-    EXPECT_EQ(findCWD(), buffer);
-    const std::string root = findCWD() + "/install_root";
-    ASSERT_EQ(system(("mkdir -p " + root + "/lib " + root + "/help && touch " + root + "/lib/tool.mexa64 " + root +
-                      "/help/tool_help.html " + root + "/top.txt")
-                         .c_str()),
-              0);
+    testsupport::TempDir dir(true);
+    EXPECT_EQ(std::filesystem::path(findCWD()), std::filesystem::current_path());
+    const std::string root = dir.file("install_root");
+    std::filesystem::create_directories(root + "/lib");
+    std::filesystem::create_directories(root + "/help");
+    for (const char* file : {"/lib/tool.mexa64", "/help/tool_help.html", "/top.txt"})
+        testsupport::writeFile(root + file, "");
     setenv("FENBA_INSTALL_ROOT", root.c_str(), 1);
     EXPECT_EQ(findInstall("tool.mexa64"), root + "/lib/tool.mexa64");
     EXPECT_EQ(findInstall("tool_help.html"), root + "/help/tool_help.html");
