@@ -1,6 +1,6 @@
 // Block parameters read through get_param and the base workspace, on a
 // block of a model the harness compiled.
-#include "harness_fixture.h"
+#include "compiled_fixture.h"
 
 #include <sfuncbase/params.h>
 
@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -30,37 +29,19 @@ const char* const kModel =
     "text='''hello''' cells='{1,2}' cx='[1+2i 3]' fix='coef' "
     "opts='wordGrowth = 3; other=1' badopt='wordGrowth=x' otheropt='a=1;b=2'\n";
 
-class Params : public Harness {
+class Params : public CompiledModelTest {
 protected:
     void SetUp() override {
-        mModel = model(kModel);
-        mModel->compile();
-        mCurrent.emplace(host, *mModel);
-        mScope.emplace();
+        open(kModel);
         mPath.reset(mxCreateString("top/B"));
     }
     void TearDown() override {
         mPath.reset();
-        mScope.reset();
-        mCurrent.reset();
-        mModel.reset();
-    }
-
-    // The key of the error `read` raises, "" when it returns.
-    static std::string errorKey(const std::function<void()>& read) {
-        try {
-            read();
-        } catch (const FENBAException& e) {
-            return e.getKey();
-        }
-        return "";
+        CompiledModelTest::TearDown();
     }
 
     const mxArray* path() const { return mPath.get(); }
 
-    std::unique_ptr<slhost::Model> mModel;
-    std::optional<mexhost::Host::CurrentModel> mCurrent;
-    std::optional<mexhost::CallScope> mScope;
     mexhost::ArrayPtr mPath;
 };
 

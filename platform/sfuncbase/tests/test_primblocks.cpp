@@ -1,7 +1,7 @@
 // Primitive blocks made from their names and parameters: the ports each
 // kind is given, what it keeps, and the errors of parameters that break a
 // kind's rules.
-#include "harness_fixture.h"
+#include "compiled_fixture.h"
 
 #include <sfuncbase/control.h>
 #include <sfuncbase/primblock.h>
@@ -9,11 +9,7 @@
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 
-#include <mexhost/model.hpp>
-#include <mexhost/scope.hpp>
 #include <unitcore/messages.h>
-
-#include <optional>
 
 namespace {
 
@@ -40,13 +36,10 @@ const char* const kModel =
     "block top/Styled SubSystem style='1' constraintInUse='on' constraintLimit='10' constraintRelation='<=' "
     "bitAccurate='off'\n";
 
-class PrimBlocks : public Harness {
+class PrimBlocks : public CompiledModelTest {
 protected:
     void SetUp() override {
-        mModel = model(kModel);
-        mModel->compile();
-        mCurrent.emplace(host, *mModel);
-        mScope.emplace();
+        open(kModel);
         for (bool hardware : {false, true})
             mControls.push_back(std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control",
                                                            hardware, false, false, 0, 0, 32, 32, "", false, 0, 0, 0,
@@ -56,9 +49,7 @@ protected:
     void TearDown() override {
         mParent.reset();
         mControls.clear();
-        mScope.reset();
-        mCurrent.reset();
-        mModel.reset();
+        CompiledModelTest::TearDown();
     }
 
     std::unique_ptr<TPrimBlock> make(const std::string& path, const std::string& primitive, bool hardware = false) {
@@ -67,12 +58,7 @@ protected:
     }
     // The key of the error making the block raises, "" when it makes one.
     std::string errorKey(const std::string& path, const std::string& primitive, bool hardware = false) {
-        try {
-            make(path, primitive, hardware);
-        } catch (const FENBAException& e) {
-            return e.getKey();
-        }
-        return "";
+        return CompiledModelTest::errorKey([&] { make(path, primitive, hardware); });
     }
     static std::string names(const std::vector<std::unique_ptr<TPort>>& ports) {
         std::string out;
@@ -80,9 +66,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<slhost::Model> mModel;
-    std::optional<mexhost::Host::CurrentModel> mCurrent;
-    std::optional<mexhost::CallScope> mScope;
     std::vector<std::unique_ptr<CControl>> mControls;
     std::unique_ptr<TSubSystemBlock> mParent;
 };

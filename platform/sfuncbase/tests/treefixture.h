@@ -6,14 +6,10 @@
 // tree with the test's walk of the block table.
 #pragma once
 
-#include "harness_fixture.h"
+#include "compiled_fixture.h"
 #include "treedriver.h"
 
-#include <mexhost/model.hpp>
-#include <mexhost/scope.hpp>
 #include <unitcore/device.h>
-
-#include <optional>
 
 const char* const kTreeModel =
     "model top FixedStep=1 StopTime=4\n"
@@ -76,13 +72,10 @@ const char* const kTreeModel =
     "line top/DUT:2 -> top/R2:1\n"
     "line top/DUT:3 -> top/R3:1\n";
 
-class TreeTest : public Harness {
+class TreeTest : public CompiledModelTest {
 protected:
     void SetUp() override {
-        mModel = model(kTreeModel);
-        mModel->compile();
-        mCurrent.emplace(host, *mModel);
-        mScope.emplace();
+        open(kTreeModel);
         mControl = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control", true, false,
                                               false, 0, 0, 32, 32, "", false, 0, 0, 0, 0, false, false, false, -1.0,
                                               -1.0);
@@ -91,16 +84,11 @@ protected:
     void TearDown() override {
         mControl.reset();
         DeviceFactory::ClearDevices();
-        mScope.reset();
-        mCurrent.reset();
-        mModel.reset();
+        CompiledModelTest::TearDown();
     }
 
     TSubSystemBlock& top() const { return *mControl->getTopBlock(); }
     TBlock* at(const std::string& path) const { return top().getBlockFromPath(path); }
 
-    std::unique_ptr<slhost::Model> mModel;
-    std::optional<mexhost::Host::CurrentModel> mCurrent;
-    std::optional<mexhost::CallScope> mScope;
     std::unique_ptr<CControl> mControl;
 };
