@@ -113,8 +113,9 @@ TEST_F(Lifecycle, BlocksEndingAfterTheControlKeepTheirModels) {
         // Commands before the control's start; models after every end.
         EXPECT_LT(at("validated top/Aux2"), at("set up top/Aux1"));
         EXPECT_LT(at("set up top/Aux2"), at("top/Control started"));
-        const auto lastEnd = std::max({at("top/Aux1 uses top/Aux1/model"), at("top/Aux2 uses top/Aux2/model"),
-                                       at("top/Control terminated")});
+        const auto lastUse = std::max(at("top/Aux1 uses top/Aux1/model"), at("top/Aux2 uses top/Aux2/model"));
+        EXPECT_GT(lastUse, at("top/Control terminated")) << "a block ends after the control in every order";
+        const auto lastEnd = std::max(lastUse, at("top/Control terminated"));
         EXPECT_GT(at("deleted top/Aux1/model"), lastEnd);
         EXPECT_GT(at("deleted top/Aux2/model"), lastEnd);
         EXPECT_EQ(CModelCache::find(m->simStruct("top/Control")), nullptr);
