@@ -422,6 +422,13 @@ std::map<std::string, Native> natives() {
                                  false};
     table["dualMemBlock"] = {buildDualMem, true};
     table["registerBlock"] = {buildRegister, false};
+    // Signal boundaries pass each numbered input to the wire of its number.
+    const NativeBuilder passOn = [](Instance& i, const Block& b) {
+        for (const fsdk::Port& port : b.ports())
+            if (b.getWire(port.getName())) i.drive(b, port.getName(), i.signalOf(port.getWire()));
+    };
+    table["signalInBlock"] = {passOn, true};
+    table["signalOutBlock"] = {passOn, true};
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     return table;

@@ -15,7 +15,6 @@
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corridorblocks.h"
-#include "fsdk/decomposecompositehandler.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/passregistry.h"
@@ -73,8 +72,10 @@ struct Generated {
     Design design{scope.context()};
     CModelDatabaseHandle database;
 
-    // `change` rewrites the design read before generation.
-    explicit Generated(const Design& source, const std::function<void(Design&)>& change = nullptr) {
+    // `change` rewrites the design read, then the `passes` of the kit run
+    // before generation.
+    explicit Generated(const Design& source, const std::function<void(Design&)>& change = nullptr,
+                       const std::vector<std::string>& passes = {}) {
         std::stringstream text;
         XMLServices xml;
         xml.toXML(text, source);
@@ -82,6 +83,7 @@ struct Generated {
         if (change) change(design);
         internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
         PassScheduler scheduler;
+        for (const std::string& pass : passes) scheduler.addPass(pass);
         scheduler.requirePass(CModelGenPass::sName);
         PassResults results = scheduler.apply(design);
         database = static_cast<CModelGenPass&>(results.getPass(CModelGenPass::sName)).getCModelDatabase();
@@ -316,7 +318,10 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
 
     CModelGenPass::declareConfigCallBack(registerDivider);
     CModelGenPass::declareConfigCallBack(registerDivider);  // once only
-    Generated generated(d.design);
+    // The kit's decompositions first: the divider moves into a component
+    // model of its own, built by the factory there.
+    Generated generated(d.design, nullptr, {"DecomposeCompositePass", "DecomposeFloatPass", "FlattenExplicitPass"});
+    EXPECT_EQ(3, std::distance(generated.design.begin(), generated.design.end()));  // top, negator, the component
     EXPECT_TRUE(divider.floatSeen());
     EXPECT_EQ(3u, divider.seen.wE);
     EXPECT_EQ(3u, divider.seen.wF);
@@ -367,7 +372,7 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     const CModelDatabaseHandle copy = generated.database;
     CModel* generatedTop = &runner.model;
     CModelDatabaseHandle::Released released = generated.database.releaseCModels();
-    ASSERT_EQ(2u, released.models.size());
+    ASSERT_EQ(static_cast<size_t>(std::distance(generated.design.begin(), generated.design.end())), released.models.size());
     EXPECT_EQ(released.models.size(), released.options.size());
     EXPECT_TRUE(std::any_of(released.models.begin(), released.models.end(), [&](const auto& m) { return m.get() == generatedTop; }));
     EXPECT_EQ(nullptr, copy.getCModel(negator));
@@ -601,18 +606,12 @@ namespace {
 
 using namespace fsdk;
 
-// Every block of the kind in the model rebuilt by its composite decomposer,
-// as the decomposition pass does; the number of blocks rebuilt.
-int decomposeAll(Design& design, const std::string& kind) {
-    Model& top = *design.begin();
-    std::vector<Block*> blocks;
-    for (Block& b : top)
-        if (b.getParam(A_BLOCK_TYPE.get(design.getContext()))->toString() == kind) blocks.push_back(&b);
-    GlobalTypePass types;
-    for (Block* b : blocks) b->getClass()->lookupHandler<DecomposeCompositeHandler>()->decompose(*b, types, {});
-    int left = 0;
-    for (Block& b : top) left += b.getParam(A_BLOCK_TYPE.get(design.getContext()))->toString() == kind;
-    return static_cast<int>(blocks.size()) - left;
+// The blocks of the kind in model "top".
+int countKind(Design& design, const std::string& kind) {
+    int count = 0;
+    for (const Block& b : *design.getModel(StringValue::get("top", design.getContext())))
+        count += b.getParam(A_BLOCK_TYPE.get(design.getContext()))->toString() == kind;
+    return count;
 }
 
 struct CompositeCase {
@@ -630,7 +629,8 @@ NumTypeSpec randomFixed(std::mt19937_64& random) {
 }
 
 // A composite kind generated as it stands and rebuilt from plainer kinds by
-// its decomposer: on random types and inputs both models agree bit for bit.
+// the kit's composite decomposition: on random types and inputs both models
+// agree bit for bit.
 TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
     const auto none = [](DesignBuilder&, Block&, std::mt19937_64&) {};
     const std::vector<CompositeCase> cases = {
@@ -671,10 +671,9 @@ TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
             const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
 
             Generated whole(d.design);
-            int rebuilt = 0;
-            Generated decomposed(d.design, [&](Design& design) { rebuilt = decomposeAll(design, c.kind); });
+            Generated decomposed(d.design, nullptr, {"DecomposeCompositePass"});
             // Some types the decomposer keeps whole (an unsigned |x|).
-            if (rebuilt == 0) continue;
+            if (countKind(decomposed.design, c.kind) != 0) continue;
             ++compared;
             const std::vector<NumTypeSpec>& wholeTypes = whole.outputTypes;
             const std::vector<NumTypeSpec>& rebuiltTypes = decomposed.outputTypes;
@@ -720,11 +719,13 @@ Wire& polynomial(DesignBuilder& d, Model& m, Wire& x, const std::string& prefix)
 }
 
 // A design of two instances of one model, typed apart (signed fraction and
-// unsigned integer inputs), against the same design flattened by hand.
+// unsigned integer inputs), against the same design flattened by hand and
+// flattened by the kit's flattening pass.
 TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
     const std::vector<NumTypeSpec> inTypes = {NumTypeSpec::sfixed(3, 5), NumTypeSpec::ufixed(6, 0)};
     const auto topWith = [&](DesignBuilder& d, const std::function<Wire&(Model&, Wire&, int)>& body) {
         Model& top = *Model::create(d.design, "top");
+        top.setParam(A_SYNTH_OUTPUT_MODE.get(d.ctx), A_SYNTH_OUTPUT_HDL_ROOT.get(d.ctx));
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
         Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
         for (int k = 0; k < 2; ++k) {
@@ -750,18 +751,25 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
     DesignBuilder flat;
     topWith(flat, [&](Model& top, Wire& x, int k) -> Wire& { return polynomial(flat, top, x, "i" + std::to_string(k)); });
 
-    Generated h(hierarchical.design), f(flat.design);
+    Generated h(hierarchical.design), f(flat.design), flattened(hierarchical.design, nullptr, {"FlattenEverythingPass", "DeadModelPass"});
+    int references = 0;
+    const Model& flatTop = *flattened.design.getModel(StringValue::get("top", flattened.scope.context()));
+    for (const Block& b : flatTop)
+        references += b.getParam(A_BLOCK_TYPE.get(flattened.scope.context())) == A_MODEL_BLOCK.get(flattened.scope.context());
+    EXPECT_EQ(0, references);
     ASSERT_EQ(2u, h.outputTypes.size());
     for (size_t j = 0; j < 2; ++j)
         EXPECT_TRUE(h.outputTypes[j].scalarEquals(f.outputTypes[j])) << "output " << j;
     EXPECT_FALSE(h.outputTypes[0].scalarEquals(h.outputTypes[1]));  // each instance typed for its input
-    Runner a(h.model("top")), b(f.model("top"));
+    Runner a(h.model("top")), b(f.model("top")), c(flattened.model("top"));
     EXPECT_NE(nullptr, h.database.getCModel(*h.design.getModel(StringValue::get("poly", h.scope.context()))));
     std::mt19937_64 random(5);
     for (int n = 0; n < 300; ++n) {
-        a.in[0] = b.in[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
-        a.in[1] = b.in[1] = static_cast<std::int64_t>(random() % 64);
-        ASSERT_EQ(b.step(), a.step()) << "cycle " << n;
+        a.in[0] = b.in[0] = c.in[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+        a.in[1] = b.in[1] = c.in[1] = static_cast<std::int64_t>(random() % 64);
+        const std::vector<std::int64_t> expected = b.step();
+        ASSERT_EQ(expected, a.step()) << "hierarchical, cycle " << n;
+        ASSERT_EQ(expected, c.step()) << "flattened by the kit, cycle " << n;
     }
     // Not just zeros: the last outputs are the polynomial of inputs seen.
     EXPECT_NE(std::vector<std::int64_t>(2, 0), a.out);
@@ -1054,6 +1062,40 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
             return shown;
         },
         "register");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fsdk;
+
+// Signal boundaries pass each input on to the wire of its number, fixed or
+// floating point.
+TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* sigIn = d.block(top, "sigIn", A_SIGNAL_IN_BLOCK);
+    Block* sigOut = d.block(top, "sigOut", A_SIGNAL_OUT_BLOCK);
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    const std::vector<NumTypeSpec> types = {NumTypeSpec::sfixed(3, 5), NumTypeSpec::sfloatIEEE(kF, kE)};
+    for (int k = 0; k < 2; ++k) {
+        Wire& x = d.wire(*in, d.num(k));
+        d.pin(top, x, types[static_cast<size_t>(k)]);
+        d.connect(x, *sigIn, d.num(k));
+        d.connect(d.wire(*sigIn, d.num(k)), *sigOut, d.num(k));
+        d.connect(d.wire(*sigOut, d.num(k)), *out, d.num(k));
+    }
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    std::mt19937_64 random(31);
+    for (int n = 0; n < 50; ++n) {
+        // In place: the model reads these buffers.
+        runner.in[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+        runner.in[1] = static_cast<std::int64_t>(random() % 128);
+        ASSERT_EQ(runner.in, runner.step()) << "cycle " << n;
+    }
 }
 
 }  // namespace
