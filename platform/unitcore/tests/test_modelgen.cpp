@@ -56,6 +56,12 @@ struct DesignBuilder {
         return w ? *w : *Wire::create(b, name);
     }
     void connect(Wire& from, Block& to, const PureValueRef& key) { to.setParam(key, from); }
+    // Input k of the model's input block, typed by a pin.
+    Wire& typedInput(Model& model, Block& in, int k, const NumTypeSpec& type) {
+        Wire& w = wire(in, num(k));
+        pin(model, w, type);
+        return w;
+    }
     // A pin typing the wire.
     void pin(Model& model, Wire& w, const NumTypeSpec& type) {
         Block* p = block(model, "pin" + std::to_string(pins++), A_TYPE_PIN_BLOCK);
@@ -286,8 +292,7 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     const std::vector<NumTypeSpec> inTypes = {s84, s84, u1, u3, u3, tiny, tiny};
     std::vector<Wire*> x;
     for (int k = 0; k < static_cast<int>(inTypes.size()); ++k) {
-        x.push_back(&d.wire(*in, d.num(k)));
-        d.pin(top, *x.back(), inTypes[static_cast<size_t>(k)]);
+        x.push_back(&d.typedInput(top, *in, k, inTypes[static_cast<size_t>(k)]));
     }
     Block* sum = d.block(top, "sum", A_ADD_BLOCK);
     d.connect(*x[0], *sum, d.num(0));
@@ -420,8 +425,7 @@ TEST(ModelGen, RefusesWhatItCannotBuild) {
         DesignBuilder d;
         Model& top = *Model::create(d.design, "top");
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
-        Wire& x = d.wire(*in, d.num(0));
-        d.pin(top, x, NumTypeSpec::sfixed(4, 4));
+        Wire& x = d.typedInput(top, *in, 0, NumTypeSpec::sfixed(4, 4));
         row.build(d, top, x);
         try {
             Generated generated(d.design);
@@ -432,11 +436,6 @@ TEST(ModelGen, RefusesWhatItCannotBuild) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 using Values = std::vector<mpq_class>;
 
 // units × 2^-fraction.
@@ -564,8 +563,7 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
                 const int f = static_cast<int>(random() % static_cast<unsigned>(w + 6)) - 3;
                 const bool s = random() % 2;
                 types.push_back(c.sameTypes && k > 0 ? types[0] : NumTypeSpec::fixed(s, w - f, f));
-                Wire& x = d.wire(*in, d.num(k));
-                d.pin(top, x, types.back());
+                Wire& x = d.typedInput(top, *in, k, types.back());
                 d.connect(x, *b, d.num(k));
             }
             Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
@@ -600,11 +598,6 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 
 // The blocks of the kind in model "top".
 int countKind(Design& design, const std::string& kind) {
@@ -661,8 +654,7 @@ TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
             std::vector<NumTypeSpec> types;
             for (int k = 0; k < c.inputs; ++k) {
                 types.push_back(randomFixed(random));
-                Wire& x = d.wire(*in, d.num(k));
-                d.pin(top, x, types.back());
+                Wire& x = d.typedInput(top, *in, k, types.back());
                 d.connect(x, *b, d.num(k));
             }
             Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
@@ -698,11 +690,6 @@ TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 
 // x·x + x delayed by one cycle, built into a model under a name prefix.
 Wire& polynomial(DesignBuilder& d, Model& m, Wire& x, const std::string& prefix) {
@@ -729,8 +716,7 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
         Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
         for (int k = 0; k < 2; ++k) {
-            Wire& x = d.wire(*in, d.num(k));
-            d.pin(top, x, inTypes[static_cast<size_t>(k)]);
+            Wire& x = d.typedInput(top, *in, k, inTypes[static_cast<size_t>(k)]);
             d.connect(body(top, x, k), *out, d.num(k));
         }
     };
@@ -775,11 +761,6 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
     EXPECT_NE(std::vector<std::int64_t>(2, 0), a.out);
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 
 // Channel blocks become port units: valid, channel and data in hardware
 // order, bound by a host like any port unit, and pipelined together.
@@ -795,8 +776,7 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
         {d.num(0), NumTypeSpec::sfixed(4, 4)},
         {d.num(1), NumTypeSpec::sfixed(4, 4)}};
     for (size_t k = 0; k < inputs.size(); ++k) {
-        Wire& x = d.wire(*in, d.num(static_cast<int>(k)));
-        d.pin(top, x, inputs[k].second);
+        Wire& x = d.typedInput(top, *in, static_cast<int>(k), inputs[k].second);
         d.connect(x, *chIn, inputs[k].first);
     }
     Block* prod = d.block(top, "prod", A_MULT_BLOCK);
@@ -851,11 +831,6 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 
 // The synthesis attributes of a model reach its options and constraints.
 TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
@@ -908,8 +883,7 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
         DesignBuilder d;
         Model& top = *Model::create(d.design, "top");
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
-        Wire& x = d.wire(*in, d.num(0));
-        d.pin(top, x, NumTypeSpec::sfixed(4, 4));
+        Wire& x = d.typedInput(top, *in, 0, NumTypeSpec::sfixed(4, 4));
         Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
         d.connect(x, *out, d.num(0));
         row.set(d, top);
@@ -917,10 +891,6 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
         row.check(generated.model("top"));
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The scale model against its definition: each word times 2^shift, rounded
 // to the output's fraction, clamped or wrapped, with its range flag; run
@@ -1004,11 +974,6 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 
 // A bus register decoded at its base address: reads there answer with the
 // held value, writes there replace it, the user's writes in between.
@@ -1031,8 +996,7 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
         {bus(A_CORRIDOR_MM_WRITE), NumTypeSpec::ufixed(1, 0)},    {bus(A_CORRIDOR_MM_READ), NumTypeSpec::ufixed(1, 0)},
         {A_REGISTER_PORT_DATA.get(d.ctx), NumTypeSpec::ufixed(12, 0)}, {A_REGISTER_PORT_WRITE_ENABLE.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
     for (size_t k = 0; k < inputs.size(); ++k) {
-        Wire& x = d.wire(*in, d.num(static_cast<int>(k)));
-        d.pin(top, x, inputs[k].second);
+        Wire& x = d.typedInput(top, *in, static_cast<int>(k), inputs[k].second);
         d.connect(x, *reg, inputs[k].first);
     }
     Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
@@ -1064,11 +1028,6 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
         "register");
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fsdk;
 
 // Signal boundaries pass each input on to the wire of its number, fixed or
 // floating point.
@@ -1081,8 +1040,7 @@ TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
     Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
     const std::vector<NumTypeSpec> types = {NumTypeSpec::sfixed(3, 5), NumTypeSpec::sfloatIEEE(kF, kE)};
     for (int k = 0; k < 2; ++k) {
-        Wire& x = d.wire(*in, d.num(k));
-        d.pin(top, x, types[static_cast<size_t>(k)]);
+        Wire& x = d.typedInput(top, *in, k, types[static_cast<size_t>(k)]);
         d.connect(x, *sigIn, d.num(k));
         d.connect(d.wire(*sigIn, d.num(k)), *sigOut, d.num(k));
         d.connect(d.wire(*sigOut, d.num(k)), *out, d.num(k));
