@@ -363,6 +363,15 @@ std::map<std::string, Native> natives() {
     table["subBlock"] = {buildSub, true};
     table["multBlock"] = {[mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, true};
     table["negateBlock"] = {buildNegate, true};
+    // Fused: in0·in1 ± in2, rounded once.
+    table["floatMultAddBlock"] = {[](Instance& i, const Block& b) {
+                                      i.drive(b, 0, fpMultAdd(i.input(b, 0), i.input(b, 1), i.input(b, 2)));
+                                  },
+                                  true};
+    table["floatMultSubBlock"] = {[](Instance& i, const Block& b) {
+                                      i.drive(b, 0, fpMultSub(i.input(b, 0), i.input(b, 1), i.input(b, 2)));
+                                  },
+                                  true};
     table["minBlock"] = {[](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Min(x, y); }); }, false};
     table["maxBlock"] = {[](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Max(x, y); }); }, false};
     table["delayBlock"] = {buildDelay, true};

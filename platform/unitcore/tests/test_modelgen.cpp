@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <random>
@@ -1053,6 +1054,68 @@ TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
         runner.in[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
         runner.in[1] = static_cast<std::int64_t>(random() % 128);
         ASSERT_EQ(runner.in, runner.step()) << "cycle " << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+float floatOf(std::int64_t bits) {
+    const std::uint32_t word = static_cast<std::uint32_t>(bits);
+    float f;
+    std::memcpy(&f, &word, sizeof f);
+    return f;
+}
+std::int64_t bitsOf(float f) {
+    std::uint32_t word;
+    std::memcpy(&word, &f, sizeof word);
+    return word;
+}
+
+// The floating-point kinds in single precision against the host's
+// arithmetic, on normal operands whose results stay normal.
+TEST(ModelGen, FloatingPointKindsMatchTheHostArithmetic) {
+    struct Row {
+        const char* kind;
+        int inputs;
+        std::function<float(const std::vector<float>&)> value;
+    };
+    const std::vector<Row> rows = {
+        {"addBlock", 2, [](const std::vector<float>& v) { return v[0] + v[1]; }},
+        {"subBlock", 2, [](const std::vector<float>& v) { return v[0] - v[1]; }},
+        {"multBlock", 2, [](const std::vector<float>& v) { return v[0] * v[1]; }},
+        {"negateBlock", 1, [](const std::vector<float>& v) { return -v[0]; }},
+        {"absBlock", 1, [](const std::vector<float>& v) { return std::fabs(v[0]); }},
+        {"floatMultAddBlock", 3, [](const std::vector<float>& v) { return std::fmaf(v[0], v[1], v[2]); }},
+        {"floatMultSubBlock", 3, [](const std::vector<float>& v) { return std::fmaf(v[0], v[1], -v[2]); }},
+    };
+    std::mt19937_64 random(37);
+    for (const Row& row : rows) {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* b = Block::create(top, "b");
+        b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(row.kind));
+        for (int k = 0; k < row.inputs; ++k) d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(k));
+        Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+        d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+        Generated generated(d.design);
+        Runner runner(generated.model("top"));
+        expectStream(
+            runner, runner.model.inputToOutputLatency(true), 300, random,
+            [&](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+                // ±(1 + f)·2^e, e in [-8, 7], with every fraction bit random.
+                for (auto& x : v)
+                    x = bitsOf(std::ldexp(r() % 2 ? -1.0f : 1.0f, static_cast<int>(r() % 16) - 8) *
+                               (1.0f + static_cast<float>(r() % 8388608) / 8388608.0f));
+            },
+            [&](const std::vector<std::int64_t>& v) {
+                std::vector<float> operands;
+                for (std::int64_t x : v) operands.push_back(floatOf(x));
+                return std::vector<std::int64_t>{bitsOf(row.value(operands))};
+            },
+            row.kind);
     }
 }
 
