@@ -352,7 +352,10 @@ private:
             const std::pair<ValueRefBase<const Value>, int> source = factory.portMap(i);
             Signal* signal = source.first.valid() ? instance.input(block, PureValueRef(source.first))
                                                   : instance.input(block, i);
-            unit->getInPort(factory.inputIndex(i)).connect(signal->net());
+            // Typed as well: generators decompose by their ports' formats.
+            CFuncUnit::Port& port = unit->getInPort(factory.inputIndex(i));
+            port.connect(signal->net());
+            port.setType(signal->type());
         }
         for (int j = 0; j < factory.numOutputs(); ++j) {
             const ValueRefBase<const Value> name = factory.wireMap(j);

@@ -230,6 +230,11 @@ public:
     int getTypeId() const override { return sId.getId(); }
     bool decompose(CMathFunc* unit) override {
         CModel* model = unit->getModel();
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(unit->getInPort(k).isIEEE()) << "input " << k;
+            EXPECT_EQ(kE, unit->getInPort(k).getWE());
+            EXPECT_EQ(kF, unit->getInPort(k).getWF());
+        }
         Signal* a = new Signal(Unsigned(7), unit->getInPort(0).disconnectAndGetOldNet(), "a", unit->GetName());
         Signal* b = new Signal(Unsigned(7), unit->getInPort(1).disconnectAndGetOldNet(), "b", unit->GetName());
         unit->getInPort(2).disconnectAndGetOldNet();
