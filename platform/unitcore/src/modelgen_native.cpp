@@ -353,6 +353,42 @@ void buildRegister(Instance& instance, const Block& block) {
     }
 }
 
+// A look-up table: the data entry of the first of "lutAddresses" that equals
+// the address (without addresses, entry k at address k), else 0; "lutPureHit"
+// tells that an entry matched, "lutWireEnHit" that one matched while the hit
+// enable is set.
+void buildLookupTable(Instance& instance, const Block& block) {
+    const fsdk::TupleValue* data =
+        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_LUT_DATA)).get_ptr());
+    const fsdk::TupleValue* addresses =
+        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_LUT_ADDRESSES)).get_ptr());
+    if (!data || data->size() == 0) badParameter(block, fsdk::A_LUT_DATA);
+    if (addresses && addresses->size() != data->size()) badParameter(block, fsdk::A_LUT_ADDRESSES);
+    CModel& model = instance.model();
+    Signal* address = instance.input(block, key(block, fsdk::A_LUT_PORT_ADDR));
+    Signal* out = output(instance, block, fsdk::A_PRIM_WIRE_OUT);
+    const FixedPoint* format = out ? out->fxp() : nullptr;
+    const Type* wordType = out ? out->type() : Unsigned(1);
+    Signal* value = constant(&model, wordType, 0);
+    Signal* hit = zero(&model);
+    // From the last entry back, so that the first match wins.
+    for (std::size_t i = data->size(); i-- > 0;) {
+        const fsdk::NumberValue* word = dynamic_cast<const fsdk::NumberValue*>(data->at(i).get_ptr());
+        const fsdk::NumberValue* at =
+            addresses ? dynamic_cast<const fsdk::NumberValue*>(addresses->at(i).get_ptr()) : nullptr;
+        if (!word) badParameter(block, fsdk::A_LUT_DATA);
+        if (addresses && !at) badParameter(block, fsdk::A_LUT_ADDRESSES);
+        const SINT where = at ? at->toInt64(0) : static_cast<SINT>(i);
+        Signal* match = compareEQ(address, constant(&model, Signed(64), where));
+        value = mux(value, constant(&model, wordType, unitsAt(*word, format ? format->fraction() : 0)), match);
+        hit = Or(hit, match);
+    }
+    if (out) instance.drive(out, value);
+    instance.drive(block, key(block, fsdk::A_LUT_WIRE_PURE_HIT), hit);
+    if (const fsdk::Wire* enabled = block.getWire(key(block, fsdk::A_LUT_WIRE_EN_HIT)))
+        instance.drive(instance.signalOf(*enabled), And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
+}
+
 std::map<std::string, Native> natives() {
     using S = Signal*;
     std::map<std::string, Native> table;
@@ -431,6 +467,7 @@ std::map<std::string, Native> natives() {
                                  false};
     table["dualMemBlock"] = {buildDualMem, true};
     table["registerBlock"] = {buildRegister, false};
+    table["lutBlock"] = {buildLookupTable, false};
     // Signal boundaries pass each numbered input to the wire of its number.
     const NativeBuilder passOn = [](Instance& i, const Block& b) {
         for (const fsdk::Port& port : b.ports())

@@ -1125,3 +1125,45 @@ TEST(ModelGen, FloatingPointKindsMatchTheHostArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Look-up tables, with listed addresses (the first match wins) and dense.
+TEST(ModelGen, LookupTablesAnswerTheFirstMatchingEntry) {
+    const std::vector<double> data = {1.25, -3.5, 7.75, 2.0};
+    for (const bool listed : {true, false}) {
+        const std::vector<int> addresses = listed ? std::vector<int>{6, 1, 6, 3} : std::vector<int>{0, 1, 2, 3};
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* lut = d.block(top, "lut", A_LUT_BLOCK);
+        TupleValue::Elements words, places;
+        for (size_t i = 0; i < data.size(); ++i) {
+            words.push_back(NumberValue::get(data[i], d.ctx));
+            places.push_back(NumberValue::get(addresses[i], d.ctx));
+        }
+        lut->setParam(A_LUT_DATA.get(d.ctx), TupleValue::get(words, d.ctx));
+        if (listed) lut->setParam(A_LUT_ADDRESSES.get(d.ctx), TupleValue::get(places, d.ctx));
+        d.connect(d.typedInput(top, *in, 0, NumTypeSpec::ufixed(3, 0)), *lut, A_LUT_PORT_ADDR.get(d.ctx));
+        d.connect(d.typedInput(top, *in, 1, NumTypeSpec::ufixed(1, 0)), *lut, A_LUT_PORT_HIT_EN.get(d.ctx));
+        Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+        d.connect(d.wire(*lut, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+        d.connect(d.wire(*lut, A_LUT_WIRE_PURE_HIT.get(d.ctx)), *out, d.num(1));
+        d.connect(d.wire(*lut, A_LUT_WIRE_EN_HIT.get(d.ctx)), *out, d.num(2));
+        Generated generated(d.design);
+        ASSERT_EQ(3u, generated.outputTypes.size());
+        Runner runner(generated.model("top"));
+        for (int address = 0; address < 8; ++address)
+            for (int enable = 0; enable < 2; ++enable) {
+                runner.in[0] = address;
+                runner.in[1] = enable;
+                auto first = std::find(addresses.begin(), addresses.end(), address);
+                const bool hit = first != addresses.end();
+                const mpq_class word = hit ? mpq_class(data[static_cast<size_t>(first - addresses.begin())]) : mpq_class(0);
+                const std::vector<std::int64_t> expected = {patternOf(word, generated.outputTypes[0]), hit, hit && enable};
+                EXPECT_EQ(expected, runner.step()) << (listed ? "listed" : "dense") << ", address " << address;
+            }
+    }
+}
+
+}  // namespace
