@@ -468,6 +468,18 @@ std::map<std::string, Native> natives() {
     table["dualMemBlock"] = {buildDualMem, true};
     table["registerBlock"] = {buildRegister, false};
     table["lutBlock"] = {buildLookupTable, false};
+    // Chosen by the control (input 0): non-zero adds (the maximum), zero
+    // subtracts (the minimum) data 1 from data 0.
+    table["addSubBlock"] = {[](Instance& i, const Block& b) {
+                                i.drive(b, 0, addSub(i.input(b, 1), i.input(b, 2), OrR(i.input(b, 0))));
+                            },
+                            false};
+    table["minMaxBlock"] = {[](Instance& i, const Block& b) {
+                                Signal* x = i.input(b, 1);
+                                Signal* y = i.input(b, 2);
+                                i.drive(b, 0, mux(Min(x, y), Max(x, y), OrR(i.input(b, 0))));
+                            },
+                            false};
     // Signal boundaries pass each numbered input to the wire of its number.
     const NativeBuilder passOn = [](Instance& i, const Block& b) {
         for (const fsdk::Port& port : b.ports())

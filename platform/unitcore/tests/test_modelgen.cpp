@@ -487,6 +487,8 @@ struct KindCase {
     std::vector<std::pair<std::string, int>> params;  // number parameters
     // The value from the input values and their patterns (raw units).
     std::function<mpq_class(const Values&, const std::vector<mpz_class>&, const std::vector<NumTypeSpec>&)> value;
+    // Input 0 goes to this key and the others to numbers from 0.
+    const char* controlKey = nullptr;
 };
 
 // The pattern of units in a type, and the all-ones pattern.
@@ -541,6 +543,12 @@ std::vector<KindCase> kindCases() {
         {"absBlock", 1, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(abs(v[0])); }},
         {"dimBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] > v[1] ? mpq_class(v[0] - v[1]) : mpq_class(0); }},
         {"saturateBlock", 3, false, {}, [](const Values& v, const U&, const T&) { return std::max(std::min(v[0], v[1]), v[2]); }},
+        {"addSubBlock", 3, false, {},
+         [](const Values& v, const U& u, const T&) { return u[0] != 0 ? mpq_class(v[1] + v[2]) : mpq_class(v[1] - v[2]); },
+         "addSubPortSelect"},
+        {"minMaxBlock", 3, false, {},
+         [](const Values& v, const U& u, const T&) { return u[0] != 0 ? std::max(v[1], v[2]) : std::min(v[1], v[2]); },
+         "minMaxPortSelect"},
         {"truncateBlock", 1, false, {{"roundBits", 3}},
          [](const Values& v, const U&, const T& t) { return scaled(unitsOf(v[0], t[0].fracBits() - 3), t[0].fracBits() - 3); }},
         {"biasedRoundBlock", 1, false, {{"roundBits", 3}},
@@ -570,7 +578,10 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
                 const bool s = random() % 2;
                 types.push_back(c.sameTypes && k > 0 ? types[0] : NumTypeSpec::fixed(s, w - f, f));
                 Wire& x = d.typedInput(top, *in, k, types.back());
-                d.connect(x, *b, d.num(k));
+                if (!c.controlKey)
+                    d.connect(x, *b, d.num(k));
+                else
+                    d.connect(x, *b, k == 0 ? d.str(c.controlKey) : d.num(k - 1));
             }
             Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
             d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
@@ -660,8 +671,7 @@ TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
             std::vector<NumTypeSpec> types;
             for (int k = 0; k < c.inputs; ++k) {
                 types.push_back(randomFixed(random));
-                Wire& x = d.typedInput(top, *in, k, types.back());
-                d.connect(x, *b, d.num(k));
+                d.connect(d.typedInput(top, *in, k, types.back()), *b, d.num(k));
             }
             Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
             for (size_t j = 0; j < c.wires.size(); ++j)
