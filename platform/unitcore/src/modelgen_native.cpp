@@ -389,6 +389,23 @@ void buildLookupTable(Instance& instance, const Block& block) {
         instance.drive(instance.signalOf(*enabled), And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
 }
 
+// Leading zeros, leading ones, or leading digits (the bits equal to the top
+// bit, the top bit included) of the input's pattern.
+void buildBitCount(Instance& instance, const Block& block) {
+    Signal* x = integerView(instance.input(block, 0));
+    const fsdk::ValueRefBase<const fsdk::Value> mode = block.getParam(key(block, fsdk::A_BIT_COUNT_MODE));
+    Signal* count;
+    if (mode == key(block, fsdk::A_BIT_COUNT_MODE_LEAD_ONES))
+        count = lzc(inv(x));
+    else if (mode == key(block, fsdk::A_BIT_COUNT_MODE_LEAD_DIGITS))
+        count = mux(lzc(x), lzc(inv(x)), msbU(x));
+    else if (mode == key(block, fsdk::A_BIT_COUNT_MODE_LEAD_ZEROS))
+        count = lzc(x);
+    else
+        badParameter(block, fsdk::A_BIT_COUNT_MODE);
+    instance.drive(block, 0, count);
+}
+
 std::map<std::string, Native> natives() {
     using S = Signal*;
     std::map<std::string, Native> table;
@@ -468,6 +485,7 @@ std::map<std::string, Native> natives() {
     table["dualMemBlock"] = {buildDualMem, true};
     table["registerBlock"] = {buildRegister, false};
     table["lutBlock"] = {buildLookupTable, false};
+    table["bitCountBlock"] = {buildBitCount, false};
     // Chosen by the control (input 0): non-zero adds (the maximum), zero
     // subtracts (the minimum) data 1 from data 0.
     table["addSubBlock"] = {[](Instance& i, const Block& b) {

@@ -489,7 +489,10 @@ struct KindCase {
     std::function<mpq_class(const Values&, const std::vector<mpz_class>&, const std::vector<NumTypeSpec>&)> value;
     // Input 0 goes to this key and the others to numbers from 0.
     const char* controlKey = nullptr;
+    // The "bitCountMode" of a bit count.
+    const char* countMode = nullptr;
 };
+
 
 // The pattern of units in a type, and the all-ones pattern.
 mpz_class bitsOf(const mpz_class& units, const NumTypeSpec& type) {
@@ -498,6 +501,14 @@ mpz_class bitsOf(const mpz_class& units, const NumTypeSpec& type) {
     return bits;
 }
 mpz_class mask(const NumTypeSpec& type) { return (mpz_class(1) << type.fixedBits()) - 1; }
+
+// The leading bits of the pattern equal to `bit`, from the top.
+mpq_class leading(const mpz_class& units, const NumTypeSpec& type, int bit) {
+    const mpz_class bits = bitsOf(units, type);
+    int n = 0;
+    for (int i = type.fixedBits() - 1; i >= 0 && mpz_tstbit(bits.get_mpz_t(), static_cast<mp_bitcnt_t>(i)) == bit; --i) ++n;
+    return n;
+}
 
 mpq_class rawResult(const mpz_class& units, const std::vector<NumTypeSpec>& types) {
     return scaled(units, types[0].fracBits());
@@ -543,6 +554,15 @@ std::vector<KindCase> kindCases() {
         {"absBlock", 1, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(abs(v[0])); }},
         {"dimBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] > v[1] ? mpq_class(v[0] - v[1]) : mpq_class(0); }},
         {"saturateBlock", 3, false, {}, [](const Values& v, const U&, const T&) { return std::max(std::min(v[0], v[1]), v[2]); }},
+        {"bitCountBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return leading(u[0], t[0], 0); }, nullptr,
+         "bitCountModeLeadZeros"},
+        {"bitCountBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return leading(u[0], t[0], 1); }, nullptr,
+         "bitCountModeLeadOnes"},
+        {"bitCountBlock", 1, false, {},
+         [](const Values&, const U& u, const T& t) {
+             return leading(u[0], t[0], mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(t[0].fixedBits() - 1)));
+         },
+         nullptr, "bitCountModeLeadDigits"},
         {"addSubBlock", 3, false, {},
          [](const Values& v, const U& u, const T&) { return u[0] != 0 ? mpq_class(v[1] + v[2]) : mpq_class(v[1] - v[2]); },
          "addSubPortSelect"},
@@ -570,6 +590,7 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
             Block* b = Block::create(top, "b");
             b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(c.kind));
             for (const auto& p : c.params) b->setParam(d.str(p.first), d.num(p.second));
+            if (c.countMode) b->setParam(A_BIT_COUNT_MODE.get(d.ctx), d.str(c.countMode));
             std::vector<NumTypeSpec> types;
             for (int k = 0; k < c.inputs; ++k) {
                 // Wider than the bits a rounding drops.
