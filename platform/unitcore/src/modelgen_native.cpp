@@ -486,6 +486,13 @@ std::map<std::string, Native> natives() {
     table["registerBlock"] = {buildRegister, false};
     table["lutBlock"] = {buildLookupTable, false};
     table["bitCountBlock"] = {buildBitCount, false};
+    // The patterns side by side, input 0 in the least significant bits.
+    table["bitJoinBlock"] = {[](Instance& i, const Block& b) {
+                                 std::vector<Signal*> fields;
+                                 for (Signal* field : inputs(i, b)) fields.push_back(integerView(field));
+                                 i.drive(b, 0, fields.size() == 1 ? fields[0] : conc(fields), true);
+                             },
+                             false};
     // Chosen by the control (input 0): non-zero adds (the maximum), zero
     // subtracts (the minimum) data 1 from data 0.
     table["addSubBlock"] = {[](Instance& i, const Block& b) {

@@ -491,6 +491,8 @@ struct KindCase {
     const char* controlKey = nullptr;
     // The "bitCountMode" of a bit count.
     const char* countMode = nullptr;
+    // The value is the output's bit pattern rather than a number.
+    bool pattern = false;
 };
 
 
@@ -563,6 +565,12 @@ std::vector<KindCase> kindCases() {
              return leading(u[0], t[0], mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(t[0].fixedBits() - 1)));
          },
          nullptr, "bitCountModeLeadDigits"},
+        {"bitJoinBlock", 3, false, {},
+         [](const Values&, const U& u, const T& t) {
+             return mpq_class(bitsOf(u[0], t[0]) + (bitsOf(u[1], t[1]) << t[0].fixedBits()) +
+                              (bitsOf(u[2], t[2]) << (t[0].fixedBits() + t[1].fixedBits())));
+         },
+         nullptr, nullptr, true},
         {"addSubBlock", 3, false, {},
          [](const Values& v, const U& u, const T&) { return u[0] != 0 ? mpq_class(v[1] + v[2]) : mpq_class(v[1] - v[2]); },
          "addSubPortSelect"},
@@ -629,7 +637,9 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
                         units.emplace_back(static_cast<long>(v[static_cast<size_t>(k)]));
                         values.push_back(scaled(units.back(), types[static_cast<size_t>(k)].fracBits()));
                     }
-                    return std::vector<std::int64_t>{patternOf(c.value(values, units, types), outType)};
+                    const mpq_class value = c.value(values, units, types);
+                    return std::vector<std::int64_t>{
+                        patternOf(c.pattern ? scaled(value.get_num(), outType.fracBits()) : value, outType)};
                 },
                 label);
         }
