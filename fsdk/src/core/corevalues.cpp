@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <istream>
+#include <locale>
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
@@ -12,6 +13,7 @@
 #include "fsdk/context.h"
 #include "fsdk/design.h"
 #include "parselimits.h"
+#include "textinput.h"
 #include "valueorder.h"
 
 namespace fsdk {
@@ -43,7 +45,7 @@ ValueRefBase<Value> failParse(std::istream& is) {
 // ---------------------------------------------------------------- text I/O
 
 std::istream& operator>>(std::istream& is, const Expect& expect) {
-    is >> std::ws;
+    internal::skipSpace(is);
     for (char want : expect.text) {
         const int c = is.get();
         if (c == kEof || static_cast<char>(c) != want) {
@@ -56,7 +58,7 @@ std::istream& operator>>(std::istream& is, const Expect& expect) {
 
 std::istream& operator>>(std::istream& is, const Identifier& identifier) {
     identifier.text.clear();
-    is >> std::ws;
+    internal::skipSpace(is);
     int c = is.peek();
     if (!isAsciiLetter(c)) return is;
     do {
@@ -208,7 +210,7 @@ ValueRefBase<Value> TupleValue::parse(Context* ctx, std::istream& is) {
     // Budget the previous element took: itself and its own expansion.
     std::size_t previousSize = 0;
     for (;;) {
-        is >> std::ws;
+        internal::skipSpace(is);
         const int c = is.get();
         if (c == kEof) return failParse(is);
         if (c == ')') break;
@@ -406,7 +408,28 @@ void NodeValue::invalidate() {
 ValueRefBase<Value> NodeValue::resolve(Design* design) {
     if (mNode) return ValueRefBase<Value>(FromPtr<Value>(this));
     if (!design) return {};
-    std::istringstream is(mPath);
+    // One stream per thread reads the paths: making a stream costs more than
+    // reading a path. A resolution within a resolution (from a kind's parse)
+    // makes its own.
+    thread_local std::istringstream tPath;
+    thread_local bool tPathInUse = false;
+    if (tPathInUse) {
+        std::istringstream nested(mPath);
+        return walkPath(nested, design);
+    }
+    struct Claim {
+        Claim() { tPathInUse = true; }
+        ~Claim() { tPathInUse = false; }
+    } claim;
+    // As a new stream would: in the global locale of now.
+    const std::locale global;
+    if (tPath.getloc() != global) tPath.imbue(global);
+    tPath.str(mPath);
+    tPath.clear();
+    return walkPath(tPath, design);
+}
+
+ValueRefBase<Value> NodeValue::walkPath(std::istream& is, Design* design) {
     Node* current = design;
     for (;;) {
         is >> Expect("/");

@@ -14,6 +14,7 @@
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
 #include "parselimits.h"
+#include "textinput.h"
 
 namespace fsdk {
 
@@ -278,7 +279,7 @@ ValueRefBase<Value> NumberValue::parse(Context* ctx, std::istream& is) {
     // Exponent digits beyond this cannot give an acceptable number.
     constexpr long kExponentDigitLimit = 1L << 40;
 
-    is >> std::ws;
+    internal::skipSpace(is);
     State state = Start;
     std::string buffer;
     long fractionDigits = 0;

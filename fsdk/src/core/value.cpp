@@ -71,7 +71,19 @@ bool ShallowValueLess::operator()(const Value* a, const Value* b) const {
 }
 
 bool isPure(const Value* value) {
-    return dynamic_cast<const PureValue*>(value) || dynamic_cast<const PureTupleValue*>(value);
+    // The kit's own kinds by their rank; casting costs a search of the
+    // class hierarchy, at every key and name a design sets.
+    if (!value) return false;
+    switch (kindRank(*value)) {
+        case kNumberRank:
+        case kPureTupleRank:
+        case kStringRank:
+            return true;
+        case kOtherKinds:
+            return dynamic_cast<const PureValue*>(value) || dynamic_cast<const PureTupleValue*>(value);
+        default:
+            return false;
+    }
 }
 
 bool takeParsedElements(std::size_t copies, std::size_t each) {

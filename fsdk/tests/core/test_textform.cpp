@@ -2,8 +2,11 @@
 // dispatcher, and the bounds on what a text may make the parser build.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <locale>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
@@ -50,6 +53,59 @@ TEST_F(TextForm, DispatcherSkipsBlanksAndRefusesUnknownStarts) {
     EXPECT_EQ(NumberValue::get(12, ctx).get_ptr(), twelve.value.get_ptr());
     EXPECT_EQ(")", twelve.rest);
     EXPECT_FALSE(twelve.failed);
+}
+
+// Character classes in which ';' is white space too.
+struct SemicolonIsSpace : std::ctype<char> {
+    static const mask* classes() {
+        static const std::vector<mask> table = [] {
+            std::vector<mask> t(classic_table(), classic_table() + table_size);
+            t[static_cast<unsigned char>(';')] |= space;
+            return t;
+        }();
+        return table.data();
+    }
+    SemicolonIsSpace() : std::ctype<char>(classes()) {}
+};
+
+// The parsers skip white space as std::ws does: the same characters, by the
+// stream's own classes, whatever its skip flag, with the same flags left.
+TEST(TextInput, BlanksAreSkippedAsStdWsSkipsThem) {
+    const std::locale semicolons(std::locale::classic(), new SemicolonIsSpace);  // the locale owns its facet
+    const struct {
+        const char* setup;
+        std::function<void(std::istream&)> apply;
+    } setups[] = {
+        {"plain", [](std::istream&) {}},
+        {"no skip flag", [](std::istream& is) { is >> std::noskipws; }},
+        {"semicolons are space", [&](std::istream& is) { is.imbue(semicolons); }},
+        {"already failed", [](std::istream& is) { is.setstate(std::ios::failbit); }},
+        {"throws at the end", [](std::istream& is) { is.exceptions(std::ios::eofbit); }},
+    };
+    for (const auto& setup : setups) {
+        for (const char* text : {"", "   ", " \t\n\v\f\r x", "x ", " ; ;1", ";"}) {
+            std::istringstream ours(text), reference(text);
+            setup.apply(ours);
+            setup.apply(reference);
+            bool oursThrew = false, referenceThrew = false;
+            try {
+                ours >> Expect("");
+            } catch (const std::ios::failure&) {
+                oursThrew = true;
+            }
+            try {
+                reference >> std::ws;
+            } catch (const std::ios::failure&) {
+                referenceThrew = true;
+            }
+            const std::string where = std::string(setup.setup) + ", \"" + text + "\"";
+            EXPECT_EQ(referenceThrew, oursThrew) << where;
+            EXPECT_EQ(reference.rdstate(), ours.rdstate()) << where;
+            ours.clear();
+            reference.clear();
+            EXPECT_EQ(reference.tellg(), ours.tellg()) << where;
+        }
+    }
 }
 
 TEST_F(TextForm, StringsPrintBareOrQuotedAndReadBack) {
