@@ -46,8 +46,9 @@ ValueRefBase<Value> failParse(std::istream& is) {
 
 std::istream& operator>>(std::istream& is, const Expect& expect) {
     internal::skipSpace(is);
+    internal::CharInput in(is);
     for (char want : expect.text) {
-        const int c = is.get();
+        const int c = in.get();
         if (c == kEof || static_cast<char>(c) != want) {
             is.setstate(std::ios::failbit);
             break;
@@ -59,11 +60,12 @@ std::istream& operator>>(std::istream& is, const Expect& expect) {
 std::istream& operator>>(std::istream& is, const Identifier& identifier) {
     identifier.text.clear();
     internal::skipSpace(is);
-    int c = is.peek();
+    internal::CharInput in(is);
+    int c = in.peek();
     if (!isAsciiLetter(c)) return is;
     do {
-        identifier.text.push_back(static_cast<char>(is.get()));
-        c = is.peek();
+        identifier.text.push_back(static_cast<char>(in.get()));
+        c = in.peek();
     } while (isAsciiLetter(c) || isAsciiDigit(c) || c == '_');
     if (is.eof()) is.clear();
     return is;
@@ -72,11 +74,12 @@ std::istream& operator>>(std::istream& is, const Identifier& identifier) {
 std::istream& operator>>(std::istream& is, const ReadWriteWithDelim& rw) {
     FSDK_ASSERT(rw.mTarget);
     std::string text;
+    internal::CharInput in(is);
     for (;;) {
-        int c = is.get();
+        int c = in.get();
         if (c == kEof) break;
         if (c == '\\') {
-            c = is.get();
+            c = in.get();
             if (c == kEof || (static_cast<char>(c) != rw.mDelim && c != '\\')) break;
             text.push_back(static_cast<char>(c));
         } else if (static_cast<char>(c) == rw.mDelim) {
@@ -209,9 +212,10 @@ ValueRefBase<Value> TupleValue::parse(Context* ctx, std::istream& is) {
     Elements elements;
     // Budget the previous element took: itself and its own expansion.
     std::size_t previousSize = 0;
+    internal::CharInput in(is);
     for (;;) {
         internal::skipSpace(is);
-        const int c = is.get();
+        const int c = in.get();
         if (c == kEof) return failParse(is);
         if (c == ')') break;
         if (c == '^') {

@@ -286,8 +286,9 @@ ValueRefBase<Value> NumberValue::parse(Context* ctx, std::istream& is) {
     long exponentSign = 1;
     long exponent = 0;
     bool exhausted = false;
+    internal::CharInput in(is);
     for (;;) {
-        const int raw = is.get();
+        const int raw = in.get();
         if (raw == std::char_traits<char>::eof()) {
             exhausted = true;
             break;

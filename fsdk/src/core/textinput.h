@@ -1,10 +1,13 @@
-// White space skipped the way `is >> std::ws` skips it, without its cost.
-// The value text form skips white space before every token, and std::ws
-// looks the stream's character classes up anew at each call (a copy of the
-// locale and a facet search), which cost more than the token itself.
+// Character input of the value text form at the cost of the characters.
+// The parsers read one character at a time and skip white space before
+// every token; the stream's own calls pay a sentry per character, and
+// std::ws looks the stream's character classes up anew at each call (a
+// copy of the locale and a facet search), which cost more than the token.
 #pragma once
 
 #include <istream>
+#include <sstream>
+#include <typeinfo>
 
 namespace fsdk {
 namespace internal {
@@ -21,6 +24,38 @@ inline void skipSpace(std::istream& is) {
     const std::istream::sentry skipped(is, false);
     if (!skipped && is.rdstate() == (std::ios::eofbit | std::ios::failbit)) is.clear(std::ios::eofbit);
 }
+
+// What the stream's get and peek do, reading a string stream's buffer
+// directly while nothing can tell the difference: the stream good, tied to
+// nothing, throwing nothing, and still reading that buffer (a string
+// buffer's reads cannot throw). Anything else goes through the stream.
+class CharInput {
+public:
+    explicit CharInput(std::istream& is)
+        : mIs(is), mBuf(is.rdbuf() && typeid(*is.rdbuf()) == typeid(std::stringbuf) ? is.rdbuf() : nullptr) {}
+
+    int get() {
+        if (!direct()) return mIs.get();
+        const int c = mBuf->sbumpc();
+        if (c == std::char_traits<char>::eof()) mIs.setstate(std::ios::eofbit | std::ios::failbit);
+        return c;
+    }
+    int peek() {
+        if (!direct()) return mIs.peek();
+        const int c = mBuf->sgetc();
+        if (c == std::char_traits<char>::eof()) mIs.setstate(std::ios::eofbit);
+        return c;
+    }
+
+private:
+    bool direct() const {
+        return mBuf && mIs.rdstate() == std::ios::goodbit && !mIs.tie() && mIs.exceptions() == std::ios::goodbit &&
+               mIs.rdbuf() == mBuf;
+    }
+
+    std::istream& mIs;
+    std::streambuf* mBuf;
+};
 
 }  // namespace internal
 }  // namespace fsdk

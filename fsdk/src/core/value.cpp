@@ -10,6 +10,7 @@
 #include "valueorder.h"
 #include "fsdk/corevalues.h"
 #include "parselimits.h"
+#include "textinput.h"
 
 namespace fsdk {
 
@@ -141,8 +142,9 @@ ValueRefBase<Value> Value::parse(std::istream& is, Context* ctx) {
     const TrieNode* node = &parserTable();
     internal::ParseFunction found = nullptr;
     std::string read;
+    internal::CharInput in(is);
     for (;;) {
-        const int c = is.get();
+        const int c = in.get();
         if (c == std::char_traits<char>::eof()) break;
         read.push_back(static_cast<char>(c));
         auto it = node->children.find(static_cast<char>(c));

@@ -108,6 +108,29 @@ TEST(TextInput, BlanksAreSkippedAsStdWsSkipsThem) {
     }
 }
 
+// A string stream is read straight from its buffer, any other stream
+// through its own calls: both must accept, refuse and leave unread the same.
+TEST_F(TextForm, EveryStreamReadsTheSameValues) {
+    struct OtherBuffer : std::stringbuf {
+        explicit OtherBuffer(const std::string& text) : std::stringbuf(text) {}
+    };
+    for (const char* text : {"abc rest", "\"a \\\" b\" rest", "-0x1.8p+3)", "+inf", "-nan", "12.5", "(1 ^3 (a \"b\") [/m/0])",
+                             "[/m/\\]x] tail", "(1 ^0)", "((()", "\"open", "0x", "1e5", "  ;", "", "[unclosed"}) {
+        std::istringstream direct(text);
+        OtherBuffer buffer(text);
+        std::istream throughCalls(&buffer);
+        const ValueRefBase<Value> a = Value::parse(direct, ctx);
+        const ValueRefBase<Value> b = Value::parse(throughCalls, ctx);
+        EXPECT_EQ(b.get_ptr(), a.get_ptr()) << text;
+        EXPECT_EQ(throughCalls.rdstate(), direct.rdstate()) << text;
+        direct.clear();
+        throughCalls.clear();
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(throughCalls), {}),
+                  std::string(std::istreambuf_iterator<char>(direct), {}))
+            << text;
+    }
+}
+
 TEST_F(TextForm, StringsPrintBareOrQuotedAndReadBack) {
     struct Case {
         std::string text;
