@@ -31,8 +31,7 @@ inline void skipSpace(std::istream& is) {
 // buffer's reads cannot throw). Anything else goes through the stream.
 class CharInput {
 public:
-    explicit CharInput(std::istream& is)
-        : mIs(is), mBuf(is.rdbuf() && typeid(*is.rdbuf()) == typeid(std::stringbuf) ? is.rdbuf() : nullptr) {}
+    explicit CharInput(std::istream& is) : mIs(is), mBuf(stringBuffer(is.rdbuf())) {}
 
     int get() {
         if (!direct()) return mIs.get();
@@ -48,6 +47,9 @@ public:
     }
 
 private:
+    static std::streambuf* stringBuffer(std::streambuf* buf) {
+        return buf && typeid(*buf) == typeid(std::stringbuf) ? buf : nullptr;
+    }
     bool direct() const {
         return mBuf && mIs.rdstate() == std::ios::goodbit && !mIs.tie() && mIs.exceptions() == std::ios::goodbit &&
                mIs.rdbuf() == mBuf;
