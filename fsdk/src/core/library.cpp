@@ -5,9 +5,16 @@
 #include <vector>
 
 #include "contextimpl.h"
+#include "fsdk/busblocks.h"
+#include "fsdk/busmodelsetuppass.h"
+#include "fsdk/buswiringpass.h"
+#include "fsdk/conduitsetuppass.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
+#include "fsdk/decodemagicbuswiringpass.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/exportextmemifcpass.h"
+#include "fsdk/extmemblocks.h"
 #include "fsdk/ipblocks.h"
 #include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
@@ -45,6 +52,11 @@ void registerProcessWide() {
     registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
     registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
     registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
+    registerPass(BusModelSetupPass::sName, &BusModelSetupPass::create);
+    registerPass(BusWiringPass::sName, &BusWiringPass::create);
+    registerPass(DecodeMagicBusWiringPass::sName, &DecodeMagicBusWiringPass::create);
+    registerPass(ExportExtMemIfcPass::sName, &ExportExtMemIfcPass::create);
+    registerPass(ConduitSetupPass::sName, &ConduitSetupPass::create);
 }
 
 // A block-handler library: registers its handlers into the given Context's
@@ -63,7 +75,9 @@ const std::vector<HandlerLibrary>& handlerLibraries() {
         {&registerCoreBlocks, true},
         {&registerIPBlocks, true},
         {&registerPrimBlocks, true},
+        {&registerBusBlocks, true},
         {&registerCorridorBlocks, true},
+        {&registerExtMemBlocks, true},
         {[](Context* ctx) { registerStallBlocks(*ctx); }, true},
         {[](Context* ctx) { registerPortOrderingHandlers(*ctx); }, false},
     };
