@@ -9,16 +9,27 @@
 #include "fsdk/busmodelsetuppass.h"
 #include "fsdk/buswiringpass.h"
 #include "fsdk/conduitsetuppass.h"
+#include "fsdk/constmultpass.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
+#include "fsdk/deadblockpass.h"
 #include "fsdk/decodemagicbuswiringpass.h"
+#include "fsdk/decomposecompositepass.h"
+#include "fsdk/decomposefloatpass.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/elideconstshiftspass.h"
+#include "fsdk/elidefromgotopass.h"
+#include "fsdk/elidestructuralpass.h"
 #include "fsdk/exportextmemifcpass.h"
 #include "fsdk/extmemblocks.h"
+#include "fsdk/flattenpass.h"
+#include "fsdk/fusefloatpass.h"
 #include "fsdk/ipblocks.h"
 #include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
+#include "fsdk/precisionadjustmentpass.h"
+#include "fsdk/preparetierpass.h"
 #include "fsdk/primblocks.h"
 #include "fsdk/portorderinghandlers.h"
 #include "fsdk/stallblocks.h"
@@ -52,6 +63,26 @@ void registerProcessWide() {
     registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
     registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
     registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
+    registerPass(FlattenEverythingPass::sName, &FlattenEverythingPass::create);
+    registerPass(FlattenSimulinkPass::sName, &FlattenSimulinkPass::create);
+    registerPass(FlattenExplicitPass::sName, &FlattenExplicitPass::create);
+    registerPass(DeadBlockPass::sName, &DeadBlockPass::create);
+    registerPass(DeadBlockLatePass::sName, &DeadBlockLatePass::create);
+    registerPass(AggressiveDeadBlockPass::sName, &AggressiveDeadBlockPass::create);
+    registerPass(AggressiveDeadBlockLatePass::sName, &AggressiveDeadBlockLatePass::create);
+    registerPass(DeadModelPass::sName, &DeadModelPass::create);
+    registerPass(ElideFromGotoPass::sName, &ElideFromGotoPass::create);
+    registerPass(ElideTerminalPass::sName, &ElideTerminalPass::create);
+    registerPass(ElideUnpackPass::sName, &ElideUnpackPass::create);
+    registerPass(ElideConstShiftsPass::sName, &ElideConstShiftsPass::create);
+    registerPass(ConstMultPass::sName, &ConstMultPass::create);
+    registerPass(PrecisionAdjustmentPass::sName, &PrecisionAdjustmentPass::create);
+    registerPass(PrepareTierPass::sName, &PrepareTierPass::create);
+    registerPass(DecomposeFloatPass::sName, &DecomposeFloatPass::create);
+    registerPass(FuseFloatSplitPass::sName, &FuseFloatSplitPass::create);
+    registerPass(FuseFloatJoinPass::sName, &FuseFloatJoinPass::create);
+    registerPass(FuseFloatNegPass::sName, &FuseFloatNegPass::create);
+    registerPass(DecomposeCompositePass::sName, &DecomposeCompositePass::create);
     registerPass(BusModelSetupPass::sName, &BusModelSetupPass::create);
     registerPass(BusWiringPass::sName, &BusWiringPass::create);
     registerPass(DecodeMagicBusWiringPass::sName, &DecodeMagicBusWiringPass::create);

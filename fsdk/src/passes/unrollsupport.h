@@ -10,21 +10,15 @@
 #include "fsdk/design.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/typeinferpass.h"
+#include "passsupport.h"
 
 namespace fsdk {
 namespace internal {
 
 // The model tree, then the type store.
 void declareUnrollNeeds(PassDeclarations& declarations);
-GlobalTypePass& typeStoreOf(PassContext& context);
 void freezeTypes(PassContext& context);
 void thawTypes(PassContext& context);
-
-// The instance chain of the model, empty when the model has no single one.
-RefChain refChainOf(PassContext& context, const Model& model);
-
-// The model's blocks before the pass changes anything.
-std::vector<Block*> blockSnapshot(Model& model);
 
 // An input, output or model-reference block.
 bool isModelBoundary(const Block& block);
