@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <tuple>
 
+#include "float_support.h"
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/design.h"
@@ -1107,17 +1107,8 @@ TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
 
 namespace {
 
-float floatOf(std::int64_t bits) {
-    const std::uint32_t word = static_cast<std::uint32_t>(bits);
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
-std::int64_t bitsOf(float f) {
-    std::uint32_t word;
-    std::memcpy(&word, &f, sizeof word);
-    return word;
-}
+float floatOf(std::int64_t bits) { return uctest::bitCast<float>(static_cast<std::uint32_t>(bits)); }
+std::int64_t bitsOf(float f) { return uctest::bitCast<std::uint32_t>(f); }
 
 // The floating-point kinds in single precision against the host's
 // arithmetic, on normal operands whose results stay normal.
