@@ -57,4 +57,12 @@ Converted convert(Signal* x, const FixedPoint* to, Rounding rounding, Saturation
     return {r, outside};
 }
 
+Converted scaleWord(Signal* x, Signal* select, const std::vector<int>& shifts, const FixedPoint* to, Rounding rounding,
+                    Saturation saturation) {
+    std::vector<Signal*> scaled;
+    for (int shift : shifts) scaled.push_back(mul2si(x, shift));
+    const Converted c = convert(mux(scaled, select), to, rounding, saturation);
+    return {rangeS(c.value, to), c.outOfRange};
+}
+
 }  // namespace unitcore

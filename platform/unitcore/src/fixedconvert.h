@@ -3,6 +3,8 @@
 // scale model.
 #pragma once
 
+#include <vector>
+
 #include "unitcore/signal.h"
 #include "unitcore/types.h"
 
@@ -22,5 +24,11 @@ struct Converted {
     Signal* outOfRange;  // the rounded value lies outside the format's range (symmetric: its negated maximum below)
 };
 Converted convert(Signal* x, const FixedPoint* to, Rounding rounding, Saturation saturation);
+
+// The scale datapath of one word: x times 2 to the power of the shift the
+// select picks (0 beyond the shifts), converted; the value is fitted into
+// `to`, the flag tells that the rounded value lay outside its range.
+Converted scaleWord(Signal* x, Signal* select, const std::vector<int>& shifts, const FixedPoint* to, Rounding rounding,
+                    Saturation saturation);
 
 }  // namespace unitcore

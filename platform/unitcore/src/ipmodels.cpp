@@ -64,11 +64,10 @@ CScaleBlock::CScaleBlock(CModelOptions* options, const std::string& name, int wi
                                        : saturation == SAT_ASYMMETRIC ? unitcore::Saturation::Asymmetric
                                                                       : unitcore::Saturation::None;
     std::vector<Signal*> results = {x[0], x[1]}, flags;
+    const std::vector<int> shiftList(shifts, shifts + shiftCount);
     for (int i = 0; i < width; ++i) {
-        std::vector<Signal*> scaled;
-        for (int k = 0; k < shiftCount; ++k) scaled.push_back(mul2si(x[static_cast<size_t>(2 + i)], shifts[k]));
-        const unitcore::Converted c = convert(mux(scaled, select), out, mode, clamp);
-        results.push_back(rangeS(c.value, out));
+        const unitcore::Converted c = unitcore::scaleWord(x[static_cast<size_t>(2 + i)], select, shiftList, out, mode, clamp);
+        results.push_back(c.value);
         flags.push_back(c.outOfRange);
     }
     results.insert(results.end(), flags.begin(), flags.end());

@@ -11,10 +11,12 @@
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
+#include "fsdk/ipblocks_names.h"
 #include "fsdk/primblocks_names.h"
 #include "fixedconvert.h"
 #include "modelgen.h"
 #include "unitcore/cells.h"
+#include "unitcore/helpers.h"
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
@@ -406,6 +408,54 @@ void buildBitCount(Instance& instance, const Block& block) {
     instance.drive(block, 0, count);
 }
 
+// The scale IP block, built as the scale model's datapath: each data
+// element (the data port, or element ports numbered from 0) scaled by the
+// shift that "scalePortShift" selects from "scaleShiftVector", rounded and
+// clamped as "scaleRoundingMode" ("Truncate", "Biased", "Unbiased") and
+// "scaleSaturateMode" ("None", "Asymmetric", "Symmetric") say, in any letter
+// case; valid and channel pass through.
+void buildScale(Instance& instance, const Block& block) {
+    fsdk::Context* ctx = block.getContext();
+    const fsdk::TupleValue* shiftValues =
+        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_SCALE_SHIFT_VECTOR)).get_ptr());
+    if (!shiftValues || shiftValues->size() == 0) badParameter(block, fsdk::A_SCALE_SHIFT_VECTOR);
+    std::vector<int> shifts;
+    for (const auto& value : *shiftValues) {
+        const fsdk::NumberValue* shift = dynamic_cast<const fsdk::NumberValue*>(value.get_ptr());
+        if (!shift) badParameter(block, fsdk::A_SCALE_SHIFT_VECTOR);
+        shifts.push_back(shift->toInt());
+    }
+    const auto word = [&](const StaticString& param, const std::vector<const char*>& words) {
+        const fsdk::StringValue* text = dynamic_cast<const fsdk::StringValue*>(block.getParam(key(block, param)).get_ptr());
+        for (size_t k = 0; text && k < words.size(); ++k)
+            if (caseInsensitiveEquals(text->getString(), words[k])) return static_cast<int>(k);
+        badParameter(block, param);
+    };
+    const Rounding rounding = static_cast<Rounding>(word(fsdk::A_SCALE_ROUNDING_MODE, {"Truncate", "Biased", "Unbiased"}));
+    const Saturation saturation = static_cast<Saturation>(word(fsdk::A_SCALE_SATURATE_MODE, {"None", "Asymmetric", "Symmetric"}));
+    Signal* select = block.getPort(key(block, fsdk::A_SCALE_PORT_SHIFT)) ? instance.input(block, key(block, fsdk::A_SCALE_PORT_SHIFT))
+                                                                          : zero(&instance.model());
+    // One element under the block's own names, or elements numbered from 0.
+    const bool whole = block.getPort(key(block, fsdk::A_SCALE_PORT_DATA)) != nullptr;
+    for (int k = 0;; ++k) {
+        const PureValueRef in = whole ? key(block, fsdk::A_SCALE_PORT_DATA) : PureValueRef(fsdk::NumberValue::get(k, ctx));
+        if (!block.getPort(in) || (whole && k > 0)) break;
+        const PureValueRef data = whole ? key(block, fsdk::A_SCALE_WIRE_DATA) : in;
+        const PureValueRef overflow =
+            whole ? key(block, fsdk::A_SCALE_WIRE_OVERFLOW)
+                  : PureValueRef(fsdk::PureTupleValue::get(key(block, fsdk::A_SCALE_WIRE_OVERFLOW), in, ctx));
+        const fsdk::Wire* target = block.getWire(data);
+        if (!target) continue;
+        Signal* out = instance.signalOf(*target);
+        if (!out->fxp()) badParameter(block, fsdk::A_SCALE_OUTPUT_TYPE);
+        const Converted c = scaleWord(instance.input(block, in), select, shifts, out->fxp(), rounding, saturation);
+        instance.drive(out, c.value);
+        instance.drive(block, overflow, c.outOfRange);
+    }
+    for (const auto& pass : {std::make_pair(&fsdk::A_PORT_VALID, &fsdk::A_WIRE_VALID), std::make_pair(&fsdk::A_PORT_CHANNEL, &fsdk::A_WIRE_CHANNEL)})
+        if (block.getPort(key(block, *pass.first))) instance.drive(block, key(block, *pass.second), instance.input(block, key(block, *pass.first)));
+}
+
 std::map<std::string, Native> natives() {
     using S = Signal*;
     std::map<std::string, Native> table;
@@ -485,6 +535,7 @@ std::map<std::string, Native> natives() {
     table["dualMemBlock"] = {buildDualMem, true};
     table["registerBlock"] = {buildRegister, false};
     table["lutBlock"] = {buildLookupTable, false};
+    table["scaleBlock"] = {buildScale, false};
     table["bitCountBlock"] = {buildBitCount, false};
     // The patterns side by side, input 0 in the least significant bits.
     table["bitJoinBlock"] = {[](Instance& i, const Block& b) {

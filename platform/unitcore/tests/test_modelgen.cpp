@@ -18,6 +18,7 @@
 #include "fsdk/corridorblocks.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
+#include "fsdk/ipblocks_names.h"
 #include "fsdk/passregistry.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/typeinferpass.h"
@@ -939,6 +940,24 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
     }
 }
 
+// The scale of a word by its definition: times 2^shift (0 beyond the
+// shifts), rounded to the output's fraction, clamped or wrapped; the pattern
+// in the signed output format and whether the rounded value was outside.
+std::pair<std::int64_t, bool> scaleReference(const mpq_class& x, int select, const std::vector<int>& shifts,
+                                             CScaleBlock::RNDMODE rounding, CScaleBlock::SATMODE saturation, int outBits,
+                                             int outFraction) {
+    const NumTypeSpec outType = NumTypeSpec::sfixed(outBits - outFraction, outFraction);
+    const mpq_class hi = scaled((mpz_class(1) << (outBits - 1)) - 1, outFraction);
+    const mpq_class lo = saturation == CScaleBlock::SAT_SYMMETRIC ? mpq_class(-hi) : mpq_class(-hi - scaled(1, outFraction));
+    const mpq_class v = select < static_cast<int>(shifts.size()) ? mpq_class(x * scaled(1, -shifts[static_cast<size_t>(select)]))
+                                                                 : mpq_class(0);
+    const mpq_class rounded = rounding == CScaleBlock::RND_TRUNCATE ? scaled(unitsOf(v, outFraction), outFraction)
+                                                                    : roundAt(v, outFraction, rounding == CScaleBlock::RND_UNBIASED);
+    const bool outside = rounded > hi || rounded < lo;
+    const mpq_class kept = saturation == CScaleBlock::SAT_NONE ? rounded : std::max(std::min(rounded, hi), lo);
+    return {patternOf(kept, outType), outside};
+}
+
 // The scale model against its definition: each word times 2^shift, rounded
 // to the output's fraction, clamped or wrapped, with its range flag; run
 // through its port units and through the engine groups its host reads.
@@ -982,9 +1001,6 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
         EXPECT_NE(nullptr, scale.getExecutionModel()->getInOut("xIn")) << label;
         EXPECT_NE(nullptr, scale.getExecutionModel()->getInOut("qOut")) << label;
         const int latency = scale.inputToOutputLatency(true);
-        const NumTypeSpec outType = NumTypeSpec::sfixed(row.outBits - row.outFraction, row.outFraction);
-        const mpq_class hi = scaled((mpz_class(1) << (row.outBits - 1)) - 1, row.outFraction);
-        const mpq_class lo = row.saturation == CScaleBlock::SAT_SYMMETRIC ? mpq_class(-hi) : mpq_class(-hi - scaled(1, row.outFraction));
         std::deque<std::vector<std::int64_t>> expected;
         for (int n = 0; n < 300; ++n) {
             valid = random() % 2;
@@ -996,16 +1012,10 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
             std::vector<std::int64_t> flags;
             for (int i = 0; i < width; ++i) {
                 x[i] = wrapSigned(static_cast<std::int64_t>(random()), row.inBits);
-                const mpq_class v = select < static_cast<int>(row.shifts.size())
-                                        ? mpq_class(scaled(x[i], row.inFraction) * scaled(1, -row.shifts[static_cast<size_t>(select)]))
-                                        : mpq_class(0);
-                const mpq_class rounded = row.rounding == CScaleBlock::RND_TRUNCATE
-                                              ? scaled(unitsOf(v, row.outFraction), row.outFraction)
-                                              : roundAt(v, row.outFraction, row.rounding == CScaleBlock::RND_UNBIASED);
-                const bool outside = rounded > hi || rounded < lo;
-                const mpq_class kept = row.saturation == CScaleBlock::SAT_NONE ? rounded : std::max(std::min(rounded, hi), lo);
-                e.push_back(patternOf(kept, outType));
-                flags.push_back(outside);
+                const auto r = scaleReference(scaled(x[i], row.inFraction), select, row.shifts, row.rounding, row.saturation,
+                                              row.outBits, row.outFraction);
+                e.push_back(r.first);
+                flags.push_back(r.second);
             }
             x[width] = select;
             e.insert(e.end(), flags.begin(), flags.end());
@@ -1196,6 +1206,64 @@ TEST(ModelGen, LookupTablesAnswerTheFirstMatchingEntry) {
                 EXPECT_EQ(expected, runner.step()) << (listed ? "listed" : "dense") << ", address " << address;
             }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The scale IP block inside a design: its elements through the scale
+// datapath, valid and channel passed on.
+TEST(ModelGen, ScaleBlocksScaleEachElement) {
+    const std::vector<int> shifts = {0, 2, -1};
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* scale = d.block(top, "scale", A_SCALE_BLOCK);
+    TupleValue::Elements shiftValues;
+    for (int shift : shifts) shiftValues.push_back(NumberValue::get(shift, d.ctx));
+    scale->setParam(A_SCALE_SHIFT_VECTOR.get(d.ctx), TupleValue::get(shiftValues, d.ctx));
+    scale->setParam(A_SCALE_ROUNDING_MODE.get(d.ctx), d.str("biased"));
+    scale->setParam(A_SCALE_SATURATE_MODE.get(d.ctx), d.str("Asymmetric"));
+    scale->setParam(A_SCALE_OUTPUT_TYPE.get(d.ctx), NumTypeSpec::sfixed(5, 3).toValue(d.ctx));
+    const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+        {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)}, {A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)},
+        {d.num(0), NumTypeSpec::sfixed(4, 6)}, {d.num(1), NumTypeSpec::sfixed(4, 6)},
+        {A_SCALE_PORT_SHIFT.get(d.ctx), NumTypeSpec::ufixed(2, 0)}};
+    for (size_t k = 0; k < inputs.size(); ++k)
+        d.connect(d.typedInput(top, *in, static_cast<int>(k), inputs[k].second), *scale, inputs[k].first);
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    const std::vector<PureValueRef> wires = {
+        A_WIRE_VALID.get(d.ctx), A_WIRE_CHANNEL.get(d.ctx), d.num(0), d.num(1),
+        PureTupleValue::get(A_SCALE_WIRE_OVERFLOW.get(d.ctx), d.num(0), d.ctx),
+        PureTupleValue::get(A_SCALE_WIRE_OVERFLOW.get(d.ctx), d.num(1), d.ctx)};
+    for (size_t j = 0; j < wires.size(); ++j) d.connect(d.wire(*scale, wires[j]), *out, d.num(static_cast<int>(j)));
+
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    std::mt19937_64 random(41);
+    expectStream(
+        runner, runner.model.inputToOutputLatency(true), 300, random,
+        [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+            v[0] = static_cast<std::int64_t>(r() % 2);
+            v[1] = static_cast<std::int64_t>(r() % 256);
+            v[2] = wrapSigned(static_cast<std::int64_t>(r()), 10);
+            v[3] = wrapSigned(static_cast<std::int64_t>(r()), 10);
+            v[4] = static_cast<std::int64_t>(r() % 4);  // 3 is beyond the shifts
+        },
+        [&](const std::vector<std::int64_t>& v) {
+            std::vector<std::int64_t> e = {v[0], v[1]};
+            std::vector<std::int64_t> flags;
+            for (int i = 0; i < 2; ++i) {
+                const auto r = scaleReference(scaled(v[static_cast<size_t>(2 + i)], 6), static_cast<int>(v[4]), shifts,
+                                              CScaleBlock::RND_BIASED, CScaleBlock::SAT_ASYMMETRIC, 8, 3);
+                e.push_back(r.first);
+                flags.push_back(r.second);
+            }
+            e.insert(e.end(), flags.begin(), flags.end());
+            return e;
+        },
+        "scale block");
 }
 
 }  // namespace
