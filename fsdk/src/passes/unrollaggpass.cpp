@@ -174,7 +174,7 @@ void UnrollAggregatePass::before(PassContext& context) { internal::freezeTypes(c
 void UnrollAggregatePass::after(PassContext& context) { internal::thawTypes(context); }
 
 void UnrollAggregatePass::apply(ModelPassContext& context) {
-    internal::unrollModel<AggregateUnrollHandler, internal_aggregate::BlockUnrollerImpl>(context);
+    internal::unrollModel<AggregateUnrollHandler, internal_aggregate::BlockUnrollerImpl, internal::NoBlockCheck>(context);
 }
 
 const std::string UnrollAggregateCrossModelPass::sName("UnrollAggregateCrossModelPass");
@@ -186,7 +186,8 @@ void UnrollAggregateCrossModelPass::declare(PassDeclarations& declarations) {
 }
 
 void UnrollAggregateCrossModelPass::apply(PassContext& context) {
-    internal::unrollBoundaries<AggregateUnrollHandlerT<BoundaryAggregateUnroller>, internal_aggregate::BlockUnrollerImpl>(context);
+    internal::unrollBoundaries<AggregateUnrollHandlerT<BoundaryAggregateUnroller>, internal_aggregate::BlockUnrollerImpl,
+                               internal::NoBlockCheck>(context);
 }
 
 }  // namespace fsdk
