@@ -51,4 +51,24 @@ extern const StaticString A_BUS_EXPOSE;
 extern const StaticString A_BUS_IN_BLOCK;
 extern const StaticString A_BUS_OUT_BLOCK;
 
+// How a block is reached over the bus: one of the three access values.
+extern const StaticString A_BUS_ACCESS_MODE;
+extern const StaticString A_BUS_ACCESS_READ;
+extern const StaticString A_BUS_ACCESS_WRITE;
+extern const StaticString A_BUS_ACCESS_READ_WRITE;
+
+// Marks the bus slave fabric's model and the block that instantiates it.
+extern const StaticString A_IS_DECODE_MAGIC_BLOCK;
+// Bus settings: automatic test benches, pipelined reads, and no test bench
+// of its own for a subsystem behind the bus.
+extern const StaticString A_BUS_ATBS_ENABLED;
+extern const StaticString A_BUS_USE_PIPELINED_READS;
+extern const StaticString A_BUS_DISABLE_INDIVIDUAL_ATB;
+
+// Generation of a model: its component description, and the file and
+// entity names it is generated under.
+extern const StaticString A_GENERATE_HWTCL;
+extern const StaticString A_OVERRIDE_FILENAME;
+extern const StaticString A_OVERRIDE_ENTITYNAME;
+
 }  // namespace fsdk

@@ -33,5 +33,16 @@ const StaticString A_CORRIDOR_MM_BEGINBURSTTRANSFER("corridorMMBeginBurstTransfe
 const StaticString A_BUS_EXPOSE("busExpose");
 const StaticString A_BUS_IN_BLOCK("busInBlock");
 const StaticString A_BUS_OUT_BLOCK("busOutBlock");
+const StaticString A_BUS_ACCESS_MODE("busAccessMode");
+const StaticString A_BUS_ACCESS_READ("busAccessRead");
+const StaticString A_BUS_ACCESS_WRITE("busAccessWrite");
+const StaticString A_BUS_ACCESS_READ_WRITE("busAccessReadWrite");
+const StaticString A_IS_DECODE_MAGIC_BLOCK("isDecodeMagicBlock");
+const StaticString A_BUS_ATBS_ENABLED("busATBSEnabled");
+const StaticString A_BUS_USE_PIPELINED_READS("busUsePipelinedReads");
+const StaticString A_BUS_DISABLE_INDIVIDUAL_ATB("busDisableIndividualATB");
+const StaticString A_GENERATE_HWTCL("generateHwTcl");
+const StaticString A_OVERRIDE_FILENAME("overrideFileName");
+const StaticString A_OVERRIDE_ENTITYNAME("overrideEntityName");
 
 }  // namespace fsdk

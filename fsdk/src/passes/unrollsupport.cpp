@@ -5,7 +5,7 @@
 namespace fsdk {
 namespace internal {
 
-void declareUnrollNeeds(PassDeclarations& declarations) {
+void declareTreeAndTypeNeeds(PassDeclarations& declarations) {
     declarations.requirePass(ModelTreePass::sName);
     declarations.requirePass(GlobalTypePass::sName);
 }
@@ -47,7 +47,8 @@ PureValueRef pieceName(const PureValueRef& name, const PureValueRef& piece, Cont
 
 Block* createBoundaryReplacement(Block& block, const char* tag) {
     Context* ctx = block.getContext();
-    Block* replacement = Block::create(block.getModel(), PureTupleValue::get(block.getName(), StringValue::get(tag, ctx), ctx));
+    Block* replacement =
+        Block::create(block.getModel(), PureTupleValue::get(block.getName(), StringValue::get(tag, ctx), ctx));
     const Node& source = block;
     for (auto it = source.param_begin(); it != source.param_end(); ++it) {
         if (nodeValueToNode<const Wire>(it->second)) continue;

@@ -1,7 +1,8 @@
 // What the vector, complex and aggregate unroll passes share: their needs,
 // the frozen type store of the per-model passes, the model boundary kinds
 // the cross-model passes replace, and the names of the pieces of a port or
-// wire on a replacement boundary block.
+// wire on a replacement boundary block. The other passes that read inferred
+// types take their needs, store and chains from here too.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ namespace fsdk {
 namespace internal {
 
 // The model tree, then the type store.
-void declareUnrollNeeds(PassDeclarations& declarations);
+void declareTreeAndTypeNeeds(PassDeclarations& declarations);
 GlobalTypePass& typeStoreOf(PassContext& context);
 void freezeTypes(PassContext& context);
 void thawTypes(PassContext& context);

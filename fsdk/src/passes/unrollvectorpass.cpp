@@ -139,7 +139,8 @@ PureValueRef BoundaryVectorUnroller::elementName(const PureValueRef& name, const
 VectorUnroller::AttachMode BoundaryVectorUnroller::originalWire(Wire& wire, const VectorDecorSpec& spec) {
     Context* ctx = wire.getContext();
     const std::int64_t count = spec.isVector() ? spec.elementCount() : 1;
-    for (std::int64_t flat = 0; flat < count; ++flat) mWireNames.push_back(elementName(wire.getName(), spec, flat, ctx));
+    for (std::int64_t flat = 0; flat < count; ++flat)
+        mWireNames.push_back(elementName(wire.getName(), spec, flat, ctx));
     return AttachOwnElements;
 }
 
@@ -198,7 +199,9 @@ public:
 private:
     // The indexes that select the node holding the element: all but the
     // innermost, outermost first.
-    static std::vector<int> pathOf(const std::vector<int>& own) { return std::vector<int>(own.rbegin(), own.rend() - 1); }
+    static std::vector<int> pathOf(const std::vector<int>& own) {
+        return std::vector<int>(own.rbegin(), own.rend() - 1);
+    }
 
     PureValueRef number(int n) const { return NumberValue::get(n, mCtx); }
 
@@ -239,8 +242,7 @@ private:
 
 class BlockUnrollerImpl {
 public:
-    BlockUnrollerImpl(Block& block, const RefChain& refChain, GlobalTypePass& types,
-                      const VectorUnrollHandler& handler)
+    BlockUnrollerImpl(Block& block, const RefChain& refChain, GlobalTypePass& types, const VectorUnrollHandler& handler)
         : mBlock(&block),
           mRefChain(refChain),
           mUnroller(handler.createUnroller(block)),
@@ -387,9 +389,9 @@ private:
 class PortWidthCheck {
 public:
     explicit PortWidthCheck(Context* ctx)
-        : mExemptTypes{A_TYPE_PIN_BLOCK.get(ctx).get_ptr(),   A_MODEL_BLOCK.get(ctx).get_ptr(),
-                       A_VCONCAT_BLOCK.get(ctx).get_ptr(),    A_INPUT_BLOCK.get(ctx).get_ptr(),
-                       A_OUTPUT_BLOCK.get(ctx).get_ptr(),     A_CHANNEL_IN_BLOCK.get(ctx).get_ptr(),
+        : mExemptTypes{A_TYPE_PIN_BLOCK.get(ctx).get_ptr(),    A_MODEL_BLOCK.get(ctx).get_ptr(),
+                       A_VCONCAT_BLOCK.get(ctx).get_ptr(),     A_INPUT_BLOCK.get(ctx).get_ptr(),
+                       A_OUTPUT_BLOCK.get(ctx).get_ptr(),      A_CHANNEL_IN_BLOCK.get(ctx).get_ptr(),
                        A_CHANNEL_OUT_BLOCK.get(ctx).get_ptr(), A_SIGNAL_IN_BLOCK.get(ctx).get_ptr(),
                        A_SIGNAL_OUT_BLOCK.get(ctx).get_ptr(),  A_DEMUX_BLOCK.get(ctx).get_ptr(),
                        A_LOOP_BLOCK.get(ctx).get_ptr()},
@@ -434,14 +436,15 @@ const std::string UnrollVectorPass::sName("UnrollVectorPass");
 
 Pass* UnrollVectorPass::create() { return new UnrollVectorPass; }
 
-void UnrollVectorPass::declare(PassDeclarations& declarations) { internal::declareUnrollNeeds(declarations); }
+void UnrollVectorPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypeNeeds(declarations); }
 
 void UnrollVectorPass::before(PassContext& context) { internal::freezeTypes(context); }
 
 void UnrollVectorPass::after(PassContext& context) { internal::thawTypes(context); }
 
 void UnrollVectorPass::apply(ModelPassContext& context) {
-    internal::unrollModel<VectorUnrollHandler, internal_vector::BlockUnrollerImpl, internal_vector::PortWidthCheck>(context);
+    internal::unrollModel<VectorUnrollHandler, internal_vector::BlockUnrollerImpl, internal_vector::PortWidthCheck>(
+        context);
 }
 
 const std::string UnrollVectorCrossModelPass::sName("UnrollVectorCrossModelPass");
@@ -449,7 +452,7 @@ const std::string UnrollVectorCrossModelPass::sName("UnrollVectorCrossModelPass"
 Pass* UnrollVectorCrossModelPass::create() { return new UnrollVectorCrossModelPass; }
 
 void UnrollVectorCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareUnrollNeeds(declarations);
+    internal::declareTreeAndTypeNeeds(declarations);
 }
 
 void UnrollVectorCrossModelPass::apply(PassContext& context) {

@@ -1,15 +1,29 @@
 // A new Context comes with every block-handler library of the kit registered
-// into its own block classes, without the caller doing anything.
+// into its own block classes, and the process with every pass of the kit
+// registered by name, without the caller doing anything.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <typeinfo>
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
+#include "fsdk/dumppasses.h"
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks_names.h"
+#include "fsdk/modeltreepass.h"
+#include "fsdk/passregistry.h"
 #include "fsdk/portorderinghandlers.h"
+#include "fsdk/primblocks_names.h"
+#include "fsdk/readysignals.h"
 #include "fsdk/stallblocks_names.h"
+#include "fsdk/standalonemodelpass.h"
 #include "fsdk/typeinferpass.h"
+#include "fsdk/unrelaxboolshandler.h"
+#include "fsdk/unrelaxboolspass.h"
+#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 
 namespace fsdk {
@@ -26,6 +40,10 @@ TEST(Library, ANewContextHasEveryHandlerLibrary) {
         // IP blocks.
         EXPECT_NE(nullptr, classOf(A_CIC_BLOCK)->lookupHandler<TypeInferHandler2>());
         EXPECT_NE(nullptr, classOf(A_CIC_BLOCK)->lookupHandler<VectorUnrollHandler>());
+        // Primitive blocks.
+        EXPECT_NE(nullptr, classOf(A_SELECT_BLOCK)->lookupHandler<TypeInferHandler2>());
+        EXPECT_NE(nullptr, classOf(A_SELECT_BLOCK)->lookupHandler<UnrelaxBoolsHandler>());
+        EXPECT_NE(nullptr, classOf(A_ADD_BLOCK)->lookupHandler<ComplexUnrollHandler>());
         // Memory-mapped bus interface blocks.
         EXPECT_NE(nullptr, classOf(A_CORRIDOR_MM_SLAVE_IN_BLOCK)->lookupHandler<TypeInferHandler2>());
         // Stall-protocol blocks.
@@ -33,9 +51,50 @@ TEST(Library, ANewContextHasEveryHandlerLibrary) {
         // Port ordering.
         EXPECT_NE(nullptr, classOf(A_CPACK_BLOCK)->lookupHandler<PortOrderingHandler>());
         // A kind no library knows has an empty class.
-        EXPECT_EQ(nullptr, ctx->getBlockClass(StringValue::get("noSuchBlock", ctx))->lookupHandler<TypeInferHandler2>());
+        EXPECT_EQ(nullptr,
+                  ctx->getBlockClass(StringValue::get("noSuchBlock", ctx))->lookupHandler<TypeInferHandler2>());
     }
     delete ctx;
+}
+
+// Each Context has block handlers of its own.
+TEST(Library, EveryContextRegistersItsOwnHandlers) {
+    std::unique_ptr<Context> first(Context::create()), second(Context::create());
+    const auto handlerOf = [](Context* ctx) {
+        ContextMgr current(ctx);
+        return ctx->getBlockClass(A_INPUT_BLOCK.get(ctx))->lookupHandler<TypeInferHandler>();
+    };
+    ASSERT_NE(nullptr, handlerOf(first.get()));
+    EXPECT_NE(handlerOf(first.get()), handlerOf(second.get()));
+}
+
+// Every pass the kit has, under its static name, made as its own class.
+TEST(Library, ThePassRegistryKnowsEveryPass) {
+    ContextMgr scope;
+    const std::vector<std::pair<std::string, const std::type_info*>> passes = {
+        {"DumpDotPass", &typeid(DumpDotPass)},
+        {"DumpTypesPass", &typeid(DumpTypesPass)},
+        {"DumpXMLPass", &typeid(DumpXMLPass)},
+        {"GlobalTypePass", &typeid(GlobalTypePass)},
+        {"UnrollAggregatePass", &typeid(UnrollAggregatePass)},
+        {"UnrollAggregateCrossModelPass", &typeid(UnrollAggregateCrossModelPass)},
+        {"UnrollComplexPass", &typeid(UnrollComplexPass)},
+        {"UnrollComplexCrossModelPass", &typeid(UnrollComplexCrossModelPass)},
+        {"UnrollVectorPass", &typeid(UnrollVectorPass)},
+        {"UnrollVectorCrossModelPass", &typeid(UnrollVectorCrossModelPass)},
+        {"ModelTreePass", &typeid(ModelTreePass)},
+        {"UnrelaxBoolsPass", &typeid(UnrelaxBoolsPass)},
+        {"CheckReadySignalsUsePass", &typeid(CheckReadySignalsUsePass)},
+        {"DecomposeReadySignalsPass", &typeid(DecomposeReadySignalsPass)},
+        {"StandaloneModelPass", &typeid(StandaloneModelPass)},
+    };
+    for (const auto& entry : passes) {
+        const PassFactory factory = internal::findPass(entry.first);
+        ASSERT_NE(nullptr, factory) << entry.first;
+        std::unique_ptr<Pass> pass(factory());
+        EXPECT_EQ(entry.first, pass->getName());
+        EXPECT_EQ(*entry.second, typeid(*pass)) << entry.first;
+    }
 }
 
 }  // namespace
