@@ -96,9 +96,6 @@ extern const StaticString A_SIMULINK_PATH;
 extern const StaticString A_SIMULINK_EXTRA_CACHE_KEYS;
 extern const StaticString A_SIMULINK_HAS_DEVICE_BLOCK;
 extern const StaticString A_SIMULINK_HAS_ENHPREC_BLOCK;
-// A model holding A_TRUE here takes in, at the explicit flattening, the
-// models its blocks refer to.
-extern const StaticString A_MODEL_TO_BE_FLATTENED;
 
 // Boolean words: a flag is set only when it holds the interned A_TRUE.
 extern const StaticString A_TRUE;

@@ -86,7 +86,6 @@ const StaticString A_SIMULINK_PATH("simulinkPath");
 const StaticString A_SIMULINK_EXTRA_CACHE_KEYS("simulinkExtraCacheKeys");
 const StaticString A_SIMULINK_HAS_DEVICE_BLOCK("simulinkHasDeviceBlock");
 const StaticString A_SIMULINK_HAS_ENHPREC_BLOCK("simulinkHasEnhprecBlock");
-const StaticString A_MODEL_TO_BE_FLATTENED("modelToBeFlattened");
 
 const StaticString A_TRUE("true");
 const StaticString A_FALSE("false");

@@ -12,8 +12,8 @@
 #include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
-#include "fsdk/portorderinghandlers.h"
 #include "fsdk/primblocks.h"
+#include "fsdk/portorderinghandlers.h"
 #include "fsdk/readysignals.h"
 #include "fsdk/stallblocks.h"
 #include "fsdk/standalonemodelpass.h"
@@ -28,14 +28,9 @@ namespace internal {
 
 namespace {
 
-// The parse dispatcher's kinds and the kit's passes by name, in this order:
-// dead blocks, dumps, type inference, flattening, terminal elision,
-// aggregate, complex and vector unrolling (per model, then across models),
-// unpack and goto elision, the model tree, dead models, precision
-// adjustment, floating-point decomposition, composite decomposition,
-// floating-point fusion, constant shifts, bus setup and wiring, external
-// memories, conduits, constant multipliers, boolean unrelaxing, ready
-// signals, tier preparation, standalone top levels.
+// The parse dispatcher's kinds and the kit's passes by name. The passes are
+// registered here in this order as they land, one line each:
+//   registerPass(DeadBlockPass::sName, &DeadBlockPass::create);
 void registerProcessWide() {
     registerValue(StringValue::sMetaData, &StringValue::parse);
     registerValue(NumberValue::sMetaData, &NumberValue::parse);
@@ -46,13 +41,13 @@ void registerProcessWide() {
     registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
     registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
     registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
-    registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
-    registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
-    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
-    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
+    registerPass(ModelTreePass::sName, &ModelTreePass::create);
     registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
     registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
-    registerPass(ModelTreePass::sName, &ModelTreePass::create);
+    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
+    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
+    registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
+    registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
     registerPass(UnrelaxBoolsPass::sName, &UnrelaxBoolsPass::create);
     registerPass(CheckReadySignalsUsePass::sName, &CheckReadySignalsUsePass::create);
     registerPass(DecomposeReadySignalsPass::sName, &DecomposeReadySignalsPass::create);
