@@ -30,7 +30,7 @@ public:
         for (Model& model : mDesign) {
             if (isTrue(model, A_IS_DECODE_MAGIC_BLOCK))
                 mFabricModel = &model;
-            else if (model.getParam(key(A_SYNTH_OUTPUT_MODE)) == value(A_SYNTH_OUTPUT_INTERNAL_ROOT))
+            else if (model.getParam(interned(A_SYNTH_OUTPUT_MODE)) == interned(A_SYNTH_OUTPUT_INTERNAL_ROOT))
                 mInternalRoot = &model;
         }
         if (!mInternalRoot) return;
@@ -61,16 +61,16 @@ private:
     // A block that instantiates the subsystem, with the chain of its model.
     using Instance = std::pair<Block*, RefChain>;
 
-    PureValueRef key(const StaticString& name) const { return name.get(mCtx); }
-    PureValueRef value(const StaticString& name) const { return name.get(mCtx); }
+    // A key or value of this design's Context.
+    PureValueRef interned(const StaticString& name) const { return name.get(mCtx); }
     bool isTrue(const Node& node, const StaticString& setting) const {
-        return node.getParam(key(setting)) == value(A_TRUE);
+        return node.getParam(interned(setting)) == interned(A_TRUE);
     }
 
     bool isHandled(const Model& model) const {
-        const ValueRefBase<const Value> mode = model.getParam(key(A_SYNTH_OUTPUT_MODE));
-        return model.getParam(key(A_SIMULINK_PATH)).valid() && mode != value(A_SYNTH_OUTPUT_INTERNAL_ROOT) &&
-               mode != value(A_SYNTH_OUTPUT_STANDALONE_ROOT) && isTrue(model, A_BUS_DISABLE_INDIVIDUAL_ATB);
+        const ValueRefBase<const Value> mode = model.getParam(interned(A_SYNTH_OUTPUT_MODE));
+        return model.getParam(interned(A_SIMULINK_PATH)).valid() && mode != interned(A_SYNTH_OUTPUT_INTERNAL_ROOT) &&
+               mode != interned(A_SYNTH_OUTPUT_STANDALONE_ROOT) && isTrue(model, A_BUS_DISABLE_INDIVIDUAL_ATB);
     }
 
     // The instances whose model has a single chain and is no standalone top
@@ -81,7 +81,7 @@ private:
             const Model& parent = block->getModel();
             RefChain chain;
             if (!mTree.getRefChain(parent, chain)) continue;
-            if (parent.getParam(key(A_SYNTH_OUTPUT_MODE)) == value(A_SYNTH_OUTPUT_STANDALONE_ROOT)) continue;
+            if (parent.getParam(interned(A_SYNTH_OUTPUT_MODE)) == interned(A_SYNTH_OUTPUT_STANDALONE_ROOT)) continue;
             instances.emplace_back(block, chain);
         }
         return instances;
@@ -100,7 +100,7 @@ private:
 
     // The fabric's interface name, a string value or empty.
     ValueRefBase<StringValue> interfaceName() const {
-        return valueAs<StringValue>((*mFabricModel)[key(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME)]);
+        return valueAs<StringValue>((*mFabricModel)[interned(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME)]);
     }
     PureValueRef busKey(const StaticString& signal) const {
         return getCorridorMMPortName(signal.get(mCtx), interfaceName());
@@ -108,7 +108,7 @@ private:
 
     Block* createBlock(Model& model, const PureValueRef& name, const StaticString& kind) const {
         Block* block = Block::create(model, name);
-        block->setParam(key(A_BLOCK_TYPE), value(kind));
+        block->setParam(interned(A_BLOCK_TYPE), interned(kind));
         return block;
     }
     Block* createBlock(Model& model, const std::string& name, const StaticString& kind) const {
@@ -129,13 +129,13 @@ private:
 
     Block* findBusInBlock(Model& model) const {
         for (Block& block : model)
-            if (block.getParam(key(A_BLOCK_TYPE)) == value(A_BUS_IN_BLOCK)) return &block;
+            if (block.getParam(interned(A_BLOCK_TYPE)) == interned(A_BUS_IN_BLOCK)) return &block;
         return nullptr;
     }
 
     void typePin(Model& top, const PureValueRef& signal, const PureValueRef& type, Wire& wire) const {
         Block& pin = *createBlock(top, "type_" + signal->toString(), A_TYPE_PIN_BLOCK);
-        pin.setParam(key(A_TYPE_PIN_TYPE), type);
+        pin.setParam(interned(A_TYPE_PIN_TYPE), type);
         pin.setParam(NumberValue::get(0, mCtx), wire);
     }
 
@@ -159,9 +159,9 @@ private:
         for (const Instance& instance : instances) connectInstance(t, *instance.first, instance.second);
         addBusBlocks(t);
         const bool hasRead = t.subsystem->getWire(busKey(A_CORRIDOR_MM_READDATA)) != nullptr;
-        const ValueRefBase<const Value> access = t.fabric->getParam(key(A_BUS_ACCESS_MODE));
-        const bool readable = access == value(A_BUS_ACCESS_READ) || access == value(A_BUS_ACCESS_READ_WRITE);
-        const bool writable = access == value(A_BUS_ACCESS_WRITE) || access == value(A_BUS_ACCESS_READ_WRITE);
+        const ValueRefBase<const Value> access = t.fabric->getParam(interned(A_BUS_ACCESS_MODE));
+        const bool readable = access == interned(A_BUS_ACCESS_READ) || access == interned(A_BUS_ACCESS_READ_WRITE);
+        const bool writable = access == interned(A_BUS_ACCESS_WRITE) || access == interned(A_BUS_ACCESS_READ_WRITE);
         routeRequests(t, hasRead, readable, writable);
         if (hasRead && readable)
             selectReadData(t);
@@ -176,26 +176,26 @@ private:
     // component description.
     void setUpModel(Model& top, const Model& subsystem) const {
         FsdkUtils::copyParams(top, *mInternalRoot);
-        top.setParam(key(A_SYNTH_OUTPUT_MODE), value(A_SYNTH_OUTPUT_STANDALONE_ROOT));
-        top.setParam(key(A_SYNTH_CIRCUIT_TIMED), value(A_TRUE));
-        top.setParam(key(A_SIMULINK_PATH),
+        top.setParam(interned(A_SYNTH_OUTPUT_MODE), interned(A_SYNTH_OUTPUT_STANDALONE_ROOT));
+        top.setParam(interned(A_SYNTH_CIRCUIT_TIMED), interned(A_TRUE));
+        top.setParam(interned(A_SIMULINK_PATH),
                      StringValue::get("standaloneTopLevel_" + subsystem.getName()->toString(), mCtx));
-        top.setParam(key(A_OVERRIDE_FILENAME), subsystem.getName());
-        top.setParam(key(A_OVERRIDE_ENTITYNAME), mInternalRoot->getName());
-        top.setParam(key(A_GENERATE_HWTCL), value(A_FALSE));
+        top.setParam(interned(A_OVERRIDE_FILENAME), subsystem.getName());
+        top.setParam(interned(A_OVERRIDE_ENTITYNAME), mInternalRoot->getName());
+        top.setParam(interned(A_GENERATE_HWTCL), interned(A_FALSE));
     }
 
     void addInstanceBlocks(TopLevel& t, Model& subsystem) const {
-        const PureValueRef interfaceKey = key(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME);
+        const PureValueRef interfaceKey = interned(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME);
         t.subsystem = createBlock(*t.model, subsystem.getName(), A_MODEL_BLOCK);
-        t.subsystem->setParam(key(A_MODEL_NODE), subsystem);
+        t.subsystem->setParam(interned(A_MODEL_NODE), subsystem);
         copyParam(*t.subsystem, subsystem, interfaceKey);
-        copyParam(*t.subsystem, subsystem, key(A_BUS_ACCESS_MODE));
+        copyParam(*t.subsystem, subsystem, interned(A_BUS_ACCESS_MODE));
         t.fabric = createBlock(*t.model, mFabricModel->getName(), A_MODEL_BLOCK);
         copyParam(*t.fabric, *mFabricModel, interfaceKey);
-        t.fabric->setParam(key(A_MODEL_NODE), *mFabricModel);
-        copyParam(*t.fabric, *mFabricModel, key(A_BUS_ACCESS_MODE));
-        copyParam(*t.fabric, *mFabricModel, key(A_BUS_USE_PIPELINED_READS));
+        t.fabric->setParam(interned(A_MODEL_NODE), *mFabricModel);
+        copyParam(*t.fabric, *mFabricModel, interned(A_BUS_ACCESS_MODE));
+        copyParam(*t.fabric, *mFabricModel, interned(A_BUS_USE_PIPELINED_READS));
         t.input = createBlock(*t.model, "input", A_INPUT_BLOCK);
         t.output = createBlock(*t.model, "output", A_OUTPUT_BLOCK);
     }
@@ -221,13 +221,13 @@ private:
     }
 
     void addBusBlocks(TopLevel& t) const {
-        const PureValueRef interfaceKey = key(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME);
+        const PureValueRef interfaceKey = interned(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME);
         t.busIn = createBlock(*t.model, "busIn", A_BUS_IN_BLOCK);
-        copyParam(*t.busIn, *mFabricModel, key(A_BUS_ATBS_ENABLED));
+        copyParam(*t.busIn, *mFabricModel, interned(A_BUS_ATBS_ENABLED));
         t.busIn->setParam(interfaceKey, interfaceName());
         if (const Block* rootBusIn = findBusInBlock(*mInternalRoot))
             t.busIn->setParam(
-                key(A_OVERRIDE_FILENAME),
+                interned(A_OVERRIDE_FILENAME),
                 StringValue::get(mInternalRoot->getName()->toString() + "_" + rootBusIn->getName()->toString(), mCtx));
         t.busOut = createBlock(*t.model, "busOut", A_BUS_OUT_BLOCK);
         t.busOut->setParam(interfaceKey, interfaceName());
@@ -264,10 +264,10 @@ private:
         const PureValueRef data = busKey(A_CORRIDOR_MM_READDATA), valid = busKey(A_CORRIDOR_MM_READDATAVALID);
         Block& selector = *createBlock(*t.model, "bus_selector", A_SELECT_BLOCK);
         Block& zero = *createBlock(*t.model, "bus_zero", A_CONST_BLOCK);
-        zero.setParam(key(A_CONST_VALUE), NumberValue::get(0, mCtx));
-        selector.setParam(key(A_SELECT_PORT_DEFAULT_DATA), newWire(zero, key(A_PRIM_WIRE_OUT)));
-        t.busOut->setParam(data, newWire(selector, key(A_PRIM_WIRE_OUT)));
-        t.busOut->setParam(valid, newWire(selector, key(A_SELECT_WIRE_VALID)));
+        zero.setParam(interned(A_CONST_VALUE), NumberValue::get(0, mCtx));
+        selector.setParam(interned(A_SELECT_PORT_DEFAULT_DATA), newWire(zero, interned(A_PRIM_WIRE_OUT)));
+        t.busOut->setParam(data, newWire(selector, interned(A_PRIM_WIRE_OUT)));
+        t.busOut->setParam(valid, newWire(selector, interned(A_SELECT_WIRE_VALID)));
         t.output->setParam(valid, newWire(*t.busOut, valid));
         t.output->setParam(data, newWire(*t.busOut, data));
         const auto pairKey = [&](const StaticString& role, int n) {
@@ -300,9 +300,9 @@ private:
             const PureValueRef q = port.getName();
             if (t.fabric->getPort(q)) continue;
             Block& ground = *createBlock(*t.model, tag(q, "gnd"), A_CONST_BLOCK);
-            ground.setParam(key(A_CONST_VALUE), NumberValue::get(0, mCtx));
-            ground.setParam(key(A_CONST_TYPE), mTypes.getType(port, rootChain));
-            t.fabric->setParam(q, newWire(ground, key(A_PRIM_WIRE_OUT)));
+            ground.setParam(interned(A_CONST_VALUE), NumberValue::get(0, mCtx));
+            ground.setParam(interned(A_CONST_TYPE), mTypes.getType(port, rootChain));
+            t.fabric->setParam(q, newWire(ground, interned(A_PRIM_WIRE_OUT)));
         }
     }
 
@@ -310,8 +310,8 @@ private:
     void tieWaitRequest(TopLevel& t) const {
         const PureValueRef waitRequest = busKey(A_CORRIDOR_MM_WAITREQUEST);
         Block& zero = *createBlock(*t.model, tag(t.model->getName(), "waitreq"), A_CONST_BLOCK);
-        zero.setParam(key(A_CONST_VALUE), NumberValue::get(0, mCtx));
-        t.busOut->setParam(waitRequest, newWire(zero, key(A_PRIM_WIRE_OUT)));
+        zero.setParam(interned(A_CONST_VALUE), NumberValue::get(0, mCtx));
+        t.busOut->setParam(waitRequest, newWire(zero, interned(A_PRIM_WIRE_OUT)));
         t.output->setParam(waitRequest, newWire(*t.busOut, waitRequest));
     }
 

@@ -7,6 +7,7 @@
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/standalonemodelpass.h"
+#include "unrolldesigns.h"
 #include "unrolltesting.h"
 
 namespace fsdk {
@@ -14,6 +15,7 @@ namespace {
 
 using test::addBlock;
 using test::addModelRef;
+using test::link;
 
 const std::string kU32 = "(typeUFixed 32 0)";
 const std::string kU1 = "(typeUFixed 1 0)";
@@ -89,10 +91,6 @@ protected:
         return getCorridorMMPortName(signal.get(ctx), StringValue::get("ctrl", ctx));
     }
     void set(Node& node, const StaticString& key, const PureValueRef& value) { node.setParam(key.get(ctx), value); }
-    static void link(Block& from, const PureValueRef& wire, Block& to, const PureValueRef& key) {
-        Wire* w = from.getWire(wire);
-        to.setParam(key, w ? *w : *Wire::create(from, wire));
-    }
 
     Model* topLevel() const {
         return design->getModel(PureTupleValue::get(str("standaloneTopLevel"), str("sub"), ctx));
