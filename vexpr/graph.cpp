@@ -75,14 +75,14 @@ bool isComponentOp(const GraphNode& node) {
 GraphNode& Graph::addNode(const std::string& name) {
   nodes_.emplace_back();
   nodes_.back().name = name;
+  byName_.emplace(name, &nodes_.back());  // an existing entry is the earlier node
   return nodes_.back();
 }
 
 GraphNode& Graph::findGraphNode(const std::string& name) {
-  for (GraphNode& node : nodes_) {
-    if (node.name == name) return node;
-  }
-  fail(formatText("Error: Graph 1: %s node not declared", name.c_str()));
+  const auto found = byName_.find(name);
+  if (found == byName_.end()) fail(formatText("Error: Graph 1: %s node not declared", name.c_str()));
+  return *found->second;
 }
 
 std::string Graph::nextSyntheticName() {
@@ -107,8 +107,7 @@ void Graph::buildGraph(const SymbolTable& symbols, const TagList& tags) {
   }
   classify();
   insertCasts();
-  checkAcyclic();
-  computeDepths();
+  computeDepths(dependencyOrder());
   computeDelays();
 }
 
@@ -268,19 +267,23 @@ void Graph::insertCasts() {
 
 // Statements that make a variable depend on itself would raise the depths
 // for ever; such a feedback loop has no pipelined form here.
-void Graph::checkAcyclic() const {
+std::vector<GraphNode*> Graph::dependencyOrder() {
   enum Mark { kUnseen, kOnPath, kDone };
   std::unordered_map<const GraphNode*, Mark> marks;
-  for (const GraphNode& start : nodes_) {
+  std::vector<GraphNode*> order;
+  order.reserve(nodes_.size());
+  for (GraphNode& start : nodes_) {
     if (marks[&start] != kUnseen) continue;
-    // Iterative depth-first walk along the sources; chains can be long.
-    std::vector<std::pair<const GraphNode*, int>> path{{&start, 0}};
+    // Iterative depth-first walk along the sources; chains can be long. A
+    // node is done, and joins the order, once both its sources are.
+    std::vector<std::pair<GraphNode*, int>> path{{&start, 0}};
     marks[&start] = kOnPath;
     while (!path.empty()) {
       auto& [node, next] = path.back();
-      const GraphNode* source = next == 0 ? node->source1 : next == 1 ? node->source2 : nullptr;
+      GraphNode* source = next == 0 ? node->source1 : next == 1 ? node->source2 : nullptr;
       if (next++ >= 2) {
         marks[node] = kDone;
+        order.push_back(node);
         path.pop_back();
         continue;
       }
@@ -295,24 +298,24 @@ void Graph::checkAcyclic() const {
       }
     }
   }
+  return order;
 }
 
-void Graph::computeDepths() {
+// Every source comes before its readers, so one pass settles every depth:
+// the longest path to the node, latencies summed.
+void Graph::computeDepths(const std::vector<GraphNode*>& order) {
   maxLatency_ = 0;
-  for (int32_t pass = 1;; ++pass) {
-    int32_t changes = 0;
-    for (GraphNode& node : nodes_) {
-      for (const GraphNode* source : {node.source1, node.source2}) {
-        if (source && node.depth < source->depth + node.latency) {
-          node.depth = source->depth + node.latency;
-          ++changes;
-        }
+  int32_t changes = 0;
+  for (GraphNode* node : order) {
+    for (const GraphNode* source : {node->source1, node->source2}) {
+      if (source && node->depth < source->depth + node->latency) {
+        node->depth = source->depth + node->latency;
+        ++changes;
       }
-      maxLatency_ = std::max(maxLatency_, node.depth);
     }
-    std::fprintf(out_, "Balance Iterations %" PRId32 " balances %" PRId32 "\n", pass, changes);
-    if (changes == 0) break;
+    maxLatency_ = std::max(maxLatency_, node->depth);
   }
+  std::fprintf(out_, "Balance Iterations 1 balances %" PRId32 "\n", changes);
 }
 
 void Graph::computeDelays() {

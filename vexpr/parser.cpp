@@ -8,11 +8,6 @@ namespace vexpr {
 
 namespace {
 
-const ParseTables& cTables() {
-  static const ParseTables tables = buildLalrTables(Grammar::cGrammar());
-  return tables;
-}
-
 // Preorder walk without recursion: list-shaped trees (statement lists,
 // chains of operators) grow as deep as the program is long.
 template <class Visit>
@@ -31,7 +26,7 @@ void preorder(const SyntaxNode* root, Visit visit) {
 }  // namespace
 
 Parser::Parser(Scanner& scanner, std::FILE* out)
-    : scanner_(scanner), out_(out), grammar_(Grammar::cGrammar()), tables_(cTables()) {}
+    : scanner_(scanner), out_(out), grammar_(Grammar::cGrammar()), tables_(cParseTables()) {}
 
 void Parser::reportParseError(const char* message) {
   std::fprintf(out_, "line %" PRId32 " error %s at %s\n", scanner_.line(), message,

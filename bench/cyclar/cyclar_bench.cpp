@@ -1,6 +1,18 @@
-// Simulated clock cycles per second on generated netlists of about 10^3 and
-// 10^4 nodes, with a plain integer model of the same design as the reference
-// run beside each (counter "vs_reference": simulator time / reference time).
+// Simulated clock cycles per second on generated netlists of about 10^3,
+// 10^4 and 10^5 nodes.
+//
+// BM_AdderChain, BM_MuxTree: the simulator on a design whose registers the
+// reference check has filled, with a plain integer model of the same design
+// as the reference run beside it (counter "vs_reference": simulator time /
+// reference time) and the cost of a node in a cycle ("ns_per_node").
+//
+// BM_AdderChainVersus, BM_MuxTreeVersus: the design from reset with the
+// same stimulus and number of clock edges in this simulator, in Icarus
+// Verilog and in Verilator, the XOR of the design output after every edge
+// checked equal in all three and against the integer model; "vs_icarus" and
+// "vs_verilator" are this simulator's cycles per second over theirs. The
+// Verilog is built once per run, which takes minutes at 10^5 nodes.
+#include "hdl_reference.h"
 #include "netlist_gen.h"
 
 #include "cyclar/messages.h"
@@ -8,13 +20,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
 using netgen::Kind;
 using netgen::Netlist;
+using netgen::Stimulus;
 
 constexpr int kCyclesPerIteration = 100;
 
@@ -28,19 +43,31 @@ struct Built {
         output = dynamic_cast<Sim::Node_Perimeter_Out*>(manager.FindNode("result"));
         messageQueue().clear();
     }
+    void Cycle(int64_t c)
+    {
+        input->SetIntValue(Stimulus(c));
+        manager.Run(1);
+    }
+    uint32_t Result() { return static_cast<uint32_t>(output->GetIntValue()); }
+
     Sim::Manager manager;
     Sim::Node_Perimeter_In* input;
     Sim::Node_Perimeter_Out* output;
 };
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 double referenceSeconds(const Netlist& n, int64_t cycles)
 {
     netgen::Reference ref(n);
     auto start = std::chrono::steady_clock::now();
     for (int64_t c = 0; c < cycles; ++c)
-        ref.Cycle(static_cast<uint32_t>(c * 7 + 1) & 0xFFFF);
+        ref.Cycle(Stimulus(c));
     benchmark::DoNotOptimize(ref.Result());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return secondsSince(start);
 }
 
 // The simulator must agree with the reference before its speed means anything.
@@ -50,12 +77,10 @@ double referenceSeconds(const Netlist& n, int64_t cycles)
 bool agrees(const Netlist& n, Built& b)
 {
     netgen::Reference ref(n);
-    for (int c = 0; c < 3 * n.stages + 20; ++c) {
-        uint32_t x = static_cast<uint32_t>(c * 13 + 5) & 0xFFFF;
-        b.input->SetIntValue(x);
-        b.manager.Run(1);
-        ref.Cycle(x);
-        if (static_cast<uint32_t>(b.output->GetIntValue()) != ref.Result())
+    for (int64_t c = 0; c < n.stages + 20; ++c) {
+        b.Cycle(c);
+        ref.Cycle(Stimulus(c));
+        if (b.Result() != ref.Result())
             return false;
     }
     return true;
@@ -73,16 +98,15 @@ void simulate(benchmark::State& state, Kind kind)
     double simSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < kCyclesPerIteration; ++c) {
-            b.input->SetIntValue((cycles * 7 + 1) & 0xFFFF);
-            b.manager.Run(1);
-            ++cycles;
-        }
-        benchmark::DoNotOptimize(b.output->GetIntValue());
-        simSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int c = 0; c < kCyclesPerIteration; ++c)
+            b.Cycle(cycles++);
+        benchmark::DoNotOptimize(b.Result());
+        simSeconds += secondsSince(start);
     }
-    state.counters["nodes"] = static_cast<double>(b.manager.Nodes().size());
+    auto nodes = static_cast<double>(b.manager.Nodes().size());
+    state.counters["nodes"] = nodes;
     state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+    state.counters["ns_per_node"] = simSeconds * 1e9 / (static_cast<double>(cycles) * nodes);
     state.counters["vs_reference"] = simSeconds / referenceSeconds(n, cycles);
 }
 
@@ -93,20 +117,83 @@ void reference(benchmark::State& state, Kind kind)
     int64_t cycles = 0;
     for (auto _ : state) {
         for (int c = 0; c < kCyclesPerIteration; ++c, ++cycles)
-            ref.Cycle(static_cast<uint32_t>(cycles * 7 + 1) & 0xFFFF);
+            ref.Cycle(Stimulus(cycles));
         benchmark::DoNotOptimize(ref.Result());
     }
     state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+}
+
+// Edges for a few seconds of each reference simulator: it runs this many
+// and twice as many (to take its start-up out), this simulator the latter.
+int64_t edgesFor(hdlref::Tool tool, int nodes)
+{
+    return tool == hdlref::Tool::Icarus ? std::max(200, 20000000 / nodes) : std::max(2000, 200000000 / nodes);
+}
+
+void versus(benchmark::State& state, Kind kind)
+{
+    const int size = static_cast<int>(state.range(0));
+    Netlist n = Netlist::Make(kind, size);
+    const hdlref::Tool tools[] = {hdlref::Tool::Icarus, hdlref::Tool::Verilator};
+    const char* names[] = {"icarus", "verilator"};
+    int64_t cycles = 2 * std::max(edgesFor(tools[0], size), edgesFor(tools[1], size));
+    for (auto _ : state) {
+        // Cycle 0 prepares the schedule and clocks nothing; cycle c's edge
+        // loads what the settle of cycle c - 1 computed. seen[c] is the XOR
+        // of the outputs after the edges of cycles 1 to c.
+        Built b(n);
+        b.Cycle(0);
+        std::vector<uint32_t> seen(static_cast<size_t>(cycles) + 1, 0);
+        auto start = std::chrono::steady_clock::now();
+        for (int64_t c = 1; c <= cycles; ++c) {
+            b.Cycle(c);
+            seen[c] = seen[c - 1] ^ b.Result();
+        }
+        double ours = static_cast<double>(cycles) / secondsSince(start);
+        netgen::Reference ref(n);
+        uint32_t expected = 0;
+        for (int64_t c = 0; c <= cycles; ++c) {
+            ref.Cycle(Stimulus(c));
+            if (c > 0)
+                expected ^= ref.Result();
+        }
+        if (seen[cycles] != expected) {
+            state.SkipWithError("simulator and reference model disagree");
+            return;
+        }
+        state.counters["nodes"] = static_cast<double>(b.manager.Nodes().size());
+        state.counters["cycles_per_s"] = ours;
+        for (int t = 0; t < 2; ++t) {
+            hdlref::Bench other(tools[t], "netlist", n.Verilog("netlist"));
+            int64_t edges = edgesFor(tools[t], size);
+            double perCycle = other.Ok() ? other.SecondsPerCycle(edges) : -1;
+            uint32_t outputs = 0;
+            if (perCycle < 0 || !other.LastResult(outputs)) {
+                state.SetLabel(std::string(names[t]) + " did not run");
+                continue;
+            }
+            if (outputs != seen[2 * edges]) {
+                state.SkipWithError((std::string(names[t]) + " disagrees on the outputs").c_str());
+                return;
+            }
+            state.counters[std::string(names[t]) + "_cycles_per_s"] = 1 / perCycle;
+            state.counters[std::string("vs_") + names[t]] = ours * perCycle;
+        }
+    }
 }
 
 void BM_AdderChain(benchmark::State& s) { simulate(s, Kind::AdderChain); }
 void BM_AdderChainReference(benchmark::State& s) { reference(s, Kind::AdderChain); }
 void BM_MuxTree(benchmark::State& s) { simulate(s, Kind::MuxTree); }
 void BM_MuxTreeReference(benchmark::State& s) { reference(s, Kind::MuxTree); }
+void BM_AdderChainVersus(benchmark::State& s) { versus(s, Kind::AdderChain); }
+void BM_MuxTreeVersus(benchmark::State& s) { versus(s, Kind::MuxTree); }
 
-BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MuxTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MuxTreeReference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuxTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuxTreeReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdderChainVersus)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MuxTreeVersus)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

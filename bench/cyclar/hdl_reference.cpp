@@ -5,6 +5,7 @@
 #include <testsupport/tempdir.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -26,6 +27,22 @@ std::string testbench(const std::string& top)
            "    end\n    $display(\"%h\", acc);\n    $finish;\n  end\nendmodule\n";
 }
 
+// The same as C++ around the Verilated model of `top`.
+std::string verilatorMain(const std::string& top)
+{
+    const std::string model = "V" + top;
+    return "#include \"" + model + ".h\"\n#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n"
+           "int main(int argc, char** argv) {\n"
+           "  long n = 1000;\n"
+           "  for (int i = 1; i < argc; ++i)\n"
+           "    if (std::strncmp(argv[i], \"+cycles=\", 8) == 0) n = std::atol(argv[i] + 8);\n"
+           "  " + model + " m;\n  m.clk = 0; m.x = 0; m.eval();\n  unsigned acc = 0;\n"
+           "  for (long k = 0; k < n; ++k) {\n"
+           "    m.x = (k * 7 + 1) & 0xFFFF; m.clk = 1; m.eval(); m.clk = 0; m.eval();\n"
+           "    acc ^= m.result;\n  }\n"
+           "  std::printf(\"%04x\\n\", acc & 0xFFFFu);\n  return 0;\n}\n";
+}
+
 }  // namespace
 
 Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTool(tool)
@@ -34,19 +51,23 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     if (!mkdtemp(pattern.data()))
         return;
     mDir = pattern;
-    testsupport::writeFile(mDir + "/tb.v", testbench(top));
     testsupport::writeFile(mDir + "/design.v", design);
     const std::string log = mDir + "/build.log";
     if (tool == Tool::Icarus) {
+        testsupport::writeFile(mDir + "/tb.v", testbench(top));
         mProgram = mDir + "/tb.vvp";
         mOk = nltest::runProgram({"iverilog", "-o", mProgram, mDir + "/tb.v", mDir + "/design.v"}, log) == 0;
         return;
     }
+    testsupport::writeFile(mDir + "/main.cpp", verilatorMain(top));
     const unsigned jobs = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
-    mProgram = mDir + "/obj/Vtb";
-    mOk = nltest::runProgram({"verilator", "--binary", "--timing", "-O3", "-Wno-fatal", "-Wno-lint", "-Wno-style",
-                              "--top-module", "tb", "-j", std::to_string(jobs), "--Mdir", mDir + "/obj",
-                              mDir + "/tb.v", mDir + "/design.v"},
+    mProgram = mDir + "/obj/bench";
+    // Functions of designs with 10^5 cells are split, else the C++ compiler
+    // needs more memory than the machine has.
+    mOk = nltest::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "--output-split-cfuncs", "10000",
+                              "-Wno-fatal", "-Wno-lint", "-Wno-style", "--top-module", top, "-j",
+                              std::to_string(jobs), "--Mdir", mDir + "/obj", "-o", "bench", mDir + "/design.v",
+                              mDir + "/main.cpp"},
                              log) == 0;
 }
 
@@ -66,6 +87,14 @@ double Bench::RunSeconds(long cycles) const
                                          : nltest::runProgram({mProgram, arg}, mDir + "/run.log");
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rc == 0 ? s : -1.0;
+}
+
+bool Bench::LastResult(uint32_t& outputs) const
+{
+    const std::string text = testsupport::readFile(mDir + "/run.log");
+    char* end = nullptr;
+    outputs = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 16));
+    return end != text.c_str();
 }
 
 double Bench::SecondsPerCycle(long n) const

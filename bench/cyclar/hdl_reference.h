@@ -1,8 +1,12 @@
 // Running a Verilog design in Icarus Verilog (vvp) and in Verilator beside
-// the netlist simulator: a test bench that clocks the design a given number
-// of cycles, both simulators built once, and the time of a run.
+// the netlist simulator. Both clock the design a given number of cycles,
+// with x = 7k + 1 (16 bits) before edge k, XOR the output after every edge
+// into the number they print at the end, and are built once: Icarus from a
+// Verilog test bench, Verilator as a C++ model (--cc --exe --build -O3)
+// with a main that does the same.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace hdlref {
@@ -25,6 +29,8 @@ public:
     // Seconds per cycle, with the start-up taken out: the difference of a
     // run of 2n cycles and one of n.
     double SecondsPerCycle(long n) const;
+    // The XOR of the outputs that the last run printed; false without one.
+    bool LastResult(uint32_t& outputs) const;
 
 private:
     Tool mTool;

@@ -50,21 +50,6 @@ std::string chainNetlist(const Netlist& n)
     return v.str();
 }
 
-// The same ring as behavioural Verilog, one register per line: both
-// reference simulators build it as written (no loops over arrays).
-std::string chainVerilog(const Netlist& n)
-{
-    std::ostringstream v;
-    v << "module chain(input clk, input [15:0] x, output [15:0] result);\n";
-    for (int i = 0; i < n.stages; ++i)
-        v << "  reg [15:0] r" << i << " = 0;\n";
-    v << "  always @(posedge clk) begin\n";
-    for (int i = 0; i < n.stages; ++i)
-        v << "    r" << i << " <= r" << (i + n.stages - 1) % n.stages << " + x;\n";
-    v << "  end\n  assign result = r" << n.stages - 1 << ";\nendmodule\n";
-    return v.str();
-}
-
 void BM_ParseNetlist(benchmark::State& state)
 {
     const Netlist n = Netlist::Make(Kind::AdderChain, int(state.range(0)));
@@ -172,7 +157,7 @@ void referenceRun(benchmark::State& state, hdlref::Tool tool, const char* counte
 {
     const int64_t cells = state.range(0);
     const Netlist n = Netlist::Make(Kind::AdderChain, int(cells));
-    hdlref::Bench bench(tool, "chain", chainVerilog(n));
+    hdlref::Bench bench(tool, "chain", n.Verilog("chain"));
     if (!bench.Ok()) {
         state.SkipWithError("the reference simulator could not build the design");
         return;

@@ -124,29 +124,35 @@ std::string Netlist::Verilog(const std::string& module) const
 {
     std::ostringstream v;
     const int w = kWidth;
-    v << "module " << module << "(input clk, input [" << w - 1 << ":0] x, output [" << w - 1 << ":0] result);\n";
+    const std::string word = "[" + std::to_string(w - 1) + ":0] ";
+    v << "module " << module << "(input clk, input " << word << "x, output " << word << "result);\n";
+    auto reg = [&](const std::string& name) { v << "  reg " << word << name << " = 0;\n"; };
     if (kind == Kind::AdderChain) {
-        v << "  reg [" << w - 1 << ":0] r [0:" << stages - 1 << "];\n  integer i;\n";
-        v << "  initial for (i = 0; i < " << stages << "; i = i + 1) r[i] = 0;\n";
+        for (int i = 0; i < stages; ++i)
+            reg("r" + std::to_string(i));
         v << "  always @(posedge clk) begin\n";
-        v << "    r[0] <= r[" << stages - 1 << "] + x;\n";
-        v << "    for (i = 1; i < " << stages << "; i = i + 1) r[i] <= r[i - 1] + x;\n  end\n";
-        v << "  assign result = r[" << stages - 1 << "];\n";
+        v << "    r0 <= r" << stages - 1 << " + x;\n";
+        for (int i = 1; i < stages; ++i)
+            v << "    r" << i << " <= r" << i - 1 << " + x;\n";
+        v << "  end\n";
+        v << "  assign result = r" << stages - 1 << ";\n";
     } else {
-        v << "  reg [" << w - 1 << ":0] count = 0;\n  reg [" << w - 1 << ":0] leaf [0:" << stages - 1
-          << "];\n  integer i;\n";
-        v << "  initial for (i = 0; i < " << stages << "; i = i + 1) leaf[i] = 0;\n";
-        v << "  always @(posedge clk) begin\n    count <= count + x;\n    leaf[0] <= count;\n";
-        v << "    for (i = 1; i < " << stages << "; i = i + 1) leaf[i] <= leaf[i - 1];\n  end\n";
+        reg("count");
+        for (int i = 0; i < stages; ++i)
+            reg("leaf" + std::to_string(i));
+        v << "  always @(posedge clk) begin\n    count <= count + x;\n    leaf0 <= count;\n";
+        for (int i = 1; i < stages; ++i)
+            v << "    leaf" << i << " <= leaf" << i - 1 << ";\n";
+        v << "  end\n";
         std::vector<std::string> level;
         for (int i = 0; i < stages; ++i)
-            level.push_back("leaf[" + std::to_string(i) + "]");
+            level.push_back("leaf" + std::to_string(i));
         for (int depth = 0; level.size() > 1; ++depth) {
             std::vector<std::string> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
                 std::string m = "m" + std::to_string(depth) + "_" + std::to_string(i / 2);
-                v << "  wire [" << w - 1 << ":0] " << m << " = count[" << depth % w << "] ? " << level[i + 1]
-                  << " : " << level[i] << ";\n";
+                v << "  wire " << word << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : "
+                  << level[i] << ";\n";
                 next.push_back(m);
             }
             if (level.size() % 2)

@@ -23,9 +23,16 @@ struct Netlist {
     static Netlist Make(Kind kind, int nodes);
     // Fills a fresh database: design input "x" (16 bits), output "result".
     void Fill(QZC::SimDB& db) const;
-    // The same design as a Verilog module with a clock input "clk".
+    // The same design as a Verilog module with a clock input "clk", one
+    // register per element, all starting at 0.
     std::string Verilog(const std::string& module) const;
 };
+
+// The design input of cycle c in every run of the benchmark.
+inline uint32_t Stimulus(int64_t c)
+{
+    return static_cast<uint32_t>(c * 7 + 1) & 0xFFFFu;
+}
 
 // A direct model of the design in plain integers, cycle for cycle as the
 // simulator runs it (the clock edge comes before each settle).

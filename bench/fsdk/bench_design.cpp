@@ -2,8 +2,10 @@
 // chains of blocks spread over 10 models, each block typed, with two number
 // parameters, one output wire and one connected input.
 //
-// Counters: ns_per_block for every step; ratio_vs_xmllint for the XML read
-// against `xmllint --noout` on the same file, timed side by side; and
+// Counters: ns_per_block for every step; for the XML read ratio_vs_dom
+// against the XML library's bare DOM parse of the same file (the floor,
+// with its target target_vs_dom) and ratio_vs_xmllint against `xmllint
+// --noout`, all timed side by side; and
 // growth_per_block, the time per block at 10^5 over that at 10^4 (1.0 is
 // linear growth).
 #include <benchmark/benchmark.h>
@@ -15,6 +17,10 @@
 #include <sstream>
 #include <string>
 
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
 #include <testsupport/tempdir.h>
 
 #include "fsdk/design.h"
@@ -23,6 +29,7 @@
 #include "fsdk/xmlservices.h"
 
 using namespace fsdk;
+namespace xc = XERCES_CPP_NAMESPACE;
 
 namespace {
 
@@ -156,21 +163,53 @@ double readOnce(Context* ctx, const std::string& file) {
     return t;
 }
 
+// The floor of a read: the XML library building its DOM of the file, with
+// the reader's settings, and nothing else.
+class DomParse {
+public:
+    DomParse() { xc::XMLPlatformUtils::Initialize(); }
+    ~DomParse() { xc::XMLPlatformUtils::Terminate(); }
+    DomParse(const DomParse&) = delete;
+    DomParse& operator=(const DomParse&) = delete;
+
+    double operator()(const std::string& file) const {
+        static const XMLCh ls[] = {'L', 'S', 0};
+        xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(ls);
+        xc::DOMLSParser* parser = impl->createLSParser(xc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+        xc::DOMConfiguration* config = parser->getDomConfig();
+        config->setParameter(xc::XMLUni::fgDOMNamespaces, true);
+        config->setParameter(xc::XMLUni::fgDOMDisallowDoctype, true);
+        config->setParameter(xc::XMLUni::fgXercesLoadExternalDTD, false);
+        config->setParameter(xc::XMLUni::fgXercesSchema, false);
+        const auto t0 = Clock::now();
+        const xc::DOMDocument* doc = parser->parseURI(file.c_str());
+        const double t = seconds(t0);
+        const bool parsed = doc && doc->getDocumentElement();
+        parser->release();
+        if (!parsed) std::abort();
+        return t;
+    }
+};
+
 void BM_ReadXml(benchmark::State& state) {
     ContextMgr scope;
     const int blocks = static_cast<int>(state.range(0));
     const XmlFile file(scope.context(), blocks);
     const std::string lint = "xmllint --noout '" + file.path() + "'";
-    double total = 0, reference = 0;
+    const DomParse dom;
+    double total = 0, reference = 0, floor = 0;
     for (auto _ : state) {
         const double t = readOnce(scope.context(), file.path());
         total += t;
         state.SetIterationTime(t);
+        floor += dom(file.path());
         const auto t0 = Clock::now();
         if (std::system(lint.c_str()) != 0) state.SkipWithError("xmllint refused the file");
         reference += seconds(t0);
     }
     state.counters["ns_per_block"] = 1e9 * total / (double(state.iterations()) * blocks);
+    state.counters["ratio_vs_dom"] = total / floor;
+    state.counters["target_vs_dom"] = 1.5;
     state.counters["ratio_vs_xmllint"] = total / reference;
 }
 

@@ -230,6 +230,7 @@ void BM_StepLoopFixed64(benchmark::State& state) {
     benchmark::ClobberMemory();
   };
   sideBySide(state, candidate, {{"native", floor}}, kOperators);
+  simbench::target(state, "native", 2.0);
 }
 
 void BM_StepLoopWide(benchmark::State& state) {
@@ -303,6 +304,7 @@ void BM_StepLoopFloat(benchmark::State& state) {
     benchmark::ClobberMemory();
   };
   sideBySide(state, candidate, {{"native", floor}}, kOperators);
+  simbench::target(state, "native", 3.0);
 }
 
 }  // namespace

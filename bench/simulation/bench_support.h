@@ -41,6 +41,12 @@ inline void sideBySide(benchmark::State& state, const Batch& candidate,
   state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The ratio a benchmark is meant to stay within, printed beside its
+// ratio_vs_<name> as target_vs_<name>.
+inline void target(benchmark::State& state, const std::string& reference, double ratio) {
+  state.counters["target_vs_" + reference] = ratio;
+}
+
 }  // namespace simbench
 
 #endif

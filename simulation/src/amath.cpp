@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "mpz_util.h"
+#include "simulation/mpz_word.h"
 #include "simulation/messages.h"
 
 namespace simulation {
@@ -237,11 +237,11 @@ void AMShift_mpz(mpz_ptr out, mpz_srcptr in, int shift) {
 
 SINT mpzToSINT(mpz_srcptr v) {
   if (mpz_sizeinbase(v, 2) > 64) return 0;
-  const unsigned long long low = detail::mpzLow64Magnitude(v);
+  const unsigned long long low = detail::low64Magnitude(v);
   return static_cast<SINT>(mpz_sgn(v) < 0 ? 0ULL - low : low);
 }
 
-void sintToMPZ(mpz_ptr out, SINT v) { detail::mpzSetS64(out, v); }
+void sintToMPZ(mpz_ptr out, SINT v) { detail::setWord(out, v); }
 
 int AMTest() {
   struct Case2 {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "mpz_util.h"
+#include "simulation/mpz_word.h"
 #include "simulation/messages.h"
 
 namespace simulation {
@@ -62,36 +62,10 @@ void WideTypedFormat::setVType(const VarType* v) {
     m_spType = SPT_OTHER;
 }
 
-IEEE_Single::IEEE_Single(float f) : m_value(f) { flushSubnormals(); }
-
 IEEE_Single::IEEE_Single(const WideTypedFormat& s) : m_value(0.0f) {
   SIMULATION_REQUIRE(s.isSingle(), "s.isSingle()", nullptr);
-  setBits(static_cast<std::uint32_t>(detail::mpzLow64Magnitude(s.value)));
+  setBits(static_cast<std::uint32_t>(detail::low64Magnitude(s.value)));
   flushSubnormals();
-}
-
-IEEE_Single::IEEE_Single(mpz_srcptr v) : m_value(0.0f) {
-  if (mpz_sgn(v) >= 0)
-    setBits(static_cast<std::uint32_t>(detail::mpzLow64Magnitude(v)));
-  else
-    setBits(static_cast<std::uint32_t>(mpz_get_si(v)));
-  flushSubnormals();
-}
-
-std::uint32_t IEEE_Single::bits() const {
-  std::uint32_t b;
-  std::memcpy(&b, &m_value, sizeof b);
-  return b;
-}
-
-void IEEE_Single::setBits(std::uint32_t pattern) { std::memcpy(&m_value, &pattern, sizeof pattern); }
-
-void IEEE_Single::Set(WideTypedFormat& w) const { Set(w.value); }
-void IEEE_Single::Set(mpz_ptr v) const { detail::mpzSetU64(v, bits()); }
-
-void IEEE_Single::flushSubnormals() {
-  // Multiplying by 0 keeps the sign; NaN and infinities fail the test.
-  if (subnormalsToZero && std::fabs(m_value) < 1.17549435e-38f) m_value *= 0.0f;
 }
 
 IEEE_Double::IEEE_Double(double d) : m_value(d) { flushSubnormals(); }
@@ -99,7 +73,7 @@ IEEE_Double::IEEE_Double(double d) : m_value(d) { flushSubnormals(); }
 IEEE_Double::IEEE_Double(const WideTypedFormat& s) : m_value(0.0) {
   SIMULATION_REQUIRE(s.isDouble(), "s.isDouble()", nullptr);
   // Only 64 bits make a pattern; anything above is ignored.
-  const std::uint64_t pattern = detail::mpzLow64Magnitude(s.value);
+  const std::uint64_t pattern = detail::low64Magnitude(s.value);
   std::memcpy(&m_value, &pattern, sizeof pattern);
   flushSubnormals();
 }
@@ -110,7 +84,7 @@ std::uint64_t IEEE_Double::bits() const {
   return b;
 }
 
-void IEEE_Double::Set(WideTypedFormat& w) const { detail::mpzSetU64(w.value, bits()); }
+void IEEE_Double::Set(WideTypedFormat& w) const { detail::setUnsignedWord(w.value, bits()); }
 
 void IEEE_Double::flushSubnormals() {
   if (subnormalsToZero && std::fabs(m_value) < 2.2250738585072014e-308) m_value *= 0.0;
@@ -173,6 +147,6 @@ unsigned long long BIGNUM_GetULong(const WideTypedFormat& a) {
   return static_cast<unsigned long long>(mpzToSINT(a.value));
 }
 void BIGNUM_SetLong(WideTypedFormat& r, SINT v) { sintToMPZ(r.value, v); }
-void BIGNUM_SetULong(WideTypedFormat& r, unsigned long long v) { detail::mpzSetU64(r.value, v); }
+void BIGNUM_SetULong(WideTypedFormat& r, unsigned long long v) { detail::setUnsignedWord(r.value, v); }
 
 }  // namespace simulation

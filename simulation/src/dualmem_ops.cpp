@@ -159,8 +159,8 @@ ExecStepDualMemory::ExecStepDualMemory(OperatorInfo& d, const std::vector<int>& 
   }
   m_out.addData(0, &WideFixedType::legacy);
   m_out.addData(1, &WideFixedType::legacy);
-  m_outAddr = outputs;
-  m_inAddr = inputs;
+  m_outAddr.assign(outputs.begin(), outputs.end());
+  m_inAddr.assign(inputs.begin(), inputs.end());
   detail::checkOperandLocations(m_in, m_inAddr.size());
   detail::checkOperandLocations(m_out, m_outAddr.size());
 }

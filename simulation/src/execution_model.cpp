@@ -32,6 +32,7 @@ ExecutionModel::ExecutionModel()
     : m_currentSegment(nullptr),
       m_sharedLocations(0),
       m_currentPage(0),
+      m_pageBase(0),
       m_pageSize(-1),
       m_segmentsPerPage(2),
       m_pageCount(0),
@@ -69,6 +70,7 @@ void ExecutionModel::setStorageLayout(int pageSize, int sharedLocations) {
     return;
   m_pageSize = pageSize;
   m_sharedLocations = sharedLocations;
+  placePage(m_currentPage);
   m_segmentsPerPage = static_cast<int>(m_segments.size()) + 1;
   int index = 0;
   for (ExecSegment& s : m_segments) s.index = index++;
@@ -88,6 +90,7 @@ int ExecutionModel::increasePageSize(int n) {
                           "The page size would leave the range of a location"))
     return old;
   m_pageSize = static_cast<int>(grown);
+  placePage(m_currentPage);
   return old;
 }
 
@@ -293,10 +296,10 @@ void ExecutionModel::selectStoragePage(const std::vector<std::uint32_t>& key, in
   m_currentPath = key;
   const auto it = m_pageOfPath.find(key);
   if (it != m_pageOfPath.end()) {
-    m_currentPage = it->second;
+    placePage(it->second);
     if (m_pageLabels[static_cast<std::size_t>(m_currentPage)] == label) return;
   } else {
-    m_currentPage = m_pageCount;
+    placePage(m_pageCount);
     m_pageOfPath.emplace(key, m_pageCount);
     ++m_pageCount;
     m_segmentCycles.resize(static_cast<std::size_t>(m_segmentsPerPage) * m_pageCount, -1);
@@ -335,7 +338,7 @@ int ExecutionModel::currentUniqueSimLabel() const {
   return m_pageCount == 0 ? -1 : m_pageLabels[static_cast<std::size_t>(m_currentPage)];
 }
 
-void ExecutionModel::bindOutside(FixedRef& ref, int location) {
+MPZ& ExecutionModel::outsideStorage(int location) {
   const std::string message =
       location == ExecStepNode::kNoLocation
           ? std::string("A step of execution model ") + std::to_string(getId()) + " lacks one of its locations"
@@ -343,7 +346,7 @@ void ExecutionModel::bindOutside(FixedRef& ref, int location) {
                 std::to_string(getId());
   reportRestriction("index >= 0 && index < m_storage.size()", kRestrictionSource, __LINE__,
                     __PRETTY_FUNCTION__, message.c_str());
-  ref.bind(m_outsideValue);
+  return m_outsideValue;
 }
 
 std::pair<FixedRef::VectorRef, int> ExecutionModel::getStorageRef(int location) {

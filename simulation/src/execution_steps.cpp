@@ -17,14 +17,7 @@ void ExecutionStep::enabledExecute(ExecutionModel& model) { execute(model); }
 ExecStepNode::~ExecStepNode() = default;
 
 void ExecStepNode::enabledExecute(ExecutionModel& model) {
-  if (!m_hasEnable) {
-    execute(model);
-    return;
-  }
-  FixedRef& enable = model.inputRef();
-  model.bindToStorage(enable, m_enableAddr);
-  // Bit 0 in two's complement: odd values, of either sign, enable.
-  if (mpz_odd_p(enable.getRef())) execute(model);
+  if (enabledNow(model)) execute(model);
 }
 
 void ExecStepNode::transcribe(TranscriptionStep& sink) {
@@ -42,11 +35,6 @@ int ExecStepNode::modifyOutput(unsigned index, int location) {
   const int old = m_outAddr[index];
   m_outAddr[index] = location;
   return old;
-}
-
-void ExecStep1Op::bindOperands(ExecutionModel& model) {
-  model.bindToStorage(model.inputRef(), inLoc(0));
-  model.bindToStorage(model.outputRef(), outLoc(0));
 }
 
 ExecStepConst::~ExecStepConst() = default;
@@ -73,7 +61,7 @@ void ExecStepShift::transcribeOp(TranscriptionStep& sink) {
 
 void ExecStepMask::execute(ExecutionModel& model) {
   bindOperands(model);
-  mpz_fdiv_r_2exp(model.outputRef().getRef(), model.inputRef().getRef(), m_width);
+  model.outputRef().maskLower(model.inputRef(), m_width);
 }
 
 void ExecStepMask::transcribeOp(TranscriptionStep& sink) {
@@ -87,6 +75,13 @@ void ExecStepReduce::execute(ExecutionModel& model) {
   // The empty field reads 0; bit w-1 of it would not exist.
   if (m_width == 0) {
     mpz_set_ui(out, 0);
+    return;
+  }
+  long long w;
+  if (detail::wordOf(model.inputRef().getRef(), w)) {
+    // A word's field of 64 bits or more is the word itself.
+    const unsigned drop = m_width < 64 ? 64 - m_width : 0;
+    detail::setWord(out, static_cast<long long>(static_cast<unsigned long long>(w) << drop) >> drop);
     return;
   }
   const mp_bitcnt_t top = m_width - 1;
@@ -204,7 +199,7 @@ ExecStepModelRead::ExecStepModelRead(int parentLocation, ExecutionModel* model, 
 ExecStepModelRead::ExecStepModelRead(const std::vector<int>& parentLocations, ExecutionModel* model,
                                      InOutLocations* group, unsigned blockIndex)
     : ExecStepModelInOut(model, group, blockIndex) {
-  m_outAddr = parentLocations;
+  m_outAddr.assign(parentLocations.begin(), parentLocations.end());
 }
 
 void ExecStepModelRead::execute(ExecutionModel& parent) {
@@ -229,7 +224,7 @@ ExecStepModelWrite::ExecStepModelWrite(int parentLocation, ExecutionModel* model
 ExecStepModelWrite::ExecStepModelWrite(const std::vector<int>& parentLocations, ExecutionModel* model,
                                        InOutLocations* group, unsigned blockIndex)
     : ExecStepModelInOut(model, group, blockIndex) {
-  m_inAddr = parentLocations;
+  m_inAddr.assign(parentLocations.begin(), parentLocations.end());
 }
 
 void ExecStepModelWrite::execute(ExecutionModel& parent) {

@@ -16,7 +16,7 @@ bool locationListed(unsigned index, std::size_t locations) {
   return false;
 }
 
-int locationAt(const std::vector<int>& locations, unsigned index) {
+int locationAt(const ExecStepNode::LocationList& locations, unsigned index) {
   return index < locations.size() ? locations[index] : ExecStepNode::kNoLocation;
 }
 }  // namespace
@@ -28,7 +28,8 @@ void checkOperandLocations(const POperands<FixedRef>& operands, std::size_t loca
   for (unsigned index : operands.m_dataPorts) locationListed(index, locations);
 }
 
-void bindOperands(ExecutionModel& model, POperands<FixedRef>& operands, const std::vector<int>& locations) {
+void bindOperands(ExecutionModel& model, POperands<FixedRef>& operands,
+                  const ExecStepNode::LocationList& locations) {
   for (std::size_t k = 0; k < operands.m_ctrlRefs.size(); ++k)
     model.bindToStorage(*operands.m_ctrlRefs[k], locationAt(locations, operands.m_ctrlPorts[k]));
   for (std::size_t k = 0; k < operands.m_dataRefs.size(); ++k)

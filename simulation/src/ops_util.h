@@ -1,7 +1,7 @@
 // Helpers shared by the operators: 32-bit control arithmetic without
-// overflow or division traps, shifts and masks of signed widths, and checked
-// access to operands, so that a short operand set is reported as a
-// restriction instead of reading past a list.
+// overflow or division traps, and checked access to operands, so that a
+// short operand set is reported as a restriction instead of reading past a
+// list. Shifts, masks and low words of integers are in mpz_word.h.
 #ifndef SIMULATION_OPS_UTIL_H
 #define SIMULATION_OPS_UTIL_H
 
@@ -11,16 +11,10 @@
 #include <cstdint>
 
 #include "simulation/execution_ops.h"
+#include "simulation/mpz_word.h"
 
 namespace simulation {
 namespace detail {
-
-// The low 32 bits of v in two's complement, read as a signed number.
-inline int low32(mpz_srcptr v) {
-  const std::uint64_t magnitude = static_cast<std::uint64_t>(mpz_getlimbn(v, 0));
-  const std::uint32_t bits = static_cast<std::uint32_t>(mpz_sgn(v) < 0 ? 0 - magnitude : magnitude);
-  return static_cast<int>(bits);
-}
 
 // a + b wrapping in 32 bits.
 inline int wrapAdd(int a, int b) {
@@ -39,22 +33,6 @@ inline int truncRem(int x, int m) {
 inline long long floorMod(long long x, long long m) {
   const long long r = x % m;
   return r < 0 ? r + m : r;
-}
-
-// in * 2^n, or floor(in / 2^-n) for negative n.
-inline void shiftLeft(mpz_ptr out, mpz_srcptr in, long n) {
-  if (n >= 0)
-    mpz_mul_2exp(out, in, static_cast<mp_bitcnt_t>(n));
-  else
-    mpz_fdiv_q_2exp(out, in, static_cast<mp_bitcnt_t>(-n));
-}
-
-// in mod 2^bits, non-negative; a field of no bits (bits <= 0) holds only 0.
-inline void maskLow(mpz_ptr out, mpz_srcptr in, long bits) {
-  if (bits <= 0)
-    mpz_set_ui(out, 0);
-  else
-    mpz_fdiv_r_2exp(out, in, static_cast<mp_bitcnt_t>(bits));
 }
 
 // Control operand k, or null (and a restriction) when it is missing.

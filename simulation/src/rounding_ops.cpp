@@ -1,6 +1,5 @@
 #include "simulation/rounding_ops.h"
 
-#include <cmath>
 #include <string>
 
 #include "ops_util.h"
@@ -110,48 +109,9 @@ void PLookup::applyOp(FixedRef& out) {
   mpz_set(out.getRef(), m_table[static_cast<std::size_t>(entry)].value);
 }
 
-void FloatAddFlush::apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
-  const IEEE_Single x(a.getRef());
-  const IEEE_Single y(b.getRef());
-  IEEE_Single(x.getFloat() + y.getFloat()).Set(out.getRef());
-}
-
 void FloatAddFlush::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_floatAddFlush); }
 
-void FloatSubFlush::apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
-  const IEEE_Single x(a.getRef());
-  const IEEE_Single y(b.getRef());
-  IEEE_Single(x.getFloat() - y.getFloat()).Set(out.getRef());
-}
-
 void FloatSubFlush::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_floatSubFlush); }
-
-FloatMultFlush::FloatMultFlush(OperatorInfo&) : m_p(24), m_q(24) {}
-
-FloatMultFlush::~FloatMultFlush() = default;
-
-void FloatMultFlush::apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
-  const IEEE_Single x(a.getRef());
-  const IEEE_Single y(b.getRef());
-  // A special operand makes an exact special product (or NaN): the machine
-  // multiply gives its IEEE result. Only finite products need the flush.
-  if (!std::isfinite(x.getFloat()) || !std::isfinite(y.getFloat())) {
-    IEEE_Single(x.getFloat() * y.getFloat()).Set(out.getRef());
-    return;
-  }
-  mpfr_set_d(m_p.value, x.getFloat(), MPFR_RNDN);
-  mpfr_set_d(m_q.value, y.getFloat(), MPFR_RNDN);
-  mpfr_mul(m_p.value, m_p.value, m_q.value, MPFR_RNDN);
-  if (!mpfr_zero_p(m_p.value)) {
-    const int sign = mpfr_signbit(m_p.value) ? -1 : 1;
-    const mpfr_exp_t e = mpfr_get_exp(m_p.value);
-    if (e < -125)
-      mpfr_set_zero(m_p.value, sign);
-    else if (e > 128)
-      mpfr_set_inf(m_p.value, sign);
-  }
-  IEEE_Single(static_cast<float>(mpfr_get_d(m_p.value, MPFR_RNDN))).Set(out.getRef());
-}
 
 void FloatMultFlush::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_floatMultFlush); }
 

@@ -5,12 +5,14 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <testsupport/random.h>
 #include <testsupport/restriction.h>
 
 #include "simulation/amath_dataimpl.h"
 #include "simulation/messages.h"
+#include "simulation/transcription.h"
 
 using namespace simulation;
 
@@ -55,6 +57,64 @@ void bitwiseRef(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, const std::function<boo
     powerOfTwo(p.value, n);
     mpz_sub(out, out, p.value);
   }
+}
+
+typedef std::function<void(FixedRef&, const FixedRef&, const FixedRef&, long)> RefOp;
+typedef std::function<void(mpz_ptr, mpz_srcptr, mpz_srcptr, long)> ExactOp;
+struct Case {
+  const char* name;
+  RefOp op;
+  ExactOp exact;
+};
+
+// Every operation of the kind beside its exact reference; k is the
+// operation's amount where it has one.
+std::vector<Case> arithmeticCases() {
+  return {
+      {"add", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setAdd(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_add(o, x, y); }},
+      {"sub", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setSub(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_sub(o, x, y); }},
+      {"mult", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setMult(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_mul(o, x, y); }},
+      {"addK", [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) { d.setAdd(x, static_cast<unsigned>(k)); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) { mpz_add_ui(o, x, static_cast<unsigned long>(k)); }},
+      {"subK", [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) { d.setSub(x, static_cast<unsigned>(k)); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) { mpz_sub_ui(o, x, static_cast<unsigned long>(k)); }},
+      {"div", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setDiv(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { floorDiv(o, x, y); }},
+      {"copy", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setValue(x); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_set(o, x); }},
+      {"neg", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setNeg(x); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_neg(o, x); }},
+      {"abs", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setAbs(x); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_abs(o, x); }},
+      {"not", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setNot(x); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_neg(o, x); mpz_sub_ui(o, o, 1); }},
+      {"dim", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setDim(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { if (mpz_cmp(x, y) >= 0) mpz_sub(o, x, y); else mpz_set_ui(o, 0); }},
+      {"ldexp", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setLdExp(x, static_cast<int>(n) - 600); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
+         MPZ p;
+         powerOfTwo(p.value, static_cast<unsigned long>(std::labs(n - 600)));
+         if (n >= 600) mpz_mul(o, x, p.value); else floorDiv(o, x, p.value);
+       }},
+      {"maskLower", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.maskLower(x, static_cast<unsigned>(n)); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) { floorModPow2(o, x, static_cast<unsigned long>(n)); }},
+      {"setUpper", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setUpper(x, static_cast<unsigned>(n)); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
+         floorModPow2(o, x, static_cast<unsigned long>(n));
+         MPZ p;
+         powerOfTwo(p.value, static_cast<unsigned long>(n));
+         mpz_sub(o, o, p.value);
+       }},
+      {"and", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setAnd(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p && q; }); }},
+      {"or", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setOr(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p || q; }); }},
+      {"xor", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setXor(x, y); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p != q; }); }},
+  };
 }
 
 struct FixedRefTest : ::testing::Test {
@@ -135,56 +195,7 @@ TEST_F(FixedRefTest, TypeMismatchIsARestriction) {
 
 TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
   testsupport::RandomOperands rnd(11);
-  typedef std::function<void(FixedRef&, const FixedRef&, const FixedRef&, long)> RefOp;
-  typedef std::function<void(mpz_ptr, mpz_srcptr, mpz_srcptr, long)> ExactOp;
-  struct Case {
-    const char* name;
-    RefOp op;
-    ExactOp exact;
-  };
-  const Case cases[] = {
-      {"add", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setAdd(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_add(o, x, y); }},
-      {"sub", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setSub(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_sub(o, x, y); }},
-      {"mult", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setMult(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_mul(o, x, y); }},
-      {"addK", [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) { d.setAdd(x, static_cast<unsigned>(k)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) { mpz_add_ui(o, x, static_cast<unsigned long>(k)); }},
-      {"subK", [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) { d.setSub(x, static_cast<unsigned>(k)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) { mpz_sub_ui(o, x, static_cast<unsigned long>(k)); }},
-      {"div", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setDiv(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { floorDiv(o, x, y); }},
-      {"neg", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setNeg(x); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_neg(o, x); }},
-      {"abs", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setAbs(x); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_abs(o, x); }},
-      {"not", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setNot(x); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_neg(o, x); mpz_sub_ui(o, o, 1); }},
-      {"dim", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setDim(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { if (mpz_cmp(x, y) >= 0) mpz_sub(o, x, y); else mpz_set_ui(o, 0); }},
-      {"ldexp", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setLdExp(x, static_cast<int>(n) - 600); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
-         MPZ p;
-         powerOfTwo(p.value, static_cast<unsigned long>(std::labs(n - 600)));
-         if (n >= 600) mpz_mul(o, x, p.value); else floorDiv(o, x, p.value);
-       }},
-      {"maskLower", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.maskLower(x, static_cast<unsigned>(n)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) { floorModPow2(o, x, static_cast<unsigned long>(n)); }},
-      {"setUpper", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setUpper(x, static_cast<unsigned>(n)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
-         floorModPow2(o, x, static_cast<unsigned long>(n));
-         MPZ p;
-         powerOfTwo(p.value, static_cast<unsigned long>(n));
-         mpz_sub(o, o, p.value);
-       }},
-      {"and", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setAnd(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p && q; }); }},
-      {"or", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setOr(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p || q; }); }},
-      {"xor", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setXor(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p != q; }); }},
-  };
+  const std::vector<Case> cases = arithmeticCases();
   for (const Case& c : cases) {
     for (unsigned w : kWidths) {
       const int rounds = (std::string(c.name) == "and" || std::string(c.name) == "or" || std::string(c.name) == "xor") && w > 64 ? 20 : 200;
@@ -204,6 +215,54 @@ TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
   }
 }
 
+
+// Most values fit a machine word and take a shorter path than GMP's: values
+// on both sides of its edges (magnitudes near 2^62 and 2^63) with amounts
+// around the word width, into destinations that own no limb yet and in
+// place.
+TEST_F(FixedRefTest, WordEdgesMatchExactReferences) {
+  std::vector<MPZ> values;
+  for (unsigned long e : {0ul, 1ul, 31ul, 32ul, 61ul, 62ul, 63ul, 64ul}) {
+    for (long d : {-1l, 0l, 1l}) {
+      for (int sign : {1, -1}) {
+        values.emplace_back();
+        mpz_ui_pow_ui(values.back().value, 2, e);
+        if (d < 0) mpz_sub_ui(values.back().value, values.back().value, 1);
+        if (d > 0) mpz_add_ui(values.back().value, values.back().value, 1);
+        if (sign < 0) mpz_neg(values.back().value, values.back().value);
+      }
+    }
+  }
+  std::vector<long> amounts;
+  for (long k : {0l, 1l, 31l, 32l, 33l, 60l, 61l, 62l, 63l, 64l, 65l}) {
+    amounts.push_back(k);
+    amounts.push_back(600 + k);
+    amounts.push_back(600 - k);
+  }
+  FixedRef d(&WideFixedType::legacy);
+  for (const Case& c : arithmeticCases()) {
+    const std::string name = c.name;
+    const bool takesAmount = name == "ldexp" || name == "maskLower" || name == "setUpper" || name == "addK" ||
+                             name == "subK";
+    for (const MPZ& x : values) {
+      for (const MPZ& y : values) {
+        if (name == "div" && mpz_sgn(y.value) == 0) continue;
+        for (long k : takesAmount ? amounts : std::vector<long>{0}) {
+          mpz_set(a.getRef(), x.value);
+          mpz_set(b.getRef(), y.value);
+          c.exact(expect.value, x.value, y.value, k);
+          MPZ fresh;
+          d.bind(fresh);
+          c.op(d, a, b, k);
+          ASSERT_EQ(0, mpz_cmp(expect.value, fresh.value))
+              << name << " " << mpzToString(x, 10) << ", " << mpzToString(y, 10) << ", k " << k;
+          c.op(a, a, b, k);
+          ASSERT_EQ(0, mpz_cmp(expect.value, a.getRef())) << name << " in place " << mpzToString(x, 10);
+        }
+      }
+    }
+  }
+}
 TEST_F(FixedRefTest, QueriesBitsAndComparisons) {
   testsupport::RandomOperands rnd(12);
   for (unsigned w : kWidths) {

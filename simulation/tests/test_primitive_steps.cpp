@@ -38,7 +38,7 @@ void checkUnaryStep(ExecutionStep* step, const std::vector<MPZ>& inputs,
 std::vector<MPZ> operands() {
   testsupport::RandomOperands random(3);
   std::vector<MPZ> values;
-  for (unsigned w : {1u, 2u, 8u, 31u, 32u, 33u, 63u, 64u, 65u, 130u, 300u}) {
+  for (unsigned w : {1u, 2u, 8u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 130u, 300u}) {
     for (int i = 0; i < 12; ++i) {
       values.emplace_back();
       random.signedOperand(values.back().value, w);
@@ -52,7 +52,7 @@ void powerOfTwo(mpz_ptr out, unsigned long n) { mpz_ui_pow_ui(out, 2, n); }
 }  // namespace
 
 TEST(PrimitiveSteps, ShiftIsAFloorShiftEitherWay) {
-  for (int s : {-70, -33, -2, -1, 0, 1, 2, 31, 64, 65, 200}) {
+  for (int s : {-70, -62, -61, -33, -2, -1, 0, 1, 2, 31, 62, 63, 64, 65, 200}) {
     checkUnaryStep(createExecStepShift(s, 1, 0), operands(), [s](mpz_ptr out, mpz_srcptr in) {
       MPZ p;
       powerOfTwo(p.value, static_cast<unsigned long>(s < 0 ? -s : s));
@@ -67,7 +67,7 @@ TEST(PrimitiveSteps, ShiftIsAFloorShiftEitherWay) {
 }
 
 TEST(PrimitiveSteps, MaskKeepsTheLowBitsNonNegative) {
-  for (unsigned w : {0u, 1u, 4u, 32u, 64u, 100u}) {
+  for (unsigned w : {0u, 1u, 4u, 32u, 62u, 63u, 64u, 100u}) {
     checkUnaryStep(createExecStepMask(w, 1, 0), operands(), [w](mpz_ptr out, mpz_srcptr in) {
       MPZ mask;
       powerOfTwo(mask.value, w);
@@ -79,7 +79,7 @@ TEST(PrimitiveSteps, MaskKeepsTheLowBitsNonNegative) {
 }
 
 TEST(PrimitiveSteps, ReduceReadsTheLowBitsAsTwosComplement) {
-  for (unsigned w : {1u, 2u, 8u, 32u, 33u, 64u, 65u, 129u}) {
+  for (unsigned w : {1u, 2u, 8u, 32u, 33u, 62u, 63u, 64u, 65u, 129u}) {
     checkUnaryStep(createExecStepReduce(w, 1, 0), operands(), [w](mpz_ptr out, mpz_srcptr in) {
       MPZ half;
       MPZ full;

@@ -87,6 +87,75 @@ float referenceProduct(float x, float y, bool flush) {
   return static_cast<float>(p);
 }
 
+// The multiplier's definition in MPFR: both singles exact at 24 bits, one
+// rounding of the product to 24 bits with MPFR's unbounded exponent, then
+// the flush below 2^-126 and from 2^128; special operands take the machine
+// product. Inputs are flushed as the operator's inputs are.
+std::uint32_t mpfrProduct(float x, float y, bool flush) {
+  x = flushed(x, flush);
+  y = flushed(y, flush);
+  if (!std::isfinite(x) || !std::isfinite(y)) return bitsOf(x * y);
+  MPFR p(24), q(24);
+  mpfr_set_flt(p.value, x, MPFR_RNDN);
+  mpfr_set_flt(q.value, y, MPFR_RNDN);
+  mpfr_mul(p.value, p.value, q.value, MPFR_RNDN);
+  if (!mpfr_zero_p(p.value)) {
+    const int sign = mpfr_signbit(p.value) ? -1 : 1;
+    if (mpfr_get_exp(p.value) < -125)
+      mpfr_set_zero(p.value, sign);
+    else if (mpfr_get_exp(p.value) > 128)
+      mpfr_set_inf(p.value, sign);
+  }
+  return bitsOf(mpfr_get_flt(p.value, MPFR_RNDN));
+}
+
+// Operand pairs biased to where the multiplier decides: exponents whose sum
+// lies at the flush or overflow edge, subnormals, zeros, infinities and
+// NaNs of any payload, and plain random patterns.
+class FloatPairs {
+ public:
+  explicit FloatPairs(unsigned seed) : m_random(seed) {}
+  void next(float& x, float& y) {
+    const std::uint32_t kind = m_random() % 8;
+    std::uint32_t a = static_cast<std::uint32_t>(m_random());
+    std::uint32_t b = static_cast<std::uint32_t>(m_random());
+    if (kind < 4) {  // biased exponents 1..254 summing to 126 +- 2 (flush edge) or 254 +- 2 (overflow edge)
+      const int target = (kind < 2 ? 127 - 126 : 127 + 128) + static_cast<int>(m_random() % 5) - 2 + 127;
+      const int ea = 1 + static_cast<int>(m_random() % 254);
+      const int eb = target - ea;
+      if (eb >= 0 && eb <= 254) {
+        a = (a & 0x807FFFFFu) | (static_cast<std::uint32_t>(ea) << 23);
+        b = (b & 0x807FFFFFu) | (static_cast<std::uint32_t>(eb) << 23);
+        // Significands just above 1 and just below 2 make products just
+        // below a power of two, which may round up across the edge.
+        if (kind % 2) {
+          a = (a & 0xFF800000u) | static_cast<std::uint32_t>(m_random() % 16);
+          b = (b & 0xFF800000u) | (0x007FFFFFu - static_cast<std::uint32_t>(m_random() % 32));
+        }
+      }
+    } else if (kind == 4) {
+      a &= 0x807FFFFFu;  // a subnormal or a zero
+    } else if (kind == 5) {
+      a = special(a);
+    }
+    x = floatOf(a);
+    y = floatOf(b);
+    if (m_random() % 2) std::swap(x, y);
+  }
+
+ private:
+  std::uint32_t special(std::uint32_t r) {
+    const std::uint32_t sign = r & 0x80000000u;
+    switch (m_random() % 4) {
+      case 0: return sign;                                     // zero
+      case 1: return sign | 0x7F800000u;                       // infinity
+      case 2: return sign | 0x7F800000u | (r & 0x007FFFFFu) | 1u;  // NaN, quiet or signalling
+      default: return sign | 1u;                               // smallest subnormal
+    }
+  }
+  std::mt19937_64 m_random;
+};
+
 template <class P>
 std::uint32_t floatOp(P& op, float x, float y) {
   Refs r;
@@ -285,6 +354,38 @@ TEST(FlushingFloats, MatchIndependentReferences) {
       }
     }
   }
+}
+
+// The multiplier computes in machine arithmetic; ten million pairs, a
+// tenth of them with the flag clear, give the same patterns as the
+// definition in MPFR.
+TEST(FlushingFloats, MultiplierMatchesItsMpfrDefinitionBitForBit) {
+  OperatorInfo d;
+  FloatMultFlush mult(d);
+  FloatPairs pairs(29);
+  Refs r;
+  long edgeCases = 0;
+  for (long i = 0; i < 10000000; ++i) {
+    const bool flush = i % 10 != 0;
+    FlushFlag flag(flush);
+    float x, y;
+    pairs.next(x, y);
+    mpz_set_ui(r.x.value, bitsOf(x));
+    mpz_set_ui(r.y.value, bitsOf(y));
+    mult.apply2Op(r.out, r.a, r.b);
+    const std::uint32_t expected = mpfrProduct(x, y, flush);
+    const std::uint32_t got = static_cast<std::uint32_t>(mpz_get_ui(r.o.value));
+    if ((expected & 0x7FFFFFFFu) == 0x00800000u) ++edgeCases;
+    // Of two NaNs the machine keeps its first operand's, and which that is
+    // is the compiler's choice: either quieted payload will do.
+    const bool ok = std::isnan(x) && std::isnan(y)
+                        ? got == (bitsOf(x) | 0x00400000u) || got == (bitsOf(y) | 0x00400000u)
+                        : got == expected;
+    if (!ok)
+      FAIL() << std::hexfloat << x << " * " << y << " flush " << flush << ": 0x" << std::hex << got
+             << ", MPFR 0x" << expected;
+  }
+  EXPECT_GT(edgeCases, 1000);  // products that rounded up onto 2^-126
 }
 
 TEST(FlushingFloats, StepsReadPatternsFromStorage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "vexpr/error.h"
@@ -184,6 +185,29 @@ TEST(Graph, BadProgramsEndWithTheirMessage) {
   for (const FailureCase& fc : cases) EXPECT_EQ(fatalTextOf(fc.source), fc.text) << fc.source;
 }
 
+// A chain y0 = a + a, y(i) = y(i-1) + a: y(i) lies i + 1 additions from
+// the inputs and a waits for the last of them. The statement order decides
+// the node order, not the depths.
+TEST(Graph, DepthsAreLongestPathsInAnyStatementOrder) {
+  constexpr int kLength = 300;
+  std::string declarations = "long a";
+  std::vector<std::string> statements{"y0 = a + a;"};
+  for (int i = 0; i < kLength; ++i) declarations += ", y" + std::to_string(i);
+  for (int i = 1; i < kLength; ++i)
+    statements.push_back("y" + std::to_string(i) + " = y" + std::to_string(i - 1) + " + a;");
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "last statement first" : "first statement first");
+    std::string text;
+    for (int i = 0; i < kLength; ++i) text += statements[reversed ? kLength - 1 - i : i] + "\n";
+    Compilation c(body(declarations + ";", text));
+    c.build();
+    for (int i = 0; i < kLength; ++i) ASSERT_EQ(c.node("y" + std::to_string(i)).depth, i + 1) << i;
+    EXPECT_EQ(c.graph.maxLatency(), kLength);
+    EXPECT_EQ(c.node("a").delay, kLength - 1);
+    EXPECT_EQ(c.node("y" + std::to_string(kLength - 1)).kind, 'O');
+  }
+}
+
 TEST(Graph, SyntheticNamesHaveThreeDigits) {
   std::string statements;
   for (int i = 0; i < 333; ++i) statements += "y = a + b + c + d;\n";  // 999 operators
@@ -207,9 +231,9 @@ TEST(Graph, StatementMessagesAndTraces) {
   EXPECT_NE(
       trace.find("synth001 collapse\nXType(+) Name() XType(N) Name(c) XType(N) Name(synth001) \n"),
       std::string::npos);
-  EXPECT_NE(trace.find("Balance Iterations 1 balances 2\nBalance Iterations 2 balances 1\n"
-                       "Balance Iterations 3 balances 0\n"),
-            std::string::npos);
+  // One pass in dependency order: synth002 raised to 4, then y to 4.
+  EXPECT_NE(trace.find("Balance Iterations 1 balances 2\n"), std::string::npos);
+  EXPECT_EQ(trace.find("Balance Iterations 2"), std::string::npos);
 
   const size_t before = mul.out.text().size();
   mul.graph.dumpGraph();

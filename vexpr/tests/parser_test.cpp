@@ -107,6 +107,20 @@ TEST(Parser, TablesHaveTheReferenceShape) {
   EXPECT_EQ(tables.reduceReduceConflicts, 0);
 }
 
+// The tables the compiler carries, computed while it was built, are the
+// grammar's tables.
+TEST(Parser, BuiltInTablesAreTheGrammarsTables) {
+  const ParseTables fresh = buildLalrTables(Grammar::cGrammar());
+  const ParseTables& builtIn = cParseTables();
+  EXPECT_EQ(builtIn.numStates, fresh.numStates);
+  EXPECT_EQ(builtIn.numNonterminals, fresh.numNonterminals);
+  EXPECT_EQ(builtIn.shiftReduceConflicts, fresh.shiftReduceConflicts);
+  EXPECT_EQ(builtIn.reduceReduceConflicts, fresh.reduceReduceConflicts);
+  EXPECT_TRUE(builtIn.actions == fresh.actions);
+  EXPECT_TRUE(builtIn.gotos == fresh.gotos);
+  EXPECT_TRUE(builtIn.defaultReductions == fresh.defaultReductions);
+}
+
 // Recovery discards tokens in the state that shifted the error token; it
 // pops states again only for an error after a shifted token.
 TEST(Parser, RecoveryDiscardsTokensWhereItStands) {

@@ -4,6 +4,7 @@
 #define S_FUNCTION_NAME sOnePortMem
 #define S_FUNCTION_LEVEL 2
 
+#include "MemoryBlock.h"
 #include "OnePortMem.h"
 
 #include "fixedpoint.h"
@@ -24,36 +25,12 @@ const char* const kParamNames[PARAM_COUNT] = {"Data Width",      "Address Width"
 
 const char* const kUnsupportedType = "This block only supports data types double and fixed-point ";
 
-// The engine reads the status after the callback returns.
-char g_message[128];
-
-// A number truncated toward zero and taken as an unsigned 32-bit number: a
-// negative value wraps and so fails every range.
-std::uint32_t asUnsigned(double value)
-{
-    const double t = std::trunc(value);
-    if (!(std::fabs(t) < 9e18))
-        return UINT32_MAX;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(t));
-}
-
-// A parameter's first element as such a number.
-std::uint32_t param(SimStruct* S, Param p) { return asUnsigned(mxGetScalar(ssGetSFcnParam(S, p))); }
+std::uint32_t param(SimStruct* S, Param p) { return memblock::param(S, p); }
 
 bool wide(SimStruct* S) { return param(S, DATA_WIDTH) > 32; }
 
-enum class Form { Doubles, Bytes, Unsupported };
-
-Form formOf(SimStruct* S, DTypeId id)
-{
-    switch (ssGetDataTypeStorageContainCat(S, id)) {
-    case FXP_STORAGE_DOUBLE: return Form::Doubles;
-    case FXP_STORAGE_CHUNKARRAY:
-    case FXP_STORAGE_OTHER_SINGLE_WL:
-    case FXP_STORAGE_MULTIWORD: return Form::Bytes;
-    default: return Form::Unsupported;
-    }
-}
+using memblock::Form;
+using memblock::formOf;
 
 sOnePortMem* memory(SimStruct* S) { return static_cast<sOnePortMem*>(ssGetPWork(S)[0]); }
 
@@ -70,44 +47,8 @@ double input(SimStruct* S, int_T port) { return *ssGetInputPortRealSignalPtrs(S,
 #define MDL_CHECK_PARAMETERS
 static void mdlCheckParameters(SimStruct* S)
 {
-    for (int p = 0; p < PARAM_COUNT; ++p) {
-        const mxArray* a = ssGetSFcnParam(S, p);
-        if (mxIsEmpty(a) || !(mxIsNumeric(a) || mxIsLogical(a))) {
-            std::snprintf(g_message, sizeof g_message, "Error!  Parameter was not defined : %s", kParamNames[p]);
-            ssSetErrorStatus(S, g_message);
-            return;
-        }
-    }
-    const std::uint32_t width = param(S, DATA_WIDTH);
-    const std::uint32_t addressWidth = param(S, ADDRESS_WIDTH);
-    if (width != 8 && width != 16 && width != 32 && width != 64 && width != 128) {
-        ssSetErrorStatus(S, "Data width parameter must be 8, 16, 32, 64 or 128 ");
-        return;
-    }
-    if (addressWidth < 1 || addressWidth > 32) {
-        ssSetErrorStatus(S, "Address width parameter cannot be less than 1 or greater than 32 ");
-        return;
-    }
-    if (param(S, WAIT_STATES) > 10) {
-        ssSetErrorStatus(S, "Wait states per write parameter cannot be less than 0 or greater than 10 ");
-        return;
-    }
-    if (param(S, LATENCY) < 1 || param(S, LATENCY) > 255) {
-        ssSetErrorStatus(S, "Latency parameter cannot be less than 1 or greater than 255 ");
-        return;
-    }
-    const std::uint64_t addresses = std::uint64_t{1} << addressWidth;
-    const std::uint64_t size = param(S, SIZE), offset = param(S, OFFSET);
-    if (size == 0 || size > addresses) {
-        ssSetErrorStatus(S, "Incorrect value of parameter 'size' ");
-        return;
-    }
-    if (offset > addresses) {
-        ssSetErrorStatus(S, "Incorrect value of parameter 'offset' ");
-        return;
-    }
-    if (offset + size > addresses)
-        ssSetErrorStatus(S, "SIZE + OFFSET must be smaller than the maximum address ");
+    if (memblock::parametersDefined(S, kParamNames, PARAM_COUNT))
+        memblock::checkGeometry(S, DATA_WIDTH, "Data width parameter must be 8, 16, 32, 64 or 128 ");
 }
 
 static void mdlInitializeSizes(SimStruct* S)
@@ -190,11 +131,7 @@ static void mdlOutputs(SimStruct* S, int_T)
         unsigned char buffer[16] = {0};
         const std::vector<unsigned char> bytes = m.readBytes();
         std::copy(bytes.begin(), bytes.end(), buffer);
-        for (std::uint32_t k = 0; k < m.bytesPerWord() / 4; ++k) {
-            const std::uint32_t region = buffer[4 * k] | buffer[4 * k + 1] << 8 | buffer[4 * k + 2] << 16 |
-                                         static_cast<std::uint32_t>(buffer[4 * k + 3]) << 24;
-            ssFxpSetU32BitRegion(S, ssGetOutputPortSignal(S, 0), id, region, static_cast<int_T>(k));
-        }
+        memblock::writeWord(S, 0, buffer, m.bytesPerWord());
         break;
     }
     case Form::Unsupported: ssSetErrorStatus(S, kUnsupportedType); return;
@@ -214,16 +151,11 @@ static void mdlUpdate(SimStruct* S, int_T)
     unsigned char buffer[16] = {0};
     switch (formOf(S, id)) {
     case Form::Doubles: data = input(S, 0); break;
-    case Form::Bytes:
-        for (std::uint32_t k = 0; k < m.bytesPerWord() / 4; ++k) {
-            const std::uint32_t region = ssFxpGetU32BitRegion(S, ssGetInputPortSignal(S, 0), id, static_cast<int_T>(k));
-            for (int b = 0; b < 4; ++b)
-                buffer[4 * k + b] = static_cast<unsigned char>(region >> (8 * b));
-        }
-        break;
+    case Form::Bytes: memblock::readWord(S, 0, buffer, m.bytesPerWord()); break;
     case Form::Unsupported: ssSetErrorStatus(S, kUnsupportedType); return;
     }
-    m.step(data, buffer, asUnsigned(input(S, 1)), asUnsigned(input(S, 2)), input(S, 3) != 0.0, input(S, 4) != 0.0);
+    m.step(data, buffer, memblock::asUnsigned(input(S, 1)), memblock::asUnsigned(input(S, 2)), input(S, 3) != 0.0,
+           input(S, 4) != 0.0);
     reportError(S, m);
 }
 

@@ -36,6 +36,7 @@ class Node_CombOr_Sm : public Node_CombOr {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 
 protected:
     void CheckLimit() override;
@@ -52,6 +53,7 @@ class Node_CombAnd_Sm : public Node_CombAnd {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 
 protected:
     bool AsksWidth() const override { return false; }
@@ -68,6 +70,7 @@ class Node_CombXor_Sm : public Node_CombXor {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 
 protected:
     void CheckLimit() override;
@@ -128,6 +131,7 @@ class Node_UnsnAdd : public Node_Adder {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 };
 
 class Node_UnsnAdd_Sm : public Node_Adder {
@@ -135,6 +139,7 @@ public:
     std::string TypeTag() const override;
     void CreatePorts(const ParamSource& source) override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 };
 
 class Node_SignAdd : public Node_Adder {

@@ -16,6 +16,7 @@ public:
     std::string TypeTag() const override;
     void CreatePorts(const ParamSource& source) override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
     std::optional<std::string> TraceText() override;
 
 private:
@@ -42,6 +43,7 @@ class Node_MuxSmall : public Node_BitMux {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
     std::optional<std::string> TraceText() override;
 };
 
@@ -92,6 +94,7 @@ class Node_Mux_Sm : public Node_Mux {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 
 protected:
     void CheckLimit() override;
@@ -168,6 +171,7 @@ class Node_Selector_Sm : public Node_Selector {
 public:
     std::string TypeTag() const override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
 
 protected:
     void CheckLimit() override;

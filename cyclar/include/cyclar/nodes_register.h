@@ -10,13 +10,16 @@
 namespace Sim {
 
 // Common part of the two registers: ports, asynchronous inputs and the
-// pending report to the scheduler.
+// pending report to the scheduler. The register's state (the contents, the
+// datain and ena values seen at the last evaluation, and the pending flag)
+// lives in four cells of the manager's store, so that compiled steps and the
+// node's own calls share it.
 class Node_Register : public Node_Concurrent {
 public:
     void SetManager(Manager* manager) override { manager_ = manager; }
     Manager* GetManager() const override { return manager_; }
     bool IsSequential() const override { return true; }
-    bool IsSettled() override { return !pending_; }
+    bool IsSettled() override;
     bool HasAsyncInputs() const override { return true; }
     // clear, aload and preset act without a clock (adata does not count).
     bool IsAsyncInput(const Node_Base* driver) const override;
@@ -25,6 +28,10 @@ protected:
     void MakePorts(int width);
     // Records and reports a change of the pending flag.
     void SetPendingState(bool pending);
+    uint32_t StateCells() const { return stateCells_; }
+    // The register's ports and state cells as the frame of its logic.
+    template <class Frame>
+    Frame PortFrame(uint64_t mask) const;
 
     Port_Base* datain_ = nullptr;
     Port_Base* dataout_ = nullptr;
@@ -33,10 +40,15 @@ protected:
     Port_Base* clear_ = nullptr;
     Port_Base* aload_ = nullptr;
     Port_Base* ena_ = nullptr;
-    bool pending_ = true;
     Manager* manager_ = nullptr;
+    CellStore* cells_ = nullptr;
+
+private:
+    uint32_t stateCells_ = 0;
 };
 
+// Registers of up to 64 bits compute on the words of their cells; wider ones
+// on VLIB_UINTEGER values of their own.
 class Node_DFFE : public Node_Register {
 public:
     std::string TypeTag() const override;
@@ -45,8 +57,10 @@ public:
     bool ClockUpdate() override;
     void PortsCreated() override;
     std::optional<std::string> TraceText() override;
+    bool Compile(ProgramBuilder& program) override;
 
 private:
+    bool Words() const { return width_ <= 64; }
     VLIB_UINTEGER Loaded() const;
 
     int width_ = 1;
@@ -61,13 +75,9 @@ public:
     void CreatePorts(const ParamSource& source) override;
     bool Evaluate() override;
     bool ClockUpdate() override;
-    void PortsCreated() override { state_ = 0; }
+    void PortsCreated() override;
     std::optional<std::string> TraceText() override;
-
-private:
-    uint32_t state_ = 0;
-    uint32_t next_ = 0;
-    uint32_t enable_ = 0;
+    bool Compile(ProgramBuilder& program) override;
 };
 
 class Node_Latch : public Node_Concurrent {
@@ -75,6 +85,7 @@ public:
     std::string TypeTag() const override;
     void CreatePorts(const ParamSource& source) override;
     bool Evaluate() override;
+    bool Compile(ProgramBuilder& program) override;
     std::optional<std::string> TraceText() override;
 
 private:

@@ -1,5 +1,9 @@
 // The simulation manager: one netlist's node graph, found by name, run clock
 // cycle by clock cycle through an event-driven scheduler.
+//
+// The manager also keeps the values of its nodes' output ports and state in
+// one cell store, which the ports and the scheduler's compiled settle read
+// and write.
 #pragma once
 
 #include "cyclar/sim_structural.h"
@@ -23,6 +27,15 @@ struct lessByIndex {
 };
 // (design-input name, position) -> reaches a design output without a clock.
 using FeedthroughResult = std::map<std::pair<std::string, int>, bool, lessByIndex>;
+
+// How Run evaluates. Both give the same evaluations in the same order with
+// the same results. Compiled walks the evaluation order that preparation
+// fixes and runs the primitive models as compiled steps on the cells;
+// EventDriven draws every evaluation from a priority queue and calls each
+// node's own Evaluate and Clock, the plain form to check the other against.
+enum class Scheduling { Compiled, EventDriven };
+
+class CellStore;
 
 class Manager {
 public:
@@ -48,6 +61,10 @@ public:
     template <class T>
     T* NewNode(const std::string& name, ParamSource source = {});
 
+    // Takes effect with the next scheduler (the next node registered or
+    // feedthrough analysis, or a fresh manager).
+    void SetScheduling(Scheduling scheduling) { scheduling_ = scheduling; }
+
     const std::string& GetDesignName() const { return designName_; }
     const std::string& GetDesignDirectory() const { return designDirectory_; }
     void SetDesignDirectory(const std::string& dir) { designDirectory_ = dir; }
@@ -62,12 +79,19 @@ public:
     int CompletedCycles() const;
     // The pending report of a sequential node: whether it has clock work.
     void SetPending(int position, bool pending);
+    // The store of this manager's port values and node state.
+    CellStore& Cells() { return *cells_; }
+    // A node's links or settings changed after the scheduler was prepared.
+    void NodeChanged(const Node_Base& node);
 
 private:
     bool Register(Node_Base* node, const std::string& name, const ParamSource& source);
     void EnsureScheduler();
     void DropScheduler();
 
+    // First, so that it outlives every port.
+    std::unique_ptr<CellStore> cells_;
+    Scheduling scheduling_ = Scheduling::Compiled;
     std::unique_ptr<Node_Constant_Sngl> top_;
     std::vector<Node_Base*> nodes_;
     std::unordered_map<std::string, Node_Base*> byName_;

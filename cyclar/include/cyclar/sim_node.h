@@ -18,6 +18,7 @@ namespace Sim {
 class Manager;
 class Scheduler;
 class Node_Constant_Sngl;
+class ProgramBuilder;
 
 // How a node reads its parameters while it creates its ports: (name, or null
 // for the node's port width; value to fill) -> true when answered. An
@@ -64,6 +65,10 @@ public:
     virtual Port_Base* NewOutputPort(const std::string& name, int width) = 0;
     virtual Port_In* NewInputPort(const std::string& name, int width, int kind);
     virtual bool KeyLowBit() const { return false; }
+    // Adds the node's compiled step (what its Evaluate and ClockUpdate do, as
+    // functions on the manager's cells) and answers true, or answers false to
+    // be run through its own calls. Asked when a scheduler is prepared.
+    virtual bool Compile(ProgramBuilder&) { return false; }
 
     // Once per node, right after registration: name, key, ports, reset.
     void Init(const std::string& name, const ParamSource& source, uint32_t priority);
@@ -73,6 +78,9 @@ public:
     std::vector<Node_Base*> SourceNodes() const;
     // Clock commit of the clocked outputs, then ClockUpdate.
     bool Clock();
+    // What a compiled step of the node was made from (links, inversion, a
+    // setting) has changed: it is run through its own calls from now on.
+    void ConfigurationChanged();
 
     const std::string& GetName() const { return name_; }
     uint32_t GetPriority() const { return priority_; }
@@ -108,9 +116,6 @@ private:
     int position_ = 0;
     uint64_t key_ = 0;
     int visitCount_ = 0;
-    bool queued_ = false;
-    Node_Base* singleReader_ = nullptr;
-    std::vector<Node_Base*> readers_;
     std::unordered_map<std::string, Port_Base*> ports_;
     std::vector<Port_Base*> inputs_;
     std::vector<Port_Base*> clockedOutputs_;

@@ -1,6 +1,12 @@
 // Ports of simulation nodes. Every input reads exactly one output (its
 // source); ports of 32 bits and more carry VLIB_UINTEGER values, narrower ones
 // plain 32-bit words.
+//
+// An output keeps its value in a cell of its manager's store (values of up to
+// 64 bits live only there; a wider output keeps a VLIB_UINTEGER and copies
+// its low 64 bits into the cell), so inputs read their sources without
+// calling them. GetValue answers a value held by the port, valid for the
+// port's life and current as of that call.
 #pragma once
 
 #include "cyclar/vlib_integer.h"
@@ -11,7 +17,9 @@
 
 namespace Sim {
 
+class CellStore;
 class Node_Base;
+class ProgramBuilder;
 
 class Port_Base {
 public:
@@ -44,20 +52,30 @@ protected:
     std::string name_;
 };
 
-// Output port base: holds the port's value.
+// Output port base: holds the port's value in its cell.
 class Port_Out : public Port_Base {
 public:
     Port_Out(Node_Base* owner, std::string name, int width);
 
     bool IsInput() const override { return false; }
     bool IsOutput() const override { return true; }
-    bool IsZero() override { return value_.is_zero(); }
-    const VLIB_UINTEGER& GetValue() override { return value_; }
-    uint32_t GetIntValue() override { return value_.low_word(); }
+    bool IsZero() override;
+    const VLIB_UINTEGER& GetValue() override;
+    uint32_t GetIntValue() override;
     void SetSource(Port_Base* source) override;
-    void Reset() override { value_ = 0u; }
+    void Reset() override;
+
+    CellStore& Cells() const { return *cells_; }
+    uint32_t Cell() const { return cell_; }
 
 protected:
+    // Values beyond 64 bits: value_ holds them and the cell their low bits.
+    bool Beyond64() const { return width_ > 64; }
+    void MirrorLowBits();
+
+    CellStore* cells_;
+    uint32_t cell_;
+    // The value itself beyond 64 bits; else what GetValue answers.
     VLIB_UINTEGER value_;
 };
 
@@ -70,21 +88,17 @@ public:
     bool IsClocked() const override { return false; }
 };
 
-// Narrow output (below 32 bits): a plain word; the inherited value is scratch
-// for GetValue.
+// Narrow output (below 32 bits): a plain word, never unknown.
 class Port_Out_Con_Int : public Port_Out_Con {
 public:
     Port_Out_Con_Int(Node_Base* owner, std::string name, int width);
-    bool IsZero() override { return word_ == 0; }
     const VLIB_UINTEGER& GetValue() override;
-    uint32_t GetIntValue() override { return word_; }
     bool SetIntValue(uint32_t word) override;
     bool SetValue(const VLIB_UINTEGER& value) override { return SetIntValue(value.low_word()); }
-    void Reset() override { word_ = 0; }
 
 private:
+    friend class ProgramBuilder;
     uint32_t mask_;
-    uint32_t word_ = 0;
 };
 
 // A constant output of the "(top)" node: "(zero)", "(one)" or "(unused)".
@@ -110,7 +124,8 @@ private:
 };
 
 // Wide input (32 bits and more): rebuilds its read value from the source on
-// every read, through the inversion mask when one is set.
+// every read, through the inversion mask when one is set. A new source or
+// mask reaches a compiled settle of the owner's manager at once.
 class Port_In : public Port_Base {
 public:
     Port_In(Node_Base* owner, std::string name, int width, Port_Base* source);
@@ -130,9 +145,18 @@ public:
     Port_Base* GetSource() const { return source_; }
 
 protected:
+    friend class ProgramBuilder;
+
+    // The source's low value word, read from its cell.
     uint32_t sourceWord() const;
+    void Link(Port_Base* source);
+    void Relinked();
 
     Port_Base* source_;
+    // The source's cell; none for a source that is not a Port_Out.
+    const CellStore* sourceCells_ = nullptr;
+    uint32_t sourceCell_ = 0;
+    bool sourceValueInCell_ = false;
     bool sourceAllOnes_ = false;
     std::unique_ptr<VLIB_UINTEGER> mask_;
     VLIB_UINTEGER read_;
@@ -149,6 +173,7 @@ public:
     void SetInvertMask(const VLIB_UINTEGER* mask) override;
 
 private:
+    friend class ProgramBuilder;
     uint32_t invert_ = 0;
     uint32_t widthMask_;
 };

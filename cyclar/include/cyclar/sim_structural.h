@@ -31,7 +31,8 @@ protected:
 // A port name it does not have resolves to the design node of that name.
 class Node_Constant_Sngl : public Node_Perimeter_In {
 public:
-    Node_Constant_Sngl();
+    // The constants of the given manager (none: of nodes outside managers).
+    explicit Node_Constant_Sngl(Manager* owner = nullptr);
     Port_Base* FindPort(const std::string& name) override;
     void SetManager(Manager* manager) override { manager_ = manager; }
     Manager* GetManager() const override { return manager_; }
@@ -89,6 +90,7 @@ public:
     bool Evaluate() override;
     std::optional<std::string> TraceText() override;
     bool KeyLowBit() const override { return !narrow_; }
+    bool Compile(ProgramBuilder& program) override;
 
     void SetSize(int sliceCount, int outputWidth);
     void AddSlice(int sourceLowBit, int destLowBit, int width, Port_Base* source, bool inverted);
@@ -100,7 +102,6 @@ private:
         int width;
         bool fast;  // ends below bit 31 on both sides
     };
-    uint32_t fastBits(size_t i) const;
 
     int outputWidth_ = 0;
     int sliceCount_ = 0;
@@ -118,7 +119,8 @@ public:
     void CreatePorts(const ParamSource& source) override;
     bool Evaluate() override;
     std::optional<std::string> TraceText() override;
-    void SetShift(uint32_t shift) { shift_ = shift; }
+    bool Compile(ProgramBuilder& program) override;
+    void SetShift(uint32_t shift);
     uint32_t GetShift() const { return shift_; }
 
 private:

@@ -3,6 +3,7 @@
 #include "cyclar/messages.h"
 #include "cyclar/node_tags.h"
 #include "cyclar/text_utils.h"
+#include "sim_program.h"
 
 namespace Sim {
 
@@ -11,6 +12,58 @@ namespace {
 int32_t asInt(Port_Base* port)
 {
     return static_cast<int32_t>(port->GetIntValue());
+}
+
+// The small reductions: one input word, one result bit.
+template <class In, class Out>
+struct ReductionFrame {
+    In datain;
+    Out dataout;
+    uint32_t mask;  // the input's bits
+};
+using ReductionPorts = ReductionFrame<Port_Base*, Port_Base*>;
+
+template <class Io, class F>
+bool orSmall(Io& io, const F& f)
+{
+    return io.SetInt(f.dataout, io.Int(f.datain) != 0 ? 1u : 0u);
+}
+
+template <class Io, class F>
+bool andSmall(Io& io, const F& f)
+{
+    return io.SetInt(f.dataout, io.Int(f.datain) == f.mask ? 1u : 0u);
+}
+
+template <class Io, class F>
+bool xorSmall(Io& io, const F& f)
+{
+    uint32_t v = io.Int(f.datain) & f.mask;
+    v ^= v >> 16;
+    v ^= v >> 8;
+    v ^= v >> 4;
+    v ^= v >> 2;
+    v ^= v >> 1;
+    return io.SetInt(f.dataout, v & 1u);
+}
+
+using ReductionStep = ReductionFrame<IntIn, OutRef>;
+
+template <bool (*Fn)(FrameIo&, const ReductionStep&)>
+bool compileReduction(ProgramBuilder& program, const ReductionPorts& ports)
+{
+    ReductionStep f{};
+    f.mask = ports.mask;
+    if (!program.In(ports.datain, f.datain) || !program.Out(ports.dataout, f.dataout))
+        return false;
+    program.Emit<Fn>(f);
+    return true;
+}
+
+// The low W bits of a word, all 32 from W = 32 on, none for W of 0.
+uint32_t smallMask(int width)
+{
+    return width >= 32 ? ~0u : width <= 0 ? 0u : narrowMask(width);
 }
 
 // Number of set bits among the value bits 0 .. width-1.
@@ -84,13 +137,24 @@ void Node_CombOr_Sm::CheckLimit()
 
 bool Node_CombOr_Sm::Evaluate()
 {
-    return dataout_->SetIntValue(datain_->GetIntValue() != 0 ? 1u : 0u);
+    PortIo io(*this);
+    return orSmall(io, ReductionPorts{datain_, dataout_, smallMask(width_)});
+}
+
+bool Node_CombOr_Sm::Compile(ProgramBuilder& program)
+{
+    return compileReduction<orSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 bool Node_CombAnd_Sm::Evaluate()
 {
-    uint32_t mask = width_ >= 32 ? ~0u : width_ <= 0 ? 0u : narrowMask(width_);
-    return dataout_->SetIntValue(datain_->GetIntValue() == mask ? 1u : 0u);
+    PortIo io(*this);
+    return andSmall(io, ReductionPorts{datain_, dataout_, smallMask(width_)});
+}
+
+bool Node_CombAnd_Sm::Compile(ProgramBuilder& program)
+{
+    return compileReduction<andSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 void Node_CombXor_Sm::CheckLimit()
@@ -101,14 +165,13 @@ void Node_CombXor_Sm::CheckLimit()
 
 bool Node_CombXor_Sm::Evaluate()
 {
-    uint32_t mask = width_ >= 32 ? ~0u : width_ <= 0 ? 0u : narrowMask(width_);
-    uint32_t v = datain_->GetIntValue() & mask;
-    v ^= v >> 16;
-    v ^= v >> 8;
-    v ^= v >> 4;
-    v ^= v >> 2;
-    v ^= v >> 1;
-    return dataout_->SetIntValue(v & 1u);
+    PortIo io(*this);
+    return xorSmall(io, ReductionPorts{datain_, dataout_, smallMask(width_)});
+}
+
+bool Node_CombXor_Sm::Compile(ProgramBuilder& program)
+{
+    return compileReduction<xorSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 // ---------------------------------------------------------------------------
@@ -202,10 +265,68 @@ std::string Node_UnsnAdd::TypeTag() const { return Tag::kUnsnAdd; }
 std::string Node_UnsnAdd_Sm::TypeTag() const { return Tag::kUnsnAddSm; }
 std::string Node_SignAdd::TypeTag() const { return Tag::kSignAdd; }
 
+namespace {
+
+// The general adder up to 63 output bits: the sum of the inputs' value words
+// modulo 2 to the power O + 1, cout its top bit. (The accumulator starts
+// known and += keeps its own mask: the outputs are always known.)
+template <class InA, class InB, class InC, class Out>
+struct SumFrame {
+    InA dataa;
+    InB datab;
+    InC cin;
+    Out cout, dataout;
+    uint32_t o;
+    uint64_t sumMask, outMask;
+};
+
+template <class Io, class F>
+bool addWords(Io& io, const F& f)
+{
+    uint64_t s = (io.Word(f.dataa).v + io.Word(f.datab).v + io.Word(f.cin).v) & f.sumMask;
+    bool changed = io.SetInt(f.cout, static_cast<uint32_t>(s >> f.o) & 1u);
+    return io.SetWord(f.dataout, Word4{s & f.outMask, 0, 0}) || changed;
+}
+
+// A frame with narrow or wide references to both operands.
+template <class InA, class InB>
+bool compileSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_Base* cin, Port_Base* cout,
+                Port_Base* out, int o)
+{
+    using Frame = SumFrame<InA, InB, IntIn, OutRef>;
+    Frame f{};
+    f.o = static_cast<uint32_t>(o);
+    f.sumMask = valueMask(o + 1);
+    f.outMask = valueMask(o);
+    if (!program.In(a, f.dataa) || !program.In(b, f.datab) || !program.In(cin, f.cin) || !program.Out(cout, f.cout) ||
+        !program.Out(out, f.dataout))
+        return false;
+    program.Emit<addWords<FrameIo, Frame>>(f);
+    return true;
+}
+
+}  // namespace
+
+bool Node_UnsnAdd::Compile(ProgramBuilder& program)
+{
+    if (o_ > 63 || cin_->GetWidth() >= 32)
+        return false;
+    bool wideA = dataa_->GetWidth() >= 32, wideB = datab_->GetWidth() >= 32;
+    if (wideA)
+        return wideB ? compileSum<WordIn, WordIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_)
+                     : compileSum<WordIn, IntIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
+    return wideB ? compileSum<IntIn, WordIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_)
+                 : compileSum<IntIn, IntIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
+}
+
 bool Node_UnsnAdd::Evaluate()
 {
-    // The accumulator starts known and += keeps its own mask: the outputs are
-    // always known.
+    if (o_ <= 63) {
+        PortIo io(*this);
+        using Ports = SumFrame<Port_Base*, Port_Base*, Port_Base*, Port_Base*>;
+        Ports f{dataa_, datab_, cin_, cout_, dataout_, static_cast<uint32_t>(o_), valueMask(o_ + 1), valueMask(o_)};
+        return addWords(io, f);
+    }
     VLIB_UINTEGER s(0u, o_ + 1);
     s += dataa_->GetValue();
     s += datab_->GetValue();
@@ -222,11 +343,48 @@ void Node_UnsnAdd_Sm::CreatePorts(const ParamSource& source)
         postMessage(MessageSeverity::InternalError, "Small UnsnAdd configured with bitwidth beyond limits");
 }
 
+namespace {
+
+template <class In, class Out>
+struct AdderFrame {
+    In dataa, datab, cin;
+    Out cout, dataout;
+    // cout is bit o of the 32-bit sum, 0 for an o outside it.
+    uint32_t carryShift, carryMask;
+};
+
+template <class In, class Out>
+AdderFrame<In, Out> adderFrame(In a, In b, In cin, Out cout, Out dataout, int o)
+{
+    bool inside = o >= 0 && o < 32;
+    return {a, b, cin, cout, dataout, inside ? static_cast<uint32_t>(o) : 0u, inside ? 1u : 0u};
+}
+
+template <class Io, class F>
+bool addSmall(Io& io, const F& f)
+{
+    uint32_t sum = io.Int(f.dataa) + io.Int(f.datab) + io.Int(f.cin);
+    bool changed = io.SetInt(f.cout, (sum >> f.carryShift) & f.carryMask);
+    return io.SetInt(f.dataout, sum) || changed;
+}
+
+}  // namespace
+
 bool Node_UnsnAdd_Sm::Evaluate()
 {
-    uint32_t sum = dataa_->GetIntValue() + datab_->GetIntValue() + cin_->GetIntValue();
-    bool changed = cout_->SetIntValue(o_ >= 0 && o_ < 32 ? (sum >> o_) & 1u : 0u);
-    return dataout_->SetIntValue(sum) || changed;
+    PortIo io(*this);
+    return addSmall(io, adderFrame(dataa_, datab_, cin_, cout_, dataout_, o_));
+}
+
+bool Node_UnsnAdd_Sm::Compile(ProgramBuilder& program)
+{
+    using Frame = AdderFrame<IntIn, OutRef>;
+    Frame f = adderFrame(IntIn{}, IntIn{}, IntIn{}, OutRef{}, OutRef{}, o_);
+    if (!program.In(dataa_, f.dataa) || !program.In(datab_, f.datab) || !program.In(cin_, f.cin) ||
+        !program.Out(cout_, f.cout) || !program.Out(dataout_, f.dataout))
+        return false;
+    program.Emit<addSmall<FrameIo, Frame>>(f);
+    return true;
 }
 
 bool Node_SignAdd::Evaluate()

@@ -4,6 +4,7 @@
 #include "cyclar/node_tags.h"
 #include "cyclar/nodes_register.h"
 #include "cyclar/text_utils.h"
+#include "sim_program.h"
 
 namespace Sim {
 
@@ -12,6 +13,66 @@ namespace {
 int32_t asInt(Port_Base* port)
 {
     return static_cast<int32_t>(port->GetIntValue());
+}
+
+// Two words and a select chosen between, or combined under a mask.
+template <class In, class Out>
+struct ChoiceFrame {
+    In a, b, select;
+    Out out;
+    uint32_t mask;  // the result's bits
+};
+using ChoicePorts = ChoiceFrame<Port_Base*, Port_Base*>;
+using ChoiceStep = ChoiceFrame<IntIn, OutRef>;
+
+template <bool (*Fn)(FrameIo&, const ChoiceStep&)>
+bool compileChoice(ProgramBuilder& program, const ChoicePorts& ports)
+{
+    ChoiceStep f{};
+    f.mask = ports.mask;
+    if (!program.In(ports.a, f.a) || (ports.b && !program.In(ports.b, f.b)) || !program.In(ports.select, f.select) ||
+        !program.Out(ports.out, f.out))
+        return false;
+    program.Emit<Fn>(f);
+    return true;
+}
+
+// The select is a single bit.
+template <class Io, class F>
+bool muxSimple(Io& io, const F& f)
+{
+    return io.SetInt(f.out, io.Zero(f.select) ? io.Int(f.a) : io.Int(f.b));
+}
+
+// One select bit per data bit.
+template <class Io, class F>
+bool muxSmall(Io& io, const F& f)
+{
+    uint32_t s = io.Int(f.select);
+    return io.SetInt(f.out, ((~s & io.Int(f.a)) | (io.Int(f.b) & s)) & f.mask);
+}
+
+// Bit `select` of a.
+template <class Io, class F>
+bool bitOfWord(Io& io, const F& f)
+{
+    uint32_t k = io.Int(f.select);
+    return io.SetInt(f.out, k < 32 ? (io.Int(f.a) >> k) & 1u : 0u);
+}
+
+// Any bit of a set under the mask in select.
+template <class Io, class F>
+bool anyBit(Io& io, const F& f)
+{
+    return io.SetInt(f.out, (io.Int(f.a) & io.Int(f.select)) != 0 ? 1u : 0u);
+}
+
+// The bits a value of the port's width keeps of a 32-bit word (a width below
+// 1 counts as 1).
+uint32_t wordBits(const Port_Base* port)
+{
+    int w = port->GetWidth();
+    return w >= 32 ? ~0u : narrowMask(w < 1 ? 1 : w);
 }
 
 std::string hexOf(Port_Base* port)
@@ -42,7 +103,13 @@ void Node_MuxSimple::CreatePorts(const ParamSource& source)
 
 bool Node_MuxSimple::Evaluate()
 {
-    return dataout_->SetIntValue(select_->IsZero() ? dataa_->GetIntValue() : datab_->GetIntValue());
+    PortIo io(*this);
+    return muxSimple(io, ChoicePorts{dataa_, datab_, select_, dataout_, ~0u});
+}
+
+bool Node_MuxSimple::Compile(ProgramBuilder& program)
+{
+    return compileChoice<muxSimple<FrameIo, ChoiceStep>>(program, ChoicePorts{dataa_, datab_, select_, dataout_, ~0u});
 }
 
 std::optional<std::string> Node_MuxSimple::TraceText()
@@ -64,9 +131,14 @@ void Node_BitMux::CreatePorts(const ParamSource& source)
 
 bool Node_MuxSmall::Evaluate()
 {
-    uint32_t s = select_->GetIntValue();
-    uint32_t r = (~s & dataa_->GetIntValue()) | (datab_->GetIntValue() & s);
-    return dataout_->SetValue(VLIB_UINTEGER(r, dataout_->GetWidth()));
+    PortIo io(*this);
+    return muxSmall(io, ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
+}
+
+bool Node_MuxSmall::Compile(ProgramBuilder& program)
+{
+    return compileChoice<muxSmall<FrameIo, ChoiceStep>>(program,
+                                                        ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
 }
 
 std::optional<std::string> Node_MuxSmall::TraceText()
@@ -174,8 +246,13 @@ void Node_Mux_Sm::CheckLimit()
 
 bool Node_Mux_Sm::Evaluate()
 {
-    uint32_t k = select_->GetIntValue();
-    return dataout_->SetIntValue(k < 32 ? (datain_->GetIntValue() >> k) & 1u : 0u);
+    PortIo io(*this);
+    return bitOfWord(io, ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
+}
+
+bool Node_Mux_Sm::Compile(ProgramBuilder& program)
+{
+    return compileChoice<bitOfWord<FrameIo, ChoiceStep>>(program, ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
 }
 
 // ---------------------------------------------------------------------------
@@ -313,7 +390,13 @@ void Node_Selector_Sm::CheckLimit()
 
 bool Node_Selector_Sm::Evaluate()
 {
-    return out_->SetIntValue((data_->GetIntValue() & mask_->GetIntValue()) != 0 ? 1u : 0u);
+    PortIo io(*this);
+    return anyBit(io, ChoicePorts{data_, nullptr, mask_, out_, ~0u});
+}
+
+bool Node_Selector_Sm::Compile(ProgramBuilder& program)
+{
+    return compileChoice<anyBit<FrameIo, ChoiceStep>>(program, ChoicePorts{data_, nullptr, mask_, out_, ~0u});
 }
 
 // ---------------------------------------------------------------------------

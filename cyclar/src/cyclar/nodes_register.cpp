@@ -1,9 +1,13 @@
 #include "cyclar/nodes_register.h"
 
+#include "cells.h"
 #include "cyclar/messages.h"
 #include "cyclar/node_tags.h"
 #include "cyclar/sim_manager.h"
 #include "cyclar/text_utils.h"
+#include "sim_program.h"
+
+#include <type_traits>
 
 namespace Sim {
 
@@ -18,6 +22,187 @@ const char* undefinedMark(const VLIB_UINTEGER& v, const char* mark)
 
 // ---------------------------------------------------------------------------
 // Registers
+
+namespace {
+
+// Offsets of a register's state cells.
+constexpr uint32_t kState = 0, kNext = 1, kEnable = 2, kPending = 3;
+
+// What both registers compute from: their ports and state cells. The
+// asynchronous inputs are left out of a compiled frame when none of them can
+// act (all three read a zero constant).
+struct NoControls {};
+template <class In>
+struct Controls {
+    In preset, clear, aload, adata;
+};
+
+template <class In, class Out, bool Async>
+struct RegisterFrame : std::conditional_t<Async, Controls<In>, NoControls> {
+    static constexpr bool kAsync = Async;
+    In datain, ena;
+    Out dataout;
+    uint32_t cells;
+    int32_t position;
+    uint64_t mask;  // the register's bits
+};
+
+// A register of up to 32 bits has narrow ports only: its values are always
+// known and it keeps only value words.
+template <bool Narrow, class Io>
+Word4 loadState(Io& io, uint32_t cell)
+{
+    if constexpr (Narrow)
+        return {io.LoadValue(cell), 0, 0};
+    else
+        return io.Load(cell);
+}
+
+template <bool Narrow, class Io>
+void storeState(Io& io, uint32_t cell, const Word4& w)
+{
+    if constexpr (Narrow)
+        io.StoreValue(cell, w.v);
+    else
+        io.Store(cell, w);
+}
+
+template <class Io, class F>
+void reportPending(Io& io, const F& f, bool pending)
+{
+    io.StoreValue(f.cells + kPending, pending);
+    io.Report(f.position, pending);
+}
+
+// Asynchronous inputs act at once (preset, then clear, then aload); otherwise
+// the register only records what it will load at the next edge.
+template <bool Narrow, class Io, class F>
+bool arrayEvaluate(Io& io, const F& f)
+{
+    Word4 next = io.Word(f.datain);
+    storeState<Narrow>(io, f.cells + kEnable, io.Word(f.ena));
+    bool was = io.LoadValue(f.cells + kPending) != 0;
+    Word4 state = loadState<Narrow>(io, f.cells + kState);
+    bool acted = false;
+    if constexpr (F::kAsync) {
+        acted = true;
+        if (!io.Zero(f.preset))
+            state = orAssignWord(state, io.Word(f.preset));  // clear is not looked at while preset is active
+        else if (!io.Zero(f.clear))
+            state = andAssignWord(state, notWord(io.Word(f.clear), f.mask));
+        else if (!io.Zero(f.aload))
+            state = io.Word(f.adata);
+        else
+            acted = false;
+    }
+    if (!acted) {
+        storeState<Narrow>(io, f.cells + kNext, next);
+        bool pending = !sameWord(state, next);
+        if (pending != was)
+            reportPending(io, f, pending);
+        return false;  // nothing changes before the clock edge
+    }
+    storeState<Narrow>(io, f.cells + kState, state);
+    storeState<Narrow>(io, f.cells + kNext, state);
+    if (was)
+        reportPending(io, f, false);
+    return io.SetWord(f.dataout, state);
+}
+
+// The bits whose enable bit is set take next, bit by bit in four values.
+inline Word4 loaded(const Word4& enable, const Word4& next, const Word4& state, uint64_t mask)
+{
+    return orWord(andWord(enable, next), andWord(notWord(enable, mask), state));
+}
+
+template <bool Narrow, class Io, class F>
+bool arrayClock(Io& io, const F& f)
+{
+    Word4 state = loaded(loadState<Narrow>(io, f.cells + kEnable), loadState<Narrow>(io, f.cells + kNext),
+                         loadState<Narrow>(io, f.cells + kState), f.mask);
+    storeState<Narrow>(io, f.cells + kState, state);
+    return io.SetWord(f.dataout, state);
+}
+
+template <class Io, class F>
+bool bitEvaluate(Io& io, const F& f)
+{
+    uint32_t next = io.Int(f.datain);
+    io.StoreValue(f.cells + kEnable, io.Int(f.ena));
+    bool was = io.LoadValue(f.cells + kPending) != 0;
+    uint32_t state = 0;
+    bool acted = false;
+    if constexpr (F::kAsync) {
+        acted = true;
+        if (io.Int(f.preset))
+            state = 1;
+        else if (io.Int(f.clear))
+            state = 0;
+        else if (io.Int(f.aload))
+            state = io.Int(f.adata);
+        else
+            acted = false;
+    }
+    if (!acted) {
+        io.StoreValue(f.cells + kNext, next);
+        bool pending = next != io.LoadValue(f.cells + kState);
+        if (pending != was)
+            reportPending(io, f, pending);
+        return false;
+    }
+    io.StoreValue(f.cells + kState, state);
+    io.StoreValue(f.cells + kNext, state);
+    if (was)
+        reportPending(io, f, false);
+    return io.SetInt(f.dataout, state);
+}
+
+template <class Io, class F>
+bool bitClock(Io& io, const F& f)
+{
+    if (io.LoadValue(f.cells + kEnable) == 0)
+        return false;
+    auto state = static_cast<uint32_t>(io.LoadValue(f.cells + kNext));
+    io.StoreValue(f.cells + kState, state);
+    return io.SetInt(f.dataout, state);
+}
+
+using PortFrames = RegisterFrame<Port_Base*, Port_Base*, true>;
+
+enum class RegisterKind { Narrow, Wide, Bit };
+
+template <RegisterKind K, class In, bool Async>
+bool emitRegister(ProgramBuilder& program, const PortFrames& ports)
+{
+    using F = RegisterFrame<In, OutRef, Async>;
+    F f{};
+    f.cells = ports.cells;
+    f.position = ports.position;
+    f.mask = ports.mask;
+    if (!program.In(ports.datain, f.datain) || !program.In(ports.ena, f.ena) || !program.Out(ports.dataout, f.dataout))
+        return false;
+    if constexpr (Async) {
+        if (!program.In(ports.preset, f.preset) || !program.In(ports.clear, f.clear) ||
+            !program.In(ports.aload, f.aload) || !program.In(ports.adata, f.adata))
+            return false;
+    }
+    constexpr bool narrow = K != RegisterKind::Wide;
+    if constexpr (K == RegisterKind::Bit)
+        program.Emit<bitEvaluate<FrameIo, F>, bitClock<FrameIo, F>>(f);
+    else
+        program.Emit<arrayEvaluate<narrow, FrameIo, F>, arrayClock<narrow, FrameIo, F>>(f);
+    return true;
+}
+
+template <RegisterKind K, class In>
+bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
+{
+    bool async = !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) &&
+                   program.NeverActive(ports.aload));
+    return async ? emitRegister<K, In, true>(program, ports) : emitRegister<K, In, false>(program, ports);
+}
+
+}  // namespace
 
 bool Node_Register::IsAsyncInput(const Node_Base* driver) const
 {
@@ -41,15 +226,30 @@ void Node_Register::MakePorts(int width)
     // Linked when the netlist has them; the models do not read them.
     AddPort(NewInputPort("sclr", width, kUnconnectedZero));
     AddPort(NewInputPort("sload", width, kUnconnectedZero));
+    cells_ = &CellStore::Of(this);
+    stateCells_ = cells_->Allocate(4);
+    cells_->SetValue(stateCells_ + kPending, 1);  // pending after creation
 }
 
 void Node_Register::SetPendingState(bool pending)
 {
-    if (pending == pending_)
+    if (pending == !IsSettled())
         return;
-    pending_ = pending;
+    cells_->SetValue(stateCells_ + kPending, pending);
     if (manager_)
         manager_->SetPending(GetPosition(), pending);
+}
+
+bool Node_Register::IsSettled()
+{
+    // Pending from creation on, also before the ports (and cells) exist.
+    return cells_ && cells_->Value(stateCells_ + kPending) == 0;
+}
+
+template <class Frame>
+Frame Node_Register::PortFrame(uint64_t mask) const
+{
+    return Frame{{preset_, clear_, aload_, adata_}, datain_, ena_, dataout_, stateCells_, GetPosition(), mask};
 }
 
 std::string Node_DFFE::TypeTag() const { return Tag::kDFFE; }
@@ -61,21 +261,31 @@ void Node_DFFE::CreatePorts(const ParamSource& source)
     AskWidth(source, "width", width_);
     AskWidth(source, "array_width", width_);
     MakePorts(width_);
-    MakeZero(state_, width_);
-    MakeZero(next_, width_);
-    MakeZero(enable_, width_);
+    if (!Words()) {
+        MakeZero(state_, width_);
+        MakeZero(next_, width_);
+        MakeZero(enable_, width_);
+    }
 }
 
 void Node_DFFE::PortsCreated()
 {
-    state_ = 0u;
+    if (Words())
+        cells_->Put(StateCells() + kState, Word4{});
+    else
+        state_ = 0u;
 }
 
 bool Node_DFFE::Evaluate()
 {
+    if (Words()) {
+        PortIo io(*this);
+        auto f = PortFrame<PortFrames>(valueMask(width_));
+        return width_ < 32 ? arrayEvaluate<true>(io, f) : arrayEvaluate<false>(io, f);
+    }
     enable_ = ena_->GetValue();
     next_ = datain_->GetValue();
-    bool was = pending_;
+    bool was = !IsSettled();
     if (!preset_->IsZero()) {
         state_ |= preset_->GetValue();  // clear is not looked at while preset is active
     } else if (!clear_->IsZero()) {
@@ -87,9 +297,8 @@ bool Node_DFFE::Evaluate()
         return false;  // nothing changes before the clock edge
     }
     next_ = state_;
-    pending_ = false;
-    if (was && manager_)
-        manager_->SetPending(GetPosition(), false);
+    if (was)
+        SetPendingState(false);
     return dataout_->SetValue(state_);
 }
 
@@ -100,37 +309,60 @@ VLIB_UINTEGER Node_DFFE::Loaded() const
 
 bool Node_DFFE::ClockUpdate()
 {
+    if (Words()) {
+        PortIo io(*this);
+        auto f = PortFrame<PortFrames>(valueMask(width_));
+        return width_ < 32 ? arrayClock<true>(io, f) : arrayClock<false>(io, f);
+    }
     state_ = Loaded();
     return dataout_->SetValue(state_);
 }
 
+bool Node_DFFE::Compile(ProgramBuilder& program)
+{
+    auto ports = PortFrame<PortFrames>(valueMask(width_));
+    if (width_ < 32)
+        return compileRegister<RegisterKind::Narrow, IntIn>(program, ports);
+    return Words() && compileRegister<RegisterKind::Wide, WordIn>(program, ports);
+}
+
 std::optional<std::string> Node_DFFE::TraceText()
 {
+    // The recorded enable, and what the next edge will load.
+    VLIB_UINTEGER enable(0u, width_), w(0u, width_);
+    if (Words()) {
+        Word4 e = cells_->Get(StateCells() + kEnable);
+        assignWord(enable, e);
+        assignWord(w, loaded(e, cells_->Get(StateCells() + kNext), cells_->Get(StateCells() + kState),
+                             valueMask(width_)));
+    } else {
+        enable = enable_;
+        w = Loaded();
+    }
     bool small = dataout_->GetWidth() <= 16;
     const VLIB_UINTEGER& in = datain_->GetValue();
     VLIB_UINTEGER out = dataout_->GetValue();
-    if (enable_ == 0u) {
+    if (enable == 0u) {
         if (small)
-            return formatText("Disabled %s (seeing %d%s)  -->  holding %d%s", enable_.to_hex_string(),
+            return formatText("Disabled %s (seeing %d%s)  -->  holding %d%s", enable.to_hex_string(),
                               static_cast<int32_t>(in.low_word()), undefinedMark(in, " (X)"),
                               static_cast<int32_t>(out.low_word()), undefinedMark(out, "(X)"));
         std::string seeing = in.to_hex_string();
-        return formatText("Disabled %s (seeing %s)  -->  holding %s", enable_.to_hex_string(), seeing.c_str(),
+        return formatText("Disabled %s (seeing %s)  -->  holding %s", enable.to_hex_string(), seeing.c_str(),
                           out.to_hex_string());
     }
     if (preset_->GetIntValue())
         return std::string("Reset to 1");
     if (clear_->GetIntValue())
         return std::string("Clear to 0");
-    VLIB_UINTEGER w = Loaded();
     if (small)
         return formatText("was %d %s (seeing %d %s enabled %s)  -->  will be %d %s",
                           static_cast<int32_t>(out.low_word()), undefinedMark(out, "(X)"),
-                          static_cast<int32_t>(in.low_word()), undefinedMark(in, "(X)"), enable_.to_hex_string(),
+                          static_cast<int32_t>(in.low_word()), undefinedMark(in, "(X)"), enable.to_hex_string(),
                           static_cast<int32_t>(w.low_word()), undefinedMark(w, "(X)"));
     std::string seeing = in.to_hex_string();
     return formatText("was %s (seeing %s enabled %s)  -->  will be %s", out.to_hex_string(), seeing.c_str(),
-                      enable_.to_hex_string(), w.to_hex_string());
+                      enable.to_hex_string(), w.to_hex_string());
 }
 
 void Node_DFFE_Bit::CreatePorts(const ParamSource&)
@@ -138,47 +370,42 @@ void Node_DFFE_Bit::CreatePorts(const ParamSource&)
     MakePorts(1);
 }
 
+void Node_DFFE_Bit::PortsCreated()
+{
+    cells_->SetValue(StateCells() + kState, 0);
+}
+
 bool Node_DFFE_Bit::Evaluate()
 {
-    enable_ = ena_->GetIntValue();
-    next_ = datain_->GetIntValue();
-    bool was = pending_;
-    if (preset_->GetIntValue()) {
-        state_ = next_ = 1;
-    } else if (clear_->GetIntValue()) {
-        state_ = next_ = 0;
-    } else if (aload_->GetIntValue()) {
-        state_ = next_ = adata_->GetIntValue();
-    } else {
-        SetPendingState(next_ != state_);
-        return false;
-    }
-    pending_ = false;
-    if (was && manager_)
-        manager_->SetPending(GetPosition(), false);
-    return dataout_->SetIntValue(state_);
+    PortIo io(*this);
+    return bitEvaluate(io, PortFrame<PortFrames>(1));
 }
 
 bool Node_DFFE_Bit::ClockUpdate()
 {
-    if (enable_ == 0)
-        return false;
-    state_ = next_;
-    return dataout_->SetIntValue(state_);
+    PortIo io(*this);
+    return bitClock(io, PortFrame<PortFrames>(1));
+}
+
+bool Node_DFFE_Bit::Compile(ProgramBuilder& program)
+{
+    return compileRegister<RegisterKind::Bit, IntIn>(program, PortFrame<PortFrames>(1));
 }
 
 std::optional<std::string> Node_DFFE_Bit::TraceText()
 {
+    auto enable = static_cast<int32_t>(cells_->Value(StateCells() + kEnable));
+    auto next = static_cast<int32_t>(cells_->Value(StateCells() + kNext));
+    auto state = static_cast<int32_t>(cells_->Value(StateCells() + kState));
     int32_t out = static_cast<int32_t>(dataout_->GetIntValue());
     int32_t in = static_cast<int32_t>(datain_->GetIntValue());
-    if (enable_ == 0)
-        return formatText("Disabled %d (seeing %d)  -->  holding %d", static_cast<int32_t>(enable_), in, out);
+    if (enable == 0)
+        return formatText("Disabled %d (seeing %d)  -->  holding %d", enable, in, out);
     if (preset_->GetIntValue())
         return std::string("Reset to 1");
     if (clear_->GetIntValue())
         return std::string("Clear to 0");
-    return formatText("was %d  (seeing %d  enabled %d)  -->  will be %d", out, in, static_cast<int32_t>(enable_),
-                      static_cast<int32_t>(enable_ ? next_ : state_));
+    return formatText("was %d  (seeing %d  enabled %d)  -->  will be %d", out, in, enable, enable ? next : state);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,15 +422,44 @@ void Node_Latch::CreatePorts(const ParamSource&)
     dataout_ = AddPort(NewOutputPort("dataout", 1));
 }
 
+namespace {
+
+// Every port of the latch is one bit wide.
+template <class In, class Out>
+struct LatchFrame {
+    In datain, latchEnable, aclr, apre;
+    Out dataout;
+};
+
+template <class Io, class F>
+bool latchEvaluate(Io& io, const F& f)
+{
+    if (io.Int(f.aclr))
+        return io.SetInt(f.dataout, 0);
+    if (io.Int(f.apre))
+        return io.SetInt(f.dataout, 1);
+    if (io.Int(f.latchEnable) == 0)
+        return false;  // holds its value in the output port
+    return io.SetInt(f.dataout, io.Int(f.datain));
+}
+
+}  // namespace
+
 bool Node_Latch::Evaluate()
 {
-    if (aclr_->GetIntValue())
-        return dataout_->SetValue(VLIB_UINTEGER(0u, 1));
-    if (apre_->GetIntValue())
-        return dataout_->SetValue(VLIB_UINTEGER(1u, 1));
-    if (latchEnable_->GetIntValue() == 0)
-        return false;  // holds its value in the output port
-    return dataout_->SetValue(datain_->GetValue());
+    PortIo io(*this);
+    return latchEvaluate(io, LatchFrame<Port_Base*, Port_Base*>{datain_, latchEnable_, aclr_, apre_, dataout_});
+}
+
+bool Node_Latch::Compile(ProgramBuilder& program)
+{
+    using Frame = LatchFrame<IntIn, OutRef>;
+    Frame f{};
+    if (!program.In(datain_, f.datain) || !program.In(latchEnable_, f.latchEnable) || !program.In(aclr_, f.aclr) ||
+        !program.In(apre_, f.apre) || !program.Out(dataout_, f.dataout))
+        return false;
+    program.Emit<latchEvaluate<FrameIo, Frame>>(f);
+    return true;
 }
 
 std::optional<std::string> Node_Latch::TraceText()

@@ -120,9 +120,7 @@ void Node_Base::Init(const std::string& name, const ParamSource& source, uint32_
     name_ = name;
     priority_ = priority;
     visitCount_ = 0;
-    queued_ = false;
     key_ = NameKey(name_, KeyLowBit());
-    singleReader_ = nullptr;
     CreatePorts(source);
     for (Port_Base* port : clockedOutputs_) {
         port->Reset();
@@ -150,6 +148,12 @@ bool Node_Base::Clock()
         changed |= port->ClockCommit();
     changed |= ClockUpdate();
     return changed;
+}
+
+void Node_Base::ConfigurationChanged()
+{
+    if (owningManager_)
+        owningManager_->NodeChanged(*this);
 }
 
 void Node_Base::Ask(const ParamSource& source, const char* name, int& v)

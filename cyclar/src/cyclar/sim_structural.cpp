@@ -4,6 +4,7 @@
 #include "cyclar/node_tags.h"
 #include "cyclar/sim_manager.h"
 #include "cyclar/text_utils.h"
+#include "sim_program.h"
 
 namespace Sim {
 
@@ -72,8 +73,9 @@ void Node_Perimeter_In::SetIntValue(int64_t x)
 // ---------------------------------------------------------------------------
 // The constant node
 
-Node_Constant_Sngl::Node_Constant_Sngl()
+Node_Constant_Sngl::Node_Constant_Sngl(Manager* owner)
 {
+    SetOwningManager(owner);
     VLIB_UINTEGER zero(0u, 32), ones(~0u, 32), unused(0u, 32);
     unused.set_undefined();
     zero_ = static_cast<Port_Constant*>(AddPort(new Port_Constant(this, "(zero)", zero, true, false)));
@@ -184,6 +186,7 @@ std::string Node_Adapter::TypeTag() const
 
 void Node_Adapter::SetSize(int sliceCount, int outputWidth)
 {
+    ConfigurationChanged();
     sliceCount_ = sliceCount;
     slices_.clear();
     inputs_.clear();
@@ -222,10 +225,51 @@ void Node_Adapter::AddSlice(int sourceLowBit, int destLowBit, int width, Port_Ba
         input->SetInvertMask(nullptr);
 }
 
-uint32_t Node_Adapter::fastBits(size_t i) const
+namespace {
+
+// A fast slice's bits of its input's word, in place.
+inline uint32_t fastBits(uint32_t word, int sourceLowBit, int width, int destLowBit)
 {
-    const Slice& s = slices_[i];
-    return ((inputs_[i]->GetIntValue() >> s.sourceLowBit) & narrowMask(s.width)) << s.destLowBit;
+    return ((word >> sourceLowBit) & narrowMask(width)) << destLowBit;
+}
+
+// A compiled narrow adapter: the output and, after the frame, its slices.
+struct NarrowAdapter {
+    OutRef out;
+    uint32_t count;
+};
+struct FastSlice {
+    IntIn in;
+    int32_t sourceLowBit, width, destLowBit;
+};
+
+bool narrowAdapter(FrameIo& io, const NarrowAdapter& f)
+{
+    const FastSlice* slices = Tail<FastSlice>(f);
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < f.count; ++i)
+        bits |= fastBits(io.Int(slices[i].in), slices[i].sourceLowBit, slices[i].width, slices[i].destLowBit);
+    return io.SetInt(f.out, bits);
+}
+
+}  // namespace
+
+bool Node_Adapter::Compile(ProgramBuilder& program)
+{
+    if (sliceCount_ == 0 || !narrow_)
+        return false;
+    NarrowAdapter f{};
+    f.count = static_cast<uint32_t>(slices_.size());
+    std::vector<FastSlice> slices(slices_.size());
+    for (size_t i = 0; i < slices_.size(); ++i) {
+        slices[i] = FastSlice{{}, slices_[i].sourceLowBit, slices_[i].width, slices_[i].destLowBit};
+        if (!program.In(inputs_[i], slices[i].in))
+            return false;
+    }
+    if (!program.Out(out_, f.out))
+        return false;
+    program.Emit<narrowAdapter>(f, slices);
+    return true;
 }
 
 bool Node_Adapter::Evaluate()
@@ -234,17 +278,21 @@ bool Node_Adapter::Evaluate()
         postMessage(MessageSeverity::InternalError, "Attempted to use Node_Adapter before size and inputs set.");
         return false;
     }
+    auto bitsOf = [this](size_t i) {
+        const Slice& s = slices_[i];
+        return fastBits(inputs_[i]->GetIntValue(), s.sourceLowBit, s.width, s.destLowBit);
+    };
     if (narrow_) {
         uint32_t bits = 0;
         for (size_t i = 0; i < slices_.size(); ++i)
-            bits |= fastBits(i);
+            bits |= bitsOf(i);
         return out_->SetIntValue(bits);
     }
     VLIB_UINTEGER acc(0u, outputWidth_);
     for (size_t i = 0; i < slices_.size(); ++i) {
         const Slice& s = slices_[i];
         if (s.fast) {
-            acc |= VLIB_UINTEGER(fastBits(i), 32);
+            acc |= VLIB_UINTEGER(bitsOf(i), 32);
             continue;
         }
         VLIB_UINTEGER part(0u, outputWidth_);
@@ -288,10 +336,74 @@ void Node_Downshifter::CreatePorts(const ParamSource& source)
     to_ = AddPort(NewOutputPort("to", width));
 }
 
+void Node_Downshifter::SetShift(uint32_t shift)
+{
+    shift_ = shift;
+    ConfigurationChanged();
+}
+
+namespace {
+
+template <class In, class Out>
+struct ShiftFrame {
+    In from;
+    Out to;
+    uint32_t shift;
+};
+
+// Ports below 32 bits: known words.
+template <class Io, class F>
+bool shiftNarrow(Io& io, const F& f)
+{
+    return io.SetInt(f.to, f.shift < 32 ? io.Int(f.from) >> f.shift : 0u);
+}
+
+// Ports of 32 to 64 bits: unknown bits move with their bits, flags stay.
+template <class Io, class F>
+bool shiftWide(Io& io, const F& f)
+{
+    Word4 w = io.Word(f.from);
+    if (f.shift >= 64)
+        w.v = w.x = 0;
+    else
+        w.v >>= f.shift, w.x >>= f.shift;
+    return io.SetWord(f.to, w);
+}
+
+}  // namespace
+
 bool Node_Downshifter::Evaluate()
 {
+    int width = to_->GetWidth();
+    if (width >= 1 && width <= 64) {
+        PortIo io(*this);
+        ShiftFrame<Port_Base*, Port_Base*> f{from_, to_, shift_};
+        return width < 32 ? shiftNarrow(io, f) : shiftWide(io, f);
+    }
     int shift = shift_ > static_cast<uint32_t>(kMaxPortWidth) ? kMaxPortWidth : static_cast<int>(shift_);
     return to_->SetValue(from_->GetValue() >> shift);
+}
+
+namespace {
+
+template <class In, bool (*Fn)(FrameIo&, const ShiftFrame<In, OutRef>&)>
+bool compileShift(ProgramBuilder& program, Port_Base* from, Port_Base* to, uint32_t shift)
+{
+    ShiftFrame<In, OutRef> f{};
+    f.shift = shift;
+    if (!program.In(from, f.from) || !program.Out(to, f.to))
+        return false;
+    program.Emit<Fn>(f);
+    return true;
+}
+
+}  // namespace
+
+bool Node_Downshifter::Compile(ProgramBuilder& program)
+{
+    if (to_->GetWidth() < 32)
+        return compileShift<IntIn, shiftNarrow<FrameIo, ShiftFrame<IntIn, OutRef>>>(program, from_, to_, shift_);
+    return compileShift<WordIn, shiftWide<FrameIo, ShiftFrame<WordIn, OutRef>>>(program, from_, to_, shift_);
 }
 
 std::optional<std::string> Node_Downshifter::TraceText()

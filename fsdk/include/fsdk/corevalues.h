@@ -121,6 +121,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
 private:
@@ -146,6 +147,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
 private:
@@ -198,6 +200,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
     // Interns a prototype of the given kind; empty without a Context.
@@ -284,6 +287,7 @@ protected:
     bool deepBefore(const Value* rhs) const override;
     void print(std::ostream& os) const override;
     bool before(const Value* rhs) const override;
+    std::size_t hashValue() const override;
     Value* createOnHeap() override;
 
 private:

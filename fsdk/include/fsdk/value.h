@@ -18,6 +18,7 @@ class Design;
 namespace internal {
 class ContextImpl;
 struct ShallowValueLess;
+struct ShallowValueHash;
 }  // namespace internal
 
 // How the text form of a kind begins: the tokens the parse dispatcher routes
@@ -53,6 +54,10 @@ protected:
     virtual bool deepBefore(const Value* rhs) const = 0;
     virtual void print(std::ostream& os) const = 0;
     virtual bool before(const Value* rhs) const = 0;
+    // Agrees with `before`: values of a kind that it leaves unordered hash
+    // alike, so that the Context interns by hash. The default, one hash for
+    // every value, suits any kind.
+    virtual std::size_t hashValue() const;
     // A heap copy of this prototype, count 0, owned by the same Context. The
     // prototype is dropped afterwards, so its contents may be moved.
     virtual Value* createOnHeap() = 0;
@@ -77,6 +82,7 @@ private:
     friend class RefBase;
     friend class internal::ContextImpl;
     friend struct internal::ShallowValueLess;
+    friend struct internal::ShallowValueHash;
     friend struct DeepValueCmp;
     friend std::ostream& operator<<(std::ostream& os, const Value& value);
 };

@@ -1,5 +1,6 @@
 #include "contextimpl.h"
 
+#include <algorithm>
 #include <iostream>
 
 
@@ -44,7 +45,9 @@ ContextImpl::~ContextImpl() {
 
     if (!mInternTable.empty()) {
         std::cerr << "Values live beyond Context lifetime!\n";
-        for (const Value* value : mInternTable) std::cerr << "-> " << value->toString() << "\n";
+        std::vector<const Value*> survivors(mInternTable.begin(), mInternTable.end());
+        std::sort(survivors.begin(), survivors.end(), ShallowValueLess());
+        for (const Value* value : survivors) std::cerr << "-> " << value->toString() << "\n";
         std::cerr.flush();
         // The survivors stay allocated; detached, their last release will
         // not touch this Context.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "fsdk/blockclass.h"
@@ -58,7 +59,7 @@ private:
 
     Context* mOwner;
     std::thread::id mThread;
-    std::set<Value*, ShallowValueLess> mInternTable;
+    std::unordered_set<Value*, ShallowValueHash, ShallowValueEqual> mInternTable;
     StaticValueData* mClaimedSlots = nullptr;
     std::vector<ValueRefBase<Value>> mUnloadedValues;
     std::set<ValueRefBase<Value>, AddressLess> mPinnedValues;

@@ -2,6 +2,7 @@
 // of the value text form. Numbers are in numbervalue.cpp.
 #include "fsdk/corevalues.h"
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -138,6 +139,8 @@ bool StringValue::before(const Value* rhs) const {
     return mText < static_cast<const StringValue*>(rhs)->mText;
 }
 
+std::size_t StringValue::hashValue() const { return std::hash<std::string>()(mText); }
+
 bool StringValue::deepBefore(const Value* rhs) const { return before(rhs); }
 
 void StringValue::print(std::ostream& os) const {
@@ -245,6 +248,13 @@ bool TupleValue::before(const Value* rhs) const {
         if (a != b) return std::less<const Value*>()(a, b);
     }
     return false;
+}
+
+std::size_t TupleValue::hashValue() const {
+    // The order compares the sizes, then the interned elements by address.
+    std::size_t h = mElements.size();
+    for (const ValueRefBase<Value>& element : mElements) h = h * 1000003u ^ std::hash<const Value*>()(element.get_ptr());
+    return h;
 }
 
 bool TupleValue::deepBefore(const Value* rhs) const {
@@ -417,6 +427,8 @@ bool NodeValue::before(const Value* rhs) const {
     FSDK_ASSERT(typeid(NodeValue) == typeid(*rhs));
     return mPath < static_cast<const NodeValue*>(rhs)->mPath;
 }
+
+std::size_t NodeValue::hashValue() const { return std::hash<std::string>()(mPath); }
 
 bool NodeValue::deepBefore(const Value* rhs) const { return before(rhs); }
 

@@ -3,6 +3,7 @@
 // binary exponent).
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -218,6 +219,21 @@ bool NumberValue::before(const Value* rhs) const {
     const NumberValue* other = static_cast<const NumberValue*>(rhs);
     if (mSpecial != other->mSpecial) return !mSpecial;
     return mpfr_cmp(mNumber, other->mNumber) < 0;
+}
+
+std::size_t NumberValue::hashValue() const {
+    // Equal numbers have one sign, one exponent and the same leading limb
+    // (the significand is normalised to its top bit), whatever their
+    // precisions; both zeros hash alike.
+    std::size_t h = mSpecial;
+    if (mpfr_regular_p(mNumber)) {
+        const mp_limb_t* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(mNumber));
+        const std::size_t top = (mpfr_get_prec(mNumber) - 1) / GMP_NUMB_BITS;
+        h = h * 31 + (mpfr_signbit(mNumber) ? 1 : 0);
+        h = h * 1000003u ^ std::hash<long>()(mpfr_get_exp(mNumber));
+        h = h * 1000003u ^ std::hash<mp_limb_t>()(limbs[top]);
+    }
+    return h;
 }
 
 bool NumberValue::deepBefore(const Value* rhs) const { return before(rhs); }

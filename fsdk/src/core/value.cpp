@@ -48,18 +48,26 @@ public:
 namespace internal {
 
 int kindRank(const Value& value) {
+    static const std::type_info* const kinds[kOtherKinds] = {&typeid(NodeValue), &typeid(NumberValue),
+                                                             &typeid(PureTupleValue), &typeid(StringValue),
+                                                             &typeid(TupleValue)};
     const std::type_info& kind = typeid(value);
-    if (kind == typeid(NodeValue)) return 0;
-    if (kind == typeid(NumberValue)) return 1;
-    if (kind == typeid(PureTupleValue)) return 2;
-    if (kind == typeid(StringValue)) return 3;
-    if (kind == typeid(TupleValue)) return 4;
-    return 5;
+    // The kit's kinds match their own records by address. Comparing records
+    // compares names, which the intern table would do at every step.
+    for (int rank = 0; rank < kOtherKinds; ++rank)
+        if (&kind == kinds[rank]) return rank;
+    for (int rank = 0; rank < kOtherKinds; ++rank)
+        if (kind == *kinds[rank]) return rank;
+    return kOtherKinds;
 }
 
+bool oneKind(int rank, const Value& a, const Value& b) { return rank < kOtherKinds || typeid(a) == typeid(b); }
+
 bool ShallowValueLess::operator()(const Value* a, const Value* b) const {
-    if (typeid(*a) == typeid(*b)) return a->before(b);
-    return kindRank(*a) < kindRank(*b);
+    const int ra = kindRank(*a);
+    const int rb = kindRank(*b);
+    if (ra != rb) return ra < rb;
+    return oneKind(ra, *a, *b) && a->before(b);
 }
 
 bool isPure(const Value* value) {
@@ -94,6 +102,8 @@ ValueRefBase<Value> parseValueReturnInvalid(Context*, std::istream& is) {
 }  // namespace internal
 
 ValueRefBase<Value> Value::resolve(Design*) { return ValueRefBase<Value>(FromPtr<Value>(this)); }
+
+std::size_t Value::hashValue() const { return 0; }
 
 std::string Value::toString() const {
     std::ostringstream os;
@@ -149,8 +159,10 @@ bool DeepValueCmp::operator()(const Value* a, const Value* b) const {
     if (a == b) return false;
     if (!a) return true;
     if (!b) return false;
-    if (typeid(*a) == typeid(*b)) return a->deepBefore(b);
-    return internal::kindRank(*a) < internal::kindRank(*b);
+    const int ra = internal::kindRank(*a);
+    const int rb = internal::kindRank(*b);
+    if (ra != rb) return ra < rb;
+    return internal::oneKind(ra, *a, *b) && a->deepBefore(b);
 }
 
 Value* PureValueRef::checkValue(Value* value) { return internal::isPure(value) ? value : nullptr; }

@@ -8,12 +8,30 @@ namespace fsdk {
 namespace internal {
 
 // Rank of a value's kind in both orders, lowest first: NodeValue,
-// NumberValue, PureTupleValue, StringValue, TupleValue.
+// NumberValue, PureTupleValue, StringValue, TupleValue; kOtherKinds for
+// any other kind.
+constexpr int kOtherKinds = 5;
 int kindRank(const Value& value);
+// Whether two values of one rank are of one kind: the kit's kinds are
+// their ranks; other kinds are compared by type, and values of two of them
+// are unordered.
+bool oneKind(int rank, const Value& a, const Value& b);
 
 // Kind rank first, then the kind's own `before`.
 struct ShallowValueLess {
     bool operator()(const Value* a, const Value* b) const;
+};
+
+// The intern table's hash and equality: values that the shallow order
+// leaves unordered are one value.
+struct ShallowValueHash {
+    std::size_t operator()(const Value* value) const { return value->hashValue(); }
+};
+struct ShallowValueEqual {
+    bool operator()(const Value* a, const Value* b) const {
+        const ShallowValueLess less;
+        return !less(a, b) && !less(b, a);
+    }
 };
 
 // A PureValue (number, string) or a PureTupleValue.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fsdk/design.h"
@@ -372,13 +373,34 @@ private:
         if (child->getName() != name) report(renamed);
         readNode(element, *child);
     }
-    // The first value of the text, through one reused stream.
+    // The first value of the text, through one reused stream. A design
+    // repeats its names, keys and most values many times, and a value is a
+    // function of its text, so each distinct short text is parsed once per
+    // read. Long texts (node paths, above all) are mostly unique: keeping
+    // them would cost more than parsing them again.
     ValueRefBase<Value> parse(const XMLCh* text) {
+        const bool keep = xc::XMLString::stringLen(text) <= kKeptText;
+        if (keep) {
+            mKey.assign(text);
+            const auto known = mParsed.find(mKey);
+            if (known != mParsed.end()) return known->second;
+        }
         mText.str(mUtf8.narrow(text));
         mText.clear();
-        return Value::parse(mText, mContext);
+        const ValueRefBase<Value> value = Value::parse(mText, mContext);
+        if (keep) mParsed.emplace(mKey, value);
+        return value;
     }
     PureValueRef parseName(const xc::DOMElement* element) { return PureValueRef(parse(element->getAttribute(w.mName))); }
+    // The element's text content. The usual single text child is read in
+    // place; building the content would copy it into the document.
+    static const XMLCh* textOf(const xc::DOMElement* element) {
+        const xc::DOMNode* child = element->getFirstChild();
+        const bool text = child && (child->getNodeType() == xc::DOMNode::TEXT_NODE ||
+                                    child->getNodeType() == xc::DOMNode::CDATA_SECTION_NODE);
+        if (text && !child->getNextSibling()) return child->getNodeValue();
+        return element->getTextContent();
+    }
 
     const XMLServicesImpl& w;
     Design& mDesign;
@@ -386,6 +408,9 @@ private:
     const XMLServices::ErrorFunc& mErrorFunc;
     Utf8 mUtf8;
     std::istringstream mText;
+    static constexpr XMLSize_t kKeptText = 16;
+    std::basic_string<XMLCh> mKey;
+    std::unordered_map<std::basic_string<XMLCh>, ValueRefBase<Value>> mParsed;
 };
 
 void XMLServicesImpl::Reader::readDocument(const xc::DOMElement* root) {
@@ -424,7 +449,7 @@ void XMLServicesImpl::Reader::readNode(const xc::DOMElement* parent, Node& node)
                 continue;
             }
             if (node.getParam(key).valid()) report(XMLServices::DUPLICATE_PARAM);
-            const ValueRefBase<Value> value = parse(element->getTextContent());
+            const ValueRefBase<Value> value = parse(textOf(element));
             if (!value.valid())
                 report(XMLServices::BAD_PARAM_VALUE);
             else
@@ -453,7 +478,9 @@ bool XMLServicesImpl::Reader::resolveParams(Node& node) {
             report(XMLServices::UNRESOLVED_PARAM);
             if (failed) return false;
         }
-        node[key] = resolved;
+        // Writing back an unchanged value changes nothing on the nodes this
+        // read made; on the design it marks the design changed, as always.
+        if (&node == &mDesign || resolved.get_ptr() != value.get_ptr()) node[key] = resolved;
     }
     for (Node& child : node)
         if (!resolveParams(child)) return false;

@@ -38,6 +38,20 @@ TEST(Interning, EqualContentsGiveOneObjectPerContext) {
     auto t2 = TupleValue::get(StringValue::get("a", ctx), NumberValue::get(1, ctx), ctx);
     EXPECT_EQ(t1.get_ptr(), t2.get_ptr());
     EXPECT_EQ(NodeValue::get("/top/b", ctx).get_ptr(), NodeValue::get("/top/b", ctx).get_ptr());
+    EXPECT_EQ(NumberValue::get(0.0, ctx).get_ptr(), NumberValue::get(-0.0, ctx).get_ptr());
+
+    // Many values, each its own object, each found again.
+    std::vector<ValueRefBase<Value>> held;
+    for (int i = 0; i < 3000; ++i) {
+        held.push_back(NumberValue::get(i, ctx));
+        held.push_back(StringValue::get("s" + std::to_string(i), ctx));
+        held.push_back(TupleValue::get(held[held.size() - 2], held.back(), ctx));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(held[3 * i].get_ptr(), NumberValue::get(i, ctx).get_ptr()) << i;
+        ASSERT_EQ(held[3 * i + 1].get_ptr(), StringValue::get("s" + std::to_string(i), ctx).get_ptr()) << i;
+        ASSERT_EQ(held[3 * i + 2].get_ptr(), TupleValue::get(held[3 * i], held[3 * i + 1], ctx).get_ptr()) << i;
+    }
 }
 
 TEST(Interning, TheLastReleaseRemovesTheValue) {
@@ -56,6 +70,13 @@ TEST(Interning, TheLastReleaseRemovesTheValue) {
                   auto a = StringValue::get("abc", ctx);
                   kept = a;
                   a = ValueRefBase<StringValue>();
+              }));
+    // Survivors are listed in the shallow order: kind, then contents.
+    std::vector<ValueRefBase<Value>> survivors;
+    EXPECT_EQ("Values live beyond Context lifetime!\n-> 2\n-> 10\n-> abc\n-> b\n",
+              reportOfContextAfter([&](Context* ctx) {
+                  for (const char* text : {"b", "abc"}) survivors.push_back(StringValue::get(text, ctx));
+                  for (int n : {10, 2}) survivors.push_back(NumberValue::get(n, ctx));
               }));
 }
 

@@ -256,6 +256,28 @@ TEST_F(XmlTest, EveryReadErrorKind) {
     }
 }
 
+// A parameter's value is its element's whole text content, however the
+// text is split into character data, sections, references and comments.
+TEST_F(XmlTest, ParameterTextInEveryForm) {
+    const struct {
+        const char* name;
+        const char* param;
+    } cases[] = {
+        {"plain", "(1 \"a\")"},
+        {"section", "<![CDATA[(1 \"a\")]]>"},
+        {"split by a comment", "(1 <!-- c -->\"a\")"},
+        {"split by a section", "(1 <![CDATA[\"a\"]]>)"},
+        {"character references", "&#40;1 &quot;a&quot;&#x29;"},
+        {"in a foreign element", "<x:t xmlns:x=\"urn:x\">(1 \"a\")</x:t>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d(ctx);
+        EXPECT_FALSE(read(doc(std::string("<param name=\"k\">") + c.param + "</param>"), d));
+        EXPECT_EQ(TupleValue::get(num(1), str("a"), ctx), d.getParam(str("k")));
+    }
+}
+
 TEST_F(XmlTest, AnUnresolvedReferenceThatIsNotFatalIsRemoved) {
     Design d(ctx);
     EXPECT_FALSE(read(doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param>"

@@ -10,6 +10,7 @@
 
 #include "simulation/amath.h"
 #include "simulation/amath_types.h"
+#include "simulation/mpz_word.h"
 
 namespace simulation {
 
@@ -112,14 +113,18 @@ class FixedRef : public VariableRef {
       mpz_clrbit(m_value, i);
   }
 
-  void setZero() { mpz_set_ui(m_value, 0); }
-  void setOne() { mpz_set_ui(m_value, 1); }
+  void setZero() { detail::setWord(m_value, 0); }
+  void setOne() { detail::setWord(m_value, 1); }
   int setValue(int v) {
     mpz_set_si(m_value, v);
     return 0;
   }
   int setValue(const FixedRef& r) {
-    mpz_set(m_value, r.m_value);
+    long long w;
+    if (detail::wordOf(r.m_value, w))
+      detail::setWord(m_value, w);
+    else
+      mpz_set(m_value, r.m_value);
     return 0;
   }
   // From the float kinds: rounded to an integer; an infinity returns -1 or
@@ -128,28 +133,68 @@ class FixedRef : public VariableRef {
   int setValue(const DoubleRef& r);
   int setValue(const VarFloatRef& r);
 
-  void setAdd(const FixedRef& a, const FixedRef& b) { mpz_add(m_value, a.m_value, b.m_value); }
+  // Word operands give an exact word result (see mpz_word.h); the product
+  // is checked.
+  void setAdd(const FixedRef& a, const FixedRef& b) {
+    long long x, y;
+    if (words(a, b, x, y))
+      detail::setWord(m_value, x + y);
+    else
+      mpz_add(m_value, a.m_value, b.m_value);
+  }
   void setAdd(const FixedRef& a, unsigned k) { mpz_add_ui(m_value, a.m_value, k); }
-  void setSub(const FixedRef& a, const FixedRef& b) { mpz_sub(m_value, a.m_value, b.m_value); }
+  void setSub(const FixedRef& a, const FixedRef& b) {
+    long long x, y;
+    if (words(a, b, x, y))
+      detail::setWord(m_value, x - y);
+    else
+      mpz_sub(m_value, a.m_value, b.m_value);
+  }
   void setSub(const FixedRef& a, unsigned k) { mpz_sub_ui(m_value, a.m_value, k); }
-  void setMult(const FixedRef& a, const FixedRef& b) { mpz_mul(m_value, a.m_value, b.m_value); }
+  void setMult(const FixedRef& a, const FixedRef& b) {
+    long long x, y, p;
+    if (words(a, b, x, y) && !__builtin_mul_overflow(x, y, &p))
+      detail::setWord(m_value, p);
+    else
+      mpz_mul(m_value, a.m_value, b.m_value);
+  }
   // floor(a / b); a zero divisor is a restriction and leaves the value.
   void setDiv(const FixedRef& a, const FixedRef& b);
   void setNeg(const FixedRef& a) { mpz_neg(m_value, a.m_value); }
   void setAbs(const FixedRef& a) { mpz_abs(m_value, a.m_value); }
   // a * 2^n, or floor(a / 2^-n) for negative n.
-  void setLdExp(const FixedRef& a, int n) {
-    if (n >= 0)
-      mpz_mul_2exp(m_value, a.m_value, static_cast<mp_bitcnt_t>(n));
+  void setLdExp(const FixedRef& a, int n) { detail::shiftLeft(m_value, a.m_value, n); }
+  // Bitwise results of two's complement words are the same words.
+  void setAnd(const FixedRef& a, const FixedRef& b) {
+    long long x, y;
+    if (words(a, b, x, y))
+      detail::setWord(m_value, x & y);
     else
-      mpz_fdiv_q_2exp(m_value, a.m_value, static_cast<mp_bitcnt_t>(-static_cast<long>(n)));
+      mpz_and(m_value, a.m_value, b.m_value);
   }
-  void setAnd(const FixedRef& a, const FixedRef& b) { mpz_and(m_value, a.m_value, b.m_value); }
-  void setOr(const FixedRef& a, const FixedRef& b) { mpz_ior(m_value, a.m_value, b.m_value); }
-  void setXor(const FixedRef& a, const FixedRef& b) { mpz_xor(m_value, a.m_value, b.m_value); }
-  void setNot(const FixedRef& a) { mpz_com(m_value, a.m_value); }
+  void setOr(const FixedRef& a, const FixedRef& b) {
+    long long x, y;
+    if (words(a, b, x, y))
+      detail::setWord(m_value, x | y);
+    else
+      mpz_ior(m_value, a.m_value, b.m_value);
+  }
+  void setXor(const FixedRef& a, const FixedRef& b) {
+    long long x, y;
+    if (words(a, b, x, y))
+      detail::setWord(m_value, x ^ y);
+    else
+      mpz_xor(m_value, a.m_value, b.m_value);
+  }
+  void setNot(const FixedRef& a) {
+    long long x;
+    if (detail::wordOf(a.m_value, x))
+      detail::setWord(m_value, ~x);
+    else
+      mpz_com(m_value, a.m_value);
+  }
   // The low n bits of a, non-negative.
-  void maskLower(const FixedRef& a, unsigned n) { mpz_fdiv_r_2exp(m_value, a.m_value, n); }
+  void maskLower(const FixedRef& a, unsigned n) { detail::maskLow(m_value, a.m_value, n); }
   // The low n bits of a with every bit from n upward set.
   void setUpper(const FixedRef& a, unsigned n) {
     mpz_com(m_value, a.m_value);
@@ -175,6 +220,10 @@ class FixedRef : public VariableRef {
   int bindStack(int i);
 
  private:
+  static bool words(const FixedRef& a, const FixedRef& b, long long& x, long long& y) {
+    return detail::wordOf(a.m_value, x) && detail::wordOf(b.m_value, y);
+  }
+
   mpz_ptr m_value;
   mpz_ptr m_own;
 };

@@ -4,10 +4,13 @@
 #ifndef SIMULATION_AMATH_TYPES_H
 #define SIMULATION_AMATH_TYPES_H
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "simulation/amath.h"
+#include "simulation/mpz_word.h"
 
 namespace simulation {
 
@@ -128,29 +131,42 @@ class WideTypedFormat {
 
 // An IEEE single and its bit pattern (bit 31 sign, 30..23 exponent, 22..0
 // fraction). Construction flushes subnormals while subnormalsToZero is set.
+// The float steps of the execution model build one per operand and result,
+// so everything but the checked construction from a word is inline.
 class IEEE_Single {
  public:
   IEEE_Single() : m_value(0.0f) {}
-  explicit IEEE_Single(float f);
+  explicit IEEE_Single(float f) : m_value(f) { flushSubnormals(); }
   explicit IEEE_Single(const WideTypedFormat& w);
-  explicit IEEE_Single(mpz_srcptr v);
+  // The low 32 bits of v in two's complement.
+  explicit IEEE_Single(mpz_srcptr v) : m_value(0.0f) {
+    setBits(static_cast<std::uint32_t>(detail::low32(v)));
+    flushSubnormals();
+  }
   IEEE_Single(const IEEE_Single&) = default;
   IEEE_Single& operator=(const IEEE_Single&) = default;
 
-  void Set(WideTypedFormat& w) const;
-  void Set(mpz_ptr v) const;
-  void flushSubnormals();
+  void Set(WideTypedFormat& w) const { Set(w.value); }
+  void Set(mpz_ptr v) const { detail::setUnsignedWord(v, bits()); }
+  void flushSubnormals() {
+    // Multiplying by 0 keeps the sign; NaN and infinities fail the test.
+    if (subnormalsToZero && std::fabs(m_value) < 1.17549435e-38f) m_value *= 0.0f;
+  }
 
   unsigned getSign() const { return bits() >> 31; }
   unsigned getExp() const { return (bits() >> 23) & 0xFFu; }
   unsigned getMantissa() const { return bits() & 0x7FFFFFu; }
   float getFloat() const { return m_value; }
-  std::uint32_t bits() const;
+  std::uint32_t bits() const {
+    std::uint32_t b;
+    std::memcpy(&b, &m_value, sizeof b);
+    return b;
+  }
 
   static bool subnormalsToZero;
 
  private:
-  void setBits(std::uint32_t pattern);
+  void setBits(std::uint32_t pattern) { std::memcpy(&m_value, &pattern, sizeof pattern); }
   float m_value;
 };
 

@@ -109,12 +109,15 @@ class ExecutionModel {
 
   // Location access on the current page. Results: 0 success, -1 location
   // outside storage, -2 element outside the group.
-  void bindToStorage(FixedRef& ref, int location) {
+  void bindToStorage(FixedRef& ref, int location) { ref.bind(storageAt(location)); }
+  // The value of a location on the current page; a location outside
+  // storage is a restriction and gives a value of no location.
+  MPZ& storageAt(int location) {
     const long long i = storageIndex(location);
-    if (i >= 0 && static_cast<unsigned long long>(i) < m_storage.size())
-      ref.bind(m_storage[static_cast<std::size_t>(i)]);
-    else
-      bindOutside(ref, location);
+    // A negative index wraps above every size.
+    if (__builtin_expect(static_cast<unsigned long long>(i) < m_storage.size(), 1))
+      return m_storage[static_cast<std::size_t>(i)];
+    return outsideStorage(location);
   }
   std::pair<FixedRef::VectorRef, int> getStorageRef(int location);
   int write(int location, mpz_srcptr value);
@@ -156,11 +159,14 @@ class ExecutionModel {
   };
 
   long long storageIndex(int location) const {
-    return location < 0 ? static_cast<long long>(m_sharedLocations) + location
-                        : static_cast<long long>(m_sharedLocations) +
-                              static_cast<long long>(m_currentPage) * m_pageSize + location;
+    return (location < 0 ? static_cast<long long>(m_sharedLocations) : m_pageBase) + location;
   }
-  void bindOutside(FixedRef& ref, int location);
+  // Keeps the index of the current page's first location.
+  void placePage(int page) {
+    m_currentPage = page;
+    m_pageBase = static_cast<long long>(m_sharedLocations) + static_cast<long long>(page) * m_pageSize;
+  }
+  MPZ& outsideStorage(int location);
   void resetPage(int label);
   void invalidateRunTables() { m_runTablesValid = false; }
   bool buildRunTables();
@@ -184,6 +190,7 @@ class ExecutionModel {
   std::vector<int> m_segmentCycles;
   std::vector<int> m_pageLabels;
   int m_currentPage;
+  long long m_pageBase;  // storage index of location 0 of the current page
   int m_pageSize;
   int m_segmentsPerPage;
   int m_pageCount;
@@ -208,6 +215,20 @@ class ExecutionModel {
   static int m_nextUniqueId;
   static int m_nextUniqueSim;
 };
+
+// Here rather than beside the steps: they need the whole model.
+inline bool ExecStepNode::enabledNow(ExecutionModel& model) {
+  if (!m_hasEnable) return true;
+  FixedRef& enable = model.inputRef();
+  model.bindToStorage(enable, m_enableAddr);
+  // Bit 0 in two's complement: odd values, of either sign, enable.
+  return mpz_odd_p(enable.getRef());
+}
+
+inline void ExecStep1Op::bindOperands(ExecutionModel& model) {
+  model.bindToStorage(model.inputRef(), inLoc(0));
+  model.bindToStorage(model.outputRef(), outLoc(0));
+}
 
 }  // namespace simulation
 

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "simulation/amath.h"
 #include "simulation/transcription.h"
 
@@ -35,6 +37,10 @@ class ExecutionStep {
 
 class ExecStepNode : public ExecutionStep {
  public:
+  // Most steps have one or two inputs and one output: those live in the
+  // step itself, which keeps the step loop's memory compact.
+  typedef boost::container::small_vector<int, 2> LocationList;
+
   // Stands for a location that a step lacks; it lies outside every storage,
   // so binding it is reported instead of touching memory.
   static constexpr int kNoLocation = INT_MIN;
@@ -70,6 +76,9 @@ class ExecStepNode : public ExecutionStep {
   int getEnable() const { return m_enableAddr; }
 
  protected:
+  // Whether the step runs this time: no enable, or bit 0 of the enable
+  // location set.
+  inline bool enabledNow(ExecutionModel& model);
   void transcribeAddresses(TranscriptionStep& sink);
   // Location i of a list, kNoLocation when the list is shorter.
   int inLoc(std::size_t i) const { return i < m_inAddr.size() ? m_inAddr[i] : kNoLocation; }
@@ -77,8 +86,8 @@ class ExecStepNode : public ExecutionStep {
 
   bool m_hasEnable;
   int m_enableAddr;
-  std::vector<int> m_inAddr;
-  std::vector<int> m_outAddr;
+  LocationList m_inAddr;
+  LocationList m_outAddr;
 };
 
 class ExecStep1Op : public ExecStepNode {
@@ -93,7 +102,7 @@ class ExecStep1Op : public ExecStepNode {
   ExecStep1Op& operator=(const ExecStep1Op&) = default;
 
   // The model's input reference to input 0, its output reference to output 0.
-  void bindOperands(ExecutionModel& model);
+  inline void bindOperands(ExecutionModel& model);
 };
 
 class ExecStepConst : public ExecStepNode {

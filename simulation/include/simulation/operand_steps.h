@@ -21,7 +21,8 @@ namespace detail {
 // built; binding them later reaches no storage.
 void checkOperandLocations(const POperands<FixedRef>& operands, std::size_t locations);
 // Control operands, then data operands, to the location at their index.
-void bindOperands(ExecutionModel& model, POperands<FixedRef>& operands, const std::vector<int>& locations);
+void bindOperands(ExecutionModel& model, POperands<FixedRef>& operands,
+                  const ExecStepNode::LocationList& locations);
 // "<prefix>_ctrl" and "<prefix>_data" with each operand's index.
 void transcribeOperands(TranscriptionStep& sink, const POperands<FixedRef>& operands, const std::string& prefix);
 // One fixed-point operand per port of the description's lists.
@@ -36,7 +37,7 @@ class ExecStepUpdate : public ExecStepNode {
   ExecStepUpdate(OperatorInfo& d, const std::vector<int>& inputs, int frameLocation)
       : m_op(d), m_frameLocation(frameLocation) {
     detail::addOperands(m_in, d.m_ctrlIn, d.m_dataIn);
-    m_inAddr = inputs;
+    m_inAddr.assign(inputs.begin(), inputs.end());
     detail::checkOperandLocations(m_in, m_inAddr.size());
   }
   ~ExecStepUpdate() override = default;
@@ -68,8 +69,8 @@ class ExecStepPrimitive : public ExecStepNode {
       : m_op(d), m_frameLocation(frameLocation) {
     detail::addOperands(m_in, d.m_ctrlIn, d.m_dataIn);
     detail::addOperands(m_out, d.m_ctrlOut, d.m_dataOut);
-    m_outAddr = outputs;
-    m_inAddr = inputs;
+    m_outAddr.assign(outputs.begin(), outputs.end());
+    m_inAddr.assign(inputs.begin(), inputs.end());
     detail::checkOperandLocations(m_in, m_inAddr.size());
     detail::checkOperandLocations(m_out, m_outAddr.size());
   }

@@ -47,11 +47,21 @@ class ExecStepBinaryOp : public ExecStepNode {
   }
 
   void execute(ExecutionModel& model) override {
-    model.bindToStorage(model.outputRef(), outLoc(0));
-    model.bindToStorage(model.inputRef(), inLoc(0));
-    model.bindToStorage(model.scratchRef(), inLoc(1));
+    // All three locations first: binding stores into the model, after
+    // which its layout would have to be read again.
+    MPZ& out = model.storageAt(outLoc(0));
+    MPZ& in0 = model.storageAt(inLoc(0));
+    MPZ& in1 = model.storageAt(inLoc(1));
+    model.outputRef().bind(out);
+    model.inputRef().bind(in0);
+    model.scratchRef().bind(in1);
     if constexpr (std::is_same<P, PBitCombine>::value) m_op.setElement(1);
     m_op.apply2Op(model.outputRef(), model.inputRef(), model.scratchRef());
+  }
+  // The same as the inherited form; here the compiler can see this
+  // template's own execute and call it directly.
+  void enabledExecute(ExecutionModel& model) override {
+    if (enabledNow(model)) execute(model);
   }
   void transcribeOp(TranscriptionStep& sink) override { m_op.transcribeOp(sink); }
 

@@ -4,6 +4,7 @@
 #ifndef SIMULATION_ROUNDING_OPS_H
 #define SIMULATION_ROUNDING_OPS_H
 
+#include <cmath>
 #include <vector>
 
 #include "simulation/execution_ops.h"
@@ -85,11 +86,15 @@ class PLookup : public PCtrlOp<FixedRef> {
   int m_element;
 };
 
+// x + y, x - y and x * y of the singles whose patterns are the low 32 bits
+// of a and b, written back as a non-negative pattern.
 class FloatAddFlush : public PBaseOp<FixedRef> {
  public:
   explicit FloatAddFlush(OperatorInfo&) {}
   FloatAddFlush& operator=(const FloatAddFlush&) = default;
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b);
+  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
+    IEEE_Single(IEEE_Single(a.getRef()).getFloat() + IEEE_Single(b.getRef()).getFloat()).Set(out.getRef());
+  }
   void transcribeOp(TranscriptionStep& sink);
 };
 
@@ -97,7 +102,9 @@ class FloatSubFlush : public PBaseOp<FixedRef> {
  public:
   explicit FloatSubFlush(OperatorInfo&) {}
   FloatSubFlush& operator=(const FloatSubFlush&) = default;
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b);
+  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
+    IEEE_Single(IEEE_Single(a.getRef()).getFloat() - IEEE_Single(b.getRef()).getFloat()).Set(out.getRef());
+  }
   void transcribeOp(TranscriptionStep& sink);
 };
 
@@ -106,17 +113,29 @@ class FloatSubFlush : public PBaseOp<FixedRef> {
 // subnormal flag. Infinite and NaN products keep their IEEE result.
 class FloatMultFlush : public PBaseOp<FixedRef> {
  public:
-  explicit FloatMultFlush(OperatorInfo&);
-  FloatMultFlush(const FloatMultFlush&) = default;
+  explicit FloatMultFlush(OperatorInfo&) {}
   FloatMultFlush& operator=(const FloatMultFlush&) = default;
-  ~FloatMultFlush();
-
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b);
+  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
+    const float x = IEEE_Single(a.getRef()).getFloat();
+    const float y = IEEE_Single(b.getRef()).getFloat();
+    IEEE_Single(product(x, y)).Set(out.getRef());
+  }
   void transcribeOp(TranscriptionStep& sink);
 
  private:
-  MPFR m_p;
-  MPFR m_q;
+  static float product(float x, float y) {
+    // A special operand makes an exact special product (or NaN): the
+    // machine multiply gives its IEEE result.
+    if (!std::isfinite(x) || !std::isfinite(y)) return x * y;
+    // Exact: 48 significant bits, and the exponent stays in double range.
+    const double p = static_cast<double>(x) * y;
+    // Rounded to 24 bits, p reaches 2^-126 exactly when it lies no further
+    // below than the midpoint 2^-126 - 2^-151 (that tie goes to the even
+    // 2^-126); anything smaller flushes. From there up, the machine's
+    // rounding to single is that rounding, overflow to infinity included.
+    if (std::fabs(p) < 0x1.ffffffp-127) return std::signbit(p) ? -0.0f : 0.0f;
+    return static_cast<float>(p);
+  }
 };
 
 }  // namespace simulation

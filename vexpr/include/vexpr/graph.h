@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vexpr/parser.h"
@@ -55,12 +56,14 @@ class Graph {
   void buildAssignment(const TagList& tags, size_t at);
   void classify();
   void insertCasts();
-  void checkAcyclic() const;
-  void computeDepths();
+  // Every node after its sources; a dependency cycle ends the run.
+  std::vector<GraphNode*> dependencyOrder();
+  void computeDepths(const std::vector<GraphNode*>& order);
   void computeDelays();
 
   std::FILE* out_;
   std::deque<GraphNode> nodes_;  // stable addresses for the links
+  std::unordered_map<std::string, GraphNode*> byName_;  // the first node of each name
   std::string syntheticPrefix_ = "synth";
   int syntheticCount_ = 0;
   int32_t maxLatency_ = 0;

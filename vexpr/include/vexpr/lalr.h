@@ -32,4 +32,8 @@ struct ParseTables {
 
 ParseTables buildLalrTables(const Grammar& grammar);
 
+// The tables of Grammar::cGrammar(), computed by buildLalrTables when the
+// compiler was built.
+const ParseTables& cParseTables();
+
 }  // namespace vexpr

@@ -35,9 +35,13 @@ public:
     }
     void loadStaticPortInformation() override { log.push_back("static"); if (static_ports) static_ports(*dossier); }
     void outputSimData(double a, double b) override { log.push_back("simdata " + std::to_string(a) + " " + std::to_string(b)); }
-    bool prepareIOBlockForSimulation() override { log.push_back("io"); return true; }
-    bool prepareLogFiles() override { log.push_back("logs"); return false; }
-    bool registerSampleTime(double t) override { log.push_back("sample " + std::to_string(t)); return t > 0; }
+    bool prepareIOBlockForSimulation() override { log.push_back("io"); return record_io; }
+    bool prepareLogFiles() override { log.push_back("logs"); return log_outputs; }
+    bool registerSampleTime(double t) override
+    {
+        log.push_back("sample " + std::to_string(t));
+        return has_clocks && t > 0;
+    }
     bool requestDynamicParam(std::string const& name) override
     {
         log.push_back("dynamic " + name);
@@ -49,6 +53,9 @@ public:
     }
 
     std::vector<std::string> log;
+    bool record_io = true;    // the boundary block records its values
+    bool log_outputs = false; // output logging may go ahead
+    bool has_clocks = true;   // false: the design refuses differing sample times
     std::vector<std::string> parameter_names;
     std::map<std::string, std::string> dynamic;
     std::string library, model, directory, java_exception;

@@ -33,9 +33,43 @@ struct Port {
     int overflow = WRAP;
     int quantisation = TRN;
     bool simulink_typed = false;
+    bool no_feedthrough = false; // an input the outputs do not need
+    bool logged = false;         // an output to be logged
+    double sample_time = 1.0;
+    std::string name{};          // the port's type name
 
     int wl() const { return bwl + bwr; }
 };
+
+// A fixed-point port of bwl integer and bwr fraction bits.
+inline Port fixed_port(bool is_signed, int bwl, int bwr, int overflow = WRAP, int quantisation = TRN)
+{
+    Port p;
+    p.is_signed = is_signed;
+    p.bwl = bwl;
+    p.bwr = bwr;
+    p.overflow = overflow;
+    p.quantisation = quantisation;
+    return p;
+}
+
+// What the Java peer describes of the ports: the static part (kinds and
+// flags, formats unknown) or the complete one (the formats).
+inline void describe_ports(BlockDossier& d, std::vector<Port> const (&ports)[3], bool static_part)
+{
+    InOut const lists[] = {INPORT, OUTPORT, EXTRAPORT};
+    for (int l = 0; l < 3; ++l)
+        for (std::size_t i = 0; i < ports[l].size(); ++i) {
+            Port const& p = ports[l][i];
+            int const port = static_cast<int>(i);
+            if (static_part)
+                d.set_static_port(lists[l], port, p.is_complex, p.no_feedthrough, p.simulink_typed, p.name,
+                                  p.sample_time, p.is_double, p.logged);
+            else
+                d.set_port(lists[l], port, p.bwl, p.bwr, p.is_signed, p.name, p.sample_time, p.overflow,
+                           p.quantisation, p.is_double, p.logged);
+        }
+}
 
 class ModelBlock {
 public:
@@ -97,8 +131,8 @@ public:
         dossier.setup(static_cast<int>(names.size()), static_cast<int>(ports[0].size()),
                       static_cast<int>(ports[1].size()), static_cast<int>(ports[2].size()), false);
         dossier.set_param_names(c_names.data());
-        peer.static_ports = [this](BlockDossier& d) { describe(d, true); };
-        peer.complete = [this](BlockDossier& d) { describe(d, false); };
+        peer.static_ports = [this](BlockDossier& d) { describe_ports(d, ports, true); };
+        peer.complete = [this](BlockDossier& d) { describe_ports(d, ports, false); };
         dossier.load_static_port_information();
         dossier.prepare_for_simulation(false);
         model_.reset(dossier.create_model(params));
@@ -116,22 +150,6 @@ private:
         names.push_back(name);
         arrays.emplace_back(value);
         return *this;
-    }
-
-    void describe(BlockDossier& d, bool static_part) const
-    {
-        InOut const lists[] = {INPORT, OUTPORT, EXTRAPORT};
-        for (int l = 0; l < 3; ++l)
-            for (std::size_t i = 0; i < ports[l].size(); ++i) {
-                Port const& p = ports[l][i];
-                int const port = static_cast<int>(i);
-                if (static_part)
-                    d.set_static_port(lists[l], port, p.is_complex, false, p.simulink_typed, "", 1.0, p.is_double,
-                                      false);
-                else
-                    d.set_port(lists[l], port, p.bwl, p.bwr, p.is_signed, "", 1.0, p.overflow, p.quantisation,
-                               p.is_double, false);
-            }
     }
 
     // The dialog parameters in the order they were given.

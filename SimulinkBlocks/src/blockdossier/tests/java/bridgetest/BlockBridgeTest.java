@@ -7,35 +7,16 @@ import com.norvane.fennick.systemc.QuantizationMode;
 
 import java.util.List;
 
+import static fenbatest.Expect.expect;
+import static fenbatest.Expect.expectThrows;
+import static fenbatest.Expect.finish;
+
 /**
  * Drives the native methods of Block from a real JVM: block peers are
  * created, filled, renamed and removed, and the dossiers' requests come back
  * as callbacks that the peers answer through the natives.
  */
 public final class BlockBridgeTest {
-    private static int passed;
-    private static int failed;
-
-    private static void expect(String what, Object expected, Object actual) {
-        if (expected == null ? actual == null : expected.equals(actual)) {
-            ++passed;
-        } else {
-            ++failed;
-            System.out.println("FAILED " + what + "\n  expected: " + expected + "\n  actual:   " + actual);
-        }
-    }
-
-    private static void expectThrows(String what, Class<? extends Throwable> type, String message, Runnable call) {
-        try {
-            call.run();
-            expect(what + " throws", type.getName(), "nothing");
-        } catch (Throwable t) {
-            expect(what + " throws", type.getName(), t.getClass().getName());
-            if (message != null)
-                expect(what + " message", message, t.getMessage());
-        }
-    }
-
     private static String line(String description, int index) {
         return description == null ? null : description.split("\n")[index];
     }
@@ -213,7 +194,6 @@ public final class BlockBridgeTest {
                DossierProbe.request("top/a", "io", ""));
         expect("dossier kept", "peer=none", line(DossierProbe.describe("top/a"), 0).replaceAll(".* ", ""));
 
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        finish();
     }
 }

@@ -1,0 +1,67 @@
+// One hardware-in-the-loop session: the frame geometry, the ports that
+// travel in the frames, and the step that packs the inputs into frames,
+// exchanges a burst of them with the design and unpacks the outputs.
+//
+// The frame buffer (8 MiB) holds the N outgoing frames of a burst at
+// [0, B), two flush frames at [B, B + 2F) and the bytes received in one
+// exchange at [B + 2F, 2B + 4F), with F the frame bytes and B = N * F. The
+// design's reply to frame j arrives two frames later, at 2F + j * F of the
+// received bytes. In burst mode the outputs lag the inputs by N - 1 steps
+// and read zero before the first exchange.
+#pragma once
+
+#include "HILLink.h"
+
+#include <blockdossier/Model.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HILSession {
+public:
+    // Throws HILException for a frame length below one byte or one whose
+    // exchange does not fit the buffer.
+    HILSession(int drLength, bool burstMode, int burstLength, bool frameMode, int syncInput, int outputValid,
+               HILLink::Clock clock = &std::chrono::steady_clock::now);
+    // Unlocks and closes the link; a failure there is printed, never thrown.
+    ~HILSession();
+    HILSession(HILSession const&) = delete;
+    HILSession& operator=(HILSession const&) = delete;
+
+    void open(std::string const& cable, std::string const& device, bool assertClear, int expectedId);
+    // The width lists and the export lists ("0": the port travels in the
+    // frames) pick the ports that travel; their sizes must match the
+    // hardware's and fit a frame. The names, representations and formats
+    // are not used.
+    void setup_ports(std::string const& inputNames, std::string const& inputWidths,
+                     std::string const& inputRepresentations, std::string const& outputNames,
+                     std::string const& outputWidths, std::string const& outputRepresentations,
+                     std::string const& inputExports, std::string const& outputExports);
+    void step(PortValues const& inputs, PortValues const& outputs);
+
+    int framesPerBurst() const { return mFramesPerBurst; }
+
+private:
+    std::vector<std::uint8_t> mBuffer;
+    int mFrameBytes;
+    bool mBurstMode;
+    int mFramesPerBurst;
+    int mBurstBytes;
+    int mHardwareInputBits = 0;
+    int mHardwareOutputBits = 0;
+    int mFrame = 0;
+    int mSyncInput;
+    int mOutputValid;
+    bool mFrameMode;
+    std::uint64_t mKeptInputs = 0;
+    std::uint64_t mKeptOutputs = 0;
+    std::vector<int> mInputWidths;
+    std::vector<int> mOutputWidths;
+    std::unique_ptr<HILLink> mLink;
+};
+
+// The numbers of a list: every run of decimal digits is one number, every
+// other character separates (so a minus sign is lost).
+std::vector<int> numberList(std::string const& text);
