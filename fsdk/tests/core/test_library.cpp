@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/context.h"
@@ -55,6 +58,24 @@ TEST(Library, ANewContextHasEveryHandlerLibrary) {
                   ctx->getBlockClass(StringValue::get("noSuchBlock", ctx))->lookupHandler<TypeInferHandler2>());
     }
     delete ctx;
+}
+
+// The parse dispatcher knows the four value kinds by their first character.
+TEST(Library, ANewContextParsesEveryValueKind) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    const std::vector<std::pair<std::string, const std::type_info*>> kinds = {
+        {"name", &typeid(StringValue)},
+        {"\"two words\"", &typeid(StringValue)},
+        {"-42", &typeid(NumberValue)},
+        {"[/m/b]", &typeid(NodeValue)},
+        {"(a 1)", &typeid(PureTupleValue)},
+    };
+    for (const auto& kind : kinds) {
+        const ValueRefBase<Value> value = Value::parse(kind.first, ctx);
+        ASSERT_TRUE(value.valid()) << kind.first;
+        EXPECT_EQ(*kind.second, typeid(*value.get_ptr())) << kind.first;
+    }
 }
 
 // Each Context has block handlers of its own.
