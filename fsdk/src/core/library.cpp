@@ -28,9 +28,13 @@ namespace internal {
 
 namespace {
 
-// The parse dispatcher's kinds and the kit's passes by name. The passes are
-// registered here in this order as they land, one line each:
-//   registerPass(DeadBlockPass::sName, &DeadBlockPass::create);
+// The parse dispatcher's kinds and the kit's passes by name. Passes go in
+// this order of groups: dead blocks, dumps, type inference, flattening and
+// terminal elision, unrolling (aggregate, complex, vector; each per model,
+// then across models), unpack and goto/from elision, the model tree, dead
+// models, precision adjustment, decomposition and fusion, constant shifts,
+// bus export, constant multipliers, boolean unrelaxing, ready signals, tier
+// preparation, standalone top levels.
 void registerProcessWide() {
     registerValue(StringValue::sMetaData, &StringValue::parse);
     registerValue(NumberValue::sMetaData, &NumberValue::parse);
@@ -41,13 +45,13 @@ void registerProcessWide() {
     registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
     registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
     registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
-    registerPass(ModelTreePass::sName, &ModelTreePass::create);
-    registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
-    registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
-    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
-    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
     registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
     registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
+    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
+    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
+    registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
+    registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
+    registerPass(ModelTreePass::sName, &ModelTreePass::create);
     registerPass(UnrelaxBoolsPass::sName, &UnrelaxBoolsPass::create);
     registerPass(CheckReadySignalsUsePass::sName, &CheckReadySignalsUsePass::create);
     registerPass(DecomposeReadySignalsPass::sName, &DecomposeReadySignalsPass::create);
