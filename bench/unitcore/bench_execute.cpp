@@ -6,6 +6,11 @@
 // The wide variant runs the same stages on 130-bit values, which go through
 // GMP integers, beside the same stages written on raw GMP integers. Each
 // benchmark first checks that the netlist and its reference agree.
+//
+// Execute runs the execution model the netlist compiles to; the last
+// benchmark gives the cycles per second of that execution model driven as
+// the engine's hosts drive it (group writes, steps, group reads) beside
+// Execute on the same netlist through its boundary units' buffers.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +19,9 @@
 #include <vector>
 
 #include "bench_support.h"
+#include <simulation/execution_model.h>
+
+#include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
@@ -42,8 +50,18 @@ struct Netlist {
             ->getOutput();
     }
 
-    Netlist(int width, const std::vector<std::uint64_t>& constants) {
-        for (int i = 0; i < 2; ++i) values.push_back((new Signal(Unsigned(width), new CNet(&model), "in", ""))->net());
+    CGPIn* in = nullptr;
+    CGPOut* out = nullptr;
+
+    // With `boundary`, a general-purpose unit drives the two inputs and
+    // another reads the last stage.
+    Netlist(int width, const std::vector<std::uint64_t>& constants, bool boundary = false) {
+        if (boundary) in = new CGPIn(&model, "in", {{"x", 0}, {"y", 1}});
+        for (int i = 0; i < 2; ++i) {
+            auto* net = new CNet(&model);
+            if (in) in->getOutPort(i).connect(net);
+            values.push_back((new Signal(Unsigned(width), net, "in", ""))->net());
+        }
         std::vector<CNet*> cs;
         for (std::uint64_t c : constants) {
             CellParams p;
@@ -62,6 +80,10 @@ struct Netlist {
             less.compare = CompareOp::LT;
             CNet* m = cell(CellKind::Compare, std::move(less), {u, a}, 1);
             values.push_back(cell(CellKind::Mux, CellParams(), {m, u, s}, width));
+        }
+        if (boundary) {
+            out = new CGPOut(&model, "out", {{"z", 0}});
+            out->getInPort(0).connect(values.back());
         }
         model.Reset();
     }
@@ -151,7 +173,41 @@ void BM_Execute130(benchmark::State& state) {
                n.cells);
 }
 
+// One cycle per run: the execution model on a page of a host's instance
+// beside Execute on the model's own page.
+void BM_EngineCyclesBesideExecute(benchmark::State& state) {
+    const std::vector<std::uint64_t> constants = randomConstants();
+    Netlist n(64, constants, true);
+    std::int64_t inputs[2] = {0x123456789abcdef, 0xfedcba987654321}, result = 0;
+    n.in->SetValuePtr(inputs);
+    n.out->SetValuePtr(&result);
+
+    simulation::ExecutionModel* engine = n.model.getExecutionModel();
+    const int label = simulation::ExecutionModel::getUniqueSimLabel();
+    simulation::InOutLocations* in = engine->getInOut("in");
+    simulation::InOutLocations* out = engine->getInOut("out");
+    simulation::MPZ x, y, z;
+    mpz_set_si(x.value, inputs[0]);
+    mpz_set_si(y.value, inputs[1]);
+    const auto hostCycle = [&] {
+        engine->initStorage("host", label);
+        engine->write(in, 0, x.value);
+        engine->write(in, 1, y.value);
+        engine->executeSteps(in);
+        engine->executeSteps(out);
+        engine->read(out, 0, z.value);
+    };
+    hostCycle();
+    n.model.Execute();
+    if (mpz_get_ui(z.value) != static_cast<std::uint64_t>(result) ||
+        static_cast<std::uint64_t>(result) != nativeStages(0x123456789abcdefULL, 0xfedcba987654321ULL, constants))
+        throw std::runtime_error("the host, Execute and the native loop disagree");
+
+    sideBySide(state, hostCycle, {{"execute", [&] { n.model.Execute(); }}}, 1);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Execute64)->UseManualTime();
 BENCHMARK(BM_Execute130)->UseManualTime();
+BENCHMARK(BM_EngineCyclesBesideExecute)->UseManualTime();

@@ -1,4 +1,6 @@
-// Memory-mapped bus interfaces: the keys of their signals and their typing.
+// Memory-mapped bus interfaces: the keys of their signals, the parts of
+// memory-mapped and streaming port names, and the typing of interface
+// signals.
 // A bus signal of role r on interface I is keyed by the interned pair
 // (role word of r, I), so one signal of one interface has one key on every
 // block that carries it.
@@ -16,11 +18,30 @@ namespace fsdk {
 // empty element of the pair.
 ValueRefBase<PureTupleValue> getCorridorMMPortName(ValueRefBase<StringValue> signal,
                                                   ValueRefBase<StringValue> interfaceName);
+// Element 0 (the role word) and element 1 (the interface name) of a port-name
+// tuple; empty when missing or not a string.
+ValueRefBase<StringValue> getCorridorMMPortTag(ValueRefBase<PureTupleValue> portName);
+ValueRefBase<StringValue> getCorridorMMInterfaceName(ValueRefBase<PureTupleValue> portName);
+// The signal's name at the HDL top level: interface name, "In" (direction
+// true) or "Out", "_", role word; ("readdata", "ctrl") gives "ctrlIn_readdata".
+// Both elements must be strings.
+ValueRefBase<StringValue> getCorridorMMTopLevelHDLName(ValueRefBase<PureTupleValue> portName, bool direction);
+// Whether the tuple's port tag is the role word of a memory-mapped signal,
+// as on every key getCorridorMMPortName builds.
+bool isCorridorMMSignal(ValueRefBase<PureTupleValue> portName);
+
+// Streaming port names: tuples ending in the port name, any element of which
+// may be a role pair (A_CORRIDOR_IFACE_ROLE, role).
+// The last element; empty when it is not a string.
+ValueRefBase<StringValue> getCorridorSTPortNameFromTuple(ValueRefBase<PureTupleValue> portName);
+// The role of the first role pair whose role is a string; empty when none.
+ValueRefBase<StringValue> getCorridorSTRoleFromTuple(ValueRefBase<PureTupleValue> portName);
 
 // Types the bus signals of a block's interface as unsigned integers: widths
 // from the block's own width parameters, else from the model's bus
-// settings; strobes are one bit; a width of -1 or none leaves the signal
-// untyped. Base of every handler of a block that carries an interface.
+// settings; strobes are one bit; the byte enable has one bit per data byte;
+// a width of -1 or none leaves the signal untyped. Base of every handler of
+// a block that carries an interface.
 class CorridorMMTypeHandlerBase : public TypeInferHandler2 {
 public:
     // The request and response signals and beginbursttransfer; the write

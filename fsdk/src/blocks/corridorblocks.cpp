@@ -1,6 +1,6 @@
 #include "fsdk/corridorblocks.h"
 
-#include <cmath>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -13,10 +13,11 @@ namespace fsdk {
 namespace {
 
 // Signal identifier text -> role word of the bus standard. Built on first
-// use, after every constant exists, and only read afterwards, so lookups
-// are safe from any thread.
-const std::unordered_map<std::string, std::string>& signalRoles() {
-    static const std::unordered_map<std::string, std::string> roles = {
+// use, after every constant exists, and only read afterwards (unknown texts
+// are looked up, never added), so lookups are safe from any thread.
+using RoleTable = std::unordered_map<std::string, std::string>;
+const RoleTable& signalRoles() {
+    static const RoleTable roles = {
         {A_CORRIDOR_MM_ADDRESS.getString(), "address"},
         {A_CORRIDOR_MM_BEGINTRANSFER.getString(), "begintransfer"},
         {A_CORRIDOR_MM_BYTEENABLE.getString(), "byteenable"},
@@ -70,13 +71,12 @@ void typeSizedSignal(TypeInferAPI2& api, const StaticString& signal, const Stati
     if (widthOf(api, blockKey, modelKey, width)) typeSignal(api, signal, width);
 }
 
-// One byte-enable bit per data byte, never fewer than two.
+// One byte-enable bit per data byte, at least one.
 void typeByteEnable(TypeInferAPI2& api) {
     int dataWidth = 0;
     if (!widthOf(api, A_CORRIDOR_MM_DATA_WIDTH, A_SYNTH_BUS_DATA_WIDTH, dataWidth)) return;
-    double width = std::ceil(dataWidth * 0.125);
-    if (!(width > 2.0)) width = 2.0;
-    typeSignal(api, A_CORRIDOR_MM_BYTEENABLE, static_cast<int>(width));
+    const int bytes = dataWidth > 0 ? dataWidth / 8 + (dataWidth % 8 != 0) : 0;
+    typeSignal(api, A_CORRIDOR_MM_BYTEENABLE, std::max(bytes, 1));
 }
 
 }  // namespace
@@ -84,10 +84,50 @@ void typeByteEnable(TypeInferAPI2& api) {
 ValueRefBase<PureTupleValue> getCorridorMMPortName(ValueRefBase<StringValue> signal,
                                                   ValueRefBase<StringValue> interfaceName) {
     Context* ctx = ContextMgr::get();
-    const auto& roles = signalRoles();
+    const RoleTable& roles = signalRoles();
     const auto it = roles.find(signal->getString());
     const std::string role = it != roles.end() ? it->second : std::string();
     return PureTupleValue::get(StringValue::get(role, ctx), interfaceName, ctx);
+}
+
+ValueRefBase<StringValue> getCorridorMMPortTag(ValueRefBase<PureTupleValue> portName) {
+    return valueAs<StringValue>(portName->maybeAt(0));
+}
+
+ValueRefBase<StringValue> getCorridorMMInterfaceName(ValueRefBase<PureTupleValue> portName) {
+    return valueAs<StringValue>(portName->maybeAt(1));
+}
+
+ValueRefBase<StringValue> getCorridorMMTopLevelHDLName(ValueRefBase<PureTupleValue> portName, bool direction) {
+    const ValueRefBase<StringValue> tag = getCorridorMMPortTag(portName);
+    const ValueRefBase<StringValue> iface = getCorridorMMInterfaceName(portName);
+    if (!FSDK_ASSERT(tag.valid() && iface.valid())) return {};
+    return StringValue::get(iface->getString() + (direction ? "In" : "Out") + "_" + tag->getString(),
+                            ContextMgr::get());
+}
+
+bool isCorridorMMSignal(ValueRefBase<PureTupleValue> portName) {
+    const ValueRefBase<StringValue> tag = getCorridorMMPortTag(portName);
+    if (!tag.valid()) return false;
+    const RoleTable& roles = signalRoles();
+    return std::any_of(roles.begin(), roles.end(),
+                       [&](const RoleTable::value_type& entry) { return entry.second == tag->getString(); });
+}
+
+ValueRefBase<StringValue> getCorridorSTPortNameFromTuple(ValueRefBase<PureTupleValue> portName) {
+    if (portName->size() == 0) return {};
+    return valueAs<StringValue>(portName->maybeAt(portName->size() - 1));
+}
+
+ValueRefBase<StringValue> getCorridorSTRoleFromTuple(ValueRefBase<PureTupleValue> portName) {
+    const PureValueRef roleTag(A_CORRIDOR_IFACE_ROLE);
+    for (const PureValueRef& element : *portName.get_ptr()) {
+        const ValueRefBase<PureTupleValue> pair = valueAs<PureTupleValue>(element);
+        if (!pair.valid() || pair->maybeAt(0) != roleTag) continue;
+        const ValueRefBase<StringValue> role = valueAs<StringValue>(pair->maybeAt(1));
+        if (role.valid()) return role;
+    }
+    return {};
 }
 
 bool CorridorMMTypeHandlerBase::busExposed(TypeInferAPI2& api) {

@@ -5,9 +5,16 @@
 #include <vector>
 
 #include "contextimpl.h"
+#include "fsdk/busblocks.h"
+#include "fsdk/busmodelsetuppass.h"
+#include "fsdk/buswiringpass.h"
+#include "fsdk/conduitsetuppass.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
+#include "fsdk/decodemagicbuswiringpass.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/exportextmemifcpass.h"
+#include "fsdk/extmemblocks.h"
 #include "fsdk/ipblocks.h"
 #include "fsdk/miscblocks.h"
 #include "fsdk/modeltreepass.h"
@@ -52,6 +59,11 @@ void registerProcessWide() {
     registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
     registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
     registerPass(ModelTreePass::sName, &ModelTreePass::create);
+    registerPass(BusModelSetupPass::sName, &BusModelSetupPass::create);
+    registerPass(BusWiringPass::sName, &BusWiringPass::create);
+    registerPass(DecodeMagicBusWiringPass::sName, &DecodeMagicBusWiringPass::create);
+    registerPass(ExportExtMemIfcPass::sName, &ExportExtMemIfcPass::create);
+    registerPass(ConduitSetupPass::sName, &ConduitSetupPass::create);
     registerPass(UnrelaxBoolsPass::sName, &UnrelaxBoolsPass::create);
     registerPass(CheckReadySignalsUsePass::sName, &CheckReadySignalsUsePass::create);
     registerPass(DecomposeReadySignalsPass::sName, &DecomposeReadySignalsPass::create);
@@ -66,7 +78,7 @@ struct HandlerLibrary {
     bool scoped;
 };
 
-// In registration order as the libraries land: core, IP, primitive, bus,
+// In registration order: core, IP, primitive, bus,
 // corridor, external memory, stall (all scoped), then port ordering, which
 // asks each constant for its value in the new Context itself.
 const std::vector<HandlerLibrary>& handlerLibraries() {
@@ -74,7 +86,9 @@ const std::vector<HandlerLibrary>& handlerLibraries() {
         {&registerCoreBlocks, true},
         {&registerIPBlocks, true},
         {&registerPrimBlocks, true},
+        {&registerBusBlocks, true},
         {&registerCorridorBlocks, true},
+        {&registerExtMemBlocks, true},
         {[](Context* ctx) { registerStallBlocks(*ctx); }, true},
         {[](Context* ctx) { registerPortOrderingHandlers(*ctx); }, false},
     };

@@ -564,7 +564,12 @@ TEST_F(IPTyping, CorridorSignalKeysAndWidths) {
          &A_CORRIDOR_MM_ADDRESS, "-"},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(32); }, &A_CORRIDOR_MM_BYTEENABLE,
          text(fixed(false, 4, 0))},
+        // One byte-enable bit per data byte: a single byte has one.
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(8); }, &A_CORRIDOR_MM_BYTEENABLE,
+         text(fixed(false, 1, 0))},
+        {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(9); }, &A_CORRIDOR_MM_BYTEENABLE,
+         text(fixed(false, 2, 0))},
+        {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(16); }, &A_CORRIDOR_MM_BYTEENABLE,
          text(fixed(false, 2, 0))},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(17); }, &A_CORRIDOR_MM_BYTEENABLE,
          text(fixed(false, 3, 0))},

@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "fsdk/busblocks_names.h"
+#include "fsdk/busmodelsetuppass.h"
+#include "fsdk/buswiringpass.h"
+#include "fsdk/conduitsetuppass.h"
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
+#include "fsdk/decodemagicbuswiringpass.h"
+#include "fsdk/decomposecompositehandler.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/exportextmemifcpass.h"
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks_names.h"
 #include "fsdk/modeltreepass.h"
@@ -47,8 +53,14 @@ TEST(Library, ANewContextHasEveryHandlerLibrary) {
         EXPECT_NE(nullptr, classOf(A_SELECT_BLOCK)->lookupHandler<TypeInferHandler2>());
         EXPECT_NE(nullptr, classOf(A_SELECT_BLOCK)->lookupHandler<UnrelaxBoolsHandler>());
         EXPECT_NE(nullptr, classOf(A_ADD_BLOCK)->lookupHandler<ComplexUnrollHandler>());
+        // Bus, register and shared-memory blocks.
+        EXPECT_NE(nullptr, classOf(A_BUS_IN_BLOCK)->lookupHandler<TypeInferHandler2>());
+        EXPECT_NE(nullptr, classOf(A_SHARED_MEM_BLOCK)->lookupHandler<DecomposeCompositeHandler>());
         // Memory-mapped bus interface blocks.
         EXPECT_NE(nullptr, classOf(A_CORRIDOR_MM_SLAVE_IN_BLOCK)->lookupHandler<TypeInferHandler2>());
+        // External-memory blocks.
+        EXPECT_NE(nullptr, classOf(A_EXTMEM_READ_BLOCK)->lookupHandler<TypeInferHandler2>());
+        EXPECT_NE(nullptr, classOf(A_EXTMEM_WRITE_BLOCK)->lookupHandler<DeadBlockHandler>());
         // Stall-protocol blocks.
         EXPECT_NE(nullptr, classOf(A_STALLREG_BLOCK)->lookupHandler<TypeInferHandler2>());
         // Port ordering.
@@ -104,6 +116,11 @@ TEST(Library, ThePassRegistryKnowsEveryPass) {
         {"UnrollVectorPass", &typeid(UnrollVectorPass)},
         {"UnrollVectorCrossModelPass", &typeid(UnrollVectorCrossModelPass)},
         {"ModelTreePass", &typeid(ModelTreePass)},
+        {"BusModelSetupPass", &typeid(BusModelSetupPass)},
+        {"BusWiringPass", &typeid(BusWiringPass)},
+        {"DecodeMagicBusWiringPass", &typeid(DecodeMagicBusWiringPass)},
+        {"ExportExtMemIfcPass", &typeid(ExportExtMemIfcPass)},
+        {"ConduitSetupPass", &typeid(ConduitSetupPass)},
         {"UnrelaxBoolsPass", &typeid(UnrelaxBoolsPass)},
         {"CheckReadySignalsUsePass", &typeid(CheckReadySignalsUsePass)},
         {"DecomposeReadySignalsPass", &typeid(DecomposeReadySignalsPass)},

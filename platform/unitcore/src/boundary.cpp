@@ -34,8 +34,8 @@ int CInOutBase::lookupComponent(const std::string& name) const {
 }
 
 void CInOutBase::checkBindable() const {
-    for (int k = 0; k < static_cast<int>(mPorts.size()); ++k) {
-        const Port& port = isInput() ? getOutPort(k) : getInPort(k);
+    for (int k = 0; k < countBoundaryPorts(); ++k) {
+        const Port& port = getBoundaryPort(k);
         const int width = port.getNet() ? port.getNet()->getWidth() : port.getWidth();
         UNITCORE_CHECK(width <= 64, ("SetValuePtr: port '" + port.getName() + "' of '" + GetName() +
                                      "' is wider than 64 bits; its values cannot go through a buffer")

@@ -43,6 +43,9 @@ const std::vector<MessageTemplate> kTable = {
      "Model '%model%' needs a latency of %latency% cycles, above its limit of %limit% cycles."},
 
     // Generation.
+    {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
+    {"HDL_LANGUAGE_NOT_SUPPORTED",
+     "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "

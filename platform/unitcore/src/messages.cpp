@@ -11,6 +11,7 @@
 #include "message_table.h"
 
 bool g_debug = false;
+bool g_debug_internal_stms = false;
 
 FENBAException::FENBAException(const std::string& key, const Params& params)
     : FENBAException(key, params, unitcore::formatMessage(key, params)) {}

@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "check.h"
-#include "evaluator.h"
+#include "executable.h"
+#include "hdl.h"
 #include "owned.h"
 #include "scheduler.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
+#include "unitcore/messages.h"
+#include "unitcore/modeloptions.h"
 #include "unitcore/signal.h"
 
 namespace {
@@ -40,7 +43,7 @@ CModel::CModel(CModelOptions* options, const std::string& name) : mName(name), m
 
 CModel::~CModel() {
     mTearingDown = true;
-    mEvaluator.reset();
+    mExecutable.reset();
     mSignals.clear();
     mUnits.clear();
     mNets.clear();
@@ -73,17 +76,17 @@ void CModel::runDecomposition() {
 
 void CModel::Elaborate() {
     runDecomposition();
-    mEvaluator.reset();
-    mEvaluator = std::make_unique<unitcore::Evaluator>(*this);
-    mEvaluator->setRevision(mRevision);
+    mExecutable.reset();
+    mExecutable = std::make_unique<unitcore::Executable>(*this);
+    mExecutable->setRevision(mRevision);
 }
 
 void CModel::Reset() {
-    if (!mEvaluator || mEvaluator->getRevision() != mRevision) Elaborate();
-    mEvaluator->reset();
+    if (!mExecutable || mExecutable->getRevision() != mRevision) Elaborate();
+    mExecutable->reset();
 }
 
-void CModel::Execute() { evaluator().step(); }
+void CModel::Execute() { executable().step(); }
 
 void CModel::Make(const std::string& args) {
     UNITCORE_CHECK(args.empty(), ("Make: model '" + mName + "' takes no arguments").c_str());
@@ -98,14 +101,39 @@ void CModel::Make(const std::string& args) {
     mMadeRevision = mRevision;
 }
 
+void CModel::Generate() {
+    checkMade("Generate");
+    if (mGenerationLevel == 0) return;
+    if (mOptions->getLanguage() != 0) FENBA_showWarningMessage("HDL_LANGUAGE_NOT_SUPPORTED", {{"model", mName}});
+    unitcore::writeEntity(*this);
+}
+
+void CModel::WriteAutomaticKintarTestBench() {
+    if (mGenerationLevel == 0) return;
+    unitcore::writeRecordsTestbench(*this);
+    openRecordFiles();
+}
+
+void CModel::WriteGenerationReport() {
+    checkMade("WriteGenerationReport");
+    if (mGenerationLevel == 0) return;
+    unitcore::writeReport(*this);
+}
+
 void CModel::checkMade(const char* what) const {
     UNITCORE_CHECK(mMade, (std::string(what) + ": model '" + mName + "' is not made").c_str());
 }
 
-const CFuncUnit* CModel::boundaryUnit(const std::string& path) const {
+std::vector<CInOutBase*> CModel::getBoundaryUnits() const {
+    std::vector<CInOutBase*> units;
     for (const auto& unit : mUnits)
-        if (const auto* io = dynamic_cast<const CInOutBase*>(unit.get()))
-            if (io->getUniquePath() == path || (io->getUniquePath().empty() && io->GetName() == path)) return io;
+        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) units.push_back(io);
+    return units;
+}
+
+const CFuncUnit* CModel::boundaryUnit(const std::string& path) const {
+    for (const CInOutBase* io : getBoundaryUnits())
+        if (io->getGroupName() == path) return io;
     return nullptr;
 }
 
@@ -126,18 +154,18 @@ int CModel::bufferIOCorrection(const std::string& path) const {
 
 void CModel::setNetValue(CNet* net, mpz_srcptr value) {
     UNITCORE_CHECK(net != nullptr && net->getModel() == this, "setNetValue: not a net of this model");
-    evaluator().setInput(net, value);
+    executable().setInput(net, value);
 }
 
 void CModel::getNetValue(const CNet* net, mpz_ptr value) const {
     UNITCORE_CHECK(net != nullptr && net->getModel() == this, "getNetValue: not a net of this model");
-    evaluator().get(net, value);
+    executable().get(net, value);
 }
 
-unitcore::Evaluator& CModel::evaluator() const {
-    UNITCORE_CHECK(mEvaluator && mEvaluator->getRevision() == mRevision,
+unitcore::Executable& CModel::executable() const {
+    UNITCORE_CHECK(mExecutable && mExecutable->getRevision() == mRevision,
                    ("model '" + mName + "': reset the model after changing its netlist").c_str());
-    return *mEvaluator;
+    return *mExecutable;
 }
 
 void CModel::adopt(CNet* net) {

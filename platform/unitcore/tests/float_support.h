@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <simulation/amath_types.h>
 #include <testsupport/random.h>
 
 #include "netlist_support.h"
@@ -93,6 +94,7 @@ public:
     }
 
     mpfr_srcptr compute(Op op) {
+        mNaNByClass = engineComputes(op);
         mpfr_ptr x = mIn[0].value, y = mIn[1].value, z = mIn[2].value;
         const auto apply = [&](mpfr_rnd_t rnd) {
             switch (op) {
@@ -129,6 +131,7 @@ public:
 
     // Empty when the pattern carries the expected value.
     std::string mismatch(mpz_srcptr got, mpfr_srcptr expected) {
+        if (mpfr_nan_p(expected) && mNaNByClass) return isNaN(got) ? "" : "not a NaN";
         if (mpfr_nan_p(expected)) return isCanonicalNaN(got) ? "" : "not the canonical NaN";
         uctest::unpackIEEE(mGot.value, got, mF.wE, mF.wF);
         if (mpfr_equal_p(mGot.value, expected) && mpfr_signbit(mGot.value) == mpfr_signbit(expected)) return "";
@@ -145,11 +148,29 @@ public:
         return mpz_cmp(got, nan.value) == 0;
     }
 
+    bool isNaN(mpz_srcptr got) const {
+        Mpz exponent;
+        mpz_fdiv_q_2exp(exponent.value, got, static_cast<mp_bitcnt_t>(mF.wF));
+        mpz_fdiv_r_2exp(exponent.value, exponent.value, static_cast<mp_bitcnt_t>(mF.wE));
+        return mpz_cmp_ui(exponent.value, static_cast<unsigned long>((1L << mF.wE) - 1)) == 0 &&
+               mpz_scan1(got, 0) < static_cast<mp_bitcnt_t>(mF.wF);
+    }
+
 private:
+    // Single-precision sums and products with subnormals flushed run on the
+    // simulation engine's float steps, whose NaN is the host's: NaN results
+    // are then compared by class. (A unit may hold an operand in a format of
+    // its own, so the result's format decides.)
+    bool engineComputes(Op op) const {
+        return (op == Op::Add || op == Op::Sub || op == Op::Mul) && !mSubnormals && !mTiesAway &&
+               simulation::IEEE_Single::subnormalsToZero && mF.wE == 8 && mF.wF == 23;
+    }
+
     std::vector<Format> mOperands;
     Format mF;
     bool mSubnormals;
     bool mTiesAway;
+    bool mNaNByClass = false;
     Mpfr mIn[3];
     Mpfr mR, mGot;
 };

@@ -625,7 +625,12 @@ TEST(Units, FoldedUnitGivesTheSpecialResults) {
         ASSERT_EQ("", folded.run(r.op, x.value, y.value, got.value));
         const float shown = bitCast<float>(static_cast<std::uint32_t>(mpz_get_ui(got.value)));
         if (std::isnan(r.expected)) {
-            EXPECT_EQ(0x7F800001u, mpz_get_ui(got.value)) << r.op << " " << r.x << " " << r.y;
+            // The product is the engine's single-precision step, whose NaN
+            // is the host's.
+            if (r.op == 4)
+                EXPECT_TRUE(std::isnan(shown)) << r.op << " " << r.x << " " << r.y;
+            else
+                EXPECT_EQ(0x7F800001u, mpz_get_ui(got.value)) << r.op << " " << r.x << " " << r.y;
             continue;
         }
         EXPECT_EQ(r.expected, shown) << r.op << " " << r.x << " " << r.y;

@@ -20,6 +20,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,13 +54,26 @@ public:
     int lookupComponent(const std::string& name) const;
     // The path of the design block the unit stands for; may be empty.
     const std::string& getUniquePath() const { return mUniquePath; }
+    // The unique path, else the unit's name: the name of the unit's group
+    // in the model's execution model.
+    const std::string& getGroupName() const { return mUniquePath.empty() ? GetName() : mUniquePath; }
     bool isInput() const { return m_fuType == FU_PORTIN || m_fuType == FU_GPIN; }
+    // The ports of the unit's side: the outputs of an input unit, the
+    // inputs of an output unit.
+    int countBoundaryPorts() const { return isInput() ? countOutputPorts() : countInputPorts(); }
+    const Port& getBoundaryPort(int k) const { return isInput() ? getOutPort(k) : getInPort(k); }
 
     // The buffer behind the unit's ports, numbered as the ports of its side
     // (outputs of an input unit, inputs of an output unit).
     virtual bool isBound() const = 0;
     virtual std::int64_t getBufferValue(int port) const = 0;
     virtual void setBufferValue(int port, std::int64_t value) = 0;
+
+    // The file of the unit's test-bench records, open while the model
+    // records them (CModel::StepTestbench), else null. The unit closes the
+    // file it is given when another replaces it and with itself.
+    std::FILE* getTestbenchFile() const { return mTestbenchFile.get(); }
+    void setTestbenchFile(std::FILE* file) { mTestbenchFile.reset(file); }
 
 protected:
     CInOutBase(CModel* model, const std::string& name, int fuType, const std::vector<BoundaryPort>& ports,
@@ -68,8 +83,13 @@ protected:
     void checkBindable() const;
 
 private:
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
     std::string mUniquePath;
     std::vector<BoundaryPort> mPorts;
+    std::unique_ptr<std::FILE, Close> mTestbenchFile;
 };
 
 // Valid (port 0), channel (port 1) and data from port 2.

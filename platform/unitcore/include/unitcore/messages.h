@@ -145,3 +145,7 @@ void umbrel_close_log_file();
 
 // The debug switch: callers print their debug traces while it is set.
 extern bool g_debug;
+// The switch of internal test-bench records: while it is set, hosts write
+// the records of every boundary unit they drive, not only those of the
+// model's own ports.
+extern bool g_debug_internal_stms;

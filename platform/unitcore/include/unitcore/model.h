@@ -7,16 +7,34 @@
 //
 //   - Make runs the decomposition driver and pipelines the netlist
 //     (unitcore/schedule.h), then elaborates it.
-//   - Elaborate runs the decomposition driver and orders the cells for
-//     evaluation. A combinational loop is an error (FENBAException with the
-//     key "COMBINATIONAL_LOOP") naming a net of the loop; a unit that
-//     remains connected and is no cell is a failed check.
+//   - Elaborate runs the decomposition driver and compiles the cells into
+//     the model's execution model. A combinational loop is an error
+//     (FENBAException with the key "COMBINATIONAL_LOOP") naming a net of the
+//     loop; a unit that remains connected and is no cell is a failed check.
 //   - Reset elaborates again when the netlist changed, and puts every
 //     register to its reset value.
 //   - Execute is one clock cycle: the combinational cells are evaluated in
 //     order from the current inputs and register states, then every enabled
 //     register takes its input. After a call, a net shows the value of that
 //     cycle, a register's output the state after the clock edge.
+//
+// Elaboration compiles the netlist into a simulation::ExecutionModel, and
+// Reset and Execute run that execution model on a page of its own (the
+// instance "<model>#cmodel"): the engine's hosts, driving the same
+// execution model through its groups, and Execute compute alike.
+//
+// Generation writes VHDL-2008 (numeric_std) into the model's directory. The
+// entity "<model>" (architecture "rtl") has the ports "clock" and "areset"
+// (asynchronous, active high: every register takes its reset value), then
+// one std_logic_vector port per boundary unit port, in unit and port order.
+// An output shows the value of the cycle between two rising clock edges, as
+// Execute computes it. Registers of a model with don't-care-on-reset take
+// no reset. Names are basic VHDL identifiers, mended once per model and
+// used by the entity, the test benches and the report alike: characters
+// outside [A-Za-z0-9_] become '_', runs of '_' one, leading and trailing '_'
+// go, a leading digit or an empty name takes an 'x' in front, a reserved
+// word (or a name the generated code uses) takes "x_" in front, and a name
+// equal to one taken before, in any letter case, gets "_2", "_3", ...
 //
 // Nets that no port drives, and those of input boundary units
 // (unitcore/boundary.h), are the model's inputs. Their values are set
@@ -26,6 +44,7 @@
 
 #include <gmp.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,11 +54,16 @@
 #include "unitcore/netlist.h"
 #include "unitcore/schedule.h"
 
+class CInOutBase;
 class CModelOptions;
 class Signal;
 
+namespace simulation {
+class ExecutionModel;
+}
+
 namespace unitcore {
-class Evaluator;
+class Executable;
 class Scheduler;
 }
 
@@ -69,6 +93,8 @@ public:
 
     // Every unit and every net in the order of making.
     const std::vector<std::unique_ptr<CFuncUnit>>& getUnits() const { return mUnits; }
+    // The boundary units (unitcore/boundary.h), in the order of making.
+    std::vector<CInOutBase*> getBoundaryUnits() const;
     const std::vector<std::unique_ptr<CNet>>& getNets() const { return mNets; }
 
     // Decomposes every generator unit not yet decomposed, including units
@@ -107,6 +133,95 @@ public:
     // The current pattern of a net of known width.
     void getNetValue(const CNet* net, mpz_ptr value) const;
 
+    // The execution model that Execute runs: null before the model is
+    // elaborated (Make, Reset) and while it is not bit accurate. It is
+    // cycle accurate; it is replaced when the netlist changed and the model
+    // is elaborated again. Its groups are named by the boundary units'
+    // unique paths, else their names (CInOutBase::getGroupName).
+    simulation::ExecutionModel* getExecutionModel() const;
+    void setBitAccurate(bool on) { mBitAccurate = on; }
+    bool isBitAccurate() const { return mBitAccurate; }
+    // Front ends mark a core that computes in floating point; the
+    // generation report names the arithmetic.
+    void setIsFloatingPoint(bool on) { mFloatingPoint = on; }
+    bool isFloatingPoint() const { return mFloatingPoint; }
+
+    // The model's kind as front ends set it: 2 marks a scheduled model.
+    int m_modelKind = 0;
+
+    // --- Files
+    // Generated files go under the root directory ("." unless set), in the
+    // model's directory: the root itself with a flat file structure
+    // (CModelOptions::setCreateFlatFileStructure), else the subdirectory
+    // named after the model.
+    void setDestRootDirectory(const std::string& path) { mRootDirectory = path; }
+    const std::string& getDestRootDirectory() const { return mRootDirectory; }
+    std::string getModelDirectory() const;
+    // Creates the root and the model's directory; false when one cannot be
+    // made.
+    bool CreateDestRootDirectory();
+    // The path of the file `name` + `ext` in the model's directory (in the
+    // root with `inRoot`); `sanitise` makes the name a file name first,
+    // `create` makes the directory, and `list` enters the file in the
+    // model's list of generated files as a file of kind `type`.
+    std::string GetFileInModelDir(const std::string& name, const std::string& ext, int type = kFileHDL,
+                                  bool inRoot = false, bool sanitise = true, bool create = true, bool list = true);
+    // Opens `path`, making its directory; null, with the warning
+    // FILE_NOT_OPENED, when it cannot be opened. The caller closes it.
+    std::FILE* OpenFileDesc(const std::string& path, const char* mode);
+    // Opens the file `name` + `ext` of the model's directory (the name made
+    // a file name); the path and the directory it lies in are given back
+    // where asked.
+    std::FILE* OpenFile(const std::string& name, const std::string& ext, const char* mode,
+                        std::string* path = nullptr, std::string* directory = nullptr, bool list = false);
+    // The generated files listed so far, with their kinds, in order.
+    const std::vector<std::pair<std::string, int>>& getGeneratedFiles() const { return mGeneratedFiles; }
+    enum FileKind { kFileHDL = 0, kFileTestbench = 1, kFileStimulus = 2, kFileReport = 3, kFileOther = 4, kFileHeader = 5 };
+
+    // The design path, library and help page the model was generated for;
+    // the generation report names them.
+    void SetSimulinkPath(const std::string& path) { mSimulinkPath = path; }
+    const std::string& getSimulinkPath() const { return mSimulinkPath; }
+    void SetLibrary(const std::string& library) { mLibrary = library; }
+    const std::string& getLibrary() const { return mLibrary; }
+    void SetHelpPath(const std::string& path) { mHelpPath = path; }
+    const std::string& getHelpPath() const { return mHelpPath; }
+
+    // --- Generation (after Make)
+    // 0 leaves the model's generated files as they are; any other level
+    // (the front ends pass 3 and 4) writes them.
+    void EnableGeneration(int level) { mGenerationLevel = level; }
+    int getGenerationLevel() const { return mGenerationLevel; }
+    // Writes the model's entity into "<entity>.vhd", and the package of the
+    // floating-point cells when it has some. A Verilog language in the
+    // options gives the warning HDL_LANGUAGE_NOT_SUPPORTED and VHDL.
+    void Generate();
+    // Writes the test bench "<entity>_tb.vhd", to be run in the model's
+    // directory. It reads one record file per boundary unit
+    // (CFuncUnit::getSTMFileDesc), which this opens for writing: every
+    // StepTestbench then appends the cycle's records until
+    // CloseTestbenchHandles. A record is a line of the group's values, each
+    // as ceil(w/32) 32-bit words, least significant first, written "%d ",
+    // as the engine's stimulus records are. The test bench drives the inputs
+    // of each cycle 1 ns after a rising edge and compares the outputs 2 ns
+    // later; a NaN of an IEEE output matches any NaN, and with
+    // don't-care-on-reset the first latency cycles are not compared. It
+    // reports every mismatch and fails when there was one.
+    virtual void WriteAutomaticKintarTestBench();
+    // One record per boundary unit whose record file is open: the values of
+    // its group in the cycle Execute just ran.
+    void StepTestbench();
+    // Flushes and closes the boundary units' record files.
+    void CloseTestbenchHandles();
+    // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
+    // files.
+    void WriteGenerationReport();
+
+protected:
+    // The record files of the test bench, one per boundary unit, opened
+    // for writing.
+    void openRecordFiles();
+
 private:
     friend class CNet;
     friend class CFuncUnit;
@@ -123,7 +238,7 @@ private:
     int nextNetId() { return mNetIds++; }
     // Something in the netlist changed since the last elaboration.
     void touch() { ++mRevision; }
-    unitcore::Evaluator& evaluator() const;
+    unitcore::Executable& executable() const;
     // The boundary unit of a unique path or name, or null.
     const CFuncUnit* boundaryUnit(const std::string& path) const;
     void checkMade(const char* what) const;
@@ -140,7 +255,16 @@ private:
     std::vector<std::unique_ptr<CFuncUnit>> mUnits;
     std::vector<std::unique_ptr<Signal>> mSignals;
     std::vector<std::unique_ptr<CNet>> mNets;
-    std::unique_ptr<unitcore::Evaluator> mEvaluator;
+    std::unique_ptr<unitcore::Executable> mExecutable;
+
+    bool mBitAccurate = true;
+    bool mFloatingPoint = false;
+    std::string mRootDirectory = ".";
+    std::vector<std::pair<std::string, int>> mGeneratedFiles;
+    std::string mSimulinkPath;
+    std::string mLibrary;
+    std::string mHelpPath;
+    int mGenerationLevel = 4;
 
     ModelSchedulerConstraints mConstraints;
     bool mMade = false;

@@ -162,11 +162,32 @@ public:
     // and the latency of an output.
     int get_tStep() const { return mTStep; }
 
+    // Test-bench records. The unit's record file is "<base>.stm" in its
+    // model's directory, the base being the name set here, else the unit's
+    // unique path (a boundary unit's) or its name, made a file name. A unit
+    // with records enabled and a base name of its own is the core of a
+    // console-generated entity, whose test bench reads the generator's
+    // "<base>_xIn.stm" and "<base>_xOut.stm" (unitcore/entity.h).
+    void setSTMFileBaseName(const std::string& base) { mSTMBaseName = base; }
+    const std::string& getSTMFileBaseName() const { return mSTMBaseName; }
+    void setIsSTMEnabled(bool on) { mSTMEnabled = on; }
+    bool isSTMEnabled() const { return mSTMEnabled; }
+    // The path of the unit's record file (CModel::OpenFileDesc opens it).
+    std::string getSTMFileDesc() const;
+
+    // The unit's enable comes from the entity's global enable input rather
+    // than the constant one (unitcore/entity.h).
+    void setGlobalEnable(bool on = true) { mGlobalEnable = on; }
+    bool hasGlobalEnable() const { return mGlobalEnable; }
+
     int m_fuType;
 
 private:
     friend class unitcore::Scheduler;
     int mTStep = 0;
+    std::string mSTMBaseName;
+    bool mSTMEnabled = false;
+    bool mGlobalEnable = false;
     CModel* mModel;
     std::string mName;
     std::vector<Port> mInputs;

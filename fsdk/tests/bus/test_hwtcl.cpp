@@ -1,0 +1,226 @@
+// The component description: its exact layout, and what Tcl reads back from
+// it, hostile names included.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <testsupport/tempdir.h>
+
+#include "bustesting.h"
+#include "fsdk/hwtcl.h"
+
+namespace fsdk {
+namespace {
+
+using Call = std::vector<std::string>;
+
+// The texts of one description: a module property, a file set with one
+// property and one file, a slave interface with one property and one port
+// with one property.
+struct Texts {
+    std::string name, version;
+    std::string kind, target, property, value;
+    std::string fileSet, callback, outputName, fileType, mode, source;
+    std::string interface, port, role, width;
+};
+
+class HwTclWriter : public test::BusTest {
+protected:
+    hwtcl::Text t(const std::string& s) const { return StringValue::get(s, ctx); }
+    hwtcl::ModuleProperty property(const std::string& kind, const std::string& target, const std::string& name,
+                                   const std::string& value) const {
+        return {t(kind), target.empty() ? hwtcl::Text() : t(target), t(name), t(value)};
+    }
+
+    HwTcl describe(const Texts& x) const {
+        HwTcl description(t(x.version), t(x.name));
+        description.addModuleProperty(property(x.kind, x.target, x.property, x.value));
+        hwtcl::FileSet fileSet;
+        fileSet.name = t(x.fileSet);
+        fileSet.kind = hwtcl::SIM_VHDL;
+        fileSet.callback.name = t(x.callback);
+        fileSet.callback.files.push_back({t(x.outputName), t(x.fileType), t(x.mode), t(x.source)});
+        fileSet.properties.push_back(property(x.kind, x.target, x.property, x.value));
+        description.addFileSet(fileSet);
+        hwtcl::Interface iface;
+        iface.kind = hwtcl::CorridorSlave;
+        iface.name = t(x.interface);
+        iface.properties.push_back(property(x.kind, x.target, x.property, x.value));
+        hwtcl::InterfacePort port;
+        port.interfaceName = t(x.interface);
+        port.portName = t(x.port);
+        port.role = t(x.role);
+        port.direction = hwtcl::Output;
+        port.width = t(x.width);
+        port.properties.push_back(property(x.kind, x.target, x.property, x.value));
+        iface.ports.push_back(port);
+        description.addInterface(iface);
+        return description;
+    }
+
+    // The calls Tcl must make of the description of x, in order, the file
+    // set's procedure run last.
+    static std::vector<Call> calls(const Texts& x) {
+        Call propertyCall = {"set_" + x.kind + "_property"};
+        if (!x.target.empty()) propertyCall.push_back(x.target);
+        propertyCall.push_back(x.property);
+        propertyCall.push_back(x.value);
+        return {{"package", "require", "-exact", "linkwork", x.version},
+                propertyCall,
+                {"add_fileset", x.fileSet, "SIM_VHDL", x.callback},
+                propertyCall,
+                {"add_interface", x.interface, "corridor", "slave"},
+                propertyCall,
+                {"add_interface_port", x.interface, x.port, x.role, "Output", x.width},
+                propertyCall,
+                {"callback", x.callback},
+                {"add_fileset_file", x.outputName, x.fileType, x.mode, x.source}};
+    }
+
+    std::string dump(const HwTcl& description, const std::string& path) const {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        EXPECT_TRUE(file);
+        if (!file) return "";
+        EXPECT_TRUE(description.dumpToFile(file));
+        std::fclose(file);
+        return testsupport::readFile(path);
+    }
+
+    // What tclsh records of the description file.
+    std::vector<Call> recorded(const std::string& path) const {
+        const std::string record = path + ".calls";
+        const std::string command =
+            std::string("'") + FENBA_TCLSH + "' '" + FENBA_HWTCL_RECORDER + "' '" + path + "' '" + record + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<Call> result;
+        std::istringstream lines(testsupport::readFile(record));
+        for (std::string line; std::getline(lines, line);) {
+            Call call;
+            std::istringstream words(line);
+            for (std::string word; words >> word;) call.push_back(unhex(word.substr(1)));
+            result.push_back(call);
+        }
+        return result;
+    }
+
+    static std::string unhex(const std::string& hex) {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return bytes;
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(HwTclWriter, AnEmptyDescriptionIsTheCommentsAndThePackageLine) {
+    const HwTcl description(t("2.4"), t("comp"));
+    EXPECT_EQ(text(description.getName()), "comp");
+    EXPECT_EQ(dump(description, dir.file("empty_hw.tcl")),
+              "# This is the hw.tcl file for 'comp'\n"
+              "# Generated by Norvane Fennick Advanced \n"
+              "\n"
+              "package require -exact linkwork 2.4\n"
+              "\n"
+              "# module comp\n"
+              "\n"
+              "# filesets\n"
+              "\n"
+              "# interfaces");
+}
+
+TEST_F(HwTclWriter, AFullDescriptionFollowsTheLayoutWordForWord) {
+    HwTcl description(t("2.4"), t("fir_top"));
+    description.addModuleProperty(property("module", "", "NAME", "fir_top"));
+    description.addModuleProperty(property("module", "", "VERSION", "1.0"));
+    hwtcl::FileSet synth{t("SYNTH"), hwtcl::BRISAL_SYNTH, {t("synth_files"), {}}, {}};
+    synth.callback.files.push_back({t("fir_top.vhd"), t("VHDL"), t("PATH"), t("rtl/fir_top.vhd")});
+    synth.callback.files.push_back({t("pkg.vhd"), t("VHDL"), t("PATH"), t("rtl/pkg.vhd")});
+    synth.properties.push_back(property("fileset", "SYNTH", "TOP_LEVEL", "fir_top"));
+    description.addFileSet(synth);
+    description.addFileSet({t("SIM"), hwtcl::SIM_VERILOG, {t("sim_files"), {}}, {}});
+    hwtcl::Interface clock{hwtcl::ClockEnd, t("clk"), {}, {}, {}};
+    clock.ports.push_back({t("clk"), t("clk"), t("clk"), hwtcl::Input, t("1"), {}});
+    description.addInterface(clock);
+    hwtcl::Interface stream{hwtcl::CorridorStreamingSource, t("out"), {}, {}, t("# extra")};
+    stream.properties.push_back(property("interface", "out", "clockSource", "clk"));
+    hwtcl::InterfacePort data{t("out"), t("out_data"), t("data"), hwtcl::Output, t("16"), {}};
+    data.properties.push_back(property("port", "out_data", "VHDL_TYPE", "STD_LOGIC_VECTOR"));
+    data.properties.push_back(property("port", "out_data", "DRIVEN_BY", "0"));
+    stream.ports.push_back(data);
+    stream.ports.push_back({t("out"), t("out_valid"), t("valid"), hwtcl::Output, t("1"), {}});
+    description.addInterface(stream);
+
+    EXPECT_EQ(dump(description, dir.file("fir_top_hw.tcl")),
+              "# This is the hw.tcl file for 'fir_top'\n"
+              "# Generated by Norvane Fennick Advanced \n"
+              "\n"
+              "package require -exact linkwork 2.4\n"
+              "\n"
+              "# module fir_top\n"
+              "set_module_property NAME fir_top\n"
+              "set_module_property VERSION 1.0\n"
+              "\n"
+              "# filesets\n"
+              "add_fileset SYNTH BRISAL_SYNTH synth_files\n"
+              "set_fileset_property SYNTH TOP_LEVEL fir_top\n"
+              "\n"
+              "proc synth_files {entity_name} {\n"
+              "\tadd_fileset_file \"fir_top.vhd\" VHDL PATH \"rtl/fir_top.vhd\"\n"
+              "\tadd_fileset_file \"pkg.vhd\" VHDL PATH \"rtl/pkg.vhd\"\n"
+              "}\n"
+              "add_fileset SIM SIM_VERILOG sim_files\n"
+              "\n"
+              "proc sim_files {entity_name} {\n"
+              "}\n"
+              "\n"
+              "# interfaces\n"
+              "# Interface clk\n"
+              "add_interface clk clock end\n"
+              "add_interface_port clk clk clk Input 1\n"
+              "\n"
+              "# Interface out\n"
+              "add_interface out corridor_streaming source\n"
+              "set_interface_property out clockSource clk\n"
+              "add_interface_port out out_data data Output 16\n"
+              "set_port_property out_data VHDL_TYPE STD_LOGIC_VECTOR\n"
+              "set_port_property out_data DRIVEN_BY 0\n"
+              "add_interface_port out out_valid valid Output 1\n"
+              "# extra\n");
+}
+
+TEST_F(HwTclWriter, TclReadsBackEveryWordAsWritten) {
+    const Texts plain = {"comp",          "2.4",        "module",   "",     "NAME", "comp",
+                         "SYNTH", "files",       "comp.vhd", "VHDL", "PATH", "rtl/comp.vhd",
+                         "csr",           "csr_address", "address",  "12"};
+    std::vector<Texts> cases = {plain};
+    // Each hostile text in every field; the procedure needs a name.
+    for (const std::string& h :
+         {std::string("a b"), std::string("[exec touch pwned]"), std::string("$env(HOME)"), std::string("x;y"),
+          std::string("{"), std::string("}{"), std::string("\\"), std::string("\"q\""), std::string("line\nbreak"),
+          std::string("tab\there"), std::string("#c"), std::string("\xc3\xbc"), std::string("\\\n"), std::string("a\\"),
+          std::string("")}) {
+        cases.push_back({h, h, h, h, h, h, h, "cb" + h, h, h, h, h, h, h, h, h});
+    }
+    int n = 0;
+    for (const Texts& c : cases) {
+        const std::string path = dir.file("case" + std::to_string(n++) + "_hw.tcl");
+        dump(describe(c), path);
+        EXPECT_EQ(recorded(path), calls(c)) << testsupport::readFile(path);
+    }
+    EXPECT_FALSE(std::ifstream(dir.file("pwned")).good());
+    EXPECT_FALSE(std::ifstream("pwned").good());
+}
+
+TEST_F(HwTclWriter, AStreamThatFailsIsReported) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(
+        describe({"c", "1", "k", "", "n", "v", "f", "cb", "o", "t", "m", "s", "i", "p", "r", "1"}).dumpToFile(full));
+    std::fclose(full);
+    EXPECT_EQ(messages(), std::vector<std::string>{"HWTCL_WRITE_FAILED"});
+}
+
+}  // namespace
+}  // namespace fsdk

@@ -1,0 +1,65 @@
+// The VHDL of a model: names, the entity, the package of cell functions,
+// the test benches and the generation report.
+//
+// The entity's layout and the naming rules are those of unitcore/model.h.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+class CFuncUnitPort;
+class CInOutBase;
+class CModel;
+class CNet;
+class CSynthSingleEntity;
+
+namespace unitcore {
+
+// A legal basic VHDL identifier for `name` (before uniqueness).
+std::string mendIdentifier(const std::string& name);
+
+class HdlNames {
+public:
+    explicit HdlNames(const CModel& model);
+
+    const std::string& entity() const { return mEntity; }
+    const std::string& clock() const { return mClock; }
+    const std::string& reset() const { return mReset; }
+    // The entity port of a boundary unit's port.
+    const std::string& port(const CInOutBase& unit, int port) const;
+    // A net's signal: the input port that drives it, else a signal of the
+    // architecture.
+    const std::string& net(const CNet* net) const;
+    // A further identifier of the architecture, unique.
+    std::string fresh(const std::string& wanted);
+
+private:
+    std::string take(const std::string& wanted);
+
+    std::set<std::string> mTaken;  // lower case
+    std::string mEntity, mClock, mReset;
+    std::map<std::pair<const CInOutBase*, int>, std::string> mPorts;
+    std::map<const CNet*, std::string> mNets;
+};
+
+// The package "fenba_cells", written as "fenba_cells.vhd" beside the
+// entities that use it.
+const char* cellPackageName();
+const char* cellPackageText();
+
+// Writes `text` into the file `name` + `ext` of the model's directory,
+// listed as a file of `kind`.
+void writeTextFile(CModel& model, const std::string& name, const std::string& ext, int kind, const std::string& text);
+std::string hdlVectorType(int width);
+
+void writeEntity(CModel& model);
+// The test bench that reads the boundary units' record files.
+void writeRecordsTestbench(CModel& model);
+// The test bench that reads the console generator's stimulus and response
+// files (unitcore/entity.h).
+void writeAcceptedValuesTestbench(CSynthSingleEntity& entity);
+void writeReport(CModel& model);
+
+}  // namespace unitcore
