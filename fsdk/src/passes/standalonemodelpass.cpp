@@ -9,6 +9,7 @@
 #include "fsdk/log.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/utils.h"
+#include "bus/bussupport.h"
 #include "passes/unrollsupport.h"
 
 namespace fsdk {
@@ -28,14 +29,14 @@ public:
           mInternalRoot(nullptr) {
         // The last match wins.
         for (Model& model : mDesign) {
-            if (isTrue(model, A_IS_DECODE_MAGIC_BLOCK))
+            if (isTrueParam(model, A_IS_DECODE_MAGIC_BLOCK))
                 mFabricModel = &model;
             else if (model.getParam(interned(A_SYNTH_OUTPUT_MODE)) == interned(A_SYNTH_OUTPUT_INTERNAL_ROOT))
                 mInternalRoot = &model;
         }
         if (!mInternalRoot) return;
         for (Block& block : *mInternalRoot)
-            if (isTrue(block, A_IS_DECODE_MAGIC_BLOCK)) mFabricBlock = &block;
+            if (isTrueParam(block, A_IS_DECODE_MAGIC_BLOCK)) mFabricBlock = &block;
     }
 
     void build() {
@@ -63,14 +64,11 @@ private:
 
     // A key or value of this design's Context.
     PureValueRef interned(const StaticString& name) const { return name.get(mCtx); }
-    bool isTrue(const Node& node, const StaticString& setting) const {
-        return node.getParam(interned(setting)) == interned(A_TRUE);
-    }
 
     bool isHandled(const Model& model) const {
         const ValueRefBase<const Value> mode = model.getParam(interned(A_SYNTH_OUTPUT_MODE));
         return model.getParam(interned(A_SIMULINK_PATH)).valid() && mode != interned(A_SYNTH_OUTPUT_INTERNAL_ROOT) &&
-               mode != interned(A_SYNTH_OUTPUT_STANDALONE_ROOT) && isTrue(model, A_BUS_DISABLE_INDIVIDUAL_ATB);
+               mode != interned(A_SYNTH_OUTPUT_STANDALONE_ROOT) && isTrueParam(model, A_BUS_DISABLE_INDIVIDUAL_ATB);
     }
 
     // The instances whose model has a single chain and is no standalone top
@@ -102,9 +100,7 @@ private:
     ValueRefBase<StringValue> interfaceName() const {
         return valueAs<StringValue>((*mFabricModel)[interned(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME)]);
     }
-    PureValueRef busKey(const StaticString& signal) const {
-        return getCorridorMMPortName(signal.get(mCtx), interfaceName());
-    }
+    PureValueRef busKey(const StaticString& signal) const { return internal::busKey(signal, interfaceName()); }
 
     Block* createBlock(Model& model, const PureValueRef& name, const StaticString& kind) const {
         Block* block = Block::create(model, name);
@@ -159,16 +155,14 @@ private:
         for (const Instance& instance : instances) connectInstance(t, *instance.first, instance.second);
         addBusBlocks(t);
         const bool hasRead = t.subsystem->getWire(busKey(A_CORRIDOR_MM_READDATA)) != nullptr;
-        const ValueRefBase<const Value> access = t.fabric->getParam(interned(A_BUS_ACCESS_MODE));
-        const bool readable = access == interned(A_BUS_ACCESS_READ) || access == interned(A_BUS_ACCESS_READ_WRITE);
-        const bool writable = access == interned(A_BUS_ACCESS_WRITE) || access == interned(A_BUS_ACCESS_READ_WRITE);
-        routeRequests(t, hasRead, readable, writable);
-        if (hasRead && readable)
+        const BusAccess access = busAccessOf(*t.fabric);
+        routeRequests(t, hasRead, access);
+        if (hasRead && access.read)
             selectReadData(t);
         else
             passReadData(t, hasRead);
         groundOpenFabricInputs(t);
-        if (isTrue(*mInternalRoot, A_BUS_USE_PIPELINED_READS)) tieWaitRequest(t);
+        if (isTrueParam(*mInternalRoot, A_BUS_USE_PIPELINED_READS)) tieWaitRequest(t);
     }
 
     // The internal root's settings, as a timed standalone root generated
@@ -236,10 +230,10 @@ private:
     // Each request signal, from the top-level input through the bus input
     // block and an unscheduled block of its own, to the fabric and, when
     // the subsystem answers reads, to the subsystem too.
-    void routeRequests(TopLevel& t, bool hasRead, bool readable, bool writable) const {
+    void routeRequests(TopLevel& t, bool hasRead, const BusAccess& access) const {
         addUnscheduledBusSignal(*t.fabric, t, busKey(A_CORRIDOR_MM_ADDRESS));
-        if (readable && !hasRead) addUnscheduledBusSignal(*t.fabric, t, busKey(A_CORRIDOR_MM_READ));
-        if (writable) {
+        if (access.read && !hasRead) addUnscheduledBusSignal(*t.fabric, t, busKey(A_CORRIDOR_MM_READ));
+        if (access.write) {
             addUnscheduledBusSignal(*t.fabric, t, busKey(A_CORRIDOR_MM_WRITE));
             addUnscheduledBusSignal(*t.fabric, t, busKey(A_CORRIDOR_MM_WRITEDATA));
         }
