@@ -223,7 +223,7 @@ TEST_F(Built, ClassChoiceByTypeCodeAndParameters)
 
 TEST_F(Built, UnbuildableCodesFailTheBuild)
 {
-    for (int code : {0, 20, 101, 200}) {
+    for (int code : {0, 20, 200}) {
         SimDB db;
         cell(db, "bad", code, {});
         cell(db, "good", Sim::kCodeLatch, {});
@@ -233,11 +233,7 @@ TEST_F(Built, UnbuildableCodesFailTheBuild)
         EXPECT_TRUE(Sim::Builder().Build(db, m)) << code;
         auto fatal = TakeMessages(MessageSeverity::FatalError);
         ASSERT_EQ(fatal.size(), 1u);
-        EXPECT_EQ(fatal[0].rfind((code == 101 ? "Unsupported" : "Unrecognized") + std::string(" operator code (") +
-                                     std::to_string(code) + ") for DB node bad",
-                                 0),
-                  0u)
-            << fatal[0];
+        EXPECT_EQ(fatal[0], "Unrecognized operator code (" + std::to_string(code) + ") for DB node bad");
         EXPECT_NE(m.FindNode("good"), nullptr);
         EXPECT_EQ(m.FindNode("x"), nullptr);  // later passes do not run
     }

@@ -221,6 +221,9 @@ TEST(NetlistGateway, ModelLibraryDirectoryFromTheSuiteRoot)
     ASSERT_EQ(setenv("BRISAL_ROOTDIR_OVERRIDE", "/opt/suite", 1), 0);
     EXPECT_EQ(moduleFilePath(), "/opt/suite/fennick/bin64/cyclarexport.so");
     EXPECT_EQ(modelDllDirectory(), "/opt/suite/bin64");
+    // A relative root is taken from the working directory of the set-up.
+    ASSERT_EQ(setenv("BRISAL_ROOTDIR_OVERRIDE", "./suite", 1), 0);
+    EXPECT_EQ(modelDllDirectory(), (std::filesystem::current_path() / "suite/bin64").string());
     unsetenv("BRISAL_ROOTDIR_OVERRIDE");
     const std::string own = moduleFilePath();
     EXPECT_FALSE(own.empty());

@@ -87,5 +87,5 @@ private:
 // when "BRISAL_ROOTDIR_OVERRIDE" is set.
 std::string moduleFilePath();
 // The model-library directory: moduleFilePath less its last three
-// components, followed by "/bin64".
+// components, followed by "/bin64", as an absolute path.
 std::string modelDllDirectory();

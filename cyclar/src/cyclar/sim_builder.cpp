@@ -5,6 +5,7 @@
 #include "cyclar/nodes_mux.h"
 #include "cyclar/nodes_register.h"
 #include "cyclar/nodes_shift.h"
+#include "cyclar/nodes_vmdl.h"
 #include "cyclar/sim_type_codes.h"
 #include "cyclar/text_utils.h"
 
@@ -134,17 +135,21 @@ bool Builder::CreateNode(BuildContext& ctx, const QZC::Node& node)
     case kCodeNrvShiftTaps: m.NewNode<Node_NrvShiftTaps>(name, src); break;
     case kCodeAbs: m.NewNode<Node_Abs>(name, src); break;
     case kCodeMuxConc: byPipeline<Node_MuxPiped, Node_MuxConc>(m, node, src); break;
+    case kCodeNrvSyncRam: m.NewNode<Node_NrvSyncRam>(name, src); break;
+    case kCodeLpmMult: m.NewNode<Node_LpmMult>(name, src); break;
+    case kCodeNrvAccumulate: m.NewNode<Node_NrvAccumulate>(name, src); break;
+    case kCodeLpmAddSub: m.NewNode<Node_LpmAddSub>(name, src); break;
+    case kCodeParallelAdd: m.NewNode<Node_ParallelAdd>(name, src); break;
+    case kCodeCounter: m.NewNode<Node_Counter>(name, src); break;
+    case kCodeRamDP: m.NewNode<Node_RamDP>(name, src); break;
+    case kCodeNrvMultAdd: m.NewNode<Node_NrvMultAdd>(name, src); break;
+    case kCodeGrayCounter: m.NewNode<Node_GrayCounter>(name, src); break;
+    case kCodeSnglFifo: m.NewNode<Node_SnglFifo>(name, src); break;
+    case kCodeDualFifo: m.NewNode<Node_DualFifo>(name, src); break;
+    case kCodeNorvaneSyncRam: m.NewNode<Node_NorvaneSyncRam>(name, src); break;
     default:
-        if (IsKnownTypeCode(node.type_code)) {
-            // A vastfunction cell: its model-library nodes are not part of
-            // this build, and a netlist without them must not run silently.
-            postMessage(MessageSeverity::FatalError, "Unsupported operator code (" + intToString(node.type_code) +
-                                                         ") for DB node " + name +
-                                                         ": vastfunction models are not available.");
-        } else {
-            postMessage(MessageSeverity::FatalError,
-                        "Unrecognized operator code (" + intToString(node.type_code) + ") for DB node " + name);
-        }
+        postMessage(MessageSeverity::FatalError,
+                    "Unrecognized operator code (" + intToString(node.type_code) + ") for DB node " + name);
         ctx.failed = true;
         break;
     }

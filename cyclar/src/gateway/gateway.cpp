@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 
 using gateway::errorPostedSince;
 using gateway::postFaults;
@@ -227,5 +228,7 @@ std::string modelDllDirectory()
             break;
         path.resize(cut);
     }
-    return path + "/bin64";
+    // Fixed here, so a relative suite root never has the loader look in
+    // whatever the working directory is when a model library is loaded.
+    return std::filesystem::absolute(path + "/bin64").lexically_normal().string();
 }

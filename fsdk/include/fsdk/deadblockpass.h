@@ -1,8 +1,15 @@
-// Block liveness. The dead-block passes remove blocks whose outputs feed
-// nothing; a block class keeps its blocks alive through a DeadBlockHandler.
+// Block liveness and the removal of what feeds nothing. A block class keeps
+// its blocks alive through a DeadBlockHandler; a kind without one is mortal.
+// The dead-block passes remove, model by model, the blocks whose results
+// reach nothing immortal; their late variants ask the handlers in late mode,
+// in which model references, gotos and bus registers lose their protection.
+// The dead-model pass removes the models that no synthesis output needs.
 #pragma once
 
+#include <string>
+
 #include "fsdk/blockclass.h"
+#include "fsdk/pass.h"
 
 namespace fsdk {
 
@@ -21,6 +28,74 @@ public:
     virtual bool isImmortal(const Block& block, bool late) const;
     // False by default.
     virtual bool isImmortal(const Block& block) const;
+};
+
+namespace internal {
+
+// "enableSinkBlock": kept in both modes while its input 0 is connected.
+class EnableDeadBlockHandler : public DeadBlockHandler {
+public:
+    using DeadBlockHandler::isImmortal;
+    bool isImmortal(const Block& block, bool late) const override;
+};
+
+}  // namespace internal
+
+// Deletes every mortal block none of whose output wires feeds a port, and
+// then the drivers that this leaves without consumers.
+class DeadBlockPass : public ModelPass {
+public:
+    static const std::string sName;
+    static Pass* create();
+
+    std::string getName() const override { return sName; }
+    using ModelPass::apply;
+    void apply(ModelPassContext& context) override;
+    virtual bool isLatePass() const { return false; }
+};
+
+class DeadBlockLatePass : public DeadBlockPass {
+public:
+    static const std::string sName;
+    static Pass* create();
+
+    std::string getName() const override { return sName; }
+    bool isLatePass() const override { return true; }
+};
+
+// Keeps only the immortal blocks and those from which one is reached along
+// connections; cycles that feed nothing immortal go too.
+class AggressiveDeadBlockPass : public DeadBlockPass {
+public:
+    static const std::string sName;
+    static Pass* create();
+
+    std::string getName() const override { return sName; }
+    using DeadBlockPass::apply;
+    void apply(ModelPassContext& context) override;
+};
+
+class AggressiveDeadBlockLatePass : public AggressiveDeadBlockPass {
+public:
+    static const std::string sName;
+    static Pass* create();
+
+    std::string getName() const override { return sName; }
+    bool isLatePass() const override { return true; }
+};
+
+// Keeps the models that carry "synthOutputMode" and those they instantiate,
+// directly or not, and deletes the others. A design without such a model
+// loses every model, after the warning "NO_SYNTH_OUTPUT_MODEL" ("models":
+// how many go). A reference block without a model node is reported as
+// "MODEL_BLOCK_WITHOUT_MODEL_NODE" ("block") and keeps nothing.
+class DeadModelPass : public Pass {
+public:
+    static const std::string sName;
+    static Pass* create();
+
+    std::string getName() const override { return sName; }
+    void apply(PassContext& context) override;
 };
 
 }  // namespace fsdk

@@ -44,6 +44,10 @@ extern const StaticString A_SYNTH_MEM_MEDIUM_THRESHOLD;
 extern const StaticString A_SYNTH_MEM_LARGE_THRESHOLD;
 extern const StaticString A_SYNTH_DSP_HARDWARE_THRESHOLD;
 extern const StaticString A_SYNTH_DEVICE_FAMILY;
+// The A_SYNTH_DEVICE_FAMILY texts of the families with hard floating point.
+extern const StaticString A_DEVICE_FAMILY_QUORIN_10;
+extern const StaticString A_DEVICE_FAMILY_OPALON_10;
+extern const StaticString A_DEVICE_FAMILY_OPALON_10_EARLY_ACCESS;
 extern const StaticString A_SYNTH_DEVICE_SUBFAMILY;
 extern const StaticString A_SYNTH_DEVICE_PART;
 extern const StaticString A_SYNTH_DEVICE_SPEED_GRADE;

@@ -27,14 +27,18 @@ public:
     // Binds the pass to the context's design; rebinding to another design
     // drops the tree.
     void apply(PassContext& context) override;
-    // A changed reference block: its model is scanned again.
+    // A changed reference block or model: that model alone is scanned
+    // again at the next query; a change to the design checks for models
+    // it gained.
     void invalidate(Block& block) override;
     void invalidate(Model& model) override;
     void invalidate(Design& design) override;
 
     // The reference blocks from the root model down to the model, outermost
     // first (empty for a root). False, chain untouched, when the model or a
-    // model above it is instantiated more than once.
+    // model above it is instantiated more than once, or when the references
+    // above it run in a cycle, which has no root (logged once per tree as
+    // "RECURSIVE_MODEL_REFERENCE" with the closing "block" and its "model").
     bool getRefChain(const Model& model, std::vector<const Block*>& refChain) const;
     // The root model first, the model itself last; false as above.
     bool getAncestryList(const Model& model, std::vector<const Model*>& ancestry) const;

@@ -10,6 +10,7 @@
 #include "fsdk/ipblocks_names.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/primblocks_names.h"
+#include "blockkinds.h"
 
 namespace fsdk {
 
@@ -89,14 +90,7 @@ namespace util {
 
 namespace {
 
-// The block's kind is the interned value of one of the constants.
-bool isOfKind(const Block& block, std::initializer_list<const StaticString*> kinds) {
-    Context* ctx = block.getContext();
-    const ValueRefBase<const Value> type = block.getParam(A_BLOCK_TYPE.get(ctx));
-    for (const StaticString* kind : kinds)
-        if (type == kind->get(ctx)) return true;
-    return false;
-}
+using internal::isOfKind;
 
 bool isPacking(const Block& block) {
     return isOfKind(block, {&A_VPACK_BLOCK, &A_VUNPACK_BLOCK, &A_CPACK_BLOCK, &A_CUNPACK_BLOCK});

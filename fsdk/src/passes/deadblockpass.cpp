@@ -1,5 +1,15 @@
 #include "fsdk/deadblockpass.h"
 
+#include <deque>
+#include <unordered_set>
+#include <vector>
+
+#include "core/blockkinds.h"
+#include "fsdk/globals.h"
+#include "fsdk/log.h"
+#include "fsdk/workqueue.h"
+#include "passsupport.h"
+
 namespace fsdk {
 
 DeadBlockHandler::~DeadBlockHandler() = default;
@@ -7,5 +17,128 @@ DeadBlockHandler::~DeadBlockHandler() = default;
 bool DeadBlockHandler::isImmortal(const Block& block, bool late) const { return !late && isImmortal(block); }
 
 bool DeadBlockHandler::isImmortal(const Block&) const { return false; }
+
+namespace internal {
+
+bool EnableDeadBlockHandler::isImmortal(const Block& block, bool) const {
+    return block.getPort(NumberValue::get(0, block.getContext())) != nullptr;
+}
+
+}  // namespace internal
+
+namespace {
+
+bool isImmortal(const Block& block, bool late) {
+    const DeadBlockHandler* handler = block.getClass()->lookupHandler<DeadBlockHandler>();
+    return handler && handler->isImmortal(block, late);
+}
+
+bool feedsSomething(const Block& block) {
+    for (const Wire& wire : block)
+        if (wire.port_size() > 0) return true;
+    return false;
+}
+
+}  // namespace
+
+// ------------------------------------------------------ consumer count
+
+const std::string DeadBlockPass::sName("DeadBlockPass");
+
+Pass* DeadBlockPass::create() { return new DeadBlockPass; }
+
+void DeadBlockPass::apply(ModelPassContext& context) {
+    const bool late = isLatePass();
+    WorkQueueImpl<Block> queue(context.getModel());
+    while (queue.next()) {
+        Block& block = queue.block();
+        if (isImmortal(block, late) || feedsSomething(block)) continue;
+        // Its drivers lose a consumer: they are looked at again.
+        for (Port& port : block.ports()) {
+            Block& driver = port.getWire().getBlock();
+            if (&driver != &block) queue.push(driver);
+        }
+        queue.deleteBlock();
+    }
+}
+
+const std::string DeadBlockLatePass::sName("DeadBlockLatePass");
+
+Pass* DeadBlockLatePass::create() { return new DeadBlockLatePass; }
+
+// --------------------------------------------------------- reachability
+
+const std::string AggressiveDeadBlockPass::sName("AggressiveDeadBlockPass");
+
+Pass* AggressiveDeadBlockPass::create() { return new AggressiveDeadBlockPass; }
+
+void AggressiveDeadBlockPass::apply(ModelPassContext& context) {
+    const bool late = isLatePass();
+    Model& model = context.getModel();
+    std::unordered_set<const Block*> live;
+    std::deque<const Block*> pending;
+    for (const Block& block : model) {
+        if (!isImmortal(block, late)) continue;
+        live.insert(&block);
+        pending.push_back(&block);
+    }
+    while (!pending.empty()) {
+        const Block* block = pending.front();
+        pending.pop_front();
+        for (const Port& port : block->ports()) {
+            const Block* driver = &port.getWire().getBlock();
+            if (live.insert(driver).second) pending.push_back(driver);
+        }
+    }
+    for (Block* block : internal::blockSnapshot(model))
+        if (!live.count(block)) delete block;
+}
+
+const std::string AggressiveDeadBlockLatePass::sName("AggressiveDeadBlockLatePass");
+
+Pass* AggressiveDeadBlockLatePass::create() { return new AggressiveDeadBlockLatePass; }
+
+// ---------------------------------------------------------- dead models
+
+const std::string DeadModelPass::sName("DeadModelPass");
+
+Pass* DeadModelPass::create() { return new DeadModelPass; }
+
+void DeadModelPass::apply(PassContext& context) {
+    Design& design = context.getDesign();
+    Context* ctx = design.getContext();
+    const PureValueRef outputMode = A_SYNTH_OUTPUT_MODE.get(ctx);
+    const PureValueRef nodeKey = A_MODEL_NODE.get(ctx);
+
+    std::unordered_set<const Model*> live;
+    std::deque<const Model*> pending;
+    for (const Model& model : design) {
+        if (!model.getParam(outputMode).valid()) continue;
+        live.insert(&model);
+        pending.push_back(&model);
+    }
+    while (!pending.empty()) {
+        const Model* model = pending.front();
+        pending.pop_front();
+        for (const Block& block : *model) {
+            if (!internal::isOfKind(block, A_MODEL_BLOCK)) continue;
+            const ValueRefBase<const Value> node = block.getParam(nodeKey);
+            if (!dynamic_cast<const NodeValue*>(node.get_ptr())) {
+                log::warn("MODEL_BLOCK_WITHOUT_MODEL_NODE", log::makeLogParams("block", block.value()));
+                continue;
+            }
+            const Model* referenced = nodeValueToNode<const Model>(node);
+            if (referenced && live.insert(referenced).second) pending.push_back(referenced);
+        }
+    }
+
+    std::vector<Model*> dead;
+    for (Model& model : design)
+        if (!live.count(&model)) dead.push_back(&model);
+    // Without any output every model goes: say so, for this is seldom meant.
+    if (live.empty() && !dead.empty())
+        log::warn("NO_SYNTH_OUTPUT_MODEL", log::makeLogParams("models", dead.size()));
+    for (Model* model : dead) delete model;
+}
 
 }  // namespace fsdk

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
+#include "fsdk/log.h"
 
 namespace fsdk {
 namespace internal {
@@ -26,13 +28,22 @@ public:
         reset();
     }
 
+    void designChanged() { mSetUp = false; }
+
     void reset() {
         mSetUp = false;
         mInfos.clear();
+        mStale.clear();
+        mScanned = 0;
+        mReportedCycles.clear();
     }
 
-    void invalidateBlock(const Block& block) {
-        auto it = mInfos.find(&block.getModel());
+    // The model changed: its references are taken out and it is scanned
+    // again at the next query. A model on its way out is told the same
+    // way; its handle then no longer names it, and its record goes unless
+    // blocks still name it.
+    void invalidateModel(Model& model) {
+        auto it = mInfos.find(&model);
         if (it != mInfos.end() && it->second.mModel) {
             ModelInfo& info = it->second;
             for (ModelInfo* child : info.mChildren) {
@@ -42,8 +53,11 @@ public:
             info.mModel = nullptr;
             info.mChildren.clear();
             info.mChildBlocks.clear();
+            --mScanned;
+            mStale.emplace_back(&model, model.value());
         }
         mSetUp = false;
+        mReportedCycles.clear();
     }
 
     // The scanned record of a model of the bound design.
@@ -66,15 +80,38 @@ public:
             const Block* ref = info->mRefBlocks.front();
             blocks.push_back(ref);
             current = &ref->getModel();
-            if (std::find(models.begin(), models.end(), current) != models.end()) return false;
+            if (std::find(models.begin(), models.end(), current) != models.end()) {
+                reportCycle(*ref);
+                return false;
+            }
             models.push_back(current);
         }
     }
 
 private:
+    // A cycle of single references is reported once per built tree, at the
+    // reference that closes it.
+    void reportCycle(const Block& ref) {
+        if (!mReportedCycles.insert(&ref).second) return;
+        log::error("RECURSIVE_MODEL_REFERENCE", log::makeLogParams("block", ref.value()) %
+                                                    log::makeLogParams("model", ref.getParam(A_MODEL_NODE)));
+    }
+
+    // Each scanned model carries a processing flag, so a change inside it
+    // reaches invalidateModel; only the models so told are scanned again.
+    // The design's flag tells of any change at all; the models it gained
+    // meanwhile are found by their number.
     void setupModelInfo() {
         if (!FSDK_ASSERT(mDesignPtr) || mSetUp) return;
-        for (Model& model : *mDesignPtr) scanModel(model);
+        for (const auto& stale : mStale) {
+            if (stale.second->getNode())
+                scanModel(*stale.first);
+            else if (mInfos[stale.first].mRefBlocks.empty())
+                mInfos.erase(stale.first);
+        }
+        mStale.clear();
+        if (mScanned != mDesignPtr->size())
+            for (Model& model : *mDesignPtr) scanModel(model);
         mDesignPtr->process(Node::PROCESSED_GRANDCHILDREN);
         mSetUp = true;
     }
@@ -83,6 +120,8 @@ private:
         ModelInfo& info = mInfos[&model];
         if (info.mModel) return;
         info.mModel = &model;
+        ++mScanned;
+        model.process(Node::PROCESSED_CHILDREN);
         Context* ctx = model.getContext();
         const ValueRefBase<StringValue> modelBlock = A_MODEL_BLOCK.get(ctx);
         const PureValueRef typeKey = A_BLOCK_TYPE.get(ctx);
@@ -102,6 +141,11 @@ private:
     bool mSetUp = false;
     Design* mDesignPtr = nullptr;
     std::unordered_map<const Model*, ModelInfo> mInfos;
+    // The models to scan again, with the handles that tell whether they
+    // still exist.
+    std::vector<std::pair<Model*, ValueRefBase<NodeValue>>> mStale;
+    std::size_t mScanned = 0;
+    std::unordered_set<const Block*> mReportedCycles;
 };
 
 }  // namespace internal
@@ -116,11 +160,11 @@ ModelTreePass::~ModelTreePass() = default;
 
 void ModelTreePass::apply(PassContext& context) { mImpl->bind(context.getDesign()); }
 
-void ModelTreePass::invalidate(Block& block) { mImpl->invalidateBlock(block); }
+void ModelTreePass::invalidate(Block& block) { mImpl->invalidateModel(block.getModel()); }
 
-void ModelTreePass::invalidate(Model&) {}
+void ModelTreePass::invalidate(Model& model) { mImpl->invalidateModel(model); }
 
-void ModelTreePass::invalidate(Design&) { mImpl->reset(); }
+void ModelTreePass::invalidate(Design&) { mImpl->designChanged(); }
 
 bool ModelTreePass::getRefChain(const Model& model, std::vector<const Block*>& refChain) const {
     std::vector<const Block*> blocks;

@@ -10,7 +10,7 @@
 #include "fsdk/primblocks_names.h"
 #include "fsdk/utils.h"
 #include "bus/bussupport.h"
-#include "passes/unrollsupport.h"
+#include "passes/passsupport.h"
 
 namespace fsdk {
 namespace internal {
@@ -324,11 +324,11 @@ const std::string StandaloneModelPass::sName("StandaloneModelPass");
 
 Pass* StandaloneModelPass::create() { return new StandaloneModelPass; }
 
-void StandaloneModelPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypeNeeds(declarations); }
+void StandaloneModelPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void StandaloneModelPass::apply(PassContext& context) {
-    ModelTreePass& tree = static_cast<ModelTreePass&>(context.getPass(ModelTreePass::sName));
-    internal::StandaloneModelBuilder builder(tree, internal::typeStoreOf(context), context.getDesign());
+    internal::StandaloneModelBuilder builder(internal::modelTreeOf(context), internal::typeStoreOf(context),
+                                             context.getDesign());
     builder.build();
 }
 

@@ -7,7 +7,7 @@
 #include "fsdk/primblocks_names.h"
 #include "fsdk/types.h"
 #include "fsdk/unrelaxboolshandler.h"
-#include "passes/unrollsupport.h"
+#include "passes/passsupport.h"
 
 namespace fsdk {
 
@@ -45,14 +45,14 @@ const std::string UnrelaxBoolsPass::sName("UnrelaxBoolsPass");
 
 Pass* UnrelaxBoolsPass::create() { return new UnrelaxBoolsPass; }
 
-void UnrelaxBoolsPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypeNeeds(declarations); }
+void UnrelaxBoolsPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrelaxBoolsPass::apply(ModelPassContext& context) {
     Model& model = context.getModel();
     Context* ctx = model.getContext();
     GlobalTypePass& types = internal::typeStoreOf(context);
     const RefChain chain = internal::refChainOf(context, model);
-    types.freeze();
+    const internal::FrozenTypes frozen(types);
     // The casts made on the way are not visited.
     for (Block* block : internal::blockSnapshot(model)) {
         if (block->getParam(A_PRIM_RELAX_BOOLS.get(ctx)) != A_TRUE.get(ctx)) continue;
@@ -64,7 +64,6 @@ void UnrelaxBoolsPass::apply(ModelPassContext& context) {
         unrelaxInputs(*block, *handler, chain, types);
         block->setParam(A_PRIM_RELAX_BOOLS.get(ctx), ValueRefBase<Value>());
     }
-    types.thaw();
 }
 
 }  // namespace fsdk

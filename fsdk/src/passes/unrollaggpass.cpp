@@ -166,7 +166,7 @@ const std::string UnrollAggregatePass::sName("UnrollAggregatePass");
 
 Pass* UnrollAggregatePass::create() { return new UnrollAggregatePass; }
 
-void UnrollAggregatePass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypeNeeds(declarations); }
+void UnrollAggregatePass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrollAggregatePass::before(PassContext& context) { internal::freezeTypes(context); }
 
@@ -182,7 +182,7 @@ const std::string UnrollAggregateCrossModelPass::sName("UnrollAggregateCrossMode
 Pass* UnrollAggregateCrossModelPass::create() { return new UnrollAggregateCrossModelPass; }
 
 void UnrollAggregateCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareTreeAndTypeNeeds(declarations);
+    internal::declareTreeAndTypes(declarations);
 }
 
 void UnrollAggregateCrossModelPass::apply(PassContext& context) {

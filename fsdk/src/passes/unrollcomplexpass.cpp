@@ -380,7 +380,7 @@ const std::string UnrollComplexPass::sName("UnrollComplexPass");
 
 Pass* UnrollComplexPass::create() { return new UnrollComplexPass; }
 
-void UnrollComplexPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypeNeeds(declarations); }
+void UnrollComplexPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrollComplexPass::before(PassContext& context) { internal::freezeTypes(context); }
 
@@ -396,7 +396,7 @@ const std::string UnrollComplexCrossModelPass::sName("UnrollComplexCrossModelPas
 Pass* UnrollComplexCrossModelPass::create() { return new UnrollComplexCrossModelPass; }
 
 void UnrollComplexCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareTreeAndTypeNeeds(declarations);
+    internal::declareTreeAndTypes(declarations);
 }
 
 void UnrollComplexCrossModelPass::apply(PassContext& context) {

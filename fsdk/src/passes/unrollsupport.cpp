@@ -1,41 +1,16 @@
 #include "unrollsupport.h"
 
+#include "core/blockkinds.h"
 #include "fsdk/globals.h"
 
 namespace fsdk {
 namespace internal {
 
-void declareTreeAndTypeNeeds(PassDeclarations& declarations) {
-    declarations.requirePass(ModelTreePass::sName);
-    declarations.requirePass(GlobalTypePass::sName);
-}
-
-GlobalTypePass& typeStoreOf(PassContext& context) {
-    return static_cast<GlobalTypePass&>(context.getPass(GlobalTypePass::sName));
-}
-
 void freezeTypes(PassContext& context) { typeStoreOf(context).freeze(); }
 
 void thawTypes(PassContext& context) { typeStoreOf(context).thaw(); }
 
-RefChain refChainOf(PassContext& context, const Model& model) {
-    RefChain chain;
-    static_cast<ModelTreePass&>(context.getPass(ModelTreePass::sName)).getRefChain(model, chain);
-    return chain;
-}
-
-std::vector<Block*> blockSnapshot(Model& model) {
-    std::vector<Block*> blocks;
-    blocks.reserve(model.size());
-    for (Block& block : model) blocks.push_back(&block);
-    return blocks;
-}
-
-bool isModelBoundary(const Block& block) {
-    Context* ctx = block.getContext();
-    const ValueRefBase<const Value> type = block.getParam(A_BLOCK_TYPE.get(ctx));
-    return type == A_INPUT_BLOCK.get(ctx) || type == A_OUTPUT_BLOCK.get(ctx) || type == A_MODEL_BLOCK.get(ctx);
-}
+bool isModelBoundary(const Block& block) { return isOfKind(block, {&A_INPUT_BLOCK, &A_OUTPUT_BLOCK, &A_MODEL_BLOCK}); }
 
 PureValueRef pieceName(const PureValueRef& name, const PureValueRef& piece, Context* ctx) {
     const PureTupleValue* tuple = dynamic_cast<const PureTupleValue*>(name.get_ptr());

@@ -1,8 +1,7 @@
-// What the vector, complex and aggregate unroll passes share: their needs,
-// the frozen type store of the per-model passes, the model boundary kinds
-// the cross-model passes replace, and the names of the pieces of a port or
-// wire on a replacement boundary block. The other passes that read inferred
-// types take their needs, store and chains from here too.
+// What the vector, complex and aggregate unroll passes share: the frozen
+// type store of the per-model passes, the model boundary kinds the
+// cross-model passes replace, the names of the pieces of a port or wire on a
+// replacement boundary block, and the per-model and cross-model runs.
 #pragma once
 
 #include <string>
@@ -11,21 +10,14 @@
 #include "fsdk/design.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/typeinferpass.h"
+#include "passsupport.h"
 
 namespace fsdk {
 namespace internal {
 
-// The model tree, then the type store.
-void declareTreeAndTypeNeeds(PassDeclarations& declarations);
-GlobalTypePass& typeStoreOf(PassContext& context);
+// The frozen type store of the per-model passes.
 void freezeTypes(PassContext& context);
 void thawTypes(PassContext& context);
-
-// The instance chain of the model, empty when the model has no single one.
-RefChain refChainOf(PassContext& context, const Model& model);
-
-// The model's blocks before the pass changes anything.
-std::vector<Block*> blockSnapshot(Model& model);
 
 // An input, output or model-reference block.
 bool isModelBoundary(const Block& block);

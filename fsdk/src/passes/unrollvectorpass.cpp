@@ -436,7 +436,7 @@ const std::string UnrollVectorPass::sName("UnrollVectorPass");
 
 Pass* UnrollVectorPass::create() { return new UnrollVectorPass; }
 
-void UnrollVectorPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypeNeeds(declarations); }
+void UnrollVectorPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrollVectorPass::before(PassContext& context) { internal::freezeTypes(context); }
 
@@ -452,7 +452,7 @@ const std::string UnrollVectorCrossModelPass::sName("UnrollVectorCrossModelPass"
 Pass* UnrollVectorCrossModelPass::create() { return new UnrollVectorCrossModelPass; }
 
 void UnrollVectorCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareTreeAndTypeNeeds(declarations);
+    internal::declareTreeAndTypes(declarations);
 }
 
 void UnrollVectorCrossModelPass::apply(PassContext& context) {

@@ -6,6 +6,8 @@
 
 #include "fsdk/context.h"
 #include "fsdk/primblocks_names.h"
+#include "fsdk/deadblockpass.h"
+#include "primblocks_fusefloat.h"
 #include "primblocks_rewrite.h"
 #include "primblocks_typing.h"
 #include "primblocks_unroll.h"
@@ -37,9 +39,11 @@ struct InterfaceOf<H> {
 // implements; every kind gets an object of its own.
 template <class H>
 void add(Context* ctx, std::initializer_list<const StaticString*> kinds) {
-    using Interface = typename InterfaceOf<H, TypeInferHandler2, TypeInferHandler, VectorUnrollHandler,
-                                           ComplexUnrollHandler, AggregateUnrollHandler, DecomposeFloatHandler,
-                                           DecomposeCompositeHandler, UnrelaxBoolsHandler>::type;
+    using Interface =
+        typename InterfaceOf<H, TypeInferHandler2, TypeInferHandler, VectorUnrollHandler, ComplexUnrollHandler,
+                             AggregateUnrollHandler, DecomposeFloatHandler, DecomposeCompositeHandler,
+                             UnrelaxBoolsHandler, FuseFloatSplitHandler, FuseFloatJoinHandler, FuseFloatNegHandler,
+                             DeadBlockHandler>::type;
     for (const StaticString* kind : kinds) ctx->getBlockClass(kind->get(ctx))->registerHandler<Interface>(new H);
 }
 
@@ -241,6 +245,16 @@ void registerUnrelaxing(Context* ctx) {
     add<FIFOUnrelaxHandler>(ctx, {&A_FIFO_BLOCK});
 }
 
+// The rewrites for hard floating point, and the liveness of the enable sink.
+void registerFusionAndLiveness(Context* ctx) {
+    add<AddSubFuseFloatSplitHandler>(ctx, {&A_ADDSUB_BLOCK});
+    add<AddSubFusedFuseFloatSplitHandler>(ctx, {&A_ADDSUBFUSED_BLOCK});
+    add<AddFuseFloatJoinHandler>(ctx, {&A_ADD_BLOCK, &A_SUB_BLOCK});
+    add<AddFuseFloatNegHandler>(ctx, {&A_ADD_BLOCK, &A_SUB_BLOCK});
+    add<NegFuseFloatNegHandler>(ctx, {&A_NEG_BLOCK});
+    add<internal::EnableDeadBlockHandler>(ctx, {&A_ENABLE_SINK_BLOCK});
+}
+
 }  // namespace
 
 void registerPrimBlocks(Context* context) {
@@ -249,6 +263,7 @@ void registerPrimBlocks(Context* context) {
     registerUnrolling(context);
     registerDecomposition(context);
     registerUnrelaxing(context);
+    registerFusionAndLiveness(context);
 }
 
 }  // namespace fsdk

@@ -13,8 +13,7 @@ Network::Network(Block& block, GlobalTypePass& types, const RefChain& refChain)
 
 void Network::refuse(const Fault& fault) {
     mComplete = false;
-    log::error(fault.message, log::makeLogParams("blockType", mBlock->getParam(A_BLOCK_TYPE)) %
-                                  log::makeLogParams("block", mBlock->value()) % fault.params);
+    reportFault(*mBlock, fault);
 }
 
 Wire* Network::input(const PureValueRef& key) {

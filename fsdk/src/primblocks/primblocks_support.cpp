@@ -64,6 +64,11 @@ Fault unusableType(const PureValueRef& where, const NumTypeSpec& type) {
             log::makeLogParams("signal", where) % log::makeLogParams("type", valueOf(type))};
 }
 
+void reportFault(const Block& block, const Fault& fault) {
+    log::error(fault.message, log::makeLogParams("blockType", block.getParam(A_BLOCK_TYPE)) %
+                                  log::makeLogParams("block", block.value()) % fault.params);
+}
+
 namespace {
 
 void logFault(const ValueRefBase<const Value>& blockType, const Fault& fault) {

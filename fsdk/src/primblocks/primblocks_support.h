@@ -49,6 +49,10 @@ Fault missingOutput(const PureValueRef& name);
 Fault unexpectedOutput(const PureValueRef& name);
 Fault unusableType(const PureValueRef& where, const NumTypeSpec& type);
 
+// Logs the fault as an error about the block, after its "blockType" and
+// "block".
+void reportFault(const Block& block, const Fault& fault);
+
 // Logs the fault as an error at a visit that finds every connected input of
 // the block typed and the result still without a type from either side.
 // The inference visits a block again only when a type around it changes, so

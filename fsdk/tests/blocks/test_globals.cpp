@@ -42,6 +42,9 @@ TEST(GlobalNames, EachConstantInternsItsStoredText) {
         {&A_SYNTH_MEM_LARGE_THRESHOLD, "synthMemLargeThreshold"},
         {&A_SYNTH_DSP_HARDWARE_THRESHOLD, "synthDSPHardwareThreshold"},
         {&A_SYNTH_DEVICE_FAMILY, "synthDeviceFamily"},
+        {&A_DEVICE_FAMILY_QUORIN_10, "Quorin 10"},
+        {&A_DEVICE_FAMILY_OPALON_10, "Opalon 10"},
+        {&A_DEVICE_FAMILY_OPALON_10_EARLY_ACCESS, "Opalon 10 Early Access"},
         {&A_SYNTH_DEVICE_SUBFAMILY, "synthDeviceSubFamily"},
         {&A_SYNTH_DEVICE_PART, "synthDevicePart"},
         {&A_SYNTH_DEVICE_SPEED_GRADE, "synthDeviceSpeedGrade"},
@@ -198,7 +201,7 @@ TEST(GlobalNames, EachConstantInternsItsStoredText) {
         {&A_SATURATE_ASYM, "saturateAsymmetric"},
         {&A_SATURATE_SYM, "saturateSymmetric"},
     };
-    EXPECT_EQ(187u, sizeof(names) / sizeof(names[0]));
+    EXPECT_EQ(190u, sizeof(names) / sizeof(names[0]));
     for (const auto& name : names) {
         EXPECT_EQ(StringValue::get(name.second, ctx), name.first->get(ctx)) << name.second;
         EXPECT_EQ(name.second, name.first->getString());

@@ -7,7 +7,7 @@
 #include "busview.h"
 #include "fsdk/exportextmemifcpass.h"
 #include "fsdk/extmemblocks.h"
-#include "fsdk/passes_names.h"
+#include "fsdk/flattenpass.h"
 
 namespace fsdk {
 namespace {

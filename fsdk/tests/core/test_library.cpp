@@ -13,17 +13,27 @@
 #include "fsdk/busmodelsetuppass.h"
 #include "fsdk/buswiringpass.h"
 #include "fsdk/conduitsetuppass.h"
+#include "fsdk/constmultpass.h"
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
 #include "fsdk/decodemagicbuswiringpass.h"
 #include "fsdk/decomposecompositehandler.h"
+#include "fsdk/decomposecompositepass.h"
+#include "fsdk/decomposefloatpass.h"
 #include "fsdk/dumppasses.h"
+#include "fsdk/elideconstshiftspass.h"
+#include "fsdk/elidefromgotopass.h"
+#include "fsdk/elidestructuralpass.h"
 #include "fsdk/exportextmemifcpass.h"
+#include "fsdk/flattenpass.h"
+#include "fsdk/fusefloatpass.h"
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks_names.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/passregistry.h"
 #include "fsdk/portorderinghandlers.h"
+#include "fsdk/precisionadjustmentpass.h"
+#include "fsdk/preparetierpass.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/readysignals.h"
 #include "fsdk/stallblocks_names.h"
@@ -101,29 +111,49 @@ TEST(Library, EveryContextRegistersItsOwnHandlers) {
     EXPECT_NE(handlerOf(first.get()), handlerOf(second.get()));
 }
 
-// Every pass the kit has, under its static name, made as its own class.
+// The kit's forty passes, each under its static name, made as its own class.
 TEST(Library, ThePassRegistryKnowsEveryPass) {
     ContextMgr scope;
     const std::vector<std::pair<std::string, const std::type_info*>> passes = {
+        {"DeadBlockPass", &typeid(DeadBlockPass)},
+        {"DeadBlockLatePass", &typeid(DeadBlockLatePass)},
+        {"AggressiveDeadBlockPass", &typeid(AggressiveDeadBlockPass)},
+        {"AggressiveDeadBlockLatePass", &typeid(AggressiveDeadBlockLatePass)},
         {"DumpDotPass", &typeid(DumpDotPass)},
         {"DumpTypesPass", &typeid(DumpTypesPass)},
         {"DumpXMLPass", &typeid(DumpXMLPass)},
         {"GlobalTypePass", &typeid(GlobalTypePass)},
+        {"FlattenEverythingPass", &typeid(FlattenEverythingPass)},
+        {"FlattenSimulinkPass", &typeid(FlattenSimulinkPass)},
+        {"FlattenExplicitPass", &typeid(FlattenExplicitPass)},
+        {"ElideTerminalPass", &typeid(ElideTerminalPass)},
         {"UnrollAggregatePass", &typeid(UnrollAggregatePass)},
         {"UnrollAggregateCrossModelPass", &typeid(UnrollAggregateCrossModelPass)},
         {"UnrollComplexPass", &typeid(UnrollComplexPass)},
         {"UnrollComplexCrossModelPass", &typeid(UnrollComplexCrossModelPass)},
         {"UnrollVectorPass", &typeid(UnrollVectorPass)},
         {"UnrollVectorCrossModelPass", &typeid(UnrollVectorCrossModelPass)},
+        {"ElideUnpackPass", &typeid(ElideUnpackPass)},
+        {"ElideFromGotoPass", &typeid(ElideFromGotoPass)},
         {"ModelTreePass", &typeid(ModelTreePass)},
+        {"DeadModelPass", &typeid(DeadModelPass)},
+        {"PrecisionAdjustmentPass", &typeid(PrecisionAdjustmentPass)},
+        {"DecomposeFloatPass", &typeid(DecomposeFloatPass)},
+        {"DecomposeCompositePass", &typeid(DecomposeCompositePass)},
+        {"FuseFloatSplitPass", &typeid(FuseFloatSplitPass)},
+        {"FuseFloatJoinPass", &typeid(FuseFloatJoinPass)},
+        {"FuseFloatNegPass", &typeid(FuseFloatNegPass)},
+        {"ElideConstShiftsPass", &typeid(ElideConstShiftsPass)},
         {"BusModelSetupPass", &typeid(BusModelSetupPass)},
         {"BusWiringPass", &typeid(BusWiringPass)},
         {"DecodeMagicBusWiringPass", &typeid(DecodeMagicBusWiringPass)},
         {"ExportExtMemIfcPass", &typeid(ExportExtMemIfcPass)},
         {"ConduitSetupPass", &typeid(ConduitSetupPass)},
+        {"ConstMultPass", &typeid(ConstMultPass)},
         {"UnrelaxBoolsPass", &typeid(UnrelaxBoolsPass)},
         {"CheckReadySignalsUsePass", &typeid(CheckReadySignalsUsePass)},
         {"DecomposeReadySignalsPass", &typeid(DecomposeReadySignalsPass)},
+        {"PrepareTierPass", &typeid(PrepareTierPass)},
         {"StandaloneModelPass", &typeid(StandaloneModelPass)},
     };
     for (const auto& entry : passes) {

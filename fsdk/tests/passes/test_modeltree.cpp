@@ -10,6 +10,7 @@ namespace {
 
 using test::addBlock;
 using test::addModelRef;
+using test::RecordingLog;
 using testsupport::failedCheck;
 
 class ModelTree : public test::GraphTest {
@@ -92,6 +93,20 @@ TEST_F(ModelTree, ChangesReachTheTreeWithoutANewApply) {
     EXPECT_EQ(std::vector<Block*>{r1}, tree->getRefBlocks(*a));
 }
 
+TEST_F(ModelTree, ModelsMadeAndDeletedAfterAQueryAreSeen) {
+    ASSERT_EQ((RefChain{r1, r2, r3}), chainOf(*c));
+    // A new model filled before the next query: c is now instantiated twice.
+    Model* e = Model::create(*design, "e");
+    Block* toC = addModelRef(*e, "toc", *c);
+    EXPECT_EQ((std::vector<Block*>{r3, toC}), tree->getRefBlocks(*c));
+    EXPECT_EQ(RefChain{}, chainOf(*e));
+    delete e;
+    EXPECT_EQ((RefChain{r1, r2, r3}), chainOf(*c));
+    // A change in one model leaves the others' records as they were.
+    r1->setParam(str("note"), num(1));
+    EXPECT_EQ((std::vector<const Model*>{top, a, b, c}), ancestryOf(*c));
+}
+
 TEST_F(ModelTree, ApplyingBindsToTheDesignOnce) {
     Design other(ctx);
     Model* only = Model::create(other, "only");
@@ -116,6 +131,25 @@ TEST_F(ModelTree, QueriesNeedABoundDesignAndACycleHasNoRoot) {
     std::vector<const Model*> ancestry;
     EXPECT_FALSE(tree->getRefChain(*c, chain));
     EXPECT_FALSE(tree->getAncestryList(*a, ancestry));
+}
+
+TEST_F(ModelTree, ACycleIsReportedOncePerTree) {
+    // a -> b -> c -> a once r1 is gone.
+    Block* back = addModelRef(*c, "back", *a);
+    delete r1;
+    RecordingLog log;
+    ctx->setListener(&log);
+    RefChain chain;
+    for (int query = 0; query < 3; ++query) EXPECT_FALSE(tree->getRefChain(*b, chain));
+    ASSERT_EQ(1u, log.entries.size());
+    EXPECT_EQ("RECURSIVE_MODEL_REFERENCE", log.entries[0].message);
+    EXPECT_EQ((log::LogParams::Map{{"block", "[/b/r3]"}, {"model", "[/c]"}}), log.entries[0].params);
+    // A change builds the tree again, and the cycle is told again.
+    addBlock(*d, "x", "mortal");
+    back->setParam(str("note"), str("changed"));
+    EXPECT_FALSE(tree->getRefChain(*b, chain));
+    EXPECT_EQ(2u, log.entries.size());
+    ctx->setListener(nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fsdk/decomposecompositehandler.h"
-#include "primnetwork.h"
+#include "networkvalues.h"
 #include "primtesting.h"
 
 namespace fsdk {

@@ -11,6 +11,7 @@
 #include "fsdk/deadblockpass.h"
 #include "fsdk/decomposecompositehandler.h"
 #include "fsdk/decomposefloathandler.h"
+#include "fsdk/fusefloatpass.h"
 #include "fsdk/unrelaxboolshandler.h"
 #include "fsdk/unrollaggpass.h"
 #include "fsdk/unrollcomplexpass.h"
@@ -129,6 +130,10 @@ TEST(PrimLibrary, HandlerCountsByInterface) {
     const auto floating = countOf<DecomposeFloatHandler>(ctx, all);
     const auto composite = countOf<DecomposeCompositeHandler>(ctx, all);
     const auto unrelax = countOf<UnrelaxBoolsHandler>(ctx, all);
+    const auto split = countOf<FuseFloatSplitHandler>(ctx, all);
+    const auto join = countOf<FuseFloatJoinHandler>(ctx, all);
+    const auto negation = countOf<FuseFloatNegHandler>(ctx, all);
+    const auto liveness = countOf<DeadBlockHandler>(ctx, all);
     EXPECT_EQ(116, vector.kinds);
     EXPECT_EQ(106, vector.plain);
     EXPECT_EQ(44, complex.kinds);
@@ -138,8 +143,13 @@ TEST(PrimLibrary, HandlerCountsByInterface) {
     EXPECT_EQ(55, floating.plain);
     EXPECT_EQ(12, composite.kinds);
     EXPECT_EQ(6, unrelax.kinds);
+    EXPECT_EQ(2, split.kinds);
+    EXPECT_EQ(2, join.kinds);
+    EXPECT_EQ(3, negation.kinds);
+    EXPECT_EQ(1, liveness.kinds);
+    EXPECT_EQ(0, split.plain + join.plain + negation.plain + liveness.plain);
     // One object per kind and interface, besides the 123 type handlers.
-    EXPECT_EQ(116u + 44 + 4 + 67 + 12 + 6, all.size());
+    EXPECT_EQ(116u + 44 + 4 + 67 + 12 + 6 + 2 + 2 + 3 + 1, all.size());
     for (const BlockHandler* handler : typeHandlers(ctx)) EXPECT_EQ(0u, all.count(handler));
 
     std::vector<std::string> unvectored;
@@ -169,6 +179,9 @@ TEST(PrimLibrary, HandlersOfSingleKinds) {
     EXPECT_EQ(nullptr, negate->lookupHandler<AggregateUnrollHandler>());
     EXPECT_EQ(nullptr, negate->lookupHandler<DecomposeCompositeHandler>());
     EXPECT_EQ(nullptr, negate->lookupHandler<DeadBlockHandler>());
+    ASSERT_NE(nullptr, negate->lookupHandler<FuseFloatNegHandler>());
+    EXPECT_NE(nullptr,
+              std::strstr(typeid(*negate->lookupHandler<FuseFloatNegHandler>()).name(), "NegFuseFloatNegHandler"));
 
     const BlockClass* ready = classOf(A_READY_BLOCK);
     EXPECT_NE(nullptr, ready->lookupHandler<TypeInferHandler2>());

@@ -63,6 +63,18 @@ const std::vector<MessageTemplate> kTable = {
     {"UNKNOWN_LOOP_TEST", "Block '%block%': unknown loop test '%testvalue%'; use <, <=, > or >=."},
     {"RUN_ALL_ATBS_DEPRECATED",
      "The block '%blockname%' is deprecated; automatic test benches are set on the control block."},
+
+    // Block parameters and the block tree.
+    {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
+    {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
+    {"INVALID_TYPE_SPECIFICATION", "Block '%block%': '%type%' names no number type."},
+    {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
+    {"RESSHARE_FOLDER_USED",
+     "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
+    {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",
+     "Block '%block%' has a packet-begin port outside a folding context; packet begin is not enabled."},
+    {"INVALID_NUMBER_OF_FIFO_PARAMETERS",
+     "Block '%block%': the FIFO settings must have 3 or 4 columns."},
 };
 
 const MessageTemplate* findTemplate(const std::string& key) {

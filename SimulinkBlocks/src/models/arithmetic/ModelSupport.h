@@ -74,10 +74,10 @@ inline void take_enable_and_clear(ParamMap const& parameters, InputIndices& indi
     clear = indices.take(parameters.get_bool(clear_flag));
 }
 
-// A block must give every port its model uses (exactly that many when
-// `exactly`); start checks it, so that no step reads past a port vector.
-// Fails with std::out_of_range.
-void require_ports(char const* kind, std::size_t available, int used, bool exactly = false);
+// The checks of ports, counts and lists at start (ModelPorts.h).
+using ::require_at_least;
+using ::require_ports;
+using ::require_values;
 
 // The block's input and output ports, as its parameter map counts them.
 inline void require_ports(ParamMap const& parameters, int inputs, int outputs)
@@ -90,14 +90,6 @@ inline void require_extras(PortValues const& extras, int used)
 {
     require_ports("extra", extras.size(), used);
 }
-
-// A count parameter below its minimum would leave a model without stages or
-// terms; start refuses it with std::invalid_argument.
-void require_at_least(char const* parameter, int value, int minimum);
-
-// A list parameter must hold a value for every term the model uses; start
-// refuses a shorter one with std::out_of_range.
-void require_values(char const* parameter, std::size_t available, int used);
 
 // A count written as text, read as C's atoi reads it: leading white space, an
 // optional sign, then the decimal digits up to the first other character; no

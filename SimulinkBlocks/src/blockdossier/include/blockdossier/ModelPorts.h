@@ -2,13 +2,17 @@
 // value type of each port kind (0 sc_ufix, 1 sc_fix, 4 double; the complex
 // kinds have none), the tested access to the number a port value holds, and
 // the switch that hands a factory the value type of a kind, so that it picks
-// a model template's instantiation once, when the model is created.
+// a model template's instantiation once, when the model is created; and the
+// checks of ports and counts at start.
 #ifndef BLOCKDOSSIER_MODELPORTS_H
 #define BLOCKDOSSIER_MODELPORTS_H
 
 #include <blockdossier/Model.h>
 
+#include <cstddef>
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
 
 template <class T>
@@ -56,6 +60,39 @@ Model* switch_port_kind(F const& f, EPortType kind)
         if (kind == EPT_DOUBLE)
             return f(type_tag<double>());
     throw unrecognised_type_exception();
+}
+
+// The checks a model makes at start of what its block gives, so that no step
+// reads past a port vector or a list.
+
+// A block must give every port its model uses (exactly that many when
+// `exactly`). Fails with std::out_of_range.
+inline void require_ports(char const* kind, std::size_t available, int used, bool exactly = false)
+{
+    std::size_t const needed = static_cast<std::size_t>(used < 0 ? 0 : used);
+    if (exactly ? available == needed : available >= needed)
+        return;
+    throw std::out_of_range("Internal error: the block has " + std::to_string(available) + " " + kind +
+                            " port(s), the model uses " + std::to_string(used));
+}
+
+// A count parameter below its minimum; fails with std::invalid_argument.
+inline void require_at_least(char const* parameter, int value, int minimum)
+{
+    if (value >= minimum)
+        return;
+    throw std::invalid_argument("Internal error: parameter '" + std::string(parameter) + "' must be at least " +
+                                std::to_string(minimum) + " (found " + std::to_string(value) + ")");
+}
+
+// A list parameter must hold a value for every term the model uses; fails
+// with std::out_of_range.
+inline void require_values(char const* parameter, std::size_t available, int used)
+{
+    if (used <= 0 || available >= static_cast<std::size_t>(used))
+        return;
+    throw std::out_of_range("Internal error: parameter '" + std::string(parameter) + "' holds " +
+                            std::to_string(available) + " value(s), the model uses " + std::to_string(used));
 }
 
 #endif

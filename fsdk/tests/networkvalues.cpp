@@ -1,4 +1,4 @@
-#include "primnetwork.h"
+#include "networkvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,10 @@ mpq_class NetworkValues::compute(const Wire& wire) {
     if (kind == "addBlock") return in(0) + in(1);
     if (kind == "subBlock") return in(0) - in(1);
     if (kind == "negateBlock") return -in(0);
+    if (kind == "multBlock") return in(0) * in(1);
+    if (kind == "constMultBlock") return numberOf(param(A_CONST_VALUE)) * in(0);
+    if (kind == "floatMultAddBlock") return in(0) * in(1) + in(2);
+    if (kind == "floatMultSubBlock") return in(0) * in(1) - in(2);
     if (kind == "absBlock") return abs(in(0));
     if (kind == "minBlock") return std::min(in(0), in(1));
     if (kind == "maxBlock") return std::max(in(0), in(1));

@@ -1,9 +1,9 @@
-// Exact values of the combinational networks the primitive decomposers
-// build, for checking a network against the definition of what it
-// replaces. A wire's value is a rational; its bits are its units in its
-// inferred type, in two's complement sign-extended without end (the raw
-// pattern for a floating-point source). Sources are the test's "typed"
-// blocks.
+// Exact values of the combinational networks the primitive decomposers and
+// the floating-point fusions build, for checking a network against the
+// definition of what it replaces. A wire's value is a rational, products
+// and sums exact; its bits are its units in its inferred type, in two's
+// complement sign-extended without end (the raw pattern for a
+// floating-point source). Sources are the test's "typed" blocks.
 #pragma once
 
 #include <gmpxx.h>

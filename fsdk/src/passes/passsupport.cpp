@@ -1,0 +1,77 @@
+#include "passsupport.h"
+
+#include "fsdk/log.h"
+
+namespace fsdk {
+namespace internal {
+
+ModelTreePass& modelTreeOf(PassContext& context) {
+    return static_cast<ModelTreePass&>(context.getPass(ModelTreePass::sName));
+}
+
+GlobalTypePass& typeStoreOf(PassContext& context) {
+    return static_cast<GlobalTypePass&>(context.getPass(GlobalTypePass::sName));
+}
+
+void declareTypesAndTree(PassDeclarations& declarations) {
+    declarations.requirePass(GlobalTypePass::sName);
+    declarations.requirePass(ModelTreePass::sName);
+}
+
+void declareTreeAndTypes(PassDeclarations& declarations) {
+    declarations.requirePass(ModelTreePass::sName);
+    declarations.requirePass(GlobalTypePass::sName);
+}
+
+RefChain refChainOf(PassContext& context, const Model& model) {
+    RefChain chain;
+    modelTreeOf(context).getRefChain(model, chain);
+    return chain;
+}
+
+std::vector<Model*> modelSnapshot(Design& design) {
+    std::vector<Model*> models;
+    models.reserve(design.size());
+    for (Model& model : design) models.push_back(&model);
+    return models;
+}
+
+std::vector<Block*> blockSnapshot(Model& model) {
+    std::vector<Block*> blocks;
+    blocks.reserve(model.size());
+    for (Block& block : model) blocks.push_back(&block);
+    return blocks;
+}
+
+void BlockWorkList::start(Model& model, bool follow) {
+    mModel = follow ? &model : nullptr;
+    mBlocks.clear();
+    for (Block& block : model) mBlocks.push_back(&block);
+}
+
+bool BlockWorkList::next(Block*& block) {
+    if (mBlocks.empty()) return false;
+    block = mBlocks.front();
+    mBlocks.pop_front();
+    return true;
+}
+
+void BlockWorkList::watchModel() const {
+    if (mModel) mModel->process(Node::REPORT_NEXT_CHILD);
+}
+
+void BlockWorkList::invalidated(Block& block) {
+    if (!mModel) return;
+    mBlocks.push_back(&block);
+    watchModel();
+}
+
+void reportBadTypeid(const char* relatingTo, const std::exception& error, const Block& block) {
+    log::error("BAD_TYPEID_WITH_BLOCK_INFO",
+               log::makeLogParams("relatingTo", relatingTo) % log::makeLogParams("exception", error.what()) %
+                   log::makeLogParams("blockType", block.getParam(A_BLOCK_TYPE.get(block.getContext()))) %
+                   log::makeLogParams("blockName", block.getName()));
+}
+
+}  // namespace internal
+}  // namespace fsdk
