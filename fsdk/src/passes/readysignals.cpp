@@ -6,14 +6,11 @@
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/types.h"
+#include "core/blockkinds.h"
 
 namespace fsdk {
 
 namespace {
-
-bool isReadyBlock(const Block& block) {
-    return block.getParam(A_BLOCK_TYPE.get(block.getContext())) == A_READY_BLOCK.get(block.getContext());
-}
 
 // The one correct use: the output feeds exactly one input, of a channel-out
 // block.
@@ -21,8 +18,7 @@ bool isUsedCorrectly(const Block& ready) {
     Context* ctx = ready.getContext();
     const Wire* out = ready.getWire(A_PRIM_WIRE_OUT.get(ctx));
     if (!out || out->port_size() != 1) return false;
-    const Block& consumer = out->port_begin()->getBlock();
-    return consumer.getParam(A_BLOCK_TYPE.get(ctx)) == A_CHANNEL_OUT_BLOCK.get(ctx);
+    return internal::isOfKind(out->port_begin()->getBlock(), A_CHANNEL_OUT_BLOCK);
 }
 
 }  // namespace
@@ -39,7 +35,7 @@ void CheckReadySignalsUsePass::apply(PassContext& context) {
     m_firstProblematicBlockPtr = nullptr;
     for (const Model& model : context.getDesign()) {
         for (const Block& block : model) {
-            if (!isReadyBlock(block) || isUsedCorrectly(block)) continue;
+            if (!internal::isOfKind(block, A_READY_BLOCK) || isUsedCorrectly(block)) continue;
             m_readyBlockStatus = 1;
             m_firstProblematicBlockPtr = &block;
             return;
@@ -67,7 +63,7 @@ void DecomposeReadySignalsPass::apply(ModelPassContext& context) {
     Context* ctx = model.getContext();
     std::vector<Block*> readyBlocks;
     for (Block& block : model)
-        if (isReadyBlock(block)) readyBlocks.push_back(&block);
+        if (internal::isOfKind(block, A_READY_BLOCK)) readyBlocks.push_back(&block);
     for (Block* ready : readyBlocks) {
         Block& constOne = newConstOneBlock(model, ready->getName());
         if (Wire* out = ready->getWire(A_PRIM_WIRE_OUT.get(ctx)))

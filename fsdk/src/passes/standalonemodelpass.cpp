@@ -10,6 +10,7 @@
 #include "fsdk/primblocks_names.h"
 #include "fsdk/utils.h"
 #include "bus/bussupport.h"
+#include "core/blockkinds.h"
 #include "passes/passsupport.h"
 
 namespace fsdk {
@@ -125,7 +126,7 @@ private:
 
     Block* findBusInBlock(Model& model) const {
         for (Block& block : model)
-            if (block.getParam(interned(A_BLOCK_TYPE)) == interned(A_BUS_IN_BLOCK)) return &block;
+            if (isOfKind(block, A_BUS_IN_BLOCK)) return &block;
         return nullptr;
     }
 
