@@ -77,6 +77,8 @@ struct Native {
 };
 // The native builder of a kind, or null.
 const Native* findNative(const std::string& kind);
+// Adds the builders of modelgen_prims.cpp to the table.
+void addPrimitiveNatives(std::map<std::string, Native>& table);
 
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);

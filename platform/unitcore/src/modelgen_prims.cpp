@@ -1,0 +1,126 @@
+// Native builders of the bit-gathering, load, decode, constant-product and
+// ready kinds. As in the other builders, each works out the block's exact
+// value and leaves the fit into the output wire's type to Instance::drive.
+#include "fsdk/corevalues.h"
+#include "fsdk/globals.h"
+#include "fsdk/primblocks_names.h"
+#include "fixedconvert.h"
+#include "modelgen.h"
+#include "unitcore/signalops.h"
+
+namespace unitcore {
+namespace modelgen {
+
+using fsdk::Block;
+using fsdk::PureValueRef;
+using fsdk::StaticString;
+
+namespace {
+
+PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
+PureValueRef number(const Block& block, int n) { return fsdk::NumberValue::get(n, block.getContext()); }
+
+const fsdk::NumberValue* numberParam(const Block& block, const StaticString& name) {
+    return dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
+}
+
+// The exact signed constant of a finite number parameter.
+Signal* numberConstant(CModel& model, const Block& block, const StaticString& name) {
+    const fsdk::NumberValue* value = numberParam(block, name);
+    if (!value || value->isSpecial()) badParameter(block, name);
+    simulation::MPZ units;
+    const int fraction = value->toUpscaledMPZ(units.value, true);
+    const int width = static_cast<int>(mpz_sizeinbase(units.value, 2)) + 1;
+    return constant(&model, FixedPoint::get(width, fraction, true), units);
+}
+
+// An integer parameter that is absent gives `absent`.
+int intParamOr(const Block& block, const StaticString& name, int absent) {
+    if (!block.getParam(key(block, name)).valid()) return absent;
+    const fsdk::NumberValue* value = numberParam(block, name);
+    if (!value || !value->isInt()) badParameter(block, name);
+    return value->toInt();
+}
+
+// The sum of a and b, or the load value while the load control is non-zero.
+void buildAddSLoad(Instance& instance, const Block& block) {
+    Signal* sum = add(instance.input(block, number(block, 0)), instance.input(block, number(block, 1)));
+    Signal* load = OrR(instance.input(block, key(block, fsdk::A_ADD_SLOAD_PORT_LOAD_CTRL)));
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT),
+                   mux(sum, instance.input(block, key(block, fsdk::A_ADD_SLOAD_PORT_LOAD_VALUE)), load));
+}
+
+// Bit j of the result is the input's bit at the j-th listed position; a
+// negative position counts from the top of the input word.
+void buildChooseBits(Instance& instance, const Block& block) {
+    Signal* x = integerView(instance.input(block, 0));
+    const fsdk::ValueRefBase<const fsdk::Value> listed = block.getParam(key(block, fsdk::A_CHOOSE_BITS_BIT_OFFSETS));
+    std::vector<const fsdk::NumberValue*> positions;
+    if (const auto* tuple = dynamic_cast<const fsdk::TupleValue*>(listed.get_ptr())) {
+        for (const auto& entry : *tuple) positions.push_back(dynamic_cast<const fsdk::NumberValue*>(entry.get_ptr()));
+    } else {
+        positions.push_back(dynamic_cast<const fsdk::NumberValue*>(listed.get_ptr()));
+    }
+    std::vector<Signal*> bits;
+    for (const fsdk::NumberValue* position : positions) {
+        if (!position || position->isSpecial()) badParameter(block, fsdk::A_CHOOSE_BITS_BIT_OFFSETS);
+        int at = position->toInt();
+        if (at < 0) at += x->width();
+        if (at < 0 || at >= x->width()) badParameter(block, fsdk::A_CHOOSE_BITS_BIT_OFFSETS);
+        bits.push_back(of(x, at));
+    }
+    if (bits.empty()) badParameter(block, fsdk::A_CHOOSE_BITS_BIT_OFFSETS);
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), bits.size() == 1 ? bits[0] : conc(bits), true);
+}
+
+// The input times the constant, exactly.
+void buildConstMult(Instance& instance, const Block& block) {
+    Signal* c = numberConstant(instance.model(), block, fsdk::A_CONST_VALUE);
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), mult(instance.input(block, 0), c));
+}
+
+// Match: the address bits from "decodeLowBit" to "decodeHighBit" (the whole
+// word without them) equal "decodeAddress". The write enable passes while
+// the address matches.
+void buildDecode(Instance& instance, const Block& block) {
+    Signal* address = integerView(instance.input(block, key(block, fsdk::A_DECODE_PORT_ADDR)));
+    const int low = intParamOr(block, fsdk::A_DECODE_LOW_BIT, 0);
+    const int high = intParamOr(block, fsdk::A_DECODE_HIGH_BIT, address->width() - 1);
+    if (low < 0 || low >= address->width()) badParameter(block, fsdk::A_DECODE_LOW_BIT);
+    if (high < low || high >= address->width()) badParameter(block, fsdk::A_DECODE_HIGH_BIT);
+    Signal* field = range(address, high, low, Unsigned(high - low + 1));
+    const fsdk::NumberValue* wanted = numberParam(block, fsdk::A_DECODE_ADDRESS);
+    if (!wanted || !wanted->isInt()) badParameter(block, fsdk::A_DECODE_ADDRESS);
+    Signal* match = compareEQ(field, constant(&instance.model(), Signed(64), wanted->toInt64(0)));
+    Signal* enable = OrR(instance.input(block, key(block, fsdk::A_DECODE_PORT_WREN)));
+    if (block.getWire(key(block, fsdk::A_DECODE_WIRE_MATCH))) instance.drive(block, key(block, fsdk::A_DECODE_WIRE_MATCH), match);
+    if (block.getWire(key(block, fsdk::A_DECODE_WIRE_WREN)))
+        instance.drive(block, key(block, fsdk::A_DECODE_WIRE_WREN), And(match, enable));
+}
+
+// The sum of the products of inputs 2k and 2k + 1.
+void buildScalarProduct(Instance& instance, const Block& block) {
+    const int count = Instance::inputCount(block);
+    if (count < 2 || count % 2 != 0) badParameter(block, fsdk::A_MULT_TYPE);
+    std::vector<Signal*> products;
+    for (int k = 0; k < count; k += 2)
+        products.push_back(mult(instance.input(block, number(block, k)), instance.input(block, number(block, k + 1))));
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), products.size() == 1 ? products[0] : add(products));
+}
+
+}  // namespace
+
+void addPrimitiveNatives(std::map<std::string, Native>& table) {
+    table["addSLoadBlock"] = {buildAddSLoad, false};
+    table["chooseBitsBlock"] = {buildChooseBits, false};
+    table["constMultBlock"] = {buildConstMult, false};
+    table["decodeBlock"] = {buildDecode, false};
+    table["scalarProductBlock"] = {buildScalarProduct, false};
+    // A scalar joins into itself; the kit unrolls vector joins first.
+    table["bitJoinReduceBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};
+    // A design's outputs are valid in every cycle of a generated model.
+    table["readyBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, false};
+}
+
+}  // namespace modelgen
+}  // namespace unitcore

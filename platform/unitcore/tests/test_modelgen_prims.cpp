@@ -1,0 +1,343 @@
+// Model generation of the bit-gathering, load, decode, constant-product,
+// scalar-product and ready kinds: random types, parameters and stimuli
+// through the generated model against each kind's value-level definition.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <random>
+
+#include "fsdk/corevalues.h"
+#include "fsdk/design.h"
+#include "fsdk/globals.h"
+#include "fsdk/passregistry.h"
+#include "fsdk/primblocks_names.h"
+#include "fsdk/typeinferpass.h"
+#include "fsdk/types.h"
+#include "fsdk/wire.h"
+#include "unitcore/boundary.h"
+#include "unitcore/messages.h"
+#include "unitcore/modelgenpass.h"
+
+namespace {
+
+using namespace fsdk;
+
+// One block "b" in model "top", its inputs typed by pins on the input
+// block's wires and each of its listed outputs on the output block.
+struct Bench {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    Design design{ctx};
+    Model& top = *Model::create(design, "top");
+    Block& in = blockOf("in", A_INPUT_BLOCK.get(ctx));
+    Block& b;
+    std::vector<NumTypeSpec> inTypes;
+
+    explicit Bench(const std::string& kind) : b(blockOf("b", StringValue::get(kind, ctx))) {}
+
+    Block& blockOf(const std::string& name, const PureValueRef& kind) {
+        Block* block = Block::create(top, name);
+        block->setParam(A_BLOCK_TYPE.get(ctx), kind);
+        return *block;
+    }
+    PureValueRef keyOf(const std::string& name) const { return StringValue::get(name, ctx); }
+    PureValueRef num(int n) const { return NumberValue::get(n, ctx); }
+    void input(const PureValueRef& port, const NumTypeSpec& type) {
+        const int k = static_cast<int>(inTypes.size());
+        Wire& w = *Wire::create(in, NumberValue::get(k, ctx));
+        Block& pin = blockOf("pin" + std::to_string(k), A_TYPE_PIN_BLOCK.get(ctx));
+        pin.setParam(A_TYPE_PIN_TYPE.get(ctx), type.toValue(ctx));
+        pin.setParam(NumberValue::get(0, ctx), w);
+        b.setParam(port, w);
+        inTypes.push_back(type);
+    }
+    void param(const StaticString& name, const PureValueRef& value) { b.setParam(name.get(ctx), value); }
+    // The output types, in order.
+    std::vector<NumTypeSpec> outputs(const std::vector<std::string>& wires) {
+        Block& out = blockOf("out", A_OUTPUT_BLOCK.get(ctx));
+        for (size_t k = 0; k < wires.size(); ++k) out.setParam(NumberValue::get(static_cast<int>(k), ctx), *Wire::create(b, keyOf(wires[k])));
+        GlobalTypePass typing;
+        std::vector<NumTypeSpec> types;
+        for (const std::string& wire : wires) types.emplace_back(typing.getType(b.getWire(keyOf(wire)), {}), ctx);
+        return types;
+    }
+    CModelDatabaseHandle generate() {
+        internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
+        PassScheduler scheduler;
+        scheduler.requirePass(CModelGenPass::sName);
+        PassResults results = scheduler.apply(design);
+        return static_cast<CModelGenPass&>(results.getPass(CModelGenPass::sName)).getCModelDatabase();
+    }
+};
+
+NumTypeSpec randomFixed(std::mt19937_64& r, int lowest = 2) {
+    const int w = lowest + static_cast<int>(r() % 12);
+    const int f = static_cast<int>(r() % static_cast<unsigned>(w + 4)) - 2;
+    return NumTypeSpec::fixed(r() % 2 != 0, w - f, f);
+}
+const NumTypeSpec kBool = NumTypeSpec::fixed(false, 1, 0);
+
+// floor(value · 2^fraction).
+mpz_class unitsAt(const mpq_class& value, int fraction) {
+    mpq_class scaled = value;
+    if (fraction >= 0)
+        mpq_mul_2exp(scaled.get_mpq_t(), scaled.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
+    else
+        mpq_div_2exp(scaled.get_mpq_t(), scaled.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
+    mpz_class units;
+    mpz_fdiv_q(units.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
+    return units;
+}
+// Units wrapped into the type's word, read with its signedness.
+std::int64_t wrapped(mpz_class units, const NumTypeSpec& type) {
+    const auto w = static_cast<mp_bitcnt_t>(type.fixedBits());
+    mpz_fdiv_r_2exp(units.get_mpz_t(), units.get_mpz_t(), w);
+    if (type.isSigned() && mpz_tstbit(units.get_mpz_t(), w - 1)) units -= mpz_class(1) << w;
+    return units.get_si();
+}
+// The value of units at a fraction.
+mpq_class valueOf(const mpz_class& units, int fraction) {
+    mpq_class v(units);
+    if (fraction >= 0)
+        mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
+    else
+        mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
+    return v;
+}
+// The word's two's-complement bits as an unsigned integer.
+mpz_class bitsOf(const mpz_class& units, const NumTypeSpec& type) {
+    mpz_class bits;
+    mpz_fdiv_r_2exp(bits.get_mpz_t(), units.get_mpz_t(), static_cast<mp_bitcnt_t>(type.fixedBits()));
+    return bits;
+}
+
+// What a kind's case sees of one input vector.
+struct Inputs {
+    std::vector<mpz_class> units;  // the raw words
+    std::vector<mpq_class> values;
+    const std::vector<NumTypeSpec>& types;
+};
+
+struct PrimCase {
+    const char* kind;
+    // Types the inputs and sets the parameters of one trial.
+    std::function<void(Bench&, std::mt19937_64&)> setup;
+    std::vector<std::string> outputs;
+    // Per output: its units at the output type's fraction, before the wrap,
+    // from the definition of the kind (the trial's bench for its parameters).
+    std::function<std::vector<mpz_class>(const Inputs&, const Bench&, const std::vector<NumTypeSpec>&)> reference;
+};
+
+const NumberValue& numberParam(const Bench& bench, const StaticString& name) {
+    return dynamic_cast<const NumberValue&>(*bench.b.getParam(name.get(bench.ctx)).get_ptr());
+}
+mpq_class exactValue(const NumberValue& number) {
+    mpz_class units;
+    const int fraction = number.toUpscaledMPZ(units.get_mpz_t());
+    return valueOf(units, fraction);
+}
+
+std::vector<PrimCase> primCases() {
+    using Out = std::vector<NumTypeSpec>;
+    using R = std::vector<mpz_class>;
+    return {
+        {"addSLoadBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             b.input(b.num(0), randomFixed(r));
+             b.input(b.num(1), randomFixed(r));
+             b.input(A_ADD_SLOAD_PORT_LOAD_CTRL.get(b.ctx), kBool);
+             b.input(A_ADD_SLOAD_PORT_LOAD_VALUE.get(b.ctx), randomFixed(r));
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out& out) {
+             return R{unitsAt(in.units[2] != 0 ? in.values[3] : mpq_class(in.values[0] + in.values[1]), out[0].fracBits())};
+         }},
+        {"chooseBitsBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             const NumTypeSpec x = randomFixed(r);
+             b.input(b.num(0), x);
+             TupleValue::Elements positions;
+             const int n = 1 + static_cast<int>(r() % 6);
+             // Positions from the bottom and, negative, from the top.
+             for (int j = 0; j < n; ++j)
+                 positions.push_back(NumberValue::get(static_cast<int>(r() % static_cast<unsigned>(2 * x.fixedBits())) - x.fixedBits(), b.ctx));
+             b.param(A_CHOOSE_BITS_BIT_OFFSETS, TupleValue::get(positions, b.ctx));
+             b.param(A_CHOOSE_BITS_OUTPUT_TYPE, NumTypeSpec::fixed(r() % 2 != 0, std::max(1, n + static_cast<int>(r() % 3) - 1), 0).toValue(b.ctx));
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench& b, const Out&) {
+             const auto& positions = dynamic_cast<const TupleValue&>(*b.b.getParam(A_CHOOSE_BITS_BIT_OFFSETS.get(b.ctx)).get_ptr());
+             const int w = in.types[0].fixedBits();
+             const mpz_class bits = bitsOf(in.units[0], in.types[0]);
+             mpz_class result = 0;
+             for (size_t j = 0; j < positions.size(); ++j) {
+                 int at = dynamic_cast<const NumberValue&>(*positions.at(j).get_ptr()).toInt();
+                 if (at < 0) at += w;
+                 if (mpz_tstbit(bits.get_mpz_t(), static_cast<mp_bitcnt_t>(at))) mpz_setbit(result.get_mpz_t(), j);
+             }
+             return R{result};
+         }},
+        {"constMultBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             b.input(b.num(0), randomFixed(r));
+             const mpz_class c = static_cast<long>(r() % 401) - 200;
+             b.param(A_CONST_VALUE, NumberValue::fromMPZ(c.get_mpz_t(), static_cast<int>(r() % 9) - 3, b.ctx));
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench& b, const Out& out) {
+             return R{unitsAt(in.values[0] * exactValue(numberParam(b, A_CONST_VALUE)), out[0].fracBits())};
+         }},
+        {"decodeBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             const int w = 2 + static_cast<int>(r() % 6);
+             b.input(A_DECODE_PORT_ADDR.get(b.ctx), NumTypeSpec::fixed(r() % 2 != 0, w, 0));
+             b.input(A_DECODE_PORT_WREN.get(b.ctx), kBool);
+             // A field of at most three bits, so that random addresses match.
+             const int low = static_cast<int>(r() % static_cast<unsigned>(w));
+             const int high = std::min(w - 1, low + static_cast<int>(r() % 3));
+             if (r() % 3 != 0) {
+                 b.param(A_DECODE_LOW_BIT, NumberValue::get(low, b.ctx));
+                 b.param(A_DECODE_HIGH_BIT, NumberValue::get(high, b.ctx));
+             }
+             b.param(A_DECODE_ADDRESS, NumberValue::get(static_cast<int>(r() % (1u << (high - low + 1))), b.ctx));
+         },
+         {"decodeWireMatch", "decodeWireWren"},
+         [](const Inputs& in, const Bench& b, const Out&) {
+             const auto param = [&](const StaticString& name, int absent) {
+                 return b.b.getParam(name.get(b.ctx)).valid() ? numberParam(b, name).toInt() : absent;
+             };
+             const int low = param(A_DECODE_LOW_BIT, 0), high = param(A_DECODE_HIGH_BIT, in.types[0].fixedBits() - 1);
+             mpz_class field = bitsOf(in.units[0], in.types[0]) >> low;
+             mpz_fdiv_r_2exp(field.get_mpz_t(), field.get_mpz_t(), static_cast<mp_bitcnt_t>(high - low + 1));
+             const bool match = field == param(A_DECODE_ADDRESS, -1);
+             return R{match ? 1 : 0, match && in.units[1] != 0 ? 1 : 0};
+         }},
+        {"scalarProductBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             // Every product of one type, as the typing requires.
+             const NumTypeSpec x = randomFixed(r), y = randomFixed(r);
+             const int terms = 1 + static_cast<int>(r() % 3);
+             for (int k = 0; k < terms; ++k) {
+                 b.input(b.num(2 * k), x);
+                 b.input(b.num(2 * k + 1), y);
+             }
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out& out) {
+             mpq_class sum = 0;
+             for (size_t k = 0; k + 1 < in.values.size(); k += 2) sum += in.values[k] * in.values[k + 1];
+             return R{unitsAt(sum, out[0].fracBits())};
+         }},
+        {"bitJoinReduceBlock", [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); }, {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out& out) { return R{unitsAt(in.values[0], out[0].fracBits())}; }},
+        {"readyBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
+         [](const Inputs&, const Bench&, const Out&) { return R{1}; }},
+    };
+}
+
+TEST(ModelGenPrims, EachKindMatchesItsDefinitionOnRandomStimuli) {
+    std::mt19937_64 random(23);
+    for (const PrimCase& c : primCases()) {
+        for (int trial = 0; trial < 8; ++trial) {
+            const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
+            Bench bench(c.kind);
+            c.setup(bench, random);
+            const std::vector<NumTypeSpec> outTypes = bench.outputs(c.outputs);
+            for (const NumTypeSpec& t : outTypes) ASSERT_TRUE(t.valid()) << label;
+            CModelDatabaseHandle database = bench.generate();
+            CModel& model = *database.getCModel(bench.top);
+
+            std::vector<std::int64_t> in(bench.inTypes.size() + 1, 0), out(c.outputs.size(), 0);
+            for (const auto& unit : model.getUnits()) {
+                if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) gpIn->SetValuePtr(in.data());
+                if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) gpOut->SetValuePtr(out.data());
+            }
+            model.Make("");
+            model.Reset();
+            // A constant output has no path from an input.
+            const int latency = bench.inTypes.empty() ? 0 : model.inputToOutputLatency(true);
+            ASSERT_GE(latency, 0) << label;
+
+            std::deque<std::vector<std::int64_t>> expected;
+            for (int cycle = 0; cycle < 200; ++cycle) {
+                Inputs inputs{{}, {}, bench.inTypes};
+                for (size_t k = 0; k < bench.inTypes.size(); ++k) {
+                    const NumTypeSpec& t = bench.inTypes[k];
+                    in[k] = wrapped(mpz_class(static_cast<unsigned long>(random())), t);
+                    inputs.units.emplace_back(static_cast<long>(in[k]));
+                    inputs.values.push_back(valueOf(inputs.units.back(), t.fracBits()));
+                }
+                std::vector<std::int64_t> want;
+                const std::vector<mpz_class> units = c.reference(inputs, bench, outTypes);
+                for (size_t k = 0; k < units.size(); ++k) want.push_back(wrapped(units[k], outTypes[k]));
+                expected.push_back(want);
+                model.Execute();
+                if (static_cast<int>(expected.size()) > latency) {
+                    ASSERT_EQ(expected.front(), out) << label << ", cycle " << cycle;
+                    expected.pop_front();
+                }
+            }
+        }
+    }
+}
+
+TEST(ModelGenPrims, RefusesBadParameters) {
+    struct Row {
+        const char* label;
+        const char* kind;
+        std::function<void(Bench&)> setup;
+        std::vector<std::string> outputs;
+    };
+    const auto decoder = [](Bench& b) {
+        b.input(A_DECODE_PORT_ADDR.get(b.ctx), NumTypeSpec::fixed(false, 6, 0));
+        b.input(A_DECODE_PORT_WREN.get(b.ctx), kBool);
+    };
+    const std::vector<Row> rows = {
+        {"a chosen bit above the word", "chooseBitsBlock",
+         [](Bench& b) {
+             b.input(b.num(0), NumTypeSpec::fixed(false, 4, 0));
+             b.param(A_CHOOSE_BITS_BIT_OFFSETS, TupleValue::get(NumberValue::get(0, b.ctx), NumberValue::get(4, b.ctx), b.ctx));
+             b.param(A_CHOOSE_BITS_OUTPUT_TYPE, NumTypeSpec::fixed(false, 2, 0).toValue(b.ctx));
+         },
+         {"primWireOut"}},
+        {"a chosen bit below the word", "chooseBitsBlock",
+         [](Bench& b) {
+             b.input(b.num(0), NumTypeSpec::fixed(false, 4, 0));
+             b.param(A_CHOOSE_BITS_BIT_OFFSETS, NumberValue::get(-5, b.ctx));
+             b.param(A_CHOOSE_BITS_OUTPUT_TYPE, NumTypeSpec::fixed(false, 1, 0).toValue(b.ctx));
+         },
+         {"primWireOut"}},
+        {"a decoder field upside down", "decodeBlock",
+         [&](Bench& b) {
+             decoder(b);
+             b.param(A_DECODE_LOW_BIT, NumberValue::get(3, b.ctx));
+             b.param(A_DECODE_HIGH_BIT, NumberValue::get(2, b.ctx));
+             b.param(A_DECODE_ADDRESS, NumberValue::get(1, b.ctx));
+         },
+         {"decodeWireMatch"}},
+        {"a decoder field above the address", "decodeBlock",
+         [&](Bench& b) {
+             decoder(b);
+             b.param(A_DECODE_HIGH_BIT, NumberValue::get(6, b.ctx));
+             b.param(A_DECODE_ADDRESS, NumberValue::get(1, b.ctx));
+         },
+         {"decodeWireMatch"}},
+        {"a decoder without its address", "decodeBlock", decoder, {"decodeWireWren"}},
+    };
+    for (const Row& row : rows) {
+        Bench bench(row.kind);
+        row.setup(bench);
+        bench.outputs(row.outputs);
+        try {
+            bench.generate();
+            ADD_FAILURE() << row.label << ": generated";
+        } catch (const FENBAException& e) {
+            EXPECT_EQ("MODELGEN_BAD_PARAMETER", e.getKey()) << row.label << ": " << e.getMessage();
+        }
+    }
+}
+
+}  // namespace
