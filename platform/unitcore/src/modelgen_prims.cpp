@@ -6,6 +6,9 @@
 #include "fsdk/primblocks_names.h"
 #include "fixedconvert.h"
 #include "modelgen.h"
+#include "unitcore/cells.h"
+#include "unitcore/messages.h"
+#include "unitcore/model.h"
 #include "unitcore/signalops.h"
 
 namespace unitcore {
@@ -108,9 +111,100 @@ void buildScalarProduct(Instance& instance, const Block& block) {
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), products.size() == 1 ? products[0] : add(products));
 }
 
+// A register of `type` reset to 0 whose next state is driven later, once
+// the logic that feeds it back exists.
+struct Feedback {
+    Signal* next;
+    Signal* held;
+};
+Feedback feedback(CModel& model, const Type* type, const std::string& what, const std::string& base) {
+    Signal* next = new Signal(type, new CNet(&model), model.CreateLocalName(what + "_next", base), "");
+    CellParams params;
+    params.entries.emplace_back();
+    auto* cell = new CCell(&model, model.CreateLocalName(what, base), CellKind::Register, std::move(params),
+                           {next->net()}, type, nullptr);
+    return {next, new Signal(type, cell->getOutput(), cell->GetName(), "")};
+}
+
+// Whether the base-2 exponent of an IEEE pattern (floor of log2 of its
+// magnitude, exact for subnormals) lies above `bound` and below `bound`;
+// zero and not-a-number count as the lowest exponent, infinities as the
+// highest.
+struct ExponentTest {
+    Signal* above;
+    Signal* below;
+};
+ExponentTest exponentTest(CModel& model, Signal* x, const FloatingPoint& format, int bound) {
+    const int wE = format.exp(), wF = format.frac();
+    const SINT bias = (SINT(1) << (wE - 1)) - 1;
+    Signal* bits = integerView(x);
+    Signal* exponent = range(bits, wE + wF - 1, wF, Unsigned(wE));
+    Signal* fraction = range(bits, wF - 1, 0, Unsigned(wF));
+    Signal* special = AndR(exponent);
+    Signal* subnormal = NOrR(exponent);
+    Signal* fractionZero = NOrR(fraction);
+    // Normal: e - bias; subnormal: -bias - (leading zeros of the fraction).
+    Signal* normalExp = sub(exponent, constant(&model, Signed(64), bias));
+    Signal* subnormalExp = sub(constant(&model, Signed(64), -bias), lzc(fraction));
+    Signal* value = mux(normalExp, subnormalExp, subnormal);
+    Signal* limit = constant(&model, Signed(64), bound);
+    Signal* infinite = And(special, fractionZero);
+    Signal* lowest = Or(And(subnormal, fractionZero), And(special, inv(fractionZero)));
+    return {Or(infinite, And(inv(Or(special, lowest)), compareGT(value, limit))),
+            Or(lowest, And(inv(special), compareLT(value, limit)))};
+}
+
+// A floating-point accumulator: a non-zero load control starts the running
+// sum from the input, otherwise the input is added to it; the output and
+// the flags include this cycle's input. The flags are sticky and a load
+// clears them: input overflow (an input exponent above "accMSB", which
+// freezes the accumulator overflow), input underflow (below "accLSB"),
+// accumulator overflow (the sum's exponent above "accMaxMSB").
+void buildAccumulator(Instance& instance, const Block& block) {
+    Signal* x = instance.input(block, number(block, 0));
+    const FloatingPoint* format = x->fp();
+    if (!format)
+        FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK",
+                               {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
+    const auto bound = [&](const StaticString& name) {
+        const fsdk::NumberValue* value = numberParam(block, name);
+        if (!value || !value->isInt()) badParameter(block, name);
+        return value->toInt();
+    };
+    const int lsb = bound(fsdk::A_ACC_LSB), msb = bound(fsdk::A_ACC_MSB), maxMsb = bound(fsdk::A_ACC_MAXMSB);
+    if (!(lsb < msb)) badParameter(block, fsdk::A_ACC_LSB);
+    if (!(msb <= maxMsb)) badParameter(block, fsdk::A_ACC_MAXMSB);
+
+    CModel& model = instance.model();
+    const std::string base = Instance::pathOf(block);
+    Signal* load = OrR(instance.input(block, number(block, 1)));
+    const Feedback acc = feedback(model, x->type(), "acc", base);
+    const Feedback inOver = feedback(model, Boolean(), "xoverflow", base);
+    const Feedback inUnder = feedback(model, Boolean(), "xunderflow", base);
+    const Feedback accOver = feedback(model, Boolean(), "overflow", base);
+
+    Signal* sum = mux(fpAdd(x, acc.held), x, load);
+    const ExponentTest input = exponentTest(model, x, *format, msb);
+    Signal* over = mux(Or(inOver.held, input.above), input.above, load);
+    Signal* under = Or(And(inUnder.held, inv(load)), exponentTest(model, x, *format, lsb).below);
+    Signal* accAbove = exponentTest(model, sum, *format, maxMsb).above;
+    Signal* accFlag = mux(mux(Or(accOver.held, accAbove), accOver.held, over), zero(&model), load);
+    instance.drive(acc.next, sum, true);
+    instance.drive(inOver.next, over);
+    instance.drive(inUnder.next, under);
+    instance.drive(accOver.next, accFlag);
+
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), sum, true);
+    const std::pair<const StaticString*, Signal*> flags[] = {
+        {&fsdk::A_ACC_WIRE_XOVERFLOW, over}, {&fsdk::A_ACC_WIRE_XUNDERFLOW, under}, {&fsdk::A_ACC_WIRE_OVERFLOW, accFlag}};
+    for (const auto& flag : flags)
+        if (block.getWire(key(block, *flag.first))) instance.drive(block, key(block, *flag.first), flag.second);
+}
+
 }  // namespace
 
 void addPrimitiveNatives(std::map<std::string, Native>& table) {
+    table["accBlock"] = {buildAccumulator, true};
     table["addSLoadBlock"] = {buildAddSLoad, false};
     table["chooseBitsBlock"] = {buildChooseBits, false};
     table["constMultBlock"] = {buildConstMult, false};

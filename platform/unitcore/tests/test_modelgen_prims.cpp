@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <deque>
 #include <functional>
 #include <random>
@@ -91,8 +94,10 @@ mpz_class unitsAt(const mpq_class& value, int fraction) {
     mpz_fdiv_q(units.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
     return units;
 }
-// Units wrapped into the type's word, read with its signedness.
+// Units wrapped into the type's word, read with its signedness; a
+// floating-point word is its pattern.
 std::int64_t wrapped(mpz_class units, const NumTypeSpec& type) {
+    if (type.isFloat()) return units.get_si();
     const auto w = static_cast<mp_bitcnt_t>(type.fixedBits());
     mpz_fdiv_r_2exp(units.get_mpz_t(), units.get_mpz_t(), w);
     if (type.isSigned() && mpz_tstbit(units.get_mpz_t(), w - 1)) units -= mpz_class(1) << w;
@@ -238,49 +243,131 @@ std::vector<PrimCase> primCases() {
     };
 }
 
+// An input word of a type, uniformly random.
+using Stimulus = std::function<std::int64_t(size_t input, std::mt19937_64&)>;
+// Per output, its units at the output type's fraction before the wrap.
+using Reference = std::function<std::vector<mpz_class>(const Inputs&)>;
+
+// Generates the bench's model and runs 200 random input vectors through
+// it against the reference, the outputs `latency` cycles late.
+void expectDefinition(Bench& bench, const std::vector<NumTypeSpec>& outTypes, std::mt19937_64& random,
+                      const Stimulus& stimulus, const Reference& reference, const std::string& label) {
+    for (const NumTypeSpec& t : outTypes) ASSERT_TRUE(t.valid()) << label;
+    CModelDatabaseHandle database = bench.generate();
+    CModel& model = *database.getCModel(bench.top);
+    std::vector<std::int64_t> in(bench.inTypes.size() + 1, 0), out(outTypes.size(), 0);
+    for (const auto& unit : model.getUnits()) {
+        if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) gpIn->SetValuePtr(in.data());
+        if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) gpOut->SetValuePtr(out.data());
+    }
+    model.Make("");
+    model.Reset();
+    // A constant output has no path from an input.
+    const int latency = bench.inTypes.empty() ? 0 : model.inputToOutputLatency(true);
+    ASSERT_GE(latency, 0) << label;
+
+    std::deque<std::vector<std::int64_t>> expected;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        Inputs inputs{{}, {}, bench.inTypes};
+        for (size_t k = 0; k < bench.inTypes.size(); ++k) {
+            in[k] = stimulus(k, random);
+            inputs.units.emplace_back(static_cast<long>(in[k]));
+            inputs.values.push_back(valueOf(inputs.units.back(), bench.inTypes[k].fracBits()));
+        }
+        std::vector<std::int64_t> want;
+        const std::vector<mpz_class> units = reference(inputs);
+        for (size_t k = 0; k < units.size(); ++k) want.push_back(wrapped(units[k], outTypes[k]));
+        expected.push_back(want);
+        model.Execute();
+        if (static_cast<int>(expected.size()) > latency) {
+            ASSERT_EQ(expected.front(), out) << label << ", cycle " << cycle;
+            expected.pop_front();
+        }
+    }
+}
+
 TEST(ModelGenPrims, EachKindMatchesItsDefinitionOnRandomStimuli) {
     std::mt19937_64 random(23);
     for (const PrimCase& c : primCases()) {
         for (int trial = 0; trial < 8; ++trial) {
-            const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
             Bench bench(c.kind);
             c.setup(bench, random);
             const std::vector<NumTypeSpec> outTypes = bench.outputs(c.outputs);
-            for (const NumTypeSpec& t : outTypes) ASSERT_TRUE(t.valid()) << label;
-            CModelDatabaseHandle database = bench.generate();
-            CModel& model = *database.getCModel(bench.top);
-
-            std::vector<std::int64_t> in(bench.inTypes.size() + 1, 0), out(c.outputs.size(), 0);
-            for (const auto& unit : model.getUnits()) {
-                if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) gpIn->SetValuePtr(in.data());
-                if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) gpOut->SetValuePtr(out.data());
-            }
-            model.Make("");
-            model.Reset();
-            // A constant output has no path from an input.
-            const int latency = bench.inTypes.empty() ? 0 : model.inputToOutputLatency(true);
-            ASSERT_GE(latency, 0) << label;
-
-            std::deque<std::vector<std::int64_t>> expected;
-            for (int cycle = 0; cycle < 200; ++cycle) {
-                Inputs inputs{{}, {}, bench.inTypes};
-                for (size_t k = 0; k < bench.inTypes.size(); ++k) {
-                    const NumTypeSpec& t = bench.inTypes[k];
-                    in[k] = wrapped(mpz_class(static_cast<unsigned long>(random())), t);
-                    inputs.units.emplace_back(static_cast<long>(in[k]));
-                    inputs.values.push_back(valueOf(inputs.units.back(), t.fracBits()));
-                }
-                std::vector<std::int64_t> want;
-                const std::vector<mpz_class> units = c.reference(inputs, bench, outTypes);
-                for (size_t k = 0; k < units.size(); ++k) want.push_back(wrapped(units[k], outTypes[k]));
-                expected.push_back(want);
-                model.Execute();
-                if (static_cast<int>(expected.size()) > latency) {
-                    ASSERT_EQ(expected.front(), out) << label << ", cycle " << cycle;
-                    expected.pop_front();
-                }
-            }
+            expectDefinition(
+                bench, outTypes, random,
+                [&](size_t k, std::mt19937_64& r) { return wrapped(mpz_class(static_cast<unsigned long>(r())), bench.inTypes[k]); },
+                [&](const Inputs& inputs) { return c.reference(inputs, bench, outTypes); },
+                std::string(c.kind) + " trial " + std::to_string(trial));
         }
+    }
+}
+
+std::int64_t bitsOfFloat(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+float floatOf(const mpz_class& bits) {
+    const auto pattern = static_cast<std::uint32_t>(bits.get_ui());
+    float x;
+    std::memcpy(&x, &pattern, sizeof x);
+    return x;
+}
+// The base-2 exponent: zero and not-a-number the lowest, infinities the
+// highest.
+int exponentOf(float x) {
+    if (x == 0 || std::isnan(x)) return std::numeric_limits<int>::min();
+    if (std::isinf(x)) return std::numeric_limits<int>::max();
+    return std::ilogb(x);
+}
+
+// Single-precision sums with a load, and the three sticky exponent flags,
+// against a running reference of the definition.
+TEST(ModelGenPrims, AccumulatorsSumAndFlagTheirExponents) {
+    std::mt19937_64 random(29);
+    for (int trial = 0; trial < 6; ++trial) {
+        Bench bench("accBlock");
+        bench.input(bench.num(0), NumTypeSpec::sfloatIEEE(23, 8));
+        bench.input(bench.num(1), kBool);
+        const int lsb = -4 - static_cast<int>(random() % 3), msb = 2 + static_cast<int>(random() % 4),
+                  maxMsb = msb + static_cast<int>(random() % 4);
+        bench.param(A_ACC_LSB, bench.num(lsb));
+        bench.param(A_ACC_MSB, bench.num(msb));
+        bench.param(A_ACC_MAXMSB, bench.num(maxMsb));
+        const std::vector<NumTypeSpec> outTypes =
+            bench.outputs({"primWireOut", "accWireXOverflow", "accWireXUnderflow", "accWireOverflow"});
+        float acc = 0;
+        bool inOver = false, inUnder = false, accOver = false;
+        expectDefinition(
+            bench, outTypes, random,
+            [](size_t k, std::mt19937_64& r) -> std::int64_t {
+                if (k == 1) return r() % 6 == 0;
+                // Mostly ±(1 + f)·2^e around the bounds, now and then 0 or +infinity.
+                switch (r() % 24) {
+                case 0: return bitsOfFloat(0.0f);
+                case 1: return bitsOfFloat(std::numeric_limits<float>::infinity());
+                default:
+                    return bitsOfFloat(std::ldexp(r() % 2 ? -1.0f : 1.0f, static_cast<int>(r() % 16) - 8) *
+                                       (1.0f + static_cast<float>(r() % 8388608) / 8388608.0f));
+                }
+            },
+            [&](const Inputs& in) {
+                const float x = floatOf(in.units[0]);
+                const int e = exponentOf(x);
+                if (in.units[1] != 0) {
+                    acc = x;
+                    inOver = e > msb;
+                    inUnder = false;
+                    accOver = false;
+                } else {
+                    acc = x + acc;
+                    inOver = inOver || e > msb;
+                    if (!inOver) accOver = accOver || exponentOf(acc) > maxMsb;
+                }
+                inUnder = inUnder || e < lsb;
+                return std::vector<mpz_class>{bitsOfFloat(acc), inOver, inUnder, accOver};
+            },
+            "accumulator trial " + std::to_string(trial));
     }
 }
 
