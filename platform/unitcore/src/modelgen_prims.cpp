@@ -111,6 +111,34 @@ void buildScalarProduct(Instance& instance, const Block& block) {
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), products.size() == 1 ? products[0] : add(products));
 }
 
+// A comparison chosen by the select: 0 a < b, 1 a <= b, 2 a = b, 3 a >= b,
+// 4 a > b, any other value a != b.
+void buildCompareCtrl(Instance& instance, const Block& block) {
+    Signal* select = instance.input(block, key(block, fsdk::A_COMPARE_PORT_SELECT));
+    Signal* a = instance.input(block, number(block, 0));
+    Signal* b = instance.input(block, number(block, 1));
+    Signal* const relations[] = {compareLT(a, b), compareLTE(a, b), compareEQ(a, b), compareGTE(a, b), compareGT(a, b)};
+    Signal* result = compareNE(a, b);
+    for (int k = 4; k >= 0; --k)
+        result = mux(result, relations[k], compareEQ(select, constant(&instance.model(), Signed(64), k)));
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), result);
+}
+
+// The input times 2 to the power of the distance (left) or divided by it
+// (right, and the sign-shifting special right): the same pattern with the
+// binary point moved. A negative distance shifts the other way.
+void buildRawShift(Instance& instance, const Block& block) {
+    Signal* x = instance.input(block, 0);
+    const FixedPoint* format = x->fxp();
+    const fsdk::NumberValue* distance = numberParam(block, fsdk::A_RAW_SHIFT_VALUE);
+    if (!distance || !distance->isInt()) badParameter(block, fsdk::A_RAW_SHIFT_VALUE);
+    if (!format) badParameter(block, fsdk::A_RAW_SHIFT_MODE);
+    const bool left = block.getParam(key(block, fsdk::A_RAW_SHIFT_MODE)) == key(block, fsdk::A_RAW_SHIFT_MODE_LEFT);
+    const int up = left ? distance->toInt() : -distance->toInt();
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT),
+                   reinterpret(x, FixedPoint::get(format->width(), format->fraction() - up, format->sign())));
+}
+
 // A register of `type` reset to 0 whose next state is driven later, once
 // the logic that feeds it back exists.
 struct Feedback {
@@ -207,8 +235,10 @@ void addPrimitiveNatives(std::map<std::string, Native>& table) {
     table["accBlock"] = {buildAccumulator, true};
     table["addSLoadBlock"] = {buildAddSLoad, false};
     table["chooseBitsBlock"] = {buildChooseBits, false};
+    table["compareBlock"] = {buildCompareCtrl, false};
     table["constMultBlock"] = {buildConstMult, false};
     table["decodeBlock"] = {buildDecode, false};
+    table["rawShiftBlock"] = {buildRawShift, false};
     table["scalarProductBlock"] = {buildScalarProduct, false};
     // A scalar joins into itself; the kit unrolls vector joins first.
     table["bitJoinReduceBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};

@@ -236,6 +236,36 @@ std::vector<PrimCase> primCases() {
              for (size_t k = 0; k + 1 < in.values.size(); k += 2) sum += in.values[k] * in.values[k + 1];
              return R{unitsAt(sum, out[0].fracBits())};
          }},
+        {"compareBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             // Selects from -4 or 0 to 7: every relation and some others.
+             b.input(A_COMPARE_PORT_SELECT.get(b.ctx), NumTypeSpec::fixed(r() % 2 != 0, 3 + (r() % 2 == 0 ? 1 : 0), 0));
+             const NumTypeSpec x = randomFixed(r);
+             b.input(b.num(0), x);
+             // Now and then both of one type, so that equal values occur.
+             b.input(b.num(1), r() % 2 ? x : randomFixed(r));
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out&) {
+             const mpq_class &a = in.values[1], &c = in.values[2];
+             const long select = in.units[0].get_si();
+             const bool relation[] = {a < c, a <= c, a == c, a >= c, a > c};
+             return R{select >= 0 && select <= 4 ? relation[select] : a != c};
+         }},
+        {"rawShiftBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             b.input(b.num(0), randomFixed(r));
+             const StaticString* modes[] = {&A_RAW_SHIFT_MODE_LEFT, &A_RAW_SHIFT_MODE_SPECIAL_RIGHT, &A_CONST_VALUE};
+             // Any mode but left shifts right.
+             b.param(A_RAW_SHIFT_MODE, modes[r() % 3]->get(b.ctx));
+             b.param(A_RAW_SHIFT_VALUE, b.num(static_cast<int>(r() % 9) - 4));
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench& b, const Out& out) {
+             const bool left = b.b.getParam(A_RAW_SHIFT_MODE.get(b.ctx)) == A_RAW_SHIFT_MODE_LEFT.get(b.ctx);
+             const int distance = numberParam(b, A_RAW_SHIFT_VALUE).toInt();
+             return R{unitsAt(in.values[0] * valueOf(1, left ? -distance : distance), out[0].fracBits())};
+         }},
         {"bitJoinReduceBlock", [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); }, {"primWireOut"},
          [](const Inputs& in, const Bench&, const Out& out) { return R{unitsAt(in.values[0], out[0].fracBits())}; }},
         {"readyBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
@@ -413,6 +443,22 @@ TEST(ModelGenPrims, RefusesBadParameters) {
          },
          {"decodeWireMatch"}},
         {"a decoder without its address", "decodeBlock", decoder, {"decodeWireWren"}},
+        {"a shift by a fraction", "rawShiftBlock",
+         [](Bench& b) {
+             b.input(b.num(0), NumTypeSpec::fixed(true, 4, 2));
+             b.param(A_RAW_SHIFT_MODE, A_RAW_SHIFT_MODE_LEFT.get(b.ctx));
+             b.param(A_RAW_SHIFT_VALUE, NumberValue::get(1.5, b.ctx));
+         },
+         {"primWireOut"}},
+        {"accumulator bounds out of order", "accBlock",
+         [](Bench& b) {
+             b.input(b.num(0), NumTypeSpec::sfloatIEEE(23, 8));
+             b.input(b.num(1), kBool);
+             b.param(A_ACC_LSB, b.num(2));
+             b.param(A_ACC_MSB, b.num(1));
+             b.param(A_ACC_MAXMSB, b.num(4));
+         },
+         {"primWireOut"}},
     };
     for (const Row& row : rows) {
         Bench bench(row.kind);
