@@ -1,5 +1,6 @@
-// Native builders of the bit-gathering, load, decode, constant-product and
-// ready kinds. As in the other builders, each works out the block's exact
+// Native builders of the accumulator, add-with-load, bit-gathering, decode,
+// selected-comparison, constant-product, shift and ready kinds. As in the
+// other builders, each works out the block's exact
 // value and leaves the fit into the output wire's type to Instance::drive.
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
@@ -37,12 +38,15 @@ Signal* numberConstant(CModel& model, const Block& block, const StaticString& na
     return constant(&model, FixedPoint::get(width, fraction, true), units);
 }
 
-// An integer parameter that is absent gives `absent`.
-int intParamOr(const Block& block, const StaticString& name, int absent) {
-    if (!block.getParam(key(block, name)).valid()) return absent;
+// An integer parameter, refused when absent or not an integer.
+int intParam(const Block& block, const StaticString& name) {
     const fsdk::NumberValue* value = numberParam(block, name);
     if (!value || !value->isInt()) badParameter(block, name);
     return value->toInt();
+}
+// The same, `absent` when the block does not set it.
+int intParamOr(const Block& block, const StaticString& name, int absent) {
+    return block.getParam(key(block, name)).valid() ? intParam(block, name) : absent;
 }
 
 // The sum of a and b, or the load value while the load control is non-zero.
@@ -92,9 +96,7 @@ void buildDecode(Instance& instance, const Block& block) {
     if (low < 0 || low >= address->width()) badParameter(block, fsdk::A_DECODE_LOW_BIT);
     if (high < low || high >= address->width()) badParameter(block, fsdk::A_DECODE_HIGH_BIT);
     Signal* field = range(address, high, low, Unsigned(high - low + 1));
-    const fsdk::NumberValue* wanted = numberParam(block, fsdk::A_DECODE_ADDRESS);
-    if (!wanted || !wanted->isInt()) badParameter(block, fsdk::A_DECODE_ADDRESS);
-    Signal* match = compareEQ(field, constant(&instance.model(), Signed(64), wanted->toInt64(0)));
+    Signal* match = compareEQ(field, constant(&instance.model(), Signed(64), intParam(block, fsdk::A_DECODE_ADDRESS)));
     Signal* enable = OrR(instance.input(block, key(block, fsdk::A_DECODE_PORT_WREN)));
     if (block.getWire(key(block, fsdk::A_DECODE_WIRE_MATCH))) instance.drive(block, key(block, fsdk::A_DECODE_WIRE_MATCH), match);
     if (block.getWire(key(block, fsdk::A_DECODE_WIRE_WREN)))
@@ -130,11 +132,10 @@ void buildCompareCtrl(Instance& instance, const Block& block) {
 void buildRawShift(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, 0);
     const FixedPoint* format = x->fxp();
-    const fsdk::NumberValue* distance = numberParam(block, fsdk::A_RAW_SHIFT_VALUE);
-    if (!distance || !distance->isInt()) badParameter(block, fsdk::A_RAW_SHIFT_VALUE);
+    const int distance = intParam(block, fsdk::A_RAW_SHIFT_VALUE);
     if (!format) badParameter(block, fsdk::A_RAW_SHIFT_MODE);
     const bool left = block.getParam(key(block, fsdk::A_RAW_SHIFT_MODE)) == key(block, fsdk::A_RAW_SHIFT_MODE_LEFT);
-    const int up = left ? distance->toInt() : -distance->toInt();
+    const int up = left ? distance : -distance;
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT),
                    reinterpret(x, FixedPoint::get(format->width(), format->fraction() - up, format->sign())));
 }
@@ -194,12 +195,8 @@ void buildAccumulator(Instance& instance, const Block& block) {
     if (!format)
         FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK",
                                {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
-    const auto bound = [&](const StaticString& name) {
-        const fsdk::NumberValue* value = numberParam(block, name);
-        if (!value || !value->isInt()) badParameter(block, name);
-        return value->toInt();
-    };
-    const int lsb = bound(fsdk::A_ACC_LSB), msb = bound(fsdk::A_ACC_MSB), maxMsb = bound(fsdk::A_ACC_MAXMSB);
+    const int lsb = intParam(block, fsdk::A_ACC_LSB), msb = intParam(block, fsdk::A_ACC_MSB),
+              maxMsb = intParam(block, fsdk::A_ACC_MAXMSB);
     if (!(lsb < msb)) badParameter(block, fsdk::A_ACC_LSB);
     if (!(msb <= maxMsb)) badParameter(block, fsdk::A_ACC_MAXMSB);
 
@@ -242,7 +239,7 @@ void addPrimitiveNatives(std::map<std::string, Native>& table) {
     table["scalarProductBlock"] = {buildScalarProduct, false};
     // A scalar joins into itself; the kit unrolls vector joins first.
     table["bitJoinReduceBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};
-    // A design's outputs are valid in every cycle of a generated model.
+    // A constant one, as the kit makes every ready signal before generation.
     table["readyBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, false};
 }
 
