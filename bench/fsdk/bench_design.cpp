@@ -17,6 +17,9 @@
 #include <sstream>
 #include <string>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -191,11 +194,26 @@ public:
     }
 };
 
+extern "C" char** environ;
+
+// Runs `xmllint --noout file`; true when it accepts the file. Spawned, not
+// forked through the shell: after a fork every page of this process is
+// copy-on-write until written, and the next timed step would pay a fault
+// per page it writes.
+bool lintAccepts(const std::string& file) {
+    std::string tool = "xmllint", quiet = "--noout", path = file;
+    char* argv[] = {&tool[0], &quiet[0], &path[0], nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_ReadXml(benchmark::State& state) {
     ContextMgr scope;
     const int blocks = static_cast<int>(state.range(0));
     const XmlFile file(scope.context(), blocks);
-    const std::string lint = "xmllint --noout '" + file.path() + "'";
     const DomParse dom;
     double total = 0, reference = 0, floor = 0;
     for (auto _ : state) {
@@ -204,7 +222,7 @@ void BM_ReadXml(benchmark::State& state) {
         state.SetIterationTime(t);
         floor += dom(file.path());
         const auto t0 = Clock::now();
-        if (std::system(lint.c_str()) != 0) state.SkipWithError("xmllint refused the file");
+        if (!lintAccepts(file.path())) state.SkipWithError("xmllint refused the file");
         reference += seconds(t0);
     }
     state.counters["ns_per_block"] = 1e9 * total / (double(state.iterations()) * blocks);

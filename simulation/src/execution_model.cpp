@@ -6,6 +6,7 @@
 
 #include "ops_util.h"
 #include "simulation/messages.h"
+#include "simulation/rounding_ops.h"
 
 namespace simulation {
 
@@ -42,7 +43,9 @@ ExecutionModel::ExecutionModel()
       m_outputRef(&WideFixedType::legacy),
       m_dumpFile(nullptr),
       m_dumpLevel(-1),
-      m_runTablesValid(false) {
+      m_runTablesValid(false),
+      m_programsValid(false),
+      m_programEdits(0) {
   m_segments.emplace_back();
   m_segments.front().index = 0;
   m_currentSegment = &m_segments.front();
@@ -162,6 +165,7 @@ void ExecutionModel::selectSegment(int which) {
 void ExecutionModel::appendStep(ExecutionStep* step) {
   std::unique_ptr<ExecutionStep> owned(step);
   m_currentSegment->steps.push_back(std::move(owned));
+  m_programsValid = false;
 }
 
 void ExecutionModel::outputRequiresCurrentSegment(InOutLocations* output) {
@@ -212,12 +216,40 @@ bool ExecutionModel::buildRunTables() {
   m_ready.clear();
   for (auto& named : m_inOuts) m_groupTables[groupTableIndex(&named.second)].named = true;
   for (ExecSegment& s : m_segments) {
-    SegmentTable table{&s, {}};
+    SegmentTable table{&s, {}, {}};
     for (InOutLocations* input : s.inputs) table.inputs.push_back(groupTableIndex(input));
     m_segmentTables.push_back(std::move(table));
   }
   m_runTablesValid = true;
+  buildPrograms();
   return true;
+}
+
+void ExecutionModel::buildPrograms() {
+  m_programEdits = ExecStepNode::locationEdits();
+  for (SegmentTable& s : m_segmentTables) buildProgram(*s.segment, s.program);
+  buildProgram(m_finalSegment, m_finalProgram);
+  m_programsValid = true;
+}
+
+void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) const {
+  program.steps.clear();
+  program.reach = 0;
+  for (const auto& step : segment.steps) {
+    if (!step) continue;
+    ProgramStep entry{step.get(), step->tableForm()};
+    if (entry.form.op != TableOp::None) {
+      const int lowest = std::min({entry.form.out, entry.form.in0, entry.form.in1});
+      const int highest = std::max({entry.form.out, entry.form.in0, entry.form.in1});
+      // Shared locations, and those outside the page (which the step
+      // reports), go through the step.
+      if (lowest < 0 || highest >= m_pageSize)
+        entry.form.op = TableOp::None;
+      else
+        program.reach = std::max(program.reach, highest + 1LL);
+    }
+    program.steps.push_back(entry);
+  }
 }
 
 bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const {
@@ -227,14 +259,38 @@ bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int f
   return true;
 }
 
-void ExecutionModel::runSegment(ExecSegment& segment) {
-  for (const auto& step : segment.steps)
-    if (step) step->enabledExecute(*this);
+void ExecutionModel::runProgram(const Program& program) {
+  MPZ* page = tablePage(program.reach);
+  for (const ProgramStep& s : program.steps) {
+    if (s.form.op == TableOp::None || !page) {
+      s.step->enabledExecute(*this);
+      // The step may have changed the page or the storage.
+      page = tablePage(program.reach);
+      continue;
+    }
+    mpz_ptr out = page[s.form.out].value;
+    mpz_srcptr in0 = page[s.form.in0].value;
+    mpz_srcptr in1 = page[s.form.in1].value;
+    switch (s.form.op) {
+      case TableOp::SingleAdd:
+        FloatAddFlush::apply(out, in0, in1);
+        break;
+      case TableOp::SingleSub:
+        FloatSubFlush::apply(out, in0, in1);
+        break;
+      case TableOp::SingleMult:
+        FloatMultFlush::apply(out, in0, in1);
+        break;
+      case TableOp::None:
+        break;
+    }
+  }
 }
 
 int ExecutionModel::executeSteps(InOutLocations* group) {
   if (!SIMULATION_REQUIRE(m_pageCount > 0, "m_pageCount > 0", "No storage page is selected")) return 1;
   if (!m_runTablesValid && !buildRunTables()) return 1;
+  if (!m_programsValid || m_programEdits != ExecStepNode::locationEdits()) buildPrograms();
   const std::size_t p = static_cast<std::size_t>(m_currentPage);
   const std::size_t counterBase = p * static_cast<std::size_t>(m_segmentsPerPage);
 
@@ -266,7 +322,7 @@ int ExecutionModel::executeSteps(InOutLocations* group) {
           std::all_of(s.inputs.begin(), s.inputs.end(), [this](std::size_t i) { return m_ready[i] != 0; });
       if (ready) {
         if (s.segment->inputs.empty()) dumpStorage(m_currentPage);
-        runSegment(*s.segment);
+        runProgram(s.program);
         ++m_segmentCycles[counter];
       } else {
         allRan = false;
@@ -276,7 +332,7 @@ int ExecutionModel::executeSteps(InOutLocations* group) {
     }
   }
   if (allRan) {
-    runSegment(m_finalSegment);
+    runProgram(m_finalProgram);
     ++m_segmentCycles[counterBase + static_cast<std::size_t>(m_finalSegment.index)];
   }
   return 0;

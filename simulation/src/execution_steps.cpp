@@ -14,6 +14,8 @@ ExecutionStep::~ExecutionStep() = default;
 
 void ExecutionStep::enabledExecute(ExecutionModel& model) { execute(model); }
 
+std::atomic<unsigned long> ExecStepNode::s_locationEdits(0);
+
 ExecStepNode::~ExecStepNode() = default;
 
 void ExecStepNode::enabledExecute(ExecutionModel& model) {
@@ -34,6 +36,7 @@ int ExecStepNode::modifyOutput(unsigned index, int location) {
   if (!SIMULATION_REQUIRE(index < m_outAddr.size(), "index < m_outAddr.size()", nullptr)) return kNoLocation;
   const int old = m_outAddr[index];
   m_outAddr[index] = location;
+  edited();
   return old;
 }
 
@@ -160,6 +163,7 @@ void ExecStepLookupMap::hitOutput(int location) {
     m_outAddr.push_back(location);
   else
     m_outAddr[1] = location;
+  edited();
 }
 
 ExecStepConst* createExecStepConst(const MPZ& value, int out) { return new ExecStepConst(value, out); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,6 +370,28 @@ TEST(LocationSafety, NoStepReachesOutsideStorage) {
   for (int loc = -1; loc < 4; ++loc) EXPECT_EQ(loc == 2 ? 9 : loc + 10, t.get(loc));
 }
 
+// Single-precision steps whose locations the page does not hold are not
+// run from the step table: each cycle reports every such location and
+// writes nothing, also on a page grown past the storage made for it.
+TEST(LocationSafety, FloatStepsOutsideThePageAreReportedEveryCycle) {
+  simtest::ReturningRestrictions handler;
+  simtest::Model t(4, 1);
+  OperatorInfo d;
+  t.model.appendStep(createExecStepFPAdd(d, 1000, 0, 1));        // 1 report
+  t.model.appendStep(createExecStepFPMult(d, 1001, 0, -5));      // 2
+  t.model.appendStep(new ExecStepBinaryOp<FloatSubFlush>(d, 1002));  // 3: no inputs
+  t.start();
+  for (int loc = -1; loc < 4; ++loc) t.set(loc, loc + 10);
+  // A returning handler lets the page grow past its storage.
+  EXPECT_EQ(5, t.model.increasePageSize(2));
+  t.model.appendStep(createExecStepFPAdd(d, 6, 0, 1));  // 1
+  const std::size_t before = handler.conditions.size();
+  t.cycle();
+  t.cycle();
+  EXPECT_EQ(before + 2 * 7, handler.conditions.size()) << "one report per missing or outside location";
+  for (int loc = -1; loc < 4; ++loc) EXPECT_EQ(loc + 10, t.get(loc));
+}
+
 TEST(LocationSafety, MissingLocationIsNamedInTheRestriction) {
   testsupport::ThrowingSimulationRestrictions guard;
   simtest::Model t(2);
@@ -379,6 +403,50 @@ TEST(LocationSafety, MissingLocationIsNamedInTheRestriction) {
     FAIL();
   } catch (const RestrictionError& e) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("lacks one of its locations"));
+  }
+}
+
+// Single-precision steps run from the model's step table; what is done to
+// a step after a cycle must show in the next cycle as it would for a step
+// run through itself.
+TEST(StepLoop, StepTablesFollowStepsChangedBetweenCycles) {
+  simtest::Model t(8);
+  OperatorInfo d;
+  auto* add = createExecStepFPAdd(d, 2, 0, 1);
+  t.model.appendStep(add);
+  t.start();
+  const long one = 0x3F800000;  // 1.0f
+  const long two = 0x40000000;
+  const long three = 0x40400000;
+  const long four = 0x40800000;
+  const long eight = 0x41000000;
+  const long marker = -7;
+  t.set(0, one);
+  t.set(1, two);
+  t.cycle();
+  EXPECT_EQ(three, t.get(2));
+
+  std::unique_ptr<ExecStepBinaryOp<FloatAddFlush>> other(createExecStepFPAdd(d, 6, 1, 1));
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    std::map<int, long> written;
+  };
+  const Case cases[] = {
+      {"output moved", [&] { add->modifyOutput(0, 3); }, {{3, three}}},
+      {"enable cleared", [&] { add->setEnable(4); }, {}},
+      {"enable set", [&] { t.set(4, 1); }, {{3, three}}},
+      {"assigned another step's locations", [&] { *add = *other; }, {{6, four}}},
+      {"step appended", [&] { t.model.appendStep(createExecStepFPMult(d, 7, 6, 1)); }, {{6, four}, {7, eight}}},
+  };
+  for (const Case& c : cases) {
+    for (int location : {2, 3, 6, 7}) t.set(location, marker);
+    c.apply();
+    t.cycle();
+    for (int location : {2, 3, 6, 7}) {
+      const auto w = c.written.find(location);
+      EXPECT_EQ(w == c.written.end() ? marker : w->second, t.get(location)) << c.change << ", location " << location;
+    }
   }
 }
 

@@ -402,3 +402,49 @@ TEST(FlushingFloats, StepsReadPatternsFromStorage) {
   EXPECT_EQ(static_cast<long>(bitsOf(3.5f)), t.get(3));
   EXPECT_EQ(static_cast<long>(bitsOf(-3.0f)), t.get(4));
 }
+
+// The model runs these steps from its own step table; a shared operand
+// sends a step through itself. Both ways must give each operator's
+// definition, in operand order, and follow the flag as it is at each cycle.
+TEST(FlushingFloats, ModelStepsMatchTheirDefinitionsOnEdgePairs) {
+  simtest::Model t(8, 1);
+  OperatorInfo d;
+  t.model.appendStep(createExecStepFPAdd(d, 2, 0, 1));
+  t.model.appendStep(createExecStepFPSub(d, 3, 0, 1));
+  t.model.appendStep(createExecStepFPSub(d, 4, 1, 0));
+  t.model.appendStep(createExecStepFPMult(d, 5, 0, 1));
+  t.model.appendStep(createExecStepFPMult(d, 6, -1, 1));  // shared input
+  t.model.appendStep(createExecStepFPAdd(d, 7, 1, -1));   // shared input
+  t.start();
+  FloatPairs pairs(31);
+  for (int i = 0; i < 200000; ++i) {
+    const bool flush = i % 10 != 0;
+    FlushFlag flag(flush);
+    float x, y;
+    pairs.next(x, y);
+    t.set(0, static_cast<long>(bitsOf(x)));
+    t.set(-1, static_cast<long>(bitsOf(x)));
+    t.set(1, static_cast<long>(bitsOf(y)));
+    t.cycle();
+    const struct {
+      int location;
+      std::uint32_t expected;
+      bool twoNaNs;  // either quieted payload will do
+    } rows[] = {{2, bitsOf(referenceSum(x, y, flush)), false},
+                {3, bitsOf(referenceSum(x, -y, flush)), false},
+                {4, bitsOf(referenceSum(y, -x, flush)), false},
+                {5, mpfrProduct(x, y, flush), std::isnan(x) && std::isnan(y)},
+                {6, mpfrProduct(x, y, flush), std::isnan(x) && std::isnan(y)},
+                {7, bitsOf(referenceSum(y, x, flush)), false}};
+    for (const auto& r : rows) {
+      const std::uint32_t got = static_cast<std::uint32_t>(t.get(r.location));
+      const bool ok = std::isnan(floatOf(r.expected))
+                          ? std::isnan(floatOf(got)) &&
+                                (!r.twoNaNs || got == (bitsOf(x) | 0x00400000u) || got == (bitsOf(y) | 0x00400000u))
+                          : got == r.expected;
+      if (!ok)
+        FAIL() << "location " << r.location << ": " << std::hexfloat << x << ", " << y << " flush " << flush
+               << ": 0x" << std::hex << got << ", expected 0x" << r.expected;
+    }
+  }
+}

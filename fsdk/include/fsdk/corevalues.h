@@ -291,6 +291,8 @@ protected:
     Value* createOnHeap() override;
 
 private:
+    // Follows the path text from the design, one name per segment.
+    static ValueRefBase<Value> walkPath(std::istream& is, Design* design);
     Node* mNode;
     std::string mPath;
 };

@@ -6,6 +6,7 @@
 #include <boost/iterator/transform_iterator.hpp>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -149,8 +150,14 @@ protected:
     void rename(const PureValueRef& name);
 
 private:
+    // Per requested name taken among the children, the lowest counter that
+    // may be free: every duplicate-name tuple of the name below it is a
+    // child. Made on the first clash.
+    using DuplicateHints = std::map<PureValueRef, std::int64_t, DeepValueCmp>;
+
     void fireChanged(std::uint32_t flags);
     Value* findParam(const PureValueRef& key) const;
+    PureValueRef freeDuplicateName(const PureValueRef& name);
 
     PureValueRef mName;
     Node* mParent;
@@ -159,6 +166,7 @@ private:
     mutable NodeValue* mValue;
     ChildMap mChildren;
     ParamMap mParams;
+    std::unique_ptr<DuplicateHints> mDuplicateHints;
     mutable std::uint32_t mProcessFlags;
 
     friend class NodeValue;

@@ -112,7 +112,6 @@ private:
     bool addTypePins();
 
     Context* mCtx;
-    Block& mBlock;
     Model& mParent;
     const Settings& mSettings;
     // The types of the block's ports and wires, read before the design
@@ -128,7 +127,7 @@ private:
 
 StructureBuilder::StructureBuilder(Block& block, Model& parent, const Settings& settings, GlobalTypePass& types,
                                    const RefChain& refChain)
-    : mCtx(block.getContext()), mBlock(block), mParent(parent), mSettings(settings) {
+    : mCtx(block.getContext()), mParent(parent), mSettings(settings) {
     for (const Port& port : block.ports()) mPortTypes.emplace_back(port.getName(), types.getType(port, refChain));
     for (const Wire& wire : block) mWireTypes.emplace_back(wire.getName(), types.getType(wire, refChain));
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <istream>
+#include <locale>
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
@@ -12,6 +13,7 @@
 #include "fsdk/context.h"
 #include "fsdk/design.h"
 #include "parselimits.h"
+#include "textinput.h"
 #include "valueorder.h"
 
 namespace fsdk {
@@ -43,9 +45,10 @@ ValueRefBase<Value> failParse(std::istream& is) {
 // ---------------------------------------------------------------- text I/O
 
 std::istream& operator>>(std::istream& is, const Expect& expect) {
-    is >> std::ws;
+    internal::skipSpace(is);
+    internal::CharInput in(is);
     for (char want : expect.text) {
-        const int c = is.get();
+        const int c = in.get();
         if (c == kEof || static_cast<char>(c) != want) {
             is.setstate(std::ios::failbit);
             break;
@@ -56,12 +59,13 @@ std::istream& operator>>(std::istream& is, const Expect& expect) {
 
 std::istream& operator>>(std::istream& is, const Identifier& identifier) {
     identifier.text.clear();
-    is >> std::ws;
-    int c = is.peek();
+    internal::skipSpace(is);
+    internal::CharInput in(is);
+    int c = in.peek();
     if (!isAsciiLetter(c)) return is;
     do {
-        identifier.text.push_back(static_cast<char>(is.get()));
-        c = is.peek();
+        identifier.text.push_back(static_cast<char>(in.get()));
+        c = in.peek();
     } while (isAsciiLetter(c) || isAsciiDigit(c) || c == '_');
     if (is.eof()) is.clear();
     return is;
@@ -70,11 +74,12 @@ std::istream& operator>>(std::istream& is, const Identifier& identifier) {
 std::istream& operator>>(std::istream& is, const ReadWriteWithDelim& rw) {
     FSDK_ASSERT(rw.mTarget);
     std::string text;
+    internal::CharInput in(is);
     for (;;) {
-        int c = is.get();
+        int c = in.get();
         if (c == kEof) break;
         if (c == '\\') {
-            c = is.get();
+            c = in.get();
             if (c == kEof || (static_cast<char>(c) != rw.mDelim && c != '\\')) break;
             text.push_back(static_cast<char>(c));
         } else if (static_cast<char>(c) == rw.mDelim) {
@@ -207,9 +212,10 @@ ValueRefBase<Value> TupleValue::parse(Context* ctx, std::istream& is) {
     Elements elements;
     // Budget the previous element took: itself and its own expansion.
     std::size_t previousSize = 0;
+    internal::CharInput in(is);
     for (;;) {
-        is >> std::ws;
-        const int c = is.get();
+        internal::skipSpace(is);
+        const int c = in.get();
         if (c == kEof) return failParse(is);
         if (c == ')') break;
         if (c == '^') {
@@ -406,7 +412,28 @@ void NodeValue::invalidate() {
 ValueRefBase<Value> NodeValue::resolve(Design* design) {
     if (mNode) return ValueRefBase<Value>(FromPtr<Value>(this));
     if (!design) return {};
-    std::istringstream is(mPath);
+    // One stream per thread reads the paths: making a stream costs more than
+    // reading a path. A resolution within a resolution (from a kind's parse)
+    // makes its own.
+    thread_local std::istringstream tPath;
+    thread_local bool tPathInUse = false;
+    if (tPathInUse) {
+        std::istringstream nested(mPath);
+        return walkPath(nested, design);
+    }
+    struct Claim {
+        Claim() { tPathInUse = true; }
+        ~Claim() { tPathInUse = false; }
+    } claim;
+    // As a new stream would: in the global locale of now.
+    const std::locale global;
+    if (tPath.getloc() != global) tPath.imbue(global);
+    tPath.str(mPath);
+    tPath.clear();
+    return walkPath(tPath, design);
+}
+
+ValueRefBase<Value> NodeValue::walkPath(std::istream& is, Design* design) {
     Node* current = design;
     for (;;) {
         is >> Expect("/");

@@ -32,8 +32,11 @@
 #include "fsdk/preparetierpass.h"
 #include "fsdk/primblocks.h"
 #include "fsdk/portorderinghandlers.h"
+#include "fsdk/readysignals.h"
 #include "fsdk/stallblocks.h"
+#include "fsdk/standalonemodelpass.h"
 #include "fsdk/typeinferpass.h"
+#include "fsdk/unrelaxboolspass.h"
 #include "fsdk/unrollaggpass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
@@ -43,51 +46,53 @@ namespace internal {
 
 namespace {
 
-// The parse dispatcher's kinds and the kit's passes by name. The passes are
-// registered here in this order as they land, one line each:
-//   registerPass(DeadBlockPass::sName, &DeadBlockPass::create);
+// The parse dispatcher's kinds and the kit's forty passes by name.
 void registerProcessWide() {
     registerValue(StringValue::sMetaData, &StringValue::parse);
     registerValue(NumberValue::sMetaData, &NumberValue::parse);
     registerValue(NodeValue::sMetaData, &NodeValue::parse);
     registerValue(TupleValue::sMetaData, &TupleValue::parse);
 
-    registerPass(DumpDotPass::sName, &DumpDotPass::create);
-    registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
-    registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
-    registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
-    registerPass(ModelTreePass::sName, &ModelTreePass::create);
-    registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
-    registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
-    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
-    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
-    registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
-    registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
-    registerPass(FlattenEverythingPass::sName, &FlattenEverythingPass::create);
-    registerPass(FlattenSimulinkPass::sName, &FlattenSimulinkPass::create);
-    registerPass(FlattenExplicitPass::sName, &FlattenExplicitPass::create);
     registerPass(DeadBlockPass::sName, &DeadBlockPass::create);
     registerPass(DeadBlockLatePass::sName, &DeadBlockLatePass::create);
     registerPass(AggressiveDeadBlockPass::sName, &AggressiveDeadBlockPass::create);
     registerPass(AggressiveDeadBlockLatePass::sName, &AggressiveDeadBlockLatePass::create);
-    registerPass(DeadModelPass::sName, &DeadModelPass::create);
-    registerPass(ElideFromGotoPass::sName, &ElideFromGotoPass::create);
+    registerPass(DumpDotPass::sName, &DumpDotPass::create);
+    registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
+    registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
+    registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
+    registerPass(FlattenEverythingPass::sName, &FlattenEverythingPass::create);
+    registerPass(FlattenSimulinkPass::sName, &FlattenSimulinkPass::create);
+    registerPass(FlattenExplicitPass::sName, &FlattenExplicitPass::create);
     registerPass(ElideTerminalPass::sName, &ElideTerminalPass::create);
+    registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
+    registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
+    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
+    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
+    registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
+    registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
     registerPass(ElideUnpackPass::sName, &ElideUnpackPass::create);
-    registerPass(ElideConstShiftsPass::sName, &ElideConstShiftsPass::create);
-    registerPass(ConstMultPass::sName, &ConstMultPass::create);
+    registerPass(ElideFromGotoPass::sName, &ElideFromGotoPass::create);
+    registerPass(ModelTreePass::sName, &ModelTreePass::create);
+    registerPass(DeadModelPass::sName, &DeadModelPass::create);
     registerPass(PrecisionAdjustmentPass::sName, &PrecisionAdjustmentPass::create);
-    registerPass(PrepareTierPass::sName, &PrepareTierPass::create);
     registerPass(DecomposeFloatPass::sName, &DecomposeFloatPass::create);
+    registerPass(DecomposeCompositePass::sName, &DecomposeCompositePass::create);
     registerPass(FuseFloatSplitPass::sName, &FuseFloatSplitPass::create);
     registerPass(FuseFloatJoinPass::sName, &FuseFloatJoinPass::create);
     registerPass(FuseFloatNegPass::sName, &FuseFloatNegPass::create);
-    registerPass(DecomposeCompositePass::sName, &DecomposeCompositePass::create);
+    registerPass(ElideConstShiftsPass::sName, &ElideConstShiftsPass::create);
     registerPass(BusModelSetupPass::sName, &BusModelSetupPass::create);
     registerPass(BusWiringPass::sName, &BusWiringPass::create);
     registerPass(DecodeMagicBusWiringPass::sName, &DecodeMagicBusWiringPass::create);
     registerPass(ExportExtMemIfcPass::sName, &ExportExtMemIfcPass::create);
     registerPass(ConduitSetupPass::sName, &ConduitSetupPass::create);
+    registerPass(ConstMultPass::sName, &ConstMultPass::create);
+    registerPass(UnrelaxBoolsPass::sName, &UnrelaxBoolsPass::create);
+    registerPass(CheckReadySignalsUsePass::sName, &CheckReadySignalsUsePass::create);
+    registerPass(DecomposeReadySignalsPass::sName, &DecomposeReadySignalsPass::create);
+    registerPass(PrepareTierPass::sName, &PrepareTierPass::create);
+    registerPass(StandaloneModelPass::sName, &StandaloneModelPass::create);
 }
 
 // A block-handler library: registers its handlers into the given Context's
@@ -98,7 +103,7 @@ struct HandlerLibrary {
     bool scoped;
 };
 
-// In registration order as the libraries land: core, IP, primitive, bus,
+// In registration order: core, IP, primitive, bus,
 // corridor, external memory, stall (all scoped), then port ordering, which
 // asks each constant for its value in the new Context itself.
 const std::vector<HandlerLibrary>& handlerLibraries() {

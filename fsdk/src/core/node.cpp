@@ -1,5 +1,7 @@
 #include "fsdk/node.h"
 
+#include <algorithm>
+
 #include "fsdk/context.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/staticstring.h"
@@ -10,17 +12,16 @@ namespace {
 
 const StaticString sInvalidName("invalidName");
 
-// The name a node takes when its name is taken among its siblings:
-// ("dupName", n + 1, base) after ("dupName", n, base), else ("dupName", 0, name).
-PureValueRef duplicateName(const PureValueRef& name, Context* ctx) {
-    const ValueRefBase<StringValue> tag = A_DUPLICATE_NAME.get(ctx);
+// A duplicate-name tuple ("dupName", counter, requested name): its counter
+// and requested name, false for any other name.
+bool splitDuplicateName(const PureValueRef& name, std::int64_t& counter, PureValueRef& requested, Context* ctx) {
     const ValueRefBase<PureTupleValue> tuple = valueAs<PureTupleValue>(name);
-    if (tuple.valid() && tuple->size() == 3 && tuple->at(0) == tag) {
-        const ValueRefBase<NumberValue> count = valueAs<NumberValue>(tuple->at(1));
-        if (count.valid())
-            return PureTupleValue::get(tag, NumberValue::get(count->toInt() + 1, ctx), tuple->at(2), ctx);
-    }
-    return PureTupleValue::get(tag, NumberValue::get(0, ctx), name, ctx);
+    if (!tuple.valid() || tuple->size() != 3 || tuple->at(0) != A_DUPLICATE_NAME.get(ctx)) return false;
+    const ValueRefBase<NumberValue> count = valueAs<NumberValue>(tuple->at(1));
+    if (!count.valid()) return false;
+    counter = count->toInt();
+    requested = tuple->at(2);
+    return true;
 }
 
 }  // namespace
@@ -133,17 +134,34 @@ void Node::fireChanged(std::uint32_t flags) {
     }
 }
 
+// The first free ("dupName", k, name) from k = 0; a taken duplicate-name
+// tuple (dupName, n, base) asks for the first free one of base after n. The
+// hint makes a run of clashes on one name linear rather than quadratic.
+PureValueRef Node::freeDuplicateName(const PureValueRef& name) {
+    Context* ctx = getContext();
+    PureValueRef requested = name;
+    std::int64_t start = -1;
+    if (!splitDuplicateName(name, start, requested, ctx)) requested = name;
+    ++start;
+    if (!mDuplicateHints) mDuplicateHints.reset(new DuplicateHints);
+    std::int64_t& hint = (*mDuplicateHints)[requested];
+    const ValueRefBase<StringValue> tag = A_DUPLICATE_NAME.get(ctx);
+    std::int64_t k = std::max(start, hint);
+    PureValueRef candidate;
+    for (;; ++k) {
+        candidate = PureTupleValue::get(tag, NumberValue::fromInt64(k, 0, ctx), requested, ctx);
+        if (mChildren.find(candidate) == mChildren.end()) break;
+    }
+    // Every counter from the hint up to k is taken; a search that began
+    // above the hint says nothing about the ones below its start.
+    if (start <= hint) hint = k + 1;
+    return candidate;
+}
+
 void Node::addChild(Node* child) {
     const std::size_t assert_size = mChildren.size();
-    Context* ctx = getContext();
-    for (;;) {
-        auto it = mChildren.lower_bound(child->mName);
-        if (it == mChildren.end() || DeepValueCmp()(child->mName, it->first)) {
-            mChildren.emplace_hint(it, child->mName, child);
-            break;
-        }
-        child->mName = duplicateName(child->mName, ctx);
-    }
+    if (mChildren.find(child->mName) != mChildren.end()) child->mName = freeDuplicateName(child->mName);
+    mChildren.emplace(child->mName, child);
     FSDK_ASSERT(mChildren.size() == assert_size + 1);
 
     if (mProcessFlags & REPORT_NEXT_CHILD) {
@@ -160,6 +178,13 @@ void Node::removeChild(Node* child) {
     auto it = mChildren.find(child->mName);
     if (it != mChildren.end() && it->second == child) mChildren.erase(it);
     FSDK_ASSERT(mChildren.size() == assert_size - 1);
+    // A freed counter is the first free one again.
+    std::int64_t counter;
+    PureValueRef requested;
+    if (mDuplicateHints && splitDuplicateName(child->mName, counter, requested, getContext())) {
+        auto hint = mDuplicateHints->find(requested);
+        if (hint != mDuplicateHints->end() && counter >= 0 && counter < hint->second) hint->second = counter;
+    }
 }
 
 void Node::cleanup() {

@@ -14,6 +14,7 @@
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
 #include "parselimits.h"
+#include "textinput.h"
 
 namespace fsdk {
 
@@ -278,15 +279,16 @@ ValueRefBase<Value> NumberValue::parse(Context* ctx, std::istream& is) {
     // Exponent digits beyond this cannot give an acceptable number.
     constexpr long kExponentDigitLimit = 1L << 40;
 
-    is >> std::ws;
+    internal::skipSpace(is);
     State state = Start;
     std::string buffer;
     long fractionDigits = 0;
     long exponentSign = 1;
     long exponent = 0;
     bool exhausted = false;
+    internal::CharInput in(is);
     for (;;) {
-        const int raw = is.get();
+        const int raw = in.get();
         if (raw == std::char_traits<char>::eof()) {
             exhausted = true;
             break;

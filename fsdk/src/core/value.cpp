@@ -10,6 +10,7 @@
 #include "valueorder.h"
 #include "fsdk/corevalues.h"
 #include "parselimits.h"
+#include "textinput.h"
 
 namespace fsdk {
 
@@ -71,7 +72,19 @@ bool ShallowValueLess::operator()(const Value* a, const Value* b) const {
 }
 
 bool isPure(const Value* value) {
-    return dynamic_cast<const PureValue*>(value) || dynamic_cast<const PureTupleValue*>(value);
+    // The kit's own kinds by their rank; casting costs a search of the
+    // class hierarchy, at every key and name a design sets.
+    if (!value) return false;
+    switch (kindRank(*value)) {
+        case kNumberRank:
+        case kPureTupleRank:
+        case kStringRank:
+            return true;
+        case kOtherKinds:
+            return dynamic_cast<const PureValue*>(value) || dynamic_cast<const PureTupleValue*>(value);
+        default:
+            return false;
+    }
 }
 
 bool takeParsedElements(std::size_t copies, std::size_t each) {
@@ -129,8 +142,9 @@ ValueRefBase<Value> Value::parse(std::istream& is, Context* ctx) {
     const TrieNode* node = &parserTable();
     internal::ParseFunction found = nullptr;
     std::string read;
+    internal::CharInput in(is);
     for (;;) {
-        const int c = is.get();
+        const int c = in.get();
         if (c == std::char_traits<char>::eof()) break;
         read.push_back(static_cast<char>(c));
         auto it = node->children.find(static_cast<char>(c));

@@ -10,7 +10,7 @@ namespace internal {
 // Rank of a value's kind in both orders, lowest first: NodeValue,
 // NumberValue, PureTupleValue, StringValue, TupleValue; kOtherKinds for
 // any other kind.
-constexpr int kOtherKinds = 5;
+enum KindRanks { kNodeRank, kNumberRank, kPureTupleRank, kStringRank, kTupleRank, kOtherKinds };
 int kindRank(const Value& value);
 // Whether two values of one rank are of one kind: the kit's kinds are
 // their ranks; other kinds are compared by type, and values of two of them

@@ -391,15 +391,22 @@ private:
         if (keep) mParsed.emplace(mKey, value);
         return value;
     }
-    PureValueRef parseName(const xc::DOMElement* element) { return PureValueRef(parse(element->getAttribute(w.mName))); }
-    // The element's text content. The usual single text child is read in
-    // place; building the content would copy it into the document.
-    static const XMLCh* textOf(const xc::DOMElement* element) {
-        const xc::DOMNode* child = element->getFirstChild();
+    PureValueRef parseName(const xc::DOMElement* element) { return PureValueRef(parse(attribute(element, w.mName))); }
+    // The text content of an element or attribute. The usual single text
+    // child is read in place: building the content would copy it into the
+    // document, and the attribute's own value getter searches the class
+    // hierarchy at each call.
+    static const XMLCh* textOf(const xc::DOMNode* node) {
+        const xc::DOMNode* child = node->getFirstChild();
         const bool text = child && (child->getNodeType() == xc::DOMNode::TEXT_NODE ||
                                     child->getNodeType() == xc::DOMNode::CDATA_SECTION_NODE);
         if (text && !child->getNextSibling()) return child->getNodeValue();
-        return element->getTextContent();
+        return node->getTextContent();
+    }
+    // The attribute's value, empty when there is none.
+    static const XMLCh* attribute(const xc::DOMElement* element, const XMLCh* name) {
+        const xc::DOMAttr* attr = element->getAttributeNode(name);
+        return attr ? textOf(attr) : xc::XMLUni::fgZeroLenString;
     }
 
     const XMLServicesImpl& w;
@@ -421,7 +428,7 @@ void XMLServicesImpl::Reader::readDocument(const xc::DOMElement* root) {
         const xc::DOMElement* element = static_cast<const xc::DOMElement*>(child);
         if (!w.is(element->getNamespaceURI(), w.mNamespace) || !w.is(element->getTagName(), w.mDesign)) continue;
         seen = true;
-        if (!w.is(element->getAttribute(w.mVersion), w.mVersionValue)) continue;
+        if (!w.is(attribute(element, w.mVersion), w.mVersionValue)) continue;
         if (read) {
             report(XMLServices::MISPLACED_DESIGN);
             continue;

@@ -18,6 +18,11 @@ void declareTypesAndTree(PassDeclarations& declarations) {
     declarations.requirePass(ModelTreePass::sName);
 }
 
+void declareTreeAndTypes(PassDeclarations& declarations) {
+    declarations.requirePass(ModelTreePass::sName);
+    declarations.requirePass(GlobalTypePass::sName);
+}
+
 RefChain refChainOf(PassContext& context, const Model& model) {
     RefChain chain;
     modelTreeOf(context).getRefChain(model, chain);

@@ -19,6 +19,8 @@ ModelTreePass& modelTreeOf(PassContext& context);
 GlobalTypePass& typeStoreOf(PassContext& context);
 // The type store, then the model tree.
 void declareTypesAndTree(PassDeclarations& declarations);
+// The model tree, then the type store.
+void declareTreeAndTypes(PassDeclarations& declarations);
 
 // Keeps the type store frozen for its lifetime.
 class FrozenTypes {

@@ -44,8 +44,7 @@ void BoundaryAggregateUnroller::preAttach() {
     for (const PureValueRef& name : mWireNames) Wire::create(*mUnrolled, name);
 }
 
-void BoundaryAggregateUnroller::attachWire(Wire& wire, const AggregateTypeSpec& spec, int member,
-                                           MaybePort& consumer) {
+void BoundaryAggregateUnroller::attachWire(Wire& wire, const AggregateTypeSpec& spec, int member, MaybePort& consumer) {
     consumer.setWire(mUnrolled->getWire(memberName(wire.getName(), spec, member, wire.getContext())));
 }
 
@@ -145,8 +144,8 @@ private:
     // one block differ.
     Block* createBlock(const PureValueRef& signal, const char* tag, const StaticString& kind) const {
         Context* ctx = mBlock->getContext();
-        Block* block =
-            Block::create(mBlock->getModel(), PureTupleValue::get(mBlock->getName(), signal, StringValue::get(tag, ctx), ctx));
+        Block* block = Block::create(mBlock->getModel(),
+                                     PureTupleValue::get(mBlock->getName(), signal, StringValue::get(tag, ctx), ctx));
         block->setParam(A_BLOCK_TYPE.get(ctx), kind.get(ctx));
         return block;
     }
@@ -167,14 +166,15 @@ const std::string UnrollAggregatePass::sName("UnrollAggregatePass");
 
 Pass* UnrollAggregatePass::create() { return new UnrollAggregatePass; }
 
-void UnrollAggregatePass::declare(PassDeclarations& declarations) { internal::declareUnrollNeeds(declarations); }
+void UnrollAggregatePass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrollAggregatePass::before(PassContext& context) { internal::freezeTypes(context); }
 
 void UnrollAggregatePass::after(PassContext& context) { internal::thawTypes(context); }
 
 void UnrollAggregatePass::apply(ModelPassContext& context) {
-    internal::unrollModel<AggregateUnrollHandler, internal_aggregate::BlockUnrollerImpl>(context);
+    internal::unrollModel<AggregateUnrollHandler, internal_aggregate::BlockUnrollerImpl, internal::NoBlockCheck>(
+        context);
 }
 
 const std::string UnrollAggregateCrossModelPass::sName("UnrollAggregateCrossModelPass");
@@ -182,11 +182,12 @@ const std::string UnrollAggregateCrossModelPass::sName("UnrollAggregateCrossMode
 Pass* UnrollAggregateCrossModelPass::create() { return new UnrollAggregateCrossModelPass; }
 
 void UnrollAggregateCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareUnrollNeeds(declarations);
+    internal::declareTreeAndTypes(declarations);
 }
 
 void UnrollAggregateCrossModelPass::apply(PassContext& context) {
-    internal::unrollBoundaries<AggregateUnrollHandlerT<BoundaryAggregateUnroller>, internal_aggregate::BlockUnrollerImpl>(context);
+    internal::unrollBoundaries<AggregateUnrollHandlerT<BoundaryAggregateUnroller>,
+                               internal_aggregate::BlockUnrollerImpl, internal::NoBlockCheck>(context);
 }
 
 }  // namespace fsdk

@@ -1,5 +1,6 @@
 #include "fsdk/unrollcomplexpass.h"
 
+#include <map>
 #include <memory>
 
 #include "fsdk/globals.h"
@@ -286,6 +287,91 @@ private:
     std::vector<WireEntry> mWires;
 };
 
+// The block types whose inputs must never be complex: every input, or the
+// inputs of listed keys.
+class RealOnlyPorts {
+public:
+    explicit RealOnlyPorts(Context* ctx) : mCtx(ctx) {
+        for (const StaticString* kind : {&A_ACOS_BLOCK,          &A_ASIN_BLOCK,
+                                         &A_ATAN_BLOCK,          &A_ABS_BLOCK,
+                                         &A_ACC_BLOCK,           &A_ARCCOSPI_BLOCK,
+                                         &A_ARCSINPI_BLOCK,      &A_ARCTAN2_BLOCK,
+                                         &A_ARCTANPI_BLOCK,      &A_BIT_COUNT_BLOCK,
+                                         &A_COMPARECTRL_BLOCK,   &A_COS_BLOCK,
+                                         &A_COSPIX_BLOCK,        &A_COT_BLOCK,
+                                         &A_COTPIX_BLOCK,        &A_COUNTER_BLOCK,
+                                         &A_CUBEROOT_BLOCK,      &A_DIM_BLOCK,
+                                         &A_DIVIDE_BLOCK,        &A_EXP10_BLOCK,
+                                         &A_EXP2_BLOCK,          &A_EXP_BLOCK,
+                                         &A_EXPM1_BLOCK,         &A_FOR_LOOP_BLOCK,
+                                         &A_HYPOT_BLOCK,         &A_ILOGB_BLOCK,
+                                         &A_MULT_POW2_BLOCK,     &A_LD_COUNTER_BLOCK,
+                                         &A_LOG10_BLOCK,         &A_LOG1P_BLOCK,
+                                         &A_LOG2_BLOCK,          &A_LOG_BLOCK,
+                                         &A_LOOP_BLOCK,          &A_MAGMAX_BLOCK,
+                                         &A_MAGMIN_BLOCK,        &A_MAX_BLOCK,
+                                         &A_MIN_BLOCK,           &A_MINMAX_BLOCK,
+                                         &A_MOD_BLOCK,           &A_POLYNOMIAL_BLOCK,
+                                         &A_POW_BLOCK,           &A_POWR_BLOCK,
+                                         &A_RECIP_SQRT_BLOCK,    &A_RECIPROCAL_BLOCK,
+                                         &A_SEQUENCE_BLOCK,      &A_SIN_BLOCK,
+                                         &A_SINCOSFUSED_BLOCK,   &A_SINCOSPIXFUSED_BLOCK,
+                                         &A_SINPIX_BLOCK,        &A_SQRT_BLOCK,
+                                         &A_TAN_BLOCK,           &A_TANPIX_BLOCK,
+                                         &A_FLOAT_MULTACC_BLOCK, &A_BIT_JOIN_REDUCE_BLOCK,
+                                         &A_CMP_GE_BLOCK,        &A_CMP_LT_BLOCK,
+                                         &A_AND_REDUCE_BLOCK,    &A_AND_BLOCK,
+                                         &A_NAND_REDUCE_BLOCK,   &A_NAND_BLOCK,
+                                         &A_OR_REDUCE_BLOCK,     &A_OR_BLOCK,
+                                         &A_NOR_REDUCE_BLOCK,    &A_NOR_BLOCK,
+                                         &A_XOR_REDUCE_BLOCK,    &A_XOR_BLOCK,
+                                         &A_XNOR_REDUCE_BLOCK,   &A_XNOR_BLOCK,
+                                         &A_NOT_BLOCK,           &A_REVERSE_BLOCK})
+            addAllPorts(*kind);
+        addPort(A_CORDIC_BLOCK, A_CORDIC_PORT_MODE);
+        addPort(A_BARREL_RIGHT_BLOCK, A_BARREL_PORT_SHIFT);
+        addPort(A_BARREL_LEFT_BLOCK, A_BARREL_PORT_SHIFT);
+    }
+
+    // Reports the block once, naming the last complex input met, when a
+    // listed input is complex. An input listed but absent is not complex.
+    void check(Block& block, const RefChain& refChain, GlobalTypePass& types) const {
+        auto entry = mPorts.find(block.getParam(A_BLOCK_TYPE.get(mCtx)).get_ptr());
+        if (entry == mPorts.end()) return;
+        PureValueRef complexPort;
+        const auto note = [&](const Port& port) {
+            if (ComplexDecorSpec(types.getType(port, refChain), mCtx).isComplex()) complexPort = port.getName();
+        };
+        if (entry->second.allPorts) {
+            for (const Port& port : block.ports()) note(port);
+        } else {
+            for (const PureValueRef& key : entry->second.keys)
+                if (const Port* port = block.getPort(key)) note(*port);
+        }
+        if (complexPort.valid())
+            log::error("REAL_ONLY_PORT_IS_COMPLEX",
+                       log::makeLogParams("block", block.value()) % log::makeLogParams("port", complexPort));
+    }
+
+private:
+    // Every input, or the inputs of the keys.
+    struct Entry {
+        bool allPorts = false;
+        std::vector<PureValueRef> keys;
+    };
+
+    void addAllPorts(const StaticString& kind) { mPorts[kind.get(mCtx).get_ptr()] = Entry{true, {}}; }
+
+    void addPort(const StaticString& kind, const StaticString& key) {
+        Entry& entry = mPorts[kind.get(mCtx).get_ptr()];
+        if (!entry.allPorts) entry.keys.push_back(key.get(mCtx));
+    }
+
+    Context* mCtx;
+    // By the identity of the interned block type.
+    std::map<const Value*, Entry> mPorts;
+};
+
 }  // namespace internal_complex
 
 // ---------------------------------------------------------------- passes
@@ -294,14 +380,15 @@ const std::string UnrollComplexPass::sName("UnrollComplexPass");
 
 Pass* UnrollComplexPass::create() { return new UnrollComplexPass; }
 
-void UnrollComplexPass::declare(PassDeclarations& declarations) { internal::declareUnrollNeeds(declarations); }
+void UnrollComplexPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrollComplexPass::before(PassContext& context) { internal::freezeTypes(context); }
 
 void UnrollComplexPass::after(PassContext& context) { internal::thawTypes(context); }
 
 void UnrollComplexPass::apply(ModelPassContext& context) {
-    internal::unrollModel<ComplexUnrollHandler, internal_complex::BlockUnrollerImpl>(context);
+    internal::unrollModel<ComplexUnrollHandler, internal_complex::BlockUnrollerImpl, internal_complex::RealOnlyPorts>(
+        context);
 }
 
 const std::string UnrollComplexCrossModelPass::sName("UnrollComplexCrossModelPass");
@@ -309,11 +396,12 @@ const std::string UnrollComplexCrossModelPass::sName("UnrollComplexCrossModelPas
 Pass* UnrollComplexCrossModelPass::create() { return new UnrollComplexCrossModelPass; }
 
 void UnrollComplexCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareUnrollNeeds(declarations);
+    internal::declareTreeAndTypes(declarations);
 }
 
 void UnrollComplexCrossModelPass::apply(PassContext& context) {
-    internal::unrollBoundaries<ComplexUnrollHandlerT<BoundaryComplexUnroller>, internal_complex::BlockUnrollerImpl>(context);
+    internal::unrollBoundaries<ComplexUnrollHandlerT<BoundaryComplexUnroller>, internal_complex::BlockUnrollerImpl,
+                               internal_complex::RealOnlyPorts>(context);
 }
 
 }  // namespace fsdk

@@ -6,11 +6,6 @@
 namespace fsdk {
 namespace internal {
 
-void declareUnrollNeeds(PassDeclarations& declarations) {
-    declarations.requirePass(ModelTreePass::sName);
-    declarations.requirePass(GlobalTypePass::sName);
-}
-
 void freezeTypes(PassContext& context) { typeStoreOf(context).freeze(); }
 
 void thawTypes(PassContext& context) { typeStoreOf(context).thaw(); }
@@ -27,7 +22,8 @@ PureValueRef pieceName(const PureValueRef& name, const PureValueRef& piece, Cont
 
 Block* createBoundaryReplacement(Block& block, const char* tag) {
     Context* ctx = block.getContext();
-    Block* replacement = Block::create(block.getModel(), PureTupleValue::get(block.getName(), StringValue::get(tag, ctx), ctx));
+    Block* replacement =
+        Block::create(block.getModel(), PureTupleValue::get(block.getName(), StringValue::get(tag, ctx), ctx));
     const Node& source = block;
     for (auto it = source.param_begin(); it != source.param_end(); ++it) {
         if (nodeValueToNode<const Wire>(it->second)) continue;

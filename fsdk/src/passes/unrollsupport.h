@@ -1,7 +1,7 @@
-// What the vector, complex and aggregate unroll passes share: their needs,
-// the frozen type store of the per-model passes, the model boundary kinds
-// the cross-model passes replace, and the names of the pieces of a port or
-// wire on a replacement boundary block.
+// What the vector, complex and aggregate unroll passes share: the frozen
+// type store of the per-model passes, the model boundary kinds the
+// cross-model passes replace, the names of the pieces of a port or wire on a
+// replacement boundary block, and the per-model and cross-model runs.
 #pragma once
 
 #include <string>
@@ -15,8 +15,7 @@
 namespace fsdk {
 namespace internal {
 
-// The model tree, then the type store.
-void declareUnrollNeeds(PassDeclarations& declarations);
+// The frozen type store of the per-model passes.
 void freezeTypes(PassContext& context);
 void thawTypes(PassContext& context);
 
@@ -34,15 +33,24 @@ Block* createBoundaryReplacement(Block& block, const char* tag);
 // The text form of a name, "*INVALID*" for none.
 std::string nameText(const PureValueRef& name);
 
+// A family without a check of its own.
+struct NoBlockCheck {
+    explicit NoBlockCheck(Context*) {}
+    void check(Block&, const RefChain&, GlobalTypePass&) const {}
+};
+
 // The per-model protocol run: every block of the model as it was when the
-// run began whose class has a handler of the family, each unrolled at once.
-// BlockUnroller is the family's block unroller: built from (block, chain,
-// types, handler), it collects and reports; `unroll` changes the design.
-template <class Handler, class BlockUnroller>
+// run began is checked, and each whose class has a handler of the family is
+// unrolled at once. BlockUnroller is the family's block unroller: built from
+// (block, chain, types, handler), it collects and reports; `unroll` changes
+// the design. Check reports what the family forbids and changes nothing.
+template <class Handler, class BlockUnroller, class Check>
 void unrollModel(ModelPassContext& context) {
     GlobalTypePass& types = typeStoreOf(context);
     const RefChain chain = refChainOf(context, context.getModel());
+    const Check check(context.getDesign().getContext());
     for (Block* block : blockSnapshot(context.getModel())) {
+        check.check(*block, chain, types);
         const Handler* handler = block->getClass()->template lookupHandler<Handler>();
         if (!handler) continue;
         BlockUnroller unroller(*block, chain, types, *handler);
@@ -50,16 +58,19 @@ void unrollModel(ModelPassContext& context) {
     }
 }
 
-// The cross-model run: the boundary blocks of every model, with the
-// family's boundary unroller, all collected before the first change.
-template <class BoundaryHandler, class BlockUnroller>
+// The cross-model run: every block of every model is checked, and the
+// boundary blocks are unrolled with the family's boundary unroller, all
+// collected before the first change.
+template <class BoundaryHandler, class BlockUnroller, class Check>
 void unrollBoundaries(PassContext& context) {
     GlobalTypePass& types = typeStoreOf(context);
     const BoundaryHandler handler{};
+    const Check check(context.getDesign().getContext());
     std::vector<BlockUnroller> pending;
     for (Model& model : context.getDesign()) {
         const RefChain chain = refChainOf(context, model);
         for (Block& block : model) {
+            check.check(block, chain, types);
             if (!isModelBoundary(block)) continue;
             BlockUnroller unroller(block, chain, types, handler);
             if (unroller.readyToUnroll()) pending.push_back(unroller);

@@ -1,10 +1,14 @@
 #include "fsdk/unrollvectorpass.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "fsdk/globals.h"
 #include "fsdk/log.h"
+#include "fsdk/primblocks_names.h"
 #include "unrollsupport.h"
 
 namespace fsdk {
@@ -135,7 +139,8 @@ PureValueRef BoundaryVectorUnroller::elementName(const PureValueRef& name, const
 VectorUnroller::AttachMode BoundaryVectorUnroller::originalWire(Wire& wire, const VectorDecorSpec& spec) {
     Context* ctx = wire.getContext();
     const std::int64_t count = spec.isVector() ? spec.elementCount() : 1;
-    for (std::int64_t flat = 0; flat < count; ++flat) mWireNames.push_back(elementName(wire.getName(), spec, flat, ctx));
+    for (std::int64_t flat = 0; flat < count; ++flat)
+        mWireNames.push_back(elementName(wire.getName(), spec, flat, ctx));
     return AttachOwnElements;
 }
 
@@ -194,7 +199,9 @@ public:
 private:
     // The indexes that select the node holding the element: all but the
     // innermost, outermost first.
-    static std::vector<int> pathOf(const std::vector<int>& own) { return std::vector<int>(own.rbegin(), own.rend() - 1); }
+    static std::vector<int> pathOf(const std::vector<int>& own) {
+        return std::vector<int>(own.rbegin(), own.rend() - 1);
+    }
 
     PureValueRef number(int n) const { return NumberValue::get(n, mCtx); }
 
@@ -235,8 +242,7 @@ private:
 
 class BlockUnrollerImpl {
 public:
-    BlockUnrollerImpl(Block& block, const RefChain& refChain, GlobalTypePass& types,
-                      const VectorUnrollHandler& handler)
+    BlockUnrollerImpl(Block& block, const RefChain& refChain, GlobalTypePass& types, const VectorUnrollHandler& handler)
         : mBlock(&block),
           mRefChain(refChain),
           mUnroller(handler.createUnroller(block)),
@@ -376,6 +382,52 @@ private:
     VectorDecorSpec mExpandSpec;
 };
 
+// Reports inputs whose vector lengths disagree. Blocks that take apart or
+// join vectors of any shape are not examined; a for-loop needs equal lengths
+// on every input; any other block may mix inputs of the widest length with
+// scalar-length ones.
+class PortWidthCheck {
+public:
+    explicit PortWidthCheck(Context* ctx)
+        : mExemptTypes{A_TYPE_PIN_BLOCK.get(ctx).get_ptr(),    A_MODEL_BLOCK.get(ctx).get_ptr(),
+                       A_VCONCAT_BLOCK.get(ctx).get_ptr(),     A_INPUT_BLOCK.get(ctx).get_ptr(),
+                       A_OUTPUT_BLOCK.get(ctx).get_ptr(),      A_CHANNEL_IN_BLOCK.get(ctx).get_ptr(),
+                       A_CHANNEL_OUT_BLOCK.get(ctx).get_ptr(), A_SIGNAL_IN_BLOCK.get(ctx).get_ptr(),
+                       A_SIGNAL_OUT_BLOCK.get(ctx).get_ptr(),  A_DEMUX_BLOCK.get(ctx).get_ptr(),
+                       A_LOOP_BLOCK.get(ctx).get_ptr()},
+          mStrictTypes{A_FOR_LOOP_BLOCK.get(ctx).get_ptr()} {}
+
+    void check(Block& block, const RefChain& refChain, GlobalTypePass& types) const {
+        Context* ctx = block.getContext();
+        const Value* kind = block.getParam(A_BLOCK_TYPE.get(ctx)).get_ptr();
+        if (mExemptTypes.count(kind)) return;
+        const bool strict = mStrictTypes.count(kind) != 0;
+
+        std::vector<std::pair<const Port*, VectorDecorSpec>> specs;
+        std::vector<int> widest;
+        for (const Port& port : block.ports()) {
+            specs.emplace_back(&port, VectorDecorSpec(types.getType(port, refChain), ctx));
+            const VectorDecorSpec& spec = specs.back().second;
+            if (widest.size() < spec.vectorDepth()) widest.resize(spec.vectorDepth(), 1);
+            for (std::size_t i = 0; i < spec.vectorDepth(); ++i) widest[i] = std::max(widest[i], spec.vectorLength(i));
+        }
+        for (const auto& entry : specs) {
+            for (std::size_t i = 0; i < entry.second.vectorDepth(); ++i) {
+                const int length = entry.second.vectorLength(i);
+                if (length == widest[i] || (!strict && length == 1)) continue;
+                log::error(strict ? "UNEQUAL_PORT_VECTOR_WIDTHS" : "UNEQUAL_PORT_VECTOR_WIDTHS_MIXING",
+                           log::makeLogParams("port", entry.first->getName()) %
+                               log::makeLogParams("block", block.value()) % log::makeLogParams("width", widest[i]));
+            }
+        }
+    }
+
+private:
+    // Interned block types of the pass's Context, by identity.
+    const std::set<const Value*> mExemptTypes;
+    const std::set<const Value*> mStrictTypes;
+};
+
 }  // namespace internal_vector
 
 // ---------------------------------------------------------------- passes
@@ -384,14 +436,15 @@ const std::string UnrollVectorPass::sName("UnrollVectorPass");
 
 Pass* UnrollVectorPass::create() { return new UnrollVectorPass; }
 
-void UnrollVectorPass::declare(PassDeclarations& declarations) { internal::declareUnrollNeeds(declarations); }
+void UnrollVectorPass::declare(PassDeclarations& declarations) { internal::declareTreeAndTypes(declarations); }
 
 void UnrollVectorPass::before(PassContext& context) { internal::freezeTypes(context); }
 
 void UnrollVectorPass::after(PassContext& context) { internal::thawTypes(context); }
 
 void UnrollVectorPass::apply(ModelPassContext& context) {
-    internal::unrollModel<VectorUnrollHandler, internal_vector::BlockUnrollerImpl>(context);
+    internal::unrollModel<VectorUnrollHandler, internal_vector::BlockUnrollerImpl, internal_vector::PortWidthCheck>(
+        context);
 }
 
 const std::string UnrollVectorCrossModelPass::sName("UnrollVectorCrossModelPass");
@@ -399,11 +452,12 @@ const std::string UnrollVectorCrossModelPass::sName("UnrollVectorCrossModelPass"
 Pass* UnrollVectorCrossModelPass::create() { return new UnrollVectorCrossModelPass; }
 
 void UnrollVectorCrossModelPass::declare(PassDeclarations& declarations) {
-    internal::declareUnrollNeeds(declarations);
+    internal::declareTreeAndTypes(declarations);
 }
 
 void UnrollVectorCrossModelPass::apply(PassContext& context) {
-    internal::unrollBoundaries<VectorUnrollHandlerT<BoundaryVectorUnroller>, internal_vector::BlockUnrollerImpl>(context);
+    internal::unrollBoundaries<VectorUnrollHandlerT<BoundaryVectorUnroller>, internal_vector::BlockUnrollerImpl,
+                               internal_vector::PortWidthCheck>(context);
 }
 
 }  // namespace fsdk

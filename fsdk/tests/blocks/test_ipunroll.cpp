@@ -97,7 +97,10 @@ TEST_F(IPUnrolling, MixerPairsItsElementKeys) {
     consume(*m, A_MIXER_WIRE_REAL.get(ctx), vec(4, out));
     consume(*m, A_MIXER_WIRE_QUAD.get(ctx), vec(4, out));
     run({UnrollVectorPass::sName});
-    EXPECT_TRUE(messages().empty());
+    // The width check knows no exemption for the mixer: its channel inputs
+    // are reported against the frequency inputs, and the block is unrolled
+    // all the same.
+    EXPECT_EQ((std::vector<std::string>(2, "UNEQUAL_PORT_VECTOR_WIDTHS_MIXING")), messages());
 
     const Block* r = top->getBlock(str("m"));
     ASSERT_NE(r, nullptr);

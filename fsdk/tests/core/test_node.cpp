@@ -139,6 +139,38 @@ TEST_F(NodeNaming, ClashingNamesBecomeDuplicateTuples) {
     EXPECT_EQ("invalidName", Block::create(*m, PureValueRef())->getName()->toString());
 }
 
+// Each clash takes the smallest free counter, also after children went away
+// or were renamed, and after a clash on a duplicate-name tuple itself.
+TEST_F(NodeNaming, ClashesTakeTheSmallestFreeCounter) {
+    Model* m = Model::create(*design, "m");
+    std::vector<Block*> xs;
+    for (int i = 0; i < 6; ++i) xs.push_back(Block::create(*m, "x"));
+    EXPECT_EQ("(dupName 4 x)", xs[5]->getName()->toString());
+
+    delete xs[4];  // (dupName 3 x)
+    delete xs[2];  // (dupName 1 x)
+    EXPECT_EQ("(dupName 1 x)", Block::create(*m, "x")->getName()->toString());
+    EXPECT_EQ("(dupName 3 x)", Block::create(*m, "x")->getName()->toString());
+    EXPECT_EQ("(dupName 5 x)", Block::create(*m, "x")->getName()->toString());
+
+    // A renamed child frees its counter as well.
+    xs[1]->setName(str("y"));
+    EXPECT_EQ("(dupName 0 x)", Block::create(*m, "x")->getName()->toString());
+
+    // Asking for a taken tuple goes on after its counter, and leaves the
+    // counters below it to later clashes of the plain name.
+    delete xs[3];  // (dupName 2 x)
+    const PureValueRef taken = PureTupleValue::get(A_DUPLICATE_NAME.get(ctx), num(3), str("x"), ctx);
+    EXPECT_EQ("(dupName 6 x)", Block::create(*m, taken)->getName()->toString());
+    EXPECT_EQ("(dupName 2 x)", Block::create(*m, "x")->getName()->toString());
+    EXPECT_EQ("(dupName 7 x)", Block::create(*m, "x")->getName()->toString());
+
+    // Counters are kept per requested name and per parent.
+    EXPECT_EQ("(dupName 0 z)", (Block::create(*m, "z"), Block::create(*m, "z"))->getName()->toString());
+    Block* other = Block::create(*Model::create(*design, "n"), "x");
+    EXPECT_EQ("(dupName 0 x)", Block::create(other->getModel(), "x")->getName()->toString());
+}
+
 TEST_F(NodeNaming, RenamingGoesThroughTheParent) {
     Model* m = Model::create(*design, "m");
     Block* a = Block::create(*m, "a");

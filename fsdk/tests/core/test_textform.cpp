@@ -2,8 +2,11 @@
 // dispatcher, and the bounds on what a text may make the parser build.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <locale>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
@@ -50,6 +53,82 @@ TEST_F(TextForm, DispatcherSkipsBlanksAndRefusesUnknownStarts) {
     EXPECT_EQ(NumberValue::get(12, ctx).get_ptr(), twelve.value.get_ptr());
     EXPECT_EQ(")", twelve.rest);
     EXPECT_FALSE(twelve.failed);
+}
+
+// Character classes in which ';' is white space too.
+struct SemicolonIsSpace : std::ctype<char> {
+    static const mask* classes() {
+        static const std::vector<mask> table = [] {
+            std::vector<mask> t(classic_table(), classic_table() + table_size);
+            t[static_cast<unsigned char>(';')] |= space;
+            return t;
+        }();
+        return table.data();
+    }
+    SemicolonIsSpace() : std::ctype<char>(classes()) {}
+};
+
+// The parsers skip white space as std::ws does: the same characters, by the
+// stream's own classes, whatever its skip flag, with the same flags left.
+TEST(TextInput, BlanksAreSkippedAsStdWsSkipsThem) {
+    const std::locale semicolons(std::locale::classic(), new SemicolonIsSpace);  // the locale owns its facet
+    const struct {
+        const char* setup;
+        std::function<void(std::istream&)> apply;
+    } setups[] = {
+        {"plain", [](std::istream&) {}},
+        {"no skip flag", [](std::istream& is) { is >> std::noskipws; }},
+        {"semicolons are space", [&](std::istream& is) { is.imbue(semicolons); }},
+        {"already failed", [](std::istream& is) { is.setstate(std::ios::failbit); }},
+        {"throws at the end", [](std::istream& is) { is.exceptions(std::ios::eofbit); }},
+    };
+    for (const auto& setup : setups) {
+        for (const char* text : {"", "   ", " \t\n\v\f\r x", "x ", " ; ;1", ";"}) {
+            std::istringstream ours(text), reference(text);
+            setup.apply(ours);
+            setup.apply(reference);
+            bool oursThrew = false, referenceThrew = false;
+            try {
+                ours >> Expect("");
+            } catch (const std::ios::failure&) {
+                oursThrew = true;
+            }
+            try {
+                reference >> std::ws;
+            } catch (const std::ios::failure&) {
+                referenceThrew = true;
+            }
+            const std::string where = std::string(setup.setup) + ", \"" + text + "\"";
+            EXPECT_EQ(referenceThrew, oursThrew) << where;
+            EXPECT_EQ(reference.rdstate(), ours.rdstate()) << where;
+            ours.clear();
+            reference.clear();
+            EXPECT_EQ(reference.tellg(), ours.tellg()) << where;
+        }
+    }
+}
+
+// A string stream is read straight from its buffer, any other stream
+// through its own calls: both must accept, refuse and leave unread the same.
+TEST_F(TextForm, EveryStreamReadsTheSameValues) {
+    struct OtherBuffer : std::stringbuf {
+        explicit OtherBuffer(const std::string& text) : std::stringbuf(text) {}
+    };
+    for (const char* text : {"abc rest", "\"a \\\" b\" rest", "-0x1.8p+3)", "+inf", "-nan", "12.5", "(1 ^3 (a \"b\") [/m/0])",
+                             "[/m/\\]x] tail", "(1 ^0)", "((()", "\"open", "0x", "1e5", "  ;", "", "[unclosed"}) {
+        std::istringstream direct(text);
+        OtherBuffer buffer(text);
+        std::istream throughCalls(&buffer);
+        const ValueRefBase<Value> a = Value::parse(direct, ctx);
+        const ValueRefBase<Value> b = Value::parse(throughCalls, ctx);
+        EXPECT_EQ(b.get_ptr(), a.get_ptr()) << text;
+        EXPECT_EQ(throughCalls.rdstate(), direct.rdstate()) << text;
+        direct.clear();
+        throughCalls.clear();
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(throughCalls), {}),
+                  std::string(std::istreambuf_iterator<char>(direct), {}))
+            << text;
+    }
 }
 
 TEST_F(TextForm, StringsPrintBareOrQuotedAndReadBack) {

@@ -189,6 +189,51 @@ TEST_F(ComplexUnrolling, AnInvalidTypeLeavesTheBlockAlone) {
     EXPECT_EQ(nullptr, block("(b real)"));
 }
 
+// Block types that must not see complex inputs: on every input, or on the
+// listed ones only. A case is a block of the kind with inputs of the given
+// types; a report names the last complex input met, once per block and
+// pass.
+TEST_F(ComplexUnrolling, RealOnlyInputsAreReportedOncePerBlockAndPass) {
+    struct Case {
+        std::string kind;
+        std::vector<std::pair<std::string, std::string>> inputs;
+        std::string reported;  // the input named, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"barrelLeftBlock", {{"0", kC}, {"barrelPortShift", kT}}, ""},
+        {"barrelLeftBlock", {{"0", kT}, {"barrelPortShift", kC}}, "barrelPortShift"},
+        {"barrelRightBlock", {{"0", kC}, {"barrelPortShift", kC}}, "barrelPortShift"},
+        // A listed input that is absent is not complex.
+        {"barrelRightBlock", {{"0", kC}}, ""},
+        {"cordicBlock", {{"cordicPortMode", kC}, {"cordicPortX", kC}}, "cordicPortMode"},
+        {"cordicBlock", {{"cordicPortX", kC}}, ""},
+        {"sqrtBlock", {{"0", kC}}, "0"},
+        {"andBlock", {{"0", kC}, {"1", kC}}, "1"},
+        {"andBlock", {{"0", kT}, {"1", kT}}, ""},
+        {"forLoopBlock", {{"0", kT}, {"1", kC}}, "1"},
+        {"plain", {{"0", kC}}, ""},
+    };
+    std::vector<std::string> blocks;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        ctx->getBlockClass(str(cases[c].kind))->registerHandler<TypeInferHandler2>(new test::ParamTyping);
+        Block* b = make(cases[c].kind, "b" + std::to_string(c), cases[c].inputs, {});
+        for (const auto& input : cases[c].inputs) connect(*src, input.second == kC ? "w" : "v", *b, input.first);
+        blocks.push_back(b->value()->toString());
+    }
+    run({UnrollComplexCrossModelPass::sName, UnrollComplexPass::sName});
+    std::map<std::string, std::vector<std::string>> reported;
+    for (const test::LogEntry& entry : log.entries)
+        if (entry.message == "REAL_ONLY_PORT_IS_COMPLEX")
+            reported[entry.params.at("block")].push_back(entry.params.at("port"));
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        // The inputs are keyed by strings here, so "0" prints quoted.
+        const std::vector<std::string> expected = cases[c].reported.empty()
+                                                      ? std::vector<std::string>{}
+                                                      : std::vector<std::string>(2, str(cases[c].reported)->toString());
+        EXPECT_EQ(expected, reported[blocks[c]]) << "case " << c << " " << cases[c].kind;
+    }
+}
+
 TEST_F(ComplexUnrolling, BoundariesCarryBothPartsUnderPartNames) {
     Model* sub = Model::create(*design, "sub");
     Block* subSrc = typed(*sub, "s", {}, {{"y", kC}, {"t", kT}});

@@ -162,11 +162,14 @@ TEST_F(VectorUnrolling, BadTypesAndShapesLeaveTheBlockAlone) {
                     {"e", VectorUnroller::AttachUnrollElements},
                     {"f", VectorUnroller::AttachUnrollElements}};
     run({UnrollVectorPass::sName});
-    EXPECT_EQ((std::vector<std::string>{"UNVEC_INVALID_EXPAND_TYPE", "UNVEC_INVALID_PORT_TYPE",
-                                        "UNVEC_INVALID_EXPAND_TYPE"}),
+    // The width check reports the shorter length first.
+    ASSERT_EQ((std::vector<std::string>{"UNEQUAL_PORT_VECTOR_WIDTHS_MIXING", "UNVEC_INVALID_EXPAND_TYPE",
+                                        "UNVEC_INVALID_PORT_TYPE", "UNVEC_INVALID_EXPAND_TYPE"}),
               messages());
-    EXPECT_EQ("f", log.entries[1].params.at("port"));
-    EXPECT_EQ(blk->value()->toString(), log.entries[0].params.at("block"));
+    EXPECT_EQ("d", log.entries[0].params.at("port"));
+    EXPECT_EQ("8", log.entries[0].params.at("width"));
+    EXPECT_EQ("f", log.entries[2].params.at("port"));
+    EXPECT_EQ(blk->value()->toString(), log.entries[1].params.at("block"));
     EXPECT_EQ(2, script.destroyed);
     for (const std::string& call : script.calls) EXPECT_EQ(std::string::npos, call.find("pre"));
     EXPECT_EQ(blk, top->getBlock(str("blk")));
@@ -287,6 +290,67 @@ TEST_F(VectorUnrolling, RegisteringTheDefaultReplacesAHandler) {
     Block* b = addBlock(*top, "b", "scripted");
     std::unique_ptr<VectorUnroller> unroller(handler->createUnroller(*b));
     EXPECT_NE(nullptr, dynamic_cast<DefaultVectorUnroller*>(unroller.get()));
+}
+
+// The width check: which input lengths each kind may mix. Every case is a
+// block of its kind with inputs i0, i1, ... of the given types; a reported
+// input reads "message input width". Model boundaries are exempt as well,
+// but the cross-model pass replaces them.
+TEST_F(VectorUnrolling, InputLengthsMayMixByKind) {
+    const std::string kV1 = "(typeVector 1 (typeUFixed 8 0))";
+    const std::string k3x2 = "(typeVector 3 (typeVector 2 (typeUFixed 8 0)))";
+    const std::string k4x2 = "(typeVector 4 (typeVector 2 (typeUFixed 8 0)))";
+    struct Case {
+        std::string kind;
+        std::vector<std::string> inputs;
+        std::vector<std::string> reports;
+    };
+    const std::string mixing = "UNEQUAL_PORT_VECTOR_WIDTHS_MIXING ";
+    const std::string unequal = "UNEQUAL_PORT_VECTOR_WIDTHS ";
+    std::vector<Case> cases = {
+        {"plain", {kV4, kV1, kT}, {}},
+        {"plain", {kV4, kV3, kV4}, {mixing + "i1 4"}},
+        {"plain", {kV3, kV4, kV3}, {mixing + "i0 4", mixing + "i2 4"}},
+        // Each dimension on its own: the element lengths agree here.
+        {"plain", {k3x2, k4x2}, {mixing + "i0 4"}},
+        {"plain", {kV4, ""}, {}},
+        {"forLoopBlock", {kV4, kV1, kV4}, {unequal + "i1 4"}},
+        {"forLoopBlock", {kV4, kT}, {}},
+        {"forLoopBlock", {kV4, kV4}, {}},
+    };
+    for (const char* exempt : {"typePinBlock", "vectorConcatBlock", "channelInBlock", "channelOutBlock",
+                               "signalInBlock", "signalOutBlock", "demuxBlock", "loopBlock"})
+        cases.push_back({exempt, {kV4, kV3}, {}});
+
+    // As the reports print them; the kinds' unrollers may replace blocks.
+    std::vector<std::string> blocks;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        ctx->getBlockClass(str(cases[c].kind))->registerHandler<TypeInferHandler2>(new test::ParamTyping);
+        Block* b = typed(*top, "b" + std::to_string(c), {}, {});
+        b->setParam(A_BLOCK_TYPE.get(ctx), str(cases[c].kind));
+        for (std::size_t i = 0; i < cases[c].inputs.size(); ++i) {
+            const std::string input = "i" + std::to_string(i);
+            Block* s = typed(*top, "s" + std::to_string(c) + input, {}, {{"o", cases[c].inputs[i]}});
+            b->setParam(PureTupleValue::get(str("in"), str(input), ctx), type(cases[c].inputs[i]));
+            connect(*s, "o", *b, input);
+        }
+        blocks.push_back(b->value()->toString());
+    }
+    // Both passes check every block.
+    run({UnrollVectorCrossModelPass::sName, UnrollVectorPass::sName});
+    std::map<std::string, std::vector<std::string>> reported;
+    for (const test::LogEntry& entry : log.entries) {
+        // The kinds' own unrollers may have their say (the demultiplexer
+        // here has no lanes); only the width reports count.
+        if (entry.message.compare(0, 23, "UNEQUAL_PORT_VECTOR_WID") != 0) continue;
+        reported[entry.params.at("block")].push_back(entry.message + " " + entry.params.at("port") + " " +
+                                                    entry.params.at("width"));
+    }
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::vector<std::string> twice = cases[c].reports;
+        twice.insert(twice.end(), cases[c].reports.begin(), cases[c].reports.end());
+        EXPECT_EQ(twice, reported[blocks[c]]) << "case " << c << " " << cases[c].kind;
+    }
 }
 
 // ------------------------------------------------------------ boundaries

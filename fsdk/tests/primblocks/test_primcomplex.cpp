@@ -54,6 +54,8 @@ struct CopyCase {
     std::vector<std::string> wires;
     // key, real copy's feed, imaginary copy's feed
     std::vector<std::array<std::string, 3>> feeds;
+    // What the pass reports on the way; the block is split all the same.
+    std::vector<std::string> messages = {};
 };
 
 // Control inputs reach both copies; data inputs are split, a real one
@@ -71,7 +73,8 @@ TEST_F(PrimComplex, CopiesShareTheirControlInputs) {
          {{"0", "c s(8,0)"}, {"barrelPortShift", "c u(3,0)"}},
          {},
          {"primWireOut"},
-         {{{"0", "re s0.o", "im s0.o"}}, {{"barrelPortShift", "re s1.o", "im s1.o"}}}},
+         {{{"0", "re s0.o", "im s0.o"}}, {{"barrelPortShift", "re s1.o", "im s1.o"}}},
+         {"REAL_ONLY_PORT_IS_COMPLEX"}},
         {"addSubBlock",
          {{"0", "c s(8,0)"}, {"1", "s(8,0)"}, {"addSubPortSelect", "u(1,0)"}},
          {},
@@ -164,7 +167,9 @@ TEST_F(PrimComplex, CopiesShareTheirControlInputs) {
             EXPECT_EQ("complexPackBlock", typeOf(block("k" + std::to_string(i))->getPort(str("i"))->getWire().getBlock()))
                 << c.kind;
         EXPECT_EQ(std::vector<std::string>{}, untypedSignals()) << c.kind;
-        for (const test::LogEntry& entry : log.entries) ADD_FAILURE() << c.kind << ": " << entry.message;
+        std::vector<std::string> reported;
+        for (const test::LogEntry& entry : log.entries) reported.push_back(entry.message);
+        EXPECT_EQ(c.messages, reported) << c.kind;
     }
 }
 

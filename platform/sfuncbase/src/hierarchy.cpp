@@ -117,13 +117,13 @@ Model* HierarchyBuilder::build(TSubSystemBlock& subsystem) {
     Model* model = Model::create(mDesign, subsystem.getPath());
     subsystem.mDesignModel = model;
     setModelAttributes(subsystem, *model);
-    // The blocks below are built first, each model with its own wiring.
-    HierarchyBuilder inner(mDesign);
+    // The blocks below are built first, each model by a builder of its own,
+    // so its boundary blocks and wiring are its own.
     for (const auto& block : subsystem.blocks()) {
         TSubSystemBlock* sub = dynamic_cast<TSubSystemBlock*>(block.get());
         if (sub && !sub->isIgnored()) {
             Block* ref = makeBlock(*sub, *model, A_MODEL_BLOCK);
-            ref->setParam(key(A_MODEL_NODE), *inner.build(*sub));
+            ref->setParam(key(A_MODEL_NODE), *HierarchyBuilder(mDesign).build(*sub));
             Keys keys;
             for (std::size_t k = 0; k < sub->outputs().size(); ++k) keys.push_back(number(static_cast<int>(k)));
             addWires(*ref, *sub, keys);

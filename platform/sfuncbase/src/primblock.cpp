@@ -2,6 +2,7 @@
 #include "sfuncbase/primblock.h"
 
 #include "check.h"
+#include "dialogmatrix.h"
 #include "sfuncbase/control.h"
 
 #include <unitcore/helpers.h>
@@ -12,11 +13,7 @@ namespace {
 TPrimBlock::FloatPrecisionLookup gFloatPrecisionLookup = nullptr;
 
 MatrixParam matrixOf(const std::string& path, const std::string& name) {
-    MatrixParam matrix;
-    mexhost::ArrayPtr value = resolveBeyondChar(path, name);
-    if (matrix.initializeFromArray(value.get()) < 0)
-        FENBA_showErrorMessage("TYPE_UNSUPPORTED_ARRAY_INITIALIZE", {{"block", path}});
-    return matrix;
+    return readMatrix(resolveBeyondChar(path, name).get(), path);
 }
 
 int firstAsCount(const MatrixParam& value) {

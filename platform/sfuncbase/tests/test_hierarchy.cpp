@@ -7,7 +7,9 @@
 #include <sfuncbase/params.h>
 
 #include <fsdk/design.h>
+#include <fsdk/elidefromgotopass.h>
 #include <fsdk/globals.h>
+#include <fsdk/pass.h>
 #include <fsdk/primblocks_names.h>
 #include <fsdk/typeinferpass.h>
 #include <fsdk/xmlservices.h>
@@ -56,6 +58,40 @@ protected:
     // The type text a compiled type name stands for.
     std::string typeText(const std::string& name) const { return textOf(parseTypeName(name).toValue(ctx())); }
 
+    // "model block.wire" of every wire of every model instance that type
+    // inference leaves untyped, sorted.
+    std::vector<std::string> untypedWires(GlobalTypePass& types) const {
+        std::vector<std::string> untyped;
+        std::function<void(const Model&, RefChain)> visit = [&](const Model& model, RefChain chain) {
+            for (const Block& block : model) {
+                for (const Wire& wire : block)
+                    if (!types.getType(wire, chain).valid())
+                        untyped.push_back(textOf(model.getName()) + " " + textOf(block.getName()) + "." +
+                                          textOf(wire.getName()));
+                if (const Model* inner = nodeValueToNode<const Model>(block.getParam(key(A_MODEL_NODE)))) {
+                    RefChain deeper = chain;
+                    deeper.push_back(&block);
+                    visit(*inner, deeper);
+                }
+            }
+        };
+        visit(*mTopModel, {});
+        std::sort(untyped.begin(), untyped.end());
+        return untyped;
+    }
+
+    // The design, written as XML and read into `copy`, writes the same XML.
+    void expectRoundTrip(Design& copy) const {
+        XMLServices xml;
+        std::ostringstream written;
+        ASSERT_TRUE(xml.toXML(written, *mDesign));
+        std::istringstream in(written.str());
+        ASSERT_TRUE(xml.fromXML(in, copy, XMLServices::silentErrorFunc));
+        std::ostringstream again;
+        ASSERT_TRUE(xml.toXML(again, copy));
+        EXPECT_EQ(again.str(), written.str());
+    }
+
     ContextMgr mContext;
     std::unique_ptr<Design> mDesign;
     Model* mTopModel = nullptr;
@@ -94,6 +130,13 @@ TEST_F(Hierarchy, AModelPerSubsystem) {
     for (int k = 0; k < 2; ++k) EXPECT_TRUE(input->getWire(num(k))) << k;
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(output->getPort(num(k))) << k;
     EXPECT_EQ(modelOf("top").getInputBlock(), nullptr);
+    // Each model's ports read wires of that model only, its own boundary
+    // blocks' included.
+    for (const Model& m : *mDesign)
+        for (const Block& b : m)
+            for (const Port& p : b.ports())
+                EXPECT_EQ(&p.getWire().getBlock().getModel(), &m)
+                    << textOf(m.getName()) << " " << textOf(b.getName()) << "." << textOf(p.getName());
 }
 
 TEST_F(Hierarchy, BlocksAndTheirWiring) {
@@ -112,6 +155,10 @@ TEST_F(Hierarchy, BlocksAndTheirWiring) {
     const Block& delay = blockOf("top/DUT/my//sub", "D");
     EXPECT_EQ(param(delay, A_BLOCK_TYPE), s("delayBlock"));
     EXPECT_EQ(param(delay, A_DELAY_LENGTH), textOf(num(3)));
+    const Block* subOut = modelOf("top/DUT/my//sub").getOutputBlock();
+    ASSERT_TRUE(subOut && subOut->getPort(num(0)));
+    EXPECT_EQ(&subOut->getPort(num(0))->getWire(), delay.getWire(key(A_PRIM_WIRE_OUT)));
+    EXPECT_EQ(subOut->port_size(), 1u);
     const Block& constant = blockOf("top/DUT/Fold", "K");
     EXPECT_EQ(param(constant, A_CONST_VALUE), textOf(NumberValue::get(0.5, ctx())));
     EXPECT_EQ(param(constant, A_CONST_TYPE), typeText("sfix8_En4"));
@@ -129,6 +176,10 @@ TEST_F(Hierarchy, BlocksAndTheirWiring) {
     EXPECT_EQ(param(f, A_BLOCK_TYPE), s("fromBlock"));
     EXPECT_EQ(param(f, A_GOTO_TAG), s("x"));
     EXPECT_TRUE(f.getWire(key(A_FROM_WIRE_OUT)));
+    const Block* readerOut = modelOf("top/DUT/Reader").getOutputBlock();
+    ASSERT_TRUE(readerOut && readerOut->getPort(num(0)) && readerOut->getPort(num(1)));
+    EXPECT_EQ(&readerOut->getPort(num(0))->getWire(), f.getWire(key(A_FROM_WIRE_OUT)));
+    EXPECT_EQ(&readerOut->getPort(num(1))->getWire(), blockOf("top/DUT/Reader", "E").getWire(key(A_FROM_WIRE_OUT)));
     EXPECT_EQ(modelOf("top/DUT").getBlock(str("V")), nullptr) << "a visibility block is no block of the design";
     // The scoped tag is visible from the model that declares it.
     EXPECT_EQ(textOf(modelOf("top/DUT").getParam(PureTupleValue::get(key(A_GOTO_TAG_TYPE_SCOPED), str("y"), ctx()))),
@@ -184,15 +235,8 @@ TEST_F(Hierarchy, AFoldingSubsystemCarriesTheFoldingSettings) {
 }
 
 TEST_F(Hierarchy, DesignXMLRoundTrip) {
-    XMLServices xml;
-    std::ostringstream written;
-    ASSERT_TRUE(xml.toXML(written, *mDesign));
     Design copy(ctx());
-    std::istringstream in(written.str());
-    ASSERT_TRUE(xml.fromXML(in, copy, XMLServices::silentErrorFunc));
-    std::ostringstream again;
-    ASSERT_TRUE(xml.toXML(again, copy));
-    EXPECT_EQ(again.str(), written.str());
+    expectRoundTrip(copy);
     // References still lead to the models they named.
     const Model* dut = copy.getModel(str("top/DUT"));
     ASSERT_TRUE(dut);
@@ -200,29 +244,12 @@ TEST_F(Hierarchy, DesignXMLRoundTrip) {
     EXPECT_EQ(nodeValueToNode<const Model>(ref->getParam(key(A_MODEL_NODE))), dut);
 }
 
-// Every wire of every model instance is typed, and as Simulink compiled it,
-// but the outputs of from blocks: they take their types from the signal
-// their goto sends once the goto and the from are elided.
+// Every wire of every model instance is typed, and as Simulink compiled it;
+// the outputs of from blocks too, from the compiled types of the blocks
+// that read them beyond the subsystems' boundaries.
 TEST_F(Hierarchy, TypesUnderGlobalTypeInference) {
     GlobalTypePass types;
-    std::vector<std::string> untyped;
-    std::function<void(const Model&, RefChain)> visit = [&](const Model& model, RefChain chain) {
-        for (const Block& block : model) {
-            for (const Wire& wire : block)
-                if (!types.getType(wire, chain).valid())
-                    untyped.push_back(textOf(model.getName()) + " " + textOf(block.getName()) + "." +
-                                      textOf(wire.getName()));
-            if (const Model* inner = nodeValueToNode<const Model>(block.getParam(key(A_MODEL_NODE)))) {
-                RefChain deeper = chain;
-                deeper.push_back(&block);
-                visit(*inner, deeper);
-            }
-        }
-    };
-    visit(*mTopModel, {});
-    std::sort(untyped.begin(), untyped.end());
-    EXPECT_EQ(untyped, (std::vector<std::string>{s("top/DUT/Reader") + " E.fromWireOut",
-                                                 s("top/DUT/Reader") + " F.fromWireOut"}));
+    EXPECT_EQ(untypedWires(types), std::vector<std::string>{});
 
     const Block& dutRef = blockOf("top", "DUT");
     const RefChain inDut = {&dutRef};
@@ -233,6 +260,69 @@ TEST_F(Hierarchy, TypesUnderGlobalTypeInference) {
     EXPECT_EQ(textOf(types.getType(blockOf("top/DUT/my//sub", "D").getWire(key(A_PRIM_WIRE_OUT)), inSub)),
               typeText("sfix25_En15"));
     EXPECT_EQ(textOf(types.getType(blockOf("top", "B").getWire(str("o0")), {})), typeText("ufix8"));
+    const RefChain inReader = {&dutRef, &blockOf("top/DUT", "Reader")};
+    EXPECT_EQ(textOf(types.getType(blockOf("top/DUT/Reader", "F").getWire(key(A_FROM_WIRE_OUT)), inReader)),
+              typeText("sfix25_En15"));
+    EXPECT_EQ(textOf(types.getType(blockOf("top/DUT/Reader", "E").getWire(key(A_FROM_WIRE_OUT)), inReader)),
+              typeText("ufix8"));
+}
+
+// Records the errors the design kit logs.
+class ErrorLog : public ContextListener {
+public:
+    void notifyLog(int level, const std::string& message, const log::LogParams&) override {
+        if (level == 2) errors.push_back(message);
+    }
+    std::vector<std::string> errors;
+};
+
+// Elision replaces the tags by wiring: the from blocks' signals come into
+// their model through its boundary from the signals their gotos send, and
+// then type inference types every wire, the froms' readers included.
+TEST_F(Hierarchy, GotosAndFromsElideIntoTypedWiring) {
+    ErrorLog log;
+    ctx()->setListener(&log);
+    PassScheduler elision;
+    elision.addPass(ElideFromGotoPass::sName);
+    elision.apply(*mDesign);
+    ctx()->setListener(nullptr);
+    EXPECT_EQ(log.errors, std::vector<std::string>{});
+
+    for (const Model& m : *mDesign)
+        for (const Block& b : m)
+            EXPECT_TRUE(param(b, A_BLOCK_TYPE) != s("gotoBlock") && param(b, A_BLOCK_TYPE) != s("fromBlock"))
+                << textOf(m.getName()) << " " << textOf(b.getName());
+    for (const char* name : {"F", "E"}) EXPECT_EQ(modelOf("top/DUT/Reader").getBlock(str(name)), nullptr) << name;
+
+    // Each of the reader's outputs is fed through its input block by the
+    // signal of the goto of its tag: x from the adder, y from input 2.
+    const Block& readerRef = blockOf("top/DUT", "Reader");
+    const Block* readerIn = modelOf("top/DUT/Reader").getInputBlock();
+    const Block* readerOut = modelOf("top/DUT/Reader").getOutputBlock();
+    ASSERT_TRUE(readerIn && readerOut);
+    const Wire* sources[] = {blockOf("top/DUT", "Add").getWire(key(A_PRIM_WIRE_OUT)),
+                             modelOf("top/DUT").getInputBlock()->getWire(num(1))};
+    for (int k = 0; k < 2; ++k) {
+        const Port* out = readerOut->getPort(num(k));
+        ASSERT_TRUE(out) << k;
+        EXPECT_EQ(&out->getWire().getBlock(), readerIn) << k;
+        const Port* into = readerRef.getPort(out->getWire().getName());
+        ASSERT_TRUE(into) << k;
+        EXPECT_EQ(&into->getWire(), sources[k]) << k;
+    }
+
+    GlobalTypePass types;
+    EXPECT_EQ(untypedWires(types), std::vector<std::string>{});
+    const Block& dutRef = blockOf("top", "DUT");
+    const RefChain inReader = {&dutRef, &readerRef};
+    EXPECT_EQ(textOf(types.getType(readerOut->getPort(num(0)), inReader)), typeText("sfix25_En15"));
+    EXPECT_EQ(textOf(types.getType(readerOut->getPort(num(1)), inReader)), typeText("ufix8"));
+    EXPECT_EQ(textOf(types.getType(dutRef.getWire(num(1)), {})), typeText("sfix25_En15"));
+    EXPECT_EQ(textOf(types.getType(dutRef.getWire(num(2)), {})), typeText("ufix8"));
+
+    // The routes' keys survive the design XML.
+    Design copy(ctx());
+    expectRoundTrip(copy);
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ TEST(PrimTypes, BothDelayKindsAreDelays) {
     EXPECT_EQ(delay->designType, sampleDelay->designType);
     EXPECT_EQ(delay->valueAttribute, sampleDelay->valueAttribute);
     EXPECT_EQ(delay->naming, sampleDelay->naming);
+    // Both have the delays' dialog check, and no other kind has it.
+    for (const PrimTypeInfo& info : primTypeTable())
+        EXPECT_EQ(info.validator == &validateSampleDelay, info.type == P_DELAY || info.type == P_SAMPLEDELAY)
+            << info.name;
 }
 
 TEST(PrimTypes, MultiFunctionGroupsNameMembersOnly) {

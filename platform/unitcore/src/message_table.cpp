@@ -75,6 +75,14 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block%' has a packet-begin port outside a folding context; packet begin is not enabled."},
     {"INVALID_NUMBER_OF_FIFO_PARAMETERS",
      "Block '%block%': the FIFO settings must have 3 or 4 columns."},
+
+    // Dialog checks of primitive blocks.
+    {"NEGATIVE_SAMPLEDELAY_LENGTH", "Block '%block%': a delay length must not be negative."},
+    {"SAMPDELAY_VECTOR_INIT_MISMATCH",
+     "Block '%block%': %initlen% delay lengths are given for an output of %vecsize% elements; give one length "
+     "or one per element."},
+    {"MINIMUM_DELAY_WITHOUT_CONTROL",
+     "Block '%block%': a flexible delay needs a control block in its model."},
 };
 
 const MessageTemplate* findTemplate(const std::string& key) {

@@ -136,22 +136,22 @@ class WideTypedFormat {
 class IEEE_Single {
  public:
   IEEE_Single() : m_value(0.0f) {}
-  explicit IEEE_Single(float f) : m_value(f) { flushSubnormals(); }
+  explicit IEEE_Single(float f) : IEEE_Single(f, subnormalsToZero) {}
   explicit IEEE_Single(const WideTypedFormat& w);
   // The low 32 bits of v in two's complement.
-  explicit IEEE_Single(mpz_srcptr v) : m_value(0.0f) {
-    setBits(static_cast<std::uint32_t>(detail::low32(v)));
-    flushSubnormals();
+  explicit IEEE_Single(mpz_srcptr v) : IEEE_Single(v, subnormalsToZero) {}
+  // The same with the flag as read by the caller, who may read it once for
+  // several values.
+  IEEE_Single(float f, bool flush) : m_value(f) { setBits(flushed(bits(), flush)); }
+  IEEE_Single(mpz_srcptr v, bool flush) : m_value(0.0f) {
+    setBits(flushed(static_cast<std::uint32_t>(detail::low32(v)), flush));
   }
   IEEE_Single(const IEEE_Single&) = default;
   IEEE_Single& operator=(const IEEE_Single&) = default;
 
   void Set(WideTypedFormat& w) const { Set(w.value); }
   void Set(mpz_ptr v) const { detail::setUnsignedWord(v, bits()); }
-  void flushSubnormals() {
-    // Multiplying by 0 keeps the sign; NaN and infinities fail the test.
-    if (subnormalsToZero && std::fabs(m_value) < 1.17549435e-38f) m_value *= 0.0f;
-  }
+  void flushSubnormals() { setBits(flushed(bits(), subnormalsToZero)); }
 
   unsigned getSign() const { return bits() >> 31; }
   unsigned getExp() const { return (bits() >> 23) & 0xFFu; }
@@ -166,6 +166,11 @@ class IEEE_Single {
   static bool subnormalsToZero;
 
  private:
+  // A subnormal (exponent field 0) becomes the zero of its sign; zeros,
+  // normals, infinities and NaNs stay.
+  static std::uint32_t flushed(std::uint32_t pattern, bool flush) {
+    return flush && (pattern & 0x7F800000u) == 0 ? pattern & 0x80000000u : pattern;
+  }
   void setBits(std::uint32_t pattern) { std::memcpy(&m_value, &pattern, sizeof pattern); }
   float m_value;
 };

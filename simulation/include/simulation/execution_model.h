@@ -153,9 +153,21 @@ class ExecutionModel {
     bool named;  // one of m_inOuts: can be a trigger
     std::vector<std::vector<int>*> counters;  // per paged location
   };
+  // A segment's steps as the step loop runs them: a table operation on
+  // locations of the page straight from its entry, anything else through
+  // the step. Rebuilt after a step is appended or its locations change.
+  struct ProgramStep {
+    ExecutionStep* step;
+    TableForm form;  // TableOp::None: through the step
+  };
+  struct Program {
+    std::vector<ProgramStep> steps;
+    long long reach = 0;  // 1 + the highest location a table operation uses
+  };
   struct SegmentTable {
     ExecSegment* segment;
     std::vector<std::size_t> inputs;  // indices into m_groupTables
+    Program program;
   };
 
   long long storageIndex(int location) const {
@@ -170,9 +182,16 @@ class ExecutionModel {
   void resetPage(int label);
   void invalidateRunTables() { m_runTablesValid = false; }
   bool buildRunTables();
+  void buildPrograms();
+  void buildProgram(const ExecSegment& segment, Program& program) const;
+  // The current page's first value when storage holds the page up to
+  // `reach`, else null.
+  MPZ* tablePage(long long reach) {
+    return m_pageBase + reach <= static_cast<long long>(m_storage.size()) ? m_storage.data() + m_pageBase : nullptr;
+  }
   std::size_t groupTableIndex(InOutLocations* group);
   bool groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const;
-  void runSegment(ExecSegment& segment);
+  void runProgram(const Program& program);
   void transcribeSegment(TranscriptionStep& sink, ExecSegment& segment);
   ExecSegment* segmentWithInputs(const std::set<InOutLocations*>& inputs);
 
@@ -208,6 +227,9 @@ class ExecutionModel {
   std::vector<GroupTable> m_groupTables;
   std::unordered_map<const InOutLocations*, std::size_t> m_groupIndex;
   std::vector<SegmentTable> m_segmentTables;
+  Program m_finalProgram;
+  bool m_programsValid;
+  unsigned long m_programEdits;  // ExecStepNode::locationEdits() they were built at
   std::vector<char> m_ready;
 
   static std::unordered_map<const ExecutionModel*, int>& modelRegistry();

@@ -7,6 +7,7 @@
 #ifndef SIMULATION_EXECUTION_STEPS_H
 #define SIMULATION_EXECUTION_STEPS_H
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <map>
@@ -22,6 +23,21 @@ namespace simulation {
 class ExecutionModel;
 class InOutLocations;
 
+// Operations the model runs from a table of its own instead of calling the
+// step: single-precision add, subtract and multiply of one location with
+// another into a third. A datapath of such steps would otherwise spend most
+// of its time calling steps and finding their locations.
+enum class TableOp : unsigned char { None, SingleAdd, SingleSub, SingleMult };
+
+// A step as the model's table records it: the operation and its locations
+// (output 0, inputs 0 and 1). TableOp::None: the step runs through itself.
+struct TableForm {
+  TableOp op = TableOp::None;
+  int out = 0;
+  int in0 = 0;
+  int in1 = 0;
+};
+
 class ExecutionStep {
  public:
   ExecutionStep() = default;
@@ -31,6 +47,10 @@ class ExecutionStep {
   virtual void execute(ExecutionModel& model) = 0;
   // What the step loop calls.
   virtual void enabledExecute(ExecutionModel& model);
+  // What enabledExecute does, as a table operation, while the step is as it
+  // is now; a change of its locations or enable is counted by
+  // ExecStepNode::locationEdits.
+  virtual TableForm tableForm() const { return TableForm(); }
   virtual void transcribe(TranscriptionStep& sink) = 0;
   virtual ~ExecutionStep();
 };
@@ -47,7 +67,14 @@ class ExecStepNode : public ExecutionStep {
 
   ExecStepNode() : m_hasEnable(false), m_enableAddr(-1) {}
   ExecStepNode(const ExecStepNode&) = default;
-  ExecStepNode& operator=(const ExecStepNode&) = default;
+  ExecStepNode& operator=(const ExecStepNode& o) {
+    m_hasEnable = o.m_hasEnable;
+    m_enableAddr = o.m_enableAddr;
+    m_inAddr = o.m_inAddr;
+    m_outAddr = o.m_outAddr;
+    edited();
+    return *this;
+  }
 
   // Runs execute only while bit 0 of the enable location is set.
   void enabledExecute(ExecutionModel& model) override;
@@ -59,10 +86,12 @@ class ExecStepNode : public ExecutionStep {
 
   unsigned long long addInput(int location) {
     m_inAddr.push_back(location);
+    edited();
     return m_inAddr.size() - 1;
   }
   unsigned long long addOutput(int location) {
     m_outAddr.push_back(location);
+    edited();
     return m_outAddr.size() - 1;
   }
   // Replaces output `index` and returns the location it replaced. An index
@@ -71,9 +100,14 @@ class ExecStepNode : public ExecutionStep {
   void setEnable(int location) {
     m_hasEnable = true;
     m_enableAddr = location;
+    edited();
   }
   bool isEnabled() const { return m_hasEnable; }
   int getEnable() const { return m_enableAddr; }
+
+  // Grows with every change of a built step's locations or enable, in any
+  // model, so a model knows when its step tables are out of date.
+  static unsigned long locationEdits() { return s_locationEdits.load(std::memory_order_relaxed); }
 
  protected:
   // Whether the step runs this time: no enable, or bit 0 of the enable
@@ -84,10 +118,17 @@ class ExecStepNode : public ExecutionStep {
   int inLoc(std::size_t i) const { return i < m_inAddr.size() ? m_inAddr[i] : kNoLocation; }
   int outLoc(std::size_t i) const { return i < m_outAddr.size() ? m_outAddr[i] : kNoLocation; }
 
+  // Counts a change of the lists or the enable; kinds that change their
+  // lists after construction call it.
+  static void edited() { s_locationEdits.fetch_add(1, std::memory_order_relaxed); }
+
   bool m_hasEnable;
   int m_enableAddr;
   LocationList m_inAddr;
   LocationList m_outAddr;
+
+ private:
+  static std::atomic<unsigned long> s_locationEdits;
 };
 
 class ExecStep1Op : public ExecStepNode {

@@ -7,6 +7,7 @@
 #define SIMULATION_OPERATOR_STEPS_H
 
 #include <type_traits>
+#include <typeinfo>
 
 #include "simulation/combinational_ops.h"
 #include "simulation/execution_model.h"
@@ -62,6 +63,24 @@ class ExecStepBinaryOp : public ExecStepNode {
   // template's own execute and call it directly.
   void enabledExecute(ExecutionModel& model) override {
     if (enabledNow(model)) execute(model);
+  }
+  // The single-precision operators, on a step without an enable that has
+  // its three locations. Only this class's own execute is what the table
+  // operation does, not that of a kind built on it.
+  TableForm tableForm() const override {
+    TableForm form;
+    const TableOp op = std::is_same<P, FloatAddFlush>::value    ? TableOp::SingleAdd
+                       : std::is_same<P, FloatSubFlush>::value  ? TableOp::SingleSub
+                       : std::is_same<P, FloatMultFlush>::value ? TableOp::SingleMult
+                                                                : TableOp::None;
+    if (op == TableOp::None || m_hasEnable || m_inAddr.size() < 2 || m_outAddr.empty() ||
+        typeid(*this) != typeid(ExecStepBinaryOp))
+      return form;
+    form.op = op;
+    form.out = m_outAddr[0];
+    form.in0 = m_inAddr[0];
+    form.in1 = m_inAddr[1];
+    return form;
   }
   void transcribeOp(TranscriptionStep& sink) override { m_op.transcribeOp(sink); }
 

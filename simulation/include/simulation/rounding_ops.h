@@ -87,43 +87,47 @@ class PLookup : public PCtrlOp<FixedRef> {
 };
 
 // x + y, x - y and x * y of the singles whose patterns are the low 32 bits
-// of a and b, written back as a non-negative pattern.
-class FloatAddFlush : public PBaseOp<FixedRef> {
+// of a and b, written back as a non-negative pattern. `apply` is the whole
+// operation on integers; the model runs these operators through it from its
+// own step tables too.
+template <class Op>
+class PSingleOp : public PBaseOp<FixedRef> {
+ public:
+  static void apply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b) {
+    // One read of the flag for all three values: reading a global costs
+    // about as much as a flush.
+    const bool flush = IEEE_Single::subnormalsToZero;
+    const float x = IEEE_Single(a, flush).getFloat();
+    const float y = IEEE_Single(b, flush).getFloat();
+    IEEE_Single(Op::combine(x, y), flush).Set(out);
+  }
+  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) { apply(out.getRef(), a.getRef(), b.getRef()); }
+};
+
+class FloatAddFlush : public PSingleOp<FloatAddFlush> {
  public:
   explicit FloatAddFlush(OperatorInfo&) {}
   FloatAddFlush& operator=(const FloatAddFlush&) = default;
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
-    IEEE_Single(IEEE_Single(a.getRef()).getFloat() + IEEE_Single(b.getRef()).getFloat()).Set(out.getRef());
-  }
+  static float combine(float x, float y) { return x + y; }
   void transcribeOp(TranscriptionStep& sink);
 };
 
-class FloatSubFlush : public PBaseOp<FixedRef> {
+class FloatSubFlush : public PSingleOp<FloatSubFlush> {
  public:
   explicit FloatSubFlush(OperatorInfo&) {}
   FloatSubFlush& operator=(const FloatSubFlush&) = default;
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
-    IEEE_Single(IEEE_Single(a.getRef()).getFloat() - IEEE_Single(b.getRef()).getFloat()).Set(out.getRef());
-  }
+  static float combine(float x, float y) { return x - y; }
   void transcribeOp(TranscriptionStep& sink);
 };
 
 // The product is rounded once to 24 bits with an unbounded exponent, then
 // flushed to zero below 2^-126 and to infinity from 2^128, whatever the
 // subnormal flag. Infinite and NaN products keep their IEEE result.
-class FloatMultFlush : public PBaseOp<FixedRef> {
+class FloatMultFlush : public PSingleOp<FloatMultFlush> {
  public:
   explicit FloatMultFlush(OperatorInfo&) {}
   FloatMultFlush& operator=(const FloatMultFlush&) = default;
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
-    const float x = IEEE_Single(a.getRef()).getFloat();
-    const float y = IEEE_Single(b.getRef()).getFloat();
-    IEEE_Single(product(x, y)).Set(out.getRef());
-  }
-  void transcribeOp(TranscriptionStep& sink);
-
- private:
-  static float product(float x, float y) {
+  static float combine(float x, float y) {
     // A special operand makes an exact special product (or NaN): the
     // machine multiply gives its IEEE result.
     if (!std::isfinite(x) || !std::isfinite(y)) return x * y;
@@ -136,6 +140,7 @@ class FloatMultFlush : public PBaseOp<FixedRef> {
     if (std::fabs(p) < 0x1.ffffffp-127) return std::signbit(p) ? -0.0f : 0.0f;
     return static_cast<float>(p);
   }
+  void transcribeOp(TranscriptionStep& sink);
 };
 
 }  // namespace simulation

@@ -20,6 +20,8 @@
 namespace fsdk {
 class StaticString;
 }
+struct SimStruct_tag;
+typedef struct SimStruct_tag SimStruct;
 
 enum PRIM_TYPE : int {
     P_INVALID = 0,
@@ -187,6 +189,24 @@ enum class PrimKeys {
     Fifo,         // write enable, data, read acknowledge, flush; valid, data, low, high
 };
 
+// Checks a primitive block's dialog before its simulation work is made, so
+// that what the user set is reported as an error, never met as a failed
+// check of the work. Called inside a callback of the block's S-function; a
+// problem is raised as a FENBAException, which ends the check.
+using PrimValidator = void (*)(SimStruct* S);
+
+// The delays' check (both delay kinds). Dialog parameter 10 holds the delay
+// lengths: one for all elements of output 0, or one per element; lengths
+// are truncated toward zero. In this order:
+//   a single length that is negative    NEGATIVE_SAMPLEDELAY_LENGTH "block"
+//   not one length per element          SAMPDELAY_VECTOR_INIT_MISMATCH
+//                                       "block", "vecsize", "initlen"
+//   "flexible" set, and the model has
+//   no control object                   MINIMUM_DELAY_WITHOUT_CONTROL "block"
+//   a negative length of several        NEGATIVE_SAMPLEDELAY_LENGTH "block"
+// A parameter 10 that holds no numbers: TYPE_UNSUPPORTED_ARRAY_INITIALIZE.
+void validateSampleDelay(SimStruct* S);
+
 struct PrimTypeInfo {
     PRIM_TYPE type;
     const char* enumName;   // "P_ADD"
@@ -202,6 +222,8 @@ struct PrimTypeInfo {
     // value goes to; nullptr when the kind has none.
     const fsdk::StaticString* typeAttribute;
     const fsdk::StaticString* valueAttribute;
+    // The dialog check of the kind's blocks; nullptr when they have none.
+    PrimValidator validator;
 };
 
 // Every primitive type, in number order.
