@@ -534,20 +534,10 @@ TEST_F(Lifecycle, AChangeAnywhereDropsEveryStoredType) {
 class IncrementalInference : public TypeInference {
 protected:
     IncrementalInference() {
-        ctx->getBlockClass(str("sink"))->registerHandler<TypeInferHandler2>(new SinkTyping);
+        ctx->getBlockClass(str("sink"))->registerHandler<TypeInferHandler2>(new test::PinTyping);
         for (const char* name : {"leaf0", "leaf1", "mid"}) models.push_back(Model::create(*design, name));
         models.push_back(top);
     }
-
-    // The type under "sinkType" on every input.
-    class SinkTyping : public TypeInferHandler2 {
-    public:
-        void inferStatic(TypeInferAPI2& api) const override {
-            const PureValueRef type(api.getParam(StringValue::get("sinkType", ContextMgr::get())));
-            NameEnumerator inputs = api.getInputNames();
-            while (inputs.next()) api.setInputType(inputs.get(), type);
-        }
-    };
 
     PureValueRef randomType() {
         static const char* const kTypes[] = {"(typeUFixed 4 0)", "(typeUFixed 7 2)", "(typeSFixed 6 1)",
@@ -585,7 +575,7 @@ protected:
         }
         case 2: {
             Block* sink = addBlock(model, name, "sink");
-            sink->setParam(str("sinkType"), randomType());
+            sink->setParam(str("sourceType"), randomType());
             feed(*sink, "i", model);
             break;
         }
