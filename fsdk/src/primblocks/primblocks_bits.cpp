@@ -109,8 +109,11 @@ void BitCountTypeHandler::inferTypes(TypeInferAPI& api) const {
     NumTypeSpec count = specOf(api.getConnectedType(api.getPort(number(0))));
     count.requireReal();
     count.requireFixed();
-    // Counts from 0 to the word width.
-    count.setFixedBits(static_cast<int>(util::bitWidthU(static_cast<std::uint32_t>(count.fixedBits()))), 0);
+    // Counts from 0 to the word width. The count keeps the input's
+    // signedness, so a signed count takes one bit more to hold the width
+    // itself (all 8 leading zeros of an s(8,0) word would read as -8 in s(4,0)).
+    const int countBits = static_cast<int>(util::bitWidthU(static_cast<std::uint32_t>(count.fixedBits())));
+    count.setFixedBits(countBits + (count.isSigned() ? 1 : 0), 0);
     reportUnconnected(api, A_PRIM_WIRE_OUT, {number(0)});
     api.setType(api.getWire(A_PRIM_WIRE_OUT), valueOf(count));
 }

@@ -42,6 +42,15 @@ const std::vector<MessageTemplate> kTable = {
     {"LATENCY_CONSTRAINT_UNSATISFIABLE",
      "Model '%model%' needs a latency of %latency% cycles, above its limit of %limit% cycles."},
 
+    // Model generation.
+    {"MODELGEN_UNSUPPORTED_BLOCK", "Block '%block%' of type '%type%' has no model to generate."},
+    {"MODELGEN_UNTYPED_SIGNAL", "Signal '%signal%' of block '%block%' has no scalar type."},
+    {"MODELGEN_UNCONNECTED_INPUT", "Input '%port%' of block '%block%' is not connected."},
+    {"MODELGEN_BAD_PARAMETER", "Block '%block%' has the unusable value %value% for parameter '%parameter%'."},
+    {"HWTCL_NOT_WRITTEN", "The component description '%file%' could not be written."},
+    {"MODELGEN_RECURSIVE_REFERENCE", "Model '%model%' instantiates itself."},
+    {"MODELGEN_FORMAT_MISMATCH", "Signal '%signal%' cannot take a value of another floating-point format."},
+
     // Generation.
     {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
     {"HDL_LANGUAGE_NOT_SUPPORTED",

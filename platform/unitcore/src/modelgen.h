@@ -1,0 +1,85 @@
+// The inside of model generation: one design-model instance being built
+// into a CModel, and the native builders of the block kinds.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fsdk/block.h"
+#include "fsdk/portorderinghandlers.h"
+#include "fsdk/typeinferpass.h"
+#include "fsdk/types.h"
+#include "unitcore/signal.h"
+
+namespace unitcore {
+namespace modelgen {
+
+// The signals of one instance of a design model inside a CModel.
+class Instance {
+public:
+    Instance(CModel& model, fsdk::GlobalTypePass& types, fsdk::RefChain chain)
+        : mModel(model), mTypes(types), mChain(std::move(chain)) {}
+
+    CModel& model() const { return mModel; }
+    const fsdk::RefChain& chain() const { return mChain; }
+
+    // The type of a port or wire in this instance; refused when unknown.
+    fsdk::NumTypeSpec typeOf(const fsdk::Port& port) const;
+    fsdk::NumTypeSpec typeOf(const fsdk::Wire& wire) const;
+
+    // The signal of a wire: the one the wire was given, else a new signal on
+    // an undriven net of the wire's type.
+    Signal* signalOf(const fsdk::Wire& wire);
+    void bind(const fsdk::Wire& wire, Signal* signal) { mSignals[&wire] = signal; }
+
+    // The signal feeding a block's input, by key or by number; refused when
+    // the input is not connected.
+    Signal* input(const fsdk::Block& block, const fsdk::PureValueRef& key);
+    Signal* input(const fsdk::Block& block, int n);
+    // The number of the block's connected inputs.
+    static int inputCount(const fsdk::Block& block) { return static_cast<int>(block.port_size()); }
+
+    // Drives a block's output wire with the value of `result`, put into the
+    // wire's type: for fixed point the bits at the weights the type covers
+    // (floor below, sign or zero extension above), for floating point the
+    // same pattern. `raw` aligns the patterns at bit 0 instead.
+    void drive(const fsdk::Block& block, const fsdk::PureValueRef& wire, Signal* result, bool raw = false);
+    void drive(const fsdk::Block& block, int n, Signal* result, bool raw = false);
+    // The same onto a given signal's net.
+    void drive(Signal* target, Signal* result, bool raw = false);
+
+    // The block's unique path, for messages and boundary units.
+    static std::string pathOf(const fsdk::Block& block);
+
+private:
+    CModel& mModel;
+    fsdk::GlobalTypePass& mTypes;
+    fsdk::RefChain mChain;
+    std::map<const fsdk::Wire*, Signal*> mSignals;
+};
+
+// The block's positional numbering: its kind's handler, else key order.
+const fsdk::PortOrderingHandler& orderingOf(const fsdk::Block& block);
+
+// The unitcore format of a design type.
+const Type* formatOf(const fsdk::NumTypeSpec& type);
+
+// Whether any port or wire of the block is floating point in the instance.
+bool isFloatBlock(Instance& instance, const fsdk::Block& block);
+
+// A native builder: builds the block's cells and drives its wires.
+using NativeBuilder = std::function<void(Instance&, const fsdk::Block&)>;
+struct Native {
+    NativeBuilder build;
+    bool takesFloat;  // builds floating-point blocks too
+};
+// The native builder of a kind, or null.
+const Native* findNative(const std::string& kind);
+
+// "MODELGEN_BAD_PARAMETER" for the block's parameter.
+[[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);
+
+}  // namespace modelgen
+}  // namespace unitcore
