@@ -565,6 +565,7 @@ std::map<std::string, Native> natives() {
     table["signalOutBlock"] = {passOn, true};
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
+    addCounterNatives(table);
     return table;
 }
 

@@ -1,0 +1,112 @@
+// Native builders of the counting kinds: the counter, the sequence and the
+// loadable counter. Each keeps its count in a register; when enabled, the
+// count advances in the cycle, and the output already shows the advanced
+// count in that cycle.
+#include <climits>
+
+#include "fsdk/corevalues.h"
+#include "fsdk/globals.h"
+#include "fsdk/primblocks_names.h"
+#include "modelgen.h"
+#include "unitcore/cells.h"
+#include "unitcore/model.h"
+#include "unitcore/signalops.h"
+
+namespace unitcore {
+namespace modelgen {
+
+using fsdk::Block;
+using fsdk::PureValueRef;
+using fsdk::StaticString;
+
+namespace {
+
+PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
+
+// A whole-number parameter, taken toward zero: refused when missing, outside
+// the 32-bit range, or below `lowest` once taken toward zero.
+SINT countParam(const Block& block, const StaticString& name, SINT lowest) {
+    const auto* value = dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
+    if (!value || value->isSpecial() || value->toDouble() < INT_MIN || value->toDouble() > INT_MAX ||
+        value->toInt() < lowest)
+        badParameter(block, name);
+    return value->toInt();
+}
+
+// The non-negative remainder of a by m > 0.
+SINT modulo(SINT a, SINT m) { return ((a % m) + m) % m; }
+
+// Every parameter value of these kinds fits a signed 33-bit word exactly.
+Signal* integer(CModel& model, SINT value) { return constant(&model, Signed(33), value); }
+
+// A register of the type holding `initial` first; its next state is the
+// value later driven onto `next`.
+struct State {
+    Signal* q;
+    Signal* next;
+};
+State state(Instance& instance, const Block& block, const Type* type, SINT initial, const std::string& what) {
+    CModel& model = instance.model();
+    const std::string base = Instance::pathOf(block);
+    Signal* next = new Signal(type, new CNet(&model), model.CreateLocalName(what + "Next", base), "");
+    CellParams params;
+    params.entries.emplace_back();
+    mpz_set_si(params.entries.back().value, initial);
+    auto* cell = new CCell(&model, model.CreateLocalName(what, base), CellKind::Register, std::move(params),
+                           {next->net()}, type, nullptr);
+    return {new Signal(type, cell->getOutput(), cell->GetName(), ""), next};
+}
+
+// The enable read as a flag: any non-zero value enables.
+Signal* flag(Instance& instance, const Block& block, const StaticString& port) {
+    return OrR(instance.input(block, key(block, port)));
+}
+
+// A counter modulo "counterLimit" by "counterStep" from "counterInitial",
+// both reduced modulo the limit, so the count stays in [0, limit) and each
+// advance needs one conditional subtraction.
+void buildCounter(Instance& instance, const Block& block) {
+    const SINT limit = countParam(block, fsdk::A_COUNTER_LIMIT, 1);
+    const SINT initial = modulo(countParam(block, fsdk::A_COUNTER_INITIAL, INT_MIN), limit);
+    const SINT step = modulo(countParam(block, fsdk::A_COUNTER_STEP, INT_MIN), limit);
+    CModel& model = instance.model();
+    Signal* target = instance.signalOf(*block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT)));
+    const State count = state(instance, block, target->type(), initial, "count");
+    Signal* sum = add(count.q, integer(model, step));
+    Signal* wrapped = mux(sum, sub(sum, integer(model, limit)), compareGTE(sum, integer(model, limit)));
+    Signal* advanced = mux(count.q, wrapped, flag(instance, block, fsdk::A_PORT_ENABLE));
+    instance.drive(count.next, advanced);
+    instance.drive(target, advanced);
+}
+
+// A sequence: a count from "sequencePhase" that advances by one modulo
+// "sequencePeriod" (the remainder taking the sign of the count), and an
+// output that is set while the count is at least "sequenceStep" reduced
+// modulo the period. Only the phase can lie outside (-period, period); its
+// first advance is worked out here, and every later count is inside.
+void buildSequence(Instance& instance, const Block& block) {
+    const SINT period = countParam(block, fsdk::A_SEQUENCE_PERIOD, 1);
+    const SINT phase = countParam(block, fsdk::A_SEQUENCE_PHASE, INT_MIN);
+    const SINT threshold = modulo(countParam(block, fsdk::A_SEQUENCE_STEP, INT_MIN), period);
+    CModel& model = instance.model();
+    const State count = state(instance, block, Signed(33), phase, "sequence");
+    Signal* up = add(count.q, one(&model));
+    Signal* advanced = mux(up, zero(&model), compareEQ(up, integer(model, period)));
+    if (phase <= -period || phase >= period) {
+        const SINT first = (phase + 1) % period;
+        advanced = mux(advanced, integer(model, first), compareEQ(count.q, integer(model, phase)));
+    }
+    advanced = mux(count.q, advanced, flag(instance, block, fsdk::A_PORT_ENABLE));
+    instance.drive(count.next, advanced);
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), compareGTE(advanced, integer(model, threshold)));
+}
+
+}  // namespace
+
+void addCounterNatives(std::map<std::string, Native>& table) {
+    table["counterBlock"] = {buildCounter, false};
+    table["sequenceBlock"] = {buildSequence, false};
+}
+
+}  // namespace modelgen
+}  // namespace unitcore

@@ -1,0 +1,134 @@
+// The counting kinds through model generation: random parameters and
+// stimuli against references written here from each kind's definition.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+#include "modelgen_support.h"
+#include "unitcore/messages.h"
+
+namespace {
+
+using namespace fsdk;
+using namespace mgtest;
+
+// The non-negative remainder.
+long modulo(long a, long m) { return ((a % m) + m) % m; }
+
+// A stateful reference: one call per cycle, from the inputs to the outputs.
+using Machine = std::function<std::vector<std::int64_t>(const std::vector<std::int64_t>&)>;
+
+struct CountingCase {
+    std::string label;
+    const StaticString* kind;
+    std::vector<std::pair<const StaticString*, double>> params;
+    std::vector<std::pair<const StaticString*, NumTypeSpec>> inputs;  // port key and type, in input order
+    Stimulus stimulus;
+    Machine reference;
+};
+
+// A parameter value in [lowest, INT_MAX]: at either end, anywhere, or small.
+long randomParam(std::mt19937_64& random, long lowest) {
+    switch (random() % 4) {
+        case 0: return random() % 2 ? INT_MAX - static_cast<long>(random() % 3) : lowest + static_cast<long>(random() % 3);
+        case 1: return lowest + static_cast<long>(random() % (static_cast<unsigned long>(INT_MAX) - lowest + 1));
+        default: return std::max(lowest, static_cast<long>(random() % 41) - 20);
+    }
+}
+
+// Enabled about three cycles in four.
+const Stimulus enables = [](std::vector<std::int64_t>& v, std::mt19937_64& r) { v[0] = r() % 4 != 0; };
+
+std::vector<CountingCase> countingCases(std::mt19937_64& random) {
+    std::vector<CountingCase> cases;
+    const NumTypeSpec flag = NumTypeSpec::ufixed(1, 0);
+    for (int trial = 0; trial < 8; ++trial) {
+        {
+            const long limit = trial < 5 ? 1 + static_cast<long>(random() % 12) : randomParam(random, 1);
+            const long initial = randomParam(random, INT_MIN), step = randomParam(random, INT_MIN);
+            auto count = std::make_shared<long>(modulo(initial, limit));
+            cases.push_back({"counter " + std::to_string(initial) + " " + std::to_string(limit) + " " + std::to_string(step),
+                             &A_COUNTER_BLOCK,
+                             {{&A_COUNTER_LIMIT, limit}, {&A_COUNTER_INITIAL, initial}, {&A_COUNTER_STEP, step}},
+                             {{&A_PORT_ENABLE, flag}},
+                             enables,
+                             [=](const std::vector<std::int64_t>& v) {
+                                 if (v[0]) *count = modulo(*count + step, limit);
+                                 return std::vector<std::int64_t>{*count};
+                             }});
+        }
+        {
+            const long period = trial < 5 ? 1 + static_cast<long>(random() % 12) : randomParam(random, 1);
+            const long phase = trial % 2 ? static_cast<long>(random() % 61) - 30 : randomParam(random, INT_MIN);
+            const long step = randomParam(random, INT_MIN);
+            auto count = std::make_shared<long>(phase);
+            cases.push_back({"sequence " + std::to_string(phase) + " " + std::to_string(step) + " " + std::to_string(period),
+                             &A_SEQUENCE_BLOCK,
+                             {{&A_SEQUENCE_PERIOD, period}, {&A_SEQUENCE_PHASE, phase}, {&A_SEQUENCE_STEP, step}},
+                             {{&A_PORT_ENABLE, flag}},
+                             enables,
+                             [=](const std::vector<std::int64_t>& v) {
+                                 if (v[0]) *count = (*count + 1) % period;
+                                 return std::vector<std::int64_t>{*count >= modulo(step, period)};
+                             }});
+        }
+    }
+    return cases;
+}
+
+// The block of the case between an input and an output block.
+void buildCase(DesignBuilder& d, Model& top, const CountingCase& c) {
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* b = d.block(top, "b", *c.kind);
+    for (const auto& p : c.params) b->setParam(p.first->get(d.ctx), NumberValue::get(p.second, d.ctx));
+    for (size_t k = 0; k < c.inputs.size(); ++k)
+        d.connect(d.typedInput(top, *in, static_cast<int>(k), c.inputs[k].second), *b, c.inputs[k].first->get(d.ctx));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+}
+
+TEST(ModelGenCounters, MatchTheirDefinitionsOnRandomStimuli) {
+    std::mt19937_64 random(41);
+    for (const CountingCase& c : countingCases(random)) {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        buildCase(d, top, c);
+        Generated generated(d.design);
+        Runner runner(generated.model("top"));
+        expectStream(runner, runner.model.inputToOutputLatency(true), 300, random, c.stimulus, c.reference, c.label);
+    }
+}
+
+// Parameters the counting kinds cannot count with are refused.
+TEST(ModelGenCounters, RefuseUnusableParameters) {
+    struct Row {
+        const char* label;
+        const StaticString* kind;
+        std::vector<std::pair<const StaticString*, double>> params;
+    };
+    const std::vector<Row> rows = {
+        {"a zero limit", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 0}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
+        {"a limit taken to zero", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 0.5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
+        {"a negative limit", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, -5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
+        {"a limit beyond 32 bits", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 2147483648.0}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
+        {"a step beyond 32 bits", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, -2147483649.0}}},
+        {"no step", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 5}, {&A_COUNTER_INITIAL, 0}}},
+        {"a zero period", &A_SEQUENCE_BLOCK, {{&A_SEQUENCE_PERIOD, 0}, {&A_SEQUENCE_PHASE, 0}, {&A_SEQUENCE_STEP, 1}}},
+        {"no phase", &A_SEQUENCE_BLOCK, {{&A_SEQUENCE_PERIOD, 4}, {&A_SEQUENCE_STEP, 1}}},
+    };
+    for (const Row& row : rows) {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        buildCase(d, top, {row.label, row.kind, row.params, {{&A_PORT_ENABLE, NumTypeSpec::ufixed(1, 0)}}, nullptr, nullptr});
+        try {
+            Generated generated(d.design);
+            ADD_FAILURE() << row.label << ": generated";
+        } catch (const FENBAException& e) {
+            EXPECT_EQ("MODELGEN_BAD_PARAMETER", e.getKey()) << row.label << ": " << e.getMessage();
+        }
+    }
+}
+
+}  // namespace
