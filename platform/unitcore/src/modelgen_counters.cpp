@@ -2,11 +2,13 @@
 // loadable counter. Each keeps its count in a register; when enabled, the
 // count advances in the cycle, and the output already shows the advanced
 // count in that cycle.
+#include <algorithm>
 #include <climits>
 
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
+#include "fixedconvert.h"
 #include "modelgen.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
@@ -101,11 +103,69 @@ void buildSequence(Instance& instance, const Block& block) {
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), compareGTE(advanced, integer(model, threshold)));
 }
 
+// The magnitude of an integer as an unsigned integer of its width.
+Signal* magnitude(Signal* x) {
+    Signal* absolute = mux(x, sub(zero(x->model()), x), compareLT(x, zero(x->model())));
+    return range(integerView(absolute), x->width() - 1, 0);
+}
+
+// The remainder of the integer a by the integer m, with a's sign, by
+// restoring division of the magnitudes. A divisor of 0 subtracts nothing,
+// so it leaves a itself, taken in m's width.
+Signal* truncatedRemainder(Signal* a, Signal* m) {
+    Signal* dividend = magnitude(a);
+    Signal* divisor = magnitude(m);
+    const int width = divisor->width();
+    Signal* r = constant(a->model(), Unsigned(width), 0);
+    for (int i = dividend->width() - 1; i >= 0; --i) {
+        Signal* shifted = conc(std::vector<Signal*>{of(dividend, i), r});
+        Signal* reduced = mux(shifted, sub(shifted, divisor), compareGTE(shifted, divisor));
+        r = range(integerView(reduced), width - 1, 0);
+    }
+    return mux(r, sub(zero(a->model()), r), compareLT(a, zero(a->model())));
+}
+
+// A loadable counter on the raw integers of its ports. A load takes the
+// count, the modulus and the step from "ldCounterPortInitial",
+// "ldCounterPortLimit" and "ldCounterPortStep" (a negative step gains the
+// modulus once) and shows the loaded count at once; otherwise, when enabled,
+// the count advances by the step, and takes the remainder by the modulus
+// (with the sign of the sum) unless the modulus is 0. The count wraps in
+// the output's width. The state starts from "ldCounterInitial" and
+// "ldCounterStep" reduced modulo "ldCounterLimit".
+void buildLdCounter(Instance& instance, const Block& block) {
+    const SINT limit = countParam(block, fsdk::A_LD_COUNTER_LIMIT, 1);
+    const SINT initial = modulo(countParam(block, fsdk::A_LD_COUNTER_INITIAL, INT_MIN), limit);
+    const SINT step = modulo(countParam(block, fsdk::A_LD_COUNTER_STEP, INT_MIN), limit);
+    const auto port = [&](const StaticString& name) { return integerView(instance.input(block, key(block, name))); };
+    Signal* loadValue = port(fsdk::A_LD_COUNTER_PORT_INITIAL);
+    Signal* loadStep = port(fsdk::A_LD_COUNTER_PORT_STEP);
+    Signal* loadLimit = port(fsdk::A_LD_COUNTER_PORT_LIMIT);
+    Signal* load = flag(instance, block, fsdk::A_LD_COUNTER_PORT_LOAD);
+    Signal* target = instance.signalOf(*block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT)));
+    CModel& model = instance.model();
+    // Wide enough for the parameters and for every loaded modulus and step.
+    const int limitWidth = std::max(loadLimit->width(), 32) + 1;
+    const State count = state(instance, block, integerView(target)->type(), initial, "count");
+    const State modulus = state(instance, block, Signed(limitWidth), limit, "modulus");
+    const State stride = state(instance, block, Signed(std::max(loadStep->width(), limitWidth) + 1), step, "step");
+
+    // The modulus is wider than the count, so a modulus of 0 leaves the sum
+    // as the count's width shows it.
+    Signal* counted = truncatedRemainder(add(count.q, stride.q), modulus.q);
+    instance.drive(count.next, mux(mux(count.q, counted, flag(instance, block, fsdk::A_LD_COUNTER_PORT_ENABLE)), loadValue, load));
+    instance.drive(modulus.next, mux(modulus.q, loadLimit, load));
+    Signal* loadedStep = mux(loadStep, add(loadStep, loadLimit), compareLT(loadStep, zero(&model)));
+    instance.drive(stride.next, mux(stride.q, loadedStep, load));
+    instance.drive(target, count.next, true);
+}
+
 }  // namespace
 
 void addCounterNatives(std::map<std::string, Native>& table) {
     table["counterBlock"] = {buildCounter, false};
     table["sequenceBlock"] = {buildSequence, false};
+    table["ldCounterBlock"] = {buildLdCounter, false};
 }
 
 }  // namespace modelgen

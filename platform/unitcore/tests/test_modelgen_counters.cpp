@@ -74,6 +74,52 @@ std::vector<CountingCase> countingCases(std::mt19937_64& random) {
                                  return std::vector<std::int64_t>{*count >= modulo(step, period)};
                              }});
         }
+        {
+            // Small port types, so that loads, wraps and remainders all happen.
+            std::vector<NumTypeSpec> types;
+            for (int k = 0; k < 3; ++k) {
+                const int w = 3 + static_cast<int>(random() % 6), f = static_cast<int>(random() % 3);
+                types.push_back(NumTypeSpec::fixed(random() % 2 != 0, w - f, f));
+            }
+            const NumTypeSpec out = types[2];
+            const long limit = 1 + static_cast<long>(random() % 20);
+            const long initial = randomParam(random, INT_MIN), step = randomParam(random, INT_MIN);
+            // The raw count wrapped into the output's width and signedness.
+            const auto shown = [out](long v) {
+                return out.isSigned() ? wrapSigned(v, out.fixedBits()) : v & ((1L << out.fixedBits()) - 1);
+            };
+            struct Held {
+                long count, modulus, step;
+            };
+            auto held = std::make_shared<Held>(Held{shown(modulo(initial, limit)), limit, modulo(step, limit)});
+            cases.push_back({"loadable counter " + std::to_string(initial) + " " + std::to_string(limit) + " " + std::to_string(step),
+                             &A_LD_COUNTER_BLOCK,
+                             {{&A_LD_COUNTER_LIMIT, limit}, {&A_LD_COUNTER_INITIAL, initial}, {&A_LD_COUNTER_STEP, step}},
+                             {{&A_LD_COUNTER_PORT_ENABLE, flag},
+                              {&A_LD_COUNTER_PORT_LOAD, flag},
+                              {&A_LD_COUNTER_PORT_INITIAL, types[0]},
+                              {&A_LD_COUNTER_PORT_STEP, types[1]},
+                              {&A_LD_COUNTER_PORT_LIMIT, types[2]}},
+                             [types](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+                                 v[0] = r() % 4 != 0;
+                                 v[1] = r() % 8 == 0;
+                                 for (size_t k = 0; k < 3; ++k) {
+                                     const int w = types[k].fixedBits();
+                                     const std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
+                                     v[k + 2] = types[k].isSigned() ? wrapSigned(raw, w) : raw;
+                                 }
+                             },
+                             [=](const std::vector<std::int64_t>& v) {
+                                 Held& h = *held;
+                                 if (v[1]) {
+                                     h = {shown(v[2]), v[4], v[3] < 0 ? v[3] + v[4] : v[3]};
+                                 } else if (v[0]) {
+                                     const long sum = h.count + h.step;
+                                     h.count = shown(h.modulus == 0 ? sum : sum % h.modulus);
+                                 }
+                                 return std::vector<std::int64_t>{h.count};
+                             }});
+        }
     }
     return cases;
 }
@@ -107,7 +153,13 @@ TEST(ModelGenCounters, RefuseUnusableParameters) {
         const char* label;
         const StaticString* kind;
         std::vector<std::pair<const StaticString*, double>> params;
+        bool loadable = false;
     };
+    const NumTypeSpec flag = NumTypeSpec::ufixed(1, 0), word = NumTypeSpec::sfixed(8, 0);
+    const std::vector<std::pair<const StaticString*, NumTypeSpec>> enable = {{&A_PORT_ENABLE, flag}};
+    const std::vector<std::pair<const StaticString*, NumTypeSpec>> loadPorts = {
+        {&A_LD_COUNTER_PORT_ENABLE, flag}, {&A_LD_COUNTER_PORT_LOAD, flag}, {&A_LD_COUNTER_PORT_INITIAL, word},
+        {&A_LD_COUNTER_PORT_STEP, word},   {&A_LD_COUNTER_PORT_LIMIT, word}};
     const std::vector<Row> rows = {
         {"a zero limit", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 0}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
         {"a limit taken to zero", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 0.5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
@@ -117,11 +169,14 @@ TEST(ModelGenCounters, RefuseUnusableParameters) {
         {"no step", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 5}, {&A_COUNTER_INITIAL, 0}}},
         {"a zero period", &A_SEQUENCE_BLOCK, {{&A_SEQUENCE_PERIOD, 0}, {&A_SEQUENCE_PHASE, 0}, {&A_SEQUENCE_STEP, 1}}},
         {"no phase", &A_SEQUENCE_BLOCK, {{&A_SEQUENCE_PERIOD, 4}, {&A_SEQUENCE_STEP, 1}}},
+        {"a loadable counter's zero limit", &A_LD_COUNTER_BLOCK,
+         {{&A_LD_COUNTER_LIMIT, 0}, {&A_LD_COUNTER_INITIAL, 0}, {&A_LD_COUNTER_STEP, 1}},
+         true},
     };
     for (const Row& row : rows) {
         DesignBuilder d;
         Model& top = *Model::create(d.design, "top");
-        buildCase(d, top, {row.label, row.kind, row.params, {{&A_PORT_ENABLE, NumTypeSpec::ufixed(1, 0)}}, nullptr, nullptr});
+        buildCase(d, top, {row.label, row.kind, row.params, row.loadable ? loadPorts : enable, nullptr, nullptr});
         try {
             Generated generated(d.design);
             ADD_FAILURE() << row.label << ": generated";
