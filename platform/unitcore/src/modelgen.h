@@ -80,6 +80,7 @@ const Native* findNative(const std::string& kind);
 
 // The native builders of further kinds, each set in a file of its own.
 void addCounterNatives(std::map<std::string, Native>& table);
+void addFloatAccNatives(std::map<std::string, Native>& table);
 
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);

@@ -566,6 +566,7 @@ std::map<std::string, Native> natives() {
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     addCounterNatives(table);
+    addFloatAccNatives(table);
     return table;
 }
 
