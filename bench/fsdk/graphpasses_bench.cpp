@@ -9,10 +9,12 @@
 //
 // The passes that rewrite typed blocks one at a time (constant multipliers,
 // composite decomposition, the fusions) ask the type store after each
-// rewrite, and the store infers the whole design again after any change:
-// their cost grows with the square of the design. BM_StructuralPasses runs
-// the sequence without them at the full sizes; BM_WholeSequence runs all of
-// it at a tenth of the sizes.
+// rewrite. The store then infers again only the changed subsystem's
+// instance, but the whole design when the types it sends out change, as
+// the multiply-add fusion's do once per subsystem: that part still grows
+// with the square of the design. BM_StructuralPasses runs the sequence
+// without them at the full sizes; BM_WholeSequence runs all of it at a
+// tenth of the sizes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Stand-in type handlers and graph builders for the type-inference tests and
 // benchmark: the model boundary rule every handler library must follow
-// (record each wire and port as read), a typed source and a widest-of-inputs
-// operator; and a log listener that keeps what it is told.
+// (record each wire and port as read), a typed source, a typed sink and a
+// widest-of-inputs operator; and a log listener that keeps what it is told.
 #pragma once
 
 #include <string>
@@ -32,6 +32,16 @@ public:
         const PureValueRef type(api.getParam(StringValue::get("sourceType", ContextMgr::get())));
         NameEnumerator outputs = api.getOutputNames();
         while (outputs.next()) api.setOutputType(outputs.get(), type);
+    }
+};
+
+// The type value under "sourceType" on every input: types what feeds it.
+class PinTyping : public TypeInferHandler2 {
+public:
+    void inferStatic(TypeInferAPI2& api) const override {
+        const PureValueRef type(api.getParam(StringValue::get("sourceType", ContextMgr::get())));
+        NameEnumerator inputs = api.getInputNames();
+        while (inputs.next()) api.setInputType(inputs.get(), type);
     }
 };
 

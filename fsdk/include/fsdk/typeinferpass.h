@@ -170,8 +170,9 @@ public:
 
     std::string getName() const override { return sName; }
     using Pass::invalidate;
-    // A solved model changed: drops every stored type, or defers the drop
-    // until thaw while frozen.
+    // A solved model changed: the next query that is not made while frozen
+    // infers its instances again, and the whole root when that could give
+    // other types than inferring the root again from scratch.
     void invalidate(Model& model) override;
 
     // The type of the port or wire in the instance the chain names; empty
@@ -181,8 +182,8 @@ public:
     PureValueRef getType(const Wire& wire, const RefChain& refChain);
     PureValueRef getType(const Wire* wire, const RefChain& refChain);
 
-    // While frozen, design changes keep the stored types; thaw drops them
-    // when a change came in between.
+    // While frozen, design changes keep the stored types; after thaw the
+    // next query brings the changed ones up to date.
     void freeze();
     void thaw();
 

@@ -1,8 +1,10 @@
 // The type store: one record per block per model instance, solved to a
 // fixed point per instance and across instances through the model-reference,
-// input and output blocks.
+// input and output blocks. A change to a model re-infers only its instances
+// when that provably gives what inferring the whole design again would.
 #include "fsdk/typeinferpass.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -123,6 +125,22 @@ private:
     std::unordered_map<const BlockClass*, Handlers> mHandlers;
 };
 
+// What every instance of one store shares: the handlers, the instances of
+// each model, and whether a trial re-inference of one instance still holds.
+struct StoreShared {
+    HandlerCache handlers;
+    std::unordered_map<const Model*, std::vector<ModelTypeInfo*>> instances;
+    bool trial = false;
+    bool trialFailed = false;
+};
+
+// A record an instance made on its model-reference block in the parent.
+struct BoundaryExport {
+    bool isPort;
+    PureValueRef name;
+    PureValueRef type;
+};
+
 // A block's types in one model instance, and the access object its
 // second-generation handler works through.
 class BlockTypeInfo final : public TypeInferAPI2 {
@@ -167,7 +185,7 @@ private:
 // One model reached through one chain of model-reference blocks.
 class ModelTypeInfo {
 public:
-    ModelTypeInfo(ModelTypeInfo* parent, BlockTypeInfo* parentRecord, const Model& model, HandlerCache& handlers)
+    ModelTypeInfo(ModelTypeInfo* parent, BlockTypeInfo* parentRecord, const Model& model, StoreShared& shared)
         : mParent(parent),
           mParentRecord(parentRecord),
           mInputBlock(nullptr),
@@ -175,7 +193,15 @@ public:
           mInitialised(false),
           mModel(&model),
           mQueue(model),
-          mHandlers(handlers) {}
+          mShared(shared) {
+        mShared.instances[mModel].push_back(this);
+    }
+    ~ModelTypeInfo() {
+        // The children go first, so each leaves the index itself.
+        mChainMap = IdentityMap<const Block*, std::unique_ptr<ModelTypeInfo>>();
+        std::vector<ModelTypeInfo*>& list = mShared.instances[mModel];
+        list.erase(std::find(list.begin(), list.end(), this));
+    }
 
     ModelTypeInfo(const ModelTypeInfo&) = delete;
     ModelTypeInfo& operator=(const ModelTypeInfo&) = delete;
@@ -196,6 +222,26 @@ public:
     // something new or created a child instance.
     bool step();
 
+    // Whether the types in this instance and below can be inferred again on
+    // their own: the types it received from the parent came before anything
+    // it sent out, so none of them rests on what it sent.
+    bool reinferable() const { return !mSeedsAfterExport; }
+    ModelTypeInfo& root() {
+        ModelTypeInfo* info = this;
+        while (info->mParent) info = info->mParent;
+        return *info;
+    }
+    // Prepares a trial instance standing in for `old`: it reads the parent's
+    // records except those `old` made, and checks what it sends out against
+    // them instead of recording it.
+    void standIn(const ModelTypeInfo& old) {
+        mReplaced = &old;
+        mMatched.assign(old.mExports.size(), false);
+    }
+    // After the trial: whether it sent out exactly what `old` did. It then
+    // takes over `old`'s place in the parent's bookkeeping.
+    bool takeOver();
+
     ModelTypeInfo* mParent;
     BlockTypeInfo* mParentRecord;
     BlockTypeInfo* mInputBlock;
@@ -205,8 +251,15 @@ public:
     const Model* mModel;
     WorkQueueImpl<const Block> mQueue;
     std::unordered_map<const Block*, BlockTypeInfo> mBlockMap;
+    StoreShared& mShared;
+    bool mConflicted = false;  // of a root: two records met on one port or wire
 
 private:
+    // The parent's record of the name and side; empty when it has none.
+    PureValueRef parentType(bool isPort, const PureValueRef& name) const;
+    bool madeByThis(bool isPort, const PureValueRef& name) const;
+    // Sends one type out through the model-reference block.
+    void send(bool isPort, const PureValueRef& name, const PureValueRef& type);
     // One visit by the calling rule; true when the block got a new record.
     bool visit(BlockTypeInfo& info);
     // Finds the boundary blocks and makes the child instances; true when it
@@ -220,7 +273,11 @@ private:
         return false;
     }
 
-    HandlerCache& mHandlers;
+    std::vector<BoundaryExport> mExports;  // the parent records this instance made
+    std::size_t mSeedCount = 0;            // parent records it has read, its own aside
+    bool mSeedsAfterExport = false;
+    const ModelTypeInfo* mReplaced = nullptr;  // during a trial, the instance it stands in for
+    std::vector<bool> mMatched;                // during a trial, which of its records were sent again
 };
 
 class GlobalTypeImpl {
@@ -235,8 +292,11 @@ public:
     }
     void clear() {
         mRoots.clear();
-        mHandlers = HandlerCache();
+        mDirty.clear();
     }
+    // The model changed: its instances are inferred again at the next query,
+    // or at the first after thaw when the change came while frozen.
+    void changed(const Model& model) { (mFrozen ? mFrozenDirty : mDirty).emplace(&model, model.value()); }
     void freeze() {
         FSDK_ASSERT(!mFrozen);
         mFrozen = true;
@@ -244,20 +304,29 @@ public:
     void thaw() {
         FSDK_ASSERT(mFrozen);
         mFrozen = false;
-        if (mClearPending) {
-            mClearPending = false;
-            clear();
-        }
+        mDirty.insert(mFrozenDirty.begin(), mFrozenDirty.end());
+        mFrozenDirty.clear();
     }
 
+    // First, so that it outlives the instances.
+    StoreShared mShared;
     std::unordered_map<const Model*, std::unique_ptr<ModelTypeInfo>> mRoots;
     bool mFrozen = false;
-    bool mClearPending = false;
 
 private:
-    HandlerCache mHandlers;
+    // The changed models' instances inferred again, or their roots dropped.
+    void refresh();
+    // Infers the instance again in place; false when the result could differ
+    // from inferring its root again.
+    bool reinfer(ModelTypeInfo& info);
 
-    static void solve(ModelTypeInfo& root);
+    // The changed models, with a value that tells whether each still exists.
+    std::unordered_map<const Model*, ValueRefBase<const NodeValue>> mDirty;
+    std::unordered_map<const Model*, ValueRefBase<const NodeValue>> mFrozenDirty;
+
+    // Solves the instance and, across their boundaries, the instances below
+    // it and, unless it is `start`, above.
+    static void solve(ModelTypeInfo& start);
 };
 
 // ------------------------------------------------------------ records
@@ -265,6 +334,13 @@ private:
 bool BlockTypeInfo::record(PureValueRef& recorded, const PureValueRef& type, bool isPort, const PureValueRef& name) {
     if (!type.valid() || recorded == type) return false;
     if (recorded.valid()) {
+        // A conflict makes the outcome depend on the order of the visits: a
+        // trial gives up silently and the root is inferred again in full.
+        if (mModelInfo->mShared.trial) {
+            mModelInfo->mShared.trialFailed = true;
+            return false;
+        }
+        mModelInfo->root().mConflicted = true;
         log::warn(isPort ? "MODIFYING_PORT_TYPE" : "MODIFYING_WIRE_TYPE",
                   log::makeLogParams("block", mBlock->value()) % log::makeLogParams(isPort ? "port" : "wire", name) %
                       log::makeLogParams("oldType", recorded) % log::makeLogParams("newType", type));
@@ -373,7 +449,7 @@ const HandlerCache::Handlers& HandlerCache::of(const BlockClass* blockClass) {
 }
 
 bool ModelTypeInfo::visit(BlockTypeInfo& info) {
-    const HandlerCache::Handlers& handlers = mHandlers.of(info.mBlock->getClass());
+    const HandlerCache::Handlers& handlers = mShared.handlers.of(info.mBlock->getClass());
     const std::int32_t before = info.mSetCount;
     if (const TypeInferHandler2* handler = handlers.generation2) {
         // Each condition is read after the phase before has run.
@@ -406,12 +482,17 @@ bool ModelTypeInfo::classifyBlocks() {
             if (!referenced || mChainMap.find(&block) != mChainMap.end()) continue;
             if (encloses(*referenced)) {
                 // Refused: the block's types then stay unknown, which the
-                // failure diagnosis explains.
+                // failure diagnosis explains. A trial leaves the report to
+                // the full inference that follows it.
+                if (mShared.trial) {
+                    mShared.trialFailed = true;
+                    continue;
+                }
                 log::error("RECURSIVE_MODEL_REFERENCE",
                            log::makeLogParams("block", block.value()) % log::makeLogParams("model", referenced->value()));
                 continue;
             }
-            mChainMap[&block].reset(new ModelTypeInfo(this, &record(block), *referenced, mHandlers));
+            mChainMap[&block].reset(new ModelTypeInfo(this, &record(block), *referenced, mShared));
             createdChild = true;
         }
     }
@@ -422,12 +503,22 @@ bool ModelTypeInfo::classifyBlocks() {
 bool ModelTypeInfo::step() {
     const bool createdChild = !mInitialised && classifyBlocks();
 
-    // Types that reached the model-reference block from outside.
+    // Types that reached the model-reference block from outside; those this
+    // instance sent out come back unchanged and are not counted.
     if (mParentRecord) {
-        if (mInputBlock)
-            for (const auto& entry : mParentRecord->mPortTypes) mInputBlock->setOutputType(entry.first, entry.second.mType);
-        if (mOutputBlock)
-            for (const auto& entry : mParentRecord->mWireTypes) mOutputBlock->setInputType(entry.first, entry.second.mType);
+        std::size_t seeds = 0;
+        for (const auto& entry : mParentRecord->mPortTypes) {
+            if (!entry.second.mType.valid() || madeByThis(true, entry.first)) continue;
+            ++seeds;
+            if (mInputBlock) mInputBlock->setOutputType(entry.first, entry.second.mType);
+        }
+        for (const auto& entry : mParentRecord->mWireTypes) {
+            if (!entry.second.mType.valid() || madeByThis(false, entry.first)) continue;
+            ++seeds;
+            if (mOutputBlock) mOutputBlock->setInputType(entry.first, entry.second.mType);
+        }
+        if (seeds != mSeedCount && !mExports.empty()) mSeedsAfterExport = true;
+        mSeedCount = seeds;
     }
 
     // Any later change to the model, or below it, reaches `invalidate`.
@@ -440,32 +531,135 @@ bool ModelTypeInfo::step() {
     // Types found inside go out through the model-reference block.
     if (mParentRecord) {
         if (mInputBlock)
-            for (const auto& entry : mInputBlock->mWireTypes) mParentRecord->setInputType(entry.first, entry.second.mType);
+            for (const auto& entry : mInputBlock->mWireTypes) send(true, entry.first, entry.second.mType);
         if (mOutputBlock)
-            for (const auto& entry : mOutputBlock->mPortTypes) mParentRecord->setOutputType(entry.first, entry.second.mType);
+            for (const auto& entry : mOutputBlock->mPortTypes) send(false, entry.first, entry.second.mType);
     }
     return true;
 }
 
-void GlobalTypeImpl::solve(ModelTypeInfo& root) {
+PureValueRef ModelTypeInfo::parentType(bool isPort, const PureValueRef& name) const {
+    if (isPort) {
+        auto it = mParentRecord->mPortTypes.find(name);
+        return it == mParentRecord->mPortTypes.end() ? PureValueRef() : it->second.mType;
+    }
+    auto it = mParentRecord->mWireTypes.find(name);
+    return it == mParentRecord->mWireTypes.end() ? PureValueRef() : it->second.mType;
+}
+
+bool ModelTypeInfo::madeByThis(bool isPort, const PureValueRef& name) const {
+    const std::vector<BoundaryExport>& made = mReplaced ? mReplaced->mExports : mExports;
+    return std::any_of(made.begin(), made.end(), [&](const BoundaryExport& e) {
+        return e.isPort == isPort && e.name.get_ptr() == name.get_ptr();
+    });
+}
+
+void ModelTypeInfo::send(bool isPort, const PureValueRef& name, const PureValueRef& type) {
+    if (!type.valid()) return;
+    if (mReplaced) {
+        // A trial records nothing outside: each type must be one the old
+        // instance sent, or one the parent holds on its own.
+        const std::vector<BoundaryExport>& made = mReplaced->mExports;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (made[i].isPort != isPort || made[i].name.get_ptr() != name.get_ptr()) continue;
+            if (made[i].type == type)
+                mMatched[i] = true;
+            else
+                mShared.trialFailed = true;
+            return;
+        }
+        if (parentType(isPort, name) != type) mShared.trialFailed = true;
+        return;
+    }
+    const bool known = parentType(isPort, name).valid();
+    if (isPort)
+        mParentRecord->setInputType(name, type);
+    else
+        mParentRecord->setOutputType(name, type);
+    if (!known && parentType(isPort, name).valid()) mExports.push_back({isPort, name, type});
+}
+
+bool ModelTypeInfo::takeOver() {
+    const bool same = !mShared.trialFailed && std::find(mMatched.begin(), mMatched.end(), false) == mMatched.end();
+    if (same) {
+        mExports = mReplaced->mExports;
+    }
+    mReplaced = nullptr;
+    return same;
+}
+
+void GlobalTypeImpl::solve(ModelTypeInfo& start) {
     // Records are never changed or removed, and a step reports progress only
     // when it added one or created an instance: the queue runs dry.
-    std::deque<ModelTypeInfo*> queue{&root};
+    std::deque<ModelTypeInfo*> queue{&start};
     while (!queue.empty()) {
         ModelTypeInfo* info = queue.front();
         queue.pop_front();
         if (!info->step()) continue;
-        if (info->mParent) queue.push_back(info->mParent);
+        if (info->mParent && info != &start) queue.push_back(info->mParent);
         for (auto& child : info->mChainMap) queue.push_back(child.second.get());
     }
 }
 
+bool GlobalTypeImpl::reinfer(ModelTypeInfo& info) {
+    // The parent's records stand unless the instance sends out something
+    // else: a fresh instance is solved on the parent's own records alone and
+    // kept when it sends exactly what the old one did. Records resting on
+    // the old one's would take it in a circle, and a conflict anywhere makes
+    // the order of the visits matter: both leave it to the full inference.
+    if (!info.reinferable() || info.root().mConflicted) return false;
+    ModelTypeInfo& parent = *info.mParent;
+    std::unique_ptr<ModelTypeInfo> fresh(new ModelTypeInfo(&parent, info.mParentRecord, *info.mModel, mShared));
+    fresh->standIn(info);
+    mShared.trial = true;
+    mShared.trialFailed = false;
+    solve(*fresh);
+    mShared.trial = false;
+    if (!fresh->takeOver()) return false;
+    parent.mChainMap[info.mParentRecord->mBlock] = std::move(fresh);
+    return true;
+}
+
+void GlobalTypeImpl::refresh() {
+    if (mDirty.empty()) return;
+    // A removed model leaves references that no longer resolve: everything
+    // is inferred again.
+    for (const auto& entry : mDirty)
+        if (!entry.second->getNode()) {
+            clear();
+            return;
+        }
+    // The outermost changed instances; those below them go with them.
+    std::vector<ModelTypeInfo*> outermost;
+    for (const auto& entry : mDirty) {
+        auto found = mShared.instances.find(entry.first);
+        if (found == mShared.instances.end()) continue;
+        for (ModelTypeInfo* info : found->second) {
+            bool below = false;
+            for (const ModelTypeInfo* up = info->mParent; up && !below; up = up->mParent)
+                below = mDirty.count(up->mModel) != 0;
+            if (!below) outermost.push_back(info);
+        }
+    }
+    mDirty.clear();
+    // Roots whose inference starts over; each changed instance in them then
+    // goes with them.
+    std::vector<const Model*> dropped;
+    for (ModelTypeInfo* info : outermost) {
+        const Model* rootModel = info->root().mModel;
+        if (std::find(dropped.begin(), dropped.end(), rootModel) != dropped.end()) continue;
+        if (!info->mParent || !reinfer(*info)) dropped.push_back(rootModel);
+    }
+    for (const Model* rootModel : dropped) mRoots.erase(rootModel);
+}
+
 const ModelTypeInfo* GlobalTypeImpl::instance(const Block& block, const RefChain& refChain) {
+    refresh();
     const Block& rootBlock = refChain.empty() ? block : *refChain.front();
     const Model* rootModel = &rootBlock.getModel();
     std::unique_ptr<ModelTypeInfo>& root = mRoots[rootModel];
     if (!root) {
-        root.reset(new ModelTypeInfo(nullptr, nullptr, *rootModel, mHandlers));
+        root.reset(new ModelTypeInfo(nullptr, nullptr, *rootModel, mShared));
         solve(*root);
     }
     ModelTypeInfo* linkPtr = root.get();
@@ -535,12 +729,7 @@ GlobalTypePass::GlobalTypePass() : mImpl(new internal::GlobalTypeImpl) {}
 
 GlobalTypePass::~GlobalTypePass() = default;
 
-void GlobalTypePass::invalidate(Model&) {
-    if (mImpl->mFrozen)
-        mImpl->mClearPending = true;
-    else
-        mImpl->clear();
-}
+void GlobalTypePass::invalidate(Model& model) { mImpl->changed(model); }
 
 PureValueRef GlobalTypePass::getType(const Port& port, const RefChain& refChain) {
     const internal::BlockTypeInfo* info = mImpl->record(port.getBlock(), refChain);

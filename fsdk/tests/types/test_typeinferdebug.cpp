@@ -16,18 +16,9 @@ using test::addBlock;
 using test::addModelRef;
 using test::addSource;
 using test::connect;
+using test::PinTyping;
 using testsupport::failedCheck;
 using test::wireOf;
-
-// Records "sourceType" on every input: types what feeds it.
-class PinTyping : public TypeInferHandler2 {
-public:
-    void inferStatic(TypeInferAPI2& api) const override {
-        const PureValueRef type(api.getParam(StringValue::get("sourceType", ContextMgr::get())));
-        NameEnumerator inputs = api.getInputNames();
-        while (inputs.next()) api.setInputType(inputs.get(), type);
-    }
-};
 
 // Blocks of the types "mystery" and "loopBlock" have no handler: only their
 // neighbours could type them.

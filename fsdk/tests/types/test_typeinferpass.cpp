@@ -2,7 +2,9 @@
 // interfaces, inference across model boundaries and instances, laziness,
 // invalidation and freezing, and models that reference themselves.
 #include <functional>
+#include <iterator>
 #include <map>
+#include <random>
 
 #include <testsupport/restriction.h>
 
@@ -502,18 +504,181 @@ TEST_F(Lifecycle, RunningComputesNothingTheFirstQueryDoes) {
 }
 
 TEST_F(Lifecycle, AChangeAnywhereDropsEveryStoredType) {
+    Wire& y = wireOf(*r, "y");
     GlobalTypePass& pass = scheduled();
     pass.getType(wireOf(*src, "o"), root);
     ASSERT_EQ(1, visits);
-    // A change in the sub-model: the whole store goes, the root included.
+    // A change in the sub-model that sends out the same types: only its
+    // instance is inferred again, and the root keeps its records.
     add->setParam(str("note"), num(1));
     EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(wireOf(*src, "o"), root));
-    EXPECT_EQ(2, visits);
+    EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(wireOf(*add, "s"), {r}));
+    EXPECT_EQ(1, visits);
     // A new block in a solved model is typed by the next query.
     Block* more = addBlock(*top, "more", "widest");
     connect(*src, "o", *more, "a");
     EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(wireOf(*more, "o"), root));
+    EXPECT_EQ(2, visits);
+    // A change that sends out another type: the root is inferred again.
+    EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(y, root));
+    const PureValueRef wide = type("(typeUFixed 9 0)");
+    connect(*addSource(*sub, "wide", wide), "o", *add, "b");
+    EXPECT_EQ(wide, pass.getType(y, root));
     EXPECT_EQ(3, visits);
+}
+
+// Random designs of nested model instances, with feedback across the
+// boundaries and types recorded backwards, changed at random: after each
+// change every port and wire of every instance reads what a store that
+// infers the changed design from scratch reads.
+class IncrementalInference : public TypeInference {
+protected:
+    IncrementalInference() {
+        ctx->getBlockClass(str("sink"))->registerHandler<TypeInferHandler2>(new test::PinTyping);
+        for (const char* name : {"leaf0", "leaf1", "mid"}) models.push_back(Model::create(*design, name));
+        models.push_back(top);
+    }
+
+    PureValueRef randomType() {
+        static const char* const kTypes[] = {"(typeUFixed 4 0)", "(typeUFixed 7 2)", "(typeSFixed 6 1)",
+                                             "(typeSFixed 9 3)"};
+        return type(kTypes[rng() % 4]);
+    }
+    std::size_t pick(std::size_t count) { return rng() % count; }
+
+    // The wires of the model a new connection may start from.
+    std::vector<Wire*> wiresOf(Model& model) {
+        std::vector<Wire*> wires;
+        for (Block& block : model)
+            for (Wire& wire : block) wires.push_back(&wire);
+        return wires;
+    }
+    void feed(Block& consumer, const std::string& key, Model& model) {
+        std::vector<Wire*> wires = wiresOf(model);
+        if (!wires.empty()) consumer.setParam(str(key), *wires[pick(wires.size())]);
+    }
+
+    // A source, an operator, a sink, or a reference to a model below.
+    void addRandomBlock(std::size_t level) {
+        Model& model = *models[level];
+        const std::string name = "b" + std::to_string(serial++);
+        switch (pick(level == 0 ? 3 : 4)) {
+        case 0:
+            wireOf(*addSource(model, name, randomType()), "o");
+            break;
+        case 1: {
+            Block* op = addBlock(model, name, "widest");
+            wireOf(*op, "o");
+            feed(*op, "a", model);
+            feed(*op, "b", model);
+            break;
+        }
+        case 2: {
+            Block* sink = addBlock(model, name, "sink");
+            sink->setParam(str("sourceType"), randomType());
+            feed(*sink, "i", model);
+            break;
+        }
+        default: {
+            // leaf1 may hold leaf0; mid and top anything below them.
+            Block* ref = addModelRef(model, name, *models[pick(level)]);
+            wireOf(*ref, "y0");
+            wireOf(*ref, "y1");
+            feed(*ref, "x0", model);
+            feed(*ref, "x1", model);
+        }
+        }
+    }
+
+    void build() {
+        for (std::size_t level = 0; level + 1 < models.size(); ++level) {
+            Model& model = *models[level];
+            Block* in = addBlock(model, "in", A_INPUT_BLOCK.getString());
+            wireOf(*in, "x0");
+            wireOf(*in, "x1");
+            for (int i = 0; i < 4; ++i) addRandomBlock(level);
+            Block* out = addBlock(model, "out", A_OUTPUT_BLOCK.getString());
+            feed(*out, "y0", model);
+            feed(*out, "y1", model);
+        }
+        for (int i = 0; i < 6; ++i) addRandomBlock(models.size() - 1);
+    }
+
+    // One change in a random model: a source retyped, an input fed from
+    // another wire (closing loops as well), a block added or removed.
+    void change() {
+        const std::size_t level = pick(models.size());
+        Model& model = *models[level];
+        std::vector<Block*> blocks;
+        for (Block& block : model) blocks.push_back(&block);
+        Block& block = *blocks[pick(blocks.size())];
+        const std::string kind = text(block.getParam(A_BLOCK_TYPE.get(ctx)));
+        switch (pick(4)) {
+        case 0:
+            if (kind == "\"source\"") block.setParam(str("sourceType"), randomType());
+            break;
+        case 1:
+            if (block.port_size() > 0) {
+                const std::size_t index = pick(block.port_size());
+                auto port = block.port_begin();
+                std::advance(port, index);
+                const PureValueRef key = port->getName();
+                std::vector<Wire*> wires = wiresOf(model);
+                block.setParam(key, *wires[pick(wires.size())]);
+            }
+            break;
+        case 2:
+            addRandomBlock(level);
+            break;
+        default:
+            if (kind == "\"source\"" || kind == "\"widest\"" || kind == "\"sink\"") delete &block;
+        }
+    }
+
+    // Every port and wire of the instance and those below it, in the store.
+    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types) {
+        for (const Block& block : model) {
+            for (const Port& port : block.ports()) types.push_back(text(store.getType(port, chain)));
+            for (const Wire& wire : block) types.push_back(text(store.getType(wire, chain)));
+            const Model* referenced = nodeValueToNode<const Model>(block.getParam(A_MODEL_NODE.get(ctx)));
+            if (!referenced) continue;
+            chain.push_back(&block);
+            read(store, *referenced, chain, types);
+            chain.pop_back();
+        }
+    }
+    std::vector<std::string> readAll(GlobalTypePass& store) {
+        std::vector<std::string> types;
+        RefChain chain;
+        read(store, *top, chain, types);
+        return types;
+    }
+
+    std::vector<Model*> models;  // leaves first, top last
+    std::mt19937 rng;
+    int serial = 0;
+};
+
+TEST_F(IncrementalInference, EveryAnswerAfterRandomChangesIsTheFromScratchOne) {
+    PassScheduler scheduler;
+    scheduler.requirePass(GlobalTypePass::sName);
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        rng.seed(seed);
+        build();
+        PassResults results = scheduler.apply(*design);
+        GlobalTypePass& store = dynamic_cast<GlobalTypePass&>(results.getPass(GlobalTypePass::sName));
+        readAll(store);
+        for (int step = 0; step < 40; ++step) {
+            change();
+            GlobalTypePass scratch;
+            ASSERT_EQ(readAll(scratch), readAll(store)) << "seed " << seed << ", change " << step;
+        }
+        for (Model* model : models) {
+            std::vector<Block*> blocks;
+            for (Block& block : *model) blocks.push_back(&block);
+            for (Block* block : blocks) delete block;
+        }
+    }
 }
 
 TEST_F(Lifecycle, FrozenTypesOutliveChangesUntilThaw) {
