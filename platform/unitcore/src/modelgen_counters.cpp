@@ -41,24 +41,6 @@ SINT modulo(SINT a, SINT m) { return ((a % m) + m) % m; }
 // Every parameter value of these kinds fits a signed 33-bit word exactly.
 Signal* integer(CModel& model, SINT value) { return constant(&model, Signed(33), value); }
 
-// A register of the type holding `initial` first; its next state is the
-// value later driven onto `next`.
-struct State {
-    Signal* q;
-    Signal* next;
-};
-State state(Instance& instance, const Block& block, const Type* type, SINT initial, const std::string& what) {
-    CModel& model = instance.model();
-    const std::string base = Instance::pathOf(block);
-    Signal* next = new Signal(type, new CNet(&model), model.CreateLocalName(what + "Next", base), "");
-    CellParams params;
-    params.entries.emplace_back();
-    mpz_set_si(params.entries.back().value, initial);
-    auto* cell = new CCell(&model, model.CreateLocalName(what, base), CellKind::Register, std::move(params),
-                           {next->net()}, type, nullptr);
-    return {new Signal(type, cell->getOutput(), cell->GetName(), ""), next};
-}
-
 // The enable read as a flag: any non-zero value enables.
 Signal* flag(Instance& instance, const Block& block, const StaticString& port) {
     return OrR(instance.input(block, key(block, port)));
@@ -161,6 +143,18 @@ void buildLdCounter(Instance& instance, const Block& block) {
 }
 
 }  // namespace
+
+State state(Instance& instance, const Block& block, const Type* type, SINT initial, const std::string& what) {
+    CModel& model = instance.model();
+    const std::string base = Instance::pathOf(block);
+    Signal* next = new Signal(type, new CNet(&model), model.CreateLocalName(what + "Next", base), "");
+    CellParams params;
+    params.entries.emplace_back();
+    mpz_set_si(params.entries.back().value, initial);
+    auto* cell = new CCell(&model, model.CreateLocalName(what, base), CellKind::Register, std::move(params),
+                           {next->net()}, type, nullptr);
+    return {new Signal(type, cell->getOutput(), cell->GetName(), ""), next};
+}
 
 void addCounterNatives(std::map<std::string, Native>& table) {
     table["counterBlock"] = {buildCounter, false};

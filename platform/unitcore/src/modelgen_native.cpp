@@ -567,6 +567,7 @@ std::map<std::string, Native> natives() {
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     addCounterNatives(table);
     addFloatAccNatives(table);
+    addLoopNatives(table);
     return table;
 }
 

@@ -147,6 +147,72 @@ TEST(ModelGenCounters, MatchTheirDefinitionsOnRandomStimuli) {
     }
 }
 
+// Nested loops of one to three levels with random limits, started and
+// stepped at random, against the odometer of the definition.
+TEST(ModelGenCounters, NestedLoopsCountLikeAnOdometer) {
+    std::mt19937_64 random(47);
+    for (int levels = 1; levels <= 3; ++levels)
+        for (int trial = 0; trial < 3; ++trial) {
+            DesignBuilder d;
+            Model& top = *Model::create(d.design, "top");
+            Block* in = d.block(top, "in", A_INPUT_BLOCK);
+            Block* loop = d.block(top, "loop", A_LOOP_BLOCK);
+            Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+            const NumTypeSpec flag = NumTypeSpec::ufixed(1, 0), limitType = NumTypeSpec::ufixed(3, 0);
+            d.connect(d.typedInput(top, *in, 0, flag), *loop, A_LOOP_PORT_GO.get(d.ctx));
+            d.connect(d.typedInput(top, *in, 1, flag), *loop, A_LOOP_PORT_ENABLE.get(d.ctx));
+            d.connect(d.wire(*loop, A_LOOP_WIRE_VALID.get(d.ctx)), *out, d.num(0));
+            // One level by the plain keys, more by (key, level).
+            const auto key = [&](const StaticString& name, int level) {
+                return levels == 1 ? PureValueRef(name.get(d.ctx))
+                                   : PureValueRef(PureTupleValue::get(name.get(d.ctx), d.num(level), d.ctx));
+            };
+            for (int i = 0; i < levels; ++i) {
+                d.connect(d.typedInput(top, *in, 2 + i, limitType), *loop, key(A_LOOP_PORT_LIMIT, i));
+                int k = 1 + 3 * i;
+                for (const StaticString* wire : {&A_LOOP_WIRE_VALUE, &A_LOOP_WIRE_FIRST_ITER, &A_LOOP_WIRE_LAST_ITER})
+                    d.connect(d.wire(*loop, key(*wire, i)), *out, d.num(k++));
+            }
+            Generated generated(d.design);
+            Runner runner(generated.model("top"));
+            bool running = false, pending = false;
+            std::vector<std::int64_t> limit(static_cast<size_t>(levels), 0), counter(static_cast<size_t>(levels), 0);
+            expectStream(
+                runner, runner.model.inputToOutputLatency(true), 400, random,
+                [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+                    v[0] = r() % 12 == 0;
+                    v[1] = r() % 3 != 0;
+                    for (size_t k = 2; k < v.size(); ++k) v[k] = static_cast<std::int64_t>(r() % 5);
+                },
+                [&](const std::vector<std::int64_t>& v) {
+                    const bool start = v[0] != 0, step = v[1] != 0;
+                    if (start) {
+                        running = true;
+                        pending = !step;
+                        for (int i = 0; i < levels; ++i) {
+                            limit[static_cast<size_t>(i)] = v[static_cast<size_t>(2 + i)];
+                            counter[static_cast<size_t>(i)] = 0;
+                        }
+                    } else if (step && pending) {
+                        pending = false;
+                    } else if (step && running) {
+                        for (int i = levels - 1; i >= 0; --i) {
+                            if (++counter[static_cast<size_t>(i)] < limit[static_cast<size_t>(i)]) break;
+                            counter[static_cast<size_t>(i)] = 0;
+                            if (i == 0) running = false;
+                        }
+                    }
+                    std::vector<std::int64_t> shown = {running && step};
+                    for (int i = 0; i < levels; ++i) {
+                        const std::int64_t c = counter[static_cast<size_t>(i)];
+                        shown.insert(shown.end(), {c, c == 0, c == limit[static_cast<size_t>(i)] - 1});
+                    }
+                    return shown;
+                },
+                std::to_string(levels) + " levels, trial " + std::to_string(trial));
+        }
+}
+
 // Parameters the counting kinds cannot count with are refused.
 TEST(ModelGenCounters, RefuseUnusableParameters) {
     struct Row {
