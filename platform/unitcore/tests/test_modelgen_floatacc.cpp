@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
+#include "float_support.h"
 #include "modelgen_support.h"
 
 namespace {
@@ -13,17 +13,8 @@ namespace {
 using namespace fsdk;
 using namespace mgtest;
 
-float floatOf(std::int64_t bits) {
-    const auto pattern = static_cast<std::uint32_t>(bits);
-    float f;
-    std::memcpy(&f, &pattern, sizeof f);
-    return f;
-}
-std::int64_t bitsOf(float f) {
-    std::uint32_t pattern;
-    std::memcpy(&pattern, &f, sizeof f);
-    return pattern;
-}
+float floatOf(std::int64_t bits) { return uctest::bitCast<float>(static_cast<std::uint32_t>(bits)); }
+std::int64_t bitsOf(float f) { return uctest::bitCast<std::uint32_t>(f); }
 
 TEST(ModelGenFloatAcc, AccumulatorsMatchTheHostArithmetic) {
     struct Row {
