@@ -51,6 +51,9 @@ const std::vector<MessageTemplate> kTable = {
     {"MODELGEN_RECURSIVE_REFERENCE", "Model '%model%' instantiates itself."},
     {"MODELGEN_FORMAT_MISMATCH", "Signal '%signal%' cannot take a value of another floating-point format."},
 
+    // IP block models.
+    {"IP_MODEL_BAD_PARAMETER", "IP model '%model%' has the unusable value %value% for parameter '%parameter%'."},
+
     // Generation.
     {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
     {"HDL_LANGUAGE_NOT_SUPPORTED",
