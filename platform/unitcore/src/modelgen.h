@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <simulation/amath.h>
+
 #include "fsdk/block.h"
 #include "fsdk/portorderinghandlers.h"
 #include "fsdk/typeinferpass.h"
@@ -79,6 +81,19 @@ struct Native {
 const Native* findNative(const std::string& kind);
 // Adds the builders of modelgen_prims.cpp to the table.
 void addPrimitiveNatives(std::map<std::string, Native>& table);
+
+// A register of the block's state, of the type and holding `initial` at
+// first; its next state is what is later driven onto `next`.
+struct State {
+    Signal* q;
+    Signal* next;
+};
+State state(Instance& instance, const fsdk::Block& block, const Type* type, SINT initial, const std::string& what);
+
+// The native builders of further kinds, each set in a file of its own.
+void addCounterNatives(std::map<std::string, Native>& table);
+void addFloatAccNatives(std::map<std::string, Native>& table);
+void addLoopNatives(std::map<std::string, Native>& table);
 
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);

@@ -566,6 +566,9 @@ std::map<std::string, Native> natives() {
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     addPrimitiveNatives(table);
+    addCounterNatives(table);
+    addFloatAccNatives(table);
+    addLoopNatives(table);
     return table;
 }
 
