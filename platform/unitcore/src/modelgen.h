@@ -11,12 +11,18 @@
 
 #include "fsdk/block.h"
 #include "fsdk/portorderinghandlers.h"
+#include "fsdk/staticstring.h"
 #include "fsdk/typeinferpass.h"
 #include "fsdk/types.h"
 #include "unitcore/signal.h"
 
 namespace unitcore {
 namespace modelgen {
+
+// A parameter name as a value of the block's Context.
+inline fsdk::PureValueRef key(const fsdk::Block& block, const fsdk::StaticString& name) {
+    return name.get(block.getContext());
+}
 
 // The signals of one instance of a design model inside a CModel.
 class Instance {

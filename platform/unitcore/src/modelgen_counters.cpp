@@ -23,8 +23,6 @@ using fsdk::StaticString;
 
 namespace {
 
-PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
-
 // A whole-number parameter, taken toward zero: refused when missing, outside
 // the 32-bit range, or below `lowest` once taken toward zero.
 SINT countParam(const Block& block, const StaticString& name, SINT lowest) {

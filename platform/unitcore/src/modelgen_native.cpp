@@ -30,8 +30,6 @@ using fsdk::StaticString;
 
 namespace {
 
-PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
-
 const fsdk::NumberValue* number(const Block& block, const StaticString& name) {
     return dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
 }

@@ -21,7 +21,6 @@ using fsdk::StaticString;
 
 namespace {
 
-PureValueRef key(const Block& block, const StaticString& name) { return name.get(block.getContext()); }
 PureValueRef number(const Block& block, int n) { return fsdk::NumberValue::get(n, block.getContext()); }
 
 const fsdk::NumberValue* numberParam(const Block& block, const StaticString& name) {
