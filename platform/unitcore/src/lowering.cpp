@@ -498,6 +498,7 @@ void Lowering::emitRegisters() {
         simulation::ExecStepNode* update = simulation::createExecStepId(d, out(cell), source(cell.getInPort(0).getNet()));
         if (cell.getEnable()) update->setEnable(source(cell.getEnable()));
         updates.push_back(update);
+        mUpdates[&cell] = update;
         for (size_t s : reads[r])
             if (!done[s] && readers[s] > 0 && --readers[s] == 0) ready.push_back(s);
     }
@@ -515,6 +516,7 @@ void Lowering::emitRegisters() {
 
 void Lowering::layOut() {
     mEngine.setStorageLayout(mNextLocation, 0);
+    augmentFlexibleDelays();
     for (const auto& entry : mResetValues) mEngine.locationResetValue(entry.first, entry.second);
     for (int location = 0; location < mNextLocation; ++location)
         if (mWidths[static_cast<size_t>(location)] > 0)

@@ -46,6 +46,9 @@ private:
     void emitCopies(const Executable::Boundary& output);
     void emitRegisters();
     void layOut();
+    // Lengthens the flexible delays of a scheduled model by their group's
+    // slack (lowering_slack.cpp).
+    void augmentFlexibleDelays();
 
     int intern(const GroupSet& set);
     int setOf(const CNet* net) const;
@@ -70,6 +73,7 @@ private:
     std::vector<int> mWidths;  // of every location; -1 for working ones
     std::vector<int> mTemps;
     std::map<int, simulation::MPZ> mResetValues;
+    std::map<const CCell*, simulation::ExecStepNode*> mUpdates;  // of every register
 
     std::map<GroupSet, int> mSetIds;
     std::vector<GroupSet> mSets;

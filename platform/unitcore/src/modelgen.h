@@ -101,6 +101,14 @@ void addCounterNatives(std::map<std::string, Native>& table);
 void addFloatAccNatives(std::map<std::string, Native>& table);
 void addLoopNatives(std::map<std::string, Native>& table);
 
+// Flexible sample delays (CModel::addFlexibleDelay). A design model whose
+// "synthStyle" is "scheduled" is a scheduled model; in one, a delay block
+// whose "flexible" is true joins the slack group its "slackgroup" names
+// (the unnamed group without one), with `delayed` the output of its last
+// register.
+void configureScheduling(CModel& cmodel, const fsdk::Model& model);
+void addFlexibleDelay(Instance& instance, const fsdk::Block& block, Signal* delayed, int length);
+
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);
 

@@ -137,6 +137,7 @@ void buildDelay(Instance& instance, const Block& block) {
     Signal* value = instance.input(block, 0);
     for (int k = 0; k < length; ++k)
         value = registered(value, instance.model().CreateLocalName("delay", Instance::pathOf(block)));
+    addFlexibleDelay(instance, block, value, length);
     instance.drive(block, 0, value);
 }
 

@@ -506,6 +506,7 @@ void CModelGenPass::apply(PassContext& context) {
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), model.getName()->toString());
         configure(*options, *cmodel, model);
+        unitcore::modelgen::configureScheduling(*cmodel, model);
         ModelGenBuilder(*this, types, *cmodel).buildRoot(model, instance->second);
         database.byModel[&model] = cmodel.get();
         database.owned.models.push_back(std::move(cmodel));

@@ -64,6 +64,7 @@ void Scheduler::run() {
     scheduleOutputs();
     insertRegisters();
     record();
+    recordSlack();
 }
 
 void Scheduler::collect() {
@@ -252,20 +253,27 @@ void Scheduler::scheduleCell(CCell* cell) {
         return;
     }
     if (stage == kFree) return;  // constants and what they alone give
-    if (const int cycles = latency(*cell)) {
-        out.base = stage;
+    const Timing result = computed(*cell, stage, latency(*cell) ? 0 : arrivalAt(*cell, stage));
+    out.base = result.base;
+    out.wait = result.wait;
+    out.arrival = result.arrival;
+    mStages[cell] = result.base;
+}
+
+Scheduler::Timing Scheduler::computed(const CCell& cell, int stage, double arrival) const {
+    Timing out;
+    out.base = stage;
+    if (const int cycles = latency(cell)) {
         out.wait = cycles;
-    } else {
-        double arrival = arrivalAt(*cell, stage);
-        const double d = delay(*cell);
-        if (arrival > 0 && arrival + d > mBudget) {
-            ++stage;  // its inputs come from registers at the next stage
-            arrival = 0;
-        }
-        out.base = stage;
-        out.arrival = arrival + d;
+        return out;
     }
-    mStages[cell] = stage;
+    const double d = delay(cell);
+    if (arrival > 0 && arrival + d > mBudget) {
+        ++out.base;  // its inputs come from registers at the next stage
+        arrival = 0;
+    }
+    out.arrival = arrival + d;
+    return out;
 }
 
 void Scheduler::scheduleLoop(const std::vector<CCell*>& loop) {

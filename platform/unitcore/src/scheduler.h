@@ -61,9 +61,17 @@ private:
     void scheduleOutputs();
     void insertRegisters();
     void record();
+    // The slack of a scheduled model's flexible delays (scheduler_slack.cpp).
+    void recordSlack();
+    // The cycles that pipelining needs around `loop` from the output of the
+    // register `last` back to the input of `first`.
+    int loopLatency(const Group& loop, const CCell* first, const CCell* last) const;
 
     double delay(const CCell& cell) const;
     int latency(const CCell& cell) const;
+    // The output timing of a cell other than a register that computes at
+    // `stage`, its latest input there arriving at `arrival`.
+    Timing computed(const CCell& cell, int stage, double arrival) const;
     Timing& timing(const CNet* net);
     // The latest ready stage among the cell's inputs, kFree when all are free.
     int readyStage(const CCell& cell);

@@ -54,6 +54,7 @@
 #include "unitcore/netlist.h"
 #include "unitcore/schedule.h"
 
+class CCell;
 class CInOutBase;
 class CModelOptions;
 class Signal;
@@ -148,6 +149,23 @@ public:
 
     // The model's kind as front ends set it: 2 marks a scheduled model.
     int m_modelKind = 0;
+    // Set by Make on a scheduled model none of whose flexible delays lies in
+    // a loop: every slack group then takes 0.
+    bool m_zeroSlack = false;
+
+    // A flexible sample delay: the registers `first` to `last` of its chain
+    // (length > 0) in its slack group. Make on a scheduled model gives the
+    // group the cycles that pipelining needs around the delay's loop beyond
+    // its length, the largest over the group's delays, 0 outside a loop;
+    // the execution model then lengthens each delay of the group by them.
+    struct FlexibleDelay {
+        std::string group;
+        const CCell* first;
+        const CCell* last;
+        int length;
+    };
+    void addFlexibleDelay(const FlexibleDelay& delay) { mFlexibleDelays.push_back(delay); }
+    const std::vector<FlexibleDelay>& getFlexibleDelays() const { return mFlexibleDelays; }
 
     // --- Files
     // Generated files go under the root directory ("." unless set), in the
@@ -271,4 +289,5 @@ private:
     unsigned long mMadeRevision = 0;
     int mLatency = -1;
     std::map<const CFuncUnit*, int> mOutputLatencies;  // -1 when no input reaches the output
+    std::vector<FlexibleDelay> mFlexibleDelays;
 };

@@ -33,6 +33,9 @@
 // latency instead of the largest.
 #pragma once
 
+#include <map>
+#include <string>
+
 class CModel;
 
 class ModelSchedulerConstraints {
@@ -56,12 +59,21 @@ public:
     // model's latency (the two differ only with split output ports).
     void setEveryPair(bool everyPair) { mEveryPair = everyPair; }
     bool isEveryPair() const { return mEveryPair; }
+    // The cycles a slack group of flexible sample delays grows by, which
+    // Make sets for a scheduled model (CModel::addFlexibleDelay); negative
+    // when the group has no variable.
+    void setSlackLatencyVariable(const std::string& group, int cycles) { mSlack[group] = cycles; }
+    int getSlackLatencyVariable(const std::string& group) const {
+        const auto found = mSlack.find(group);
+        return found == mSlack.end() ? -1 : found->second;
+    }
 
 private:
     Relation mRelation = S_NONE;
     int mLimit = 0;
     bool mUser = false;
     bool mEveryPair = false;
+    std::map<std::string, int> mSlack;
 };
 
 // The estimate of a netlist's resources (CModel::GetResourceUsage).
