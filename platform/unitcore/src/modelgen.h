@@ -10,6 +10,7 @@
 #include <simulation/amath.h>
 
 #include "fsdk/block.h"
+#include "fsdk/design.h"
 #include "fsdk/portorderinghandlers.h"
 #include "fsdk/staticstring.h"
 #include "fsdk/typeinferpass.h"
@@ -100,6 +101,22 @@ State state(Instance& instance, const fsdk::Block& block, const Type* type, SINT
 void addCounterNatives(std::map<std::string, Native>& table);
 void addFloatAccNatives(std::map<std::string, Native>& table);
 void addLoopNatives(std::map<std::string, Native>& table);
+
+// Whether the block's A_BLOCK_TYPE is the kind.
+bool isKind(const fsdk::Block& block, const fsdk::StaticString& kind);
+// The model a reference block names, or null.
+const fsdk::Model* referencedModel(const fsdk::Block& block);
+
+// One distinct typing of a design model: the CModel's name and the chains
+// of the instances that take it.
+struct Typing {
+    const fsdk::Model* model;
+    std::string name;
+    std::vector<fsdk::RefChain> chains;
+};
+// The typings of every model reached from the roots (the models no
+// reference names, with the empty chain), in the order they are met.
+std::vector<Typing> findTypings(const fsdk::Design& design, fsdk::GlobalTypePass& types);
 
 // Flexible sample delays (CModel::addFlexibleDelay). A design model whose
 // "synthStyle" is "scheduled" is a scheduled model; in one, a delay block

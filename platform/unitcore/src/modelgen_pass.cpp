@@ -139,9 +139,12 @@ void badParameter(const Block& block, const fsdk::StaticString& parameter) {
 namespace fsdk {
 
 using unitcore::modelgen::Instance;
+using unitcore::modelgen::isKind;
+using unitcore::modelgen::referencedModel;
 
 struct CModelDatabaseHandle::Database {
-    std::map<const Model*, CModel*> byModel;
+    std::map<const Model*, CModel*> byModel;  // the first typing met
+    std::map<std::pair<const Model*, RefChain>, CModel*> byInstance;
     CModelDatabaseHandle::Released owned;
 };
 
@@ -152,8 +155,14 @@ CModel* CModelDatabaseHandle::getCModel(const Model& node) const {
     return found == mDatabase->byModel.end() ? nullptr : found->second;
 }
 
+CModel* CModelDatabaseHandle::getCModel(const Model& node, const RefChain& chain) const {
+    auto found = mDatabase->byInstance.find({&node, chain});
+    return found == mDatabase->byInstance.end() ? nullptr : found->second;
+}
+
 CModelDatabaseHandle::Released CModelDatabaseHandle::releaseCModels() {
     mDatabase->byModel.clear();
+    mDatabase->byInstance.clear();
     return std::move(mDatabase->owned);
 }
 
@@ -166,14 +175,6 @@ namespace {
 std::vector<CModelGenPass::ConfigCallBack>& callBacks() {
     static std::vector<CModelGenPass::ConfigCallBack> list;
     return list;
-}
-
-Model* referencedModel(const Block& block) {
-    return nodeValueToNode<Model>(block.getParam(A_MODEL_NODE.get(block.getContext())));
-}
-
-bool isKind(const Block& block, const StaticString& kind) {
-    return block.getParam(A_BLOCK_TYPE.get(block.getContext())) == kind.get(block.getContext());
 }
 
 std::string kindOf(const Block& block) {
@@ -432,20 +433,6 @@ void CModelGenPass::setUnitFactory(ValueRefBase<const Value> blockType, UnitFact
 
 namespace {
 
-// The chains of the first instance of every model reached from the roots
-// (models no reference names), roots with the empty chain.
-void findInstances(const Model& model, const RefChain& chain, std::map<const Model*, RefChain>& found) {
-    if (!found.emplace(&model, chain).second) return;
-    for (const Block& block : model) {
-        if (!isKind(block, A_MODEL_BLOCK)) continue;
-        const Model* inner = referencedModel(block);
-        if (!inner || std::find(chain.begin(), chain.end(), &block) != chain.end()) continue;
-        RefChain deeper = chain;
-        deeper.push_back(&block);
-        findInstances(*inner, deeper, found);
-    }
-}
-
 std::string stringParam(const Model& model, const StaticString& key) {
     const StringValue* text = dynamic_cast<const StringValue*>(model.getParam(key.get(model.getContext())).get_ptr());
     return text ? text->getString() : "";
@@ -489,26 +476,23 @@ void configure(CModelOptions& options, CModel& cmodel, const Model& model) {
 void CModelGenPass::apply(PassContext& context) {
     for (ConfigCallBack callBack : callBacks()) callBack(this);
     GlobalTypePass& types = static_cast<GlobalTypePass&>(context.getPass(GlobalTypePass::sName));
-    std::set<const Model*> referenced;
+    const std::vector<unitcore::modelgen::Typing> typings = unitcore::modelgen::findTypings(context.getDesign(), types);
+    std::set<const Model*> reached;
+    for (const unitcore::modelgen::Typing& typing : typings) reached.insert(typing.model);
     for (const Model& model : context.getDesign())
-        for (const Block& block : model)
-            if (isKind(block, A_MODEL_BLOCK))
-                if (const Model* inner = referencedModel(block)) referenced.insert(inner);
-    std::map<const Model*, RefChain> instances;
-    for (const Model& model : context.getDesign())
-        if (!referenced.count(&model)) findInstances(model, {}, instances);
+        if (!reached.count(&model)) recursive(model);  // only inside a reference cycle
 
     mDatabase = CModelDatabaseHandle();
     CModelDatabaseHandle::Database& database = *mDatabase.mDatabase;
-    for (const Model& model : context.getDesign()) {
-        auto instance = instances.find(&model);
-        if (instance == instances.end()) recursive(model);  // only inside a reference cycle
+    for (const unitcore::modelgen::Typing& typing : typings) {
+        const Model& model = *typing.model;
         auto options = std::make_unique<CModelOptions>(false);
-        auto cmodel = std::make_unique<CModel>(options.get(), model.getName()->toString());
+        auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
         configure(*options, *cmodel, model);
         unitcore::modelgen::configureScheduling(*cmodel, model);
-        ModelGenBuilder(*this, types, *cmodel).buildRoot(model, instance->second);
-        database.byModel[&model] = cmodel.get();
+        ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());
+        database.byModel.emplace(&model, cmodel.get());
+        for (const RefChain& chain : typing.chains) database.byInstance[{&model, chain}] = cmodel.get();
         database.owned.models.push_back(std::move(cmodel));
         database.owned.options.push_back(std::move(options));
     }

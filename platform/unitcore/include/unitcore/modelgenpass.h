@@ -2,7 +2,11 @@
 // design model, ready to be made and executed.
 //
 // The pass requires "GlobalTypePass" and reads every signal's type with the
-// instance's reference chain. For each design model it builds a CModel:
+// instance's reference chain. A design model gets one CModel per distinct
+// typing of its instances (the types of every port and wire they build):
+// the first typing met is named after the model, typing k (from 2)
+// "<model>_t<k>", counted on past names the design already uses. Each CModel
+// is built so:
 //   - the model's "inputBlock" becomes one CGPIn and its "outputBlock" one
 //     CGPOut, one port per wire or input in the block's port order, the
 //     component being that position and the unique path the block's path;
@@ -56,6 +60,10 @@ public:
     // The model built for the design model; null when none was built or
     // the models were released.
     CModel* getCModel(const Model& node) const;
+    // The model built for the instance of the design model that the chain
+    // of reference blocks reaches (empty for a root); instances typed alike
+    // share one model.
+    CModel* getCModel(const Model& node, const std::vector<const Block*>& chain) const;
     // Hands every model to the caller, with the options each refers to;
     // every copy of the handle is empty afterwards.
     struct Released {
