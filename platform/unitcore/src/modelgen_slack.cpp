@@ -18,9 +18,9 @@ const fsdk::StaticString A_SYNTH_STYLE_SCHEDULED("scheduled");
 const fsdk::StaticString A_FLEXIBLE("flexible");
 const fsdk::StaticString A_SLACK_GROUP("slackgroup");
 
-// The register cell driving a delay's signal.
-const CCell* registerOf(const Signal* signal) {
-    const CFuncUnitPort* driver = signal->net()->getDriver();
+// The register cell of a delay's chain driving the net.
+const CCell* registerDriving(const CNet* net) {
+    const CFuncUnitPort* driver = net ? net->getDriver() : nullptr;
     const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
     UNITCORE_CHECK(cell && cell->getKind() == CellKind::Register, "a sample delay ends in a register");
     return cell;
@@ -38,9 +38,9 @@ void addFlexibleDelay(Instance& instance, const fsdk::Block& block, Signal* dela
     if (model.m_modelKind != 2 || length == 0 || block.getParam(key(block, A_FLEXIBLE)) != key(block, fsdk::A_TRUE))
         return;
     const auto* group = dynamic_cast<const fsdk::StringValue*>(block.getParam(key(block, A_SLACK_GROUP)).get_ptr());
-    const CCell* last = registerOf(delayed);
+    const CCell* last = registerDriving(delayed->net());
     const CCell* first = last;
-    for (int k = 1; k < length; ++k) first = dynamic_cast<const CCell*>(first->getInPort(0).getNet()->getDriver()->getUnit());
+    for (int k = 1; k < length; ++k) first = registerDriving(first->getInPort(0).getNet());
     model.addFlexibleDelay({group ? group->getString() : std::string(), first, last, length});
 }
 
