@@ -19,7 +19,7 @@ Context* current();
 PureValueRef number(int n);
 // A number of any 64-bit size, for counts and widths worked out wide.
 PureValueRef integer(std::int64_t n);
-// The spec of a type value (invalid for anything else) and its encoding.
+// The number type a type value holds (invalid for anything else), and back.
 NumTypeSpec specOf(const ValueRefBase<const Value>& type);
 PureValueRef valueOf(const NumTypeSpec& spec);
 // u(1, 0), scalar and real.
@@ -32,7 +32,7 @@ bool isTrue(const ValueRefBase<const Value>& flag);
 // The port number a key names: true for a number value.
 bool numberKey(const PureValueRef& key, int& n);
 
-// New widths of a fixed-point spec, computed in 64 bits: the spec becomes
+// New widths of a fixed-point type, computed in 64 bits: the type becomes
 // invalid when it is not fixed point or a width leaves the int range.
 void setFixedBitsChecked(NumTypeSpec& spec, std::int64_t intBits, std::int64_t fracBits);
 

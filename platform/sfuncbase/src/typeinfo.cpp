@@ -171,7 +171,7 @@ NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, con
     const std::string name = textOf(typeParam);
     NumTypeSpec type = parseTypeName(name);
     if (!type.valid()) {
-        FENBA_showWarningMessage("INVALID_TYPE_SPECIFICATION", {{"block", path}, {"type", name}});
+        FENBA_showWarningMessage("UNKNOWN_TYPE_NAME", {{"block", path}, {"type", name}});
         return type;
     }
     if (!scaleParam || mxIsEmpty(scaleParam) || (mxIsChar(scaleParam) && textOf(scaleParam).empty())) return type;
@@ -180,7 +180,7 @@ NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, con
     const bool numeric = mxIsNumeric(scaleParam) && mxGetNumberOfElements(scaleParam) == 1;
     const double scale = numeric ? mxGetScalar(scaleParam) : 0.0;
     if (!numeric || !(scale > 0) || std::frexp(scale, &exponent) != 0.5 || !type.isFixed()) {
-        FENBA_showWarningMessage("INVALID_TYPE_SPECIFICATION", {{"block", path}, {"type", name}});
+        FENBA_showWarningMessage("UNKNOWN_TYPE_NAME", {{"block", path}, {"type", name}});
         return NumTypeSpec();
     }
     const int extra = -(exponent - 1);

@@ -53,7 +53,7 @@ public:
 
 std::vector<GeneratedRecord> generateComponent(const Component& component);
 
-// All components for a set of record specifications (pointers into `specs`
+// All components for a set of record descriptions (pointers into `specs`
 // stay valid while it lives), partners from the bank tables.
 std::vector<Component> components(const std::vector<polycache::RecordSpec>& specs);
 

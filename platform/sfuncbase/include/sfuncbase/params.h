@@ -125,7 +125,7 @@ int getTypeMode(const mxArray* param);
 // not empty, is a positive power of two that multiplies the type's unit:
 // 2^-3 adds three fraction bits. `path` names the block in the warning
 // given for a type that names none or a scale that is no power of two
-// (INVALID_TYPE_SPECIFICATION, "block", "type").
+// (UNKNOWN_TYPE_NAME, "block", "type").
 fsdk::NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, const std::string& path);
 // The type a text names (the type forms of getTypeInfo), or an invalid type.
 fsdk::NumTypeSpec parseTypeName(const std::string& name);
