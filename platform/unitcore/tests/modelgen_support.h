@@ -3,6 +3,7 @@
 // references written in the tests.
 #pragma once
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,24 @@
 namespace mgtest {
 
 using namespace fsdk;
+
+// units × 2^-fraction.
+inline mpq_class scaled(const mpz_class& units, int fraction) {
+    mpq_class v(units);
+    if (fraction >= 0)
+        mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
+    else
+        mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
+    return v;
+}
+
+// The units of a value at a fraction, rounded down.
+inline mpz_class unitsOf(const mpq_class& value, int fraction) {
+    const mpq_class u = value * scaled(1, -fraction);
+    mpz_class floor;
+    mpz_fdiv_q(floor.get_mpz_t(), u.get_num_mpz_t(), u.get_den_mpz_t());
+    return floor;
+}
 
 // A design under construction, in its own Context.
 struct DesignBuilder {

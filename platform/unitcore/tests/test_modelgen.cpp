@@ -322,24 +322,6 @@ TEST(ModelGen, RefusesWhatItCannotBuild) {
 
 using Values = std::vector<mpq_class>;
 
-// units × 2^-fraction.
-mpq_class scaled(const mpz_class& units, int fraction) {
-    mpq_class v(units);
-    if (fraction >= 0)
-        mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
-    else
-        mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
-    return v;
-}
-
-// The units of a value at a fraction, rounded down.
-mpz_class unitsOf(const mpq_class& value, int fraction) {
-    const mpq_class u = value * scaled(1, -fraction);
-    mpz_class floor;
-    mpz_fdiv_q(floor.get_mpz_t(), u.get_num_mpz_t(), u.get_den_mpz_t());
-    return floor;
-}
-
 // The pattern of a value in a fixed-point type: floor at its fraction,
 // wrapped into its width, sign-extended when signed.
 std::int64_t patternOf(const mpq_class& value, const NumTypeSpec& type) {

@@ -24,9 +24,13 @@
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 
+#include "modelgen_support.h"
+
 namespace {
 
 using namespace fsdk;
+using mgtest::scaled;
+using mgtest::unitsOf;
 
 // One block "b" in model "top", its inputs typed by pins on the input
 // block's wires and each of its listed outputs on the output block.
@@ -83,17 +87,6 @@ NumTypeSpec randomFixed(std::mt19937_64& r, int lowest = 2) {
 }
 const NumTypeSpec kBool = NumTypeSpec::fixed(false, 1, 0);
 
-// floor(value · 2^fraction).
-mpz_class unitsAt(const mpq_class& value, int fraction) {
-    mpq_class scaled = value;
-    if (fraction >= 0)
-        mpq_mul_2exp(scaled.get_mpq_t(), scaled.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
-    else
-        mpq_div_2exp(scaled.get_mpq_t(), scaled.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
-    mpz_class units;
-    mpz_fdiv_q(units.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
-    return units;
-}
 // Units wrapped into the type's word, read with its signedness; a
 // floating-point word is its pattern.
 std::int64_t wrapped(mpz_class units, const NumTypeSpec& type) {
@@ -102,15 +95,6 @@ std::int64_t wrapped(mpz_class units, const NumTypeSpec& type) {
     mpz_fdiv_r_2exp(units.get_mpz_t(), units.get_mpz_t(), w);
     if (type.isSigned() && mpz_tstbit(units.get_mpz_t(), w - 1)) units -= mpz_class(1) << w;
     return units.get_si();
-}
-// The value of units at a fraction.
-mpq_class valueOf(const mpz_class& units, int fraction) {
-    mpq_class v(units);
-    if (fraction >= 0)
-        mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(fraction));
-    else
-        mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-fraction));
-    return v;
 }
 // The word's two's-complement bits as an unsigned integer.
 mpz_class bitsOf(const mpz_class& units, const NumTypeSpec& type) {
@@ -142,7 +126,7 @@ const NumberValue& numberParam(const Bench& bench, const StaticString& name) {
 mpq_class exactValue(const NumberValue& number) {
     mpz_class units;
     const int fraction = number.toUpscaledMPZ(units.get_mpz_t());
-    return valueOf(units, fraction);
+    return scaled(units, fraction);
 }
 
 std::vector<PrimCase> primCases() {
@@ -158,7 +142,7 @@ std::vector<PrimCase> primCases() {
          },
          {"primWireOut"},
          [](const Inputs& in, const Bench&, const Out& out) {
-             return R{unitsAt(in.units[2] != 0 ? in.values[3] : mpq_class(in.values[0] + in.values[1]), out[0].fracBits())};
+             return R{unitsOf(in.units[2] != 0 ? in.values[3] : mpq_class(in.values[0] + in.values[1]), out[0].fracBits())};
          }},
         {"chooseBitsBlock",
          [](Bench& b, std::mt19937_64& r) {
@@ -193,7 +177,7 @@ std::vector<PrimCase> primCases() {
          },
          {"primWireOut"},
          [](const Inputs& in, const Bench& b, const Out& out) {
-             return R{unitsAt(in.values[0] * exactValue(numberParam(b, A_CONST_VALUE)), out[0].fracBits())};
+             return R{unitsOf(in.values[0] * exactValue(numberParam(b, A_CONST_VALUE)), out[0].fracBits())};
          }},
         {"decodeBlock",
          [](Bench& b, std::mt19937_64& r) {
@@ -234,7 +218,7 @@ std::vector<PrimCase> primCases() {
          [](const Inputs& in, const Bench&, const Out& out) {
              mpq_class sum = 0;
              for (size_t k = 0; k + 1 < in.values.size(); k += 2) sum += in.values[k] * in.values[k + 1];
-             return R{unitsAt(sum, out[0].fracBits())};
+             return R{unitsOf(sum, out[0].fracBits())};
          }},
         {"compareBlock",
          [](Bench& b, std::mt19937_64& r) {
@@ -264,10 +248,10 @@ std::vector<PrimCase> primCases() {
          [](const Inputs& in, const Bench& b, const Out& out) {
              const bool left = b.b.getParam(A_RAW_SHIFT_MODE.get(b.ctx)) == A_RAW_SHIFT_MODE_LEFT.get(b.ctx);
              const int distance = numberParam(b, A_RAW_SHIFT_VALUE).toInt();
-             return R{unitsAt(in.values[0] * valueOf(1, left ? -distance : distance), out[0].fracBits())};
+             return R{unitsOf(in.values[0] * scaled(1, left ? -distance : distance), out[0].fracBits())};
          }},
         {"bitJoinReduceBlock", [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); }, {"primWireOut"},
-         [](const Inputs& in, const Bench&, const Out& out) { return R{unitsAt(in.values[0], out[0].fracBits())}; }},
+         [](const Inputs& in, const Bench&, const Out& out) { return R{unitsOf(in.values[0], out[0].fracBits())}; }},
         {"readyBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
          [](const Inputs&, const Bench&, const Out&) { return R{1}; }},
     };
@@ -302,7 +286,7 @@ void expectDefinition(Bench& bench, const std::vector<NumTypeSpec>& outTypes, st
         for (size_t k = 0; k < bench.inTypes.size(); ++k) {
             in[k] = stimulus(k, random);
             inputs.units.emplace_back(static_cast<long>(in[k]));
-            inputs.values.push_back(valueOf(inputs.units.back(), bench.inTypes[k].fracBits()));
+            inputs.values.push_back(scaled(inputs.units.back(), bench.inTypes[k].fracBits()));
         }
         std::vector<std::int64_t> want;
         const std::vector<mpz_class> units = reference(inputs);
