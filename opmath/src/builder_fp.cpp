@@ -1,6 +1,8 @@
 // Builders of operator units.
 #include "opmath/builder_fp.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
@@ -10,6 +12,7 @@
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_fused_horner.h"
+#include "opmath/hw_fp_sqrt.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
 #include "opmath/hw_fpc_to_fpc.h"
@@ -92,6 +95,19 @@ Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int
     unit->getOutPort(0).setIEEE(e - 2, f - explicitOne);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
+}
+
+// A unit of one IEEE input and output in x's widths; the result in x's
+// format.
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
+                      std::unique_ptr<DecomposeMathFunc> generator) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, generator.release(), {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
 }
 
 }  // namespace
@@ -285,4 +301,13 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}
+
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSqrt: The input signals must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpSqrt",
+                         std::make_unique<DMFloatSqrt>(static_cast<unsigned>(format->exp()),
+                                                       static_cast<unsigned>(format->frac()), correctRounding));
 }

@@ -60,3 +60,8 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
+
+// The square root of an IEEE x (opmath/hw_fp_sqrt.h), correctly rounded to
+// nearest when correctRounding is set, else faithful; the result in x's
+// format (the same object), the unit's ports IEEE in x's widths.
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);

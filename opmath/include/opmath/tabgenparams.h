@@ -39,4 +39,9 @@ TabGenParams selectTableParams(TableSelector table, int p);
 // (p, p + 1, (p + 2) / 10).
 TabGenParams selectFxPDivTableParams(int p);
 
+// The tables of the reciprocal and the square root: the bucket of p (as
+// above, 52 for the last) as wIn, wIn + guardBits as wOut, and the degrees
+// 1, 2, 2, 2, 3, 4 and 5 bucket by bucket.
+TabGenParams selectGuardedTableParams(int p, int guardBits);
+
 }  // namespace opmath
