@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -152,20 +153,20 @@ float nativeHorner(float x) {
     return r;
 }
 
-void BM_GenerateFusedHornerSingle(benchmark::State& state) {
-    const Coefficients c;
-    const int cells = fusedHorner(c)->cells();
+// Making a netlist beside an adder chain of as many cells.
+void generation(benchmark::State& state, const std::function<std::unique_ptr<Netlist>()>& make) {
+    const int cells = make()->cells();
     sideBySide(
-        state, [&] { fusedHorner(c); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
+        state, [&] { make(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
     state.counters["cells"] = cells;
 }
 
-void BM_GenerateReciprocalDouble(benchmark::State& state) {
-    const int cells = reciprocal()->cells();
-    sideBySide(
-        state, [&] { reciprocal(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
-    state.counters["cells"] = cells;
+void BM_GenerateFusedHornerSingle(benchmark::State& state) {
+    const Coefficients c;
+    generation(state, [&] { return fusedHorner(c); });
 }
+
+void BM_GenerateReciprocalDouble(benchmark::State& state) { generation(state, reciprocal); }
 
 void BM_ExecuteFusedHornerSingle(benchmark::State& state) {
     const Coefficients c;
@@ -242,12 +243,7 @@ std::unique_ptr<Netlist> floatReciprocal() {
     return n;
 }
 
-void BM_GenerateFloatReciprocalDouble(benchmark::State& state) {
-    const int cells = floatReciprocal()->cells();
-    sideBySide(
-        state, [&] { floatReciprocal(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
-    state.counters["cells"] = cells;
-}
+void BM_GenerateFloatReciprocalDouble(benchmark::State& state) { generation(state, floatReciprocal); }
 
 void BM_ExecuteFloatReciprocalDouble(benchmark::State& state) {
     std::unique_ptr<Netlist> n = floatReciprocal();
