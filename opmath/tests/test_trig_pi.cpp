@@ -268,4 +268,250 @@ TEST(TrigPiNetlist, EveryHalfPrecisionValue) {
         }
 }
 
+// The pattern of the number v (a normal one of the format, or zero).
+void encodeNumber(mpz_ptr out, mpfr_srcptr v, const Format& fm) {
+    const IeeeFormat f = fm.f;
+    Mpz fraction;
+    unsigned long e = 0;
+    if (!mpfr_zero_p(v)) {
+        e = static_cast<unsigned long>(mpfr_get_exp(v) - 1 + f.bias());
+        Mpfr scaled(mpfr_get_prec(v));
+        mpfr_mul_2si(scaled, v, f.wF - (mpfr_get_exp(v) - 1), MPFR_RNDN);
+        mpfr_abs(scaled, scaled, MPFR_RNDN);
+        mpfr_get_z(fraction, scaled, MPFR_RNDN);
+        mpz_clrbit(fraction, static_cast<mp_bitcnt_t>(f.wF));
+    }
+    optest::encodeIeee(out, mpfr_signbit(v) != 0, e, fraction, f);
+    if (!fm.ieee) mpz_setbit(out, static_cast<mp_bitcnt_t>(f.wE + f.wF + (mpfr_zero_p(v) ? 2 : 1)));
+    if (!fm.ieee && mpfr_zero_p(v)) mpz_clrbit(out, static_cast<mp_bitcnt_t>(f.wE + f.wF + 2));
+}
+
+// Special patterns (zeros, subnormals, the extremes, infinities, NaNs,
+// the thresholds of the small arguments and of the even integers, integers
+// and half integers), then random ones, most with exponents where neither
+// function is trivial; FPLib values of every class.
+std::vector<Mpz> operands(const Format& fm, int count, unsigned long seed) {
+    const IeeeFormat f = fm.f;
+    const long bias = f.bias(), s = (f.wF + 2) / 2;
+    const unsigned long ones = (1ul << f.wE) - 1;
+    std::mt19937_64 rng(seed);
+    std::vector<Mpz> out;
+    const auto add = [&](bool negative, unsigned long e, unsigned long fraction, unsigned long code) {
+        Mpz frac, bits;
+        mpz_set_ui(frac, fraction);
+        mpz_fdiv_r_2exp(frac, frac, static_cast<mp_bitcnt_t>(f.wF));
+        optest::encodeIeee(bits, negative, e % (ones + 1), frac, f);
+        if (!fm.ieee) {
+            Mpz c;
+            mpz_set_ui(c, code);
+            mpz_mul_2exp(c, c, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
+            mpz_add(bits, bits, c);
+        }
+        out.push_back(bits);
+    };
+    const long exponents[] = {0, 1, bias - s - 2, bias - s - 1, bias - s, bias - 1, bias, bias + 1, bias + f.wF - 1,
+                              bias + f.wF, bias + f.wF + 1, static_cast<long>(ones) - 1, static_cast<long>(ones)};
+    for (bool negative : {false, true})
+        for (long e : exponents)
+            for (unsigned long fraction : {0ul, 1ul, ~0ul, 1ul << (f.wF - 1), 3ul << (f.wF - 2)})
+                for (unsigned long code : {0ul, 1ul, 2ul, 3ul}) {
+                    if (fm.ieee && code != 1) continue;
+                    add(negative, static_cast<unsigned long>(e), fraction, code);
+                }
+    Mpfr v(64);
+    Mpz bits;
+    for (double d : {1.0, 2.0, 3.0, 0.5, 1.5, 2.5, 7.5, 0.25, 0.75, 1.25, 1.75, 100.5, 1001.0})
+        for (double sign : {1.0, -1.0}) {
+            mpfr_set_d(v, sign * d, MPFR_RNDN);
+            encodeNumber(bits, v, fm);
+            out.push_back(bits);
+        }
+    std::uniform_int_distribution<long> near(bias - s - 4, bias + f.wF + 1);
+    while (static_cast<int>(out.size()) < count) {
+        const bool wide = rng() % 8 == 0;
+        const unsigned long code = fm.ieee || rng() % 16 != 0 ? 1 : rng() % 4;
+        add(rng() % 2 != 0, wide ? rng() : static_cast<unsigned long>(near(rng)), rng(), code);
+    }
+    return out;
+}
+
+// 10^5 operands per case with OPMATH_TRIGPI_FULL set, else 10^4.
+int randomCount() { return std::getenv("OPMATH_TRIGPI_FULL") ? 100000 : 10000; }
+
+struct Case {
+    const Operator* op;
+    Format format;
+};
+
+TEST(TrigPiNetlistSingleDouble, SpecialAndRandomValues) {
+    const Case cases[] = {
+        {&kSin, {{8, 23}, true}}, {&kCos, {{8, 23}, true}},  {&kSin, {{8, 23}, false}},
+        {&kCos, {{8, 23}, false}}, {&kSin, {{11, 52}, true}}, {&kCos, {{11, 52}, true}},
+    };
+    unsigned long seed = 1040;
+    for (const Case& c : cases) {
+        Checker checker(*c.op, c.format);
+        for (const Mpz& x : operands(c.format, randomCount(), ++seed)) checker.check(x);
+    }
+}
+
+// Where the table parameters change: every width reads its record.
+TEST(TrigPiNetlist, TableBoundaryWidths) {
+    for (int wF : {11, 17, 18, 24, 26, 27, 35, 36, 44, 45})
+        for (const Operator* op : {&kSin, &kCos}) {
+            const Format fm{{wF > 44 ? 11 : 8, wF}, true};
+            Checker checker(*op, fm);
+            for (const Mpz& x : operands(fm, 1500, static_cast<unsigned long>(wF))) checker.check(x);
+        }
+}
+
+TEST(TrigPiTable, TheBucketsOfBothOperators) {
+    const struct {
+        int p;
+        TabGenParams params;
+    } cases[] = {{-3, {10, 12, 1}}, {10, {10, 12, 1}}, {11, {17, 19, 2}}, {17, {17, 19, 2}}, {18, {23, 25, 2}},
+                 {23, {23, 25, 2}}, {24, {26, 28, 2}}, {26, {26, 28, 2}}, {27, {35, 37, 3}}, {35, {35, 37, 3}},
+                 {36, {44, 46, 4}}, {44, {44, 46, 4}}, {45, {52, 54, 5}}, {112, {52, 54, 5}}};
+    for (const auto& c : cases) {
+        const TabGenParams got = opmath::selectPlusTwoTableParams(c.p);
+        EXPECT_EQ(std::make_tuple(got.wIn, got.wOut, got.degree),
+                  std::make_tuple(c.params.wIn, c.params.wOut, c.params.degree))
+            << "p " << c.p;
+    }
+}
+
+TEST(TrigPiGenerators, WidthsIdentitiesAndPortCounts) {
+    DMFloatSinPiX sin;
+    DMFloatCosPiX cos;
+    EXPECT_EQ(std::make_pair(sin.getWE(), sin.getWF()), std::make_pair(8u, 23u));
+    EXPECT_EQ(std::make_pair(cos.getWE(), cos.getWF()), std::make_pair(8u, 23u));
+    EXPECT_EQ(DMFloatSinPiX(11, 52).getTypeId(), DMFloatSinPiX::getClassId());
+    EXPECT_EQ(cos.getTypeId(), DMFloatCosPiX::getClassId());
+    EXPECT_NE(DMFloatSinPiX::getClassId(), DMFloatCosPiX::getClassId());
+    for (const DecomposeMathFunc* g : {static_cast<DecomposeMathFunc*>(&sin), static_cast<DecomposeMathFunc*>(&cos)}) {
+        EXPECT_EQ(g->countInputs(), 2);
+        EXPECT_EQ(g->countOutputs(), 1);
+    }
+    const DMFloatCosPiX copy(DMFloatCosPiX(5, 10));
+    EXPECT_EQ(std::make_pair(copy.getWE(), copy.getWF()), std::make_pair(5u, 10u));
+
+    // Decomposing takes the widths of the input port.
+    ModelFixture fx;
+    Signal* x = fx.input(FloatingPoint::get(5, 10), "x");
+    auto* generator = new DMFloatSinPiX();
+    auto* unit = new CMathFunc(&fx.model, "s", generator, true);
+    unit->getInPort(0).setIEEE(5, 10);
+    unit->getOutPort(0).setIEEE(5, 10);
+    unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
+    unit->PropagateClocksAndWidths(nullptr);
+    testing::internal::CaptureStdout();
+    fx.model.Reset();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::make_pair(generator->getWE(), generator->getWF()), std::make_pair(5u, 10u));
+}
+
+TEST(TrigPiGenerators, RefuseAnInputThatIsNotFloatingPoint) {
+    const struct {
+        const Operator* op;
+        const char* message;
+        const char* file;
+    } cases[] = {{&kSin, "DMFloatSinPiX: supported input formats are IEEE and FPLib", "opmath/hw_fp_sinpix"},
+                 {&kCos, "DMFloatCosPiX: input format unsupported", "opmath/hw_fp_cospix"}};
+    for (const auto& c : cases) {
+        ModelFixture fx;
+        Signal* x = fx.input(Unsigned(32), "x");
+        auto* unit = new CMathFunc(&fx.model, "t", c.op->make(8, 23), true);
+        unit->getInPort(0).setFixedPoint(false, 32, 0);
+        unit->getOutPort(0).setIEEE(8, 23);
+        unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
+        unit->PropagateClocksAndWidths(nullptr);
+        try {
+            fx.model.Reset();
+            ADD_FAILURE() << c.op->name << " decomposed";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("msg"), c.message);
+            EXPECT_EQ(failure.getParams().at("file"), c.file);
+        }
+    }
+}
+
+std::vector<CMathFunc*> generatorUnits(const CModel& model) {
+    std::vector<CMathFunc*> units;
+    for (const auto& u : model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
+    return units;
+}
+
+TEST(TrigPiBuilders, NamesEnablePortsAndResults) {
+    const struct {
+        const char* builder;
+        Signal* (*build)(Signal*, Signal*, std::string);
+        const Operator* op;
+    } cases[] = {{"fpSinPiX", fpSinPiX, &kSin}, {"fpCosPiX", fpCosPiX, &kCos}};
+    for (const auto& c : cases)
+        for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{11, 52}}) {
+            ModelFixture fx;
+            Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+            Signal* en = fx.input(Boolean(), "en");
+            while (fx.model.getUnitCounter() < 41) zero(&fx.model, "pad");
+            Signal* named = c.build(x, en, "acc");
+            EXPECT_EQ(named->name(), "acc_uid42");
+            const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+            Signal* plain = c.build(x, nullptr, "");
+            EXPECT_EQ(plain->name(), std::string(c.builder) + "_uid" + n);
+            for (Signal* r : {named, plain}) {
+                EXPECT_EQ(r->fp(), x->fp()) << c.builder;
+                EXPECT_EQ(r->basename(), x->basename());
+            }
+            const std::vector<CMathFunc*> units = generatorUnits(fx.model);
+            ASSERT_EQ(units.size(), 2u);
+            EXPECT_EQ(units[0]->getInPort(1).getNet(), en->net());
+            EXPECT_EQ(units[1]->getInPort(1).getNet(), fx.model.GetVCC());
+            for (CMathFunc* unit : units)
+                for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+                    EXPECT_TRUE(port->isIEEE());
+                    EXPECT_EQ(std::make_pair(port->getWE(), port->getWF()), std::make_pair(f.wE, f.wF));
+                }
+
+            // Both units in one model compute what a unit of their own does.
+            testing::internal::CaptureStdout();
+            fx.model.Reset();
+            testing::internal::GetCapturedStdout();
+            PiUnit alone(*c.op, {f, true});
+            Mpz want, got;
+            fx.set(en, 1ul);
+            for (const Mpz& v : operands({f, true}, 300, 7)) {
+                fx.set(x, v);
+                fx.model.Execute();
+                alone.run(v, want);
+                for (Signal* r : {named, plain}) {
+                    fx.get(r, got);
+                    ASSERT_EQ(mpz_cmp(got, want), 0) << c.builder << " of 0x" << mpz_get_str(nullptr, 16, v);
+                }
+            }
+        }
+}
+
+TEST(TrigPiBuilders, RefuseASignalWithoutFloatingPointFormat) {
+    const struct {
+        const char* builder;
+        Signal* (*build)(Signal*, Signal*, std::string);
+    } cases[] = {{"fpSinPiX", fpSinPiX}, {"fpCosPiX", fpCosPiX}};
+    for (const auto& c : cases) {
+        ModelFixture fx;
+        Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
+        const int before = fx.model.getUnitCounter();
+        try {
+            c.build(fixed, nullptr, "");
+            ADD_FAILURE() << c.builder << " accepted";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL");
+            EXPECT_EQ(failure.getParams().at("msg"),
+                      std::string(c.builder) + ": The input signal must have floating-point semantics");
+            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
+        }
+        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
+    }
+}
+
 }  // namespace

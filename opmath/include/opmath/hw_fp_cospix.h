@@ -6,8 +6,8 @@
 // The netlist reads subnormal inputs as zeros. It gives exactly (-1)^n at
 // integers n (+1 for every |x| of 2^(wF+1) or more and for |x| below
 // 2^-(s+1), s = ceil((wF+1)/2)), +0 at x = k + 1/2, and NaN (exponent all
-// ones, fraction 1) for NaN and infinite x. Elsewhere it is within
-// kCosPiXUlps units in the last place of the result.
+// ones, fraction 1) for NaN and infinite x. Elsewhere it is within 2
+// units in the last place of the exact value.
 #pragma once
 
 #include "opmath/generator.h"

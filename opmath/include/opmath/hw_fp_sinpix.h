@@ -5,10 +5,10 @@
 //
 // The netlist reads subnormal inputs as zeros of their sign. It gives
 // exact zeros with the sign of x at integers (and for every |x| of
-// 2^(wF+1) or more), exactly +-1 at x = k + 1/2 ((-1)^k with the sign of
-// x), pi x for |x| below 2^-s (s = ceil((wF+1)/2)), and NaN (exponent all
-// ones, fraction 1) for NaN and infinite x. Elsewhere it is within
-// kSinPiXUlps units in the last place of the result.
+// 2^(wF+1) or more), exactly +-1 at half integers, pi x for |x| below
+// 2^-s (s = ceil((wF+1)/2)), and NaN (exponent all
+// ones, fraction 1) for NaN and infinite x. Elsewhere it is within 2
+// units in the last place of the exact value.
 #pragma once
 
 #include "opmath/generator.h"
