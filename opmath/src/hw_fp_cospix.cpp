@@ -17,20 +17,15 @@ DMFUniqueId DMFloatCosPiX::m_classId;
 
 void DMFloatCosPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                              std::vector<mpfr_rnd_t> roundings) {
-    NumValue result(precisions[0]);
-    mpfr_srcptr x = in[0].mpfr();
-    if (!mpfr_number_p(x)) {
-        mpfr_set_nan(result.mpfr());
-    } else {
-        const opmath::trigpi::HalfLattice at = opmath::trigpi::onHalfLattice(x);
+    const auto exact = [](mpfr_ptr r, mpfr_srcptr, const opmath::trigpi::HalfLattice& at) {
         if (at.integer)
-            mpfr_set_si(result.mpfr(), at.oddFloor ? -1 : 1, MPFR_RNDN);
+            mpfr_set_si(r, at.oddFloor ? -1 : 1, MPFR_RNDN);
         else if (at.half)
-            mpfr_set_zero(result.mpfr(), 1);
-        else
-            opmath::trigpi::ofPiTimes(result.mpfr(), x, kPiTimesXPrecision, roundings[0], mpfr_cos);
-    }
-    out.push_back(std::move(result));
+            mpfr_set_zero(r, 1);
+        return at.integer || at.half;
+    };
+    opmath::trigpi::appendOfPiTimes(out, in[0].mpfr(), precisions[0], roundings[0], kPiTimesXPrecision, mpfr_cos,
+                                    exact);
 }
 
 bool DMFloatCosPiX::decompose(CMathFunc* unit) {
@@ -40,19 +35,16 @@ bool DMFloatCosPiX::decompose(CMathFunc* unit) {
     const Frame f(unit);
     m_wE = static_cast<unsigned>(f.wE);
     m_wF = static_cast<unsigned>(f.wF);
-    const int wE = f.wE, wF = f.wF, s = f.s, bias = f.bias;
+    const int wF = f.wF, s = f.s;
     Signal* en = f.en;
     const _ExceptionSignals& exc = f.exc;
-    Signal* cstBiasM1 = f.unsignedConstant(wE, bias - 1, "cstBiasM1");
-    Signal* biasMwShiftMO = f.unsignedConstant(wE, bias - s - 1, "biasMwShiftMO");
 
     // |x| >= 2^(wF+1) (an even integer), |x| < 2^-(s+1) (cos(pi x) taken as
     // 1).
-    Signal* xEvenInt = compareGT(f.expX, f.cstBiasPwF, en, "xEvenInt");
-    Signal* cosXIsOne = compareLT(f.expX, biasMwShiftMO, en, "cosXIsOne");
+    Signal* xEvenInt = f.evenInteger;
+    Signal* cosXIsOne = compareLT(f.expX, f.shiftBias, en, "cosXIsOne");
 
-    Signal* oFracX = reinterpret(addLeadingOne(f.fracX, "oFracX"), Unsigned(wF + 1), "oFracXInt");
-    Signal* fxpX = fixedPointAbs(f, oFracX, biasMwShiftMO);
+    Signal* fxpX = fixedPointAbs(f);
     Signal* fxpXParity = msbU(fxpX, "fxpXParity");
     const int fb = wF + s + 1;  // fraction bits of y
     Signal* fxpXFrac = range(fxpX, fb - 1, 0, Fraction(fb), "fxpXFrac");
@@ -72,16 +64,13 @@ bool DMFloatCosPiX::decompose(CMathFunc* unit) {
 
     // sin(pi z) = M F(t) 2^-lzc with M the significand of z.
     const NormalisedZ nz = normalise(f, z);
-    Signal* alignedZLow = range(nz.aligned, wF + s - 1, s - 1, Unsigned(wF + 1), "alignedZLow");
-    Signal* expP = range(sub(cstBiasM1, nz.lzc, en, "expHardCase"), wE - 1, 0, Unsigned(wE), "expP");
     Signal* fxpSinRes = sinPiOverTwoT(f, z, getTableParams(wF));
-    const Rounded r = roundProduct(f, truncMult(alignedZLow, fxpSinRes, wF + 3, en, "mul2xSinRes"), expP);
+    const Rounded r = roundProduct(f, truncMult(nz.significand, fxpSinRes, wF + 3, en, "mul2xSinRes"), nz.exponent);
 
     // Integers give +-1, k + 1/2 gives +0.
     Signal* fracZCosNotOne = And(fxpXFracZero, inv(cosXIsOne, en), en, "fracZCosNotOne");
     Signal* xIsInt = And(exc.normal, Or(xEvenInt, fracZCosNotOne, en, "evenIntCosNotOneFZ"), en, "xIsInt");
     Signal* xIsHalf = And({exc.normal, fxpXFracHalf, inv(cosXIsOne, en), inv(xEvenInt, en)}, en, "xIsHalf");
-    Signal* excRNaN = Or(exc.nan, exc.infinity, en, "excRNaN");
     // +-1 for integers, zeros (of any fields) and small arguments.
     Signal* resultOne = Or({xIsInt, exc.zero, cosXIsOne}, en, "xIntOrXZOrCosOne");
 
@@ -91,19 +80,6 @@ bool DMFloatCosPiX::decompose(CMathFunc* unit) {
     Signal* signRComp = And({exc.normal, inv(cosXIsOne, en), inv(xEvenInt, en), parities}, en, "signRComp");
     Signal* signR = And(inv(fxpXFracHalf, en), signRComp, en, "signR");
 
-    if (f.ieee) {
-        Signal* fracRPostExc1 = mux(r.fraction, f.cstAllZWF, Or(resultOne, xIsHalf, en, "bigCond"), en, "fracRPostExc1");
-        Signal* fracRPostExc =
-            mux(fracRPostExc1, f.unsignedConstant(wF, 1, "oneFracRPostExc2"), excRNaN, en, "fracRPostExc");
-        Signal* expRPostExc1 =
-            mux(r.exponent, f.unsignedConstant(wE, 0, "zeroExpRPostExc"), xIsHalf, en, "expRPostExc1");
-        Signal* expRPostExc = mux(expRPostExc1, f.cstAllOWE, f.cstBias, f.cstBias,
-                                  conc(resultOne, excRNaN, "expSel"), en, "expRPostExc");
-        drive(f, fracRPostExc, expRPostExc, signR, nullptr, "cospixR");
-    } else {
-        Signal* fracRPostExc1 = mux(r.fraction, f.cstAllZWF, resultOne, en, "fracRPostExc1");
-        Signal* expRPostExc1 = mux(r.exponent, f.cstBias, resultOne, en, "expRPostExc1");
-        drive(f, fracRPostExc1, expRPostExc1, signR, classCode(f, excRNaN, xIsHalf), "cospixR");
-    }
+    drive(f, r, signR, xIsHalf, resultOne, f.notNumber, "cospixR");
     return true;
 }

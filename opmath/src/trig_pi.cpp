@@ -28,12 +28,18 @@ HalfLattice onHalfLattice(mpfr_srcptr x) {
     return {integer, !integer && mpfr_integer_p(twice), mpfr_integer_p(floor) == 0};
 }
 
-void ofPiTimes(mpfr_ptr out, mpfr_srcptr x, mpfr_prec_t precision, mpfr_rnd_t rounding,
-               int (*fn)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) {
-    simulation::MPFR t(precision);
-    mpfr_const_pi(t, MPFR_RNDN);
-    mpfr_mul(t, t, x, MPFR_RNDN);
-    fn(out, t, rounding);
+void appendOfPiTimes(std::vector<NumValue>& out, mpfr_srcptr x, unsigned p, mpfr_rnd_t rounding,
+                     mpfr_prec_t working, int (*fn)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), LatticeValue onLattice) {
+    NumValue result(p);
+    if (!mpfr_number_p(x)) {
+        mpfr_set_nan(result.mpfr());
+    } else if (!onLattice(result.mpfr(), x, onHalfLattice(x))) {
+        simulation::MPFR t(working);
+        mpfr_const_pi(t, MPFR_RNDN);
+        mpfr_mul(t, t, x, MPFR_RNDN);
+        fn(result.mpfr(), t, rounding);
+    }
+    out.push_back(std::move(result));
 }
 
 Frame::Frame(CMathFunc* u)
@@ -47,24 +53,29 @@ Frame::Frame(CMathFunc* u)
     en = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", base);
     expX = x->exponent();
     fracX = x->fraction();
+    oFracX = reinterpret(addLeadingOne(fracX, "oFracX"), Unsigned(wF + 1), "oFracXInt");
     exc = getExceptions(x, en, true, false);
     one = unsignedConstant(1, 1, "o");
     cstAllOWE = unsignedConstant(wE, (SINT(1) << wE) - 1, "cstAllOWE");
     cstAllZWF = unsignedConstant(wF, 0, "cstAllZWF");
     cstBias = unsignedConstant(wE, bias, "cstBias");
     cstBiasPwF = unsignedConstant(wE, bias + wF, "cstBiasPwF");
+    biasM1 = unsignedConstant(wE, bias - 1, "biasM1");
+    shiftBias = unsignedConstant(wE, bias - s - 1, "shiftBias");
+    evenInteger = compareGT(expX, cstBiasPwF, en, "xEvenInt");
+    notNumber = Or(exc.nan, exc.infinity, en, "excRNaN");
 }
 
 Signal* Frame::unsignedConstant(int width, SINT value, const std::string& name) const {
     return constant(model, Unsigned(width), value, name, base);
 }
 
-Signal* fixedPointAbs(const Frame& f, Signal* oFracX, Signal* shiftBias) {
+Signal* fixedPointAbs(const Frame& f) {
     const int w = f.wF + f.s + 2;
-    Signal* shiftValue = sub(f.expX, shiftBias, f.en, "shiftValue");
+    Signal* shiftValue = sub(f.expX, f.shiftBias, f.en, "shiftValue");
     const int n = static_cast<int>(simulation::bitsForValue(w));
     Signal* shifterBits = range(shiftValue, n - 1, 0, Unsigned(n), "fxpShifterBits");
-    Signal* extended = conc(f.unsignedConstant(f.s + 1, 0, "cst01pWShift"), oFracX, "extendedFracX");
+    Signal* extended = conc(f.unsignedConstant(f.s + 1, 0, "cst01pWShift"), f.oFracX, "extendedFracX");
     return leftShift(extended, shifterBits, w, f.en, "fixedPointX");
 }
 
@@ -72,7 +83,10 @@ NormalisedZ normalise(const Frame& f, Signal* z) {
     const int w = f.wF + f.s;
     Signal* high = range(z, w - 1, 0, Unsigned(w), "yHighWF");
     Signal* count = lzc(high, f.en, "lzcZ");
-    return {leftShift(high, count, w, f.en, "alignedZ"), count};
+    Signal* exponent = sub(f.biasM1, count, f.en, "expHardCase");
+    Signal* aligned = leftShift(high, count, w, f.en, "alignedZ");
+    return {range(aligned, w - 1, f.s - 1, Unsigned(f.wF + 1), "alignedZLow"),
+            range(exponent, f.wE - 1, 0, Unsigned(f.wE), "expHardCaseR")};
 }
 
 Signal* sinPiOverTwoT(const Frame& f, Signal* z, const TabGenParams& params) {
@@ -101,16 +115,27 @@ Rounded roundProduct(const Frame& f, Signal* product, Signal* expP) {
             range(expFracComp, wF + f.wE, wF + 1, Unsigned(f.wE), "expRCompwE")};
 }
 
-Signal* classCode(const Frame& f, Signal* nan, Signal* zero) {
-    Signal* address = conc(nan, ::zero(f.model, f.base), zero, "excRAddr");
-    return table(address, {1, 0, 2, 0, 3, 0, 0, 0}, Unsigned(2), f.en, "excR");
-}
-
-void drive(const Frame& f, Signal* fraction, Signal* exponent, Signal* sign, Signal* code, const char* prefix) {
-    std::vector<Signal*> fields{fraction, exponent, sign};
-    if (!f.ieee) fields.push_back(code);
-    Signal* r = conc(fields, "R");
-    CFuncUnit::Port& out = driveOutput(f.unit, 0, r, prefix)->getOutPort(CBitSelect::O_DATA0);
+void drive(const Frame& f, const Rounded& r, Signal* sign, Signal* isZero, Signal* isOne, Signal* isNaN,
+           const char* prefix) {
+    Signal* en = f.en;
+    std::vector<Signal*> fields;
+    if (f.ieee) {
+        Signal* fracRPostExc1 =
+            mux(r.fraction, f.cstAllZWF, Or(isOne, isZero, en, "fracZeroSel"), en, "fracRPostExc1");
+        fields.push_back(mux(fracRPostExc1, f.unsignedConstant(f.wF, 1, "oneFracRPostExc2"), isNaN, en, "fracRPostExc"));
+        Signal* expRPostExc1 =
+            mux(r.exponent, f.unsignedConstant(f.wE, 0, "zeroExpRPostExc"), isZero, en, "expRPostExc1");
+        fields.push_back(mux(expRPostExc1, f.cstAllOWE, f.cstBias, f.cstBias, conc(isOne, isNaN, "expSel"), en,
+                             "expRPostExc"));
+        fields.push_back(sign);
+    } else {
+        fields.push_back(mux(r.fraction, f.cstAllZWF, isOne, en, "fracRPostExc1"));
+        fields.push_back(mux(r.exponent, f.cstBias, isOne, en, "expRPostExc1"));
+        fields.push_back(sign);
+        Signal* excRAddr = conc(isNaN, zero(f.model, f.base), isZero, "excRAddr");
+        fields.push_back(table(excRAddr, {1, 0, 2, 0, 3, 0, 0, 0}, Unsigned(2), en, "excR"));
+    }
+    CFuncUnit::Port& out = driveOutput(f.unit, 0, conc(fields, "R"), prefix)->getOutPort(CBitSelect::O_DATA0);
     if (f.ieee)
         out.setIEEE(f.wE, f.wF);
     else

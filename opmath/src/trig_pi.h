@@ -11,6 +11,7 @@
 #include <mpfr.h>
 
 #include <string>
+#include <vector>
 
 #include <unitcore/generator.h>
 #include <unitcore/signalops.h>
@@ -31,9 +32,13 @@ struct HalfLattice {
 };
 HalfLattice onHalfLattice(mpfr_srcptr x);
 
-// out = fn(x pi), x pi rounded to nearest at `precision` bits.
-void ofPiTimes(mpfr_ptr out, mpfr_srcptr x, mpfr_prec_t precision, mpfr_rnd_t rounding,
-               int (*fn)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t));
+// Appends fn(pi x) at precision p with `rounding`: NaN for NaN and infinite
+// x; where x is an integer or a half integer, the exact value onLattice
+// sets (it returns false elsewhere); else fn(x pi), x pi rounded to nearest
+// at `working` bits.
+using LatticeValue = bool (*)(mpfr_ptr out, mpfr_srcptr x, const HalfLattice& at);
+void appendOfPiTimes(std::vector<NumValue>& out, mpfr_srcptr x, unsigned p, mpfr_rnd_t rounding,
+                     mpfr_prec_t working, int (*fn)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), LatticeValue onLattice);
 
 // --- The netlists.
 
@@ -54,26 +59,31 @@ struct Frame {
     Signal* en;
     Signal* expX;
     Signal* fracX;
+    Signal* oFracX;  // 1.f as Unsigned(wF + 1)
     _ExceptionSignals exc;
     Signal* one;  // "o": Unsigned(1) 1
     Signal* cstAllOWE;
     Signal* cstAllZWF;
     Signal* cstBias;
     Signal* cstBiasPwF;
+    Signal* biasM1;
+    Signal* shiftBias;    // bias - s - 1: the exponent field of 2^-(s+1)
+    Signal* evenInteger;  // |x| >= 2^(wF+1): x is an even integer
+    Signal* notNumber;    // x is NaN or infinite
 };
 
 // The low wF + s + 2 bits of |x| in fixed point, the units bit at wF + s + 1
-// and wF + s + 1 fraction bits below it, as Unsigned(wF + s + 2); shiftBias
-// is the exponent field that gives a shift of 0 (bias - s - 1). The integer
-// bits above the units bit are lost; the value is meaningless below
+// and wF + s + 1 fraction bits below it, as Unsigned(wF + s + 2). The
+// integer bits above the units bit are lost; the value is meaningless below
 // 2^-(s+1).
-Signal* fixedPointAbs(const Frame& f, Signal* oFracX, Signal* shiftBias);
+Signal* fixedPointAbs(const Frame& f);
 
-// z (wF + s bits, weights 2^-2 .. 2^-(wF+s+1)) shifted to its leading one,
-// and the number of leading zeros.
+// Of z (wF + s bits, weights 2^-2 .. 2^-(wF+s+1)): the leading one and the
+// wF bits after it, M as Unsigned(wF + 1), and the exponent field of
+// sin(pi z) = M F 2^-lzc for M F < 1, bias - 1 - lzc, as Unsigned(wE).
 struct NormalisedZ {
-    Signal* aligned;
-    Signal* lzc;
+    Signal* significand;
+    Signal* exponent;
 };
 NormalisedZ normalise(const Frame& f, Signal* z);
 
@@ -90,12 +100,12 @@ struct Rounded {
 };
 Rounded roundProduct(const Frame& f, Signal* product, Signal* expP);
 
-// The result word from its fields (and, for FPLib, its class code), driving
-// the unit's output net through a bit select named prefix + "_uid<N>".
-void drive(const Frame& f, Signal* fraction, Signal* exponent, Signal* sign, Signal* code, const char* prefix);
-
-// The FPLib class code for a value that is NaN, zero, or regular.
-Signal* classCode(const Frame& f, Signal* nan, Signal* zero);
+// The result: the rounded value, or +-0 where isZero, +-1 where isOne, NaN
+// where isNaN, with `sign`; it drives the unit's output net through a bit
+// select named prefix + "_uid<N>". An FPLib result gets its class code
+// (0 zero, 1 regular, 3 NaN).
+void drive(const Frame& f, const Rounded& r, Signal* sign, Signal* isZero, Signal* isOne, Signal* isNaN,
+           const char* prefix);
 
 }  // namespace trigpi
 }  // namespace opmath
