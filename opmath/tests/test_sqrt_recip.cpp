@@ -42,6 +42,7 @@ int randomCount() {
 // An operator under test: its builder and generator, and their texts.
 struct Operator {
     const char* name;
+    const char* className;
     const char* builder;
     std::function<Signal*(Signal*, Signal*, std::string, bool)> build;
     std::function<std::unique_ptr<DecomposeMathFunc>(IeeeFormat, bool)> make;
@@ -54,6 +55,7 @@ struct Operator {
 
 const Operator kSqrt{
     "sqrt",
+    "DMFloatSqrt",
     "fpSqrt",
     fpSqrt,
     [](IeeeFormat f, bool cr) -> std::unique_ptr<DecomposeMathFunc> {
@@ -67,6 +69,7 @@ const Operator kSqrt{
 
 const Operator kRecip{
     "reciprocal",
+    "DMFloatInverse",
     "fpRecip",
     fpRecip,
     [](IeeeFormat f, bool cr) -> std::unique_ptr<DecomposeMathFunc> {
@@ -571,6 +574,23 @@ TEST(SqrtRecipGenerators, RefuseAnInputPortOfAnotherFormat) {
             EXPECT_EQ(failure.getParams().at("file"), c.op->source);
         }
         EXPECT_EQ(unit->getInPort(0).getNet(), x->net()) << c.op->name;
+    }
+}
+
+// A fraction narrower than the table's address bits is refused with a
+// clear message rather than cut into negative bit ranges.
+TEST(SqrtRecipGenerators, RefuseAFractionNarrowerThanTheTableAddress) {
+    for (const Operator* op : kOperators) {
+        ModelFixture fx;
+        op->build(fx.input(FloatingPoint::get(5, 4), "x"), nullptr, "", true);
+        try {
+            fx.model.runDecomposition();
+            ADD_FAILURE() << op->name << " accepted";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("msg"),
+                      std::string(op->className) + ": the fraction is narrower than the table's address");
+            EXPECT_EQ(failure.getParams().at("file"), op->source);
+        }
     }
 }
 
