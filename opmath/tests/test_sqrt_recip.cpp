@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <testsupport/random.h>
+#include <unitcore/device.h>
 #include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
@@ -21,6 +22,7 @@
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_inverse.h"
 #include "opmath/hw_fp_sqrt.h"
+#include "opmath/hw_fxp_table_generator.h"
 #include "support.h"
 
 namespace {
@@ -214,12 +216,14 @@ std::string describe(const Operator& op, const Config& c) {
            (c.correctRounding ? " correctly rounded" : " faithful") + (c.subnormals ? " with subnormals" : "");
 }
 
-// The netlist the builder makes for c, executed on every operand, against
-// the generator's reference: equal to the result rounded to nearest when
-// correctly rounded, else to the result rounded down or up.
-void checkNetlist(const Operator& op, const Config& c, const std::vector<Mpz>& xs) {
+// The netlist the builder makes for c (for `device` when given), executed
+// on every operand, against the generator's reference: equal to the result
+// rounded to nearest when correctly rounded, else to the result rounded
+// down or up.
+void checkNetlist(const Operator& op, const Config& c, const std::vector<Mpz>& xs, Device* device = nullptr) {
     ModelFixture fx;
     fx.options.subnormals = c.subnormals;
+    fx.options.setDevice(device);
     Signal* x = fx.input(FloatingPoint::get(c.f.wE, c.f.wF), "x");
     Signal* r = op.build(x, nullptr, "", c.correctRounding);
     std::unique_ptr<DecomposeMathFunc> generator = op.make(c.f, c.correctRounding);
@@ -244,6 +248,13 @@ void checkNetlist(const Operator& op, const Config& c, const std::vector<Mpz>& x
                         << mpz_get_str(nullptr, 16, c.correctRounding ? nearest.value : down.value)
                         << (c.correctRounding ? "" : " or 0x" + std::string(mpz_get_str(nullptr, 16, up.value)));
     }
+}
+
+std::vector<CMathFunc*> generatorUnits(const CModel& model) {
+    std::vector<CMathFunc*> units;
+    for (const auto& u : model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
+    return units;
 }
 
 // Correct and faithful rounding, with and without subnormal support, as
@@ -316,6 +327,25 @@ TEST(SqrtRecipGenerators, DefaultsAndTableParameters) {
         }
         EXPECT_TRUE(sameParams(onDevice.getTableParams(44), {44, 45, 4})) << code;
         EXPECT_TRUE(sameParams(onDevice.getTableParams(53), {52, 53, 5})) << code;
+    }
+}
+
+// The faithful double-precision reciprocal on the devices of codes 7 and 11
+// reads the table of degree 4.
+TEST(FloatInverse, FaithfulDoubleOnTheLowDegreeDevices) {
+    for (const char* family : {"Opalon V", "Drovel V"}) {
+        Device device(family, "", "", "");
+        ASSERT_TRUE(device.getFamilyId() == 7 || device.getFamilyId() == 11) << family;
+        ModelFixture fx;
+        fx.options.setDevice(&device);
+        fpRecip(fx.input(FloatingPoint::get(11, 52), "x"), nullptr, "", false);
+        fx.model.runDecomposition();
+        const DMFxPTableGenerator* table = nullptr;
+        for (CMathFunc* unit : generatorUnits(fx.model))
+            if (auto* t = dynamic_cast<const DMFxPTableGenerator*>(unit->getDecompose())) table = t;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->getDegree(), 4u) << family;
+        checkNetlist(kRecip, {kDouble, false, false}, operands(kDouble, randomCount(), 121), &device);
     }
 }
 
@@ -485,13 +515,6 @@ TEST(FloatSqrt, FunctionIsTheRoundedRootAndSubnormalisesOnRequest) {
         mpfr_sqrt(expected, in[0].mpfr(), MPFR_RNDN);
         EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected)) << subnormals;
     }
-}
-
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
 }
 
 // A builder's unit: named after the builder or the given name with the
