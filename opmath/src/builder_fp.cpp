@@ -9,6 +9,7 @@
 #include "check.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_rounding.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
@@ -285,4 +286,21 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}
+
+// --- Floor and division.
+
+Signal* fpFloor(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpFloor: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, "fpFloor");
+    auto [unit, nets] = makeUnit(s, new DMFloatFloor(e, f), {x->net()}, 1);
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        port->setIEEE(e, f);
+        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
+    }
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
 }

@@ -60,3 +60,9 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
+
+// Floor and division of IEEE values (the result in x's format; fpFloor also
+// of an FPLib x, its ports then typed FPLib). fpDiv divides x by y, y of its
+// own widths, correctly rounded or faithful as `correctRounding` says, with
+// the polynomial reciprocal.
+Signal* fpFloor(Signal* x, Signal* en, std::string name);

@@ -1,0 +1,43 @@
+// The shared steps of the rounding-to-integral generators.
+#include "integral_rounding.h"
+
+#include <unitcore/messages.h>
+#include <unitcore/model.h>
+
+#include "opmath/hw_fp_rounding.h"
+
+namespace opmath {
+
+void IntegralRounding::roundToIntegral(std::vector<NumValue>& out, const std::vector<NumValue>& in,
+                                       const std::vector<unsigned>& precisions, mpfr_rnd_t mode) {
+    NumValue result(precisions[0]);
+    mpfr_rint(result.mpfr(), in[0].mpfr(), mode);
+    out.push_back(std::move(result));
+}
+
+IntegralRoundingInputs takeIntegralRoundingInputs(CMathFunc* unit, const char* className, const char* sourceFile,
+                                                  bool acceptFPLib) {
+    CFuncUnit::Port& portX = unit->getInPort(0);
+    if (!portX.isIEEE() && !(acceptFPLib && portX.isFPLib()))
+        umbrel_assert_handler(nullptr, sourceFile, kIntegralRoundingCheckLine, __PRETTY_FUNCTION__,
+                              (std::string(className) + " : unsupported data type").c_str());
+    IntegralRoundingInputs in{};
+    in.model = unit->getModel();
+    in.base = unit->GetName();
+    in.ieee = portX.isIEEE();
+    in.wE = portX.getWE();
+    in.wF = portX.getWF();
+    in.x = buildFPSignal(in.ieee, in.wE, in.wF, portX.disconnectAndGetOldNet(), "x", in.base);
+    in.enable = new Signal(Unsigned(1), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", in.base);
+    in.exponent = range(in.x, in.wE + in.wF - 1, in.wF, Unsigned(in.wE), "expX");
+    in.fraction = range(in.x, in.wF - 1, 0, Unsigned(in.wF), "fracX");
+    in.sign = of(in.x, in.wE + in.wF, "signX");
+    in.classes = getExceptions(in.x, in.enable, true, false);
+    return in;
+}
+
+Signal* gated(Signal* word, Signal* flag, Signal* en, const std::string& name) {
+    return And(word, CastSigned(flag), en, name);
+}
+
+}  // namespace opmath
