@@ -10,6 +10,7 @@
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_rounding.h"
+#include "opmath/hw_fp_div.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
@@ -303,4 +304,19 @@ Signal* fpFloor(Signal* x, Signal* en, std::string name) {
     }
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpDiv: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, "fpDiv");
+    auto [unit, nets] = makeUnit(
+        s, new DMFloatDiv(static_cast<unsigned>(e), static_cast<unsigned>(f), correctRounding, 0),
+        {x->net(), y->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
 }

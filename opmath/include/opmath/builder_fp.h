@@ -66,3 +66,4 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
 // own widths, correctly rounded or faithful as `correctRounding` says, with
 // the polynomial reciprocal.
 Signal* fpFloor(Signal* x, Signal* en, std::string name);
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding);
