@@ -5,6 +5,7 @@
 #include "opmath/hw_fp_div.h"
 
 #include <stdexcept>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ struct Operands {
     Signal* fracYZero;
     _ExceptionSignals x;
     _ExceptionSignals y;
+    // With subnormals: x and y are subnormal, else null; "regular" is a
+    // normal or subnormal number, else the normal flag.
+    Signal* xSubnormal;
+    Signal* ySubnormal;
+    Signal* xRegular;
+    Signal* yRegular;
     Signal* signR;
     Signal* expR;  // signed
 };
@@ -53,6 +60,7 @@ struct Rounded {
     Signal* fraction;  // Unsigned(wF)
     Signal* exponent;  // Unsigned(wE)
     Signal* exponentExt;
+    Signal* subnormal = nullptr;  // a subnormal result (which is no underflow), with subnormals only
 };
 
 // 1/(1.f) for the fraction f (of y) from the table (p, g, d) of `cache`:
@@ -80,30 +88,44 @@ Signal* reciprocal(const Operands& op, Signal* f, TabGenParams params, const cha
     return new Signal(evaluator->getOutputFormat(), output, "invYExt", op.base);
 }
 
-// Correct rounding: the candidate of wF + 1 bits, and its last bit decided
-// by candidate times y against x.
-Rounded correctlyRounded(const Operands& op) {
+// A mantissa m in [0, 2), its leading one moved to bit wF: the shifted
+// value as FixedPoint(wF + 1, wF) and the shift. `leading` is m's bit wF
+// (the normal flag), `fraction` its bits below.
+std::pair<Signal*, Signal*> normalised(const Operands& op, Signal* leading, Signal* fraction, const char* name,
+                                       const char* countName, const char* shiftedName) {
+    const int wF = op.wF;
+    Signal* m = conc(leading, fraction, name, Unsigned(wF + 1));
+    Signal* count = lzc(m, op.en, countName);
+    Signal* shifted = leftShift(m, count, wF, op.en, shiftedName);
+    return {reinterpret(shifted, fxp(wF + 1, wF)), count};
+}
+
+// The candidate of correct rounding: R, the quotient rounded to wF + 1
+// fraction bits (ties up) over its exponent field, with F1 and E1 its
+// fraction and exponent fields; whether candidate * y lies below x and
+// whether it equals x.
+struct Candidate {
+    Signal* R;
+    Signal* F1;  // Unsigned(wF + 1)
+    Signal* E1;  // Unsigned(wE)
+    Signal* below;
+    Signal* equal;  // with subnormals only (a subnormal quotient may be a tie), else null
+    Signal* subnormal;
+};
+
+// The normalised fraction of candidate * y (norm: its top bit, the product
+// is 2 or more); `full` keeps every bit, else wF + 1 of them.
+Signal* productFraction(const Operands& op, Signal* product, Signal* norm, bool full, const char* name) {
+    const int W = product->width(), wF = op.wF;
+    const int bits = full ? W - 1 : wF + 1;
+    Signal* low = range(product, W - 3, W - 2 - bits, Unsigned(bits));
+    Signal* high = range(product, W - 2, W - 1 - bits, Unsigned(bits));
+    return reinterpret(mux(low, high, norm, op.en), Fraction(bits), name);
+}
+
+Candidate normalCandidate(const Operands& op, Signal* norm, Signal* normFracRnd) {
     const int wE = op.wE, wF = op.wF;
     Signal* en = op.en;
-    Signal* invYExt = reciprocal(op, op.fracY, DMFloatDiv::getTableParamsPolyApproxCR(wF), "inverse.cache");
-    const TabGenParams params = DMFloatDiv::getTableParamsPolyApproxCR(wF);
-    const int g = params.wOut, f = invYExt->fxp()->fraction();
-    Signal* invY = range(invYExt, f - 1, f - g, Fraction(g), "invY");
-    Signal* invYO = of(invYExt, f, "invYO");  // the approximation reached 1
-    Signal* X = addLeadingOne(reinterpret(op.fracX, Fraction(wF)), "oFracX");
-
-    // The quotient's mantissa in [1/2, 2) with wF + 4 fraction bits; a
-    // reciprocal of exactly 1 (or one that reached it) takes x's mantissa.
-    Signal* product = truncMult(invY, X, wF + 5, en, "divValPreNorm", true);
-    Signal* xShifted = reinterpret(conc(X, constant(op.model, Unsigned(4), 0, "z4", op.base)), product->type());
-    Signal* isOne = Or(op.fracYZero, invYO, en, "divValPreNormSelect");
-    Signal* Q = mux(product, xShifted, isOne, en, "divValPreNormYPow2Exc");
-    const int W = Q->width();
-    Signal* norm = of(Q, W - 1, "norm");
-    Signal* high = range(Q, W - 2, W - wF - 3, Fraction(wF + 2), "divValPreNormHigh");
-    Signal* low = range(Q, W - 3, W - wF - 4, Fraction(wF + 2), "divValPreNormLow");
-    Signal* normFracRnd = mux(low, high, norm, en, "normFracRnd");
-
     // Round to wF + 1 bits, ties up, and count norm in the exponent.
     Signal* expFracRnd = add(op.expR, normFracRnd, en, "expFracRnd");
     Signal* increment = add(norm, ulp(normFracRnd, "rndOne"), en, "normUlpExpRnd");
@@ -116,28 +138,125 @@ Rounded correctlyRounded(const Operands& op) {
     Signal* oneF1 = addLeadingOne(reinterpret(F1, Fraction(wF + 1)), "oFracPostRndF");
     Signal* oneY = addLeadingOne(reinterpret(op.fracY, Fraction(wF)), "oFracY");
     Signal* qDivProd = mult(oneF1, oneY, en, "qDivProd");
-    const int Wp = qDivProd->width();
-    Signal* pNorm = of(qDivProd, Wp - 1, "qDivProdNorm");
-    Signal* pFrac = mux(range(qDivProd, Wp - 3, Wp - wF - 3, Unsigned(wF + 1)),
-                        range(qDivProd, Wp - 2, Wp - wF - 2, Unsigned(wF + 1)), pNorm, en, "qDivProdFrac");
+    Signal* pNorm = of(qDivProd, qDivProd->width() - 1, "qDivProdNorm");
+    Signal* pFrac = productFraction(op, qDivProd, pNorm, false, "qDivProdFrac");
     Signal* cstBias = constant(op.model, Unsigned(wE), (SINT(1) << (wE - 1)) - 1, "cstBias", op.base);
     Signal* pExp = sub(add(op.expY, E1, en), sub(cstBias, pNorm, en), en, "qDivProdExp");
     Signal* opA = conc(range(pExp, wE - 1, 0, Unsigned(wE)), range(pFrac, wF, 1, Unsigned(wF)), "qDivProdLTX_opA");
     Signal* opB = conc(op.expX, op.fracX, "qDivProdLTX_opB");
-    Signal* below = compareLT(opA, opB, en, "qDividerProdLTX");
+    return {R, F1, E1, compareLT(opA, opB, en, "qDividerProdLTX"), nullptr, nullptr};
+}
 
+// With subnormals: x and y normalised (xMant, yMant with their shifts), the
+// quotient's exponent E, a subnormal result shifted to its place, and the
+// back multiplication at the operands' true exponents.
+Candidate subnormalCandidate(const Operands& op, Signal* Q, Signal* norm, Signal* normFracRnd, Signal* lzX,
+                             Signal* lzY, Signal* xMant, Signal* yMant) {
+    const int wE = op.wE, wF = op.wF, W = Q->width();
+    Signal* en = op.en;
+    CModel* model = op.model;
+    Signal* E = add({op.expR, norm, sub(lzY, lzX, en, "addSubnormAdditions")}, en, "expRPostNormHandling");
+    Signal* forShift = range(Q, W - 1, W - wF - 4, fxp(wF + 4, wF + 3), "divValPreNormForShift");
+    Signal* subnormalRes = compareLTE(E, zero(model, op.base), en, "subnormalRes");
+    // 0.f of a subnormal result is Q * 2^-(norm - E).
+    Signal* amount = mux(inv(norm, en, "muxNotSubnormalRightShiftValue"),
+                         CastUnsigned(sub(norm, E, en), "mExpRPostNormHandling"), subnormalRes, en, "shiftAmount");
+    Signal* aligned = rightShift(forShift, amount, wF + 2, en, "alignedResultFraction");
+    const int W2 = aligned->width();
+    Signal* alignedForRnd = range(aligned, W2 - 2, W2 - wF - 3, Fraction(wF + 2), "alignedResultFracForRnd");
+    Signal* fwdFrac = mux(normFracRnd, alignedForRnd, subnormalRes, en, "fwdAlignedResultFracForRnd");
+    Signal* fwdExp = range(And(E, inv(msb(E), en), en, "forwardExponentResult"), wE + 1, 0, Signed(wE + 2),
+                           "fwdExponentResult");
+    Signal* R = add({fwdExp, fwdFrac, ulp(fwdFrac, "rndOne")}, en, "expFracPostRnd");
+    const int fr = R->fxp()->fraction();  // wF + 2
+    Signal* F1 = range(R, fr - 1, fr - wF - 1, Unsigned(wF + 1), "fracPostRndF");
+    Signal* E1 = range(R, fr + wE - 1, fr, Unsigned(wE), "expPostRndF");
+
+    // The candidate normalised, with its unbiased exponent c.
+    Signal* oF1 = conc(inv(subnormalRes, en), F1, "ofracPostRndF", fxp(wF + 2, wF + 1));
+    Signal* lzF1 = lzc(oF1, en, "lzFracWfP1");
+    Signal* oF1Norm = leftShift(oF1, lzF1, wF + 1, en, "ofracPostRndFNorm");
+    Signal* cstBias = constant(model, Unsigned(wE), (SINT(1) << (wE - 1)) - 1, "cstBias", op.base);
+    Signal* c = sub(sub(add(E1, subnormalRes, en, "resExpIncludingSubnormals0"), lzF1, en,
+                        "resExpIncludingSubnormals"),
+                    cstBias, en, "c");
+    const auto unbiased = [&](Signal* exponent, Signal* subnormal, Signal* lz, const char* name) {
+        return sub(sub(add(exponent, subnormal, en), lz, en), cstBias, en, name);
+    };
+    Signal* expYUnbiased = unbiased(op.expY, op.ySubnormal, lzY, "expYIncludingSubnormalsMBias");
+    Signal* expXUnbiased = unbiased(op.expX, op.xSubnormal, lzX, "expXIncludingSubnormalsMBias");
+
+    Signal* qDivProd = mult(reinterpret(oF1Norm, fxp(wF + 2, wF + 1)), yMant, en, "qDivProd");
+    Signal* pNorm = of(qDivProd, qDivProd->width() - 1, "qDivProdNorm");
+    Signal* pExp = add({c, expYUnbiased, pNorm}, en, "prodExpPostNorm");
+    Signal* xFrac = range(xMant, wF - 1, 0, Fraction(wF), "normFracX");
+    Signal* expEq = compareEQ(pExp, expXUnbiased, en, "expProdEqExpX");
+    Signal* below = Or(compareLT(pExp, expXUnbiased, en, "expProdLtExpX"),
+                       And(expEq, compareLT(productFraction(op, qDivProd, pNorm, false, "qDivProdFrac"), xFrac, en), en,
+                           "expEqFracLT"),
+                       en, "qDivProdLTX");
+    // A subnormal quotient can lie exactly half-way: the whole product
+    // equals x.
+    Signal* equal = And(expEq, compareEQ(productFraction(op, qDivProd, pNorm, true, "qDivProdFracFull"), xFrac, en), en,
+                        "qDivProdEQX");
+    return {R, F1, E1, below, equal, subnormalRes};
+}
+
+// Correct rounding: the candidate of wF + 1 bits, and its last bit decided
+// by candidate times y against x.
+Rounded correctlyRounded(const Operands& op, bool subnormals) {
+    const int wF = op.wF;
+    Signal* en = op.en;
+    // The mantissas, normalised when subnormals are numbers.
+    Signal *xMant = nullptr, *yMant = nullptr, *lzX = nullptr, *lzY = nullptr, *yFraction = op.fracY;
+    Signal* isOne = op.fracYZero;
+    if (subnormals) {
+        std::tie(yMant, lzY) = normalised(op, op.y.normal, op.fracY, "fracOYForLZC", "lzFracY", "normY");
+        std::tie(xMant, lzX) =
+            normalised(op, op.x.normal, op.fracX, "hiddenOnefracXForLZC", "lzoFracX", "normOFracX");
+        yFraction = range(yMant, wF - 1, 0, Unsigned(wF), "ypnFrac");
+        isOne = Or(isOne, inv(OrR(yFraction, en), en, "fracPostNormIsZero"), en);
+    } else {
+        xMant = addLeadingOne(reinterpret(op.fracX, Fraction(wF)), "oFracX");
+    }
+    const TabGenParams params = DMFloatDiv::getTableParamsPolyApproxCR(wF);
+    Signal* invYExt = reciprocal(op, yFraction, params, "inverse.cache");
+    const int g = params.wOut, f = invYExt->fxp()->fraction();
+    Signal* invY = range(invYExt, f - 1, f - g, Fraction(g), "invY");
+    // A reciprocal of exactly 1 (y's mantissa a power of two), or one that
+    // reached 1, takes x's mantissa.
+    isOne = Or(isOne, of(invYExt, f, "invYO"), en, "divValPreNormSelect");
+
+    // The quotient's mantissa in [1/2, 2) with wF + 4 fraction bits.
+    Signal* product = truncMult(invY, xMant, wF + 5, en, "divValPreNorm", true);
+    Signal* xShifted =
+        reinterpret(conc(xMant, constant(op.model, Unsigned(4), 0, "z4", op.base)), product->type());
+    Signal* Q = mux(product, xShifted, isOne, en, "divValPreNormYPow2Exc");
+    const int W = Q->width();
+    Signal* norm = of(Q, W - 1, "norm");
+    Signal* high = range(Q, W - 2, W - wF - 3, Fraction(wF + 2), "divValPreNormHigh");
+    Signal* low = range(Q, W - 3, W - wF - 4, Fraction(wF + 2), "divValPreNormLow");
+    Signal* normFracRnd = mux(low, high, norm, en, "normFracRnd");
+
+    const Candidate cand = subnormals ? subnormalCandidate(op, Q, norm, normFracRnd, lzX, lzY, xMant, yMant)
+                                      : normalCandidate(op, norm, normFracRnd);
     // A candidate half-way between two numbers goes up when it lies below
-    // the quotient.
-    Signal* extraUlp = And(below, of(F1, 0, "betweenFPwF"), en, "extraUlp");
-    Signal* truncated = range(F1, wF, 1, Unsigned(wF), "fracPostRndFT");
+    // the quotient (or, in a tie, when that makes it even).
+    Signal* between = of(cand.F1, 0, "betweenFPwF");
+    Signal* goesUp = cand.below;
+    if (cand.equal) goesUp = Or(goesUp, And(cand.equal, of(cand.F1, 1, "oddCandidate"), en), en, "tieOrBelow");
+    Signal* extraUlp = And(goesUp, between, en, "extraUlp");
+    Signal* truncated = range(cand.F1, wF, 1, Unsigned(wF), "fracPostRndFT");
     Signal* up = add(truncated, extraUlp, en, "fracRPreExcExt");
     Signal* fraction = mux(truncated, range(up, wF - 1, 0, Unsigned(wF)), extraUlp, en, "fracRPreExc");
     // The carry of the last increment reaches the exponent, and the range
     // check sees it.
+    const int fr = cand.R->fxp()->fraction();
     Signal* carry = And(msbU(up, "ovfIncRnd"), extraUlp, en, "ovfIncRndUsed");
-    Signal* exponentExt = add(range(R, R->width() - 1, fr, Signed(R->width() - fr)), carry, en, "expRExt");
-    Signal* exponent = range(exponentExt, wE - 1, 0, Unsigned(wE), "expRPreExc");
-    return {fraction, exponent, exponentExt};
+    Signal* exponentExt =
+        add(range(cand.R, cand.R->width() - 1, fr, Signed(cand.R->width() - fr)), carry, en, "expRExt");
+    Signal* exponent = range(exponentExt, op.wE - 1, 0, Unsigned(op.wE), "expRPreExc");
+    return {fraction, exponent, exponentExt, cand.subnormal};
 }
 
 // Faithful rounding of a mantissa quotient Q in [1/2, 2): wF + 1 bits kept
@@ -230,15 +349,18 @@ std::pair<Signal*, Signal*> resultClass(const Operands& op, const Rounded& r) {
     const _ExceptionSignals& y = op.y;
     Signal* underflow = compareLTE(r.exponentExt, constant(op.model, Unsigned(1), 0, "zeroExp", op.base), en,
                                    "expUdf");
+    if (r.subnormal) underflow = And(underflow, inv(r.subnormal, en), en, "rUnderflow");
+    Signal* xReg = op.xRegular;
+    Signal* yReg = op.yRegular;
     Signal* overflow = compareGTE(
         r.exponentExt, constant(op.model, Unsigned(op.wE), (SINT(1) << op.wE) - 1, "expWEOutAllO", op.base), en,
         "expOvf");
-    Signal* bothReg = And(x.normal, y.normal, en, "regOverReg");
-    Signal* zero = Or({And(x.zero, y.normal, en, "zeroOverReg"), And(underflow, bothReg, en, "regOverRegWithUf"),
-                       And(Or(x.normal, x.zero, en, "xRegOrZero"), y.infinity, en, "regOrZeroOverInf")},
+    Signal* bothReg = And(xReg, yReg, en, "regOverReg");
+    Signal* zero = Or({And(x.zero, yReg, en, "zeroOverReg"), And(underflow, bothReg, en, "regOverRegWithUf"),
+                       And(Or(xReg, x.zero, en, "xRegOrZero"), y.infinity, en, "regOrZeroOverInf")},
                       en, "excRZero");
-    Signal* inf = Or({And(x.normal, y.zero, en, "excXRYZ"), And(overflow, bothReg, en, "excXRYROvf"),
-                      And(x.infinity, y.zero, en, "excXIYZ"), And(x.infinity, y.normal, en, "excXIYR")},
+    Signal* inf = Or({And(xReg, y.zero, en, "excXRYZ"), And(overflow, bothReg, en, "excXRYROvf"),
+                      And(x.infinity, y.zero, en, "excXIYZ"), And(x.infinity, yReg, en, "excXIYR")},
                      en, "excRInf");
     Signal* nan = Or({And(x.zero, y.zero, en, "excXZYZ"), x.nan, y.nan, And(x.infinity, y.infinity, en, "excXIYI")},
                      en, "excRNaN");
@@ -322,7 +444,6 @@ bool DMFloatDiv::decompose(CMathFunc* unit) {
                    "!subnormals || (portX.isIEEE() && portY.isIEEE() && subnormals && m_correctRounding)",
                    "Floating-point divider requires correct rounding and IEEE-754 formats on ports in order to "
                    "support subnormal handling.");
-    OPMATH_REQUIRE(!subnormals, "!subnormals", "DMFloatDiv: the subnormal datapath is not available");
     // Method 2 has no faithful datapath: refused like method 1 off double
     // precision.
     if (!m_correctRounding && (m_archMethod2 || (m_archPolyNewton && !(wE == 11 && wF == 52))))
@@ -342,13 +463,30 @@ bool DMFloatDiv::decompose(CMathFunc* unit) {
     op.expY = range(y, wE + wF - 1, wF, Unsigned(wE), "expY");
     op.fracY = range(y, wF - 1, 0, Unsigned(wF), "fracY");
     op.fracYZero = compareEQ(op.fracY, zero(model, op.base), en, "fracYZero");
-    op.x = getExceptions(x, en, true, false);
-    op.y = getExceptions(y, en, true, false);
+    op.x = getExceptions(x, en, !subnormals, false);
+    op.y = getExceptions(y, en, !subnormals, false);
+    op.xRegular = op.x.normal;
+    op.yRegular = op.y.normal;
+    Signal* expX = op.expX;
+    Signal* expY = op.expY;
+    if (subnormals) {
+        // A subnormal sets none of the four flags; its zero exponent field
+        // counts as 1.
+        const auto subnormal = [&](const _ExceptionSignals& e, const char* name) {
+            return Nor({e.zero, e.normal, e.infinity, e.nan}, en, name);
+        };
+        op.xSubnormal = subnormal(op.x, "excXSubnorm");
+        op.ySubnormal = subnormal(op.y, "excYSubnorm");
+        op.xRegular = Or(op.x.normal, op.xSubnormal, en, "xRegOrSubnormal");
+        op.yRegular = Or(op.y.normal, op.ySubnormal, en, "yRegOrSubnormal");
+        expX = add(expX, op.xSubnormal, en, "expXSubnorm");
+        expY = add(expY, op.ySubnormal, en, "expYSubnorm");
+    }
     op.signR = Xor(of(x, wE + wF, "signX"), of(y, wE + wF, "signY"), en, "signR");
     Signal* cstBiasM1 = constant(model, Unsigned(wE), (SINT(1) << (wE - 1)) - 2, "cstBiasM1", op.base);
-    op.expR = add(sub(op.expX, op.expY, en, "expXmY"), cstBiasM1, en, "expR");
+    op.expR = add(sub(expX, expY, en, "expXmY"), cstBiasM1, en, "expR");
 
-    const Rounded r = m_correctRounding ? correctlyRounded(op)
+    const Rounded r = m_correctRounding ? correctlyRounded(op, subnormals)
                                         : faithfullyRounded(op, m_archPolyNewton ? newtonQuotient(op)
                                                                                  : polynomialQuotient(op));
     const bool fplib = unit->getOutPort(0).isFPLib();

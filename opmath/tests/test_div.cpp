@@ -31,20 +31,26 @@ int randomPairs() { return std::getenv("OPMATH_DIV_FULL") ? 100000 : 10000; }
 // x / y of the operands' values (subnormals read as zeros) at wF + 1 bits
 // with the exponent unbounded, then packed: beyond the format infinity,
 // below its normal range zero.
-void quotient(mpz_ptr out, mpz_srcptr x, mpz_srcptr y, IeeeFormat f, mpfr_rnd_t rnd) {
+// With subnormals: the operands' own values and the quotient rounded onto
+// the format's subnormal grid by the reference model.
+void quotient(mpz_ptr out, mpz_srcptr x, mpz_srcptr y, IeeeFormat f, mpfr_rnd_t rnd, bool subnormals) {
     DMFloatDiv model(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF), true, 0);
+    CModelOptions options(true);
+    options.subnormals = subnormals;
+    model.setModelOptions(&options);
     std::vector<NumValue> in(2), result;
     in[0] = NumValue(f.wF + 1);
     in[1] = NumValue(f.wF + 1);
-    optest::decodeFlushed(in[0].mpfr(), x, f);
-    optest::decodeFlushed(in[1].mpfr(), y, f);
+    const auto decode = subnormals ? optest::decodeIeee : optest::decodeFlushed;
+    decode(in[0].mpfr(), x, f);
+    decode(in[1].mpfr(), y, f);
     model.Function(result, in, {static_cast<unsigned>(f.wF + 1)}, {rnd});
-    optest::packIeee(out, result.at(0).mpfr(), f);
+    optest::packIeee(out, result.at(0).mpfr(), f, subnormals);
 }
 
 // Pairs of x and y: every special against every special, quotients close to
 // a point half-way between two numbers (where the last bit is hard to
-// decide), then random pairs.
+// decide), quotients at the bottom of the range, then random pairs.
 std::vector<std::pair<Mpz, Mpz>> operandPairs(IeeeFormat f, unsigned long seed) {
     std::vector<std::pair<Mpz, Mpz>> pairs;
     const std::vector<Mpz> specials = optest::ieeeOperands(f, 0, seed);
@@ -71,6 +77,20 @@ std::vector<std::pair<Mpz, Mpz>> operandPairs(IeeeFormat f, unsigned long seed) 
         optest::packIeee(yb, yv, f);
         pairs.emplace_back(xb, yb);
     }
+    // Quotients at the bottom of the range (subnormal or just normal
+    // results): x of a small exponent field, y of one from bias - 2 up.
+    const auto withExponent = [&](unsigned long lowest, unsigned long span) {
+        Mpz fraction, bits;
+        random.signedOperand(fraction, static_cast<unsigned>(f.wF));
+        mpz_fdiv_r_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(f.wF));
+        optest::encodeIeee(bits, random.engine()() % 2 != 0, lowest + random.engine()() % span, fraction, f);
+        return bits;
+    };
+    for (int k = 0; k < 2000; ++k) {
+        Mpz xb = withExponent(0, static_cast<unsigned long>(f.wF) + 3);
+        Mpz yb = withExponent(static_cast<unsigned long>(f.bias()) - 2, static_cast<unsigned long>(f.wF) + 5);
+        pairs.emplace_back(xb, yb);
+    }
     const std::vector<Mpz> xs = optest::ieeeOperands(f, randomPairs(), seed + 1);
     const std::vector<Mpz> ys = optest::ieeeOperands(f, randomPairs(), seed + 2);
     for (std::size_t k = 0; k < xs.size(); ++k) pairs.emplace_back(xs[k], ys[k]);
@@ -81,6 +101,7 @@ struct Configuration {
     IeeeFormat format;
     bool correctRounding;
     int method;
+    bool subnormals = false;
 };
 
 void checkDivider(const Configuration& c) {
@@ -88,15 +109,16 @@ void checkDivider(const Configuration& c) {
     GeneratorUnit u(new DMFloatDiv(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF), c.correctRounding,
                                    c.method),
                     f, 2);
+    u.fx.options.subnormals = c.subnormals;
     u.elaborate();
     Mpz got, down, up;
     for (const auto& [x, y] : operandPairs(f, 118 + static_cast<unsigned long>(f.wF))) {
         u.run(got, {&x, &y});
-        quotient(down, x, y, f, c.correctRounding ? MPFR_RNDN : MPFR_RNDD);
-        quotient(up, x, y, f, c.correctRounding ? MPFR_RNDN : MPFR_RNDU);
+        quotient(down, x, y, f, c.correctRounding ? MPFR_RNDN : MPFR_RNDD, c.subnormals);
+        quotient(up, x, y, f, c.correctRounding ? MPFR_RNDN : MPFR_RNDU, c.subnormals);
         ASSERT_TRUE(mpz_cmp(got, down) == 0 || mpz_cmp(got, up) == 0)
             << (c.correctRounding ? "correctly rounded" : "faithful") << " method " << c.method << " (" << f.wE
-            << ", " << f.wF << "): " << optest::hex(x) << " / " << optest::hex(y) << " gave " << optest::hex(got)
+            << ", " << f.wF << (c.subnormals ? ", subnormals" : "") << "): " << optest::hex(x) << " / " << optest::hex(y) << " gave " << optest::hex(got)
             << ", want " << optest::hex(down) << (c.correctRounding ? "" : " or " + optest::hex(up));
     }
 }
@@ -111,11 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Configuration{{8, 23}, true, 0}, Configuration{{8, 23}, false, 0},
                     Configuration{{11, 52}, true, 0}, Configuration{{11, 52}, false, 0},
                     Configuration{{11, 52}, false, 1}, Configuration{{8, 30}, true, 0},
-                    Configuration{{8, 30}, false, 7}),
+                    Configuration{{8, 30}, false, 7}, Configuration{{5, 10}, true, 0, true},
+                    Configuration{{8, 23}, true, 0, true}, Configuration{{11, 52}, true, 0, true}),
     [](const testing::TestParamInfo<Configuration>& info) {
         const Configuration& c = info.param;
         return "E" + std::to_string(c.format.wE) + "F" + std::to_string(c.format.wF) +
-               (c.correctRounding ? "Correct" : "Faithful") + "Method" + std::to_string(c.method);
+               (c.correctRounding ? "Correct" : "Faithful") + "Method" + std::to_string(c.method) +
+               (c.subnormals ? "Subnormals" : "");
     });
 
 // An FPLib output carries the class code over the same fields; the inputs
@@ -228,8 +252,6 @@ TEST(FloatDiv, Refusals) {
          "!subnormals || (portX.isIEEE() && portY.isIEEE() && subnormals && m_correctRounding)",
          "Floating-point divider requires correct rounding and IEEE-754 formats on ports in order to support "
          "subnormal handling."},
-        {"subnormals", [](GeneratorUnit&) {}, true, true, "!subnormals",
-         "DMFloatDiv: the subnormal datapath is not available"},
     };
     for (const Case& c : cases) {
         GeneratorUnit u(new DMFloatDiv(8, 23, c.correctRounding, 0), {8, 23}, 2);

@@ -16,9 +16,10 @@
 // 0/0, inf/inf and NaN operands give NaN (positive, fraction 1 on IEEE
 // ports); a number or zero over infinity gives a signed zero; exponents
 // beyond the format give infinities, below its normal range zeros.
-// Subnormal operands count as zeros: this divider does not build the
-// subnormal datapath, and a model whose options ask for subnormals is
-// refused (see decompose).
+// Subnormal operands count as zeros unless the model's options ask for
+// subnormals, which the correctly rounded datapath on IEEE ports supports
+// (gradual underflow, ties of a subnormal quotient to even); with
+// subnormals, a faithful divider or an FPLib port is a failed check.
 //
 // The unit: inputs 0 x, 1 y, 2 the enable; output 0 the quotient, FPLib
 // when its port is FPLib, else IEEE. The widths come from port 0.
