@@ -326,11 +326,7 @@ Signal* newtonQuotient(const Operands& op) {
     Signal* oneY = addLeadingOne(reinterpret(op.fracY, Fraction(wF)), "fxpYFull");
     Signal* yR0Sqr = truncMult(invYSqr, oneY, wF + 5, en, "yTInvYSqr", true);
     Signal* twoR0 = add(mul2si(r0, 1, "invYT2t"), ulp(yR0Sqr, "rndBit"), en, "invYT2tRnd");
-    Signal* r1Full = sub(twoR0, yR0Sqr, en, "invYDPSub");
-    Signal* r1 = rangeS(r1Full, Fraction(wF + 3), "invYDP", false);
-    // Close to y = 1 the step reaches 1, which r1's fraction cannot hold; x
-    // itself is then a faithful quotient.
-    Signal* isOne = Or(op.fracYZero, rangeS(r1Full, Unsigned(1), "invYDPOne", false), en, "invYDPIsOne");
+    Signal* r1 = rangeS(sub(twoR0, yR0Sqr, en, "invYDPSub"), Fraction(wF + 3), "invYDP", false);
     Signal* X = addLeadingOne(reinterpret(op.fracX, Fraction(wF)), "oFracX");
     // r1's top bit is 1/2, as in method 0.
     Signal* r1Low = rangeS(r1, fxp(wF + 2, wF + 3), "invYDPLow", false);
@@ -338,7 +334,7 @@ Signal* newtonQuotient(const Operands& op) {
     Signal* product = add(partial, mul2si(X, -1, "operand2"), en, "divValPreNormT");
     Signal* quotient = rangeSE(product, fxp(wF + 3, wF + 2), en, "divValPreNormTruncPre", false, true);
     Signal* xExt = rangeSE(X, fxp(wF + 3, wF + 2), en, "oFracXExt", false, true);
-    return mux(quotient, xExt, isOne, en, "divValPreNormTrunc");
+    return mux(quotient, xExt, op.fracYZero, en, "divValPreNormTrunc");
 }
 
 // The class of the result, as the FPLib code (0 zero, 1 normal, 2
