@@ -123,6 +123,14 @@ Signal* productFraction(const Operands& op, Signal* product, Signal* norm, bool 
     return reinterpret(mux(low, high, norm, op.en), Fraction(bits), name);
 }
 
+// The candidate's fields in R: F1 the wF + 1 bits below the point, E1 the
+// wE bits above it.
+std::pair<Signal*, Signal*> candidateFields(const Operands& op, Signal* R) {
+    const int fr = R->fxp()->fraction();  // wF + 2
+    return {range(R, fr - 1, fr - op.wF - 1, Unsigned(op.wF + 1), "fracPostRndF"),
+            range(R, fr + op.wE - 1, fr, Unsigned(op.wE), "expPostRndF")};
+}
+
 Candidate normalCandidate(const Operands& op, Signal* norm, Signal* normFracRnd) {
     const int wE = op.wE, wF = op.wF;
     Signal* en = op.en;
@@ -130,9 +138,7 @@ Candidate normalCandidate(const Operands& op, Signal* norm, Signal* normFracRnd)
     Signal* expFracRnd = add(op.expR, normFracRnd, en, "expFracRnd");
     Signal* increment = add(norm, ulp(normFracRnd, "rndOne"), en, "normUlpExpRnd");
     Signal* R = add(expFracRnd, increment, en, "expFracPostRnd");
-    const int fr = R->fxp()->fraction();  // wF + 2
-    Signal* F1 = range(R, fr - 1, fr - wF - 1, Unsigned(wF + 1), "fracPostRndF");
-    Signal* E1 = range(R, fr + wE - 1, fr, Unsigned(wE), "expPostRndF");
+    const auto [F1, E1] = candidateFields(op, R);
 
     // candidate * y < x, compared as exponent and fraction fields.
     Signal* oneF1 = addLeadingOne(reinterpret(F1, Fraction(wF + 1)), "oFracPostRndF");
@@ -168,9 +174,7 @@ Candidate subnormalCandidate(const Operands& op, Signal* Q, Signal* norm, Signal
     Signal* fwdExp = range(And(E, inv(msb(E), en), en, "forwardExponentResult"), wE + 1, 0, Signed(wE + 2),
                            "fwdExponentResult");
     Signal* R = add({fwdExp, fwdFrac, ulp(fwdFrac, "rndOne")}, en, "expFracPostRnd");
-    const int fr = R->fxp()->fraction();  // wF + 2
-    Signal* F1 = range(R, fr - 1, fr - wF - 1, Unsigned(wF + 1), "fracPostRndF");
-    Signal* E1 = range(R, fr + wE - 1, fr, Unsigned(wE), "expPostRndF");
+    const auto [F1, E1] = candidateFields(op, R);
 
     // The candidate normalised, with its unbiased exponent c.
     Signal* oF1 = conc(inv(subnormalRes, en), F1, "ofracPostRndF", fxp(wF + 2, wF + 1));
