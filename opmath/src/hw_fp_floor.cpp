@@ -7,7 +7,6 @@
 #include <simulation/amath.h>
 #include <unitcore/model.h>
 
-#include "frame.h"
 #include "integral_rounding.h"
 #include "opmath/hw_fp_rounding.h"
 
@@ -105,34 +104,17 @@ Signal* floorOrCeil(const opmath::IntegralRoundingInputs& in, bool up) {
     return conc(std::vector<Signal*>{fracR, expR, s}, up ? "ceilX" : "floorX");
 }
 
-bool decomposeFloorOrCeil(CMathFunc* unit, bool up, unsigned& wE, unsigned& wF) {
-    const opmath::IntegralRoundingInputs in =
-        up ? opmath::takeIntegralRoundingInputs(unit, "DMFloatCeil", "opmath/hw_fp_ceil", false)
-           : opmath::takeIntegralRoundingInputs(unit, "DMFloatFloor", "opmath/hw_fp_floor", false);
-    wE = static_cast<unsigned>(in.wE);
-    wF = static_cast<unsigned>(in.wF);
-    Signal* result = floorOrCeil(in, up);
-    opmath::driveOutput(unit, 0, result, up ? "ceilX" : "floorX")
-        ->getOutPort(CBitSelect::O_DATA0)
-        .setIEEE(in.wE, in.wF);
-    return true;
-}
-
 }  // namespace
 
 DMFUniqueId DMFloatFloor::m_classId;
 DMFUniqueId DMFloatCeil::m_classId;
 
-void DMFloatFloor::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                            std::vector<mpfr_rnd_t>) {
-    roundToIntegral(out, in, precisions, MPFR_RNDD);
+bool DMFloatFloor::decompose(CMathFunc* unit) {
+    return decomposeWith(unit, "DMFloatFloor", "opmath/hw_fp_floor", false, "floorX",
+                         [](const opmath::IntegralRoundingInputs& in) { return floorOrCeil(in, false); });
 }
 
-void DMFloatCeil::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                           std::vector<mpfr_rnd_t>) {
-    roundToIntegral(out, in, precisions, MPFR_RNDU);
+bool DMFloatCeil::decompose(CMathFunc* unit) {
+    return decomposeWith(unit, "DMFloatCeil", "opmath/hw_fp_ceil", false, "ceilX",
+                         [](const opmath::IntegralRoundingInputs& in) { return floorOrCeil(in, true); });
 }
-
-bool DMFloatFloor::decompose(CMathFunc* unit) { return decomposeFloorOrCeil(unit, false, m_wE, m_wF); }
-
-bool DMFloatCeil::decompose(CMathFunc* unit) { return decomposeFloorOrCeil(unit, true, m_wE, m_wF); }

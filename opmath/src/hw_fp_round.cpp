@@ -10,7 +10,6 @@
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
-#include "frame.h"
 #include "integral_rounding.h"
 #include "opmath/hw_fp_rounding.h"
 
@@ -127,7 +126,7 @@ Signal* roundOrRint(CMathFunc* unit, const opmath::IntegralRoundingInputs& in, b
         return conc(signR, expRPostExc, fracRPostExc, "r");
     }
     if (!out.isFPLib())
-        umbrel_assert_handler(nullptr, "opmath/hw_fp_rint", 283, __PRETTY_FUNCTION__,
+        umbrel_assert_handler(nullptr, "opmath/hw_fp_rint", opmath::kRintOutputCheckLine, __PRETTY_FUNCTION__,
                               "DMFloatRint : output type unsupported");
     // FPLib: x's own fields outside the rounding range, under the class code
     // (NaN before infinity before zero, as above).
@@ -138,37 +137,17 @@ Signal* roundOrRint(CMathFunc* unit, const opmath::IntegralRoundingInputs& in, b
     return conc(excREnc, conc(signR, expRPostExc, fracRPostExc, "r0"), "r");
 }
 
-bool decomposeRoundOrRint(CMathFunc* unit, bool tiesToEven, unsigned& wE, unsigned& wF) {
-    const opmath::IntegralRoundingInputs in =
-        tiesToEven ? opmath::takeIntegralRoundingInputs(unit, "DMFloatRint", "opmath/hw_fp_rint", true)
-                   : opmath::takeIntegralRoundingInputs(unit, "DMFloatRound", "opmath/hw_fp_round", false);
-    wE = static_cast<unsigned>(in.wE);
-    wF = static_cast<unsigned>(in.wF);
-    Signal* result = roundOrRint(unit, in, tiesToEven);
-    const bool fplib = tiesToEven && unit->getOutPort(0).isFPLib();
-    CFuncUnit::Port& port = opmath::driveOutput(unit, 0, result, "roundX")->getOutPort(CBitSelect::O_DATA0);
-    if (fplib)
-        port.setFPLib(in.wE, in.wF);
-    else
-        port.setIEEE(in.wE, in.wF);
-    return true;
-}
-
 }  // namespace
 
 DMFUniqueId DMFloatRound::m_classId;
 DMFUniqueId DMFloatRint::m_classId;
 
-void DMFloatRound::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                            std::vector<mpfr_rnd_t>) {
-    roundToIntegral(out, in, precisions, MPFR_RNDNA);
+bool DMFloatRound::decompose(CMathFunc* unit) {
+    return decomposeWith(unit, "DMFloatRound", "opmath/hw_fp_round", false, "roundX",
+                         [unit](const opmath::IntegralRoundingInputs& in) { return roundOrRint(unit, in, false); });
 }
 
-void DMFloatRint::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                           std::vector<mpfr_rnd_t>) {
-    roundToIntegral(out, in, precisions, MPFR_RNDN);
+bool DMFloatRint::decompose(CMathFunc* unit) {
+    return decomposeWith(unit, "DMFloatRint", "opmath/hw_fp_rint", true, "roundX",
+                         [unit](const opmath::IntegralRoundingInputs& in) { return roundOrRint(unit, in, true); });
 }
-
-bool DMFloatRound::decompose(CMathFunc* unit) { return decomposeRoundOrRint(unit, false, m_wE, m_wF); }
-
-bool DMFloatRint::decompose(CMathFunc* unit) { return decomposeRoundOrRint(unit, true, m_wE, m_wF); }

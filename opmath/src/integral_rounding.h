@@ -24,17 +24,12 @@ struct IntegralRoundingInputs {
     _ExceptionSignals classes;  // subnormals count as zeros
 };
 
-// The frame's first steps for `unit`: x must be IEEE (or FPLib when
-// `acceptFPLib`), else "<className> : unsupported data type" from
-// `sourceFile`; then the widths, the nets and the signals.
-IntegralRoundingInputs takeIntegralRoundingInputs(CMathFunc* unit, const char* className, const char* sourceFile,
-                                                  bool acceptFPLib);
-
 // `word` where `flag` is 1, zero where it is 0: the flag as a signed bit
 // spreads over the word.
 Signal* gated(Signal* word, Signal* flag, Signal* en, const std::string& name);
 
-// The line the rounding sources report their checks from.
+// The lines the rounding sources report their checks from.
 constexpr unsigned kIntegralRoundingCheckLine = 81;
+constexpr unsigned kRintOutputCheckLine = 283;
 
 }  // namespace opmath

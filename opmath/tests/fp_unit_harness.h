@@ -7,11 +7,16 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <testsupport/random.h>
 #include <unitcore/generator.h>
+#include <unitcore/messages.h>
+#include <unitcore/model.h>
 
 #include "horner_check.h"
 #include "support.h"
@@ -152,6 +157,30 @@ inline void packIeee(mpz_ptr out, mpfr_srcptr v, IeeeFormat f, bool subnormals =
     const bool normal = mpz_tstbit(fraction.value, static_cast<mp_bitcnt_t>(f.wF)) != 0;
     mpz_fdiv_r_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(f.wF));
     encodeIeee(out, negative, normal ? static_cast<unsigned long>(e + f.bias()) : 0ul, fraction, f);
+}
+
+// The generator units of a model, in the order they were made.
+inline std::vector<CMathFunc*> generatorUnits(const CModel& model) {
+    std::vector<CMathFunc*> units;
+    for (const auto& u : model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
+    return units;
+}
+
+// A builder call that must stop in its check with `condition` and `message`
+// from opmath/builder_fp before making any unit.
+inline void expectBuilderRefusal(ModelFixture& fx, const std::function<void()>& call, const std::string& condition,
+                                 const std::string& message) {
+    const int before = fx.model.getUnitCounter();
+    try {
+        call();
+        ADD_FAILURE() << message << ": accepted";
+    } catch (const unitcore::AssertionFailure& failure) {
+        EXPECT_EQ(failure.getParams().at("cond"), condition);
+        EXPECT_EQ(failure.getParams().at("msg"), message);
+        EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
+    }
+    EXPECT_EQ(fx.model.getUnitCounter(), before) << message << ": a unit was made";
 }
 
 inline std::string hex(mpz_srcptr v) {

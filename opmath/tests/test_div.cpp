@@ -21,6 +21,7 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::Mpfr;
 using optest::Mpz;
@@ -282,13 +283,6 @@ TEST(FloatDiv, Refusals) {
     EXPECT_NO_THROW(ignored.elaborate());
 }
 
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 TEST(FpDiv, NamesEnablePortsAndResult) {
     optest::ModelFixture fx;
     Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
@@ -342,18 +336,10 @@ TEST(FpDiv, DividesThroughItsUnitAndRefusesOtherSignals) {
     EXPECT_EQ(fx.get(r), 0x3eaaaaabul);
 
     Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
-    for (const auto& [a, b] : {std::make_pair(fixed, y), std::make_pair(x, fixed)}) {
-        const int before = fx.model.getUnitCounter();
-        try {
-            fpDiv(a, b, nullptr, "", true);
-            ADD_FAILURE() << "accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL && y->fp()!=NULL");
-            EXPECT_EQ(failure.getParams().at("msg"), "fpDiv: The input signals must have floating-point semantics");
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), before);
-    }
+    for (const auto& [a, b] : {std::make_pair(fixed, y), std::make_pair(x, fixed)})
+        optest::expectBuilderRefusal(
+            fx, [&, a = a, b = b] { fpDiv(a, b, nullptr, "", true); }, "x->fp()!=NULL && y->fp()!=NULL",
+            "fpDiv: The input signals must have floating-point semantics");
 }
 
 }  // namespace

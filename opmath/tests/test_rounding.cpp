@@ -18,6 +18,7 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::Mpfr;
 using optest::Mpz;
@@ -238,13 +239,6 @@ TEST(IntegralRounding, DefaultsAndIdentities) {
     EXPECT_EQ(wide->getWF(), 52u);
 }
 
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 TEST(FpFloor, NamesEnablePortsAndResult) {
     for (bool fplib : {false, true}) {
         optest::ModelFixture fx;
@@ -294,16 +288,9 @@ TEST(FpFloor, FloorsThroughItsUnitAndRefusesOtherSignals) {
     EXPECT_EQ(fx.get(r), mpz_get_ui(bits));
 
     Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "q");
-    const int before = fx.model.getUnitCounter();
-    try {
-        fpFloor(fixed, nullptr, "");
-        ADD_FAILURE() << "accepted";
-    } catch (const unitcore::AssertionFailure& failure) {
-        EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL");
-        EXPECT_EQ(failure.getParams().at("msg"), "fpFloor: The input signal must have floating-point semantics");
-        EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-    }
-    EXPECT_EQ(fx.model.getUnitCounter(), before);
+    optest::expectBuilderRefusal(
+        fx, [&] { fpFloor(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpFloor: The input signal must have floating-point semantics");
 }
 
 }  // namespace

@@ -28,27 +28,44 @@
 // all-ones exponent (every IEEE interchange format does); nothing checks it.
 #pragma once
 
+#include <functional>
+
 #include "opmath/generator.h"
 #include "opmath/generator_defaults.h"
 
 namespace opmath {
 
-// The fields and the reference model the four classes share.
+struct IntegralRoundingInputs;
+
+// The fields, the reference model and the decomposition steps the four
+// classes share.
 class IntegralRounding : public DMUnaryFunc {
 public:
+    // mpfr_rint of x with the class's fixed mode at precisions[0]; the
+    // roundings are not read.
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }
 
 protected:
-    IntegralRounding(int wE, int wF) : m_wE(static_cast<unsigned>(wE)), m_wF(static_cast<unsigned>(wF)) {}
+    IntegralRounding(int wE, int wF, mpfr_rnd_t mode)
+        : m_wE(static_cast<unsigned>(wE)), m_wF(static_cast<unsigned>(wF)), mMode(mode) {}
 
-    // mpfr_rint of x with the class's fixed `mode` at precisions[0]; the
-    // roundings given to Function are not read.
-    static void roundToIntegral(std::vector<NumValue>& out, const std::vector<NumValue>& in,
-                                const std::vector<unsigned>& precisions, mpfr_rnd_t mode);
+    // The frame around `datapath`: x checked (IEEE, or also FPLib when
+    // `acceptFPLib`, else "<className> : unsupported data type" from
+    // `sourceFile`), the widths taken from it, the result driving the output
+    // through "<prefix>_uid<N>", typed FPLib when `acceptFPLib` and the
+    // output port is FPLib, else IEEE.
+    bool decomposeWith(CMathFunc* unit, const char* className, const char* sourceFile, bool acceptFPLib,
+                       const char* prefix, const std::function<Signal*(const IntegralRoundingInputs&)>& datapath);
 
     unsigned m_wE;
     unsigned m_wF;
+
+private:
+    mpfr_rnd_t mMode;
 };
 
 }  // namespace opmath
@@ -58,10 +75,8 @@ class DMFloatFloor : public opmath::IntegralRounding {
 
 public:
     DMFloatFloor(int wE = opmath::defaults::kSingle.wE, int wF = opmath::defaults::kSingle.wF)
-        : IntegralRounding(wE, wF) {}
+        : IntegralRounding(wE, wF, MPFR_RNDD) {}
 
-    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                  std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
 };
 
@@ -70,33 +85,29 @@ class DMFloatCeil : public opmath::IntegralRounding {
 
 public:
     DMFloatCeil(int wE = opmath::defaults::kSingle.wE, int wF = opmath::defaults::kSingle.wF)
-        : IntegralRounding(wE, wF) {}
+        : IntegralRounding(wE, wF, MPFR_RNDU) {}
 
-    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                  std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
 };
 
+// Ties away from zero.
 class DMFloatRound : public opmath::IntegralRounding {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
     DMFloatRound(int wE = opmath::defaults::kSingle.wE, int wF = opmath::defaults::kSingle.wF)
-        : IntegralRounding(wE, wF) {}
+        : IntegralRounding(wE, wF, MPFR_RNDNA) {}
 
-    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                  std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
 };
 
+// Ties to even.
 class DMFloatRint : public opmath::IntegralRounding {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
     DMFloatRint(int wE = opmath::defaults::kSingle.wE, int wF = opmath::defaults::kSingle.wF)
-        : IntegralRounding(wE, wF) {}
+        : IntegralRounding(wE, wF, MPFR_RNDN) {}
 
-    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                  std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
 };
