@@ -167,6 +167,19 @@ inline std::vector<CMathFunc*> generatorUnits(const CModel& model) {
     return units;
 }
 
+// Whether the model has the output unit "<unit>/<prefix>_uid<N>" (N, the
+// unit counter when it was made, is not known beforehand).
+inline bool hasOutputUnit(const CModel& model, const std::string& unit, const std::string& prefix) {
+    const std::string start = unit + "/" + prefix + "_uid";
+    for (const auto& u : model.getUnits()) {
+        const std::string& name = u->GetName();
+        if (name.size() > start.size() && name.compare(0, start.size(), start) == 0 &&
+            name.find_first_not_of("0123456789", start.size()) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // A builder call that must stop in its check with `condition` and `message`
 // from opmath/builder_fp before making any unit.
 inline void expectBuilderRefusal(ModelFixture& fx, const std::function<void()>& call, const std::string& condition,

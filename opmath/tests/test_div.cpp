@@ -5,6 +5,7 @@
 // fpDiv builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -340,6 +341,21 @@ TEST(FpDiv, DividesThroughItsUnitAndRefusesOtherSignals) {
         optest::expectBuilderRefusal(
             fx, [&, a = a, b = b] { fpDiv(a, b, nullptr, "", true); }, "x->fp()!=NULL && y->fp()!=NULL",
             "fpDiv: The input signals must have floating-point semantics");
+}
+
+}  // namespace
+
+namespace {
+
+// Each generator's output unit and the divider's table and evaluator units.
+TEST(FloatDiv, UnitNames) {
+    GeneratorUnit u(new DMFloatDiv(8, 23, false, 0), {8, 23}, 2);
+    u.elaborate();
+    std::vector<std::string> names;
+    for (const auto& unit : u.fx.model.getUnits()) names.push_back(unit->GetName());
+    for (const char* name : {"invTab", "invPE"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_TRUE(optest::hasOutputUnit(u.fx.model, "u", "divR"));
 }
 
 }  // namespace

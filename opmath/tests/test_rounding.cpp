@@ -4,6 +4,7 @@
 // by one, rint's FPLib output, the format checks and the floor builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -168,6 +169,15 @@ TEST(IntegralRounding, RintOnFPLibPortsGivesTheClassCode) {
         mpz_set_ui(x, (3ul << 16) | p);
         toIeee.run(got, {&x});
         EXPECT_EQ(mpz_get_ui(got), 0x7c01ul) << "NaN with fields " << p;
+    }
+}
+
+TEST(IntegralRounding, OutputUnitNames) {
+    const char* prefixes[] = {"floorX", "ceilX", "roundX", "roundX"};
+    for (int k = 0; k < 4; ++k) {
+        GeneratorUnit u(kRoundings[k].make(8, 23), {8, 23}, 1);
+        u.elaborate();
+        EXPECT_TRUE(optest::hasOutputUnit(u.fx.model, "u", prefixes[k])) << prefixes[k];
     }
 }
 
