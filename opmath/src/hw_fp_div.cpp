@@ -253,13 +253,12 @@ Rounded correctlyRounded(const Operands& op, bool subnormals) {
     Signal* truncated = range(cand.F1, wF, 1, Unsigned(wF), "fracPostRndFT");
     Signal* up = add(truncated, extraUlp, en, "fracRPreExcExt");
     Signal* fraction = mux(truncated, range(up, wF - 1, 0, Unsigned(wF)), extraUlp, en, "fracRPreExc");
-    // The carry of the last increment reaches the exponent, and the range
-    // check sees it.
+    // An all-ones fraction rounded up carries into the exponent.
     const int fr = cand.R->fxp()->fraction();
-    Signal* carry = And(msbU(up, "ovfIncRnd"), extraUlp, en, "ovfIncRndUsed");
-    Signal* exponentExt =
-        add(range(cand.R, cand.R->width() - 1, fr, Signed(cand.R->width() - fr)), carry, en, "expRExt");
-    Signal* exponent = range(exponentExt, op.wE - 1, 0, Unsigned(op.wE), "expRPreExc");
+    Signal* expPreExc = range(cand.R, fr + op.wE - 1, fr, Unsigned(op.wE), "excRPreExc");
+    Signal* expUp = range(add(expPreExc, msbU(up, "ovfIncRnd"), en), op.wE - 1, 0, Unsigned(op.wE));
+    Signal* exponent = mux(expPreExc, expUp, extraUlp, en, "expRPreExc");
+    Signal* exponentExt = range(cand.R, cand.R->width() - 1, fr, Signed(cand.R->width() - fr), "expRExt");
     return {fraction, exponent, exponentExt, cand.subnormal};
 }
 
