@@ -568,6 +568,7 @@ std::map<std::string, Native> natives() {
     addCounterNatives(table);
     addFloatAccNatives(table);
     addLoopNatives(table);
+    addFifoNatives(table);
     return table;
 }
 
