@@ -569,6 +569,7 @@ std::map<std::string, Native> natives() {
     addFloatAccNatives(table);
     addLoopNatives(table);
     addFifoNatives(table);
+    addCordicNatives(table);
     return table;
 }
 
