@@ -4,6 +4,7 @@
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/conduitsetuppass.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
 #include "fsdk/hwtcl.h"
 #include "hdl.h"
@@ -91,6 +92,50 @@ HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, 
     return description;
 }
 
+// The corridor slave of a model with a slave interface name: the boundary
+// ports that carry that interface's bus signals, each with its role word,
+// on the clock and reset of the entity. None when no port carries them.
+void addCorridorSlave(HwTcl& description, CModel& cmodel, const Model& model, Context* ctx) {
+    const ValueRefBase<const StringValue> iface =
+        valueAs<const StringValue>(model.getParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx)));
+    if (!iface.valid()) return;
+    const std::string name = iface->getString();
+    // Boundary port names (the key's text) of the interface's signals, with
+    // their role words.
+    std::map<std::string, std::string> roles;
+    const auto collect = [&](const PureValueRef& key) {
+        const ValueRefBase<PureTupleValue> signal = valueAs<PureTupleValue>(key);
+        if (!signal.valid() || !isCorridorMMSignal(signal)) return;
+        const ValueRefBase<StringValue> owner = getCorridorMMInterfaceName(signal);
+        if (!owner.valid() || owner->getString() != name) return;
+        roles[key->toString()] = getCorridorMMPortTag(signal)->getString();
+    };
+    if (const Block* in = model.getInputBlock())
+        for (const Wire& wire : *in) collect(wire.getName());
+    if (const Block* out = model.getOutputBlock())
+        for (const Port& p : out->ports()) collect(p.getName());
+
+    const unitcore::HdlNames names(cmodel);
+    hwtcl::Interface slave;
+    slave.kind = hwtcl::CorridorSlave;
+    slave.name = text(name, ctx);
+    slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedClock", ctx), text("clock", ctx)});
+    slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedReset", ctx), text("reset", ctx)});
+    for (const auto& unit : cmodel.getUnits()) {
+        const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
+        if (!boundary) continue;
+        const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
+        for (int k = 0; k < count; ++k) {
+            const CFuncUnitPort& p = boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k);
+            auto found = roles.find(p.getName());
+            if (found == roles.end()) continue;
+            slave.ports.push_back(port(name, names.port(*boundary, k), found->second,
+                                       boundary->isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
+        }
+    }
+    if (!slave.ports.empty()) description.addInterface(slave);
+}
+
 }  // namespace
 
 const std::string HwTclGenPass::sName = "HwTclGenPass";
@@ -111,7 +156,8 @@ void HwTclGenPass::apply(PassContext& context) {
         if (model.getParam(A_GENERATE_HWTCL.get(ctx)) == A_FALSE.get(ctx)) continue;
         CModel* cmodel = database.getCModel(model);
         if (!cmodel) continue;
-        const HwTcl description = describe(*cmodel, conduits.getConduitInfosForModel(&model), ctx);
+        HwTcl description = describe(*cmodel, conduits.getConduitInfosForModel(&model), ctx);
+        addCorridorSlave(description, *cmodel, model, ctx);
         const std::string path = cmodel->GetFileInModelDir(cmodel->get_name() + "_hw", ".tcl", CModel::kFileOther);
         std::FILE* file = cmodel->OpenFileDesc(path, "w");
         if (!file) continue;  // reported by OpenFileDesc

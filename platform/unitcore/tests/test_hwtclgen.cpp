@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "fsdk/busblocks_names.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/passregistry.h"
@@ -135,6 +138,104 @@ TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits
             for (const std::string& word : call) line += "[" + word + "] ";
             ADD_FAILURE() << line;
         }
+}
+
+// A root whose model has a slave interface gets a corridor slave with the
+// bus signals of its boundary, each with its role, direction and width; a
+// boundary signal of another interface and the datapath's ports stay off it.
+TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    Design design(ctx);
+    Model& m = *Model::create(design, "top");
+    m.setParam(A_SYNTH_OUTPUT_MODE.get(ctx), A_SYNTH_OUTPUT_HDL_ROOT.get(ctx));
+    m.setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx), StringValue::get("ctrl", ctx));
+    m.setParam(A_SYNTH_BUS_ADDR_WIDTH.get(ctx), NumberValue::get(4, ctx));
+    m.setParam(A_SYNTH_BUS_DATA_WIDTH.get(ctx), NumberValue::get(16, ctx));
+    const ValueRefBase<StringValue> iface = StringValue::get("ctrl", ctx);
+    const auto bus = [&](const StaticString& role, const char* name) {
+        return PureValueRef(getCorridorMMPortName(role.get(ctx), StringValue::get(name, ctx)));
+    };
+    const auto kind = [&](Block& b, const StaticString& k) { b.setParam(A_BLOCK_TYPE.get(ctx), k.get(ctx)); };
+    // A bus register at address 5, as the bus wiring leaves it, beside a
+    // datapath input and a signal keyed like a bus signal of another
+    // interface.
+    Block& reg = *Block::create(m, "reg");
+    kind(reg, A_REGISTER_BLOCK);
+    reg.setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx), iface);
+    reg.setParam(A_BUS_BASE_ADDR.get(ctx), NumberValue::get(5, ctx));
+    reg.setParam(A_REGISTER_INITIAL_VALUE.get(ctx), NumberValue::get(7, ctx));
+    reg.setParam(A_REGISTER_OUTPUT_TYPE.get(ctx), NumTypeSpec::ufixed(12, 0).toValue(ctx));
+    reg.setParam(A_BUS_ACCESS_MODE.get(ctx), A_BUS_ACCESS_READ_WRITE.get(ctx));
+    Block& in = *Block::create(m, "in");
+    kind(in, A_INPUT_BLOCK);
+    const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+        {bus(A_CORRIDOR_MM_ADDRESS, "ctrl"), NumTypeSpec::ufixed(4, 0)},
+        {bus(A_CORRIDOR_MM_WRITEDATA, "ctrl"), NumTypeSpec::ufixed(16, 0)},
+        {bus(A_CORRIDOR_MM_WRITE, "ctrl"), NumTypeSpec::ufixed(1, 0)},
+        {bus(A_CORRIDOR_MM_READ, "ctrl"), NumTypeSpec::ufixed(1, 0)},
+        {A_REGISTER_PORT_DATA.get(ctx), NumTypeSpec::ufixed(12, 0)},
+        {A_REGISTER_PORT_WRITE_ENABLE.get(ctx), NumTypeSpec::ufixed(1, 0)}};
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        const PureValueRef name = k < 4 ? inputs[k].first : PureValueRef(StringValue::get("d" + std::to_string(k), ctx));
+        Wire& w = *Wire::create(in, name);
+        Block& pin = *Block::create(m, "pin" + std::to_string(k));
+        kind(pin, A_TYPE_PIN_BLOCK);
+        pin.setParam(A_TYPE_PIN_TYPE.get(ctx), inputs[k].second.toValue(ctx));
+        pin.setParam(NumberValue::get(0, ctx), w);
+        reg.setParam(inputs[k].first, w);
+    }
+    Block& out = *Block::create(m, "out");
+    kind(out, A_OUTPUT_BLOCK);
+    out.setParam(bus(A_CORRIDOR_MM_READDATA, "ctrl"), *Wire::create(reg, bus(A_CORRIDOR_MM_READDATA, "ctrl")));
+    out.setParam(bus(A_CORRIDOR_MM_READDATAVALID, "ctrl"),
+                 *Wire::create(reg, bus(A_CORRIDOR_MM_READDATAVALID, "ctrl")));
+    out.setParam(bus(A_CORRIDOR_MM_READDATA, "other"), *Wire::create(reg, A_REGISTER_WIRE_DATA.get(ctx)));
+
+    testsupport::TempDir dir;
+    {
+        InDirectory here(dir.path());
+        internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
+        internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
+        PassScheduler scheduler;
+        scheduler.requirePass(HwTclGenPass::sName);
+        scheduler.apply(design);
+    }
+    const std::vector<Call> calls = recorded(dir.path() + "/top/top_hw.tcl");
+    std::vector<Call> slave;
+    for (const Call& call : calls)
+        if (call.size() > 1 && call[1] == "ctrl") slave.push_back(call);
+    // The entity's port names of the boundary signals, as the HDL gives them.
+    std::map<std::string, std::string> ports;
+    for (const Call& call : slave)
+        if (call[0] == "add_interface_port") ports[call[3]] = call[2];
+    std::vector<Call> expected = {
+        {"add_interface", "ctrl", "corridor", "slave"},
+        {"set_interface_property", "ctrl", "associatedClock", "clock"},
+        {"set_interface_property", "ctrl", "associatedReset", "reset"},
+        {"add_interface_port", "ctrl", ports["address"], "address", "Input", "4"},
+        {"add_interface_port", "ctrl", ports["writedata"], "writedata", "Input", "16"},
+        {"add_interface_port", "ctrl", ports["write"], "write", "Input", "1"},
+        {"add_interface_port", "ctrl", ports["read"], "read", "Input", "1"},
+        {"add_interface_port", "ctrl", ports["readdata"], "readdata", "Output", "16"},
+        {"add_interface_port", "ctrl", ports["readdatavalid"], "readdatavalid", "Output", "1"},
+    };
+    // The ports in any order, after the interface and its properties.
+    for (std::vector<Call>* records : {&expected, &slave})
+        if (records->size() > 3) std::sort(records->begin() + 3, records->end());
+    EXPECT_EQ(expected, slave);
+    // Each a distinct port of the entity.
+    std::set<std::string> distinct;
+    for (const auto& entry : ports) distinct.insert(entry.second);
+    EXPECT_EQ(6u, distinct.size());
+    EXPECT_EQ(0u, distinct.count(""));
+    // Nor is a bus signal on a second interface, or the other signal on any.
+    for (const Call& call : calls) {
+        EXPECT_FALSE(call.size() > 1 && call[0] == "add_interface" && call[1] == "other") << "an interface of no slave";
+        if (call.size() > 2 && call[0] == "add_interface_port" && call[1] != "ctrl") {
+            EXPECT_EQ(0u, distinct.count(call[2])) << call[2] << " on " << call[1];
+        }
+    }
 }
 
 }  // namespace
