@@ -570,6 +570,7 @@ std::map<std::string, Native> natives() {
     addLoopNatives(table);
     addFifoNatives(table);
     addCordicNatives(table);
+    addForLoopNatives(table);
     return table;
 }
 
