@@ -1,5 +1,6 @@
 #include "unitcore/hwtclgenpass.h"
 
+#include <functional>
 #include <map>
 
 #include "fsdk/busblocks_names.h"
@@ -42,6 +43,17 @@ hwtcl::InterfacePort port(const std::string& iface, const std::string& name, con
     return p;
 }
 
+// Each port of the model's boundary units, with its unit and number.
+void forEachBoundaryPort(CModel& cmodel,
+                         const std::function<void(const CInOutBase&, int, const CFuncUnitPort&)>& visit) {
+    for (const auto& unit : cmodel.getUnits()) {
+        const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
+        if (!boundary) continue;
+        const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
+        for (int k = 0; k < count; ++k) visit(*boundary, k, boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k));
+    }
+}
+
 // The description of one model's entity.
 HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, Context* ctx) {
     const unitcore::HdlNames names(cmodel);
@@ -70,24 +82,18 @@ HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, 
     std::map<std::string, const ConduitInfo*> byName;
     for (const auto& entry : conduits) byName[entry.first->toString()] = &entry.second;
     std::map<std::string, hwtcl::Interface> ifaces;
-    for (const auto& unit : cmodel.getUnits()) {
-        const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
-        if (!boundary) continue;
-        const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
-        for (int k = 0; k < count; ++k) {
-            const CFuncUnitPort& p = boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k);
-            auto found = byName.find(p.getName());
-            if (found == byName.end() || !found->second->interfaceName.valid()) continue;
-            const ConduitInfo& conduit = *found->second;
-            const std::string name = conduit.interfaceName->getString();
-            hwtcl::Interface& iface = ifaces[name];
-            iface.kind = hwtcl::ConduitEnd;
-            iface.name = text(name, ctx);
-            const std::string role = conduit.role.valid() ? conduit.role->getString() : "data";
-            iface.ports.push_back(port(name, names.port(*boundary, k), role,
-                                       boundary->isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
-        }
-    }
+    forEachBoundaryPort(cmodel, [&](const CInOutBase& boundary, int k, const CFuncUnitPort& p) {
+        auto found = byName.find(p.getName());
+        if (found == byName.end() || !found->second->interfaceName.valid()) return;
+        const ConduitInfo& conduit = *found->second;
+        const std::string name = conduit.interfaceName->getString();
+        hwtcl::Interface& iface = ifaces[name];
+        iface.kind = hwtcl::ConduitEnd;
+        iface.name = text(name, ctx);
+        const std::string role = conduit.role.valid() ? conduit.role->getString() : "data";
+        iface.ports.push_back(port(name, names.port(boundary, k), role, boundary.isInput() ? hwtcl::Input : hwtcl::Output,
+                                   p.getWidth(), ctx));
+    });
     for (auto& entry : ifaces) description.addInterface(entry.second);
     return description;
 }
@@ -121,18 +127,12 @@ void addCorridorSlave(HwTcl& description, CModel& cmodel, const Model& model, Co
     slave.name = text(name, ctx);
     slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedClock", ctx), text("clock", ctx)});
     slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedReset", ctx), text("reset", ctx)});
-    for (const auto& unit : cmodel.getUnits()) {
-        const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
-        if (!boundary) continue;
-        const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
-        for (int k = 0; k < count; ++k) {
-            const CFuncUnitPort& p = boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k);
-            auto found = roles.find(p.getName());
-            if (found == roles.end()) continue;
-            slave.ports.push_back(port(name, names.port(*boundary, k), found->second,
-                                       boundary->isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
-        }
-    }
+    forEachBoundaryPort(cmodel, [&](const CInOutBase& boundary, int k, const CFuncUnitPort& p) {
+        auto found = roles.find(p.getName());
+        if (found == roles.end()) return;
+        slave.ports.push_back(port(name, names.port(boundary, k), found->second,
+                                   boundary.isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
+    });
     if (!slave.ports.empty()) description.addInterface(slave);
 }
 

@@ -60,6 +60,16 @@ struct InDirectory {
     ~InDirectory() { EXPECT_EQ(0, chdir(previous.c_str())); }
 };
 
+// Generates the design with its component descriptions in the directory.
+void describeIn(const std::string& path, Design& design) {
+    InDirectory here(path);
+    internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
+    internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
+    PassScheduler scheduler;
+    scheduler.requirePass(HwTclGenPass::sName);
+    scheduler.apply(design);
+}
+
 TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits) {
     ContextMgr scope;
     Context* ctx = scope.context();
@@ -105,14 +115,7 @@ TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits
     design.getModel(str("alone"))->setParam(A_GENERATE_HWTCL.get(ctx), A_FALSE.get(ctx));
 
     testsupport::TempDir dir;
-    {
-        InDirectory here(dir.path());
-        internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
-        internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
-        PassScheduler scheduler;
-        scheduler.requirePass(HwTclGenPass::sName);
-        scheduler.apply(design);
-    }
+    describeIn(dir.path(), design);
     EXPECT_FALSE(std::ifstream(dir.path() + "/alone/alone_hw.tcl").good());
     const std::vector<Call> calls = recorded(dir.path() + "/top/top_hw.tcl");
     const auto has = [&](const Call& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
@@ -193,14 +196,7 @@ TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
     out.setParam(bus(A_CORRIDOR_MM_READDATA, "other"), *Wire::create(reg, A_REGISTER_WIRE_DATA.get(ctx)));
 
     testsupport::TempDir dir;
-    {
-        InDirectory here(dir.path());
-        internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
-        internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
-        PassScheduler scheduler;
-        scheduler.requirePass(HwTclGenPass::sName);
-        scheduler.apply(design);
-    }
+    describeIn(dir.path(), design);
     const std::vector<Call> calls = recorded(dir.path() + "/top/top_hw.tcl");
     std::vector<Call> slave;
     for (const Call& call : calls)

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "modelgen_support.h"
-#include "unitcore/messages.h"
 
 namespace {
 
@@ -137,12 +136,7 @@ TEST(ModelGenFifo, RefusesUnusableSettings) {
         DesignBuilder d;
         Model& top = *Model::create(d.design, "top");
         buildFifo(d, top, row.settings);
-        try {
-            Generated generated(d.design);
-            ADD_FAILURE() << row.label << ": generated";
-        } catch (const FENBAException& e) {
-            EXPECT_EQ("MODELGEN_BAD_PARAMETER", e.getKey()) << row.label << ": " << e.getMessage();
-        }
+        expectRefused(d.design, "MODELGEN_BAD_PARAMETER", row.label);
     }
 }
 

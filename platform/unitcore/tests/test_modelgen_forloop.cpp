@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "modelgen_support.h"
-#include "unitcore/messages.h"
 
 namespace {
 
@@ -133,12 +132,7 @@ TEST(ModelGenForLoop, RefusesAMissingOrUnknownTest) {
         DesignBuilder d;
         Model& top = *Model::create(d.design, "top");
         buildLoop(d, top, mode, {flag, flag, word, word, word, flag});
-        try {
-            Generated generated(d.design);
-            ADD_FAILURE() << "generated";
-        } catch (const FENBAException& e) {
-            EXPECT_EQ("MODELGEN_BAD_PARAMETER", e.getKey()) << e.getMessage();
-        }
+        expectRefused(d.design, "MODELGEN_BAD_PARAMETER", mode ? "an unknown test" : "no test");
     }
 }
 
