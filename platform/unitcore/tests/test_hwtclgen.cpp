@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "fsdk/busblocks_names.h"
+#include "fsdk/busmodelsetuppass.h"
+#include "fsdk/buswiringpass.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
@@ -60,12 +62,14 @@ struct InDirectory {
     ~InDirectory() { EXPECT_EQ(0, chdir(previous.c_str())); }
 };
 
-// Generates the design with its component descriptions in the directory.
-void describeIn(const std::string& path, Design& design) {
+// Generates the design with its component descriptions in the directory,
+// after the `passes` of the kit.
+void describeIn(const std::string& path, Design& design, const std::vector<std::string>& passes = {}) {
     InDirectory here(path);
     internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
     internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
     PassScheduler scheduler;
+    for (const std::string& pass : passes) scheduler.addPass(pass);
     scheduler.requirePass(HwTclGenPass::sName);
     scheduler.apply(design);
 }
@@ -144,8 +148,9 @@ TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits
 }
 
 // A root whose model has a slave interface gets a corridor slave with the
-// bus signals of its boundary, each with its role, direction and width; a
-// boundary signal of another interface and the datapath's ports stay off it.
+// bus signals the bus passes give its boundary, each with its role,
+// direction and width; a boundary signal of another interface and the
+// datapath's ports stay off it.
 TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
     ContextMgr scope;
     Context* ctx = scope.context();
@@ -155,17 +160,12 @@ TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
     m.setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx), StringValue::get("ctrl", ctx));
     m.setParam(A_SYNTH_BUS_ADDR_WIDTH.get(ctx), NumberValue::get(4, ctx));
     m.setParam(A_SYNTH_BUS_DATA_WIDTH.get(ctx), NumberValue::get(16, ctx));
-    const ValueRefBase<StringValue> iface = StringValue::get("ctrl", ctx);
-    const auto bus = [&](const StaticString& role, const char* name) {
-        return PureValueRef(getCorridorMMPortName(role.get(ctx), StringValue::get(name, ctx)));
-    };
     const auto kind = [&](Block& b, const StaticString& k) { b.setParam(A_BLOCK_TYPE.get(ctx), k.get(ctx)); };
-    // A bus register at address 5, as the bus wiring leaves it, beside a
-    // datapath input and a signal keyed like a bus signal of another
-    // interface.
+    // A bus register at address 5, which the bus passes wire onto the
+    // interface, beside a datapath output keyed like a bus signal of
+    // another interface.
     Block& reg = *Block::create(m, "reg");
     kind(reg, A_REGISTER_BLOCK);
-    reg.setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx), iface);
     reg.setParam(A_BUS_BASE_ADDR.get(ctx), NumberValue::get(5, ctx));
     reg.setParam(A_REGISTER_INITIAL_VALUE.get(ctx), NumberValue::get(7, ctx));
     reg.setParam(A_REGISTER_OUTPUT_TYPE.get(ctx), NumTypeSpec::ufixed(12, 0).toValue(ctx));
@@ -173,15 +173,10 @@ TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
     Block& in = *Block::create(m, "in");
     kind(in, A_INPUT_BLOCK);
     const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
-        {bus(A_CORRIDOR_MM_ADDRESS, "ctrl"), NumTypeSpec::ufixed(4, 0)},
-        {bus(A_CORRIDOR_MM_WRITEDATA, "ctrl"), NumTypeSpec::ufixed(16, 0)},
-        {bus(A_CORRIDOR_MM_WRITE, "ctrl"), NumTypeSpec::ufixed(1, 0)},
-        {bus(A_CORRIDOR_MM_READ, "ctrl"), NumTypeSpec::ufixed(1, 0)},
         {A_REGISTER_PORT_DATA.get(ctx), NumTypeSpec::ufixed(12, 0)},
         {A_REGISTER_PORT_WRITE_ENABLE.get(ctx), NumTypeSpec::ufixed(1, 0)}};
     for (size_t k = 0; k < inputs.size(); ++k) {
-        const PureValueRef name = k < 4 ? inputs[k].first : PureValueRef(StringValue::get("d" + std::to_string(k), ctx));
-        Wire& w = *Wire::create(in, name);
+        Wire& w = *Wire::create(in, StringValue::get("d" + std::to_string(k), ctx));
         Block& pin = *Block::create(m, "pin" + std::to_string(k));
         kind(pin, A_TYPE_PIN_BLOCK);
         pin.setParam(A_TYPE_PIN_TYPE.get(ctx), inputs[k].second.toValue(ctx));
@@ -190,13 +185,11 @@ TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
     }
     Block& out = *Block::create(m, "out");
     kind(out, A_OUTPUT_BLOCK);
-    out.setParam(bus(A_CORRIDOR_MM_READDATA, "ctrl"), *Wire::create(reg, bus(A_CORRIDOR_MM_READDATA, "ctrl")));
-    out.setParam(bus(A_CORRIDOR_MM_READDATAVALID, "ctrl"),
-                 *Wire::create(reg, bus(A_CORRIDOR_MM_READDATAVALID, "ctrl")));
-    out.setParam(bus(A_CORRIDOR_MM_READDATA, "other"), *Wire::create(reg, A_REGISTER_WIRE_DATA.get(ctx)));
+    out.setParam(PureValueRef(getCorridorMMPortName(A_CORRIDOR_MM_READDATA.get(ctx), StringValue::get("other", ctx))),
+                 *Wire::create(reg, A_REGISTER_WIRE_DATA.get(ctx)));
 
     testsupport::TempDir dir;
-    describeIn(dir.path(), design);
+    describeIn(dir.path(), design, {BusModelSetupPass::sName, BusWiringPass::sName});
     const std::vector<Call> calls = recorded(dir.path() + "/top/top_hw.tcl");
     std::vector<Call> slave;
     for (const Call& call : calls)
@@ -215,6 +208,7 @@ TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
         {"add_interface_port", "ctrl", ports["read"], "read", "Input", "1"},
         {"add_interface_port", "ctrl", ports["readdata"], "readdata", "Output", "16"},
         {"add_interface_port", "ctrl", ports["readdatavalid"], "readdatavalid", "Output", "1"},
+        {"add_interface_port", "ctrl", ports["waitrequest"], "waitrequest", "Output", "1"},
     };
     // The ports in any order, after the interface and its properties.
     for (std::vector<Call>* records : {&expected, &slave})
@@ -223,7 +217,7 @@ TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
     // Each a distinct port of the entity.
     std::set<std::string> distinct;
     for (const auto& entry : ports) distinct.insert(entry.second);
-    EXPECT_EQ(6u, distinct.size());
+    EXPECT_EQ(7u, distinct.size());
     EXPECT_EQ(0u, distinct.count(""));
     // Nor is a bus signal on a second interface, or the other signal on any.
     for (const Call& call : calls) {
