@@ -49,6 +49,8 @@ void buildCordic(Instance& instance, const Block& block) {
     const int integer = std::max(x->width() - x->fxp()->fraction(), y->width() - y->fxp()->fraction());
     const int stages = integer + 2 + fraction;
     const int angleFraction = angle->fxp()->fraction();
+    // The tables need pi at the angle's fraction as a finite double.
+    if (!std::isfinite(std::ldexp(M_PI, angleFraction))) badParameter(block, fsdk::A_BLOCK_TYPE);
     // |(x, y)| grows by at most sqrt(2) times the gain (< 2.33): three more
     // integer bits hold every stage. The angle moves by less than pi plus
     // the sum of the table (< 1.75) away from the input's range.

@@ -134,4 +134,20 @@ TEST(ModelGenCordic, RotatesAndVectorsLikeItsIteration) {
     }
 }
 
+// An angle fraction beyond the double range of its tables is refused, not
+// turned into an undefined table entry.
+TEST(ModelGenCordic, RefusesAnAngleBeyondItsTables) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* c = d.block(top, "cordic", A_CORDIC_BLOCK);
+    const NumTypeSpec types[] = {NumTypeSpec::sfixed(2, 6), NumTypeSpec::sfixed(2, 6), NumTypeSpec::sfixed(3, 1100),
+                                 NumTypeSpec::ufixed(1, 0)};
+    const StaticString* ports[] = {&A_CORDIC_PORT_X, &A_CORDIC_PORT_Y, &A_CORDIC_PORT_ANGLE, &A_CORDIC_PORT_MODE};
+    for (int k = 0; k < 4; ++k) d.connect(d.typedInput(top, *in, k, types[k]), *c, ports[k]->get(d.ctx));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*c, A_CORDIC_WIRE_ANGLE.get(d.ctx)), *out, d.num(0));
+    expectRefused(d.design, "MODELGEN_BAD_PARAMETER", "angle fraction 1100");
+}
+
 }  // namespace
