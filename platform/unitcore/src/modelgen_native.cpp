@@ -568,6 +568,7 @@ std::map<std::string, Native> natives() {
     addCounterNatives(table);
     addFloatAccNatives(table);
     addLoopNatives(table);
+    addIpNatives(table);
     return table;
 }
 
