@@ -19,6 +19,7 @@
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/signal.h"
+#include "unitcore/signalops.h"
 
 namespace {
 
@@ -363,6 +364,36 @@ TEST(ModelGenIp, BoxesOfOneComponentMustAgreeOnItsPorts) {
     std::string message;
     EXPECT_EQ("INTERNAL_ASSERTION", refusalKey([&] { model.Generate(); }, &message));
     EXPECT_NE(std::string::npos, message.find("'core' differ in their ports")) << message;
+}
+
+// Scheduling times a box's outputs as inputs of the model: what is computed
+// from them lags as much as what is computed from the model's inputs.
+TEST(ModelGenIp, ABoxsOutputsAreTimedAsInputsOfTheModel) {
+    CModelOptions options(true);
+    options.clockMHz = 1.0;
+    options.splitOutputPorts = true;
+    CModel model(&options, "timed");
+    auto* in = new CGPIn(&model, "in", {{"x", 0}}, "timed/in");
+    Signal* x = new Signal(Signed(16), new CNet(&model), "x", "");
+    in->getOutPort(0).connect(x->net());
+    in->getOutPort(0).setType(x->type());
+    auto* box = new CBlackBoxUnit(&model, "box", "core", {"a"}, {"q"}, nullptr);
+    Signal* q = new Signal(Signed(16), new CNet(&model), "q", "");
+    box->getInPort(0).setType(x->type());
+    box->getInPort(0).connect(x->net());
+    box->getOutPort(0).setType(q->type());
+    box->getOutPort(0).connect(q->net());
+    const auto output = [&](const std::string& path, Signal* s) {
+        auto* unit = new CGPOut(&model, path, {{"y", 0}}, path);
+        unit->getInPort(0).connect(s->net());
+        unit->getInPort(0).setType(s->type());
+    };
+    output("timed/direct", mult(x, x));
+    output("timed/behind", mult(q, q));
+    model.Make();
+    const int direct = model.inputToOutputLatency(true, "timed/direct");
+    EXPECT_GT(direct, 0);
+    EXPECT_EQ(direct, model.inputToOutputLatency(true, "timed/behind"));
 }
 
 }  // namespace
