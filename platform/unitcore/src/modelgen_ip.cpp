@@ -45,25 +45,23 @@ std::unique_ptr<CModel> checkedCore(const Block& block, const Make& make) {
     }
 }
 
+// The parameter's number; null when it is missing, no number or infinite.
 const fsdk::NumberValue* numberOf(const Block& block, const StaticString& name) {
     const auto* value = dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
     return value && !value->isSpecial() ? value : nullptr;
 }
 
-// A number parameter; refused when missing.
-double number(const Block& block, const StaticString& name) {
+const fsdk::NumberValue& required(const Block& block, const StaticString& name) {
     const fsdk::NumberValue* value = numberOf(block, name);
     if (!value) badParameter(block, name);
-    return value->toDouble();
+    return *value;
 }
 
-// A whole-number parameter taken toward zero, as the kit's typing reads it;
-// `absent` stands in for a missing one where the kit has a default.
-int whole(const Block& block, const StaticString& name) {
-    const fsdk::NumberValue* value = numberOf(block, name);
-    if (!value) badParameter(block, name);
-    return value->toInt();
-}
+double number(const Block& block, const StaticString& name) { return required(block, name).toDouble(); }
+
+// A whole number taken toward zero, as the kit's typing reads it; `absent`
+// stands in for a missing one where the kit has a default.
+int whole(const Block& block, const StaticString& name) { return required(block, name).toInt(); }
 int whole(const Block& block, const StaticString& name, int absent) {
     return numberOf(block, name) ? whole(block, name) : absent;
 }
