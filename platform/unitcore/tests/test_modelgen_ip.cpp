@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include <testsupport/process.h>
@@ -249,6 +250,55 @@ TEST(ModelGenIp, EachKindBecomesABlackBoxOfItsTypedPortsAndRefusesToRun) {
             << row.label << ":\n" << hdl;
         expectAnalyses(model, row.label);
     }
+}
+
+// A model with an IP block, used twice: each instance flattened into the
+// user's netlist places a box of its own, of a component of its own.
+TEST(ModelGenIp, EachInstanceOfAModelPlacesItsOwnBox) {
+    TopDesign t;
+    Model& sub = *Model::create(t.d.design, "sub");
+    sub.setParam(A_SYNTH_CLOCK_FREQ.get(t.d.ctx), t.d.num(200));
+    Block& subIn = *t.d.block(sub, "in", A_INPUT_BLOCK);
+    Block& subOut = *t.d.block(sub, "out", A_OUTPUT_BLOCK);
+    Block& filter = *t.d.block(sub, "fir", A_FIR_BLOCK);
+    t.set(filter, A_FIR_CHANNEL_COUNT, 1);
+    t.set(filter, A_FIR_INPUT_RATE, 200);
+    t.set(filter, A_FIR_COEFS, coefficientSets(t.d.ctx, {{0.5, -0.25}}));
+    const std::vector<PureValueRef> ports = {A_PORT_VALID.get(t.d.ctx), A_PORT_CHANNEL.get(t.d.ctx), t.d.num(0)};
+    const std::vector<PureValueRef> wires = {A_WIRE_VALID.get(t.d.ctx), A_WIRE_CHANNEL.get(t.d.ctx), t.d.num(0)};
+    for (int k = 0; k < 3; ++k) {
+        t.d.connect(t.d.wire(subIn, t.d.num(k)), filter, ports[static_cast<size_t>(k)]);
+        t.d.connect(t.d.wire(filter, wires[static_cast<size_t>(k)]), subOut, t.d.num(k));
+    }
+    const std::vector<NumTypeSpec> types = {NumTypeSpec::ufixed(1, 0), NumTypeSpec::ufixed(8, 0), sfix(2, 14)};
+    std::vector<Wire*> inputs;
+    for (int k = 0; k < 3; ++k) inputs.push_back(&t.d.typedInput(t.top, t.in, k, types[static_cast<size_t>(k)]));
+    for (int r = 0; r < 2; ++r) {
+        Block& ref = *t.d.block(t.top, "ref" + std::to_string(r), A_MODEL_BLOCK);
+        ref.setParam(A_MODEL_NODE.get(t.d.ctx), sub);
+        for (int k = 0; k < 3; ++k) {
+            t.d.connect(*inputs[static_cast<size_t>(k)], ref, t.d.num(k));
+            t.show(ref, t.d.num(k));
+        }
+    }
+    Generated generated(t.d.design);
+    CModel& model = generated.model("top");
+    std::set<std::string> components;
+    for (const auto& unit : model.getUnits())
+        if (const auto* box = dynamic_cast<const CBlackBoxUnit*>(unit.get())) {
+            EXPECT_NE(nullptr, dynamic_cast<const CFIRBase*>(box->getCoreModel()));
+            components.insert(box->getComponentName());
+        }
+    EXPECT_EQ((std::set<std::string>{"sub/fir", "sub/fir_1"}), components);
+
+    testsupport::TempDir dir;
+    model.setDestRootDirectory(dir.path());
+    model.Make();
+    model.Generate();
+    const std::string hdl = readFile(model.getModelDirectory() + "/top.vhd");
+    for (const char* component : {"sub_fir", "sub_fir_1"})
+        EXPECT_NE(std::string::npos, hdl.find(std::string("component ") + component + " is")) << hdl;
+    expectAnalyses(model, "two instances");
 }
 
 // Inside a design a FIR's coefficients are ports of the block: its model
