@@ -60,3 +60,8 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
+
+// sin(pi x) and cos(pi x) of an IEEE x (opmath/hw_fp_sinpix.h,
+// opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
