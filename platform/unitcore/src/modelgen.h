@@ -104,6 +104,7 @@ void addLoopNatives(std::map<std::string, Native>& table);
 void addFifoNatives(std::map<std::string, Native>& table);
 void addCordicNatives(std::map<std::string, Native>& table);
 void addForLoopNatives(std::map<std::string, Native>& table);
+void addIpNatives(std::map<std::string, Native>& table);
 
 // Whether the block's A_BLOCK_TYPE is the kind.
 bool isKind(const fsdk::Block& block, const fsdk::StaticString& kind);

@@ -577,6 +577,7 @@ std::map<std::string, Native> natives() {
     addFifoNatives(table);
     addCordicNatives(table);
     addForLoopNatives(table);
+    addIpNatives(table);
     return table;
 }
 
