@@ -9,8 +9,10 @@
 #include "check.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
-#include "opmath/hw_fp_rounding.h"
 #include "opmath/hw_fp_div.h"
+#include "opmath/hw_fp_rounding.h"
+#include "opmath/hw_fp_cospix.h"
+#include "opmath/hw_fp_sinpix.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
@@ -287,6 +289,38 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}
+
+// --- sin(pi x) and cos(pi x)
+
+namespace {
+
+// A unit of Generator(wE, wF) on x, its ports IEEE (wE, wF), its result in
+// x's format.
+template <class Generator>
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder) {
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, new Generator(static_cast<unsigned>(e), static_cast<unsigned>(f)), {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+}  // namespace
+
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSinPiX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit<DMFloatSinPiX>(x, en, name, "fpSinPiX");
+}
+
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpCosPiX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit<DMFloatCosPiX>(x, en, name, "fpCosPiX");
 }
 
 // --- Floor and division.

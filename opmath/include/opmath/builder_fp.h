@@ -67,3 +67,8 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
 // the polynomial reciprocal.
 Signal* fpFloor(Signal* x, Signal* en, std::string name);
 Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding);
+
+// sin(pi x) and cos(pi x) of an IEEE x (opmath/hw_fp_sinpix.h,
+// opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
