@@ -22,9 +22,8 @@ Signal* floorOrCeil(const opmath::IntegralRoundingInputs& in, bool up) {
     Signal* E = in.exponent;
     Signal* F = in.fraction;
     const _ExceptionSignals& c = in.classes;
-    const SINT bias = (SINT(1) << (wE - 1)) - 1;
-    Signal* biasC = constant(in.model, Unsigned(wE), bias, "bias", in.base);
-    Signal* biasPwF = constant(in.model, Unsigned(wE), bias + wF, "biasPwF", in.base);
+    Signal* biasC = in.constant(wE, in.bias, "bias");
+    Signal* biasPwF = in.constant(wE, in.bias + wF, "biasPwF");
 
     // `grows`: the sign whose non-integral values round away from zero
     // (negative for floor, positive for ceil); `shrinks`: the other one.
@@ -58,7 +57,7 @@ Signal* floorOrCeil(const opmath::IntegralRoundingInputs& in, bool up) {
 
     // Truncation, and whether it discarded anything.
     Signal* fracPostMask = And(F, mask, en, "fracPostMask");
-    Signal* zeroWF = constant(in.model, Unsigned(wF), 0, "zeroWF", in.base);
+    Signal* zeroWF = in.constant(wF, 0, "zeroWF");
     Signal* intFracValue = mux(fracPostMask, zeroWF, resIsUnit, en, "intFracValue");
     Signal* discarded = And(inv(mask, en, "invertedMaskBits"), F, en, "discardedFracBits");
     Signal* noDiscarded = compareEQ(discarded, zeroWF, en, "discardedBitsAllZeros");

@@ -46,14 +46,11 @@ Signal* roundOrRint(CMathFunc* unit, const opmath::IntegralRoundingInputs& in, b
     const int wE = in.wE, wF = in.wF;
     CModel* model = in.model;
     Signal* en = in.enable;
-    Signal* s = in.sign;
     Signal* E = in.exponent;
     Signal* F = in.fraction;
     const _ExceptionSignals& c = in.classes;
-    const SINT bias = (SINT(1) << (wE - 1)) - 1;
-    const auto cst = [&](int width, SINT value, const char* name) {
-        return constant(model, Unsigned(width), value, name, in.base);
-    };
+    const SINT bias = in.bias;
+    const auto cst = [&](int width, SINT value, const char* name) { return in.constant(width, value, name); };
     Signal* allOnesWE = cst(wE, (SINT(1) << wE) - 1, "cstAllOWE");
     Signal* zeroWF = cst(wF, 0, "cstAllZWF");
     Signal* nanWF = cst(wF, 1, "cstNaNWF");
@@ -117,7 +114,7 @@ Signal* roundOrRint(CMathFunc* unit, const opmath::IntegralRoundingInputs& in, b
     Signal* code = conc(std::vector<Signal*>{zeroClass, c.infinity, c.nan, xIsSmallFrac, xIsInt}, "selBitsEpilogue");
     Signal* fracSel = table(code, selectionTable(false), Unsigned(2), en, "fracSelBits", false);
     Signal* expSel = table(code, selectionTable(true), Unsigned(2), en, "expSelBits", false);
-    Signal* signR = And(s, inv(c.nan, en), en, "signR");
+    Signal* signR = And(in.sign, inv(c.nan, en), en, "signR");
 
     CFuncUnit::Port& out = unit->getOutPort(0);
     if (!tiesToEven || out.isIEEE()) {

@@ -37,6 +37,7 @@ bool IntegralRounding::decomposeWith(CMathFunc* unit, const char* className, con
     in.fraction = range(in.x, in.wF - 1, 0, Unsigned(in.wF), "fracX");
     in.sign = of(in.x, in.wE + in.wF, "signX");
     in.classes = getExceptions(in.x, in.enable, true, false);
+    in.bias = (SINT(1) << (in.wE - 1)) - 1;
 
     const bool fplib = acceptFPLib && unit->getOutPort(0).isFPLib();
     Signal* result = datapath(in);
@@ -46,6 +47,10 @@ bool IntegralRounding::decomposeWith(CMathFunc* unit, const char* className, con
     else
         port.setIEEE(in.wE, in.wF);
     return true;
+}
+
+Signal* IntegralRoundingInputs::constant(int width, SINT value, const char* name) const {
+    return ::constant(model, Unsigned(width), value, name, base);
 }
 
 Signal* gated(Signal* word, Signal* flag, Signal* en, const std::string& name) {

@@ -22,6 +22,10 @@ struct IntegralRoundingInputs {
     Signal* exponent;  // "expX", Unsigned(wE)
     Signal* fraction;  // "fracX", Unsigned(wF)
     _ExceptionSignals classes;  // subnormals count as zeros
+    SINT bias;                  // 2^(wE - 1) - 1
+
+    // An Unsigned(width) constant of the unit.
+    Signal* constant(int width, SINT value, const char* name) const;
 };
 
 // `word` where `flag` is 1, zero where it is 0: the flag as a signed bit
