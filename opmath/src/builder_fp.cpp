@@ -15,6 +15,10 @@
 #include "opmath/hw_fpc_to_fpc.h"
 #include "opmath/hw_fxp_polynomial_evaluator.h"
 #include "opmath/hw_fxp_table_generator.h"
+// Trigonometric sub-units.
+#include "opmath/hw_fp_cosx.h"
+#include "opmath/hw_fp_range_reduction.h"
+#include "opmath/hw_fp_sinx.h"
 
 namespace {
 
@@ -285,4 +289,47 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}
+
+// --- Trigonometric sub-units: the argument reduction, sine and cosine.
+
+namespace {
+
+// A unit of `generator` on IEEE x, its output IEEE (wE, outWF); the result
+// in FloatingPoint(wE, outWF).
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
+                      DecomposeMathFunc* generator, int outWF) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, outWF);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(FloatingPoint::get(e, outWF), nets[0], s.uniqueName, s.base);
+}
+
+unsigned widthOf(int w) { return static_cast<unsigned>(w); }
+
+}  // namespace
+
+Signal* fpRangeReduction(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpRangeReduction: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpRangeReduction", new DMFloatRangeReduction(widthOf(e), widthOf(f)),
+                         DMFloatRangeReduction::reducedFractionWidth(f));
+}
+
+Signal* fpSinX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSinX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpSinX", new DMFloatSinX(widthOf(e), widthOf(f), false, false), f);
+}
+
+Signal* fpCosX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpCosX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpCosX", new DMFloatCosX(widthOf(e), widthOf(f), false, false), f);
 }

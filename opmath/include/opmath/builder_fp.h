@@ -60,3 +60,13 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
+
+// --- Trigonometric sub-units on an IEEE x (opmath/hw_fp_range_reduction.h,
+// opmath/hw_fp_sinx.h, opmath/hw_fp_cosx.h); the units' ports are IEEE.
+
+// frac(|x| / 2pi) of a non-negative x, in FloatingPoint(wE, 2 wF + k)
+// (DMFloatRangeReduction::reducedFractionWidth).
+Signal* fpRangeReduction(Signal* x, Signal* en, std::string name);
+// sin(x) and cos(x) on the range-reduced datapath, in x's format.
+Signal* fpSinX(Signal* x, Signal* en, std::string name);
+Signal* fpCosX(Signal* x, Signal* en, std::string name);

@@ -1,0 +1,52 @@
+// cos(x) of an IEEE x in radians.
+//
+// The unit: input 0 x (IEEE (wE, wF)), input 1 the enable; output 0 cos(x)
+// in x's format. The widths are taken from the input port when decomposing.
+//
+// The datapath is the sine's (opmath/hw_fp_sinx.h) with the fold
+// z = |y - 1/2|, y = frac(|x| / pi), since cos(pi y) = +-sin(pi z). With
+// G = ceil((wF + 1) / 2): x with exponent E <= -G, zeros and a turn
+// t < 2^-(G + 2) give +1; y = 1/2 gives a zero; infinities and NaN the NaN
+// of exponent all ones, fraction 1 and sign 0; results below the normal
+// range become zeros. The sign of x is not used. Measured against MPFR the
+// results lie within 2 ulp, except where the reduction says its result is
+// not the reduced value (x within 2^-(wF + 9) turns of a multiple of 2pi).
+//
+// As for the sine, the single-precision hard floating-point datapath is not
+// available and asking for it is a failed check.
+#pragma once
+
+#include "opmath/generator.h"
+#include "opmath/generator_defaults.h"
+#include "opmath/tabgenparams.h"
+
+class DMFloatCosX : public DMUnaryFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    // The flags as DMFloatSinX's.
+    explicit DMFloatCosX(unsigned wE = opmath::defaults::kFloatCosX.wE, unsigned wF = opmath::defaults::kFloatCosX.wF,
+                         bool skipReduction = opmath::defaults::kFloatCosX.first,
+                         bool memoryBlocks = opmath::defaults::kFloatCosX.second)
+        : m_wE(wE), m_wF(wF), noRangeReduction(skipReduction), useMemoryBlocks(memoryBlocks) {}
+
+    // cos(x) at precisions[0] with roundings[0] (NaN for NaN and
+    // infinities). With noRangeReduction the result is marked undefined
+    // when |x| > 2pi. An undefined input gives +0, undefined.
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+
+    unsigned getWE() const { return m_wE; }
+    unsigned getWF() const { return m_wF; }
+    bool getNoRangeReduction() const { return noRangeReduction; }
+    bool getUseMemoryBlocks() const { return useMemoryBlocks; }
+
+private:
+    static TabGenParams getTableParams(int wF);
+
+    unsigned m_wE;
+    unsigned m_wF;
+    bool noRangeReduction;
+    bool useMemoryBlocks;
+};

@@ -1,0 +1,61 @@
+// sin(x) of an IEEE x in radians.
+//
+// The unit: input 0 x (IEEE (wE, wF)), input 1 the enable; output 0 sin(x)
+// in x's format. The widths are taken from the input port when decomposing.
+//
+// The datapath reduces |x| to t = frac(|x| / 2pi) (fpRangeReduction),
+// folds 2t onto z = min(y, 1 - y) in [0, 1/2) with y = frac(|x| / pi),
+// evaluates sin(pi z) by the piecewise polynomial of "sinpixo2o2x.cache"
+// and rounds once to nearest, ties away from zero. With
+// G = ceil((wF + 1) / 2): x with exponent E <= -G gives x itself, and a turn
+// t < 2^-(G + 1) gives 2pi t. Zeros give themselves, infinities and NaN the
+// NaN of exponent all ones and fraction 1 with x's sign; results below the
+// normal range become zeros of their sign. Subnormal x count as zeros
+// unless the model options support subnormals, when they give x. Measured
+// against MPFR the results lie within 2 ulp (the reduction's and the
+// small-argument shortcuts' error included), except where the reduction
+// says its result is not the reduced value (x within 2^-(wF + 9) turns of
+// a multiple of 2pi).
+//
+// The single-precision datapath on hard floating-point blocks (chosen with
+// noRangeReduction on a device with single-precision multiply-adders and
+// the options' hard floating point) is not available: asking for it is a
+// failed check. Every other case takes the datapath above.
+#pragma once
+
+#include "opmath/generator.h"
+#include "opmath/generator_defaults.h"
+#include "opmath/tabgenparams.h"
+
+class DMFloatSinX : public DMUnaryFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    // skipReduction: x lies in [-2pi, 2pi] and the hard floating-point
+    // datapath may be used; useMemoryBlocks: that datapath's larger tables.
+    explicit DMFloatSinX(unsigned wE = opmath::defaults::kFloatSinX.wE, unsigned wF = opmath::defaults::kFloatSinX.wF,
+                         bool skipReduction = opmath::defaults::kFloatSinX.first,
+                         bool memoryBlocks = opmath::defaults::kFloatSinX.second)
+        : m_wE(wE), m_wF(wF), noRangeReduction(skipReduction), useMemoryBlocks(memoryBlocks) {}
+
+    // sin(x) at precisions[0] with roundings[0]; NaN and infinities give
+    // NaN, zeros themselves; rounded into the subnormal range of (wE,
+    // precisions[0] - 1) when the model options support subnormals. An
+    // undefined input gives +0, undefined.
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+
+    unsigned getWE() const { return m_wE; }
+    unsigned getWF() const { return m_wF; }
+    bool getNoRangeReduction() const { return noRangeReduction; }
+    bool getUseMemoryBlocks() const { return useMemoryBlocks; }
+
+private:
+    static TabGenParams getTableParams(int wF);
+
+    unsigned m_wE;
+    unsigned m_wF;
+    bool noRangeReduction;
+    bool useMemoryBlocks;
+};

@@ -1,0 +1,410 @@
+// The trigonometric argument reduction, sine and cosine: their reference
+// models against the definitions, their netlists (through the builders)
+// against MPFR on special values, exhaustively at half precision and on
+// random operands at single and double precision, and the builders' names,
+// enables, port types and checks.
+//
+// OPMATH_SINCOS_FULL=1 raises the random operands to 10^5 per format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+#include <testsupport/random.h>
+#include <unitcore/device.h>
+#include <unitcore/messages.h>
+#include <unitcore/signalops.h>
+#include <unitcore/units.h>
+
+#include "horner_check.h"
+#include "opmath/builder_fp.h"
+#include "opmath/hw_fp_cosx.h"
+#include "opmath/hw_fp_range_reduction.h"
+#include "opmath/hw_fp_sinx.h"
+#include "support.h"
+
+namespace {
+
+using optest::decodeIeee;
+using optest::encodeIeee;
+using optest::IeeeFormat;
+using optest::ModelFixture;
+using optest::Mpfr;
+using optest::Mpz;
+
+constexpr IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
+
+// Enough bits for the turn of any double: its exponent plus the fraction
+// bits compared.
+constexpr mpfr_prec_t kTurnBits = 2300;
+
+int randomCount() { return std::getenv("OPMATH_SINCOS_FULL") ? 100000 : 3000; }
+
+struct Fields {
+    bool negative;
+    unsigned long exponent;
+    Mpz fraction;
+};
+
+Fields fieldsOf(mpz_srcptr bits, IeeeFormat f) {
+    Fields r;
+    Mpz field;
+    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
+    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
+    r.exponent = mpz_get_ui(field);
+    mpz_fdiv_r_2exp(r.fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
+    r.negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
+    return r;
+}
+
+void pattern(mpz_ptr out, bool negative, unsigned long exponent, unsigned long fraction, IeeeFormat f) {
+    Mpz frac;
+    mpz_set_ui(frac, fraction);
+    encodeIeee(out, negative, exponent, frac, f);
+}
+
+std::string hex(mpz_srcptr v) {
+    char* text = mpz_get_str(nullptr, 16, v);
+    std::string s(text);
+    free(text);
+    return s;
+}
+
+// frac(|x| / 2pi), exactly enough for any format here.
+void turnOf(mpfr_ptr out, mpfr_srcptr x) {
+    Mpfr turn(kTurnBits), r(kTurnBits);
+    mpfr_const_pi(turn, MPFR_RNDN);
+    mpfr_mul_2ui(turn, turn, 1, MPFR_RNDN);
+    mpfr_abs(r, x, MPFR_RNDN);
+    mpfr_fmod(r, r, turn, MPFR_RNDN);
+    mpfr_div(out, r, turn, MPFR_RNDN);
+}
+
+// Operands: zeros, subnormals, the extremes, infinities and NaNs of both
+// signs, then random ones: half edge-biased patterns over the whole range,
+// half of exponents around the small-argument thresholds and the first
+// turns, where the datapath changes branch.
+std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
+    std::vector<Mpz> out;
+    const unsigned long ones = (1ul << f.wE) - 1;
+    Mpz v;
+    for (bool negative : {false, true})
+        for (unsigned long e : {0ul, 1ul, ones - 1, ones})
+            for (unsigned long fraction : {0ul, 1ul, (1ul << (f.wF > 40 ? 40 : f.wF)) - 1}) {
+                pattern(v, negative, e, fraction, f);
+                out.push_back(v);
+            }
+    testsupport::RandomOperands random(seed);
+    std::mt19937_64& rng = random.engine();
+    const long G = (f.wF + 2) / 2;
+    std::uniform_int_distribution<long> nearExponent(f.bias() - G - 4, f.bias() + 6);
+    while (static_cast<int>(out.size()) < count) {
+        random.signedOperand(v, static_cast<unsigned>(f.wE + f.wF + 1));
+        mpz_fdiv_r_2exp(v, v, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
+        if (out.size() % 2 == 0) {
+            Fields x = fieldsOf(v, f);
+            encodeIeee(v, x.negative, static_cast<unsigned long>(nearExponent(rng)), x.fraction, f);
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+// --- The argument reduction.
+
+TEST(RangeReductionModel, ReducesIntoATurnAndPassesSmallAndSpecialValues) {
+    struct Case {
+        const char* what;
+        unsigned wF;
+        double x;
+        bool passes;  // the result is x itself
+    } cases[] = {
+        {"7 radians", 23, 7.0, false},
+        {"a negative x lands in [0, 1)", 23, -1.0, false},
+        {"2^-12 at wF 23 passes (E <= -12)", 23, 0x1p-12, true},
+        {"2^-11 at wF 23 is reduced", 23, 0x1p-11, false},
+        {"2^-5 at wF 10 passes (E <= -5, even wF)", 10, 0x1p-5, true},
+        {"2^-4 at wF 10 is reduced", 10, 0x1p-4, false},
+        {"a huge double", 52, 0x1.fffffffffffffp1023, false},
+        {"zero", 23, 0.0, true},
+        {"minus zero", 23, -0.0, true},
+        {"infinity", 23, HUGE_VAL, true},
+    };
+    for (const Case& c : cases) {
+        DMFloatRangeReduction reduction(11, c.wF);
+        std::vector<NumValue> in(1), out;
+        in[0] = NumValue(64);
+        mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
+        reduction.Function(out, in, {40}, {MPFR_RNDN});
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 40) << c.what;
+        EXPECT_EQ(out[0].dontCare, 0) << c.what;
+        Mpfr expected(40);
+        if (c.passes) {
+            mpfr_set_d(expected, c.x, MPFR_RNDN);
+        } else {
+            Mpfr t(kTurnBits);
+            turnOf(t, in[0].mpfr());
+            if (c.x < 0) mpfr_ui_sub(t, 1, t, MPFR_RNDN);
+            mpfr_set(expected, t, MPFR_RNDN);
+        }
+        EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected) && mpfr_signbit(out[0].mpfr()) == mpfr_signbit(expected))
+            << c.what;
+    }
+    DMFloatRangeReduction reduction;
+    std::vector<NumValue> in(1), out;
+    in[0] = NumValue(24);
+    reduction.Function(out, in, {24}, {MPFR_RNDN});
+    EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()));
+    EXPECT_EQ(reduction.getWE(), 8u);
+    EXPECT_EQ(reduction.getWF(), 23u);
+}
+
+// The reduced value against frac(x / 2pi): bypassed inputs bit for bit,
+// the others within 2^-(2 wF + 8) (the table entries truncated, times 1.f,
+// times 2) and the output's last place.
+void checkReduction(IeeeFormat f, int count) {
+    ModelFixture fx;
+    Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+    Signal* r = fpRangeReduction(x, nullptr, "");
+    const IeeeFormat out{f.wE, r->fp()->frac()};
+    fx.model.Reset();
+    const long G = (f.wF + 2) / 2;
+    Mpz result, expectedBits;
+    Mpfr value(out.wF + 1), t(kTurnBits), diff(kTurnBits), allowed(kTurnBits), xv(f.wF + 1);
+    int checked = 0;
+    for (Mpz& v : operands(f, count, 102 + static_cast<unsigned long>(f.wF))) {
+        mpz_clrbit(v, static_cast<mp_bitcnt_t>(f.wE + f.wF));  // callers pass |x|
+        Fields in = fieldsOf(v, f);
+        if (in.exponent == (1ul << f.wE) - 1 && mpz_sgn(in.fraction.value) != 0) continue;  // NaN: no meaning
+        fx.set(x, v);
+        fx.model.Execute();
+        fx.get(r, result);
+        const long E = static_cast<long>(in.exponent) - f.bias();
+        const bool infinite = in.exponent == (1ul << f.wE) - 1;
+        const bool isZero = in.exponent == 0 && mpz_sgn(in.fraction.value) == 0;
+        if (E <= -G || infinite || isZero) {
+            Mpz frac;
+            mpz_mul_2exp(frac, in.fraction, static_cast<mp_bitcnt_t>(out.wF - f.wF));
+            encodeIeee(expectedBits, false, in.exponent, frac, out);
+            ASSERT_EQ(mpz_cmp(result, expectedBits), 0) << hex(v) << " gave " << hex(result);
+            continue;
+        }
+        ASSERT_EQ(mpz_tstbit(result, static_cast<mp_bitcnt_t>(out.wE + out.wF)), 0u) << hex(v);
+        decodeIeee(xv, v, f);
+        turnOf(t, xv);
+        // Turns below 2^-(wF + 8), and below the output's normal range, are
+        // documented not to come out reduced.
+        if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 8) || mpfr_get_exp(t) - 1 < 1 - f.bias()) continue;
+        decodeIeee(value, result, out);
+        mpfr_sub(diff, value, t, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        mpfr_set_ui_2exp(allowed, 1, mpfr_get_exp(t) - 1 - out.wF, MPFR_RNDN);  // the last place, truncated
+        Mpfr table(kTurnBits);
+        mpfr_set_ui_2exp(table, 1, -(2 * f.wF + 8), MPFR_RNDN);
+        mpfr_add(allowed, allowed, table, MPFR_RNDN);
+        ASSERT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result);
+        ++checked;
+    }
+    EXPECT_GT(checked, count / 3);
+}
+
+TEST(RangeReduction, NetlistReducesOntoTheTurnAtHalfSingleAndDouble) {
+    for (const IeeeFormat f : {kHalf, kSingle, kDouble}) checkReduction(f, randomCount());
+}
+
+TEST(RangeReductionBuilder, NamesWidthsEnableAndChecks) {
+    ModelFixture fx;
+    Signal* en = fx.input(Boolean(), "en");
+    struct Case {
+        IeeeFormat f;
+        int reducedWF;  // 2 wF + k
+    } cases[] = {{{5, 10}, 26}, {{6, 11}, 31}, {{7, 17}, 43}, {{8, 18}, 43}, {{8, 23}, 53}, {{8, 24}, 51},
+                 {{11, 52}, 107}};
+    for (const Case& c : cases) {
+        Signal* x = fx.input(FloatingPoint::get(c.f.wE, c.f.wF), "x");
+        const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+        Signal* r = fpRangeReduction(x, en, "rrx");
+        EXPECT_EQ(r->name(), "rrx_uid" + n);
+        EXPECT_EQ(r->fp()->exp(), c.f.wE);
+        EXPECT_EQ(r->fp()->frac(), c.reducedWF) << c.f.wF;
+        EXPECT_EQ(DMFloatRangeReduction::reducedFractionWidth(c.f.wF), c.reducedWF);
+        auto* unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetName(), "t/rrx_uid" + n);
+        EXPECT_TRUE(unit->getInPort(0).isIEEE());
+        EXPECT_EQ(unit->getInPort(0).getWF(), c.f.wF);
+        EXPECT_TRUE(unit->getOutPort(0).isIEEE());
+        EXPECT_EQ(unit->getOutPort(0).getWF(), c.reducedWF);
+        EXPECT_EQ(unit->getInPort(1).getNet(), en->net());
+        EXPECT_NE(dynamic_cast<DMFloatRangeReduction*>(unit->getDecompose()), nullptr);
+    }
+    Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+    const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+    EXPECT_EQ(fpRangeReduction(x, nullptr, "")->name(), "fpRangeReduction_uid" + n);
+    auto* unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+    EXPECT_EQ(unit->getInPort(1).getNet(), fx.model.GetVCC());
+}
+
+// --- Sine and cosine.
+
+enum class Fn { Sin, Cos };
+
+const char* nameOf(Fn fn) { return fn == Fn::Sin ? "sin" : "cos"; }
+
+// The operator on a model of its own.
+struct Operator {
+    ModelFixture fx;
+    Signal* x;
+    Signal* r;
+
+    Operator(Fn fn, IeeeFormat f, bool subnormals) {
+        fx.options.subnormals = subnormals;
+        x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+        r = fn == Fn::Sin ? fpSinX(x, nullptr, "") : fpCosX(x, nullptr, "");
+        fx.model.Reset();
+    }
+    void run(mpz_srcptr in, mpz_ptr out) {
+        fx.set(x, in);
+        fx.model.Execute();
+        fx.get(r, out);
+    }
+};
+
+// The pattern the operator gives bit for bit, where it is fixed: NaN for
+// NaN and infinities, the zeros, x (sine) or 1 (cosine) below 2^-G;
+// false for a computed value.
+bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr expected) {
+    const Fields in = fieldsOf(x, f);
+    const unsigned long ones = (1ul << f.wE) - 1;
+    const long G = (f.wF + 2) / 2;
+    const bool sine = fn == Fn::Sin;
+    if (in.exponent == ones) {
+        pattern(expected, sine && in.negative, ones, 1, f);
+        return true;
+    }
+    const bool isZero = in.exponent == 0 && (mpz_sgn(in.fraction.value) == 0 || !subnormals);
+    if (isZero) {
+        if (sine)
+            pattern(expected, in.negative, 0, 0, f);
+        else
+            pattern(expected, false, static_cast<unsigned long>(f.bias()), 0, f);
+        return true;
+    }
+    if (static_cast<long>(in.exponent) - f.bias() <= -G) {
+        if (sine)
+            mpz_set(expected, x);
+        else
+            pattern(expected, false, static_cast<unsigned long>(f.bias()), 0, f);
+        return true;
+    }
+    return false;
+}
+
+// The stated accuracy: within 2 ulp of the exact value (in its binade, the
+// smallest normal one below) and the reduction's error 2^-(2 wF + 5); a
+// zero for a value below the normal range; except where the turn of x is
+// below 2^-(wF + 9).
+struct Accuracy {
+    double worstUlps = 0;
+    int skipped = 0;
+};
+
+::testing::AssertionResult withinAccuracy(Fn fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f, Accuracy& acc) {
+    const mpfr_prec_t p = 2 * f.wF + 64;
+    Mpfr xv(f.wF + 1), exact(p), r(f.wF + 1), diff(p), unit(p), allowed(p);
+    decodeIeee(xv, x, f);
+    if (fn == Fn::Sin)
+        mpfr_sin(exact, xv, MPFR_RNDN);
+    else
+        mpfr_cos(exact, xv, MPFR_RNDN);
+    decodeIeee(r, result, f);
+    const long emin = 1 - f.bias();
+    const long binade = mpfr_zero_p(exact) ? emin : std::max<long>(mpfr_get_exp(exact) - 1, emin);
+    mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
+    mpfr_mul_2ui(allowed, unit, 1, MPFR_RNDN);
+    Mpfr reduction(p);
+    mpfr_set_ui_2exp(reduction, 1, -(2 * f.wF + 5), MPFR_RNDN);
+    mpfr_add(allowed, allowed, reduction, MPFR_RNDN);
+    bool ok = mpfr_number_p(r) != 0;
+    if (ok) {
+        mpfr_sub(diff, r, exact, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        Mpfr smallest(p);
+        mpfr_set_ui_2exp(smallest, 1, emin, MPFR_RNDN);
+        const bool flushed = mpfr_zero_p(r) && mpfr_cmpabs(exact, smallest) < 0;
+        ok = flushed || mpfr_cmp(diff, allowed) <= 0;
+        mpfr_div(diff, diff, unit, MPFR_RNDN);
+        if (ok && !flushed) acc.worstUlps = std::max(acc.worstUlps, mpfr_get_d(diff, MPFR_RNDN));
+    }
+    if (ok) return ::testing::AssertionSuccess();
+    Mpfr t(kTurnBits);
+    turnOf(t, xv);
+    if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 9)) {
+        ++acc.skipped;
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << nameOf(fn) << "(" << mpfr_get_d(xv, MPFR_RNDN) << " = 0x" << hex(x)
+                                         << ") gave " << mpfr_get_d(r, MPFR_RNDN) << " = 0x" << hex(result)
+                                         << ", exact " << mpfr_get_d(exact, MPFR_RNDN) << ", "
+                                         << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
+}
+
+// One operand through the operator: fixed results bit for bit, every finite
+// one within the accuracy.
+void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, Accuracy& acc) {
+    Mpz result, expected;
+    op.run(x, result);
+    if (fixedResult(fn, x, f, subnormals, expected)) {
+        ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(result);
+        if (fieldsOf(x, f).exponent == (1ul << f.wE) - 1) return;
+    }
+    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc));
+}
+
+TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
+    for (Fn fn : {Fn::Sin, Fn::Cos}) {
+        Operator op(fn, kHalf, false);
+        Accuracy acc;
+        Mpz x;
+        for (unsigned long v = 0; v < (1ul << 16); ++v) {
+            mpz_set_ui(x, v);
+            checkOne(fn, op, x, kHalf, false, acc);
+            if (HasFatalFailure()) return;
+        }
+        RecordProperty(std::string(nameOf(fn)) + "WorstUlps", std::to_string(acc.worstUlps));
+        EXPECT_EQ(acc.skipped, 0) << nameOf(fn);
+    }
+}
+
+TEST(SinCosHalf, SubnormalsGiveXAndOneWhenSupported) {
+    for (Fn fn : {Fn::Sin, Fn::Cos}) {
+        Operator op(fn, kHalf, true);
+        Accuracy acc;
+        Mpz x;
+        for (bool negative : {false, true})
+            for (unsigned long fraction = 0; fraction < (1ul << kHalf.wF); ++fraction) {
+                pattern(x, negative, 0, fraction, kHalf);
+                checkOne(fn, op, x, kHalf, true, acc);
+                if (HasFatalFailure()) return;
+            }
+    }
+}
+
+TEST(SinCosRandom, SingleAndDoubleAreWithinTheAccuracy) {
+    for (const IeeeFormat f : {kSingle, kDouble})
+        for (Fn fn : {Fn::Sin, Fn::Cos}) {
+            Operator op(fn, f, false);
+            Accuracy acc;
+            for (const Mpz& x : operands(f, randomCount(), 103 + static_cast<unsigned long>(f.wF))) {
+                checkOne(fn, op, x, f, false, acc);
+                if (HasFatalFailure()) return;
+            }
+            RecordProperty(std::string(nameOf(fn)) + std::to_string(f.wF) + "WorstUlps",
+                           std::to_string(acc.worstUlps));
+        }
+}
+
+}  // namespace
