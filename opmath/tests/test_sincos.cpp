@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -405,6 +406,223 @@ TEST(SinCosRandom, SingleAndDoubleAreWithinTheAccuracy) {
             RecordProperty(std::string(nameOf(fn)) + std::to_string(f.wF) + "WorstUlps",
                            std::to_string(acc.worstUlps));
         }
+}
+
+TEST(SinCosModel, SpecialValuesRangeMarkAndSubnormalRounding) {
+    struct Case {
+        const char* what;
+        Fn fn;
+        bool noRangeReduction;
+        bool subnormals;
+        double x;           // NaN for a NaN input
+        bool undefinedIn;
+        double expected;    // NaN for NaN
+        bool expectMinusZero;
+        int expectedMark;
+    } cases[] = {
+        {"sin of an undefined input", Fn::Sin, false, false, 1.0, true, 0.0, false, 1},
+        {"cos of an undefined input", Fn::Cos, false, false, 1.0, true, 0.0, false, 1},
+        {"sin(NaN)", Fn::Sin, false, false, NAN, false, NAN, false, 0},
+        {"sin(-inf)", Fn::Sin, false, false, -HUGE_VAL, false, NAN, false, 0},
+        {"cos(inf)", Fn::Cos, false, false, HUGE_VAL, false, NAN, false, 0},
+        {"sin(-0)", Fn::Sin, false, false, -0.0, false, 0.0, true, 0},
+        {"cos(-0)", Fn::Cos, false, false, -0.0, false, 1.0, false, 0},
+        // sin(x) rounds to x; rounded again to the subnormal grid of single
+        // precision (2^-149) when subnormals are supported.
+        {"sin of 1.75 * 2^-149, plain", Fn::Sin, false, false, 0x1.cp-149, false, 0x1.cp-149, false, 0},
+        {"sin of 1.75 * 2^-149, subnormal", Fn::Sin, false, true, 0x1.cp-149, false, 0x1p-148, false, 0},
+        {"cos(7) without the range mark", Fn::Cos, false, false, 7.0, false, std::cos(7.0), false, 0},
+        {"cos(7) beyond 2pi, marked", Fn::Cos, true, false, 7.0, false, std::cos(7.0), false, 1},
+        {"cos(-6.25) inside 2pi", Fn::Cos, true, false, -6.25, false, std::cos(-6.25), false, 0},
+        {"sin(7) has no range mark", Fn::Sin, true, false, 7.0, false, std::sin(7.0), false, 0},
+    };
+    for (const Case& c : cases) {
+        CModelOptions options(true);
+        options.subnormals = c.subnormals;
+        DMFloatSinX sine(8, 23, c.noRangeReduction, false);
+        DMFloatCosX cosine(8, 23, c.noRangeReduction, false);
+        DecomposeMathFunc* generator = c.fn == Fn::Sin ? static_cast<DecomposeMathFunc*>(&sine) : &cosine;
+        generator->setModelOptions(&options);
+        std::vector<NumValue> in(1), out;
+        in[0] = NumValue(53);
+        mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
+        in[0].dontCare = c.undefinedIn ? 1 : 0;
+        generator->Function(out, in, {24}, {MPFR_RNDN});
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_EQ(out[0].dontCare, c.expectedMark) << c.what;
+        mpfr_srcptr r = out[0].mpfr();
+        EXPECT_EQ(mpfr_get_prec(r), 24) << c.what;
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(mpfr_nan_p(r)) << c.what;
+            continue;
+        }
+        Mpfr expected(24);
+        mpfr_set_d(expected, c.expected, MPFR_RNDN);
+        EXPECT_TRUE(mpfr_equal_p(r, expected)) << c.what << ": " << mpfr_get_d(r, MPFR_RNDN);
+        EXPECT_EQ(mpfr_signbit(r) != 0, c.expectMinusZero) << c.what;
+    }
+    const DMFloatSinX sine;
+    EXPECT_EQ(sine.getWE(), 8u);
+    EXPECT_EQ(sine.getWF(), 23u);
+    EXPECT_FALSE(sine.getNoRangeReduction());
+    EXPECT_FALSE(sine.getUseMemoryBlocks());
+    EXPECT_NE(DMFloatSinX::getClassId(), DMFloatCosX::getClassId());
+    EXPECT_EQ(sine.getTypeId(), DMFloatSinX::getClassId());
+}
+
+TEST(SinCosBuilders, NamesCounterEnableWidthsAndSubUnits) {
+    ModelFixture fx;
+    Signal* en = fx.input(Boolean(), "en");
+    for (const IeeeFormat f : {kHalf, kDouble}) {
+        Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+        const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+        Signal* s = fpSinX(x, en, "s");
+        EXPECT_EQ(s->name(), "s_uid" + n);
+        EXPECT_EQ(s->fp(), FloatingPoint::get(f.wE, f.wF));
+        auto* unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+        ASSERT_NE(unit, nullptr);
+        auto* generator = dynamic_cast<DMFloatSinX*>(unit->getDecompose());
+        ASSERT_NE(generator, nullptr);
+        EXPECT_FALSE(generator->getNoRangeReduction());
+        EXPECT_FALSE(generator->getUseMemoryBlocks());
+        EXPECT_EQ(unit->getInPort(1).getNet(), en->net());
+        for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+            EXPECT_TRUE(port->isIEEE());
+            EXPECT_EQ(port->getWE(), f.wE);
+            EXPECT_EQ(port->getWF(), f.wF);
+        }
+        const std::string m = std::to_string(fx.model.getUnitCounter() + 1);
+        Signal* c = fpCosX(x, nullptr, "");
+        EXPECT_EQ(c->name(), "fpCosX_uid" + m);
+        unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+        ASSERT_NE(unit, nullptr);
+        EXPECT_NE(dynamic_cast<DMFloatCosX*>(unit->getDecompose()), nullptr);
+        EXPECT_EQ(unit->getInPort(1).getNet(), fx.model.GetVCC());
+    }
+    // Decomposing adds |x|, the reduction, the table and the evaluator under
+    // the unit's name.
+    fx.model.runDecomposition();
+    std::vector<std::string> names;
+    for (const auto& u : fx.model.getUnits()) names.push_back(u->GetName());
+    for (const char* part : {"/px_uid", "/rrx_uid", "/sinPiZTableGenerator", "/sinPiZPolyEval"})
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const std::string& name) { return name.find(part) != std::string::npos; }))
+            << part;
+}
+
+TEST(SinCosBuilders, RefuseOperandsWithoutFloatingPointFormat) {
+    ModelFixture fx;
+    Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
+    struct Case {
+        const char* builder;
+        std::function<Signal*()> call;
+        const char* message;
+    } cases[] = {
+        {"fpRangeReduction", [&] { return fpRangeReduction(fixed, nullptr, ""); },
+         "fpRangeReduction: The input signals must have floating-point semantics"},
+        {"fpSinX", [&] { return fpSinX(fixed, nullptr, ""); },
+         "fpSinX: The input signal must have floating-point semantics"},
+        {"fpCosX", [&] { return fpCosX(fixed, nullptr, ""); },
+         "fpCosX: The input signal must have floating-point semantics"},
+    };
+    for (const Case& c : cases) {
+        const int before = fx.model.getUnitCounter();
+        try {
+            c.call();
+            ADD_FAILURE() << c.builder << " accepted";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL") << c.builder;
+            EXPECT_EQ(failure.getParams().at("msg"), c.message);
+            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
+        }
+        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
+    }
+}
+
+// A unit of `generator` on an x of (8, 23), IEEE or FPLib, decomposed.
+void decomposeUnit(ModelFixture& fx, DecomposeMathFunc* generator, bool fplib) {
+    Signal* x = fx.input(fplib ? FPLib::get(8, 23) : FloatingPoint::get(8, 23), "x");
+    auto* unit = new CMathFunc(&fx.model, "u", generator, true);
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        if (fplib)
+            port->setFPLib(8, 23);
+        else
+            port->setIEEE(8, 23);
+    }
+    unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
+    unit->PropagateClocksAndWidths(nullptr);
+    fx.model.runDecomposition();
+}
+
+TEST(SinCosDecompose, RefusesWhatItCannotBuild) {
+    struct Case {
+        const char* what;
+        std::function<DecomposeMathFunc*()> make;
+        bool fplib;
+        bool hardDevice;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"reduction of FPLib", [] { return new DMFloatRangeReduction(); }, true, false,
+         "opmath/hw_fp_range_reduction", "DMFloatRangeReduction: input format unsupported"},
+        {"sine of FPLib", [] { return new DMFloatSinX(); }, true, false, "opmath/hw_fp_sinx",
+         "DMFloatSinX: input format unsupported"},
+        {"cosine of FPLib", [] { return new DMFloatCosX(); }, true, false, "opmath/hw_fp_cosx",
+         "DMFloatCosX: input format unsupported"},
+        {"sine on hard floating point", [] { return new DMFloatSinX(8, 23, true, false); }, false, true,
+         "opmath/hw_fp_sinx", "DMFloatSinX: the single-precision hard floating-point datapath is not available"},
+        {"cosine on hard floating point", [] { return new DMFloatCosX(8, 23, true, true); }, false, true,
+         "opmath/hw_fp_cosx", "DMFloatCosX: the single-precision hard floating-point datapath is not available"},
+    };
+    for (const Case& c : cases) {
+        ModelFixture fx;
+        if (c.hardDevice) fx.options.setDevice(DeviceFactory::GetDevice("Opalon 10", "", "", ""));
+        try {
+            decomposeUnit(fx, c.make(), c.fplib);
+            ADD_FAILURE() << c.what << " was built";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("file"), c.file) << c.what;
+            EXPECT_EQ(failure.getParams().at("msg"), c.message) << c.what;
+        }
+    }
+}
+
+// Short of any condition of the hard floating-point datapath, the general
+// one is built: its results are the builder's.
+TEST(SinCosDecompose, TakesTheGeneralDatapathShortOfAnyHardCondition) {
+    Operator general(Fn::Cos, kSingle, false);
+    Mpz x1, expected;
+    mpz_set_ui(x1, 0x3f800000ul);
+    general.run(x1, expected);
+    struct Case {
+        const char* what;
+        bool noRangeReduction;
+        bool hardFP;
+        const char* device;
+    } cases[] = {
+        {"range reduction wanted", false, true, "Opalon 10"},
+        {"no hard floating point", true, false, "Opalon 10"},
+        {"no multiply-adders", true, true, "Opalon V"},
+        {"no device", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        ModelFixture fx;
+        fx.options.hardFP = c.hardFP;
+        if (c.device) fx.options.setDevice(DeviceFactory::GetDevice(c.device, "", "", ""));
+        Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+        auto* unit = new CMathFunc(&fx.model, "u", new DMFloatCosX(8, 23, c.noRangeReduction, false), true);
+        unit->getInPort(0).setIEEE(8, 23);
+        unit->getOutPort(0).setIEEE(8, 23);
+        CNet* out = new CNet(&fx.model);
+        unit->Connect({out}, {x->net()}, nullptr);
+        unit->PropagateClocksAndWidths(nullptr);
+        fx.model.Reset();
+        fx.set(x, x1);
+        fx.model.Execute();
+        Mpz r;
+        fx.get(out, r);
+        EXPECT_EQ(mpz_cmp(r, expected), 0) << c.what;
+    }
 }
 
 }  // namespace

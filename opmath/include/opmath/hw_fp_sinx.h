@@ -11,11 +11,13 @@
 // t < 2^-(G + 1) gives 2pi t. Zeros give themselves, infinities and NaN the
 // NaN of exponent all ones and fraction 1 with x's sign; results below the
 // normal range become zeros of their sign. Subnormal x count as zeros
-// unless the model options support subnormals, when they give x. Measured
-// against MPFR the results lie within 2 ulp (the reduction's and the
-// small-argument shortcuts' error included), except where the reduction
-// says its result is not the reduced value (x within 2^-(wF + 9) turns of
-// a multiple of 2pi).
+// unless the model options support subnormals, when they give x.
+//
+// Accuracy: within 2 ulp of sin(x) and 2^-(2 wF + 5) absolute (the
+// reduction's error times 2pi), except where the reduction's result is not
+// the reduced value (x within 2^-(wF + 9) turns of a multiple of 2pi).
+// Measured: at most 1.3 ulp, the largest where the shortcut 2pi t takes
+// over.
 //
 // The single-precision datapath on hard floating-point blocks (chosen with
 // noRangeReduction on a device with single-precision multiply-adders and
