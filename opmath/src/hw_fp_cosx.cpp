@@ -7,6 +7,7 @@
 #include "check.h"
 #include "frame.h"
 #include "sincos_datapath.h"
+#include "sincos_hardfp.h"
 
 namespace {
 
@@ -15,40 +16,9 @@ constexpr const char* kSourceFile = "opmath/hw_fp_cosx";
 // The precision at which the range mark compares |x| with 2pi.
 constexpr mpfr_prec_t kRangeBits = 100;
 
-}  // namespace
-
-DMFUniqueId DMFloatCosX::m_classId;
-
-TabGenParams DMFloatCosX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
-
-void DMFloatCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                           std::vector<mpfr_rnd_t> roundings) {
-    NumValue result(precisions[0]);
-    mpfr_srcptr x = in[0].mpfr();
-    if (in[0].dontCare == 1) {
-        mpfr_set_zero(result.mpfr(), 1);
-        result.dontCare = 1;
-    } else {
-        mpfr_cos(result.mpfr(), x, roundings[0]);
-        if (noRangeReduction) {
-            simulation::MPFR turn(kRangeBits), magnitude(kRangeBits);
-            mpfr_const_pi(turn, MPFR_RNDN);
-            mpfr_mul_2ui(turn, turn, 1, MPFR_RNDN);
-            mpfr_abs(magnitude, x, MPFR_RNDN);
-            result.dontCare = mpfr_cmp(magnitude, turn) > 0 ? 1 : 0;
-        }
-    }
-    out.push_back(std::move(result));
-}
-
-bool DMFloatCosX::decompose(CMathFunc* unit) {
+// The range-reduced datapath.
+Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) {
     using namespace opmath::sincos;
-    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCosX: input format unsupported");
-    if (hardFloatingPointAsked(unit, noRangeReduction))
-        OPMATH_FAIL("DMFloatCosX: the single-precision hard floating-point datapath is not available");
-    const Start s = start(unit);
-    m_wE = static_cast<unsigned>(s.wE);
-    m_wF = static_cast<unsigned>(s.wF);
     const int wE = s.wE, wF = s.wF, G = s.G;
     CModel* model = s.model;
     Signal* en = s.en;
@@ -72,7 +42,7 @@ bool DMFloatCosX::decompose(CMathFunc* unit) {
     const Normalised n = normalise(s, z);
     Signal* expHardCase = sub(biasM1, n.lzcZ, en, "expHardCase");
     Signal* expP = range(expHardCase, wE, 0, Signed(wE + 1), "expP");
-    Signal* fxpSinRes = sinPiPolynomial(s, z, getTableParams(wF));
+    Signal* fxpSinRes = sinPiPolynomial(s, z, params);
     const Product prod = product(s, n.pHigh, fxpSinRes);
     Signal* sum = roundWithExponent(s, expP, prod, prod.normBit);
     Signal* fracRComp = range(sum, wF, 1, Unsigned(wF), "fracRCompR");
@@ -108,6 +78,42 @@ bool DMFloatCosX::decompose(CMathFunc* unit) {
     Signal* signR = Or(cond1, cond2, en, "signR");
     Signal* signRFinal = And({inv(s.exc.nan, en), inv(s.exc.infinity, en), signR}, en, "signRNotNaNOrInf");
     Signal* result = conc({fracR, expR, signRFinal}, "cosXR");
-    opmath::driveOutput(unit, 0, result, "cosR")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
+    return result;
+}
+}  // namespace
+
+DMFUniqueId DMFloatCosX::m_classId;
+
+TabGenParams DMFloatCosX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
+
+void DMFloatCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                           std::vector<mpfr_rnd_t> roundings) {
+    NumValue result(precisions[0]);
+    mpfr_srcptr x = in[0].mpfr();
+    if (in[0].dontCare == 1) {
+        mpfr_set_zero(result.mpfr(), 1);
+        result.dontCare = 1;
+    } else {
+        mpfr_cos(result.mpfr(), x, roundings[0]);
+        if (noRangeReduction) {
+            simulation::MPFR turn(kRangeBits), magnitude(kRangeBits);
+            mpfr_const_pi(turn, MPFR_RNDN);
+            mpfr_mul_2ui(turn, turn, 1, MPFR_RNDN);
+            mpfr_abs(magnitude, x, MPFR_RNDN);
+            result.dontCare = mpfr_cmp(magnitude, turn) > 0 ? 1 : 0;
+        }
+    }
+    out.push_back(std::move(result));
+}
+
+bool DMFloatCosX::decompose(CMathFunc* unit) {
+    using namespace opmath::sincos;
+    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCosX: input format unsupported");
+    const bool hard = hardFloatingPointAsked(unit, noRangeReduction);
+    const Start s = start(unit);
+    m_wE = static_cast<unsigned>(s.wE);
+    m_wF = static_cast<unsigned>(s.wF);
+    Signal* result = hard ? hardCosine(s, useMemoryBlocks) : generalPath(s, getTableParams(s.wF));
+    opmath::driveOutput(unit, 0, result, "cosR")->getOutPort(CBitSelect::O_DATA0).setIEEE(s.wE, s.wF);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "check.h"
 #include "frame.h"
 #include "sincos_datapath.h"
+#include "sincos_hardfp.h"
 
 namespace {
 
@@ -25,39 +26,9 @@ void subnormalize(mpfr_ptr v, int inexact, unsigned wE, mpfr_rnd_t rounding) {
     mpfr_set_emax(savedMax);
 }
 
-}  // namespace
-
-DMFUniqueId DMFloatSinX::m_classId;
-
-TabGenParams DMFloatSinX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
-
-void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
-                           std::vector<mpfr_rnd_t> roundings) {
-    NumValue result(precisions[0]);
-    mpfr_srcptr x = in[0].mpfr();
-    if (in[0].dontCare == 1) {
-        mpfr_set_zero(result.mpfr(), 1);
-        result.dontCare = 1;
-    } else if (mpfr_nan_p(x) || mpfr_inf_p(x)) {
-        mpfr_set_nan(result.mpfr());
-    } else if (mpfr_zero_p(x)) {
-        mpfr_set(result.mpfr(), x, roundings[0]);
-    } else {
-        const int inexact = mpfr_sin(result.mpfr(), x, roundings[0]);
-        const CModelOptions* options = getModelOptions();
-        if (options && options->subnormals) subnormalize(result.mpfr(), inexact, m_wE, roundings[0]);
-    }
-    out.push_back(std::move(result));
-}
-
-bool DMFloatSinX::decompose(CMathFunc* unit) {
+// The range-reduced datapath.
+Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) {
     using namespace opmath::sincos;
-    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatSinX: input format unsupported");
-    if (hardFloatingPointAsked(unit, noRangeReduction))
-        OPMATH_FAIL("DMFloatSinX: the single-precision hard floating-point datapath is not available");
-    const Start s = start(unit);
-    m_wE = static_cast<unsigned>(s.wE);
-    m_wF = static_cast<unsigned>(s.wF);
     const int wE = s.wE, wF = s.wF, G = s.G;
     CModel* model = s.model;
     Signal* en = s.en;
@@ -84,7 +55,6 @@ bool DMFloatSinX::decompose(CMathFunc* unit) {
     Signal* expP = mux(expPH, signExt, sinXIsXRR, en, "expP");
 
     // The second factor: P(2z), or the reduced argument's significand.
-    const TabGenParams params = getTableParams(wF);
     Signal* fxpSinRes = sinPiPolynomial(s, z, params);
     Signal* smallT = range(f.oFracXRR, f.wRR, f.wRR - params.wOut + 1, Fraction(params.wOut), "oFracXRRSmallXRR");
     Signal* second = mux(fxpSinRes, smallT, sinXIsXRR, en, "multSecondOperand");
@@ -115,6 +85,41 @@ bool DMFloatSinX::decompose(CMathFunc* unit) {
     Signal* signComp = And({s.exc.normal, inv(sinXIsX, en), inv(sinXIsXRR, en), f.intXParity}, en, "signComp");
     Signal* signR = Xor(s.signX, signComp, en, "signR");
     Signal* result = conc({fracR, expR, signR}, "sinXR");
-    opmath::driveOutput(unit, 0, result, "sinR")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
+    return result;
+}
+}  // namespace
+
+DMFUniqueId DMFloatSinX::m_classId;
+
+TabGenParams DMFloatSinX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
+
+void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                           std::vector<mpfr_rnd_t> roundings) {
+    NumValue result(precisions[0]);
+    mpfr_srcptr x = in[0].mpfr();
+    if (in[0].dontCare == 1) {
+        mpfr_set_zero(result.mpfr(), 1);
+        result.dontCare = 1;
+    } else if (mpfr_nan_p(x) || mpfr_inf_p(x)) {
+        mpfr_set_nan(result.mpfr());
+    } else if (mpfr_zero_p(x)) {
+        mpfr_set(result.mpfr(), x, roundings[0]);
+    } else {
+        const int inexact = mpfr_sin(result.mpfr(), x, roundings[0]);
+        const CModelOptions* options = getModelOptions();
+        if (options && options->subnormals) subnormalize(result.mpfr(), inexact, m_wE, roundings[0]);
+    }
+    out.push_back(std::move(result));
+}
+
+bool DMFloatSinX::decompose(CMathFunc* unit) {
+    using namespace opmath::sincos;
+    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatSinX: input format unsupported");
+    const bool hard = hardFloatingPointAsked(unit, noRangeReduction);
+    const Start s = start(unit);
+    m_wE = static_cast<unsigned>(s.wE);
+    m_wF = static_cast<unsigned>(s.wF);
+    Signal* result = hard ? hardSine(s, useMemoryBlocks) : generalPath(s, getTableParams(s.wF));
+    opmath::driveOutput(unit, 0, result, "sinR")->getOutPort(CBitSelect::O_DATA0).setIEEE(s.wE, s.wF);
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -304,16 +306,22 @@ bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr exp
     return false;
 }
 
-// The stated accuracy: within 2 ulp of the exact value (in its binade, the
-// smallest normal one below) and the reduction's error 2^-(2 wF + 5); a
+// The stated accuracy: within some ulps of the exact value (in its binade,
+// the smallest normal one below) and an absolute error (the reduction's); a
 // zero for a value below the normal range; except where the turn of x is
 // below 2^-(wF + 9).
+struct Bound {
+    double ulps;
+    long absoluteExponent;
+};
+
 struct Accuracy {
     double worstUlps = 0;
     int skipped = 0;
 };
 
-::testing::AssertionResult withinAccuracy(Fn fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f, Accuracy& acc) {
+::testing::AssertionResult withinAccuracy(Fn fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f, Accuracy& acc,
+                                          const Bound& bound) {
     const mpfr_prec_t p = 2 * f.wF + 64;
     Mpfr xv(f.wF + 1), exact(p), r(f.wF + 1), diff(p), unit(p), allowed(p);
     decodeIeee(xv, x, f);
@@ -325,9 +333,9 @@ struct Accuracy {
     const long emin = 1 - f.bias();
     const long binade = mpfr_zero_p(exact) ? emin : std::max<long>(mpfr_get_exp(exact) - 1, emin);
     mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
-    mpfr_mul_2ui(allowed, unit, 1, MPFR_RNDN);
+    mpfr_mul_d(allowed, unit, bound.ulps, MPFR_RNDN);
     Mpfr reduction(p);
-    mpfr_set_ui_2exp(reduction, 1, -(2 * f.wF + 5), MPFR_RNDN);
+    mpfr_set_ui_2exp(reduction, 1, bound.absoluteExponent, MPFR_RNDN);
     mpfr_add(allowed, allowed, reduction, MPFR_RNDN);
     bool ok = mpfr_number_p(r) != 0;
     if (ok) {
@@ -362,7 +370,7 @@ void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, 
         ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(result);
         if (fieldsOf(x, f).exponent == (1ul << f.wE) - 1) return;
     }
-    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc));
+    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, {2, -(2 * f.wF + 5)}));
 }
 
 TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
@@ -539,9 +547,10 @@ TEST(SinCosBuilders, RefuseOperandsWithoutFloatingPointFormat) {
     }
 }
 
-// A unit of `generator` on an x of (8, 23), IEEE or FPLib, decomposed.
-void decomposeUnit(ModelFixture& fx, DecomposeMathFunc* generator, bool fplib) {
-    Signal* x = fx.input(fplib ? FPLib::get(8, 23) : FloatingPoint::get(8, 23), "x");
+// A unit of `generator` on x, its ports in x's format (8, 23), IEEE or
+// FPLib; returns its output net.
+CNet* unitOn(ModelFixture& fx, Signal* x, DecomposeMathFunc* generator) {
+    const bool fplib = dynamic_cast<const FPLib*>(x->fp()) != nullptr;
     auto* unit = new CMathFunc(&fx.model, "u", generator, true);
     for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
         if (fplib)
@@ -549,36 +558,29 @@ void decomposeUnit(ModelFixture& fx, DecomposeMathFunc* generator, bool fplib) {
         else
             port->setIEEE(8, 23);
     }
-    unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
+    CNet* out = new CNet(&fx.model);
+    unit->Connect({out}, {x->net()}, nullptr);
     unit->PropagateClocksAndWidths(nullptr);
-    fx.model.runDecomposition();
+    return out;
 }
 
-TEST(SinCosDecompose, RefusesWhatItCannotBuild) {
+TEST(SinCosDecompose, RefusesInputsThatAreNotIEEE) {
     struct Case {
         const char* what;
         std::function<DecomposeMathFunc*()> make;
-        bool fplib;
-        bool hardDevice;
         const char* file;
         const char* message;
     } cases[] = {
-        {"reduction of FPLib", [] { return new DMFloatRangeReduction(); }, true, false,
-         "opmath/hw_fp_range_reduction", "DMFloatRangeReduction: input format unsupported"},
-        {"sine of FPLib", [] { return new DMFloatSinX(); }, true, false, "opmath/hw_fp_sinx",
-         "DMFloatSinX: input format unsupported"},
-        {"cosine of FPLib", [] { return new DMFloatCosX(); }, true, false, "opmath/hw_fp_cosx",
-         "DMFloatCosX: input format unsupported"},
-        {"sine on hard floating point", [] { return new DMFloatSinX(8, 23, true, false); }, false, true,
-         "opmath/hw_fp_sinx", "DMFloatSinX: the single-precision hard floating-point datapath is not available"},
-        {"cosine on hard floating point", [] { return new DMFloatCosX(8, 23, true, true); }, false, true,
-         "opmath/hw_fp_cosx", "DMFloatCosX: the single-precision hard floating-point datapath is not available"},
+        {"reduction", [] { return new DMFloatRangeReduction(); }, "opmath/hw_fp_range_reduction",
+         "DMFloatRangeReduction: input format unsupported"},
+        {"sine", [] { return new DMFloatSinX(); }, "opmath/hw_fp_sinx", "DMFloatSinX: input format unsupported"},
+        {"cosine", [] { return new DMFloatCosX(); }, "opmath/hw_fp_cosx", "DMFloatCosX: input format unsupported"},
     };
     for (const Case& c : cases) {
         ModelFixture fx;
-        if (c.hardDevice) fx.options.setDevice(DeviceFactory::GetDevice("Opalon 10", "", "", ""));
+        unitOn(fx, fx.input(FPLib::get(8, 23), "x"), c.make());
         try {
-            decomposeUnit(fx, c.make(), c.fplib);
+            fx.model.runDecomposition();
             ADD_FAILURE() << c.what << " was built";
         } catch (const unitcore::AssertionFailure& failure) {
             EXPECT_EQ(failure.getParams().at("file"), c.file) << c.what;
@@ -587,13 +589,40 @@ TEST(SinCosDecompose, RefusesWhatItCannotBuild) {
     }
 }
 
+// The hard floating-point datapath at single precision: its operator
+// against MPFR on [-2pi, 2pi].
+struct HardOperator {
+    ModelFixture fx;
+    Signal* x;
+    CNet* out;
+
+    HardOperator(Fn fn, bool noRangeReduction, bool hardFP, const char* device, bool memoryBlocks) {
+        fx.options.hardFP = hardFP;
+        if (device) fx.options.setDevice(DeviceFactory::GetDevice(device, "", "", ""));
+        x = fx.input(FloatingPoint::get(8, 23), "x");
+        DecomposeMathFunc* generator = fn == Fn::Sin
+                                           ? static_cast<DecomposeMathFunc*>(
+                                                 new DMFloatSinX(8, 23, noRangeReduction, memoryBlocks))
+                                           : new DMFloatCosX(8, 23, noRangeReduction, memoryBlocks);
+        out = unitOn(fx, x, generator);
+        fx.model.Reset();
+    }
+    void run(mpz_srcptr in, mpz_ptr result) {
+        fx.set(x, in);
+        fx.model.Execute();
+        fx.get(out, result);
+    }
+    // Whether the hard datapath's cells are there.
+    bool onFloatingPointCells() const {
+        const auto& units = fx.model.getUnits();
+        return std::any_of(units.begin(), units.end(),
+                           [](const auto& u) { return u->GetName().find("/uRRX") != std::string::npos; });
+    }
+};
+
 // Short of any condition of the hard floating-point datapath, the general
 // one is built: its results are the builder's.
 TEST(SinCosDecompose, TakesTheGeneralDatapathShortOfAnyHardCondition) {
-    Operator general(Fn::Cos, kSingle, false);
-    Mpz x1, expected;
-    mpz_set_ui(x1, 0x3f800000ul);
-    general.run(x1, expected);
     struct Case {
         const char* what;
         bool noRangeReduction;
@@ -605,24 +634,77 @@ TEST(SinCosDecompose, TakesTheGeneralDatapathShortOfAnyHardCondition) {
         {"no multiply-adders", true, true, "Opalon V"},
         {"no device", true, true, nullptr},
     };
+    Operator general(Fn::Cos, kSingle, false);
+    Mpz x1, expected, r;
+    mpz_set_ui(x1, 0x3f800000ul);
+    general.run(x1, expected);
     for (const Case& c : cases) {
-        ModelFixture fx;
-        fx.options.hardFP = c.hardFP;
-        if (c.device) fx.options.setDevice(DeviceFactory::GetDevice(c.device, "", "", ""));
-        Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
-        auto* unit = new CMathFunc(&fx.model, "u", new DMFloatCosX(8, 23, c.noRangeReduction, false), true);
-        unit->getInPort(0).setIEEE(8, 23);
-        unit->getOutPort(0).setIEEE(8, 23);
-        CNet* out = new CNet(&fx.model);
-        unit->Connect({out}, {x->net()}, nullptr);
-        unit->PropagateClocksAndWidths(nullptr);
-        fx.model.Reset();
-        fx.set(x, x1);
-        fx.model.Execute();
-        Mpz r;
-        fx.get(out, r);
+        HardOperator op(Fn::Cos, c.noRangeReduction, c.hardFP, c.device, false);
+        EXPECT_FALSE(op.onFloatingPointCells()) << c.what;
+        op.run(x1, r);
         EXPECT_EQ(mpz_cmp(r, expected), 0) << c.what;
     }
+    HardOperator hard(Fn::Cos, true, true, "Opalon 10", false);
+    EXPECT_TRUE(hard.onFloatingPointCells());
+}
+
+// Operands of [-2pi, 2pi]: both sides of every switch of the subtracted
+// constant, zeros, tiny values and random ones.
+std::vector<Mpz> hardOperands(int count, unsigned long seed) {
+    std::vector<float> values{0.0f, -0.0f, 1e-30f, -3e-8f, 0x1p-7f, 0x1p-6f, 1.0f, 1.5707964f, 3.1415927f, 6.2831855f,
+                              -6.2831855f, 4.712389f};
+    for (float edge : {2.0f, 2.75f, 4.0f, 4.5f})
+        for (float v : {std::nextafter(edge, 0.0f), edge}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<float> uniform(-6.2831853f, 6.2831853f);
+    std::uniform_int_distribution<int> exponent(-30, 2);
+    while (static_cast<int>(values.size()) < count) {
+        const float u = uniform(rng);
+        values.push_back(values.size() % 2 ? u : std::ldexp(u / 8, exponent(rng)));
+    }
+    std::vector<Mpz> out(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k], sizeof bits);
+        mpz_set_ui(out[k], bits);
+    }
+    return out;
+}
+
+// Each table value and cell rounds once; the two-part constants are exact
+// to 2^-46, which the result inherits near the zeros of sine and cosine.
+constexpr Bound kHardBound{3, -45};
+
+TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
+    for (Fn fn : {Fn::Sin, Fn::Cos})
+        for (bool memoryBlocks : {false, true}) {
+            HardOperator op(fn, true, true, "Opalon 10", memoryBlocks);
+            ASSERT_TRUE(op.onFloatingPointCells());
+            Accuracy acc;
+            Mpz result, expected;
+            for (const Mpz& x : hardOperands(randomCount(), 112)) {
+                op.run(x, result);
+                if (mpz_get_ui(x) << 1 == 0) {  // zeros: sin(+-0) = +-0, cos(+-0) = 1
+                    pattern(expected, fn == Fn::Sin && mpz_get_ui(x) != 0, fn == Fn::Sin ? 0 : 127, 0, kSingle);
+                    ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << " " << hex(x) << " gave " << hex(result);
+                    continue;
+                }
+                ASSERT_TRUE(withinAccuracy(fn, x, result, kSingle, acc, kHardBound))
+                    << (memoryBlocks ? "M" : "S");
+            }
+            // NaN and infinities pass through the cells as NaN.
+            for (unsigned long special : {0x7f800000ul, 0xff800000ul, 0x7fc00001ul}) {
+                mpz_set_ui(expected, special);
+                op.run(expected, result);
+                const Fields r = fieldsOf(result, kSingle);
+                EXPECT_TRUE(r.exponent == 255 && mpz_sgn(r.fraction.value) != 0) << nameOf(fn) << " " << special;
+            }
+            RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "WorstUlps",
+                           std::to_string(acc.worstUlps));
+        }
 }
 
 }  // namespace

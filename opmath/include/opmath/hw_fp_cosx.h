@@ -14,8 +14,9 @@
 // absolute. Measured: just under 2 ulp for odd wF, where the shortcut to 1
 // for E <= -G drops up to x^2 / 2 < 2^-wF; about 1.1 ulp elsewhere.
 //
-// As for the sine, the single-precision hard floating-point datapath is not
-// available and asking for it is a failed check.
+// The single-precision hard floating-point datapath is chosen as for the
+// sine (opmath/hw_fp_sinx.h), with the constants pi/2 and 3pi/2, at the
+// same accuracy on [-2pi, 2pi]; zeros give 1.
 #pragma once
 
 #include "opmath/generator.h"

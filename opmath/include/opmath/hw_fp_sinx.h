@@ -19,10 +19,16 @@
 // Measured: at most 1.3 ulp, the largest where the shortcut 2pi t takes
 // over.
 //
-// The single-precision datapath on hard floating-point blocks (chosen with
-// noRangeReduction on a device with single-precision multiply-adders and
-// the options' hard floating point) is not available: asking for it is a
-// failed check. Every other case takes the datapath above.
+// A second datapath serves single precision on devices with hard
+// floating-point blocks: chosen for IEEE (8, 23) with noRangeReduction, a
+// device with single-precision multiply-adders (Device::SupportsSPMultAdd)
+// and the options' hard floating point, else the datapath above is built.
+// For x in [-2pi, 2pi] (outside, the result means nothing) it subtracts pi
+// or 2pi as a two-part constant on the floating-point cells and sums
+// table values of a 2^-6 grid with short Taylor terms (128 entries, or 512
+// with useMemoryBlocks). Accuracy: within 3 ulp and 2^-45 absolute (the
+// constants' error, near the zeros); measured 2.4 ulp away from them.
+// Zeros give themselves; NaN and infinities pass through the cells.
 #pragma once
 
 #include "opmath/generator.h"
