@@ -77,9 +77,9 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
     Signal* cond2 = And({live, f.intXParity, inv(f.cmpYToOneMinusY, en)}, en, "signRCond2");
     Signal* signR = Or(cond1, cond2, en, "signR");
     Signal* signRFinal = And({inv(s.exc.nan, en), inv(s.exc.infinity, en), signR}, en, "signRNotNaNOrInf");
-    Signal* result = conc({fracR, expR, signRFinal}, "cosXR");
-    return result;
+    return conc({fracR, expR, signRFinal}, "cosXR");
 }
+
 }  // namespace
 
 DMFUniqueId DMFloatCosX::m_classId;

@@ -84,9 +84,9 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
     // sin(x) = sign(x) (-1)^n sin(pi z).
     Signal* signComp = And({s.exc.normal, inv(sinXIsX, en), inv(sinXIsXRR, en), f.intXParity}, en, "signComp");
     Signal* signR = Xor(s.signX, signComp, en, "signR");
-    Signal* result = conc({fracR, expR, signR}, "sinXR");
-    return result;
+    return conc({fracR, expR, signR}, "sinXR");
 }
+
 }  // namespace
 
 DMFUniqueId DMFloatSinX::m_classId;
