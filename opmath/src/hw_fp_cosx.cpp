@@ -4,8 +4,6 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
-#include "check.h"
-#include "frame.h"
 #include "sincos_datapath.h"
 #include "sincos_hardfp.h"
 
@@ -84,15 +82,12 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
 
 DMFUniqueId DMFloatCosX::m_classId;
 
-TabGenParams DMFloatCosX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
-
 void DMFloatCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                            std::vector<mpfr_rnd_t> roundings) {
     NumValue result(precisions[0]);
     mpfr_srcptr x = in[0].mpfr();
     if (in[0].dontCare == 1) {
-        mpfr_set_zero(result.mpfr(), 1);
-        result.dontCare = 1;
+        markUndefined(result);
     } else {
         mpfr_cos(result.mpfr(), x, roundings[0]);
         if (noRangeReduction) {
@@ -107,13 +102,6 @@ void DMFloatCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 }
 
 bool DMFloatCosX::decompose(CMathFunc* unit) {
-    using namespace opmath::sincos;
-    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCosX: input format unsupported");
-    const bool hard = hardFloatingPointAsked(unit, noRangeReduction);
-    const Start s = start(unit);
-    m_wE = static_cast<unsigned>(s.wE);
-    m_wF = static_cast<unsigned>(s.wF);
-    Signal* result = hard ? hardCosine(s, useMemoryBlocks) : generalPath(s, getTableParams(s.wF));
-    opmath::driveOutput(unit, 0, result, "cosR")->getOutPort(CBitSelect::O_DATA0).setIEEE(s.wE, s.wF);
-    return true;
+    return decomposeWith(unit, {kSourceFile, "DMFloatCosX: input format unsupported", "cosR", generalPath,
+                                opmath::sincos::hardCosine});
 }

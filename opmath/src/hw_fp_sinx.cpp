@@ -5,8 +5,6 @@
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
 
-#include "check.h"
-#include "frame.h"
 #include "sincos_datapath.h"
 #include "sincos_hardfp.h"
 
@@ -91,15 +89,12 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
 
 DMFUniqueId DMFloatSinX::m_classId;
 
-TabGenParams DMFloatSinX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
-
 void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                            std::vector<mpfr_rnd_t> roundings) {
     NumValue result(precisions[0]);
     mpfr_srcptr x = in[0].mpfr();
     if (in[0].dontCare == 1) {
-        mpfr_set_zero(result.mpfr(), 1);
-        result.dontCare = 1;
+        markUndefined(result);
     } else if (mpfr_nan_p(x) || mpfr_inf_p(x)) {
         mpfr_set_nan(result.mpfr());
     } else if (mpfr_zero_p(x)) {
@@ -113,13 +108,6 @@ void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 }
 
 bool DMFloatSinX::decompose(CMathFunc* unit) {
-    using namespace opmath::sincos;
-    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatSinX: input format unsupported");
-    const bool hard = hardFloatingPointAsked(unit, noRangeReduction);
-    const Start s = start(unit);
-    m_wE = static_cast<unsigned>(s.wE);
-    m_wF = static_cast<unsigned>(s.wF);
-    Signal* result = hard ? hardSine(s, useMemoryBlocks) : generalPath(s, getTableParams(s.wF));
-    opmath::driveOutput(unit, 0, result, "sinR")->getOutPort(CBitSelect::O_DATA0).setIEEE(s.wE, s.wF);
-    return true;
+    return decomposeWith(unit, {kSourceFile, "DMFloatSinX: input format unsupported", "sinR", generalPath,
+                                opmath::sincos::hardSine});
 }

@@ -114,6 +114,20 @@ Signal* sineOfReduced(const Start& s, Signal* rrx, bool memoryBlocks) {
     return fpMultAdd(sinB, cosA, leftTerm, en, "sinXPreSign", true, false);
 }
 
+// |x|, and whether it lies in [2, 4) or in [4, 8).
+struct Magnitude {
+    Signal* ux;
+    Signal* expXIsOne;
+    Signal* expXIsTwo;
+};
+
+Magnitude magnitude(const Start& s) {
+    Signal* cstBiasP1 = constant(s.model, Unsigned(kWE), kBias + 1, "cstBiasP1", s.base);
+    Signal* cstBiasP2 = constant(s.model, Unsigned(kWE), kBias + 2, "cstBiasP2", s.base);
+    return {fpAbs(s.x, s.en, "ux"), compareEQ(s.expX, cstBiasP1, s.en, "expXIsOneExp"),
+            compareEQ(s.expX, cstBiasP2, s.en, "expXIsTwoExp")};
+}
+
 // The sign bit and the rest of the sum.
 Signal* withSign(Signal* sign, Signal* sum, const char* name) {
     Signal* expFrac = range(sum, kWE + kWF - 1, 0, Unsigned(kWE + kWF), "sinXPreSignExpFrac");
@@ -123,28 +137,24 @@ Signal* withSign(Signal* sign, Signal* sum, const char* name) {
 }  // namespace
 
 Signal* hardSine(const Start& s, bool memoryBlocks) {
-    CModel* model = s.model;
     Signal* en = s.en;
-    Signal* ux = fpAbs(s.x, en, "ux");
+    const Magnitude mx = magnitude(s);
+    Signal* ux = mx.ux;
     Signal* signUX = of(ux, kWE + kWF, "signUX");
     Signal* piHigh = floatConstant(s, "01000000010010010000111111011010", "constPiHigh");
     Signal* piLow = floatConstant(s, "00110100001000100010000101101001", "constPiLow");
     Signal* twoPiHigh = floatConstant(s, "01000000110010010000111111011010", "const2PiHigh");
     Signal* twoPiLow = floatConstant(s, "00110100101000100010000101101001", "const2PiLow");
-    Signal* cstBiasP1 = constant(model, Unsigned(kWE), kBias + 1, "cstBiasP1", s.base);
-    Signal* cstBiasP2 = constant(model, Unsigned(kWE), kBias + 2, "cstBiasP2", s.base);
-    Signal* cstZeroFP = constant(model, single(), 0, "cstZeroFP", s.base);
+    Signal* cstZeroFP = constant(s.model, single(), 0, "cstZeroFP", s.base);
 
     // pi for 2 <= |x| < 4.5 (4 with memory blocks), 2pi up to 8, none below 2.
-    Signal* expXIsTwoExp = compareEQ(s.expX, cstBiasP2, en, "expXIsTwoExp");
-    Signal* expXIsOneExp = compareEQ(s.expX, cstBiasP1, en, "expXIsOneExp");
-    Signal* expXIsTwo = expXIsTwoExp;
-    Signal* expXIsOne = expXIsOneExp;
+    Signal* expXIsTwo = mx.expXIsTwo;
+    Signal* expXIsOne = mx.expXIsOne;
     if (!memoryBlocks) {
         Signal* trxOrR = OrR(range(s.fracX, kWF - 1, kWF - 3, Unsigned(3), "trX3"), en, "trxOrR");
-        expXIsTwo = And(expXIsTwoExp, trxOrR, en, "expXIsTwo");
-        Signal* closeTo4 = And(expXIsTwoExp, inv(trxOrR, en), en, "expIsTwoButCloseToXCloseTo4");
-        expXIsOne = Or(expXIsOneExp, closeTo4, en, "expXIsOne");
+        expXIsTwo = And(mx.expXIsTwo, trxOrR, en, "expXIsTwo");
+        Signal* closeTo4 = And(mx.expXIsTwo, inv(trxOrR, en), en, "expIsTwoButCloseToXCloseTo4");
+        expXIsOne = Or(mx.expXIsOne, closeTo4, en, "expXIsOne");
     }
     Signal* noRR = inv(Or(expXIsOne, expXIsTwo, en, "rr"), en, "noRR");
     Signal* high = mux(mux(piHigh, twoPiHigh, expXIsTwo, en, "rrTerm1High"), cstZeroFP, noRR, en,
@@ -163,30 +173,25 @@ Signal* hardSine(const Start& s, bool memoryBlocks) {
 }
 
 Signal* hardCosine(const Start& s, bool memoryBlocks) {
-    CModel* model = s.model;
     Signal* en = s.en;
-    Signal* ux = fpAbs(s.x, en, "ux");
+    const Magnitude mx = magnitude(s);
     Signal* pio2High = floatConstant(s, "00111111110010010000111111011010", "constPio2High");
     Signal* pio2Low = floatConstant(s, "00110011101000100010000101101001", "constPio2Low");
     Signal* threePio2High = floatConstant(s, "01000000100101101100101111100011", "const3Pio2High");
     Signal* threePio2Low = floatConstant(s, "00110100111110011001100100001111", "const3Pio2Low");
-    Signal* cstBiasP1 = constant(model, Unsigned(kWE), kBias + 1, "cstBiasP1", s.base);
-    Signal* cstBiasP2 = constant(model, Unsigned(kWE), kBias + 2, "cstBiasP2", s.base);
 
     // 3pi/2 for 2.75 <= |x| < 8 (2 with memory blocks), pi/2 below.
-    Signal* expXIsTwo = compareEQ(s.expX, cstBiasP2, en, "expXIsTwo");
-    Signal* expXIsOne = compareEQ(s.expX, cstBiasP1, en, "expXIsOne");
-    Signal* fromOne = expXIsOne;
+    Signal* fromOne = mx.expXIsOne;
     if (!memoryBlocks) {
         Signal* topFracBits = range(s.fracX, kWF - 1, kWF - 3, Unsigned(3), "topFracBits");
-        Signal* atLeast = compareGTE(topFracBits, constant(model, Unsigned(3), 3, "cst011", s.base), en,
+        Signal* atLeast = compareGTE(topFracBits, constant(s.model, Unsigned(3), 3, "cst011", s.base), en,
                                      "topFracBitsGTE011");
-        fromOne = And(expXIsOne, atLeast, en, "expXIsOneAndtopFracBitsGTE011");
+        fromOne = And(mx.expXIsOne, atLeast, en, "expXIsOneAndtopFracBitsGTE011");
     }
-    Signal* termSelect = Or(fromOne, expXIsTwo, en, "termSelect");
+    Signal* termSelect = Or(fromOne, mx.expXIsTwo, en, "termSelect");
     Signal* high = mux(pio2High, threePio2High, termSelect, en, "rrTerm1High");
     Signal* low = mux(pio2Low, threePio2Low, termSelect, en, "rrTerm1Low");
-    Signal* rrx = subtractConstant(s, ux, high, low);
+    Signal* rrx = subtractConstant(s, mx.ux, high, low);
     Signal* signRRX = of(rrx, kWE + kWF, "signRRX");
 
     // cos(|x|) = sin(r) after pi/2, -sin(r) after 3pi/2.

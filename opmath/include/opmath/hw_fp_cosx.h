@@ -19,19 +19,18 @@
 // same accuracy on [-2pi, 2pi]; zeros give 1.
 #pragma once
 
-#include "opmath/generator.h"
 #include "opmath/generator_defaults.h"
-#include "opmath/tabgenparams.h"
+#include "opmath/trig_generator.h"
 
-class DMFloatCosX : public DMUnaryFunc {
+class DMFloatCosX : public DMFloatTrigXBase {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    // The flags as DMFloatSinX's.
+    // The flags as DMFloatTrigXBase's.
     explicit DMFloatCosX(unsigned wE = opmath::defaults::kFloatCosX.wE, unsigned wF = opmath::defaults::kFloatCosX.wF,
                          bool skipReduction = opmath::defaults::kFloatCosX.first,
                          bool memoryBlocks = opmath::defaults::kFloatCosX.second)
-        : m_wE(wE), m_wF(wF), noRangeReduction(skipReduction), useMemoryBlocks(memoryBlocks) {}
+        : DMFloatTrigXBase(wE, wF, skipReduction, memoryBlocks) {}
 
     // cos(x) at precisions[0] with roundings[0] (NaN for NaN and
     // infinities). With noRangeReduction the result is marked undefined
@@ -39,17 +38,4 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
-
-    unsigned getWE() const { return m_wE; }
-    unsigned getWF() const { return m_wF; }
-    bool getNoRangeReduction() const { return noRangeReduction; }
-    bool getUseMemoryBlocks() const { return useMemoryBlocks; }
-
-private:
-    static TabGenParams getTableParams(int wF);
-
-    unsigned m_wE;
-    unsigned m_wF;
-    bool noRangeReduction;
-    bool useMemoryBlocks;
 };

@@ -31,20 +31,18 @@
 // Zeros give themselves; NaN and infinities pass through the cells.
 #pragma once
 
-#include "opmath/generator.h"
 #include "opmath/generator_defaults.h"
-#include "opmath/tabgenparams.h"
+#include "opmath/trig_generator.h"
 
-class DMFloatSinX : public DMUnaryFunc {
+class DMFloatSinX : public DMFloatTrigXBase {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    // skipReduction: x lies in [-2pi, 2pi] and the hard floating-point
-    // datapath may be used; useMemoryBlocks: that datapath's larger tables.
+    // The flags as DMFloatTrigXBase's.
     explicit DMFloatSinX(unsigned wE = opmath::defaults::kFloatSinX.wE, unsigned wF = opmath::defaults::kFloatSinX.wF,
                          bool skipReduction = opmath::defaults::kFloatSinX.first,
                          bool memoryBlocks = opmath::defaults::kFloatSinX.second)
-        : m_wE(wE), m_wF(wF), noRangeReduction(skipReduction), useMemoryBlocks(memoryBlocks) {}
+        : DMFloatTrigXBase(wE, wF, skipReduction, memoryBlocks) {}
 
     // sin(x) at precisions[0] with roundings[0]; NaN and infinities give
     // NaN, zeros themselves; rounded into the subnormal range of (wE,
@@ -53,17 +51,4 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
-
-    unsigned getWE() const { return m_wE; }
-    unsigned getWF() const { return m_wF; }
-    bool getNoRangeReduction() const { return noRangeReduction; }
-    bool getUseMemoryBlocks() const { return useMemoryBlocks; }
-
-private:
-    static TabGenParams getTableParams(int wF);
-
-    unsigned m_wE;
-    unsigned m_wF;
-    bool noRangeReduction;
-    bool useMemoryBlocks;
 };
