@@ -318,6 +318,9 @@ struct Bound {
 struct Accuracy {
     double worstUlps = 0;
     int skipped = 0;
+    int finite = 0;   // results of a finite exact value checked
+    int nearest = 0;  // of those, the exact value rounded to nearest
+    double nearestShare() const { return finite ? static_cast<double>(nearest) / finite : 1.0; }
 };
 
 ::testing::AssertionResult withinAccuracy(Fn fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f, Accuracy& acc,
@@ -347,6 +350,10 @@ struct Accuracy {
         ok = flushed || mpfr_cmp(diff, allowed) <= 0;
         mpfr_div(diff, diff, unit, MPFR_RNDN);
         if (ok && !flushed) acc.worstUlps = std::max(acc.worstUlps, mpfr_get_d(diff, MPFR_RNDN));
+        Mpfr rounded(f.wF + 1);
+        mpfr_set(rounded, exact, MPFR_RNDN);
+        ++acc.finite;
+        if (mpfr_equal_p(rounded, r)) ++acc.nearest;
     }
     if (ok) return ::testing::AssertionSuccess();
     Mpfr t(kTurnBits);
@@ -360,6 +367,11 @@ struct Accuracy {
                                          << ", exact " << mpfr_get_d(exact, MPFR_RNDN) << ", "
                                          << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
 }
+
+// Rounding to nearest shows in the share of results that are the exact
+// value rounded to nearest: about 0.8 on the range-reduced datapath and 0.72
+// on the hard floating-point one (truncating would halve it).
+constexpr double kGeneralNearest = 0.7, kHardNearest = 0.6;
 
 // One operand through the operator: fixed results bit for bit, every finite
 // one within the accuracy.
@@ -384,7 +396,9 @@ TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
             if (HasFatalFailure()) return;
         }
         RecordProperty(std::string(nameOf(fn)) + "WorstUlps", std::to_string(acc.worstUlps));
+        RecordProperty(std::string(nameOf(fn)) + "Nearest", std::to_string(acc.nearestShare()));
         EXPECT_EQ(acc.skipped, 0) << nameOf(fn);
+        EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn);
     }
 }
 
@@ -413,6 +427,9 @@ TEST(SinCosRandom, SingleAndDoubleAreWithinTheAccuracy) {
             }
             RecordProperty(std::string(nameOf(fn)) + std::to_string(f.wF) + "WorstUlps",
                            std::to_string(acc.worstUlps));
+            RecordProperty(std::string(nameOf(fn)) + std::to_string(f.wF) + "Nearest",
+                           std::to_string(acc.nearestShare()));
+            EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn) << " " << f.wF;
         }
 }
 
@@ -704,6 +721,9 @@ TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
             }
             RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "WorstUlps",
                            std::to_string(acc.worstUlps));
+            RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "Nearest",
+                           std::to_string(acc.nearestShare()));
+            EXPECT_GE(acc.nearestShare(), kHardNearest) << nameOf(fn) << (memoryBlocks ? " M" : " S");
         }
 }
 
