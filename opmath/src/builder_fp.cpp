@@ -9,6 +9,8 @@
 #include "check.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_cospix.h"
+#include "opmath/hw_fp_sinpix.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
@@ -291,7 +293,8 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
 }
 
-// --- Trigonometric sub-units: the argument reduction, sine and cosine.
+// --- Unary IEEE sub-units: sin(pi x), cos(pi x), the argument reduction,
+// sine and cosine.
 
 namespace {
 
@@ -311,6 +314,20 @@ Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char
 unsigned widthOf(int w) { return static_cast<unsigned>(w); }
 
 }  // namespace
+
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSinPiX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpSinPiX", new DMFloatSinPiX(widthOf(e), widthOf(f)), f);
+}
+
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpCosPiX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpCosPiX", new DMFloatCosPiX(widthOf(e), widthOf(f)), f);
+}
 
 Signal* fpRangeReduction(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",

@@ -61,6 +61,11 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
 
+// sin(pi x) and cos(pi x) of an IEEE x (opmath/hw_fp_sinpix.h,
+// opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
+
 // --- Trigonometric sub-units on an IEEE x (opmath/hw_fp_range_reduction.h,
 // opmath/hw_fp_sinx.h, opmath/hw_fp_cosx.h); the units' ports are IEEE.
 
