@@ -613,8 +613,10 @@ struct HardOperator {
     Signal* x;
     CNet* out;
 
-    HardOperator(Fn fn, bool noRangeReduction, bool hardFP, const char* device, bool memoryBlocks) {
+    HardOperator(Fn fn, bool noRangeReduction, bool hardFP, const char* device, bool memoryBlocks,
+                 bool subnormals = false) {
         fx.options.hardFP = hardFP;
+        fx.options.subnormals = subnormals;
         if (device) fx.options.setDevice(DeviceFactory::GetDevice(device, "", "", ""));
         x = fx.input(FloatingPoint::get(8, 23), "x");
         DecomposeMathFunc* generator = fn == Fn::Sin
@@ -724,6 +726,24 @@ TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
             RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "Nearest",
                            std::to_string(acc.nearestShare()));
             EXPECT_GE(acc.nearestShare(), kHardNearest) << nameOf(fn) << (memoryBlocks ? " M" : " S");
+        }
+}
+
+// Below 2^-7 the grid point a is 0 and b = |x|, so a tiny sin(x) is x; a
+// must stay 0 where subnormals are supported too, rather than take the
+// fraction bits its mask would keep.
+TEST(SinCosHardFloatingPoint, TinySinesAreXWithAndWithoutSubnormals) {
+    for (bool subnormals : {false, true})
+        for (bool memoryBlocks : {false, true}) {
+            HardOperator op(Fn::Sin, true, true, "Opalon 10", memoryBlocks, subnormals);
+            for (float v : {0x1.fcp-120f, -0x1.8p-110f, 0x1.04p-125f, 0x1.ffp-40f}) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                Mpz x, r;
+                mpz_set_ui(x, bits);
+                op.run(x, r);
+                EXPECT_EQ(mpz_get_ui(r), bits) << v << (subnormals ? " subnormals" : "") << (memoryBlocks ? " M" : "");
+            }
         }
 }
 
