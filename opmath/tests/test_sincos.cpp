@@ -606,6 +606,19 @@ TEST(SinCosDecompose, RefusesInputsThatAreNotIEEE) {
     }
 }
 
+TEST(RangeReductionDecompose, RefusesAnOutputNoWiderThanTheInput) {
+    ModelFixture fx;
+    unitOn(fx, fx.input(FloatingPoint::get(8, 23), "x"), new DMFloatRangeReduction());
+    try {
+        fx.model.runDecomposition();
+        ADD_FAILURE() << "built";
+    } catch (const unitcore::AssertionFailure& failure) {
+        EXPECT_EQ(failure.getParams().at("cond"), "g > 0");
+        EXPECT_EQ(failure.getParams().at("msg"),
+                  "DMFloatRangeReduction: the output fraction must be wider than the input's");
+    }
+}
+
 // The hard floating-point datapath at single precision: its operator
 // against MPFR on [-2pi, 2pi].
 struct HardOperator {
