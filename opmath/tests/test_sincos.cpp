@@ -21,6 +21,7 @@
 #include <unitcore/signalops.h>
 #include <unitcore/units.h>
 
+#include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_cosx.h"
@@ -32,6 +33,8 @@ namespace {
 
 using optest::decodeIeee;
 using optest::encodeIeee;
+using optest::GeneratorUnit;
+using optest::hex;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -68,13 +71,6 @@ void pattern(mpz_ptr out, bool negative, unsigned long exponent, unsigned long f
     encodeIeee(out, negative, exponent, frac, f);
 }
 
-std::string hex(mpz_srcptr v) {
-    char* text = mpz_get_str(nullptr, 16, v);
-    std::string s(text);
-    free(text);
-    return s;
-}
-
 // frac(|x| / 2pi), exactly enough for any format here.
 void turnOf(mpfr_ptr out, mpfr_srcptr x) {
     Mpfr turn(kTurnBits), r(kTurnBits);
@@ -85,31 +81,20 @@ void turnOf(mpfr_ptr out, mpfr_srcptr x) {
     mpfr_div(out, r, turn, MPFR_RNDN);
 }
 
-// Operands: zeros, subnormals, the extremes, infinities and NaNs of both
-// signs, then random ones: half edge-biased patterns over the whole range,
-// half of exponents around the small-argument thresholds and the first
-// turns, where the datapath changes branch.
+// Operands: the harness's special and edge-biased ones, then as many of
+// exponents around the small-argument thresholds and the first turns, where
+// the datapath changes branch.
 std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
-    std::vector<Mpz> out;
-    const unsigned long ones = (1ul << f.wE) - 1;
-    Mpz v;
-    for (bool negative : {false, true})
-        for (unsigned long e : {0ul, 1ul, ones - 1, ones})
-            for (unsigned long fraction : {0ul, 1ul, (1ul << (f.wF > 40 ? 40 : f.wF)) - 1}) {
-                pattern(v, negative, e, fraction, f);
-                out.push_back(v);
-            }
-    testsupport::RandomOperands random(seed);
-    std::mt19937_64& rng = random.engine();
+    std::vector<Mpz> out = optest::ieeeOperands(f, count / 2, seed);
+    testsupport::RandomOperands random(seed + 1);
     const long G = (f.wF + 2) / 2;
     std::uniform_int_distribution<long> nearExponent(f.bias() - G - 4, f.bias() + 6);
+    Mpz v;
     while (static_cast<int>(out.size()) < count) {
         random.signedOperand(v, static_cast<unsigned>(f.wE + f.wF + 1));
         mpz_fdiv_r_2exp(v, v, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
-        if (out.size() % 2 == 0) {
-            Fields x = fieldsOf(v, f);
-            encodeIeee(v, x.negative, static_cast<unsigned long>(nearExponent(rng)), x.fraction, f);
-        }
+        const Fields x = fieldsOf(v, f);
+        encodeIeee(v, x.negative, static_cast<unsigned long>(nearExponent(random.engine())), x.fraction, f);
         out.push_back(v);
     }
     return out;
@@ -234,7 +219,7 @@ TEST(RangeReductionBuilder, NamesWidthsEnableAndChecks) {
         EXPECT_EQ(r->fp()->exp(), c.f.wE);
         EXPECT_EQ(r->fp()->frac(), c.reducedWF) << c.f.wF;
         EXPECT_EQ(DMFloatRangeReduction::reducedFractionWidth(c.f.wF), c.reducedWF);
-        auto* unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+        CMathFunc* unit = optest::generatorUnits(fx.model).back();
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->GetName(), "t/rrx_uid" + n);
         EXPECT_TRUE(unit->getInPort(0).isIEEE());
@@ -247,7 +232,7 @@ TEST(RangeReductionBuilder, NamesWidthsEnableAndChecks) {
     Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
     const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
     EXPECT_EQ(fpRangeReduction(x, nullptr, "")->name(), "fpRangeReduction_uid" + n);
-    auto* unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+    CMathFunc* unit = optest::generatorUnits(fx.model).back();
     EXPECT_EQ(unit->getInPort(1).getNet(), fx.model.GetVCC());
 }
 
@@ -504,7 +489,7 @@ TEST(SinCosBuilders, NamesCounterEnableWidthsAndSubUnits) {
         Signal* s = fpSinX(x, en, "s");
         EXPECT_EQ(s->name(), "s_uid" + n);
         EXPECT_EQ(s->fp(), FloatingPoint::get(f.wE, f.wF));
-        auto* unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+        CMathFunc* unit = optest::generatorUnits(fx.model).back();
         ASSERT_NE(unit, nullptr);
         auto* generator = dynamic_cast<DMFloatSinX*>(unit->getDecompose());
         ASSERT_NE(generator, nullptr);
@@ -519,7 +504,7 @@ TEST(SinCosBuilders, NamesCounterEnableWidthsAndSubUnits) {
         const std::string m = std::to_string(fx.model.getUnitCounter() + 1);
         Signal* c = fpCosX(x, nullptr, "");
         EXPECT_EQ(c->name(), "fpCosX_uid" + m);
-        unit = dynamic_cast<CMathFunc*>(fx.model.getUnits().back().get());
+        unit = optest::generatorUnits(fx.model).back();
         ASSERT_NE(unit, nullptr);
         EXPECT_NE(dynamic_cast<DMFloatCosX*>(unit->getDecompose()), nullptr);
         EXPECT_EQ(unit->getInPort(1).getNet(), fx.model.GetVCC());
@@ -538,47 +523,15 @@ TEST(SinCosBuilders, NamesCounterEnableWidthsAndSubUnits) {
 TEST(SinCosBuilders, RefuseOperandsWithoutFloatingPointFormat) {
     ModelFixture fx;
     Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
-    struct Case {
-        const char* builder;
-        std::function<Signal*()> call;
-        const char* message;
-    } cases[] = {
-        {"fpRangeReduction", [&] { return fpRangeReduction(fixed, nullptr, ""); },
-         "fpRangeReduction: The input signals must have floating-point semantics"},
-        {"fpSinX", [&] { return fpSinX(fixed, nullptr, ""); },
-         "fpSinX: The input signal must have floating-point semantics"},
-        {"fpCosX", [&] { return fpCosX(fixed, nullptr, ""); },
-         "fpCosX: The input signal must have floating-point semantics"},
-    };
-    for (const Case& c : cases) {
-        const int before = fx.model.getUnitCounter();
-        try {
-            c.call();
-            ADD_FAILURE() << c.builder << " accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL") << c.builder;
-            EXPECT_EQ(failure.getParams().at("msg"), c.message);
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
-    }
-}
-
-// A unit of `generator` on x, its ports in x's format (8, 23), IEEE or
-// FPLib; returns its output net.
-CNet* unitOn(ModelFixture& fx, Signal* x, DecomposeMathFunc* generator) {
-    const bool fplib = dynamic_cast<const FPLib*>(x->fp()) != nullptr;
-    auto* unit = new CMathFunc(&fx.model, "u", generator, true);
-    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
-        if (fplib)
-            port->setFPLib(8, 23);
-        else
-            port->setIEEE(8, 23);
-    }
-    CNet* out = new CNet(&fx.model);
-    unit->Connect({out}, {x->net()}, nullptr);
-    unit->PropagateClocksAndWidths(nullptr);
-    return out;
+    optest::expectBuilderRefusal(
+        fx, [&] { fpRangeReduction(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpRangeReduction: The input signals must have floating-point semantics");
+    optest::expectBuilderRefusal(
+        fx, [&] { fpSinX(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpSinX: The input signal must have floating-point semantics");
+    optest::expectBuilderRefusal(
+        fx, [&] { fpCosX(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpCosX: The input signal must have floating-point semantics");
 }
 
 TEST(SinCosDecompose, RefusesInputsThatAreNotIEEE) {
@@ -594,10 +547,9 @@ TEST(SinCosDecompose, RefusesInputsThatAreNotIEEE) {
         {"cosine", [] { return new DMFloatCosX(); }, "opmath/hw_fp_cosx", "DMFloatCosX: input format unsupported"},
     };
     for (const Case& c : cases) {
-        ModelFixture fx;
-        unitOn(fx, fx.input(FPLib::get(8, 23), "x"), c.make());
+        GeneratorUnit g(c.make(), kSingle, 1, GeneratorUnit::Port::FPLib, GeneratorUnit::Port::FPLib);
         try {
-            fx.model.runDecomposition();
+            g.elaborate();
             ADD_FAILURE() << c.what << " was built";
         } catch (const unitcore::AssertionFailure& failure) {
             EXPECT_EQ(failure.getParams().at("file"), c.file) << c.what;
@@ -607,10 +559,9 @@ TEST(SinCosDecompose, RefusesInputsThatAreNotIEEE) {
 }
 
 TEST(RangeReductionDecompose, RefusesAnOutputNoWiderThanTheInput) {
-    ModelFixture fx;
-    unitOn(fx, fx.input(FloatingPoint::get(8, 23), "x"), new DMFloatRangeReduction());
+    GeneratorUnit g(new DMFloatRangeReduction(), kSingle, 1);  // output (8, 23)
     try {
-        fx.model.runDecomposition();
+        g.elaborate();
         ADD_FAILURE() << "built";
     } catch (const unitcore::AssertionFailure& failure) {
         EXPECT_EQ(failure.getParams().at("cond"), "g > 0");
@@ -622,31 +573,26 @@ TEST(RangeReductionDecompose, RefusesAnOutputNoWiderThanTheInput) {
 // The hard floating-point datapath at single precision: its operator
 // against MPFR on [-2pi, 2pi].
 struct HardOperator {
-    ModelFixture fx;
-    Signal* x;
-    CNet* out;
+    GeneratorUnit g;
 
     HardOperator(Fn fn, bool noRangeReduction, bool hardFP, const char* device, bool memoryBlocks,
-                 bool subnormals = false) {
-        fx.options.hardFP = hardFP;
-        fx.options.subnormals = subnormals;
-        if (device) fx.options.setDevice(DeviceFactory::GetDevice(device, "", "", ""));
-        x = fx.input(FloatingPoint::get(8, 23), "x");
-        DecomposeMathFunc* generator = fn == Fn::Sin
-                                           ? static_cast<DecomposeMathFunc*>(
-                                                 new DMFloatSinX(8, 23, noRangeReduction, memoryBlocks))
-                                           : new DMFloatCosX(8, 23, noRangeReduction, memoryBlocks);
-        out = unitOn(fx, x, generator);
-        fx.model.Reset();
+                 bool subnormals = false)
+        : g(fn == Fn::Sin ? static_cast<DecomposeMathFunc*>(new DMFloatSinX(8, 23, noRangeReduction, memoryBlocks))
+                          : new DMFloatCosX(8, 23, noRangeReduction, memoryBlocks),
+            kSingle, 1) {
+        g.fx.options.hardFP = hardFP;
+        g.fx.options.subnormals = subnormals;
+        if (device) g.fx.options.setDevice(DeviceFactory::GetDevice(device, "", "", ""));
+        g.elaborate();
     }
     void run(mpz_srcptr in, mpz_ptr result) {
-        fx.set(x, in);
-        fx.model.Execute();
-        fx.get(out, result);
+        Mpz x;
+        mpz_set(x.value, in);
+        g.run(result, {&x});
     }
     // Whether the hard datapath's cells are there.
     bool onFloatingPointCells() const {
-        const auto& units = fx.model.getUnits();
+        const auto& units = g.fx.model.getUnits();
         return std::any_of(units.begin(), units.end(),
                            [](const auto& u) { return u->GetName().find("/uRRX") != std::string::npos; });
     }
