@@ -79,3 +79,13 @@ Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
 // object), the unit's ports IEEE in x's widths.
 Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
 Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
+
+// --- Trigonometric sub-units on an IEEE x (opmath/hw_fp_range_reduction.h,
+// opmath/hw_fp_sinx.h, opmath/hw_fp_cosx.h); the units' ports are IEEE.
+
+// frac(|x| / 2pi) of a non-negative x, in FloatingPoint(wE, 2 wF + k)
+// (DMFloatRangeReduction::reducedFractionWidth).
+Signal* fpRangeReduction(Signal* x, Signal* en, std::string name);
+// sin(x) and cos(x) on the range-reduced datapath, in x's format.
+Signal* fpSinX(Signal* x, Signal* en, std::string name);
+Signal* fpCosX(Signal* x, Signal* en, std::string name);
