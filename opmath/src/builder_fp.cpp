@@ -1,6 +1,8 @@
 // Builders of operator units.
 #include "opmath/builder_fp.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
@@ -13,6 +15,11 @@
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
 #include "opmath/hw_fpc_to_fpc.h"
+#include "opmath/hw_fpc_alu.h"
+#include "opmath/hw_fpc_ieee_alu.h"
+#include "opmath/hw_fpc_ieee_mul.h"
+#include "opmath/hw_fpc_mul.h"
+#include "opmath/hw_fpc_norm.h"
 #include "opmath/hw_fxp_polynomial_evaluator.h"
 #include "opmath/hw_fxp_table_generator.h"
 
@@ -285,4 +292,105 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}
+
+// --- The arithmetic on FPC values.
+
+namespace {
+
+// The unit of an FPC operation on `inputs` with the value result (E, M);
+// the caller types the ports of the returned unit before propagation.
+struct FPCUnit {
+    CMathFunc* unit;
+    opmath::FPCPair result;
+};
+
+FPCUnit fpcUnit(Signal* first, Signal* en, const std::string& name, const char* builder,
+                std::unique_ptr<DecomposeMathFunc> generator, const std::vector<CNet*>& inputs, int e, int m) {
+    const Sequence s = startSequence(first, en, name, builder);
+    auto [unit, nets] = makeUnit(s, generator.release(), inputs, 2);
+    unit->getOutPort(0).setIEEE(e, m);
+    typeException(unit->getOutPort(1));
+    return {unit, fpcResults(s, nets, e, m)};
+}
+
+// x * y of IEEE (E, F) into (E + 2, F + explicitOne).
+opmath::FPCPair productIntoFPC(Signal* x, Signal* y, Signal* en, const std::string& name, const char* builder,
+                               std::unique_ptr<DecomposeMathFunc> generator, int explicitOne) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    FPCUnit u = fpcUnit(x, en, name, builder, std::move(generator), {x->net(), y->net()}, e + 2, f + explicitOne);
+    u.unit->getInPort(0).setIEEE(e, f);
+    u.unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
+}
+
+// x +- y of FPC (E, F) pairs into (E, F + widening).
+opmath::FPCPair sumOfFPC(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, const std::string& name,
+                         const char* builder, std::unique_ptr<DecomposeMathFunc> generator, int widening) {
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    CModel* model = x.first->net()->getModel();
+    CNet* selectNet = select ? select->net() : model->GetGND();
+    FPCUnit u = fpcUnit(x.first, en, name, builder, std::move(generator),
+                        {x.first->net(), x.second->net(), y.first->net(), y.second->net(), selectNet}, e, f + widening);
+    u.unit->getInPort(0).setIEEE(e, f);
+    typeException(u.unit->getInPort(1));
+    u.unit->getInPort(2).setIEEE(y.first->fp()->exp(), y.first->fp()->frac());
+    typeException(u.unit->getInPort(3));
+    u.unit->getInPort(4).setFixedPoint(false, 1, 0);
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
+}
+
+}  // namespace
+
+opmath::FPCPair fpcMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpcMul: The input signal must have floating-point semantics");
+    auto generator = std::make_unique<DMFloatFPCMul>(static_cast<unsigned>(x->fp()->exp()),
+                                                     static_cast<unsigned>(x->fp()->frac()), rounding);
+    return productIntoFPC(x, y, en, name, "fpcMul", std::move(generator), 1);
+}
+
+opmath::FPCPair fpcIEEEMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpcIEEEMul: The input signal must have floating-point semantics");
+    auto generator = std::make_unique<DMFloatFPCIEEEMul>(static_cast<unsigned>(x->fp()->exp()),
+                                                         static_cast<unsigned>(x->fp()->frac()), rounding);
+    return productIntoFPC(x, y, en, name, "fpcIEEEMul", std::move(generator), 0);
+}
+
+opmath::FPCPair fpcAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                       int rounding) {
+    OPMATH_REQUIRE(x.first && y.first && x.first->fp() != nullptr && y.first->fp() != nullptr,
+                   "x.first->fp()!=NULL && y.first->fp()!=NULL",
+                   "fpcAdd: one of the input signals is not fpc floating point format");
+    auto generator = std::make_unique<DMFloatFPCALU>(static_cast<unsigned>(x.first->fp()->exp()),
+                                                     static_cast<unsigned>(x.first->fp()->frac()), rounding);
+    return sumOfFPC(x, y, select, en, name, "fpcAdd", std::move(generator), 2);
+}
+
+opmath::FPCPair fpcIEEEAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                           int rounding) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "fpcIEEEAdd: input signal x is not fpc floating point format");
+    OPMATH_REQUIRE(y.first && y.first->fp() != nullptr, "y.first->fp()!=NULL",
+                   "fpcIEEEAdd: input signal y is not fpc floating point format");
+    auto generator = std::make_unique<DMFloatFPCIEEEALU>(static_cast<unsigned>(x.first->fp()->exp()),
+                                                         static_cast<unsigned>(x.first->fp()->frac()), rounding);
+    return sumOfFPC(x, y, select, en, name, "fpcIEEEAdd", std::move(generator), 0);
+}
+
+opmath::FPCPair fpcNorm(opmath::FPCPair x, Signal* en, std::string name, const FloatingPoint* target, int rounding) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "fpcNorm: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(target != nullptr, "target!=NULL", "fpcNorm: a target format is required");
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac(), m = target->frac() + 1;
+    auto generator = std::make_unique<DMFloatFPCNorm>(static_cast<unsigned>(e), static_cast<unsigned>(f),
+                                                      static_cast<unsigned>(m), rounding);
+    FPCUnit u = fpcUnit(x.first, en, name, "fpcNorm", std::move(generator), {x.first->net(), x.second->net()}, e, m);
+    u.unit->getInPort(0).setIEEE(e, f);
+    typeException(u.unit->getInPort(1));
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
 }

@@ -60,3 +60,24 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
+
+class FloatingPoint;
+
+// The arithmetic on FPC values (opmath/fpc.h). `rounding` is the rounding
+// type, 0 to nearest (ties to even), 1 toward minus infinity, 2 toward plus
+// infinity, 3 toward zero.
+//
+// The product of two IEEE (E, F) values in the FPC form (E + 2, F + 1), and
+// in the FPC/IEEE form (E + 2, F).
+opmath::FPCPair fpcMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding);
+opmath::FPCPair fpcIEEEMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding);
+// x + y, or x - y while `select` is 1 (a null select ties the unit's select
+// input to constant zero): of two FPC (E, F) pairs into (E, F + 2), and of
+// two FPC/IEEE (E, F) pairs, rounded, into (E, F).
+opmath::FPCPair fpcAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                       int rounding);
+opmath::FPCPair fpcIEEEAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                           int rounding);
+// An FPC (E, F) pair normalised and rounded to (E, Ft + 1) for the IEEE
+// target of fraction width Ft; the exponent width stays E.
+opmath::FPCPair fpcNorm(opmath::FPCPair x, Signal* en, std::string name, const FloatingPoint* target, int rounding);
