@@ -281,4 +281,157 @@ TEST(FPCArith, IEEEFormAdderRoundsSumsAndDifferencesInEveryRoundingType) {
         }
 }
 
+// --- FPC patterns
+
+// An FPC value pattern: sign, exponent (two's complement, e bits), mantissa
+// (m bits).
+void fpcPattern(mpz_ptr out, bool negative, long exponent, mpz_srcptr mantissa, int e, int m) {
+    Mpz field;
+    mpz_set_si(field, exponent);
+    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(e));
+    mpz_set_ui(out, negative ? 1 : 0);
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(e));
+    mpz_add(out, out, field);
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(m));
+    mpz_add(out, out, mantissa);
+}
+
+struct FPCFields {
+    bool negative;
+    long exponent;
+    Mpz mantissa;
+};
+
+FPCFields fpcFields(mpz_srcptr bits, int e, int m) {
+    FPCFields f;
+    Mpz field;
+    mpz_fdiv_r_2exp(f.mantissa, bits, static_cast<mp_bitcnt_t>(m));
+    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(m));
+    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(e));
+    f.exponent = static_cast<long>(mpz_get_ui(field));
+    if (f.exponent >= 1L << (e - 1)) f.exponent -= 1L << e;
+    f.negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(e + m)) != 0;
+    return f;
+}
+
+// The number of an explicit-mantissa FPC value with headroom h, from the
+// IEEE format `from`: mantissa 2^(exponent - bias - wF - h), exactly.
+void fpcNumber(mpfr_ptr out, const FPCFields& v, int h, IeeeFormat from) {
+    mpfr_set_prec(out, static_cast<mpfr_prec_t>(std::max<std::size_t>(2, mpz_sizeinbase(v.mantissa, 2))));
+    mpfr_set_z_2exp(out, v.mantissa, v.exponent - from.bias() - from.wF - h, MPFR_RNDN);
+    if (v.negative) mpfr_neg(out, out, MPFR_RNDN);
+}
+
+// An unnormalised mantissa of m bits: its leading one anywhere (or none),
+// random bits below it.
+void unnormalisedMantissa(mpz_ptr out, Draw& draw, int m) {
+    const long top = draw.uniform(-1, m - 1);
+    mpz_set_ui(out, 0);
+    if (top < 0) return;
+    Mpz below;
+    draw.fraction(below, static_cast<int>(top));
+    mpz_setbit(out, static_cast<mp_bitcnt_t>(top));
+    mpz_add(out, out, below);
+}
+
+TEST(FPCArith, NormaliserRoundsAnyLeadingOnePositionAndFlagsCancelledZeros) {
+    for (const IeeeFormat f : kFormats)
+        for (int h : {1, 2})
+            for (int type = 0; type < 4; ++type) {
+                const int e = f.wE + 2, m = f.wF + 1 + 2 * h;
+                ModelFixture fx;
+                Signal* value = fx.input(FloatingPoint::get(e, m), "v");
+                Signal* code = fx.input(Unsigned(3), "c");
+                const opmath::FPCPair r = fpcNorm({value, code}, nullptr, "", FloatingPoint::get(f.wE, f.wF), type);
+                ASSERT_EQ(r.first->fp()->frac(), f.wF + 1);
+                fx.model.Reset();
+                Draw draw(800 + static_cast<unsigned long>(4 * h + type));
+                Mpfr exact(2), rounded(f.wF + 1), got(2);
+                Mpz in, out;
+                for (long i = 0; i < randomCount(); ++i) {
+                    const unsigned long kind = static_cast<unsigned long>(draw.uniform(0, 15));
+                    const unsigned long exc = kind == 0 ? 1 : kind == 1 ? 2 : kind == 2 ? 4 : 0;
+                    // Any exponent whose result stays within the e bits.
+                    const long limit = 1L << (e - 1);
+                    FPCFields v{draw.uniform(0, 1) == 1, draw.uniform(-limit + m, limit - 2 - h), Mpz()};
+                    unnormalisedMantissa(v.mantissa, draw, m);
+                    fpcPattern(in, v.negative, v.exponent, v.mantissa, e, m);
+                    fx.set(value, in);
+                    fx.set(code, exc);
+                    fx.model.Execute();
+                    fx.get(r.first, out);
+                    const FPCFields o = fpcFields(out, e, f.wF + 1);
+                    const std::string what = "(" + std::to_string(e) + ", " + std::to_string(m) + ") type " +
+                                             std::to_string(type) + ": " + hex(in) + " code " + std::to_string(exc);
+                    ASSERT_EQ(o.negative, v.negative) << what;
+                    const bool cancelled = exc == 0 && mpz_sgn(v.mantissa.value) == 0;
+                    ASSERT_EQ(fx.get(r.second), cancelled ? 2 : exc) << what;
+                    if (exc != 0 || cancelled) continue;
+                    fpcNumber(exact, v, h, f);
+                    mpfr_set(rounded, exact, kModes[type]);
+                    ASSERT_TRUE(mpz_tstbit(o.mantissa, static_cast<mp_bitcnt_t>(f.wF))) << what << " gives " << hex(out);
+                    fpcNumber(got, o, 0, f);
+                    ASSERT_TRUE(mpfr_equal_p(got, rounded)) << what << " gives " << hex(out);
+                }
+            }
+}
+
+TEST(FPCArith, ExplicitFormAdderKeepsTheLargerExponentAndTruncatesBelowTwoExtraBits) {
+    for (const IeeeFormat f : kFormats)
+        for (int h : {0, 1}) {
+            const int e = f.wE + 2, m = f.wF + 1 + 2 * h;
+            ModelFixture fx;
+            Signal* xv = fx.input(FloatingPoint::get(e, m), "xv");
+            Signal* yv = fx.input(FloatingPoint::get(e, m), "yv");
+            Signal* xc = fx.input(Unsigned(3), "xc");
+            Signal* yc = fx.input(Unsigned(3), "yc");
+            Signal* s = fx.input(Unsigned(1), "s");
+            const opmath::FPCPair r = fpcAdd({xv, xc}, {yv, yc}, s, nullptr, "", 0);
+            ASSERT_EQ(r.first->fp()->frac(), m + 2);
+            fx.model.Reset();
+            fx.set(xc, 0ul);
+            fx.set(yc, 0ul);
+            Draw draw(900 + static_cast<unsigned long>(h));
+            Mpfr a(2), b(2), exact(4 * m + 8), got(2), error(4 * m + 8), unit(2);
+            Mpz xb, yb, out;
+            for (long i = 0; i < randomCount(); ++i) {
+                // Freshly cast operands have their leading one on top; sums
+                // (h = 1) anywhere.
+                FPCFields x{draw.uniform(0, 1) == 1, draw.uniform(1, 2 * f.bias()), Mpz()};
+                FPCFields y{draw.uniform(0, 1) == 1, x.exponent + draw.uniform(-m - 6, m + 6), Mpz()};
+                for (FPCFields* v : {&x, &y})
+                    if (h == 0) {
+                        draw.fraction(v->mantissa, f.wF);
+                        mpz_setbit(v->mantissa, static_cast<mp_bitcnt_t>(f.wF));
+                    } else {
+                        unnormalisedMantissa(v->mantissa, draw, m);
+                    }
+                const bool subtract = draw.uniform(0, 1) == 1;
+                fpcPattern(xb, x.negative, x.exponent, x.mantissa, e, m);
+                fpcPattern(yb, y.negative, y.exponent, y.mantissa, e, m);
+                fx.set(xv, xb);
+                fx.set(yv, yb);
+                fx.set(s, subtract ? 1 : 0);
+                fx.model.Execute();
+                fx.get(r.first, out);
+                const std::string what = "(" + std::to_string(e) + ", " + std::to_string(m) + "): " + hex(xb) +
+                                         (subtract ? " - " : " + ") + hex(yb);
+                ASSERT_EQ(fx.get(r.second), 0u) << what;
+                const FPCFields o = fpcFields(out, e, m + 2);
+                ASSERT_EQ(o.exponent, std::max(x.exponent, y.exponent)) << what;
+                fpcNumber(a, x, h, f);
+                fpcNumber(b, y, h, f);
+                if (subtract)
+                    mpfr_sub(exact, a, b, MPFR_RNDN);
+                else
+                    mpfr_add(exact, a, b, MPFR_RNDN);
+                fpcNumber(got, o, h + 1, f);
+                // Less than one unit of the result's last place.
+                mpfr_sub(error, got, exact, MPFR_RNDN);
+                mpfr_set_ui_2exp(unit, 1, o.exponent - f.bias() - f.wF - (h + 1), MPFR_RNDN);
+                ASSERT_LT(mpfr_cmpabs(error, unit), 0) << what << " gives " << hex(out);
+            }
+        }
+}
+
 }  // namespace
