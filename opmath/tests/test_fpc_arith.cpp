@@ -10,6 +10,7 @@
 // OPMATH_FPC_FULL set (the "full." tests, labelled slow) 10^5.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -432,6 +433,151 @@ TEST(FPCArith, ExplicitFormAdderKeepsTheLargerExponentAndTruncatesBelowTwoExtraB
                 ASSERT_LT(mpfr_cmpabs(error, unit), 0) << what << " gives " << hex(out);
             }
         }
+}
+
+// --- Chains of the explicit form: leaves entering by castIEEEToFPC or
+// fpcMul, pairwise fpcAdd levels (an odd one carried up and widened with
+// castFPCToFPC), fpcNorm to the IEEE target and castFPCToIEEE
+
+struct ChainNode {
+    int left = -1, right = -1;  // the operands of a sum; none for a leaf
+    int h = 0;                  // the headroom of its mantissa
+};
+
+struct Chain {
+    std::vector<Signal*> inputs;  // two per leaf for products
+    std::vector<ChainNode> nodes;  // leaves first, each sum after its operands
+    Signal* result;
+};
+
+Chain buildChain(ModelFixture& fx, IeeeFormat f, int leaves, bool products, int type) {
+    Chain c;
+    std::vector<std::pair<opmath::FPCPair, int>> level;  // the pair and its node
+    for (int i = 0; i < leaves; ++i) {
+        Signal* a = fx.input(FloatingPoint::get(f.wE, f.wF), "a" + std::to_string(i));
+        c.inputs.push_back(a);
+        opmath::FPCPair leaf;
+        if (products) {
+            Signal* b = fx.input(FloatingPoint::get(f.wE, f.wF), "b" + std::to_string(i));
+            c.inputs.push_back(b);
+            leaf = fpcMul(a, b, nullptr, "", type);
+        } else {
+            leaf = castIEEEToFPC(a, nullptr, "", f.wF + 1);
+        }
+        EXPECT_EQ(leaf.first->fp()->exp(), f.wE + 2);
+        EXPECT_EQ(leaf.first->fp()->frac(), f.wF + 1);
+        c.nodes.push_back({});
+        level.push_back({leaf, i});
+    }
+    while (level.size() > 1) {
+        std::vector<std::pair<opmath::FPCPair, int>> next;
+        for (std::size_t k = 0; k + 1 < level.size(); k += 2) {
+            auto [x, nx] = level[k];
+            auto [y, ny] = level[k + 1];
+            const int mx = x.first->fp()->frac(), my = y.first->fp()->frac();
+            if (mx < my) x = castFPCToFPC(x, nullptr, "", my);
+            if (my < mx) y = castFPCToFPC(y, nullptr, "", mx);
+            const opmath::FPCPair sum = fpcAdd(x, y, nullptr, nullptr, "", type);
+            EXPECT_EQ(sum.first->fp()->frac(), std::max(mx, my) + 2);
+            c.nodes.push_back({nx, ny, (std::max(mx, my) - f.wF - 1) / 2 + 1});
+            next.push_back({sum, static_cast<int>(c.nodes.size()) - 1});
+        }
+        if (level.size() % 2 == 1) next.push_back(level.back());
+        level = std::move(next);
+    }
+    const opmath::FPCPair normalised = fpcNorm(level[0].first, nullptr, "", FloatingPoint::get(f.wE, f.wF), type);
+    EXPECT_EQ(normalised.first->fp()->exp(), f.wE + 2);
+    EXPECT_EQ(normalised.first->fp()->frac(), f.wF + 1);
+    c.result = castFPCToIEEE(normalised, nullptr, "");
+    EXPECT_EQ(c.result->fp()->exp(), f.wE);
+    EXPECT_EQ(c.result->fp()->frac(), f.wF);
+    return c;
+}
+
+// 2^k as an exact MPFR number added to `bound`.
+void addPowerOfTwo(mpfr_ptr bound, long k, bool half) {
+    Mpfr term(2);
+    mpfr_set_ui_2exp(term, 1, half ? k - 1 : k, MPFR_RNDN);
+    mpfr_add(bound, bound, term, MPFR_RNDU);
+}
+
+TEST(FPCArith, ChainsOfProductsAndSumsStayWithinTheirTruncationBound) {
+    struct Shape {
+        int leaves;
+        bool products;
+    } shapes[] = {{2, false}, {3, false}, {4, false}, {2, true}, {5, true}};
+    for (const IeeeFormat f : kFormats)
+        for (const Shape& shape : shapes)
+            for (int type = 0; type < 4; ++type) {
+                ModelFixture fx;
+                const Chain chain = buildChain(fx, f, shape.leaves, shape.products, type);
+                fx.model.Reset();
+                Draw draw(1000 + static_cast<unsigned long>(type));
+                const std::size_t n = chain.nodes.size();
+                const mpfr_prec_t wide = 4 * f.wF + 256;
+                Mpfr a(f.wF + 1), b(f.wF + 1), leaf(f.wF + 1), exact(wide), term(wide), error(wide), bound(wide),
+                    sums(wide), result(f.wF + 1);
+                Mpz va, vb, got;
+                const long samples = std::max(1L, randomCount() / 4);
+                for (long i = 0; i < samples; ++i) {
+                    // Leaves of a few binades either side of 1, in both signs,
+                    // so that sums cancel and align at every distance.
+                    std::vector<long> emax(n, LONG_MIN);
+                    mpfr_set_zero(exact, 1);
+                    mpfr_set_zero(bound, 1);
+                    mpfr_set_zero(sums, 1);
+                    std::string what = "(" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ") type " +
+                                       std::to_string(type) + ":";
+                    for (int j = 0; j < shape.leaves; ++j) {
+                        draw.ieee(va, f, f.bias() - 6, f.bias() + 6);
+                        fx.set(chain.inputs[shape.products ? 2 * j : j], va);
+                        readIeee(a, va, f);
+                        what += " " + hex(va);
+                        if (shape.products) {
+                            draw.ieee(vb, f, f.bias() - 3, f.bias() + 3);
+                            fx.set(chain.inputs[2 * j + 1], vb);
+                            readIeee(b, vb, f);
+                            what += "*" + hex(vb);
+                            mpfr_mul(term, a, b, MPFR_RNDN);
+                            mpfr_mul(leaf, a, b, kModes[type]);
+                        } else {
+                            mpfr_set(term, a, MPFR_RNDN);
+                            mpfr_set(leaf, a, MPFR_RNDN);
+                        }
+                        mpfr_add(exact, exact, term, MPFR_RNDN);
+                        emax[static_cast<std::size_t>(j)] = biasedExponent(leaf, f);
+                        // The product's rounding.
+                        if (shape.products) addPowerOfTwo(bound, emax[static_cast<std::size_t>(j)] - f.bias() - f.wF, type == 0);
+                    }
+                    // Each sum is off by less than one unit of its last place,
+                    // at the exponent of its larger operand.
+                    for (std::size_t k = static_cast<std::size_t>(shape.leaves); k < n; ++k) {
+                        const ChainNode& node = chain.nodes[k];
+                        emax[k] = std::max(emax[static_cast<std::size_t>(node.left)],
+                                           emax[static_cast<std::size_t>(node.right)]);
+                        addPowerOfTwo(sums, emax[k] - f.bias() - f.wF - node.h, false);
+                    }
+                    mpfr_add(bound, bound, sums, MPFR_RNDU);
+                    fx.model.Execute();
+                    fx.get(chain.result, got);
+                    readIeee(result, got, f);
+                    ASSERT_TRUE(mpfr_number_p(result)) << what << " gives " << hex(got);
+                    // Then rounded once.
+                    if (!mpfr_zero_p(result)) addPowerOfTwo(bound, biasedExponent(result, f) - f.bias() - f.wF, type == 0);
+                    mpfr_sub(error, result, exact, MPFR_RNDN);
+                    ASSERT_LE(mpfr_cmpabs(error, bound), 0)
+                        << what << " gives " << hex(got) << ", " << mpfr_get_d(result, MPFR_RNDN) << " for "
+                        << mpfr_get_d(exact, MPFR_RNDN);
+                    // The directed types round the products and the
+                    // approximate sum their way: only the sums' truncations
+                    // lie on the other side.
+                    if (type == 1 || type == 2) {
+                        mpfr_sub(error, result, exact, MPFR_RNDN);
+                        if (type == 2) mpfr_neg(error, error, MPFR_RNDN);
+                        ASSERT_LE(mpfr_cmp(error, sums), 0) << what << " gives " << hex(got) << " on the wrong side";
+                    }
+                }
+            }
 }
 
 }  // namespace
