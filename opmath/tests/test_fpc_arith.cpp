@@ -562,16 +562,20 @@ TEST(FPCArith, ChainsOfProductsAndSumsStayWithinTheirTruncationBound) {
                     fx.get(chain.result, got);
                     readIeee(result, got, f);
                     ASSERT_TRUE(mpfr_number_p(result)) << what << " gives " << hex(got);
-                    // Then rounded once.
-                    if (!mpfr_zero_p(result)) addPowerOfTwo(bound, biasedExponent(result, f) - f.bias() - f.wF, type == 0);
+                    // Then rounded once, or flushed to zero below the
+                    // normal range.
+                    if (mpfr_zero_p(result))
+                        addPowerOfTwo(bound, 1 - f.bias(), false);
+                    else
+                        addPowerOfTwo(bound, biasedExponent(result, f) - f.bias() - f.wF, type == 0);
                     mpfr_sub(error, result, exact, MPFR_RNDN);
                     ASSERT_LE(mpfr_cmpabs(error, bound), 0)
                         << what << " gives " << hex(got) << ", " << mpfr_get_d(result, MPFR_RNDN) << " for "
                         << mpfr_get_d(exact, MPFR_RNDN);
                     // The directed types round the products and the
                     // approximate sum their way: only the sums' truncations
-                    // lie on the other side.
-                    if (type == 1 || type == 2) {
+                    // lie on the other side (a flush to zero may as well).
+                    if ((type == 1 || type == 2) && !mpfr_zero_p(result)) {
                         mpfr_sub(error, result, exact, MPFR_RNDN);
                         if (type == 2) mpfr_neg(error, error, MPFR_RNDN);
                         ASSERT_LE(mpfr_cmp(error, sums), 0) << what << " gives " << hex(got) << " on the wrong side";
