@@ -298,16 +298,15 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 
 namespace {
 
-// The unit of an FPC operation on `inputs` with the value result (E, M);
-// the caller types the ports of the returned unit before propagation.
+// The unit of an FPC operation on `inputs` with the value result (E, M),
+// its output ports typed; the caller types the input ports and propagates.
 struct FPCUnit {
     CMathFunc* unit;
     opmath::FPCPair result;
 };
 
-FPCUnit fpcUnit(Signal* first, Signal* en, const std::string& name, const char* builder,
-                std::unique_ptr<DecomposeMathFunc> generator, const std::vector<CNet*>& inputs, int e, int m) {
-    const Sequence s = startSequence(first, en, name, builder);
+FPCUnit fpcUnit(const Sequence& s, std::unique_ptr<DecomposeMathFunc> generator, const std::vector<CNet*>& inputs,
+                int e, int m) {
     auto [unit, nets] = makeUnit(s, generator.release(), inputs, 2);
     unit->getOutPort(0).setIEEE(e, m);
     typeException(unit->getOutPort(1));
@@ -318,7 +317,8 @@ FPCUnit fpcUnit(Signal* first, Signal* en, const std::string& name, const char* 
 opmath::FPCPair productIntoFPC(Signal* x, Signal* y, Signal* en, const std::string& name, const char* builder,
                                std::unique_ptr<DecomposeMathFunc> generator, int explicitOne) {
     const int e = x->fp()->exp(), f = x->fp()->frac();
-    FPCUnit u = fpcUnit(x, en, name, builder, std::move(generator), {x->net(), y->net()}, e + 2, f + explicitOne);
+    FPCUnit u = fpcUnit(startSequence(x, en, name, builder), std::move(generator), {x->net(), y->net()}, e + 2,
+                        f + explicitOne);
     u.unit->getInPort(0).setIEEE(e, f);
     u.unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
     u.unit->PropagateClocksAndWidths(nullptr);
@@ -329,9 +329,9 @@ opmath::FPCPair productIntoFPC(Signal* x, Signal* y, Signal* en, const std::stri
 opmath::FPCPair sumOfFPC(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, const std::string& name,
                          const char* builder, std::unique_ptr<DecomposeMathFunc> generator, int widening) {
     const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
-    CModel* model = x.first->net()->getModel();
-    CNet* selectNet = select ? select->net() : model->GetGND();
-    FPCUnit u = fpcUnit(x.first, en, name, builder, std::move(generator),
+    const Sequence s = startSequence(x.first, en, name, builder);
+    CNet* selectNet = select ? select->net() : s.model->GetGND();
+    FPCUnit u = fpcUnit(s, std::move(generator),
                         {x.first->net(), x.second->net(), y.first->net(), y.second->net(), selectNet}, e, f + widening);
     u.unit->getInPort(0).setIEEE(e, f);
     typeException(u.unit->getInPort(1));
@@ -388,7 +388,8 @@ opmath::FPCPair fpcNorm(opmath::FPCPair x, Signal* en, std::string name, const F
     const int e = x.first->fp()->exp(), f = x.first->fp()->frac(), m = target->frac() + 1;
     auto generator = std::make_unique<DMFloatFPCNorm>(static_cast<unsigned>(e), static_cast<unsigned>(f),
                                                       static_cast<unsigned>(m), rounding);
-    FPCUnit u = fpcUnit(x.first, en, name, "fpcNorm", std::move(generator), {x.first->net(), x.second->net()}, e, m);
+    FPCUnit u = fpcUnit(startSequence(x.first, en, name, "fpcNorm"), std::move(generator),
+                        {x.first->net(), x.second->net()}, e, m);
     u.unit->getInPort(0).setIEEE(e, f);
     typeException(u.unit->getInPort(1));
     u.unit->PropagateClocksAndWidths(nullptr);

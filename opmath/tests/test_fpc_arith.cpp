@@ -93,16 +93,21 @@ bool ieeePattern(mpz_ptr out, mpfr_srcptr r, IeeeFormat f) {
     return true;
 }
 
+// The NaN the casts back to IEEE give, of sign 0: exponent all ones,
+// fraction 1.
+void nanPattern(mpz_ptr out, IeeeFormat f) {
+    mpz_set_ui(out, (1ul << f.wE) - 1);
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(f.wF));
+    mpz_add_ui(out, out, 1);
+}
+
 // Empty when the result pattern `got` is what the exactly rounded `r`
 // gives; NaN is any NaN with fraction 1.
 std::string verdict(mpz_srcptr got, mpfr_srcptr r, IeeeFormat f) {
     Mpz expected;
     if (!ieeePattern(expected, r, f)) {
-        Mpz nan;
-        mpz_set_ui(nan, (1ul << f.wE) - 1);
-        mpz_mul_2exp(nan, nan, static_cast<mp_bitcnt_t>(f.wF));
-        mpz_add_ui(nan, nan, 1);
-        Mpz low;
+        Mpz nan, low;
+        nanPattern(nan, f);
         mpz_fdiv_r_2exp(low, got, static_cast<mp_bitcnt_t>(f.wE + f.wF));
         return mpz_cmp(low, nan) == 0 ? "" : "NaN expected, got " + hex(got);
     }
@@ -582,6 +587,367 @@ TEST(FPCArith, ChainsOfProductsAndSumsStayWithinTheirTruncationBound) {
                     }
                 }
             }
+}
+
+// --- Special values and the signs of zeros, through both adders
+
+// The single-precision pattern of an MPFR text ("-0", "1.5", "@Inf@").
+void singlePattern(mpz_ptr out, const char* text) {
+    Mpfr v(kSingle.wF + 1);
+    mpfr_set_str(v, text, 10, MPFR_RNDN);
+    if (!ieeePattern(out, v, kSingle)) nanPattern(out, kSingle);
+}
+
+TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
+    struct Case {
+        const char* x;
+        bool subtract;
+        const char* y;
+        // The result of the FPC/IEEE form for rounding types 0 and 1, then of
+        // the explicit form (through the normaliser) for types 0 and 1.
+        const char* expected[4];
+    } cases[] = {
+        {"0", false, "0", {"0", "0", "0", "0"}},
+        {"0", true, "0", {"0", "-0", "0", "-0"}},
+        {"-0", false, "-0", {"-0", "-0", "-0", "-0"}},
+        {"-0", true, "-0", {"0", "-0", "0", "-0"}},
+        {"0", false, "-0", {"0", "-0", "0", "-0"}},
+        {"-0", true, "0", {"-0", "-0", "-0", "-0"}},
+        {"0", false, "1.5", {"1.5", "1.5", "1.5", "1.5"}},
+        {"0", true, "1.5", {"-1.5", "-1.5", "-1.5", "-1.5"}},
+        {"-1.5", true, "0", {"-1.5", "-1.5", "-1.5", "-1.5"}},
+        {"@Inf@", false, "1.5", {"@Inf@", "@Inf@", "@Inf@", "@Inf@"}},
+        {"1.5", true, "@Inf@", {"-@Inf@", "-@Inf@", "-@Inf@", "-@Inf@"}},
+        {"-@Inf@", false, "-@Inf@", {"-@Inf@", "-@Inf@", "-@Inf@", "-@Inf@"}},
+        {"@Inf@", true, "-@Inf@", {"@Inf@", "@Inf@", "@Inf@", "@Inf@"}},
+        {"@Inf@", true, "@Inf@", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
+        {"-@Inf@", false, "@Inf@", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
+        {"@NaN@", false, "1.5", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
+        {"0", true, "@NaN@", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
+        // An exact cancellation of numbers; the explicit form's zero keeps
+        // the sign of the larger operand, x when the exponents are equal.
+        {"1.5", true, "1.5", {"0", "-0", "0", "0"}},
+        {"-3", false, "3", {"0", "-0", "-0", "-0"}},
+    };
+    for (int form = 0; form < 2; ++form)
+        for (int type = 0; type < 2; ++type) {
+            ModelFixture fx;
+            Signal* x = fx.input(FloatingPoint::get(kSingle.wE, kSingle.wF), "x");
+            Signal* y = fx.input(FloatingPoint::get(kSingle.wE, kSingle.wF), "y");
+            Signal* s = fx.input(Unsigned(1), "s");
+            Signal* r =
+                form == 0
+                    ? castFPCIEEEToIEEE(fpcIEEEAdd(castIEEEToFPCIEEE(x, nullptr, ""), castIEEEToFPCIEEE(y, nullptr, ""),
+                                                   s, nullptr, "", type),
+                                        nullptr, "")
+                    : castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", kSingle.wF + 1),
+                                                   castIEEEToFPC(y, nullptr, "", kSingle.wF + 1), s, nullptr, "", type),
+                                            nullptr, "", FloatingPoint::get(kSingle.wE, kSingle.wF), type),
+                                    nullptr, "");
+            fx.model.Reset();
+            for (const Case& c : cases) {
+                Mpz xb, yb, got;
+                singlePattern(xb, c.x);
+                singlePattern(yb, c.y);
+                fx.set(x, xb);
+                fx.set(y, yb);
+                fx.set(s, c.subtract ? 1 : 0);
+                fx.model.Execute();
+                fx.get(r, got);
+                Mpfr expected(kSingle.wF + 1);
+                mpfr_set_str(expected, c.expected[2 * form + type], 10, MPFR_RNDN);
+                EXPECT_EQ(verdict(got, expected, kSingle), "")
+                    << (form == 0 ? "FPC/IEEE" : "FPC") << " type " << type << ": " << c.x
+                    << (c.subtract ? " - " : " + ") << c.y;
+            }
+        }
+}
+
+// --- Builders
+
+std::vector<CMathFunc*> generatorUnits(const CModel& model) {
+    std::vector<CMathFunc*> units;
+    for (const auto& u : model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
+    return units;
+}
+
+std::string format(const CFuncUnit::Port& port) {
+    if (port.isIEEE()) return "IEEE(" + std::to_string(port.getWE()) + ", " + std::to_string(port.getWF()) + ")";
+    if (port.isFixedPoint() && !port.isSigned()) return "U(" + std::to_string(port.getW()) + ")";
+    return "other";
+}
+
+TEST(FPCBuilders, NameTheirUnitsAndTypeTheirPortsAndResults) {
+    ModelFixture fx;
+    Signal* en = fx.input(Boolean(), "en");
+    Signal* select = fx.input(Unsigned(1), "sel");
+    Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+    Signal* y = fx.input(FloatingPoint::get(8, 23), "y");
+    const opmath::FPCPair p24{fx.input(FloatingPoint::get(10, 24), "p"), fx.input(Unsigned(3), "pe")};
+    const opmath::FPCPair p23{fx.input(FloatingPoint::get(10, 23), "q"), fx.input(Unsigned(3), "qe")};
+    const opmath::FPCPair p30{fx.input(FloatingPoint::get(10, 30), "w"), fx.input(Unsigned(3), "we")};
+    struct Case {
+        const char* builder;
+        std::function<opmath::FPCPair(Signal* enable, const std::string& name)> call;
+        int e, m;                         // the value result's widths
+        std::vector<const char*> inputs;  // the unit's input port formats
+    } cases[] = {
+        {"fpcMul", [&](Signal* e, const std::string& n) { return fpcMul(x, y, e, n, 0); }, 10, 24,
+         {"IEEE(8, 23)", "IEEE(8, 23)"}},
+        {"fpcIEEEMul", [&](Signal* e, const std::string& n) { return fpcIEEEMul(x, y, e, n, 1); }, 10, 23,
+         {"IEEE(8, 23)", "IEEE(8, 23)"}},
+        {"fpcAdd", [&](Signal* e, const std::string& n) { return fpcAdd(p24, p24, select, e, n, 2); }, 10, 26,
+         {"IEEE(10, 24)", "U(3)", "IEEE(10, 24)", "U(3)", "U(1)"}},
+        {"fpcIEEEAdd", [&](Signal* e, const std::string& n) { return fpcIEEEAdd(p23, p23, nullptr, e, n, 3); }, 10,
+         23, {"IEEE(10, 23)", "U(3)", "IEEE(10, 23)", "U(3)", "U(1)"}},
+        {"fpcNorm",
+         [&](Signal* e, const std::string& n) { return fpcNorm(p30, e, n, FloatingPoint::get(8, 23), 0); }, 10, 24,
+         {"IEEE(10, 30)", "U(3)"}},
+        // The target's exponent width is not used.
+        {"fpcNorm",
+         [&](Signal* e, const std::string& n) { return fpcNorm(p30, e, n, FloatingPoint::get(11, 52), 0); }, 10, 53,
+         {"IEEE(10, 30)", "U(3)"}},
+    };
+    while (fx.model.getUnitCounter() < 41) zero(&fx.model, "pad");
+    for (const Case& c : cases)
+        for (bool named : {true, false}) {
+            const std::size_t before = generatorUnits(fx.model).size();
+            const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+            const opmath::FPCPair r = c.call(named ? en : nullptr, named ? "acc" : "");
+            const std::string expected = (named ? std::string("acc") : std::string(c.builder)) + "_uid" + n;
+            EXPECT_EQ(r.first->name(), expected) << c.builder << (named ? " named" : "");
+            EXPECT_EQ(r.second->name(), expected + "_exc") << c.builder;
+            EXPECT_EQ(r.first->fp()->exp(), c.e) << c.builder;
+            EXPECT_EQ(r.first->fp()->frac(), c.m) << c.builder;
+            EXPECT_EQ(r.second->width(), 3) << c.builder;
+            const std::vector<CMathFunc*> units = generatorUnits(fx.model);
+            ASSERT_EQ(units.size(), before + 1) << c.builder;
+            CMathFunc* unit = units.back();
+            const int count = unit->getDecompose()->countInputs();
+            ASSERT_EQ(count, static_cast<int>(c.inputs.size()) + 1) << c.builder;
+            for (int i = 0; i + 1 < count; ++i)
+                EXPECT_EQ(format(unit->getInPort(i)), c.inputs[static_cast<std::size_t>(i)]) << c.builder << " in " << i;
+            EXPECT_EQ(unit->getInPort(count - 1).getNet(), named ? en->net() : fx.model.GetVCC()) << c.builder;
+            EXPECT_EQ(format(unit->getOutPort(0)), "IEEE(" + std::to_string(c.e) + ", " + std::to_string(c.m) + ")");
+            EXPECT_EQ(format(unit->getOutPort(1)), "U(3)") << c.builder;
+            EXPECT_EQ(unit->getOutPort(0).getNet(), r.first->net()) << c.builder;
+            EXPECT_EQ(unit->getOutPort(1).getNet(), r.second->net()) << c.builder;
+        }
+    // The adders' select: the given signal, else constant zero.
+    const std::vector<CMathFunc*> units = generatorUnits(fx.model);
+    EXPECT_EQ(units[4]->getInPort(4).getNet(), select->net());
+    EXPECT_EQ(units[6]->getInPort(4).getNet(), fx.model.GetGND());
+}
+
+TEST(FPCBuilders, RefuseOperandsWithoutFloatingPointFormatBeforeNamingAnything) {
+    ModelFixture fx;
+    Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
+    Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+    const opmath::FPCPair bad{fixed, fx.input(Unsigned(3), "e")};
+    const opmath::FPCPair good{fx.input(FloatingPoint::get(10, 24), "v"), fx.input(Unsigned(3), "c")};
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* condition;
+        const char* message;
+    } cases[] = {
+        {"fpcMul", [&] { fpcMul(x, fixed, nullptr, "", 0); }, "x->fp()!=NULL && y->fp()!=NULL",
+         "fpcMul: The input signal must have floating-point semantics"},
+        {"fpcIEEEMul", [&] { fpcIEEEMul(fixed, x, nullptr, "", 0); }, "x->fp()!=NULL && y->fp()!=NULL",
+         "fpcIEEEMul: The input signal must have floating-point semantics"},
+        {"fpcAdd", [&] { fpcAdd(good, bad, nullptr, nullptr, "", 0); }, "x.first->fp()!=NULL && y.first->fp()!=NULL",
+         "fpcAdd: one of the input signals is not fpc floating point format"},
+        {"fpcIEEEAdd, both", [&] { fpcIEEEAdd(bad, bad, nullptr, nullptr, "", 0); }, "x.first->fp()!=NULL",
+         "fpcIEEEAdd: input signal x is not fpc floating point format"},
+        {"fpcIEEEAdd, y", [&] { fpcIEEEAdd(good, bad, nullptr, nullptr, "", 0); }, "y.first->fp()!=NULL",
+         "fpcIEEEAdd: input signal y is not fpc floating point format"},
+        {"fpcNorm", [&] { fpcNorm(bad, nullptr, "", FloatingPoint::get(8, 23), 0); }, "x.first->fp()!=NULL",
+         "fpcNorm: The input signal must have floating-point semantics"},
+        {"fpcNorm without target", [&] { fpcNorm(good, nullptr, "", nullptr, 0); }, "target!=NULL",
+         "fpcNorm: a target format is required"},
+        // A rounding type the generator refuses.
+        {"fpcAdd, rounding 4", [&] { fpcAdd(good, good, nullptr, nullptr, "", 4); }, "",
+         "DMFloatFPCALU: Unsupported rounding type"},
+    };
+    for (const Case& c : cases) {
+        const int counter = fx.model.getUnitCounter();
+        const std::size_t units = fx.model.getUnits().size();
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " accepted";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("cond"), c.condition) << c.what;
+            EXPECT_EQ(failure.getParams().at("msg"), c.message) << c.what;
+        }
+        EXPECT_EQ(fx.model.getUnitCounter(), counter) << c.what;
+        EXPECT_EQ(fx.model.getUnits().size(), units) << c.what << " made a unit";
+    }
+}
+
+// --- The generators
+
+std::string failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const unitcore::AssertionFailure& failure) {
+        return failure.getParams().at("cond") + " | " + failure.getParams().at("msg") + " | " +
+               failure.getParams().at("file");
+    }
+    return "accepted";
+}
+
+TEST(FPCGenerators, RefuseRoundingTypesOutsideTheFour) {
+    struct Case {
+        const char* name;
+        std::function<void(int)> make;
+        const char* source;
+    } cases[] = {
+        {"DMFloatFPCNorm", [](int t) { DMFloatFPCNorm(10, 26, 24, t); }, "opmath/hw_fpc_norm"},
+        {"DMFloatFPCALU", [](int t) { DMFloatFPCALU(10, 24, t); }, "opmath/hw_fpc_alu"},
+        {"DMFloatFPCIEEEALU", [](int t) { DMFloatFPCIEEEALU(10, 23, t); }, "opmath/hw_fpc_ieee_alu"},
+        {"DMFloatFPCMul", [](int t) { DMFloatFPCMul(8, 23, t); }, "opmath/hw_fpc_mul"},
+        {"DMFloatFPCIEEEMul", [](int t) { DMFloatFPCIEEEMul(8, 23, t); }, "opmath/hw_fpc_ieee_mul"},
+    };
+    for (const Case& c : cases) {
+        for (int t : {0, 3}) EXPECT_EQ(failureOf([&] { c.make(t); }), "accepted") << c.name;
+        for (int t : {-1, 4})
+            EXPECT_EQ(failureOf([&] { c.make(t); }),
+                      std::string(" | ") + c.name + ": Unsupported rounding type | " + c.source)
+                << c.name << " " << t;
+    }
+}
+
+TEST(FPCGenerators, DefaultsCountsAndIdentities) {
+    const DMFloatFPCNorm norm;
+    const DMFloatFPCALU alu;
+    const DMFloatFPCIEEEALU ieeeAlu;
+    const DMFloatFPCMul mul;
+    const DMFloatFPCIEEEMul ieeeMul;
+    const DecomposeMathFunc* all[] = {&norm, &alu, &ieeeAlu, &mul, &ieeeMul};
+    const int inputs[] = {3, 6, 6, 3, 3};
+    const int ids[] = {DMFloatFPCNorm::getClassId(), DMFloatFPCALU::getClassId(), DMFloatFPCIEEEALU::getClassId(),
+                       DMFloatFPCMul::getClassId(), DMFloatFPCIEEEMul::getClassId()};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(all[i]->countInputs(), inputs[i]) << i;
+        EXPECT_EQ(all[i]->countOutputs(), 2) << i;
+        EXPECT_EQ(all[i]->getTypeId(), ids[i]) << i;
+        for (int j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+    }
+    const DMFloatFPCALU copy(alu);
+    EXPECT_EQ(copy.getTypeId(), DMFloatFPCALU::getClassId());
+}
+
+// A unit of `generator` on inputs of the given port types (the value output
+// typed `output`), decomposed: "accepted" or the failure.
+std::string decomposition(DecomposeMathFunc* generator, const std::vector<const Type*>& inputs,
+                          const Type* output = nullptr) {
+    ModelFixture fx;
+    auto* unit = new CMathFunc(&fx.model, "u", generator, true);
+    std::vector<CNet*> nets;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        nets.push_back(fx.input(inputs[i], "i" + std::to_string(i))->net());
+        unit->getInPort(static_cast<int>(i)).setType(inputs[i]);
+    }
+    unit->Connect({new CNet(&fx.model), new CNet(&fx.model)}, nets, nullptr);
+    if (output) unit->getOutPort(0).setType(output);
+    return failureOf([&] { fx.model.Reset(); });
+}
+
+TEST(FPCGenerators, RefusePortsOfOtherFormatsWhenDecomposing) {
+    const Type* fixed = FixedPoint::get(35, 0, false);
+    const Type* e3 = Unsigned(3);
+    const Type* s1 = Unsigned(1);
+    const Type* single = FloatingPoint::get(8, 23);
+    const Type* wider = FloatingPoint::get(8, 24);
+    const Type* fpc = FloatingPoint::get(10, 24);
+    const Type* fpcWider = FloatingPoint::get(10, 26);
+    const std::string widths = "portY.getWE() == (int)m_wE && portY.getWF() == (int)m_wF | ";
+    struct Case {
+        const char* what;
+        std::function<DecomposeMathFunc*()> make;
+        std::vector<const Type*> inputs;
+        const Type* output;
+        std::string expected;
+    } cases[] = {
+        {"FPCMul, x fixed", [] { return new DMFloatFPCMul(); }, {fixed, single}, nullptr,
+         " | DMFloatFPCMul: input format unsupported | opmath/hw_fpc_mul"},
+        {"FPCIEEEMul, y fixed", [] { return new DMFloatFPCIEEEMul(); }, {single, fixed}, nullptr,
+         " | DMFloatFPCIEEEMul: input format unsupported | opmath/hw_fpc_ieee_mul"},
+        {"FPCMul, y wider", [] { return new DMFloatFPCMul(); }, {single, wider}, nullptr,
+         widths + " | opmath/hw_fpc_mul"},
+        {"FPCALU, y fixed", [] { return new DMFloatFPCALU(); }, {fpc, e3, fixed, e3, s1}, nullptr,
+         " | DMFloatFPCALU: input format unsupported | opmath/hw_fpc_alu"},
+        {"FPCIEEEALU, x fixed", [] { return new DMFloatFPCIEEEALU(); }, {fixed, e3, fpc, e3, s1}, nullptr,
+         " | DMFloatFPCIEEEALU: input format unsupported | opmath/hw_fpc_ieee_alu"},
+        {"FPCIEEEALU, y wider", [] { return new DMFloatFPCIEEEALU(); }, {fpc, e3, fpcWider, e3, s1}, nullptr,
+         widths + " | opmath/hw_fpc_ieee_alu"},
+        {"FPCNorm, x fixed", [] { return new DMFloatFPCNorm(); }, {fixed, e3}, fpc,
+         "portX.isIEEE() | input must be in floating-point format | opmath/hw_fpc_norm"},
+        {"FPCNorm, output untyped", [] { return new DMFloatFPCNorm(); }, {fpcWider, e3}, nullptr,
+         "portR.isIEEE() | output must be in floating-point format | opmath/hw_fpc_norm"},
+        {"FPCNorm, an odd narrowing", [] { return new DMFloatFPCNorm(); }, {FloatingPoint::get(10, 27), e3}, fpc,
+         "m_wF - m_outWF >= 2 && (m_wF - m_outWF) % 2 == 0 | DMFloatFPCNorm: the mantissa must narrow by an even "
+         "number of bits, at least 2 | opmath/hw_fpc_norm"},
+        {"FPCNorm, no narrowing", [] { return new DMFloatFPCNorm(); }, {fpc, e3}, fpc,
+         "m_wF - m_outWF >= 2 && (m_wF - m_outWF) % 2 == 0 | DMFloatFPCNorm: the mantissa must narrow by an even "
+         "number of bits, at least 2 | opmath/hw_fpc_norm"},
+        {"FPCNorm, fine", [] { return new DMFloatFPCNorm(); }, {fpcWider, e3}, fpc, "accepted"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decomposition(c.make(), c.inputs, c.output), c.expected) << c.what;
+}
+
+TEST(FPCGenerators, ReferenceModels) {
+    const auto values = [](std::initializer_list<const char*> texts) {
+        std::vector<NumValue> in;
+        for (const char* t : texts) {
+            in.emplace_back(64);
+            mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
+        }
+        return in;
+    };
+    struct Case {
+        std::function<void(std::vector<NumValue>&, std::vector<NumValue>, std::vector<unsigned>,
+                           std::vector<mpfr_rnd_t>)>
+            function;
+        std::vector<NumValue> in;
+        unsigned precision;
+        mpfr_rnd_t mode;
+        const char* expected;
+    };
+    DMFloatFPCALU alu;
+    DMFloatFPCIEEEALU ieeeAlu;
+    DMFloatFPCMul mul;
+    DMFloatFPCIEEEMul ieeeMul;
+    const auto of = [](auto& g) {
+        return [&g](std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> p,
+                    std::vector<mpfr_rnd_t> r) { g.Function(out, std::move(in), std::move(p), std::move(r)); };
+    };
+    const Case cases[] = {
+        {of(alu), values({"2.5", "1.25", "1", "0.25"}), 24, MPFR_RNDN, "1"},
+        {of(ieeeAlu), values({"2.5", "1.25", "0", "0.25"}), 24, MPFR_RNDN, "4"},
+        {of(alu), values({"1", "1e-30", "0"}), 24, MPFR_RNDU, "1.00000012"},
+        {of(ieeeAlu), values({"1", "1e-30", "1"}), 24, MPFR_RNDZ, "0.99999994"},
+        {of(mul), values({"1.5", "1.5"}), 24, MPFR_RNDN, "2.25"},
+        {of(ieeeMul), values({"1.5", "1.5"}), 2, MPFR_RNDZ, "2"},
+        {of(mul), values({"0", "@Inf@"}), 24, MPFR_RNDN, "@NaN@"},
+    };
+    for (const Case& c : cases) {
+        std::vector<NumValue> out;
+        c.function(out, c.in, {c.precision}, {c.mode});
+        ASSERT_EQ(out.size(), 1u) << c.expected;
+        EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), static_cast<mpfr_prec_t>(c.precision));
+        Mpfr expected(c.precision);
+        mpfr_set_str(expected, c.expected, 10, MPFR_RNDN);
+        if (mpfr_nan_p(expected))
+            EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()));
+        else
+            EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected)) << c.expected;
+    }
+    DMFloatFPCNorm norm;
+    std::vector<NumValue> out;
+    EXPECT_EQ(failureOf([&] { norm.Function(out, values({"1", "0"}), {24}, {MPFR_RNDN}); }),
+              " | DMFloatFPCNorm doesnt have an implementation for Function() | opmath/hw_fpc_norm");
 }
 
 }  // namespace
