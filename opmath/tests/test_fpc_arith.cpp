@@ -440,6 +440,58 @@ TEST(FPCArith, ExplicitFormAdderKeepsTheLargerExponentAndTruncatesBelowTwoExtraB
         }
 }
 
+// The FPC/IEEE chain of a dot product: fpcIEEEMul per pair, fpcIEEEAdd
+// levels and castFPCIEEEToIEEE. Every step rounds once within the spare
+// exponent range, which MPFR's unbounded exponent models bit for bit.
+TEST(FPCArith, IEEEFormDotProductRoundsEveryStepAsMPFRDoes) {
+    for (const IeeeFormat f : kFormats)
+        for (int type = 0; type < 4; ++type) {
+            ModelFixture fx;
+            std::vector<Signal*> a, b;
+            std::vector<opmath::FPCPair> products;
+            for (int j = 0; j < 4; ++j) {
+                a.push_back(fx.input(FloatingPoint::get(f.wE, f.wF), "a" + std::to_string(j)));
+                b.push_back(fx.input(FloatingPoint::get(f.wE, f.wF), "b" + std::to_string(j)));
+                products.push_back(fpcIEEEMul(a.back(), b.back(), nullptr, "", type));
+            }
+            const opmath::FPCPair left = fpcIEEEAdd(products[0], products[1], nullptr, nullptr, "", type);
+            const opmath::FPCPair right = fpcIEEEAdd(products[2], products[3], nullptr, nullptr, "", type);
+            Signal* r = castFPCIEEEToIEEE(fpcIEEEAdd(left, right, nullptr, nullptr, "", type), nullptr, "");
+            fx.model.Reset();
+            Draw draw(1100 + static_cast<unsigned long>(type));
+            const long ones = (1L << f.wE) - 1;
+            Mpfr x(f.wF + 1), y(f.wF + 1), p[4] = {Mpfr(f.wF + 1), Mpfr(f.wF + 1), Mpfr(f.wF + 1), Mpfr(f.wF + 1)},
+                                           sum(f.wF + 1), other(f.wF + 1);
+            Mpz va, vb, got;
+            const std::vector<Mpz> special = specials(f);
+            for (long i = 0; i < randomCount(); ++i) {
+                std::string what;
+                for (int j = 0; j < 4; ++j) {
+                    // Now and then a special operand; exponents across the
+                    // range, so that products leave it and come back.
+                    if (draw.uniform(0, 15) == 0)
+                        mpz_set(va, special[static_cast<std::size_t>(draw.uniform(0, 17))]);
+                    else
+                        draw.ieee(va, f, 1, ones - 1);
+                    draw.ieee(vb, f, f.bias() - 4, f.bias() + 4);
+                    fx.set(a[static_cast<std::size_t>(j)], va);
+                    fx.set(b[static_cast<std::size_t>(j)], vb);
+                    readIeee(x, va, f);
+                    readIeee(y, vb, f);
+                    mpfr_mul(p[j], x, y, kModes[type]);
+                    what += " " + hex(va) + "*" + hex(vb);
+                }
+                mpfr_add(sum, p[0], p[1], kModes[type]);
+                mpfr_add(other, p[2], p[3], kModes[type]);
+                mpfr_add(sum, sum, other, kModes[type]);
+                fx.model.Execute();
+                fx.get(r, got);
+                const std::string why = verdict(got, sum, f);
+                ASSERT_EQ(why, "") << "(" << f.wE << ", " << f.wF << ") type " << type << ":" << what;
+            }
+        }
+}
+
 // --- Chains of the explicit form: leaves entering by castIEEEToFPC or
 // fpcMul, pairwise fpcAdd levels (an odd one carried up and widened with
 // castFPCToFPC), fpcNorm to the IEEE target and castFPCToIEEE
