@@ -1,8 +1,9 @@
 // The arithmetic on the internal FPC format: the multipliers, the
 // adder-subtracters and the normaliser, through their builders and the
 // casts around them, against MPFR at half, single and double precision in
-// every rounding type; the chains of products and sums of the explicit
-// form within their error bound; special values and signs of zeros; the
+// every rounding type; the FPC/IEEE chain of a dot product bit for bit and
+// the chains of products and sums of the explicit form within their error
+// bound; special values and signs of zeros; the
 // builders' names, enables, ports, widths and checks; the generators'
 // refusals and reference models.
 //
