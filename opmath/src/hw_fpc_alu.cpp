@@ -94,16 +94,16 @@ FPCWidths decomposeFPCSum(CMathFunc* unit, int roundingType, bool ieeeForm, cons
     Signal* swapped = Or(x.zero, exponentSwitch0, en, "exponentSwitch");
     Signal* oneIsZero = Or(x.zero, y.zero, en, "oneIsZero");
     Signal* preShiftNode = mux(subExponentOne, subExponentTwo, swapped, en, "preShiftNode");
-    // A distance of k bits or more is clamped to m + 4, which aligns the
-    // smaller operand wholly below the kept bits; a shorter one keeps the
-    // smaller operand's leading one within the shifter's extension, so the
-    // sticky bit of the FPC/IEEE form still sees it.
+    // Any distance beyond m + 4 is clamped to it, which aligns the smaller
+    // operand wholly below the kept bits (into the sticky bit of the
+    // FPC/IEEE form). Clamping only distances of k bits or more would let
+    // one between 2m + 5 and 2^k - 1 shift the smaller operand out of the
+    // shifter, its sticky bit lost, where m + 4 is a power of two or one
+    // above it.
     const int maxShift = m + 4;
     const int k = static_cast<int>(simulation::bitsForValue(maxShift));
     Signal* cstMaxShift = constant(model, Unsigned(k), maxShift, "cstMaxShift", base);
-    const int distanceWidth = preShiftNode->width();
-    Signal* shiftMax = OrR(range(preShiftNode, distanceWidth - 1, k, Unsigned(distanceWidth - k), "shiftMaxBits"), en,
-                           "shiftMax");
+    Signal* shiftMax = compareGT(preShiftNode, cstMaxShift, en, "shiftMax");
     Signal* maxOrOneIsZero = Or(shiftMax, oneIsZero, en, "maxOrOneIsZero");
     Signal* shiftNode = mux(range(preShiftNode, k - 1, 0, Unsigned(k), "shiftMaxRange"), cstMaxShift,
                             maxOrOneIsZero, en, "shiftNode");

@@ -230,7 +230,8 @@ TEST(FPCArith, MultipliersRoundTheProductInEveryRoundingType) {
 }
 
 TEST(FPCArith, IEEEFormAdderRoundsSumsAndDifferencesInEveryRoundingType) {
-    for (const IeeeFormat f : kFormats)
+    // With wF = 12 the alignment distance needs as many bits as 2 wF + 8.
+    for (const IeeeFormat f : {kHalf, IeeeFormat{5, 12}, kSingle, kDouble})
         for (int type = 0; type < 4; ++type) {
             ModelFixture fx;
             Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
