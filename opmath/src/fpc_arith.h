@@ -31,8 +31,7 @@ struct FPCWidths {
 // y value, y exception, select, enable), failures naming `className` and
 // `source`. ieeeForm: the complete rounding adder of the FPC/IEEE form;
 // else the aligning adder of the explicit form, two bits wider.
-FPCWidths decomposeFPCSum(CMathFunc* unit, int roundingType, bool ieeeForm, const char* className,
-                          const char* source);
+FPCWidths decomposeFPCSum(CMathFunc* unit, int roundingType, bool ieeeForm, const char* className, const char* source);
 // in[0] + in[1], or in[0] - in[1] when the select in[2] is 1, then every
 // further element added or subtracted alike, at precisions[0].
 void fpcSumReference(std::vector<NumValue>& out, const std::vector<NumValue>& in,

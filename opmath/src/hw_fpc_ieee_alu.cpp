@@ -18,8 +18,8 @@ DMFloatFPCIEEEALU::DMFloatFPCIEEEALU(unsigned wE, unsigned wF, int roundingType)
     if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCIEEEALU: Unsupported rounding type");
 }
 
-void DMFloatFPCIEEEALU::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
-                                 std::vector<unsigned> precisions, std::vector<mpfr_rnd_t> roundings) {
+void DMFloatFPCIEEEALU::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                                 std::vector<mpfr_rnd_t> roundings) {
     opmath::fpcSumReference(out, in, precisions, roundings);
 }
 

@@ -18,8 +18,8 @@ DMFloatFPCIEEEMul::DMFloatFPCIEEEMul(unsigned wE, unsigned wF, int roundingType)
     if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCIEEEMul: Unsupported rounding type");
 }
 
-void DMFloatFPCIEEEMul::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
-                                 std::vector<unsigned> precisions, std::vector<mpfr_rnd_t> roundings) {
+void DMFloatFPCIEEEMul::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                                 std::vector<mpfr_rnd_t> roundings) {
     opmath::fpcProductReference(out, in, precisions, roundings);
 }
 

@@ -43,8 +43,8 @@ FPCWidths decomposeFPCProduct(CMathFunc* unit, int roundingType, bool explicitOn
 
     // The product of the significands 1.f, in [1, 4) with 2 wF fraction
     // bits; normBit is set when it is 2 or more.
-    Signal* prod = truncMult(addLeadingOne(x->fraction(), "oFracX"), addLeadingOne(y->fraction(), "oFracY"),
-                             2 * wF + 2, en, "prod");
+    Signal* prod = truncMult(addLeadingOne(x->fraction(), "oFracX"), addLeadingOne(y->fraction(), "oFracY"), 2 * wF + 2,
+                             en, "prod");
     Signal* normBit = of(prod, 2 * wF + 1, "normBit");
     Signal* last = mux(of(prod, wF, "lPreNorm"), of(prod, wF + 1, "lPreNorm2"), normBit, en, "last");
     Signal* guard = mux(of(prod, wF - 1, "guardPreNorm"), of(prod, wF, "guardWhenNorm"), normBit, en, "guard");
@@ -59,8 +59,8 @@ FPCWidths decomposeFPCProduct(CMathFunc* unit, int roundingType, bool explicitOn
     // Exponent and fraction in one word: one adder adds normBit to the
     // exponent and the round bit to the fraction, whose carry raises the
     // exponent.
-    Signal* expFracPreRnd = conc(range(expPostBiasSub, wE + 1, 0, Unsigned(wE + 2)), manPostNorm, "expFracPreRnd",
-                                 Signed(wE + wF + 2));
+    Signal* expFracPreRnd =
+        conc(range(expPostBiasSub, wE + 1, 0, Unsigned(wE + 2)), manPostNorm, "expFracPreRnd", Signed(wE + wF + 2));
     Signal* normRnd = conc(normBit, constant(model, Unsigned(wF - 1), 0, "wfM1Z", base),
                            roundBit ? roundBit : constant(model, Unsigned(1), 0, "noRoundBit", base), "normRnd");
     Signal* expFracPostRnd = add(expFracPreRnd, normRnd, en, "expFracPostRnd");
@@ -76,8 +76,8 @@ FPCWidths decomposeFPCProduct(CMathFunc* unit, int roundingType, bool explicitOn
     Signal* excRI = Or({And(cx.infinity, cy.normal, en, "xIyR"), And(cy.infinity, cx.normal, en, "yIxR"),
                         And(cy.infinity, cx.infinity, en, "yIxI")},
                        en, "excRI");
-    Signal* excRN = Or({cx.nan, cy.nan, And(cx.zero, cy.infinity, en, "xZyI"), And(cy.zero, cx.infinity, en, "yZxI")},
-                       en, "excRN");
+    Signal* excRN =
+        Or({cx.nan, cy.nan, And(cx.zero, cy.infinity, en, "xZyI"), And(cy.zero, cx.infinity, en, "yZxI")}, en, "excRN");
     Signal* rExc = conc(excRI, excRZ, excRN, "rExc");
     Signal* rSign = And(signPreExc, inv(excRN, en, "notExcRN"), en, "rSign");
     Signal* r = conc(rSign, rExp, mantissa, "r", FloatingPoint::get(wE + 2, m));

@@ -127,21 +127,21 @@ public:
     void fraction(mpz_ptr out, int wF) {
         mpz_set_ui(out, 0);
         switch (uniform(0, 7)) {
-        case 0:
-            mpz_setbit(out, static_cast<mp_bitcnt_t>(wF));
-            mpz_sub_ui(out, out, 1);
-            return;
-        case 1:
-            return;
-        case 2:
-            mpz_set_ui(out, 1ul << uniform(0, 3));
-            return;
-        default:
-            for (int i = 0; i < wF; i += 32) {
-                mpz_mul_2exp(out, out, 32);
-                mpz_add_ui(out, out, static_cast<unsigned long>(mEngine() & 0xffffffffu));
-            }
-            mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+            case 0:
+                mpz_setbit(out, static_cast<mp_bitcnt_t>(wF));
+                mpz_sub_ui(out, out, 1);
+                return;
+            case 1:
+                return;
+            case 2:
+                mpz_set_ui(out, 1ul << uniform(0, 3));
+                return;
+            default:
+                for (int i = 0; i < wF; i += 32) {
+                    mpz_mul_2exp(out, out, 32);
+                    mpz_add_ui(out, out, static_cast<unsigned long>(mEngine() & 0xffffffffu));
+                }
+                mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
         }
     }
     void ieee(mpz_ptr out, IeeeFormat f, long eLo, long eHi) {
@@ -377,7 +377,8 @@ TEST(FPCArith, NormaliserRoundsAnyLeadingOnePositionAndFlagsCancelledZeros) {
                     if (exc != 0 || cancelled) continue;
                     fpcNumber(exact, v, h, f);
                     mpfr_set(rounded, exact, kModes[type]);
-                    ASSERT_TRUE(mpz_tstbit(o.mantissa, static_cast<mp_bitcnt_t>(f.wF))) << what << " gives " << hex(out);
+                    ASSERT_TRUE(mpz_tstbit(o.mantissa, static_cast<mp_bitcnt_t>(f.wF)))
+                        << what << " gives " << hex(out);
                     fpcNumber(got, o, 0, f);
                     ASSERT_TRUE(mpfr_equal_p(got, rounded)) << what << " gives " << hex(out);
                 }
@@ -504,7 +505,7 @@ struct ChainNode {
 };
 
 struct Chain {
-    std::vector<Signal*> inputs;  // two per leaf for products
+    std::vector<Signal*> inputs;   // two per leaf for products
     std::vector<ChainNode> nodes;  // leaves first, each sum after its operands
     Signal* result;
 };
@@ -606,7 +607,8 @@ TEST(FPCArith, ChainsOfProductsAndSumsStayWithinTheirTruncationBound) {
                         mpfr_add(exact, exact, term, MPFR_RNDN);
                         emax[static_cast<std::size_t>(j)] = biasedExponent(leaf, f);
                         // The product's rounding.
-                        if (shape.products) addPowerOfTwo(bound, emax[static_cast<std::size_t>(j)] - f.bias() - f.wF, type == 0);
+                        if (shape.products)
+                            addPowerOfTwo(bound, emax[static_cast<std::size_t>(j)] - f.bias() - f.wF, type == 0);
                     }
                     // Each sum is off by less than one unit of its last place,
                     // at the exponent of its larger operand.
@@ -710,9 +712,8 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
                 fx.get(r, got);
                 Mpfr expected(kSingle.wF + 1);
                 mpfr_set_str(expected, c.expected[2 * form + type], 10, MPFR_RNDN);
-                EXPECT_EQ(verdict(got, expected, kSingle), "")
-                    << (form == 0 ? "FPC/IEEE" : "FPC") << " type " << type << ": " << c.x
-                    << (c.subtract ? " - " : " + ") << c.y;
+                EXPECT_EQ(verdict(got, expected, kSingle), "") << (form == 0 ? "FPC/IEEE" : "FPC") << " type " << type
+                                                               << ": " << c.x << (c.subtract ? " - " : " + ") << c.y;
             }
         }
 }
@@ -747,20 +748,36 @@ TEST(FPCBuilders, NameTheirUnitsAndTypeTheirPortsAndResults) {
         int e, m;                         // the value result's widths
         std::vector<const char*> inputs;  // the unit's input port formats
     } cases[] = {
-        {"fpcMul", [&](Signal* e, const std::string& n) { return fpcMul(x, y, e, n, 0); }, 10, 24,
+        {"fpcMul",
+         [&](Signal* e, const std::string& n) { return fpcMul(x, y, e, n, 0); },
+         10,
+         24,
          {"IEEE(8, 23)", "IEEE(8, 23)"}},
-        {"fpcIEEEMul", [&](Signal* e, const std::string& n) { return fpcIEEEMul(x, y, e, n, 1); }, 10, 23,
+        {"fpcIEEEMul",
+         [&](Signal* e, const std::string& n) { return fpcIEEEMul(x, y, e, n, 1); },
+         10,
+         23,
          {"IEEE(8, 23)", "IEEE(8, 23)"}},
-        {"fpcAdd", [&](Signal* e, const std::string& n) { return fpcAdd(p24, p24, select, e, n, 2); }, 10, 26,
+        {"fpcAdd",
+         [&](Signal* e, const std::string& n) { return fpcAdd(p24, p24, select, e, n, 2); },
+         10,
+         26,
          {"IEEE(10, 24)", "U(3)", "IEEE(10, 24)", "U(3)", "U(1)"}},
-        {"fpcIEEEAdd", [&](Signal* e, const std::string& n) { return fpcIEEEAdd(p23, p23, nullptr, e, n, 3); }, 10,
-         23, {"IEEE(10, 23)", "U(3)", "IEEE(10, 23)", "U(3)", "U(1)"}},
+        {"fpcIEEEAdd",
+         [&](Signal* e, const std::string& n) { return fpcIEEEAdd(p23, p23, nullptr, e, n, 3); },
+         10,
+         23,
+         {"IEEE(10, 23)", "U(3)", "IEEE(10, 23)", "U(3)", "U(1)"}},
         {"fpcNorm",
-         [&](Signal* e, const std::string& n) { return fpcNorm(p30, e, n, FloatingPoint::get(8, 23), 0); }, 10, 24,
+         [&](Signal* e, const std::string& n) { return fpcNorm(p30, e, n, FloatingPoint::get(8, 23), 0); },
+         10,
+         24,
          {"IEEE(10, 30)", "U(3)"}},
         // The target's exponent width is not used.
         {"fpcNorm",
-         [&](Signal* e, const std::string& n) { return fpcNorm(p30, e, n, FloatingPoint::get(11, 52), 0); }, 10, 53,
+         [&](Signal* e, const std::string& n) { return fpcNorm(p30, e, n, FloatingPoint::get(11, 52), 0); },
+         10,
+         53,
          {"IEEE(10, 30)", "U(3)"}},
     };
     while (fx.model.getUnitCounter() < 41) zero(&fx.model, "pad");
@@ -781,7 +798,8 @@ TEST(FPCBuilders, NameTheirUnitsAndTypeTheirPortsAndResults) {
             const int count = unit->getDecompose()->countInputs();
             ASSERT_EQ(count, static_cast<int>(c.inputs.size()) + 1) << c.builder;
             for (int i = 0; i + 1 < count; ++i)
-                EXPECT_EQ(format(unit->getInPort(i)), c.inputs[static_cast<std::size_t>(i)]) << c.builder << " in " << i;
+                EXPECT_EQ(format(unit->getInPort(i)), c.inputs[static_cast<std::size_t>(i)])
+                    << c.builder << " in " << i;
             EXPECT_EQ(unit->getInPort(count - 1).getNet(), named ? en->net() : fx.model.GetVCC()) << c.builder;
             EXPECT_EQ(format(unit->getOutPort(0)), "IEEE(" + std::to_string(c.e) + ", " + std::to_string(c.m) + ")");
             EXPECT_EQ(format(unit->getOutPort(1)), "U(3)") << c.builder;
@@ -924,26 +942,56 @@ TEST(FPCGenerators, RefusePortsOfOtherFormatsWhenDecomposing) {
         const Type* output;
         std::string expected;
     } cases[] = {
-        {"FPCMul, x fixed", [] { return new DMFloatFPCMul(); }, {fixed, single}, nullptr,
+        {"FPCMul, x fixed",
+         [] { return new DMFloatFPCMul(); },
+         {fixed, single},
+         nullptr,
          " | DMFloatFPCMul: input format unsupported | opmath/hw_fpc_mul"},
-        {"FPCIEEEMul, y fixed", [] { return new DMFloatFPCIEEEMul(); }, {single, fixed}, nullptr,
+        {"FPCIEEEMul, y fixed",
+         [] { return new DMFloatFPCIEEEMul(); },
+         {single, fixed},
+         nullptr,
          " | DMFloatFPCIEEEMul: input format unsupported | opmath/hw_fpc_ieee_mul"},
-        {"FPCMul, y wider", [] { return new DMFloatFPCMul(); }, {single, wider}, nullptr,
+        {"FPCMul, y wider",
+         [] { return new DMFloatFPCMul(); },
+         {single, wider},
+         nullptr,
          widths + " | opmath/hw_fpc_mul"},
-        {"FPCALU, y fixed", [] { return new DMFloatFPCALU(); }, {fpc, e3, fixed, e3, s1}, nullptr,
+        {"FPCALU, y fixed",
+         [] { return new DMFloatFPCALU(); },
+         {fpc, e3, fixed, e3, s1},
+         nullptr,
          " | DMFloatFPCALU: input format unsupported | opmath/hw_fpc_alu"},
-        {"FPCIEEEALU, x fixed", [] { return new DMFloatFPCIEEEALU(); }, {fixed, e3, fpc, e3, s1}, nullptr,
+        {"FPCIEEEALU, x fixed",
+         [] { return new DMFloatFPCIEEEALU(); },
+         {fixed, e3, fpc, e3, s1},
+         nullptr,
          " | DMFloatFPCIEEEALU: input format unsupported | opmath/hw_fpc_ieee_alu"},
-        {"FPCIEEEALU, y wider", [] { return new DMFloatFPCIEEEALU(); }, {fpc, e3, fpcWider, e3, s1}, nullptr,
+        {"FPCIEEEALU, y wider",
+         [] { return new DMFloatFPCIEEEALU(); },
+         {fpc, e3, fpcWider, e3, s1},
+         nullptr,
          widths + " | opmath/hw_fpc_ieee_alu"},
-        {"FPCNorm, x fixed", [] { return new DMFloatFPCNorm(); }, {fixed, e3}, fpc,
+        {"FPCNorm, x fixed",
+         [] { return new DMFloatFPCNorm(); },
+         {fixed, e3},
+         fpc,
          "portX.isIEEE() | input must be in floating-point format | opmath/hw_fpc_norm"},
-        {"FPCNorm, output untyped", [] { return new DMFloatFPCNorm(); }, {fpcWider, e3}, nullptr,
+        {"FPCNorm, output untyped",
+         [] { return new DMFloatFPCNorm(); },
+         {fpcWider, e3},
+         nullptr,
          "portR.isIEEE() | output must be in floating-point format | opmath/hw_fpc_norm"},
-        {"FPCNorm, an odd narrowing", [] { return new DMFloatFPCNorm(); }, {FloatingPoint::get(10, 27), e3}, fpc,
+        {"FPCNorm, an odd narrowing",
+         [] { return new DMFloatFPCNorm(); },
+         {FloatingPoint::get(10, 27), e3},
+         fpc,
          "m_wF - m_outWF >= 2 && (m_wF - m_outWF) % 2 == 0 | DMFloatFPCNorm: the mantissa must narrow by an even "
          "number of bits, at least 2 | opmath/hw_fpc_norm"},
-        {"FPCNorm, no narrowing", [] { return new DMFloatFPCNorm(); }, {fpc, e3}, fpc,
+        {"FPCNorm, no narrowing",
+         [] { return new DMFloatFPCNorm(); },
+         {fpc, e3},
+         fpc,
          "m_wF - m_outWF >= 2 && (m_wF - m_outWF) % 2 == 0 | DMFloatFPCNorm: the mantissa must narrow by an even "
          "number of bits, at least 2 | opmath/hw_fpc_norm"},
         {"FPCNorm, fine", [] { return new DMFloatFPCNorm(); }, {fpcWider, e3}, fpc, "accepted"},
@@ -1000,7 +1048,9 @@ TEST(FPCGenerators, ReferenceModels) {
     }
     DMFloatFPCNorm norm;
     std::vector<NumValue> out;
-    EXPECT_EQ(failureOf([&] { norm.Function(out, values({"1", "0"}), {24}, {MPFR_RNDN}); }),
+    EXPECT_EQ(failureOf([&] {
+                  norm.Function(out, values({"1", "0"}), {24}, {MPFR_RNDN});
+              }),
               " | DMFloatFPCNorm doesnt have an implementation for Function() | opmath/hw_fpc_norm");
 }
 

@@ -20,8 +20,7 @@ class DMFloatFPCNorm : public DMInOutBase<3, 2> {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    DMFloatFPCNorm(unsigned wE = opmath::defaults::kFloatFPCNorm.wE,
-                   unsigned wF = opmath::defaults::kFloatFPCNorm.wF,
+    DMFloatFPCNorm(unsigned wE = opmath::defaults::kFloatFPCNorm.wE, unsigned wF = opmath::defaults::kFloatFPCNorm.wF,
                    unsigned outWF = opmath::defaults::kFloatFPCNorm.extraWidth,
                    int roundingType = opmath::defaults::kFloatFPCNorm.rounding);
 
