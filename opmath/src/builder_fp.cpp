@@ -11,6 +11,10 @@
 #include "check.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_div.h"
+#include "opmath/hw_fp_rounding.h"
+#include "opmath/hw_fp_cospix.h"
+#include "opmath/hw_fp_sinpix.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_alu.h"
@@ -292,6 +296,70 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     unit->getOutPort(CFP_ScalarProduct::O_Q).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
+}
+
+// --- sin(pi x) and cos(pi x)
+
+namespace {
+
+// A unit of Generator(wE, wF) on x, its ports IEEE (wE, wF), its result in
+// x's format.
+template <class Generator>
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder) {
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, new Generator(static_cast<unsigned>(e), static_cast<unsigned>(f)), {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+}  // namespace
+
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSinPiX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit<DMFloatSinPiX>(x, en, name, "fpSinPiX");
+}
+
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpCosPiX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit<DMFloatCosPiX>(x, en, name, "fpCosPiX");
+}
+
+// --- Floor and division.
+
+Signal* fpFloor(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpFloor: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, "fpFloor");
+    auto [unit, nets] = makeUnit(s, new DMFloatFloor(e, f), {x->net()}, 1);
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        port->setIEEE(e, f);
+        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
+    }
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpDiv: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, "fpDiv");
+    auto [unit, nets] = makeUnit(
+        s, new DMFloatDiv(static_cast<unsigned>(e), static_cast<unsigned>(f), correctRounding, 0),
+        {x->net(), y->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
 }
 
 // --- The arithmetic on FPC values.

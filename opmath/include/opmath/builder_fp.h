@@ -61,6 +61,18 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
 
+// Floor and division of IEEE values (the result in x's format; fpFloor also
+// of an FPLib x, its ports then typed FPLib). fpDiv divides x by y, y of its
+// own widths, correctly rounded or faithful as `correctRounding` says, with
+// the polynomial reciprocal.
+Signal* fpFloor(Signal* x, Signal* en, std::string name);
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding);
+
+// sin(pi x) and cos(pi x) of an IEEE x (opmath/hw_fp_sinpix.h,
+// opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
+
 class FloatingPoint;
 
 // The arithmetic on FPC values (opmath/fpc.h). `rounding` is the rounding

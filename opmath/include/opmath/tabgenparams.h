@@ -39,4 +39,9 @@ TabGenParams selectTableParams(TableSelector table, int p);
 // (p, p + 1, (p + 2) / 10).
 TabGenParams selectFxPDivTableParams(int p);
 
+// The table with two result bits beyond the buckets' argument bits: sin(pi x)
+// and cos(pi x) read it. (10, 12, 1), (17, 19, 2), (23, 25, 2), (26, 28, 2),
+// (35, 37, 3), (44, 46, 4), (52, 54, 5).
+TabGenParams selectPlusTwoTableParams(int p);
+
 }  // namespace opmath
