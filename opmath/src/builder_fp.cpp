@@ -11,6 +11,8 @@
 #include "check.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_arccosx.h"
+#include "opmath/hw_fp_arcsinx.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_sqrt.h"
 #include "opmath/hw_fp_to_fpc.h"
@@ -310,4 +312,24 @@ Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
     return ieeeUnaryUnit(x, en, name, "fpSqrt",
                          std::make_unique<DMFloatSqrt>(static_cast<unsigned>(format->exp()),
                                                        static_cast<unsigned>(format->frac()), correctRounding));
+}
+
+namespace {
+
+// x's widths, once the builder's check has passed.
+unsigned widthE(const Signal* x) { return static_cast<unsigned>(x->fp()->exp()); }
+unsigned widthF(const Signal* x) { return static_cast<unsigned>(x->fp()->frac()); }
+
+}  // namespace
+
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArcsinX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit(x, en, name, "fpArcsinX", std::make_unique<DMFloatArcSinX>(widthE(x), widthF(x)));
+}
+
+Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArccosX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit(x, en, name, "fpArccosX", std::make_unique<DMFloatArcCosX>(widthE(x), widthF(x)));
 }

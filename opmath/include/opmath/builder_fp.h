@@ -65,3 +65,8 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
 // nearest when correctRounding is set, else faithful; the result in x's
 // format (the same object), the unit's ports IEEE in x's widths.
 Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
+
+// arcsin x and arccos x of an IEEE x (opmath/hw_fp_arcsinx.h,
+// opmath/hw_fp_arccosx.h), in x's format.
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name);
+Signal* fpArccosX(Signal* x, Signal* en, std::string name);
