@@ -14,6 +14,7 @@
 #include "opmath/hw_fp_arccosx.h"
 #include "opmath/hw_fp_arcsinx.h"
 #include "opmath/hw_fp_fused_horner.h"
+#include "opmath/hw_fp_inverse.h"
 #include "opmath/hw_fp_sqrt.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_to_fp.h"
@@ -312,6 +313,15 @@ Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
     return ieeeUnaryUnit(x, en, name, "fpSqrt",
                          std::make_unique<DMFloatSqrt>(static_cast<unsigned>(format->exp()),
                                                        static_cast<unsigned>(format->frac()), correctRounding));
+}
+
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpRecip: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpRecip",
+                         std::make_unique<DMFloatInverse>(static_cast<unsigned>(format->exp()),
+                                                          static_cast<unsigned>(format->frac()), correctRounding));
 }
 
 namespace {

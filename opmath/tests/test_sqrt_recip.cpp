@@ -5,8 +5,10 @@
 // support), and their builders' names, enables, port types and checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
+#include "opmath/hw_fp_inverse.h"
 #include "opmath/hw_fp_sqrt.h"
 #include "support.h"
 
@@ -46,6 +49,7 @@ struct Operator {
     const char* builderMessage;
     const char* formatMessage;
     const char* source;
+    bool faithfulSubnormals;  // subnormal support without correct rounding
 };
 
 const Operator kSqrt{
@@ -58,9 +62,23 @@ const Operator kSqrt{
     [](const DecomposeMathFunc& g) { return dynamic_cast<const DMFloatSqrt&>(g).isCorrectlyRounded(); },
     "fpSqrt: The input signals must have floating-point semantics",
     "DMFloatSqrt: input format unsupported",
-    "opmath/hw_fp_sqrt"};
+    "opmath/hw_fp_sqrt",
+    true};
 
-const Operator* const kOperators[] = {&kSqrt};
+const Operator kRecip{
+    "reciprocal",
+    "fpRecip",
+    fpRecip,
+    [](IeeeFormat f, bool cr) -> std::unique_ptr<DecomposeMathFunc> {
+        return std::make_unique<DMFloatInverse>(f.wE, f.wF, cr);
+    },
+    [](const DecomposeMathFunc& g) { return dynamic_cast<const DMFloatInverse&>(g).isCorrectlyRounded(); },
+    "fpRecip: The input signal must have floating-point semantics",
+    "DMFloatInverse: input format unsupported",
+    "opmath/hw_fp_inverse",
+    false};
+
+const Operator* const kOperators[] = {&kSqrt, &kRecip};
 
 // MPFR's exponent range set to the format's (normal and subnormal numbers
 // of wF + 1 bits) for as long as it lives.
@@ -225,19 +243,26 @@ void checkNetlist(const Operator& op, const Config& c, const std::vector<Mpz>& x
     }
 }
 
-const Config kConfigs[] = {
-    {kSingle, true, false}, {kSingle, false, false}, {kSingle, true, true}, {kSingle, false, true},
-    {kDouble, true, false}, {kDouble, false, false}, {kDouble, true, true}, {kDouble, false, true},
-};
+// Correct and faithful rounding, with and without subnormal support, as
+// far as the operator supports them.
+std::vector<Config> configs(const Operator& op, IeeeFormat f) {
+    std::vector<Config> out;
+    for (bool cr : {true, false})
+        for (bool subnormals : {false, true})
+            if (cr || !subnormals || op.faithfulSubnormals) out.push_back({f, cr, subnormals});
+    return out;
+}
 
 TEST(SqrtRecipHalf, EveryHalfPrecisionValue) {
     const std::vector<Mpz> xs = allPatterns(kHalf);
-    for (bool cr : {true, false})
-        for (bool subnormals : {false, true}) checkNetlist(kSqrt, {kHalf, cr, subnormals}, xs);
+    for (const Operator* op : kOperators)
+        for (const Config& c : configs(*op, kHalf)) checkNetlist(*op, c, xs);
 }
 
-TEST(SqrtRecipRandom, SqrtSpecialAndRandomValues) {
-    for (const Config& c : kConfigs) checkNetlist(kSqrt, c, operands(c.f, randomCount(), 119));
+TEST(SqrtRecipRandom, SpecialAndRandomValues) {
+    for (const Operator* op : kOperators)
+        for (const IeeeFormat f : {kSingle, kDouble})
+            for (const Config& c : configs(*op, f)) checkNetlist(*op, c, operands(f, randomCount(), 119));
 }
 
 // Every precision bucket of the tables, correctly rounded and faithful.
@@ -248,24 +273,174 @@ TEST(SqrtRecipWidths, EveryTableBucket) {
             for (bool cr : {true, false}) checkNetlist(*op, {f, cr, false}, operands(f, 3000, 120));
 }
 
-TEST(FloatSqrt, DefaultsAndTableParameters) {
-    const DMFloatSqrt byDefault;
-    EXPECT_EQ(byDefault.getWE(), 8u);
-    EXPECT_EQ(byDefault.getWF(), 23u);
-    EXPECT_TRUE(byDefault.isCorrectlyRounded());
-    EXPECT_EQ(byDefault.getTypeId(), DMFloatSqrt::getClassId());
+bool sameParams(const TabGenParams& a, const TabGenParams& b) {
+    return a.wIn == b.wIn && a.wOut == b.wOut && a.degree == b.degree;
+}
+
+TEST(SqrtRecipGenerators, DefaultsAndTableParameters) {
+    const DMFloatSqrt sqrt;
+    const DMFloatInverse recip;
+    EXPECT_EQ(sqrt.getWE(), 8u);
+    EXPECT_EQ(sqrt.getWF(), 23u);
+    EXPECT_TRUE(sqrt.isCorrectlyRounded());
+    EXPECT_EQ(recip.getWE(), 8u);
+    EXPECT_EQ(recip.getWF(), 23u);
+    EXPECT_TRUE(recip.isCorrectlyRounded());
+    EXPECT_EQ(sqrt.getTypeId(), DMFloatSqrt::getClassId());
+    EXPECT_EQ(recip.getTypeId(), DMFloatInverse::getClassId());
+    EXPECT_NE(DMFloatSqrt::getClassId(), DMFloatInverse::getClassId());
     struct Case {
         int wF;
         TabGenParams faithful, correct;
     } cases[] = {{0, {10, 11, 1}, {10, 12, 1}},  {10, {10, 11, 1}, {10, 12, 1}}, {11, {17, 18, 2}, {17, 19, 2}},
                  {23, {23, 24, 2}, {23, 25, 2}}, {24, {26, 27, 2}, {26, 28, 2}}, {35, {35, 36, 3}, {35, 37, 3}},
                  {36, {44, 45, 4}, {44, 46, 4}}, {45, {52, 53, 5}, {52, 54, 5}}, {60, {52, 53, 5}, {52, 54, 5}}};
-    const auto same = [](const TabGenParams& a, const TabGenParams& b) {
-        return a.wIn == b.wIn && a.wOut == b.wOut && a.degree == b.degree;
-    };
     for (const Case& c : cases) {
-        EXPECT_TRUE(same(DMFloatSqrt::getTableParams(c.wF), c.faithful)) << c.wF;
-        EXPECT_TRUE(same(DMFloatSqrt::getTableParamsCR(c.wF), c.correct)) << c.wF;
+        EXPECT_TRUE(sameParams(DMFloatSqrt::getTableParams(c.wF), c.faithful)) << c.wF;
+        EXPECT_TRUE(sameParams(DMFloatSqrt::getTableParamsCR(c.wF), c.correct)) << c.wF;
+        EXPECT_TRUE(sameParams(recip.getTableParams(c.wF), c.faithful)) << c.wF;
+        EXPECT_TRUE(sameParams(DMFloatInverse::getTableParamsCR(c.wF), c.correct)) << c.wF;
+    }
+    // The faithful reciprocal's double-precision table is of degree 4 on
+    // the devices of code 7 and 11, and only there.
+    for (int code : {0, 6, 7, 11, 12}) {
+        DMFloatInverse onDevice(11, 52, false);
+        onDevice.setDeviceCode(code);
+        const int degree = code == 7 || code == 11 ? 4 : 5;
+        for (int wF : {45, 52}) {
+            EXPECT_TRUE(sameParams(onDevice.getTableParams(wF), {52, 53, degree})) << code << " " << wF;
+            EXPECT_TRUE(sameParams(onDevice.getTableParamsCR(wF), {52, 54, 5})) << code << " " << wF;
+        }
+        EXPECT_TRUE(sameParams(onDevice.getTableParams(44), {44, 45, 4})) << code;
+        EXPECT_TRUE(sameParams(onDevice.getTableParams(53), {52, 53, 5})) << code;
+    }
+}
+
+// The reciprocal's reference model: MPFR's 1/x at the requested precision
+// and rounding, onto the subnormal grid only with subnormal support.
+TEST(FloatInverse, FunctionIsTheRoundedReciprocalAndSubnormalisesOnRequest) {
+    CModelOptions options(true);
+    DMFloatInverse recip;
+    recip.setModelOptions(&options);
+    const auto run = [&](double x, unsigned precision, mpfr_rnd_t rounding) {
+        std::vector<NumValue> in, out;
+        in.emplace_back(53);
+        mpfr_set_d(in[0].mpfr(), x, MPFR_RNDN);
+        recip.Function(out, in, {precision}, {rounding});
+        EXPECT_EQ(out.size(), 1u);
+        EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), static_cast<mpfr_prec_t>(precision));
+        return mpfr_get_d(out[0].mpfr(), MPFR_RNDN);
+    };
+    EXPECT_EQ(run(3.0, 24, MPFR_RNDN), 0x1.555556p-2);
+    EXPECT_EQ(run(3.0, 24, MPFR_RNDD), 0x1.555554p-2);
+    EXPECT_EQ(run(-3.0, 53, MPFR_RNDU), -0x1.5555555555555p-2);
+    EXPECT_EQ(run(0.0, 24, MPFR_RNDN), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(run(-0.0, 24, MPFR_RNDN), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(run(-std::numeric_limits<double>::infinity(), 24, MPFR_RNDN), 0.0);
+    EXPECT_TRUE(std::signbit(run(-std::numeric_limits<double>::infinity(), 24, MPFR_RNDN)));
+    // With the exponent range starting at 2^-11, 1/3 lies 10 binades above
+    // it: subnormalised, it keeps 10 bits.
+    const FormatRange range(-10, mpfr_get_emax());
+    options.subnormals = false;
+    EXPECT_EQ(run(3.0, 24, MPFR_RNDN), 0x1.555556p-2);
+    options.subnormals = true;
+    EXPECT_EQ(run(3.0, 24, MPFR_RNDN), 0x1.558p-2);
+}
+
+// FPLib ports: the class code of the result in its own field, the sign,
+// exponent and fraction of an ordinary result as the IEEE unit gives them.
+TEST(FloatInverse, FPLibPortsGiveTheClassCodeAndTheIeeeFields) {
+    for (bool cr : {true, false}) {
+        ModelFixture fx;
+        Signal* x = fx.input(FPLib::get(kHalf.wE, kHalf.wF), "x");
+        auto* unit = new CMathFunc(&fx.model, "u", new DMFloatInverse(kHalf.wE, kHalf.wF, cr), true);
+        CNet* out = new CNet(&fx.model);
+        unit->Connect({out}, {x->net()}, nullptr);
+        unit->getInPort(0).setFPLib(kHalf.wE, kHalf.wF);
+        unit->getOutPort(0).setFPLib(kHalf.wE, kHalf.wF);
+        Signal* r = new Signal(FPLib::get(kHalf.wE, kHalf.wF), out, "r", "t");
+        DMFloatInverse generator(kHalf.wE, kHalf.wF, cr);
+        generator.setModelOptions(&fx.options);
+        fx.model.Reset();
+        Mpz expected, up;
+        const unsigned long ieeeMask = (1ul << 16) - 1;
+        for (unsigned long code = 0; code < 4; ++code)
+            for (unsigned long ieee = 0; ieee <= ieeeMask; ++ieee) {
+                const unsigned long exponent = (ieee >> kHalf.wF) & 31, negative = ieee >> 15;
+                if (code == 1 && (exponent == 0 || exponent == 31)) continue;  // not a normal pattern
+                if (code != 1 && (ieee & 0x7fff) % 97 != 0) continue;          // a sample of the others
+                fx.set(x, code << 16 | ieee);
+                fx.model.Execute();
+                const unsigned long got = fx.get(r);
+                // Zero gives infinity, infinity zero, NaN NaN.
+                static const unsigned long kResultCode[] = {2, 1, 0, 3};
+                if (code != 1) {
+                    ASSERT_EQ(got >> 16, kResultCode[code]) << code << " " << ieee;
+                }
+                if (code == 3) {
+                    ASSERT_EQ((got >> 15) & 1, 0u) << "a NaN's sign";
+                    continue;
+                }
+                ASSERT_EQ((got >> 15) & 1, negative) << code << " " << ieee;
+                if (code != 1) continue;
+                Mpz bits;
+                mpz_set_ui(bits, ieee);
+                reference(expected, generator, bits, kHalf, cr ? MPFR_RNDN : MPFR_RNDD, false);
+                if (!cr) reference(up, generator, bits, kHalf, MPFR_RNDU, false);
+                const unsigned long nearest = mpz_get_ui(expected), above = cr ? nearest : mpz_get_ui(up);
+                const bool zero = (nearest & 0x7fff) == 0;
+                ASSERT_EQ(got >> 16, zero ? 0ul : 1ul) << ieee;
+                if (!zero) {
+                    ASSERT_TRUE((got & ieeeMask) == nearest || (got & ieeeMask) == above) << ieee;
+                }
+            }
+    }
+}
+
+// An output port neither IEEE nor FPLib is refused before anything is
+// built.
+TEST(FloatInverse, RefusesAnOutputPortOfAnotherFormat) {
+    ModelFixture fx;
+    Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+    auto* unit = new CMathFunc(&fx.model, "u", new DMFloatInverse(), true);
+    unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
+    unit->getInPort(0).setIEEE(8, 23);
+    unit->getOutPort(0).setFixedPoint(false, 32, 0);
+    const std::size_t units = fx.model.getUnits().size();
+    try {
+        fx.model.runDecomposition();
+        ADD_FAILURE() << "accepted";
+    } catch (const FENBAException& error) {
+        EXPECT_STREQ(error.what(), "Problem in Reciprocal unit");
+    }
+    EXPECT_EQ(unit->getInPort(0).getNet(), x->net());
+    EXPECT_EQ(fx.model.getUnits().size(), units);
+}
+
+// Subnormal support asks for IEEE ports and correct rounding.
+TEST(FloatInverse, RefusesSubnormalSupportWithoutCorrectRoundingOrIeeePorts) {
+    for (bool fplib : {false, true}) {
+        ModelFixture fx;
+        fx.options.subnormals = true;
+        Signal* x = fx.input(Unsigned(fplib ? 34 : 32), "x");
+        auto* unit = new CMathFunc(&fx.model, "u", new DMFloatInverse(8, 23, fplib), true);
+        unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
+        if (fplib)
+            unit->getInPort(0).setFPLib(8, 23);
+        else
+            unit->getInPort(0).setIEEE(8, 23);
+        unit->getOutPort(0).setIEEE(8, 23);
+        try {
+            fx.model.runDecomposition();
+            ADD_FAILURE() << "accepted";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("cond"), "!subnormals || (portX.isIEEE() && m_correctRounding)");
+            EXPECT_EQ(failure.getParams().at("msg"),
+                      "Floating-point inverse requires correct rounding and IEEE-754 formats on ports in order to "
+                      "support subnormal handling.");
+            EXPECT_EQ(failure.getParams().at("file"), "opmath/hw_fp_inverse");
+        }
+        EXPECT_EQ(unit->getInPort(0).getNet(), x->net());
     }
 }
 
@@ -371,23 +546,31 @@ TEST(SqrtRecipBuilders, RefuseAnInputWithoutFloatingPointFormat) {
     }
 }
 
-// An FPLib input port stops the decomposition before any port is taken.
-TEST(SqrtRecipGenerators, RefuseAnFPLibInputPort) {
-    for (const Operator* op : kOperators) {
+// An input port of a format the operator does not take stops the
+// decomposition before any port is taken: a fixed-point one, and FPLib for
+// the square root.
+TEST(SqrtRecipGenerators, RefuseAnInputPortOfAnotherFormat) {
+    const auto fixedPoint = [](CFuncUnit::Port& port) { port.setFixedPoint(false, 32, 0); };
+    const auto fplib = [](CFuncUnit::Port& port) { port.setFPLib(8, 23); };
+    const struct Case {
+        const Operator* op;
+        std::function<void(CFuncUnit::Port&)> type;
+    } cases[] = {{&kSqrt, fixedPoint}, {&kSqrt, fplib}, {&kRecip, fixedPoint}};
+    for (const Case& c : cases) {
         ModelFixture fx;
-        Signal* x = fx.input(FPLib::get(8, 23), "x");
-        auto* unit = new CMathFunc(&fx.model, "u", op->make(kSingle, true).release(), true);
+        Signal* x = fx.input(Unsigned(32), "x");
+        auto* unit = new CMathFunc(&fx.model, "u", c.op->make(kSingle, true).release(), true);
         unit->Connect({new CNet(&fx.model)}, {x->net()}, nullptr);
-        unit->getInPort(0).setFPLib(8, 23);
-        unit->getOutPort(0).setFPLib(8, 23);
+        c.type(unit->getInPort(0));
+        unit->getOutPort(0).setIEEE(8, 23);
         try {
             fx.model.runDecomposition();
-            ADD_FAILURE() << op->name << " accepted";
+            ADD_FAILURE() << c.op->name << " accepted";
         } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("msg"), op->formatMessage);
-            EXPECT_EQ(failure.getParams().at("file"), op->source);
+            EXPECT_EQ(failure.getParams().at("msg"), c.op->formatMessage);
+            EXPECT_EQ(failure.getParams().at("file"), c.op->source);
         }
-        EXPECT_EQ(unit->getInPort(0).getNet(), x->net()) << op->name;
+        EXPECT_EQ(unit->getInPort(0).getNet(), x->net()) << c.op->name;
     }
 }
 

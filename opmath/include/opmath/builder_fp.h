@@ -61,10 +61,12 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
 
-// The square root of an IEEE x (opmath/hw_fp_sqrt.h), correctly rounded to
-// nearest when correctRounding is set, else faithful; the result in x's
-// format (the same object), the unit's ports IEEE in x's widths.
+// The square root and the reciprocal of an IEEE x (opmath/hw_fp_sqrt.h,
+// opmath/hw_fp_inverse.h), correctly rounded to nearest when
+// correctRounding is set, else faithful; the result in x's format (the same
+// object), the unit's ports IEEE in x's widths.
 Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
 
 // arcsin x and arccos x of an IEEE x (opmath/hw_fp_arcsinx.h,
 // opmath/hw_fp_arccosx.h), in x's format.
