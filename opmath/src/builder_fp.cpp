@@ -13,6 +13,7 @@
 #include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_arccosx.h"
 #include "opmath/hw_fp_arcsinx.h"
+#include "opmath/hw_fp_arctanx.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_inverse.h"
 #include "opmath/hw_fp_sqrt.h"
@@ -342,4 +343,10 @@ Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArccosX: The input signal must have floating-point semantics");
     return ieeeUnaryUnit(x, en, name, "fpArccosX", std::make_unique<DMFloatArcCosX>(widthE(x), widthF(x)));
+}
+
+Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArctanX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit(x, en, name, "fpArctanX", std::make_unique<DMFloatArcTanX>(widthE(x), widthF(x)));
 }

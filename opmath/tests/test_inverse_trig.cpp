@@ -1,4 +1,4 @@
-// The arcsine and arccosine operators: their reference models
+// The arcsine, arccosine and arctangent operators: their reference models
 // against MPFR, their netlists against MPFR (exhaustive at half precision,
 // random at single and double, special values bit for bit), their refusals,
 // and their builders' names, enables, port types and checks.
@@ -18,6 +18,7 @@
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_arccosx.h"
 #include "opmath/hw_fp_arcsinx.h"
+#include "opmath/hw_fp_arctanx.h"
 #include "support.h"
 
 namespace {
@@ -30,16 +31,18 @@ using optest::Mpz;
 using Builder = Signal* (*)(Signal*, Signal*, std::string);
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
-// An operator, its builder and its function; `ulps` is the accuracy its
-// header states, in units of the last place of the exact result.
+// An operator, its builder and its function, with the accuracy its header
+// states for |x| in units of the last place of the exact result.
 struct Operator {
     const char* name;
     Builder build;
     MpfrFunction f;
-    double ulps;
+    double (*ulps)(double absX, int k);  // k = ceil((wF + 1) / 2)
 };
-const Operator kArcsin{"arcsin", fpArcsinX, mpfr_asin, 2.0};
-const Operator kArccos{"arccos", fpArccosX, mpfr_acos, 3.5};
+const Operator kArcsin{"arcsin", fpArcsinX, mpfr_asin, [](double a, int) { return a < 0.5 ? 1.0 : 2.0; }};
+const Operator kArccos{"arccos", fpArccosX, mpfr_acos, [](double a, int) { return a < 0.5 ? 3.0 : 3.5; }};
+const Operator kArctan{"arctan", fpArctanX, mpfr_atan,
+                       [](double a, int k) { return a > 1 ? 2.5 : a < std::ldexp(1.0, 1 - k) ? 1.5 : 1.0; }};
 
 const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 
@@ -100,7 +103,7 @@ double judge(const Operator& op, mpz_srcptr in, mpz_srcptr out, IeeeFormat f, bo
     const long e = std::max<long>(mpfr_get_exp(exact) - 1, 1 - f.bias());
     mpfr_mul_2si(diff, diff, f.wF - e, MPFR_RNDN);
     const double ulps = std::fabs(mpfr_get_d(diff, MPFR_RNDN));
-    return ulps <= op.ulps ? ulps : -1;
+    return ulps <= op.ulps(std::fabs(mpfr_get_d(x, MPFR_RNDN)), (f.wF + 2) / 2) ? ulps : -1;
 }
 
 // Runs the operator's netlist on every pattern `next` gives and checks each
@@ -157,7 +160,7 @@ long randomCount() {
     return full && *full ? 100000 : 10000;
 }
 
-const Operator* const kOperators[] = {&kArcsin, &kArccos};
+const Operator* const kOperators[] = {&kArcsin, &kArccos, &kArctan};
 
 TEST(InverseTrigNetlist, EveryHalfPrecisionPatternWithinTheStatedAccuracy) {
     for (const Operator* op : kOperators) {
@@ -176,7 +179,10 @@ TEST(InverseTrigNetlist, SubnormalSupportKeepsSmallArguments) {
 TEST(InverseTrigNetlist, RandomSingleAndDoubleWithinTheStatedAccuracy) {
     for (const IeeeFormat f : {kSingle, kDouble})
         for (const Operator* op : kOperators) {
-            const double worst = sweep(*op, f, false, randomCount(), randomPatterns(f, f.wF + 4, 1, 1070 + f.wF));
+            const bool atan = op == &kArctan;
+            const int span = atan ? 3 * f.wF : f.wF + 4;
+            const double worst =
+                sweep(*op, f, false, randomCount(), randomPatterns(f, span, atan ? 3 * f.wF : 1, 1070 + f.wF));
             std::cout << op->name << " (" << f.wE << ", " << f.wF << "): " << worst << " ulp at most\n";
         }
 }
@@ -203,9 +209,13 @@ TEST(InverseTrigNetlist, SpecialValuesBitForBit) {
     for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
         const unsigned long ones = (1ul << f.wE) - 1, bias = static_cast<unsigned long>(f.bias());
         const int k = (f.wF + 2) / 2;
-        Mpfr piO2(200), pi(200);
+        Mpfr piO2(200), piO4(200), pi(200), piO2Short(200);
         piTimes(piO2, -1);
+        piTimes(piO4, -2);
         piTimes(pi, 0);
+        // pi/2 cut to wF + 3 bits, where 1/|x| vanishes below the datapath.
+        mpfr_set(piO2Short, piO2, MPFR_RNDN);
+        mpfr_prec_round(piO2Short, f.wF + 3, MPFR_RNDZ);
         Mpz nan, in, expected;
         pattern(nan, false, ones, 1, f);
         struct Case {
@@ -236,6 +246,20 @@ TEST(InverseTrigNetlist, SpecialValuesBitForBit) {
              "just below -1"},
             {&kArccos, [&](mpz_ptr v) { pattern(v, false, ones, 0, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "+inf"},
             {&kArccos, [&](mpz_ptr v) { pattern(v, true, ones, 1, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "NaN"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, "-0"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, false, 0, ~0ul, f); }, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); },
+             "a subnormal counts as zero"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, false, bias, 0, f); }, [&](mpz_ptr v) { cut(v, false, -1, piO4, f); },
+             "+1"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, true, bias, 0, f); }, [&](mpz_ptr v) { cut(v, true, -1, piO4, f); },
+             "-1"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, true, ones, 0, f); }, [&](mpz_ptr v) { cut(v, true, 0, piO2, f); },
+             "-inf"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, false, ones - 1, ~0ul, f); },
+             [&](mpz_ptr v) { cut(v, false, 0, piO2Short, f, true); }, "the largest number"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, false, bias - k, 7, f); },
+             [&](mpz_ptr v) { pattern(v, false, bias - k, 7, f); }, "x taken as itself"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, true, ones, 1, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "NaN"},
         };
         const Operator* built = nullptr;
         std::unique_ptr<OperatorUnit> unit;
@@ -301,6 +325,7 @@ void decomposeOn(DecomposeMathFunc* generator, const std::function<void(CFuncUni
 TEST(InverseTrigDecompose, RefusesPortsItCannotBuild) {
     const auto fixed = [](CFuncUnit::Port& p) { p.setFixedPoint(false, 32, 0); };
     const auto fplib = [](CFuncUnit::Port& p) { p.setFPLib(8, 23); };
+    const auto ieee = [](CFuncUnit::Port& p) { p.setIEEE(8, 23); };
     struct Case {
         std::function<DecomposeMathFunc*()> make;
         std::function<void(CFuncUnit::Port&)> type;
@@ -315,6 +340,13 @@ TEST(InverseTrigDecompose, RefusesPortsItCannotBuild) {
          "opmath/hw_fp_arcsinx"},
         {[] { return new DMFloatArcCosX(); }, fplib, false, "", "DMFloatArcCosX: input format unsupported",
          "opmath/hw_fp_arccosx"},
+        {[] { return new DMFloatArcTanX(); }, fplib, false, "", "DMFloatArcTanX: input format unsupported",
+         "opmath/hw_fp_arctanx"},
+        // Its reciprocal, not correctly rounded, refuses subnormal support.
+        {[] { return new DMFloatArcTanX(); }, ieee, true, "!subnormals || (portX.isIEEE() && m_correctRounding)",
+         "Floating-point inverse requires correct rounding and IEEE-754 formats on ports in order to support "
+         "subnormal handling.",
+         "opmath/hw_fp_inverse"},
     };
     for (const Case& c : cases) {
         try {
@@ -339,6 +371,7 @@ TEST(InverseTrigFunction, MpfrValuesSubnormalisedWhereTheOptionsAskForIt) {
     withSubnormals.subnormals = true;
     DMFloatArcSinX asin;
     DMFloatArcCosX acos;
+    DMFloatArcTanX atan;
     struct Case {
         DecomposeMathFunc* generator;
         MpfrFunction f;
@@ -347,9 +380,9 @@ TEST(InverseTrigFunction, MpfrValuesSubnormalisedWhereTheOptionsAskForIt) {
         bool gridded;
     } cases[] = {
         {&asin, mpfr_asin, &withSubnormals, 0, true}, {&asin, mpfr_asin, &without, 0, false},
-        {&asin, mpfr_asin, nullptr, 0, false},
+        {&asin, mpfr_asin, nullptr, 0, false},        {&atan, mpfr_atan, &withSubnormals, 0, false},
         {&asin, mpfr_asin, &without, 0.5, false},     {&acos, mpfr_acos, &withSubnormals, -0.25, false},
-        {&acos, mpfr_acos, &without, 3, false},
+        {&acos, mpfr_acos, &without, 3, false},       {&atan, mpfr_atan, &without, -1e30, false},
     };
     const mpfr_exp_t emin = mpfr_get_emin();
     mpfr_set_emin(-148);  // single precision's subnormal range, as a test bench sets it
@@ -375,15 +408,19 @@ TEST(InverseTrigFunction, MpfrValuesSubnormalisedWhereTheOptionsAskForIt) {
 TEST(InverseTrigGenerators, IdentityWidthsAndCopies) {
     DMFloatArcSinX asin;
     DMFloatArcCosX acos(5, 10);
+    DMFloatArcTanX atan;
     EXPECT_EQ(asin.getWE(), 8u);
     EXPECT_EQ(asin.getWF(), 23u);
+    EXPECT_EQ(atan.getWF(), 23u);
     const DMFloatArcCosX copy(acos);
     EXPECT_EQ(copy.getWE(), 5u);
     EXPECT_EQ(copy.getWF(), 10u);
     EXPECT_EQ(asin.getTypeId(), DMFloatArcSinX::getClassId());
     EXPECT_EQ(acos.getTypeId(), DMFloatArcCosX::getClassId());
+    EXPECT_EQ(atan.getTypeId(), DMFloatArcTanX::getClassId());
     EXPECT_NE(DMFloatArcSinX::getClassId(), DMFloatArcCosX::getClassId());
-    for (const DecomposeMathFunc* g : {static_cast<DecomposeMathFunc*>(&asin), static_cast<DecomposeMathFunc*>(&acos)}) {
+    EXPECT_NE(DMFloatArcCosX::getClassId(), DMFloatArcTanX::getClassId());
+    for (const DecomposeMathFunc* g : {static_cast<DecomposeMathFunc*>(&asin), static_cast<DecomposeMathFunc*>(&atan)}) {
         EXPECT_EQ(g->countInputs(), 2);
         EXPECT_EQ(g->countOutputs(), 1);
     }
@@ -404,6 +441,7 @@ TEST(InverseTrigBuilders, SequenceNamesEnablePortsAndChecks) {
     } cases[] = {
         {"fpArcsinX", fpArcsinX, [](DecomposeMathFunc* g) { return dynamic_cast<DMFloatArcSinX*>(g) != nullptr; }},
         {"fpArccosX", fpArccosX, [](DecomposeMathFunc* g) { return dynamic_cast<DMFloatArcCosX*>(g) != nullptr; }},
+        {"fpArctanX", fpArctanX, [](DecomposeMathFunc* g) { return dynamic_cast<DMFloatArcTanX*>(g) != nullptr; }},
     };
     for (const Case& c : cases) {
         ModelFixture fx;

@@ -68,7 +68,8 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
 Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
 Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
 
-// arcsin x and arccos x of an IEEE x (opmath/hw_fp_arcsinx.h,
-// opmath/hw_fp_arccosx.h), in x's format.
+// arcsin x, arccos x and arctan x of an IEEE x (opmath/hw_fp_arcsinx.h,
+// opmath/hw_fp_arccosx.h, opmath/hw_fp_arctanx.h), in x's format.
 Signal* fpArcsinX(Signal* x, Signal* en, std::string name);
 Signal* fpArccosX(Signal* x, Signal* en, std::string name);
+Signal* fpArctanX(Signal* x, Signal* en, std::string name);

@@ -2,7 +2,7 @@
 //
 // The unit: input 0 x, input 1 the enable; output 0 arcsin x. The widths are
 // taken from the input port when decomposing. The netlist chooses between
-// four values: x itself where |x| <= 2^-k (k = ceil((wF + 1) / 2)), which
+// four values: x itself where |x| < 2^(1-k) (k = ceil((wF + 1) / 2)), which
 // is arcsin x to within an ulp; 2|x| asin(y)/(2y) from a table for
 // |x| < 1/2; pi/2 - 2 asin(s), s = sqrt((1 - |x|)/2), from a second table
 // and a square-root unit for 1/2 <= |x| < 1; pi/2 cut to wF bits at
