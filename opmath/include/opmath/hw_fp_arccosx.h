@@ -7,10 +7,10 @@
 // sqrt((1 - |x|)/2), from a second table, a square-root unit and a
 // multiplier (pi minus it for negative x). These values are cut, not
 // rounded, to wF bits, except the positive case of the square-root path,
-// which the multiplier rounds. The result lies within 3.5 units in the last
-// place of arccos x (measured: 3.27, in the square-root path, whose
-// faithful root and cut factor each cost up to one unit relative to the
-// result's significand). arccos(1) = +0, arccos(-1) = pi cut to wF
+// which the multiplier rounds. The result lies within 3 units in the last
+// place of arccos x for |x| < 1/2 and within 3.5 beyond (measured: 3.27,
+// in the square-root path, whose faithful root and cut factor each cost up
+// to one unit relative to the result's significand). arccos(1) = +0, arccos(-1) = pi cut to wF
 // bits; a zero or a subnormal gives pi/2; NaN, infinities and |x| > 1 give
 // NaN (sign 0, exponent all ones, fraction 1). Every result is positive.
 #pragma once

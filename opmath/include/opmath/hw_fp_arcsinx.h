@@ -6,10 +6,11 @@
 // is arcsin x to within an ulp; 2|x| asin(y)/(2y) from a table for
 // |x| < 1/2; pi/2 - 2 asin(s), s = sqrt((1 - |x|)/2), from a second table
 // and a square-root unit for 1/2 <= |x| < 1; pi/2 cut to wF bits at
-// |x| = 1. The last two are rounded to nearest, ties away from zero, from
-// wF + 1 bits. The result lies within 2 units in the last place of arcsin x
-// (the faithful square root costs up to about 1.2 of them near |x| = 1/2;
-// measured: 1.52). A zero keeps its sign; NaN, infinities and |x| > 1 give NaN
+// |x| = 1. The two table values are rounded to nearest, ties away from
+// zero, from wF + 1 bits. The result lies within 1 unit in the last place
+// of arcsin x for |x| < 1/2 and within 2 beyond (the faithful square root
+// costs up to about 1.2 of them near |x| = 1/2; measured: 1.52). A zero
+// keeps its sign; NaN, infinities and |x| > 1 give NaN
 // (sign 0, exponent all ones, fraction 1). With the model's subnormal
 // support a subnormal x is returned unchanged; without it, it counts as a
 // zero. Subnormal support needs an IEEE input port.
