@@ -14,6 +14,8 @@
 #include "opmath/hw_fp_arccosx.h"
 #include "opmath/hw_fp_arcsinx.h"
 #include "opmath/hw_fp_arctanx.h"
+#include "opmath/hw_fp_cospix.h"
+#include "opmath/hw_fp_sinpix.h"
 #include "opmath/hw_fp_fused_horner.h"
 #include "opmath/hw_fp_inverse.h"
 #include "opmath/hw_fp_sqrt.h"
@@ -325,28 +327,52 @@ Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
                                                           static_cast<unsigned>(format->frac()), correctRounding));
 }
 
+// --- sin(pi x) and cos(pi x)
+
 namespace {
 
-// x's widths, once the builder's check has passed.
-unsigned widthE(const Signal* x) { return static_cast<unsigned>(x->fp()->exp()); }
-unsigned widthF(const Signal* x) { return static_cast<unsigned>(x->fp()->frac()); }
+// A unit of Generator(wE, wF) on x, its ports IEEE (wE, wF), its result in
+// x's format.
+template <class Generator>
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder) {
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, new Generator(static_cast<unsigned>(e), static_cast<unsigned>(f)), {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
 
 }  // namespace
+
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSinPiX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit<DMFloatSinPiX>(x, en, name, "fpSinPiX");
+}
+
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpCosPiX: The input signal must have floating-point semantics");
+    return ieeeUnaryUnit<DMFloatCosPiX>(x, en, name, "fpCosPiX");
+}
 
 Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArcsinX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit(x, en, name, "fpArcsinX", std::make_unique<DMFloatArcSinX>(widthE(x), widthF(x)));
+    return ieeeUnaryUnit<DMFloatArcSinX>(x, en, name, "fpArcsinX");
 }
 
 Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArccosX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit(x, en, name, "fpArccosX", std::make_unique<DMFloatArcCosX>(widthE(x), widthF(x)));
+    return ieeeUnaryUnit<DMFloatArcCosX>(x, en, name, "fpArccosX");
 }
 
 Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArctanX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit(x, en, name, "fpArctanX", std::make_unique<DMFloatArcTanX>(widthE(x), widthF(x)));
+    return ieeeUnaryUnit<DMFloatArcTanX>(x, en, name, "fpArctanX");
 }

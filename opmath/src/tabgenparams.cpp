@@ -56,4 +56,10 @@ TabGenParams selectFxPDivTableParams(int p) {
     return {p, p + 1, (p + 2) / 10};
 }
 
+TabGenParams selectPlusTwoTableParams(int p) {
+    constexpr TabGenParams kPlusTwo[kBuckets] = {{10, 12, 1}, {17, 19, 2}, {23, 25, 2}, {26, 28, 2},
+                                                 {35, 37, 3}, {44, 46, 4}, {52, 54, 5}};
+    return kPlusTwo[bucketOf(p)];
+}
+
 }  // namespace opmath

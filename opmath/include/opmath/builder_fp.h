@@ -73,3 +73,8 @@ Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
 Signal* fpArcsinX(Signal* x, Signal* en, std::string name);
 Signal* fpArccosX(Signal* x, Signal* en, std::string name);
 Signal* fpArctanX(Signal* x, Signal* en, std::string name);
+
+// sin(pi x) and cos(pi x) of an IEEE x (opmath/hw_fp_sinpix.h,
+// opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name);

@@ -44,4 +44,9 @@ TabGenParams selectFxPDivTableParams(int p);
 // 1, 2, 2, 2, 3, 4 and 5 bucket by bucket.
 TabGenParams selectGuardedTableParams(int p, int guardBits);
 
+// The table with two result bits beyond the buckets' argument bits: sin(pi x)
+// and cos(pi x) read it. (10, 12, 1), (17, 19, 2), (23, 25, 2), (26, 28, 2),
+// (35, 37, 3), (44, 46, 4), (52, 54, 5).
+TabGenParams selectPlusTwoTableParams(int p);
+
 }  // namespace opmath
