@@ -79,7 +79,9 @@ bool DMFloatArcTanX::decompose(CMathFunc* unit) {
     // below 2^-wF every bit of arctan(1/|x|) is shifted out.
     const int alignBits = static_cast<int>(simulation::bitsForValue(wF + 2));
     Signal* alignPre = sub(cstBias, expTable, op.en, "shiftValPath2PreSub");
-    Signal* shiftOut = compareLT(expU, op.cst(wE, op.bias - wF, "cstBiasMWF"), op.en, "shiftOut");
+    // Signed: bias - wF is negative for narrow exponents.
+    Signal* shiftOut = compareLT(expU, constant(op.model, Signed(wE + 1), op.bias - wF, "cstBiasMWF", op.base), op.en,
+                                 "shiftOut");
     Signal* alignRange = range(alignPre, wE - 1, 0, Unsigned(wE), "shiftValPath2PreSubR");
     Signal* align = mux(alignRange, op.cst(wE, wF + 2, "cstWFP2"), shiftOut, op.en, "sValPostSOut");
     Signal* alignAmount = range(align, alignBits - 1, 0, Unsigned(alignBits), "sValPostSOutR");
