@@ -60,12 +60,13 @@ struct Approximation {
 Approximation approximate(const Operand& op, Signal* y, const TabGenParams& params, const char* cache,
                           const char* tableName, const char* evalName, const char* outName, int argFraction);
 
-// The fraction bits n - 1 .. 0 below bit `top` of v, in `type`.
+// The n bits of v just below its bit `top` (top - 1 down to top - n), in
+// `type`.
 Signal* bitsBelow(Signal* v, int top, int n, const Type* type, const std::string& name);
 
-// v at or above half the weight of its bit `lead`: `norm` is that bit, and
-// `fraction` the n bits below it when it is set, else the n bits below the
-// next one down (Fraction(n)).
+// A non-negative v below twice the weight of its bit `lead`, normalised:
+// `norm` is that bit, and `fraction` the n bits below it when it is set,
+// else the n bits below the next lower bit (Fraction(n), cut).
 struct Normalised {
     Signal* norm;
     Signal* fraction;
@@ -86,9 +87,9 @@ Fields roundFields(const Operand& op, Signal* exponent, Signal* fraction, const 
 Signal* halfComplementSqrt(const Operand& op, Signal* y);
 
 // The significand 1.f of the floating-point v, with `zeros` zero bits
-// appended, shifted right by `reference` minus v's exponent (the bits
-// shifted out lost): v as a fraction when its exponent is `reference`
-// minus 1, as a value with one integer bit when it is `reference`.
+// appended, shifted right by r - e (r the value of `reference`, e v's
+// biased exponent, e <= r), the bits shifted out lost: read with its top
+// bit of weight 2^(r - bias), the pattern is v, cut.
 Signal* alignSignificand(const Operand& op, Signal* v, Signal* reference, int zeros, const std::string& name);
 
 // The computed fields chosen by `pathBits` through the table `paths` (four
