@@ -484,4 +484,22 @@ TEST(InverseTrigBuilders, SequenceNamesEnablePortsAndChecks) {
     }
 }
 
+TEST(InverseTrigDecompose, SubUnitsAreNamedWithinTheirOperator) {
+    ModelFixture fx;
+    Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+    fpArcsinX(x, nullptr, "a");
+    fpArcsinX(x, nullptr, "b");
+    fx.model.Reset();
+    std::vector<std::string> tables;
+    const std::string table = "/arcsinXO2XTabGen";
+    for (const auto& u : fx.model.getUnits()) {
+        const std::string& name = u->GetName();
+        if (name.size() > table.size() && name.compare(name.size() - table.size(), table.size(), table) == 0)
+            tables.push_back(name);
+    }
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].rfind("t/a_uid", 0), 0u) << tables[0];
+    EXPECT_EQ(tables[1].rfind("t/b_uid", 0), 0u) << tables[1];
+}
+
 }  // namespace
