@@ -14,6 +14,8 @@
 #include "opmath/hw_fp_arccosx.h"
 #include "opmath/hw_fp_arcsinx.h"
 #include "opmath/hw_fp_arctanx.h"
+#include "opmath/hw_fp_div.h"
+#include "opmath/hw_fp_rounding.h"
 #include "opmath/hw_fp_cospix.h"
 #include "opmath/hw_fp_sinpix.h"
 #include "opmath/hw_fp_fused_horner.h"
@@ -375,4 +377,36 @@ Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArctanX: The input signal must have floating-point semantics");
     return ieeeUnaryUnit<DMFloatArcTanX>(x, en, name, "fpArctanX");
+}
+
+// --- Floor and division.
+
+Signal* fpFloor(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpFloor: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    const int e = format->exp(), f = format->frac();
+    const Sequence s = startSequence(x, en, name, "fpFloor");
+    auto [unit, nets] = makeUnit(s, new DMFloatFloor(e, f), {x->net()}, 1);
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        port->setIEEE(e, f);
+        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
+    }
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpDiv: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, "fpDiv");
+    auto [unit, nets] = makeUnit(
+        s, new DMFloatDiv(static_cast<unsigned>(e), static_cast<unsigned>(f), correctRounding, 0),
+        {x->net(), y->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
 }

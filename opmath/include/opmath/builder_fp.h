@@ -74,6 +74,13 @@ Signal* fpArcsinX(Signal* x, Signal* en, std::string name);
 Signal* fpArccosX(Signal* x, Signal* en, std::string name);
 Signal* fpArctanX(Signal* x, Signal* en, std::string name);
 
+// Floor and division of IEEE values (the result in x's format; fpFloor also
+// of an FPLib x, its ports then typed FPLib). fpDiv divides x by y, y of its
+// own widths, correctly rounded or faithful as `correctRounding` says, with
+// the polynomial reciprocal.
+Signal* fpFloor(Signal* x, Signal* en, std::string name);
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding);
+
 // sin(pi x) and cos(pi x) of an IEEE x (opmath/hw_fp_sinpix.h,
 // opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
 Signal* fpSinPiX(Signal* x, Signal* en, std::string name);

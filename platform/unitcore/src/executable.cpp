@@ -4,6 +4,8 @@
 
 #include "check.h"
 #include "lowering.h"
+#include "unitcore/blackbox.h"
+#include "unitcore/messages.h"
 #include "unitcore/boundary.h"
 #include "unitcore/model.h"
 
@@ -22,6 +24,14 @@ void checkNarrow(const Executable::Boundary& b) {
         UNITCORE_CHECK(width <= 64, ("unit '" + b.unit->GetName() +
                                      "' is bound to a buffer but has a port wider than 64 bits")
                                         .c_str());
+}
+
+// A model with a black box computes nothing exact.
+void refuseBlackBox(const CModel& model, const CBlackBoxUnit* box) {
+    if (box)
+        FENBA_showErrorMessage("MODEL_HAS_BLACK_BOX", {{"model", model.get_name()},
+                                                       {"unit", box->GetName()},
+                                                       {"component", box->getComponentName()}});
 }
 
 }  // namespace
@@ -65,6 +75,7 @@ void Executable::reserveStorage() {
 }
 
 void Executable::reset() {
+    refuseBlackBox(mModel, mBlackBox);
     const bool first = mLabel < 0;
     mLabel = simulation::ExecutionModel::getUniqueSimLabel();
     mEngine->initStorage(mInstance, mLabel);
@@ -73,6 +84,7 @@ void Executable::reset() {
 }
 
 void Executable::step() {
+    refuseBlackBox(mModel, mBlackBox);
     UNITCORE_CHECK(mLabel >= 0, ("model '" + mModel.get_name() + "': Execute before Reset").c_str());
     selectOwnPage();
     mEngine->executeSteps(mClock);

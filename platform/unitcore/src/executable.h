@@ -34,6 +34,7 @@
 
 #include <simulation/execution_model.h>
 
+class CBlackBoxUnit;
 class CCell;
 class CFuncUnitPort;
 class CInOutBase;
@@ -101,6 +102,8 @@ private:
     std::vector<Boundary> mInputs;
     std::vector<Boundary> mOutputs;
     simulation::InOutLocations* mClock = nullptr;
+    // The model's first black box: reset and step are refused while it has one.
+    const CBlackBoxUnit* mBlackBox = nullptr;
     std::string mInstance;
     int mLabel = -1;  // of the last reset; -1 before
     std::vector<std::pair<int, simulation::MPZ>> mHeld;  // values set with setInput

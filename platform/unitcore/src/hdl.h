@@ -20,6 +20,16 @@ namespace unitcore {
 // A legal basic VHDL identifier for `name` (before uniqueness).
 std::string mendIdentifier(const std::string& name);
 
+// Identifiers unique in one scope, in any letter case.
+class IdentifierScope {
+public:
+    // `wanted` itself, else with "_2", "_3", ... until it is not taken.
+    std::string take(const std::string& wanted);
+
+private:
+    std::set<std::string> mTaken;  // lower case
+};
+
 class HdlNames {
 public:
     explicit HdlNames(const CModel& model);
@@ -36,9 +46,9 @@ public:
     std::string fresh(const std::string& wanted);
 
 private:
-    std::string take(const std::string& wanted);
+    std::string take(const std::string& wanted) { return mScope.take(wanted); }
 
-    std::set<std::string> mTaken;  // lower case
+    IdentifierScope mScope;
     std::string mEntity, mClock, mReset;
     std::map<std::pair<const CInOutBase*, int>, std::string> mPorts;
     std::map<const CNet*, std::string> mNets;

@@ -52,7 +52,7 @@ std::string mendIdentifier(const std::string& name) {
     return reservedNames().count(lower(id)) ? "x_" + id : id;
 }
 
-std::string HdlNames::take(const std::string& wanted) {
+std::string IdentifierScope::take(const std::string& wanted) {
     std::string name = wanted;
     for (int k = 2; mTaken.count(lower(name)); ++k) name = wanted + "_" + std::to_string(k);
     mTaken.insert(lower(name));

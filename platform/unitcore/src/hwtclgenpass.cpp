@@ -1,9 +1,11 @@
 #include "unitcore/hwtclgenpass.h"
 
+#include <functional>
 #include <map>
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/conduitsetuppass.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
 #include "fsdk/hwtcl.h"
 #include "hdl.h"
@@ -41,6 +43,17 @@ hwtcl::InterfacePort port(const std::string& iface, const std::string& name, con
     return p;
 }
 
+// Each port of the model's boundary units, with its unit and number.
+void forEachBoundaryPort(CModel& cmodel,
+                         const std::function<void(const CInOutBase&, int, const CFuncUnitPort&)>& visit) {
+    for (const auto& unit : cmodel.getUnits()) {
+        const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
+        if (!boundary) continue;
+        const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
+        for (int k = 0; k < count; ++k) visit(*boundary, k, boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k));
+    }
+}
+
 // The description of one model's entity.
 HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, Context* ctx) {
     const unitcore::HdlNames names(cmodel);
@@ -69,26 +82,58 @@ HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, 
     std::map<std::string, const ConduitInfo*> byName;
     for (const auto& entry : conduits) byName[entry.first->toString()] = &entry.second;
     std::map<std::string, hwtcl::Interface> ifaces;
-    for (const auto& unit : cmodel.getUnits()) {
-        const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
-        if (!boundary) continue;
-        const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
-        for (int k = 0; k < count; ++k) {
-            const CFuncUnitPort& p = boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k);
-            auto found = byName.find(p.getName());
-            if (found == byName.end() || !found->second->interfaceName.valid()) continue;
-            const ConduitInfo& conduit = *found->second;
-            const std::string name = conduit.interfaceName->getString();
-            hwtcl::Interface& iface = ifaces[name];
-            iface.kind = hwtcl::ConduitEnd;
-            iface.name = text(name, ctx);
-            const std::string role = conduit.role.valid() ? conduit.role->getString() : "data";
-            iface.ports.push_back(port(name, names.port(*boundary, k), role,
-                                       boundary->isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
-        }
-    }
+    forEachBoundaryPort(cmodel, [&](const CInOutBase& boundary, int k, const CFuncUnitPort& p) {
+        auto found = byName.find(p.getName());
+        if (found == byName.end() || !found->second->interfaceName.valid()) return;
+        const ConduitInfo& conduit = *found->second;
+        const std::string name = conduit.interfaceName->getString();
+        hwtcl::Interface& iface = ifaces[name];
+        iface.kind = hwtcl::ConduitEnd;
+        iface.name = text(name, ctx);
+        const std::string role = conduit.role.valid() ? conduit.role->getString() : "data";
+        iface.ports.push_back(port(name, names.port(boundary, k), role, boundary.isInput() ? hwtcl::Input : hwtcl::Output,
+                                   p.getWidth(), ctx));
+    });
     for (auto& entry : ifaces) description.addInterface(entry.second);
     return description;
+}
+
+// The corridor slave of a model with a slave interface name: the boundary
+// ports that carry that interface's bus signals, each with its role word,
+// on the clock and reset of the entity. None when no port carries them.
+void addCorridorSlave(HwTcl& description, CModel& cmodel, const Model& model, Context* ctx) {
+    const ValueRefBase<const StringValue> iface =
+        valueAs<const StringValue>(model.getParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx)));
+    if (!iface.valid()) return;
+    const std::string name = iface->getString();
+    // Boundary port names (the key's text) of the interface's signals, with
+    // their role words.
+    std::map<std::string, std::string> roles;
+    const auto collect = [&](const PureValueRef& key) {
+        const ValueRefBase<PureTupleValue> signal = valueAs<PureTupleValue>(key);
+        if (!signal.valid() || !isCorridorMMSignal(signal)) return;
+        const ValueRefBase<StringValue> owner = getCorridorMMInterfaceName(signal);
+        if (!owner.valid() || owner->getString() != name) return;
+        roles[key->toString()] = getCorridorMMPortTag(signal)->getString();
+    };
+    if (const Block* in = model.getInputBlock())
+        for (const Wire& wire : *in) collect(wire.getName());
+    if (const Block* out = model.getOutputBlock())
+        for (const Port& p : out->ports()) collect(p.getName());
+
+    const unitcore::HdlNames names(cmodel);
+    hwtcl::Interface slave;
+    slave.kind = hwtcl::CorridorSlave;
+    slave.name = text(name, ctx);
+    slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedClock", ctx), text("clock", ctx)});
+    slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedReset", ctx), text("reset", ctx)});
+    forEachBoundaryPort(cmodel, [&](const CInOutBase& boundary, int k, const CFuncUnitPort& p) {
+        auto found = roles.find(p.getName());
+        if (found == roles.end()) return;
+        slave.ports.push_back(port(name, names.port(boundary, k), found->second,
+                                   boundary.isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
+    });
+    if (!slave.ports.empty()) description.addInterface(slave);
 }
 
 }  // namespace
@@ -111,7 +156,8 @@ void HwTclGenPass::apply(PassContext& context) {
         if (model.getParam(A_GENERATE_HWTCL.get(ctx)) == A_FALSE.get(ctx)) continue;
         CModel* cmodel = database.getCModel(model);
         if (!cmodel) continue;
-        const HwTcl description = describe(*cmodel, conduits.getConduitInfosForModel(&model), ctx);
+        HwTcl description = describe(*cmodel, conduits.getConduitInfosForModel(&model), ctx);
+        addCorridorSlave(description, *cmodel, model, ctx);
         const std::string path = cmodel->GetFileInModelDir(cmodel->get_name() + "_hw", ".tcl", CModel::kFileOther);
         std::FILE* file = cmodel->OpenFileDesc(path, "w");
         if (!file) continue;  // reported by OpenFileDesc

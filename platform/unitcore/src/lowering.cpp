@@ -10,6 +10,7 @@
 
 #include "cellstep.h"
 #include "check.h"
+#include "unitcore/blackbox.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/messages.h"
@@ -82,6 +83,11 @@ void Lowering::collect() {
         }
         if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) {
             (io->isInput() ? mTarget.mInputs : mTarget.mOutputs).push_back({io, nullptr, {}});
+            continue;
+        }
+        // The cells around a black box compile, but the model never runs.
+        if (const auto* box = dynamic_cast<const CBlackBoxUnit*>(unit.get())) {
+            if (!mTarget.mBlackBox) mTarget.mBlackBox = box;
             continue;
         }
         bool connected = false;

@@ -39,6 +39,9 @@ const std::vector<MessageTemplate> kTable = {
 
     // Netlists.
     {"COMBINATIONAL_LOOP", "Model '%model%' has a combinational loop through net '%net%'."},
+    {"MODEL_HAS_BLACK_BOX",
+     "Model '%model%' cannot be run: its black box '%unit%' (component '%component%') has no bit-accurate "
+     "model."},
     {"LATENCY_CONSTRAINT_UNSATISFIABLE",
      "Model '%model%' needs a latency of %latency% cycles, above its limit of %limit% cycles."},
 
@@ -48,6 +51,7 @@ const std::vector<MessageTemplate> kTable = {
     {"MODELGEN_UNCONNECTED_INPUT", "Input '%port%' of block '%block%' is not connected."},
     {"MODELGEN_BAD_PARAMETER", "Block '%block%' has the unusable value %value% for parameter '%parameter%'."},
     {"HWTCL_NOT_WRITTEN", "The component description '%file%' could not be written."},
+    {"MODELGEN_IP_BLOCK_REFUSED", "Block '%block%' cannot be built: %reason%"},
     {"MODELGEN_RECURSIVE_REFERENCE", "Model '%model%' instantiates itself."},
     {"MODELGEN_FORMAT_MISMATCH", "Signal '%signal%' cannot take a value of another floating-point format."},
 

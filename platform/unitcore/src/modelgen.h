@@ -101,6 +101,10 @@ State state(Instance& instance, const fsdk::Block& block, const Type* type, SINT
 void addCounterNatives(std::map<std::string, Native>& table);
 void addFloatAccNatives(std::map<std::string, Native>& table);
 void addLoopNatives(std::map<std::string, Native>& table);
+void addFifoNatives(std::map<std::string, Native>& table);
+void addCordicNatives(std::map<std::string, Native>& table);
+void addForLoopNatives(std::map<std::string, Native>& table);
+void addIpNatives(std::map<std::string, Native>& table);
 
 // Whether the block's A_BLOCK_TYPE is the kind.
 bool isKind(const fsdk::Block& block, const fsdk::StaticString& kind);

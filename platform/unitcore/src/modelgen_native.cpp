@@ -562,12 +562,22 @@ std::map<std::string, Native> natives() {
     };
     table["signalInBlock"] = {passOn, true};
     table["signalOutBlock"] = {passOn, true};
+    // The bus boundaries and the unscheduled blocks that the bus wiring puts
+    // between the bus and its blocks pass each input on to the wire of its
+    // key too.
+    table["busInBlock"] = {passOn, true};
+    table["busOutBlock"] = {passOn, true};
+    table["unschedBlock"] = {passOn, true};
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     addPrimitiveNatives(table);
     addCounterNatives(table);
     addFloatAccNatives(table);
     addLoopNatives(table);
+    addFifoNatives(table);
+    addCordicNatives(table);
+    addForLoopNatives(table);
+    addIpNatives(table);
     return table;
 }
 

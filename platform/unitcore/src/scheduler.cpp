@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "owned.h"
+#include "unitcore/blackbox.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/device.h"
@@ -89,6 +90,11 @@ void Scheduler::collect() {
     for (const CInOutBase* io : mInputs)
         for (int k = 0; k < io->countOutputPorts(); ++k)
             if (const CNet* net = io->getOutPort(k).getNet()) input(net);
+    // A black box's core keeps its own timing: its outputs count as inputs.
+    for (const auto& unit : mModel.getUnits())
+        if (const auto* box = dynamic_cast<const CBlackBoxUnit*>(unit.get()))
+            for (int k = 0; k < box->countOutputPorts(); ++k)
+                if (const CNet* net = box->getOutPort(k).getNet()) input(net);
 }
 
 void Scheduler::findLoops() {

@@ -1,10 +1,12 @@
 // The entity of a model: one signal per net, one statement per cell, the
 // registers in one process.
+#include <map>
 #include <sstream>
 
 #include "check.h"
 #include "executable.h"
 #include "hdl.h"
+#include "unitcore/blackbox.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
@@ -37,6 +39,7 @@ public:
             if (const auto* cell = dynamic_cast<const CCell*>(unit.get()))
                 if (cell->getOutput()) writeCell(*cell);
             if (const auto* io = dynamic_cast<const CInOutBase*>(unit.get())) writeBoundary(*io);
+            if (const auto* box = dynamic_cast<const CBlackBoxUnit*>(unit.get())) writeBlackBox(*box);
         }
         std::ostringstream out;
         out << "-- Entity " << mNames.entity() << " of model " << mModel.get_name() << ".\n"
@@ -208,9 +211,73 @@ private:
         mStatements << ");\n";
     }
 
+    // The component's port clauses after clock and reset, and the formal
+    // name of each of the box's ports, inputs first.
+    struct Component {
+        std::string identifier;
+        std::vector<std::string> ports;
+        std::vector<std::string> formals;
+    };
+
+    static Component componentOf(const CBlackBoxUnit& box) {
+        Component c;
+        IdentifierScope scope;
+        scope.take("clock");
+        scope.take("areset");
+        const auto add = [&](const CFuncUnitPort& port, const char* mode) {
+            const std::string name = scope.take(mendIdentifier(port.getName()));
+            UNITCORE_CHECK(port.getWidth() > 0, ("port '" + port.getName() + "' of black box '" + box.GetName() +
+                                                 "' has no format")
+                                                    .c_str());
+            c.formals.push_back(name);
+            c.ports.push_back(name + " : " + mode + " " + hdlVectorType(port.getWidth()));
+        };
+        for (int i = 0; i < box.countInputPorts(); ++i) add(box.getInPort(i), "in");
+        for (int j = 0; j < box.countOutputPorts(); ++j) add(box.getOutPort(j), "out");
+        return c;
+    }
+
+    // One declaration per component name; boxes sharing a name must agree
+    // on its ports.
+    const Component& declare(const CBlackBoxUnit& box) {
+        Component wanted = componentOf(box);
+        const auto known = mComponents.find(box.getComponentName());
+        if (known != mComponents.end()) {
+            UNITCORE_CHECK(known->second.ports == wanted.ports,
+                           ("black boxes of component '" + box.getComponentName() + "' differ in their ports").c_str());
+            return known->second;
+        }
+        wanted.identifier = mNames.fresh(box.getComponentName());
+        mDeclarations << "  component " << wanted.identifier << " is\n    port (\n      clock : in std_logic;\n"
+                      << "      areset : in std_logic";
+        for (const std::string& port : wanted.ports) mDeclarations << ";\n      " << port;
+        mDeclarations << ");\n  end component;\n";
+        return mComponents.emplace(box.getComponentName(), std::move(wanted)).first->second;
+    }
+
+    void writeBlackBox(const CBlackBoxUnit& box) {
+        const Component& c = declare(box);
+        mStatements << "  " << mNames.fresh(box.GetName()) << " : " << c.identifier << "\n    port map (\n      clock => "
+                    << mNames.clock() << ",\n      areset => " << mNames.reset();
+        simulation::MPZ zero;
+        size_t formal = 0;
+        for (int i = 0; i < box.countInputPorts(); ++i) {
+            const CFuncUnitPort& port = box.getInPort(i);
+            mStatements << ",\n      " << c.formals[formal++] << " => "
+                        << (port.getNet() ? mNames.net(port.getNet()) : literal(zero.value, port.getWidth()));
+        }
+        for (int j = 0; j < box.countOutputPorts(); ++j) {
+            const CFuncUnitPort& port = box.getOutPort(j);
+            mStatements << ",\n      " << c.formals[formal++] << " => "
+                        << (port.getNet() ? mNames.net(port.getNet()) : std::string("open"));
+        }
+        mStatements << ");\n";
+    }
+
     CModel& mModel;
     HdlNames& mNames;
     std::vector<std::string> mPorts;
+    std::map<std::string, Component> mComponents;
     std::ostringstream mDeclarations, mStatements, mResets, mUpdates;
 };
 

@@ -23,6 +23,7 @@
 #include "fsdk/wire.h"
 #include "fsdk/xmlservices.h"
 #include "unitcore/boundary.h"
+#include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 
 namespace mgtest {
@@ -164,6 +165,16 @@ void expectStream(R& runner, int latency, int cycles, std::mt19937_64& random, c
             ASSERT_EQ(expected.front(), got) << label << ", cycle " << n << ", latency " << latency;
             expected.pop_front();
         }
+    }
+}
+
+// Generating the design fails with the message key.
+inline void expectRefused(const Design& design, const std::string& key, const std::string& label) {
+    try {
+        Generated generated(design);
+        ADD_FAILURE() << label << ": generated";
+    } catch (const FENBAException& e) {
+        EXPECT_EQ(key, e.getKey()) << label << ": " << e.getMessage();
     }
 }
 

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "fsdk/busblocks_names.h"
+#include "fsdk/busmodelsetuppass.h"
+#include "fsdk/buswiringpass.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/passregistry.h"
@@ -57,6 +62,18 @@ struct InDirectory {
     ~InDirectory() { EXPECT_EQ(0, chdir(previous.c_str())); }
 };
 
+// Generates the design with its component descriptions in the directory,
+// after the `passes` of the kit.
+void describeIn(const std::string& path, Design& design, const std::vector<std::string>& passes = {}) {
+    InDirectory here(path);
+    internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
+    internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
+    PassScheduler scheduler;
+    for (const std::string& pass : passes) scheduler.addPass(pass);
+    scheduler.requirePass(HwTclGenPass::sName);
+    scheduler.apply(design);
+}
+
 TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits) {
     ContextMgr scope;
     Context* ctx = scope.context();
@@ -102,14 +119,7 @@ TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits
     design.getModel(str("alone"))->setParam(A_GENERATE_HWTCL.get(ctx), A_FALSE.get(ctx));
 
     testsupport::TempDir dir;
-    {
-        InDirectory here(dir.path());
-        internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
-        internal::registerPass(HwTclGenPass::sName, HwTclGenPass::create);
-        PassScheduler scheduler;
-        scheduler.requirePass(HwTclGenPass::sName);
-        scheduler.apply(design);
-    }
+    describeIn(dir.path(), design);
     EXPECT_FALSE(std::ifstream(dir.path() + "/alone/alone_hw.tcl").good());
     const std::vector<Call> calls = recorded(dir.path() + "/top/top_hw.tcl");
     const auto has = [&](const Call& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
@@ -135,6 +145,87 @@ TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits
             for (const std::string& word : call) line += "[" + word + "] ";
             ADD_FAILURE() << line;
         }
+}
+
+// A root whose model has a slave interface gets a corridor slave with the
+// bus signals the bus passes give its boundary, each with its role,
+// direction and width; a boundary signal of another interface and the
+// datapath's ports stay off it.
+TEST(HwTclGen, BusInterfacesBecomeCorridorSlaves) {
+    ContextMgr scope;
+    Context* ctx = scope.context();
+    Design design(ctx);
+    Model& m = *Model::create(design, "top");
+    m.setParam(A_SYNTH_OUTPUT_MODE.get(ctx), A_SYNTH_OUTPUT_HDL_ROOT.get(ctx));
+    m.setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(ctx), StringValue::get("ctrl", ctx));
+    m.setParam(A_SYNTH_BUS_ADDR_WIDTH.get(ctx), NumberValue::get(4, ctx));
+    m.setParam(A_SYNTH_BUS_DATA_WIDTH.get(ctx), NumberValue::get(16, ctx));
+    const auto kind = [&](Block& b, const StaticString& k) { b.setParam(A_BLOCK_TYPE.get(ctx), k.get(ctx)); };
+    // A bus register at address 5, which the bus passes wire onto the
+    // interface, beside a datapath output keyed like a bus signal of
+    // another interface.
+    Block& reg = *Block::create(m, "reg");
+    kind(reg, A_REGISTER_BLOCK);
+    reg.setParam(A_BUS_BASE_ADDR.get(ctx), NumberValue::get(5, ctx));
+    reg.setParam(A_REGISTER_INITIAL_VALUE.get(ctx), NumberValue::get(7, ctx));
+    reg.setParam(A_REGISTER_OUTPUT_TYPE.get(ctx), NumTypeSpec::ufixed(12, 0).toValue(ctx));
+    reg.setParam(A_BUS_ACCESS_MODE.get(ctx), A_BUS_ACCESS_READ_WRITE.get(ctx));
+    Block& in = *Block::create(m, "in");
+    kind(in, A_INPUT_BLOCK);
+    const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+        {A_REGISTER_PORT_DATA.get(ctx), NumTypeSpec::ufixed(12, 0)},
+        {A_REGISTER_PORT_WRITE_ENABLE.get(ctx), NumTypeSpec::ufixed(1, 0)}};
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        Wire& w = *Wire::create(in, StringValue::get("d" + std::to_string(k), ctx));
+        Block& pin = *Block::create(m, "pin" + std::to_string(k));
+        kind(pin, A_TYPE_PIN_BLOCK);
+        pin.setParam(A_TYPE_PIN_TYPE.get(ctx), inputs[k].second.toValue(ctx));
+        pin.setParam(NumberValue::get(0, ctx), w);
+        reg.setParam(inputs[k].first, w);
+    }
+    Block& out = *Block::create(m, "out");
+    kind(out, A_OUTPUT_BLOCK);
+    out.setParam(PureValueRef(getCorridorMMPortName(A_CORRIDOR_MM_READDATA.get(ctx), StringValue::get("other", ctx))),
+                 *Wire::create(reg, A_REGISTER_WIRE_DATA.get(ctx)));
+
+    testsupport::TempDir dir;
+    describeIn(dir.path(), design, {BusModelSetupPass::sName, BusWiringPass::sName});
+    const std::vector<Call> calls = recorded(dir.path() + "/top/top_hw.tcl");
+    std::vector<Call> slave;
+    for (const Call& call : calls)
+        if (call.size() > 1 && call[1] == "ctrl") slave.push_back(call);
+    // The entity's port names of the boundary signals, as the HDL gives them.
+    std::map<std::string, std::string> ports;
+    for (const Call& call : slave)
+        if (call[0] == "add_interface_port") ports[call[3]] = call[2];
+    std::vector<Call> expected = {
+        {"add_interface", "ctrl", "corridor", "slave"},
+        {"set_interface_property", "ctrl", "associatedClock", "clock"},
+        {"set_interface_property", "ctrl", "associatedReset", "reset"},
+        {"add_interface_port", "ctrl", ports["address"], "address", "Input", "4"},
+        {"add_interface_port", "ctrl", ports["writedata"], "writedata", "Input", "16"},
+        {"add_interface_port", "ctrl", ports["write"], "write", "Input", "1"},
+        {"add_interface_port", "ctrl", ports["read"], "read", "Input", "1"},
+        {"add_interface_port", "ctrl", ports["readdata"], "readdata", "Output", "16"},
+        {"add_interface_port", "ctrl", ports["readdatavalid"], "readdatavalid", "Output", "1"},
+        {"add_interface_port", "ctrl", ports["waitrequest"], "waitrequest", "Output", "1"},
+    };
+    // The ports in any order, after the interface and its properties.
+    for (std::vector<Call>* records : {&expected, &slave})
+        if (records->size() > 3) std::sort(records->begin() + 3, records->end());
+    EXPECT_EQ(expected, slave);
+    // Each a distinct port of the entity.
+    std::set<std::string> distinct;
+    for (const auto& entry : ports) distinct.insert(entry.second);
+    EXPECT_EQ(7u, distinct.size());
+    EXPECT_EQ(0u, distinct.count(""));
+    // Nor is a bus signal on a second interface, or the other signal on any.
+    for (const Call& call : calls) {
+        EXPECT_FALSE(call.size() > 1 && call[0] == "add_interface" && call[1] == "other") << "an interface of no slave";
+        if (call.size() > 2 && call[0] == "add_interface_port" && call[1] != "ctrl") {
+            EXPECT_EQ(0u, distinct.count(call[2])) << call[2] << " on " << call[1];
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // entity and the cell package as the VHDL files of a simulation and a
 // synthesis file set; a clock and a reset interface on the entity's clock
 // and reset; and one conduit per interface name of the model's conduits
-// (ConduitSetupPass), each port with its role, direction and width.
+// (ConduitSetupPass), each port with its role, direction and width; and,
+// for a model with a slave interface name, a corridor slave of the
+// boundary ports that carry that interface's bus signals.
 #pragma once
 
 #include <string>
