@@ -26,6 +26,10 @@
 #include "opmath/hw_fpc_to_fpc.h"
 #include "opmath/hw_fxp_polynomial_evaluator.h"
 #include "opmath/hw_fxp_table_generator.h"
+// Trigonometric sub-units.
+#include "opmath/hw_fp_cosx.h"
+#include "opmath/hw_fp_range_reduction.h"
+#include "opmath/hw_fp_sinx.h"
 
 namespace {
 
@@ -329,54 +333,86 @@ Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
                                                           static_cast<unsigned>(format->frac()), correctRounding));
 }
 
-// --- sin(pi x) and cos(pi x)
+// --- Unary IEEE sub-units: sin(pi x), cos(pi x), the argument reduction,
+// sine and cosine.
 
 namespace {
 
-// A unit of Generator(wE, wF) on x, its ports IEEE (wE, wF), its result in
-// x's format.
-template <class Generator>
-Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder) {
-    const FloatingPoint* format = x->fp();
-    const int e = format->exp(), f = format->frac();
+// A unit of `generator` on IEEE x, its output IEEE (wE, outWF); the result
+// in FloatingPoint(wE, outWF).
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
+                      DecomposeMathFunc* generator, int outWF) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
     const Sequence s = startSequence(x, en, name, builder);
-    auto [unit, nets] = makeUnit(s, new Generator(static_cast<unsigned>(e), static_cast<unsigned>(f)), {x->net()}, 1);
+    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
     unit->getInPort(0).setIEEE(e, f);
-    unit->getOutPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, outWF);
     unit->PropagateClocksAndWidths(nullptr);
-    return new Signal(format, nets[0], s.uniqueName, s.base);
+    return new Signal(FloatingPoint::get(e, outWF), nets[0], s.uniqueName, s.base);
 }
+
+unsigned widthOf(int w) { return static_cast<unsigned>(w); }
 
 }  // namespace
 
 Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpSinPiX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit<DMFloatSinPiX>(x, en, name, "fpSinPiX");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpSinPiX", new DMFloatSinPiX(widthOf(e), widthOf(f)), f);
 }
 
 Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpCosPiX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit<DMFloatCosPiX>(x, en, name, "fpCosPiX");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpCosPiX", new DMFloatCosPiX(widthOf(e), widthOf(f)), f);
+}
+
+Signal* fpRangeReduction(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpRangeReduction: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpRangeReduction", new DMFloatRangeReduction(widthOf(e), widthOf(f)),
+                         DMFloatRangeReduction::reducedFractionWidth(f));
+}
+
+Signal* fpSinX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSinX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpSinX", new DMFloatSinX(widthOf(e), widthOf(f), false, false), f);
+}
+
+Signal* fpCosX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpCosX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpCosX", new DMFloatCosX(widthOf(e), widthOf(f), false, false), f);
 }
 
 Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArcsinX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit<DMFloatArcSinX>(x, en, name, "fpArcsinX");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArcsinX",
+                         std::make_unique<DMFloatArcSinX>(widthOf(format->exp()), widthOf(format->frac())));
 }
 
 Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArccosX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit<DMFloatArcCosX>(x, en, name, "fpArccosX");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArccosX",
+                         std::make_unique<DMFloatArcCosX>(widthOf(format->exp()), widthOf(format->frac())));
 }
 
 Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArctanX: The input signal must have floating-point semantics");
-    return ieeeUnaryUnit<DMFloatArcTanX>(x, en, name, "fpArctanX");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArctanX",
+                         std::make_unique<DMFloatArcTanX>(widthOf(format->exp()), widthOf(format->frac())));
 }
 
 // --- Floor and division.

@@ -52,8 +52,8 @@ FP largePath(const Operand& op, Signal* y, Signal* pi, const TabGenParams& param
 FP smallPath(const Operand& op, Signal* y, const TabGenParams& params) {
     using namespace opmath::invtrig;
     const int wF = op.wF;
-    const Approximation h = approximate(op, y, params, "arccosxo2.cache", "arccosXO2TabGen", "arccosXO2PolyEval",
-                                        "peArccosXOut", wF);
+    const Approximation h =
+        approximate(op, y, params, "arccosxo2.cache", "arccosXO2TabGen", "arccosXO2PolyEval", "peArccosXOut", wF);
     const int f = h.value->fxp()->fraction();
     // Twice the table's value: arccos|x| in (pi/3, pi/2], one integer bit.
     Signal* acosAbs = bitsBelow(h.value, f, wF + 4, FixedPoint::get(wF + 4, wF + 3, false), "fxpArccosX");

@@ -40,8 +40,8 @@ opmath::invtrig::Fields largePath(const Operand& op, Signal* y, Signal* piO2, co
     Signal* twice = bitsBelow(t.value, f, t.g + 2, FixedPoint::get(t.g + 2, t.g + 1, false), "fxpArcsinX");
     Signal* diff = sub(piO2, twice, op.en, "path3Diff");
     const Normalised n = normalise(op, diff, diff->fxp()->fraction(), op.wF + 1, "path3Diff");
-    Signal* exponent = mux(op.cst(op.wE, op.bias - 1, "cstBiasM1"), op.cst(op.wE, op.bias, "cstBias"), n.norm, op.en,
-                           "expRPath3Pre");
+    Signal* exponent =
+        mux(op.cst(op.wE, op.bias - 1, "cstBiasM1"), op.cst(op.wE, op.bias, "cstBias"), n.norm, op.en, "expRPath3Pre");
     return roundFields(op, exponent, n.fraction, "expFracRPath3");
 }
 
@@ -104,7 +104,7 @@ bool DMFloatArcSinX::decompose(CMathFunc* unit) {
     Signal* sign = And(op.signX, inv(nan, op.en), op.en, "signR");
     // Tiny x wins over |x| = 1, which wins over |x| < 1/2.
     finish(op, conc(isMax, isX, path2, "pathSelBits"), {3, 2, 1, 1, 0, 0, 1, 1},
-           {piO2Cut, op.fracX, small.frac, large.frac}, {cstBias, op.expX, small.exp, large.exp}, nan,
-           op.classes.zero, sign, "arcsinR");
+           {piO2Cut, op.fracX, small.frac, large.frac}, {cstBias, op.expX, small.exp, large.exp}, nan, op.classes.zero,
+           sign, "arcsinR");
     return true;
 }

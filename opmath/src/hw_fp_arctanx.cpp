@@ -58,8 +58,8 @@ bool DMFloatArcTanX::decompose(CMathFunc* unit) {
     // bias - k - 1, a negative amount taken as 0.
     const int shiftBits = static_cast<int>(simulation::bitsForValue(k + 1));
     Signal* shift = sub(expU, op.cst(wE, op.bias - k - 1, "shiftBias"), op.en, "shiftValue");
-    Signal* clamped = mux(shift, constant(op.model, Signed(wE + 1), 0, "zS", op.base), msbU(shift, "msbShiftValNegDetect"),
-                          op.en, "shiftValuePostNeg");
+    Signal* clamped = mux(shift, constant(op.model, Signed(wE + 1), 0, "zS", op.base),
+                          msbU(shift, "msbShiftValNegDetect"), op.en, "shiftValuePostNeg");
     Signal* shiftRange = range(clamped, shiftBits - 1, 0, Unsigned(shiftBits), "fxpShifterBits");
     Signal* extended = conc(op.cst(k + 1, 0, "cst01pWShift"), significand, "oFracUExt");
     Signal* fxpU = leftShift(extended, shiftRange, k, op.en, "fxpU");
@@ -80,13 +80,13 @@ bool DMFloatArcTanX::decompose(CMathFunc* unit) {
     const int alignBits = static_cast<int>(simulation::bitsForValue(wF + 2));
     Signal* alignPre = sub(cstBias, expTable, op.en, "shiftValPath2PreSub");
     // Signed: bias - wF is negative for narrow exponents.
-    Signal* shiftOut = compareLT(expU, constant(op.model, Signed(wE + 1), op.bias - wF, "cstBiasMWF", op.base), op.en,
-                                 "shiftOut");
+    Signal* shiftOut =
+        compareLT(expU, constant(op.model, Signed(wE + 1), op.bias - wF, "cstBiasMWF", op.base), op.en, "shiftOut");
     Signal* alignRange = range(alignPre, wE - 1, 0, Unsigned(wE), "shiftValPath2PreSubR");
     Signal* align = mux(alignRange, op.cst(wE, wF + 2, "cstWFP2"), shiftOut, op.en, "sValPostSOut");
     Signal* alignAmount = range(align, alignBits - 1, 0, Unsigned(alignBits), "sValPostSOutR");
-    Signal* atanU = rightShiftNoSticky(addLeadingOne(n.fraction, "oFracRPath2"), alignAmount, wF + 2, op.en,
-                                       "fxpOp2Path2");
+    Signal* atanU =
+        rightShiftNoSticky(addLeadingOne(n.fraction, "oFracRPath2"), alignAmount, wF + 2, op.en, "fxpOp2Path2");
     Signal* diff = sub(piO2, atanU, op.en, "path2Diff");
     const Normalised d = normalise(op, diff, diff->fxp()->fraction(), wF + 1, "path2Diff");
     Signal* expDiff = mux(cstBiasM1, cstBias, d.norm, op.en, "expRPath2Pre");

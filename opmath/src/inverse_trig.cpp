@@ -53,8 +53,8 @@ Approximation approximate(const Operand& op, Signal* y, const TabGenParams& para
     const CoefTableUnit table = makeCoefTableUnit(
         op.model, op.model->CreateLocalName(tableName, op.base),
         std::make_unique<DMFxPTableGenerator>(op.model->getOptions(), static_cast<unsigned>(params.wIn),
-                                              static_cast<unsigned>(params.wOut),
-                                              static_cast<unsigned>(params.degree), cache, ""),
+                                              static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
+                                              cache, ""),
         [&](int a) { return range(y, w - 1, w - a, Unsigned(a), std::string(tableName) + "Addr"); }, op.en);
     const int a = table.addressBits;
     Signal* argument = range(y, w - a - 1, w - argFraction, FixedPoint::get(argFraction - a, argFraction, false),

@@ -41,8 +41,9 @@ struct Operator {
 };
 const Operator kArcsin{"arcsin", fpArcsinX, mpfr_asin, [](double a, int) { return a < 0.5 ? 1.0 : 2.0; }};
 const Operator kArccos{"arccos", fpArccosX, mpfr_acos, [](double a, int) { return a < 0.5 ? 3.0 : 3.5; }};
-const Operator kArctan{"arctan", fpArctanX, mpfr_atan,
-                       [](double a, int k) { return a > 1 ? 2.5 : a < std::ldexp(1.0, 1 - k) ? 1.5 : 1.0; }};
+const Operator kArctan{"arctan", fpArctanX, mpfr_atan, [](double a, int k) {
+                           return a > 1 ? 2.5 : a < std::ldexp(1.0, 1 - k) ? 1.5 : 1.0;
+                       }};
 
 const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 
@@ -123,8 +124,9 @@ double sweep(const Operator& op, IeeeFormat f, bool subnormals, long count,
             optest::decodeIeee(r, out, f);
             Mpfr exact(200);
             op.f(exact, x, MPFR_RNDN);
-            ADD_FAILURE() << "exact " << mpfr_get_d(exact, MPFR_RNDN) << ": " << op.name << " (" << f.wE << ", " << f.wF << ") of " << hex(in) << " = "
-                          << mpfr_get_d(x, MPFR_RNDN) << " gives " << hex(out) << " = " << mpfr_get_d(r, MPFR_RNDN);
+            ADD_FAILURE() << "exact " << mpfr_get_d(exact, MPFR_RNDN) << ": " << op.name << " (" << f.wE << ", " << f.wF
+                          << ") of " << hex(in) << " = " << mpfr_get_d(x, MPFR_RNDN) << " gives " << hex(out) << " = "
+                          << mpfr_get_d(r, MPFR_RNDN);
             return worst;
         }
         worst = std::max(worst, ulps);
@@ -223,8 +225,10 @@ TEST(InverseTrigNetlist, SpecialValuesBitForBit) {
             std::function<void(mpz_ptr)> x, r;
             const char* what;
         } cases[] = {
-            {&kArcsin, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); }, "+0"},
-            {&kArcsin, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, "-0"},
+            {&kArcsin, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); },
+             "+0"},
+            {&kArcsin, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); },
+             "-0"},
             {&kArcsin, [&](mpz_ptr v) { pattern(v, true, 0, 5, f); }, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); },
              "a subnormal counts as zero"},
             {&kArcsin, [&](mpz_ptr v) { pattern(v, false, bias, 0, f); }, [&](mpz_ptr v) { cut(v, false, 0, piO2, f); },
@@ -238,19 +242,20 @@ TEST(InverseTrigNetlist, SpecialValuesBitForBit) {
             {&kArcsin, [&](mpz_ptr v) { pattern(v, true, bias + 1, 0, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "-2"},
             {&kArcsin, [&](mpz_ptr v) { pattern(v, true, ones, 0, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "-inf"},
             {&kArcsin, [&](mpz_ptr v) { pattern(v, true, ones, 3, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "NaN"},
-            {&kArccos, [&](mpz_ptr v) { pattern(v, false, bias, 0, f); }, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); },
-             "+1"},
+            {&kArccos, [&](mpz_ptr v) { pattern(v, false, bias, 0, f); },
+             [&](mpz_ptr v) { pattern(v, false, 0, 0, f); }, "+1"},
             {&kArccos, [&](mpz_ptr v) { pattern(v, true, bias, 0, f); }, [&](mpz_ptr v) { cut(v, false, 1, pi, f); },
              "-1"},
             {&kArccos, [&](mpz_ptr v) { pattern(v, true, bias, 1, f); }, [&](mpz_ptr v) { mpz_set(v, nan); },
              "just below -1"},
             {&kArccos, [&](mpz_ptr v) { pattern(v, false, ones, 0, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "+inf"},
             {&kArccos, [&](mpz_ptr v) { pattern(v, true, ones, 1, f); }, [&](mpz_ptr v) { mpz_set(v, nan); }, "NaN"},
-            {&kArctan, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, "-0"},
-            {&kArctan, [&](mpz_ptr v) { pattern(v, false, 0, ~0ul, f); }, [&](mpz_ptr v) { pattern(v, false, 0, 0, f); },
-             "a subnormal counts as zero"},
-            {&kArctan, [&](mpz_ptr v) { pattern(v, false, bias, 0, f); }, [&](mpz_ptr v) { cut(v, false, -1, piO4, f); },
-             "+1"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); }, [&](mpz_ptr v) { pattern(v, true, 0, 0, f); },
+             "-0"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, false, 0, ~0ul, f); },
+             [&](mpz_ptr v) { pattern(v, false, 0, 0, f); }, "a subnormal counts as zero"},
+            {&kArctan, [&](mpz_ptr v) { pattern(v, false, bias, 0, f); },
+             [&](mpz_ptr v) { cut(v, false, -1, piO4, f); }, "+1"},
             {&kArctan, [&](mpz_ptr v) { pattern(v, true, bias, 0, f); }, [&](mpz_ptr v) { cut(v, true, -1, piO4, f); },
              "-1"},
             {&kArctan, [&](mpz_ptr v) { pattern(v, true, ones, 0, f); }, [&](mpz_ptr v) { cut(v, true, 0, piO2, f); },
@@ -269,8 +274,8 @@ TEST(InverseTrigNetlist, SpecialValuesBitForBit) {
             c.x(in);
             c.r(expected);
             unit->run(in, got);
-            EXPECT_EQ(mpz_cmp(got, expected), 0) << c.op->name << " (" << f.wE << ", " << f.wF << ") " << c.what
-                                                 << ": " << hex(got) << " for " << hex(expected);
+            EXPECT_EQ(mpz_cmp(got, expected), 0) << c.op->name << " (" << f.wE << ", " << f.wF << ") " << c.what << ": "
+                                                 << hex(got) << " for " << hex(expected);
         }
     }
 }
@@ -420,7 +425,8 @@ TEST(InverseTrigGenerators, IdentityWidthsAndCopies) {
     EXPECT_EQ(atan.getTypeId(), DMFloatArcTanX::getClassId());
     EXPECT_NE(DMFloatArcSinX::getClassId(), DMFloatArcCosX::getClassId());
     EXPECT_NE(DMFloatArcCosX::getClassId(), DMFloatArcTanX::getClassId());
-    for (const DecomposeMathFunc* g : {static_cast<DecomposeMathFunc*>(&asin), static_cast<DecomposeMathFunc*>(&atan)}) {
+    for (const DecomposeMathFunc* g :
+         {static_cast<DecomposeMathFunc*>(&asin), static_cast<DecomposeMathFunc*>(&atan)}) {
         EXPECT_EQ(g->countInputs(), 2);
         EXPECT_EQ(g->countOutputs(), 1);
     }

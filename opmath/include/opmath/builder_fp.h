@@ -85,3 +85,13 @@ Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRo
 // opmath/hw_fp_cospix.h), in x's format; the unit's ports are IEEE.
 Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
 Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
+
+// --- Trigonometric sub-units on an IEEE x (opmath/hw_fp_range_reduction.h,
+// opmath/hw_fp_sinx.h, opmath/hw_fp_cosx.h); the units' ports are IEEE.
+
+// frac(|x| / 2pi) of a non-negative x, in FloatingPoint(wE, 2 wF + k)
+// (DMFloatRangeReduction::reducedFractionWidth).
+Signal* fpRangeReduction(Signal* x, Signal* en, std::string name);
+// sin(x) and cos(x) on the range-reduced datapath, in x's format.
+Signal* fpSinX(Signal* x, Signal* en, std::string name);
+Signal* fpCosX(Signal* x, Signal* en, std::string name);

@@ -1,0 +1,127 @@
+// The shared sine and cosine datapath.
+#include "sincos_datapath.h"
+
+#include <unitcore/device.h>
+#include <unitcore/model.h>
+#include <unitcore/modeloptions.h>
+
+#include "opmath/builder_fp.h"
+#include "opmath/builder_poly.h"
+#include "opmath/hw_fxp_polynomial_evaluator.h"
+#include "opmath/hw_fxp_table_generator.h"
+
+namespace opmath {
+namespace sincos {
+
+Start start(CMathFunc* unit) {
+    CFuncUnit::Port& portX = unit->getInPort(0);
+    Start s{};
+    s.model = unit->getModel();
+    s.base = unit->GetName();
+    s.wE = portX.getWE();
+    s.wF = portX.getWF();
+    s.bias = (1L << (s.wE - 1)) - 1;
+    s.G = (s.wF + 2) / 2;
+    s.x = buildFPSignal(true, s.wE, s.wF, portX.disconnectAndGetOldNet(), "x", s.base);
+    s.en = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", s.base);
+    s.expX = range(s.x, s.wE + s.wF - 1, s.wF, Unsigned(s.wE), "expX");
+    s.fracX = range(s.x, s.wF - 1, 0, Fraction(s.wF), "fracX");
+    s.signX = of(s.x, s.wE + s.wF, "signX");
+    s.exc = getExceptions(s.x, s.en, !s.model->getOptions()->subnormals, false);
+    return s;
+}
+
+bool hardFloatingPointAsked(CMathFunc* unit, bool noRangeReduction) {
+    const CFuncUnit::Port& portX = unit->getInPort(0);
+    const Device* device = unit->GetDevice();
+    return portX.isIEEE() && portX.getWE() == 8 && portX.getWF() == 23 && device && device->SupportsSPMultAdd() &&
+           unit->getModel()->getOptions()->hardFP && noRangeReduction;
+}
+
+Fold reduceAndFold(const Start& s, Signal* shiftBase) {
+    Fold f{};
+    Signal* px = fpAbs(s.x, s.en, "px");
+    Signal* rrx = fpRangeReduction(px, s.en, "rrx");
+    f.wRR = rrx->fp()->frac();
+    f.expXRR = CastSigned(range(rrx, s.wE + f.wRR - 1, f.wRR, Unsigned(s.wE), "expRRX"), "expXRR");
+    Signal* fracXRR = range(rrx, f.wRR - 1, 0, Fraction(f.wRR), "fracXRR");
+    f.oFracXRR = addLeadingOne(fracXRR, "oFracXRR");
+
+    // 2t with one integer bit: 1.f of t moved up by its exponent, counted
+    // from the shift base.
+    Signal* shiftExt = sub(f.expXRR, shiftBase, s.en, "fxpXShiftValExt");
+    const int shiftBits = static_cast<int>(simulation::bitsForValue(s.G + 3));
+    Signal* shift = range(shiftExt, shiftBits - 1, 0, Unsigned(shiftBits), "fxpXShiftVal");
+    Signal* pad = constant(s.model, Unsigned(s.G + 2), 0, "cstZwShiftP1", s.base);
+    Signal* extended = conc(pad, f.oFracXRR, "extendedFracX");
+    Signal* fxpX = leftShift(extended, shift, s.G + 3, s.en, "fxpX");
+
+    // The fold: 2t = n mod 2 + y.
+    const int n = fxpX->width();
+    f.intXParity = of(fxpX, n - 1, "intXParity");
+    const int m = f.wRR + s.G + 1;
+    f.y = range(fxpX, n - 2, n - 1 - m, Fraction(m), "y");
+    Signal* oneMinusY = sub(one(s.model, s.base), f.y, s.en, "oneMinusY");
+    Signal* oMyR = CastUnsigned(oneMinusY, "oMyR");  // 1 - y lies in (0, 1]
+    f.cmpYToOneMinusY = compareGT(f.y, oMyR, s.en, "cmpYToOneMinusY");
+    f.oMyBottom = range(oMyR, m - 2, 0, Fraction(m - 1), "oMyBottom");
+    f.yBottom = range(f.y, m - 2, 0, Fraction(m - 1), "yBottom");
+    return f;
+}
+
+Normalised normalise(const Start& s, Signal* z) {
+    const int w = z->width();
+    Normalised r{};
+    r.lzcZ = lzc(z, s.en, "lzcZ");
+    Signal* aligned = leftShift(z, r.lzcZ, w, s.en, "alignedZ");
+    r.pHigh = range(aligned, w - 1, w - s.wF - 3, Unsigned(s.wF + 3), "pHigh");
+    return r;
+}
+
+Signal* sinPiPolynomial(const Start& s, Signal* z, const TabGenParams& params) {
+    const int w = z->width();
+    CNet* enable = s.en->net();
+    std::vector<CNet*> coefficients;
+    for (int j = 0; j <= params.degree; ++j) coefficients.push_back(new CNet(s.model));
+    auto* table = new DMFxPTableGenerator(s.model->getOptions(), static_cast<unsigned>(params.wIn),
+                                          static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
+                                          "sinpixo2o2x.cache", "");
+    auto* tableUnit =
+        new CMathFunc(s.model, s.model->CreateLocalName("sinPiZTableGenerator", s.base), table, true);
+    const int a = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
+    Signal* address = range(z, w - 1, w - a, Unsigned(a), "zAddr");
+    tableUnit->Connect(coefficients, {address->net()}, enable);
+    tableUnit->PropagateClocksAndWidths(nullptr);
+
+    // The rest of w after the address bits, at its true weight.
+    const FixedPoint* argumentFormat = FixedPoint::get(s.wF + 3 - a, s.wF + 3, false);
+    Signal* argument = range(z, w - a - 1, w - s.wF - 3, argumentFormat, "zPPolyEval");
+    CNet* output = new CNet(s.model);
+    auto* evaluator = new DMFxPPolynomialEvaluator(argumentFormat, table->getCoefFormat());
+    auto* evaluatorUnit = new CMathFunc(s.model, s.model->CreateLocalName("sinPiZPolyEval", s.base), evaluator, true);
+    connectPolyEval(evaluatorUnit, output, argument->net(), coefficients, enable);
+    evaluatorUnit->PropagateClocksAndWidths(nullptr);
+    Signal* value = new Signal(evaluator->getOutputFormat(), output, "polyEvaluatorOut", s.base);
+    const int f = value->fxp()->fraction();
+    return range(value, f - 1, f - params.wOut, Fraction(params.wOut), "fxpSinRes");  // P lies in [1/2, pi/4]
+}
+
+Product product(const Start& s, Signal* p, Signal* second) {
+    Signal* prod = mult(p, second, s.en, "mul2xSinRes");
+    const int w = prod->width();
+    Product r{};
+    r.normBit = of(prod, w - 1, "normBit");
+    Signal* high = range(prod, w - 2, w - s.wF - 2, Fraction(s.wF + 1), "highRes");
+    Signal* low = range(prod, w - 3, w - s.wF - 3, Fraction(s.wF + 1), "lowRes");
+    r.fracRCompPreRnd = mux(low, high, r.normBit, s.en, "fracRCompPreRnd");
+    return r;
+}
+
+Signal* roundWithExponent(const Start& s, Signal* expP, const Product& prod, Signal* normUpdate) {
+    Signal* joined = add(expP, prod.fracRCompPreRnd, s.en, "expRCompFracRCompPreRnd");
+    Signal* rndOp = add(normUpdate, ulp(prod.fracRCompPreRnd, "rndBit"), s.en, "rndOp");
+    return add(joined, rndOp, s.en, "expRCompFracRComp");
+}
+
+}  // namespace sincos
+}  // namespace opmath
