@@ -1,6 +1,8 @@
 // Builders of operator units.
 #include "opmath/builder_fp.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
@@ -9,6 +11,9 @@
 #include "check.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_arccosx.h"
+#include "opmath/hw_fp_arcsinx.h"
+#include "opmath/hw_fp_arctanx.h"
 #include "opmath/hw_fp_div.h"
 #include "opmath/hw_fp_rounding.h"
 #include "opmath/hw_fp_cospix.h"
@@ -17,6 +22,11 @@
 #include "opmath/hw_fp_inverse.h"
 #include "opmath/hw_fp_sqrt.h"
 #include "opmath/hw_fp_to_fpc.h"
+#include "opmath/hw_fpc_alu.h"
+#include "opmath/hw_fpc_ieee_alu.h"
+#include "opmath/hw_fpc_ieee_mul.h"
+#include "opmath/hw_fpc_mul.h"
+#include "opmath/hw_fpc_norm.h"
 #include "opmath/hw_fpc_to_fp.h"
 #include "opmath/hw_fpc_to_fpc.h"
 #include "opmath/hw_fxp_polynomial_evaluator.h"
@@ -102,6 +112,27 @@ Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int
     unit->getOutPort(0).setIEEE(e - 2, f - explicitOne);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
+}
+
+// A unit of `generator` on IEEE x, its output IEEE (wE, outWF); the result
+// in x's own format when outWF is x's fraction width, else in
+// FloatingPoint(wE, outWF).
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
+                      DecomposeMathFunc* generator, int outWF) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, outWF);
+    unit->PropagateClocksAndWidths(nullptr);
+    const FloatingPoint* format = outWF == f ? x->fp() : FloatingPoint::get(e, outWF);
+    return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+// The same with the output in x's widths.
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
+                      std::unique_ptr<DecomposeMathFunc> generator) {
+    return ieeeUnaryUnit(x, en, name, builder, generator.release(), x->fp()->frac());
 }
 
 }  // namespace
@@ -297,23 +328,28 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
 }
 
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSqrt: The input signals must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpSqrt",
+                         std::make_unique<DMFloatSqrt>(static_cast<unsigned>(format->exp()),
+                                                       static_cast<unsigned>(format->frac()), correctRounding));
+}
+
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpRecip: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpRecip",
+                         std::make_unique<DMFloatInverse>(static_cast<unsigned>(format->exp()),
+                                                          static_cast<unsigned>(format->frac()), correctRounding));
+}
+
 // --- Unary IEEE sub-units: sin(pi x), cos(pi x), the argument reduction,
 // sine and cosine.
 
 namespace {
-
-// A unit of `generator` on IEEE x, its output IEEE (wE, outWF); the result
-// in FloatingPoint(wE, outWF).
-Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
-                      DecomposeMathFunc* generator, int outWF) {
-    const int e = x->fp()->exp(), f = x->fp()->frac();
-    const Sequence s = startSequence(x, en, name, builder);
-    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
-    unit->getInPort(0).setIEEE(e, f);
-    unit->getOutPort(0).setIEEE(e, outWF);
-    unit->PropagateClocksAndWidths(nullptr);
-    return new Signal(FloatingPoint::get(e, outWF), nets[0], s.uniqueName, s.base);
-}
 
 unsigned widthOf(int w) { return static_cast<unsigned>(w); }
 
@@ -355,18 +391,28 @@ Signal* fpCosX(Signal* x, Signal* en, std::string name) {
     return ieeeUnaryUnit(x, en, name, "fpCosX", new DMFloatCosX(widthOf(e), widthOf(f), false, false), f);
 }
 
-Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
-                   "fpSqrt: The input signals must have floating-point semantics");
-    const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpSqrt", new DMFloatSqrt(widthOf(e), widthOf(f), correctRounding), f);
+                   "fpArcsinX: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArcsinX",
+                         std::make_unique<DMFloatArcSinX>(widthOf(format->exp()), widthOf(format->frac())));
 }
 
-Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
+Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
-                   "fpRecip: The input signal must have floating-point semantics");
-    const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpRecip", new DMFloatInverse(widthOf(e), widthOf(f), correctRounding), f);
+                   "fpArccosX: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArccosX",
+                         std::make_unique<DMFloatArcCosX>(widthOf(format->exp()), widthOf(format->frac())));
+}
+
+Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArctanX: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArctanX",
+                         std::make_unique<DMFloatArcTanX>(widthOf(format->exp()), widthOf(format->frac())));
 }
 
 // --- Floor and division.
@@ -399,4 +445,106 @@ Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRo
     unit->getOutPort(0).setIEEE(e, f);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
+}
+
+// --- The arithmetic on FPC values.
+
+namespace {
+
+// The unit of an FPC operation on `inputs` with the value result (E, M),
+// its output ports typed; the caller types the input ports and propagates.
+struct FPCUnit {
+    CMathFunc* unit;
+    opmath::FPCPair result;
+};
+
+FPCUnit fpcUnit(const Sequence& s, std::unique_ptr<DecomposeMathFunc> generator, const std::vector<CNet*>& inputs,
+                int e, int m) {
+    auto [unit, nets] = makeUnit(s, generator.release(), inputs, 2);
+    unit->getOutPort(0).setIEEE(e, m);
+    typeException(unit->getOutPort(1));
+    return {unit, fpcResults(s, nets, e, m)};
+}
+
+// x * y of IEEE (E, F) into (E + 2, F + explicitOne).
+opmath::FPCPair productIntoFPC(Signal* x, Signal* y, Signal* en, const std::string& name, const char* builder,
+                               std::unique_ptr<DecomposeMathFunc> generator, int explicitOne) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    FPCUnit u = fpcUnit(startSequence(x, en, name, builder), std::move(generator), {x->net(), y->net()}, e + 2,
+                        f + explicitOne);
+    u.unit->getInPort(0).setIEEE(e, f);
+    u.unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
+}
+
+// x +- y of FPC (E, F) pairs into (E, F + widening).
+opmath::FPCPair sumOfFPC(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, const std::string& name,
+                         const char* builder, std::unique_ptr<DecomposeMathFunc> generator, int widening) {
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const Sequence s = startSequence(x.first, en, name, builder);
+    CNet* selectNet = select ? select->net() : s.model->GetGND();
+    FPCUnit u = fpcUnit(s, std::move(generator),
+                        {x.first->net(), x.second->net(), y.first->net(), y.second->net(), selectNet}, e, f + widening);
+    u.unit->getInPort(0).setIEEE(e, f);
+    typeException(u.unit->getInPort(1));
+    u.unit->getInPort(2).setIEEE(y.first->fp()->exp(), y.first->fp()->frac());
+    typeException(u.unit->getInPort(3));
+    u.unit->getInPort(4).setFixedPoint(false, 1, 0);
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
+}
+
+}  // namespace
+
+opmath::FPCPair fpcMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpcMul: The input signal must have floating-point semantics");
+    auto generator = std::make_unique<DMFloatFPCMul>(static_cast<unsigned>(x->fp()->exp()),
+                                                     static_cast<unsigned>(x->fp()->frac()), rounding);
+    return productIntoFPC(x, y, en, name, "fpcMul", std::move(generator), 1);
+}
+
+opmath::FPCPair fpcIEEEMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding) {
+    OPMATH_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                   "fpcIEEEMul: The input signal must have floating-point semantics");
+    auto generator = std::make_unique<DMFloatFPCIEEEMul>(static_cast<unsigned>(x->fp()->exp()),
+                                                         static_cast<unsigned>(x->fp()->frac()), rounding);
+    return productIntoFPC(x, y, en, name, "fpcIEEEMul", std::move(generator), 0);
+}
+
+opmath::FPCPair fpcAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                       int rounding) {
+    OPMATH_REQUIRE(x.first && y.first && x.first->fp() != nullptr && y.first->fp() != nullptr,
+                   "x.first->fp()!=NULL && y.first->fp()!=NULL",
+                   "fpcAdd: one of the input signals is not fpc floating point format");
+    auto generator = std::make_unique<DMFloatFPCALU>(static_cast<unsigned>(x.first->fp()->exp()),
+                                                     static_cast<unsigned>(x.first->fp()->frac()), rounding);
+    return sumOfFPC(x, y, select, en, name, "fpcAdd", std::move(generator), 2);
+}
+
+opmath::FPCPair fpcIEEEAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                           int rounding) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "fpcIEEEAdd: input signal x is not fpc floating point format");
+    OPMATH_REQUIRE(y.first && y.first->fp() != nullptr, "y.first->fp()!=NULL",
+                   "fpcIEEEAdd: input signal y is not fpc floating point format");
+    auto generator = std::make_unique<DMFloatFPCIEEEALU>(static_cast<unsigned>(x.first->fp()->exp()),
+                                                         static_cast<unsigned>(x.first->fp()->frac()), rounding);
+    return sumOfFPC(x, y, select, en, name, "fpcIEEEAdd", std::move(generator), 0);
+}
+
+opmath::FPCPair fpcNorm(opmath::FPCPair x, Signal* en, std::string name, const FloatingPoint* target, int rounding) {
+    OPMATH_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                   "fpcNorm: The input signal must have floating-point semantics");
+    OPMATH_REQUIRE(target != nullptr, "target!=NULL", "fpcNorm: a target format is required");
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac(), m = target->frac() + 1;
+    auto generator = std::make_unique<DMFloatFPCNorm>(static_cast<unsigned>(e), static_cast<unsigned>(f),
+                                                      static_cast<unsigned>(m), rounding);
+    FPCUnit u = fpcUnit(startSequence(x.first, en, name, "fpcNorm"), std::move(generator),
+                        {x.first->net(), x.second->net()}, e, m);
+    u.unit->getInPort(0).setIEEE(e, f);
+    typeException(u.unit->getInPort(1));
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
 }

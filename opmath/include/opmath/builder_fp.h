@@ -61,6 +61,19 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
 
+// The square root and the reciprocal of an IEEE x (opmath/hw_fp_sqrt.h,
+// opmath/hw_fp_inverse.h), correctly rounded to nearest when
+// correctRounding is set, else faithful; the result in x's format (the same
+// object), the unit's ports IEEE in x's widths.
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
+
+// arcsin x, arccos x and arctan x of an IEEE x (opmath/hw_fp_arcsinx.h,
+// opmath/hw_fp_arccosx.h, opmath/hw_fp_arctanx.h), in x's format.
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name);
+Signal* fpArccosX(Signal* x, Signal* en, std::string name);
+Signal* fpArctanX(Signal* x, Signal* en, std::string name);
+
 // Floor and division of IEEE values (the result in x's format; fpFloor also
 // of an FPLib x, its ports then typed FPLib). fpDiv divides x by y, y of its
 // own widths, correctly rounded or faithful as `correctRounding` says, with
@@ -73,13 +86,6 @@ Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRo
 Signal* fpSinPiX(Signal* x, Signal* en, std::string name);
 Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
 
-// The square root and the reciprocal of an IEEE x (opmath/hw_fp_sqrt.h,
-// opmath/hw_fp_inverse.h), correctly rounded to nearest when
-// correctRounding is set, else faithful; the result in x's format (the same
-// object), the unit's ports IEEE in x's widths.
-Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
-Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
-
 // --- Trigonometric sub-units on an IEEE x (opmath/hw_fp_range_reduction.h,
 // opmath/hw_fp_sinx.h, opmath/hw_fp_cosx.h); the units' ports are IEEE.
 
@@ -89,3 +95,24 @@ Signal* fpRangeReduction(Signal* x, Signal* en, std::string name);
 // sin(x) and cos(x) on the range-reduced datapath, in x's format.
 Signal* fpSinX(Signal* x, Signal* en, std::string name);
 Signal* fpCosX(Signal* x, Signal* en, std::string name);
+
+class FloatingPoint;
+
+// The arithmetic on FPC values (opmath/fpc.h). `rounding` is the rounding
+// type, 0 to nearest (ties to even), 1 toward minus infinity, 2 toward plus
+// infinity, 3 toward zero.
+//
+// The product of two IEEE (E, F) values in the FPC form (E + 2, F + 1), and
+// in the FPC/IEEE form (E + 2, F).
+opmath::FPCPair fpcMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding);
+opmath::FPCPair fpcIEEEMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding);
+// x + y, or x - y while `select` is 1 (a null select ties the unit's select
+// input to constant zero): of two FPC (E, F) pairs into (E, F + 2), and of
+// two FPC/IEEE (E, F) pairs, rounded, into (E, F).
+opmath::FPCPair fpcAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                       int rounding);
+opmath::FPCPair fpcIEEEAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                           int rounding);
+// An FPC (E, F) pair normalised and rounded to (E, Ft + 1) for the IEEE
+// target of fraction width Ft; the exponent width stays E.
+opmath::FPCPair fpcNorm(opmath::FPCPair x, Signal* en, std::string name, const FloatingPoint* target, int rounding);
