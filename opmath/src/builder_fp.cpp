@@ -9,6 +9,7 @@
 #include <unitcore/units.h>
 
 #include "check.h"
+#include "table_polynomial.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_div.h"
@@ -178,24 +179,11 @@ Signal* fxpRecip(Signal* x, Signal* en, std::string) {
 
     Signal* y = reinterpret(x, Fraction(c), "y");
 
-    // First approximation r of 1/(1 + y): the table addressed by y's top g
+    // First approximation r of 1/(1 + y): the table addressed by y's top
     // bits, the polynomial on the rest at its true weight.
-    std::vector<CNet*> coefficients{new CNet(model), new CNet(model), new CNet(model)};
-    auto* table = new DMFxPTableGenerator(model->getOptions(), kRecipTable.wIn, kRecipTable.wOut, kRecipTable.degree,
-                                          "inv1o1pX.cache", "");
-    auto* tableUnit = new CMathFunc(model, "invTab", table, true);
-    const int g = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
-    Signal* address = range(y, c - 1, c - g, format(g, 0), "fracYAddr");
-    tableUnit->Connect(coefficients, {address->net()}, enableNet);
-    tableUnit->PropagateClocksAndWidths(nullptr);
-
-    Signal* yPE = range(y, c - 1 - g, 0, format(c - g, c), "yPE");
-    CNet* polynomial = new CNet(model);
-    auto* evaluator = new DMFxPPolynomialEvaluator(format(c - g, c), table->getCoefFormat());
-    auto* evaluatorUnit = new CMathFunc(model, "invPE", evaluator, true);
-    connectPolyEval(evaluatorUnit, polynomial, yPE->net(), coefficients, enableNet);
-    evaluatorUnit->PropagateClocksAndWidths(nullptr);
-    Signal* invYExt = new Signal(evaluator->getOutputFormat(), polynomial, "invYExt", x->basename());
+    const opmath::CoefficientTable table =
+        opmath::coefficientTable(y, kRecipTable, "inv1o1pX.cache", enableNet, "invTab", "fracYAddr");
+    Signal* invYExt = opmath::evaluatePolynomial(y, c, table, enableNet, "invPE", "yPE", "invYExt", x->basename());
     const int f = invYExt->fxp()->fraction();
     Signal* r = range(invYExt, f - 1, f - kRecipSeedBits, format(kRecipSeedBits, kRecipSeedBits), "invY");
 

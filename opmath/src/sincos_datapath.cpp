@@ -6,9 +6,7 @@
 #include <unitcore/modeloptions.h>
 
 #include "opmath/builder_fp.h"
-#include "opmath/builder_poly.h"
-#include "opmath/hw_fxp_polynomial_evaluator.h"
-#include "opmath/hw_fxp_table_generator.h"
+#include "table_polynomial.h"
 
 namespace opmath {
 namespace sincos {
@@ -79,29 +77,11 @@ Normalised normalise(const Start& s, Signal* z) {
 }
 
 Signal* sinPiPolynomial(const Start& s, Signal* z, const TabGenParams& params) {
-    const int w = z->width();
     CNet* enable = s.en->net();
-    std::vector<CNet*> coefficients;
-    for (int j = 0; j <= params.degree; ++j) coefficients.push_back(new CNet(s.model));
-    auto* table = new DMFxPTableGenerator(s.model->getOptions(), static_cast<unsigned>(params.wIn),
-                                          static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
-                                          "sinpixo2o2x.cache", "");
-    auto* tableUnit =
-        new CMathFunc(s.model, s.model->CreateLocalName("sinPiZTableGenerator", s.base), table, true);
-    const int a = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
-    Signal* address = range(z, w - 1, w - a, Unsigned(a), "zAddr");
-    tableUnit->Connect(coefficients, {address->net()}, enable);
-    tableUnit->PropagateClocksAndWidths(nullptr);
-
-    // The rest of w after the address bits, at its true weight.
-    const FixedPoint* argumentFormat = FixedPoint::get(s.wF + 3 - a, s.wF + 3, false);
-    Signal* argument = range(z, w - a - 1, w - s.wF - 3, argumentFormat, "zPPolyEval");
-    CNet* output = new CNet(s.model);
-    auto* evaluator = new DMFxPPolynomialEvaluator(argumentFormat, table->getCoefFormat());
-    auto* evaluatorUnit = new CMathFunc(s.model, s.model->CreateLocalName("sinPiZPolyEval", s.base), evaluator, true);
-    connectPolyEval(evaluatorUnit, output, argument->net(), coefficients, enable);
-    evaluatorUnit->PropagateClocksAndWidths(nullptr);
-    Signal* value = new Signal(evaluator->getOutputFormat(), output, "polyEvaluatorOut", s.base);
+    const CoefficientTable table = coefficientTable(z, params, "sinpixo2o2x.cache", enable,
+                                                    s.model->CreateLocalName("sinPiZTableGenerator", s.base), "zAddr");
+    Signal* value = evaluatePolynomial(z, s.wF + 3, table, enable, s.model->CreateLocalName("sinPiZPolyEval", s.base),
+                                       "zPPolyEval", "polyEvaluatorOut", s.base);
     const int f = value->fxp()->fraction();
     return range(value, f - 1, f - params.wOut, Fraction(params.wOut), "fxpSinRes");  // P lies in [1/2, pi/4]
 }
