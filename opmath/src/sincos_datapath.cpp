@@ -87,20 +87,12 @@ Signal* sinPiPolynomial(const Start& s, Signal* z, const TabGenParams& params) {
 }
 
 Product product(const Start& s, Signal* p, Signal* second) {
-    Signal* prod = mult(p, second, s.en, "mul2xSinRes");
-    const int w = prod->width();
-    Product r{};
-    r.normBit = of(prod, w - 1, "normBit");
-    Signal* high = range(prod, w - 2, w - s.wF - 2, Fraction(s.wF + 1), "highRes");
-    Signal* low = range(prod, w - 3, w - s.wF - 3, Fraction(s.wF + 1), "lowRes");
-    r.fracRCompPreRnd = mux(low, high, r.normBit, s.en, "fracRCompPreRnd");
-    return r;
+    return sinpi::productBits(mult(p, second, s.en, "mul2xSinRes"), s.wF, s.en);
 }
 
 Signal* roundWithExponent(const Start& s, Signal* expP, const Product& prod, Signal* normUpdate) {
-    Signal* joined = add(expP, prod.fracRCompPreRnd, s.en, "expRCompFracRCompPreRnd");
-    Signal* rndOp = add(normUpdate, ulp(prod.fracRCompPreRnd, "rndBit"), s.en, "rndOp");
-    return add(joined, rndOp, s.en, "expRCompFracRComp");
+    return sinpi::roundWithExponent(expP, prod.fraction, normUpdate, s.en,
+                                    {"expRCompFracRCompPreRnd", "rndBit", "rndOp", "expRCompFracRComp"});
 }
 
 }  // namespace sincos
