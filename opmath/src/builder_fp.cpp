@@ -110,21 +110,27 @@ Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int
     return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
 }
 
-}  // namespace
-
-Signal* fpAbs(Signal* x, Signal* en, std::string name) {
-    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
-                   "fpAbs: The input signal must have floating-point semantics");
+// A unit of `generator` on x whose input and output ports both take x's
+// format, IEEE or FPLib; returns its result in that format.
+Signal* unitInFormatOf(const Sequence& s, Signal* x, DecomposeMathFunc* generator) {
     const FloatingPoint* format = x->fp();
     const int e = format->exp(), f = format->frac();
-    const Sequence s = startSequence(x, en, name, "fpAbs");
-    auto [unit, nets] = makeUnit(s, new DMFloatAbs(), {x->net()}, 1);
+    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
     for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
         port->setIEEE(e, f);
         if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
     }
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+}  // namespace
+
+Signal* fpAbs(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpAbs: The input signal must have floating-point semantics");
+    const Sequence s = startSequence(x, en, name, "fpAbs");
+    return unitInFormatOf(s, x, new DMFloatAbs());
 }
 
 opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa) {
@@ -353,16 +359,8 @@ Signal* fpCosX(Signal* x, Signal* en, std::string name) {
 Signal* fpFloor(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpFloor: The input signal must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
-    const int e = format->exp(), f = format->frac();
     const Sequence s = startSequence(x, en, name, "fpFloor");
-    auto [unit, nets] = makeUnit(s, new DMFloatFloor(e, f), {x->net()}, 1);
-    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
-        port->setIEEE(e, f);
-        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
-    }
-    unit->PropagateClocksAndWidths(nullptr);
-    return new Signal(format, nets[0], s.uniqueName, s.base);
+    return unitInFormatOf(s, x, new DMFloatFloor(x->fp()->exp(), x->fp()->frac()));
 }
 
 Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding) {
