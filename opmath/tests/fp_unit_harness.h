@@ -159,14 +159,6 @@ inline void packIeee(mpz_ptr out, mpfr_srcptr v, IeeeFormat f, bool subnormals =
     encodeIeee(out, negative, normal ? static_cast<unsigned long>(e + f.bias()) : 0ul, fraction, f);
 }
 
-// The generator units of a model, in the order they were made.
-inline std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 // Whether the model has the output unit "<unit>/<prefix>_uid<N>" (N, the
 // unit counter when it was made, is not known beforehand).
 inline bool hasOutputUnit(const CModel& model, const std::string& unit, const std::string& prefix) {

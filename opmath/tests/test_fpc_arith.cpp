@@ -31,6 +31,7 @@
 
 namespace {
 
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -719,13 +720,6 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
 }
 
 // --- Builders
-
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
 
 std::string format(const CFuncUnit::Port& port) {
     if (port.isIEEE()) return "IEEE(" + std::to_string(port.getWE()) + ", " + std::to_string(port.getWF()) + ")";

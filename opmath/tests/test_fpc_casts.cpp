@@ -22,6 +22,7 @@
 
 namespace {
 
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -196,13 +197,6 @@ TEST(FPCCasts, ReferenceModels) {
         else
             EXPECT_EQ(mpfr_get_d(back[0].mpfr(), MPFR_RNDN), v);
     }
-}
-
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
 }
 
 TEST(FPCBuilders, NamesCounterEnableAndWidths) {

@@ -22,6 +22,7 @@
 
 namespace {
 
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -434,13 +435,6 @@ TEST(TrigPiGenerators, RefuseAnInputThatIsNotFloatingPoint) {
             EXPECT_EQ(failure.getParams().at("file"), c.file);
         }
     }
-}
-
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
 }
 
 TEST(TrigPiBuilders, NamesEnablePortsAndResults) {
