@@ -107,12 +107,8 @@ inline std::vector<Mpz> ieeeOperands(IeeeFormat f, int count, unsigned long seed
 }
 
 inline bool isSubnormal(mpz_srcptr bits, IeeeFormat f) {
-    Mpz field;
-    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    Mpz fraction;
-    mpz_fdiv_r_2exp(fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
-    return mpz_sgn(field.value) == 0 && mpz_sgn(fraction.value) != 0;
+    const IeeeFields fields = ieeeFields(bits, f);
+    return fields.exponent == 0 && mpz_sgn(fields.fraction.value) != 0;
 }
 
 // The value of a pattern with a subnormal read as a zero of its sign.

@@ -59,15 +59,12 @@ std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
 // subnormals as zeros of their sign and every NaN as exponent all ones,
 // fraction 1, its sign kept.
 void roundTrip(mpz_ptr out, mpz_srcptr x, IeeeFormat f) {
-    Mpz field, fraction;
-    mpz_fdiv_q_2exp(field, x, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    mpz_fdiv_r_2exp(fraction, x, static_cast<mp_bitcnt_t>(f.wF));
-    const bool negative = mpz_tstbit(x, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
-    const unsigned long e = mpz_get_ui(field), ones = (1ul << f.wE) - 1;
+    optest::IeeeFields fields = optest::ieeeFields(x, f);
+    Mpz& fraction = fields.fraction;
+    const unsigned long e = fields.exponent, ones = (1ul << f.wE) - 1;
     if (e == 0) mpz_set_ui(fraction, 0);
     if (e == ones && mpz_sgn(fraction.value) != 0) mpz_set_ui(fraction, 1);
-    optest::encodeIeee(out, negative, e, fraction, f);
+    optest::encodeIeee(out, fields.negative, e, fraction, f);
 }
 
 TEST(FPCCasts, ThereAndBackGiveTheValue) {
