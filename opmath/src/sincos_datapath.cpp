@@ -47,12 +47,8 @@ Fold reduceAndFold(const Start& s, Signal* shiftBase) {
 
     // 2t with one integer bit: 1.f of t moved up by its exponent, counted
     // from the shift base.
-    Signal* shiftExt = sub(f.expXRR, shiftBase, s.en, "fxpXShiftValExt");
-    const int shiftBits = static_cast<int>(simulation::bitsForValue(s.G + 3));
-    Signal* shift = range(shiftExt, shiftBits - 1, 0, Unsigned(shiftBits), "fxpXShiftVal");
-    Signal* pad = constant(s.model, Unsigned(s.G + 2), 0, "cstZwShiftP1", s.base);
-    Signal* extended = conc(pad, f.oFracXRR, "extendedFracX");
-    Signal* fxpX = leftShift(extended, shift, s.G + 3, s.en, "fxpX");
+    Signal* fxpX = sinpi::fixedPoint(f.expXRR, shiftBase, f.oFracXRR, s.G + 2, s.G + 3, s.en,
+                                     {"fxpXShiftValExt", "fxpXShiftVal", "cstZwShiftP1", "extendedFracX", "fxpX"});
 
     // The fold: 2t = n mod 2 + y.
     const int n = fxpX->width();

@@ -15,7 +15,7 @@
 #include <unitcore/signalops.h>
 
 #include "opmath/tabgenparams.h"
-#include "sinpi_product.h"
+#include "sinpi_steps.h"
 
 namespace opmath {
 namespace sincos {

@@ -7,7 +7,7 @@
 
 #include "frame.h"
 #include "opmath/builder_poly.h"
-#include "sinpi_product.h"
+#include "sinpi_steps.h"
 
 namespace opmath {
 namespace trigpi {
@@ -72,12 +72,8 @@ Signal* Frame::unsignedConstant(int width, SINT value, const std::string& name) 
 }
 
 Signal* fixedPointAbs(const Frame& f) {
-    const int w = f.wF + f.s + 2;
-    Signal* shiftValue = sub(f.expX, f.shiftBias, f.en, "shiftValue");
-    const int n = static_cast<int>(simulation::bitsForValue(w));
-    Signal* shifterBits = range(shiftValue, n - 1, 0, Unsigned(n), "fxpShifterBits");
-    Signal* extended = conc(f.unsignedConstant(f.s + 1, 0, "cst01pWShift"), f.oFracX, "extendedFracX");
-    return leftShift(extended, shifterBits, w, f.en, "fixedPointX");
+    return sinpi::fixedPoint(f.expX, f.shiftBias, f.oFracX, f.s + 1, f.wF + f.s + 2, f.en,
+                             {"shiftValue", "fxpShifterBits", "cst01pWShift", "extendedFracX", "fixedPointX"});
 }
 
 NormalisedZ normalise(const Frame& f, Signal* z) {

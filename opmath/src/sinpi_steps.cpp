@@ -1,8 +1,20 @@
-// The product and rounding steps of sin(pi z).
-#include "sinpi_product.h"
+// The shared steps of sin(pi z).
+#include "sinpi_steps.h"
+
+#include <unitcore/model.h>
 
 namespace opmath {
 namespace sinpi {
+
+Signal* fixedPoint(Signal* exponent, Signal* shiftBase, Signal* significand, int pad, int maxShift, Signal* en,
+                   const FixedPointNames& names) {
+    Signal* shift = sub(exponent, shiftBase, en, names.shift);
+    const int n = static_cast<int>(simulation::bitsForValue(maxShift));
+    Signal* shiftBits = range(shift, n - 1, 0, Unsigned(n), names.shiftBits);
+    Signal* zeros = constant(exponent->net()->getModel(), Unsigned(pad), 0, names.pad, exponent->basename());
+    Signal* extended = conc(zeros, significand, names.extended);
+    return leftShift(extended, shiftBits, maxShift, en, names.result);
+}
 
 ProductBits productBits(Signal* product, int wF, Signal* en) {
     const int w = product->width();
