@@ -229,9 +229,71 @@ void BM_ExecuteReciprocalDouble(benchmark::State& state) {
     state.counters["cells"] = n->cells();
 }
 
+// The IEEE double-precision reciprocal, correctly rounded: its unit made by
+// the builder, decomposed and elaborated, beside an adder chain of as many
+// cells; its netlist executed beside MPFR's 1/x at 53 bits and the native
+// division.
+std::unique_ptr<Netlist> floatReciprocal() {
+    QuietStdout quiet;
+    auto n = std::make_unique<Netlist>();
+    n->input = new Signal(FloatingPoint::get(11, 52), new CNet(&n->model), "x", "");
+    n->output = fpRecip(n->input, nullptr, "r", true)->net();
+    n->model.Reset();
+    return n;
+}
+
+void BM_GenerateFloatReciprocalDouble(benchmark::State& state) {
+    const int cells = floatReciprocal()->cells();
+    sideBySide(
+        state, [&] { floatReciprocal(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
+    state.counters["cells"] = cells;
+}
+
+void BM_ExecuteFloatReciprocalDouble(benchmark::State& state) {
+    std::unique_ptr<Netlist> n = floatReciprocal();
+    std::mt19937_64 random(116);
+    std::uniform_real_distribution<double> value(-1e6, 1e6);
+    std::vector<unsigned long> inputs;
+    std::vector<double> values;
+    for (int i = 0; i < kInputs; ++i) {
+        values.push_back(value(random));
+        unsigned long bits;
+        std::memcpy(&bits, &values.back(), sizeof bits);
+        inputs.push_back(bits);
+    }
+    for (int i = 0; i < kInputs; ++i) {
+        const double expected = 1.0 / values[static_cast<std::size_t>(i)];
+        unsigned long bits;
+        std::memcpy(&bits, &expected, sizeof bits);
+        if (n->run(inputs[static_cast<std::size_t>(i)]) != bits)
+            throw std::runtime_error("the floating-point reciprocal netlist and the division disagree");
+    }
+    simulation::MPFR x(53), r(53);
+    volatile double sink = 0;
+    sideBySide(
+        state,
+        [&] {
+            for (unsigned long v : inputs) n->run(v);
+        },
+        {{"mpfr_53",
+          [&] {
+              for (double v : values) {
+                  mpfr_set_d(x, v, MPFR_RNDN);
+                  mpfr_ui_div(r, 1, x, MPFR_RNDN);
+              }
+          }},
+         {"native_double",
+          [&] {
+              for (double v : values) sink = sink + 1.0 / v;
+          }}},
+        kInputs);
+    state.counters["cells"] = n->cells();
+}
 }  // namespace
 
 BENCHMARK(BM_GenerateFusedHornerSingle)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateReciprocalDouble)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecuteFusedHornerSingle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecuteReciprocalDouble)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerateFloatReciprocalDouble)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecuteFloatReciprocalDouble)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -12,11 +12,16 @@
 #include "table_polynomial.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
+#include "opmath/hw_fp_arccosx.h"
+#include "opmath/hw_fp_arcsinx.h"
+#include "opmath/hw_fp_arctanx.h"
 #include "opmath/hw_fp_div.h"
 #include "opmath/hw_fp_rounding.h"
 #include "opmath/hw_fp_cospix.h"
 #include "opmath/hw_fp_sinpix.h"
 #include "opmath/hw_fp_fused_horner.h"
+#include "opmath/hw_fp_inverse.h"
+#include "opmath/hw_fp_sqrt.h"
 #include "opmath/hw_fp_to_fpc.h"
 #include "opmath/hw_fpc_alu.h"
 #include "opmath/hw_fpc_ieee_alu.h"
@@ -108,6 +113,19 @@ Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int
     unit->getOutPort(0).setIEEE(e - 2, f - explicitOne);
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
+}
+
+// A unit of one IEEE input and output in x's widths; the result in x's
+// format.
+Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
+                      std::unique_ptr<DecomposeMathFunc> generator) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const Sequence s = startSequence(x, en, name, builder);
+    auto [unit, nets] = makeUnit(s, generator.release(), {x->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
 }
 
 // A unit of `generator` on x whose input and output ports both take x's
@@ -296,6 +314,24 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
     return new Signal(FloatingPoint::get(e, f), output, s.uniqueName, s.base);
 }
 
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpSqrt: The input signals must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpSqrt",
+                         std::make_unique<DMFloatSqrt>(static_cast<unsigned>(format->exp()),
+                                                       static_cast<unsigned>(format->frac()), correctRounding));
+}
+
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpRecip: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpRecip",
+                         std::make_unique<DMFloatInverse>(static_cast<unsigned>(format->exp()),
+                                                          static_cast<unsigned>(format->frac()), correctRounding));
+}
+
 // --- Unary IEEE sub-units: sin(pi x), cos(pi x), the argument reduction,
 // sine and cosine.
 
@@ -352,6 +388,30 @@ Signal* fpCosX(Signal* x, Signal* en, std::string name) {
                    "fpCosX: The input signal must have floating-point semantics");
     const int e = x->fp()->exp(), f = x->fp()->frac();
     return ieeeUnaryUnit(x, en, name, "fpCosX", new DMFloatCosX(widthOf(e), widthOf(f), false, false), f);
+}
+
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArcsinX: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArcsinX",
+                         std::make_unique<DMFloatArcSinX>(widthOf(format->exp()), widthOf(format->frac())));
+}
+
+Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArccosX: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArccosX",
+                         std::make_unique<DMFloatArcCosX>(widthOf(format->exp()), widthOf(format->frac())));
+}
+
+Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpArctanX: The input signal must have floating-point semantics");
+    const FloatingPoint* format = x->fp();
+    return ieeeUnaryUnit(x, en, name, "fpArctanX",
+                         std::make_unique<DMFloatArcTanX>(widthOf(format->exp()), widthOf(format->frac())));
 }
 
 // --- Floor and division.

@@ -43,6 +43,14 @@ TabGenParams selectTableParams(TableSelector table, int p) {
     return kTables[static_cast<int>(table)][bucketOf(p)];
 }
 
+TabGenParams selectGuardedTableParams(int p, int guardBits) {
+    constexpr int kLastBucketTop = 52;
+    constexpr int kDegrees[kBuckets] = {1, 2, 2, 2, 3, 4, 5};
+    const int bucket = bucketOf(p);
+    const int wIn = bucket < kBuckets - 1 ? kBucketTops[bucket] : kLastBucketTop;
+    return {wIn, wIn + guardBits, kDegrees[bucket]};
+}
+
 TabGenParams selectFxPDivTableParams(int p) {
     if (p <= 10) return {11, 12, 1};
     return {p, p + 1, (p + 2) / 10};

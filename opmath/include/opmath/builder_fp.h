@@ -61,6 +61,19 @@ Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
                               std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
                               bool positiveOutput, bool positiveInput, int maxInExp);
 
+// The square root and the reciprocal of an IEEE x (opmath/hw_fp_sqrt.h,
+// opmath/hw_fp_inverse.h), correctly rounded to nearest when
+// correctRounding is set, else faithful; the result in x's format (the same
+// object), the unit's ports IEEE in x's widths.
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding);
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding);
+
+// arcsin x, arccos x and arctan x of an IEEE x (opmath/hw_fp_arcsinx.h,
+// opmath/hw_fp_arccosx.h, opmath/hw_fp_arctanx.h), in x's format.
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name);
+Signal* fpArccosX(Signal* x, Signal* en, std::string name);
+Signal* fpArctanX(Signal* x, Signal* en, std::string name);
+
 // Floor and division of IEEE values (the result in x's format; fpFloor also
 // of an FPLib x, its ports then typed FPLib). fpDiv divides x by y, y of its
 // own widths, correctly rounded or faithful as `correctRounding` says, with

@@ -39,6 +39,11 @@ TabGenParams selectTableParams(TableSelector table, int p);
 // (p, p + 1, (p + 2) / 10).
 TabGenParams selectFxPDivTableParams(int p);
 
+// The tables of the reciprocal and the square root: the bucket of p (as
+// above, 52 for the last) as wIn, wIn + guardBits as wOut, and the degrees
+// 1, 2, 2, 2, 3, 4 and 5 bucket by bucket.
+TabGenParams selectGuardedTableParams(int p, int guardBits);
+
 // The table with two result bits beyond the buckets' argument bits: sin(pi x)
 // and cos(pi x) read it. (10, 12, 1), (17, 19, 2), (23, 25, 2), (26, 28, 2),
 // (35, 37, 3), (44, 46, 4), (52, 54, 5).
