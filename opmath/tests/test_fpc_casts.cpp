@@ -10,9 +10,9 @@
 #include <random>
 
 #include <testsupport/random.h>
-#include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_abs.h"
@@ -243,19 +243,9 @@ TEST(FPCBuilders, RefuseOperandsWithoutFloatingPointFormat) {
         {"castFPCIEEEToIEEE", [&] { castFPCIEEEToIEEE(pair, nullptr, ""); }, "x.first->fp()!=NULL"},
         {"fpAbs", [&] { fpAbs(fixed, nullptr, ""); }, "x->fp()!=NULL"},
     };
-    for (const Case& c : cases) {
-        const int before = fx.model.getUnitCounter();
-        try {
-            c.call();
-            ADD_FAILURE() << c.builder << " accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), c.condition) << c.builder;
-            EXPECT_EQ(failure.getParams().at("msg"),
-                      std::string(c.builder) + ": The input signal must have floating-point semantics");
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
-    }
+    for (const Case& c : cases)
+        optest::expectBuilderRefusal(fx, c.call, c.condition,
+                                     std::string(c.builder) + ": The input signal must have floating-point semantics");
 }
 
 TEST(FpAbs, ClearsTheSignOfEveryHalfPrecisionValueAndKeepsTheFPLibCode) {
