@@ -9,6 +9,7 @@
 #include <unitcore/units.h>
 
 #include "check.h"
+#include "table_polynomial.h"
 #include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_arccosx.h"
@@ -135,21 +136,27 @@ Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char
     return ieeeUnaryUnit(x, en, name, builder, generator.release(), x->fp()->frac());
 }
 
-}  // namespace
-
-Signal* fpAbs(Signal* x, Signal* en, std::string name) {
-    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
-                   "fpAbs: The input signal must have floating-point semantics");
+// A unit of `generator` on x whose input and output ports both take x's
+// format, IEEE or FPLib; returns its result in that format.
+Signal* unitInFormatOf(const Sequence& s, Signal* x, DecomposeMathFunc* generator) {
     const FloatingPoint* format = x->fp();
     const int e = format->exp(), f = format->frac();
-    const Sequence s = startSequence(x, en, name, "fpAbs");
-    auto [unit, nets] = makeUnit(s, new DMFloatAbs(), {x->net()}, 1);
+    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
     for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
         port->setIEEE(e, f);
         if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
     }
     unit->PropagateClocksAndWidths(nullptr);
     return new Signal(format, nets[0], s.uniqueName, s.base);
+}
+
+}  // namespace
+
+Signal* fpAbs(Signal* x, Signal* en, std::string name) {
+    OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                   "fpAbs: The input signal must have floating-point semantics");
+    const Sequence s = startSequence(x, en, name, "fpAbs");
+    return unitInFormatOf(s, x, new DMFloatAbs());
 }
 
 opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa) {
@@ -204,24 +211,11 @@ Signal* fxpRecip(Signal* x, Signal* en, std::string) {
 
     Signal* y = reinterpret(x, Fraction(c), "y");
 
-    // First approximation r of 1/(1 + y): the table addressed by y's top g
+    // First approximation r of 1/(1 + y): the table addressed by y's top
     // bits, the polynomial on the rest at its true weight.
-    std::vector<CNet*> coefficients{new CNet(model), new CNet(model), new CNet(model)};
-    auto* table = new DMFxPTableGenerator(model->getOptions(), kRecipTable.wIn, kRecipTable.wOut, kRecipTable.degree,
-                                          "inv1o1pX.cache", "");
-    auto* tableUnit = new CMathFunc(model, "invTab", table, true);
-    const int g = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
-    Signal* address = range(y, c - 1, c - g, format(g, 0), "fracYAddr");
-    tableUnit->Connect(coefficients, {address->net()}, enableNet);
-    tableUnit->PropagateClocksAndWidths(nullptr);
-
-    Signal* yPE = range(y, c - 1 - g, 0, format(c - g, c), "yPE");
-    CNet* polynomial = new CNet(model);
-    auto* evaluator = new DMFxPPolynomialEvaluator(format(c - g, c), table->getCoefFormat());
-    auto* evaluatorUnit = new CMathFunc(model, "invPE", evaluator, true);
-    connectPolyEval(evaluatorUnit, polynomial, yPE->net(), coefficients, enableNet);
-    evaluatorUnit->PropagateClocksAndWidths(nullptr);
-    Signal* invYExt = new Signal(evaluator->getOutputFormat(), polynomial, "invYExt", x->basename());
+    const opmath::CoefficientTable table =
+        opmath::coefficientTable(y, kRecipTable, "inv1o1pX.cache", enableNet, "invTab", "fracYAddr");
+    Signal* invYExt = opmath::evaluatePolynomial(y, c, table, enableNet, "invPE", "yPE", "invYExt", x->basename());
     const int f = invYExt->fxp()->fraction();
     Signal* r = range(invYExt, f - 1, f - kRecipSeedBits, format(kRecipSeedBits, kRecipSeedBits), "invY");
 
@@ -420,16 +414,8 @@ Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
 Signal* fpFloor(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpFloor: The input signal must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
-    const int e = format->exp(), f = format->frac();
     const Sequence s = startSequence(x, en, name, "fpFloor");
-    auto [unit, nets] = makeUnit(s, new DMFloatFloor(e, f), {x->net()}, 1);
-    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
-        port->setIEEE(e, f);
-        if (dynamic_cast<const FPLib*>(format)) port->setFPLib(e, f);
-    }
-    unit->PropagateClocksAndWidths(nullptr);
-    return new Signal(format, nets[0], s.uniqueName, s.base);
+    return unitInFormatOf(s, x, new DMFloatFloor(x->fp()->exp(), x->fp()->frac()));
 }
 
 Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding) {

@@ -6,6 +6,7 @@
 
 #include "opmath/hw_fxp_polynomial_evaluator.h"
 #include "opmath/hw_fxp_table_generator.h"
+#include "table_polynomial.h"
 
 CoeffTableSignalBus::CoeffTableSignalBus(std::vector<Signal*> coefficients, int addressBits,
                                          std::vector<const FixedPoint*> formats, const TabGenParams& params)
@@ -22,42 +23,20 @@ std::vector<CNet*> CoeffTableSignalBus::getCoefNets() const {
 
 std::unique_ptr<CoeffTableSignalBus> coefTable(Signal* x, const TabGenParams& params, std::string cacheName, Signal* en,
                                                std::string suffix) {
-    CModel* model = x->net()->getModel();
-    std::vector<CNet*> outputs;
-    for (int j = 0; j <= params.degree; ++j) outputs.push_back(new CNet(model));
-    auto* generator = new DMFxPTableGenerator(model->getOptions(), static_cast<unsigned>(params.wIn),
-                                              static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
-                                              cacheName, "");
-    auto* unit = new CMathFunc(model, "tableGen" + suffix, generator, true);
-    const int addressBits = static_cast<int>(simulation::bitsForAddr(generator->getIntervals()));
-    Signal* address = range(x, x->width() - 1, x->width() - addressBits, Unsigned(addressBits), "addr");
-    unit->Connect(outputs, {address->net()}, en ? en->net() : nullptr);
-    unit->PropagateClocksAndWidths(nullptr);
-
-    const std::vector<const FixedPoint*> formats = generator->getCoefFormat();
+    const opmath::CoefficientTable table =
+        opmath::coefficientTable(x, params, cacheName, en ? en->net() : nullptr, "tableGen" + suffix, "addr");
     std::vector<Signal*> coefficients;
     for (int j = 0; j <= params.degree; ++j)
-        coefficients.push_back(new Signal(formats[j], outputs[j], "a" + std::to_string(j), x->basename()));
-    return std::make_unique<CoeffTableSignalBus>(std::move(coefficients), addressBits, formats, params);
+        coefficients.push_back(new Signal(table.formats[j], table.nets[j], "a" + std::to_string(j), x->basename()));
+    return std::make_unique<CoeffTableSignalBus>(std::move(coefficients), table.addressBits, table.formats, params);
 }
 
 Signal* polyEval(const CoeffTableSignalBus* bus, Signal* x, Signal* en, std::string suffix) {
-    CModel* model = x->net()->getModel();
     const TabGenParams& params = bus->getParams();
-    const int polyBits = params.wIn - bus->getAddressBits();
-    const FixedPoint* argumentFormat = FixedPoint::get(polyBits, params.wIn, false);
-    Signal* argument =
-        range(x, x->width() - bus->getAddressBits() - 1, x->width() - params.wIn, argumentFormat, "zP" + suffix);
-
-    CNet* output = new CNet(model);
-    auto* generator = new DMFxPPolynomialEvaluator(argumentFormat, bus->getCoefFormats());
-    auto* unit = new CMathFunc(model, "polyEval" + suffix, generator, true);
-    connectPolyEval(unit, output, argument->net(), bus->getCoefNets(), en ? en->net() : nullptr);
-    unit->PropagateClocksAndWidths(nullptr);
-
-    const FixedPoint* resultFormat = generator->getOutputFormat();
-    Signal* result = new Signal(resultFormat, output, "polyEvalSigName", x->basename());
-    const int f = resultFormat->fraction();
+    Signal* result = opmath::evaluatePolynomial(
+        x, params.wIn, {bus->getCoefNets(), bus->getAddressBits(), bus->getCoefFormats()}, en ? en->net() : nullptr,
+        "polyEval" + suffix, "zP" + suffix, "polyEvalSigName", x->basename());
+    const int f = result->fxp()->fraction();
     return range(result, f - 1, f - params.wOut, Fraction(params.wOut), "polyEvalSig" + suffix);
 }
 
@@ -67,3 +46,39 @@ void connectPolyEval(CMathFunc* unit, CNet* output, CNet* argument, const std::v
     inputs.insert(inputs.end(), coefficients.begin(), coefficients.end());
     unit->Connect({output}, inputs, enable);
 }
+
+namespace opmath {
+
+CoefficientTable coefficientTable(Signal* x, const TabGenParams& params, const std::string& cache, CNet* enable,
+                                  const std::string& unit, const std::string& address) {
+    CModel* model = x->net()->getModel();
+    CoefficientTable table;
+    for (int j = 0; j <= params.degree; ++j) table.nets.push_back(new CNet(model));
+    auto* generator = new DMFxPTableGenerator(model->getOptions(), static_cast<unsigned>(params.wIn),
+                                              static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
+                                              cache, "");
+    auto* tableUnit = new CMathFunc(model, unit, generator, true);
+    table.addressBits = static_cast<int>(simulation::bitsForAddr(generator->getIntervals()));
+    const int w = x->width();
+    Signal* addressBits = range(x, w - 1, w - table.addressBits, Unsigned(table.addressBits), address);
+    tableUnit->Connect(table.nets, {addressBits->net()}, enable);
+    tableUnit->PropagateClocksAndWidths(nullptr);
+    table.formats = generator->getCoefFormat();
+    return table;
+}
+
+Signal* evaluatePolynomial(Signal* x, int bits, const CoefficientTable& table, CNet* enable, const std::string& unit,
+                           const std::string& argument, const std::string& output, const std::string& base) {
+    CModel* model = x->net()->getModel();
+    const int w = x->width();
+    const FixedPoint* argumentFormat = FixedPoint::get(bits - table.addressBits, bits, false);
+    Signal* argumentBits = range(x, w - table.addressBits - 1, w - bits, argumentFormat, argument);
+    CNet* result = new CNet(model);
+    auto* generator = new DMFxPPolynomialEvaluator(argumentFormat, table.formats);
+    auto* evaluatorUnit = new CMathFunc(model, unit, generator, true);
+    connectPolyEval(evaluatorUnit, result, argumentBits->net(), table.nets, enable);
+    evaluatorUnit->PropagateClocksAndWidths(nullptr);
+    return new Signal(generator->getOutputFormat(), result, output, base);
+}
+
+}  // namespace opmath

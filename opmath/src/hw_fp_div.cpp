@@ -16,9 +16,7 @@
 
 #include "check.h"
 #include "frame.h"
-#include "opmath/builder_poly.h"
-#include "opmath/hw_fxp_polynomial_evaluator.h"
-#include "opmath/hw_fxp_table_generator.h"
+#include "table_polynomial.h"
 
 namespace {
 
@@ -67,25 +65,9 @@ struct Rounded {
 // the top a bits of f address it, the polynomial takes the rest at its
 // weight. Returns the evaluator's output.
 Signal* reciprocal(const Operands& op, Signal* f, TabGenParams params, const char* cache) {
-    const int wF = op.wF;
-    std::vector<CNet*> coefficients;
-    for (int j = 0; j <= params.degree; ++j) coefficients.push_back(new CNet(op.model));
-    auto* table = new DMFxPTableGenerator(op.model->getOptions(), static_cast<unsigned>(params.wIn),
-                                          static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
-                                          cache, "");
-    auto* tableUnit = new CMathFunc(op.model, "invTab", table, true);
-    const int a = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
-    Signal* address = range(f, wF - 1, wF - a, Unsigned(a), "fracYAddr");
-    tableUnit->Connect(coefficients, {address->net()}, op.en->net());
-    tableUnit->PropagateClocksAndWidths(nullptr);
-
-    Signal* argument = range(f, wF - a - 1, 0, fxp(wF - a, wF), "yPE");
-    CNet* output = new CNet(op.model);
-    auto* evaluator = new DMFxPPolynomialEvaluator(fxp(wF - a, wF), table->getCoefFormat());
-    auto* evaluatorUnit = new CMathFunc(op.model, "invPE", evaluator, true);
-    connectPolyEval(evaluatorUnit, output, argument->net(), coefficients, op.en->net());
-    evaluatorUnit->PropagateClocksAndWidths(nullptr);
-    return new Signal(evaluator->getOutputFormat(), output, "invYExt", op.base);
+    const opmath::CoefficientTable table =
+        opmath::coefficientTable(f, params, cache, op.en->net(), "invTab", "fracYAddr");
+    return opmath::evaluatePolynomial(f, op.wF, table, op.en->net(), "invPE", "yPE", "invYExt", op.base);
 }
 
 // A mantissa m in [0, 2), its leading one moved to bit wF: the shifted

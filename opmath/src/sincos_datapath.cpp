@@ -6,9 +6,7 @@
 #include <unitcore/modeloptions.h>
 
 #include "opmath/builder_fp.h"
-#include "opmath/builder_poly.h"
-#include "opmath/hw_fxp_polynomial_evaluator.h"
-#include "opmath/hw_fxp_table_generator.h"
+#include "table_polynomial.h"
 
 namespace opmath {
 namespace sincos {
@@ -49,12 +47,8 @@ Fold reduceAndFold(const Start& s, Signal* shiftBase) {
 
     // 2t with one integer bit: 1.f of t moved up by its exponent, counted
     // from the shift base.
-    Signal* shiftExt = sub(f.expXRR, shiftBase, s.en, "fxpXShiftValExt");
-    const int shiftBits = static_cast<int>(simulation::bitsForValue(s.G + 3));
-    Signal* shift = range(shiftExt, shiftBits - 1, 0, Unsigned(shiftBits), "fxpXShiftVal");
-    Signal* pad = constant(s.model, Unsigned(s.G + 2), 0, "cstZwShiftP1", s.base);
-    Signal* extended = conc(pad, f.oFracXRR, "extendedFracX");
-    Signal* fxpX = leftShift(extended, shift, s.G + 3, s.en, "fxpX");
+    Signal* fxpX = sinpi::fixedPoint(f.expXRR, shiftBase, f.oFracXRR, s.G + 2, s.G + 3, s.en,
+                                     {"fxpXShiftValExt", "fxpXShiftVal", "cstZwShiftP1", "extendedFracX", "fxpX"});
 
     // The fold: 2t = n mod 2 + y.
     const int n = fxpX->width();
@@ -79,48 +73,22 @@ Normalised normalise(const Start& s, Signal* z) {
 }
 
 Signal* sinPiPolynomial(const Start& s, Signal* z, const TabGenParams& params) {
-    const int w = z->width();
     CNet* enable = s.en->net();
-    std::vector<CNet*> coefficients;
-    for (int j = 0; j <= params.degree; ++j) coefficients.push_back(new CNet(s.model));
-    auto* table = new DMFxPTableGenerator(s.model->getOptions(), static_cast<unsigned>(params.wIn),
-                                          static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
-                                          "sinpixo2o2x.cache", "");
-    auto* tableUnit =
-        new CMathFunc(s.model, s.model->CreateLocalName("sinPiZTableGenerator", s.base), table, true);
-    const int a = static_cast<int>(simulation::bitsForAddr(table->getIntervals()));
-    Signal* address = range(z, w - 1, w - a, Unsigned(a), "zAddr");
-    tableUnit->Connect(coefficients, {address->net()}, enable);
-    tableUnit->PropagateClocksAndWidths(nullptr);
-
-    // The rest of w after the address bits, at its true weight.
-    const FixedPoint* argumentFormat = FixedPoint::get(s.wF + 3 - a, s.wF + 3, false);
-    Signal* argument = range(z, w - a - 1, w - s.wF - 3, argumentFormat, "zPPolyEval");
-    CNet* output = new CNet(s.model);
-    auto* evaluator = new DMFxPPolynomialEvaluator(argumentFormat, table->getCoefFormat());
-    auto* evaluatorUnit = new CMathFunc(s.model, s.model->CreateLocalName("sinPiZPolyEval", s.base), evaluator, true);
-    connectPolyEval(evaluatorUnit, output, argument->net(), coefficients, enable);
-    evaluatorUnit->PropagateClocksAndWidths(nullptr);
-    Signal* value = new Signal(evaluator->getOutputFormat(), output, "polyEvaluatorOut", s.base);
+    const CoefficientTable table = coefficientTable(z, params, "sinpixo2o2x.cache", enable,
+                                                    s.model->CreateLocalName("sinPiZTableGenerator", s.base), "zAddr");
+    Signal* value = evaluatePolynomial(z, s.wF + 3, table, enable, s.model->CreateLocalName("sinPiZPolyEval", s.base),
+                                       "zPPolyEval", "polyEvaluatorOut", s.base);
     const int f = value->fxp()->fraction();
     return range(value, f - 1, f - params.wOut, Fraction(params.wOut), "fxpSinRes");  // P lies in [1/2, pi/4]
 }
 
 Product product(const Start& s, Signal* p, Signal* second) {
-    Signal* prod = mult(p, second, s.en, "mul2xSinRes");
-    const int w = prod->width();
-    Product r{};
-    r.normBit = of(prod, w - 1, "normBit");
-    Signal* high = range(prod, w - 2, w - s.wF - 2, Fraction(s.wF + 1), "highRes");
-    Signal* low = range(prod, w - 3, w - s.wF - 3, Fraction(s.wF + 1), "lowRes");
-    r.fracRCompPreRnd = mux(low, high, r.normBit, s.en, "fracRCompPreRnd");
-    return r;
+    return sinpi::productBits(mult(p, second, s.en, "mul2xSinRes"), s.wF, s.en);
 }
 
 Signal* roundWithExponent(const Start& s, Signal* expP, const Product& prod, Signal* normUpdate) {
-    Signal* joined = add(expP, prod.fracRCompPreRnd, s.en, "expRCompFracRCompPreRnd");
-    Signal* rndOp = add(normUpdate, ulp(prod.fracRCompPreRnd, "rndBit"), s.en, "rndOp");
-    return add(joined, rndOp, s.en, "expRCompFracRComp");
+    return sinpi::roundWithExponent(expP, prod.fraction, normUpdate, s.en,
+                                    {"expRCompFracRCompPreRnd", "rndBit", "rndOp", "expRCompFracRComp"});
 }
 
 }  // namespace sincos

@@ -15,6 +15,7 @@
 #include <unitcore/signalops.h>
 
 #include "opmath/tabgenparams.h"
+#include "sinpi_steps.h"
 
 namespace opmath {
 namespace sincos {
@@ -75,15 +76,13 @@ Signal* sinPiPolynomial(const Start& s, Signal* z, const TabGenParams& params);
 
 // p (wF + 3 bits) times the second operand (a fraction), and the wF + 1
 // bits below the product's leading one (at its top bit or the next).
-struct Product {
-    Signal* normBit;          // the leading one is at the top
-    Signal* fracRCompPreRnd;  // Fraction(wF + 1): wF fraction bits and a rounding bit
-};
+using Product = sinpi::ProductBits;
 Product product(const Start& s, Signal* p, Signal* second);
 
 // expP + the fraction + normUpdate, rounded to nearest (ties up) at the
 // fraction's last bit but one, the exponent carried: the sum, whose bits
-// wF .. 1 are the fraction and whose bits from wF + 1 up the exponent.
+// wF .. 1 are the fraction and whose bits from wF + 1 up the exponent
+// (sinpi::roundWithExponent under the sine's and cosine's names).
 Signal* roundWithExponent(const Start& s, Signal* expP, const Product& prod, Signal* normUpdate);
 
 }  // namespace sincos

@@ -7,6 +7,7 @@
 
 #include "frame.h"
 #include "opmath/builder_poly.h"
+#include "sinpi_steps.h"
 
 namespace opmath {
 namespace trigpi {
@@ -71,12 +72,8 @@ Signal* Frame::unsignedConstant(int width, SINT value, const std::string& name) 
 }
 
 Signal* fixedPointAbs(const Frame& f) {
-    const int w = f.wF + f.s + 2;
-    Signal* shiftValue = sub(f.expX, f.shiftBias, f.en, "shiftValue");
-    const int n = static_cast<int>(simulation::bitsForValue(w));
-    Signal* shifterBits = range(shiftValue, n - 1, 0, Unsigned(n), "fxpShifterBits");
-    Signal* extended = conc(f.unsignedConstant(f.s + 1, 0, "cst01pWShift"), f.oFracX, "extendedFracX");
-    return leftShift(extended, shifterBits, w, f.en, "fixedPointX");
+    return sinpi::fixedPoint(f.expX, f.shiftBias, f.oFracX, f.s + 1, f.wF + f.s + 2, f.en,
+                             {"shiftValue", "fxpShifterBits", "cst01pWShift", "extendedFracX", "fixedPointX"});
 }
 
 NormalisedZ normalise(const Frame& f, Signal* z) {
@@ -98,19 +95,11 @@ Signal* sinPiOverTwoT(const Frame& f, Signal* z, const TabGenParams& params) {
 }
 
 Rounded roundProduct(const Frame& f, Signal* product, Signal* expP) {
-    const int w = product->width(), wF = f.wF;
-    const FixedPoint* fraction = Fraction(wF + 1);
-    Signal* normBit = of(product, w - 1, "normBit");
-    Signal* highRes = range(product, w - 2, w - 2 - wF, fraction, "highRes");
-    Signal* lowRes = range(product, w - 3, w - 3 - wF, fraction, "lowRes");
-    Signal* fracPreRnd = mux(lowRes, highRes, normBit, f.en, "fracRCompPreRnd");
-    // One adder adds the normalisation to the exponent and half a unit of
-    // the kept fraction: dropping the last bit then rounds to nearest, ties
-    // away from zero, a carry out of the fraction raising the exponent.
-    Signal* expFracPreRnd = add(expP, fracPreRnd, f.en, "expFracPreRnd");
-    Signal* rndExpUpdate = add(reinterpret(normBit, Unsigned(1), "normUpdate"),
-                               ulp(fracPreRnd, "fracRCompPreRndULP"), f.en, "rndExpUpdate");
-    Signal* expFracComp = add(expFracPreRnd, rndExpUpdate, f.en, "expFracComp");
+    const int wF = f.wF;
+    const sinpi::ProductBits bits = sinpi::productBits(product, wF, f.en);
+    Signal* normUpdate = reinterpret(bits.normBit, Unsigned(1), "normUpdate");
+    Signal* expFracComp = sinpi::roundWithExponent(
+        expP, bits.fraction, normUpdate, f.en, {"expFracPreRnd", "fracRCompPreRndULP", "rndExpUpdate", "expFracComp"});
     return {range(expFracComp, wF, 1, Unsigned(wF), "fracRComp"),
             range(expFracComp, wF + f.wE, wF + 1, Unsigned(f.wE), "expRCompwE")};
 }

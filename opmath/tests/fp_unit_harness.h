@@ -107,12 +107,8 @@ inline std::vector<Mpz> ieeeOperands(IeeeFormat f, int count, unsigned long seed
 }
 
 inline bool isSubnormal(mpz_srcptr bits, IeeeFormat f) {
-    Mpz field;
-    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    Mpz fraction;
-    mpz_fdiv_r_2exp(fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
-    return mpz_sgn(field.value) == 0 && mpz_sgn(fraction.value) != 0;
+    const IeeeFields fields = ieeeFields(bits, f);
+    return fields.exponent == 0 && mpz_sgn(fields.fraction.value) != 0;
 }
 
 // The value of a pattern with a subnormal read as a zero of its sign.
@@ -157,14 +153,6 @@ inline void packIeee(mpz_ptr out, mpfr_srcptr v, IeeeFormat f, bool subnormals =
     const bool normal = mpz_tstbit(fraction.value, static_cast<mp_bitcnt_t>(f.wF)) != 0;
     mpz_fdiv_r_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(f.wF));
     encodeIeee(out, negative, normal ? static_cast<unsigned long>(e + f.bias()) : 0ul, fraction, f);
-}
-
-// The generator units of a model, in the order they were made.
-inline std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
 }
 
 // Whether the model has the output unit "<unit>/<prefix>_uid<N>" (N, the

@@ -22,15 +22,30 @@ struct IeeeFormat {
     long bias() const { return (1L << (wE - 1)) - 1; }
 };
 
-// The number an IEEE pattern holds (NaN and infinities included).
-inline void decodeIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
+// The fields of an IEEE pattern.
+struct IeeeFields {
+    bool negative;
+    unsigned long exponent;  // biased
+    Mpz fraction;
+};
+
+inline IeeeFields ieeeFields(mpz_srcptr bits, IeeeFormat f) {
+    IeeeFields r;
     Mpz field;
     mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
     mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    const long e = static_cast<long>(mpz_get_ui(field));
-    Mpz fraction;
-    mpz_fdiv_r_2exp(fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
-    const bool negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
+    r.exponent = mpz_get_ui(field);
+    mpz_fdiv_r_2exp(r.fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
+    r.negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
+    return r;
+}
+
+// The number an IEEE pattern holds (NaN and infinities included).
+inline void decodeIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
+    IeeeFields fields = ieeeFields(bits, f);
+    const long e = static_cast<long>(fields.exponent);
+    Mpz& fraction = fields.fraction;
+    const bool negative = fields.negative;
     if (e == (1L << f.wE) - 1) {
         if (mpz_sgn(fraction.value) != 0)
             mpfr_set_nan(out);

@@ -1,7 +1,7 @@
 // Helpers of the operator library's tests: a model whose undriven nets are
-// its inputs, reading and writing patterns, fixture cache files written by
-// the cache tool's own writer, and the committed cache's records read by its
-// own strict reader.
+// its inputs, reading and writing patterns, its generator units, fixture
+// cache files written by the cache tool's own writer, and the committed
+// cache's records read by its own strict reader.
 #pragma once
 
 #include <gmp.h>
@@ -14,6 +14,7 @@
 #include <testsupport/gmp.h>
 #include <testsupport/mpfr.h>
 #include <testsupport/tempdir.h>
+#include <unitcore/generator.h>
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 #include <unitcore/signal.h>
@@ -42,6 +43,14 @@ struct ModelFixture {
         return mpz_get_ui(v);
     }
 };
+
+// The generator units of a model, in the order they were made.
+inline std::vector<CMathFunc*> generatorUnits(const CModel& model) {
+    std::vector<CMathFunc*> units;
+    for (const auto& u : model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
+    return units;
+}
 
 // A record of `name` with `rows` of patterns (interval by interval).
 inline polycache::CacheRecord fixtureRecord(const std::string& name, polycache::CacheKey key,

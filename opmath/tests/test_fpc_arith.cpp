@@ -31,6 +31,7 @@
 
 namespace {
 
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -56,11 +57,9 @@ std::string hex(mpz_srcptr v) {
 // The value of an IEEE pattern as the FPC casts read it: subnormals are
 // zeros of their sign.
 void readIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
-    Mpz field;
-    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
+    const optest::IeeeFields fields = optest::ieeeFields(bits, f);
     optest::decodeIeee(out, bits, f);
-    if (mpz_sgn(field.value) == 0) mpfr_set_zero(out, mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) ? -1 : 1);
+    if (fields.exponent == 0) mpfr_set_zero(out, fields.negative ? -1 : 1);
 }
 
 // The biased exponent of a nonzero finite value, unbounded.
@@ -259,10 +258,7 @@ TEST(FPCArith, IEEEFormAdderRoundsSumsAndDifferencesInEveryRoundingType) {
                 Operands c;
                 c.subtract = draw.uniform(0, 1) == 1;
                 draw.ieee(c.x, f, 1, ones - 1);
-                Mpz field;
-                mpz_fdiv_q_2exp(field, c.x, static_cast<mp_bitcnt_t>(f.wF));
-                mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-                const long ex = static_cast<long>(mpz_get_ui(field));
+                const long ex = static_cast<long>(optest::ieeeFields(c.x, f).exponent);
                 const long distance = draw.uniform(0, 3) == 0 ? draw.uniform(0, 4 * f.wF) : draw.uniform(0, 3);
                 const long ey = std::min(ones - 1, std::max(1L, ex + (draw.uniform(0, 1) ? distance : -distance)));
                 draw.ieee(c.y, f, ey, ey);
@@ -719,13 +715,6 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
 }
 
 // --- Builders
-
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
 
 std::string format(const CFuncUnit::Port& port) {
     if (port.isIEEE()) return "IEEE(" + std::to_string(port.getWE()) + ", " + std::to_string(port.getWF()) + ")";

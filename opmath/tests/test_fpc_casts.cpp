@@ -10,9 +10,9 @@
 #include <random>
 
 #include <testsupport/random.h>
-#include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_abs.h"
@@ -22,6 +22,7 @@
 
 namespace {
 
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -58,15 +59,12 @@ std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
 // subnormals as zeros of their sign and every NaN as exponent all ones,
 // fraction 1, its sign kept.
 void roundTrip(mpz_ptr out, mpz_srcptr x, IeeeFormat f) {
-    Mpz field, fraction;
-    mpz_fdiv_q_2exp(field, x, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    mpz_fdiv_r_2exp(fraction, x, static_cast<mp_bitcnt_t>(f.wF));
-    const bool negative = mpz_tstbit(x, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
-    const unsigned long e = mpz_get_ui(field), ones = (1ul << f.wE) - 1;
+    optest::IeeeFields fields = optest::ieeeFields(x, f);
+    Mpz& fraction = fields.fraction;
+    const unsigned long e = fields.exponent, ones = (1ul << f.wE) - 1;
     if (e == 0) mpz_set_ui(fraction, 0);
     if (e == ones && mpz_sgn(fraction.value) != 0) mpz_set_ui(fraction, 1);
-    optest::encodeIeee(out, negative, e, fraction, f);
+    optest::encodeIeee(out, fields.negative, e, fraction, f);
 }
 
 TEST(FPCCasts, ThereAndBackGiveTheValue) {
@@ -198,13 +196,6 @@ TEST(FPCCasts, ReferenceModels) {
     }
 }
 
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 TEST(FPCBuilders, NamesCounterEnableAndWidths) {
     ModelFixture fx;
     Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
@@ -252,19 +243,9 @@ TEST(FPCBuilders, RefuseOperandsWithoutFloatingPointFormat) {
         {"castFPCIEEEToIEEE", [&] { castFPCIEEEToIEEE(pair, nullptr, ""); }, "x.first->fp()!=NULL"},
         {"fpAbs", [&] { fpAbs(fixed, nullptr, ""); }, "x->fp()!=NULL"},
     };
-    for (const Case& c : cases) {
-        const int before = fx.model.getUnitCounter();
-        try {
-            c.call();
-            ADD_FAILURE() << c.builder << " accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), c.condition) << c.builder;
-            EXPECT_EQ(failure.getParams().at("msg"),
-                      std::string(c.builder) + ": The input signal must have floating-point semantics");
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
-    }
+    for (const Case& c : cases)
+        optest::expectBuilderRefusal(fx, c.call, c.condition,
+                                     std::string(c.builder) + ": The input signal must have floating-point semantics");
 }
 
 TEST(FpAbs, ClearsTheSignOfEveryHalfPrecisionValueAndKeepsTheFPLibCode) {

@@ -120,10 +120,7 @@ void expected(mpfr_ptr out, const Polynomials& p, unsigned long select, mpfr_src
 // The accuracy the operator states, beyond half an ulp, at x.
 void slackAt(mpfr_ptr out, const Polynomials& p, mpz_srcptr x, IeeeFormat f, const Options& o) {
     const int d = static_cast<int>(p.values[0].size()) - 1;
-    Mpz field;
-    mpz_fdiv_q_2exp(field, x, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    const long e = static_cast<long>(mpz_get_ui(field)) - f.bias();
+    const long e = static_cast<long>(optest::ieeeFields(x, f).exponent) - f.bias();
     if (o.restricted) {
         const long e0 = mpfr_get_exp(p.values[0][0].value);
         mpfr_set_ui_2exp(out, 1, e0 - o.guardBits - f.wF + d + 3, MPFR_RNDN);

@@ -35,6 +35,8 @@ using optest::decodeIeee;
 using optest::encodeIeee;
 using optest::GeneratorUnit;
 using optest::hex;
+using optest::IeeeFields;
+using optest::ieeeFields;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -47,23 +49,6 @@ constexpr IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 constexpr mpfr_prec_t kTurnBits = 2300;
 
 int randomCount() { return std::getenv("OPMATH_SINCOS_FULL") ? 100000 : 3000; }
-
-struct Fields {
-    bool negative;
-    unsigned long exponent;
-    Mpz fraction;
-};
-
-Fields fieldsOf(mpz_srcptr bits, IeeeFormat f) {
-    Fields r;
-    Mpz field;
-    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    r.exponent = mpz_get_ui(field);
-    mpz_fdiv_r_2exp(r.fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
-    r.negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
-    return r;
-}
 
 void pattern(mpz_ptr out, bool negative, unsigned long exponent, unsigned long fraction, IeeeFormat f) {
     Mpz frac;
@@ -93,7 +78,7 @@ std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
     while (static_cast<int>(out.size()) < count) {
         random.signedOperand(v, static_cast<unsigned>(f.wE + f.wF + 1));
         mpz_fdiv_r_2exp(v, v, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
-        const Fields x = fieldsOf(v, f);
+        const IeeeFields x = ieeeFields(v, f);
         encodeIeee(v, x.negative, static_cast<unsigned long>(nearExponent(random.engine())), x.fraction, f);
         out.push_back(v);
     }
@@ -165,7 +150,7 @@ void checkReduction(IeeeFormat f, int count) {
     int checked = 0;
     for (Mpz& v : operands(f, count, 102 + static_cast<unsigned long>(f.wF))) {
         mpz_clrbit(v, static_cast<mp_bitcnt_t>(f.wE + f.wF));  // callers pass |x|
-        Fields in = fieldsOf(v, f);
+        IeeeFields in = ieeeFields(v, f);
         if (in.exponent == (1ul << f.wE) - 1 && mpz_sgn(in.fraction.value) != 0) continue;  // NaN: no meaning
         fx.set(x, v);
         fx.model.Execute();
@@ -265,7 +250,7 @@ struct Operator {
 // NaN and infinities, the zeros, x (sine) or 1 (cosine) below 2^-G;
 // false for a computed value.
 bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr expected) {
-    const Fields in = fieldsOf(x, f);
+    const IeeeFields in = ieeeFields(x, f);
     const unsigned long ones = (1ul << f.wE) - 1;
     const long G = (f.wF + 2) / 2;
     const bool sine = fn == Fn::Sin;
@@ -365,7 +350,7 @@ void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, 
     op.run(x, result);
     if (fixedResult(fn, x, f, subnormals, expected)) {
         ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(result);
-        if (fieldsOf(x, f).exponent == (1ul << f.wE) - 1) return;
+        if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) return;
     }
     ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, {2, -(2 * f.wF + 5)}));
 }
@@ -677,7 +662,7 @@ TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
             for (unsigned long special : {0x7f800000ul, 0xff800000ul, 0x7fc00001ul}) {
                 mpz_set_ui(expected, special);
                 op.run(expected, result);
-                const Fields r = fieldsOf(result, kSingle);
+                const IeeeFields r = ieeeFields(result, kSingle);
                 EXPECT_TRUE(r.exponent == 255 && mpz_sgn(r.fraction.value) != 0) << nameOf(fn) << " " << special;
             }
             RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "WorstUlps",

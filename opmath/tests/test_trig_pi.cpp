@@ -13,6 +13,7 @@
 #include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_cospix.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -436,13 +438,6 @@ TEST(TrigPiGenerators, RefuseAnInputThatIsNotFloatingPoint) {
     }
 }
 
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 TEST(TrigPiBuilders, NamesEnablePortsAndResults) {
     const struct {
         const char* builder;
@@ -501,17 +496,9 @@ TEST(TrigPiBuilders, RefuseASignalWithoutFloatingPointFormat) {
     for (const auto& c : cases) {
         ModelFixture fx;
         Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
-        const int before = fx.model.getUnitCounter();
-        try {
-            c.build(fixed, nullptr, "");
-            ADD_FAILURE() << c.builder << " accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL");
-            EXPECT_EQ(failure.getParams().at("msg"),
-                      std::string(c.builder) + ": The input signal must have floating-point semantics");
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
+        optest::expectBuilderRefusal(
+            fx, [&] { c.build(fixed, nullptr, ""); }, "x->fp()!=NULL",
+            std::string(c.builder) + ": The input signal must have floating-point semantics");
     }
 }
 
