@@ -57,7 +57,6 @@ std::vector<int> numberList(std::string const& text)
 HILSession::HILSession(int drLength, bool burstMode, int burstLength, bool frameMode, int syncInput, int outputValid,
                        HILLink::Clock clock)
     : mFrameBytes(drLength / 8),
-      mBurstMode(burstMode),
       mSyncInput(syncInput),
       mOutputValid(outputValid),
       mFrameMode(frameMode),

@@ -46,7 +46,6 @@ public:
 private:
     std::vector<std::uint8_t> mBuffer;
     int mFrameBytes;
-    bool mBurstMode;
     int mFramesPerBurst;
     int mBurstBytes;
     int mHardwareInputBits = 0;
