@@ -89,8 +89,8 @@ Signal* evaluatePolynomial(Signal* argument, const CoefficientTable& table, CNet
 Signal* evaluatePolynomial(Signal* x, int bits, const CoefficientTable& table, CNet* enable, const std::string& unit,
                            const std::string& argument, const std::string& output, const std::string& base) {
     const int w = x->width();
-    Signal* argumentBits = range(x, w - table.addressBits - 1, w - bits,
-                                 FixedPoint::get(bits - table.addressBits, bits, false), argument);
+    Signal* argumentBits =
+        range(x, w - table.addressBits - 1, w - bits, FixedPoint::get(bits - table.addressBits, bits, false), argument);
     return evaluatePolynomial(argumentBits, table, enable, unit, output, base);
 }
 
