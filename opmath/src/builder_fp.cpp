@@ -10,7 +10,6 @@
 
 #include "check.h"
 #include "table_polynomial.h"
-#include "opmath/builder_poly.h"
 #include "opmath/hw_fp_abs.h"
 #include "opmath/hw_fp_arccosx.h"
 #include "opmath/hw_fp_arcsinx.h"
@@ -30,8 +29,6 @@
 #include "opmath/hw_fpc_norm.h"
 #include "opmath/hw_fpc_to_fp.h"
 #include "opmath/hw_fpc_to_fpc.h"
-#include "opmath/hw_fxp_polynomial_evaluator.h"
-#include "opmath/hw_fxp_table_generator.h"
 // Trigonometric sub-units.
 #include "opmath/hw_fp_cosx.h"
 #include "opmath/hw_fp_range_reduction.h"
@@ -115,25 +112,21 @@ Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int
     return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
 }
 
+unsigned widthOf(int w) { return static_cast<unsigned>(w); }
+
 // A unit of `generator` on IEEE x, its output IEEE (wE, outWF); the result
 // in x's own format when outWF is x's fraction width, else in
 // FloatingPoint(wE, outWF).
 Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
-                      DecomposeMathFunc* generator, int outWF) {
+                      std::unique_ptr<DecomposeMathFunc> generator, int outWF) {
     const int e = x->fp()->exp(), f = x->fp()->frac();
     const Sequence s = startSequence(x, en, name, builder);
-    auto [unit, nets] = makeUnit(s, generator, {x->net()}, 1);
+    auto [unit, nets] = makeUnit(s, generator.release(), {x->net()}, 1);
     unit->getInPort(0).setIEEE(e, f);
     unit->getOutPort(0).setIEEE(e, outWF);
     unit->PropagateClocksAndWidths(nullptr);
     const FloatingPoint* format = outWF == f ? x->fp() : FloatingPoint::get(e, outWF);
     return new Signal(format, nets[0], s.uniqueName, s.base);
-}
-
-// The same with the output in x's widths.
-Signal* ieeeUnaryUnit(Signal* x, Signal* en, const std::string& name, const char* builder,
-                      std::unique_ptr<DecomposeMathFunc> generator) {
-    return ieeeUnaryUnit(x, en, name, builder, generator.release(), x->fp()->frac());
 }
 
 // A unit of `generator` on x whose input and output ports both take x's
@@ -325,49 +318,42 @@ Signal* hardDotProduct(std::vector<Signal*> a, std::vector<Signal*> b, Signal* e
 Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpSqrt: The input signals must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
-    return ieeeUnaryUnit(x, en, name, "fpSqrt",
-                         std::make_unique<DMFloatSqrt>(static_cast<unsigned>(format->exp()),
-                                                       static_cast<unsigned>(format->frac()), correctRounding));
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpSqrt", std::make_unique<DMFloatSqrt>(widthOf(e), widthOf(f), correctRounding),
+                         f);
 }
 
 Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpRecip: The input signal must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
+    const int e = x->fp()->exp(), f = x->fp()->frac();
     return ieeeUnaryUnit(x, en, name, "fpRecip",
-                         std::make_unique<DMFloatInverse>(static_cast<unsigned>(format->exp()),
-                                                          static_cast<unsigned>(format->frac()), correctRounding));
+                         std::make_unique<DMFloatInverse>(widthOf(e), widthOf(f), correctRounding), f);
 }
 
 // --- Unary IEEE sub-units: sin(pi x), cos(pi x), the argument reduction,
 // sine and cosine.
 
-namespace {
-
-unsigned widthOf(int w) { return static_cast<unsigned>(w); }
-
-}  // namespace
-
 Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpSinPiX: The input signal must have floating-point semantics");
     const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpSinPiX", new DMFloatSinPiX(widthOf(e), widthOf(f)), f);
+    return ieeeUnaryUnit(x, en, name, "fpSinPiX", std::make_unique<DMFloatSinPiX>(widthOf(e), widthOf(f)), f);
 }
 
 Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpCosPiX: The input signal must have floating-point semantics");
     const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpCosPiX", new DMFloatCosPiX(widthOf(e), widthOf(f)), f);
+    return ieeeUnaryUnit(x, en, name, "fpCosPiX", std::make_unique<DMFloatCosPiX>(widthOf(e), widthOf(f)), f);
 }
 
 Signal* fpRangeReduction(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpRangeReduction: The input signals must have floating-point semantics");
     const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpRangeReduction", new DMFloatRangeReduction(widthOf(e), widthOf(f)),
+    return ieeeUnaryUnit(x, en, name, "fpRangeReduction",
+                         std::make_unique<DMFloatRangeReduction>(widthOf(e), widthOf(f)),
                          DMFloatRangeReduction::reducedFractionWidth(f));
 }
 
@@ -375,38 +361,35 @@ Signal* fpSinX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpSinX: The input signal must have floating-point semantics");
     const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpSinX", new DMFloatSinX(widthOf(e), widthOf(f), false, false), f);
+    return ieeeUnaryUnit(x, en, name, "fpSinX", std::make_unique<DMFloatSinX>(widthOf(e), widthOf(f), false, false), f);
 }
 
 Signal* fpCosX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpCosX: The input signal must have floating-point semantics");
     const int e = x->fp()->exp(), f = x->fp()->frac();
-    return ieeeUnaryUnit(x, en, name, "fpCosX", new DMFloatCosX(widthOf(e), widthOf(f), false, false), f);
+    return ieeeUnaryUnit(x, en, name, "fpCosX", std::make_unique<DMFloatCosX>(widthOf(e), widthOf(f), false, false), f);
 }
 
 Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArcsinX: The input signal must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
-    return ieeeUnaryUnit(x, en, name, "fpArcsinX",
-                         std::make_unique<DMFloatArcSinX>(widthOf(format->exp()), widthOf(format->frac())));
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpArcsinX", std::make_unique<DMFloatArcSinX>(widthOf(e), widthOf(f)), f);
 }
 
 Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArccosX: The input signal must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
-    return ieeeUnaryUnit(x, en, name, "fpArccosX",
-                         std::make_unique<DMFloatArcCosX>(widthOf(format->exp()), widthOf(format->frac())));
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpArccosX", std::make_unique<DMFloatArcCosX>(widthOf(e), widthOf(f)), f);
 }
 
 Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
     OPMATH_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
                    "fpArctanX: The input signal must have floating-point semantics");
-    const FloatingPoint* format = x->fp();
-    return ieeeUnaryUnit(x, en, name, "fpArctanX",
-                         std::make_unique<DMFloatArcTanX>(widthOf(format->exp()), widthOf(format->frac())));
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return ieeeUnaryUnit(x, en, name, "fpArctanX", std::make_unique<DMFloatArcTanX>(widthOf(e), widthOf(f)), f);
 }
 
 // --- Floor and division.

@@ -1,6 +1,7 @@
 // Table and polynomial builders.
 #include "opmath/builder_poly.h"
 
+#include <simulation/amath.h>
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
@@ -49,36 +50,48 @@ void connectPolyEval(CMathFunc* unit, CNet* output, CNet* argument, const std::v
 
 namespace opmath {
 
+CoefficientTable coefficientTable(CModel* model, std::unique_ptr<DMFxPTableGenerator> generator,
+                                  const std::function<Signal*(int addressBits)>& address, CNet* enable,
+                                  const std::string& unit) {
+    CoefficientTable table;
+    for (unsigned j = 0; j <= generator->getDegree(); ++j) table.nets.push_back(new CNet(model));
+    table.addressBits = static_cast<int>(simulation::bitsForAddr(generator->getIntervals()));
+    DMFxPTableGenerator* tableGenerator = generator.get();
+    auto* tableUnit = new CMathFunc(model, unit, generator.release(), true);
+    tableUnit->Connect(table.nets, {address(table.addressBits)->net()}, enable);
+    tableUnit->PropagateClocksAndWidths(nullptr);
+    table.formats = tableGenerator->getCoefFormat();
+    return table;
+}
+
 CoefficientTable coefficientTable(Signal* x, const TabGenParams& params, const std::string& cache, CNet* enable,
                                   const std::string& unit, const std::string& address) {
     CModel* model = x->net()->getModel();
-    CoefficientTable table;
-    for (int j = 0; j <= params.degree; ++j) table.nets.push_back(new CNet(model));
-    auto* generator = new DMFxPTableGenerator(model->getOptions(), static_cast<unsigned>(params.wIn),
-                                              static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
-                                              cache, "");
-    auto* tableUnit = new CMathFunc(model, unit, generator, true);
-    table.addressBits = static_cast<int>(simulation::bitsForAddr(generator->getIntervals()));
     const int w = x->width();
-    Signal* addressBits = range(x, w - 1, w - table.addressBits, Unsigned(table.addressBits), address);
-    tableUnit->Connect(table.nets, {addressBits->net()}, enable);
-    tableUnit->PropagateClocksAndWidths(nullptr);
-    table.formats = generator->getCoefFormat();
-    return table;
+    return coefficientTable(
+        model,
+        std::make_unique<DMFxPTableGenerator>(model->getOptions(), static_cast<unsigned>(params.wIn),
+                                              static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
+                                              cache, ""),
+        [&](int a) { return range(x, w - 1, w - a, Unsigned(a), address); }, enable, unit);
+}
+
+Signal* evaluatePolynomial(Signal* argument, const CoefficientTable& table, CNet* enable, const std::string& unit,
+                           const std::string& output, const std::string& base) {
+    CNet* result = new CNet(argument->net()->getModel());
+    auto* generator = new DMFxPPolynomialEvaluator(argument->fxp(), table.formats);
+    auto* evaluatorUnit = new CMathFunc(argument->net()->getModel(), unit, generator, true);
+    connectPolyEval(evaluatorUnit, result, argument->net(), table.nets, enable);
+    evaluatorUnit->PropagateClocksAndWidths(nullptr);
+    return new Signal(generator->getOutputFormat(), result, output, base);
 }
 
 Signal* evaluatePolynomial(Signal* x, int bits, const CoefficientTable& table, CNet* enable, const std::string& unit,
                            const std::string& argument, const std::string& output, const std::string& base) {
-    CModel* model = x->net()->getModel();
     const int w = x->width();
-    const FixedPoint* argumentFormat = FixedPoint::get(bits - table.addressBits, bits, false);
-    Signal* argumentBits = range(x, w - table.addressBits - 1, w - bits, argumentFormat, argument);
-    CNet* result = new CNet(model);
-    auto* generator = new DMFxPPolynomialEvaluator(argumentFormat, table.formats);
-    auto* evaluatorUnit = new CMathFunc(model, unit, generator, true);
-    connectPolyEval(evaluatorUnit, result, argumentBits->net(), table.nets, enable);
-    evaluatorUnit->PropagateClocksAndWidths(nullptr);
-    return new Signal(generator->getOutputFormat(), result, output, base);
+    Signal* argumentBits =
+        range(x, w - table.addressBits - 1, w - bits, FixedPoint::get(bits - table.addressBits, bits, false), argument);
+    return evaluatePolynomial(argumentBits, table, enable, unit, output, base);
 }
 
 }  // namespace opmath

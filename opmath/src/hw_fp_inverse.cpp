@@ -9,8 +9,8 @@
 #include "check.h"
 #include "frame.h"
 #include "opmath/hw_fxp_table_generator.h"
-#include "poly_units.h"
 #include "subnormals.h"
+#include "table_polynomial.h"
 
 namespace {
 
@@ -126,17 +126,17 @@ bool DMFloatInverse::decompose(CMathFunc* unit) {
     // r ~ 1/(1 + y) in (1/2, 1] from the table on y's leading bits and the
     // polynomial on the rest.
     const TabGenParams p = cr ? getTableParamsCR(wF) : getTableParams(wF);
-    const opmath::CoefTableUnit coefTable = opmath::makeCoefTableUnit(
-        model, "invTabGen",
-        std::make_unique<DMFxPTableGenerator>(model->getOptions(), p.wIn, p.wOut, p.degree, kCache, ""),
+    const opmath::CoefficientTable coefTable = opmath::coefficientTable(
+        model, std::make_unique<DMFxPTableGenerator>(model->getOptions(), p.wIn, p.wOut, p.degree, kCache, ""),
         [&](int a) {
             OPMATH_REQUIRE(a < wF, "a < wF", "DMFloatInverse: the fraction is narrower than the table's address");
             return range(y, wF - 1, wF - a, Unsigned(a), "yAddr");
         },
-        en);
+        en->net(), "invTabGen");
     const int a = coefTable.addressBits;
     Signal* yPPolyEval = range(y, wF - a - 1, 0, FixedPoint::get(wF - a, wF, false), "yPPolyEval");
-    Signal* peInverseOut = opmath::makePolyEvalUnit(model, "invPolyEval", yPPolyEval, coefTable, en, "peInverseOut");
+    Signal* peInverseOut = opmath::evaluatePolynomial(yPPolyEval, coefTable, en->net(), "invPolyEval", "peInverseOut",
+                                                      yPPolyEval->basename());
 
     // The biased exponent of 2r 2^(e - bias): 2 bias - 1 - expX, or
     // 2 bias - expX when y is 0 (the exact power).

@@ -9,8 +9,8 @@
 #include "check.h"
 #include "frame.h"
 #include "opmath/hw_fxp_table_generator.h"
-#include "poly_units.h"
 #include "subnormals.h"
+#include "table_polynomial.h"
 
 namespace {
 
@@ -94,18 +94,18 @@ bool DMFloatSqrt::decompose(CMathFunc* unit) {
     // sqrt(1 + t) / 2 or sqrt(2 + 2t) / 2 from the table of both banks, the
     // parity as the top address bit.
     const TabGenParams p = m_correctRounding ? getTableParamsCR(wF) : getTableParams(wF);
-    const opmath::CoefTableUnit table = opmath::makeCoefTableUnit(
-        model, "sqrtTableGenerator",
-        std::make_unique<DMFxPTableGenerator>(model->getOptions(), p.wIn, p.wOut, p.degree, kEvenBank, kOddBank),
+    const opmath::CoefficientTable table = opmath::coefficientTable(
+        model, std::make_unique<DMFxPTableGenerator>(model->getOptions(), p.wIn, p.wOut, p.degree, kEvenBank, kOddBank),
         [&](int a) {
             OPMATH_REQUIRE(a <= wF, "a <= wF", "DMFloatSqrt: the fraction is narrower than the table's address");
             Signal* fracXAddr = range(fracX, wF - 1, wF - a + 1, Unsigned(a - 1), "fracXAddr");
             return conc(expOddSelect, fracXAddr, "addrTable");
         },
-        en);
+        en->net(), "sqrtTableGenerator");
     const int a = table.addressBits;
     Signal* argument = range(fracX, wF - a, 0, FixedPoint::get(wF - a + 1, wF, false));
-    Signal* O = opmath::makePolyEvalUnit(model, "sqrtPolynomialEvaluator", argument, table, en, "polyEvaluatorOut");
+    Signal* O = opmath::evaluatePolynomial(argument, table, en->net(), "sqrtPolynomialEvaluator", "polyEvaluatorOut",
+                                           argument->basename());
     const int F = O->fxp()->fraction();
 
     // O is half the root's mantissa; its bit F is set only when it reaches 1.

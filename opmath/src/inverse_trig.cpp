@@ -10,8 +10,8 @@
 #include "frame.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fxp_table_generator.h"
-#include "poly_units.h"
 #include "subnormals.h"
+#include "table_polynomial.h"
 
 namespace opmath::invtrig {
 
@@ -50,16 +50,18 @@ Operand openOperand(CMathFunc* unit, bool ieee, bool flush) {
 Approximation approximate(const Operand& op, Signal* y, const TabGenParams& params, const char* cache,
                           const char* tableName, const char* evalName, const char* outName, int argFraction) {
     const int w = y->width();
-    const CoefTableUnit table = makeCoefTableUnit(
-        op.model, op.model->CreateLocalName(tableName, op.base),
+    const CoefficientTable table = coefficientTable(
+        op.model,
         std::make_unique<DMFxPTableGenerator>(op.model->getOptions(), static_cast<unsigned>(params.wIn),
                                               static_cast<unsigned>(params.wOut), static_cast<unsigned>(params.degree),
                                               cache, ""),
-        [&](int a) { return range(y, w - 1, w - a, Unsigned(a), std::string(tableName) + "Addr"); }, op.en);
+        [&](int a) { return range(y, w - 1, w - a, Unsigned(a), std::string(tableName) + "Addr"); }, op.en->net(),
+        op.model->CreateLocalName(tableName, op.base));
     const int a = table.addressBits;
     Signal* argument = range(y, w - a - 1, w - argFraction, FixedPoint::get(argFraction - a, argFraction, false),
                              std::string(evalName) + "Arg");
-    return {makePolyEvalUnit(op.model, op.model->CreateLocalName(evalName, op.base), argument, table, op.en, outName),
+    return {evaluatePolynomial(argument, table, op.en->net(), op.model->CreateLocalName(evalName, op.base), outName,
+                               argument->basename()),
             params.wOut};
 }
 

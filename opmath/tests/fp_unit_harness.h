@@ -184,13 +184,4 @@ inline void expectBuilderRefusal(ModelFixture& fx, const std::function<void()>& 
     EXPECT_EQ(fx.model.getUnitCounter(), before) << message << ": a unit was made";
 }
 
-inline std::string hex(mpz_srcptr v) {
-    char* text = mpz_get_str(nullptr, 16, v);
-    std::string s(text);
-    void (*freeFn)(void*, size_t);
-    mp_get_memory_functions(nullptr, nullptr, &freeFn);
-    freeFn(text, s.size() + 1);
-    return s;
-}
-
 }  // namespace optest

@@ -58,6 +58,16 @@ inline void decodeIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
     if (negative) mpfr_neg(out, out, MPFR_RNDN);
 }
 
+// A pattern in hexadecimal digits.
+inline std::string hex(mpz_srcptr v) {
+    char* text = mpz_get_str(nullptr, 16, v);
+    std::string s(text);
+    void (*freeFn)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &freeFn);
+    freeFn(text, s.size() + 1);
+    return s;
+}
+
 // An IEEE pattern: sign, biased exponent, fraction.
 inline void encodeIeee(mpz_ptr out, bool negative, unsigned long exponent, mpz_srcptr fraction, IeeeFormat f) {
     mpz_set_ui(out, negative ? 1 : 0);

@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <random>
 
 #include <unitcore/messages.h>
@@ -47,10 +46,7 @@ long randomCount() {
     return full && *full ? 100000 : 3000;
 }
 
-std::string hex(mpz_srcptr v) {
-    std::unique_ptr<char, void (*)(void*)> text(mpz_get_str(nullptr, 16, v), std::free);
-    return "0x" + std::string(text.get());
-}
+std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
 
 // --- IEEE patterns
 

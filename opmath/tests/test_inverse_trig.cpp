@@ -14,6 +14,7 @@
 #include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_arccosx.h"
@@ -47,12 +48,7 @@ const Operator kArctan{"arctan", fpArctanX, mpfr_atan, [](double a, int k) {
 
 const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 
-std::string hex(mpz_srcptr v) {
-    char* text = mpz_get_str(nullptr, 16, v);
-    std::string s = std::string("0x") + text;
-    free(text);
-    return s;
-}
+std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
 
 void pattern(mpz_ptr out, bool negative, unsigned long e, unsigned long fraction, IeeeFormat f) {
     Mpz frac;
@@ -432,13 +428,6 @@ TEST(InverseTrigGenerators, IdentityWidthsAndCopies) {
     }
 }
 
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 TEST(InverseTrigBuilders, SequenceNamesEnablePortsAndChecks) {
     struct Case {
         const char* builder;
@@ -461,7 +450,7 @@ TEST(InverseTrigBuilders, SequenceNamesEnablePortsAndChecks) {
         const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
         Signal* plain = c.build(x, nullptr, "");
         EXPECT_EQ(plain->name(), std::string(c.builder) + "_uid" + n);
-        const std::vector<CMathFunc*> units = generatorUnits(fx.model);
+        const std::vector<CMathFunc*> units = optest::generatorUnits(fx.model);
         ASSERT_EQ(units.size(), 2u) << c.builder;
         EXPECT_EQ(units[0]->GetName(), "t/acc_uid42");
         EXPECT_EQ(units[0]->getInPort(1).getNet(), en->net()) << c.builder;
@@ -476,17 +465,9 @@ TEST(InverseTrigBuilders, SequenceNamesEnablePortsAndChecks) {
         }
 
         Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
-        const int before = fx.model.getUnitCounter();
-        try {
-            c.build(fixed, nullptr, "");
-            ADD_FAILURE() << c.builder << " accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL");
-            EXPECT_EQ(failure.getParams().at("msg"),
-                      std::string(c.builder) + ": The input signal must have floating-point semantics");
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), before) << c.builder << " made a unit";
+        optest::expectBuilderRefusal(
+            fx, [&] { c.build(fixed, nullptr, ""); }, "x->fp()!=NULL",
+            std::string(c.builder) + ": The input signal must have floating-point semantics");
     }
 }
 

@@ -18,6 +18,7 @@
 #include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/builder_fp.h"
 #include "opmath/hw_fp_inverse.h"
@@ -250,13 +251,6 @@ void checkNetlist(const Operator& op, const Config& c, const std::vector<Mpz>& x
     }
 }
 
-std::vector<CMathFunc*> generatorUnits(const CModel& model) {
-    std::vector<CMathFunc*> units;
-    for (const auto& u : model.getUnits())
-        if (auto* m = dynamic_cast<CMathFunc*>(u.get())) units.push_back(m);
-    return units;
-}
-
 // Correct and faithful rounding, with and without subnormal support, as
 // far as the operator supports them.
 std::vector<Config> configs(const Operator& op, IeeeFormat f) {
@@ -341,7 +335,7 @@ TEST(FloatInverse, FaithfulDoubleOnTheLowDegreeDevices) {
         fpRecip(fx.input(FloatingPoint::get(11, 52), "x"), nullptr, "", false);
         fx.model.runDecomposition();
         const DMFxPTableGenerator* table = nullptr;
-        for (CMathFunc* unit : generatorUnits(fx.model))
+        for (CMathFunc* unit : optest::generatorUnits(fx.model))
             if (auto* t = dynamic_cast<const DMFxPTableGenerator*>(unit->getDecompose())) table = t;
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->getDegree(), 4u) << family;
@@ -537,7 +531,7 @@ TEST(SqrtRecipBuilders, NamesCounterEnablePortsAndResult) {
             EXPECT_EQ(r->fp(), format) << op->name;
             EXPECT_EQ(r->basename(), x->basename()) << op->name;
         }
-        const std::vector<CMathFunc*> units = generatorUnits(fx.model);
+        const std::vector<CMathFunc*> units = optest::generatorUnits(fx.model);
         ASSERT_EQ(units.size(), 2u) << op->name;
         EXPECT_EQ(units[0]->getInPort(1).getNet(), en->net());
         EXPECT_EQ(units[1]->getInPort(1).getNet(), fx.model.GetVCC());
@@ -560,15 +554,8 @@ TEST(SqrtRecipBuilders, RefuseAnInputWithoutFloatingPointFormat) {
     for (const Operator* op : kOperators) {
         ModelFixture fx;
         Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
-        try {
-            op->build(fixed, nullptr, "", true);
-            ADD_FAILURE() << op->builder << " accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("cond"), "x->fp()!=NULL");
-            EXPECT_EQ(failure.getParams().at("msg"), op->builderMessage);
-            EXPECT_EQ(failure.getParams().at("file"), "opmath/builder_fp");
-        }
-        EXPECT_EQ(fx.model.getUnitCounter(), 0) << op->builder << " made a unit";
+        optest::expectBuilderRefusal(
+            fx, [&] { op->build(fixed, nullptr, "", true); }, "x->fp()!=NULL", op->builderMessage);
     }
 }
 
