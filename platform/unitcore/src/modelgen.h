@@ -130,6 +130,9 @@ std::vector<Typing> findTypings(const fsdk::Design& design, fsdk::GlobalTypePass
 void configureScheduling(CModel& cmodel, const fsdk::Model& model);
 void addFlexibleDelay(Instance& instance, const fsdk::Block& block, Signal* delayed, int length);
 
+// The node's parameter as a number; null when it is missing or no number.
+const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticString& parameter);
+
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);
 

@@ -26,7 +26,7 @@ namespace {
 // A whole-number parameter, taken toward zero: refused when missing, outside
 // the 32-bit range, or below `lowest` once taken toward zero.
 SINT countParam(const Block& block, const StaticString& name, SINT lowest) {
-    const auto* value = dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
+    const fsdk::NumberValue* value = numberParam(block, name);
     if (!value || value->isSpecial() || value->toDouble() < INT_MIN || value->toDouble() > INT_MAX ||
         value->toInt() < lowest)
         badParameter(block, name);

@@ -27,7 +27,7 @@ constexpr int kWriteLatency = 2;
 
 // A whole number of the 32-bit range, at least `lowest`; refused otherwise.
 SINT wholeParam(const Block& block, const StaticString& name, SINT lowest) {
-    const auto* value = dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
+    const fsdk::NumberValue* value = numberParam(block, name);
     if (!value || value->isSpecial() || value->toDouble() != static_cast<double>(value->toInt()) ||
         value->toInt() < lowest)
         badParameter(block, name);

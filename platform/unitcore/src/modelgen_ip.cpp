@@ -47,7 +47,7 @@ std::unique_ptr<CModel> checkedCore(const Block& block, const Make& make) {
 
 // The parameter's number; null when it is missing, no number or infinite.
 const fsdk::NumberValue* numberOf(const Block& block, const StaticString& name) {
-    const auto* value = dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
+    const fsdk::NumberValue* value = numberParam(block, name);
     return value && !value->isSpecial() ? value : nullptr;
 }
 

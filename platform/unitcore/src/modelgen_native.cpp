@@ -30,12 +30,8 @@ using fsdk::StaticString;
 
 namespace {
 
-const fsdk::NumberValue* number(const Block& block, const StaticString& name) {
-    return dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
-}
-
 int intParam(const Block& block, const StaticString& name, int lowest) {
-    const fsdk::NumberValue* value = number(block, name);
+    const fsdk::NumberValue* value = numberParam(block, name);
     if (!value || value->toInt() < lowest) badParameter(block, name);
     return value->toInt();
 }
@@ -111,7 +107,7 @@ bool isFloat(const Signal* x) { return x->fp() != nullptr; }
 Signal* withSign(Signal* x, Signal* sign) { return conc(sign, range(x, x->width() - 2, 0), "", x->type()); }
 
 void buildConst(Instance& instance, const Block& block) {
-    const fsdk::NumberValue* value = number(block, fsdk::A_CONST_VALUE);
+    const fsdk::NumberValue* value = numberParam(block, fsdk::A_CONST_VALUE);
     if (!value) badParameter(block, fsdk::A_CONST_VALUE);
     Signal* target = instance.signalOf(*block.begin());
     const FixedPoint* format = target->fxp();
@@ -322,7 +318,7 @@ void buildRegister(Instance& instance, const Block& block) {
     const FixedPoint* format = shown->fxp();
     Signal* next = new Signal(shown->type(), new CNet(&model), model.CreateLocalName("next", base), "");
     CellParams params;
-    const fsdk::NumberValue* initial = number(block, fsdk::A_REGISTER_INITIAL_VALUE);
+    const fsdk::NumberValue* initial = numberParam(block, fsdk::A_REGISTER_INITIAL_VALUE);
     params.entries.push_back(initial ? unitsAt(*initial, format ? format->fraction() : 0) : simulation::MPZ());
     auto* cell = new CCell(&model, model.CreateLocalName("register", base), CellKind::Register, std::move(params),
                            {next->net()}, shown->type(), nullptr);
@@ -334,7 +330,7 @@ void buildRegister(Instance& instance, const Block& block) {
                         instance.input(block, key(block, fsdk::A_REGISTER_PORT_WRITE_ENABLE)));
     Signal* hit = nullptr;
     if (block.getPort(bus(fsdk::A_CORRIDOR_MM_ADDRESS))) {
-        const fsdk::NumberValue* address = number(block, fsdk::A_BUS_BASE_ADDR);
+        const fsdk::NumberValue* address = numberParam(block, fsdk::A_BUS_BASE_ADDR);
         if (!address) badParameter(block, fsdk::A_BUS_BASE_ADDR);
         hit = compareEQ(instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)), constant(&model, Signed(64), address->toInt64(0)));
     }

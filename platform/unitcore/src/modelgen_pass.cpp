@@ -126,6 +126,10 @@ bool isFloatBlock(Instance& instance, const Block& block) {
     return false;
 }
 
+const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticString& parameter) {
+    return dynamic_cast<const fsdk::NumberValue*>(node.getParam(parameter.get(node.getContext())).get_ptr());
+}
+
 void badParameter(const Block& block, const fsdk::StaticString& parameter) {
     const fsdk::ValueRefBase<const fsdk::Value> value = block.getParam(parameter.get(block.getContext()));
     FENBA_showErrorMessage("MODELGEN_BAD_PARAMETER", {{"block", Instance::pathOf(block)},
@@ -140,6 +144,7 @@ namespace fsdk {
 
 using unitcore::modelgen::Instance;
 using unitcore::modelgen::isKind;
+using unitcore::modelgen::numberParam;
 using unitcore::modelgen::referencedModel;
 
 struct CModelDatabaseHandle::Database {
@@ -180,10 +185,6 @@ std::vector<CModelGenPass::ConfigCallBack>& callBacks() {
 std::string kindOf(const Block& block) {
     const ValueRefBase<const Value> kind = block.getParam(A_BLOCK_TYPE.get(block.getContext()));
     return kind.valid() ? kind->toString() : "";
-}
-
-const NumberValue* numberParam(const Node& node, const StaticString& key) {
-    return dynamic_cast<const NumberValue*>(node.getParam(key.get(node.getContext())).get_ptr());
 }
 
 [[noreturn]] void recursive(const Model& model) {

@@ -23,10 +23,6 @@ namespace {
 
 PureValueRef number(const Block& block, int n) { return fsdk::NumberValue::get(n, block.getContext()); }
 
-const fsdk::NumberValue* numberParam(const Block& block, const StaticString& name) {
-    return dynamic_cast<const fsdk::NumberValue*>(block.getParam(key(block, name)).get_ptr());
-}
-
 // The exact signed constant of a finite number parameter.
 Signal* numberConstant(CModel& model, const Block& block, const StaticString& name) {
     const fsdk::NumberValue* value = numberParam(block, name);
