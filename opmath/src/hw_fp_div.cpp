@@ -16,6 +16,7 @@
 
 #include "check.h"
 #include "frame.h"
+#include "subnormals.h"
 #include "table_polynomial.h"
 
 namespace {
@@ -390,22 +391,8 @@ void DMFloatDiv::Function(std::vector<NumValue>& out, std::vector<NumValue> in, 
                           std::vector<mpfr_rnd_t> roundings) {
     NumValue result(precisions[0]);
     const CModelOptions* options = getModelOptions();
-    if (options && options->subnormals) {
-        // The format's own exponent range, so that the quotient is rounded
-        // onto its subnormal grid: normals from 2^(1 - bias), subnormals down
-        // to 2^(1 - bias - wF).
-        const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
-        const long bias = (1L << (m_wE - 1)) - 1;
-        mpfr_set_emin(2 - bias - static_cast<long>(m_wF));
-        mpfr_set_emax(bias + 1);
-        int ternary = mpfr_div(result.mpfr(), in[0].mpfr(), in[1].mpfr(), roundings[0]);
-        ternary = mpfr_check_range(result.mpfr(), ternary, roundings[0]);
-        mpfr_subnormalize(result.mpfr(), ternary, roundings[0]);
-        mpfr_set_emin(emin);
-        mpfr_set_emax(emax);
-    } else {
-        mpfr_div(result.mpfr(), in[0].mpfr(), in[1].mpfr(), roundings[0]);
-    }
+    const int ternary = mpfr_div(result.mpfr(), in[0].mpfr(), in[1].mpfr(), roundings[0]);
+    if (options && options->subnormals) opmath::subnormalizeInFormat(result.mpfr(), ternary, m_wE, roundings[0]);
     out.push_back(std::move(result));
 }
 

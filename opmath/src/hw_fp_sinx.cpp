@@ -7,22 +7,11 @@
 
 #include "sincos_datapath.h"
 #include "sincos_hardfp.h"
+#include "subnormals.h"
 
 namespace {
 
 constexpr const char* kSourceFile = "opmath/hw_fp_sinx";
-
-// v, just rounded with ternary `inexact`, rounded again into the subnormal
-// range of the format (wE, precision - 1).
-void subnormalize(mpfr_ptr v, int inexact, unsigned wE, mpfr_rnd_t rounding) {
-    const long bias = (1L << (wE - 1)) - 1;
-    const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
-    mpfr_set_emin(2 - bias - (mpfr_get_prec(v) - 1));
-    mpfr_set_emax(bias + 1);
-    mpfr_subnormalize(v, mpfr_check_range(v, inexact, rounding), rounding);
-    mpfr_set_emin(savedMin);
-    mpfr_set_emax(savedMax);
-}
 
 // The range-reduced datapath.
 Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) {
@@ -102,7 +91,7 @@ void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
     } else {
         const int inexact = mpfr_sin(result.mpfr(), x, roundings[0]);
         const CModelOptions* options = getModelOptions();
-        if (options && options->subnormals) subnormalize(result.mpfr(), inexact, m_wE, roundings[0]);
+        if (options && options->subnormals) opmath::subnormalizeInFormat(result.mpfr(), inexact, m_wE, roundings[0]);
     }
     out.push_back(std::move(result));
 }
