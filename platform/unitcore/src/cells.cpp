@@ -35,6 +35,7 @@ const char* cellKindName(CellKind kind) {
     case CellKind::FPAdd: return "FPAdd";
     case CellKind::FPMul: return "FPMul";
     case CellKind::FPFma: return "FPFma";
+    case CellKind::Watch: return "Watch";
     }
     return "?";
 }
@@ -146,6 +147,7 @@ void CCell::validate() const {
     case CellKind::Sub: fits = allOutputWidth(0, n); break;
     case CellKind::ReduceAnd:
     case CellKind::ReduceOr: fits = w == 1; break;
+    case CellKind::Watch: fits = w == 1 && widths[0] == 1 && !mParams.warning.empty(); break;
     case CellKind::Add: fits = allOutputWidth(0, 2) && (n == 2 || widths[2] == 1); break;
     case CellKind::AddSub: fits = allOutputWidth(0, 2) && widths[2] == 1; break;
     case CellKind::Compare: fits = w == 1 && widths[0] == widths[1]; break;

@@ -3,6 +3,7 @@
 #include "cellstep.h"
 
 #include <simulation/execution_model.h>
+#include <simulation/messages.h>
 
 #include "check.h"
 
@@ -20,7 +21,8 @@ bool handled(CellKind kind) {
     case CellKind::ShiftRight:
     case CellKind::FPAdd:
     case CellKind::FPMul:
-    case CellKind::FPFma: return true;
+    case CellKind::FPFma:
+    case CellKind::Watch: return true;
     default: return false;
     }
 }
@@ -30,9 +32,10 @@ bool atLeast(mpz_srcptr amount, int limit) { return mpz_cmp_ui(amount, static_ca
 
 }  // namespace
 
-ExecStepCell::ExecStepCell(const CCell& cell, const std::vector<int>& inputs, int output)
+ExecStepCell::ExecStepCell(const CCell& cell, const std::vector<int>& inputs, int output, int cycles)
     : mKind(cell.getKind()), mParams(cell.getParams()), mOutWidth(cell.getOutputWidth()), mOperands(inputs.size()) {
     UNITCORE_CHECK(handled(mKind), (std::string("no cell step computes a ") + cellKindName(mKind) + " cell").c_str());
+    UNITCORE_CHECK((mKind == CellKind::Watch) == (cycles >= 0), "a watch step, and only one, counts cycles");
     // Working values large enough for every intermediate of the cell.
     int bits = mOutWidth + 64;
     for (int i = 0; i < cell.countInputPorts(); ++i) {
@@ -44,6 +47,7 @@ ExecStepCell::ExecStepCell(const CCell& cell, const std::vector<int>& inputs, in
     if (!mParams.floats.empty()) mFloats.reserve(mParams);
     for (int location : inputs) addInput(location);
     addOutput(output);
+    if (cycles >= 0) addOutput(cycles);
 }
 
 mpz_srcptr ExecStepCell::operand(size_t k, bool asSigned) {
@@ -117,6 +121,19 @@ void ExecStepCell::execute(simulation::ExecutionModel& model) {
             mpz_set_si(r, mpz_sgn(x) < 0 ? -1 : 0);
         else
             mpz_fdiv_q_2exp(r, x, mpz_get_ui(mOperands[1]));
+        break;
+    }
+    case CellKind::Watch: {
+        // The output reference is bound to the output below.
+        simulation::FixedRef& count = model.outputRef();
+        model.bindToStorage(count, m_outAddr[1]);
+        if (mpz_sgn(mOperands[0]) != 0 && !mReported) {
+            mReported = true;  // before reporting: a handler may throw
+            simulation::reportMessage(simulation::MT_WARNING, mParams.warning,
+                                      {{"path", mParams.path}, {"time", std::to_string(mpz_get_ui(count.getRef()))}});
+        }
+        mpz_add_ui(count.getRef(), count.getRef(), 1);
+        mpz_set(r, mOperands[0]);
         break;
     }
     default: {  // the floating-point kinds

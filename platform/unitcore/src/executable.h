@@ -13,7 +13,8 @@
 //   - the group "#clock", one location that no step reads: the model
 //     accesses it first in every cycle, so that a netlist without boundary
 //     units runs as well;
-//   - working locations of the cells that take several steps.
+//   - working locations of the cells that take several steps, and the
+//     cycle count of every watch.
 //
 // Segments: a combinational cell runs in the segment of the input groups
 // its value depends on (the first segment when it depends on none: on

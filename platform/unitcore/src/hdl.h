@@ -63,6 +63,9 @@ const char* cellPackageText();
 // listed as a file of `kind`.
 void writeTextFile(CModel& model, const std::string& name, const std::string& ext, int kind, const std::string& text);
 std::string hdlVectorType(int width);
+// A VHDL string literal of `text`: quotes doubled, and '?' for each
+// character a literal cannot hold (outside printable ASCII).
+std::string stringLiteral(const std::string& text);
 
 void writeEntity(CModel& model);
 // The test bench that reads the boundary units' record files.

@@ -444,6 +444,9 @@ void Lowering::emitCell(const CCell& cell) {
     }
     case CellKind::Lzc:
     case CellKind::FPFma: return cellStep();
+    case CellKind::Watch:
+        // Its cycle count: a paged location of its own, 0 after a reset.
+        return append(new ExecStepCell(cell, {in(cell, 0)}, o, newLocation(-1)));
     case CellKind::Const:
     case CellKind::Register: break;
     }

@@ -10,8 +10,8 @@
 // Cells without an exact engine operator (ordered comparisons, leading
 // zeros, the other floating-point cells, selects and shift amounts too wide
 // for the engine's 32-bit control values) take the cell step, and so do
-// concatenations: the engine's bit combination grows a working value of its
-// own on first use.
+// watches and concatenations: the engine's bit combination grows a working
+// value of its own on first use.
 #pragma once
 
 #include <map>

@@ -67,6 +67,9 @@ struct Ring {
 //   appends "fifoPortData"; a write into a full queue is dropped;
 // - an acknowledge ("fifoPortReadAck" non-zero) pops the head when an entry
 //   is readable; otherwise it is ignored;
+// - a dropped write and an ignored acknowledge are each warned of the
+//   first time they happen ("FIFO_WRITE_WHILE_FULL",
+//   "FIFO_READACK_VALID_LOW");
 // - then "fifoWireValid" shows whether an entry is readable and
 //   "fifoWireData" the head (holding its last value while none is),
 //   "fillWireLow" whether count >= "fifoLowThreshold" and "fillWireHigh"
@@ -90,7 +93,8 @@ void buildFifo(Instance& instance, const Block& block) {
     const State rd = state(instance, block, Unsigned(pointerWidth), 0, "readPointer");
     const State wr = state(instance, block, Unsigned(pointerWidth), 0, "writePointer");
     Signal* count = ring.distance(wr.q, rd.q);
-    Signal* accepted = And(write, compareLT(count, ring.number(depth)));
+    Signal* room = compareLT(count, ring.number(depth));
+    Signal* accepted = And(write, room);
     instance.drive(wr.next, unlessFlushed(mux(wr.q, ring.advance(wr.q), accepted)));
     // The write pointer as it was before this cycle's write, moved along
     // the delay line; the value arriving at its end tells what is readable.
@@ -101,11 +105,17 @@ void buildFifo(Instance& instance, const Block& block) {
         if (j + 1 < kWriteLatency) arriving = delayed.q;
     }
     Signal* readable = ring.distance(arriving, rd.q);
-    Signal* popped = And({ack, compareGT(readable, zero(&model)), kept});
+    Signal* any = compareGT(readable, zero(&model));
+    Signal* popped = And({ack, any, kept});
     Signal* rdAfter = mux(rd.q, ring.advance(rd.q), popped);
     instance.drive(rd.next, unlessFlushed(rdAfter));
     Signal* shows = And(compareGT(sub(readable, popped), zero(&model)), kept);
     Signal* filled = unlessFlushed(sub(add(count, accepted), popped));
+    // What the engine's FIFO warns of, once each: a write into the full
+    // queue and an acknowledge while nothing is readable.
+    const std::string path = Instance::pathOf(block);
+    warnOnce(And({write, inv(room), kept}), "FIFO_WRITE_WHILE_FULL", path);
+    warnOnce(And({ack, inv(any), kept}), "FIFO_READACK_VALID_LOW", path);
 
     // The outputs, each a register of its value after the cycle.
     const auto shown = [&](const StaticString& name, Signal* value) {

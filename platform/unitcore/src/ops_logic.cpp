@@ -1,4 +1,4 @@
-// Bitwise operations (Rule B) and reductions.
+// Bitwise operations (Rule B), reductions and the watch.
 #include <algorithm>
 
 #include "check.h"
@@ -105,4 +105,12 @@ Signal* OrR(Signal* x, Signal* en, const std::string& name) {
 
 Signal* NOrR(Signal* x, Signal* en, const std::string& name) {
     return reduce("NOrR", CellKind::ReduceOr, true, x, en, name);
+}
+
+void warnOnce(Signal* condition, const std::string& warning, const std::string& path) {
+    OpBuilder op("warnOnce", "", condition, nullptr);
+    CellParams params;
+    params.warning = warning;
+    params.path = path;
+    op.cell(CellKind::Watch, std::move(params), {condition->net()}, Boolean());
 }

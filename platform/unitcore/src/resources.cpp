@@ -74,7 +74,8 @@ void count(const CCell& cell, bool hardSingle, Tally& tally) {
     case unitcore::CellKind::Const:
     case unitcore::CellKind::Slice:
     case unitcore::CellKind::Concat:
-    case unitcore::CellKind::Register: return;
+    case unitcore::CellKind::Register:
+    case unitcore::CellKind::Watch: return;
     }
 }
 

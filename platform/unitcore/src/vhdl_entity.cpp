@@ -1,5 +1,5 @@
 // The entity of a model: one signal per net, one statement per cell, the
-// registers in one process.
+// registers and the watches' assertions in one process.
 #include <map>
 #include <sstream>
 
@@ -52,12 +52,13 @@ public:
             if (net->getWidth() > 0 && !isInputPort(net.get()))
                 out << "  signal " << mNames.net(net.get()) << " : " << hdlVectorType(net->getWidth()) << ";\n";
         out << mDeclarations.str() << "begin\n" << mStatements.str();
-        if (!mUpdates.str().empty()) {
+        // The watches check the values before each clock edge, out of reset.
+        if (!mUpdates.str().empty() || !mChecks.str().empty()) {
             out << "  registers : process (" << mNames.clock() << ", " << mNames.reset() << ")\n  begin\n    if "
                 << mNames.reset() << " = '1' then\n"
                 << (mResets.str().empty() ? "      null;\n" : mResets.str()) << "    elsif rising_edge("
                 << mNames.clock() << ") then\n"
-                << mUpdates.str() << "    end if;\n  end process;\n";
+                << mChecks.str() << mUpdates.str() << "    end if;\n  end process;\n";
         }
         out << "end architecture;\n";
         return out.str();
@@ -148,6 +149,11 @@ private:
         case CellKind::FPAdd:
         case CellKind::FPMul:
         case CellKind::FPFma: return writeFloat(cell, o);
+        case CellKind::Watch:
+            s << "  " << o << " <= " << in(cell, 0) << ";\n";
+            mChecks << "      assert " << in(cell, 0) << " /= \"1\" report "
+                    << stringLiteral(p.warning + ": " + p.path) << " severity warning;\n";
+            return;
         }
     }
 
@@ -278,7 +284,7 @@ private:
     HdlNames& mNames;
     std::vector<std::string> mPorts;
     std::map<std::string, Component> mComponents;
-    std::ostringstream mDeclarations, mStatements, mResets, mUpdates;
+    std::ostringstream mDeclarations, mStatements, mResets, mUpdates, mChecks;
 };
 
 }  // namespace
@@ -291,6 +297,17 @@ void writeTextFile(CModel& model, const std::string& name, const std::string& ex
 }
 
 std::string hdlVectorType(int width) { return "std_logic_vector(" + std::to_string(width - 1) + " downto 0)"; }
+
+std::string stringLiteral(const std::string& text) {
+    std::string literal = "\"";
+    for (char c : text) {
+        if (c == '"')
+            literal += "\"\"";
+        else
+            literal += c >= ' ' && c <= '~' ? c : '?';
+    }
+    return literal + "\"";
+}
 
 void writeEntity(CModel& model) {
     HdlNames names(model);

@@ -45,6 +45,9 @@
 //   FPMul       a, b                 a * b
 //   FPFma       a, b, c              a * b + c (a * b - c with negate),
 //                                    rounded once
+//   Watch       x (1 bit)            x; the first cycle in which x is 1, the
+//                                    running model reports the warning
+//                                    `warning` naming `path` (see below)
 //
 // Floating-point cells read and write IEEE patterns of the formats in
 // `floats` (the operands' in order, then the result's; they may differ) and
@@ -56,6 +59,15 @@
 // A rounded magnitude beyond the largest finite value gives infinity. An
 // exact zero sum is +0 unless both terms are -0. A NaN operand and the
 // invalid cases (inf - inf, 0 * inf) give the NaN of sign 0 and fraction 1.
+//
+// A watch checks a condition the hardware must never meet, such as a write
+// into a full queue. It is evaluated every cycle like the other
+// combinational cells and kept although nothing reads its output. Its
+// execution step reports through the engine (simulation::reportMessage, a
+// warning with the parameters "path" and "time", the cycles run since the
+// page's reset) once per execution model: as with the engine's own
+// operators, neither a reset nor another page reports again. In VHDL it is
+// a clocked assertion of severity warning, reported "<warning>: <path>".
 //
 // Amounts, selects and addresses are read as unsigned patterns. Every
 // combinational cell ignores its enable: that net is the clock enable of the
@@ -97,7 +109,8 @@ enum class CellKind {
     Register,
     FPAdd,
     FPMul,
-    FPFma
+    FPFma,
+    Watch
 };
 
 // The kind's name ("Slice", "Add", ...).
@@ -128,6 +141,8 @@ struct CellParams {
     bool subnormals = false;      // floating-point kinds
     bool tiesAway = false;        // floating-point kinds
     bool negate = false;          // FPAdd, FPFma
+    std::string warning;          // Watch: the message key
+    std::string path;             // Watch: the path the message names
 };
 
 }  // namespace unitcore

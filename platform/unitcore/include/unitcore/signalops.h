@@ -138,6 +138,13 @@ Signal* AndR(Signal* x, Signal* en = nullptr, const std::string& name = "");
 Signal* OrR(Signal* x, Signal* en = nullptr, const std::string& name = "");
 Signal* NOrR(Signal* x, Signal* en = nullptr, const std::string& name = "");
 
+// --- Checks.
+
+// A watch on the one-bit `condition` (a Watch cell, unitcore/cells.h): the
+// first cycle in which it is 1, the running model reports the warning
+// `warning` naming `path`. Kept in the netlist although nothing reads it.
+void warnOnce(Signal* condition, const std::string& warning, const std::string& path);
+
 // --- Arithmetic (Rule A, exact unless said otherwise).
 
 // FixedPoint::add of the operands' formats.
