@@ -40,45 +40,6 @@ namespace {
 using namespace fsdk;
 using namespace mgtest;
 
-// The same model's execution model driven as an engine host drives it, on
-// a page of its own: the input group written and run, the output group run
-// and read (signed ports sign-extended as the buffers show them).
-struct HostRunner {
-    simulation::ExecutionModel& engine;
-    std::vector<bool> outSigned;
-    std::vector<int> outWidths;
-    std::vector<std::int64_t> in;
-    simulation::InOutLocations* inputs;
-    simulation::InOutLocations* outputs;
-
-    HostRunner(Runner& runner, const std::string& inPath, const std::string& outPath)
-        : engine(*runner.model.getExecutionModel()), outSigned(runner.outSigned), in(runner.in.size(), 0) {
-        engine.initStorage("host", simulation::ExecutionModel::getUniqueSimLabel());
-        inputs = engine.getInOut(inPath);
-        outputs = engine.getInOut(outPath);
-        for (const auto& unit : runner.model.getUnits())
-            if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get()))
-                for (int k = 0; k < gpOut->countInputPorts(); ++k) outWidths.push_back(gpOut->getInPort(k).getWidth());
-    }
-    std::vector<std::int64_t> step() {
-        mpz_class v;
-        for (size_t k = 0; k < in.size(); ++k) {
-            v = static_cast<long>(in[k]);
-            engine.write(inputs, static_cast<int>(k), v.get_mpz_t());
-        }
-        engine.executeSteps(inputs);
-        engine.executeSteps(outputs);
-        std::vector<std::int64_t> shown;
-        for (size_t k = 0; k < outWidths.size(); ++k) {
-            engine.read(outputs, static_cast<int>(k), v.get_mpz_t());
-            if (outSigned[k] && mpz_tstbit(v.get_mpz_t(), static_cast<mp_bitcnt_t>(outWidths[k] - 1)))
-                v -= mpz_class(1) << outWidths[k];
-            shown.push_back(v.get_si());
-        }
-        return shown;
-    }
-};
-
 // Tiny IEEE numbers (3 exponent bits, 3 fraction bits, subnormals), the
 // divider's format: decoded exactly, and the nearest pattern to a value.
 constexpr int kE = 3, kF = 3, kBias = 3;

@@ -1,8 +1,14 @@
 // The FIFO through model generation: random settings and stimuli against a
-// queue written here from the block's definition.
+// queue written here from the block's definition, and the warnings of a
+// dropped write and an ignored acknowledge.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <string>
+
+#include "simulation/messages.h"
 
 #include "modelgen_support.h"
 
@@ -67,6 +73,24 @@ private:
     std::int64_t mValid = 0, mHead = 0, mLow = 0, mHigh = 0;
 };
 
+// The engine's warnings while a test runs, as "KEY path=... time=...".
+struct EngineWarnings {
+    EngineWarnings() {
+        all().clear();
+        simulation::setMessageHandler(simulation::MT_WARNING, record);
+    }
+    ~EngineWarnings() { simulation::setMessageHandler(simulation::MT_WARNING, nullptr); }
+    EngineWarnings(const EngineWarnings&) = delete;
+    EngineWarnings& operator=(const EngineWarnings&) = delete;
+    static void record(const std::string& key, const std::map<std::string, std::string>& params) {
+        all().push_back(key + " path=" + params.at("path") + " time=" + params.at("time"));
+    }
+    static std::vector<std::string>& all() {
+        static std::vector<std::string> list;
+        return list;
+    }
+};
+
 void buildFifo(DesignBuilder& d, Model& top, const FifoSettings& s) {
     Block* in = d.block(top, "in", A_INPUT_BLOCK);
     Block* fifo = d.block(top, "fifo", A_FIFO_BLOCK);
@@ -87,6 +111,7 @@ void buildFifo(DesignBuilder& d, Model& top, const FifoSettings& s) {
 }
 
 TEST(ModelGenFifo, QueuesLikeItsDefinitionOnRandomStimuli) {
+    EngineWarnings quiet;  // the bursts overfill and overread the queue
     std::mt19937_64 random(53);
     for (int trial = 0; trial < 16; ++trial) {
         const int depth = 1 + static_cast<int>(random() % 6);
@@ -116,6 +141,122 @@ TEST(ModelGenFifo, QueuesLikeItsDefinitionOnRandomStimuli) {
             },
             [fifo](const std::vector<std::int64_t>& v) { return fifo->cycle(v); }, label);
     }
+}
+
+// A queue of two words driven cycle by cycle; inputs: write enable, data,
+// acknowledge, flush.
+using Drive = std::function<void(int cycle, std::vector<std::int64_t>& in)>;
+struct WarningCase {
+    const char* label;
+    Drive drive;
+    std::vector<std::string> expected;
+};
+
+std::vector<WarningCase> warningCases() {
+    const auto set = [](std::vector<std::int64_t>& in, bool write, bool ack, bool flush) {
+        in[0] = write;
+        in[1] = 5;
+        in[2] = ack ? 3 : 0;  // any non-zero acknowledges
+        in[3] = flush;
+    };
+    return {
+        // Cycle 0 acknowledges the empty queue, cycle 3 writes into the full
+        // one; the same again later is not reported.
+        {"both conditions, twice each",
+         [set](int n, std::vector<std::int64_t>& in) { set(in, n >= 1 && n < 5, n == 0 || n == 12, false); },
+         {"FIFO_READACK_VALID_LOW path=top/fifo time=0", "FIFO_WRITE_WHILE_FULL path=top/fifo time=3"}},
+        // A write lands while its predecessor is still on its way: only
+        // entries through the write latency are readable.
+        {"an acknowledge of a write not yet readable",
+         [set](int n, std::vector<std::int64_t>& in) { set(in, n == 0, n == 1, false); },
+         {"FIFO_READACK_VALID_LOW path=top/fifo time=1"}},
+        // Nothing is written or read while flushing: a write into the full
+        // queue (cycle 2) and an acknowledge of the emptied one (cycle 3).
+        {"both during a flush",
+         [set](int n, std::vector<std::int64_t>& in) { set(in, n < 3, n == 3, n >= 2); },
+         {}},
+    };
+}
+
+void buildWarningFifo(DesignBuilder& d, Model& top) {
+    buildFifo(d, top, {2, 1, 2, true, NumTypeSpec::sfixed(8, 0)});
+}
+
+// Each condition is reported once, with the block's path and the cycle,
+// through Execute; a reset and the pages of other instances report nothing
+// more.
+TEST(ModelGenFifo, WarnsOnceOfADroppedWriteAndAnIgnoredAcknowledge) {
+    for (const WarningCase& row : warningCases()) {
+        EngineWarnings warnings;
+        DesignBuilder d;
+        buildWarningFifo(d, *Model::create(d.design, "top"));
+        Generated generated(d.design);
+        Runner runner(generated.model("top"));
+        // No stage before the queue: the times are the cycles of the inputs.
+        ASSERT_EQ(0, runner.model.inputToOutputLatency(true)) << row.label;
+        for (int n = 0; n < 20; ++n) {
+            row.drive(n, runner.in);
+            runner.step();
+        }
+        EXPECT_EQ(row.expected, EngineWarnings::all()) << row.label;
+        runner.model.Reset();
+        for (int n = 0; n < 20; ++n) {
+            row.drive(n, runner.in);
+            runner.step();
+        }
+        HostRunner host(runner, "top/in", "top/out");
+        for (int n = 0; n < 20; ++n) {
+            row.drive(n, host.in);
+            host.step();
+        }
+        EXPECT_EQ(row.expected, EngineWarnings::all()) << row.label << ": after a reset and on another page";
+    }
+}
+
+// The same through the execution model alone, driven as a host drives it.
+TEST(ModelGenFifo, WarnsOnceOnAHostsPage) {
+    for (const WarningCase& row : warningCases()) {
+        EngineWarnings warnings;
+        DesignBuilder d;
+        buildWarningFifo(d, *Model::create(d.design, "top"));
+        Generated generated(d.design);
+        Runner runner(generated.model("top"));
+        HostRunner host(runner, "top/in", "top/out");
+        for (int n = 0; n < 20; ++n) {
+            row.drive(n, host.in);
+            host.step();
+        }
+        EXPECT_EQ(row.expected, EngineWarnings::all()) << row.label;
+    }
+}
+
+// Writes only while there is room and acknowledges only of entries written
+// two cycles or more before report nothing, on random traffic that keeps
+// the queue full and empty in turns.
+TEST(ModelGenFifo, UseWithinItsLimitsReportsNothing) {
+    EngineWarnings warnings;
+    const FifoSettings s{4, 1, 4, false, NumTypeSpec::ufixed(6, 0)};
+    DesignBuilder d;
+    buildFifo(d, *Model::create(d.design, "top"), s);
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    std::mt19937_64 random(17);
+    std::deque<int> written;  // the cycles of the entries held
+    int full = 0, empty = 0;
+    for (int n = 0; n < 400; ++n) {
+        const bool writeBurst = (n / 16) % 2 == 0;
+        runner.in[0] = written.size() < 4 && random() % 4 < (writeBurst ? 3u : 1u);
+        runner.in[1] = static_cast<std::int64_t>(random() % 64);
+        runner.in[2] = !written.empty() && written.front() <= n - 2 && random() % 4 < (writeBurst ? 1u : 3u);
+        full += written.size() == 4;
+        empty += written.empty();
+        if (runner.in[2]) written.pop_front();
+        if (runner.in[0]) written.push_back(n);
+        runner.step();
+    }
+    EXPECT_GT(full, 20);
+    EXPECT_GT(empty, 20);
+    EXPECT_TRUE(EngineWarnings::all().empty()) << EngineWarnings::all().front();
 }
 
 TEST(ModelGenFifo, RefusesUnusableSettings) {
