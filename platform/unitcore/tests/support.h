@@ -1,6 +1,7 @@
 // Helpers of the layer's tests: an RAII GMP rational beside the shared GMP,
 // MPFR and temporary-directory helpers, a message handler that records what
-// it is shown, and the probe module loaded as a host loads a module.
+// it is shown, a recorder of the engine's warnings, and the probe module
+// loaded as a host loads a module.
 #pragma once
 
 #include <dlfcn.h>
@@ -8,6 +9,7 @@
 #include <mpfr.h>
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,6 +18,8 @@
 #include <testsupport/gmp.h>
 #include <testsupport/mpfr.h>
 #include <testsupport/tempdir.h>
+
+#include <simulation/messages.h>
 
 #include "unitcore/messages.h"
 
@@ -44,6 +48,24 @@ public:
 
 private:
     FENBAMessageHandler* mPrevious;
+};
+
+// The engine's warnings while a test runs, as "KEY path=... time=...".
+struct EngineWarnings {
+    EngineWarnings() {
+        all().clear();
+        simulation::setMessageHandler(simulation::MT_WARNING, record);
+    }
+    ~EngineWarnings() { simulation::setMessageHandler(simulation::MT_WARNING, nullptr); }
+    EngineWarnings(const EngineWarnings&) = delete;
+    EngineWarnings& operator=(const EngineWarnings&) = delete;
+    static void record(const std::string& key, const std::map<std::string, std::string>& params) {
+        all().push_back(key + " path=" + params.at("path") + " time=" + params.at("time"));
+    }
+    static std::vector<std::string>& all() {
+        static std::vector<std::string> list;
+        return list;
+    }
 };
 
 // The probe module (tests/modules/probe.cpp), opened as a host opens a module.

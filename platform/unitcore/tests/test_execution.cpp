@@ -297,6 +297,7 @@ TEST(Execution, TranscriptionNamesTheLayersCellSteps) {
     lzc(x);
     compareLT(x, y);
     add(x, y);
+    warnOnce(compareEQ(x, y), "SAME", "top");  // read by nothing, and kept
     fx.model.Reset();
     TempDir dir;
     const std::string path = dir.file("model.txt");
@@ -305,7 +306,7 @@ TEST(Execution, TranscriptionNamesTheLayersCellSteps) {
     fx.model.getExecutionModel()->transcribe(writer);
     std::fclose(file);
     const std::string text = testsupport::readFile(path);
-    for (const char* step : {"[Cell:Lzc]", "[Cell:Compare]", "[Add]", "[Mask]"})
+    for (const char* step : {"[Cell:Lzc]", "[Cell:Compare]", "[Add]", "[Mask]", "[Cell:Watch]"})
         EXPECT_NE(std::string::npos, text.find(step)) << step << "\n" << text;
 }
 

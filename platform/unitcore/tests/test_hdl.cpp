@@ -83,6 +83,42 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
     EXPECT_NE(std::string::npos, report.find("Arithmetic: fixed point\n")) << report;
 }
 
+// A watch becomes a clocked assertion: GHDL reports its key and path (a
+// quote doubled, a line break unprintable) in every cycle its condition
+// holds, the evaluator once, and the run still matches the evaluator.
+TEST(Hdl, WatchReportsItsConditionAsAnAssertionWarning) {
+    uctest::EngineWarnings warnings;
+    TempDir dir;
+    CModelOptions options(true);
+    CModel model(&options, "watched");
+    auto* in = new CGPIn(&model, "in", {{"x", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(Unsigned(2));
+    auto* x = new Signal(Unsigned(2), net, "x", "");
+    warnOnce(compareEQ(x, constant(&model, Unsigned(2), 3)), "TEST_WATCH_HIT", "top/say \"hi\"\nthere");
+    auto* out = new CGPOut(&model, "out", {{"y", 0}});
+    out->getInPort(0).connect(net);
+    out->getInPort(0).setType(x->type());
+
+    std::int64_t value = 0, result = 0;
+    in->SetValuePtr(&value);
+    out->SetValuePtr(&result);
+    const int cycles = 12;
+    int hits = 0;
+    uctest::generateAndRecord(model, dir.path(), cycles, [&](int n) {
+        value = n % 5 == 1 ? 3 : n % 3;
+        hits += value == 3;
+    });
+    EXPECT_EQ(std::vector<std::string>{"TEST_WATCH_HIT path=top/say \"hi\"\nthere time=1"}, uctest::EngineWarnings::all());
+    const testsupport::CommandResult run = uctest::ghdl(model, "watched");
+    expectNoMismatch(run, cycles);
+    const std::regex report("TEST_WATCH_HIT: top/say \"hi\"\\?there");
+    const auto found = std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), report), std::sregex_iterator());
+    EXPECT_EQ(hits, found) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("(assertion warning)")) << run.output;
+}
+
 // A floating-point adder with valid and channel and the global enable,
 // stalled in about one cycle of four; specials, subnormals, near operands
 // and ties from the sampler.

@@ -8,14 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "simulation/messages.h"
 
 #include "modelgen_support.h"
+#include "support.h"
 
 namespace {
 
 using namespace fsdk;
 using namespace mgtest;
+using uctest::EngineWarnings;
 
 struct FifoSettings {
     double depth;
@@ -71,24 +72,6 @@ private:
     std::vector<std::int64_t> mEntries;
     long mRd = 0, mWr = 0, mDelay[2] = {0, 0};
     std::int64_t mValid = 0, mHead = 0, mLow = 0, mHigh = 0;
-};
-
-// The engine's warnings while a test runs, as "KEY path=... time=...".
-struct EngineWarnings {
-    EngineWarnings() {
-        all().clear();
-        simulation::setMessageHandler(simulation::MT_WARNING, record);
-    }
-    ~EngineWarnings() { simulation::setMessageHandler(simulation::MT_WARNING, nullptr); }
-    EngineWarnings(const EngineWarnings&) = delete;
-    EngineWarnings& operator=(const EngineWarnings&) = delete;
-    static void record(const std::string& key, const std::map<std::string, std::string>& params) {
-        all().push_back(key + " path=" + params.at("path") + " time=" + params.at("time"));
-    }
-    static std::vector<std::string>& all() {
-        static std::vector<std::string> list;
-        return list;
-    }
 };
 
 void buildFifo(DesignBuilder& d, Model& top, const FifoSettings& s) {
