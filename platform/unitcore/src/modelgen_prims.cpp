@@ -1,12 +1,13 @@
 // Native builders of the accumulator, add-with-load, bit-gathering, decode,
-// selected-comparison, constant-product, shift and ready kinds. As in the
-// other builders, each works out the block's exact
-// value and leaves the fit into the output wire's type to Instance::drive.
+// selected-comparison, constant-product, shift, ready and enable kinds. As
+// in the other builders, each works out the block's exact value and leaves
+// the fit into the output wire's type to Instance::drive.
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "fixedconvert.h"
 #include "modelgen.h"
+#include "owned.h"
 #include "unitcore/cells.h"
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
@@ -221,6 +222,27 @@ void buildAccumulator(Instance& instance, const Block& block) {
         if (block.getWire(key(block, *flag.first))) instance.drive(block, key(block, *flag.first), flag.second);
 }
 
+// The enable blocks. Generated models run every cycle: their registers
+// have no clock enable and the models no global enable input, so the
+// source gives the model's enable, its constant one (VCC). The sink gives
+// input 0 as a flag: 1 for any non-zero pattern, for a floating-point
+// input any non-zero value (so -0 gives 0, NaN 1), and 1 without an input.
+// The sink is built whether or not anything reads it, as the kit keeps it
+// alive while it has that input.
+void buildEnableSource(Instance& instance, const Block& block) {
+    CModel& model = instance.model();
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), makeOwned<Signal>(Boolean(), model.GetVCC(), "VCC", ""));
+}
+
+void buildEnableSink(Instance& instance, const Block& block) {
+    Signal* flag = one(&instance.model());
+    if (block.getPort(number(block, 0))) {
+        Signal* x = instance.input(block, number(block, 0));
+        flag = OrR(x->fp() ? range(x, x->width() - 2, 0) : x);
+    }
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), flag);
+}
+
 }  // namespace
 
 void addPrimitiveNatives(std::map<std::string, Native>& table) {
@@ -236,6 +258,8 @@ void addPrimitiveNatives(std::map<std::string, Native>& table) {
     table["bitJoinReduceBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};
     // A constant one, as the kit makes every ready signal before generation.
     table["readyBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, false};
+    table["enableSrcBlock"] = {buildEnableSource, false};
+    table["enableSinkBlock"] = {buildEnableSink, true};
 }
 
 }  // namespace modelgen

@@ -1,6 +1,7 @@
 // Model generation of the bit-gathering, load, decode, constant-product,
-// scalar-product and ready kinds: random types, parameters and stimuli
-// through the generated model against each kind's value-level definition.
+// scalar-product, ready and enable kinds: random types, parameters and
+// stimuli through the generated model against each kind's value-level
+// definition.
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -254,6 +255,11 @@ std::vector<PrimCase> primCases() {
          [](const Inputs& in, const Bench&, const Out& out) { return R{unitsOf(in.values[0], out[0].fracBits())}; }},
         {"readyBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
          [](const Inputs&, const Bench&, const Out&) { return R{1}; }},
+        // A generated model is enabled every cycle.
+        {"enableSrcBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
+         [](const Inputs&, const Bench&, const Out&) { return R{1}; }},
+        {"enableSinkBlock", [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); }, {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out&) { return R{in.values[0] != 0 ? 1 : 0}; }},
     };
 }
 
@@ -333,6 +339,82 @@ int exponentOf(float x) {
     if (x == 0 || std::isnan(x)) return std::numeric_limits<int>::min();
     if (std::isinf(x)) return std::numeric_limits<int>::max();
     return std::ilogb(x);
+}
+
+// The enable sink's flag on chosen words: any non-zero value is 1, for a
+// floating-point input signed zeros are 0 and every other pattern 1.
+TEST(ModelGenPrims, EnableSinkFlagsANonZeroInput) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* label;
+        NumTypeSpec type;
+        std::vector<std::int64_t> words;
+        std::vector<std::int64_t> flags;
+    };
+    const std::vector<Row> rows = {
+        {"u(8,0)", NumTypeSpec::ufixed(8, 0), {0, 1, 128, 255, 0}, {0, 1, 1, 1, 0}},
+        // -0.25, the most negative -2, 0, 1.75
+        {"s(4,2)", NumTypeSpec::sfixed(2, 2), {-1, -8, 0, 7}, {1, 1, 0, 1}},
+        {"single",
+         NumTypeSpec::sfloatIEEE(23, 8),
+         {bitsOfFloat(0.0f), bitsOfFloat(-0.0f), bitsOfFloat(1e-45f), bitsOfFloat(-1.5f), bitsOfFloat(nan),
+          bitsOfFloat(-inf)},
+         {0, 0, 1, 1, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        Bench bench("enableSinkBlock");
+        bench.input(bench.num(0), row.type);
+        bench.outputs({"primWireOut"});
+        CModelDatabaseHandle database = bench.generate();
+        CModel& model = *database.getCModel(bench.top);
+        std::int64_t in = 0, out = -1;
+        for (const auto& unit : model.getUnits()) {
+            if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) gpIn->SetValuePtr(&in);
+            if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) gpOut->SetValuePtr(&out);
+        }
+        model.Make("");
+        model.Reset();
+        ASSERT_EQ(0, model.inputToOutputLatency(true)) << row.label;
+        for (size_t k = 0; k < row.words.size(); ++k) {
+            in = row.words[k];
+            model.Execute();
+            EXPECT_EQ(row.flags[k], out) << row.label << ", word " << k;
+        }
+    }
+}
+
+// Through the kit's dead-block pass: a sink whose output nothing reads
+// stays, in the design and in the netlist, and flags its input; a sink
+// without input gives 1, and so does the source, every cycle.
+TEST(ModelGenPrims, EnableBlocksInADesign) {
+    mgtest::DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* unread = d.block(top, "unread", A_ENABLE_SINK_BLOCK);
+    d.connect(d.typedInput(top, *in, 0, NumTypeSpec::ufixed(3, 0)), *unread, d.num(0));
+    d.wire(*unread, A_PRIM_WIRE_OUT.get(d.ctx));
+    Block* open = d.block(top, "open", A_ENABLE_SINK_BLOCK);
+    Block* source = d.block(top, "source", A_ENABLE_SRC_BLOCK);
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*open, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+    d.connect(d.wire(*source, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(1));
+
+    mgtest::Generated generated(d.design, nullptr, {"DeadBlockPass"});
+    const Model* kept = generated.design.getModel(StringValue::get("top", generated.scope.context()));
+    ASSERT_NE(nullptr, kept->getBlock(StringValue::get("unread", generated.scope.context())));
+    mgtest::Runner runner(generated.model("top"));
+    const CNet* flag = nullptr;
+    for (const auto& net : runner.model.getNets())
+        if (net->getName() == "top/unread.primWireOut") flag = net.get();
+    ASSERT_NE(nullptr, flag);
+    ASSERT_NE(nullptr, flag->getDriver());
+    mpz_class value;
+    for (int n = 0; n < 16; ++n) {
+        runner.in[0] = n % 8;
+        EXPECT_EQ((std::vector<std::int64_t>{1, 1}), runner.step()) << "cycle " << n;
+        runner.model.getNetValue(flag, value.get_mpz_t());
+        EXPECT_EQ(n % 8 != 0 ? 1 : 0, value) << "cycle " << n;
+    }
 }
 
 // Single-precision sums with a load, and the three sticky exponent flags,
