@@ -161,8 +161,25 @@ std::vector<WarningCase> warningCases() {
     };
 }
 
-void buildWarningFifo(DesignBuilder& d, Model& top) {
-    buildFifo(d, top, {2, 1, 2, true, NumTypeSpec::sfixed(8, 0)});
+const Design& warningDesign(DesignBuilder& d) {
+    buildFifo(d, *Model::create(d.design, "top"), {2, 1, 2, true, NumTypeSpec::sfixed(8, 0)});
+    return d.design;
+}
+
+// The queue generated, made and reset.
+struct WarningFifo {
+    DesignBuilder d;
+    Generated generated{warningDesign(d)};
+    Runner runner{generated.model("top")};
+};
+
+// Twenty cycles of the case through the model's Execute or a host.
+template <class R>
+void run(const WarningCase& row, R& runner) {
+    for (int n = 0; n < 20; ++n) {
+        row.drive(n, runner.in);
+        runner.step();
+    }
 }
 
 // Each condition is reported once, with the block's path and the cycle,
@@ -171,27 +188,15 @@ void buildWarningFifo(DesignBuilder& d, Model& top) {
 TEST(ModelGenFifo, WarnsOnceOfADroppedWriteAndAnIgnoredAcknowledge) {
     for (const WarningCase& row : warningCases()) {
         EngineWarnings warnings;
-        DesignBuilder d;
-        buildWarningFifo(d, *Model::create(d.design, "top"));
-        Generated generated(d.design);
-        Runner runner(generated.model("top"));
+        WarningFifo fifo;
         // No stage before the queue: the times are the cycles of the inputs.
-        ASSERT_EQ(0, runner.model.inputToOutputLatency(true)) << row.label;
-        for (int n = 0; n < 20; ++n) {
-            row.drive(n, runner.in);
-            runner.step();
-        }
+        ASSERT_EQ(0, fifo.runner.model.inputToOutputLatency(true)) << row.label;
+        run(row, fifo.runner);
         EXPECT_EQ(row.expected, EngineWarnings::all()) << row.label;
-        runner.model.Reset();
-        for (int n = 0; n < 20; ++n) {
-            row.drive(n, runner.in);
-            runner.step();
-        }
-        HostRunner host(runner, "top/in", "top/out");
-        for (int n = 0; n < 20; ++n) {
-            row.drive(n, host.in);
-            host.step();
-        }
+        fifo.runner.model.Reset();
+        run(row, fifo.runner);
+        HostRunner host(fifo.runner, "top/in", "top/out");
+        run(row, host);
         EXPECT_EQ(row.expected, EngineWarnings::all()) << row.label << ": after a reset and on another page";
     }
 }
@@ -200,15 +205,9 @@ TEST(ModelGenFifo, WarnsOnceOfADroppedWriteAndAnIgnoredAcknowledge) {
 TEST(ModelGenFifo, WarnsOnceOnAHostsPage) {
     for (const WarningCase& row : warningCases()) {
         EngineWarnings warnings;
-        DesignBuilder d;
-        buildWarningFifo(d, *Model::create(d.design, "top"));
-        Generated generated(d.design);
-        Runner runner(generated.model("top"));
-        HostRunner host(runner, "top/in", "top/out");
-        for (int n = 0; n < 20; ++n) {
-            row.drive(n, host.in);
-            host.step();
-        }
+        WarningFifo fifo;
+        HostRunner host(fifo.runner, "top/in", "top/out");
+        run(row, host);
         EXPECT_EQ(row.expected, EngineWarnings::all()) << row.label;
     }
 }
