@@ -373,4 +373,142 @@ TEST(Nco, InternalWordsTakeOneWindowOfTheSystemBus) {
     EXPECT_TRUE(map.GetEntries().empty());
 }
 
+// NCO blocks in designs read back from XML: a block of three channels on
+// two lanes with two banks and its words on the bus, and a block of one
+// channel on its whole signals with only its phase input connected. Their
+// outputs against the reference, and their VHDL, run by GHDL against the
+// same cycles.
+TEST(Nco, BlocksInADesignMatchTheReferenceAndTheirVhdl) {
+    struct Row {
+        const char* label;
+        int C, B, L, A, W, F;
+        double outputRate;
+        bool decoded;  // the bus ports connected
+    };
+    const std::vector<Row> rows = {
+        {"lanes, banks and bus", 3, 2, 2, 16, 8, 6, 100, true},
+        {"one channel, whole signals", 1, 1, 1, 24, 6, 5, 200, false},
+    };
+    const std::int64_t base = 8;
+    std::mt19937_64 random(61);
+    for (const Row& row : rows) {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        top.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), d.num(200));
+        top.setParam(A_SYNTH_BUS_ADDR_WIDTH.get(d.ctx), d.num(5));
+        top.setParam(A_SYNTH_BUS_DATA_WIDTH.get(d.ctx), d.num(32));
+        Block& in = *d.block(top, "in", A_INPUT_BLOCK);
+        Block& outBlock = *d.block(top, "out", A_OUTPUT_BLOCK);
+        Block& nco = *d.block(top, "nco", A_NCO_BLOCK);
+        const auto set = [&](const StaticString& name, const PureValueRef& value) { nco.setParam(name.get(d.ctx), value); };
+        set(A_NCO_ACCUM_BIT_COUNT, d.num(row.A));
+        set(A_NCO_OUTPUT_RATE, NumberValue::get(row.outputRate, d.ctx));
+        set(A_NCO_OUTPUT_TYPE, NumTypeSpec::sfixed(row.W - row.F, row.F).toValue(d.ctx));
+        const std::vector<std::uint64_t> words = randomWords(random, row.B * row.C, row.A);
+        TupleValue::Elements banks;
+        for (int b = 0; b < row.B; ++b) {
+            TupleValue::Elements channels;
+            for (int c = 0; c < row.C; ++c)
+                channels.push_back(NumberValue::get(static_cast<int>(words[static_cast<size_t>(b * row.C + c)]), d.ctx));
+            banks.push_back(TupleValue::get(channels, d.ctx));
+        }
+        set(A_NCO_PHASE_DATA, TupleValue::get(banks, d.ctx));
+        const ValueRefBase<StringValue> iface = StringValue::get("ctrl", d.ctx);
+        set(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME, iface);
+        set(A_BUS_BASE_ADDR, d.num(static_cast<int>(base)));
+        const auto bus = [&](const StaticString& role) { return PureValueRef(getCorridorMMPortName(role.get(d.ctx), iface)); };
+        const auto element = [&](const StaticString& name, int k) {
+            return PureValueRef(PureTupleValue::get(name.get(d.ctx), d.num(k), d.ctx));
+        };
+
+        std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {{A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
+        std::vector<PureValueRef> outputs = {A_WIRE_VALID.get(d.ctx)};
+        if (row.decoded) {
+            inputs.push_back({A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)});
+            for (int l = 0; l < row.L; ++l) inputs.push_back({element(A_NCO_PORT_PHASE, l), NumTypeSpec::ufixed(row.A, 0)});
+            for (int l = 0; l < row.L; ++l) inputs.push_back({element(A_NCO_PORT_SYNC, l), NumTypeSpec::ufixed(1, 0)});
+            inputs.push_back({A_NCO_PORT_BANK.get(d.ctx), NumTypeSpec::ufixed(8, 0)});
+            inputs.push_back({bus(A_CORRIDOR_MM_ADDRESS), NumTypeSpec::ufixed(5, 0)});
+            inputs.push_back({bus(A_CORRIDOR_MM_WRITEDATA), NumTypeSpec::ufixed(32, 0)});
+            inputs.push_back({bus(A_CORRIDOR_MM_WRITE), NumTypeSpec::ufixed(1, 0)});
+            inputs.push_back({bus(A_CORRIDOR_MM_READ), NumTypeSpec::ufixed(1, 0)});
+            outputs.push_back(A_WIRE_CHANNEL.get(d.ctx));
+            for (int l = 0; l < row.L; ++l) outputs.push_back(element(A_NCO_WIRE_SIN, l));
+            for (int l = 0; l < row.L; ++l) outputs.push_back(element(A_NCO_WIRE_COS, l));
+            outputs.push_back(A_NCO_WIRE_BANK.get(d.ctx));
+            outputs.push_back(bus(A_CORRIDOR_MM_READDATA));
+            outputs.push_back(bus(A_CORRIDOR_MM_READDATAVALID));
+        } else {
+            inputs.push_back({A_NCO_PORT_PHASE.get(d.ctx), NumTypeSpec::ufixed(row.A, 0)});
+            outputs.push_back(A_NCO_WIRE_SIN.get(d.ctx));
+            outputs.push_back(A_NCO_WIRE_COS.get(d.ctx));
+        }
+        for (size_t k = 0; k < inputs.size(); ++k)
+            d.connect(d.typedInput(top, in, static_cast<int>(k), inputs[k].second), nco, inputs[k].first);
+        for (size_t j = 0; j < outputs.size(); ++j) d.connect(d.wire(nco, outputs[j]), outBlock, d.num(static_cast<int>(j)));
+
+        Generated generated(d.design);
+        CModel& model = generated.model("top");
+        testsupport::TempDir dir;
+        model.setDestRootDirectory(dir.path());
+        Runner runner(model);
+        model.Generate();
+        model.WriteAutomaticKintarTestBench();
+        model.Reset();
+        const int N = 1 << std::min({row.A, row.W + 2, 16});
+        ReferenceNco ref(row.C, row.B, row.L, row.A, N, row.W, row.F, words);
+        const Shape shape = {row.C, row.B, row.L, row.A, N, row.W};
+        std::deque<std::vector<std::int64_t>> expected;
+        const int latency = model.inputToOutputLatency(true);
+        ASSERT_GE(latency, 0) << row.label;
+        for (int n = 0; n < 300; ++n) {
+            const Stimulus st = randomStimulus(random, shape);
+            std::vector<std::int64_t>& v = runner.in;
+            v[0] = st.valid;
+            std::vector<std::int64_t> e = {st.valid};
+            if (row.decoded) {
+                const std::int64_t address = static_cast<std::int64_t>(random() % 32);
+                const std::uint64_t writeData = random() % (std::uint64_t(1) << 32);
+                const bool write = random() % 3 == 0, read = random() % 2 == 0;
+                v[1] = st.k;
+                for (int l = 0; l < row.L; ++l) {
+                    v[static_cast<size_t>(2 + l)] = static_cast<std::int64_t>(st.phase[static_cast<size_t>(l)]);
+                    v[static_cast<size_t>(2 + row.L + l)] = st.sync[static_cast<size_t>(l)];
+                }
+                const size_t next = static_cast<size_t>(2 + 2 * row.L);
+                v[next] = st.bank;
+                v[next + 1] = address;
+                v[next + 2] = static_cast<std::int64_t>(writeData);
+                v[next + 3] = write;
+                v[next + 4] = read;
+                const ReferenceNco::Cycle c = ref.step(st.valid, st.k, st.phase, st.sync, st.bank, base, address, writeData, write, &read);
+                e.push_back(st.k);
+                e.insert(e.end(), c.sine.begin(), c.sine.end());
+                e.insert(e.end(), c.cosine.begin(), c.cosine.end());
+                e.push_back(st.bank);
+                e.push_back(static_cast<std::int64_t>(c.readData));
+                e.push_back(c.readValid);
+            } else {
+                v[1] = static_cast<std::int64_t>(st.phase[0]);
+                const ReferenceNco::Cycle c = ref.step(st.valid, 0, st.phase, {0}, 0);
+                e.push_back(c.sine[0]);
+                e.push_back(c.cosine[0]);
+            }
+            expected.push_back(e);
+            const std::vector<std::int64_t> got = runner.step();
+            model.StepTestbench();
+            if (static_cast<int>(expected.size()) > latency) {
+                ASSERT_EQ(expected.front(), got) << row.label << ", cycle " << n;
+                expected.pop_front();
+            }
+        }
+        model.CloseTestbenchHandles();
+#ifdef FENBA_GHDL
+        const testsupport::CommandResult result = testsupport::runGhdl(
+            FENBA_GHDL, model.getModelDirectory(), {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
+        EXPECT_EQ(0, result.status) << row.label << ": " << result.output;
+#endif
+    }
+}
+
 }  // namespace
