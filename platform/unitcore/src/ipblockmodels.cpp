@@ -2,33 +2,13 @@
 
 #include <cmath>
 #include <cstddef>
-#include <sstream>
 
+#include "paramcheck.h"
 #include "unitcore/messages.h"
 
 namespace {
 
-// Refuses the first parameter of a model that does not hold.
-class ParamCheck {
-public:
-    explicit ParamCheck(const std::string& model) : mModel(model) {}
-
-    template <class T>
-    void require(bool holds, const char* parameter, const T& value) const {
-        if (holds) return;
-        std::ostringstream text;
-        text << value;
-        FENBA_showErrorMessage("IP_MODEL_BAD_PARAMETER",
-                               {{"model", mModel}, {"parameter", parameter}, {"value", text.str()}});
-    }
-    void atLeast(int value, int least, const char* parameter) const { require(value >= least, parameter, value); }
-    void rate(double value, const char* parameter) const {
-        require(value > 0.0 && std::isfinite(value), parameter, value);
-    }
-
-private:
-    const std::string& mModel;
-};
+using unitcore::ParamCheck;
 
 // The checks both CIC filters share; a refusal becomes Init's message.
 bool checkCIC(const std::string& model, double inputRate, double rate, int stages, int channels, int delay,

@@ -41,6 +41,14 @@ CModel::CModel(CModelOptions* options, const std::string& name) : mName(name), m
     UNITCORE_CHECK(options != nullptr, "CModel: a model needs its options");
 }
 
+void CModel::setCorridorInputValues(std::int64_t, std::int64_t, bool) {
+    UNITCORE_CHECK(false, ("model '" + mName + "' has no bus corridor").c_str());
+}
+
+void CModel::readCorridorValues(bool&, std::int64_t&) {
+    UNITCORE_CHECK(false, ("model '" + mName + "' has no bus corridor").c_str());
+}
+
 CModel::~CModel() {
     mTearingDown = true;
     mExecutable.reset();

@@ -1,18 +1,26 @@
-// Native builders of the IP blocks whose datapaths are fixed cores of the
-// device periphery: the CIC and FIR filters, the mixer and the channel
-// viewer. Each builds the block's IP model (unitcore/ipblockmodels.h) from
-// the block's attributes, so the core's parameters are checked, and places
-// a black box (unitcore/blackbox.h) on the block's typed ports, named after
-// that model. A parameter the model refuses is an error naming the block.
+// Native builders of the IP blocks. The CIC and FIR filters, the mixer and
+// the channel viewer are fixed cores of the device periphery: each builds
+// the block's IP model (unitcore/ipblockmodels.h) from the block's
+// attributes, so the core's parameters are checked, and places a black box
+// (unitcore/blackbox.h) on the block's typed ports, named after that model.
+// A parameter the model refuses is an error naming the block. The NCO is
+// built as the NCO model's datapath (ncodatapath.h) on the block's ports.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fsdk/busblocks_names.h"
 #include "fsdk/corevalues.h"
+#include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
+#include "fsdk/ipblocks.h"
 #include "fsdk/ipblocks_names.h"
+#include "fsdk/primblocks_names.h"
 #include "fsdk/wire.h"
+#include "fixedconvert.h"
 #include "modelgen.h"
+#include "ncodatapath.h"
 #include "owned.h"
 #include "unitcore/blackbox.h"
 #include "unitcore/device.h"
@@ -20,6 +28,7 @@
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
+#include "unitcore/signalops.h"
 
 namespace unitcore {
 namespace modelgen {
@@ -46,7 +55,7 @@ std::unique_ptr<CModel> checkedCore(const Block& block, const Make& make) {
 }
 
 // The parameter's number; null when it is missing, no number or infinite.
-const fsdk::NumberValue* numberOf(const Block& block, const StaticString& name) {
+const fsdk::NumberValue* numberOf(const fsdk::Node& block, const StaticString& name) {
     const fsdk::NumberValue* value = numberParam(block, name);
     return value && !value->isSpecial() ? value : nullptr;
 }
@@ -276,6 +285,117 @@ void buildChanView(Instance& instance, const Block& block) {
           }));
 }
 
+// The NCO's initial register words: "ncoPhaseData" as rows (banks) of one
+// whole number per channel, each in [0, 2^(A+2)); (b, c) at b·C + c.
+std::vector<std::uint64_t> ncoWords(const Block& block, int accumBits, int& channels, int& banks) {
+    const auto* rows = dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_NCO_PHASE_DATA)).get_ptr());
+    const auto* first = rows && rows->size() > 0 ? dynamic_cast<const fsdk::TupleValue*>(rows->at(0).get_ptr()) : nullptr;
+    if (!first || first->size() == 0) badParameter(block, fsdk::A_NCO_PHASE_DATA);
+    channels = static_cast<int>(first->size());
+    banks = static_cast<int>(rows->size());
+    std::vector<std::uint64_t> words;
+    simulation::MPZ word;
+    for (size_t b = 0; b < rows->size(); ++b) {
+        const auto* row = dynamic_cast<const fsdk::TupleValue*>(rows->at(b).get_ptr());
+        if (!row || row->size() != first->size()) badParameter(block, fsdk::A_NCO_PHASE_DATA);
+        for (size_t c = 0; c < row->size(); ++c) {
+            const auto* v = dynamic_cast<const fsdk::NumberValue*>(row->at(c).get_ptr());
+            if (!v || v->isSpecial() || !v->isInteger() || v->isNegative()) badParameter(block, fsdk::A_NCO_PHASE_DATA);
+            v->toScaledMPZ(word, 0);
+            if (mpz_sizeinbase(word, 2) > static_cast<size_t>(accumBits + 2)) badParameter(block, fsdk::A_NCO_PHASE_DATA);
+            words.push_back(mpz_get_ui(word));
+        }
+    }
+    return words;
+}
+
+// The key of lane l of an NCO signal: the element (name, l), or with one
+// lane the whole signal when the block has that instead.
+PureValueRef laneKey(const Block& block, const StaticString& name, int l, int lanes, bool input) {
+    const PureValueRef whole = key(block, name);
+    const bool hasWhole = input ? block.getPort(whole) != nullptr : block.getWire(whole) != nullptr;
+    if (lanes == 1 && hasWhole) return whole;
+    return fsdk::PureTupleValue::get(whole, fsdk::NumberValue::get(l, block.getContext()), block.getContext());
+}
+
+// An NCO block, built as the NCO model's datapath. Channels and banks are
+// the columns and rows of "ncoPhaseData"; the lanes are the physical wires
+// the kit's typing gives the output rate at the design's clock; sine and
+// cosine take "ncoOutputType", which must be signed fixed point. The block
+// has no table size: the table has 2^min(A, W + 2, 16) entries, enough for
+// the output's precision. Missing phase and sync inputs, channel and bank
+// select read 0. With bus ports the words are decoded at "busBaseAddr" (0
+// without it), the write data taken to A + 2 bits, and a read strobe, when
+// connected, gates the reads.
+void buildNCO(Instance& instance, const Block& block) {
+    CModel& model = instance.model();
+    fsdk::Context* ctx = block.getContext();
+    const int accumBits = whole(block, fsdk::A_NCO_ACCUM_BIT_COUNT, 1);
+    const fsdk::NumTypeSpec outType(block.getParam(key(block, fsdk::A_NCO_OUTPUT_TYPE)), ctx);
+    if (!outType.isFixed() || !outType.isSigned() || outType.isVector() || outType.isComplex())
+        badParameter(block, fsdk::A_NCO_OUTPUT_TYPE);
+    const int outBits = outType.fixedBits();
+    const fsdk::NumberValue* clock = numberOf(block.getModel(), fsdk::A_SYNTH_CLOCK_FREQ);
+    const double outputRate = numberOf(block, fsdk::A_NCO_OUTPUT_RATE) ? number(block, fsdk::A_NCO_OUTPUT_RATE) : 1.0;
+    int channels = 0, banks = 0;
+    const int indexBits = std::max(0, std::min({accumBits, outBits + 2, 16}));
+    unitcore::NcoShape shape = {1, 1, 1, accumBits, 1 << indexBits, outBits, outType.fracBits()};
+    try {
+        // The shape first, so that the words are read at a usable width.
+        unitcore::checkNcoShape(Instance::pathOf(block), shape);
+    } catch (const FENBAException& refusal) {
+        if (refusal.getKey() != "IP_MODEL_BAD_PARAMETER") throw;
+        const std::string& parameter = refusal.getParams().at("parameter");
+        badParameter(block, parameter == "outBitWidth" ? fsdk::A_NCO_OUTPUT_TYPE : fsdk::A_NCO_ACCUM_BIT_COUNT);
+    }
+    const std::vector<std::uint64_t> words = ncoWords(block, accumBits, channels, banks);
+    shape.channels = channels;
+    shape.banks = banks;
+    shape.lanes = fsdk::internal::IP_CalcPhysChannels(clock ? clock->toDouble() : 0.0, outputRate, channels);
+    if (shape.lanes < 1) badParameter(block, fsdk::A_NCO_OUTPUT_RATE);
+
+    const auto optional = [&](const PureValueRef& port) { return block.getPort(port) ? instance.input(block, port) : nullptr; };
+    unitcore::NcoInputs in = {instance.input(block, key(block, fsdk::A_PORT_VALID)), optional(key(block, fsdk::A_PORT_CHANNEL)),
+                              {}, {}, banks > 1 ? optional(key(block, fsdk::A_NCO_PORT_BANK)) : nullptr};
+    for (int l = 0; l < shape.lanes; ++l) {
+        Signal* phase = optional(laneKey(block, fsdk::A_NCO_PORT_PHASE, l, shape.lanes, true));
+        Signal* sync = optional(laneKey(block, fsdk::A_NCO_PORT_SYNC, l, shape.lanes, true));
+        in.phase.push_back(phase ? phase : constant(&model, Unsigned(1), 0));
+        in.sync.push_back(sync ? sync : constant(&model, Unsigned(1), 0));
+    }
+
+    const fsdk::ValueRefBase<fsdk::StringValue> iface = fsdk::valueAs<fsdk::StringValue>(
+        PureValueRef(block.getParam(key(block, fsdk::A_CORRIDOR_MM_SLAVE_INTERFACE_NAME))));
+    const auto bus = [&](const StaticString& role) { return PureValueRef(fsdk::getCorridorMMPortName(role.get(ctx), iface)); };
+    unitcore::NcoBus decoding{};
+    const bool decoded = block.getPort(bus(fsdk::A_CORRIDOR_MM_ADDRESS)) != nullptr;
+    if (decoded) {
+        const fsdk::NumberValue* base = numberParam(block, fsdk::A_BUS_BASE_ADDR);
+        Signal* written = optional(bus(fsdk::A_CORRIDOR_MM_WRITEDATA));
+        Signal* write = optional(bus(fsdk::A_CORRIDOR_MM_WRITE));
+        Signal* data = new Signal(Unsigned(accumBits + 2), new CNet(&model), model.CreateLocalName("written", Instance::pathOf(block)), "");
+        instance.drive(data, written ? integerView(written) : constant(&model, Unsigned(1), 0), true);
+        decoding = {data, instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)), write && written ? write : zero(&model),
+                    optional(bus(fsdk::A_CORRIDOR_MM_READ)), base ? base->toInt64(0) : 0, true};
+    }
+    const unitcore::NcoOutputs out =
+        unitcore::ncoDatapath(model, Instance::pathOf(block), shape, words, in, decoded ? &decoding : nullptr);
+
+    const auto show = [&](const PureValueRef& wire, Signal* value, bool raw) {
+        if (const fsdk::Wire* target = block.getWire(wire)) instance.drive(instance.signalOf(*target), value ? value : zero(&model), raw);
+    };
+    for (int l = 0; l < shape.lanes; ++l) {
+        show(laneKey(block, fsdk::A_NCO_WIRE_SIN, l, shape.lanes, false), out.sine[static_cast<size_t>(l)], false);
+        show(laneKey(block, fsdk::A_NCO_WIRE_COS, l, shape.lanes, false), out.cosine[static_cast<size_t>(l)], false);
+    }
+    show(key(block, fsdk::A_WIRE_VALID), in.valid, false);
+    show(key(block, fsdk::A_WIRE_CHANNEL), in.channel, false);
+    show(key(block, fsdk::A_NCO_WIRE_BANK), optional(key(block, fsdk::A_NCO_PORT_BANK)), false);
+    show(bus(fsdk::A_CORRIDOR_MM_READDATA), out.readData, true);
+    show(bus(fsdk::A_CORRIDOR_MM_READDATAVALID), out.readValid, false);
+    show(bus(fsdk::A_CORRIDOR_MM_WAITREQUEST), nullptr, false);
+}
+
 }  // namespace
 
 void addIpNatives(std::map<std::string, Native>& table) {
@@ -283,6 +403,7 @@ void addIpNatives(std::map<std::string, Native>& table) {
     table["firBlock"] = {buildFIR, false};
     table["mixerBlock"] = {buildMixer, false};
     table["chanviewBlock"] = {buildChanView, false};
+    table["ncoBlock"] = {buildNCO, false};
 }
 
 }  // namespace modelgen

@@ -125,6 +125,17 @@ void chanview(TopDesign& t, int channelBits, int views) {
     for (int k = 0; k < views; ++k) t.show(b, t.d.num(k));
 }
 
+void nco(TopDesign& t, int accumBits, const NumTypeSpec& outType, const std::vector<std::vector<double>>& words) {
+    Block& b = *t.d.block(t.top, "nco", A_NCO_BLOCK);
+    t.set(b, A_NCO_ACCUM_BIT_COUNT, accumBits);
+    t.set(b, A_NCO_OUTPUT_TYPE, outType.toValue(t.d.ctx));
+    if (!words.empty()) t.set(b, A_NCO_PHASE_DATA, coefficientSets(t.d.ctx, words));
+    t.set(b, A_NCO_OUTPUT_RATE, 200.0 / static_cast<double>(words.empty() ? 1 : words.front().size()));
+    t.feedControls(b);
+    t.feed(b, t.element(A_NCO_PORT_PHASE, 0), NumTypeSpec::ufixed(accumBits, 0));
+    t.show(b, t.element(A_NCO_WIRE_SIN, 0));
+}
+
 CBlackBoxUnit* onlyBlackBox(CModel& model) {
     CBlackBoxUnit* found = nullptr;
     for (const auto& unit : model.getUnits())
@@ -339,15 +350,19 @@ TEST(ModelGenIp, UnusableParametersAreRefusedNamingTheBlock) {
         // One channel bit: two channels, and a third view.
         {"a viewer of more channels than there are", [](TopDesign& t) { chanview(t, 1, 3); },
          "MODELGEN_IP_BLOCK_REFUSED", "top/view", "'chan_vector'"},
-        {"an nco, which has no model",
-         [](TopDesign& t) {
-             Block& b = *t.d.block(t.top, "nco", A_NCO_BLOCK);
-             t.set(b, A_NCO_ACCUM_BIT_COUNT, 12);
-             t.set(b, A_NCO_OUTPUT_TYPE, sfix(1, 15).toValue(t.d.ctx));
-             t.feed(b, t.element(A_NCO_PORT_PHASE, 0), NumTypeSpec::ufixed(12, 0));
-             t.show(b, t.element(A_NCO_WIRE_SIN, 0));
-         },
-         "MODELGEN_UNSUPPORTED_BLOCK", "top/nco", "ncoBlock"},
+        {"an nco of an unsigned output", [](TopDesign& t) { nco(t, 12, NumTypeSpec::ufixed(1, 15), {{5, 7}}); },
+         "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoOutputType'"},
+        {"an nco without phase data", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {}); }, "MODELGEN_BAD_PARAMETER",
+         "top/nco", "'ncoPhaseData'"},
+        {"an nco word that is no whole number", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {{5, 7.5}}); },
+         "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoPhaseData'"},
+        {"an nco word beyond the register", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {{16384, 7}}); },
+         "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoPhaseData'"},
+        {"nco banks of different sizes", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {{5, 7}, {1}}); },
+         "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoPhaseData'"},
+        // A one-bit phase addresses a table of two entries.
+        {"an nco of a one-bit accumulator", [](TopDesign& t) { nco(t, 1, sfix(1, 15), {{1}}); },
+         "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoAccumBitCount'"},
     };
     for (const Row& row : rows) {
         TopDesign t;

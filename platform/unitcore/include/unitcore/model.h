@@ -44,6 +44,7 @@
 
 #include <gmp.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -105,6 +106,13 @@ public:
     void Elaborate();
     void Reset();
     void Execute();
+
+    // The bus corridor of a model that has one (its host drives the bus
+    // ports through these): the write data, address and write flag taken by
+    // the next Execute, and the read valid and read data of the last one. On
+    // a model without a corridor either call is a failed check.
+    virtual void setCorridorInputValues(std::int64_t writeData, std::int64_t address, bool write);
+    virtual void readCorridorValues(bool& readValid, std::int64_t& readData);
 
     // Decomposes, schedules and elaborates the model; `args` must be empty.
     // A model is made once: Make again does nothing while the netlist is
