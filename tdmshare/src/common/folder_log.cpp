@@ -1,0 +1,36 @@
+// The folder's text log and its process-wide handle.
+#include <tdmshare/folder_log.h>
+
+#include <unitcore/messages.h>
+
+namespace folder {
+
+FolderLog* g_folderLog = nullptr;
+
+FolderLog::FolderLog(const boost::filesystem::path& file, LogLevel threshold)
+    : mStream(file.string(), std::ios::out | std::ios::trunc), mThreshold(threshold) {}
+
+FolderLog::~FolderLog() { mStream.flush(); }
+
+bool FolderLog::isOpen() const { return mStream.is_open() && mStream.good(); }
+
+void FolderLog::log(LogLevel level, const std::string& text) {
+    if (!willPrint(level)) return;
+    mStream << text;
+    mStream.flush();
+}
+
+void FolderLog::log(LogLevel level, const boost::format& message) {
+    if (!willPrint(level)) return;
+    mStream << message.str();
+    mStream.flush();
+}
+
+FolderLog& folderLog() {
+    if (!g_folderLog)
+        umbrel_assert_handler("g_folderLog != NULL", "tdmshare/folder_log", static_cast<unsigned>(__LINE__),
+                              __PRETTY_FUNCTION__, nullptr);
+    return *g_folderLog;
+}
+
+}  // namespace folder
