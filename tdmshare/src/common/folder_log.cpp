@@ -1,5 +1,5 @@
 // The folder's text log and its process-wide handle.
-#include <tdmshare/folder_log.h>
+#include <tdmshare/common/folder_log.h>
 
 #include <unitcore/messages.h>
 

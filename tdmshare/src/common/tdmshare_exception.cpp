@@ -1,4 +1,4 @@
-#include <tdmshare/tdmshare_exception.h>
+#include <tdmshare/common/tdmshare_exception.h>
 
 #include <fsdk/design.h>
 

@@ -2,8 +2,8 @@
 // of its exception root.
 #include <gtest/gtest.h>
 
-#include <tdmshare/folder_log.h>
-#include <tdmshare/tdmshare_exception.h>
+#include <tdmshare/common/folder_log.h>
+#include <tdmshare/common/tdmshare_exception.h>
 
 #include <fsdk/context.h>
 #include <fsdk/design.h>
