@@ -125,7 +125,9 @@ TEST_F(PortTypes, DescriptionsOfSimulinkTypes) {
         EXPECT_EQ(t.isBoolean, r.isBoolean);
         EXPECT_EQ(t.floatType, r.floatType);
         EXPECT_EQ(t.isFloat(), r.floatType != nullptr);
-        if (!t.isFloat()) EXPECT_EQ(t.integerBits, r.width - r.fraction);
+        if (!t.isFloat()) {
+            EXPECT_EQ(t.integerBits, r.width - r.fraction);
+        }
         EXPECT_EQ(t.simulinkDataTypeId(S), r.id);
     }
     EXPECT_EQ(std::string(ssGetDataTypeName(S, wide)), setWideTypeName(true, 200, 15));
