@@ -82,8 +82,9 @@ private:
     int mInputs;
 };
 
-// A number as message parameters give it: the shortest decimal text that
-// reads back as the same double ("3", "0.5", "nan").
+// A number as message parameters give it: a whole number in its digits,
+// else the shortest decimal text that reads back as the same double ("3",
+// "0.5", "1e+300", "nan").
 std::string numberText(double v);
 
 // The numbers of inputs and outputs of dialog parameters 1 and 2, checked:
