@@ -133,12 +133,14 @@ bool InputTypeValidation::checkInputTypes(SimStruct*, const std::vector<const Va
                 if (!samePrecision(t, dp))
                     FENBA_showErrorMessage("WRONG_PRECISION_DRIVES_DOUBLE_PORT",
                                            {{"port", port(k)}, {"wrong", t->getName()}});
+                widen(t);  // the outputs of a double operator are double
                 break;
             case 's':
                 if (!t) FENBA_showErrorMessage("FIXEDPOINT_DRIVES_SINGLE_PORT", {{"port", port(k)}});
                 if (!samePrecision(t, sp))
                     FENBA_showErrorMessage("WRONG_PRECISION_DRIVES_SINGLE_PORT",
                                            {{"port", port(k)}, {"wrong", t->getName()}});
+                widen(t);  // the outputs of a single operator are single
                 break;
             case 'f':
                 if (!t) FENBA_showErrorMessage("FIXEDPOINT_DRIVES_FLOAT_PORT", {{"port", port(k)}});

@@ -583,9 +583,9 @@ void TypeRules::assignIds() {
         const bool floatId = PFloatPrecisionDict::lookupName(typeName(mS, id).c_str()) != nullptr;
         const bool ruleGaveFloat = ruleFloat && !o.noFloat;
         if (!ruleGaveFloat && floatId)
-            FENBA_showErrorMessage("TYPEPROP_FIXEDIN_FLOATOUT", {{"port", std::to_string(j)}, {"mType", typeName(mS, id)}});
+            FENBA_showErrorMessage("TYPEPROP_FIXEDIN_FLOATOUT", {{"port", std::to_string(j)}, {"type", typeName(mS, id)}});
         if (ruleGaveFloat && !floatId)
-            FENBA_showErrorMessage("TYPEPROP_FLOATIN_FIXEDOUT", {{"port", std::to_string(j)}, {"mType", typeName(mS, id)}});
+            FENBA_showErrorMessage("TYPEPROP_FLOATIN_FIXEDOUT", {{"port", std::to_string(j)}, {"type", typeName(mS, id)}});
     }
 }
 
