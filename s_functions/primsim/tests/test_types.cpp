@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(InputChecks, Types, ::testing::ValuesIn(kInputChecks));
 TEST_F(Primsim, TypesPushedBackFromDownstream) {
     const std::string text =
         "model top FixedStep=1 StopTime=0\noption RunMode='compile'\n"
-        "block top/K S-Function FunctionName='typedsink' Parameters={'int16'}\n"
+        "block top/K S-Function FunctionName='typedsink' Parameters={'int16',[],-1}\n"
         "block top/A Stimulus OutType='sfix16_En15' Stored=0\nblock top/B Stimulus OutType='uint8' Stored=0\n";
     const std::string lines = "line top/P:1 -> top/K:1\nline top/A:1 -> top/P:1\nline top/B:1 -> top/P:2\n";
     auto m = build(text + prim("top/P", "Add", 2, 1) + lines);
