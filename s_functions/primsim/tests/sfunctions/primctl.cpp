@@ -10,8 +10,11 @@
 //   {'scheduled', path, zero slack, group, slack}  its model is scheduled; a
 //                                              negative slack: no variable
 //   {'folding', path, channels, at data rate}  a folding block in it
-//   {'boundary', path, block path, bits}       its model has a boundary unit
-//                                              standing for the block
+//   {'boundary', path, block path, directory}  its model, writing its files
+//                                              under the directory, has a
+//                                              boundary unit standing for the
+//                                              block; start names its stimulus
+//                                              file ("stimulus <block> <file>")
 #define S_FUNCTION_NAME primctl
 #define S_FUNCTION_LEVEL 2
 
@@ -78,6 +81,7 @@ void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArra
                 false, false, "", false, mxGetScalar(mxGetCell(row, 3)) != 0));
         } else if (kind == "boundary") {
             CModel* model = modelOf(subsystem, cache, control);
+            model->setDestRootDirectory(textOf(mxGetCell(row, 3)));
             new CGPOut(model, "gp", {{"d", 0}}, textOf(mxGetCell(row, 2)));
         }
     }
@@ -111,6 +115,15 @@ static void mdlStart(SimStruct* S) {
     control->ExecutePreCommands();
     control->ExecutePostCommands();
     mexPrintf("%s started\n", ssGetPath(S));
+    CModelCache* cache = CModelCache::find(S);
+    const mxArray* rows = ssGetSFcnParam(S, 2);
+    for (size_t r = 0; r < mxGetNumberOfElements(rows); ++r) {
+        const mxArray* row = mxGetCell(rows, r);
+        if (textOf(mxGetCell(row, 0)) != "boundary") continue;
+        CModel* model = cache->lookup(textOf(mxGetCell(row, 1)) + "#model");
+        for (const CInOutBase* unit : model->getBoundaryUnits())
+            mexPrintf("stimulus %s %s\n", unit->getUniquePath().c_str(), unit->getSTMFileDesc().c_str());
+    }
 }
 
 static void mdlOutputs(SimStruct*, int_T) {}
