@@ -85,8 +85,8 @@ DialogDoubles::DialogDoubles(SimStruct* S, int index) : mArray(ssGetSFcnParam(S,
 }
 
 int readInputCount(SimStruct* S) {
-    return readCount(S, 1, "EMPTY_INPUT_NUMBER_PARAM", "NEGATIVE_INPUT_NUMBER_PARAM", "TOO_MANY_INPUT_PORTS",
-                     "inputs", MAX_PORT_WIRES);
+    return readCount(S, 1, "EMPTY_INPUT_NUMBER_PARAM", "NEGATIVE_INPUT_NUMBER_PARAM", "TOO_MANY_INPUT_PORTS", "inputs",
+                     MAX_PORT_WIRES);
 }
 
 int readOutputCount(SimStruct* S) {
@@ -95,10 +95,7 @@ int readOutputCount(SimStruct* S) {
 }
 
 ChannelBlockDossier::ChannelBlockDossier(SimStruct* S)
-    : mType(getPrimBlockType(S)),
-      mPacketBegin(false),
-      mInputs(readInputCount(S)),
-      mOutputs(readOutputCount(S)) {
+    : mType(getPrimBlockType(S)), mPacketBegin(false), mInputs(readInputCount(S)), mOutputs(readOutputCount(S)) {
     PRIMSIM_CHECK_IN(kSource, mType == P_CHANNELIN || mType == P_CHANNELOUT);
     mPacketBegin = getBoolParamFromPath(ssGetPath(S), "packetBeginPresent");
 }

@@ -10,8 +10,8 @@
 
 #include "simstruc.h"
 
-#include <mexhost/host.hpp>
 #include <sfuncbase/primtypes.h>
+#include <mexhost/host.hpp>
 
 #include <cstddef>
 #include <string>

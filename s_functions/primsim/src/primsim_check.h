@@ -4,7 +4,7 @@
 
 #include <unitcore/messages.h>
 
-#define PRIMSIM_CHECK_IN(source, cond)                                                                        \
+#define PRIMSIM_CHECK_IN(source, cond) \
     ((cond) ? static_cast<void>(0) : umbrel_assert_handler(#cond, source, __LINE__, __PRETTY_FUNCTION__, nullptr))
 
 #define PRIMSIM_UNREACHABLE_IN(source) \

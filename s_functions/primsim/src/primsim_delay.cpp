@@ -25,9 +25,9 @@ constexpr int kScheduledModel = 2;
 // limit (negative ones are the validator's and the check's).
 int delayLength(SimStruct* S, double value) {
     if (!std::isfinite(value) || std::trunc(value) > kMaxDelayLength)
-        FENBA_showErrorMessage("SAMPLEDELAY_LENGTH_INVALID", {{"block", ssGetPath(S)},
-                                                              {"length", numberText(value)},
-                                                              {"limit", std::to_string(kMaxDelayLength)}});
+        FENBA_showErrorMessage(
+            "SAMPLEDELAY_LENGTH_INVALID",
+            {{"block", ssGetPath(S)}, {"length", numberText(value)}, {"limit", std::to_string(kMaxDelayLength)}});
     const int nDelays = static_cast<int>(std::trunc(value));
     PRIMSIM_CHECK_IN(kSource, nDelays >= 0);
     return nDelays;
@@ -164,7 +164,8 @@ void SlackDelaySetup::execute(CControl& control) {
         const CModel* model = subsystem ? subsystem->getModel() : nullptr;
         if (!model || model->m_modelKind != kScheduledModel) continue;
         scheduled = true;
-        const int increase = model->m_zeroSlack ? 0 : model->getSchedulerConstraints().getSlackLatencyVariable(mSlackGroup);
+        const int increase =
+            model->m_zeroSlack ? 0 : model->getSchedulerConstraints().getSlackLatencyVariable(mSlackGroup);
         if (increase < 0) continue;
         if (increase > kMaxDelayLength - mRing->length())
             FENBA_showErrorMessage("SAMPLEDELAY_LENGTH_INVALID",

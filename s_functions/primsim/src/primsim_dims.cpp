@@ -222,9 +222,9 @@ Forced setForcedOutputs(SimStruct* S, PRIM_TYPE type) {
 const char* complexityName(CSignal_T c) { return c == COMPLEX_YES ? "Complex" : "Real"; }
 
 void reportComplexMismatch(int port, CSignal_T wanted, CSignal_T other) {
-    FENBA_showErrorMessage("COMPLEX_OUTPUT_PORT_SET_REAL", {{"port", std::to_string(port)},
-                                                            {"compset1", complexityName(wanted)},
-                                                            {"compset2", complexityName(other)}});
+    FENBA_showErrorMessage(
+        "COMPLEX_OUTPUT_PORT_SET_REAL",
+        {{"port", std::to_string(port)}, {"compset1", complexityName(wanted)}, {"compset2", complexityName(other)}});
 }
 
 }  // namespace
@@ -382,7 +382,8 @@ void setInputPortComplexSignal(SimStruct* S, int_T port, CSignal_T complexity) {
         return;
     }
     if ((type == P_FLOATMULTACC || type == P_ACCUMULATOR) && ssGetInputPortComplexSignal(S, port) == COMPLEX_YES)
-        FENBA_showErrorMessage("BLOCK_DOES_NOT_SUPPORT_COMPLEX", {{"block", ssGetPath(S)}, {"port", std::to_string(port)}});
+        FENBA_showErrorMessage("BLOCK_DOES_NOT_SUPPORT_COMPLEX",
+                               {{"block", ssGetPath(S)}, {"port", std::to_string(port)}});
     if (complex == 0 && real + complex < nIn) return;
     const Forced forced = setForcedOutputs(S, type);
     for (int j = 0; j < nOut; ++j) {
@@ -439,9 +440,9 @@ void setInputPortSampleTime(SimStruct* S, int_T port, real_T period, real_T offs
     // Without a Signals block (frequency -1) or with a rate that is no
     // positive number there is no sample time to give.
     if (!(std::isfinite(ratio) && ratio > 0))
-        FENBA_showErrorMessage("CHANNEL_RATE_RATIO_INVALID", {{"block", ssGetPath(S)},
-                                                              {"freq", numberText(frequency)},
-                                                              {"rate", numberText(timing.real()[2])}});
+        FENBA_showErrorMessage(
+            "CHANNEL_RATE_RATIO_INVALID",
+            {{"block", ssGetPath(S)}, {"freq", numberText(frequency)}, {"rate", numberText(timing.real()[2])}});
     for (int j = 0; j < ssGetNumOutputPorts(S); ++j) {
         if (type == P_CHANNELIN) {
             ssSetOutputPortSampleTime(S, j, period * ratio);

@@ -16,8 +16,8 @@ const char kSource[] = "s_functions/primsim_fifo";
 }  // namespace
 
 void validateFIFO(SimStruct* S, PBlockPortInfo& blkParam) {
-    PRIMSIM_CHECK_IN(kSource, (blkParam.inputs.size() == 3 || blkParam.inputs.size() == 4) &&
-                                  blkParam.outputs.size() == 4);
+    PRIMSIM_CHECK_IN(kSource,
+                     (blkParam.inputs.size() == 3 || blkParam.inputs.size() == 4) && blkParam.outputs.size() == 4);
     const std::string path = ssGetPath(S);
     const DialogDoubles settings(S, kValueParam);
     const std::size_t columns = settings.columns();

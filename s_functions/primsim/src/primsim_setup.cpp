@@ -140,9 +140,8 @@ void outputTypes(SimStruct* S, PRIM_TYPE type) {
                 const DialogDoubles values(S, kValueParam);
                 const BestDataType best =
                     determineBestDataTypeForVectorComplex(values.real(), values.imag(), values.count());
-                setOutputType(S, 0,
-                              ssRegisterDataTypeFxpBinaryPoint(S, best.isSigned, best.wordLength,
-                                                               best.fractionLength, 0));
+                setOutputType(
+                    S, 0, ssRegisterDataTypeFxpBinaryPoint(S, best.isSigned, best.wordLength, best.fractionLength, 0));
             } else if (dialog.mode() == PDialogDataTypeInfo::kKeepPropagated) {
                 setOutputType(S, 0, DYNAMICALLY_TYPED);
             }

@@ -100,7 +100,11 @@ int ceilLog2(int n) {
 class TypeRules {
 public:
     TypeRules(SimStruct* S, PRIM_TYPE type, std::vector<InType> in, const dataType_t& dialog)
-        : mS(S), mType(type), mIn(std::move(in)), mDialog(dialog), mG(dialog.modeFiveSet),
+        : mS(S),
+          mType(type),
+          mIn(std::move(in)),
+          mDialog(dialog),
+          mG(dialog.modeFiveSet),
           mOut(static_cast<std::size_t>(ssGetNumOutputPorts(S))) {}
 
     void apply();
@@ -132,9 +136,7 @@ private:
     void cordic();
     void bestOfValue(bool array);
     void defaultRule();
-    int wordGrowth() const {
-        return getScalarOptionParamFromPath(ssGetPath(mS), "advOptions", "wordGrowth", 0);
-    }
+    int wordGrowth() const { return getScalarOptionParamFromPath(ssGetPath(mS), "advOptions", "wordGrowth", 0); }
 
     SimStruct* mS;
     PRIM_TYPE mType;
@@ -189,7 +191,8 @@ void TypeRules::sumOf(const std::vector<int>& ports, bool logTerm, int extraBits
     if (anySigned) Iu += 1;
     int W = std::max(Iu, Is) + F + extraBits;
     if (logTerm && mG) {
-        const int n = ports.size() == 1 ? std::max(ssGetInputPortWidth(mS, ports[0]), 1) : static_cast<int>(ports.size());
+        const int n =
+            ports.size() == 1 ? std::max(ssGetInputPortWidth(mS, ports[0]), 1) : static_cast<int>(ports.size());
         W += ceilLog2(n);
     }
     fixed(0, W, F, anySigned);
@@ -237,8 +240,7 @@ void TypeRules::constMult() {
         return;
     }
     const DialogDoubles constants(mS, kValueParam);
-    const BestDataType c =
-        determineBestDataTypeForVectorComplex(constants.real(), constants.imag(), constants.count());
+    const BestDataType c = determineBestDataTypeForVectorComplex(constants.real(), constants.imag(), constants.count());
     const int extra = constants.isComplex() && !(c.isSigned && a.S) ? 1 : 0;
     fixed(0, c.wordLength + extra + a.W + growth, c.fractionLength + a.F, c.isSigned || a.S || extra);
 }
@@ -425,7 +427,8 @@ void TypeRules::apply() {
         case P_RSHIFT:
         case P_LSHIFT:
         case P_LDEXP:
-            if (input(1).F != 0 || (mType != P_LDEXP && input(1).S)) FENBA_showErrorMessage("SHIFTBY_FRACTION_OR_SIGNED");
+            if (input(1).F != 0 || (mType != P_LDEXP && input(1).S))
+                FENBA_showErrorMessage("SHIFTBY_FRACTION_OR_SIGNED");
             fixed(0, input(0).W, input(0).F, input(0).S);
             break;
         case P_BITEXTRACT: {
@@ -583,9 +586,11 @@ void TypeRules::assignIds() {
         const bool floatId = PFloatPrecisionDict::lookupName(typeName(mS, id).c_str()) != nullptr;
         const bool ruleGaveFloat = ruleFloat && !o.noFloat;
         if (!ruleGaveFloat && floatId)
-            FENBA_showErrorMessage("TYPEPROP_FIXEDIN_FLOATOUT", {{"port", std::to_string(j)}, {"type", typeName(mS, id)}});
+            FENBA_showErrorMessage("TYPEPROP_FIXEDIN_FLOATOUT",
+                                   {{"port", std::to_string(j)}, {"type", typeName(mS, id)}});
         if (ruleGaveFloat && !floatId)
-            FENBA_showErrorMessage("TYPEPROP_FLOATIN_FIXEDOUT", {{"port", std::to_string(j)}, {"type", typeName(mS, id)}});
+            FENBA_showErrorMessage("TYPEPROP_FLOATIN_FIXEDOUT",
+                                   {{"port", std::to_string(j)}, {"type", typeName(mS, id)}});
     }
 }
 
@@ -674,7 +679,9 @@ void setOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {
 
 void setDefaultPortDataTypes(SimStruct* S) {
     const PRIM_TYPE type = getPrimBlockType(S);
-    auto dynamic = [S](int k) { return k < ssGetNumInputPorts(S) && ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED; };
+    auto dynamic = [S](int k) {
+        return k < ssGetNumInputPorts(S) && ssGetInputPortDataType(S, k) == DYNAMICALLY_TYPED;
+    };
     if (type == P_DUALMEM && ssGetNumInputPorts(S) > 3) {
         if (dynamic(3) && !dynamic(1))
             ssSetInputPortDataType(S, 3, ssGetInputPortDataType(S, 1));

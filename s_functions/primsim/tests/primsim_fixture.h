@@ -25,8 +25,8 @@ protected:
                             const std::string& value = "[]", const std::string& extra = "",
                             const std::string& rounding = "'Truncate'", const std::string& saturation = "'None'") {
         return "block " + path + " S-Function FunctionName='primsim' " + extra + " Parameters={'" + primitive + "'," +
-               std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type + ",''," +
-               rounding + ",''," + saturation + ",''," + value + "}\n";
+               std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type + ",''," + rounding +
+               ",''," + saturation + ",''," + value + "}\n";
     }
 
     // The error status a block's message gives, as the harness reports it.

@@ -110,9 +110,9 @@ TEST_F(Convert, EveryInputOfUpTo12BitsAgainstMpfr) {
                         ASSERT_EQ(out.size(), inputs.size());
                         for (int k = 0; k < count; ++k) {
                             bool saturated = false;
-                            const mpz_class want = expected(inputs[static_cast<std::size_t>(k)], inFraction, inSigned,
-                                                            t, inFraction + t.fractionShift, rounding, saturation,
-                                                            saturated);
+                            const mpz_class want =
+                                expected(inputs[static_cast<std::size_t>(k)], inFraction, inSigned, t,
+                                         inFraction + t.fractionShift, rounding, saturation, saturated);
                             ASSERT_EQ(out[static_cast<std::size_t>(k)].stored.at(0), want.get_str())
                                 << fixedName(inSigned, w, inFraction) << " to "
                                 << fixedName(t.isSigned, t.width, inFraction + t.fractionShift) << " " << rounding

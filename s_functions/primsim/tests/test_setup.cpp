@@ -35,14 +35,13 @@ TEST_F(Setup, DialogParameterCountAndPortCounts) {
 
     // The kinds with fixed port counts ignore parameters 1 and 2; a
     // multi-function block names its member in "functionExpr".
-    auto m = compiled(
-        "block top/A Stimulus OutType='single' Values=1\nblock top/B Stimulus OutType='single' Values=2\n" +
-        prim("top/H", "Math", 5, 3, "4", "''", "[]", "functionExpr='Hypot'") +
-        prim("top/S", "SinCos", 0, 0) +
-        "block top/R Terminator\nblock top/T1 Terminator\nblock top/T2 Terminator\n"
-        "line top/A:1 -> top/H:1\nline top/B:1 -> top/H:2\nline top/H:1 -> top/R:1\n"
-        "block top/C Stimulus OutType='single' Values=3\nline top/C:1 -> top/S:1\n"
-        "line top/S:1 -> top/T1:1\nline top/S:2 -> top/T2:1\n");
+    auto m =
+        compiled("block top/A Stimulus OutType='single' Values=1\nblock top/B Stimulus OutType='single' Values=2\n" +
+                 prim("top/H", "Math", 5, 3, "4", "''", "[]", "functionExpr='Hypot'") + prim("top/S", "SinCos", 0, 0) +
+                 "block top/R Terminator\nblock top/T1 Terminator\nblock top/T2 Terminator\n"
+                 "line top/A:1 -> top/H:1\nline top/B:1 -> top/H:2\nline top/H:1 -> top/R:1\n"
+                 "block top/C Stimulus OutType='single' Values=3\nline top/C:1 -> top/S:1\n"
+                 "line top/S:1 -> top/T1:1\nline top/S:2 -> top/T2:1\n");
     EXPECT_EQ(ssGetNumInputPorts(m->simStruct("top/H")), 2);
     EXPECT_EQ(ssGetNumOutputPorts(m->simStruct("top/H")), 1);
     EXPECT_EQ(typeOf(m->simStruct("top/H"), 0), "single");
@@ -52,8 +51,9 @@ TEST_F(Setup, DialogParameterCountAndPortCounts) {
 
 TEST_F(Setup, PolynomialInputsFollowTheBanks) {
     for (int banks : {1, 4}) {
-        auto m = build("model top FixedStep=1 StopTime=0\noption RunMode='compile'\n" +
-                       prim("top/P", "Polynomial", 7, 1, "4", "''", "[1 2 3]", "banks='" + std::to_string(banks) + "'"));
+        auto m =
+            build("model top FixedStep=1 StopTime=0\noption RunMode='compile'\n" +
+                  prim("top/P", "Polynomial", 7, 1, "4", "''", "[1 2 3]", "banks='" + std::to_string(banks) + "'"));
         errorOf([&] { m->run(); });  // its inputs stay unconnected
         EXPECT_EQ(ssGetNumInputPorts(m->simStruct("top/P")), banks > 1 ? 2 : 1) << banks;
     }
@@ -115,7 +115,7 @@ TEST_F(Setup, DialogErrors) {
     const auto dialog = [](const std::string& inputs, const std::string& outputs, const std::string& name = "Add",
                            const std::string& value = "[]") {
         return "block top/P S-Function FunctionName='primsim' Parameters={'" + name + "'," + inputs + "," + outputs +
-               ",4,'','','','','','',"  + value + "}\n";
+               ",4,'','','','','',''," + value + "}\n";
     };
     const Row rows[] = {
         {"no inputs given", dialog("[]", "1"), "EMPTY_INPUT_NUMBER_PARAM", {}},

@@ -87,18 +87,42 @@ TEST_F(Shapes, ShapeErrors) {
         FENBAException::Params params;
     };
     const Row rows[] = {
-        {"[4] and [3]", {"4", "3"}, prim("top/P", "Sub", 2, 1), 1, "DIMENSIONALITY_MISMATCH",
+        {"[4] and [3]",
+         {"4", "3"},
+         prim("top/P", "Sub", 2, 1),
+         1,
+         "DIMENSIONALITY_MISMATCH",
          {{"portA", "0"}, {"portB", "1"}, {"block", "top/P"}}},
-        {"[2 3] and [3 2]", {"2 3", "3 2"}, prim("top/P", "Sub", 2, 1), 1, "DIMENSIONALITY_MISMATCH",
+        {"[2 3] and [3 2]",
+         {"2 3", "3 2"},
+         prim("top/P", "Sub", 2, 1),
+         1,
+         "DIMENSIONALITY_MISMATCH",
          {{"portA", "0"}, {"portB", "1"}, {"block", "top/P"}}},
-        {"constants and input", {"4"}, prim("top/P", "ConstMult", 1, 1, "4", "''", "[1 2 3]"), 1,
-         "CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH", {{"inputlen", "4"}, {"initlen", "3"}}},
-        {"bit positions and input", {"3"}, prim("top/P", "BitExtract", 1, 1, "4", "''", "[1 2]"), 1,
-         "BITEXTRACT_VECTOR_INPUT_WIDTH_MISMATCH", {{"inputlen", "3"}, {"initlen", "2"}}},
-        {"FIFO control", {"2", "1", "1"}, prim("top/P", "FIFO", 3, 4, "4", "''", "[4 0 0;4 0 0;4 0 0;4 0 0]"), 4,
-         "FIFO_CTRL_VECTOR_MISMATCH", {{"vecsize", "2"}, {"port", "0"}, {"rows", "4"}}},
-        {"FIFO data", {"1", "3", "1"}, prim("top/P", "FIFO", 3, 4, "4", "''", "[4 0 0;4 0 0]"), 4,
-         "FIFO_DATA_VECTOR_MISMATCH", {{"vecsize", "3"}, {"rows", "2"}}},
+        {"constants and input",
+         {"4"},
+         prim("top/P", "ConstMult", 1, 1, "4", "''", "[1 2 3]"),
+         1,
+         "CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH",
+         {{"inputlen", "4"}, {"initlen", "3"}}},
+        {"bit positions and input",
+         {"3"},
+         prim("top/P", "BitExtract", 1, 1, "4", "''", "[1 2]"),
+         1,
+         "BITEXTRACT_VECTOR_INPUT_WIDTH_MISMATCH",
+         {{"inputlen", "3"}, {"initlen", "2"}}},
+        {"FIFO control",
+         {"2", "1", "1"},
+         prim("top/P", "FIFO", 3, 4, "4", "''", "[4 0 0;4 0 0;4 0 0;4 0 0]"),
+         4,
+         "FIFO_CTRL_VECTOR_MISMATCH",
+         {{"vecsize", "2"}, {"port", "0"}, {"rows", "4"}}},
+        {"FIFO data",
+         {"1", "3", "1"},
+         prim("top/P", "FIFO", 3, 4, "4", "''", "[4 0 0;4 0 0]"),
+         4,
+         "FIFO_DATA_VECTOR_MISMATCH",
+         {{"vecsize", "3"}, {"rows", "2"}}},
     };
     for (const Row& r : rows) {
         auto m = modelOf(r.inputs, r.block, r.outputs);
@@ -156,13 +180,11 @@ TEST_F(Shapes, Complexity) {
 
     // An output made complex downstream where the rule says real.
     auto real = modelOf({"1", "1"}, prim("top/P", "Sub", 2, 1), 1, "{'',[],1}");
-    EXPECT_EQ(errorOf([&] { real->run(); }),
-              failure("top/P", "COMPLEX_OUTPUT_PORT_SET_REAL",
-                      {{"port", "0"}, {"compset1", "Real"}, {"compset2", "Complex"}}));
+    EXPECT_EQ(errorOf([&] { real->run(); }), failure("top/P", "COMPLEX_OUTPUT_PORT_SET_REAL",
+                                                     {{"port", "0"}, {"compset1", "Real"}, {"compset2", "Complex"}}));
     auto forced = modelOf({"1", "1"}, prim("top/P", "CmpNE", 2, 1), 1, "{'',[],1}");
-    EXPECT_EQ(errorOf([&] { forced->run(); }),
-              failure("top/P", "COMPLEX_OUTPUT_PORT_SET_REAL",
-                      {{"port", "0"}, {"compset1", "Complex"}, {"compset2", "Real"}}));
+    EXPECT_EQ(errorOf([&] { forced->run(); }), failure("top/P", "COMPLEX_OUTPUT_PORT_SET_REAL",
+                                                       {{"port", "0"}, {"compset1", "Complex"}, {"compset2", "Real"}}));
 
     auto acc = build(
         "model top FixedStep=1 StopTime=0\noption RunMode='compile'\n"

@@ -19,14 +19,14 @@ class Step : public Primsim {
 protected:
     // Sources (each "type|stored") drive one block; recorders R0, R1, ...
     // take its outputs. Runs to StopTime.
-    std::unique_ptr<slhost::Model> run(const std::vector<std::string>& sources, const std::string& block,
-                                       int outputs, int stop) {
+    std::unique_ptr<slhost::Model> run(const std::vector<std::string>& sources, const std::string& block, int outputs,
+                                       int stop) {
         std::string text = "model top FixedStep=1 StopTime=" + std::to_string(stop) + "\n", lines;
         for (std::size_t k = 0; k < sources.size(); ++k) {
             const std::size_t bar = sources[k].find('|');
             const std::string src = "top/S" + std::to_string(k);
-            text += "block " + src + " Stimulus " + sources[k].substr(0, bar) + " Stored=" + sources[k].substr(bar + 1) +
-                    "\n";
+            text += "block " + src + " Stimulus " + sources[k].substr(0, bar) +
+                    " Stored=" + sources[k].substr(bar + 1) + "\n";
             lines += "line " + src + ":1 -> top/P:" + std::to_string(k + 1) + "\n";
         }
         text += block;
@@ -50,10 +50,18 @@ TEST_F(Step, DelaysByTheirLengths) {
     const Row rows[] = {
         {"length 2", "OutType='int16'|[1;2;3;4]", "2", {{0}, {0}, {1}, {2}}},
         {"length 1, complex", "OutType='int16'|[1+2i;3+4i;5+6i;7+8i]", "1", {{0, 0}, {1, 2}, {3, 4}, {5, 6}}},
-        {"lengths 0 and 3", "OutType='int8' Dims=[2]|[1 10;2 20;3 30;4 40]", "[0 3]", {{1, 0}, {2, 0}, {3, 0}, {4, 10}}},
-        {"one length for three elements", "OutType='ufix4' Dims=[3]|[1 2 3;4 5 6;7 8 9;1 1 1]", "1",
+        {"lengths 0 and 3",
+         "OutType='int8' Dims=[2]|[1 10;2 20;3 30;4 40]",
+         "[0 3]",
+         {{1, 0}, {2, 0}, {3, 0}, {4, 10}}},
+        {"one length for three elements",
+         "OutType='ufix4' Dims=[3]|[1 2 3;4 5 6;7 8 9;1 1 1]",
+         "1",
          {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
-        {"length 0 of a wide type", "OutType='sfix70_En4'|[-5;6;-7;8]", "0", {{-5.0 / 16}, {6.0 / 16}, {-7.0 / 16}, {0.5}}},
+        {"length 0 of a wide type",
+         "OutType='sfix70_En4'|[-5;6;-7;8]",
+         "0",
+         {{-5.0 / 16}, {6.0 / 16}, {-7.0 / 16}, {0.5}}},
     };
     for (const Row& r : rows) {
         auto m = run({r.source}, prim("top/P", "SampleDelay", 1, 1, "4", "''", r.lengths, "flexible='off'"), 1, 3);
@@ -71,8 +79,9 @@ TEST_F(Step, WideAndFloatValuesKeepEveryBit) {
         std::string text = "model top FixedStep=1 StopTime=1\nblock top/S Stimulus " +
                            source.substr(0, source.find('|')) + " Stored=" + source.substr(source.find('|') + 1) + "\n";
         text += prim("top/P", "Delay", 1, 1, "4", "''", "1", "flexible='off'");
-        text += "block top/I Recorder\nblock top/O Recorder\n"
-                "line top/S:1 -> top/P:1\nline top/S:1 -> top/I:1\nline top/P:1 -> top/O:1\n";
+        text +=
+            "block top/I Recorder\nblock top/O Recorder\n"
+            "line top/S:1 -> top/P:1\nline top/S:1 -> top/I:1\nline top/P:1 -> top/O:1\n";
         auto m = build(text);
         m->run();
         const auto& in = m->recorded("top/I");
@@ -127,8 +136,9 @@ TEST_F(Step, ConvertEdgeCases) {
     EXPECT_EQ(values(*sat, "top/R0"), (Rows{{-127}, {127}, {-127}, {5}}));
     EXPECT_EQ(values(*sat, "top/R1"), (Rows{{1}, {1}, {1}, {0}}));
     // From an unsigned input the lower limit is 0 and never reached.
-    auto fromUnsigned = run({"OutType='uint16'|[300;7]"},
-                            prim("top/P", "Convert", 1, 1, "0", "'int8'", "[]", "", "'Truncate'", "'Asymmetric'"), 1, 1);
+    auto fromUnsigned =
+        run({"OutType='uint16'|[300;7]"},
+            prim("top/P", "Convert", 1, 1, "0", "'int8'", "[]", "", "'Truncate'", "'Asymmetric'"), 1, 1);
     EXPECT_EQ(values(*fromUnsigned, "top/R0"), (Rows{{127}, {7}}));
 }
 

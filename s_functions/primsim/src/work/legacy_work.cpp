@@ -88,8 +88,8 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
             const PDataType& in = *inputs[0]->dataType;
             const PDataType& out = *outputs[0]->dataType;
             const PDataType* target = dialogType->mode() == PDialogDataTypeInfo::kFixed ? dialogType->dataType() : &out;
-            mConvert = std::make_unique<PConvertData>(S, in.width, in.fractionBits, target->width,
-                                                      target->fractionBits, in.isSigned, out.isSigned, nOutputs == 2);
+            mConvert = std::make_unique<PConvertData>(S, in.width, in.fractionBits, target->width, target->fractionBits,
+                                                      in.isSigned, out.isSigned, nOutputs == 2);
             break;
         }
         case 39:  // aligned, nothing to prepare
@@ -139,8 +139,7 @@ const std::vector<simulation::MPZ>& PWorkLegacy::cordicAngleTable(int cell, int 
     double x = 1.0;
     for (int i = 0; i < stages; ++i, x /= 2) {
         roundHalfUpScaled(table[static_cast<size_t>(i)], std::atan(x), fracBits);
-        if (g_debug)
-            mexPrintf("i=%d: atan=%d\n", i, static_cast<int>(mpz_get_ui(table[static_cast<size_t>(i)].value)));
+        if (g_debug) mexPrintf("i=%d: atan=%d\n", i, static_cast<int>(mpz_get_ui(table[static_cast<size_t>(i)].value)));
     }
     mAngleTableBuilt[static_cast<size_t>(cell)] = true;
     return table;

@@ -66,8 +66,7 @@ void PWorkFactory::registerValidators() {
 
 std::unique_ptr<PWork> PWorkFactory::createWork(CControl* control, SimStruct* S) {
     TFoldingBlock* folding = control ? foldingBlockOf(control, S) : nullptr;
-    if (!folding || !folding->isFoldingEnabled() || !hasPerChannelState(getPrimBlockType(S)))
-        return createPlainWork(S);
+    if (!folding || !folding->isFoldingEnabled() || !hasPerChannelState(getPrimBlockType(S))) return createPlainWork(S);
     const int n = getNumChannelsInContext(control, S);
     PBlockPortInfo own(S);
     auto vector = std::make_unique<PWorkChannelVector>(S, own, n);

@@ -52,8 +52,8 @@ CModel* modelOf(TSubSystemBlock* subsystem, CModelCache* cache, CControl* contro
 }
 
 void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArray* rows) {
-    auto top = std::make_unique<TSubSystemBlock>(ssGetPath(ssGetRootSS(S)), control, ssGetPath(ssGetRootSS(S)),
-                                                 nullptr);
+    auto top =
+        std::make_unique<TSubSystemBlock>(ssGetPath(ssGetRootSS(S)), control, ssGetPath(ssGetRootSS(S)), nullptr);
     TSubSystemBlock* root = top.get();
     control->setTopBlock(std::move(top));
     for (size_t r = 0; r < mxGetNumberOfElements(rows); ++r) {
@@ -76,9 +76,9 @@ void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArra
                 model->getSchedulerConstraints().setSlackLatencyVariable(textOf(mxGetCell(row, 3)),
                                                                          static_cast<int>(slack));
         } else if (kind == "folding") {
-            subsystem->AddBlock(std::make_unique<TFoldingBlock>(
-                "Folding", control, path + "/Folding", subsystem, 100.0, mxGetScalar(mxGetCell(row, 2)), 0.0, "", "",
-                false, false, "", false, mxGetScalar(mxGetCell(row, 3)) != 0));
+            subsystem->AddBlock(std::make_unique<TFoldingBlock>("Folding", control, path + "/Folding", subsystem, 100.0,
+                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "", "", false,
+                                                                false, "", false, mxGetScalar(mxGetCell(row, 3)) != 0));
         } else if (kind == "boundary") {
             CModel* model = modelOf(subsystem, cache, control);
             model->setDestRootDirectory(textOf(mxGetCell(row, 3)));
