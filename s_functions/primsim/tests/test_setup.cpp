@@ -130,10 +130,11 @@ TEST_F(Setup, DialogErrors) {
         {"empty constant", dialog("0", "1", "Const", "[]"), "EMPTY_VALUE_PARAMETER", {}},
         {"FIFO without rows", dialog("3", "4", "FIFO", "[]"), "EMPTY_VALUE_PARAMETER", {}},
         {"a constant that is no number", dialog("0", "1", "Const", "{1}"), "TYPE_UNSUPPORTED_ARRAY_INITIALIZE", {}},
+        {"no precision named", named, "COULD_NOT_CONVERT_TYPE_STRING_DATA", {}},
     };
     for (const Row& r : rows) {
         FENBAException::Params params = r.params;
-        params["block"] = "top/P";
+        if (std::string(r.key) != "COULD_NOT_CONVERT_TYPE_STRING_DATA") params["block"] = "top/P";
         EXPECT_EQ(compileError(r.block), failure("top/P", r.key, params)) << r.what;
     }
 }
