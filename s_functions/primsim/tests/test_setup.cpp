@@ -117,6 +117,9 @@ TEST_F(Setup, DialogErrors) {
         return "block top/P S-Function FunctionName='primsim' Parameters={'" + name + "'," + inputs + "," + outputs +
                ",4,'','','','','',''," + value + "}\n";
     };
+    // Type mode 7 without a "floatPrecision" parameter to name the precision.
+    const std::string named =
+        "block top/P S-Function FunctionName='primsim' Parameters={'Add',1,1,7,'','','','','','',[]}\n";
     const Row rows[] = {
         {"no inputs given", dialog("[]", "1"), "EMPTY_INPUT_NUMBER_PARAM", {}},
         {"negative inputs", dialog("-1", "1"), "NEGATIVE_INPUT_NUMBER_PARAM", {}},
