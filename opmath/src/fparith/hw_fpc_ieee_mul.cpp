@@ -1,0 +1,33 @@
+// The multiplier into the FPC/IEEE form (its datapath is shared with the
+// explicit form's, opmath/hw_fpc_mul).
+#include "opmath/fparith/hw_fpc_ieee_mul.h"
+
+#include "fparith/fpc_arith.h"
+#include "framework/check.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "opmath/hw_fpc_ieee_mul";
+
+}  // namespace
+
+DMFUniqueId DMFloatFPCIEEEMul::m_classId;
+
+DMFloatFPCIEEEMul::DMFloatFPCIEEEMul(unsigned wE, unsigned wF, int roundingType)
+    : m_wE(wE), m_wF(wF), m_roundingType(roundingType) {
+    if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCIEEEMul: Unsupported rounding type");
+}
+
+void DMFloatFPCIEEEMul::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                                 std::vector<mpfr_rnd_t> roundings) {
+    opmath::fpcProductReference(out, in, precisions, roundings);
+}
+
+bool DMFloatFPCIEEEMul::decompose(CMathFunc* unit) {
+    const opmath::FPCWidths w =
+        opmath::decomposeFPCProduct(unit, m_roundingType, false, "DMFloatFPCIEEEMul", kSourceFile);
+    m_wE = w.e;
+    m_wF = w.m;
+    m_fpcWE = m_wE + 2;
+    return true;
+}
