@@ -3,8 +3,10 @@
 
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -40,4 +42,13 @@ bool DMFloatAbs::decompose(CMathFunc* unit) {
     else
         out.setFPLib(wE, wF);
     return true;
+}
+
+// --- The builder.
+
+Signal* fpAbs(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpAbs: The input signal must have floating-point semantics");
+    const opmath::BuilderSequence s = opmath::startSequence(x, en, name, "fpAbs");
+    return opmath::unitInFormatOf(s, x, new DMFloatAbs());
 }

@@ -14,10 +14,12 @@
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "framework/subnormals.h"
 #include "framework/table_polynomial.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -461,4 +463,21 @@ bool DMFloatDiv::decompose(CMathFunc* unit) {
     else
         out.setIEEE(wE, wF);
     return true;
+}
+
+// --- The builder.
+
+Signal* fpDiv(Signal* x, Signal* y, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_BUILDER_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                           "fpDiv: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    const opmath::BuilderSequence s = opmath::startSequence(x, en, name, "fpDiv");
+    auto [unit, nets] =
+        opmath::makeUnit(s, new DMFloatDiv(static_cast<unsigned>(e), static_cast<unsigned>(f), correctRounding, 0),
+                         {x->net(), y->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getInPort(1).setIEEE(y->fp()->exp(), y->fp()->frac());
+    unit->getOutPort(0).setIEEE(e, f);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(x->fp(), nets[0], s.uniqueName, s.base);
 }

@@ -8,7 +8,9 @@
 #include <unitcore/model.h>
 
 #include "fparith/integral_rounding.h"
+#include "framework/builder_support.h"
 #include "opmath/fparith/hw_fp_rounding.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -113,4 +115,13 @@ bool DMFloatFloor::decompose(CMathFunc* unit) {
 bool DMFloatCeil::decompose(CMathFunc* unit) {
     return decomposeWith(unit, "DMFloatCeil", "opmath/hw_fp_ceil", false, "ceilX",
                          [](const opmath::IntegralRoundingInputs& in) { return floorOrCeil(in, true); });
+}
+
+// --- The builder.
+
+Signal* fpFloor(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpFloor: The input signal must have floating-point semantics");
+    const opmath::BuilderSequence s = opmath::startSequence(x, en, name, "fpFloor");
+    return opmath::unitInFormatOf(s, x, new DMFloatFloor(x->fp()->exp(), x->fp()->frac()));
 }

@@ -6,10 +6,12 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "framework/subnormals.h"
 #include "framework/table_polynomial.h"
+#include "opmath/framework/builder_fp.h"
 #include "opmath/framework/hw_fxp_table_generator.h"
 
 namespace {
@@ -250,4 +252,15 @@ bool DMFloatInverse::decompose(CMathFunc* unit) {
     }
     opmath::driveOutput(unit, 0, conc(fields, "R"), "recipR");
     return true;
+}
+
+// --- The builder.
+
+Signal* fpRecip(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpRecip: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(
+        x, en, name, "fpRecip",
+        std::make_unique<DMFloatInverse>(opmath::widthOf(e), opmath::widthOf(f), correctRounding), f);
 }

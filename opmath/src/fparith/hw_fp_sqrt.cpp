@@ -6,10 +6,12 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "framework/subnormals.h"
 #include "framework/table_polynomial.h"
+#include "opmath/framework/builder_fp.h"
 #include "opmath/framework/hw_fxp_table_generator.h"
 
 namespace {
@@ -157,4 +159,15 @@ bool DMFloatSqrt::decompose(CMathFunc* unit) {
     Signal* R = conc(negZero, expRPostExc, fracRPostExc, "RSqrt");
     opmath::driveOutput(unit, 0, R, "sqrtR")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
     return true;
+}
+
+// --- The builder.
+
+Signal* fpSqrt(Signal* x, Signal* en, std::string name, bool correctRounding) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpSqrt: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpSqrt",
+                                 std::make_unique<DMFloatSqrt>(opmath::widthOf(e), opmath::widthOf(f), correctRounding),
+                                 f);
 }

@@ -4,9 +4,11 @@
 #include <unitcore/signalops.h>
 
 #include "fparith/fpc_casts.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/fparith/fpc.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -76,4 +78,38 @@ bool DMFloatCastIEEEtoFPC::decompose(CMathFunc* unit) {
         ->getOutPort(CBitSelect::O_DATA0)
         .setFixedPoint(false, opmath::kFPCExceptionWidth, 0);
     return true;
+}
+
+// --- The builders.
+
+namespace {
+
+// IEEE (E, F) into FPC (E + 2, mantissa).
+opmath::FPCPair castIntoFPC(Signal* x, Signal* en, const std::string& name, int mantissa, const char* builder) {
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    OPMATH_BUILDER_REQUIRE(mantissa > 0, "mantissa > 0", "castIEEEToFPC: the mantissa width must be positive");
+    const opmath::BuilderSequence s = opmath::startSequence(x, en, name, builder);
+    auto [unit, nets] = opmath::makeUnit(
+        s,
+        new DMFloatCastIEEEtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        {x->net()}, 2);
+    unit->getInPort(0).setIEEE(e, f);
+    unit->getOutPort(0).setIEEE(e + 2, mantissa);
+    opmath::typeException(unit->getOutPort(1));
+    unit->PropagateClocksAndWidths(nullptr);
+    return opmath::fpcResults(s, nets, e + 2, mantissa);
+}
+
+}  // namespace
+
+opmath::FPCPair castIEEEToFPC(Signal* x, Signal* en, std::string name, int mantissa) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "castIEEEToFPC: The input signal must have floating-point semantics");
+    return castIntoFPC(x, en, name, mantissa, "castIEEEToFPC");
+}
+
+opmath::FPCPair castIEEEToFPCIEEE(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "castIEEEToFPCIEEE: The input signal must have floating-point semantics");
+    return castIntoFPC(x, en, name, x->fp()->frac(), "castIEEEToFPCIEEE");
 }

@@ -2,15 +2,18 @@
 // and reference model both forms share.
 #include "opmath/fparith/hw_fpc_alu.h"
 
+#include <memory>
 #include <string>
 
 #include <simulation/amath.h>
 #include <unitcore/signalops.h>
 
 #include "fparith/fpc_arith.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/fparith/fpc.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -289,4 +292,16 @@ bool DMFloatFPCALU::decompose(CMathFunc* unit) {
     m_wE = w.e;
     m_wF = w.m;
     return true;
+}
+
+// --- The builder.
+
+opmath::FPCPair fpcAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                       int rounding) {
+    OPMATH_BUILDER_REQUIRE(x.first && y.first && x.first->fp() != nullptr && y.first->fp() != nullptr,
+                           "x.first->fp()!=NULL && y.first->fp()!=NULL",
+                           "fpcAdd: one of the input signals is not fpc floating point format");
+    auto generator = std::make_unique<DMFloatFPCALU>(static_cast<unsigned>(x.first->fp()->exp()),
+                                                     static_cast<unsigned>(x.first->fp()->frac()), rounding);
+    return opmath::sumOfFPC(x, y, select, en, name, "fpcAdd", std::move(generator), 2);
 }

@@ -2,8 +2,12 @@
 // form's, opmath/hw_fpc_alu).
 #include "opmath/fparith/hw_fpc_ieee_alu.h"
 
+#include <memory>
+
 #include "fparith/fpc_arith.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -28,4 +32,17 @@ bool DMFloatFPCIEEEALU::decompose(CMathFunc* unit) {
     m_wE = w.e;
     m_wF = w.m;
     return true;
+}
+
+// --- The builder.
+
+opmath::FPCPair fpcIEEEAdd(opmath::FPCPair x, opmath::FPCPair y, Signal* select, Signal* en, std::string name,
+                           int rounding) {
+    OPMATH_BUILDER_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                           "fpcIEEEAdd: input signal x is not fpc floating point format");
+    OPMATH_BUILDER_REQUIRE(y.first && y.first->fp() != nullptr, "y.first->fp()!=NULL",
+                           "fpcIEEEAdd: input signal y is not fpc floating point format");
+    auto generator = std::make_unique<DMFloatFPCIEEEALU>(static_cast<unsigned>(x.first->fp()->exp()),
+                                                         static_cast<unsigned>(x.first->fp()->frac()), rounding);
+    return opmath::sumOfFPC(x, y, select, en, name, "fpcIEEEAdd", std::move(generator), 0);
 }

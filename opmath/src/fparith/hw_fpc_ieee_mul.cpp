@@ -2,8 +2,12 @@
 // explicit form's, opmath/hw_fpc_mul).
 #include "opmath/fparith/hw_fpc_ieee_mul.h"
 
+#include <memory>
+
 #include "fparith/fpc_arith.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -30,4 +34,14 @@ bool DMFloatFPCIEEEMul::decompose(CMathFunc* unit) {
     m_wF = w.m;
     m_fpcWE = m_wE + 2;
     return true;
+}
+
+// --- The builder.
+
+opmath::FPCPair fpcIEEEMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding) {
+    OPMATH_BUILDER_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                           "fpcIEEEMul: The input signal must have floating-point semantics");
+    auto generator = std::make_unique<DMFloatFPCIEEEMul>(static_cast<unsigned>(x->fp()->exp()),
+                                                         static_cast<unsigned>(x->fp()->frac()), rounding);
+    return opmath::productIntoFPC(x, y, en, name, "fpcIEEEMul", std::move(generator), 0);
 }

@@ -2,14 +2,17 @@
 // reference model both forms share.
 #include "opmath/fparith/hw_fpc_mul.h"
 
+#include <memory>
 #include <string>
 
 #include <unitcore/signalops.h>
 
 #include "fparith/fpc_arith.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/fparith/fpc.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -115,4 +118,14 @@ bool DMFloatFPCMul::decompose(CMathFunc* unit) {
     m_fpcWE = m_wE + 2;
     m_fpcWF = m_wF + 1;
     return true;
+}
+
+// --- The builder.
+
+opmath::FPCPair fpcMul(Signal* x, Signal* y, Signal* en, std::string name, int rounding) {
+    OPMATH_BUILDER_REQUIRE(x && y && x->fp() != nullptr && y->fp() != nullptr, "x->fp()!=NULL && y->fp()!=NULL",
+                           "fpcMul: The input signal must have floating-point semantics");
+    auto generator = std::make_unique<DMFloatFPCMul>(static_cast<unsigned>(x->fp()->exp()),
+                                                     static_cast<unsigned>(x->fp()->frac()), rounding);
+    return opmath::productIntoFPC(x, y, en, name, "fpcMul", std::move(generator), 1);
 }

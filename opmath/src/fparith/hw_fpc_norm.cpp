@@ -1,13 +1,17 @@
 // The FPC normaliser.
 #include "opmath/fparith/hw_fpc_norm.h"
 
+#include <memory>
+
 #include <simulation/amath.h>
 #include <unitcore/signalops.h>
 
 #include "fparith/fpc_arith.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/fparith/fpc.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -89,4 +93,21 @@ bool DMFloatFPCNorm::decompose(CMathFunc* unit) {
         ->getOutPort(CBitSelect::O_DATA0)
         .setFixedPoint(false, opmath::kFPCExceptionWidth, 0);
     return true;
+}
+
+// --- The builder.
+
+opmath::FPCPair fpcNorm(opmath::FPCPair x, Signal* en, std::string name, const FloatingPoint* target, int rounding) {
+    OPMATH_BUILDER_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                           "fpcNorm: The input signal must have floating-point semantics");
+    OPMATH_BUILDER_REQUIRE(target != nullptr, "target!=NULL", "fpcNorm: a target format is required");
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac(), m = target->frac() + 1;
+    auto generator = std::make_unique<DMFloatFPCNorm>(static_cast<unsigned>(e), static_cast<unsigned>(f),
+                                                      static_cast<unsigned>(m), rounding);
+    opmath::FPCUnit u = opmath::fpcUnit(opmath::startSequence(x.first, en, name, "fpcNorm"), std::move(generator),
+                                        {x.first->net(), x.second->net()}, e, m);
+    u.unit->getInPort(0).setIEEE(e, f);
+    opmath::typeException(u.unit->getInPort(1));
+    u.unit->PropagateClocksAndWidths(nullptr);
+    return u.result;
 }

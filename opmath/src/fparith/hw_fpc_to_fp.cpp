@@ -3,9 +3,11 @@
 
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/fparith/fpc.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -78,4 +80,37 @@ bool DMFloatCastFPCToIEEE::decompose(CMathFunc* unit) {
     CBitSelect* out = opmath::driveOutput(unit, 0, result, "rCastFPCToFP");
     if (typed) out->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
     return true;
+}
+
+// --- The builders.
+
+namespace {
+
+// FPC (E, F) to IEEE (E - 2, F - explicitOne).
+Signal* castOutOfFPC(opmath::FPCPair x, Signal* en, const std::string& name, int explicitOne, const char* builder) {
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const opmath::BuilderSequence s = opmath::startSequence(x.first, en, name, builder);
+    auto [unit, nets] = opmath::makeUnit(s,
+                                         new DMFloatCastFPCToIEEE(static_cast<unsigned>(e), static_cast<unsigned>(f),
+                                                                  static_cast<unsigned>(explicitOne)),
+                                         {x.first->net(), x.second->net()}, 1);
+    unit->getInPort(0).setIEEE(e, f);
+    opmath::typeException(unit->getInPort(1));
+    unit->getOutPort(0).setIEEE(e - 2, f - explicitOne);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(FloatingPoint::get(e - 2, f - explicitOne), nets[0], s.uniqueName, s.base);
+}
+
+}  // namespace
+
+Signal* castFPCToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                           "castFPCToIEEE: The input signal must have floating-point semantics");
+    return castOutOfFPC(x, en, name, 1, "castFPCToIEEE");
+}
+
+Signal* castFPCIEEEToIEEE(opmath::FPCPair x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                           "castFPCIEEEToIEEE: The input signal must have floating-point semantics");
+    return castOutOfFPC(x, en, name, 0, "castFPCIEEEToIEEE");
 }

@@ -4,9 +4,11 @@
 #include <unitcore/signalops.h>
 
 #include "fparith/fpc_casts.h"
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/fparith/fpc.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -54,4 +56,23 @@ bool DMFloatCastFPCtoFPC::decompose(CMathFunc* unit) {
         ->getOutPort(CBitSelect::O_DATA0)
         .setFixedPoint(false, opmath::kFPCExceptionWidth, 0);
     return true;
+}
+
+// --- The builder.
+
+opmath::FPCPair castFPCToFPC(opmath::FPCPair x, Signal* en, std::string name, int mantissa) {
+    OPMATH_BUILDER_REQUIRE(x.first && x.first->fp() != nullptr, "x.first->fp()!=NULL",
+                           "castFPCToFPC: The input signal must have floating-point semantics");
+    OPMATH_BUILDER_REQUIRE(mantissa > 0, "mantissa > 0", "castFPCToFPC: the mantissa width must be positive");
+    const int e = x.first->fp()->exp(), f = x.first->fp()->frac();
+    const opmath::BuilderSequence s = opmath::startSequence(x.first, en, name, "castFPCToFPC");
+    auto [unit, nets] = opmath::makeUnit(
+        s, new DMFloatCastFPCtoFPC(static_cast<unsigned>(e), static_cast<unsigned>(f), static_cast<unsigned>(mantissa)),
+        {x.first->net(), x.second->net()}, 2);
+    unit->getInPort(0).setIEEE(e, f);
+    opmath::typeException(unit->getInPort(1));
+    unit->getOutPort(0).setIEEE(e, mantissa);
+    opmath::typeException(unit->getOutPort(1));
+    unit->PropagateClocksAndWidths(nullptr);
+    return opmath::fpcResults(s, nets, e, mantissa);
 }

@@ -11,8 +11,10 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -507,4 +509,34 @@ bool DMFloatFusedHorner::decompose(CMathFunc* unit) {
     }
     opmath::driveOutput(unit, 0, roundAndPack(f, s, value, notServed, fplibOutput), "fpHornerR");
     return true;
+}
+
+// --- The builder of the restricted-range unit.
+
+Signal* fpHornerReducedExpert(Signal* x, Signal* en, std::string name,
+                              std::vector<std::vector<mpfr_srcptr>> coefficients, int maxCS, int guardBits,
+                              bool positiveOutput, bool positiveInput, int maxInExp) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpHornerReducedExpert: The input signal must have floating-point semantics");
+    OPMATH_BUILDER_REQUIRE(coefficients.size() == 1, "coefficients.size()==1",
+                           "fpHornerReducedExpert: the restricted range evaluates one polynomial");
+    CModel* model = x->net()->getModel();
+    const FloatingPoint* format = x->fp();
+    const int wE = format->exp(), wF = format->frac();
+    CNet* output = new CNet(model);
+    auto* generator =
+        new DMFloatFusedHorner(std::move(coefficients), static_cast<unsigned>(wE), static_cast<unsigned>(wF), true,
+                               maxCS, guardBits, positiveOutput, positiveInput, maxInExp);
+    auto* unit = new CMathFunc(model, model->CreateLocalName("fpFusedHornerTest", x->basename()), generator, true);
+    // The ports take x's own encoding, so that its net keeps its width.
+    const bool fplib = dynamic_cast<const FPLib*>(format) != nullptr;
+    for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+        if (fplib)
+            port->setFPLib(wE, wF);
+        else
+            port->setIEEE(wE, wF);
+    }
+    unit->Connect({output}, {x->net()}, en ? en->net() : nullptr);
+    unit->PropagateClocksAndWidths(nullptr);
+    return new Signal(format, output, "polyEvalFP" + name, x->basename());
 }

@@ -1,8 +1,12 @@
 // The arccosine.
 #include "opmath/trig/hw_fp_arccosx.h"
 
+#include <memory>
+
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/subnormals.h"
+#include "opmath/framework/builder_fp.h"
 #include "trig/inverse_trig.h"
 
 namespace {
@@ -132,4 +136,14 @@ bool DMFloatArcCosX::decompose(CMathFunc* unit) {
            {large.exp, small.exp, op.cst(op.wE, op.bias + 1, "cstBiasP1"), op.cst(op.wE, 0, "cstAllZWE")}, nan, z, z,
            "arcsinR");
     return true;
+}
+
+// --- The builder.
+
+Signal* fpArccosX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpArccosX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpArccosX",
+                                 std::make_unique<DMFloatArcCosX>(opmath::widthOf(e), opmath::widthOf(f)), f);
 }

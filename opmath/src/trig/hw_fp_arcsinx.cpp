@@ -1,8 +1,12 @@
 // The arcsine.
 #include "opmath/trig/hw_fp_arcsinx.h"
 
+#include <memory>
+
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/subnormals.h"
+#include "opmath/framework/builder_fp.h"
 #include "trig/inverse_trig.h"
 
 namespace {
@@ -107,4 +111,14 @@ bool DMFloatArcSinX::decompose(CMathFunc* unit) {
            {piO2Cut, op.fracX, small.frac, large.frac}, {cstBias, op.expX, small.exp, large.exp}, nan, op.classes.zero,
            sign, "arcsinR");
     return true;
+}
+
+// --- The builder.
+
+Signal* fpArcsinX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpArcsinX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpArcsinX",
+                                 std::make_unique<DMFloatArcSinX>(opmath::widthOf(e), opmath::widthOf(f)), f);
 }

@@ -1,8 +1,11 @@
 // The arctangent.
 #include "opmath/trig/hw_fp_arctanx.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "opmath/framework/builder_fp.h"
 #include "trig/inverse_trig.h"
@@ -97,4 +100,14 @@ bool DMFloatArcTanX::decompose(CMathFunc* unit) {
            {op.fracX, recipPath.frac, tablePath.frac, constFrac}, {op.expX, recipPath.exp, tablePath.exp, constExp},
            op.classes.nan, op.classes.zero, sign, "atanR");
     return true;
+}
+
+// --- The builder.
+
+Signal* fpArctanX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpArctanX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpArctanX",
+                                 std::make_unique<DMFloatArcTanX>(opmath::widthOf(e), opmath::widthOf(f)), f);
 }

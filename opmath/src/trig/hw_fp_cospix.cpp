@@ -1,9 +1,13 @@
 // cos(pi x).
 #include "opmath/trig/hw_fp_cospix.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
+#include "opmath/framework/builder_fp.h"
 #include "trig/trig_pi.h"
 
 namespace {
@@ -81,4 +85,14 @@ bool DMFloatCosPiX::decompose(CMathFunc* unit) {
 
     drive(f, r, signR, xIsHalf, resultOne, f.notNumber, "cospixR");
     return true;
+}
+
+// --- The builder.
+
+Signal* fpCosPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpCosPiX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpCosPiX",
+                                 std::make_unique<DMFloatCosPiX>(opmath::widthOf(e), opmath::widthOf(f)), f);
 }

@@ -1,9 +1,13 @@
 // The cosine.
 #include "opmath/trig/hw_fp_cosx.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
+#include "opmath/framework/builder_fp.h"
 #include "trig/sincos_datapath.h"
 #include "trig/sincos_hardfp.h"
 
@@ -104,4 +108,14 @@ void DMFloatCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatCosX::decompose(CMathFunc* unit) {
     return decomposeWith(
         unit, {kSourceFile, "DMFloatCosX: input format unsupported", "cosR", generalPath, opmath::sincos::hardCosine});
+}
+
+// --- The builder.
+
+Signal* fpCosX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpCosX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(
+        x, en, name, "fpCosX", std::make_unique<DMFloatCosX>(opmath::widthOf(e), opmath::widthOf(f), false, false), f);
 }

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include <simulation/amath.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
+#include "opmath/framework/builder_fp.h"
 
 namespace {
 
@@ -151,4 +154,15 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     Signal* result = conc({finalFrac, finalExp, zero(model, base)}, "RRangeRed");
     opmath::driveOutput(unit, 0, result, "range_reductionR")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF + g);
     return true;
+}
+
+// --- The builder.
+
+Signal* fpRangeReduction(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpRangeReduction: The input signals must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpRangeReduction",
+                                 std::make_unique<DMFloatRangeReduction>(opmath::widthOf(e), opmath::widthOf(f)),
+                                 DMFloatRangeReduction::reducedFractionWidth(f));
 }

@@ -1,9 +1,13 @@
 // sin(pi x).
 #include "opmath/trig/hw_fp_sinpix.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 
+#include "framework/builder_support.h"
 #include "framework/check.h"
+#include "opmath/framework/builder_fp.h"
 #include "trig/trig_pi.h"
 
 namespace {
@@ -95,4 +99,14 @@ bool DMFloatSinPiX::decompose(CMathFunc* unit) {
 
     drive(f, r, signR, excRZero, xRyHalf, f.notNumber, "sinpixR");
     return true;
+}
+
+// --- The builder.
+
+Signal* fpSinPiX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpSinPiX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(x, en, name, "fpSinPiX",
+                                 std::make_unique<DMFloatSinPiX>(opmath::widthOf(e), opmath::widthOf(f)), f);
 }

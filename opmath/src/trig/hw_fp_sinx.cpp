@@ -1,11 +1,15 @@
 // The sine.
 #include "opmath/trig/hw_fp_sinx.h"
 
+#include <memory>
+
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
 
+#include "framework/builder_support.h"
 #include "framework/subnormals.h"
+#include "opmath/framework/builder_fp.h"
 #include "trig/sincos_datapath.h"
 #include "trig/sincos_hardfp.h"
 
@@ -99,4 +103,14 @@ void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatSinX::decompose(CMathFunc* unit) {
     return decomposeWith(
         unit, {kSourceFile, "DMFloatSinX: input format unsupported", "sinR", generalPath, opmath::sincos::hardSine});
+}
+
+// --- The builder.
+
+Signal* fpSinX(Signal* x, Signal* en, std::string name) {
+    OPMATH_BUILDER_REQUIRE(x && x->fp() != nullptr, "x->fp()!=NULL",
+                           "fpSinX: The input signal must have floating-point semantics");
+    const int e = x->fp()->exp(), f = x->fp()->frac();
+    return opmath::ieeeUnaryUnit(
+        x, en, name, "fpSinX", std::make_unique<DMFloatSinX>(opmath::widthOf(e), opmath::widthOf(f), false, false), f);
 }

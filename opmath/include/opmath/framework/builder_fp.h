@@ -10,7 +10,10 @@
 // counter plus one (the counter is not changed), or after the builder when
 // the name is empty ("castIEEEToFPC_uid<N>"); the unit's name is that text
 // made local to the first operand's base name. An exception result adds
-// "_exc". Operands without the format a builder needs are a failed check.
+// "_exc". Operands without the format a builder needs are a failed check,
+// reported from "opmath/builder_fp" wherever the builder is defined: each
+// one lives beside the generator of its unit, and fxpRecip and
+// hardDotProduct, which compose smaller parts, in the framework.
 #pragma once
 
 #include <mpfr.h>
