@@ -55,23 +55,17 @@ struct Dims {
     }
 };
 
-Dims inputDims(SimStruct* S, int k) {
+// The dimensions of input (or output) port k.
+Dims portDims(SimStruct* S, int k, bool input) {
     Dims d;
-    d.width = ssGetInputPortWidth(S, k);
-    const int n = ssGetInputPortNumDimensions(S, k);
-    const int_T* sizes = ssGetInputPortDimensions(S, k);
+    d.width = input ? ssGetInputPortWidth(S, k) : ssGetOutputPortWidth(S, k);
+    const int n = input ? ssGetInputPortNumDimensions(S, k) : ssGetOutputPortNumDimensions(S, k);
+    const int_T* sizes = input ? ssGetInputPortDimensions(S, k) : ssGetOutputPortDimensions(S, k);
     if (n > 0 && sizes) d.sizes.assign(sizes, sizes + n);
     return d;
 }
 
-Dims outputDims(SimStruct* S, int j) {
-    Dims d;
-    d.width = ssGetOutputPortWidth(S, j);
-    const int n = ssGetOutputPortNumDimensions(S, j);
-    const int_T* sizes = ssGetOutputPortDimensions(S, j);
-    if (n > 0 && sizes) d.sizes.assign(sizes, sizes + n);
-    return d;
-}
+Dims inputDims(SimStruct* S, int k) { return portDims(S, k, true); }
 
 bool setInput(SimStruct* S, int k, Dims d) {
     DimsInfo_T info{d.width, d.numDims(), d.sizes.data()};
@@ -107,7 +101,7 @@ void setOutputDimensions(SimStruct* S, int j, Dims r) {
     if (j >= ssGetNumOutputPorts(S)) return;
     if (r.numDims() == 0 || std::any_of(r.sizes.begin(), r.sizes.end(), [](int s) { return s < 1; }))
         FENBA_showErrorMessage("OUTPUT_PORT_DIMENSION_ZERO", {{"port", std::to_string(j)}});
-    const Dims has = outputDims(S, j);
+    const Dims has = portDims(S, j, false);
     if (has.known()) {
         if (has.numDims() != r.numDims())
             FENBA_showErrorMessage("OUTPUT_PORT_DIMENSIONALITY_MISMATCH", {{"port", std::to_string(j)},

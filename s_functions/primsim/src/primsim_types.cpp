@@ -79,6 +79,19 @@ InType describeInput(SimStruct* S, int port) {
     return in;
 }
 
+// An output without a type takes `id`; one typed otherwise is a mismatch.
+void giveOutputType(SimStruct* S, int port, DTypeId id) {
+    const DTypeId has = ssGetOutputPortDataType(S, port);
+    if (has == DYNAMICALLY_TYPED) {
+        ssSetOutputPortDataType(S, port, id);
+    } else if (has != id) {
+        FENBA_showErrorMessage("BACKPROP_OUTPUT_TYPE_MISMATCH", {{"port", std::to_string(port)},
+                                                                 {"block", ssGetPath(S)},
+                                                                 {"typegot", typeName(S, has)},
+                                                                 {"typeexp", typeName(S, id)}});
+    }
+}
+
 bool isBooleanOrUfix1(SimStruct* S, DTypeId id) { return id == SS_BOOLEAN || typeName(S, id) == "ufix1"; }
 
 // One extra integer bit when exactly one operand is signed and the unsigned
@@ -571,15 +584,7 @@ void TypeRules::assignIds() {
         else
             id = dataTypeIdFor(mS, o.B, false, o.S, o.W, o.F);
         if (id < 0) continue;
-        const DTypeId has = ssGetOutputPortDataType(mS, j);
-        if (has == DYNAMICALLY_TYPED) {
-            ssSetOutputPortDataType(mS, j, id);
-        } else if (has != id) {
-            FENBA_showErrorMessage("BACKPROP_OUTPUT_TYPE_MISMATCH", {{"port", std::to_string(j)},
-                                                                     {"block", ssGetPath(mS)},
-                                                                     {"typegot", typeName(mS, has)},
-                                                                     {"typeexp", typeName(mS, id)}});
-        }
+        giveOutputType(mS, j, id);
         if (!o.target || mType == P_CONVERT || mType == P_WRAP || mType == P_LUT || mType == P_CONST ||
             mType == P_CONST_ALT)
             continue;
@@ -665,17 +670,7 @@ void setInputPortDataType(SimStruct* S, int_T port, DTypeId id) {
     rules.assignIds();
 }
 
-void setOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {
-    const DTypeId has = ssGetOutputPortDataType(S, port);
-    if (has == DYNAMICALLY_TYPED) {
-        ssSetOutputPortDataType(S, port, id);
-    } else if (has != id) {
-        FENBA_showErrorMessage("BACKPROP_OUTPUT_TYPE_MISMATCH", {{"port", std::to_string(port)},
-                                                                 {"block", ssGetPath(S)},
-                                                                 {"typegot", typeName(S, has)},
-                                                                 {"typeexp", typeName(S, id)}});
-    }
-}
+void setOutputPortDataType(SimStruct* S, int_T port, DTypeId id) { giveOutputType(S, port, id); }
 
 void setDefaultPortDataTypes(SimStruct* S) {
     const PRIM_TYPE type = getPrimBlockType(S);
