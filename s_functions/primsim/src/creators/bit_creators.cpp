@@ -37,7 +37,9 @@ PWorkPtr createLogicWork(SimStruct* S, PBlockPortInfo& blkParam) {
     POperatorInfo d = rawOperator();
     if (blkParam.inputs.size() == 1) {
         const PDataType& in = *blkParam.inputs[0]->dataType;
-        d.m_params = {in.width, in.isSigned ? 1 : 0};
+        // A boolean counts as unsigned here: its 1 is all ones of its one
+        // bit, where a signed reading would look for -1.
+        d.m_params = {in.width, in.isSigned && !in.isBoolean ? 1 : 0};
         return vectorWork<PVectorMap>(S, blkParam, std::make_unique<CxDUnary<Reduction, FixedRef, FixedRef>>(d));
     }
     d.m_params = {outputType(blkParam).width, maskFlag(outputType(blkParam))};
