@@ -11,6 +11,7 @@
 #pragma once
 
 #include "../block_info.h"
+#include "../work/owned_wide.h"
 #include "../work/pwork.h"
 
 #include <simulation/amath.h>
@@ -45,7 +46,7 @@ public:
 private:
     bool modelTakes(bool cycleAccurate) const;
 
-    std::vector<simulation::WideTypedFormat> mData;
+    std::vector<OwnedWide> mData;
     int mSlot = 0;
     int mDepth = 1;
     int m_nData = 0;
@@ -128,7 +129,7 @@ public:
     simulation::WideTypedFormat* data() { return mSignals.data(); }
 
 private:
-    std::vector<simulation::WideTypedFormat> mSignals;
+    std::vector<OwnedWide> mSignals;
     std::vector<int> mWireOf;  // the wire of each signal
 };
 

@@ -49,7 +49,7 @@ InitParamToWideTypedFormat::InitParamToWideTypedFormat(const PDataType& type) : 
 
 InitParamToWideTypedFormat::InitParamToWideTypedFormat(const InitParamToWideTypedFormat& other)
     : InitParamToWideTypedFormat(other.mType) {
-    simulation::WideTypedFormat::operator=(other);
+    OwnedWide::operator=(other);
     mParam = other.mParam;
 }
 

@@ -11,6 +11,8 @@
 
 #include "simstruc.h"
 
+#include "owned_wide.h"
+
 #include <sim_util/port_types.h>
 
 #include <sfuncbase/params.h>
@@ -50,7 +52,7 @@ private:
 // One element of a dialog array in a port's format: rounded and saturated
 // into a fixed-point port's type (NaN gives 0; an infinite value is a failed
 // check), encoded as the port's float.
-class InitParamToWideTypedFormat : public simulation::WideTypedFormat {
+class InitParamToWideTypedFormat : public OwnedWide {
 public:
     explicit InitParamToWideTypedFormat(const PDataType& type);
     InitParamToWideTypedFormat(const InitParamToWideTypedFormat& other);
