@@ -230,5 +230,7 @@ int PStallBoundary::executeStep(const StepParam& p) {
 }
 
 std::unique_ptr<PWork> createStallBoundaryWork(SimStruct* S, PBlockPortInfo& blkParam) {
+    // The data pass as they are: ports of different binary points keep them.
+    blkParam.setAllInputFlags();
     return std::make_unique<PStallBoundary>(S, blkParam);
 }

@@ -9,7 +9,10 @@
 //   {'subsystem', path}                        a subsystem of the tree
 //   {'scheduled', path, zero slack, group, slack}  its model is scheduled; a
 //                                              negative slack: no variable
-//   {'folding', path, channels, at data rate}  a folding block in it
+//   {'folding', path, channels, at data rate[, latch outputs]}
+//                                              a folding block in it (sample
+//                                              rate 100 MHz)
+//   {'signals', path, clock MHz}               a Signals block in it
 //   {'boundary', path, block path, directory}  its model, writing its files
 //                                              under the directory, has a
 //                                              boundary unit standing for the
@@ -76,9 +79,14 @@ void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArra
                 model->getSchedulerConstraints().setSlackLatencyVariable(textOf(mxGetCell(row, 3)),
                                                                          static_cast<int>(slack));
         } else if (kind == "folding") {
+            const bool latch = mxGetNumberOfElements(row) > 4 && mxGetScalar(mxGetCell(row, 4)) != 0;
             subsystem->AddBlock(std::make_unique<TFoldingBlock>("Folding", control, path + "/Folding", subsystem, 100.0,
-                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "", "", false,
+                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "", "", latch,
                                                                 false, "", false, mxGetScalar(mxGetCell(row, 3)) != 0));
+        } else if (kind == "signals") {
+            subsystem->AddBlock(std::make_unique<TSignalsBlock>("Signals", control, path + "/Signals", "clk",
+                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "areset", 1, "bus",
+                                                                false, 0.0, false, subsystem));
         } else if (kind == "boundary") {
             CModel* model = modelOf(subsystem, cache, control);
             model->setDestRootDirectory(textOf(mxGetCell(row, 3)));
