@@ -72,9 +72,9 @@ PWorkPtr createFIFOWork(SimStruct* S, PBlockPortInfo& blkParam) {
     for (int e = 0; e < n; ++e) {
         const std::size_t r = static_cast<std::size_t>(e) % rows;
         const int depth = static_cast<int>(settings.real()[r]);
-        re.m_params.insert(re.m_params.end(), {depth, static_cast<int>(settings.real()[rows + r]),
-                                               static_cast<int>(settings.real()[2 * rows + r]), kWriteLatency,
-                                               four ? 1 : 0, offset});
+        re.m_params.insert(re.m_params.end(),
+                           {depth, static_cast<int>(settings.real()[rows + r]),
+                            static_cast<int>(settings.real()[2 * rows + r]), kWriteLatency, four ? 1 : 0, offset});
         offset += depth + kStateWordsBeyondDepth;
     }
     auto state = std::make_unique<simulation::OperationFixedState>(offset * c);

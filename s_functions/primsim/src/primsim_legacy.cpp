@@ -245,8 +245,8 @@ void channelOut(PWorkLegacy& work, const PWork::StepParam& p) {
     const ChannelBlockDossier& dossier = work.dossier();
     if (portHit(p.S, ssGetInputPortSampleTimeIndex(p.S, 0), p.tid)) {
         const bool valid = mpz_sgn(p.inputs[work.flatInputIndex(dossier.getValidIndex(), 0, false, true)].value) != 0;
-        const int channel = simulation::detail::low32(
-            p.inputs[work.flatInputIndex(dossier.getChannelIndex(), 0, false, true)].value);
+        const int channel =
+            simulation::detail::low32(p.inputs[work.flatInputIndex(dossier.getChannelIndex(), 0, false, true)].value);
         bool packetBegin = true;
         if (dossier.hasPacketBegin())
             packetBegin =

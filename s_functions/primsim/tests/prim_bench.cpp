@@ -58,15 +58,17 @@ PrimBench::Result PrimBench::run(const Block& block, const std::vector<Stream>& 
     std::string text = "model top FixedStep=1 StopTime=" + std::to_string(steps - 1) + "\n";
     std::string lines;
     if (!rows.empty())
-        text += "block top/Control S-Function FunctionName='primctl' MaskType='Fennick Advanced Blockset Control "
-                "Block' Parameters={1,0,{" +
-                rows + "}}\n";
+        text +=
+            "block top/Control S-Function FunctionName='primctl' MaskType='Fennick Advanced Blockset Control "
+            "Block' Parameters={1,0,{" +
+            rows + "}}\n";
     text += "block top/DUT SubSystem\n";
     for (std::size_t k = 0; k < block.inputs.size(); ++k) {
         const Port& port = block.inputs[k];
         const std::string n = std::to_string(k + 1);
         std::string data;
-        for (int s = 0; s < steps; ++s) data += (s ? ";" : "") + storedRow(port, streams[k][static_cast<std::size_t>(s)]);
+        for (int s = 0; s < steps; ++s)
+            data += (s ? ";" : "") + storedRow(port, streams[k][static_cast<std::size_t>(s)]);
         text += "block top/S" + n + " Stimulus OutType='" + port.type + "' Dims=[" + std::to_string(port.width) + "]" +
                 (port.complex ? " Complex=true" : "") + " Stored=[" + data + "]\n";
         text += "block top/DUT/In" + n + " Inport Port='" + n + "'\n";

@@ -86,17 +86,18 @@ TEST_F(BitPrims, LogicCombinesInputsAtOneBinaryPoint) {
             for (const Port& p : ports) common = std::max(common, fractionOf(p.type));
             const bool mask = !out.isSigned;
             Block block{op.primitive, ports, 1, "0", "'" + outType + "'"};
-            expectBlock(block, outType, width, false,
-                        [&](const std::vector<Sample>& in, int e, bool) {
-                            auto aligned = [&](std::size_t k) {
-                                return at(ports[k], in[k], e) * (std::int64_t(1) << (common - fractionOf(ports[k].type)));
-                            };
-                            std::int64_t x = aligned(0);
-                            for (std::size_t k = 1; k < ports.size(); ++k) x = op.combine(x, aligned(k));
-                            if (mask) x = lowBits(x, out.bits);
-                            return op.inverted ? ~x : x;
-                        },
-                        std::string(op.primitive) + " trial " + std::to_string(trial) + " into " + outType);
+            expectBlock(
+                block, outType, width, false,
+                [&](const std::vector<Sample>& in, int e, bool) {
+                    auto aligned = [&](std::size_t k) {
+                        return at(ports[k], in[k], e) * (std::int64_t(1) << (common - fractionOf(ports[k].type)));
+                    };
+                    std::int64_t x = aligned(0);
+                    for (std::size_t k = 1; k < ports.size(); ++k) x = op.combine(x, aligned(k));
+                    if (mask) x = lowBits(x, out.bits);
+                    return op.inverted ? ~x : x;
+                },
+                std::string(op.primitive) + " trial " + std::to_string(trial) + " into " + outType);
         }
 }
 
@@ -139,14 +140,15 @@ TEST_F(BitPrims, ReductionsNotAndBitReverseOfOneInput) {
             const bool reduction = std::string(op.primitive) != "Not" && std::string(op.primitive) != "BitReverse";
             // Not and bit reverse keep the input's word, unsigned.
             const int f = fractionOf(in.type);
-            const std::string kept = t.name == "boolean" ? "boolean"
-                                     : "ufix" + std::to_string(t.bits) + (f ? "_En" + std::to_string(f) : "");
+            const std::string kept = t.name == "boolean"
+                                         ? "boolean"
+                                         : "ufix" + std::to_string(t.bits) + (f ? "_En" + std::to_string(f) : "");
             const std::string outType = reduction ? "boolean" : kept;
             const int w = bench::typeOf(outType).bits;
-            expectBlock(Block{op.primitive, {in}, 1, reduction ? "0" : "4", reduction ? "'boolean'" : "''"}, outType,
-                        in.width, false,
-                        [&](const std::vector<Sample>& x, int e, bool) { return op.value(at(in, x[0], e), t, w); },
-                        std::string(op.primitive) + " of " + in.type);
+            expectBlock(
+                Block{op.primitive, {in}, 1, reduction ? "0" : "4", reduction ? "'boolean'" : "''"}, outType, in.width,
+                false, [&](const std::vector<Sample>& x, int e, bool) { return op.value(at(in, x[0], e), t, w); },
+                std::string(op.primitive) + " of " + in.type);
         }
 }
 
@@ -171,27 +173,29 @@ TEST_F(BitPrims, BitCombineConcatenatesFieldsFromTheLowEnd) {
             // Several inputs, element by element.
             std::vector<Port> ports;
             for (int k = 0; k < 3; ++k) ports.push_back({inTypes[random() % 5], 2, complex});
-            expectBlock(Block{"BitCombine", ports, 1, "0", "'sfix24'"}, "sfix24", 2, complex,
-                        [&](const std::vector<Sample>& in, int e, bool imag) {
-                            std::vector<std::int64_t> v;
-                            std::vector<int> w;
-                            for (std::size_t k = 0; k < ports.size(); ++k) {
-                                v.push_back(at(ports[k], in[k], e, imag));
-                                w.push_back(bench::typeOf(ports[k].type).bits);
-                            }
-                            return combined(v, w);
-                        },
-                        "three inputs, trial " + std::to_string(trial));
+            expectBlock(
+                Block{"BitCombine", ports, 1, "0", "'sfix24'"}, "sfix24", 2, complex,
+                [&](const std::vector<Sample>& in, int e, bool imag) {
+                    std::vector<std::int64_t> v;
+                    std::vector<int> w;
+                    for (std::size_t k = 0; k < ports.size(); ++k) {
+                        v.push_back(at(ports[k], in[k], e, imag));
+                        w.push_back(bench::typeOf(ports[k].type).bits);
+                    }
+                    return combined(v, w);
+                },
+                "three inputs, trial " + std::to_string(trial));
         } else {
             // The elements of one input into one word.
             const Port in{inTypes[random() % 5], 3, complex};
-            expectBlock(Block{"BitCombine", {in}, 1, "0", "'sfix20'"}, "sfix20", 1, complex,
-                        [&](const std::vector<Sample>& x, int, bool imag) {
-                            std::vector<std::int64_t> v;
-                            for (int e = 0; e < in.width; ++e) v.push_back(at(in, x[0], e, imag));
-                            return combined(v, std::vector<int>(3, bench::typeOf(in.type).bits));
-                        },
-                        "one vector input of " + in.type);
+            expectBlock(
+                Block{"BitCombine", {in}, 1, "0", "'sfix20'"}, "sfix20", 1, complex,
+                [&](const std::vector<Sample>& x, int, bool imag) {
+                    std::vector<std::int64_t> v;
+                    for (int e = 0; e < in.width; ++e) v.push_back(at(in, x[0], e, imag));
+                    return combined(v, std::vector<int>(3, bench::typeOf(in.type).bits));
+                },
+                "one vector input of " + in.type);
         }
     }
 }
@@ -212,20 +216,22 @@ TEST_F(BitPrims, BitExtractAndChooseBitsTakeTheNamedBits) {
         }
         const std::string outType = trial % 2 ? "sfix4" : "ufix4";
         const bench::Type out = bench::typeOf(outType);
-        expectBlock(Block{"BitExtract", {in}, 1, "0", "'" + outType + "'", "[" + array + "]"}, outType, 3, complex,
-                    [&](const std::vector<Sample>& x, int e, bool imag) {
-                        const std::int64_t t = at(in, x[0], 0, imag) >> positions[static_cast<std::size_t>(e)];
-                        return bench::stored(t, out);
-                    },
-                    "bit extract of " + in.type + " at " + array);
-        expectBlock(Block{"ChooseBits", {in}, 1, "0", "'ufix3'", "[" + array + "]"}, "ufix3", 1, complex,
-                    [&](const std::vector<Sample>& x, int, bool imag) {
-                        std::int64_t r = 0;
-                        for (std::size_t j = 0; j < positions.size(); ++j)
-                            r |= ((at(in, x[0], 0, imag) >> positions[j]) & 1) << j;
-                        return r;
-                    },
-                    "choose bits of " + in.type + " at " + array);
+        expectBlock(
+            Block{"BitExtract", {in}, 1, "0", "'" + outType + "'", "[" + array + "]"}, outType, 3, complex,
+            [&](const std::vector<Sample>& x, int e, bool imag) {
+                const std::int64_t t = at(in, x[0], 0, imag) >> positions[static_cast<std::size_t>(e)];
+                return bench::stored(t, out);
+            },
+            "bit extract of " + in.type + " at " + array);
+        expectBlock(
+            Block{"ChooseBits", {in}, 1, "0", "'ufix3'", "[" + array + "]"}, "ufix3", 1, complex,
+            [&](const std::vector<Sample>& x, int, bool imag) {
+                std::int64_t r = 0;
+                for (std::size_t j = 0; j < positions.size(); ++j)
+                    r |= ((at(in, x[0], 0, imag) >> positions[j]) & 1) << j;
+                return r;
+            },
+            "choose bits of " + in.type + " at " + array);
     }
 }
 

@@ -55,7 +55,9 @@ TEST_F(BoundaryBlocks, ChannelInputsAndPlainInOutBlocksPassTheirPorts) {
         const int n = static_cast<int>(c.ports.size());
         const Result r = run(Block{c.primitive, c.ports, n, "4", "''", "[]", c.extra}, streams, steps, c.rows);
         ASSERT_EQ(r.error, "") << c.primitive;
-        for (int k = 0; k < n; ++k) EXPECT_EQ(r.outputs[static_cast<std::size_t>(k)], streams[static_cast<std::size_t>(k)]) << c.primitive << " port " << k;
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(r.outputs[static_cast<std::size_t>(k)], streams[static_cast<std::size_t>(k)])
+                << c.primitive << " port " << k;
     }
 }
 
@@ -65,10 +67,11 @@ TEST_F(BoundaryBlocks, FlatChannelOutputEmitsWhatItLoaded) {
     const std::vector<Port> ports{flag, channel, data, wide};
     std::vector<Stream> streams{drawn(flag, 0, 1, steps), drawn(channel, 0, 7, steps),
                                 bench::randomStream(data, steps, random), bench::randomStream(wide, steps, random)};
-    const Result r = run(Block{"ChannelOut", ports, 4, "4", "''", "[]", packetBegin(false)}, streams, steps,
-                         subsystemRow());
+    const Result r =
+        run(Block{"ChannelOut", ports, 4, "4", "''", "[]", packetBegin(false)}, streams, steps, subsystemRow());
     ASSERT_EQ(r.error, "");
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(r.outputs[static_cast<std::size_t>(k)], streams[static_cast<std::size_t>(k)]) << "port " << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(r.outputs[static_cast<std::size_t>(k)], streams[static_cast<std::size_t>(k)]) << "port " << k;
 }
 
 // A folded subsystem's frame: a packet begin starts `channels` emissions of
@@ -103,7 +106,8 @@ TEST_F(BoundaryBlocks, FoldedChannelOutputEmitsFrames) {
             if (active || hold) expected = {{position == 0 ? 1 : 0}, valid, chan, values};
             if (++position >= channels) active = false;
             for (int k = 0; k < 4; ++k)
-                ASSERT_EQ(r.outputs[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)], expected[static_cast<std::size_t>(k)])
+                ASSERT_EQ(r.outputs[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)],
+                          expected[static_cast<std::size_t>(k)])
                     << (hold ? "holding" : "idle") << ", port " << k << ", step " << n;
         }
     }
@@ -121,8 +125,9 @@ TEST_F(BoundaryBlocks, SetUpChecksOfChannelBlocks) {
               "");
     const Result rate = run(Block{"ChannelOut", ports, 3, "4", "''", "[]", packetBegin(false)}, streams, 2,
                             foldingRows(1) + signalsRow(250));
-    EXPECT_EQ(rate.error, failure("top/Control", "ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
-                                  {{"block", "top/DUT/P"}, {"clockRate", "250000000.00"}, {"sampleRate", "100000000.00"}}));
+    EXPECT_EQ(rate.error,
+              failure("top/Control", "ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
+                      {{"block", "top/DUT/P"}, {"clockRate", "250000000.00"}, {"sampleRate", "100000000.00"}}));
     EXPECT_EQ(run(Block{"ChannelOut", ports, 3, "4", "''", "[]", packetBegin(false)}, streams, 2,
                   foldingRows(1) + signalsRow(300))
                   .error,
@@ -143,11 +148,15 @@ TEST_F(BoundaryBlocks, DemuxHoldsEachSelectedChannel) {
     std::string stored[3];
     for (int k = 0; k < 3; ++k) {
         for (int n = 0; n < steps; ++n)
-            stored[k] += (n ? ";" : "") + storedRow(k == 0 ? data : k == 1 ? flag : channel, streams[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)]);
+            stored[k] += (n ? ";" : "") + storedRow(k == 0   ? data
+                                                    : k == 1 ? flag
+                                                             : channel,
+                                                    streams[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)]);
     }
     std::string text = "model top FixedStep=1 StopTime=" + std::to_string(steps - 1) + "\n";
-    text += "block top/P S-Function FunctionName='primsim' Parameters={'Demux',3,3,4,'','','Truncate','','None',"
-            "[2.4 0 3],4}\n";
+    text +=
+        "block top/P S-Function FunctionName='primsim' Parameters={'Demux',3,3,4,'','','Truncate','','None',"
+        "[2.4 0 3],4}\n";
     const char* types[] = {"int8' Dims=[2]", "boolean' Dims=[1]", "uint8' Dims=[1]"};
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);

@@ -169,7 +169,8 @@ TEST_F(Delegates, TreesOverInputsAndOverComplexParts) {
     for (int e = 0; e < 2; ++e)
         for (int part = 0; part < 2; ++part) {
             std::vector<mpz_class> leaves;
-            for (int k = 0; k < inputs; ++k) leaves.emplace_back(mpz_class(in[static_cast<std::size_t>(k * 4 + e * 2 + part)].value));
+            for (int k = 0; k < inputs; ++k)
+                leaves.emplace_back(mpz_class(in[static_cast<std::size_t>(k * 4 + e * 2 + part)].value));
             EXPECT_EQ(output(e * 2 + part), treeOf(leaves, affine)) << "element " << e << " part " << part;
         }
 }
@@ -294,14 +295,13 @@ TEST_F(Delegates, FixedPointFormsOfFloatFunctorsRoundAndSaturate) {
         long expected;
     };
     const Case cases[] = {
-        {0, 3004, 127},  // 1502
-        {0, 5, 2},       // 2.5 to even
-        {0, 7, 4},       // 3.5 to even
-        {0, -5, -2},     // -2.5 to even
-        {0, -401, -128},
-        {1, 0, 127},     // +infinity
-        {2, 0, -128},    // -infinity
-        {3, 0, 0},       // NaN
+        {0, 3004, 127},                // 1502
+        {0, 5, 2},                     // 2.5 to even
+        {0, 7, 4},                     // 3.5 to even
+        {0, -5, -2},                   // -2.5 to even
+        {0, -401, -128}, {1, 0, 127},  // +infinity
+        {2, 0, -128},                  // -infinity
+        {3, 0, 0},                     // NaN
     };
     for (const Case& c : cases) {
         POperatorInfo floats;

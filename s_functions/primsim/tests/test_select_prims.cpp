@@ -28,7 +28,8 @@ class SelectPrims : public bench::PrimBench {
 protected:
     // Every output element against reference (inputs, step, element, part).
     void expectBlock(const Block& block, std::vector<Stream> streams, const std::string& outType, int width,
-                     bool complexOut, const std::function<std::int64_t(const std::vector<Sample>&, int, bool)>& reference,
+                     bool complexOut,
+                     const std::function<std::int64_t(const std::vector<Sample>&, int, bool)>& reference,
                      const std::string& label, int steps = 12) {
         for (std::size_t k = streams.size(); k < block.inputs.size(); ++k)
             streams.push_back(bench::randomStream(block.inputs[k], steps, random));
@@ -70,14 +71,14 @@ TEST_F(SelectPrims, MuxPassesTheSelectedDataInput) {
         const Port select{"int8", trial >= 4 ? width : 1};
         std::vector<Port> ports{select};
         for (int k = 0; k < data; ++k) ports.push_back({"sfix10_En3", k == 0 ? 1 : width, complex && k != 1});
-        expectBlock(Block{"Mux", ports, 1, "0", "'sfix10_En3'"}, {selects(select, -1, data)}, "sfix10_En3", width,
-                    complex,
-                    [&](const std::vector<Sample>& in, int e, bool imag) -> std::int64_t {
-                        const std::int64_t s = at(select, in[0], e, false);
-                        if (s < 0 || s >= data) return 0;
-                        return at(ports[static_cast<std::size_t>(s + 1)], in[static_cast<std::size_t>(s + 1)], e, imag);
-                    },
-                    "mux of " + std::to_string(data) + " inputs, trial " + std::to_string(trial));
+        expectBlock(
+            Block{"Mux", ports, 1, "0", "'sfix10_En3'"}, {selects(select, -1, data)}, "sfix10_En3", width, complex,
+            [&](const std::vector<Sample>& in, int e, bool imag) -> std::int64_t {
+                const std::int64_t s = at(select, in[0], e, false);
+                if (s < 0 || s >= data) return 0;
+                return at(ports[static_cast<std::size_t>(s + 1)], in[static_cast<std::size_t>(s + 1)], e, imag);
+            },
+            "mux of " + std::to_string(data) + " inputs, trial " + std::to_string(trial));
     }
 }
 
@@ -92,16 +93,16 @@ TEST_F(SelectPrims, SelectorTakesTheFirstRaisedSelect) {
             ports.push_back(isSelect ? Port{"boolean", 1} : Port{"int8", width, trial == 3});
             streams.push_back(isSelect ? selects(ports.back(), 0, 1) : bench::randomStream(ports.back(), 12, random));
         }
-        expectBlock(Block{"Selector", ports, 1, "0", "'int8'"}, streams, "int8", width, trial == 3,
-                    [&](const std::vector<Sample>& in, int e, bool imag) {
-                        // Input 3 of four inputs guards nothing.
-                        for (int j = 1; 2 * j < inputs; ++j)
-                            if (in[static_cast<std::size_t>(2 * j - 1)][0] != 0)
-                                return at(ports[static_cast<std::size_t>(2 * j)], in[static_cast<std::size_t>(2 * j)], e,
-                                          imag);
-                        return at(ports[0], in[0], e, imag);
-                    },
-                    "selector of " + std::to_string(inputs) + " inputs");
+        expectBlock(
+            Block{"Selector", ports, 1, "0", "'int8'"}, streams, "int8", width, trial == 3,
+            [&](const std::vector<Sample>& in, int e, bool imag) {
+                // Input 3 of four inputs guards nothing.
+                for (int j = 1; 2 * j < inputs; ++j)
+                    if (in[static_cast<std::size_t>(2 * j - 1)][0] != 0)
+                        return at(ports[static_cast<std::size_t>(2 * j)], in[static_cast<std::size_t>(2 * j)], e, imag);
+                return at(ports[0], in[0], e, imag);
+            },
+            "selector of " + std::to_string(inputs) + " inputs");
     }
 }
 
@@ -128,12 +129,13 @@ TEST_F(SelectPrims, ConstantsRepeatTheirValuesInTheOutputType) {
     };
     for (const Case& c : cases) {
         const bool complex = !c.im.empty();
-        expectBlock(Block{"Const", {}, 1, "0", "'sfix8_En2'", c.value}, {}, "sfix8_En2", c.width, complex,
-                    [&](const std::vector<Sample>&, int e, bool imag) {
-                        const std::vector<double>& v = imag ? c.im : c.re;
-                        return constantIn(v[static_cast<std::size_t>(e) % v.size()], 2, type);
-                    },
-                    "constant " + c.value, 1);
+        expectBlock(
+            Block{"Const", {}, 1, "0", "'sfix8_En2'", c.value}, {}, "sfix8_En2", c.width, complex,
+            [&](const std::vector<Sample>&, int e, bool imag) {
+                const std::vector<double>& v = imag ? c.im : c.re;
+                return constantIn(v[static_cast<std::size_t>(e) % v.size()], 2, type);
+            },
+            "constant " + c.value, 1);
     }
 }
 
@@ -153,15 +155,16 @@ TEST_F(SelectPrims, LookupTablesReadTheColumnOfTheElement) {
     for (const Case& c : cases) {
         const int depth = static_cast<int>(c.columns[0].size());
         const Port address{"int8", c.width};
-        expectBlock(Block{"LUT", {address}, 1, "0", "'sfix16_En1'", c.table}, {selects(address, -1, depth)},
-                    "sfix16_En1", c.width, false,
-                    [&](const std::vector<Sample>& in, int e, bool) {
-                        const std::int64_t a = at(address, in[0], e, false);
-                        if (a < 0 || a >= depth) return kOutsideTable;
-                        const std::vector<double>& column = c.columns[static_cast<std::size_t>(e) % c.columns.size()];
-                        return constantIn(column[static_cast<std::size_t>(a)], 1, type);
-                    },
-                    "table " + c.table);
+        expectBlock(
+            Block{"LUT", {address}, 1, "0", "'sfix16_En1'", c.table}, {selects(address, -1, depth)}, "sfix16_En1",
+            c.width, false,
+            [&](const std::vector<Sample>& in, int e, bool) {
+                const std::int64_t a = at(address, in[0], e, false);
+                if (a < 0 || a >= depth) return kOutsideTable;
+                const std::vector<double>& column = c.columns[static_cast<std::size_t>(e) % c.columns.size()];
+                return constantIn(column[static_cast<std::size_t>(a)], 1, type);
+            },
+            "table " + c.table);
     }
 }
 

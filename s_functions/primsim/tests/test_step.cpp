@@ -166,9 +166,8 @@ TEST_F(Step, DemuxWithoutChannelsStopsAtTheStart) {
                          "block top/T0 Terminator\nblock top/T1 Terminator\n"
                          "line top/A:1 -> top/P:1\nline top/B:1 -> top/P:2\nline top/C:1 -> top/P:3\n"
                          "line top/P:1 -> top/T0:1\nline top/P:2 -> top/T1:1\n");
-    EXPECT_EQ(errorOf([&] { channel->run(); }),
-              failure("top/P", "DEMUX_CHANNEL_COUNT_INVALID",
-                      {{"block", "top/P"}, {"channels", "0"}, {"limit", "65536"}}));
+    EXPECT_EQ(errorOf([&] { channel->run(); }), failure("top/P", "DEMUX_CHANNEL_COUNT_INVALID",
+                                                        {{"block", "top/P"}, {"channels", "0"}, {"limit", "65536"}}));
 }
 
 // CORDIC rotation and vectoring against the trigonometry they approximate:

@@ -78,7 +78,8 @@ PChannelOut::PChannelOut(int numDataOutputs, const std::vector<int>& vecWidths, 
     for (int d = 0; d < numDataOutputs; ++d) {
         const bool complex = complexities[static_cast<std::size_t>(d)] == 2;
         const int width = vecWidths[static_cast<std::size_t>(d)];
-        mSlots.push_back({width, complex, std::vector<simulation::MPZ>(static_cast<std::size_t>(width * (complex ? 2 : 1)))});
+        mSlots.push_back(
+            {width, complex, std::vector<simulation::MPZ>(static_cast<std::size_t>(width * (complex ? 2 : 1)))});
     }
 }
 
@@ -185,8 +186,7 @@ SignalsInHardwareOrder SignalsInHardwareOrder::transformChannelBlockDataIfRequir
     PRIMSIM_CHECK_IN(kSource, outIndex == inIndex);
     PRIMSIM_CHECK_IN(kSource, outIndex <= MAX_PORT_WIRES);
     signals.mSignals.resize(signals.mWireOf.size());
-    for (std::size_t k = 0; k < signals.mWireOf.size(); ++k)
-        signals.mSignals[k] = wires[signals.mWireOf[k]];
+    for (std::size_t k = 0; k < signals.mWireOf.size(); ++k) signals.mSignals[k] = wires[signals.mWireOf[k]];
     return signals;
 }
 
@@ -212,10 +212,9 @@ void validateDemux(SimStruct* S, PBlockPortInfo&) {
     char limit[32];
     std::snprintf(limit, sizeof limit, "%.0f", kMaxDemuxChannels);
     if (!(inputs >= 1 && inputs <= kMaxDemuxChannels))
-        FENBA_showErrorMessage("DEMUX_CHANNEL_COUNT_INVALID",
-                               {{"block", path},
-                                {"channels", numberText(mxGetScalar(ssGetSFcnParam(S, kValueParam)))},
-                                {"limit", limit}});
+        FENBA_showErrorMessage(
+            "DEMUX_CHANNEL_COUNT_INVALID",
+            {{"block", path}, {"channels", numberText(mxGetScalar(ssGetSFcnParam(S, kValueParam)))}, {"limit", limit}});
     const DialogDoubles selection(S, 9);
     for (std::size_t k = 0; k < selection.count(); ++k) {
         const double c = selectedChannel(selection.real()[k]);
@@ -264,7 +263,8 @@ void PDemuxData::step(const PWork& work, const PWork::StepParam& p) {
             for (unsigned k : mOutputsOfChannel[channel])
                 for (int part = 0; part < mComplexity; ++part) {
                     const int to = static_cast<int>(k) * mComplexity + part;
-                    if (to < held) mpz_set(p.outputs[to].value, p.inputs[work.flatInputIndex(0, j, part == 1, false)].value);
+                    if (to < held)
+                        mpz_set(p.outputs[to].value, p.inputs[work.flatInputIndex(0, j, part == 1, false)].value);
                 }
         }
     }

@@ -88,7 +88,8 @@ protected:
 class PChannelOutFlat : public PChannelOut {
 public:
     using PChannelOut::PChannelOut;
-    int loadOutputs(int d, bool packetBegin, bool valid, int channel, const simulation::WideTypedFormat* source) override;
+    int loadOutputs(int d, bool packetBegin, bool valid, int channel,
+                    const simulation::WideTypedFormat* source) override;
     int emitOutputs(const ChannelBlockDossier& dossier, simulation::WideTypedFormat* out) override;
 
 private:
@@ -103,7 +104,8 @@ class PChannelOutAluFold : public PChannelOut {
 public:
     PChannelOutAluFold(int channels, int numDataOutputs, const std::vector<int>& vecWidths,
                        const std::vector<int>& complexities, bool holdWhenIdle);
-    int loadOutputs(int d, bool packetBegin, bool valid, int channel, const simulation::WideTypedFormat* source) override;
+    int loadOutputs(int d, bool packetBegin, bool valid, int channel,
+                    const simulation::WideTypedFormat* source) override;
     int emitOutputs(const ChannelBlockDossier& dossier, simulation::WideTypedFormat* out) override;
 
 private:

@@ -111,19 +111,19 @@ void ChannelOutFactory::execute(CControl& control) {
         const double rate = folding->getSampleRate() * 1e6;
         // A rate of no cycles per second divides nothing.
         if (!(rate > 0 && std::isfinite(rate)) || !(clock > 0 && std::isfinite(clock)))
-            FENBA_showErrorMessage("ALUFOLDING_SAMPLE_RATE_INVALID", {{"block", path},
-                                                                      {"clockRate", formatted("%.2f", clock)},
-                                                                      {"sampleRate", formatted("%.2f", rate)}});
+            FENBA_showErrorMessage(
+                "ALUFOLDING_SAMPLE_RATE_INVALID",
+                {{"block", path}, {"clockRate", formatted("%.2f", clock)}, {"sampleRate", formatted("%.2f", rate)}});
         int numerator = 0;
         int denominator = 0;
         simulation::rational(clock / rate, &numerator, &denominator, 1e-8);
         if (denominator != 1)
-            FENBA_showErrorMessage("ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE", {{"block", path},
-                                                                              {"clockRate", formatted("%.2f", clock)},
-                                                                              {"sampleRate", formatted("%.2f", rate)}});
+            FENBA_showErrorMessage(
+                "ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
+                {{"block", path}, {"clockRate", formatted("%.2f", clock)}, {"sampleRate", formatted("%.2f", rate)}});
         const int channels = checkedFoldingChannels(mS, folding->getNumChannels());
-        auto buffer = std::make_unique<PChannelOutAluFold>(channels, mDataOutputs, mVecWidths,
-                                                           complexities, folding->latchesOutputs());
+        auto buffer = std::make_unique<PChannelOutAluFold>(channels, mDataOutputs, mVecWidths, complexities,
+                                                           folding->latchesOutputs());
         ChannelOutSetupAluFold(mS, buffer.get()).execute(control);
         *mCell = std::move(buffer);
         return;

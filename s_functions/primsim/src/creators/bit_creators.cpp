@@ -1,8 +1,8 @@
 // The bit-level primitives: and, or, exclusive or and their inverted forms
 // (a reduction of one input, a combination of several), not, bit reverse,
 // bit combine, bit extract and choose bits.
-#include "creator_support.h"
 #include "../delegates/control_instances.h"
+#include "creator_support.h"
 
 #include "../block_info.h"
 #include "../primsim_check.h"
@@ -105,7 +105,8 @@ PWorkPtr createBitCombineWork(SimStruct* S, PBlockPortInfo& blkParam) {
     // Field k starts at the sum of the widths before it: of the inputs, or
     // of the elements of the one input.
     const bool oneInput = blkParam.inputs.size() == 1;
-    const std::size_t items = oneInput ? static_cast<std::size_t>(blkParam.inputs[0]->vecWidth) : blkParam.inputs.size();
+    const std::size_t items =
+        oneInput ? static_cast<std::size_t>(blkParam.inputs[0]->vecWidth) : blkParam.inputs.size();
     long long offset = 0;
     for (std::size_t k = 0; k < items; ++k) {
         d.m_params.push_back(static_cast<int>(offset));

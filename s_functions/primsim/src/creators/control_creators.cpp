@@ -4,8 +4,8 @@
 // imaginary part follow those of all real parts. State is sized by the
 // element count the work steps (the widest output), so no element reaches
 // beyond it.
-#include "creator_support.h"
 #include "../delegates/control_instances.h"
+#include "creator_support.h"
 
 #include "../block_info.h"
 #include "../primsim_check.h"
@@ -154,7 +154,8 @@ template PWorkPtr createSeqCountWork<simulation::PLoadableCounter>(SimStruct*, P
 // ---------------------------------------------------------------- dual memory
 
 void validateDualMem(SimStruct* S, PBlockPortInfo& blkParam) {
-    validateTableShape(S, readMatrixParam(S, kValueParam), blkParam.outputs.empty() ? 1 : blkParam.outputs[0]->vecWidth);
+    validateTableShape(S, readMatrixParam(S, kValueParam),
+                       blkParam.outputs.empty() ? 1 : blkParam.outputs[0]->vecWidth);
 }
 
 PWorkPtr createDualMemWork(SimStruct* S, PBlockPortInfo& blkParam) {
@@ -169,8 +170,8 @@ PWorkPtr createDualMemWork(SimStruct* S, PBlockPortInfo& blkParam) {
     POperatorInfo re = rawOperator();
     re.m_params = {depth, 1, 1, 0, 0};
     re.m_inPortsPresent.assign(PDualMemory::I_EN_B + 1, false);
-    for (PDualMemory::InputPort role : {PDualMemory::I_DATA_A, PDualMemory::I_ADDR_A, PDualMemory::I_WREN_A,
-                                        PDualMemory::I_ADDR_B})
+    for (PDualMemory::InputPort role :
+         {PDualMemory::I_DATA_A, PDualMemory::I_ADDR_A, PDualMemory::I_WREN_A, PDualMemory::I_ADDR_B})
         re.m_inPortsPresent[role] = true;
     re.dataPortIn(0, &simulation::WideFixedType::legacy);
     re.ctrlPortIn(1);

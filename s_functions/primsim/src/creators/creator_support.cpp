@@ -42,9 +42,9 @@ void validateTableShape(SimStruct* S, const MatrixParam& contents, int vecWidth)
     const std::size_t columns = shape.arrayColumns;
     if (contents.dims().size() == 2 && columns != contents.count() && columns != 1 &&
         columns != static_cast<std::size_t>(vecWidth))
-        FENBA_showErrorMessage("DUALMEM_INIT_DIMENSIONS_MISMATCH", {{"block", path},
-                                                                     {"vecsize", std::to_string(vecWidth)},
-                                                                     {"initcols", std::to_string(columns)}});
+        FENBA_showErrorMessage(
+            "DUALMEM_INIT_DIMENSIONS_MISMATCH",
+            {{"block", path}, {"vecsize", std::to_string(vecWidth)}, {"initcols", std::to_string(columns)}});
     if (shape.depth == 0) FENBA_showErrorMessage("ZERO_SIZE_DUALMEM_LUT", {{"block", path}});
 }
 

@@ -46,8 +46,8 @@ PWorkPtr vectorWork(SimStruct* S, PBlockPortInfo& blkParam, std::unique_ptr<Comp
 struct TableShape {
     bool dimensionsValid;  // one or two dimensions
     std::size_t depth;
-    std::size_t columns;      // count / depth
-    std::size_t arrayColumns; // the array's own column count
+    std::size_t columns;       // count / depth
+    std::size_t arrayColumns;  // the array's own column count
 };
 TableShape tableShape(const MatrixParam& contents);
 

@@ -1,7 +1,7 @@
 // Selection, constant and look-up table primitives: the multiplexer, the
 // priority selector, constants and tables from dialog arrays.
-#include "creator_support.h"
 #include "../delegates/control_instances.h"
+#include "creator_support.h"
 
 #include "../block_info.h"
 #include "../primsim_check.h"
@@ -41,7 +41,7 @@ PWorkPtr createMuxWork(SimStruct* S, PBlockPortInfo& blkParam) {
     if (blkParam.outputs.size() != 1 || blkParam.inputs.size() < 3) return nullptr;
     const int selectVecWidth = blkParam.inputs[0]->vecWidth;
     const int dataVecWidth = blkParam.outputs[0]->vecWidth;
-    PRIMSIM_CHECK_IN(kSource, selectVecWidth == 1 || selectVecWidth ==dataVecWidth);
+    PRIMSIM_CHECK_IN(kSource, selectVecWidth == 1 || selectVecWidth == dataVecWidth);
     PRIMSIM_CHECK_IN(kSource, blkParam.inputs[0]->complexity != 2);
     POperatorInfo d = rawOperator();
     d.m_params = {static_cast<int>(blkParam.inputs.size()) - 1};
@@ -78,8 +78,8 @@ PWorkPtr createConstWork(SimStruct* S, PBlockPortInfo& blkParam) {
     if (c == 0) FENBA_showErrorMessage("EMPTY_VALUE_PARAMETER", {{"block", ssGetPath(S)}});
     re.m_params = {static_cast<int>(c), 0};
     POperatorArrayInit im = imaginaryCopy(re);
-    return vectorWork<PVectorMap>(
-        S, blkParam, perPart<CxDSource<simulation::PConst, FixedRef>>(re, im, complexOutput(blkParam)));
+    return vectorWork<PVectorMap>(S, blkParam,
+                                  perPart<CxDSource<simulation::PConst, FixedRef>>(re, im, complexOutput(blkParam)));
 }
 
 PWorkPtr createLookupTableWork(SimStruct* S, PBlockPortInfo& blkParam) {

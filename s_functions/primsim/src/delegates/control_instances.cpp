@@ -34,16 +34,19 @@ template class CxDCtrlSource<simulation::PLookup, simulation::FixedRef>;
 template class CxDComponentwise<CxDCtrlSource<simulation::PLookup, simulation::FixedRef>>;
 template class CxDGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>;
 template class CxDCtrlGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>;
-template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>>;
+template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>>;
 template class CxDGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>;
 template class CxDCtrlGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>;
 template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>>;
 template class CxDGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>;
 template class CxDCtrlGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>;
-template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>>;
+template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>>;
 template class CxDGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>;
 template class CxDCtrlGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>;
-template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>>;
+template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>>;
 template class CxDGeneralScalar<simulation::PForLoopA, simulation::FixedRef, simulation::FixedRef>;
 template class CxDGeneralScalar<simulation::PForLoopB, simulation::FixedRef, simulation::FixedRef>;
 template class CxDGeneralNonComb<simulation::PForLoopB, simulation::FixedRef, simulation::FixedRef>;

@@ -43,16 +43,20 @@ extern template class CxDCtrlSource<simulation::PLookup, simulation::FixedRef>;
 extern template class CxDComponentwise<CxDCtrlSource<simulation::PLookup, simulation::FixedRef>>;
 extern template class CxDGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>;
 extern template class CxDCtrlGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>;
-extern template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>>;
+extern template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PDualMemory, simulation::FixedRef, simulation::FixedRef>>;
 extern template class CxDGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>;
 extern template class CxDCtrlGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>;
-extern template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>>;
+extern template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PCounter, simulation::FixedRef, simulation::FixedRef>>;
 extern template class CxDGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>;
 extern template class CxDCtrlGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>;
-extern template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>>;
+extern template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PSequencer, simulation::FixedRef, simulation::FixedRef>>;
 extern template class CxDGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>;
 extern template class CxDCtrlGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>;
-extern template class CxDComponentwise<CxDCtrlGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>>;
+extern template class CxDComponentwise<
+    CxDCtrlGeneralScalar<simulation::PLoadableCounter, simulation::FixedRef, simulation::FixedRef>>;
 extern template class CxDGeneralScalar<simulation::PForLoopA, simulation::FixedRef, simulation::FixedRef>;
 extern template class CxDGeneralScalar<simulation::PForLoopB, simulation::FixedRef, simulation::FixedRef>;
 extern template class CxDGeneralNonComb<simulation::PForLoopB, simulation::FixedRef, simulation::FixedRef>;

@@ -179,7 +179,8 @@ public:
     void bindInput(R& r, unsigned i, unsigned e, bool c, bool x) {
         r.bindReset();
         if (inputIntermediate) {
-            inputIntermediate->bind(r, inputRowOffset + i, inputElementOffset + e, (c ? 1u : 0u) + inputComponentOffset);
+            inputIntermediate->bind(r, inputRowOffset + i, inputElementOffset + e,
+                                    (c ? 1u : 0u) + inputComponentOffset);
             return;
         }
         const int k = mWork->flatInputIndex(static_cast<int>(i), static_cast<int>(e), c, x);
@@ -207,7 +208,8 @@ public:
     // Control operands are integers bound in place; a control input always
     // exists (a real one serves both parts, a scalar every element).
     void bindCtrlInput(simulation::FixedRef& r, unsigned port, unsigned e, bool c) {
-        r.bindIO(delegate_detail::inputWire(*mStep, mWork->flatInputIndex(static_cast<int>(port), static_cast<int>(e), c, true)));
+        r.bindIO(delegate_detail::inputWire(
+            *mStep, mWork->flatInputIndex(static_cast<int>(port), static_cast<int>(e), c, true)));
     }
     void bindCtrlOutput(simulation::FixedRef& r, unsigned port, unsigned e, bool c) {
         r.bindIO(delegate_detail::outputWire(*mStep, mWork->flatOutputIndex(port, e, c)));

@@ -199,7 +199,8 @@ CxDGeneralScalar<F, O, I>::CxDGeneralScalar(POperatorInfo& d, bool imag)
 
 template <class F, class O, class I>
 void CxDGeneralScalar<F, O, I>::bindInputs(unsigned e) {
-    for (std::size_t k = 0; k < mIn.m_ctrlRefs.size(); ++k) io.bindCtrlInput(*mIn.m_ctrlRefs[k], mIn.m_ctrlPorts[k], e, mImag);
+    for (std::size_t k = 0; k < mIn.m_ctrlRefs.size(); ++k)
+        io.bindCtrlInput(*mIn.m_ctrlRefs[k], mIn.m_ctrlPorts[k], e, mImag);
     for (std::size_t k = 0; k < mIn.m_dataRefs.size(); ++k)
         io.bindInput(*mIn.m_dataRefs[k], mIn.m_dataPorts[k], e, mImag, false);
 }
@@ -208,7 +209,8 @@ template <class F, class O, class I>
 void CxDGeneralScalar<F, O, I>::bindOutputs(unsigned e) {
     for (std::size_t k = 0; k < mOut.m_ctrlRefs.size(); ++k)
         io.bindCtrlOutput(*mOut.m_ctrlRefs[k], mOut.m_ctrlPorts[k], e, mImag);
-    for (std::size_t k = 0; k < mOut.m_dataRefs.size(); ++k) io.bindOutput(*mOut.m_dataRefs[k], mOut.m_dataPorts[k], e, mImag);
+    for (std::size_t k = 0; k < mOut.m_dataRefs.size(); ++k)
+        io.bindOutput(*mOut.m_dataRefs[k], mOut.m_dataPorts[k], e, mImag);
 }
 
 template <class F, class O, class I>

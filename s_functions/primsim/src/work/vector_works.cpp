@@ -213,8 +213,7 @@ int PVectorReduce2InputReduce::executeStep(const StepParam& p) {
 
 // ---------------------------------------------------------------- stall boundary
 
-PStallBoundary::PStallBoundary(SimStruct* S, PBlockPortInfo& blkParam)
-    : PWork(S, blkParam), mDataPorts(nInputs - 1) {}
+PStallBoundary::PStallBoundary(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkParam), mDataPorts(nInputs - 1) {}
 
 int PStallBoundary::executeStep(const StepParam& p) {
     mpz_set_ui(p.outputs[0].value, primType == P_STALLBOUNDARY1 ? 1 : 0);

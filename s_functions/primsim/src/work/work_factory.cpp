@@ -15,9 +15,9 @@
 #include "../primsim_legacy.h"
 
 #include <sfuncbase/blocks.h>
-#include <simulation/counter_ops.h>
 #include <sfuncbase/tblock.h>
 #include <simulation/amath_tempvars.h>
+#include <simulation/counter_ops.h>
 #include <unitcore/messages.h>
 
 #include <algorithm>
