@@ -340,4 +340,15 @@ TEST_F(Delegates, NonCombinationalWorksNeedNoInputsWhenTheStateSuffices) {
     EXPECT_EQ(output(5), 42);
 }
 
+TEST_F(Delegates, SimulationTypesOfPorts) {
+    const PDataType fixed(12, 4, true, false);
+    const PDataType dbl(&simulation::SysDoubleType::builtIn);
+    const PDataType sgl(&simulation::SysSingleType::builtIn);
+    EXPECT_EQ(POperatorInfo::vTypeFor(fixed, 0), nullptr);
+    EXPECT_EQ(POperatorInfo::vTypeFor(fixed, POperatorInfo::kFixedLegacy), &simulation::WideFixedType::legacy);
+    EXPECT_EQ(POperatorInfo::vTypeFor(dbl, 0), &simulation::SysDoubleType::builtIn);
+    EXPECT_EQ(POperatorInfo::vTypeFor(dbl, POperatorInfo::kVariablePrecision), PFloatPrecisionDict::lookupName("float64_m52"));
+    EXPECT_EQ(POperatorInfo::vTypeFor(sgl, POperatorInfo::kVariablePrecision), PFloatPrecisionDict::lookupName("float32_m23"));
+}
+
 }  // namespace

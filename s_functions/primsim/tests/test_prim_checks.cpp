@@ -154,4 +154,15 @@ TEST_F(PrimChecks, EachCheckNamesTheBlockAndItsProblem) {
     }
 }
 
+TEST_F(PrimChecks, DialogConstantsOfNoNumber) {
+    // NaN gives 0; an infinite constant has no word and stops the run.
+    auto nan = build("model top FixedStep=1 StopTime=0\n" + prim("top/P", "Const", 0, 1, "0", "'int8'", "[NaN 3]") +
+                     "block top/R Recorder\nline top/P:1 -> top/R:1\n");
+    ASSERT_EQ(errorOf([&] { nan->run(); }), "");
+    EXPECT_EQ(nan->recorded("top/R").at(0).stored, (std::vector<std::string>{"0", "3"}));
+    auto inf = build("model top FixedStep=1 StopTime=0\n" + prim("top/P", "Const", 0, 1, "0", "'int8'", "[1 Inf]") +
+                     "block top/R Recorder\nline top/P:1 -> top/R:1\n");
+    EXPECT_NE(errorOf([&] { inf->run(); }).find("Infinite constant value"), std::string::npos);
+}
+
 }  // namespace
