@@ -195,4 +195,46 @@ TEST_F(BoundaryBlocks, StallBoundariesPassTheirDataAndSetTheirFlag) {
     }
 }
 
+// A channel input and a channel output block around a generated model that
+// adds 1 to the datum: the input block writes the model, the output block
+// shows what the model computes of the same step's values.
+TEST_F(BoundaryBlocks, ChannelBlocksExchangeTheirValuesWithTheGeneratedModel) {
+    const int steps = 12;
+    const Port flag{"boolean", 1}, channel{"uint8", 1}, data{"int8", 1};
+    const std::vector<Port> ports{flag, channel, data};
+    std::vector<Stream> streams{drawn(flag, 0, 1, steps), drawn(channel, 0, 9, steps),
+                                bench::randomStream(data, steps, random)};
+    std::string text = "model top FixedStep=1 StopTime=" + std::to_string(steps - 1) + "\n";
+    text +=
+        "block top/Control S-Function FunctionName='primctl' MaskType='Fennick Advanced Blockset Control Block' "
+        "Parameters={1,0,{" +
+        subsystemRow() + ",{'ports','top/DUT','top/DUT/CI','top/DUT/CO'}}}\nblock top/DUT SubSystem\n";
+    text += prim("top/DUT/CI", "ChannelIn", 3, 3, "4", "''", "[]", packetBegin(false)) +
+            prim("top/DUT/CO", "ChannelOut", 3, 3, "4", "''", "[]", packetBegin(false));
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = std::to_string(k);
+        std::string stored;
+        for (int t = 0; t < steps; ++t)
+            stored += (t ? ";" : "") + storedRow(ports[static_cast<std::size_t>(k - 1)],
+                                                 streams[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(t)]);
+        text += "block top/S" + n + " Stimulus OutType='" + ports[static_cast<std::size_t>(k - 1)].type + "' Stored=[" +
+                stored + "]\nblock top/DUT/In" + n + " Inport Port='" + n + "'\nblock top/DUT/Out" + n +
+                " Outport Port='" + n + "'\nblock top/R" + n + " Recorder\n";
+        text += "line top/S" + n + ":1 -> top/DUT:" + n + "\nline top/DUT/In" + n + ":1 -> top/DUT/CI:" + n +
+                "\nline top/DUT/CI:" + n + " -> top/DUT/CO:" + n + "\nline top/DUT/CO:" + n + " -> top/DUT/Out" + n +
+                ":1\nline top/DUT:" + n + " -> top/R" + n + ":1\n";
+    }
+    auto m = build(text);
+    ASSERT_EQ(errorOf([&] { m->run(); }), "");
+    for (int t = 0; t < steps; ++t) {
+        const std::vector<std::int64_t> expected{
+            streams[0][static_cast<std::size_t>(t)][0], streams[1][static_cast<std::size_t>(t)][0],
+            bench::stored(streams[2][static_cast<std::size_t>(t)][0] + 1, bench::typeOf("int8"))};
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(m->recorded("top/R" + std::to_string(k + 1)).at(static_cast<std::size_t>(t)).stored,
+                      std::vector<std::string>{std::to_string(expected[static_cast<std::size_t>(k)])})
+                << "output " << k << ", step " << t;
+    }
+}
+
 }  // namespace

@@ -347,8 +347,10 @@ TEST_F(Delegates, SimulationTypesOfPorts) {
     EXPECT_EQ(POperatorInfo::vTypeFor(fixed, 0), nullptr);
     EXPECT_EQ(POperatorInfo::vTypeFor(fixed, POperatorInfo::kFixedLegacy), &simulation::WideFixedType::legacy);
     EXPECT_EQ(POperatorInfo::vTypeFor(dbl, 0), &simulation::SysDoubleType::builtIn);
-    EXPECT_EQ(POperatorInfo::vTypeFor(dbl, POperatorInfo::kVariablePrecision), PFloatPrecisionDict::lookupName("float64_m52"));
-    EXPECT_EQ(POperatorInfo::vTypeFor(sgl, POperatorInfo::kVariablePrecision), PFloatPrecisionDict::lookupName("float32_m23"));
+    EXPECT_EQ(POperatorInfo::vTypeFor(dbl, POperatorInfo::kVariablePrecision),
+              PFloatPrecisionDict::lookupName("float64_m52"));
+    EXPECT_EQ(POperatorInfo::vTypeFor(sgl, POperatorInfo::kVariablePrecision),
+              PFloatPrecisionDict::lookupName("float32_m23"));
 }
 
 }  // namespace
