@@ -157,6 +157,8 @@ void OperationConnectivityImpl::disconnect(const Operation& op) {
                 const auto drivingSpecPos = std::find(outputSpecList.begin(), outputSpecList.end(), driving);
                 TDMSHARE_REQUIRE(drivingSpecPos != outputSpecList.end(), "drivingSpecPos != outputSpecList.end()");
                 outputSpecList.erase(drivingSpecPos);
+                // Nothing keeps the key of an operation that may be deleted.
+                mDriven.erase(driving);
             }
         }
         mInputIndex.erase(index);
