@@ -218,7 +218,9 @@ TEST_F(TransformTest, NoOpValuesByBlockTypeAndInput) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(query.inputRequiresNoOpValue(row.type, row.input), row.needs) << row.label;
-        if (row.needs) EXPECT_EQ(query.noOpValueOfInput(row.type, row.input)->toInt(), 0) << row.label;
+        if (row.needs) {
+            EXPECT_EQ(query.noOpValueOfInput(row.type, row.input)->toInt(), 0) << row.label;
+        }
     }
     EXPECT_EQ(failedCheck([&] { query.noOpValueOfInput(fifo, 0); }).condition, "it2 != m_noOpOperationTable.end()");
     for (auto call : std::vector<std::function<void()>>{[&] { query.inputRequiresNoOpValue(acc, 2); },
