@@ -24,7 +24,7 @@ namespace {
 const char* const kSourceFile = "tdmshare/scheduler";
 
 // Half away from zero.
-int roundToCycle(double x) { return static_cast<int>(x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)); }
+double roundToCycle(double x) { return x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5); }
 
 }  // namespace
 
@@ -58,7 +58,16 @@ int SchedulingProgram::addRow(int a, double coefficientA, int b, double coeffici
     mModel.setElement(row, b, coefficientB);
     if (lower > -COIN_DBL_MAX) mModel.setRowLower(row, lower);
     if (upper < COIN_DBL_MAX) mModel.setRowUpper(row, upper);
-    mRows.push_back(Row{a, coefficientA, b, coefficientB, lower, upper});
+    const bool difference = coefficientA == -coefficientB && std::fabs(coefficientA) == 1.0;
+    const bool oneBound = (lower > -COIN_DBL_MAX) != (upper < COIN_DBL_MAX);
+    TDMSHARE_REQUIRE(difference && oneBound, "difference && oneBound");
+    // +a -b <= u: b >= a - u; +a -b >= l: a >= b + l (and the mirror images).
+    const int plus = coefficientA > 0 ? a : b;
+    const int minus = coefficientA > 0 ? b : a;
+    if (upper < COIN_DBL_MAX)
+        mRows.push_back(Row{minus, plus, -upper});
+    else
+        mRows.push_back(Row{plus, minus, lower});
     return row;
 }
 
@@ -67,14 +76,50 @@ void SchedulingProgram::setColumnUpper(int column, double upper) {
     mColumnUpper[column] = upper;
 }
 
-bool SchedulingProgram::satisfiedBy(const std::vector<int>& starts) const {
+bool SchedulingProgram::satisfiedBy(const std::vector<double>& starts) const {
     for (std::size_t column = 0; column < starts.size(); ++column)
         if (starts[column] < 0 || starts[column] > mColumnUpper[column]) return false;
-    for (const Row& row : mRows) {
-        const double sum = row.coefficientA * starts[row.a] + row.coefficientB * starts[row.b];
-        if (sum < row.lower || sum > row.upper) return false;
-    }
+    for (const Row& row : mRows)
+        if (starts[row.later] - starts[row.earlier] < row.delay) return false;
     return true;
+}
+
+// The longest paths from 0 over the rows, in topological order; rows in a
+// cycle (none of positive weight when a solution exists) are relaxed until
+// they settle.
+std::vector<int> SchedulingProgram::earliestStarts() const {
+    const std::size_t n = mColumnUpper.size();
+    std::vector<std::vector<const Row*>> outgoing(n);
+    std::vector<int> pending(n, 0);
+    for (const Row& row : mRows) {
+        outgoing[row.earlier].push_back(&row);
+        ++pending[row.later];
+    }
+    std::vector<double> start(n, 0.0);
+    std::vector<int> ready;
+    for (std::size_t c = 0; c < n; ++c)
+        if (pending[c] == 0) ready.push_back(static_cast<int>(c));
+    std::size_t settled = 0;
+    while (!ready.empty()) {
+        const int c = ready.back();
+        ready.pop_back();
+        ++settled;
+        for (const Row* row : outgoing[c]) {
+            start[row->later] = std::max(start[row->later], start[c] + row->delay);
+            if (--pending[row->later] == 0) ready.push_back(row->later);
+        }
+    }
+    bool changed = settled < n;
+    for (std::size_t pass = 0; changed && pass <= n; ++pass) {
+        changed = false;
+        for (const Row& row : mRows)
+            if (start[row.earlier] + row.delay > start[row.later]) {
+                start[row.later] = start[row.earlier] + row.delay;
+                changed = true;
+            }
+    }
+    TDMSHARE_REQUIRE(!changed, "earliestStartsSettle");
+    return std::vector<int>(start.begin(), start.end());
 }
 
 // ------------------------------------------------------------ one solve
@@ -211,18 +256,21 @@ void BasicSchedulerImpl::addSampleWriteBounds(SchedulingProgram& program, const 
 
 bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops,
                                StartMap& starts) {
-    std::vector<int> cycles;
+    std::vector<double> solution;
     {
         ILPSolve ilp(program.model());
         ilp.solver().initialSolve();
         if (!ilp.solver().isProvenOptimal()) return false;
-        const double* solution = ilp.solver().getColSolution();
-        for (std::size_t i = 0; i < ops.size(); ++i) cycles.push_back(roundToCycle(solution[i]));
+        const double* values = ilp.solver().getColSolution();
+        for (std::size_t i = 0; i < ops.size(); ++i) solution.push_back(roundToCycle(values[i]));
     }
     // Rounding takes the solver's noise; a solution that still breaks a row
     // or a bound is the solver's fault and is not moved into place.
-    TDMSHARE_REQUIRE(program.satisfiedBy(cycles), "program.satisfiedBy(solution)");
-    for (std::size_t i = 0; i < ops.size(); ++i) starts[ops[i]] = cycles[i];
+    TDMSHARE_REQUIRE(program.satisfiedBy(solution), "program.satisfiedBy(solution)");
+    const std::vector<int> earliest = program.earliestStarts();
+    TDMSHARE_REQUIRE(program.satisfiedBy(std::vector<double>(earliest.begin(), earliest.end())),
+                     "program.satisfiedBy(earliest)");
+    for (std::size_t i = 0; i < ops.size(); ++i) starts[ops[i]] = earliest[i];
     return true;
 }
 

@@ -34,8 +34,10 @@ using StartMap = std::map<const Operation*, int, OperationPtrCompare>;
 using ColumnMap = std::map<const Operation*, int>;
 
 // The integer program of one schedule: one integer start column per
-// operation, rows of two columns each. The rows are kept beside the model,
-// so that a solution can be checked against the program it solves.
+// operation and rows of two columns, each one start against another
+// (coefficients +1 and -1, one finite bound). The rows are kept beside the
+// model as "start(later) >= start(earlier) + delay", so that a solution can
+// be checked against the program it solves.
 class SchedulingProgram {
 public:
     explicit SchedulingProgram(int numColumns);
@@ -48,17 +50,17 @@ public:
     void setMinimise() { mModel.setOptimizationDirection(1.0); }
     const CoinModel& model() const { return mModel; }
 
-    // Whether the whole-cycle starts meet every row and column bound.
-    bool satisfiedBy(const std::vector<int>& starts) const;
+    // Whether the starts meet every row and column bound.
+    bool satisfiedBy(const std::vector<double>& starts) const;
+    // Each start as early as the rows allow: no later than in any solution,
+    // so within every upper bound whenever a solution exists.
+    std::vector<int> earliestStarts() const;
 
 private:
     struct Row {
-        int a;
-        double coefficientA;
-        int b;
-        double coefficientB;
-        double lower;
-        double upper;
+        int later;
+        int earlier;
+        double delay;
     };
 
     CoinModel mModel;
@@ -111,8 +113,12 @@ public:
     static void findInputAndOutput(const std::vector<const Operation*>& ops, const Operation*& inputOp,
                                    const Operation*& outputOp);
     static ColumnMap columnsOf(const std::vector<const Operation*>& ops);
-    // Solves the program; false when it has no proven optimum. The starts
-    // are the solution in whole cycles, checked against the program.
+    // Solves the program; false when it has no proven optimum. The solution
+    // must meet every row and bound once rounded to whole cycles. A start
+    // that no objective term pins may come back anywhere above its earliest
+    // cycle (even at the solver's infinity): every start is read as the
+    // earliest the rows allow, which keeps every row and bound and costs no
+    // more than the solver's solution.
     static bool solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops, StartMap& starts);
     // Start, write and read times of every operation, variable and read.
     void fillSchedule(Schedule& schedule, const std::vector<const Operation*>& ops, const StartMap& starts) const;

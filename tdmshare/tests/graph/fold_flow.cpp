@@ -11,8 +11,8 @@ FoldResult foldGraph(const InputDescription& graph, int foldingFactor, int numCh
         ++r.unitAttempts;
         r.factory = MachineComponentFactory::createFactory();
         r.database = MachineComponentDatabase::createDatabase();
-        r.units.emplace(FuAllocation::generateComponentsAndAllocation(r.unconstrained.get(), r.requirements,
-                                                                      r.factory, r.database, graph));
+        r.units.emplace(FuAllocation::generateComponentsAndAllocation(r.unconstrained.get(), r.requirements, r.factory,
+                                                                      r.database, graph));
         r.unitSchedule = FuConstrainedScheduler(graph, r.database->getAllFunctionalUnits(), *r.units, foldingFactor,
                                                 numChannels, maxLatency)
                              .runScheduler();

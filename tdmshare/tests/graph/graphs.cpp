@@ -114,8 +114,9 @@ const Operation* Maker::delayLoops(const Operation* in) {
 const Operation* Maker::random(const Operation* in) {
     std::vector<const Operation*> nodes{in};
     std::vector<const Operation*> pendingDelays;
-    const OperationType constant = type(fsdk::A_CONST_BLOCK, 0, 0, 1,
-                                        {{fsdk::PureValueRef(fsdk::A_CONST_VALUE.get(mCtx)), fsdk::NumberValue::get(1, mCtx)}});
+    const OperationType constant =
+        type(fsdk::A_CONST_BLOCK, 0, 0, 1,
+             {{fsdk::PureValueRef(fsdk::A_CONST_VALUE.get(mCtx)), fsdk::NumberValue::get(1, mCtx)}});
     auto source = [&]() -> const Operation* {
         const int roll = pick(10);
         if (roll == 0) return add(constant);

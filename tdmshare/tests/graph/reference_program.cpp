@@ -72,14 +72,13 @@ ReferenceProgram::ReferenceProgram(const InputDescription& graph, int foldingFac
                 const Operation* driver = out.getOpPortPair().first;
                 int storage = 0;
                 for (int k = 0; k < c.getNumChannels(); ++k) {
-                    const Variable v =
-                        driver->getPortVariable(out.getOpPortPair().second, out.getBaseChannelNum() + k);
+                    const Variable v = driver->getPortVariable(out.getOpPortPair().second, out.getBaseChannelNum() + k);
                     storage = std::max(storage, mVariableLatency.at(v) + (dualMem.count(v) ? 1 : 0));
                 }
-                mRows.push_back({op, driver,
-                                 driver->getOpType().getLatency() + storage + out.getBaseChannelNum() -
-                                     in.getBaseChannelNum(),
-                                 "precedence " + label(driver) + " -> " + label(op) + " port " + std::to_string(port)});
+                mRows.push_back(
+                    {op, driver,
+                     driver->getOpType().getLatency() + storage + out.getBaseChannelNum() - in.getBaseChannelNum(),
+                     "precedence " + label(driver) + " -> " + label(op) + " port " + std::to_string(port)});
             }
     }
     for (std::size_t k = 0; k < reads.size(); ++k)
@@ -172,7 +171,11 @@ void ReferenceProgram::writeMps(const std::string& path) const {
     for (const Operation* op : mOps) {
         const int c = mColumn.at(op);
         const auto upper = mUpper.find(op);
-        if (upper != mUpper.end()) mps << " UP bnd c" << c << " " << upper->second << "\n";
+        // An integer column without an upper bound would be read as binary.
+        if (upper != mUpper.end())
+            mps << " UP bnd c" << c << " " << upper->second << "\n";
+        else
+            mps << " PL bnd c" << c << "\n";
         mps << " LO bnd c" << c << " 0\n";
     }
     mps << "ENDATA\n";

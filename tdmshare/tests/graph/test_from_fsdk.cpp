@@ -108,8 +108,9 @@ TEST_F(FromFsdkTest, CastsThatChangeOnlyTheBitPattern) {
     EXPECT_FALSE(castHasClipWire(*dbl));
     kit.set(*dbl, A_DBLCAST_UNIT_CLIP_TYPE, ufix(1));
     EXPECT_TRUE(castHasClipWire(*dbl));
-    EXPECT_EQ(failedCheck([&] { castChangesOnlyBitPattern(*kit.block("add", fsdk::A_ADD_BLOCK), ufix(1), ufix(1)); })
-                  .condition,
+    EXPECT_EQ(failedCheck([&] {
+                  castChangesOnlyBitPattern(*kit.block("add", fsdk::A_ADD_BLOCK), ufix(1), ufix(1));
+              }).condition,
               "isCastBlock(castBlock)");
 }
 
@@ -243,7 +244,7 @@ TEST_F(FromFsdkTest, AConstantFeedingSeveralInputsIsSplitPerInput) {
     const auto g = build();
     // Model order: add1..add4 (1-4), input (5), output (6), shared (7), single (8).
     EXPECT_EQ(names(*g), (std::vector<std::string>{"add1", "add2", "add3", "add4", "input", "output", "single",
-                                                    "dupConst", "dupConst", "dupConst"}));
+                                                   "dupConst", "dupConst", "dupConst"}));
     const std::vector<const Operation*> ops = g->getOperationsConst();
     EXPECT_EQ(ops[6]->getUniqueIdentifier(), 8) << "a constant with one consumer stays";
     for (int k = 0; k < 3; ++k) {
@@ -289,8 +290,8 @@ TEST_F(FromFsdkTest, CastsThatKeepTheBitsArePassedOver) {
     const BlockSet ignored = determineCastsWeCanIgnore(*kit.model, {}, kit.types);
     EXPECT_EQ(ignored, (BlockSet{widen, narrowOk, rewiden, unread}));
     const auto g = build();
-    EXPECT_EQ(names(*g), (std::vector<std::string>{"add", "add2", "clipped", "flag", "input", "narrowWide", "output",
-                                                    "sum"}));
+    EXPECT_EQ(names(*g),
+              (std::vector<std::string>{"add", "add2", "clipped", "flag", "input", "narrowWide", "output", "sum"}));
     EXPECT_EQ(consumers(named(*g, "input")), (std::vector<std::string>{"add.0", "add.1", "narrowWide.0", "clipped.0"}))
         << "in the order of the wire's ports, through the passed-over casts";
     EXPECT_EQ(consumers(named(*g, "narrowWide")), (std::vector<std::string>{"add2.0"}));

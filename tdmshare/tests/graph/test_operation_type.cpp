@@ -68,7 +68,7 @@ TEST_F(OperationTypeTest, TypesThatDifferInOneFieldNeverMerge) {
 
 TEST_F(OperationTypeTest, ScheduledTypesAreAllButConstantsAndRegisters) {
     const std::pair<const fsdk::StaticString*, bool> rows[] = {
-        {&fsdk::A_CONST_BLOCK, false}, {&fsdk::A_REGISTER_BLOCK, false}, {&fsdk::A_INPUT_BLOCK, true},
+        {&fsdk::A_CONST_BLOCK, false},   {&fsdk::A_REGISTER_BLOCK, false}, {&fsdk::A_INPUT_BLOCK, true},
         {&fsdk::A_TERMINAL_BLOCK, true}, {&fsdk::A_DELAY_BLOCK, true},
     };
     for (const auto& row : rows)
@@ -108,10 +108,9 @@ TEST_F(OperationTypeTest, MisuseFailsItsCheck) {
         {"input type", [&] { t.getInputType(1); }, "input >= 0 && input < (int)m_internal->inputTypes.size()", ""},
         {"input width", [&] { t.getInputBitWidth(-1); }, "input >= 0 && input < (int)m_internal->inputTypes.size()",
          ""},
-        {"output type", [&] { t.getOutputType(1); },
-         "output >= 0 && output < (int)m_internal->outputTypes.size()", ""},
-        {"output width", [&] { t.getOutputBitWidth(1); },
-         "output >= 0 && output < (int)m_internal->outputTypes.size()", ""},
+        {"output type", [&] { t.getOutputType(1); }, "output >= 0 && output < (int)m_internal->outputTypes.size()", ""},
+        {"output width", [&] { t.getOutputBitWidth(1); }, "output >= 0 && output < (int)m_internal->outputTypes.size()",
+         ""},
         {"unknown input", [&] { t.getInputNumber(str("zz")); }, "", "Code should be unreachable"},
         {"unknown output", [&] { t.getOutputNumber(str("a")); }, "", "Code should be unreachable"},
         {"absent parameter", [&] { t.getParamValue(str("p")); }, "it != m_internal->paramToValsMap.end()", ""},
@@ -133,14 +132,14 @@ TEST_F(OperationTypeTest, MisuseFailsItsCheck) {
 TEST_F(OperationTypeTest, LogTextAtEachThreshold) {
     const fsdk::PureValueRef ta = ufix(3), tb = sfix(4, 2), tq = ufix(8);
     // "P" orders before "Q" in the deep order although made second.
-    const OperationType t(str("B"), {{str("Q"), str("Y")}, {str("P"), str("X")}}, 3, {str("a"), str("b")},
-                          {str("q")}, {ta, tb}, {tq});
+    const OperationType t(str("B"), {{str("Q"), str("Y")}, {str("P"), str("X")}}, 3, {str("a"), str("b")}, {str("q")},
+                          {ta, tb}, {tq});
     t.logOpType();
     EXPECT_EQ(logText(), "OpType(" + text(str("B")) + ", latency: 3, inputNames: [" + text(str("a")) + ", " +
                              text(str("b")) + "], outputNames: [" + text(str("q")) + "], inputTypes: [" + text(ta) +
-                             ", " + text(tb) + "], outputTypes: [" + text(tq) + "], parameters: [(PARAM: " +
-                             text(str("P")) + " VALUE: " + text(str("X")) + ") (PARAM: " + text(str("Q")) +
-                             " VALUE: " + text(str("Y")) + ")])");
+                             ", " + text(tb) + "], outputTypes: [" + text(tq) +
+                             "], parameters: [(PARAM: " + text(str("P")) + " VALUE: " + text(str("X")) +
+                             ") (PARAM: " + text(str("Q")) + " VALUE: " + text(str("Y")) + ")])");
 
     reopenLog(FolderLog::LOG_FULL_DETAIL);
     OperationType(str("t"), {}, 7, {}, {}, {}, {}).logOpType();

@@ -39,7 +39,7 @@ protected:
     Operation* node(const fsdk::StaticString& block, int latency, int inputs, int outputs, int channels,
                     const OperationType::ParamMap& params = {}) {
         return graph().addNewOperation(opType(block.getString(), latency, inputs, outputs, ufix(8), params), channels,
-                                     block.getString());
+                                       block.getString());
     }
     Operation* input(int channels = 1) { return node(fsdk::A_INPUT_BLOCK, 0, 0, 1, channels); }
     Operation* output(int channels = 1) { return node(fsdk::A_OUTPUT_BLOCK, 0, 1, 0, channels); }
@@ -47,9 +47,8 @@ protected:
         return node(fsdk::A_ADD_BLOCK, latency, inputs, 1, channels);
     }
     std::string failure(int numChannels, int foldingFactor, int maxLatency) {
-        return thrownText<ImpossibleScheduleException>([&] {
-            BasicAlgorithmScheduler(graph(), numChannels, foldingFactor, maxLatency).generateSchedule();
-        });
+        return thrownText<ImpossibleScheduleException>(
+            [&] { BasicAlgorithmScheduler(graph(), numChannels, foldingFactor, maxLatency).generateSchedule(); });
     }
     std::unique_ptr<Schedule> schedule(int numChannels, int foldingFactor, int maxLatency) {
         auto s = BasicAlgorithmScheduler(graph(), numChannels, foldingFactor, maxLatency).generateSchedule();
@@ -227,7 +226,8 @@ TEST_F(ConstrainedSchedulerTest, OperationsOnOneUnitStartChannelsApart) {
         const FuAllocation units = allocate(channels, *early);
         ASSERT_EQ(units.getFuDescription(a), units.getFuDescription(b));
         SchedulerResults result =
-            FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 1024, channels, 1000).runScheduler();
+            FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 1024, channels, 1000)
+                .runScheduler();
         ASSERT_TRUE(result.hasPassed());
         const Schedule& s = *result.getSchedule();
         EXPECT_EQ(s.getScheduleTime(*b) - s.getScheduleTime(*a), channels) << channels;
@@ -253,7 +253,8 @@ TEST_F(ConstrainedSchedulerTest, UnitsThatCannotMeetTheBoundFailWithoutASchedule
     const auto early = BasicAlgorithmScheduler(graph(), 1, 8, 7).generateSchedule();
     EXPECT_EQ(early->getScheduleTime(*out), 7);
     const FuAllocation units = allocate(1, *early);
-    SchedulerResults result = FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 8, 1, 7).runScheduler();
+    SchedulerResults result =
+        FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 8, 1, 7).runScheduler();
     EXPECT_FALSE(result.hasPassed());
     EXPECT_EQ(failedCheck([&] { result.getSchedule(); }).condition, "m_hasPassed && m_schedule != NULL");
     EXPECT_EQ(failedCheck([&] { SchedulerResults::SuccessfulSchedulerResults(nullptr); }).condition,
@@ -284,7 +285,8 @@ TEST_F(ConstrainedSchedulerTest, DualMemoryVariablesWriteThreeLaterAndAreReadFou
     EXPECT_EQ(s.getUnconstrainedLatency(), 9) << "the early program has the storage latencies as well";
     EXPECT_EQ(ReferenceProgram(graph(), 64, 63, &kinds).violations(s, 1), std::vector<std::string>{});
     // Too tight for the memory's latency: the early program already fails.
-    EXPECT_FALSE(Scheduler(graph(), database->getAllFunctionalUnits(), units, kinds, 64, 1, 8).runScheduler().hasPassed());
+    EXPECT_FALSE(
+        Scheduler(graph(), database->getAllFunctionalUnits(), units, kinds, 64, 1, 8).runScheduler().hasPassed());
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST_F(TransformTest, DelayLengthsOfZeroAndBelowAndLoopsOntoItself) {
         const char* text;
     } refused[] = {
         {"negative", -1, false, "The sample delay \"delay\" has a negative length (-1)."},
-        {"zero onto itself", 0, true, "The sample delay \"delay\" of length 0 feeds itself: its value is never defined."},
+        {"zero onto itself", 0, true,
+         "The sample delay \"delay\" of length 0 feeds itself: its value is never defined."},
     };
     for (const auto& row : refused) {
         InputDescription g(1);
@@ -183,8 +184,12 @@ TEST_F(TransformTest, BrokenDelaysFailTheirChecks) {
         const char* condition;
     } rows[] = {
         {"no length", {}, "it != m_internal->paramToValsMap.end()"},
-        {"not an integer", {{key(fsdk::A_DELAY_LENGTH), fsdk::NumberValue::get(1.5, ctx)}}, "delayLengthRef.valid() && delayLengthRef->isInt()"},
-        {"not a number", {{key(fsdk::A_DELAY_LENGTH), str("two")}}, "delayLengthRef.valid() && delayLengthRef->isInt()"},
+        {"not an integer",
+         {{key(fsdk::A_DELAY_LENGTH), fsdk::NumberValue::get(1.5, ctx)}},
+         "delayLengthRef.valid() && delayLengthRef->isInt()"},
+        {"not a number",
+         {{key(fsdk::A_DELAY_LENGTH), str("two")}},
+         "delayLengthRef.valid() && delayLengthRef->isInt()"},
     };
     for (const auto& row : rows) {
         InputDescription g(1);
@@ -212,8 +217,8 @@ TEST_F(TransformTest, NoOpValuesByBlockTypeAndInput) {
         int input;
         bool needs;
     } rows[] = {
-        {"accumulator 0", acc, 0, true},   {"accumulator 1", acc, 1, true},  {"fifo data", fifo, 0, false},
-        {"fifo write enable", fifo, 1, true}, {"fifo read ack", fifo, 2, true}, {"memory data", mem, 0, false},
+        {"accumulator 0", acc, 0, true},       {"accumulator 1", acc, 1, true},  {"fifo data", fifo, 0, false},
+        {"fifo write enable", fifo, 1, true},  {"fifo read ack", fifo, 2, true}, {"memory data", mem, 0, false},
         {"memory write enable", mem, 1, true}, {"adder", add, 0, false},
     };
     for (const auto& row : rows) {
