@@ -152,16 +152,22 @@ TEST_F(StorageTest, RegistersHoldValuesWhoseLifetimesDoNotTouch) {
     const Operation* a = value(2, {5});
     const Operation* touching = value(5, {8});
     const Operation* after = value(6, {8});
+    const Operation* later = value(9, {10});
+    const Operation* otherUnit = value(11, {12}, 8, "subBlock");
     const FuAllocation u = units();
     const StorageAllocation allocation = allocate(u, kindsOf(STORAGE_REGISTER));
     ASSERT_EQ(storages().size(), 2u);
     EXPECT_NE(allocation.getSiDescription(var(touching)), allocation.getSiDescription(var(a)));
-    EXPECT_EQ(allocation.getSiDescription(var(after)), allocation.getSiDescription(var(a)));
-    // Two writers on two units (each its own type here): two data inputs.
+    const auto* lone = dynamic_cast<const RegisterDescription*>(allocation.getSiDescription(var(touching)));
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(lone->numDataInputs(), 1);
+    // a, after and later from output 0 of one unit, otherUnit from another.
     const auto* shared = dynamic_cast<const RegisterDescription*>(allocation.getSiDescription(var(a)));
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(u.getFuDescription(a) == u.getFuDescription(after) ? 1 : 2, shared->numDataInputs());
-    EXPECT_EQ(shared->numInputs(), shared->numDataInputs() + 1);
+    for (const Operation* op : {after, later, otherUnit}) EXPECT_EQ(allocation.getSiDescription(var(op)), shared);
+    ASSERT_EQ(u.getFuDescription(a), u.getFuDescription(later));
+    EXPECT_EQ(shared->numDataInputs(), 2);
+    EXPECT_EQ(shared->numInputs(), 3);
 }
 
 TEST_F(StorageTest, UnscheduledUnitsWriteThroughOneFeedthroughPerOutputPort) {
