@@ -141,9 +141,9 @@ TEST_F(FuAllocationTest, UnitsAreNumberedTypeByTypeAndNeverOutnumberOperations) 
     add(fewer, adder(), 2);
     Schedule t;
     for (const Operation* op : fewer.getOperationsConst()) t.setScheduleTime(*op, 0);
-    EXPECT_EQ(failedCheck([&] { FuAllocation::generateComponentsAndAllocation(&t, r, factory, database, fewer); })
-                  .condition,
-              "opsCount >= numFus");
+    EXPECT_EQ(
+        failedCheck([&] { FuAllocation::generateComponentsAndAllocation(&t, r, factory, database, fewer); }).condition,
+        "opsCount >= numFus");
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ protected:
         source = factory->createFuDescription(opType("inputBlock", 0, 0, 1, ufix(8)));
         database->addFunctionalUnit(source);
         for (const FuDescription* unit : database->getAllFunctionalUnits())
-            for (int i = 0; i < unit->numInputs(); ++i) md->interconnect.setDrivingPorts(unit, i, {feedthrough(source)});
+            for (int i = 0; i < unit->numInputs(); ++i)
+                md->interconnect.setDrivingPorts(unit, i, {feedthrough(source)});
     }
     SiPort feedthrough(const FuDescription* from, int width = 8) {
         const SiFeedthroughDescription* s = factory->createFeedthroughDescription(width);
@@ -52,8 +53,9 @@ protected:
     }
     // The constant type of a no-op value 0 of the type, by its definition.
     OperationType zeroConstant(const fsdk::PureValueRef& type) const {
-        return OperationType(key(fsdk::A_CONST_BLOCK), {{key(fsdk::A_CONST_VALUE), num(0)}, {key(fsdk::A_CONST_TYPE), type}},
-                             0, {}, {key(fsdk::A_PRIM_WIRE_OUT)}, {}, {type});
+        return OperationType(key(fsdk::A_CONST_BLOCK),
+                             {{key(fsdk::A_CONST_VALUE), num(0)}, {key(fsdk::A_CONST_TYPE), type}}, 0, {},
+                             {key(fsdk::A_PRIM_WIRE_OUT)}, {}, {type});
     }
     void handle() {
         OutputsAndStateHandler::modifyMachineDescriptionToHandleOutputsAndBlocksWithState(md.get(), schedule, *units,

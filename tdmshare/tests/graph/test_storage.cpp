@@ -180,9 +180,8 @@ TEST_F(StorageTest, UnscheduledUnitsWriteThroughOneFeedthroughPerOutputPort) {
     const FuResourceRequirements r = FuAllocation::calculateMinimalResourceRequirements(1000, 1024, 1, g);
     const FuAllocation u = FuAllocation::generateComponentsAndAllocation(&schedule, r, factory, database, g);
     ASSERT_EQ(u.getFuDescription(c1), u.getFuDescription(c2));
-    const StorageAllocation allocation =
-        StorageAllocator::generateAndAllocateStorage(factory, database, g, u, generateInitialStorageTypes(g, schedule),
-                                                     schedule);
+    const StorageAllocation allocation = StorageAllocator::generateAndAllocateStorage(
+        factory, database, g, u, generateInitialStorageTypes(g, schedule), schedule);
     ASSERT_EQ(storages().size(), 2u) << "one per output port";
     for (int chan = 0; chan < 3; ++chan) {
         EXPECT_EQ(allocation.getSiDescription(c2->getPortVariable(1, chan)), storages()[1]);
@@ -227,8 +226,7 @@ TEST_F(StorageTest, RecordsRefuseWhatIsNotInTheGraphOrTheDatabase) {
 TEST_F(StorageTest, BrokenKindsFailTheirChecks) {
     const Operation* a = value(6, {4});  // read before it is written
     const FuAllocation u = units();
-    EXPECT_EQ(failedCheck([&] { allocate(u, kindsOf(STORAGE_DELAY_CHAIN)); }).condition,
-              "possibleToPlaceInDelayChain");
+    EXPECT_EQ(failedCheck([&] { allocate(u, kindsOf(STORAGE_DELAY_CHAIN)); }).condition, "possibleToPlaceInDelayChain");
     const Check feedthrough = failedCheck([&] { allocate(u, kindsOf(STORAGE_FEEDTHROUGH)); });
     EXPECT_EQ(feedthrough.message, "Code should be unreachable") << "no bins of feed-throughs";
     EXPECT_EQ(feedthrough.source, "tdmshare/storage_allocator");

@@ -96,7 +96,10 @@ TEST_F(MachineRecordsTest, StoragePortsAndTaps) {
     const struct {
         StorageImplementationType type;
         int latency;
-    } latencies[] = {{STORAGE_NONE, 0}, {STORAGE_DUAL_MEM, 3}, {STORAGE_FEEDTHROUGH, 0}, {STORAGE_DELAY_CHAIN, 0},
+    } latencies[] = {{STORAGE_NONE, 0},
+                     {STORAGE_DUAL_MEM, 3},
+                     {STORAGE_FEEDTHROUGH, 0},
+                     {STORAGE_DELAY_CHAIN, 0},
                      {STORAGE_REGISTER, 0}};
     for (const auto& row : latencies) EXPECT_EQ(getSiTypeLatency(row.type), row.latency) << row.type;
     EXPECT_EQ(failedCondition([] { getSiTypeLatency(static_cast<StorageImplementationType>(7)); }),
