@@ -66,6 +66,7 @@ private:
     const Operation* diamonds(const Operation* in);
     const Operation* delayLoops(const Operation* in);
     const Operation* random(const Operation* in);
+    const Operation* layered(const Operation* in);
 
     fsdk::Context* mCtx;
     GraphSpec mSpec;
@@ -157,6 +158,36 @@ const Operation* Maker::random(const Operation* in) {
     return nodes.back();
 }
 
+const Operation* Maker::layered(const Operation* in) {
+    const int width = 50;
+    std::vector<const Operation*> row{in};
+    int made = 0;
+    while (made < mSpec.size) {
+        std::vector<const Operation*> next;
+        for (int k = 0; k < width && made < mSpec.size; ++k, ++made) {
+            const Operation* a = row[pick(static_cast<int>(row.size()))];
+            const Operation* b = row[pick(static_cast<int>(row.size()))];
+            if (pick(25) == 0) {
+                const Operation* d = delay(1);
+                const Operation* s = sum(a, d, 1 + pick(4));
+                connect(s, d, 0);
+                next.push_back(s);
+            } else {
+                next.push_back(pick(3) ? sum(a, b, 1 + pick(4)) : neg(a));
+            }
+        }
+        row = next;
+    }
+    // The last row summed pairwise into one result.
+    while (row.size() > 1) {
+        std::vector<const Operation*> next;
+        for (std::size_t i = 0; i + 1 < row.size(); i += 2) next.push_back(sum(row[i], row[i + 1]));
+        if (row.size() % 2) next.push_back(row.back());
+        row = next;
+    }
+    return row.front();
+}
+
 std::unique_ptr<InputDescription> Maker::make() {
     const Operation* in = add(type(fsdk::A_INPUT_BLOCK, 0, 0, 1));
     const Operation* last = nullptr;
@@ -176,6 +207,9 @@ std::unique_ptr<InputDescription> Maker::make() {
         case Shape::Random:
             last = random(in);
             break;
+        case Shape::Layered:
+            last = layered(in);
+            break;
     }
     connect(last, add(type(fsdk::A_OUTPUT_BLOCK, 0, 1, 0)), 0);
     SampleDelaySplitter().splitSampleDelays(*mGraph);
@@ -186,7 +220,7 @@ std::unique_ptr<InputDescription> Maker::make() {
 }  // namespace
 
 std::string describe(const GraphSpec& spec) {
-    static const char* const shapes[] = {"chain", "tree", "diamond", "delay loop", "random"};
+    static const char* const shapes[] = {"chain", "tree", "diamond", "delay loop", "random", "layered"};
     return std::string(shapes[static_cast<int>(spec.shape)]) + " of " + std::to_string(spec.size) + " on " +
            std::to_string(spec.numChannels) + " channels, seed " + std::to_string(spec.seed);
 }

@@ -14,7 +14,9 @@
 namespace folder {
 namespace test {
 
-enum class Shape { Chain, Tree, Diamond, DelayLoop, Random };
+// Layered: rows of 50 operations, each reading two of the row before, with
+// a few sample-delay loops; its depth grows with its size only slowly.
+enum class Shape { Chain, Tree, Diamond, DelayLoop, Random, Layered };
 
 struct GraphSpec {
     Shape shape;
