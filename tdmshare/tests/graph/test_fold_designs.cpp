@@ -143,39 +143,35 @@ TEST_F(FoldDesignsTest, AFilterWithDelaysAndAnAccumulatorFoldsAtEveryFactor) {
 TEST_F(FoldDesignsTest, NoResultDependsOnWhereOperationsLive) {
     std::vector<std::unique_ptr<char[]>> junk;
     std::mt19937 random(7);
-    auto scatter = [&] {
+    const std::function<void()> scatter = [&] {
         for (int k = 0; k < 3; ++k) junk.emplace_back(new char[16 + random() % 512]);
     };
-    const GraphSpec spec{Shape::Random, 40, 2, 4242u};
-    std::string first, firstLog;
-    for (int run = 0; run < 2; ++run) {
-        const auto g = generateGraph(spec, run ? std::function<void()>(scatter) : std::function<void()>());
-        const std::string result = dump(*g, foldGraph(*g, 512, 2, 1000));
-        reopenLog(FolderLog::LOG_FULL_DETAIL);
-        g->log();
-        if (run == 0) {
-            first = result;
-            firstLog = logText();
-        } else {
-            EXPECT_EQ(result, first);
-            EXPECT_EQ(logText(), firstLog);
+    // The fold and the graph's log of one run; the second run scatters.
+    auto twice = [&](const std::function<std::unique_ptr<InputDescription>(const std::function<void()>&)>& make,
+                     int factor, int channels) {
+        std::string results[2];
+        for (int run = 0; run < 2; ++run) {
+            const auto g = make(run ? scatter : std::function<void()>());
+            results[run] = dump(*g, foldGraph(*g, factor, channels, 1000));
+            reopenLog(FolderLog::LOG_FULL_DETAIL);
+            g->log();
+            results[run] += logText();
         }
-    }
-    for (int run = 0; run < 2; ++run) {
-        KitDesign kit(ctx);
-        buildDesign(kit, run ? std::function<void()>(scatter) : std::function<void()>());
-        const auto g = prepared(kit, 3);
-        const std::string result = dump(*g, foldGraph(*g, 64, 3, 1000));
-        reopenLog(FolderLog::LOG_FULL_DETAIL);
-        g->log();
-        if (run == 0) {
-            first = result;
-            firstLog = logText();
-        } else {
-            EXPECT_EQ(result, first);
-            EXPECT_EQ(logText(), firstLog);
-        }
-    }
+        EXPECT_EQ(results[1], results[0]);
+    };
+    twice(
+        [](const std::function<void()>& between) {
+            return generateGraph({Shape::Random, 40, 2, 4242u}, between);
+        },
+        512, 2);
+    std::unique_ptr<KitDesign> kit;
+    twice(
+        [&](const std::function<void()>& between) {
+            kit = std::make_unique<KitDesign>(ctx);
+            buildDesign(*kit, between);
+            return prepared(*kit, 3);
+        },
+        64, 3);
 }
 
 }  // namespace

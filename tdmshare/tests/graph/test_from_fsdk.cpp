@@ -55,6 +55,12 @@ protected:
         kit.out(*c);
         return c;
     }
+    fsdk::Block* sum(const std::string& name, fsdk::Wire& a, fsdk::Wire& b) {
+        fsdk::Block* s = kit.block(name, fsdk::A_ADD_BLOCK);
+        kit.connect(a, *s, 0);
+        kit.connect(b, *s, 1);
+        return s;
+    }
     fsdk::Block* output(fsdk::Wire& from) {
         fsdk::Block* out = kit.block("output", fsdk::A_OUTPUT_BLOCK);
         kit.connect(from, *out, str("y"));
@@ -149,9 +155,7 @@ TEST_F(FromFsdkTest, WalkBehindPassedOverBlocksFindsEachConsumerOnce) {
     kit.connect(a, *p1, 0);
     fsdk::Block* p2 = kit.block("p2", fsdk::A_TYPE_PIN_BLOCK);
     kit.connect(kit.out(*p1), *p2, 0);
-    fsdk::Block* add = kit.block("add", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*p2), *add, 0);
-    kit.connect(kit.out(*p1), *add, 1);
+    fsdk::Block* add = sum("add", kit.out(*p2), kit.out(*p1));
     const std::vector<const fsdk::Port*> ports = getNewPortsFromSkippedOver(*p1->getPort(num(0)), {});
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ports[0], add->getPort(num(1))) << "breadth first: the nearer consumer first";
@@ -160,9 +164,7 @@ TEST_F(FromFsdkTest, WalkBehindPassedOverBlocksFindsEachConsumerOnce) {
 
 TEST_F(FromFsdkTest, LatencyIsTheUnitsPlusTheMachineOverhead) {
     fsdk::Wire& a = source(ufix(8));
-    fsdk::Block* add = kit.block("add", fsdk::A_ADD_BLOCK);
-    kit.connect(a, *add, 0);
-    kit.connect(a, *add, 1);
+    fsdk::Block* add = sum("add", a, a);
     fsdk::Block* neg = kit.block("neg", fsdk::A_NEG_BLOCK);
     kit.connect(kit.out(*add), *neg, 0);
     fsdk::Block* reg = kit.block("reg", fsdk::A_REGISTER_BLOCK);
@@ -198,9 +200,7 @@ TEST_F(FromFsdkTest, OperationsPortsAndConnections) {
     kit.connect(a, *two, str("x"));
     kit.wire(*two, str("b"));
     kit.wire(*two, str("a"));  // made second, but "a" orders first
-    fsdk::Block* add = kit.block("add", fsdk::A_ADD_BLOCK);
-    kit.connect(a, *add, 0);
-    kit.connect(kit.wire(*two, str("b")), *add, 1);
+    fsdk::Block* add = sum("add", a, kit.wire(*two, str("b")));
     output(kit.out(*add));
     const auto g = build(false, {}, 3);
     EXPECT_EQ(names(*g), (std::vector<std::string>{"add", "input", "output", "two"})) << "model order";
@@ -228,19 +228,10 @@ TEST_F(FromFsdkTest, AConstantFeedingSeveralInputsIsSplitPerInput) {
     fsdk::Block* single = kit.block("single", fsdk::A_CONST_BLOCK);
     kit.set(*single, fsdk::A_CONST_VALUE, num(1));
     kit.set(*single, fsdk::A_CONST_TYPE, ufix(4));
-    fsdk::Block* add1 = kit.block("add1", fsdk::A_ADD_BLOCK);
-    kit.connect(a, *add1, 0);
-    kit.connect(kit.out(*shared), *add1, 1);
-    fsdk::Block* add2 = kit.block("add2", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*add1), *add2, 0);
-    kit.connect(kit.out(*shared), *add2, 1);
-    fsdk::Block* add3 = kit.block("add3", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*add2), *add3, 0);
-    kit.connect(kit.out(*shared), *add3, 1);
-    fsdk::Block* add4 = kit.block("add4", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*add3), *add4, 0);
-    kit.connect(kit.out(*single), *add4, 1);
-    output(kit.out(*add4));
+    fsdk::Block* add1 = sum("add1", a, kit.out(*shared));
+    fsdk::Block* add2 = sum("add2", kit.out(*add1), kit.out(*shared));
+    fsdk::Block* add3 = sum("add3", kit.out(*add2), kit.out(*shared));
+    output(kit.out(*sum("add4", kit.out(*add3), kit.out(*single))));
     const auto g = build();
     // Model order: add1..add4 (1-4), input (5), output (6), shared (7), single (8).
     EXPECT_EQ(names(*g), (std::vector<std::string>{"add1", "add2", "add3", "add4", "input", "output", "single",
@@ -273,19 +264,12 @@ TEST_F(FromFsdkTest, CastsThatKeepTheBitsArePassedOver) {
     fsdk::Block* clipped = cast("clipped", a, ufix(8));
     fsdk::Block* unread = cast("unread", a, ufix(8));
     (void)unread;
-    fsdk::Block* add = kit.block("add", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*widen), *add, 0);
-    kit.connect(kit.out(*narrowOk), *add, 1);
-    fsdk::Block* add2 = kit.block("add2", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*rewiden), *add2, 0);
-    kit.connect(kit.out(*clipped), *add2, 1);
+    fsdk::Block* add = sum("add", kit.out(*widen), kit.out(*narrowOk));
+    fsdk::Block* add2 = sum("add2", kit.out(*rewiden), kit.out(*clipped));
     fsdk::Block* flag = kit.block("flag", fsdk::A_NOT_BLOCK);
     kit.connect(kit.wire(*clipped, key(fsdk::A_CAST_WIRE_CLIP)), *flag, 0);
     kit.out(*flag);
-    fsdk::Block* sum = kit.block("sum", fsdk::A_ADD_BLOCK);
-    kit.connect(kit.out(*add), *sum, 0);
-    kit.connect(kit.out(*add2), *sum, 1);
-    output(kit.out(*sum));
+    output(kit.out(*sum("sum", kit.out(*add), kit.out(*add2))));
 
     const BlockSet ignored = determineCastsWeCanIgnore(*kit.model, {}, kit.types);
     EXPECT_EQ(ignored, (BlockSet{widen, narrowOk, rewiden, unread}));
@@ -300,9 +284,7 @@ TEST_F(FromFsdkTest, CastsThatKeepTheBitsArePassedOver) {
 
 TEST_F(FromFsdkTest, LogListsEveryOperationWithItsType) {
     fsdk::Wire& a = source(ufix(8));
-    fsdk::Block* add = kit.block("add1", fsdk::A_ADD_BLOCK);
-    kit.connect(a, *add, 0);
-    kit.connect(a, *add, 1);
+    sum("add1", a, a);
     const auto g = build();
     g->removeAndDeleteOperation(g->getOperations()[1]);  // the input block: one operation is left
     reopenLog(FolderLog::LOG_SUMMARY);

@@ -155,37 +155,22 @@ TEST_F(SchedulerTest, ChannelOffsetsOfConnectionsDelayOrAdvanceTheConsumer) {
 }
 
 TEST_F(SchedulerTest, ConsistencyChecksOfTheGraph) {
+    // Input and output operations, connected or not.
     const struct {
         const char* label;
-        std::function<void(InputDescription&)> build;
+        int inputs, outputs;
         const char* condition;
     } rows[] = {
-        {"two inputs",
-         [&](InputDescription& g) {
-             g.addNewOperation(opType("inputBlock", 0, 0, 1, ufix(8)), 1, "");
-             g.addNewOperation(opType("inputBlock", 0, 0, 1, ufix(8)), 1, "");
-         },
-         "inputOp == NULL"},
-        {"two outputs",
-         [&](InputDescription& g) {
-             g.addNewOperation(opType("outputBlock", 0, 0, 0, ufix(8)), 1, "");
-             g.addNewOperation(opType("outputBlock", 0, 0, 0, ufix(8)), 1, "");
-         },
-         "outputOp == NULL"},
-        {"no input", [&](InputDescription& g) { g.addNewOperation(opType("outputBlock", 0, 0, 0, ufix(8)), 1, ""); },
-         "inputOp != NULL"},
-        {"no output", [&](InputDescription& g) { g.addNewOperation(opType("inputBlock", 0, 0, 1, ufix(8)), 1, ""); },
-         "outputOp != NULL"},
-        {"no connection",
-         [&](InputDescription& g) {
-             g.addNewOperation(opType("inputBlock", 0, 0, 1, ufix(8)), 1, "");
-             g.addNewOperation(opType("outputBlock", 0, 0, 0, ufix(8)), 1, "");
-         },
-         "numGeneratedConstraints != 0"},
+        {"two inputs", 2, 1, "inputOp == NULL"},
+        {"two outputs", 1, 2, "outputOp == NULL"},
+        {"no input", 0, 1, "inputOp != NULL"},
+        {"no output", 1, 0, "outputOp != NULL"},
+        {"no connection", 1, 1, "numGeneratedConstraints != 0"},
     };
     for (const auto& row : rows) {
         InputDescription g(1);
-        row.build(g);
+        for (int k = 0; k < row.inputs; ++k) g.addNewOperation(opType("inputBlock", 0, 0, 1, ufix(8)), 1, "");
+        for (int k = 0; k < row.outputs; ++k) g.addNewOperation(opType("outputBlock", 0, 0, 0, ufix(8)), 1, "");
         const Check check = failedCheck([&] { BasicAlgorithmScheduler(g, 1, 8, 7).generateSchedule(); });
         EXPECT_EQ(check.condition, row.condition) << row.label;
         EXPECT_EQ(check.source, "tdmshare/scheduler") << row.label;
