@@ -50,10 +50,8 @@ std::string thrownText(F&& f) {
 }
 
 class FolderTest : public ::testing::Test {
-protected:
-    FolderTest();
-    ~FolderTest() override;
-
+public:
+    // The value makers are open to the helpers that build graphs for a test.
     fsdk::PureValueRef str(const std::string& text) const;
     fsdk::PureValueRef num(int n) const;
     // A value in the kit's text form, "(typeUFixed 8 0)".
@@ -64,6 +62,10 @@ protected:
     // An operation type with inputs and outputs named 0, 1, ... of one type.
     OperationType opType(const std::string& blockType, int latency, int numInputs, int numOutputs,
                          const fsdk::PureValueRef& portType, const OperationType::ParamMap& params = {}) const;
+
+protected:
+    FolderTest();
+    ~FolderTest() override;
 
     // What the log holds so far.
     std::string logText() const;

@@ -4,85 +4,21 @@
 // select covers T + channel count words, a storage data input's W + 1, a
 // control input's last steered access + 1; a select of n sources takes the
 // bits of n - 1).
-#include <tdmshare/graph/fu_allocation.h>
-#include <tdmshare/graph/storage_allocation.h>
-#include <tdmshare/machine/machine_description.h>
-
-#include "../graph/folder_test.h"
+#include "hand_fold.h"
 
 namespace folder {
 namespace test {
 namespace {
 
-class Fold;
-
 class InferenceTest : public FolderTest {
 protected:
     static std::string rom(const RomDescription* r) { return r->getLogDescription(); }
-    friend class Fold;
-};
-
-// One hand-made folding: a graph of one channel, its schedule, a unit per
-// operation type and the storages given to the writers.
-class Fold {
-public:
-    explicit Fold(const InferenceTest& test) : mTest(test) {}
-
-    // A writer of `outputs` outputs starting at `start`, each variable
-    // written at `write`.
-    const Operation* writer(const std::string& block, int start, int write, int outputs = 1) {
-        const Operation* op = graph.addNewOperation(mTest.opType(block, 1, 0, outputs, mTest.ufix(8)), 1, block);
-        schedule.setScheduleTime(*op, start);
-        for (int port = 0; port < outputs; ++port) schedule.setVariableWriteTime(op->getPortVariable(port, 0), write);
-        return op;
-    }
-    // A one-input reader of output `port` of `from`, reading at `time`.
-    const Operation* reader(const std::string& block, const Operation* from, int time, int port = 0) {
-        const Operation* op = graph.addNewOperation(mTest.opType(block, 1, 1, 0, mTest.ufix(8)), 1, block);
-        graph.addConnection(from, port, op, 0);
-        schedule.setScheduleTime(*op, time);
-        for (const VariableRead& read : graph.getVariableReadOps(from->getPortVariable(port, 0)))
-            if (read.getReadingOperation() == op) schedule.setVariableReadOpTime(read, time);
-        return op;
-    }
-    // Binds the operations, one unit per type, and puts every output of each
-    // listed writer in its storage; every other variable is not stored.
-    void allocate(const std::vector<std::pair<const Operation*, const SiDescription*>>& stored) {
-        const FuResourceRequirements minimal = FuAllocation::calculateMinimalResourceRequirements(1000, 1024, 1, graph);
-        units.emplace(FuAllocation::generateComponentsAndAllocation(&schedule, minimal, factory, database, graph));
-        StorageTypeAllocation kinds(graph);
-        for (const Operation* op : graph.getOperationsConst())
-            for (const Variable& var : op->getVariables()) kinds.setStorageType(var, STORAGE_NONE);
-        for (const auto& entry : stored) {
-            for (const Variable& var : entry.first->getVariables())
-                kinds.setStorageType(var, entry.second->getStorageImplementationType());
-            if (!database->storageImplementationExists(entry.second)) database->addStorageImplementation(entry.second);
-        }
-        storage.emplace(kinds, database, graph);
-        for (const auto& entry : stored)
-            for (const Variable& var : entry.first->getVariables()) storage->setSiDescription(var, entry.second);
-    }
-    std::unique_ptr<MachineDescription> infer(int modulo = 16) {
-        return MachineDescription::inferBasicMachineDescription(factory, database, graph, schedule, *units, *storage,
-                                                                modulo, false);
-    }
-    const FuDescription* unitOf(const Operation* op) const { return units->getFuDescription(op); }
-
-    InputDescription graph{1};
-    Schedule schedule;
-    boost::shared_ptr<MachineComponentFactory> factory = MachineComponentFactory::createFactory();
-    boost::shared_ptr<MachineComponentDatabase> database = MachineComponentDatabase::createDatabase();
-    std::optional<FuAllocation> units;
-    std::optional<StorageAllocation> storage;
-
-private:
-    const InferenceTest& mTest;
 };
 
 // A memory of four words, a feed-through, a delay chain and a register, each
 // written and read as its kind allows, over a schedule of three channels.
 TEST_F(InferenceTest, PortsConnectionsAndRomsOfEveryStorageKind) {
-    Fold fold(*this);
+    HandFold fold(*this);
     fold.schedule.setNumChannels(3);
     const Operation* w1 = fold.writer("w1Block", 1, 2);
     const Operation* w2 = fold.writer("w2Block", 2, 6);
@@ -161,7 +97,7 @@ TEST_F(InferenceTest, PortsConnectionsAndRomsOfEveryStorageKind) {
 }
 
 TEST_F(InferenceTest, UnstoredVariablesAndRepeatedConnections) {
-    Fold fold(*this);
+    HandFold fold(*this);
     const Operation* w = fold.writer("wBlock", 0, 1);
     const Operation* loose = fold.writer("looseBlock", 0, 1);
     fold.reader("rBlock", w, 2);
@@ -180,7 +116,7 @@ TEST_F(InferenceTest, UnstoredVariablesAndRepeatedConnections) {
 // Unit inputs driven from storages 5 and 2 list storage 2 first, whatever
 // the order of the operations.
 TEST_F(InferenceTest, DriversInStorageOrder) {
-    Fold fold(*this);
+    HandFold fold(*this);
     const Operation* late = fold.writer("lateBlock", 0, 1);
     const Operation* early = fold.writer("earlyBlock", 0, 1);
     fold.reader("rBlock", late, 2);
@@ -200,7 +136,7 @@ TEST_F(InferenceTest, DriversInStorageOrder) {
 // Every access at 0 gives one-word control ROMs and, with one channel,
 // one-word select ROMs.
 TEST_F(InferenceTest, RomWidthsFromSizesAndCounts) {
-    Fold fold(*this);
+    HandFold fold(*this);
     std::vector<std::pair<const Operation*, const SiDescription*>> stored;
     const auto store = [&](const std::string& name, const SiDescription* sid) {
         const Operation* w = fold.writer(name, 0, 0);
@@ -252,7 +188,7 @@ TEST_F(InferenceTest, RomWidthsFromSizesAndCounts) {
 TEST_F(InferenceTest, PortConflictsAreFailedChecks) {
     {
         // The memory's read port and its read-write port are both taken at 7.
-        Fold fold(*this);
+        HandFold fold(*this);
         const Operation* w1 = fold.writer("w1Block", 0, 2);
         const Operation* w2 = fold.writer("w2Block", 0, 7);
         fold.reader("r1Block", w1, 7);
@@ -263,7 +199,7 @@ TEST_F(InferenceTest, PortConflictsAreFailedChecks) {
     }
     {
         // A third writing unit output into a register of two data inputs.
-        Fold fold(*this);
+        HandFold fold(*this);
         const SiDescription* g = fold.factory->createRegisterDescription(8, 2);
         std::vector<std::pair<const Operation*, const SiDescription*>> stored;
         for (const char* name : {"aBlock", "bBlock", "cBlock"}) {
@@ -276,7 +212,7 @@ TEST_F(InferenceTest, PortConflictsAreFailedChecks) {
     }
     {
         // A chain read at a delay it has no tap for.
-        Fold fold(*this);
+        HandFold fold(*this);
         DelayChainDescription* d = fold.factory->createDelayChainDescription(8);
         d->addTap(2);
         const Operation* w = fold.writer("wBlock", 0, 1);
