@@ -49,6 +49,23 @@ std::string thrownText(F&& f) {
     return "<no exception>";
 }
 
+// The messages shown to the user while it lives, as "Warning: <text>".
+class ShownMessages : public FENBAMessageHandler {
+public:
+    ShownMessages() : mPrevious(setMessageHandler(this)) {}
+    ~ShownMessages() override { setMessageHandler(mPrevious); }
+    ShownMessages(const ShownMessages&) = delete;
+    ShownMessages& operator=(const ShownMessages&) = delete;
+    void show(Severity severity, const std::string& text) override {
+        shown.push_back((severity == Warning ? "Warning: " : severity == Error ? "Error: " : "Info: ") + text);
+    }
+
+    std::vector<std::string> shown;
+
+private:
+    FENBAMessageHandler* mPrevious;
+};
+
 class FolderTest : public ::testing::Test {
 public:
     // The value makers are open to the helpers that build graphs for a test.
