@@ -1,5 +1,7 @@
 #include "hand_fold.h"
 
+#include <tdmshare/graph/storage_allocator.h>
+
 namespace folder {
 namespace test {
 
@@ -25,20 +27,31 @@ void HandFold::connect(const Operation* from, int port, const Operation* to, int
             schedule.setVariableReadOpTime(read, schedule.getScheduleTime(*to));
 }
 
-void HandFold::allocate(const std::vector<std::pair<const Operation*, const SiDescription*>>& stored) {
+StorageTypeAllocation HandFold::bind(const std::vector<std::pair<const Operation*, StorageImplementationType>>& kinds) {
     const FuResourceRequirements minimal = FuAllocation::calculateMinimalResourceRequirements(1000, 1024, 1, graph);
     units.emplace(FuAllocation::generateComponentsAndAllocation(&schedule, minimal, factory, database, graph));
-    StorageTypeAllocation kinds(graph);
+    StorageTypeAllocation types(graph);
     for (const Operation* op : graph.getOperationsConst())
-        for (const Variable& var : op->getVariables()) kinds.setStorageType(var, STORAGE_NONE);
+        for (const Variable& var : op->getVariables()) types.setStorageType(var, STORAGE_NONE);
+    for (const auto& entry : kinds)
+        for (const Variable& var : entry.first->getVariables()) types.setStorageType(var, entry.second);
+    return types;
+}
+
+void HandFold::allocate(const std::vector<std::pair<const Operation*, const SiDescription*>>& stored) {
+    std::vector<std::pair<const Operation*, StorageImplementationType>> kinds;
     for (const auto& entry : stored) {
-        for (const Variable& var : entry.first->getVariables())
-            kinds.setStorageType(var, entry.second->getStorageImplementationType());
+        kinds.emplace_back(entry.first, entry.second->getStorageImplementationType());
         if (!database->storageImplementationExists(entry.second)) database->addStorageImplementation(entry.second);
     }
-    storage.emplace(kinds, database, graph);
+    storage.emplace(bind(kinds), database, graph);
     for (const auto& entry : stored)
         for (const Variable& var : entry.first->getVariables()) storage->setSiDescription(var, entry.second);
+}
+
+void HandFold::allocateByKind(const std::vector<std::pair<const Operation*, StorageImplementationType>>& kinds) {
+    const StorageTypeAllocation types = bind(kinds);
+    storage.emplace(StorageAllocator::generateAndAllocateStorage(factory, database, graph, *units, types, schedule));
 }
 
 std::unique_ptr<MachineDescription> HandFold::infer(int modulo) {

@@ -35,6 +35,9 @@ public:
     // Binds the operations, one unit per type, and puts every output of each
     // listed writer in its storage; every other variable is not stored.
     void allocate(const std::vector<std::pair<const Operation*, const SiDescription*>>& stored);
+    // The same, with the storages made by the storage allocator from each
+    // listed writer's kind.
+    void allocateByKind(const std::vector<std::pair<const Operation*, StorageImplementationType>>& kinds);
     std::unique_ptr<MachineDescription> infer(int modulo = 16);
     FuDescription* unitOf(const Operation* op) const { return units->getFuDescription(op); }
 
@@ -46,6 +49,10 @@ public:
     std::optional<StorageAllocation> storage;
 
 private:
+    // One unit per operation type, and every variable of the writers of the
+    // kinds, the others unstored.
+    StorageTypeAllocation bind(const std::vector<std::pair<const Operation*, StorageImplementationType>>& kinds);
+
     const FolderTest& mTest;
 };
 
