@@ -6,6 +6,7 @@
 #include <tdmshare/prepare/folding_flags.h>
 #include <tdmshare/prepare/input_checks.h>
 #include <tdmshare/prepare/noop_converts.h>
+#include <tdmshare/prepare/wide_units.h>
 
 namespace {
 
@@ -16,7 +17,7 @@ void add() {
 
 }  // namespace
 
-extern "C" void init_tdmshare_passes(const fsdk::Context*) {
+extern "C" void init_tdmshare_passes(const fsdk::Context* ctx) {
     using namespace folder;
     add<RemoveResShareFoldingPass>();
     add<ExtractCoreForFoldingPass>();
@@ -25,4 +26,6 @@ extern "C" void init_tdmshare_passes(const fsdk::Context*) {
     add<PropagateFoldingOptionsPass>();
     add<SetFoldingHierToplevelFlagPass>();
     add<RemoveNoOpConvertsPass>();
+    // The handlers go into the context's block classes, which it owns.
+    init_cfunc_wide_units(const_cast<fsdk::Context*>(ctx));
 }
