@@ -40,10 +40,10 @@ struct Unit {
     const fsdk::StaticString& flagWire;
 };
 
-const Unit kFloatUnit{fsdk::A_FLOAT_MFUNC_BLOCK,    fsdk::A_FLOAT_MFUNC_PORT_OPCODE, 4, fsdk::A_FLOAT_MFUNC_PORT_S,
-                      fsdk::A_FLOAT_MFUNC_WIRE_OUT, fsdk::A_FLOAT_MFUNC_WIRE_FLAG};
-const Unit kFixedUnit{fsdk::A_FIXED_MFUNC_BLOCK,    fsdk::A_FIXED_MFUNC_PORT_OPCODE, 5, fsdk::A_FIXED_MFUNC_PORT_S,
-                      fsdk::A_FIXED_MFUNC_WIRE_OUT, fsdk::A_FIXED_MFUNC_WIRE_FLAG};
+const Unit kFloatUnit{fsdk::A_FLOAT_MFUNC_BLOCK,  fsdk::A_FLOAT_MFUNC_PORT_OPCODE, 4,
+                      fsdk::A_FLOAT_MFUNC_PORT_S, fsdk::A_FLOAT_MFUNC_WIRE_OUT,    fsdk::A_FLOAT_MFUNC_WIRE_FLAG};
+const Unit kFixedUnit{fsdk::A_FIXED_MFUNC_BLOCK,  fsdk::A_FIXED_MFUNC_PORT_OPCODE, 5,
+                      fsdk::A_FIXED_MFUNC_PORT_S, fsdk::A_FIXED_MFUNC_WIRE_OUT,    fsdk::A_FIXED_MFUNC_WIRE_FLAG};
 
 bool inputsFit(Inputs inputs, int count) {
     switch (inputs) {
@@ -63,14 +63,14 @@ PureValueRef sensitiveKey(const fsdk::StaticString& tag, const PureValueRef& key
 }  // namespace
 
 // A handler that maps by its row of the table.
-#define FOLDER_MAPPING_ROW(Name, ...)                                                                     \
-    void Name::mapBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain) const { \
-        static const Row row{__VA_ARGS__};                                                                \
-        const NumTypeSpec operand = support::typeSpec(typePass, block.getPort(fsdk::NumberValue::get(0, block.getContext())), \
-                                                      refChain, block.getContext());                      \
-        const int opcode = operand.isFloat() ? row.floatOpcode : row.fixedOpcode;                         \
-        if (opcode != kNone && inputsFit(row.inputs, countInputs(block)))                                 \
-            convToMfunc(block, operand, row.resultIsFlag, row.fillValue, opcode, PureValueRef());         \
+#define FOLDER_MAPPING_ROW(Name, ...)                                                                              \
+    void Name::mapBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain) const {      \
+        static const Row row{__VA_ARGS__};                                                                         \
+        const NumTypeSpec operand = support::typeSpec(                                                             \
+            typePass, block.getPort(fsdk::NumberValue::get(0, block.getContext())), refChain, block.getContext()); \
+        const int opcode = operand.isFloat() ? row.floatOpcode : row.fixedOpcode;                                  \
+        if (opcode != kNone && inputsFit(row.inputs, countInputs(block)))                                          \
+            convToMfunc(block, operand, row.resultIsFlag, row.fillValue, opcode, PureValueRef());                  \
     }
 
 FOLDER_MAPPING_ROW(AndMappingHandler, Inputs::AtMost3, false, kAllOnes, kNone, 0)
@@ -100,7 +100,8 @@ void Mux3MappingHandler::mapBlock(Block& block, fsdk::GlobalTypePass& typePass, 
     const PureValueRef select = fsdk::A_MUX_PORT_SELECT.get(ctx);
     const NumTypeSpec selectType = support::typeSpec(typePass, block.getPort(select), refChain, ctx);
     if (countInputs(block) > 3 || selectType.isFloat() || selectType.fracBits() != 0) return;
-    const NumTypeSpec operand = support::typeSpec(typePass, block.getPort(fsdk::NumberValue::get(0, ctx)), refChain, ctx);
+    const NumTypeSpec operand =
+        support::typeSpec(typePass, block.getPort(fsdk::NumberValue::get(0, ctx)), refChain, ctx);
     convToMfunc(block, operand, false, 0, operand.isFloat() ? 10 : 18, select);
 }
 
@@ -122,16 +123,17 @@ void FolderMappingHandler::convToMfunc(Block& block, const NumTypeSpec& operandT
     block.setParam(sensitiveKey(A_SENSITIVE_UNIT_WIRE_KEY, unit.resultWire.get(ctx), ctx), operand);
     block.setParam(sensitiveKey(A_SENSITIVE_UNIT_WIRE_KEY, unit.flagWire.get(ctx), ctx), support::oneBitType(ctx));
 
-    Block* opcodeConstant =
-        support::createConstant(model, support::name2(block.getName(), support::text("opcode", ctx), ctx),
-                                fsdk::NumberValue::get(opcode, ctx), NumTypeSpec::ufixed(unit.opcodeBits, 0).toValue(ctx));
+    Block* opcodeConstant = support::createConstant(
+        model, support::name2(block.getName(), support::text("opcode", ctx), ctx), fsdk::NumberValue::get(opcode, ctx),
+        NumTypeSpec::ufixed(unit.opcodeBits, 0).toValue(ctx));
     block.setParam(unit.opcodePort.get(ctx), support::mainOutput(*opcodeConstant));
 
     const PureValueRef one = fsdk::NumberValue::get(1, ctx), two = fsdk::NumberValue::get(2, ctx);
     if (!block.getPort(one) || !block.getPort(two)) {
         const fsdk::ValueRefBase<fsdk::Value> fill =
-            fillValue == kAllOnes && operandType.isFixed() ? fsdk::ValueRefBase<fsdk::Value>(support::allOnes(operandType, ctx))
-                                                           : fsdk::ValueRefBase<fsdk::Value>(fsdk::NumberValue::get(fillValue, ctx));
+            fillValue == kAllOnes && operandType.isFixed()
+                ? fsdk::ValueRefBase<fsdk::Value>(support::allOnes(operandType, ctx))
+                : fsdk::ValueRefBase<fsdk::Value>(fsdk::NumberValue::get(fillValue, ctx));
         Block* unused = support::createConstant(
             model, support::name2(block.getName(), support::text("dataUnused", ctx), ctx), fill, operand);
         fsdk::Wire& wire = support::mainOutput(*unused);
@@ -143,8 +145,9 @@ void FolderMappingHandler::convToMfunc(Block& block, const NumTypeSpec& operandT
     if (selectPortKey.valid() && block.getPort(selectPortKey)) {
         selectWire = &block.getPort(selectPortKey)->getWire();
     } else {
-        Block* zero = support::createConstant(model, support::name2(block.getName(), support::text("selZero", ctx), ctx),
-                                              fsdk::NumberValue::get(0, ctx), fsdk::ValueRefBase<fsdk::Value>());
+        Block* zero =
+            support::createConstant(model, support::name2(block.getName(), support::text("selZero", ctx), ctx),
+                                    fsdk::NumberValue::get(0, ctx), fsdk::ValueRefBase<fsdk::Value>());
         selectWire = &support::mainOutput(*zero);
     }
     block.setParam(unit.selectPort.get(ctx), *selectWire);

@@ -8,6 +8,7 @@
 #include <fsdk/types.h>
 
 #include <algorithm>
+#include <set>
 
 #include <simulation/amath.h>
 
@@ -86,6 +87,28 @@ template <class N>
 fsdk::NumTypeSpec typeSpec(fsdk::GlobalTypePass& types, const N* node, const fsdk::RefChain& chain,
                            fsdk::Context* ctx) {
     return fsdk::NumTypeSpec(types.getType(node, chain), ctx);
+}
+
+// The type an input port had before the running pass put casts in front of
+// it. A frozen type pass answers a port from the wire that feeds it now; the
+// casts a pass creates have no record, so the answer is found on the wire
+// that fed the first of them, as it was before.
+inline fsdk::PureValueRef oldPortType(fsdk::GlobalTypePass& types, const fsdk::Port* port,
+                                      const fsdk::RefChain& chain) {
+    fsdk::PureValueRef type = types.getType(port, chain);
+    std::set<const fsdk::Block*> walked;
+    while (!type.valid() && port) {
+        const fsdk::Block& driver = port->getWire().getBlock();
+        if (!isOfType(driver, fsdk::A_CAST_BLOCK) || !walked.insert(&driver).second) break;
+        port = driver.getPort(fsdk::NumberValue::get(0, driver.getContext()));
+        if (port) type = types.getType(port->getWire(), chain);
+    }
+    return type;
+}
+
+inline fsdk::NumTypeSpec oldPortSpec(fsdk::GlobalTypePass& types, const fsdk::Port* port, const fsdk::RefChain& chain,
+                                     fsdk::Context* ctx) {
+    return fsdk::NumTypeSpec(oldPortType(types, port, chain), ctx);
 }
 
 }  // namespace support

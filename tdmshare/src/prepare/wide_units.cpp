@@ -32,7 +32,9 @@ struct Rewrite {
     fsdk::Context* ctx;
     PureValueRef outputType;  // the type inferred for the unit's "primWireOut"
 
-    PureValueRef name(const char* suffix) const { return support::name2(unit.getName(), support::text(suffix, ctx), ctx); }
+    PureValueRef name(const char* suffix) const {
+        return support::name2(unit.getName(), support::text(suffix, ctx), ctx);
+    }
     PureValueRef key(const fsdk::StaticString& constant) const { return constant.get(ctx); }
     Wire* feeding(const PureValueRef& port) const {
         fsdk::Port* p = unit.getPort(port);
@@ -74,8 +76,8 @@ void rewriteMultiplier(const Rewrite& r) {
 void rewriteDoubleCast(const Rewrite& r) {
     Block* cast = support::createBlock(r.model, r.name("mainCast"), fsdk::A_CAST_BLOCK);
     (*cast)[fsdk::A_CAST_MODE] = fsdk::A_CAST_MODE_CONVERT.get(r.ctx);
-    for (const fsdk::StaticString* attribute : {&fsdk::A_CAST_OUTPUT_TYPE, &fsdk::A_CAST_MODE,
-                                                &fsdk::A_CAST_ROUNDING_MODE, &fsdk::A_CAST_SATURATE_MODE})
+    for (const fsdk::StaticString* attribute :
+         {&fsdk::A_CAST_OUTPUT_TYPE, &fsdk::A_CAST_MODE, &fsdk::A_CAST_ROUNDING_MODE, &fsdk::A_CAST_SATURATE_MODE})
         (*cast)[*attribute] = r.unit[*attribute];
     const PureValueRef clipKey = r.key(fsdk::A_CAST_WIRE_CLIP);
     if (Wire* clip = r.unit.getWire(clipKey)) {
@@ -98,7 +100,8 @@ void rewriteDoubleCast(const Rewrite& r) {
 bool rewriteLookupTable(const Rewrite& r) {
     Block& table = r.unit;
     const PureValueRef address = r.key(fsdk::A_LUT_PORT_ADDR);
-    Block* pre = support::createConvertCast(r.model, r.name("preCast"), table.getParam(r.key(A_WIDE_LUT_INPUT_TYPE)), true);
+    Block* pre =
+        support::createConvertCast(r.model, r.name("preCast"), table.getParam(r.key(A_WIDE_LUT_INPUT_TYPE)), true);
     (*pre)[num(0)] = table[address];
     table.setParam(address, support::mainOutput(*pre));
     table[A_WIDE_LUT_INPUT_TYPE] = fsdk::ValueRefBase<fsdk::Value>();
@@ -131,7 +134,8 @@ void rewriteSensitive(const Rewrite& r) {
             r.feed(*block, port.first, port.second);
             continue;
         }
-        const PureValueRef castName = fsdk::PureTupleValue::get(unit.getName(), port.first, support::text("preCast", r.ctx), r.ctx);
+        const PureValueRef castName =
+            fsdk::PureTupleValue::get(unit.getName(), port.first, support::text("preCast", r.ctx), r.ctx);
         r.feed(*block, port.first, &r.castFrom(port.second, castName, type));
         unit[typeKey] = fsdk::ValueRefBase<fsdk::Value>();
     }
@@ -145,7 +149,8 @@ void rewriteSensitive(const Rewrite& r) {
             wire->replace(own);
             continue;
         }
-        const PureValueRef castName = fsdk::PureTupleValue::get(unit.getName(), wire->getName(), support::text("postCast", r.ctx), r.ctx);
+        const PureValueRef castName =
+            fsdk::PureTupleValue::get(unit.getName(), wire->getName(), support::text("postCast", r.ctx), r.ctx);
         wire->replace(r.castFrom(&own, castName, type));
         unit[typeKey] = fsdk::ValueRefBase<fsdk::Value>();
     }
@@ -162,7 +167,8 @@ void rewriteSensitive(const Rewrite& r) {
 // ------------------------------------------------------------ type handlers
 
 void AddMulUnitTypeHandler::inferStatic(TypeInferAPI2& api) const {
-    api.setInputType(A_ADDER_UNIT_PORT_OPCODE.get(fsdk::ContextMgr::get()), support::oneBitType(fsdk::ContextMgr::get()));
+    api.setInputType(A_ADDER_UNIT_PORT_OPCODE.get(fsdk::ContextMgr::get()),
+                     support::oneBitType(fsdk::ContextMgr::get()));
 }
 
 void AddMulUnitTypeHandler::inferForward(TypeInferAPI2& api) const {
@@ -208,7 +214,9 @@ void DblCastUnitTypeHandler::inferStatic(TypeInferAPI2& api) const {
     api.setOutputType(fsdk::A_CAST_WIRE_CLIP.get(ctx), pure(api.getParam(A_DBLCAST_UNIT_CLIP_TYPE.get(ctx))));
 }
 
-void DblCastUnitTypeHandler::inferForward(TypeInferAPI2& api) const { api.setInputType(num(0), api.getInputType(num(0))); }
+void DblCastUnitTypeHandler::inferForward(TypeInferAPI2& api) const {
+    api.setInputType(num(0), api.getInputType(num(0)));
+}
 
 void SensitiveUnitTypeHandler::inferStatic(TypeInferAPI2& api) const {
     fsdk::Context* ctx = fsdk::ContextMgr::get();

@@ -25,7 +25,7 @@ PureValueRef key(const fsdk::StaticString& name, const Block& block) { return na
 // The old type of an input port or output wire of the block.
 PureValueRef oldPortType(fsdk::GlobalTypePass& types, const Block& block, const PureValueRef& port,
                          const fsdk::RefChain& chain) {
-    return types.getType(block.getPort(port), chain);
+    return support::oldPortType(types, block.getPort(port), chain);
 }
 PureValueRef oldWireType(fsdk::GlobalTypePass& types, const Block& block, const PureValueRef& wire,
                          const fsdk::RefChain& chain) {
@@ -105,7 +105,8 @@ void OutputNarrowingHandler::widenBlock(Block& block, fsdk::GlobalTypePass& type
         if (modelOutput && fsdk::util::tracePortBackward(port, kThroughToSignalBoundary) != 0) continue;
         const PureValueRef name =
             fsdk::PureTupleValue::get(support::text("narrowCast", ctx), block.getName(), port.getName(), ctx);
-        Block* cast = support::createConvertCast(block.getModel(), name, typePass.getType(port, refChain));
+        Block* cast =
+            support::createConvertCast(block.getModel(), name, support::oldPortType(typePass, &port, refChain));
         Wire& fed = port.getWire();
         input.setWire(support::mainOutput(*cast));
         cast->setParam(fsdk::NumberValue::get(0, ctx), fed);
@@ -119,7 +120,7 @@ void MuxWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass
     fsdk::Port* port = block.getPort(select);
     if (!port) return;
     Block* cast = support::createConvertCast(block.getModel(), support::text("muxCastToOriginal", ctx),
-                                             typePass.getType(*port, refChain), true);
+                                             support::oldPortType(typePass, port, refChain), true);
     cast->setParam(fsdk::NumberValue::get(0, ctx), port->getWire());
     block.setParam(select, support::mainOutput(*cast));
 }
@@ -160,7 +161,9 @@ void CastWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePas
     block[fsdk::A_BLOCK_TYPE] = A_DBLCAST_UNIT_BLOCK.get(ctx);
     if (support::hasValue(block, fsdk::A_CAST_MODE, fsdk::A_CAST_MODE_REINTERP)) block[A_DBLCAST_UNIT_PRE_TYPE] = input;
     block[A_DBLCAST_UNIT_POST_TYPE] =
-        keepOwn ? own : fsdk::ValueRefBase<fsdk::Value>(info.getOutputTypeSpec(key(fsdk::A_PRIM_WIRE_OUT, block)).toValue(ctx));
+        keepOwn
+            ? own
+            : fsdk::ValueRefBase<fsdk::Value>(info.getOutputTypeSpec(key(fsdk::A_PRIM_WIRE_OUT, block)).toValue(ctx));
     if (block.getWire(key(fsdk::A_CAST_WIRE_CLIP, block))) block[A_DBLCAST_UNIT_CLIP_TYPE] = support::oneBitType(ctx);
 }
 
@@ -208,8 +211,9 @@ void SensitiveWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& ty
     for (const Wire& wire : block) {
         const PureValueRef old = typePass.getType(wire, refChain);
         const fsdk::ValueRefBase<fsdk::Value> type =
-            NumTypeSpec(old, ctx).isFloat() ? fsdk::ValueRefBase<fsdk::Value>(old)
-                                            : fsdk::ValueRefBase<fsdk::Value>(info.getOutputTypeSpec(wire.getName()).toValue(ctx));
+            NumTypeSpec(old, ctx).isFloat()
+                ? fsdk::ValueRefBase<fsdk::Value>(old)
+                : fsdk::ValueRefBase<fsdk::Value>(info.getOutputTypeSpec(wire.getName()).toValue(ctx));
         block.setParam(support::name2(A_SENSITIVE_UNIT_WIRE_KEY.get(ctx), wire.getName(), ctx), type);
     }
 }
@@ -223,8 +227,9 @@ void ReducingAndWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& 
     const NumTypeSpec classType = info.getInputTypeSpec(zero);
     const bool nand = support::isOfType(block, fsdk::A_NAND_REDUCE_BLOCK);
     block[fsdk::A_BLOCK_TYPE] = (nand ? fsdk::A_CMP_NE_BLOCK : fsdk::A_CMP_EQ_BLOCK).get(ctx);
-    Block* mask = support::createConstant(block.getModel(), support::name2(block.getName(), support::text("constMask", ctx), ctx),
-                                          support::allOnes(input, ctx), classType.toValue(ctx));
+    Block* mask =
+        support::createConstant(block.getModel(), support::name2(block.getName(), support::text("constMask", ctx), ctx),
+                                support::allOnes(input, ctx), classType.toValue(ctx));
     block.setParam(fsdk::NumberValue::get(1, ctx), support::mainOutput(*mask));
 }
 

@@ -47,7 +47,7 @@ FoldableUnit::FoldableUnit(const Block& block, fsdk::GlobalTypePass& typePass, c
     fsdk::Context* ctx = block.getContext();
     for (const fsdk::Port& port : block.ports()) {
         m_inputNamesSet.insert(port.getName());
-        m_inputPortTypesMap[port.getName()] = simplify(support::typeSpec(typePass, &port, refChain, ctx));
+        m_inputPortTypesMap[port.getName()] = simplify(support::oldPortSpec(typePass, &port, refChain, ctx));
     }
     for (const fsdk::Wire& wire : block) {
         m_outputNamesSet.insert(wire.getName());
@@ -80,7 +80,7 @@ void UnitTypeInformation::mergeBlock(const Block& block, fsdk::GlobalTypePass& t
                                      const fsdk::RefChain& refChain) {
     fsdk::Context* ctx = block.getContext();
     for (const fsdk::Port& port : block.ports())
-        mergeWidest(m_inputSpecMap, port.getName(), support::typeSpec(typePass, &port, refChain, ctx));
+        mergeWidest(m_inputSpecMap, port.getName(), support::oldPortSpec(typePass, &port, refChain, ctx));
     for (const fsdk::Wire& wire : block)
         mergeWidest(m_outputSpecMap, wire.getName(), support::typeSpec(typePass, &wire, refChain, ctx));
 }
@@ -145,7 +145,7 @@ void FolderWideningPass::apply(fsdk::ModelPassContext& context) {
             for (fsdk::Port& port : block->ports()) inputs.emplace_back(port.getName(), &port.getWire());
             for (const auto& input : inputs)
                 insertWideningCast(*block, input.first, *input.second, info.getInputTypeSpec(input.first),
-                                   support::typeSpec(types, block->getPort(input.first), chain, ctx));
+                                   support::oldPortSpec(types, block->getPort(input.first), chain, ctx));
         }
         if (const auto* handler = block->getClass()->lookupHandler<FolderWideningHandler>())
             handler->widenBlock(*block, types, chain, unit, info);
@@ -196,8 +196,9 @@ extern "C" void init_cfunc_widening_pass(fsdk::Context* ctx) {
     attach<LutWideningHandler>(ctx, fsdk::A_LUT_BLOCK);
     attach<ConstWideningHandler>(ctx, fsdk::A_CONST_BLOCK);
     attach<RawShiftWideningHandler>(ctx, fsdk::A_RAW_SHIFT_BLOCK);
-    for (const fsdk::StaticString* type : {&fsdk::A_BARREL_LEFT_BLOCK, &fsdk::A_BARREL_RIGHT_BLOCK, &fsdk::A_BIT_JOIN_BLOCK,
-                                           &fsdk::A_BIT_SELECT_BLOCK, &fsdk::A_BIT_COUNT_BLOCK, &fsdk::A_REVERSE_BLOCK})
+    for (const fsdk::StaticString* type :
+         {&fsdk::A_BARREL_LEFT_BLOCK, &fsdk::A_BARREL_RIGHT_BLOCK, &fsdk::A_BIT_JOIN_BLOCK, &fsdk::A_BIT_SELECT_BLOCK,
+          &fsdk::A_BIT_COUNT_BLOCK, &fsdk::A_REVERSE_BLOCK})
         attach<SensitiveWideningHandler>(ctx, *type);
     attach<ReducingAndWideningHandler>(ctx, fsdk::A_AND_REDUCE_BLOCK);
     attach<ReducingAndWideningHandler>(ctx, fsdk::A_NAND_REDUCE_BLOCK);

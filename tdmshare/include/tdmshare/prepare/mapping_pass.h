@@ -38,11 +38,11 @@ protected:
     int countInputs(const fsdk::Block& block) const;
 };
 
-#define FOLDER_MAPPING_HANDLER(Name)                                                                     \
-    class Name : public FolderMappingHandler {                                                           \
-    public:                                                                                              \
-        void mapBlock(fsdk::Block& block, fsdk::GlobalTypePass& typePass,                                \
-                      const fsdk::RefChain& refChain) const override;                                    \
+#define FOLDER_MAPPING_HANDLER(Name)                                      \
+    class Name : public FolderMappingHandler {                            \
+    public:                                                               \
+        void mapBlock(fsdk::Block& block, fsdk::GlobalTypePass& typePass, \
+                      const fsdk::RefChain& refChain) const override;     \
     }
 
 FOLDER_MAPPING_HANDLER(AndMappingHandler);

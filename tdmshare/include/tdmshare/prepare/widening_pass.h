@@ -69,11 +69,11 @@ public:
                             const FoldableUnit& unit, const UnitTypeInformation& info) const = 0;
 };
 
-#define FOLDER_WIDENING_HANDLER(Name)                                                                        \
-    class Name : public FolderWideningHandler {                                                              \
-    public:                                                                                                  \
+#define FOLDER_WIDENING_HANDLER(Name)                                                                       \
+    class Name : public FolderWideningHandler {                                                             \
+    public:                                                                                                 \
         void widenBlock(fsdk::Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain, \
-                        const FoldableUnit& unit, const UnitTypeInformation& info) const override;           \
+                        const FoldableUnit& unit, const UnitTypeInformation& info) const override;          \
     }
 
 // "widenCast" after each output wire of a model input (and channel and
