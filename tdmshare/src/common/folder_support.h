@@ -23,6 +23,14 @@
 namespace folder {
 namespace support {
 
+// A parameter of a node read through a const path, as the value the node
+// holds (values are immutable; constness of the node is not theirs).
+inline fsdk::ValueRefBase<fsdk::Value> paramOf(const fsdk::Node& node, const fsdk::PureValueRef& key) {
+    for (auto it = node.param_begin(); it != node.param_end(); ++it)
+        if (it->first == key) return it->second;
+    return fsdk::ValueRefBase<fsdk::Value>();
+}
+
 // The node's attribute is the interned value of the constant.
 inline bool hasValue(const fsdk::Node& node, const fsdk::StaticString& key, const fsdk::StaticString& value) {
     fsdk::Context* ctx = node.getContext();
