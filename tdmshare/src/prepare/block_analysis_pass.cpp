@@ -48,8 +48,8 @@ fsdk::ValueRefBase<fsdk::Value> Dossier::constructKey() const {
     const auto tuple = [this](const std::vector<ValueRef>& elements) {
         return ValueRef(fsdk::TupleValue::get(elements, m_ctx));
     };
-    const fsdk::TupleValue::Elements key{m_blockType,          tuple(m_inputNames), tuple(m_outputNames),
-                                         tuple(m_inputTypes),  tuple(m_outputTypes), tuple(params)};
+    const fsdk::TupleValue::Elements key{m_blockType,         tuple(m_inputNames),  tuple(m_outputNames),
+                                         tuple(m_inputTypes), tuple(m_outputTypes), tuple(params)};
     return fsdk::TupleValue::get(key, m_ctx);
 }
 

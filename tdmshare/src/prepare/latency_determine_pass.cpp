@@ -41,8 +41,9 @@ void configure(Model& latencyModel, const Model& settings) {
     fsdk::Context* ctx = latencyModel.getContext();
     latencyModel[fsdk::A_SYNTH_OUTPUT_MODE] = fsdk::A_SYNTH_OUTPUT_INTERNAL_ROOT.get(ctx);
     latencyModel[fsdk::A_SYNTH_GENERATE_HDL] = fsdk::A_FALSE.get(ctx);
-    for (const fsdk::StaticString* key : {&fsdk::A_SYNTH_DEVICE_FAMILY, &fsdk::A_SYNTH_DEVICE_SPEED_GRADE,
-                                          &fsdk::A_SYNTH_CLOCK_FREQ, &fsdk::A_SYNTH_CLOCK_NAME, &fsdk::A_SYNTH_RESET_NAME})
+    for (const fsdk::StaticString* key :
+         {&fsdk::A_SYNTH_DEVICE_FAMILY, &fsdk::A_SYNTH_DEVICE_SPEED_GRADE, &fsdk::A_SYNTH_CLOCK_FREQ,
+          &fsdk::A_SYNTH_CLOCK_NAME, &fsdk::A_SYNTH_RESET_NAME})
         latencyModel.setParam(key->get(ctx), support::paramOf(settings, key->get(ctx)));
     latencyModel[fsdk::A_SYNTH_FORCE_ROUTING_COEFF] = fsdk::NumberValue::get(1, ctx);
     latencyModel[fsdk::A_MODEL_TO_BE_FLATTENED] = fsdk::A_TRUE.get(ctx);
@@ -138,12 +139,14 @@ void LatencyDeterminePass::apply(fsdk::ModelPassContext& context) {
     fsdk::CModelDatabaseHandle database =
         static_cast<fsdk::CModelGenPass&>(results.getPass(fsdk::CModelGenPass::sName)).getCModelDatabase();
     for (const Model& newModel : *scratch) {
-        const CModel* cmodel = database.getCModel(newModel);
+        CModel* cmodel = database.getCModel(newModel);
         FOLDER_CHECK(cmodel != NULL, kSource);
         const std::string& cmodelName = cmodel->get_name();
         FOLDER_CHECK(stringToFsdkModelMap.find(cmodelName) != stringToFsdkModelMap.end(), kSource);
         auto measured = newModelToOrigBlockMap.find(stringToFsdkModelMap[cmodelName]);
         FOLDER_CHECK(measured != newModelToOrigBlockMap.end(), kSource);
+        // The latency is the pipelining that making the model schedules.
+        cmodel->Make();
         const int latency = cmodel->inputToOutputLatency(true, nullptr);
         for (Block* block : measured->second) (*block)[A_LATENCY_OF_BLOCK] = fsdk::NumberValue::get(latency, ctx);
     }

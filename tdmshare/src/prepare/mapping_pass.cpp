@@ -28,7 +28,30 @@ struct Row {
     int fillValue;
     int floatOpcode;
     int fixedOpcode;
+    bool byValue;  // compares operand values (not bit patterns)
 };
+
+// The widest type of the block's data inputs.
+NumTypeSpec widestInput(const Block& block, fsdk::GlobalTypePass& types, const fsdk::RefChain& chain) {
+    fsdk::Context* ctx = block.getContext();
+    NumTypeSpec widest;
+    for (int k = 0; k < 3; ++k) {
+        const fsdk::Port* port = block.getPort(fsdk::NumberValue::get(k, ctx));
+        if (!port) continue;
+        const NumTypeSpec type = support::typeSpec(types, port, chain, ctx);
+        if (widest.valid())
+            widest.applyOp(type, NumTypeSpec::Widest);
+        else
+            widest = type;
+    }
+    return widest;
+}
+
+// The signed type holding every value of the fixed-point type.
+NumTypeSpec signedHolding(NumTypeSpec type) {
+    if (type.isFixed() && !type.isSigned()) type.setToFixed(true, type.intBits() + 1, type.fracBits());
+    return type;
+}
 
 // One function unit's block type and its port and wire keys.
 struct Unit {
@@ -63,34 +86,38 @@ PureValueRef sensitiveKey(const fsdk::StaticString& tag, const PureValueRef& key
 }  // namespace
 
 // A handler that maps by its row of the table.
-#define FOLDER_MAPPING_ROW(Name, ...)                                                                              \
-    void Name::mapBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain) const {      \
-        static const Row row{__VA_ARGS__};                                                                         \
-        const NumTypeSpec operand = support::typeSpec(                                                             \
-            typePass, block.getPort(fsdk::NumberValue::get(0, block.getContext())), refChain, block.getContext()); \
-        const int opcode = operand.isFloat() ? row.floatOpcode : row.fixedOpcode;                                  \
-        if (opcode != kNone && inputsFit(row.inputs, countInputs(block)))                                          \
-            convToMfunc(block, operand, row.resultIsFlag, row.fillValue, opcode, PureValueRef());                  \
+#define FOLDER_MAPPING_ROW(Name, ...)                                                                               \
+    void Name::mapBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain) const {       \
+        static const Row row{__VA_ARGS__};                                                                          \
+        fsdk::Context* ctx = block.getContext();                                                                    \
+        const NumTypeSpec operand =                                                                                 \
+            support::typeSpec(typePass, block.getPort(fsdk::NumberValue::get(0, ctx)), refChain, ctx);              \
+        const int opcode = operand.isFloat() ? row.floatOpcode : row.fixedOpcode;                                   \
+        if (opcode == kNone || !inputsFit(row.inputs, countInputs(block))) return;                                  \
+        if (!row.byValue || !operand.isFixed())                                                                     \
+            return convToMfunc(block, operand, row.resultIsFlag, row.fillValue, opcode, PureValueRef());            \
+        const NumTypeSpec values = widestInput(block, typePass, refChain);                                          \
+        convToMfunc(block, signedHolding(values), values, row.resultIsFlag, row.fillValue, opcode, PureValueRef()); \
     }
 
-FOLDER_MAPPING_ROW(AndMappingHandler, Inputs::AtMost3, false, kAllOnes, kNone, 0)
-FOLDER_MAPPING_ROW(OrMappingHandler, Inputs::AtMost3, false, 0, kNone, 1)
-FOLDER_MAPPING_ROW(XorMappingHandler, Inputs::Exactly2, false, 0, kNone, 2)
-FOLDER_MAPPING_ROW(NandMappingHandler, Inputs::AtMost3, false, kAllOnes, kNone, 3)
-FOLDER_MAPPING_ROW(NorMappingHandler, Inputs::AtMost3, false, 0, kNone, 4)
-FOLDER_MAPPING_ROW(XnorMappingHandler, Inputs::Exactly2, false, 0, kNone, 5)
-FOLDER_MAPPING_ROW(NotMappingHandler, Inputs::Any, false, 0, kNone, 6)
-FOLDER_MAPPING_ROW(CmpEqMappingHandler, Inputs::Any, true, 0, 6, 8)
-FOLDER_MAPPING_ROW(CmpNeMappingHandler, Inputs::Any, true, 0, 9, 9)
-FOLDER_MAPPING_ROW(CmpGeMappingHandler, Inputs::Any, true, 0, 7, 10)
-FOLDER_MAPPING_ROW(CmpLtMappingHandler, Inputs::Any, true, 0, 4, 11)
-FOLDER_MAPPING_ROW(MinMappingHandler, Inputs::Any, false, 0, 0, 12)
-FOLDER_MAPPING_ROW(MaxMappingHandler, Inputs::Any, false, 0, 1, 13)
-FOLDER_MAPPING_ROW(MinMagMappingHandler, Inputs::Any, false, 0, 2, kNone)
-FOLDER_MAPPING_ROW(MaxMagMappingHandler, Inputs::Any, false, 0, 3, kNone)
-FOLDER_MAPPING_ROW(NegMappingHandler, Inputs::Any, false, 0, kNone, 14)
-FOLDER_MAPPING_ROW(AbsMappingHandler, Inputs::Any, false, 0, kNone, 15)
-FOLDER_MAPPING_ROW(RedOrMappingHandler, Inputs::Any, false, 0, 17, 17)
+FOLDER_MAPPING_ROW(AndMappingHandler, Inputs::AtMost3, false, kAllOnes, kNone, 0, false)
+FOLDER_MAPPING_ROW(OrMappingHandler, Inputs::AtMost3, false, 0, kNone, 1, false)
+FOLDER_MAPPING_ROW(XorMappingHandler, Inputs::Exactly2, false, 0, kNone, 2, false)
+FOLDER_MAPPING_ROW(NandMappingHandler, Inputs::AtMost3, false, kAllOnes, kNone, 3, false)
+FOLDER_MAPPING_ROW(NorMappingHandler, Inputs::AtMost3, false, 0, kNone, 4, false)
+FOLDER_MAPPING_ROW(XnorMappingHandler, Inputs::Exactly2, false, 0, kNone, 5, false)
+FOLDER_MAPPING_ROW(NotMappingHandler, Inputs::Any, false, 0, kNone, 6, false)
+FOLDER_MAPPING_ROW(CmpEqMappingHandler, Inputs::Any, true, 0, 6, 8, true)
+FOLDER_MAPPING_ROW(CmpNeMappingHandler, Inputs::Any, true, 0, 9, 9, true)
+FOLDER_MAPPING_ROW(CmpGeMappingHandler, Inputs::Any, true, 0, 7, 10, true)
+FOLDER_MAPPING_ROW(CmpLtMappingHandler, Inputs::Any, true, 0, 4, 11, true)
+FOLDER_MAPPING_ROW(MinMappingHandler, Inputs::Any, false, 0, 0, 12, true)
+FOLDER_MAPPING_ROW(MaxMappingHandler, Inputs::Any, false, 0, 1, 13, true)
+FOLDER_MAPPING_ROW(MinMagMappingHandler, Inputs::Any, false, 0, 2, kNone, false)
+FOLDER_MAPPING_ROW(MaxMagMappingHandler, Inputs::Any, false, 0, 3, kNone, false)
+FOLDER_MAPPING_ROW(NegMappingHandler, Inputs::Any, false, 0, kNone, 14, false)
+FOLDER_MAPPING_ROW(AbsMappingHandler, Inputs::Any, false, 0, kNone, 15, false)
+FOLDER_MAPPING_ROW(RedOrMappingHandler, Inputs::Any, false, 0, 17, 17, false)
 
 #undef FOLDER_MAPPING_ROW
 
@@ -109,6 +136,12 @@ int FolderMappingHandler::countInputs(const Block& block) const { return support
 
 void FolderMappingHandler::convToMfunc(Block& block, const NumTypeSpec& operandType, bool resultIsFlag, int fillValue,
                                        int opcode, const PureValueRef& selectPortKey) const {
+    convToMfunc(block, operandType, operandType, resultIsFlag, fillValue, opcode, selectPortKey);
+}
+
+void FolderMappingHandler::convToMfunc(Block& block, const NumTypeSpec& operandType, const NumTypeSpec& resultType,
+                                       bool resultIsFlag, int fillValue, int opcode,
+                                       const PureValueRef& selectPortKey) const {
     fsdk::Context* ctx = block.getContext();
     fsdk::Model& model = block.getModel();
     const Unit& unit = operandType.isFloat() ? kFloatUnit : kFixedUnit;
@@ -120,7 +153,7 @@ void FolderMappingHandler::convToMfunc(Block& block, const NumTypeSpec& operandT
     block[A_SENSITIVE_UNIT_BLOCK_TYPE] = unit.blockType.get(ctx);
     for (int k = 0; k < 3; ++k)
         block.setParam(sensitiveKey(A_SENSITIVE_UNIT_PORT_KEY, fsdk::NumberValue::get(k, ctx), ctx), operand);
-    block.setParam(sensitiveKey(A_SENSITIVE_UNIT_WIRE_KEY, unit.resultWire.get(ctx), ctx), operand);
+    block.setParam(sensitiveKey(A_SENSITIVE_UNIT_WIRE_KEY, unit.resultWire.get(ctx), ctx), resultType.toValue(ctx));
     block.setParam(sensitiveKey(A_SENSITIVE_UNIT_WIRE_KEY, unit.flagWire.get(ctx), ctx), support::oneBitType(ctx));
 
     Block* opcodeConstant = support::createConstant(

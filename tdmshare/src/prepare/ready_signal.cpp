@@ -58,7 +58,8 @@ void FlagReadyOnChannelOutPass::apply(fsdk::PassContext& context) {
     std::vector<Block*> outputs;
     for (fsdk::Model& model : context.getDesign())
         for (Block& block : model)
-            if (support::isOfType(block, fsdk::A_OUTPUT_BLOCK) && block.getParam(fsdk::A_OUTPUT_READY_PORT_NAME.get(ctx)).valid())
+            if (support::isOfType(block, fsdk::A_OUTPUT_BLOCK) &&
+                block.getParam(fsdk::A_OUTPUT_READY_PORT_NAME.get(ctx)).valid())
                 outputs.push_back(&block);
     for (Block* output : outputs) {
         const PureValueRef readyPortName(output->getParam(fsdk::A_OUTPUT_READY_PORT_NAME.get(ctx)));
@@ -69,8 +70,8 @@ void FlagReadyOnChannelOutPass::apply(fsdk::PassContext& context) {
 }
 
 std::vector<fsdk::Port*> FlagReadyOnChannelOutPass::getConnectedChannelOutBlocks(const fsdk::ModelTreePass& modelTree,
-                                                                                  Block& block,
-                                                                                  const PureValueRef& key) const {
+                                                                                 Block& block,
+                                                                                 const PureValueRef& key) const {
     std::vector<fsdk::Port*> result;
     std::deque<MaybePort> queue{MaybePort(block, key)};
     // Each input is walked once: a signal that comes round a loop of

@@ -157,7 +157,8 @@ void Impl::apply(fsdk::Model& model, const fsdk::RefChain& refChain, fsdk::Globa
             const Value current = block.getParam(rule->getParamName());
             if (!current.valid() && !rule->appliesWhenAbsent()) continue;
             const auto set = values.find({rule->getParamName(), entry.second});
-            block.setParam(rule->getParamName(), rule->newValue(set == values.end() ? ValueSet() : set->second, current));
+            block.setParam(rule->getParamName(),
+                           rule->newValue(set == values.end() ? ValueSet() : set->second, current));
         }
     }
 }

@@ -35,10 +35,10 @@ bool TdmsharePreparation::determineIfFoldingRequired(fsdk::Design& design) {
 
 std::vector<std::string> TdmsharePreparation::mainSchedule(bool withBlockAnalysis) {
     std::vector<std::string> passes = {
-        "RemoveResShareFoldingPass", "ExtractCoreForFoldingPass", "FlattenPreFoldingPass", "DeadModelPass",
-        "UnrollComplexPass",         "UnrollVectorPass",          "ElideUnpackPass",       "AggressiveDeadBlockPass",
+        "RemoveResShareFoldingPass", "ExtractCoreForFoldingPass", "FlattenPreFoldingPass",  "DeadModelPass",
+        "UnrollComplexPass",         "UnrollVectorPass",          "ElideUnpackPass",        "AggressiveDeadBlockPass",
         "SplitAddersPass",           "SimplifyParamsPass",        "RemoveNoOpConvertsPass", "FolderWideningPass",
-        "UnrollComplexPass",         "UnrollVectorPass",          "ElideUnpackPass",       "DeadBlockPass",
+        "UnrollComplexPass",         "UnrollVectorPass",          "ElideUnpackPass",        "DeadBlockPass",
         "FolderLiftWidenedPass",     "FolderMappingPass",         kConstSplitPass};
     if (withBlockAnalysis) passes.push_back("BlockAnalysisPass");
     for (const char* pass : {"LatencyDeterminePass", "ElideReadyBlocksPass", "FlagReadyOnChannelOutPass"})

@@ -9,7 +9,9 @@
 // operations only with fixed-point operands, the magnitude minimum and
 // maximum only with floating-point ones. Unused data inputs are fed with the
 // operation's neutral value (the all-ones value of the operand type for the
-// and-forms, 0 otherwise).
+// and-forms, 0 otherwise). The fixed-point unit compares signed operands:
+// comparisons, minimum and maximum take all their operands in the widest of
+// their types, made signed (one integer bit more) when it is unsigned.
 #pragma once
 
 #include <fsdk/blockclass.h>
@@ -34,6 +36,10 @@ protected:
     // operand type selects; fillValue -1 stands for the all-ones value.
     void convToMfunc(fsdk::Block& block, const fsdk::NumTypeSpec& operandType, bool resultIsFlag, int fillValue,
                      int opcode, const fsdk::PureValueRef& selectPortKey) const;
+    // The same with the unit's data inputs in their own type and its result
+    // in the operation's.
+    void convToMfunc(fsdk::Block& block, const fsdk::NumTypeSpec& inputType, const fsdk::NumTypeSpec& resultType,
+                     bool resultIsFlag, int fillValue, int opcode, const fsdk::PureValueRef& selectPortKey) const;
     // 1 + the largest numbered input, 0 without one.
     int countInputs(const fsdk::Block& block) const;
 };

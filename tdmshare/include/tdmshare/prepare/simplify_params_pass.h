@@ -44,7 +44,7 @@ public:
         virtual bool appliesWhenAbsent() const = 0;
         // The new value (empty: the parameter is removed).
         virtual fsdk::ValueRefBase<fsdk::Value> newValue(const ValueSet& values,
-                                                        const fsdk::ValueRefBase<fsdk::Value>& current) const = 0;
+                                                         const fsdk::ValueRefBase<fsdk::Value>& current) const = 0;
         virtual ~UpdateRule() = 0;
         const fsdk::PureValueRef& getParamName() const { return mParamName; }
 
