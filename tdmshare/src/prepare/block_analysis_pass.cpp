@@ -20,17 +20,20 @@ Dossier::BlockDossier(const Block& block, fsdk::GlobalTypePass& typePass, const 
     : m_ctx(block.getContext()) {
     const PureValueRef blockTypeKey = fsdk::A_BLOCK_TYPE.get(m_ctx);
     m_blockType = support::paramOf(block, blockTypeKey);
+    const ValueRef untyped = fsdk::TupleValue::get(m_ctx);
+    const auto typeOr = [&untyped](const PureValueRef& type) { return type.valid() ? ValueRef(type) : untyped; };
+    // A parameter that refers to a node is an input (the wire of a port, or
+    // the model of a model block).
     for (auto param = block.param_begin(); param != block.param_end(); ++param) {
-        if (param->first == blockTypeKey || block.getPort(param->first)) continue;
+        if (param->first == blockTypeKey) continue;
+        if (fsdk::valueAs<const fsdk::NodeValue>(param->second).valid()) {
+            m_inputNames.emplace_back(param->first);
+            m_inputTypes.push_back(typeOr(typePass.getType(block.getPort(param->first), refChain)));
+            continue;
+        }
         if (std::find(ignored.begin(), ignored.end(), param->first) != ignored.end()) continue;
         m_paramNames.push_back(param->first);
         m_paramValueMap[param->first] = param->second;
-    }
-    const ValueRef untyped = fsdk::TupleValue::get(m_ctx);
-    const auto typeOr = [&untyped](const PureValueRef& type) { return type.valid() ? ValueRef(type) : untyped; };
-    for (const fsdk::Port& port : block.ports()) {
-        m_inputNames.emplace_back(port.getName());
-        m_inputTypes.push_back(typeOr(typePass.getType(port, refChain)));
     }
     for (const fsdk::Wire& wire : block) {
         m_outputNames.emplace_back(wire.getName());

@@ -74,6 +74,7 @@ private:
 class FusedUnitFactory : public fsdk::CModelGenPass::UnitFactory {
 public:
     CFuncUnit* createUnit(CModel* model, const std::string& name, const FuncUnitInfo&) override {
+        ++created;
         auto* unit = new CMathFunc(model, name, new FusedUnitGenerator, true);
         unit->getInPort(5).connect(model->GetVCC());
         return unit;
@@ -90,14 +91,16 @@ public:
         fsdk::Context* ctx = fsdk::ContextMgr::get();
         return (i == 0 ? fsdk::A_FIXED_MFUNC_WIRE_OUT : fsdk::A_FIXED_MFUNC_WIRE_FLAG).get(ctx);
     }
+    int created = 0;  // units built so far
 };
 
 // Installs the factory in every model generation of the process.
-inline void useFusedUnitFactory() {
+inline FusedUnitFactory& useFusedUnitFactory() {
     static FusedUnitFactory factory;
     fsdk::CModelGenPass::declareConfigCallBack([](fsdk::CModelGenPass* pass) {
         pass->setUnitFactory(fsdk::A_FIXED_MFUNC_BLOCK.get(fsdk::ContextMgr::get()), &factory, false);
     });
+    return factory;
 }
 
 }  // namespace foldertest
