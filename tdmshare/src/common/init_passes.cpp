@@ -12,6 +12,7 @@
 #include <tdmshare/prepare/simplify_params_pass.h>
 #include <tdmshare/prepare/split_adders_pass.h>
 #include <tdmshare/prepare/wide_units.h>
+#include <tdmshare/script/mbits_pass.h>
 
 namespace {
 
@@ -26,6 +27,7 @@ extern "C" void init_tdmshare_passes(const fsdk::Context* ctx) {
     using namespace folder;
     add<LatencyDeterminePass>();
     add<RecordChanInOutVectorInfoPass>();
+    add<MbitsPass>();
     add<RemoveResShareFoldingPass>();
     add<ExtractCoreForFoldingPass>();
     add<FlattenPreFoldingPass>();
