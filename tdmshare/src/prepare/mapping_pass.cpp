@@ -210,7 +210,8 @@ void FolderMappingPass::apply(fsdk::ModelPassContext& context) {
     for (Block* block : support::blockSnapshot(model)) {
         if (const auto* handler = block->getClass()->lookupHandler<FolderMappingHandler>())
             handler->mapBlock(*block, types, chain);
-        (*block)[fsdk::A_SIMULINK_EXTRA_CACHE_KEYS] = fsdk::ValueRefBase<fsdk::Value>();
+        if (block->getParam(fsdk::A_SIMULINK_EXTRA_CACHE_KEYS.get(model.getContext())).valid())
+            (*block)[fsdk::A_SIMULINK_EXTRA_CACHE_KEYS] = fsdk::ValueRefBase<fsdk::Value>();
     }
     types.thaw();
 }

@@ -157,8 +157,9 @@ void Impl::apply(fsdk::Model& model, const fsdk::RefChain& refChain, fsdk::Globa
             const Value current = block.getParam(rule->getParamName());
             if (!current.valid() && !rule->appliesWhenAbsent()) continue;
             const auto set = values.find({rule->getParamName(), entry.second});
-            block.setParam(rule->getParamName(),
-                           rule->newValue(set == values.end() ? ValueSet() : set->second, current));
+            const Value updated = rule->newValue(set == values.end() ? ValueSet() : set->second, current);
+            // Values are interned: the same object is the same value.
+            if (updated != current) block.setParam(rule->getParamName(), updated);
         }
     }
 }

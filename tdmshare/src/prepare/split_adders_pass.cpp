@@ -3,6 +3,8 @@
 
 #include <fsdk/modeltreepass.h>
 
+#include <set>
+
 #include "prepare/unit_support.h"
 
 namespace folder {
@@ -25,18 +27,34 @@ void SplitAddersPass::apply(fsdk::ModelPassContext& context) {
     fsdk::Model& model = context.getModel();
     fsdk::RefChain chain;
     if (!support::isMarkedForFolding(model) || !tree.getRefChain(model, chain)) return;
-    std::vector<Block*> adders;
+    std::vector<std::pair<Block*, fsdk::PureValueRef>> adders;
     for (Block& block : model)
-        if (support::isOfType(block, fsdk::A_ADD_BLOCK) && block.port_size() > 2) adders.push_back(&block);
-    for (Block* adder : adders) SplitAddersPassImpl::splitIntoAdderTree(model, chain, *adder, types);
+        if (support::isOfType(block, fsdk::A_ADD_BLOCK) && block.port_size() > 2)
+            adders.emplace_back(&block,
+                                types.getType(block.getWire(fsdk::A_PRIM_WIRE_OUT.get(model.getContext())), chain));
+    std::vector<SplitAddersPassImpl::Tree> open;
+    std::set<const Wire*> openOutputs;
+    for (const auto& entry : adders) {
+        Block* adder = entry.first;
+        bool readsOpenTree = false;
+        for (const fsdk::Port& port : adder->ports())
+            readsOpenTree = readsOpenTree || openOutputs.count(&port.getWire());
+        if (readsOpenTree) {
+            SplitAddersPassImpl::castTrees(model, chain, open, types);
+            open.clear();
+            openOutputs.clear();
+        }
+        open.push_back(SplitAddersPassImpl::splitIntoAdderTree(model, *adder, entry.second));
+        openOutputs.insert(open.back().output);
+    }
+    SplitAddersPassImpl::castTrees(model, chain, open, types);
 }
 
-void SplitAddersPassImpl::splitIntoAdderTree(fsdk::Model& model, const fsdk::RefChain& refChain, Block& adder,
-                                             fsdk::GlobalTypePass& typePass) {
+SplitAddersPassImpl::Tree SplitAddersPassImpl::splitIntoAdderTree(fsdk::Model& model, Block& adder,
+                                                                  const fsdk::PureValueRef& adderType) {
     fsdk::Context* ctx = model.getContext();
     const fsdk::PureValueRef zero = fsdk::NumberValue::get(0, ctx), one = fsdk::NumberValue::get(1, ctx);
     Wire* output = adder.getWire(fsdk::A_PRIM_WIRE_OUT.get(ctx));
-    const fsdk::PureValueRef outputType = typePass.getType(output, refChain);
     std::vector<Wire*> level;
     for (fsdk::Port& port : adder.ports()) level.push_back(&port.getWire());
     while (level.size() > 1) {
@@ -54,11 +72,28 @@ void SplitAddersPassImpl::splitIntoAdderTree(fsdk::Model& model, const fsdk::Ref
     FOLDER_CHECK(numOutputsFromPreviousLevel == 1, "tdmshare/split_adders_pass");
     Wire& tree = *level.front();
     if (output) output->replace(tree);
-    const fsdk::PureValueRef treeType = typePass.getType(tree, refChain);
-    if (treeType.valid() && treeType == outputType) return;
-    Block* cast = support::createConvertCast(model, support::text("adderSplitCast", ctx), outputType);
-    tree.replace(support::mainOutput(*cast));
-    cast->setParam(zero, tree);
+    return Tree{&tree, adderType, false};
+}
+
+void SplitAddersPassImpl::castTrees(fsdk::Model& model, const fsdk::RefChain& refChain, std::vector<Tree>& trees,
+                                    fsdk::GlobalTypePass& typePass) {
+    fsdk::Context* ctx = model.getContext();
+    for (bool changed = true; changed;) {
+        // All types first: the casts change the model.
+        std::vector<Tree*> uncast;
+        for (Tree& tree : trees) {
+            if (tree.cast) continue;
+            const fsdk::PureValueRef treeType = typePass.getType(*tree.output, refChain);
+            if (!treeType.valid() || treeType != tree.adderType) uncast.push_back(&tree);
+        }
+        changed = !uncast.empty();
+        for (Tree* tree : uncast) {
+            Block* cast = support::createConvertCast(model, support::text("adderSplitCast", ctx), tree->adderType);
+            tree->output->replace(support::mainOutput(*cast));
+            cast->setParam(fsdk::NumberValue::get(0, ctx), *tree->output);
+            tree->cast = true;
+        }
+    }
 }
 
 }  // namespace folder

@@ -149,7 +149,8 @@ void FolderWideningPass::apply(fsdk::ModelPassContext& context) {
         }
         if (const auto* handler = block->getClass()->lookupHandler<FolderWideningHandler>())
             handler->widenBlock(*block, types, chain, unit, info);
-        (*block)[fsdk::A_SIMULINK_EXTRA_CACHE_KEYS] = fsdk::ValueRefBase<fsdk::Value>();
+        if (block->getParam(fsdk::A_SIMULINK_EXTRA_CACHE_KEYS.get(ctx)).valid())
+            (*block)[fsdk::A_SIMULINK_EXTRA_CACHE_KEYS] = fsdk::ValueRefBase<fsdk::Value>();
     }
     for (Block* pin : pinsToDelete) delete pin;
     for (const auto& pin : pinsToRecreate) {
