@@ -1,24 +1,13 @@
-// Small helpers the folder's passes share: failed internal checks, block-type
-// and flag tests by identity of the interned values, and snapshots of a
-// model's blocks for walks that change the model.
+// Small helpers the folder's passes share: block-type and flag tests by identity of the interned values, and snapshots
+// of a model's blocks for walks that change the model.
 #pragma once
 
 #include <fsdk/block.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/staticstring.h>
-#include <unitcore/messages.h>
 
 #include <vector>
-
-// A failed internal check, reported with the condition text, the source path
-// (such as "tdmshare/widening_pass"), the line and the function; the handler
-// does not return.
-#define FOLDER_CHECK(condition, source)                                                                               \
-    do {                                                                                                              \
-        if (!(condition))                                                                                             \
-            umbrel_assert_handler(#condition, source, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, nullptr); \
-    } while (false)
 
 namespace folder {
 namespace support {

@@ -7,9 +7,14 @@
 #include <fstream>
 #include <set>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/block_analysis_pass";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::PureValueRef;
@@ -45,7 +50,7 @@ fsdk::ValueRefBase<fsdk::Value> Dossier::constructKey() const {
     fsdk::TupleValue::Elements params;
     for (const PureValueRef& name : m_paramNames) {
         auto mapIt = m_paramValueMap.find(name);
-        FOLDER_CHECK(mapIt != m_paramValueMap.end(), "tdmshare/block_analysis_pass");
+        TDMSHARE_REQUIRE(mapIt != m_paramValueMap.end(), "mapIt != m_paramValueMap.end()");
         params.push_back(fsdk::TupleValue::get(ValueRef(name), mapIt->second, m_ctx));
     }
     const auto tuple = [this](const std::vector<ValueRef>& elements) {

@@ -9,13 +9,14 @@
 #include <deque>
 #include <initializer_list>
 
+#include "common/check.h"
 #include "common/folder_support.h"
 
 namespace folder {
 
 namespace {
 
-const char* const kSource = "tdmshare/folder_input_checking";
+const char* const kSourceFile = "tdmshare/folder_input_checking";
 
 using dataClockRateMixDetectImpl::ModelSet;
 
@@ -144,7 +145,7 @@ std::vector<const fsdk::Model*> getChildModels(const fsdk::Model& model) {
     for (const fsdk::Block& block : model) {
         if (!support::isOfType(block, fsdk::A_MODEL_BLOCK)) continue;
         const fsdk::Model* childModel = fsdk::nodeValueToNode<fsdk::Model>(block.getParam(fsdk::A_MODEL_NODE.get(ctx)));
-        FOLDER_CHECK(childModel != NULL, kSource);
+        TDMSHARE_REQUIRE(childModel != NULL, "childModel != NULL");
         children.push_back(childModel);
     }
     return children;
@@ -211,7 +212,7 @@ bool areDangerousNonSchedBlocks(const fsdk::Model& model) {
     fsdk::Context* ctx = model.getContext();
     for (const fsdk::Block& block : model) {
         const fsdk::ValueRefBase<const fsdk::Value> blockTypeRef = block.getParam(fsdk::A_BLOCK_TYPE.get(ctx));
-        FOLDER_CHECK(blockTypeRef.valid(), kSource);
+        TDMSHARE_REQUIRE(blockTypeRef.valid(), "blockTypeRef.valid()");
         for (const fsdk::StaticString* type : {&fsdk::A_CIC_BLOCK, &fsdk::A_FIR_BLOCK, &fsdk::A_SCALE_BLOCK,
                                                &fsdk::A_MIXER_BLOCK, &fsdk::A_NCO_BLOCK, &fsdk::A_CHANVIEW_BLOCK})
             if (blockTypeRef == type->get(ctx)) return true;

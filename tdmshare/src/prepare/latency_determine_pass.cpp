@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
@@ -25,7 +26,7 @@ using fsdk::PureValueRef;
 
 namespace {
 
-const char* const kSource = "tdmshare/latency_determine_pass";
+const char* const kSourceFile = "tdmshare/latency_determine_pass";
 
 // Boundary and structural blocks take no time of their own.
 bool takesNoTime(const Block& block) {
@@ -63,7 +64,7 @@ void buildLatencyModel(Model& latencyModel, const Block& block, fsdk::GlobalType
         fsdk::Wire* wire = fsdk::Wire::create(*input, "wire");
         clone->setParam(port.getName(), *wire);
         const PureValueRef typeValueRef = types.getType(port, chain);
-        FOLDER_CHECK(typeValueRef.valid(), kSource);
+        TDMSHARE_REQUIRE(typeValueRef.valid(), "typeValueRef.valid()");
         Block* pin = support::createBlock(latencyModel, "block", fsdk::A_TYPE_PIN_BLOCK);
         (*pin)[fsdk::A_TYPE_PIN_TYPE] = typeValueRef;
         pin->setParam(zero, *wire);
@@ -140,11 +141,12 @@ void LatencyDeterminePass::apply(fsdk::ModelPassContext& context) {
         static_cast<fsdk::CModelGenPass&>(results.getPass(fsdk::CModelGenPass::sName)).getCModelDatabase();
     for (const Model& newModel : *scratch) {
         CModel* cmodel = database.getCModel(newModel);
-        FOLDER_CHECK(cmodel != NULL, kSource);
+        TDMSHARE_REQUIRE(cmodel != NULL, "cmodel != NULL");
         const std::string& cmodelName = cmodel->get_name();
-        FOLDER_CHECK(stringToFsdkModelMap.find(cmodelName) != stringToFsdkModelMap.end(), kSource);
+        TDMSHARE_REQUIRE(stringToFsdkModelMap.find(cmodelName) != stringToFsdkModelMap.end(),
+                         "stringToFsdkModelMap.find(cmodelName) != stringToFsdkModelMap.end()");
         auto measured = newModelToOrigBlockMap.find(stringToFsdkModelMap[cmodelName]);
-        FOLDER_CHECK(measured != newModelToOrigBlockMap.end(), kSource);
+        TDMSHARE_REQUIRE(measured != newModelToOrigBlockMap.end(), "measured != newModelToOrigBlockMap.end()");
         // The latency is the pipelining that making the model schedules.
         cmodel->Make();
         const int latency = cmodel->inputToOutputLatency(true, nullptr);

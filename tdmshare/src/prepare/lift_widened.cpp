@@ -6,9 +6,14 @@
 #include <map>
 #include <set>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/widening_pass";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::Model;
@@ -96,7 +101,7 @@ void lift(fsdk::Design& design, Model& model) {
         const PureValueRef name = reducedName(*cast, "narrowCast");
         Wire& wire = cast->getPort(fsdk::NumberValue::get(0, ctx))->getWire();
         auto mapped = wires.find(&wire);
-        FOLDER_CHECK(mapped != wires.end(), "tdmshare/widening_pass");
+        TDMSHARE_REQUIRE(mapped != wires.end(), "mapped != wires.end()");
         wideOutput->setParam(name, *mapped->second);
         cast->setParam(fsdk::NumberValue::get(0, ctx), *Wire::create(*reference, name));
     }

@@ -6,9 +6,14 @@
 #include <fsdk/typeinferpass.h>
 #include <fsdk/types.h>
 
+#include "common/check.h"
 #include "common/folder_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/remove_noop_converts";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::Wire;
@@ -41,7 +46,7 @@ void RemoveNoOpConvertsPass::apply(fsdk::ModelPassContext& context) {
     }
     for (Block* cast : noOps) {
         fsdk::Port* inputPort = cast->getPort(zero);
-        FOLDER_CHECK(inputPort != NULL, "tdmshare/remove_noop_converts");
+        TDMSHARE_REQUIRE(inputPort != NULL, "inputPort != NULL");
         Wire& input = inputPort->getWire();
         Block* pin = support::createBlock(model, "noopConvertTypePin", fsdk::A_TYPE_PIN_BLOCK);
         pin->setParam(zero, input);

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "common/check.h"
 #include "common/folder_support.h"
 
 namespace folder {
@@ -19,7 +20,7 @@ using fsdk::PureValueRef;
 
 namespace {
 
-const char* const kSource = "tdmshare/ready_signal";
+const char* const kSourceFile = "tdmshare/ready_signal";
 
 }  // namespace
 
@@ -39,10 +40,12 @@ void ElideReadyBlocksPass::apply(fsdk::ModelPassContext& context) {
     model[fsdk::A_FOLDING_HAS_IDLE_STATE] = (readyBlocks.empty() ? fsdk::A_FALSE : fsdk::A_TRUE).get(ctx);
     for (Block* ready : readyBlocks) {
         fsdk::Wire* outputWire = ready->getWire(fsdk::A_PRIM_WIRE_OUT.get(ctx));
-        FOLDER_CHECK(outputWire != NULL && outputWire->port_size() == 1, kSource);
+        TDMSHARE_REQUIRE(outputWire != NULL && outputWire->port_size() == 1,
+                         "outputWire != NULL && outputWire->port_size() == 1");
         fsdk::Port& port = *outputWire->port_begin();
         Block& destBlock = port.getBlock();
-        FOLDER_CHECK(destBlock[fsdk::A_BLOCK_TYPE] == fsdk::A_OUTPUT_BLOCK.get(ctx), kSource);
+        TDMSHARE_REQUIRE(destBlock[fsdk::A_BLOCK_TYPE] == fsdk::A_OUTPUT_BLOCK.get(ctx),
+                         "destBlock[fsdk::A_BLOCK_TYPE] == fsdk::A_OUTPUT_BLOCK.get(ctx)");
         destBlock[fsdk::A_OUTPUT_READY_PORT_NAME] = port.getName();
         delete ready;
     }
@@ -63,7 +66,7 @@ void FlagReadyOnChannelOutPass::apply(fsdk::PassContext& context) {
                 outputs.push_back(&block);
     for (Block* output : outputs) {
         const PureValueRef readyPortName(output->getParam(fsdk::A_OUTPUT_READY_PORT_NAME.get(ctx)));
-        FOLDER_CHECK(readyPortName.valid(), kSource);
+        TDMSHARE_REQUIRE(readyPortName.valid(), "readyPortName.valid()");
         for (fsdk::Port* port : getConnectedChannelOutBlocks(tree, *output, readyPortName))
             port->getBlock()[fsdk::A_CHANNEL_OUT_READY_PORT_NAME] = port->getName();
     }
@@ -88,14 +91,14 @@ std::vector<fsdk::Port*> FlagReadyOnChannelOutPass::getConnectedChannelOutBlocks
         if (support::isOfType(current, fsdk::A_OUTPUT_BLOCK)) {
             for (Block* reference : modelTree.getRefBlocks(current.getModel())) {
                 fsdk::Wire* modelRefWirePtr = reference->getWire(entry.getName());
-                FOLDER_CHECK(modelRefWirePtr != NULL, kSource);
+                TDMSHARE_REQUIRE(modelRefWirePtr != NULL, "modelRefWirePtr != NULL");
                 feed(*modelRefWirePtr);
             }
         } else if (current.size() == 1 && current.port_size() == 1) {
             feed(*current.begin());
         } else if (support::isOfType(current, fsdk::A_CHANNEL_OUT_BLOCK)) {
             fsdk::Port* realPort = entry.getPort();
-            FOLDER_CHECK(realPort != NULL, kSource);
+            TDMSHARE_REQUIRE(realPort != NULL, "realPort != NULL");
             result.push_back(realPort);
         }
     }

@@ -5,9 +5,14 @@
 
 #include <map>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/simplify_params_pass";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::PureValueRef;
@@ -102,7 +107,7 @@ Impl::BlockClass Impl::makeBlockClass(const Block& block, const fsdk::RefChain& 
     fsdk::Context* ctx = block.getContext();
     BlockClass blockClass;
     const fsdk::ValueRefBase<const fsdk::Value> blockTypeRef = block.getParam(fsdk::A_BLOCK_TYPE.get(ctx));
-    FOLDER_CHECK(blockTypeRef.valid(), "tdmshare/simplify_params_pass");
+    TDMSHARE_REQUIRE(blockTypeRef.valid(), "blockTypeRef.valid()");
     blockClass.blockType = PureValueRef(blockTypeRef);
     for (const fsdk::Port& port : block.ports())
         blockClass.isFloat = blockClass.isFloat || support::typeSpec(typePass, &port, refChain, ctx).isFloat();

@@ -5,9 +5,14 @@
 
 #include <set>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/split_adders_pass";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::Wire;
@@ -69,7 +74,7 @@ SplitAddersPassImpl::Tree SplitAddersPassImpl::splitIntoAdderTree(fsdk::Model& m
         level.swap(next);
     }
     const size_t numOutputsFromPreviousLevel = level.size();
-    FOLDER_CHECK(numOutputsFromPreviousLevel == 1, "tdmshare/split_adders_pass");
+    TDMSHARE_REQUIRE(numOutputsFromPreviousLevel == 1, "numOutputsFromPreviousLevel == 1");
     Wire& tree = *level.front();
     if (output) output->replace(tree);
     return Tree{&tree, adderType, false};

@@ -8,9 +8,14 @@
 #include <fsdk/modeltreepass.h>
 #include <fsdk/passregistry.h>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/wide_units";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::NumTypeSpec;
@@ -96,8 +101,7 @@ void rewriteDoubleCast(const Rewrite& r) {
     delete &r.unit;
 }
 
-// Returns false when the table's wires are not there (the check failed).
-bool rewriteLookupTable(const Rewrite& r) {
+void rewriteLookupTable(const Rewrite& r) {
     Block& table = r.unit;
     const PureValueRef address = r.key(fsdk::A_LUT_PORT_ADDR);
     Block* pre =
@@ -107,18 +111,14 @@ bool rewriteLookupTable(const Rewrite& r) {
     table[A_WIDE_LUT_INPUT_TYPE] = fsdk::ValueRefBase<fsdk::Value>();
     table[fsdk::A_BLOCK_TYPE] = fsdk::A_LUT_BLOCK.get(r.ctx);
     const fsdk::ValueRefBase<fsdk::Value> outputType = table.getParam(r.key(A_WIDE_UNIT_OUTPUT_TYPE));
-    if (!outputType.valid()) return true;
+    if (!outputType.valid()) return;
     Block* post = support::createConvertCast(r.model, r.name("postCast"), outputType, true);
     Wire* postCastWire = &support::mainOutput(*post);
     Wire* originalBlockWire = table.getWire(r.key(fsdk::A_PRIM_WIRE_OUT));
-    if (!(postCastWire != NULL && originalBlockWire != NULL)) {
-        umbrel_assert_handler("postCastWire != NULL && originalBlockWire != NULL", "tdmshare/wide_units",
-                              static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, nullptr);
-        return false;
-    }
+    TDMSHARE_REQUIRE(postCastWire != NULL && originalBlockWire != NULL,
+                     "postCastWire != NULL && originalBlockWire != NULL");
     originalBlockWire->replace(*postCastWire);
     post->setParam(num(0), *originalBlockWire);
-    return true;
 }
 
 void rewriteSensitive(const Rewrite& r) {
@@ -257,9 +257,9 @@ void DecomposeWideUnitsPass::apply(fsdk::ModelPassContext& context) {
             rewriteMultiplier(rewrite);
         else if (support::isOfType(block, A_DBLCAST_UNIT_BLOCK))
             rewriteDoubleCast(rewrite);
-        else if (support::isOfType(block, A_WIDE_LUT_UNIT_BLOCK)) {
-            if (!rewriteLookupTable(rewrite)) return;
-        } else if (support::isOfType(block, A_SENSITIVE_UNIT_BLOCK))
+        else if (support::isOfType(block, A_WIDE_LUT_UNIT_BLOCK))
+            rewriteLookupTable(rewrite);
+        else if (support::isOfType(block, A_SENSITIVE_UNIT_BLOCK))
             rewriteSensitive(rewrite);
     }
 }

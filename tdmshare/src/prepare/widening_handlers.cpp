@@ -4,9 +4,14 @@
 #include <tdmshare/common/names.h>
 #include <tdmshare/prepare/widening_pass.h>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/widening_pass";
+}  // namespace
 
 using fsdk::Block;
 using fsdk::NumTypeSpec;
@@ -194,8 +199,7 @@ void ConstWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePa
 
 void RawShiftWideningHandler::widenBlock(Block&, fsdk::GlobalTypePass&, const fsdk::RefChain&, const FoldableUnit&,
                                          const UnitTypeInformation&) const {
-    umbrel_assert_handler(nullptr, "tdmshare/widening_pass", static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__,
-                          "Code should be unreachable");
+    TDMSHARE_UNREACHABLE();
 }
 
 void SensitiveWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,

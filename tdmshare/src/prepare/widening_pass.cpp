@@ -7,6 +7,7 @@
 
 #include <tuple>
 
+#include "common/check.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
@@ -17,7 +18,7 @@ using fsdk::PureValueRef;
 
 namespace {
 
-const char* const kSource = "tdmshare/widening_pass";
+const char* const kSourceFile = "tdmshare/widening_pass";
 
 NumTypeSpec scalarOf(NumTypeSpec type) {
     type.stripVectors();
@@ -62,9 +63,10 @@ FoldableUnit::SimplifiedDataType FoldableUnit::simplify(const NumTypeSpec& type)
 }
 
 FoldableUnit::SimplifiedDataType FoldableUnit::getSimplifiedOutputType(const PureValueRef& outputName) const {
-    FOLDER_CHECK(m_outputNamesSet.find(outputName) != m_outputNamesSet.end(), kSource);
+    TDMSHARE_REQUIRE(m_outputNamesSet.find(outputName) != m_outputNamesSet.end(),
+                     "m_outputNamesSet.find(outputName) != m_outputNamesSet.end()");
     auto it = m_outputPortTypesMap.find(outputName);
-    FOLDER_CHECK(it != m_outputPortTypesMap.end(), kSource);
+    TDMSHARE_REQUIRE(it != m_outputPortTypesMap.end(), "it != m_outputPortTypesMap.end()");
     return it->second;
 }
 
@@ -87,13 +89,13 @@ void UnitTypeInformation::mergeBlock(const Block& block, fsdk::GlobalTypePass& t
 
 NumTypeSpec UnitTypeInformation::getInputTypeSpec(const PureValueRef& inputName) const {
     auto it = m_inputSpecMap.find(inputName);
-    FOLDER_CHECK(it != m_inputSpecMap.end(), kSource);
+    TDMSHARE_REQUIRE(it != m_inputSpecMap.end(), "it != m_inputSpecMap.end()");
     return it->second;
 }
 
 NumTypeSpec UnitTypeInformation::getOutputTypeSpec(const PureValueRef& outputName) const {
     auto it = m_outputSpecMap.find(outputName);
-    FOLDER_CHECK(it != m_outputSpecMap.end(), kSource);
+    TDMSHARE_REQUIRE(it != m_outputSpecMap.end(), "it != m_outputSpecMap.end()");
     return it->second;
 }
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <list>
 
+#include "common/check.h"
 #include "common/folder_support.h"
 
 namespace folder {
@@ -22,7 +23,7 @@ using fsdk::Model;
 
 namespace {
 
-const char* const kSource = "tdmshare/mbits_pass";
+const char* const kSourceFile = "tdmshare/mbits_pass";
 
 // Names a model variable may not take: keywords, and the names the script
 // and the package it calls use.
@@ -148,7 +149,7 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
             const std::vector<fsdk::RefChain> chains = getAllRefChainsToModel(root, model, {});
             refChains.insert(refChains.end(), chains.begin(), chains.end());
         }
-        FOLDER_CHECK(refChains.size() == 1, kSource);
+        TDMSHARE_REQUIRE(refChains.size() == 1, "refChains.size() == 1");
         mState->refChain = refChains.front();
         mGenerateTypeMapping = support::isTrue(*model, A_MBITS_PASS_GENERATE_TYPE_MAPPING);
         const std::string name = claimVariable(getIdentifierForMatlab(model->getName()));
@@ -326,7 +327,8 @@ void MbitsPass::declareBlock(const Block* block, const Model*, const std::string
         }
         const fsdk::Wire* drivingWire = &port.getWire();
         auto expression = mbitsWireMapping.find(drivingWire);
-        FOLDER_CHECK(mbitsWireMapping.find(drivingWire) != mbitsWireMapping.end(), kSource);
+        TDMSHARE_REQUIRE(mbitsWireMapping.find(drivingWire) != mbitsWireMapping.end(),
+                         "mbitsWireMapping.find(drivingWire) != mbitsWireMapping.end()");
         inputs.push_back(expression->second);
     }
 
@@ -338,7 +340,7 @@ void MbitsPass::declareBlock(const Block* block, const Model*, const std::string
 
     if (blockType == fsdk::A_MODEL_BLOCK.getString()) {
         const fsdk::ValueRefBase<const fsdk::Value> nodeRef = block->getParam(fsdk::A_MODEL_NODE.get(ctx));
-        FOLDER_CHECK(nodeRef.valid(), kSource);
+        TDMSHARE_REQUIRE(nodeRef.valid(), "nodeRef.valid()");
         const Model* sub = fsdk::nodeValueToNode<Model>(nodeRef);
         mState->refChain.push_back(block);
         // Each instance of a model is a variable of its own.
@@ -346,7 +348,8 @@ void MbitsPass::declareBlock(const Block* block, const Model*, const std::string
         generateModel(sub, variable, model, inputs);
         mState->refChain.pop_back();
     } else if (blockType == fsdk::A_INPUT_BLOCK.getString()) {
-        FOLDER_CHECK(inputNames.size() >= static_cast<size_t>(nOut), kSource);
+        TDMSHARE_REQUIRE(inputNames.size() >= static_cast<size_t>(nOut),
+                         "inputNames.size() >= static_cast<size_t>(nOut)");
         for (int i = 0; i < nOut; ++i) {
             const std::string wireName = getIdentifierForMatlab(ordering.getOutputWireByNumber(*block, i).getName());
             line((nOut == 1 ? variable : variable + "_" + std::to_string(i + 1)) + " = aInPort(" + model + ", " +
@@ -392,7 +395,7 @@ void MbitsPass::declareBlock(const Block* block, const Model*, const std::string
 
     const auto latencyValueRef = fsdk::valueAs<const fsdk::NumberValue>(block->getParam(A_LATENCY_OF_BLOCK.get(ctx)));
     if (latencyValueRef.valid() && !isPort) {
-        FOLDER_CHECK(latencyValueRef->isInt(), kSource);
+        TDMSHARE_REQUIRE(latencyValueRef->isInt(), "latencyValueRef->isInt()");
         line(variable + "_latency = " + getSimulinkSerialisationNumber(*latencyValueRef.get_ptr()) + ";");
         if (!mState->latencyMapStarted) {
             line("blockLatencyMapping = containers.Map(" + hardwareIndex + ", " + variable + "_latency);");
@@ -481,25 +484,25 @@ bool MbitsPass::booleanOutput(const fsdk::Wire& start) const {
             return true;
         if (support::isOfType(block, fsdk::A_MODEL_BLOCK)) {
             const Model* model = fsdk::nodeValueToNode<Model>(block.getParam(fsdk::A_MODEL_NODE.get(ctx)));
-            FOLDER_CHECK(model, kSource);
+            TDMSHARE_REQUIRE(model, "model");
             const Block* subInputBlock = nullptr;
             for (const Block& inner : *model) {
                 if (!support::isOfType(inner, fsdk::A_INPUT_BLOCK)) continue;
-                FOLDER_CHECK(!subInputBlock, kSource);
+                TDMSHARE_REQUIRE(!subInputBlock, "!subInputBlock");
                 subInputBlock = &inner;
             }
-            FOLDER_CHECK(subInputBlock, kSource);
+            TDMSHARE_REQUIRE(subInputBlock, "subInputBlock");
             const fsdk::PureValueRef inputNameRef = port->getName();
-            FOLDER_CHECK(inputNameRef.valid(), kSource);
+            TDMSHARE_REQUIRE(inputNameRef.valid(), "inputNameRef.valid()");
             const fsdk::Wire* wire = subInputBlock->getWire(inputNameRef);
-            FOLDER_CHECK(wire, kSource);
+            TDMSHARE_REQUIRE(wire, "wire");
             fsdk::RefChain inner = chain;
             inner.push_back(&block);
             feed(*wire, inner);
         } else if (support::isOfType(block, fsdk::A_OUTPUT_BLOCK) && !chain.empty()) {
             const Block* reference = chain.back();
             const fsdk::PureValueRef portKey = port->getName();
-            FOLDER_CHECK(portKey.valid(), kSource);
+            TDMSHARE_REQUIRE(portKey.valid(), "portKey.valid()");
             const fsdk::RefChain outer(chain.begin(), chain.end() - 1);
             if (const fsdk::Wire* wire = reference->getWire(portKey)) feed(*wire, outer);
         } else if (support::isOfType(block, fsdk::A_VUNPACK_BLOCK)) {

@@ -11,13 +11,14 @@
 #include <cstdio>
 #include <set>
 
+#include "common/check.h"
 #include "common/folder_support.h"
 
 namespace folder {
 
 namespace {
 
-const char* const kSource = "tdmshare/mbits_pass";
+const char* const kSourceFile = "tdmshare/mbits_pass";
 
 std::string str(int n) { return std::to_string(n); }
 
@@ -26,12 +27,12 @@ std::string str(int n) { return std::to_string(n); }
 // ------------------------------------------------------------ format managers
 
 std::string MbitsFormatManager::getOutputNameFromIndex(const std::string& variable, int numInputs, int i) const {
-    FOLDER_CHECK(numInputs > 0 && i < numInputs, kSource);
+    TDMSHARE_REQUIRE(numInputs > 0 && i < numInputs, "numInputs > 0 && i < numInputs");
     return numInputs == 1 ? variable : variable + "(" + str(i + 1) + ")";
 }
 
 std::string MbitsFormatManager::getOutputsFormat(const std::string& variable, int numInputs) const {
-    FOLDER_CHECK(numInputs > 0, kSource);
+    TDMSHARE_REQUIRE(numInputs > 0, "numInputs > 0");
     return variable;
 }
 
@@ -40,12 +41,12 @@ std::string MbitsFormatManager::getHardwareFormat(const std::string& variable) c
 }
 
 std::string IOFormatManager::getOutputNameFromIndex(const std::string& variable, int numInputs, int i) const {
-    FOLDER_CHECK(numInputs > 0 && i < numInputs, kSource);
+    TDMSHARE_REQUIRE(numInputs > 0 && i < numInputs, "numInputs > 0 && i < numInputs");
     return numInputs == 1 ? variable : variable + "_" + str(i + 1);
 }
 
 std::string IOFormatManager::getOutputsFormat(const std::string& variable, int numInputs) const {
-    FOLDER_CHECK(numInputs > 0, kSource);
+    TDMSHARE_REQUIRE(numInputs > 0, "numInputs > 0");
     if (numInputs == 1) return variable;
     std::string names;
     for (int i = 0; i < numInputs; ++i) names += (i ? " " : "") + getOutputNameFromIndex(variable, numInputs, i);
@@ -56,7 +57,7 @@ std::string IOFormatManager::getHardwareFormat(const std::string& variable) cons
 
 std::string SubsystemBlockFormatManager::getOutputNameFromIndex(const std::string& variable, int numInputs,
                                                                 int i) const {
-    FOLDER_CHECK(numInputs > 0 && i < numInputs, kSource);
+    TDMSHARE_REQUIRE(numInputs > 0 && i < numInputs, "numInputs > 0 && i < numInputs");
     return variable + ".p_outPorts(" + str(i + 1) + ")";
 }
 
@@ -66,12 +67,12 @@ std::string SubsystemBlockFormatManager::getHardwareFormat(const std::string& va
 
 std::string ChannelInAndOutFormatManager::getOutputNameFromIndex(const std::string& variable, int numInputs,
                                                                  int i) const {
-    FOLDER_CHECK(numInputs >= 3 && i < numInputs, kSource);
+    TDMSHARE_REQUIRE(numInputs >= 3 && i < numInputs, "numInputs >= 3 && i < numInputs");
     return i <= 1 ? variable + "_" + str(i + 1) : variable + "_3(" + str(i - 1) + ")";
 }
 
 std::string ChannelInAndOutFormatManager::getOutputsFormat(const std::string& variable, int numInputs) const {
-    FOLDER_CHECK(numInputs >= 3, kSource);
+    TDMSHARE_REQUIRE(numInputs >= 3, "numInputs >= 3");
     return "[" + variable + "_1 " + variable + "_2 " + variable + "_3]";
 }
 
@@ -136,8 +137,7 @@ std::string MbitsPass::getSimulinkSerialisation(const fsdk::ValueRefBase<const f
     else if (text.valid())
         body = getSimulinkSerialisationString(*text.get_ptr());
     else
-        umbrel_assert_handler(nullptr, kSource, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__,
-                              "Code should be unreachable");
+        TDMSHARE_UNREACHABLE();
     if (!(options & 1u)) return body;
     std::string quoted = "'";
     for (char c : body) quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -174,7 +174,7 @@ std::string MbitsPass::getSimulinkSerialisationTuple(const fsdk::TupleValue& tup
     size_t k = 0;
     while (k < tuple.size()) {
         const fsdk::ValueRefBase<fsdk::Value> valueRef = tuple.at(k);
-        FOLDER_CHECK(valueRef.valid(), kSource);
+        TDMSHARE_REQUIRE(valueRef.valid(), "valueRef.valid()");
         size_t end = k + 1;
         while (end < tuple.size() && tuple.at(end) == valueRef) ++end;
         const size_t run = end - k;
@@ -209,7 +209,7 @@ void defaultParamGenerator(Arguments& arguments, const Arguments& inputs, const 
         for (const auto& parameter : *parameters) {
             const fsdk::ValueRefBase<const fsdk::Value> paramValue =
                 block.getParam(fsdk::StringValue::get(parameter.first, ctx));
-            FOLDER_CHECK(paramValue.valid(), kSource);
+            TDMSHARE_REQUIRE(paramValue.valid(), "paramValue.valid()");
             arguments.push_back(MbitsPass::getSimulinkSerialisation(paramValue, parameter.second));
         }
     arguments.insert(arguments.end(), inputs.begin(), inputs.end());
@@ -226,7 +226,8 @@ void counterParamGenerator(Arguments& arguments, const Arguments& inputs, const 
         fsdk::valueAs<const fsdk::NumberValue>(block.getParam(fsdk::A_COUNTER_INITIAL.get(ctx)));
     const auto stepValueRef = fsdk::valueAs<const fsdk::NumberValue>(block.getParam(fsdk::A_COUNTER_STEP.get(ctx)));
     const auto limitValueRef = fsdk::valueAs<const fsdk::NumberValue>(block.getParam(fsdk::A_COUNTER_LIMIT.get(ctx)));
-    FOLDER_CHECK(initialValueRef.valid() && stepValueRef.valid() && limitValueRef.valid(), kSource);
+    TDMSHARE_REQUIRE(initialValueRef.valid() && stepValueRef.valid() && limitValueRef.valid(),
+                     "initialValueRef.valid() && stepValueRef.valid() && limitValueRef.valid()");
     arguments.push_back("'[" + MbitsPass::getSimulinkSerialisationNumber(*initialValueRef.get_ptr()) + " " +
                         MbitsPass::getSimulinkSerialisationNumber(*limitValueRef.get_ptr()) + " " +
                         MbitsPass::getSimulinkSerialisationNumber(*stepValueRef.get_ptr()) + "]'");
@@ -272,7 +273,7 @@ void vectorSizeParamGenerator(Arguments& arguments, const Arguments& inputs, con
 
 void subsystemParamGenerator(Arguments& arguments, const Arguments& inputs, const fsdk::Block& block, MbitsPass& pass) {
     const fsdk::ValueRefBase<const fsdk::Value> nodeRef = block.getParam(fsdk::A_MODEL_NODE.get(block.getContext()));
-    FOLDER_CHECK(nodeRef.valid(), kSource);
+    TDMSHARE_REQUIRE(nodeRef.valid(), "nodeRef.valid()");
     const fsdk::Model* model = fsdk::nodeValueToNode<fsdk::Model>(nodeRef);
     arguments.push_back("'" + (model ? getIdentifierForMatlab(model->getName()) : std::string()) + "'");
     defaultParamGenerator(arguments, inputs, block, pass);
