@@ -5,7 +5,10 @@
 #include <fsdk/block.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
+#include <fsdk/modeltreepass.h>
+#include <fsdk/pass.h>
 #include <fsdk/staticstring.h>
+#include <fsdk/typeinferpass.h>
 
 #include <vector>
 
@@ -59,6 +62,19 @@ inline fsdk::Block* createBlock(fsdk::Model& model, const fsdk::PureValueRef& na
 
 inline fsdk::Block* createBlock(fsdk::Model& model, const std::string& name, const fsdk::StaticString& type) {
     return createBlock(model, fsdk::PureValueRef(fsdk::StringValue::get(name, model.getContext())), type);
+}
+
+// The prerequisites of a pass that declared them, from its run.
+inline fsdk::GlobalTypePass& typePass(fsdk::PassContext& context) {
+    return static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+}
+inline fsdk::ModelTreePass& modelTree(fsdk::PassContext& context) {
+    return static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
+}
+// The model's reference chain; false when the model is not instanced along
+// one chain.
+inline bool refChainOf(fsdk::PassContext& context, const fsdk::Model& model, fsdk::RefChain& chain) {
+    return modelTree(context).getRefChain(model, chain);
 }
 
 }  // namespace support

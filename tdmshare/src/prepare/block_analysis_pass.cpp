@@ -71,14 +71,13 @@ void BlockAnalysisPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void BlockAnalysisPass::apply(fsdk::PassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     const char* const file = "block_analysis.log";
     std::ofstream log(file, std::ios::out | std::ios::trunc);
     if (!log) FENBA_showWarningMessage("BLOCK_ANALYSIS_FILE_NOT_OPENED", {{"file", file}});
     for (const fsdk::Model& model : context.getDesign()) {
         fsdk::RefChain chain;
-        if (!tree.getRefChain(model, chain)) continue;
+        if (!support::refChainOf(context, model, chain)) continue;
         log << model.getName()->toString() << ":" << std::endl;
         std::set<fsdk::ValueRefBase<fsdk::Value>, fsdk::DeepValueCmp> kinds;
         for (const Block& block : model) kinds.insert(Dossier(block, types, chain).constructKey());

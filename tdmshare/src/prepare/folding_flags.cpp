@@ -29,7 +29,7 @@ void PropagateFoldingOptionsPass::declare(fsdk::PassDeclarations& declarations) 
 void PropagateFoldingOptionsPass::apply(fsdk::ModelPassContext& context) {
     fsdk::Model& marked = context.getModel();
     if (!support::isMarkedForFolding(marked)) return;
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
+    fsdk::ModelTreePass& tree = support::modelTree(context);
     std::vector<const fsdk::Model*> ancestry;
     if (!tree.getAncestryList(marked, ancestry)) return;
     fsdk::Context* ctx = marked.getContext();

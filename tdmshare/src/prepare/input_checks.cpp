@@ -169,43 +169,45 @@ ModelSet collectReachableModels(const fsdk::Model& start, const IncludePred& pre
 
 ModelSet collectAllBelow(const fsdk::Model& start) { return collectReachableModels(start, TruePred()); }
 
+namespace {
+
+// The models and everything below them.
+ModelSet withAllBelow(const ModelSet& models) {
+    ModelSet all;
+    for (const fsdk::Model* model : models) {
+        all.insert(model);
+        const ModelSet below = collectAllBelow(*model);
+        all.insert(below.begin(), below.end());
+    }
+    return all;
+}
+
+// Every model outside the set, with what the walk from it reaches.
+ModelSet reachedFromOutside(const fsdk::Design& design, const ModelSet& excluded, const IncludePred& predicate) {
+    ModelSet reachedSet;
+    for (const fsdk::Model& model : design) {
+        if (excluded.count(&model)) continue;
+        reachedSet.insert(&model);
+        const ModelSet reached = collectReachableModels(model, predicate);
+        reachedSet.insert(reached.begin(), reached.end());
+    }
+    return reachedSet;
+}
+
+}  // namespace
+
 ModelSet getClockRateModels(const fsdk::Design& design) {
-    ModelSet dataRate, withBelow;
+    ModelSet dataRate;
     for (const fsdk::Model& model : design)
         if (hasInterfaceBlocks(model)) dataRate.insert(&model);
-    for (const fsdk::Model* model : dataRate) {
-        withBelow.insert(model);
-        const ModelSet below = collectAllBelow(*model);
-        withBelow.insert(below.begin(), below.end());
-    }
-    ModelSet clockRate;
-    const OutsideSetPred outsideDataRate(dataRate);
-    for (const fsdk::Model& model : design) {
-        if (withBelow.count(&model)) continue;
-        clockRate.insert(&model);
-        const ModelSet reached = collectReachableModels(model, outsideDataRate);
-        clockRate.insert(reached.begin(), reached.end());
-    }
-    return clockRate;
+    return reachedFromOutside(design, withAllBelow(dataRate), OutsideSetPred(dataRate));
 }
 
 ModelSet getUnfoldedModels(const fsdk::Design& design) {
     ModelSet folded;
     for (const fsdk::Model& model : design)
-        if (support::isTrue(model, fsdk::A_FOLDING_IS_HIER_TOPLEVEL)) {
-            folded.insert(&model);
-            const ModelSet below = collectAllBelow(model);
-            folded.insert(below.begin(), below.end());
-        }
-    ModelSet unfolded;
-    const NotTopLevelFoldedPred notFolded;
-    for (const fsdk::Model& model : design) {
-        if (folded.count(&model)) continue;
-        unfolded.insert(&model);
-        const ModelSet reached = collectReachableModels(model, notFolded);
-        unfolded.insert(reached.begin(), reached.end());
-    }
-    return unfolded;
+        if (support::isTrue(model, fsdk::A_FOLDING_IS_HIER_TOPLEVEL)) folded.insert(&model);
+    return reachedFromOutside(design, withAllBelow(folded), NotTopLevelFoldedPred());
 }
 
 bool areDangerousNonSchedBlocks(const fsdk::Model& model) {

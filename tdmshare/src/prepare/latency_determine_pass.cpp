@@ -93,15 +93,14 @@ void LatencyDeterminePass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void LatencyDeterminePass::apply(fsdk::ModelPassContext& context) {
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     Model& model = context.getModel();
     fsdk::Context* ctx = model.getContext();
     auto scratch = std::make_unique<fsdk::Design>(fsdk::ContextMgr::get());
     fsdk::FsdkUtils::copyParams(*scratch, model.getDesign());
     (*scratch)[fsdk::A_GENERATE_OUTPUT_PATH] = fsdk::StringValue::get("junk/", ctx);
     fsdk::RefChain chain;
-    if (!tree.getRefChain(model, chain)) return;
+    if (!support::refChainOf(context, model, chain)) return;
     const Model& settings = chain.empty() ? model : chain.back()->getModel();
 
     // The blocks of each kind, measured once in the kind's latency model.
@@ -160,11 +159,10 @@ void RecordChanInOutVectorInfoPass::declare(fsdk::PassDeclarations& declarations
 }
 
 void RecordChanInOutVectorInfoPass::apply(fsdk::ModelPassContext& context) {
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     Model& model = context.getModel();
     fsdk::RefChain chain;
-    if (!tree.getRefChain(model, chain)) return;
+    if (!support::refChainOf(context, model, chain)) return;
     fsdk::Context* ctx = model.getContext();
     const auto count = [ctx](const PureValueRef& type) {
         const fsdk::NumTypeSpec spec(type, ctx);

@@ -200,12 +200,11 @@ void FolderMappingPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void FolderMappingPass::apply(fsdk::ModelPassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     fsdk::Model& model = context.getModel();
     if (!support::isMarkedForFolding(model)) return;
     fsdk::RefChain chain;
-    if (!tree.getRefChain(model, chain)) return;
+    if (!support::refChainOf(context, model, chain)) return;
     types.freeze();
     for (Block* block : support::blockSnapshot(model)) {
         if (const auto* handler = block->getClass()->lookupHandler<FolderMappingHandler>())

@@ -30,10 +30,9 @@ void RemoveNoOpConvertsPass::declare(fsdk::PassDeclarations& declarations) {
 void RemoveNoOpConvertsPass::apply(fsdk::ModelPassContext& context) {
     fsdk::Model& model = context.getModel();
     if (!support::isMarkedForFolding(model)) return;
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     fsdk::RefChain chain;
-    if (!tree.getRefChain(model, chain)) return;
+    if (!support::refChainOf(context, model, chain)) return;
     fsdk::Context* ctx = model.getContext();
     const fsdk::PureValueRef zero = fsdk::NumberValue::get(0, ctx);
     const fsdk::PureValueRef out = fsdk::A_PRIM_WIRE_OUT.get(ctx);

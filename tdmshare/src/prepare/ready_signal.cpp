@@ -56,7 +56,7 @@ void FlagReadyOnChannelOutPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void FlagReadyOnChannelOutPass::apply(fsdk::PassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
+    const fsdk::ModelTreePass& tree = support::modelTree(context);
     fsdk::Context* ctx = context.getDesign().getContext();
     std::vector<Block*> outputs;
     for (fsdk::Model& model : context.getDesign())

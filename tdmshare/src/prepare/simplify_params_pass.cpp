@@ -94,11 +94,10 @@ void SimplifyParamsPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void SimplifyParamsPass::apply(fsdk::ModelPassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     fsdk::Model& model = context.getModel();
     fsdk::RefChain chain;
-    if (!support::isMarkedForFolding(model) || !tree.getRefChain(model, chain)) return;
+    if (!support::isMarkedForFolding(model) || !support::refChainOf(context, model, chain)) return;
     Impl::apply(model, chain, types);
 }
 

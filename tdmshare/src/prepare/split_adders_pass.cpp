@@ -27,11 +27,10 @@ void SplitAddersPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void SplitAddersPass::apply(fsdk::ModelPassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     fsdk::Model& model = context.getModel();
     fsdk::RefChain chain;
-    if (!support::isMarkedForFolding(model) || !tree.getRefChain(model, chain)) return;
+    if (!support::isMarkedForFolding(model) || !support::refChainOf(context, model, chain)) return;
     std::vector<std::pair<Block*, fsdk::PureValueRef>> adders;
     for (Block& block : model)
         if (support::isOfType(block, fsdk::A_ADD_BLOCK) && block.port_size() > 2)

@@ -242,11 +242,10 @@ void DecomposeWideUnitsPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void DecomposeWideUnitsPass::apply(fsdk::ModelPassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     fsdk::Model& model = context.getModel();
     fsdk::RefChain chain;
-    if (!tree.getRefChain(model, chain)) return;
+    if (!support::refChainOf(context, model, chain)) return;
     fsdk::Context* ctx = model.getContext();
     for (auto it = model.begin(); it != model.end();) {
         Block& block = *it++;

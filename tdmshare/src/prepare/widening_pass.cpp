@@ -115,12 +115,11 @@ void FolderWideningPass::declare(fsdk::PassDeclarations& declarations) {
 }
 
 void FolderWideningPass::apply(fsdk::ModelPassContext& context) {
-    auto& tree = static_cast<fsdk::ModelTreePass&>(context.getPass(fsdk::ModelTreePass::sName));
-    auto& types = static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    fsdk::GlobalTypePass& types = support::typePass(context);
     fsdk::Model& model = context.getModel();
     if (!support::isMarkedForFolding(model)) return;
     fsdk::RefChain chain;
-    if (!tree.getRefChain(model, chain)) return;
+    if (!support::refChainOf(context, model, chain)) return;
     fsdk::Context* ctx = model.getContext();
 
     std::map<FoldableUnit, UnitTypeInformation> units;

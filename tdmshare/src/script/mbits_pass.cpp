@@ -127,7 +127,7 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
     mScript.open(script, std::ios::out | std::ios::trunc);
     if (!mScript) throw MBitsPassFailedException{"MBITS_FILE_NOT_OPENED", {{"file", script.string()}}, true};
 
-    mState->globalTypePass = &static_cast<fsdk::GlobalTypePass&>(context.getPass(fsdk::GlobalTypePass::sName));
+    mState->globalTypePass = &support::typePass(context);
     for (const char* header : {"import MGen.*;", "layout = GridLayoutManager('right');", "control = Control();",
                                "tb = Block([], 'testBench');", "blockTypeInfoMappingList = Folder.List();",
                                "chanInOutVectorWidthMap = [];", "blockLatencyMapping = [];"})
