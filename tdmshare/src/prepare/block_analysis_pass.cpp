@@ -74,7 +74,7 @@ void BlockAnalysisPass::apply(fsdk::PassContext& context) {
     fsdk::GlobalTypePass& types = support::typePass(context);
     const char* const file = "block_analysis.log";
     std::ofstream log(file, std::ios::out | std::ios::trunc);
-    if (!log) FENBA_showWarningMessage("BLOCK_ANALYSIS_FILE_NOT_OPENED", {{"file", file}});
+    if (!log) FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", file}, {"reason", "it cannot be written"}});
     for (const fsdk::Model& model : context.getDesign()) {
         fsdk::RefChain chain;
         if (!support::refChainOf(context, model, chain)) continue;

@@ -125,7 +125,9 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
                                        {{"file", fileName->getString()}, {"directory", mOutputDirectory}},
                                        true};
     mScript.open(script, std::ios::out | std::ios::trunc);
-    if (!mScript) throw MBitsPassFailedException{"MBITS_FILE_NOT_OPENED", {{"file", script.string()}}, true};
+    if (!mScript)
+        throw MBitsPassFailedException{
+            "FILE_NOT_OPENED", {{"file", script.string()}, {"reason", "it cannot be written"}}, true};
 
     mState->globalTypePass = &support::typePass(context);
     for (const char* header : {"import MGen.*;", "layout = GridLayoutManager('right');", "control = Control();",
@@ -438,7 +440,9 @@ std::string MbitsPass::getTypeInfoString(const Block& block, bool isInput, int i
             const std::filesystem::path file = std::filesystem::path(mOutputDirectory) / "typeTrace.txt";
             std::ofstream trace(file, traceOpened ? std::ios::app : std::ios::trunc);
             traceOpened = true;
-            if (!trace) FENBA_showWarningMessage("MBITS_FILE_NOT_OPENED", {{"file", file.string()}});
+            if (!trace)
+                FENBA_showWarningMessage("FILE_NOT_OPENED",
+                                         {{"file", file.string()}, {"reason", "it cannot be written"}});
             fsdk::TypeInferDebug debug(*mState->globalTypePass, block.getModel().getDesign());
             if (GetFeatureBooleanWithDefault("TypeDebugGeneral", true)) debug.getLikelyFailureCause(trace);
             if (GetFeatureBooleanWithDefault("TypeDebugTrace", true))

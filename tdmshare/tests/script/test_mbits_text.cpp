@@ -154,7 +154,7 @@ TEST(ScriptPass, TheScriptStaysInTheOutputDirectoryAndAFileThatCannotBeOpenedIsR
     s.design[folder::A_MBITS_PASS_FILENAME_OUT] = s.str(s.dir.file("inside.m"));
     EXPECT_EQ("import MGen.*;", s.write().at(0));
     s.design[folder::A_MBITS_PASS_FILENAME_OUT] = s.str("no/such/folder/script.m");
-    EXPECT_EQ(std::vector<std::string>{"error MBITS_FILE_NOT_OPENED"}, s.write());
+    EXPECT_EQ(std::vector<std::string>{"error FILE_NOT_OPENED"}, s.write());
 }
 
 TEST(ScriptPass, BlocksInDependencyOrderWithOneLoopBreakPerFeedbackWire) {

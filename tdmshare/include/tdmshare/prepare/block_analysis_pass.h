@@ -46,7 +46,7 @@ public:
     std::string getName() const override { return sName; }
     void declare(fsdk::PassDeclarations& declarations) override;
     // Writes "block_analysis.log" in the current directory; a file that
-    // cannot be written is warned about ("BLOCK_ANALYSIS_FILE_NOT_OPENED").
+    // cannot be written is warned about ("FILE_NOT_OPENED").
     void apply(fsdk::PassContext& context) override;
 };
 
