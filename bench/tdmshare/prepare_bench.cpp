@@ -46,7 +46,7 @@ namespace {
 
 using namespace fsdk;
 
-class QuietLog : public ContextListener {
+class QuietLog final : public ContextListener {
 public:
     void notifyLog(int, const std::string&, const log::LogParams&) override {}
 };

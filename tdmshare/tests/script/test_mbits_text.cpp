@@ -270,5 +270,42 @@ TEST(ScriptPass, TypeStringsOfTheTypeMapping) {
               }));
 }
 
+TEST(ScriptPass, AnUntypedSignalIsTracedAndFailsTheRun) {
+    Scripted s;
+    s.top[folder::A_MBITS_PASS_GENERATE_TYPE_MAPPING] = A_TRUE.get(s.ctx);
+    Block& delay = s.block(s.top, "d", A_DELAY_BLOCK);
+    delay.setParam(s.key(A_DELAY_LENGTH), s.num(1));
+    s.connect(s.wire(s.in, s.num(0)), delay, 0);  // no type anywhere
+    s.connect(s.out(delay), s.block(s.top, "out", A_OUTPUT_BLOCK), 0);
+    EXPECT_EQ(std::vector<std::string>{"error MBITS_PASS_TYPE_INFRERENCE_FAILED"}, s.write());
+    EXPECT_NE("", testsupport::readFile(s.dir.file("typeTrace.txt")));
+}
+
+TEST(ScriptPass, AChannelOutputEndingAtABooleanPinIsBoolean) {
+    Scripted s;
+    s.top[folder::A_MBITS_PASS_GENERATE_TYPE_MAPPING] = A_TRUE.get(s.ctx);
+    const NumTypeSpec u1 = NumTypeSpec::ufixed(1, 0), u8 = NumTypeSpec::ufixed(8, 0);
+    Block& cout = s.block(s.top, "cout", A_CHANNEL_OUT_BLOCK);
+    s.connect(s.input(0, u1), cout, s.key(A_PORT_VALID));
+    s.connect(s.input(1, u8), cout, s.key(A_PORT_CHANNEL));
+    s.connect(s.input(2, u8), cout, 0);
+    // The valid output crosses into a subsystem and ends at a pin marked
+    // boolean; the channel output at an unmarked one.
+    Model& sub = s.model("sub");
+    Block& subIn = s.block(sub, "subIn", A_INPUT_BLOCK);
+    Block& flag = s.pin(sub, s.wire(subIn, s.num(0)), u1, "flag");
+    flag.setParam(s.key(A_HAS_BOOLEAN_TYPE), A_TRUE.get(s.ctx));
+    Block& ref = s.block(s.top, "ref", A_MODEL_BLOCK);
+    ref.setParam(s.key(A_MODEL_NODE), sub);
+    s.connect(s.wire(cout, s.key(A_WIRE_VALID)), ref, 0);
+    s.pin(s.top, s.wire(cout, s.key(A_WIRE_CHANNEL)), u8, "plain");
+    s.wire(cout, s.num(0));
+    const std::vector<std::string> lines = s.write();
+    const size_t valid = Scripted::find(lines, "_outType0 = ");
+    ASSERT_NE(std::string::npos, valid);
+    EXPECT_NE(std::string::npos, lines[valid].find("Boolean()")) << lines[valid];
+    EXPECT_NE(std::string::npos, Scripted::find(lines, "_outType1 = Type(8, 0, false);"));
+}
+
 }  // namespace
 }  // namespace foldertest

@@ -45,9 +45,7 @@ using ModelSet = std::set<const fsdk::Model*>;
 class IncludePred {
 public:
     virtual bool accept(const fsdk::Model& model) const = 0;
-
-protected:
-    ~IncludePred() = default;
+    virtual ~IncludePred() = default;
 };
 
 class TruePred : public IncludePred {
