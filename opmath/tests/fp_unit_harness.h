@@ -76,9 +76,9 @@ inline std::vector<Mpz> ieeeOperands(IeeeFormat f, int count, unsigned long seed
     std::vector<Mpz> out;
     const unsigned long ones = (1ul << f.wE) - 1;
     for (bool negative : {false, true})
-        for (unsigned long e : {0ul, 1ul, 2ul, static_cast<unsigned long>(f.bias()) - 1,
-                                static_cast<unsigned long>(f.bias()), static_cast<unsigned long>(f.bias()) + 1,
-                                ones - 2, ones - 1, ones})
+        for (unsigned long e :
+             {0ul, 1ul, 2ul, static_cast<unsigned long>(f.bias()) - 1, static_cast<unsigned long>(f.bias()),
+              static_cast<unsigned long>(f.bias()) + 1, ones - 2, ones - 1, ones})
             for (int fraction : {0, 1, 2, -1}) {
                 Mpz frac, bits;
                 mpz_set_si(frac, fraction);
@@ -166,6 +166,18 @@ inline bool hasOutputUnit(const CModel& model, const std::string& unit, const st
             return true;
     }
     return false;
+}
+
+// "accepted", or the condition, message and source of the failed check
+// that stopped `call`, joined by " | ".
+inline std::string failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const unitcore::AssertionFailure& failure) {
+        return failure.getParams().at("cond") + " | " + failure.getParams().at("msg") + " | " +
+               failure.getParams().at("file");
+    }
+    return "accepted";
 }
 
 // A builder call that must stop in its check with `condition` and `message`
