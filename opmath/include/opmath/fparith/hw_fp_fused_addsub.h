@@ -9,7 +9,9 @@
 // the last place of the exact one). Subnormal operands count as zeros, as
 // do results below the normal range; beyond the format they are
 // infinities. A NaN result is positive with fraction 1 on IEEE outputs.
-// The sum of -0 and +0 and an exact cancellation are +0.
+// The sum of -0 and +0 and an exact cancellation are +0; a zero result of
+// a subnormal operand takes its sign from the operands' order by their
+// fields.
 //
 // The unit: inputs 0 x, 1 y (IEEE or FPLib of one widths), 2 the enable;
 // output 0 the sum, output 1 the difference, each FPLib when its port is
