@@ -1,0 +1,55 @@
+// The comparator of six comparisons chosen at run time.
+#include "opmath/fparith/hw_fp_compare_fused.h"
+
+#include <cmath>
+
+#include <unitcore/signalops.h>
+
+#include "fparith/fp_ordering.h"
+#include "fparith/ieee_inputs.h"
+#include "framework/check.h"
+#include "framework/frame.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "opmath/hw_fp_compare_fused";
+
+}  // namespace
+
+DMFUniqueId DMFloatCompareFused::m_classId;
+
+DMFloatCompareFused::DMFloatCompareFused(unsigned wE, unsigned wF) : m_wE(wE), m_wF(wF) {}
+
+void DMFloatCompareFused::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
+                                   std::vector<unsigned> precisions, std::vector<mpfr_rnd_t>) {
+    const auto select = static_cast<long>(std::trunc(mpfr_get_d(in[2].mpfr(), MPFR_RNDN)));
+    NumValue r(precisions[0]);
+    mpfr_set_zero(r.mpfr(), 1);
+    if (select >= 0 && select < opmath::kComparisons &&
+        opmath::compareValues(static_cast<opmath::Comparison>(select), in[0].mpfr(), in[1].mpfr()))
+        mpfr_set_ui(r.mpfr(), 1, MPFR_RNDN);
+    if (select >= opmath::kComparisons) r.dontCare = 1;
+    out.push_back(std::move(r));
+}
+
+bool DMFloatCompareFused::decompose(CMathFunc* unit) {
+    CFuncUnit::Port& portS = unit->getInPort(2);
+    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatCompareFused", kSourceFile, portS.isFixedPoint());
+    const int wE = in.wE, wF = in.wF;
+    m_wE = static_cast<unsigned>(wE);
+    m_wF = static_cast<unsigned>(wF);
+    CModel* model = unit->getModel();
+    const std::string& base = unit->GetName();
+    Signal* x = in.x;
+    Signal* y = in.y;
+    Signal* s = new Signal(Unsigned(3), portS.disconnectAndGetOldNet(), "s", base);
+    Signal* en = new Signal(Boolean(), unit->getInPort(3).disconnectAndGetOldNet(), "enableSignal", base);
+    const opmath::CompareOperands c = opmath::compareOperands(model, base, en, wE, wF, x, y, false);
+    // Selects 6 and 7 lie beyond the list: 0.
+    Signal* r =
+        mux(opmath::comparisons(c, {opmath::kLT, opmath::kLE, opmath::kEQ, opmath::kGE, opmath::kGT, opmath::kNEQ}), s,
+            en, "muxResPreExc");
+    Signal* result = mux(r, zero(model, base), Or(c.nX, c.nY, en, "oneIsNaN"), en, "r");
+    opmath::driveOutput(unit, 0, result, "R");
+    return true;
+}
