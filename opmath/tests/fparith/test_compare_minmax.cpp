@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
-#include "fparith/binary_pairs.h"
+#include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_compare.h"
 #include "opmath/fparith/hw_fp_compare_fused.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
-#include "fparith/binary_pairs.h"
+#include "fparith/operand_sets.h"
 #include "opmath/fparith/hw_fp_fused_addsub.h"
 
 namespace {

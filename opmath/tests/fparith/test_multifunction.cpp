@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
-#include "fparith/binary_pairs.h"
+#include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_fused_multifunction.h"
 

@@ -1,8 +1,10 @@
-// Operand pairs for the binary floating-point operators: every pair of the
-// special patterns (zeros, subnormal extremes, the normal extremes, values
-// around one, infinities, quiet and signalling NaNs, of both signs), then
-// random pairs, half of them of nearby exponents where sums cancel and
-// comparisons look at the fraction.
+// Operands for the floating-point operators: for unary ones every pattern
+// of a format of at most 16 bits, else the special patterns and random
+// ones; for binary ones every pair of the special patterns (zeros,
+// subnormal extremes, the normal extremes, values around one, infinities,
+// quiet and signalling NaNs, of both signs), then random pairs, half of
+// them of nearby exponents where sums cancel and comparisons look at the
+// fraction.
 #pragma once
 
 #include <gmp.h>
@@ -28,6 +30,34 @@ inline long randomPairs(IeeeFormat f, const char* full) {
 
 // The special patterns of ieeeOperands.
 inline std::vector<Mpz> specialOperands(IeeeFormat f) { return ieeeOperands(f, 0, 0); }
+
+// The random operands of a unary operator at single and double precision:
+// 10^4 (10^6 with the environment switch `full` set).
+inline long randomOperands(const char* full) {
+    const char* set = std::getenv(full);
+    return set && *set ? 1000000 : 10000;
+}
+
+// check(x) for every pattern of a format of at most 16 bits, else for the
+// special patterns and `random` random ones; the first fault.
+inline std::string forEachOperand(IeeeFormat f, long random, unsigned long seed,
+                                  const std::function<std::string(const Mpz& x)>& check) {
+    const int width = f.wE + f.wF + 1;
+    if (width <= 16) {
+        Mpz x;
+        for (unsigned long v = 0; v < (1ul << width); ++v) {
+            mpz_set_ui(x, v);
+            const std::string why = check(x);
+            if (!why.empty()) return why;
+        }
+        return "";
+    }
+    for (const Mpz& x : ieeeOperands(f, static_cast<int>(specialOperands(f).size() + random), seed)) {
+        const std::string why = check(x);
+        if (!why.empty()) return why;
+    }
+    return "";
+}
 
 // check(x, y) for every special pair and `random` random pairs; the first
 // fault it reports (empty when none).
