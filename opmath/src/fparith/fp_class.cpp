@@ -25,4 +25,19 @@ std::pair<Signal*, Signal*> fieldsOfClass(CModel* model, const std::string& base
     return {e, f};
 }
 
+Signal* ieeeOfFPLib(CModel* model, const std::string& base, Signal* x, Signal* en, const std::string& name) {
+    const int wE = x->fp()->exp(), wF = x->fp()->frac();
+    Signal* code = range(x, wE + wF + 2, wE + wF + 1, Unsigned(2), name + "Exc");
+    const auto [e, f] =
+        fieldsOfClass(model, base, wE, wF, code, range(x, wE + wF - 1, wF, Unsigned(wE), name + "Exp"),
+                      range(x, wF - 1, 0, Unsigned(wF), name + "Frac"), en, name + "ExpIEEE", name + "FracIEEE");
+    return conc(of(x, wE + wF, name + "Sign"), e, f, name, FloatingPoint::get(wE, wF));
+}
+
+Signal* fplibOfIEEE(Signal* x, Signal* en, const std::string& name) {
+    const int wE = x->fp()->exp(), wF = x->fp()->frac();
+    const _ExceptionSignals c = getExceptions(x, en, true, false);
+    return conc(classCode(c.nan, c.infinity, c.zero, en, name + "ConcExc", name + "Exc"), x, name, FPLib::get(wE, wF));
+}
+
 }  // namespace opmath

@@ -25,4 +25,12 @@ std::pair<Signal*, Signal*> fieldsOfClass(CModel* model, const std::string& base
                                           Signal* exponent, Signal* fraction, Signal* en,
                                           const std::string& exponentName, const std::string& fractionName);
 
+// An FPLib (wE, wF) value as IEEE (wE, wF): its sign, and the fields its
+// class code selects (zeros for a zero, all ones and 0 for an infinity, all
+// ones and 1 for a NaN, its own for a number).
+Signal* ieeeOfFPLib(CModel* model, const std::string& base, Signal* x, Signal* en, const std::string& name);
+// An IEEE value as FPLib: the class code of its fields (subnormals as
+// zeros) over its sign, exponent and fraction.
+Signal* fplibOfIEEE(Signal* x, Signal* en, const std::string& name);
+
 }  // namespace opmath
