@@ -11,11 +11,13 @@ Signal* magnitudeOf(Signal* v, int wE, int wF, const std::string& tag) {
     return reinterpret(word, Unsigned(wE + wF), "expFrac" + tag + "R");
 }
 
-CompareOperands compareOperands(CModel* model, const std::string& base, Signal* en, int wE, int wF, Signal* x,
-                                Signal* y, bool fourComparators) {
+CompareOperands compareOperands(const IEEEPair& in, Signal* en, bool fourComparators) {
+    Signal* x = in.x;
+    Signal* y = in.y;
+    const int wE = in.wE, wF = in.wF;
     CompareOperands c{};
-    c.model = model;
-    c.base = base;
+    c.model = in.model;
+    c.base = in.base;
     c.en = en;
     c.wE = wE;
     c.wF = wF;
@@ -36,6 +38,15 @@ CompareOperands compareOperands(CModel* model, const std::string& base, Signal* 
     c.gt = fourComparators ? compareGT(c.efx, c.efy, en, "efxGTefy") : inv(c.lte, en, "efxGTefy");
     c.lt = fourComparators ? compareLT(c.efx, c.efy, en, "efxLTefy") : inv(c.gte, en, "efxLTefy");
     return c;
+}
+
+MinMaxOperands minMaxOperands(const IEEEPair& in, Signal* en) {
+    return {getExceptions(in.x, en, true, false).nan,
+            getExceptions(in.y, en, true, false).nan,
+            magnitudeOf(in.x, in.wE, in.wF, "X"),
+            magnitudeOf(in.y, in.wE, in.wF, "Y"),
+            in.x->sign(),
+            in.y->sign()};
 }
 
 std::vector<Signal*> comparisons(const CompareOperands& c, const std::vector<Comparison>& which) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fparith/ieee_inputs.h"
+
 class CModel;
 class Signal;
 
@@ -36,11 +38,17 @@ struct CompareOperands {
     Signal *gt, *lt, *gte, *lte;  // efx > efy, efx < efy, efx >= efy, efx <= efy
 };
 
-// The comparison operands of IEEE (wE, wF) signals x and y; with
-// `fourComparators` each magnitude relation has its comparator, else the
-// strict ones are the inverses of the others.
-CompareOperands compareOperands(CModel* model, const std::string& base, Signal* en, int wE, int wF, Signal* x,
-                                Signal* y, bool fourComparators);
+// The comparison operands of the inputs; with `fourComparators` each
+// magnitude relation has its comparator, else the strict ones are the
+// inverses of the others.
+CompareOperands compareOperands(const IEEEPair& in, Signal* en, bool fourComparators);
+
+// What minimum and maximum order the inputs by: their NaN flags, magnitude
+// words and signs.
+struct MinMaxOperands {
+    Signal *nX, *nY, *efx, *efy, *sx, *sy;
+};
+MinMaxOperands minMaxOperands(const IEEEPair& in, Signal* en);
 
 // The comparisons of `which`, in that order, each 1 for true; a NaN is
 // not looked at (the caller forces 0 for one).

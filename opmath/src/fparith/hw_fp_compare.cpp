@@ -34,18 +34,11 @@ void DMFloatCompare::Function(std::vector<NumValue>& out, std::vector<NumValue> 
 }
 
 bool DMFloatCompare::decompose(CMathFunc* unit) {
-    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatCompare", kSourceFile);
-    const int wE = in.wE, wF = in.wF;
-    m_wE = static_cast<unsigned>(wE);
-    m_wF = static_cast<unsigned>(wF);
-    CModel* model = unit->getModel();
-    const std::string& base = unit->GetName();
-    Signal* x = in.x;
-    Signal* y = in.y;
-    Signal* en = new Signal(Boolean(), unit->getInPort(2).disconnectAndGetOldNet(), "enableSignal", base);
-    const opmath::CompareOperands c = opmath::compareOperands(model, base, en, wE, wF, x, y, true);
+    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatCompare", kSourceFile, m_wE, m_wF);
+    Signal* en = in.take(unit, 2, Boolean(), "enableSignal");
+    const opmath::CompareOperands c = opmath::compareOperands(in, en, true);
     Signal* r = opmath::comparisons(c, {comparisonOf(m_type)})[0];
-    Signal* result = mux(r, zero(model, base), Or(c.nX, c.nY, en, "oneIsNaN"), en, "rPostExc");
+    Signal* result = mux(r, zero(in.model, in.base), Or(c.nX, c.nY, en, "oneIsNaN"), en, "rPostExc");
     opmath::driveOutput(unit, 0, result, "R");
     return true;
 }

@@ -34,22 +34,16 @@ void DMFloatCompareFused::Function(std::vector<NumValue>& out, std::vector<NumVa
 
 bool DMFloatCompareFused::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portS = unit->getInPort(2);
-    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatCompareFused", kSourceFile, portS.isFixedPoint());
-    const int wE = in.wE, wF = in.wF;
-    m_wE = static_cast<unsigned>(wE);
-    m_wF = static_cast<unsigned>(wF);
-    CModel* model = unit->getModel();
-    const std::string& base = unit->GetName();
-    Signal* x = in.x;
-    Signal* y = in.y;
-    Signal* s = new Signal(Unsigned(3), portS.disconnectAndGetOldNet(), "s", base);
-    Signal* en = new Signal(Boolean(), unit->getInPort(3).disconnectAndGetOldNet(), "enableSignal", base);
-    const opmath::CompareOperands c = opmath::compareOperands(model, base, en, wE, wF, x, y, false);
+    const opmath::IEEEPair in =
+        opmath::takeIEEEPair(unit, "DMFloatCompareFused", kSourceFile, m_wE, m_wF, portS.isFixedPoint());
+    Signal* s = in.take(unit, 2, Unsigned(3), "s");
+    Signal* en = in.take(unit, 3, Boolean(), "enableSignal");
+    const opmath::CompareOperands c = opmath::compareOperands(in, en, false);
     // Selects 6 and 7 lie beyond the list: 0.
     Signal* r =
         mux(opmath::comparisons(c, {opmath::kLT, opmath::kLE, opmath::kEQ, opmath::kGE, opmath::kGT, opmath::kNEQ}), s,
             en, "muxResPreExc");
-    Signal* result = mux(r, zero(model, base), Or(c.nX, c.nY, en, "oneIsNaN"), en, "r");
+    Signal* result = mux(r, zero(in.model, in.base), Or(c.nX, c.nY, en, "oneIsNaN"), en, "r");
     opmath::driveOutput(unit, 0, result, "R");
     return true;
 }

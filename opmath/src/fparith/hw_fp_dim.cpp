@@ -25,13 +25,9 @@ void DMFloatDim::Function(std::vector<NumValue>& out, std::vector<NumValue> in, 
 }
 
 bool DMFloatDim::decompose(CMathFunc* unit) {
-    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatDim", kSourceFile);
+    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatDim", kSourceFile, m_wE, m_wF);
     const int wE = in.wE, wF = in.wF;
-    m_wE = static_cast<unsigned>(wE);
-    m_wF = static_cast<unsigned>(wF);
-    CModel* model = unit->getModel();
-    const std::string& base = unit->GetName();
-    Signal* en = new Signal(Boolean(), unit->getInPort(2).disconnectAndGetOldNet(), "enableSignal", base);
+    Signal* en = in.take(unit, 2, Boolean(), "enableSignal");
     Signal* oneIsNaN =
         Or(getExceptions(in.x, en, true, false).nan, getExceptions(in.y, en, true, false).nan, en, "oneIsNaN");
     Signal* difference = fpSub(in.x, in.y, en, "dimC", false);
@@ -40,8 +36,8 @@ bool DMFloatDim::decompose(CMathFunc* unit) {
     // +0 for a negative difference and for inf - inf; an input NaN passes,
     // whatever its sign.
     Signal* toZero = And(Or(difference->sign(), infMinf, en, "sRComp"), inv(oneIsNaN, en), en, "sRCompNotNaN");
-    Signal* posZero =
-        reinterpret(constant(model, Unsigned(wE + wF + 1), 0, "zeros", base), FloatingPoint::get(wE, wF), "posZero");
+    Signal* posZero = reinterpret(constant(in.model, Unsigned(wE + wF + 1), 0, "zeros", in.base),
+                                  FloatingPoint::get(wE, wF), "posZero");
     opmath::driveOutput(unit, 0, mux(difference, posZero, toZero, en, "rDim"), "dimR");
     return true;
 }

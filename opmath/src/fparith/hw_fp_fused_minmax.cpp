@@ -30,22 +30,12 @@ void DMFloatFusedMinMax::Function(std::vector<NumValue>& out, std::vector<NumVal
 }
 
 bool DMFloatFusedMinMax::decompose(CMathFunc* unit) {
-    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatFusedMinMax", kSourceFile);
-    const int wE = in.wE, wF = in.wF;
-    m_wE = static_cast<unsigned>(wE);
-    m_wF = static_cast<unsigned>(wF);
-    CModel* model = unit->getModel();
-    const std::string& base = unit->GetName();
-    Signal* x = in.x;
-    Signal* y = in.y;
-    Signal* s = new Signal(Unsigned(1), unit->getInPort(2).disconnectAndGetOldNet(), "selSig", base);
-    Signal* en = new Signal(Boolean(), unit->getInPort(3).disconnectAndGetOldNet(), "enableSignal", base);
-    Signal* nX = getExceptions(x, en, true, false).nan;
-    Signal* nY = getExceptions(y, en, true, false).nan;
-    Signal* efx = opmath::magnitudeOf(x, wE, wF, "X");
-    Signal* efy = opmath::magnitudeOf(y, wE, wF, "Y");
-    Signal* sx = x->sign();
-    Signal* sy = y->sign();
+    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatFusedMinMax", kSourceFile, m_wE, m_wF);
+    Signal *x = in.x, *y = in.y;
+    Signal* s = in.take(unit, 2, Unsigned(1), "selSig");
+    Signal* en = in.take(unit, 3, Boolean(), "enableSignal");
+    const opmath::MinMaxOperands o = opmath::minMaxOperands(in, en);
+    Signal *efx = o.efx, *efy = o.efy, *sx = o.sx, *sy = o.sy;
     Signal* r = nullptr;
     if (m_magnitude) {
         Signal* eq = compareEQ(efx, efy, en, "efxEQefy");
@@ -56,7 +46,7 @@ bool DMFloatFusedMinMax::decompose(CMathFunc* unit) {
         Signal* selX = opmath::ranksAbove(sx, sy, compareGT(efx, efy, en, "efxGTefy"), en);
         r = mux(mux(x, y, s, en, "d0Mux"), mux(y, x, s, en, "d1Mux"), selX, en, "r");
     }
-    const opmath::NaNRule out = opmath::minMaxNaNRule(model, base, wE, wF, r, x, nX, y, nY, en);
+    const opmath::NaNRule out = opmath::minMaxNaNRule(in.model, in.base, in.wE, in.wF, r, x, o.nX, y, o.nY, en);
     opmath::driveOutput(unit, 0, out.result, "R");
     return true;
 }

@@ -101,20 +101,18 @@ bool DMFloatFusedMultiFunction::decompose(CMathFunc* unit) {
     if (portX.isIEEE() && portZ.isIEEE())
         OPMATH_REQUIRE(portZ.getWE() == portX.getWE() && portZ.getWF() == portX.getWF(),
                        "portZ.getWE() == (int)m_wE && portZ.getWF() == (int)m_wF", nullptr);
-    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatFusedMultiFunction", kSourceFile, portZ.isIEEE());
+    const opmath::IEEEPair in =
+        opmath::takeIEEEPair(unit, "DMFloatFusedMultiFunction", kSourceFile, m_wE, m_wF, portZ.isIEEE());
     const int wE = in.wE, wF = in.wF;
-    m_wE = static_cast<unsigned>(wE);
-    m_wF = static_cast<unsigned>(wF);
-    CModel* model = unit->getModel();
-    const std::string& base = unit->GetName();
-    Signal* x = in.x;
-    Signal* y = in.y;
-    Signal* z = buildFPSignal(true, wE, wF, portZ.disconnectAndGetOldNet(), "z", base);
-    Signal* sel = new Signal(Unsigned(2), unit->getInPort(3).disconnectAndGetOldNet(), "sel", base);
-    Signal* opSel = new Signal(Unsigned(4), unit->getInPort(4).disconnectAndGetOldNet(), "opSel", base);
-    Signal* en = new Signal(Boolean(), unit->getInPort(5).disconnectAndGetOldNet(), "enableSignal", base);
+    CModel* model = in.model;
+    const std::string& base = in.base;
+    Signal *x = in.x, *y = in.y;
+    Signal* z = in.take(unit, 2, FloatingPoint::get(wE, wF), "z");
+    Signal* sel = in.take(unit, 3, Unsigned(2), "sel");
+    Signal* opSel = in.take(unit, 4, Unsigned(4), "opSel");
+    Signal* en = in.take(unit, 5, Boolean(), "enableSignal");
     // The comparisons' zeros are exact ones: subnormals order by their bits.
-    const opmath::CompareOperands c = opmath::compareOperands(model, base, en, wE, wF, x, y, false);
+    const opmath::CompareOperands c = opmath::compareOperands(in, en, false);
     Signal* nZ = getExceptions(z, en, true, false).nan;
     Signal* eq = compareEQ(c.efx, c.efy, en, "efxEQefy");
 

@@ -27,21 +27,11 @@ void DMFloatMinMax::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 }
 
 bool DMFloatMinMax::decompose(CMathFunc* unit) {
-    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatMinMax", kSourceFile);
-    const int wE = in.wE, wF = in.wF;
-    m_wE = static_cast<unsigned>(wE);
-    m_wF = static_cast<unsigned>(wF);
-    CModel* model = unit->getModel();
-    const std::string& base = unit->GetName();
-    Signal* x = in.x;
-    Signal* y = in.y;
-    Signal* en = new Signal(Boolean(), unit->getInPort(2).disconnectAndGetOldNet(), "enableSignal", base);
-    Signal* nX = getExceptions(x, en, true, false).nan;
-    Signal* nY = getExceptions(y, en, true, false).nan;
-    Signal* efx = opmath::magnitudeOf(x, wE, wF, "X");
-    Signal* efy = opmath::magnitudeOf(y, wE, wF, "Y");
-    Signal* sx = x->sign();
-    Signal* sy = y->sign();
+    const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatMinMax", kSourceFile, m_wE, m_wF);
+    Signal *x = in.x, *y = in.y;
+    Signal* en = in.take(unit, 2, Boolean(), "enableSignal");
+    const opmath::MinMaxOperands o = opmath::minMaxOperands(in, en);
+    Signal *efx = o.efx, *efy = o.efy, *sx = o.sx, *sy = o.sy;
     Signal* r = nullptr;
     if (m_magnitude) {
         Signal* eq = compareEQ(efx, efy, en, "efxEQefy");
@@ -52,7 +42,7 @@ bool DMFloatMinMax::decompose(CMathFunc* unit) {
         Signal* selX = opmath::ranksAbove(sx, sy, compareGT(efx, efy, en, "efxGTefy"), en);
         r = m_max ? mux(y, x, selX, en, "r") : mux(x, y, selX, en, "r");
     }
-    const opmath::NaNRule out = opmath::minMaxNaNRule(model, base, wE, wF, r, x, nX, y, nY, en);
+    const opmath::NaNRule out = opmath::minMaxNaNRule(in.model, in.base, in.wE, in.wF, r, x, o.nX, y, o.nY, en);
     opmath::driveOutput(unit, 0, out.result, "R")->SetUnsignedInput(CBitSelect::I_A, true);
     return true;
 }

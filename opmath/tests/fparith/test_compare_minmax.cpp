@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_compare.h"
@@ -27,15 +28,17 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
+using optest::singlePattern;
 
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 const IeeeFormat kFormats[] = {kHalf, kSingle, kDouble};
 const char* kNames[] = {"LT", "LE", "EQ", "GE", "GT", "NEQ"};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
 
 std::string formatName(IeeeFormat f) { return "(" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ")"; }
 
@@ -72,30 +75,21 @@ TEST(CompareNetlists, EveryComparisonAgainstTheIEEEPredicates) {
         const std::string why = optest::forEachPair(f, pairs(f), 101, [&](const Mpz& x, const Mpz& y) -> std::string {
             for (int k = 0; k < 6; ++k) {
                 const unsigned long expected = optest::ieeePredicate(k, x, y, f) ? 1 : 0;
-                const std::string what = formatName(f) + " " + kNames[k] + "(" + hex(x) + ", " + hex(y) + ")";
+                const std::string what = formatName(f) + " " + kNames[k] + "(" + hexText(x) + ", " + hexText(y) + ")";
                 fixed[static_cast<std::size_t>(k)]->run(got, x, y);
-                if (mpz_get_ui(got) != expected) return what + ": " + hex(got);
+                if (mpz_get_ui(got) != expected) return what + ": " + hexText(got);
                 fused.run(got, x, y, static_cast<unsigned long>(k));
-                if (mpz_get_ui(got) != expected) return what + " fused: " + hex(got);
+                if (mpz_get_ui(got) != expected) return what + " fused: " + hexText(got);
             }
             // Selects beyond the six give 0.
             for (unsigned long s : {6ul, 7ul}) {
                 fused.run(got, x, y, s);
-                if (mpz_sgn(got.value) != 0) return "select " + std::to_string(s) + ": " + hex(got);
+                if (mpz_sgn(got.value) != 0) return "select " + std::to_string(s) + ": " + hexText(got);
             }
             return "";
         });
         EXPECT_EQ(why, "");
     }
-}
-
-// The single-precision pattern of an MPFR text.
-Mpz single(const char* text) {
-    Mpfr v(24);
-    mpfr_set_str(v, text, 10, MPFR_RNDN);
-    Mpz bits;
-    optest::packIeee(bits, v, kSingle, true);
-    return bits;
 }
 
 TEST(CompareNetlists, EdgeCases) {
@@ -120,10 +114,10 @@ TEST(CompareNetlists, EdgeCases) {
         Unit fixed(new DMFloatCompare(8, 23, k - 2), kSingle, 0, true);
         for (const Case& c : cases) {
             Mpz got;
-            fixed.run(got, single(c.x), single(c.y));
+            fixed.run(got, singlePattern(c.x), singlePattern(c.y));
             EXPECT_EQ(mpz_get_ui(got), static_cast<unsigned long>(c.expected[k]))
                 << kNames[k] << " " << c.x << " " << c.y;
-            fused.run(got, single(c.x), single(c.y), static_cast<unsigned long>(k));
+            fused.run(got, singlePattern(c.x), singlePattern(c.y), static_cast<unsigned long>(k));
             EXPECT_EQ(mpz_get_ui(got), static_cast<unsigned long>(c.expected[k]))
                 << kNames[k] << " " << c.x << " " << c.y;
         }
@@ -159,11 +153,11 @@ TEST(MinMaxNetlists, FixedAndRunTimeChoiceAgainstMinNumAndMaxNum) {
                     for (bool isMax : {false, true}) {
                         optest::minMaxPattern(expected, x, y, isMax, kind.magnitude, f);
                         const std::string what = formatName(f) + " " + kind.name + (isMax ? " max(" : " min(") +
-                                                 hex(x) + ", " + hex(y) + "): expected " + hex(expected);
+                                                 hexText(x) + ", " + hexText(y) + "): expected " + hexText(expected);
                         (isMax ? max : min).run(got, x, y);
-                        if (mpz_cmp(got, expected) != 0) return what + ", got " + hex(got);
+                        if (mpz_cmp(got, expected) != 0) return what + ", got " + hexText(got);
                         fused.run(got, x, y, isMax ? 1 : 0);
-                        if (mpz_cmp(got, expected) != 0) return what + ", fused got " + hex(got);
+                        if (mpz_cmp(got, expected) != 0) return what + ", fused got " + hexText(got);
                     }
                     return "";
                 });
@@ -192,8 +186,8 @@ TEST(MinMaxNetlists, EdgeCases) {
     for (const Case& c : cases) {
         Unit u(new DMFloatMinMax(8, 23, c.max, c.magnitude), kSingle);
         Mpz got;
-        u.run(got, single(c.x), single(c.y));
-        EXPECT_EQ(hex(got), hex(single(c.expected))) << c.magnitude << c.max << " " << c.x << " " << c.y;
+        u.run(got, singlePattern(c.x), singlePattern(c.y));
+        EXPECT_EQ(hexText(got), hexText(singlePattern(c.expected))) << c.magnitude << c.max << " " << c.x << " " << c.y;
     }
     // A NaN's payload is not passed: two NaNs give the NaN word.
     Unit u(new DMFloatMinMax(8, 23, true, false), kSingle);
@@ -202,7 +196,7 @@ TEST(MinMaxNetlists, EdgeCases) {
     mpz_set_ui(quietNaN, 0x7fc00000ul);
     u.run(got, negativeNaN, quietNaN);
     optest::nanWord(word, kSingle);
-    EXPECT_EQ(hex(got), hex(word));
+    EXPECT_EQ(hexText(got), hexText(word));
     EXPECT_TRUE(optest::hasOutputUnit(u.u.fx.model, "u", "R"));
 }
 
@@ -233,8 +227,8 @@ TEST(DimNetlists, AgainstTheDifferenceOnMPFR) {
         const std::string why = optest::forEachPair(f, pairs(f), 301, [&](const Mpz& x, const Mpz& y) -> std::string {
             u.run(got, x, y);
             if (!dimMatches(got, x, y, f, expected))
-                return formatName(f) + " fdim(" + hex(x) + ", " + hex(y) + ") gives " + hex(got) + ", expected " +
-                       hex(expected);
+                return formatName(f) + " fdim(" + hexText(x) + ", " + hexText(y) + ") gives " + hexText(got) +
+                       ", expected " + hexText(expected);
             return "";
         });
         EXPECT_EQ(why, "");
@@ -252,17 +246,17 @@ TEST(DimNetlists, EdgeCasesAndNaNsOfEitherSign) {
     Unit u(new DMFloatDim(), kSingle);
     Mpz got;
     for (const Case& c : cases) {
-        u.run(got, single(c.x), single(c.y));
-        EXPECT_EQ(hex(got), hex(single(c.expected))) << c.x << " " << c.y;
+        u.run(got, singlePattern(c.x), singlePattern(c.y));
+        EXPECT_EQ(hexText(got), hexText(singlePattern(c.expected))) << c.x << " " << c.y;
     }
     // A NaN of negative sign on either input gives a NaN, not +0.
-    Mpz negativeNaN, one = single("1");
+    Mpz negativeNaN, one = singlePattern("1");
     mpz_set_ui(negativeNaN, 0xffc00001ul);
     for (int order = 0; order < 2; ++order) {
         u.run(got, order ? one : negativeNaN, order ? negativeNaN : one);
         Mpfr r(24);
         optest::decodeIeee(r, got, kSingle);
-        EXPECT_TRUE(mpfr_nan_p(r)) << order << ": " << hex(got);
+        EXPECT_TRUE(mpfr_nan_p(r)) << order << ": " << hexText(got);
     }
     EXPECT_TRUE(optest::hasOutputUnit(u.u.fx.model, "u", "dimR"));
 }
@@ -324,27 +318,10 @@ TEST(CompareMinMaxGenerators, RefuseCodesAndFormats) {
         unit->Connect({new CNet(&fx.model)}, nets, nullptr);
         for (std::size_t i = 0; i < c.inputs.size(); ++i) unit->getInPort(static_cast<int>(i)).setType(c.inputs[i]);
         EXPECT_EQ(optest::failureOf([&] { fx.model.Reset(); }), c.expected);
-        if (c.expected != "accepted") EXPECT_NE(unit->getInPort(0).getNet(), nullptr) << c.expected;
+        if (c.expected != "accepted") {
+            EXPECT_NE(unit->getInPort(0).getNet(), nullptr) << c.expected;
+        }
     }
-}
-
-std::vector<NumValue> values(std::initializer_list<const char*> texts) {
-    std::vector<NumValue> in;
-    for (const char* t : texts) {
-        in.emplace_back(53);
-        mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
-    }
-    return in;
-}
-
-// The value and sign of a reference result against a text, NaN for NaN.
-std::string check(const NumValue& v, const char* expected) {
-    Mpfr e(53);
-    mpfr_set_str(e, expected, 10, MPFR_RNDN);
-    if (mpfr_nan_p(e)) return mpfr_nan_p(v.mpfr()) ? "" : "NaN expected";
-    if (mpfr_nan_p(v.mpfr()) || !mpfr_equal_p(v.mpfr(), e) || mpfr_signbit(v.mpfr()) != mpfr_signbit(e))
-        return std::string("expected ") + expected + ", got " + std::to_string(mpfr_get_d(v.mpfr(), MPFR_RNDN));
-    return "";
 }
 
 TEST(CompareMinMaxGenerators, ReferenceModels) {
@@ -362,35 +339,35 @@ TEST(CompareMinMaxGenerators, ReferenceModels) {
     DMFloatMagMinMaxFused fmag;
     DMFloatDim dim;
     const Case cases[] = {
-        {&lt, values({"-2", "-1"}), "1", 0},
-        {&lt, values({"@NaN@", "1"}), "0", 0},
-        {&ne, values({"@NaN@", "1"}), "0", 0},
-        {&ne, values({"0", "-0"}), "0", 0},
-        {&eq, values({"0", "-0"}), "1", 0},
-        {&fused, values({"1", "2", "0"}), "1", 0},
-        {&fused, values({"1", "2", "5.9"}), "1", 0},
-        {&fused, values({"1", "2", "6"}), "0", 1},
-        {&fused, values({"1", "2", "-1"}), "0", 0},
-        {&max, values({"0", "-0"}), "0", 0},
-        {&min, values({"0", "-0"}), "-0", 0},
-        {&max, values({"@NaN@", "-7"}), "-7", 0},
-        {&min, values({"@NaN@", "@NaN@"}), "@NaN@", 0},
-        {&max, values({"@Inf@", "@Inf@"}), "@Inf@", 0},
-        {&magMax, values({"-3", "2"}), "-3", 0},
-        {&magMin, values({"-3", "2"}), "2", 0},
-        {&magMin, values({"2", "-2"}), "-2", 0},
-        {&fmm, values({"1", "2", "0"}), "1", 0},
-        {&fmm, values({"1", "2", "0.5"}), "1", 0},
-        {&fmm, values({"1", "2", "3"}), "2", 0},
-        {&fmag, values({"-3", "2", "1"}), "-3", 0},
-        {&dim, values({"3", "5"}), "0", 0},
-        {&dim, values({"5", "3"}), "2", 0},
+        {&lt, optest::numValues({"-2", "-1"}), "1", 0},
+        {&lt, optest::numValues({"@NaN@", "1"}), "0", 0},
+        {&ne, optest::numValues({"@NaN@", "1"}), "0", 0},
+        {&ne, optest::numValues({"0", "-0"}), "0", 0},
+        {&eq, optest::numValues({"0", "-0"}), "1", 0},
+        {&fused, optest::numValues({"1", "2", "0"}), "1", 0},
+        {&fused, optest::numValues({"1", "2", "5.9"}), "1", 0},
+        {&fused, optest::numValues({"1", "2", "6"}), "0", 1},
+        {&fused, optest::numValues({"1", "2", "-1"}), "0", 0},
+        {&max, optest::numValues({"0", "-0"}), "0", 0},
+        {&min, optest::numValues({"0", "-0"}), "-0", 0},
+        {&max, optest::numValues({"@NaN@", "-7"}), "-7", 0},
+        {&min, optest::numValues({"@NaN@", "@NaN@"}), "@NaN@", 0},
+        {&max, optest::numValues({"@Inf@", "@Inf@"}), "@Inf@", 0},
+        {&magMax, optest::numValues({"-3", "2"}), "-3", 0},
+        {&magMin, optest::numValues({"-3", "2"}), "2", 0},
+        {&magMin, optest::numValues({"2", "-2"}), "-2", 0},
+        {&fmm, optest::numValues({"1", "2", "0"}), "1", 0},
+        {&fmm, optest::numValues({"1", "2", "0.5"}), "1", 0},
+        {&fmm, optest::numValues({"1", "2", "3"}), "2", 0},
+        {&fmag, optest::numValues({"-3", "2", "1"}), "-3", 0},
+        {&dim, optest::numValues({"3", "5"}), "0", 0},
+        {&dim, optest::numValues({"5", "3"}), "2", 0},
     };
     for (const Case& c : cases) {
         std::vector<NumValue> out;
         c.g->Function(out, c.in, {24}, {MPFR_RNDN});
         ASSERT_EQ(out.size(), 1u);
-        EXPECT_EQ(check(out[0], c.expected), "")
+        EXPECT_EQ(optest::valueMismatch(out[0], c.expected), "")
             << mpfr_get_d(c.in[0].mpfr(), MPFR_RNDN) << " " << mpfr_get_d(c.in[1].mpfr(), MPFR_RNDN);
         EXPECT_EQ(out[0].dontCare, c.dontCare) << c.expected;
         EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 24);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_div.h"
@@ -23,13 +24,14 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
-
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
+using optest::singlePattern;
 
 // The unit with its select typed one bit.
 struct Unit {
@@ -69,8 +71,8 @@ std::string verdict(mpz_srcptr got, mpz_srcptr xb, mpz_srcptr yb, bool root, Iee
         mpz_set(b, a);
     }
     if (mpz_cmp(got, a) == 0 || mpz_cmp(got, b) == 0) return "";
-    return std::string(root ? "sqrt(" + hex(xb) : hex(xb) + " / " + hex(yb)) + ") gives " + hex(got) + ", expected " +
-           hex(a) + (mpz_cmp(a, b) ? " or " + hex(b) : "");
+    return std::string(root ? "sqrt(" + hexText(xb) : hexText(xb) + " / " + hexText(yb)) + ") gives " + hexText(got) +
+           ", expected " + hexText(a) + (mpz_cmp(a, b) ? " or " + hexText(b) : "");
 }
 
 TEST(DivSqrtNetlist, SquareRootsFaithful) {
@@ -117,18 +119,10 @@ TEST(DivSqrtNetlist, PowersOfTwoDivideExactly) {
                     mpfr_div(q, xv, yv, MPFR_RNDN);
                     optest::packIeee(expected, q, f);
                     u.run(got, x, y, false);
-                    ASSERT_EQ(hex(got), hex(expected)) << hex(x) << " / " << hex(y);
+                    ASSERT_EQ(hexText(got), hexText(expected)) << hexText(x) << " / " << hexText(y);
                 }
             }
     }
-}
-
-Mpz single(const char* text) {
-    Mpfr v(24);
-    mpfr_set_str(v, text, 10, MPFR_RNDN);
-    Mpz bits;
-    optest::packIeee(bits, v, kSingle, true);
-    return bits;
 }
 
 TEST(DivSqrtNetlist, SpecialValuesAndSigns) {
@@ -157,15 +151,15 @@ TEST(DivSqrtNetlist, SpecialValuesAndSigns) {
     Unit u(kSingle);
     for (const Case& c : cases) {
         Mpz got;
-        u.run(got, single(c.x), single(c.y), c.root);
-        EXPECT_EQ(hex(got), hex(single(c.expected))) << (c.root ? "sqrt " : "div ") << c.x << " " << c.y;
+        u.run(got, singlePattern(c.x), singlePattern(c.y), c.root);
+        EXPECT_EQ(hexText(got), hexText(singlePattern(c.expected))) << (c.root ? "sqrt " : "div ") << c.x << " " << c.y;
     }
     // A quotient's NaN carries the sign sx xor sy.
     Mpz got, nan;
-    u.run(got, single("-0"), single("0"), false);
+    u.run(got, singlePattern("-0"), singlePattern("0"), false);
     optest::nanWord(nan, kSingle);
     mpz_setbit(nan, 31);
-    EXPECT_EQ(hex(got), hex(nan));
+    EXPECT_EQ(hexText(got), hexText(nan));
     EXPECT_TRUE(optest::hasOutputUnit(u.u.fx.model, "u", "sqrtR"));
 }
 

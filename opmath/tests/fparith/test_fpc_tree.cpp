@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/fpc_patterns.h"
 #include "opmath/fparith/hw_fpc_adder_tree.h"
 #include "opmath/fparith/hw_fpc_dot_product.h"
@@ -37,10 +38,12 @@ using optest::Draw;
 using optest::failureOf;
 using optest::GeneratorUnit;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
 
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 const IeeeFormat kFormats[] = {kHalf, kSingle, kDouble};
 const mpfr_rnd_t kModes[] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
 

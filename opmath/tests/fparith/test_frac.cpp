@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_frac.h"
@@ -19,13 +20,14 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
-
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
+using optest::singlePattern;
 
 // The expected IEEE pattern: a NaN word for a NaN, a zero of x's sign for
 // infinities and subnormals, else the exact fractional part.
@@ -53,7 +55,7 @@ TEST(FracNetlist, EveryHalfPatternAndRandomSingleAndDouble) {
                 u.run(got, {&x});
                 expectedFrac(expected, x, f);
                 if (mpz_cmp(got, expected) == 0) return "";
-                return "frac(" + hex(x) + ") gives " + hex(got) + ", expected " + hex(expected);
+                return "frac(" + hexText(x) + ") gives " + hexText(got) + ", expected " + hexText(expected);
             });
         EXPECT_EQ(why, "") << f.wE << ", " << f.wF;
     }
@@ -77,17 +79,9 @@ TEST(FracNetlist, FPLibOutputCarriesTheClassCode) {
         const bool sign = want == 3 || mpz_tstbit(got, static_cast<mp_bitcnt_t>(f.wE + f.wF)) ==
                                            mpz_tstbit(expected, static_cast<mp_bitcnt_t>(f.wE + f.wF));
         if (mpz_get_ui(code) == want && fields && sign) return "";
-        return "frac(" + hex(x) + ") gives " + hex(got) + " for " + hex(expected);
+        return "frac(" + hexText(x) + ") gives " + hexText(got) + " for " + hexText(expected);
     });
     EXPECT_EQ(why, "");
-}
-
-Mpz single(const char* text) {
-    Mpfr v(24);
-    mpfr_set_str(v, text, 10, MPFR_RNDN);
-    Mpz bits;
-    optest::packIeee(bits, v, kSingle, true);
-    return bits;
 }
 
 TEST(FracNetlist, EdgeCases) {
@@ -113,10 +107,10 @@ TEST(FracNetlist, EdgeCases) {
     GeneratorUnit u(new DMFloatFrac(), kSingle, 1);
     u.elaborate();
     for (const Case& c : cases) {
-        const Mpz x = single(c.x);
+        const Mpz x = singlePattern(c.x);
         Mpz got;
         u.run(got, {&x});
-        EXPECT_EQ(hex(got), hex(single(c.expected))) << c.x;
+        EXPECT_EQ(hexText(got), hexText(singlePattern(c.expected))) << c.x;
     }
     EXPECT_TRUE(optest::hasOutputUnit(u.fx.model, "u", "fracR"));
 }

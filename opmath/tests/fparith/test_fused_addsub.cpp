@@ -13,19 +13,21 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "opmath/fparith/hw_fp_fused_addsub.h"
 
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
-
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
+using optest::singlePattern;
 
 // x + y (or x - y) of the flushed operands rounded with `mode` to wF + 1
 // bits, packed: beyond the range an infinity, below it a zero of the
@@ -64,16 +66,16 @@ std::string checkPairs(IeeeFormat f, bool faithful, long random, unsigned long s
         u.run(got, {&x, &y});
         for (int j = 0; j < 2; ++j) {
             u.output(j, got);
-            const std::string what = hex(x) + (j == 0 ? " + " : " - ") + hex(y) + " gives " + hex(got);
+            const std::string what = hexText(x) + (j == 0 ? " + " : " - ") + hexText(y) + " gives " + hexText(got);
             if (!faithful) {
                 expectedPattern(near, x, y, j == 1, MPFR_RNDN, f);
-                if (!matches(got, near, x, y, f)) return what + ", expected " + hex(near);
+                if (!matches(got, near, x, y, f)) return what + ", expected " + hexText(near);
                 continue;
             }
             expectedPattern(down, x, y, j == 1, MPFR_RNDD, f);
             expectedPattern(up, x, y, j == 1, MPFR_RNDU, f);
             if (!matches(got, down, x, y, f) && !matches(got, up, x, y, f))
-                return what + ", expected " + hex(down) + " or " + hex(up);
+                return what + ", expected " + hexText(down) + " or " + hexText(up);
         }
         return "";
     });
@@ -93,15 +95,6 @@ TEST_P(FusedAddSubPairs, SingleAndDoublePrecision) {
 
 INSTANTIATE_TEST_SUITE_P(Rounding, FusedAddSubPairs, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Faithful" : "Nearest"; });
-
-// The single-precision pattern of an MPFR text.
-Mpz single(const char* text) {
-    Mpfr v(24);
-    mpfr_set_str(v, text, 10, MPFR_RNDN);
-    Mpz bits;
-    optest::packIeee(bits, v, kSingle);
-    return bits;
-}
 
 TEST(FusedAddSub, SignsOfZerosAndExceptionsOfTheEdgeCases) {
     struct Case {
@@ -129,12 +122,13 @@ TEST(FusedAddSub, SignsOfZerosAndExceptionsOfTheEdgeCases) {
     GeneratorUnit u(new DMFloatFusedAddSub(), kSingle, 2, GeneratorUnit::Port::IEEE, GeneratorUnit::Port::IEEE, 2);
     u.elaborate();
     for (const Case& c : cases) {
-        const Mpz x = single(c.x), y = single(c.y);
+        const Mpz x = singlePattern(c.x), y = singlePattern(c.y);
         Mpz got;
         u.run(got, {&x, &y});
         for (int j = 0; j < 2; ++j) {
             u.output(j, got);
-            EXPECT_EQ(hex(got), hex(single(j == 0 ? c.sum : c.difference))) << c.x << (j == 0 ? " + " : " - ") << c.y;
+            EXPECT_EQ(hexText(got), hexText(singlePattern(j == 0 ? c.sum : c.difference)))
+                << c.x << (j == 0 ? " + " : " - ") << c.y;
         }
     }
 }
@@ -148,12 +142,12 @@ TEST(FusedAddSub, FaithfulResultsTruncateWhereRoundingRoundsUp) {
     nearest.elaborate();
     faithful.elaborate();
     // 1 + 0.75 ulp: to nearest 1 + ulp, truncated 1.
-    const Mpz x = single("1"), y = single("8.940696716308594e-8");
+    const Mpz x = singlePattern("1"), y = singlePattern("8.940696716308594e-8");
     Mpz a, b;
     nearest.run(a, {&x, &y});
     faithful.run(b, {&x, &y});
-    EXPECT_EQ(hex(a), hex(single("1.00000011920928955")));
-    EXPECT_EQ(hex(b), hex(single("1")));
+    EXPECT_EQ(hexText(a), hexText(singlePattern("1.00000011920928955")));
+    EXPECT_EQ(hexText(b), hexText(singlePattern("1")));
 }
 
 // With FPLib ports each output's exception field is its class code, the
@@ -192,8 +186,8 @@ TEST(FusedAddSub, FPLibPortsCarryTheClassCodeOfEachResult) {
             u.output(j, got);
             expectedPattern(expected, x, y, j == 1, MPFR_RNDN, f);
             const unsigned long code = fplib(expectedL, expected);
-            const std::string what =
-                hex(xl) + (j == 0 ? " + " : " - ") + hex(yl) + " gives " + hex(got) + ", expected " + hex(expectedL);
+            const std::string what = hexText(xl) + (j == 0 ? " + " : " - ") + hexText(yl) + " gives " + hexText(got) +
+                                     ", expected " + hexText(expectedL);
             Mpz gotCode;
             mpz_fdiv_q_2exp(gotCode, got, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
             if (mpz_get_ui(gotCode) != code) return what;

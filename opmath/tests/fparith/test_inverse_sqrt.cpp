@@ -14,6 +14,7 @@
 #include <unitcore/cells.h>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_inverse_sqrt.h"
@@ -21,13 +22,13 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
-
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
 
 // Empty when got is 1/sqrt(x) rounded down or up (the special classes
 // exactly): +0 and subnormals +inf, -0 and negative subnormals -inf, +inf
@@ -51,8 +52,8 @@ std::string verdict(mpz_srcptr got, mpz_srcptr xb, IeeeFormat f) {
         optest::packIeee(b, up, f);
     }
     if (mpz_cmp(got, a) == 0 || mpz_cmp(got, b) == 0) return "";
-    return "1/sqrt(" + hex(xb) + ") gives " + hex(got) + ", expected " + hex(a) +
-           (mpz_cmp(a, b) ? " or " + hex(b) : "");
+    return "1/sqrt(" + hexText(xb) + ") gives " + hexText(got) + ", expected " + hexText(a) +
+           (mpz_cmp(a, b) ? " or " + hexText(b) : "");
 }
 
 TEST(InverseSqrtNetlist, FaithfulOnEveryHalfPatternAndRandomOperands) {
@@ -83,7 +84,7 @@ TEST(InverseSqrtNetlist, PowersOfFourAreExact) {
             optest::packIeee(xb, x, f);
             optest::packIeee(expected, r, f);
             u.run(got, {&xb});
-            EXPECT_EQ(hex(got), hex(expected)) << "4^" << k << " (" << f.wE << ", " << f.wF << ")";
+            EXPECT_EQ(hexText(got), hexText(expected)) << "4^" << k << " (" << f.wE << ", " << f.wF << ")";
         }
     }
 }
@@ -111,14 +112,18 @@ TEST(InverseSqrtNetlist, FPLibPortsCarryTheClassCode) {
         mpz_fdiv_q_2exp(code, got, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
         mpz_fdiv_r_2exp(low, got, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
         if (mpz_get_ui(code) == rc && mpz_cmp(low, expected) == 0) return "";
-        return "1/sqrt(" + hex(in) + ") gives " + hex(got) + " for " + hex(expected);
+        return "1/sqrt(" + hexText(in) + ") gives " + hexText(got) + " for " + hexText(expected);
     });
     EXPECT_EQ(why, "");
     // The output unit's port is typed FPLib.
-    for (const auto& unit : u.fx.model.getUnits())
-        if (auto* select = dynamic_cast<CBitSelect*>(unit.get()))
-            if (select->GetName().find("/recipSqrtR_uid") != std::string::npos)
-                EXPECT_TRUE(select->getOutPort(CBitSelect::O_DATA0).isFPLib());
+    int outputs = 0;
+    for (const auto& unit : u.fx.model.getUnits()) {
+        auto* select = dynamic_cast<CBitSelect*>(unit.get());
+        if (!select || select->GetName().find("/recipSqrtR_uid") == std::string::npos) continue;
+        EXPECT_TRUE(select->getOutPort(CBitSelect::O_DATA0).isFPLib());
+        ++outputs;
+    }
+    EXPECT_EQ(outputs, 1);
 }
 
 TEST(InverseSqrtGenerator, RefusesOtherFormatsAndReferenceModel) {

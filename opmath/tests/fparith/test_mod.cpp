@@ -14,19 +14,21 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "opmath/fparith/hw_fp_mod.h"
 
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
-
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
+using optest::singlePattern;
 
 // v put into the format: zeros below its normal range, infinities beyond.
 void fit(mpfr_ptr v, IeeeFormat f) {
@@ -73,8 +75,8 @@ std::string checkPairs(IeeeFormat f, long random, unsigned long seed) {
     return optest::forEachPair(f, random, seed, [&](const Mpz& xb, const Mpz& yb) -> std::string {
         u.run(got, {&xb, &yb});
         expectedMod(expected, xb, yb, f);
-        const std::string what = "mod(" + hex(xb) + ", " + hex(yb) + ") gives " + hex(got);
-        if (!sameResult(got, expected, f)) return what + ", expected " + hex(expected);
+        const std::string what = "mod(" + hexText(xb) + ", " + hexText(yb) + ") gives " + hexText(got);
+        if (!sameResult(got, expected, f)) return what + ", expected " + hexText(expected);
         // Where the rounded quotient truncates to trunc(x / y), below
         // 2^(wF + 1), and its product with y is exact, the true remainder (up to the sign of a
         // zero and a flush below the normal range).
@@ -98,7 +100,7 @@ std::string checkPairs(IeeeFormat f, long random, unsigned long seed) {
         if (mpz_sizeinbase(magnitude, 2) == static_cast<std::size_t>(f.wE + f.wF + 1) &&
             optest::ieeeFields(got, f).exponent == 0 && mpz_sgn(optest::ieeeFields(got, f).fraction.value) == 0)
             return "";  // zeros of either sign
-        return what + ", the remainder is " + hex(truthBits);
+        return what + ", the remainder is " + hexText(truthBits);
     });
 }
 
@@ -109,14 +111,6 @@ TEST(ModNetlist, HalfPrecisionPairs) {
 TEST(ModNetlist, SingleAndDoublePrecisionPairs) {
     for (const IeeeFormat f : {kSingle, kDouble})
         EXPECT_EQ(checkPairs(f, optest::randomPairs(f, "OPMATH_MOD_FULL"), 611), "") << f.wE << ", " << f.wF;
-}
-
-Mpz single(const char* text) {
-    Mpfr v(24);
-    mpfr_set_str(v, text, 10, MPFR_RNDN);
-    Mpz bits;
-    optest::packIeee(bits, v, kSingle, true);
-    return bits;
 }
 
 TEST(ModNetlist, EdgeCases) {
@@ -140,10 +134,11 @@ TEST(ModNetlist, EdgeCases) {
     GeneratorUnit u(new DMFloatMod(), kSingle, 2);
     u.elaborate();
     for (const Case& c : cases) {
-        const Mpz x = single(c.x), y = single(c.y);
+        const Mpz x = singlePattern(c.x), y = singlePattern(c.y);
         Mpz got;
         u.run(got, {&x, &y});
-        EXPECT_TRUE(sameResult(got, single(c.expected), kSingle)) << c.x << " mod " << c.y << " gives " << hex(got);
+        EXPECT_TRUE(sameResult(got, singlePattern(c.expected), kSingle))
+            << c.x << " mod " << c.y << " gives " << hexText(got);
     }
     EXPECT_TRUE(optest::hasOutputUnit(u.fx.model, "u", "modR"));
 }
@@ -182,7 +177,8 @@ TEST(ModNetlist, FPLibPorts) {
         Mpfr e(f.wF + 1);
         optest::decodeIeee(e, expected, f);
         if (mpz_cmp(got, expectedL) == 0 || (mpfr_nan_p(e) && mpz_get_ui(code) == 3)) return "";
-        return "mod(" + hex(xl) + ", " + hex(yl) + ") gives " + hex(got) + ", expected " + hex(expectedL);
+        return "mod(" + hexText(xl) + ", " + hexText(yl) + ") gives " + hexText(got) + ", expected " +
+               hexText(expectedL);
     });
     EXPECT_EQ(why, "");
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fp_unit_harness.h"
+#include "fparith/family_values.h"
 #include "fparith/operand_sets.h"
 #include "fparith/ordering_reference.h"
 #include "opmath/fparith/hw_fp_fused_multifunction.h"
@@ -19,13 +20,14 @@
 namespace {
 
 using optest::GeneratorUnit;
+using optest::hexText;
 using optest::IeeeFormat;
+using optest::kDouble;
+using optest::kHalf;
+using optest::kSingle;
 using optest::Mpfr;
 using optest::Mpz;
-
-const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
-
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
+using optest::singlePattern;
 
 // The unit with x, y, z typed IEEE and the select and code inputs of two
 // and four bits; output 1 one bit.
@@ -75,9 +77,9 @@ std::string check(Unit& u, const Mpz& x, const Mpz& y, const Mpz& z, unsigned lo
     u.run(x, y, z, sel, code, value, bit);
     expected(want, wantBit, x, y, z, sel, code, f);
     if (mpz_cmp(value, want) == 0 && mpz_get_ui(bit) == wantBit) return "";
-    return "code " + std::to_string(code) + " sel " + std::to_string(sel) + " (" + hex(x) + ", " + hex(y) + ", " +
-           hex(z) + ") gives " + hex(value) + " / " + hex(bit) + ", expected " + hex(want) + " / " +
-           std::to_string(wantBit);
+    return "code " + std::to_string(code) + " sel " + std::to_string(sel) + " (" + hexText(x) + ", " + hexText(y) +
+           ", " + hexText(z) + ") gives " + hexText(value) + " / " + hexText(bit) + ", expected " + hexText(want) +
+           " / " + std::to_string(wantBit);
 }
 
 TEST(MultiFunctionNetlist, EveryCodeOnSpecialPairsAndOneCodePerRandomPair) {
@@ -104,14 +106,6 @@ TEST(MultiFunctionNetlist, EveryCodeOnSpecialPairsAndOneCodePerRandomPair) {
             });
         EXPECT_EQ(why, "");
     }
-}
-
-Mpz single(const char* text) {
-    Mpfr v(24);
-    mpfr_set_str(v, text, 10, MPFR_RNDN);
-    Mpz bits;
-    optest::packIeee(bits, v, kSingle, true);
-    return bits;
 }
 
 TEST(MultiFunctionNetlist, EdgeCases) {
@@ -147,14 +141,14 @@ TEST(MultiFunctionNetlist, EdgeCases) {
     Unit u(kSingle);
     for (const Case& c : cases) {
         Mpz value, bit;
-        u.run(single(c.x), single(c.y), single(c.z), c.sel, c.code, value, bit);
-        EXPECT_EQ(hex(value), hex(single(c.value))) << c.code << ": " << c.x << " " << c.y << " " << c.z;
+        u.run(singlePattern(c.x), singlePattern(c.y), singlePattern(c.z), c.sel, c.code, value, bit);
+        EXPECT_EQ(hexText(value), hexText(singlePattern(c.value))) << c.code << ": " << c.x << " " << c.y << " " << c.z;
         EXPECT_EQ(mpz_get_ui(bit), c.bit) << c.code << ": " << c.x << " " << c.y << " " << c.z;
     }
     Mpz both, word, bit;
     optest::nanWord(word, kSingle);
-    u.run(single("@NaN@"), single("@NaN@"), single("1"), 0, 0, both, bit);
-    EXPECT_EQ(hex(both), hex(word));
+    u.run(singlePattern("@NaN@"), singlePattern("@NaN@"), singlePattern("1"), 0, 0, both, bit);
+    EXPECT_EQ(hexText(both), hexText(word));
     EXPECT_TRUE(optest::hasOutputUnit(u.u.fx.model, "u", "RFP"));
     EXPECT_TRUE(optest::hasOutputUnit(u.u.fx.model, "u", "RFXP"));
 }
@@ -173,7 +167,9 @@ TEST(MultiFunctionGenerator, RefusesFormatsAndWidths) {
         unit->Connect({new CNet(&fx.model), new CNet(&fx.model)}, nets, nullptr);
         for (std::size_t i = 0; i < types.size(); ++i) unit->getInPort(static_cast<int>(i)).setType(types[i]);
         const std::string r = optest::failureOf([&] { fx.model.Reset(); });
-        if (r != "accepted") EXPECT_NE(unit->getInPort(0).getNet(), nullptr) << r;
+        if (r != "accepted") {
+            EXPECT_NE(unit->getInPort(0).getNet(), nullptr) << r;
+        }
         return r;
     };
     const std::string source = " | opmath/hw_fp_fused_multifunction";
