@@ -41,10 +41,10 @@ inline std::vector<NumValue> numValues(std::initializer_list<const char*> texts,
     return in;
 }
 
-// Empty when v is the number of `expected` with its sign (any NaN for
-// "@NaN@").
+// Empty when v is the number of `expected`, read at v's precision, with
+// its sign (any NaN for "@NaN@").
 inline std::string valueMismatch(const NumValue& v, const char* expected) {
-    Mpfr e(64);
+    Mpfr e(mpfr_get_prec(v.mpfr()));
     mpfr_set_str(e, expected, 10, MPFR_RNDN);
     if (mpfr_nan_p(e)) return mpfr_nan_p(v.mpfr()) ? "" : std::string("NaN expected");
     if (mpfr_nan_p(v.mpfr()) || !mpfr_equal_p(v.mpfr(), e) || mpfr_signbit(v.mpfr()) != mpfr_signbit(e))

@@ -199,14 +199,10 @@ TEST(DivSqrtGenerator, RefusesFormatsTableParametersAndReferenceModel) {
         const char *x, *y, *s, *expected;
     } cases[] = {{"9", "2", "1", "3"}, {"9", "2", "0", "4.5"}, {"9", "2", "@NaN@", "3"}, {"9", "2", "0.25", "3"}};
     for (const Case& c : cases) {
-        std::vector<NumValue> in, out;
-        for (const char* t : {c.x, c.y, c.s}) {
-            in.emplace_back(24);
-            mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
-        }
-        g.Function(out, in, {24}, {MPFR_RNDN});
+        std::vector<NumValue> out;
+        g.Function(out, optest::numValues({c.x, c.y, c.s}, 24), {24}, {MPFR_RNDN});
         ASSERT_EQ(out.size(), 1u);
-        EXPECT_EQ(mpfr_cmp_d(out[0].mpfr(), std::stod(c.expected)), 0) << c.x << " " << c.y << " " << c.s;
+        EXPECT_EQ(optest::valueMismatch(out[0], c.expected), "") << c.x << " " << c.y << " " << c.s;
     }
 }
 

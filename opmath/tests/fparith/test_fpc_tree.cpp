@@ -530,14 +530,7 @@ TEST(FPCTreeGenerators, DefaultsCountsAndIdentities) {
 // nearest in the explicit forms whatever the mode given.
 
 TEST(FPCTreeGenerators, ReferenceModelsRoundEveryStepOnTheTreesPairs) {
-    const auto values = [](std::initializer_list<const char*> texts) {
-        std::vector<NumValue> in;
-        for (const char* t : texts) {
-            in.emplace_back(64);
-            mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
-        }
-        return in;
-    };
+    const auto values = [](std::initializer_list<const char*> texts) { return optest::numValues(texts, 64); };
     struct Case {
         DecomposeMathFunc* g;
         std::vector<NumValue> in;
@@ -567,13 +560,7 @@ TEST(FPCTreeGenerators, ReferenceModelsRoundEveryStepOnTheTreesPairs) {
         c.g->Function(out, c.in, {4}, {c.mode});
         ASSERT_EQ(out.size(), 1u) << c.expected;
         EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 4);
-        Mpfr expected(4);
-        mpfr_set_str(expected, c.expected, 10, MPFR_RNDN);
-        if (mpfr_nan_p(expected))
-            EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()));
-        else
-            EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected))
-                << c.expected << " got " << mpfr_get_d(out[0].mpfr(), MPFR_RNDN);
+        EXPECT_EQ(optest::valueMismatch(out[0], c.expected), "");
     }
 }
 

@@ -135,15 +135,10 @@ TEST(FracGenerator, RefusesFPLibInputAndKeepsSubnormalsInItsReference) {
         const char *x, *expected;
     } cases[] = {{"-2.25", "-0.25"}, {"1.401298464324817e-45", "1.401298464324817e-45"}, {"-7", "-0"}};
     for (const Case& c : cases) {
-        std::vector<NumValue> in(1), out;
-        in[0] = NumValue(24);
-        mpfr_set_str(in[0].mpfr(), c.x, 10, MPFR_RNDN);
-        g.Function(out, in, {24}, {MPFR_RNDU});
+        std::vector<NumValue> out;
+        g.Function(out, optest::numValues({c.x}, 24), {24}, {MPFR_RNDU});
         ASSERT_EQ(out.size(), 1u);
-        Mpfr expected(24);
-        mpfr_set_str(expected, c.expected, 10, MPFR_RNDN);
-        EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected) && mpfr_signbit(out[0].mpfr()) == mpfr_signbit(expected))
-            << c.x;
+        EXPECT_EQ(optest::valueMismatch(out[0], c.expected), "") << c.x;
     }
 }
 

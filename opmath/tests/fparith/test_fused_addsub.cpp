@@ -242,25 +242,13 @@ TEST(FusedAddSub, ReferenceModel) {
         {"@Inf@", "@Inf@", MPFR_RNDN, "@Inf@", "@NaN@"},
     };
     for (const Case& c : cases) {
-        std::vector<NumValue> in;
-        for (const char* t : {c.x, c.y}) {
-            in.emplace_back(53);
-            mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
-        }
         std::vector<NumValue> out;
-        g.Function(out, in, {4, 6}, {c.mode});
+        g.Function(out, optest::numValues({c.x, c.y}), {4, 6}, {c.mode});
         ASSERT_EQ(out.size(), 2u);
         const char* expected[] = {c.sum, c.difference};
         for (int j = 0; j < 2; ++j) {
             EXPECT_EQ(mpfr_get_prec(out[j].mpfr()), j == 0 ? 4 : 6);
-            Mpfr e(8);
-            mpfr_set_str(e, expected[j], 10, MPFR_RNDN);
-            if (mpfr_nan_p(e)) {
-                EXPECT_TRUE(mpfr_nan_p(out[j].mpfr())) << c.x << " " << c.y;
-                continue;
-            }
-            EXPECT_TRUE(mpfr_equal_p(out[j].mpfr(), e) && mpfr_signbit(out[j].mpfr()) == mpfr_signbit(e))
-                << c.x << " " << c.y << " output " << j;
+            EXPECT_EQ(optest::valueMismatch(out[j], expected[j]), "") << c.x << " " << c.y << " output " << j;
         }
     }
 }

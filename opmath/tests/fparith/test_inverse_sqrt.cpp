@@ -138,18 +138,10 @@ TEST(InverseSqrtGenerator, RefusesOtherFormatsAndReferenceModel) {
         const char *x, *expected;
     } cases[] = {{"4", "0.5"}, {"0", "@Inf@"}, {"-0", "-@Inf@"}, {"@Inf@", "0"}, {"-1", "@NaN@"}, {"0.25", "2"}};
     for (const Case& c : cases) {
-        std::vector<NumValue> in(1), out;
-        in[0] = NumValue(24);
-        mpfr_set_str(in[0].mpfr(), c.x, 10, MPFR_RNDN);
-        g.Function(out, in, {24}, {MPFR_RNDZ});
+        std::vector<NumValue> out;
+        g.Function(out, optest::numValues({c.x}, 24), {24}, {MPFR_RNDZ});
         ASSERT_EQ(out.size(), 1u);
-        Mpfr e(24);
-        mpfr_set_str(e, c.expected, 10, MPFR_RNDN);
-        if (mpfr_nan_p(e))
-            EXPECT_TRUE(mpfr_nan_p(out[0].mpfr())) << c.x;
-        else
-            EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), e) && mpfr_signbit(out[0].mpfr()) == mpfr_signbit(e))
-                << c.x << ": " << mpfr_get_d(out[0].mpfr(), MPFR_RNDN);
+        EXPECT_EQ(optest::valueMismatch(out[0], c.expected), "") << c.x;
     }
 }
 

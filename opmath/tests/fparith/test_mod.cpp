@@ -206,21 +206,11 @@ TEST(ModGenerator, RefusesFormatsAndReferenceModel) {
     } cases[] = {{"7", "2", "1"},         {"-7", "2", "-1"},       {"-6", "3", "0"},   {"5.5", "0", "@NaN@"},
                  {"5.5", "@Inf@", "5.5"}, {"@Inf@", "2", "@NaN@"}, {"1e-40", "1", "0"}};
     for (const Case& c : cases) {
-        std::vector<NumValue> in, out;
-        for (const char* t : {c.x, c.y}) {
-            in.emplace_back(53);
-            mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
-        }
-        g.Function(out, in, {53}, {MPFR_RNDN});
+        std::vector<NumValue> out;
+        g.Function(out, optest::numValues({c.x, c.y}), {53}, {MPFR_RNDN});
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 24);
-        Mpfr e(24);
-        mpfr_set_str(e, c.expected, 10, MPFR_RNDN);
-        if (mpfr_nan_p(e))
-            EXPECT_TRUE(mpfr_nan_p(out[0].mpfr())) << c.x << " " << c.y;
-        else
-            EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), e) && mpfr_signbit(out[0].mpfr()) == mpfr_signbit(e))
-                << c.x << " " << c.y << ": " << mpfr_get_d(out[0].mpfr(), MPFR_RNDN);
+        EXPECT_EQ(optest::valueMismatch(out[0], c.expected), "") << c.x << " " << c.y;
     }
 }
 

@@ -207,26 +207,15 @@ TEST(MultiFunctionGenerator, ReferenceModelAndItsDontCareOutputs) {
         {"1", "2", "3", "0", "-1", "0", "0", 0, 0},
     };
     for (const Case& c : cases) {
-        std::vector<NumValue> in;
-        for (const char* t : {c.x, c.y, c.z, c.sel, c.code}) {
-            in.emplace_back(53);
-            mpfr_set_str(in.back().mpfr(), t, 10, MPFR_RNDN);
-        }
         std::vector<NumValue> out;
-        g.Function(out, in, {24, 1}, {MPFR_RNDN});
+        g.Function(out, optest::numValues({c.x, c.y, c.z, c.sel, c.code}), {24, 1}, {MPFR_RNDN});
         ASSERT_EQ(out.size(), 2u);
         const char* expected[] = {c.value, c.bit};
         const int dontCare[] = {c.valueDontCare, c.bitDontCare};
         for (int j = 0; j < 2; ++j) {
-            Mpfr e(53);
-            mpfr_set_str(e, expected[j], 10, MPFR_RNDN);
             const NumValue& v = out[static_cast<std::size_t>(j)];
             EXPECT_EQ(mpfr_get_prec(v.mpfr()), j == 0 ? 24 : 1);
-            if (mpfr_nan_p(e))
-                EXPECT_TRUE(mpfr_nan_p(v.mpfr())) << c.code;
-            else
-                EXPECT_TRUE(mpfr_equal_p(v.mpfr(), e) && mpfr_signbit(v.mpfr()) == mpfr_signbit(e))
-                    << "code " << c.code << " output " << j << ": " << mpfr_get_d(v.mpfr(), MPFR_RNDN);
+            EXPECT_EQ(optest::valueMismatch(v, expected[j]), "") << "code " << c.code << " output " << j;
             EXPECT_EQ(v.dontCare, dontCare[j]) << "code " << c.code << " output " << j;
         }
     }
