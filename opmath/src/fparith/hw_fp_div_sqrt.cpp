@@ -82,12 +82,17 @@ bool DMFloatDivSqrt::decompose(CMathFunc* unit) {
     // the two root banks in the upper, each a quarter of the reciprocal's
     // size. Banks of a lower degree read zeros in the higher coefficients.
     const TabGenParams pInv = getTableParamsINVERSE(wF), pSqrt = getTableParamsSQRT(wF);
+    auto generator = std::make_unique<DMFxPTableGenerator>(
+        model->getOptions(), std::vector<TabGenParams>{pInv, pSqrt, pSqrt},
+        std::vector<std::string>{"inverse.cache", "sqrt1pxo2.cache", "sqrt2p2xo2.cache"});
+    // The layout holds for a reciprocal bank four times each root bank:
+    // three quarters of the address space in all.
+    const unsigned intervals = generator->getIntervals();
     const opmath::CoefficientTable table = opmath::coefficientTable(
-        model,
-        std::make_unique<DMFxPTableGenerator>(
-            model->getOptions(), std::vector<TabGenParams>{pInv, pSqrt, pSqrt},
-            std::vector<std::string>{"inverse.cache", "sqrt1pxo2.cache", "sqrt2p2xo2.cache"}),
+        model, std::move(generator),
         [&](int a) {
+            OPMATH_REQUIRE(4 * static_cast<unsigned long>(intervals) == 3ul << a, "4 * intervals == 3 << a",
+                           "DMFloatDivSqrt: the reciprocal bank must hold four times the entries of each root bank");
             OPMATH_REQUIRE(a - 1 <= wF && a >= 4, "a - 1 <= wF && a >= 4",
                            "DMFloatDivSqrt: the fraction is narrower than the table's address");
             Signal* sqrtAddr = conc(zero(model, base), inv(expOddSel, en),
