@@ -5,8 +5,9 @@
 // "sqrt2p2xo2.cache" for the root of an even and an odd unbiased exponent
 // above it), one polynomial evaluator, one truncated multiplier (by 1.fx
 // for a quotient, by 1 for a root) and one rounding adder. Results are
-// faithful: the approximate mantissa rounded to nearest; a divisor of
-// fraction 0 gives x's mantissa exactly. Subnormal inputs count as zeros,
+// faithful: the approximate mantissa rounded to nearest, each result one of
+// the two neighbours of the exact one (within one unit in its last place);
+// a divisor of fraction 0 gives x's mantissa exactly. Subnormal inputs count as zeros,
 // results below the normal range are zeros and beyond it infinities.
 //
 // Division: x / 0 is an infinity and 0 / 0, inf / inf and NaNs give NaN,
