@@ -4,12 +4,16 @@
 #include <fsdk/block.h>
 #include <fsdk/corevalues.h>
 #include <fsdk/design.h>
+#include <fsdk/elidestructuralpass.h>
 #include <fsdk/globals.h>
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>
 #include <fsdk/primblocks_names.h>
+#include <fsdk/unrelaxboolspass.h>
 #include <fsdk/wire.h>
 #include <unitcore/modelgenpass.h>
+
+#include <tdmshare/prepare/wide_units.h>
 
 #include <memory>
 #include <utility>
@@ -68,9 +72,11 @@ HardwareGenerator& HardwareGenerator::operator=(const HardwareGenerator& other) 
 
 void HardwareGenerator::generateHardware(fsdk::Design& design, const MachineImplementation& /*machine*/) const {
     removeZeroLengthDelays(design);
+    fsdk::internal::registerPass(DecomposeWideUnitsPass::sName, &DecomposeWideUnitsPass::create);
     fsdk::internal::registerPass(fsdk::CModelGenPass::sName, &fsdk::CModelGenPass::create);
     fsdk::PassScheduler scheduler;
-    for (const char* pass : {"ElideTerminalPass", "DecomposeWideUnitsPass", "UnrelaxBoolsPass"})
+    for (const std::string& pass :
+         {fsdk::ElideTerminalPass::sName, DecomposeWideUnitsPass::sName, fsdk::UnrelaxBoolsPass::sName})
         scheduler.requirePass(pass);
     scheduler.apply(design);
 }

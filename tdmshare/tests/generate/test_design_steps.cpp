@@ -7,6 +7,7 @@
 #include <tdmshare/generate/model_replacer.h>
 #include <tdmshare/generate/output_directory.h>
 #include <tdmshare/generate/synthesis_options.h>
+#include <tdmshare/prepare/wide_units.h>
 
 #include <fsdk/busblocks_names.h>
 #include <fsdk/elidestructuralpass.h>
@@ -242,8 +243,10 @@ TEST_F(DesignStepTest, PropagationEndsOnCyclesAndDiamondsAndSkipsEmptyReferences
 
 // ------------------------------------------------------------ clean-up
 
-// Stand-ins for the three scheduled passes, recording the order they ran
-// in; the kit's own are put back afterwards.
+// Stand-ins for the kit's two scheduled passes, recording the order they
+// ran in; the kit's own are put back afterwards. The folder's own
+// decomposition of wide units, which the generator registers, runs between
+// them.
 class RecordingPass : public fsdk::Pass {
 public:
     explicit RecordingPass(std::string name) : mName(std::move(name)) {}
@@ -263,7 +266,6 @@ fsdk::Pass* recording() {
     return new RecordingPass(Name);
 }
 const char kElide[] = "ElideTerminalPass";
-const char kDecompose[] = "DecomposeWideUnitsPass";
 const char kUnrelax[] = "UnrelaxBoolsPass";
 
 class HardwareGeneratorTest : public DesignStepTest {
@@ -271,7 +273,6 @@ protected:
     HardwareGeneratorTest() {
         RecordingPass::applied().clear();
         fsdk::internal::registerPass(kElide, &recording<kElide>);
-        fsdk::internal::registerPass(kDecompose, &recording<kDecompose>);
         fsdk::internal::registerPass(kUnrelax, &recording<kUnrelax>);
     }
     ~HardwareGeneratorTest() override {
@@ -286,6 +287,20 @@ protected:
         return d;
     }
     fsdk::Wire* out(fsdk::Block& b) { return b.getWire(str("primWireOut")); }
+    // A typed constant, so that the scheduled passes can type the design.
+    fsdk::Wire* source(fsdk::Model& m) {
+        fsdk::Block* c = block(m, "src", fsdk::A_CONST_BLOCK);
+        set(*c, fsdk::A_CONST_VALUE, num(1));
+        set(*c, fsdk::A_CONST_TYPE, ufix(8));
+        return wire(*c);
+    }
+    fsdk::Block* adder(fsdk::Model& m, const std::string& name, fsdk::Wire* a, fsdk::Wire* b) {
+        fsdk::Block* add = block(m, name, fsdk::A_ADD_BLOCK);
+        add->setParam(num(0), *a);
+        add->setParam(num(1), *b);
+        wire(*add);
+        return add;
+    }
     const fsdk::Wire* feed(const fsdk::Model& m, const std::string& blockName, int port) const {
         return &m.getBlock(str(blockName))->getPort(num(port))->getWire();
     }
@@ -293,24 +308,20 @@ protected:
 
 TEST_F(HardwareGeneratorTest, ZeroLengthDelaysGoThenThePassesRun) {
     fsdk::Model& core = *kit.model;
-    fsdk::Wire* src = wire(*block(core, "src", fsdk::A_CONST_BLOCK));
+    fsdk::Wire* src = source(core);
     fsdk::Block* z = delay(core, "z", 0, src);
     fsdk::Block* one = delay(core, "one", 1, out(*z));
-    block(core, "p", fsdk::A_ADD_BLOCK)->setParam(num(0), *out(*z));
-    block(core, "p", fsdk::A_ADD_BLOCK);  // a second block of that name stays apart
-    fsdk::Block* q = block(core, "q", fsdk::A_ADD_BLOCK);
-    q->setParam(num(0), *out(*z));
-    q->setParam(num(1), *out(*z));
+    adder(core, "p", out(*z), out(*one));
+    adder(core, "q", out(*z), out(*z));  // three ports of two blocks on the delay
     delay(core, "unread", 0, src);
     // Two in series, in both visiting orders, in another model.
     fsdk::Model& other = *model("other");
-    fsdk::Wire* src2 = wire(*block(other, "src", fsdk::A_CONST_BLOCK));
+    fsdk::Wire* src2 = source(other);
     fsdk::Block* first = delay(other, "z2", 0, src2);
     fsdk::Block* second = delay(other, "z1", 0, out(*first));
-    block(other, "r", fsdk::A_NEG_BLOCK)->setParam(num(0), *out(*second));
     fsdk::Block* third = delay(other, "y1", 0, src2);
     fsdk::Block* fourth = delay(other, "y2", 0, out(*third));
-    block(other, "s", fsdk::A_NEG_BLOCK)->setParam(num(0), *out(*fourth));
+    adder(other, "r", out(*second), out(*fourth));
 
     const std::unique_ptr<SynthesisOptions> options = SynthesisOptions::createSynthesisOptionsFromExistingModel(core);
     const HardwareGenerator generator(*options, false);
@@ -327,8 +338,9 @@ TEST_F(HardwareGeneratorTest, ZeroLengthDelaysGoThenThePassesRun) {
     EXPECT_EQ(feed(core, "q", 1), src);
     for (const char* name : {"z1", "z2", "y1", "y2"}) EXPECT_EQ(other.getBlock(str(name)), nullptr) << name;
     EXPECT_EQ(feed(other, "r", 0), src2);
-    EXPECT_EQ(feed(other, "s", 0), src2);
-    EXPECT_EQ(RecordingPass::applied(), (std::vector<std::string>{kElide, kDecompose, kUnrelax}));
+    EXPECT_EQ(feed(other, "r", 1), src2);
+    EXPECT_EQ(RecordingPass::applied(), (std::vector<std::string>{kElide, kUnrelax}));
+    EXPECT_EQ(fsdk::internal::findPass(DecomposeWideUnitsPass::sName), &DecomposeWideUnitsPass::create);
     EXPECT_EQ(fsdk::internal::findPass(fsdk::CModelGenPass::sName), &fsdk::CModelGenPass::create);
 }
 
