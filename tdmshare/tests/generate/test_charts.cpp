@@ -73,10 +73,17 @@ TEST_F(ChartTest, DataPathGraphOfUnitsAndStorages) {
                   "}\n\n");
     EXPECT_EQ(run("dot -Tsvg data_path.dot > /dev/null").status, 0);
 
-    // Rewriting replaces the file.
+    // Rewriting replaces the file; a unit the interconnect still names but
+    // the machine no longer lists is an empty name.
     database->removeFunctionalUnit(u1);
+    database->removeFunctionalUnit(u0);
     ASSERT_TRUE(dot.serialiseToDotFile(dir.file("data_path.dot"), md));
-    EXPECT_EQ(testsupport::readFile(dir.file("data_path.dot")).find(n), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(dir.file("data_path.dot")),
+              "digraph data_path_graph {\n"
+              "    \"Feedthrough_0\" [color=\"blue\"];\n"
+              "    \"DualMem_1\" [color=\"blue\"];\n"
+              "    \"DualMem_1\" -> \"\";\n"
+              "}\n\n");
 }
 
 TEST_F(ChartTest, EdgeTextsAndAttributes) {

@@ -15,8 +15,20 @@
 #include <fsdk/types.h>
 #include <unitcore/messages.h>
 
+#include <type_traits>
+
 namespace folder {
 namespace {
+
+// Holders keep pointers: a copy would free the parts twice.
+static_assert(!std::is_copy_constructible<FuDescription>::value && !std::is_copy_assignable<SiDescription>::value,
+              "descriptions are not copied");
+static_assert(!std::is_copy_constructible<FuStorageInterconnect>::value &&
+                  !std::is_copy_assignable<FuStorageInterconnect>::value,
+              "an interconnect is not copied");
+static_assert(!std::is_copy_constructible<MachineDescription>::value &&
+                  !std::is_copy_constructible<MachineComponentFactory>::value,
+              "a machine and its factory are not copied");
 
 class MachineRecordsTest : public ::testing::Test {
 protected:
