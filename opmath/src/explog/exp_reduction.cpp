@@ -33,7 +33,8 @@ Signal* integerPart(const Operand& s, Signal* m, mpfr_srcptr c, const Alignment&
     // m c with its integer bits (the sign included) on top.
     const int k = ext->fxp()->fraction();
     const int n = ext->width();
-    Signal* red = reinterpret(ext, FixedPoint::get(n, k, true), productName + "Red");
+    Signal* below = sub(reinterpret(ext, FixedPoint::get(n, k, true)), ulp(ext), s.en, productName + "Low");
+    Signal* red = range(below, n - 1, 0, FixedPoint::get(n, k, true), productName + "Red");
     // wE zero bits below, so that a shift by up to wE moves no bit out.
     Signal* word = reinterpret(conc(red, s.cst(s.wE, 0, "cstZeroWE"), "oFracXZwE"), Signed(n + s.wE), "fxpEPreRndR");
     Signal* shifted = rightShiftNoSticky(word, a.shift, s.wF + s.wE + 2, s.en, "fxpInPostAlign");
@@ -77,6 +78,12 @@ Signal* tablePolynomial(const Operand& s, Signal* t, const TabGenParams& params,
         },
         enable, tableUnit);
     return evaluatePolynomial(t, w, table, enable, evaluatorUnit, "yPPolyEval", output, s.base);
+}
+
+Mantissa mantissaOfTwice(const Operand& s, Signal* p, int bits, const FixedPoint* type) {
+    const int f = p->fxp()->fraction();
+    Signal* twice = reinterpret(p, FixedPoint::get(p->width(), f - 1, p->fxp()->sign()), "twiceP");
+    return {multNormNoLeadOne(twice, bits, type, s.en, "peOR"), of(p, f, "peORExpInc")};
 }
 
 LogConstants logConstants(Base base, int wF) {

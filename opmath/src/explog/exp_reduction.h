@@ -35,10 +35,13 @@ Alignment alignmentShift(const Operand& s, const std::string& suffix);
 // +-1.f, negated when `negative` is 1: (wF + 2, wF, signed), "fxpInPreAlign".
 Signal* signedSignificand(const Operand& s, Signal* negative, const char* name);
 
-// floor(x c) for the signed significand m (+-1.f) of x: the product m c
-// (fxpCstMult to wF + 6 bits, c given at wF + 6 bits) shifted by the
-// alignment and cut to its integer part, Signed(wE + 3) for c < 2 and
-// Signed(wE + 4) for c < 4. The product's signals are named after
+// E = floor(x c) for the signed significand m (+-1.f) of x, from below:
+// the product m c (fxpCstMult to wF + 6 bits, c given at wF + 6 bits) less
+// one unit of its last place, shifted by the alignment and cut to its
+// integer part, Signed(wE + 3) for c < 2 and Signed(wE + 4) for c < 4. The
+// unit taken off outweighs the constant's rounding, so E never exceeds
+// floor(x / log_b 2) and y is not below 0; it may fall short by one, y then
+// overshooting log_b 2 a little. The product's signals are named after
 // `productName` ("<productName>Ext", "<productName>Red").
 Signal* integerPart(const Operand& s, Signal* m, mpfr_srcptr c, const Alignment& a, const std::string& productName);
 
@@ -63,6 +66,16 @@ Signal* reducedFraction(const Operand& s, Signal* yExt, int top);
 // `output`. Prints the address width.
 Signal* tablePolynomial(const Operand& s, Signal* t, const TabGenParams& params, const char* cache,
                         const char* tableUnit, const char* evaluatorUnit, const char* output);
+
+// 2p of the polynomial's value p in [1/2, 1 + 2^-8): the `bits` bits
+// below its leading one ("peOR", as `type`) and the carry into the exponent
+// ("peORExpInc"), set when p reached 1 (the reduced argument may overshoot
+// log_b 2 a little, where p exceeds 1).
+struct Mantissa {
+    Signal* fraction;
+    Signal* inc;
+};
+Mantissa mantissaOfTwice(const Operand& s, Signal* p, int bits, const FixedPoint* type);
 
 // The constants of base e or 10: 1/log_b 2 for integerPart (log_b 2
 // rounded to nearest at wF + 6 bits, its reciprocal at wF + 6 bits) and

@@ -32,13 +32,11 @@ General generalDatapath(const Operand& s) {
     Signal* p = tablePolynomial(s, t, DMFloatExpE::getTableParamsCase1(s.wF), "eatxo2.cache", "expTabGen",
                                 "exp10PolyEval", "exp10PolyEvalOut");
 
-    // p = e^y / 2 in [1/2, 1]: 2p's fraction, and one more in the exponent
-    // where p reached 1.
-    const int f = p->fxp()->fraction();
-    Signal* peOR = range(p, f - 1, f - (s.wF + 1), Fraction(s.wF + 1), "peOR");
-    Signal* inc = of(p, f, "peORExpInc");
-    Signal* eR = biasedExponent(s, E, inc);
-    Signal* fracR = range(peOR, s.wF - 1, 0, Unsigned(s.wF), "fracR");
+    // p = e^y / 2: 2p's fraction, and one more in the exponent where p
+    // reached 1.
+    const Mantissa twoP = mantissaOfTwice(s, p, s.wF, Unsigned(s.wF));
+    Signal* eR = biasedExponent(s, E, twoP.inc);
+    Signal* fracR = twoP.fraction;
     Signal* expUdf = compareLTE(eR, zero(s.model, s.base), s.en, "expUdf");
     Signal* expOvf = compareGTE(eR, s.cst(s.wE, (SINT{1} << s.wE) - 1, "expWEOutAllO"), s.en, "expOvf");
     Signal* expR = range(eR, s.wE - 1, 0, Unsigned(s.wE), "expR");

@@ -47,10 +47,9 @@ bool DMFloatExp10::decompose(CMathFunc* unit) {
 
     // 2p's fraction with a guard bit, rounded with the exponent: a carry out
     // of the fraction moves the exponent up.
-    const int f = p->fxp()->fraction();
-    Signal* peOR = range(p, f - 1, f - (wF + 2), Fraction(wF + 2), "peOR");
-    Signal* eR = biasedExponent(s, E, of(p, f, "peORExpInc"));
-    Signal* fracRPreRnd = range(peOR, wF, 0, Fraction(wF + 1), "fracRPreRnd");
+    const Mantissa twoP = mantissaOfTwice(s, p, wF + 1, Fraction(wF + 1));
+    Signal* eR = biasedExponent(s, E, twoP.inc);
+    Signal* fracRPreRnd = twoP.fraction;
     Signal* expFracPreRnd = add(eR, fracRPreRnd, en, "expFracPreRnd");
     Signal* expFracRnd = add(expFracPreRnd, ulp(expFracPreRnd), en, "expFracRnd");
     Signal* eRounded = range(expFracRnd, wE + 4 + wF, wF + 1, Signed(wE + 4), "expRPostBiasPostRndPreExc");

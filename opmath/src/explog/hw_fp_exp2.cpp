@@ -50,10 +50,9 @@ bool DMFloatExp2::decompose(CMathFunc* unit) {
     // the same the exponent moves up rather than the fraction wrap to 0.
     const TabGenParams params = getTableParamsCase1(wF);
     Signal* p = tablePolynomial(s, y, params, "twoatxo2.cache", "exp2TabGen", "exp2PolyEval", "exp2PolyEvalOut");
-    const int f = p->fxp()->fraction();
-    Signal* peOR = range(p, f - 1, f - (wF + 1), Fraction(wF + 1), "peOR");
-    Signal* fracR = range(peOR, wF - 1, 0, Unsigned(wF), "fracR");
-    Signal* eR = biasedExponent(s, E, of(p, f, "peORExpInc"));
+    const Mantissa twoP = mantissaOfTwice(s, p, wF, Unsigned(wF));
+    Signal* fracR = twoP.fraction;
+    Signal* eR = biasedExponent(s, E, twoP.inc);
 
     Signal* expUdf = compareLTE(eR, zero(s.model, s.base), en, "expUdf");
     Signal* expOvf = compareGTE(eR, s.cst(wE, (SINT{1} << wE) - 1, "expWEOutAllO"), en, "expOvf");

@@ -42,10 +42,9 @@ ExpOfX expOfX(const Operand& s, Signal* negate) {
     Signal* t = reducedFraction(s, yExt, 1);
     Signal* p = tablePolynomial(s, t, DMFloatExpEM1::getTableParamsCase1(wF), "eatxo2.cache", "exp10TabGen",
                                 "exp10PolyEval", "exp10PolyEvalOut");
-    const int f = p->fxp()->fraction();
-    Signal* peOR = range(p, f - 1, f - (wF + 1), Fraction(wF + 1), "peOR");
-    Signal* eR = biasedExponent(s, E, of(p, f, "peORExpInc"));
-    Signal* fracR = range(peOR, wF - 1, 0, Unsigned(wF), "fracR");
+    const Mantissa twoP = mantissaOfTwice(s, p, wF, Unsigned(wF));
+    Signal* eR = biasedExponent(s, E, twoP.inc);
+    Signal* fracR = twoP.fraction;
     Signal* expUdf = compareLTE(eR, zero(s.model, s.base), en, "expUdf");
     Signal* expOvf = compareGTE(eR, s.cst(wE, (SINT{1} << wE) - 1, "expWEOutAllO"), en, "expOvf");
     Signal* underflow = Or(

@@ -14,12 +14,17 @@
 // give exactly 1. No subnormal results. With the model options' subnormal
 // support x must be IEEE (a subnormal x gives 1 all the same).
 //
-// Accuracy: faithful (under one ulp of e^x).
+// Accuracy: within 2.5 ulp of e^x: the polynomial's value is faithful and
+// truncated, x is read to wF + 1 fraction bits and y to wF + 3 (measured:
+// 2.1 ulp, the largest for small negative x).
 //
 // A second datapath serves single precision on the device's hard
 // floating-point cells: chosen for IEEE (8, 23) on a device with
 // single-precision multiply-adders (Device::SupportsSPMultAdd) when the
-// model options ask for hard floating point. Accuracy: within 2 ulp.
+// model options ask for hard floating point: a Cody-Waite reduction by
+// ln 2 on the floating-point cells, a table of e^A on a 2^-8 grid and
+// e^B = 1 + B + B^2/2. Its results below the normal range (x up to about
+// -87.34) are +0. Accuracy: within 2.5 ulp (measured 2.1).
 #pragma once
 
 #include "opmath/framework/generator.h"

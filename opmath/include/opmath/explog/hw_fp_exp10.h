@@ -13,7 +13,8 @@
 // and subnormal x (always read as zeros) give exactly 1. No subnormal
 // results.
 //
-// Accuracy: within 1.5 ulp of 10^x.
+// Accuracy: within 3.5 ulp of 10^x: x read to wF + 1 fraction bits costs up
+// to ln 10 ulp for small negative x (measured: 2.9 ulp).
 #pragma once
 
 #include "opmath/framework/generator.h"
