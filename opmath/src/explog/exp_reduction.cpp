@@ -51,16 +51,23 @@ Signal* alignedOperand(const Operand& s, Signal* m, const Alignment& a) {
 
 Signal* reducedArgument(const Operand& s, Signal* alignedX, Signal* E, mpfr_srcptr logb2,
                         const std::string& productName) {
-    Signal* product = fxpCstMult(E, logb2, s.wF + s.wE + 12, s.en, productName, 0, -1);
+    return reducedArgument(s, alignedX, E, logb2, productName, s.wF + s.wE + 12);
+}
+
+Signal* reducedArgument(const Operand& s, Signal* alignedX, Signal* E, mpfr_srcptr logb2,
+                        const std::string& productName, int productBits) {
+    Signal* product = fxpCstMult(E, logb2, productBits, s.en, productName, 0, -1);
     Signal* reint = reinterpret(product, FixedPoint::get(product->width(), product->fxp()->fraction(), true),
                                 productName + "Reint");
     return sub(alignedX, reint, s.en, "yExt");
 }
 
-Signal* reducedFraction(const Operand& s, Signal* yExt, int top) {
+Signal* reducedFraction(const Operand& s, Signal* yExt, int top) { return reducedFraction(s, yExt, top, s.wF + 3); }
+
+Signal* reducedFraction(const Operand& s, Signal* yExt, int top, int bits) {
     const int f = yExt->fxp()->fraction();
-    Signal* yRed = range(yExt, f - top, f - top - (s.wF + 2), Fraction(s.wF + 3), "yRed");
-    Signal* zY = constant(s.model, Fraction(s.wF + 3), 0, "zY", s.base);
+    Signal* yRed = range(yExt, f - top, f - top - (bits - 1), Fraction(bits), "yRed");
+    Signal* zY = constant(s.model, Fraction(bits), 0, "zY", s.base);
     return mux(yRed, zY, msbU(yExt), s.en, "yRedPostMux");
 }
 

@@ -54,11 +54,16 @@ Signal* alignedOperand(const Operand& s, Signal* m, const Alignment& a);
 // "<productName>Reint", subtracted from the aligned x into "yExt".
 Signal* reducedArgument(const Operand& s, Signal* alignedX, Signal* E, mpfr_srcptr logb2,
                         const std::string& productName);
+// The same with a product of `productBits` bits.
+Signal* reducedArgument(const Operand& s, Signal* alignedX, Signal* E, mpfr_srcptr logb2,
+                        const std::string& productName, int productBits);
 
 // The reduced argument's bits from weight 2^-top down, wF + 3 of them, as
 // Fraction(wF + 3) ("yRed"), and zero where it came out negative (the
 // estimate of E one too large): "yRedPostMux".
 Signal* reducedFraction(const Operand& s, Signal* yExt, int top);
+// The same with `bits` bits.
+Signal* reducedFraction(const Operand& s, Signal* yExt, int top, int bits);
 
 // p(t) of the table of `params` in `cache` on t (a Fraction): a table
 // unit `tableUnit` addressed by t's top bits ("addr"), and an evaluator

@@ -52,11 +52,15 @@ Normalised normaliseMagnitude(const Operand& s, Signal* finalSum) {
 }
 
 Fields roundNormalised(const Operand& s, Signal* expRExt, Signal* normVal) {
+    return roundNormalised(s, expRExt, normVal, Unsigned(s.wE));
+}
+
+Fields roundNormalised(const Operand& s, Signal* expRExt, Signal* normVal, const FixedPoint* exponent) {
     const int w = normVal->width();
     Signal* fracR = range(normVal, w - 2, w - s.wF - 2, Unsigned(s.wF + 1), "fracRPreRnd");
     Signal* expFracConc = conc(expRExt, fracR, "expFracConc");
     Signal* rounded = add(expFracConc, one(s.model, s.base), s.en, "expFracPostRnd");
-    return {range(rounded, s.wF + s.wE, s.wF + 1, Unsigned(s.wE), "expR"),
+    return {range(rounded, s.wF + exponent->width(), s.wF + 1, exponent, "expR"),
             range(rounded, s.wF, 1, Unsigned(s.wF), "fracR")};
 }
 

@@ -43,6 +43,8 @@ Normalised normaliseMagnitude(const Operand& s, Signal* finalSum);
 // round bit, ties away from zero, a carry raising the exponent: Unsigned(wF)
 // and the low wE bits of the exponent.
 Fields roundNormalised(const Operand& s, Signal* expRExt, Signal* normVal);
+// The same with the exponent's low bits in `exponent` (of its width).
+Fields roundNormalised(const Operand& s, Signal* expRExt, Signal* normVal, const FixedPoint* exponent);
 
 // The result classes of a logarithm of x: zero for x = +1 (the whole
 // pattern compared), +infinity for +infinity, -infinity for +-0, NaN for NaN

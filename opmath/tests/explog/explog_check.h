@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,12 @@ inline void operandValue(mpfr_ptr out, mpz_srcptr x, IeeeFormat f, bool flushSub
 // above 1, within `ulps` units of the last place of the value's binade; an
 // infinity or a zero of the value's sign stands for a number within the
 // bound beyond the largest or below the smallest normal magnitude.
-inline ::testing::AssertionResult withinUlps(const Reference& fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f,
-                                             bool flushSubnormals, double ulps, Accuracy& acc) {
-    const mpfr_prec_t p = 2 * f.wF + 64;
-    Mpfr xv(f.wF + 1), exact(p), r(f.wF + 1), diff(p), unit(p), edge(p);
-    operandValue(xv, x, f, flushSubnormals);
-    fn(exact, xv, MPFR_RNDN);
+// A result against an exact value (see withinUlps); `operands` describes
+// the operands for the message.
+inline ::testing::AssertionResult judgeResult(mpfr_srcptr exact, mpz_srcptr result, IeeeFormat f, double ulps,
+                                              Accuracy& acc, const std::string& operands) {
+    const mpfr_prec_t p = mpfr_get_prec(exact);
+    Mpfr r(f.wF + 1), diff(p), unit(p), edge(p);
     Mpz down, up;
     if (mpfr_nan_p(exact)) {
         nanPattern(down, f);
@@ -217,10 +218,20 @@ inline ::testing::AssertionResult withinUlps(const Reference& fn, mpz_srcptr x, 
         }
     }
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "x " << hex(x) << " (" << mpfr_get_d(xv, MPFR_RNDN) << ") gave "
-                                         << hex(result) << " (" << mpfr_get_d(r, MPFR_RNDN) << "), expected "
-                                         << hex(down) << " or " << hex(up) << " (" << mpfr_get_d(exact, MPFR_RNDN)
-                                         << ")" << (ulps > 1 ? " or within the bound" : "");
+    return ::testing::AssertionFailure() << operands << " gave " << hex(result) << " (" << mpfr_get_d(r, MPFR_RNDN)
+                                         << "), expected " << hex(down) << " or " << hex(up) << " ("
+                                         << mpfr_get_d(exact, MPFR_RNDN) << ")"
+                                         << (ulps > 1 ? " or within the bound" : "");
+}
+
+inline ::testing::AssertionResult withinUlps(const Reference& fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f,
+                                             bool flushSubnormals, double ulps, Accuracy& acc) {
+    Mpfr xv(f.wF + 1), exact(2 * f.wF + 64);
+    operandValue(xv, x, f, flushSubnormals);
+    fn(exact, xv, MPFR_RNDN);
+    std::ostringstream operands;
+    operands << "x " << hex(x) << " (" << mpfr_get_d(xv, MPFR_RNDN) << ")";
+    return judgeResult(exact, result, f, ulps, acc, operands.str());
 }
 
 // A one-operand generator in a unit with IEEE or FPLib ports, fed IEEE
@@ -255,6 +266,45 @@ private:
     IeeeFormat mFormat;
     Port mInput;
     Port mOutput;
+};
+
+// A two-operand generator (inputs x, y, enable) in a unit with IEEE or
+// FPLib ports, fed IEEE patterns and answering IEEE patterns.
+class BinaryOperator {
+public:
+    using Port = GeneratorUnit::Port;
+
+    BinaryOperator(DecomposeMathFunc* generator, IeeeFormat f, Port x = Port::IEEE, Port y = Port::IEEE,
+                   Port output = Port::IEEE)
+        : g(generator, f, 2, x, output), mFormat(f), mX(x), mY(y), mOutput(output) {
+        if (y == Port::FPLib) g.unit->getInPort(1).setFPLib(f.wE, f.wF);
+        if (y == Port::IEEE) g.unit->getInPort(1).setIEEE(f.wE, f.wF);
+        g.elaborate();
+    }
+
+    void run(mpz_srcptr x, mpz_srcptr y, mpz_ptr result) {
+        Mpz xIn, yIn, out;
+        convertIn(xIn, x, mX);
+        convertIn(yIn, y, mY);
+        g.run(out, {&xIn, &yIn});
+        if (mOutput == Port::FPLib)
+            fromFPLib(result, out, mFormat);
+        else
+            mpz_set(result, out);
+    }
+
+    GeneratorUnit g;
+
+private:
+    void convertIn(mpz_ptr out, mpz_srcptr in, Port port) {
+        if (port == Port::FPLib)
+            toFPLib(out, in, mFormat);
+        else
+            mpz_set(out, in);
+    }
+
+    IeeeFormat mFormat;
+    Port mX, mY, mOutput;
 };
 
 // Every operand through the operator, each result checked within the bound;

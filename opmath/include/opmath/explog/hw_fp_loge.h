@@ -15,7 +15,7 @@
 // are refused.
 //
 // Accuracy: within 2.5 ulp of ln x, P being read to wF + 1 fraction bits
-// (measured: 2.0 ulp at half precision, 1.4 at single and double).
+// (measured: 2.0 ulp at half precision, 2.2 at single, 1.8 at double).
 //
 // A second datapath serves single precision on the device's hard
 // floating-point cells: chosen for IEEE (8, 23) on a device with
