@@ -31,8 +31,9 @@ using Port = BinaryOperator::Port;
 
 int randomCount() { return std::getenv("OPMATH_POW_FULL") ? 1000000 : 10000; }
 
-// The accuracy both headers state.
-constexpr double kPowUlps = 2;
+// The accuracy both headers state: the logarithm's error grows with
+// |y ln x|, which reaches some 700 at double precision.
+double powUlps(IeeeFormat f) { return f.wF <= 23 ? 1.5 : 3; }
 
 bool isPositiveSubnormal(mpz_srcptr v, IeeeFormat f) {
     const IeeeFields x = ieeeFields(v, f);
@@ -85,7 +86,7 @@ void reference(const Power& p, mpfr_ptr exact, mpz_srcptr x, mpz_srcptr y, IeeeF
         reference(p, exact, x, y, f);
         std::ostringstream operands;
         operands << p.name << " x " << hex(x) << " y " << hex(y);
-        return judgeResult(exact, result, f, kPowUlps, acc, operands.str());
+        return judgeResult(exact, result, f, powUlps(f), acc, operands.str());
     };
     for (std::size_t i = 0; i < xs.size(); ++i)
         if (cross) {

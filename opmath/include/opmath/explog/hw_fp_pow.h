@@ -14,8 +14,9 @@
 // their sign; results beyond the format are infinities or zeros of the
 // result's sign (no subnormal results), none of them for |x| = 1.
 //
-// Accuracy: within 2 ulp of pow(x, y), as powr (measured: 1.7 ulp at double
-// precision).
+// Accuracy: within 1.5 ulp of pow(x, y) up to single precision and 3 ulp
+// at double precision: the error of ln x, carried with wF + 10 fraction
+// bits, grows with |y ln x| (measured: 1.2 and 2.5 ulp).
 #pragma once
 
 #include "opmath/framework/generator.h"

@@ -16,8 +16,9 @@
 // positive subnormal x to the power +-0 gives 1; results beyond the format
 // are +infinity or +0 (no subnormal results), none of them for x = 1.
 //
-// Accuracy: within 2 ulp of powr(x, y), the error of ln x growing with
-// |y ln x| (measured: 1.7 ulp at double precision).
+// Accuracy: within 1.5 ulp of powr(x, y) up to single precision and 3 ulp
+// at double precision: the error of ln x, carried with wF + 10 fraction
+// bits, grows with |y ln x| (measured: 1.2 and 2.5 ulp).
 #pragma once
 
 #include "opmath/framework/generator.h"
