@@ -123,6 +123,26 @@ Signal* exponentialClass(const Operand& s, Signal* overflowInitial, Signal* expU
     return classCode(s, s.exc.nan, excRInf, excRZero);
 }
 
+ExpResult expDatapath(const Operand& s, const TabGenParams& params, const ExpNames& names) {
+    const Alignment a = alignmentShift(s, "");
+    Signal* m = signedSignificand(s, s.signX, "fxpInPreAlign");
+    const LogConstants constants = logConstants(Base::E, s.wF);
+    Signal* E = integerPart(s, m, constants.inverse, a, "xTimesOOlog2");
+    Signal* X = alignedOperand(s, m, alignmentShift(s, "_X"));
+    Signal* yExt = reducedArgument(s, X, E, constants.log, "eRndXlog2");
+    Signal* t = reducedFraction(s, yExt, 1);
+    Signal* p = tablePolynomial(s, t, params, "eatxo2.cache", names.tableUnit, names.evaluatorUnit, names.output);
+
+    // p = e^y / 2: 2p's fraction, and one more in the exponent where p
+    // reached 1.
+    const Mantissa twoP = mantissaOfTwice(s, p, s.wF, Unsigned(s.wF));
+    Signal* eR = biasedExponent(s, E, twoP.inc);
+    Signal* expUdf = compareLTE(eR, zero(s.model, s.base), s.en, "expUdf");
+    Signal* expOvf = compareGTE(eR, s.cst(s.wE, (SINT{1} << s.wE) - 1, "expWEOutAllO"), s.en, "expOvf");
+    Signal* expR = range(eR, s.wE - 1, 0, Unsigned(s.wE), "expR");
+    return {exponentialClass(s, a.overflow, expUdf, expOvf), exactOneWhen(s, tinyOperand(s, 0), {expR, twoP.fraction})};
+}
+
 Signal* biasedExponent(const Operand& s, Signal* E, Signal* inc) {
     Signal* biased = add(E, s.cst(s.wE, s.bias, "cstBias"), s.en, "expRPostBiasPreExc0");
     return add(biased, CastUnsigned(inc), s.en, "expRPostBiasPreExc");

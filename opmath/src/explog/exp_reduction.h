@@ -99,6 +99,22 @@ LogConstants logConstants(Base base, int wF);
 // `overflowInitial` is set for |x| >= 2^(wE + 1), when e_R means nothing.
 Signal* exponentialClass(const Operand& s, Signal* overflowInitial, Signal* expUdf, Signal* expOvf);
 
+// e^x on the datapath above: E from 1/ln 2, y from ln 2, e^y / 2 from
+// "eatxo2.cache" with `params`, the units named `names` (table, evaluator,
+// its output); the class code of exponentialClass and the fields, exactly 1
+// for |x| < 2^-(wF + 1) (the datapath would give 2^-1 2p(y) for the E = -1
+// that a tiny negative x aligns to).
+struct ExpNames {
+    const char* tableUnit;
+    const char* evaluatorUnit;
+    const char* output;
+};
+struct ExpResult {
+    Signal* code;
+    Fields fields;
+};
+ExpResult expDatapath(const Operand& s, const TabGenParams& params, const ExpNames& names);
+
 // The biased exponent E + bias + inc of E and a one-bit increment.
 Signal* biasedExponent(const Operand& s, Signal* E, Signal* inc);
 

@@ -45,8 +45,13 @@ Signal* classCode(const Operand& s, Signal* nan, Signal* infinity, Signal* zero)
 
 void driveResult(CMathFunc* unit, const Operand& s, Signal* code, Signal* sign, Signal* exponent, Signal* fraction,
                  const char* name, const char* prefix) {
+    driveResult(unit, s, code, sign, exponent, fraction, name, prefix, 0, s.ieeeOut);
+}
+
+void driveResult(CMathFunc* unit, const Operand& s, Signal* code, Signal* sign, Signal* exponent, Signal* fraction,
+                 const std::string& name, const std::string& prefix, int port, bool ieee) {
     Signal* R;
-    if (s.ieeeOut) {
+    if (ieee) {
         Signal* zeroFrac = s.cst(s.wF, 0, "zeroFracRPostExc");
         Signal* fracR =
             mux(zeroFrac, fraction, zeroFrac, s.cst(s.wF, 1, "oneFracRPostExc2"), code, s.en, "fracRPostExc");
@@ -56,9 +61,9 @@ void driveResult(CMathFunc* unit, const Operand& s, Signal* code, Signal* sign, 
     } else {
         R = conc({fraction, exponent, sign, code}, name);
     }
-    CBitSelect* select = driveOutput(unit, 0, R, prefix);
+    CBitSelect* select = driveOutput(unit, port, R, prefix.c_str());
     CFuncUnit::Port& out = select->getOutPort(CBitSelect::O_DATA0);
-    if (s.ieeeOut)
+    if (ieee)
         out.setIEEE(s.wE, s.wF);
     else
         out.setFPLib(s.wE, s.wF);

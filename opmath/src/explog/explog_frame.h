@@ -59,6 +59,9 @@ Signal* classCode(const Operand& s, Signal* nan, Signal* infinity, Signal* zero)
 // which is typed IEEE or FPLib (wE, wF).
 void driveResult(CMathFunc* unit, const Operand& s, Signal* code, Signal* sign, Signal* exponent, Signal* fraction,
                  const char* name, const char* prefix);
+// The same onto output port `port`, packed as `ieee` says.
+void driveResult(CMathFunc* unit, const Operand& s, Signal* code, Signal* sign, Signal* exponent, Signal* fraction,
+                 const std::string& name, const std::string& prefix, int port, bool ieee);
 
 // A result of exactly 1 where `isOne` is set: the exponent and fraction of
 // 1 selected over the computed ones.

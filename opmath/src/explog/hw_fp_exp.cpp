@@ -11,38 +11,6 @@ namespace {
 
 constexpr const char* kSourceFile = "opmath/hw_fp_exp";
 
-using opmath::explog::Fields;
-using opmath::explog::Operand;
-
-// The general datapath: the class code and the fields of 2^E (2 p).
-struct General {
-    Signal* code;
-    Fields fields;
-};
-
-General generalDatapath(const Operand& s) {
-    using namespace opmath::explog;
-    const Alignment a = alignmentShift(s, "");
-    Signal* m = signedSignificand(s, s.signX, "fxpInPreAlign");
-    const LogConstants constants = logConstants(Base::E, s.wF);
-    Signal* E = integerPart(s, m, constants.inverse, a, "xTimesOOlog2");
-    Signal* X = alignedOperand(s, m, alignmentShift(s, "_X"));
-    Signal* yExt = reducedArgument(s, X, E, constants.log, "eRndXlog2");
-    Signal* t = reducedFraction(s, yExt, 1);
-    Signal* p = tablePolynomial(s, t, DMFloatExpE::getTableParamsCase1(s.wF), "eatxo2.cache", "expTabGen",
-                                "exp10PolyEval", "exp10PolyEvalOut");
-
-    // p = e^y / 2: 2p's fraction, and one more in the exponent where p
-    // reached 1.
-    const Mantissa twoP = mantissaOfTwice(s, p, s.wF, Unsigned(s.wF));
-    Signal* eR = biasedExponent(s, E, twoP.inc);
-    Signal* fracR = twoP.fraction;
-    Signal* expUdf = compareLTE(eR, zero(s.model, s.base), s.en, "expUdf");
-    Signal* expOvf = compareGTE(eR, s.cst(s.wE, (SINT{1} << s.wE) - 1, "expWEOutAllO"), s.en, "expOvf");
-    Signal* expR = range(eR, s.wE - 1, 0, Unsigned(s.wE), "expR");
-    return {exponentialClass(s, a.overflow, expUdf, expOvf), {expR, fracR}};
-}
-
 }  // namespace
 
 DMFUniqueId DMFloatExpE::m_classId;
@@ -80,10 +48,7 @@ bool DMFloatExpE::decompose(CMathFunc* unit) {
                     "expER");
         return true;
     }
-    const General g = generalDatapath(s);
-    // |x| < 2^-(wF + 1) gives 1, e^0 exactly: the datapath would give
-    // 2^-1 2p(y) for the E = -1 that a tiny negative x aligns to.
-    const Fields fields = exactOneWhen(s, tinyOperand(s, 0), g.fields);
-    driveResult(unit, s, g.code, s.cst(1, 0, "z"), fields.exponent, fields.fraction, "RExpE", "expER");
+    const ExpResult g = expDatapath(s, getTableParamsCase1(s.wF), {"expTabGen", "exp10PolyEval", "exp10PolyEvalOut"});
+    driveResult(unit, s, g.code, s.cst(1, 0, "z"), g.fields.exponent, g.fields.fraction, "RExpE", "expER");
     return true;
 }
