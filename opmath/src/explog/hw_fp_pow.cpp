@@ -78,20 +78,19 @@ bool DMFloatPow::decompose(CMathFunc* unit) {
     const _ExceptionSignals& Y = in.excY;
     Signal* sX = s.signX;
     Signal* sY = in.signY;
-    Signal* nsX = inv(sX, en, "signXInv");
-    Signal* nsY = inv(sY, en, "signYInv");
-    Signal* cstOneFPExpFrac = conc(s.cst(wE, s.bias, "cstBias"), s.cst(wF, 0, "cstAllZWF"), "cstOneFPExpFrac");
-    Signal* expFracX = conc(s.expX, s.fracX, "expFracX");
-    Signal* xLTOneAbs = compareLT(expFracX, cstOneFPExpFrac, en, "xLTOneAbs");
-    Signal* xGTOneAbs = compareGT(expFracX, cstOneFPExpFrac, en, "xGTOneAbs");
-    Signal* xEQOneAbs = compareEQ(expFracX, cstOneFPExpFrac, en, "xEQOneAbs");
-    Signal* notOne = inv(xEQOneAbs, en, "xNEQOneAbs");
+    const PowCompare one = compareWithOne(in, r);
+    Signal* nsX = one.positiveX;
+    Signal* nsY = one.positiveY;
+    Signal* xLTOneAbs = one.below;
+    Signal* xGTOneAbs = one.above;
+    Signal* notOne = one.notOne;
+    Signal* cstOneFPExpFrac = one.onePattern;
     Signal* xFPPart = range(s.x, wE + wF, 0, Unsigned(wE + wF + 1), "xFPPart");
     Signal* excXM1 = compareEQ(xFPPart, conc(s.cst(1, 1, "o"), cstOneFPExpFrac, "CstM1"), en, "excXM1");
     Signal* excX1 = compareEQ(xFPPart, conc(s.cst(1, 0, "z"), cstOneFPExpFrac, "Cst1"), en, "excX1");
     Signal* excXRI = Or(X.normal, X.infinity, en, "excXRI");
     Signal* excYRI = Or(Y.normal, Y.infinity, en, "excYRI");
-    Signal* notOvfI = inv(r.expOvfInitialExp, en, "notExpOvfInitialExp");
+    Signal* notOvfI = one.notOvfI;
     Signal* positiveProduct = inv(r.signProd, en, "signProdInv");
 
     // The datapath's results: a positive x, or a negative one other than -1
@@ -119,13 +118,12 @@ bool DMFloatPow::decompose(CMathFunc* unit) {
                          en, "excRNaN");
     Signal* code = classCode(s, excRNaN, excRInf, excRZero);
     Signal* excROne = Or({Y.zero, And(excXM1, X.normal, en, "oneCase1"), xIsOne}, en, "excROne");
-    Signal* fracR = mux(r.fracR, s.cst(wF, 0, "cstAllZWF"), excROne, en, "fracRPostOne");
-    Signal* expR = mux(r.expR, s.cst(wE, s.bias, "cstBias"), excROne, en, "expRPostOne");
+    const Fields fields = exactOneWhen(s, excROne, {r.expR, r.fracR});
     // Odd integer powers of negative x (zeros and infinities included).
     Signal* oddNegative = And({Y.normal, yInt.yIsOddInt, sX}, en, "oddPowerOfNegative");
     Signal* signR = Or({And(oddNegative, X.normal, en, "signRCond2"), And(oddNegative, X.infinity, en, "signRCond1"),
                         And(oddNegative, X.zero, en, "signRCond0")},
                        en, "signR");
-    driveResult(unit, s, code, signR, expR, fracR, "RPow", "powR");
+    driveResult(unit, s, code, signR, fields.exponent, fields.fraction, "RPow", "powR");
     return true;
 }

@@ -69,7 +69,7 @@ bool DMFloatPowr::decompose(CMathFunc* unit) {
     const Operand& s = in.x;
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);
-    const int wE = s.wE, wF = s.wF;
+    const int wE = s.wE;
     Signal* en = s.en;
     const PowResult r = powDatapath(in, addLeadingOne(in.fracY, "oFracY"), true);
 
@@ -77,16 +77,15 @@ bool DMFloatPowr::decompose(CMathFunc* unit) {
     const _ExceptionSignals& Y = in.excY;
     Signal* sX = s.signX;
     Signal* sY = in.signY;
-    Signal* nsX = inv(sX, en, "signXInv");
-    Signal* nsY = inv(sY, en, "signYInv");
-    Signal* cstOneFPExpFrac = conc(s.cst(wE, s.bias, "cstBias"), s.cst(wF, 0, "cstAllZWF"), "cstOneFPExpFrac");
-    Signal* expFracX = conc(s.expX, s.fracX, "expFracX");
-    Signal* xEQOneAbs = compareEQ(expFracX, cstOneFPExpFrac, en, "xEQOneAbs");
-    Signal* notOne = inv(xEQOneAbs, en, "xNEQOneAbs");
-    Signal* xGTOne = And(nsX, compareGT(expFracX, cstOneFPExpFrac, en, "expFracXGTExpFracOne"), en, "xGTOne");
+    const PowCompare one = compareWithOne(in, r);
+    Signal* nsX = one.positiveX;
+    Signal* nsY = one.positiveY;
+    Signal* xEQOneAbs = one.equal;
+    Signal* notOne = one.notOne;
+    Signal* xGTOne = And(nsX, one.above, en, "xGTOne");
     Signal* xInZOZPos = And(nsX, compareLT(s.expX, s.cst(wE, s.bias, "cstBias"), en, "xInZO"), en, "xInZOZPos");
     Signal* yRegOrInf = Or(Y.normal, Y.infinity, en, "yRegOrInf");
-    Signal* notOvfI = inv(r.expOvfInitialExp, en, "notExpOvfInitialExp");
+    Signal* notOvfI = one.notOvfI;
 
     // x = 1 is 1 whatever the datapath makes of its logarithm, 0.
     Signal* excRZero =
@@ -115,8 +114,7 @@ bool DMFloatPowr::decompose(CMathFunc* unit) {
            en, "excRNaN");
     Signal* code = classCode(s, excRNaN, excRInf, excRZero);
     Signal* excROne = Or(Y.zero, xEQOneAbs, en, "excROne");
-    Signal* fracR = mux(r.fracR, s.cst(wF, 0, "cstAllZWF"), excROne, en, "fracRPostOne");
-    Signal* expR = mux(r.expR, s.cst(wE, s.bias, "cstBias"), excROne, en, "expRPostOne");
-    driveResult(unit, s, code, s.cst(1, 0, "z"), expR, fracR, "RPowr", "powrR");
+    const Fields fields = exactOneWhen(s, excROne, {r.expR, r.fracR});
+    driveResult(unit, s, code, s.cst(1, 0, "z"), fields.exponent, fields.fraction, "RPowr", "powrR");
     return true;
 }

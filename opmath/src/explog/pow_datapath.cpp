@@ -113,5 +113,21 @@ PowResult powDatapath(const PowOperands& in, Signal* oFracY, bool clampProductEx
     return {range(eR, wE - 1, 0, Unsigned(wE), "expR"), twoP.fraction, signProd, a.overflow, expUdf, expOvf};
 }
 
+PowCompare compareWithOne(const PowOperands& in, const PowResult& r) {
+    const Operand& s = in.x;
+    Signal* en = s.en;
+    PowCompare c{};
+    c.positiveX = inv(s.signX, en, "signXInv");
+    c.positiveY = inv(in.signY, en, "signYInv");
+    c.onePattern = conc(s.cst(s.wE, s.bias, "cstBias"), s.cst(s.wF, 0, "cstAllZWF"), "cstOneFPExpFrac");
+    c.expFracX = conc(s.expX, s.fracX, "expFracX");
+    c.below = compareLT(c.expFracX, c.onePattern, en, "xLTOneAbs");
+    c.above = compareGT(c.expFracX, c.onePattern, en, "xGTOneAbs");
+    c.equal = compareEQ(c.expFracX, c.onePattern, en, "xEQOneAbs");
+    c.notOne = inv(c.equal, en, "xNEQOneAbs");
+    c.notOvfI = inv(r.expOvfInitialExp, en, "notExpOvfInitialExp");
+    return c;
+}
+
 }  // namespace explog
 }  // namespace opmath

@@ -43,6 +43,21 @@ struct PowResult {
 // product becomes 0 before the alignment.
 PowResult powDatapath(const PowOperands& in, Signal* oFracY, bool clampProductExponent);
 
+// |x| against 1, the exponent and fraction fields compared as one
+// pattern, and what both generators' special cases read besides.
+struct PowCompare {
+    Signal* positiveX;   // not sX
+    Signal* positiveY;   // not sY
+    Signal* onePattern;  // the exponent and fraction fields of 1.0
+    Signal* expFracX;    // x's
+    Signal* below;       // |x| < 1
+    Signal* above;       // |x| > 1
+    Signal* equal;       // |x| = 1
+    Signal* notOne;      // |x| != 1
+    Signal* notOvfI;     // not expOvfInitialExp
+};
+PowCompare compareWithOne(const PowOperands& in, const PowResult& r);
+
 // The table parameters: the logarithm's banks (tables H and I) and the
 // exponential's (table J, called with wF + 10).
 TabGenParams powLogBank0(int wF);

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unitcore/device.h>
+
 #include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "support.h"
@@ -306,6 +308,44 @@ private:
     IeeeFormat mFormat;
     Port mX, mY, mOutput;
 };
+
+// The model options of a unit with a hard floating-point datapath: the
+// options' hard floating point, the device (none when null) and subnormal
+// support.
+struct Conditions {
+    bool hardFP = true;
+    const char* device = "Opalon 10";
+    bool subnormals = false;
+};
+
+inline std::function<void(CModelOptions&)> configured(Conditions c) {
+    return [c](CModelOptions& o) {
+        o.hardFP = c.hardFP;
+        o.subnormals = c.subnormals;
+        if (c.device) o.setDevice(DeviceFactory::GetDevice(c.device, "", "", ""));
+    };
+}
+
+// Whether the unit's model holds a unit whose name contains `fragment`
+// (a datapath's own signal).
+inline bool hasUnitNamed(const GeneratorUnit& g, const std::string& fragment) {
+    for (const auto& u : g.fx.model.getUnits())
+        if (u->GetName().find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+// The patterns of values (rounded into the format).
+inline std::vector<Mpz> patternsOf(IeeeFormat f, const std::vector<double>& values) {
+    std::vector<Mpz> out;
+    Mpfr m(64);
+    Mpz v;
+    for (double d : values) {
+        mpfr_set_d(m, d, MPFR_RNDN);
+        packIeee(v, m, f);
+        out.push_back(v);
+    }
+    return out;
+}
 
 // Every operand through the operator, each result checked within the bound;
 // stops at the first failure.

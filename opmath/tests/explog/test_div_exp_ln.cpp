@@ -122,22 +122,10 @@ struct Fused {
     return ::testing::AssertionSuccess();
 }
 
-std::vector<Mpz> somePatterns(IeeeFormat f, std::vector<double> values) {
-    std::vector<Mpz> out;
-    Mpfr m(64);
-    Mpz v;
-    for (double d : values) {
-        mpfr_set_d(m, d, MPFR_RNDN);
-        optest::packIeee(v, m, f);
-        out.push_back(v);
-    }
-    return out;
-}
-
 TEST(DivExpLnHalf, EveryXForEachOperation) {
     const bool full = std::getenv("OPMATH_DIVEXPLN_FULL") != nullptr;
     const std::vector<Mpz> every = everyPattern(kHalf);
-    const std::vector<Mpz> some = somePatterns(
+    const std::vector<Mpz> some = patternsOf(
         kHalf, full ? std::vector<double>{1.0, -3.0, 0.7, 1e-3, 65504.0, 0.0} : std::vector<double>{-3.0, 0.7});
     for (bool faithful : {false, true}) {
         Fused unit(kHalf, faithful, false);
@@ -175,7 +163,7 @@ TEST(DivExpLnSpecialValues, EachOperationOnTheCrossProductOfSpecialOperands) {
     for (IeeeFormat f : {kHalf, kSingle, kDouble}) {
         Fused unit(f, false, false);
         unit.elaborate();
-        std::vector<Mpz> values = somePatterns(f, {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 0.75, 3.0});
+        std::vector<Mpz> values = patternsOf(f, {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 0.75, 3.0});
         Mpz v;
         const unsigned long ones = (1ul << f.wE) - 1;
         for (bool negative : {false, true}) {
@@ -199,7 +187,7 @@ TEST(DivExpLnSpecialValues, EachOperationOnTheCrossProductOfSpecialOperands) {
         std::vector<Mpz> results;
         Mpz one, zeroPattern;
         pattern(one, false, static_cast<unsigned long>(f.bias()), 0, f);
-        for (const Mpz& x : somePatterns(f, {0.0, -0.0})) {
+        for (const Mpz& x : patternsOf(f, {0.0, -0.0})) {
             unit.run(x, one, 0, results);
             EXPECT_EQ(mpz_cmp(results[0], one), 0) << f.wF << " e^" << hex(x);
         }

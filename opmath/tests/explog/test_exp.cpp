@@ -101,27 +101,12 @@ TEST(ExpSingleDouble, RandomAndEdgeOperandsAreWithinTheAccuracy) {
 
 const std::vector<Exact> kExpExact = exponentialCases(0);
 
-// The hard floating-point datapath of a unit with the given conditions.
-struct Conditions {
-    bool hardFP = true;
-    const char* device = "Opalon 10";
-    bool subnormals = false;
-};
-
 UnaryOperator makeExp(IeeeFormat f, Conditions c, Port in = Port::IEEE, Port out = Port::IEEE) {
-    return UnaryOperator(new DMFloatExpE(), f, in, out, [c](CModelOptions& o) {
-        o.hardFP = c.hardFP;
-        o.subnormals = c.subnormals;
-        if (c.device) o.setDevice(DeviceFactory::GetDevice(c.device, "", "", ""));
-    });
+    return UnaryOperator(new DMFloatExpE(), f, in, out, configured(c));
 }
 
 // Whether the cells of the hard datapath are there.
-bool onFloatingPointCells(const UnaryOperator& op) {
-    for (const auto& u : op.g.fx.model.getUnits())
-        if (u->GetName().find("/yP0") != std::string::npos) return true;
-    return false;
-}
+bool onFloatingPointCells(const UnaryOperator& op) { return hasUnitNamed(op.g, "/yP0"); }
 
 TEST(ExpExactValues, ZerosTinyAndSpecialOperandsGiveTheirResults) {
     for (IeeeFormat f : {kHalf, kSingle, kDouble}) {

@@ -218,25 +218,11 @@ TEST(LogDecompose, RefusesOperandsOfNeitherFormatAndTooNarrowExponents) {
 
 // --- ln with subnormals and on the hard floating-point cells.
 
-struct Conditions {
-    bool hardFP = false;
-    const char* device = nullptr;
-    bool subnormals = false;
-};
-
 UnaryOperator makeLn(IeeeFormat f, Conditions c, Port in = Port::IEEE) {
-    return UnaryOperator(new DMFloatLoge(), f, in, in, [c](CModelOptions& o) {
-        o.hardFP = c.hardFP;
-        o.subnormals = c.subnormals;
-        if (c.device) o.setDevice(DeviceFactory::GetDevice(c.device, "", "", ""));
-    });
+    return UnaryOperator(new DMFloatLoge(), f, in, in, configured(c));
 }
 
-bool onFloatingPointCells(const UnaryOperator& op) {
-    for (const auto& u : op.g.fx.model.getUnits())
-        if (u->GetName().find("/pHighFPPostM1PUlp") != std::string::npos) return true;
-    return false;
-}
+bool onFloatingPointCells(const UnaryOperator& op) { return hasUnitNamed(op.g, "/pHighFPPostM1PUlp"); }
 
 void lnRef(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) { mpfr_log(out, x, rnd); }
 

@@ -144,17 +144,7 @@ TEST(PowSpecialValues, EveryRuleOnTheCrossProductOfSpecialOperands) {
 TEST(PowHalf, EveryXWithSomeYAndEveryYWithSomeX) {
     const std::vector<Mpz> every = everyPattern(kHalf);
     const bool full = std::getenv("OPMATH_POW_FULL") != nullptr;
-    const auto patterns = [](std::vector<double> values) {
-        std::vector<Mpz> out;
-        Mpfr m(64);
-        Mpz v;
-        for (double d : values) {
-            mpfr_set_d(m, d, MPFR_RNDN);
-            optest::packIeee(v, m, kHalf);
-            out.push_back(v);
-        }
-        return out;
-    };
+    const auto patterns = [](const std::vector<double>& values) { return patternsOf(kHalf, values); };
     const std::vector<Mpz> ys =
         patterns(full ? std::vector<double>{0.0, -0.0, 0.5, -1.0, 2.0, -3.0, 0.3, -2.5, 7.0, 1e4, -1e4}
                       : std::vector<double>{-2.5, 7.0});
