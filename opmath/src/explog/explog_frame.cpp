@@ -38,6 +38,17 @@ Operand takeOperand(CMathFunc* unit, bool flushSubnormals, int enablePort) {
     return s;
 }
 
+SecondOperand takeSecondOperand(CMathFunc* unit, const Operand& s, int port) {
+    CFuncUnit::Port& portY = unit->getInPort(port);
+    SecondOperand o{};
+    o.y = buildFPSignal(portY.isIEEE(), s.wE, s.wF, portY.disconnectAndGetOldNet(), "y", s.base);
+    o.expY = o.y->exponent();
+    o.fracY = o.y->fraction();
+    o.signY = o.y->sign();
+    o.excY = getExceptions(o.y, s.en, true, false);
+    return o;
+}
+
 Signal* classCode(const Operand& s, Signal* nan, Signal* infinity, Signal* zero) {
     Signal* concExc = conc(nan, infinity, zero, "concExc");
     return table(concExc, {1, 0, 2, 0, 3, 0, 0, 0}, Unsigned(2), s.en, "excREnc", false);

@@ -48,6 +48,18 @@ bool floatingPointInput(CMathFunc* unit);
 // zeros when flushSubnormals is set, else raise none of the classes.
 Operand takeOperand(CMathFunc* unit, bool flushSubnormals, int enablePort = 1);
 
+// A second floating-point operand y of x's widths, detached from input
+// port `port` (IEEE or FPLib as the port says), with its fields and
+// classes; subnormals count as zeros.
+struct SecondOperand {
+    Signal* y;
+    Signal* expY;
+    Signal* fracY;
+    Signal* signY;
+    _ExceptionSignals excY;
+};
+SecondOperand takeSecondOperand(CMathFunc* unit, const Operand& s, int port);
+
 // The class code from the result's flags, NaN first, then infinity, then
 // zero: a table on conc(nan, infinity, zero) named "concExc", read into
 // "excREnc" (entries 1, 0, 2, 0, 3, 0, 0, 0).

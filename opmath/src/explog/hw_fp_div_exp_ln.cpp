@@ -28,13 +28,10 @@ struct Result {
     Fields fields;
 };
 
-struct Operands {
+struct Operands : opmath::explog::SecondOperand {
+    Operands(const Operand& xIn, const SecondOperand& yIn, Signal* select)
+        : SecondOperand(yIn), x(xIn), divSel(select) {}
     Operand x;
-    Signal* y;
-    Signal* expY;
-    Signal* fracY;
-    Signal* signY;
-    _ExceptionSignals excY;
     Signal* divSel;
 };
 
@@ -203,7 +200,7 @@ void DMFloatDivExpLn::Function(std::vector<NumValue>& out, std::vector<NumValue>
 bool DMFloatDivExpLn::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     const CFuncUnit::Port& portX = unit->getInPort(0);
-    CFuncUnit::Port& portY = unit->getInPort(1);
+    const CFuncUnit::Port& portY = unit->getInPort(1);
     if (!portX.isIEEE() || !portY.isIEEE()) OPMATH_FAIL("DMFloatDivExpLn: input format unsupported");
     OPMATH_REQUIRE(portX.getWE() == portY.getWE() && portX.getWF() == portY.getWF(),
                    "portX.getWE()==portY.getWE() && portX.getWF() == portY.getWF()", "ports must have the same type");
@@ -212,15 +209,9 @@ bool DMFloatDivExpLn::decompose(CMathFunc* unit) {
     m_wF = static_cast<unsigned>(s.wF);
     const int wE = s.wE, wF = s.wF;
     Signal* en = s.en;
-    Operands in{
-        s,      buildFPSignal(true, wE, wF, portY.disconnectAndGetOldNet(), "y", s.base), nullptr, nullptr, nullptr, {},
-        nullptr};
-    in.expY = in.y->exponent();
-    in.fracY = in.y->fraction();
-    in.signY = in.y->sign();
-    in.excY = getExceptions(in.y, en, true, true);
+    const SecondOperand y = takeSecondOperand(unit, s, 1);
     Signal* code = new Signal(Unsigned(2), unit->getInPort(2).disconnectAndGetOldNet(), "s", s.base);
-    in.divSel = of(code, 1, "divSel");
+    const Operands in(s, y, of(code, 1, "divSel"));
 
     const ExpResult e = expDatapath(s, getTableParamsCaseEXP(wF), {"expTabGen", "expPolyEval", "expPolyEvalOut"});
     const Result exp{e.code, s.cst(1, 0, "z"), e.fields};

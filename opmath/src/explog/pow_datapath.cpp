@@ -12,21 +12,15 @@ namespace opmath {
 namespace explog {
 
 PowOperands takePowOperands(CMathFunc* unit, const char* sourceFile, const char* formatMessage) {
-    CFuncUnit::Port& portY = unit->getInPort(1);
+    const CFuncUnit::Port& portY = unit->getInPort(1);
     const CFuncUnit::Port& portX = unit->getInPort(0);
     if (!floatingPointInput(unit) || !(portY.isIEEE() || portY.isFPLib()))
         umbrel_assert_handler(nullptr, sourceFile, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, formatMessage);
     const int m_wEX = portX.getWE(), m_wFX = portX.getWF(), m_wEY = portY.getWE(), m_wFY = portY.getWF();
     OPMATH_REQUIRE_IN(sourceFile, m_wEX == m_wEY && m_wFX == m_wFY, "m_wEX==m_wEY && m_wFX==m_wFY",
                       "The same wE/wF format is expected on both inputs in FPPowr");
-    PowOperands in{takeOperand(unit, true, 2), nullptr, nullptr, nullptr, nullptr, {}};
-    const Operand& s = in.x;
-    in.y = buildFPSignal(portY.isIEEE(), s.wE, s.wF, portY.disconnectAndGetOldNet(), "y", s.base);
-    in.expY = in.y->exponent();
-    in.fracY = in.y->fraction();
-    in.signY = in.y->sign();
-    in.excY = getExceptions(in.y, s.en, true, false);
-    return in;
+    const Operand x = takeOperand(unit, true, 2);
+    return PowOperands(x, takeSecondOperand(unit, x, 1));
 }
 
 TabGenParams powLogBank0(int wF) { return selectTableParams(TableSelector::H, wF); }

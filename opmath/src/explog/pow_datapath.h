@@ -19,13 +19,9 @@ namespace explog {
 // x (input 0, with the result's format from output 0) and y (input 1), the
 // enable on input 2; subnormals count as zeros. Fails, from `sourceFile`,
 // unless both inputs are IEEE or FPLib of the same widths.
-struct PowOperands {
+struct PowOperands : SecondOperand {
+    PowOperands(const Operand& xIn, const SecondOperand& yIn) : SecondOperand(yIn), x(xIn) {}
     Operand x;
-    Signal* y;
-    Signal* expY;
-    Signal* fracY;
-    Signal* signY;
-    _ExceptionSignals excY;
 };
 PowOperands takePowOperands(CMathFunc* unit, const char* sourceFile, const char* formatMessage);
 

@@ -105,6 +105,20 @@ inline void fromFPLib(mpz_ptr out, mpz_srcptr fplib, IeeeFormat f) {
     }
 }
 
+// A pattern for a port of the given kind from an IEEE one, and back.
+inline void toPort(mpz_ptr out, mpz_srcptr ieee, GeneratorUnit::Port port, IeeeFormat f) {
+    if (port == GeneratorUnit::Port::FPLib)
+        toFPLib(out, ieee, f);
+    else
+        mpz_set(out, ieee);
+}
+inline void fromPort(mpz_ptr ieee, mpz_srcptr in, GeneratorUnit::Port port, IeeeFormat f) {
+    if (port == GeneratorUnit::Port::FPLib)
+        fromFPLib(ieee, in, f);
+    else
+        mpz_set(ieee, in);
+}
+
 // Operands: the harness's special and edge-biased ones, then as many again
 // with exponents from 2^(minExp) to 2^(maxExp), where the operator's
 // results are neither 1 nor beyond the format.
@@ -251,15 +265,9 @@ public:
 
     void run(mpz_srcptr x, mpz_ptr result) {
         Mpz in, out;
-        if (mInput == Port::FPLib)
-            toFPLib(in, x, mFormat);
-        else
-            mpz_set(in.value, x);
+        toPort(in, x, mInput, mFormat);
         g.run(out, {&in});
-        if (mOutput == Port::FPLib)
-            fromFPLib(result, out, mFormat);
-        else
-            mpz_set(result, out);
+        fromPort(result, out, mOutput, mFormat);
     }
 
     GeneratorUnit g;
@@ -286,25 +294,15 @@ public:
 
     void run(mpz_srcptr x, mpz_srcptr y, mpz_ptr result) {
         Mpz xIn, yIn, out;
-        convertIn(xIn, x, mX);
-        convertIn(yIn, y, mY);
+        toPort(xIn, x, mX, mFormat);
+        toPort(yIn, y, mY, mFormat);
         g.run(out, {&xIn, &yIn});
-        if (mOutput == Port::FPLib)
-            fromFPLib(result, out, mFormat);
-        else
-            mpz_set(result, out);
+        fromPort(result, out, mOutput, mFormat);
     }
 
     GeneratorUnit g;
 
 private:
-    void convertIn(mpz_ptr out, mpz_srcptr in, Port port) {
-        if (port == Port::FPLib)
-            toFPLib(out, in, mFormat);
-        else
-            mpz_set(out, in);
-    }
-
     IeeeFormat mFormat;
     Port mX, mY, mOutput;
 };

@@ -65,10 +65,7 @@ struct Fused {
         for (std::size_t i = 0; i < outputs.size(); ++i) {
             Mpz raw;
             fx.model.getNetValue(outputs[i], raw);
-            if (mOut == Port::FPLib)
-                fromFPLib(results[i], raw, mFormat);
-            else
-                mpz_set(results[i].value, raw);
+            fromPort(results[i], raw, mOut, mFormat);
         }
     }
     ModelFixture fx;
