@@ -204,6 +204,7 @@ bool DMFloatDivExpLn::decompose(CMathFunc* unit) {
     if (!portX.isIEEE() || !portY.isIEEE()) OPMATH_FAIL("DMFloatDivExpLn: input format unsupported");
     OPMATH_REQUIRE(portX.getWE() == portY.getWE() && portX.getWF() == portY.getWF(),
                    "portX.getWE()==portY.getWE() && portX.getWF() == portY.getWF()", "ports must have the same type");
+    requireLogRange(unit, kSourceFile, "DMFloatDivExpLn", 1);
     const Operand s = takeOperand(unit, true, 3);
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

@@ -245,6 +245,17 @@ TEST(DivExpLnDecompose, RefusesOtherFormatsAndWidths) {
             EXPECT_EQ(failure.getParams().at("file"), "opmath/hw_fp_div_exp_ln");
         }
     }
+    {
+        Fused narrow({5, 14}, false, false);
+        try {
+            narrow.elaborate();
+            ADD_FAILURE() << "built";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("msg"),
+                      "DMFloatDivExpLn: the format (5, 14) has too few exponent bits: its bias 15 must exceed wF + 1 "
+                      "to hold the results closest to zero");
+        }
+    }
     Fused unit(kSingle, false, false);
     unit.unit->getInPort(1).setIEEE(11, 52);
     try {

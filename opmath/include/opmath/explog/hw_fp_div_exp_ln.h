@@ -19,7 +19,8 @@
 // polynomial read to wF + 3 bits, x / y as x's significand times the
 // reciprocal of y's, rounded faithfully or, with faithfulDivision 0,
 // correctly to nearest by one back multiplication. Subnormal operands
-// count as zeros; no subnormal results.
+// count as zeros; no subnormal results. Formats whose bias does not exceed
+// wF + 1 cannot hold the logarithms closest to zero and are refused.
 //
 // Accuracy: e^x within 2.5 ulp, ln x within 1.5 ulp, x / y correctly
 // rounded or faithful.
