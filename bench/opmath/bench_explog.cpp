@@ -21,7 +21,7 @@
 #include "bench_support.h"
 #include "opmath/explog/hw_fp_exp.h"
 #include "opmath/explog/hw_fp_pow.h"
-#include "quiet_stdout.h"
+#include "opmath_bench_support.h"
 #include "unitcore/device.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
@@ -37,7 +37,7 @@ constexpr int kInputs = 1000;
 // e^x in its own model, on the hard floating-point cells when asked.
 struct ExpNetlist {
     explicit ExpNetlist(bool hard) {
-        QuietStdout quiet;
+        opmathbench::QuietStdout quiet;
         if (hard) {
             options.hardFP = true;
             options.setDevice(DeviceFactory::GetDevice("Opalon 10", "", "", ""));
@@ -104,7 +104,7 @@ void executeExp(benchmark::State& state, bool hard) {
 // A unit of `generator` on IEEE (wE, wF) inputs in its own model.
 struct FloatNetlist {
     FloatNetlist(DecomposeMathFunc* generator, int wE, int wF, int inputs) {
-        QuietStdout quiet;
+        opmathbench::QuietStdout quiet;
         std::vector<CNet*> nets;
         for (int i = 0; i < inputs; ++i) nets.push_back(new CNet(&model));
         in = nets;
