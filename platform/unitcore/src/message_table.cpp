@@ -66,6 +66,21 @@ const std::vector<MessageTemplate> kTable = {
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
      "generation on or set the folding block to simulate at data rate."},
 
+    // The folding preparation and the design script.
+    {"CLOCK_DATA_RATE_MIX",
+     "The design mixes clock-rate and data-rate parts in a way folding does not support: a clock-rate "
+     "part holds IP blocks, or a data-rate system holds parts that are not folded or folded parts "
+     "that do not pad their inputs."},
+    {"MULTIPLE_DATA_RATES", "The folded data-rate systems of the design run at different sample rates."},
+    {"MULTIPLE_DATA_RATE_SYSTEMS", "The design holds more than one folded data-rate system."},
+    {"MBITS_NO_FILENAME", "No file name is given for the design script."},
+    {"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
+     "The design script '%file%' would lie outside the output directory '%directory%'."},
+    {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_FSDK", "The design holds an unsupported block; no script is written for it."},
+    {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_MBITS", "Blocks of type '%Block_type%' cannot be written to the design script."},
+    {"MBITS_PASS_TYPE_INFRERENCE_FAILED",
+     "The type inference left a signal of the design script untyped; see typeTrace.txt."},
+
     // Dialog parameters and design settings.
     {"EMPTY_INPUT_NUMBER_PARAM", "Block '%block%': the number of inputs must not be empty."},
     {"NEGATIVE_INPUT_NUMBER_PARAM", "Block '%block%': the number of inputs must not be negative."},
