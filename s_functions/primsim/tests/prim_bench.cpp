@@ -38,6 +38,42 @@ Stream randomStream(const Port& port, int steps, std::mt19937_64& random) {
     return stream;
 }
 
+Stream drawn(const Port& port, int lo, int hi, int steps, std::mt19937_64& random) {
+    Stream stream;
+    for (int n = 0; n < steps; ++n) {
+        Sample s;
+        for (int k = 0; k < port.words(); ++k)
+            s.push_back(lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)));
+        stream.push_back(s);
+    }
+    return stream;
+}
+
+std::int64_t at(const Port& port, const Sample& s, int e, bool imag) {
+    const int element = port.width == 1 ? 0 : e;
+    if (imag && !port.complex) return 0;
+    return s[static_cast<std::size_t>(port.complex ? 2 * element + (imag ? 1 : 0) : element)];
+}
+
+void PrimBench::expectElementwise(const Block& block, std::vector<Stream> streams, const std::string& outType,
+                                  int width, bool complexOut, const ElementReference& reference,
+                                  const std::string& label, int steps, std::mt19937_64& random) {
+    for (std::size_t k = streams.size(); k < block.inputs.size(); ++k)
+        streams.push_back(randomStream(block.inputs[k], steps, random));
+    const Result r = run(block, streams, steps);
+    ASSERT_EQ(r.error, "") << label;
+    const Type out = typeOf(outType);
+    for (int n = 0; n < steps && n < static_cast<int>(r.outputs.at(0).size()); ++n) {
+        std::vector<Sample> in;
+        for (const Stream& s : streams) in.push_back(s[static_cast<std::size_t>(n)]);
+        Sample expected;
+        for (int e = 0; e < width; ++e)
+            for (int part = 0; part < (complexOut ? 2 : 1); ++part)
+                expected.push_back(stored(reference(in, e, part == 1), out));
+        ASSERT_EQ(r.outputs[0][static_cast<std::size_t>(n)], expected) << label << ", step " << n;
+    }
+}
+
 std::string PrimBench::storedRow(const Port& port, const Sample& sample) {
     std::string row;
     for (int e = 0; e < port.width; ++e) {

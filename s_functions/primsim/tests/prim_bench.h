@@ -8,6 +8,7 @@
 #include "primsim_fixture.h"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -40,6 +41,11 @@ std::int64_t stored(std::int64_t v, const Type& type);
 // Uniform stored integers of the port's type.
 Sample randomSample(const Port& port, std::mt19937_64& random);
 Stream randomStream(const Port& port, int steps, std::mt19937_64& random);
+// Values drawn uniformly from lo to hi.
+Stream drawn(const Port& port, int lo, int hi, int steps, std::mt19937_64& random);
+// Element e of a sample of the port (a scalar serves every element); its
+// imaginary part with `imag`, 0 for a real port.
+std::int64_t at(const Port& port, const Sample& s, int e, bool imag = false);
 
 struct Block {
     Block(std::string primitive_, std::vector<Port> inputs_, int outputs_ = 1, std::string mode_ = "4",
@@ -76,6 +82,14 @@ protected:
     static std::string foldingRows(int channels) {
         return subsystemRow() + ",{'folding','top/DUT'," + std::to_string(channels) + ",0}";
     }
+    // The value of each output element, from the inputs of its step, the
+    // element and the part.
+    using ElementReference = std::function<std::int64_t(const std::vector<Sample>&, int, bool)>;
+    // `steps` steps of the block on the streams (random ones for the inputs
+    // beyond them), output 0 against the reference in the output type.
+    void expectElementwise(const Block& block, std::vector<Stream> streams, const std::string& outType, int width,
+                           bool complexOut, const ElementReference& reference, const std::string& label, int steps,
+                           std::mt19937_64& random);
     // The text of one step's values as a row of a Stored matrix.
     static std::string storedRow(const Port& port, const Sample& sample);
 };

@@ -9,6 +9,7 @@
 
 namespace {
 
+using bench::at;
 using bench::Block;
 using bench::Port;
 using bench::Sample;
@@ -22,36 +23,11 @@ int fractionOf(const std::string& name) {
 
 std::int64_t lowBits(std::int64_t x, int w) { return w >= 63 ? x : x & ((std::int64_t(1) << w) - 1); }
 
-// Element e of a sample of `port` (a scalar serves every element); the
-// imaginary part with `imag`, 0 for a real port.
-std::int64_t at(const Port& port, const Sample& s, int e, bool imag = false) {
-    const int element = port.width == 1 ? 0 : e;
-    if (imag && !port.complex) return 0;
-    return s[static_cast<std::size_t>(port.complex ? 2 * element + (imag ? 1 : 0) : element)];
-}
-
 class BitPrims : public bench::PrimBench {
 protected:
-    // The block on random inputs, each output element against reference
-    // (inputs at step n, element e, imaginary part) in the output's type.
     void expectBlock(const Block& block, const std::string& outType, int width, bool complexOut,
-                     const std::function<std::int64_t(const std::vector<Sample>&, int, bool)>& reference,
-                     const std::string& label) {
-        const int steps = 12;
-        std::vector<Stream> streams;
-        for (const Port& p : block.inputs) streams.push_back(bench::randomStream(p, steps, random));
-        const Result r = run(block, streams, steps);
-        ASSERT_EQ(r.error, "") << label;
-        const bench::Type out = bench::typeOf(outType);
-        for (int n = 0; n < steps; ++n) {
-            std::vector<Sample> in;
-            for (const Stream& s : streams) in.push_back(s[static_cast<std::size_t>(n)]);
-            Sample expected;
-            for (int e = 0; e < width; ++e)
-                for (int part = 0; part < (complexOut ? 2 : 1); ++part)
-                    expected.push_back(bench::stored(reference(in, e, part == 1), out));
-            ASSERT_EQ(r.outputs.at(0).at(static_cast<std::size_t>(n)), expected) << label << ", step " << n;
-        }
+                     const ElementReference& reference, const std::string& label) {
+        expectElementwise(block, {}, outType, width, complexOut, reference, label, 12, random);
     }
 
     std::mt19937_64 random{56};

@@ -14,16 +14,7 @@ using bench::Stream;
 
 class BoundaryBlocks : public bench::PrimBench {
 protected:
-    Stream drawn(const Port& port, int lo, int hi, int steps) {
-        Stream stream;
-        for (int n = 0; n < steps; ++n) {
-            Sample s;
-            for (int k = 0; k < port.words(); ++k)
-                s.push_back(lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)));
-            stream.push_back(s);
-        }
-        return stream;
-    }
+    Stream drawn(const Port& port, int lo, int hi, int steps) { return bench::drawn(port, lo, hi, steps, random); }
     // The channel block's parameters (an output block reports its latency).
     static std::string packetBegin(bool on) {
         return std::string("packetBeginPresent='") + (on ? "on" : "off") + "' latency='0'";

@@ -11,6 +11,7 @@
 
 namespace {
 
+using bench::at;
 using bench::Block;
 using bench::Port;
 using bench::Sample;
@@ -18,10 +19,6 @@ using bench::Stream;
 
 // One step of a reference: the outputs' raw values from the inputs.
 using Reference = std::function<std::vector<Sample>(const std::vector<Sample>&)>;
-
-std::int64_t at(const Port& port, const Sample& s, int e) {
-    return s[static_cast<std::size_t>(port.width == 1 ? 0 : e)];
-}
 
 class ControlPrims : public bench::PrimBench {
 protected:
@@ -51,17 +48,7 @@ protected:
         }
     }
 
-    // Values of `port` drawn from lo to hi.
-    Stream drawn(const Port& port, int lo, int hi, int steps = 24) {
-        Stream stream;
-        for (int n = 0; n < steps; ++n) {
-            Sample s;
-            for (int k = 0; k < port.words(); ++k)
-                s.push_back(lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)));
-            stream.push_back(s);
-        }
-        return stream;
-    }
+    Stream drawn(const Port& port, int lo, int hi, int steps = 24) { return bench::drawn(port, lo, hi, steps, random); }
 
     std::mt19937_64 random{5628};
 };

@@ -40,11 +40,19 @@ protected:
 
 TEST_F(ModelGenAgree, BitLevelAndSelectionBlocksAgreeWithTheirGeneratedModels) {
     const AgreeCase cases[] = {
-        {"And", "andBlock", 2, true},        {"Or", "orBlock", 2, true},        {"Xor", "xorBlock", 2, true},
-        {"Nand", "nandBlock", 2, true},      {"Nor", "norBlock", 2, true},      {"Xnor", "xnorBlock", 2, true},
-        {"Not", "notBlock", 1, false, nullptr, true},       {"And", "andReduceBlock", 1, false}, {"Or", "orReduceBlock", 1, false},
-        {"Xor", "xorReduceBlock", 1, false}, {"Nand", "nandReduceBlock", 1, false},
-        {"BitReverse", "reverseBlock", 1, false, nullptr, true}, {"BitCombine", "bitJoinBlock", 3, false},
+        {"And", "andBlock", 2, true},
+        {"Or", "orBlock", 2, true},
+        {"Xor", "xorBlock", 2, true},
+        {"Nand", "nandBlock", 2, true},
+        {"Nor", "norBlock", 2, true},
+        {"Xnor", "xnorBlock", 2, true},
+        {"Not", "notBlock", 1, false, nullptr, true},
+        {"And", "andReduceBlock", 1, false},
+        {"Or", "orReduceBlock", 1, false},
+        {"Xor", "xorReduceBlock", 1, false},
+        {"Nand", "nandReduceBlock", 1, false},
+        {"BitReverse", "reverseBlock", 1, false, nullptr, true},
+        {"BitCombine", "bitJoinBlock", 3, false},
         {"Mux", "muxBlock", 3, false, &fsdk::A_MUX_PORT_SELECT},
     };
     const int steps = 40;
@@ -85,10 +93,13 @@ TEST_F(ModelGenAgree, BitLevelAndSelectionBlocksAgreeWithTheirGeneratedModels) {
                 streams.push_back(bench::randomStream(ports.back(), steps, random));
             }
             const int width = outType.fixedBits();
-            const Result r = run(Block{c.primitive, ports, 1, c.inherit ? "4" : "0", c.inherit ? "''" : "'" + nameOf(outType) + "'"},
-                                 streams, steps);
+            const Result r =
+                run(Block{c.primitive, ports, 1, c.inherit ? "4" : "0", c.inherit ? "''" : "'" + nameOf(outType) + "'"},
+                    streams, steps);
             ASSERT_EQ(r.error, "") << label;
-            auto pattern = [width](std::int64_t v) { return static_cast<std::uint64_t>(v) & ((std::uint64_t(1) << width) - 1); };
+            auto pattern = [width](std::int64_t v) {
+                return static_cast<std::uint64_t>(v) & ((std::uint64_t(1) << width) - 1);
+            };
             for (int n = 0; n < steps + latency; ++n) {
                 for (int k = 0; k < c.inputs; ++k)
                     runner.in[static_cast<std::size_t>(k)] =

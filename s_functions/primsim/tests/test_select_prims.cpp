@@ -8,56 +8,22 @@
 
 namespace {
 
+using bench::at;
 using bench::Block;
 using bench::Port;
 using bench::Sample;
 using bench::Stream;
-
-// Element e of a sample (a scalar serves every element); a real port's
-// imaginary part is 0.
-std::int64_t at(const Port& port, const Sample& s, int e, bool imag) {
-    const int element = port.width == 1 ? 0 : e;
-    if (imag && !port.complex) return 0;
-    return s[static_cast<std::size_t>(port.complex ? 2 * element + (imag ? 1 : 0) : element)];
-}
 
 // The raw word the tables give outside their addresses.
 constexpr std::int64_t kOutsideTable = 3452816845;
 
 class SelectPrims : public bench::PrimBench {
 protected:
-    // Every output element against reference (inputs, step, element, part).
     void expectBlock(const Block& block, std::vector<Stream> streams, const std::string& outType, int width,
-                     bool complexOut,
-                     const std::function<std::int64_t(const std::vector<Sample>&, int, bool)>& reference,
-                     const std::string& label, int steps = 12) {
-        for (std::size_t k = streams.size(); k < block.inputs.size(); ++k)
-            streams.push_back(bench::randomStream(block.inputs[k], steps, random));
-        const Result r = run(block, streams, steps);
-        ASSERT_EQ(r.error, "") << label;
-        const bench::Type out = bench::typeOf(outType);
-        for (int n = 0; n < steps && n < static_cast<int>(r.outputs.at(0).size()); ++n) {
-            std::vector<Sample> in;
-            for (const Stream& s : streams) in.push_back(s[static_cast<std::size_t>(n)]);
-            Sample expected;
-            for (int e = 0; e < width; ++e)
-                for (int part = 0; part < (complexOut ? 2 : 1); ++part)
-                    expected.push_back(bench::stored(reference(in, e, part == 1), out));
-            ASSERT_EQ(r.outputs[0][static_cast<std::size_t>(n)], expected) << label << ", step " << n;
-        }
+                     bool complexOut, const ElementReference& reference, const std::string& label, int steps = 12) {
+        expectElementwise(block, std::move(streams), outType, width, complexOut, reference, label, steps, random);
     }
-
-    // Selects of `port` drawn from lo to hi.
-    Stream selects(const Port& port, int lo, int hi, int steps = 12) {
-        Stream stream;
-        for (int n = 0; n < steps; ++n) {
-            Sample s;
-            for (int k = 0; k < port.words(); ++k)
-                s.push_back(lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)));
-            stream.push_back(s);
-        }
-        return stream;
-    }
+    Stream selects(const Port& port, int lo, int hi) { return bench::drawn(port, lo, hi, 12, random); }
 
     std::mt19937_64 random{5612};
 };

@@ -3,15 +3,25 @@
 
 #include "kinds_impl.h"
 
+template class CxDOneOperand<simulation::PAndReduce<0>, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PAndReduce<0>, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PAndReduce<1>, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PAndReduce<1>, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::POrReduce<0>, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::POrReduce<0>, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::POrReduce<1>, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::POrReduce<1>, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PXOrReduce<0>, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PXOrReduce<0>, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PXOrReduce<1>, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PXOrReduce<1>, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PNot, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PNot, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PBitRev, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PBitRev, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PBitExtract, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PBitExtract, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PChooseBits, simulation::FixedRef, simulation::FixedRef>;
 template class CxDUnary<simulation::PChooseBits, simulation::FixedRef, simulation::FixedRef>;
 template class CxDComponentwise<CxDUnary<simulation::PBitExtract, simulation::FixedRef, simulation::FixedRef>>;
 template class CxDComponentwise<CxDUnary<simulation::PChooseBits, simulation::FixedRef, simulation::FixedRef>>;
@@ -23,7 +33,9 @@ template class CxDReduce2Op<simulation::PXOr<0>, simulation::FixedRef>;
 template class CxDReduce2Op<simulation::PXOr<1>, simulation::FixedRef>;
 template class CxDReduce2Op<simulation::PBitCombine, simulation::FixedRef>;
 template class CxDComponentwiseReduce<CxDReduce2Op<simulation::PBitCombine, simulation::FixedRef>>;
+template class CxDOneOperand<simulation::PMux, simulation::FixedRef, simulation::FixedRef>;
 template class CxDSelUnary<simulation::PMux, simulation::FixedRef, simulation::FixedRef>;
+template class CxDOneOperand<simulation::PSelector, simulation::FixedRef, simulation::FixedRef>;
 template class CxDSelUnary<simulation::PSelector, simulation::FixedRef, simulation::FixedRef>;
 template class CxDComponentwise<CxDSelUnary<simulation::PMux, simulation::FixedRef, simulation::FixedRef>>;
 template class CxDComponentwise<CxDSelUnary<simulation::PSelector, simulation::FixedRef, simulation::FixedRef>>;

@@ -25,22 +25,31 @@ struct PartDescriptions {
 
 // ------------------------------------------------------------ leaf kinds
 
-// result = F (operand); the operand reads input 0 with both flags.
+// The fields of the one-operand kinds: the functor, the operand (input
+// type 0), the result (output type 0) and the part they work on; commit
+// stores the result.
 template <class F, class O, class I>
-class CxDUnary : public ComplexDelegate {
+class CxDOneOperand : public ComplexDelegate {
 public:
-    explicit CxDUnary(POperatorInfo& d, bool imag = false);
-    void apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) override;
+    explicit CxDOneOperand(POperatorInfo& d, bool imag);
     void commit() override;
     F& functor() { return mF; }
 
     DelegateIO<O, I> io;
 
-private:
+protected:
     F mF;
     I mOperand;
     O mResult;
     bool mImag;
+};
+
+// result = F (operand); the operand reads input 0 with both flags.
+template <class F, class O, class I>
+class CxDUnary : public CxDOneOperand<F, O, I> {
+public:
+    explicit CxDUnary(POperatorInfo& d, bool imag = false) : CxDOneOperand<F, O, I>(d, imag) {}
+    void apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) override;
 };
 
 // A complex function of a complex operand; a real input has imaginary part 0.
@@ -114,19 +123,10 @@ public:
 
 // result = F (input 0) after F's control record is read.
 template <class F, class O, class I>
-class CxDCtrlUnary : public ComplexDelegate {
+class CxDCtrlUnary : public CxDOneOperand<F, O, I> {
 public:
-    explicit CxDCtrlUnary(POperatorInfo& d, bool imag = false);
+    explicit CxDCtrlUnary(POperatorInfo& d, bool imag = false) : CxDOneOperand<F, O, I>(d, imag) {}
     void apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) override;
-    void commit() override;
-
-    DelegateIO<O, I> io;
-
-private:
-    F mF;
-    I mOperand;
-    O mResult;
-    bool mImag;
 };
 
 // result = F at the element, from no input.
@@ -158,19 +158,10 @@ public:
 // result = F (the data input that F selects from its control values); a
 // negative selection reads none.
 template <class F, class O, class I>
-class CxDSelUnary : public ComplexDelegate {
+class CxDSelUnary : public CxDOneOperand<F, O, I> {
 public:
-    explicit CxDSelUnary(POperatorInfo& d, bool imag = false);
+    explicit CxDSelUnary(POperatorInfo& d, bool imag = false) : CxDOneOperand<F, O, I>(d, imag) {}
     void apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) override;
-    void commit() override;
-
-    DelegateIO<O, I> io;
-
-private:
-    F mF;
-    I mOperand;
-    O mResult;
-    bool mImag;
 };
 
 // F's applyOp on operand sets built from the description's port lists: the

@@ -16,24 +16,24 @@ unsigned portSlots(const std::vector<unsigned>& ctrl, const std::vector<simulati
 
 }  // namespace delegate_detail
 
-// ------------------------------------------------------------ CxDUnary
+// ------------------------------------------------------------ one operand
 
 template <class F, class O, class I>
-CxDUnary<F, O, I>::CxDUnary(POperatorInfo& d, bool imag)
+CxDOneOperand<F, O, I>::CxDOneOperand(POperatorInfo& d, bool imag)
     : mF(d), mOperand(d.vtIn(0)), mResult(d.vtOut(0)), mImag(imag) {}
 
 template <class F, class O, class I>
-void CxDUnary<F, O, I>::apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) {
-    io.begin(work, step);
-    io.bindInput(mOperand, 0, e, mImag, realIfNoImag);
-    io.bindOutput(mResult, o, e, mImag);
-    delegate_detail::setElement(mF, e);
-    mF.apply1Op(mResult, mOperand);
+void CxDOneOperand<F, O, I>::commit() {
+    mResult.write();
 }
 
 template <class F, class O, class I>
-void CxDUnary<F, O, I>::commit() {
-    mResult.write();
+void CxDUnary<F, O, I>::apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) {
+    this->io.begin(work, step);
+    this->io.bindInput(this->mOperand, 0, e, this->mImag, this->realIfNoImag);
+    this->io.bindOutput(this->mResult, o, e, this->mImag);
+    delegate_detail::setElement(this->mF, e);
+    this->mF.apply1Op(this->mResult, this->mOperand);
 }
 
 // ------------------------------------------------------------ CxDUnaryReIm
@@ -122,22 +122,13 @@ void CxDCtrlBinary<F, O, I>::apply(PWork& work, const PWork::StepParam& step, un
 // ------------------------------------------------------------ CxDCtrlUnary
 
 template <class F, class O, class I>
-CxDCtrlUnary<F, O, I>::CxDCtrlUnary(POperatorInfo& d, bool imag)
-    : mF(d), mOperand(d.vtIn(0)), mResult(d.vtOut(0)), mImag(imag) {}
-
-template <class F, class O, class I>
 void CxDCtrlUnary<F, O, I>::apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) {
-    io.begin(work, step);
-    io.readCtrlInputs(delegate_detail::controlRecord(mF), e, mImag);
-    io.bindInput(mOperand, 0, e, mImag, false);
-    io.bindOutput(mResult, o, e, mImag);
-    delegate_detail::setElement(mF, e);
-    mF.apply1Op(mResult, mOperand);
-}
-
-template <class F, class O, class I>
-void CxDCtrlUnary<F, O, I>::commit() {
-    mResult.write();
+    this->io.begin(work, step);
+    this->io.readCtrlInputs(delegate_detail::controlRecord(this->mF), e, this->mImag);
+    this->io.bindInput(this->mOperand, 0, e, this->mImag, false);
+    this->io.bindOutput(this->mResult, o, e, this->mImag);
+    delegate_detail::setElement(this->mF, e);
+    this->mF.apply1Op(this->mResult, this->mOperand);
 }
 
 // ------------------------------------------------------------ CxDSource
@@ -173,22 +164,13 @@ void CxDCtrlSource<F, T>::apply(PWork& work, const PWork::StepParam& step, unsig
 // ------------------------------------------------------------ CxDSelUnary
 
 template <class F, class O, class I>
-CxDSelUnary<F, O, I>::CxDSelUnary(POperatorInfo& d, bool imag)
-    : mF(d), mOperand(d.vtIn(0)), mResult(d.vtOut(0)), mImag(imag) {}
-
-template <class F, class O, class I>
 void CxDSelUnary<F, O, I>::apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) {
-    io.begin(work, step);
-    io.readCtrlInputs(delegate_detail::controlRecord(mF), e, mImag);
-    const int k = mF.dataSelect();
-    if (k >= 0) io.bindInput(mOperand, static_cast<unsigned>(k), e, mImag, false);
-    io.bindOutput(mResult, o, e, mImag);
-    mF.apply1Op(mResult, mOperand);
-}
-
-template <class F, class O, class I>
-void CxDSelUnary<F, O, I>::commit() {
-    mResult.write();
+    this->io.begin(work, step);
+    this->io.readCtrlInputs(delegate_detail::controlRecord(this->mF), e, this->mImag);
+    const int k = this->mF.dataSelect();
+    if (k >= 0) this->io.bindInput(this->mOperand, static_cast<unsigned>(k), e, this->mImag, false);
+    this->io.bindOutput(this->mResult, o, e, this->mImag);
+    this->mF.apply1Op(this->mResult, this->mOperand);
 }
 
 // ------------------------------------------------------------ CxDGeneralScalar
