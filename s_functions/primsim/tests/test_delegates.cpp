@@ -5,6 +5,7 @@
 // lifting of float functors.
 #include "slhost/singleblock.h"
 
+#include "../src/creators/creators.h"
 #include "../src/delegates/kinds_impl.h"
 #include "../src/delegates/unary_fixed.h"
 #include "../src/work/vector_works.h"
@@ -16,6 +17,7 @@
 #include <simulation/amath_tempvars.h>
 #include <simulation/combinational_ops.h>
 #include <simulation/loop_ops.h>
+#include <unitcore/messages.h>
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -351,6 +353,50 @@ TEST_F(Delegates, SimulationTypesOfPorts) {
               PFloatPrecisionDict::lookupName("float64_m52"));
     EXPECT_EQ(POperatorInfo::vTypeFor(sgl, POperatorInfo::kVariablePrecision),
               PFloatPrecisionDict::lookupName("float32_m23"));
+}
+
+// Checks whose cases no model of the harness reaches: the port set-up
+// makes a multiplexer's select real and its width follow the output, the
+// type rules refuse an empty choice of bits, and dialog values of three
+// dimensions cannot be written.
+TEST_F(Delegates, ChecksOfLayoutsTheModelsDoNotReach) {
+    auto keyOf = [](const std::function<void()>& check) {
+        try {
+            check();
+        } catch (const FENBAException& e) {
+            return e.getKey();
+        }
+        return std::string();
+    };
+    ports({{1, true}, {3, false}, {3, false}}, {{3, false}});
+    {
+        PBlockPortInfo blkParam(S);
+        EXPECT_EQ(keyOf([&] { validateMux(S, blkParam); }), "MUX_SELECT_COMPLEX");
+    }
+    ports({{2, false}, {3, false}, {3, false}}, {{3, false}});
+    {
+        PBlockPortInfo blkParam(S);
+        EXPECT_EQ(keyOf([&] { validateMux(S, blkParam); }), "MUX_SELECT_VECTOR_MISMATCH");
+    }
+    // Dialog parameter 10 of the block: an empty array, then 2 x 2 x 2.
+    mexhost::ArrayPtr none{mxCreateDoubleMatrix(0, 0, mxREAL)};
+    const mwSize dims[] = {2, 2, 2};
+    mexhost::ArrayPtr cube{mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL)};
+    for (const mxArray* value : {none.get(), cube.get()}) {
+        slhost::SingleBlock other{"top/Q",
+                                  {kind.get(), number.get(), number.get(), number.get(), empty.get(), empty.get(),
+                                   empty.get(), empty.get(), empty.get(), empty.get(), value}};
+        SimStruct* Q = other.simStruct();
+        ssSetNumInputPorts(Q, 1);
+        ssSetNumOutputPorts(Q, 1);
+        ssSetInputPortDataType(Q, 0, SS_INT32);
+        ssSetOutputPortDataType(Q, 0, SS_INT32);
+        PBlockPortInfo blkParam(Q);
+        if (value == none.get())
+            EXPECT_EQ(keyOf([&] { validateChooseBits(Q, blkParam); }), "MISSING_INITIALIZATION_CHOOSEBITS");
+        else
+            EXPECT_EQ(keyOf([&] { validateLookupTable(Q, blkParam); }), "INVALID_INIT_DIMENSIONS");
+    }
 }
 
 }  // namespace
