@@ -156,7 +156,11 @@ std::string Netlist::Verilog(const std::string& module, const std::vector<uint32
             std::vector<std::string> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
                 std::string m = "m" + std::to_string(depth) + "_" + std::to_string(i / 2);
-                v << "  wire " << word << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : " << level[i]
+                // Verilator would fold the whole tree into one expression,
+                // which a C++ compiler cannot build at 10^5 cells: every
+                // fourth level is kept as a signal of its own.
+                v << "  wire " << word << m << (depth % 4 == 3 ? " /*verilator public_flat_rd*/" : "") << ";\n"
+                  << "  assign " << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : " << level[i]
                   << ";\n";
                 next.push_back(m);
             }
