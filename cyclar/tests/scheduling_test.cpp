@@ -6,6 +6,8 @@
 // the compiled form sweeps level by level. Every design output, every node's
 // trace text, every register's pending flag and every message must agree
 // after every run.
+#include "cyclar/nodes_logic.h"
+#include "cyclar/nodes_register.h"
 #include "cyclar/sim_builder.h"
 #include "cyclar/sim_type_codes.h"
 #include "test_support.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -516,3 +519,105 @@ TEST(CompiledSettle, NodesLeftPendingByAFaultAreEvaluatedLater)
 }
 
 }  // namespace
+
+// A fault in a clock phase ends it with some edges taken; what they changed
+// is still to be read when the sweep gives way to the walk (a relink), as it
+// is in the event-driven form.
+TEST(CompiledSettle, EdgesBeforeAFaultAreReadAfterARelink)
+{
+    class Faulty : public Sim::Node_Concurrent {
+    public:
+        void CreatePorts(const Sim::ParamSource&) override {}
+        bool IsSequential() const override { return true; }
+        bool Evaluate() override { return false; }
+        bool ClockUpdate() override
+        {
+            if (fail)
+                throw std::runtime_error("edge fault");
+            return false;
+        }
+        bool fail = false;
+    };
+    std::vector<std::string> seen;
+    for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
+        Harness h;
+        h.mgr.SetScheduling(scheduling);
+        // A wide register (walked) clocked before the faulty node, read by a
+        // narrow adder (swept in the compiled form).
+        auto* reg = h.Make<Sim::Node_DFFE>({{"array_width", QZC::ParamValue(40)}}, "reg");
+        h.Drive("datain", 40);
+        auto* faulty = h.mgr.NewNode<Faulty>("faulty");
+        auto* add =
+            h.Make<Sim::Node_UnsnAdd_Sm>({{"width", QZC::ParamValue(8)}, {"width_o", QZC::ParamValue(8)}}, "add");
+        add->FindPort("dataa")->SetSource(reg->FindPort("dataout"));
+        add->FindPort("datab")->SetSource(h.mgr.Top().Zero());
+        add->FindPort("cin")->SetSource(h.mgr.Top().Zero());
+        h.Watch("dataout");
+        h.SetValue("datain", Value(5, 40));
+        h.Cycle(3);
+        h.SetValue("datain", Value(9, 40));
+        h.Settle();
+        faulty->fail = true;
+        messageQueue().clear();
+        h.Cycle(1);  // the register's edge, then the fault
+        EXPECT_TRUE(Contains(TakeMessages(MessageSeverity::Error), "edge fault"));
+        faulty->fail = false;
+        add->FindPort("datab")->SetSource(h.mgr.Top().Zero());  // a relink
+        h.Settle();
+        seen.push_back(h.Hex("dataout"));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], "09");
+}
+
+// A fault inside a settle ends the sweep there: what ran before it has run,
+// what comes after it and reads a change made before it runs next, as in
+// the event-driven form (a register's pending flag shows which ran).
+TEST(CompiledSettle, NodesAfterAFaultInASweepRunNext)
+{
+    class Faulty : public Sim::Node_Concurrent {
+    public:
+        void CreatePorts(const Sim::ParamSource&) override { AddPort(NewInputPort("in", 8, Sim::kUnconnectedZero)); }
+        bool Evaluate() override
+        {
+            if (fail)
+                throw std::runtime_error("settle fault");
+            return false;
+        }
+        bool fail = false;
+    };
+    std::vector<std::string> seen;
+    for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
+        Harness h;
+        h.mgr.SetScheduling(scheduling);
+        auto adder = [&h](const char* name) {
+            auto* a =
+                h.Make<Sim::Node_UnsnAdd_Sm>({{"width", QZC::ParamValue(8)}, {"width_o", QZC::ParamValue(8)}}, name);
+            a->FindPort("datab")->SetSource(h.mgr.Top().Zero());
+            a->FindPort("cin")->SetSource(h.mgr.Top().Zero());
+            return a;
+        };
+        // first -> reg and first -> after -> faulty: the register runs before
+        // the fault.
+        Sim::Node_Base* first = adder("first");
+        h.Drive("dataa", 8);
+        auto* reg = h.Make<Sim::Node_DFFE>({{"array_width", QZC::ParamValue(8)}}, "reg");
+        reg->FindPort("datain")->SetSource(first->FindPort("dataout"));
+        Sim::Node_Base* after = adder("after");
+        after->FindPort("dataa")->SetSource(first->FindPort("dataout"));
+        auto* faulty = h.mgr.NewNode<Faulty>("faulty");
+        faulty->FindPort("in")->SetSource(after->FindPort("dataout"));
+        h.Watch("dataout");
+        h.Set("dataa", 5);
+        h.Cycle(2);
+        h.Set("dataa", 9);
+        faulty->fail = true;
+        messageQueue().clear();
+        h.Settle();
+        EXPECT_TRUE(Contains(TakeMessages(MessageSeverity::Error), "settle fault"));
+        faulty->fail = false;
+        h.Cycle(1);
+        seen.push_back(h.Hex("dataout") + (reg->IsSettled() ? " settled" : " pending"));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}

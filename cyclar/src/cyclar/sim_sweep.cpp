@@ -164,7 +164,8 @@ void Scheduler::EndSweep()
         Node_Base* node = ordered_[place];
         if (!isSwept(infos_[node->position_]))
             continue;
-        const uint64_t since = place < sweepAt_ ? tick_ : sweptTick_;
+        const bool runNow = sweepAt_ != kNoPlace && place < sweepAt_;
+        const uint64_t since = runNow ? tick_ : sweptTick_;
         if (since == 0 || sweep.ChangedSince(guardOf_[place], since))
             Mark(place);
         if (ProgramBuilder::HeadOf(&frames_[places_[place].step]).clock)
