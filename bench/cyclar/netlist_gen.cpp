@@ -126,10 +126,10 @@ std::string Netlist::Verilog(const std::string& module, const std::vector<uint32
     const int w = kWidth;
     const std::string word = "[" + std::to_string(w - 1) + ":0] ";
     v << "module " << module << "(input clk, input " << word << "x, output " << word << "result);\n";
-    size_t next = 0;
+    size_t made = 0;
     auto reg = [&](const std::string& name) {
-        const uint32_t value = next < start.size() ? start[next] : 0;
-        ++next;
+        const uint32_t value = made < start.size() ? start[made] : 0;
+        ++made;
         v << "  reg " << word << name << " = " << w << "'d" << value << ";\n";
     };
     if (kind == Kind::AdderChain) {

@@ -298,8 +298,12 @@ private:
         return Fn(io, *static_cast<const Frame*>(frame));
     }
     template <class Frame, auto Fn, Runs How>
-    static void batch(FrameIo& io, const uint64_t* entries, uint32_t count, const SweepState& sweep)
+    static void batch(FrameIo& shared, const uint64_t* entries, uint32_t count, const SweepState& state)
     {
+        // Copies the compiler can keep in registers: steps in a batch make no
+        // cells and change no sweep state but the times of change.
+        FrameIo io(shared);
+        const SweepState sweep(state);
         for (uint32_t i = 0; i < count; ++i, entries += 1 + kWords<Frame>) {
             const auto place = static_cast<uint32_t>(entries[0]);
             const auto guard = static_cast<uint32_t>(entries[0] >> 32);
