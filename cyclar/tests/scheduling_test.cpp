@@ -518,40 +518,53 @@ TEST(CompiledSettle, NodesLeftPendingByAFaultAreEvaluatedLater)
     }
 }
 
-}  // namespace
+// A node that fails when told to, at its edge or when it is evaluated; it
+// reads one input.
+class Faulty : public Sim::Node_Concurrent {
+public:
+    void CreatePorts(const Sim::ParamSource&) override { AddPort(NewInputPort("in", 8, Sim::kUnconnectedZero)); }
+    bool IsSequential() const override { return true; }
+    bool Evaluate() override { return Fail(!atEdge, "settle fault"); }
+    bool ClockUpdate() override { return Fail(atEdge, "edge fault"); }
+
+    bool fail = false;
+    bool atEdge = false;
+
+private:
+    bool Fail(bool here, const char* text) const
+    {
+        if (fail && here)
+            throw std::runtime_error(text);
+        return false;
+    }
+};
+
+// An 8-bit adder of dataa and zeros: narrow, so swept in the compiled form.
+Sim::Node_Base* narrowAdder(Harness& h, const char* name)
+{
+    auto* a = h.Make<Sim::Node_UnsnAdd_Sm>({{"width", QZC::ParamValue(8)}, {"width_o", QZC::ParamValue(8)}}, name);
+    a->FindPort("datab")->SetSource(h.mgr.Top().Zero());
+    a->FindPort("cin")->SetSource(h.mgr.Top().Zero());
+    return a;
+}
 
 // A fault in a clock phase ends it with some edges taken; what they changed
 // is still to be read when the sweep gives way to the walk (a relink), as it
 // is in the event-driven form.
 TEST(CompiledSettle, EdgesBeforeAFaultAreReadAfterARelink)
 {
-    class Faulty : public Sim::Node_Concurrent {
-    public:
-        void CreatePorts(const Sim::ParamSource&) override {}
-        bool IsSequential() const override { return true; }
-        bool Evaluate() override { return false; }
-        bool ClockUpdate() override
-        {
-            if (fail)
-                throw std::runtime_error("edge fault");
-            return false;
-        }
-        bool fail = false;
-    };
     std::vector<std::string> seen;
     for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
         Harness h;
         h.mgr.SetScheduling(scheduling);
         // A wide register (walked) clocked before the faulty node, read by a
-        // narrow adder (swept in the compiled form).
+        // narrow adder.
         auto* reg = h.Make<Sim::Node_DFFE>({{"array_width", QZC::ParamValue(40)}}, "reg");
         h.Drive("datain", 40);
         auto* faulty = h.mgr.NewNode<Faulty>("faulty");
-        auto* add =
-            h.Make<Sim::Node_UnsnAdd_Sm>({{"width", QZC::ParamValue(8)}, {"width_o", QZC::ParamValue(8)}}, "add");
+        faulty->atEdge = true;
+        Sim::Node_Base* add = narrowAdder(h, "add");
         add->FindPort("dataa")->SetSource(reg->FindPort("dataout"));
-        add->FindPort("datab")->SetSource(h.mgr.Top().Zero());
-        add->FindPort("cin")->SetSource(h.mgr.Top().Zero());
         h.Watch("dataout");
         h.SetValue("datain", Value(5, 40));
         h.Cycle(3);
@@ -575,35 +588,17 @@ TEST(CompiledSettle, EdgesBeforeAFaultAreReadAfterARelink)
 // the event-driven form (a register's pending flag shows which ran).
 TEST(CompiledSettle, NodesAfterAFaultInASweepRunNext)
 {
-    class Faulty : public Sim::Node_Concurrent {
-    public:
-        void CreatePorts(const Sim::ParamSource&) override { AddPort(NewInputPort("in", 8, Sim::kUnconnectedZero)); }
-        bool Evaluate() override
-        {
-            if (fail)
-                throw std::runtime_error("settle fault");
-            return false;
-        }
-        bool fail = false;
-    };
     std::vector<std::string> seen;
     for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
         Harness h;
         h.mgr.SetScheduling(scheduling);
-        auto adder = [&h](const char* name) {
-            auto* a =
-                h.Make<Sim::Node_UnsnAdd_Sm>({{"width", QZC::ParamValue(8)}, {"width_o", QZC::ParamValue(8)}}, name);
-            a->FindPort("datab")->SetSource(h.mgr.Top().Zero());
-            a->FindPort("cin")->SetSource(h.mgr.Top().Zero());
-            return a;
-        };
         // first -> reg and first -> after -> faulty: the register runs before
         // the fault.
-        Sim::Node_Base* first = adder("first");
+        Sim::Node_Base* first = narrowAdder(h, "first");
         h.Drive("dataa", 8);
         auto* reg = h.Make<Sim::Node_DFFE>({{"array_width", QZC::ParamValue(8)}}, "reg");
         reg->FindPort("datain")->SetSource(first->FindPort("dataout"));
-        Sim::Node_Base* after = adder("after");
+        Sim::Node_Base* after = narrowAdder(h, "after");
         after->FindPort("dataa")->SetSource(first->FindPort("dataout"));
         auto* faulty = h.mgr.NewNode<Faulty>("faulty");
         faulty->FindPort("in")->SetSource(after->FindPort("dataout"));
@@ -621,3 +616,5 @@ TEST(CompiledSettle, NodesAfterAFaultInASweepRunNext)
     }
     EXPECT_EQ(seen[0], seen[1]);
 }
+
+}  // namespace
