@@ -1,0 +1,48 @@
+// Helpers of the fixed-point generators.
+#include "fixed/fxp_support.h"
+
+#include <unitcore/model.h>
+
+namespace opmath {
+namespace fixed {
+
+void roundToGrid(mpfr_ptr v, int fraction) {
+    mpfr_mul_2si(v, v, fraction, MPFR_RNDN);
+    mpfr_rint(v, v, MPFR_RNDN);
+    mpfr_mul_2si(v, v, -fraction, MPFR_RNDN);
+}
+
+namespace {
+
+simulation::MPZ scaled(mpfr_srcptr v, int scale, mpfr_rnd_t rounding) {
+    simulation::MPFR t(mpfr_get_prec(v));
+    mpfr_mul_2si(t, v, scale, MPFR_RNDN);  // exact
+    simulation::MPZ out;
+    mpfr_get_z(out, t, rounding);
+    return out;
+}
+
+}  // namespace
+
+simulation::MPZ roundScaled(mpfr_srcptr v, int scale) { return scaled(v, scale, MPFR_RNDN); }
+
+simulation::MPZ floorScaled(mpfr_srcptr v, int scale) { return scaled(v, scale, MPFR_RNDD); }
+
+simulation::MPZ allOnes(int n) {
+    simulation::MPZ out;
+    mpz_set_ui(out, 0);
+    mpz_setbit(out, static_cast<mp_bitcnt_t>(n));
+    mpz_sub_ui(out, out, 1);
+    return out;
+}
+
+Signal* takeInput(CMathFunc* unit, int port, const Type* format, const std::string& name) {
+    return new Signal(format, unit->getInPort(port).disconnectAndGetOldNet(), name, unit->GetName());
+}
+
+Signal* takeEnable(CMathFunc* unit) {
+    return takeInput(unit, unit->getDecompose()->countInputs() - 1, Boolean(), "enableSignal");
+}
+
+}  // namespace fixed
+}  // namespace opmath

@@ -1,0 +1,33 @@
+// Helpers of the fixed-point generators: table contents from MPFR values,
+// and the start of a decomposition on fixed-point ports.
+#pragma once
+
+#include <mpfr.h>
+
+#include <string>
+
+#include <simulation/amath.h>
+#include <unitcore/generator.h>
+#include <unitcore/signal.h>
+
+namespace opmath {
+namespace fixed {
+
+// v rounded to nearest (ties to even) on the grid 2^-fraction, in place.
+void roundToGrid(mpfr_ptr v, int fraction);
+
+// round(v 2^scale) and floor(v 2^scale), v unchanged.
+simulation::MPZ roundScaled(mpfr_srcptr v, int scale);
+simulation::MPZ floorScaled(mpfr_srcptr v, int scale);
+
+// 2^n - 1.
+simulation::MPZ allOnes(int n);
+
+// The data input `port` of the unit as a signal of `format` named `name`,
+// on the port's old net.
+Signal* takeInput(CMathFunc* unit, int port, const Type* format, const std::string& name);
+// The unit's enable (its last input) as a one-bit signal "enableSignal".
+Signal* takeEnable(CMathFunc* unit);
+
+}  // namespace fixed
+}  // namespace opmath

@@ -1,0 +1,196 @@
+// The fixed-point square root and reciprocal square root: every datapath at
+// the widths where it is chosen and where the choice changes, against
+// sqrt(x) and 1/sqrt(x) from MPFR (exhaustively up to 16 input bits, edge
+// and random inputs beyond), the method names the generators report, and
+// their refusals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <testsupport/random.h>
+
+#include "fixed/fixed_harness.h"
+#include "opmath/fixed/hw_fxp_inv_sqrt.h"
+#include "opmath/fixed/hw_fxp_sqrt.h"
+
+namespace {
+
+using optest::FixedUnit;
+using optest::PortFormat;
+
+// One configuration: the function, the formats, the flag and method, the
+// method name decompose must report, and the largest error allowed in
+// output ulps (0: exactly the entry the table rule gives). The bounds follow
+// from each datapath's last steps: a table pair or series rounded once at
+// the output is faithful (1); the Halley and Newton-Raphson roots cut y1 and
+// y1 x before rounding (1.5); the denormalisation reads h / sqrt 2 cut to
+// the output's width for odd exponents, one ulp more (2, and 2.5 after a
+// Halley step).
+struct RootCase {
+    bool inverse;
+    int wIn, fIn, wOut, fOut;
+    bool oneToTwo;
+    int method;
+    const char* methodName;
+    double bound;
+};
+
+std::string describe(const RootCase& c) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s in (%d,%d) out (%d,%d)%s method %d", c.inverse ? "1/sqrt" : "sqrt", c.wIn,
+                  c.fIn, c.wOut, c.fOut, c.oneToTwo ? " [1,2)" : "", c.method);
+    return text;
+}
+
+std::unique_ptr<DMFxPMethodFunc> makeRoot(const RootCase& c) {
+    const FixedPoint in(c.wIn, c.fIn, false), out(c.wOut, c.fOut, false);
+    if (c.inverse) return std::make_unique<DMFxPInvSQRT>(in, out, c.oneToTwo, c.method);
+    return std::make_unique<DMFxPSQRT>(in, out, c.oneToTwo, c.method);
+}
+
+// The exact root of n 2^-fIn in output ulps, at 200 bits.
+void exactUlps(mpfr_ptr out, const mpz_class& n, const RootCase& c) {
+    mpfr_set_z_2exp(out, n.get_mpz_t(), -c.fIn, MPFR_RNDN);
+    if (c.inverse)
+        mpfr_rec_sqrt(out, out, MPFR_RNDN);
+    else
+        mpfr_sqrt(out, out, MPFR_RNDN);
+    mpfr_mul_2si(out, out, c.fOut, MPFR_RNDN);
+}
+
+// The table rule: round(v 2^fOut) to nearest, all ones when it does not
+// fit or v is infinite; 1/sqrt evaluates at wIn bits first.
+mpz_class tableEntry(const mpz_class& n, const RootCase& c) {
+    const mpz_class ones = (mpz_class(1) << c.wOut) - 1;
+    if (c.inverse && n == 0) return ones;
+    optest::Mpfr v(c.inverse ? c.wIn : 1000);
+    mpfr_set_z_2exp(v, n.get_mpz_t(), -c.fIn, MPFR_RNDN);
+    if (c.inverse)
+        mpfr_rec_sqrt(v, v, MPFR_RNDN);
+    else
+        mpfr_sqrt(v, v, MPFR_RNDN);
+    mpfr_mul_2si(v, v, c.fOut, MPFR_RNDN);
+    mpz_class r;
+    mpfr_get_z(r.get_mpz_t(), v, MPFR_RNDN);
+    return r > ones ? ones : r;
+}
+
+// The inputs of a case: every pattern up to 16 bits (those in [1, 2) with
+// the flag), else the ends, the powers of two and their neighbours, and
+// edge-biased random patterns.
+std::vector<mpz_class> inputsOf(const RootCase& c, int randomCount) {
+    std::vector<mpz_class> out;
+    const mpz_class low = c.oneToTwo ? mpz_class(1) << (c.wIn - 1) : mpz_class(0);
+    const mpz_class high = (mpz_class(1) << c.wIn) - 1;
+    if (c.wIn <= 16) {
+        for (mpz_class n = low; n <= high; ++n) out.push_back(n);
+        return out;
+    }
+    for (int k = 0; k < c.wIn; ++k)
+        for (int d : {-1, 0, 1}) {
+            const mpz_class n = (mpz_class(1) << k) + d;
+            if (n >= low && n <= high) out.push_back(n);
+        }
+    out.push_back(low);
+    out.push_back(high);
+    testsupport::RandomOperands random(static_cast<unsigned long>(c.wIn * 131 + c.method * 7 + c.oneToTwo));
+    optest::Mpz v;
+    while (static_cast<int>(out.size()) < randomCount) {
+        random.signedOperand(v, static_cast<unsigned>(c.wIn));
+        mpz_class n(v.value);
+        n = optest::patternOf(n, c.wIn);
+        if (c.oneToTwo) mpz_setbit(n.get_mpz_t(), static_cast<mp_bitcnt_t>(c.wIn - 1));
+        out.push_back(n);
+    }
+    return out;
+}
+
+int randomCount() {
+    const char* full = std::getenv("OPMATH_FXPROOT_FULL");
+    return full && *full ? 100000 : 3000;
+}
+
+// Runs a case: each output against the exact root (within the bound, all
+// ones where the root lies beyond the output) or the table rule.
+void checkRoot(const RootCase& c) {
+    SCOPED_TRACE(describe(c));
+    FixedUnit u(makeRoot(c).release(), {PortFormat::fixed(c.wIn, c.fIn, false)},
+                PortFormat::fixed(c.wOut, c.fOut, false));
+    u.decompose();
+    EXPECT_EQ(dynamic_cast<DMFxPMethodFunc*>(u.unit->getDecompose())->getMethod(), c.methodName);
+    const mpz_class ones = (mpz_class(1) << c.wOut) - 1;
+    optest::Mpfr exact(200), error(200);
+    double worst = 0;
+    int failures = 0;
+    for (const mpz_class& n : inputsOf(c, randomCount())) {
+        const mpz_class got = u.run({n});
+        if (c.bound == 0) {
+            if (got != tableEntry(n, c) && ++failures <= 5)
+                ADD_FAILURE() << "x = " << n << ": " << got << " instead of " << tableEntry(n, c);
+            continue;
+        }
+        exactUlps(exact, n, c);
+        // Beyond the output's range only all ones is right.
+        if (mpfr_cmp_z(exact, ones.get_mpz_t()) >= 0) {
+            if (got != ones && ++failures <= 5) ADD_FAILURE() << "x = " << n << ": " << got << " does not saturate";
+            continue;
+        }
+        mpfr_sub_z(error, exact, got.get_mpz_t(), MPFR_RNDN);
+        const double e = mpfr_get_d(error, MPFR_RNDN);
+        worst = std::max(worst, std::abs(e));
+        if (std::abs(e) >= c.bound && ++failures <= 5)
+            ADD_FAILURE() << "x = " << n << ": " << got << ", exact " << mpfr_get_d(exact, MPFR_RNDN);
+    }
+    std::printf("%s: largest error %.3f ulp\n", describe(c).c_str(), worst);
+    EXPECT_EQ(failures, 0);
+}
+
+const RootCase kRootCases[] = {
+    // The tables, and the change to the multipartite method.
+    {false, 6, 2, 6, 3, false, 0, "tables", 0},
+    {false, 11, 5, 10, 7, false, 0, "tables", 0},
+    {true, 10, 4, 12, 9, false, 0, "tables", 0},
+    {true, 11, 5, 12, 9, false, 0, "multipartite tables", 1},
+    {true, 11, 10, 11, 10, true, 0, "multipartite tables", 1},
+    // The multipartite tables with and without the [1, 2) flag.
+    {false, 12, 11, 12, 11, true, 0, "multipartite tables", 1},
+    {false, 16, 15, 16, 15, true, 0, "multipartite tables", 1},
+    {true, 12, 11, 12, 11, true, 0, "multipartite tables", 1},
+    {true, 16, 15, 16, 15, true, 0, "multipartite tables", 1},
+    {false, 12, 6, 12, 8, false, 0, "multipartite tables", 1},
+    {false, 16, 8, 16, 12, false, 0, "multipartite tables", 1},
+    {true, 12, 6, 12, 10, false, 0, "multipartite tables", 1},
+    {true, 16, 8, 16, 14, false, 0, "multipartite tables", 1},
+    // The table and multiplication, and the change to it.
+    {false, 17, 16, 17, 16, true, 0, "table and multiplication", 1},
+    {false, 17, 8, 17, 12, false, 0, "table and multiplication", 2},
+    {false, 24, 12, 24, 18, false, 0, "table and multiplication", 2},
+    {true, 17, 16, 17, 16, true, 0, "table and multiplication", 1},
+    {true, 17, 8, 17, 14, false, 0, "table and multiplication", 2},
+    {true, 24, 12, 24, 20, false, 0, "table and multiplication", 2},
+    // 25 to 32 bits by method.
+    {false, 25, 24, 25, 24, true, 1, "taylor", 1},
+    {false, 28, 27, 28, 27, true, 1, "taylor", 1},
+    {false, 28, 14, 28, 20, false, 1, "taylor", 2},
+    {false, 28, 27, 28, 27, true, 2, "halley", 1.5},
+    {false, 32, 16, 32, 24, false, 2, "halley", 2.5},
+    {false, 28, 27, 28, 27, true, 0, "multipartite tables + newton-rapshon", 1.5},
+    {false, 32, 16, 32, 24, false, 0, "multipartite tables + newton-rapshon", 2},
+    {true, 28, 27, 28, 27, true, 1, "taylor", 1},
+    {true, 32, 31, 32, 31, true, 1, "taylor", 1},
+    {true, 28, 27, 28, 27, true, 2, "halley", 1.5},
+    {true, 28, 14, 28, 26, false, 1, "multipartite table + newton-raphson", 2},
+    {true, 28, 27, 30, 29, true, 0, "multipartite table + newton-raphson", 1.5},
+};
+
+class RootDatapaths : public testing::TestWithParam<RootCase> {};
+
+TEST_P(RootDatapaths, MatchMpfr) { checkRoot(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Fixed, RootDatapaths, testing::ValuesIn(kRootCases));
+
+}  // namespace
