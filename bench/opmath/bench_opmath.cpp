@@ -8,8 +8,6 @@
 //     native float Horner loop, the reciprocal in MPFR at 53 bits.
 // Each benchmark first checks the netlist against its reference.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "bench_support.h"
 #include "opmath/framework/builder_fp.h"
 #include "opmath/framework/hw_fp_fused_horner.h"
+#include "quiet_stdout.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
@@ -35,27 +34,6 @@ namespace {
 
 constexpr int kInputs = 1000;
 const float kCoefficients[] = {1.0f, 1.0f, 0.5f, 1.0f / 6};
-
-// Standard output closed while the generator writes its trace.
-class QuietStdout {
-public:
-    QuietStdout() : mSaved(dup(1)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(mSaved, 1);
-        close(mSaved);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int mSaved;
-};
 
 struct Coefficients {
     Coefficients() {

@@ -26,7 +26,7 @@ const char* constructorMethodName(int wIn, int method) {
 }  // namespace
 
 DMFxPMethodFunc::DMFxPMethodFunc(const FixedPoint& inFormat, const FixedPoint& outFormat, bool inputInOneToTwo,
-                                 int method, Function function)
+                                 int method, Operation operation)
     : m_inFormat(inFormat),
       m_outFormat(outFormat),
       m_inFraction(inFormat.fraction()),
@@ -36,7 +36,7 @@ DMFxPMethodFunc::DMFxPMethodFunc(const FixedPoint& inFormat, const FixedPoint& o
       m_inputInOneToTwo(inputInOneToTwo ? 1 : 0),
       m_method(method),
       m_methodName(constructorMethodName(inFormat.width(), method)),
-      m_function(function) {}
+      m_operation(operation) {}
 
 DMFxPMethodFunc::Split DMFxPMethodFunc::splitInput(int wIn, bool adjust) const {
     Split s{wIn / 3, 0, 0};
@@ -59,7 +59,7 @@ void DMFxPMethodFunc::requireDatapath(const char* sourceFile, const char* messag
 
 int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
     using simulation::MPFR;
-    const bool adjust = m_function != Function::ReciprocalSquareRoot;
+    const bool adjust = m_operation != Operation::ReciprocalSquareRoot;
     const Split s = splitInput(wIn, adjust);
     const int a = s.a, b = s.b, c = s.c;
     const int iIn = m_inInteger;
@@ -84,15 +84,15 @@ int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
             mpfr_set_si_2exp(t, j, -(a + b - iIn), MPFR_RNDN);
             mpfr_add(p, p, t, MPFR_RNDN);
             mpfr_add(mid, p, delta2, MPFR_RNDN);
-            switch (m_function) {
-                case Function::SquareRoot:
+            switch (m_operation) {
+                case Operation::SquareRoot:
                     mpfr_sqrt(table, mid, MPFR_RNDN);
                     opmath::fixed::roundToGrid(table, tableBits);
                     mpfr_rec_sqrt(slope, mid, MPFR_RNDN);
                     mpfr_div_2ui(slope, slope, 1, MPFR_RNDN);
                     opmath::fixed::roundToGrid(slope, slopeBits);
                     break;
-                case Function::ReciprocalSquareRoot:
+                case Operation::ReciprocalSquareRoot:
                     mpfr_rec_sqrt(table, mid, MPFR_RNDN);
                     opmath::fixed::roundToGrid(table, tableBits);
                     mpfr_pow_ui(slope, mid, 3, MPFR_RNDN);
@@ -101,7 +101,7 @@ int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
                     opmath::fixed::roundToGrid(slope, slopeBits);
                     mpfr_neg(slope, slope, MPFR_RNDN);
                     break;
-                case Function::Reciprocal:
+                case Operation::Reciprocal:
                     mpfr_ui_div(table, 1, mid, MPFR_RNDN);
                     mpfr_sqr(slope, table, MPFR_RNDN);
                     mpfr_neg(slope, slope, MPFR_RNDN);
@@ -110,14 +110,14 @@ int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
             for (long k = (1L << c) - 1; k >= 0; --k) {
                 mpfr_set_si_2exp(x2, k, -(a + b + c - iIn), MPFR_RNDN);
                 mpfr_add(X, p, x2, MPFR_RNDN);
-                switch (m_function) {
-                    case Function::SquareRoot:
+                switch (m_operation) {
+                    case Operation::SquareRoot:
                         mpfr_sqrt(exact, X, MPFR_RNDN);
                         break;
-                    case Function::ReciprocalSquareRoot:
+                    case Operation::ReciprocalSquareRoot:
                         mpfr_rec_sqrt(exact, X, MPFR_RNDN);
                         break;
-                    case Function::Reciprocal:
+                    case Operation::Reciprocal:
                         mpfr_ui_div(exact, 1, X, MPFR_RNDN);
                         break;
                 }

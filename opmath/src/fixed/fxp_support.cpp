@@ -3,6 +3,8 @@
 
 #include <unitcore/model.h>
 
+#include "framework/check.h"
+
 namespace opmath {
 namespace fixed {
 
@@ -28,12 +30,23 @@ simulation::MPZ roundScaled(mpfr_srcptr v, int scale) { return scaled(v, scale, 
 
 simulation::MPZ floorScaled(mpfr_srcptr v, int scale) { return scaled(v, scale, MPFR_RNDD); }
 
-simulation::MPZ allOnes(int n) {
+simulation::MPZ power2(int n) {
     simulation::MPZ out;
-    mpz_set_ui(out, 0);
     mpz_setbit(out, static_cast<mp_bitcnt_t>(n));
+    return out;
+}
+
+simulation::MPZ allOnes(int n) {
+    simulation::MPZ out = power2(n);
     mpz_sub_ui(out, out, 1);
     return out;
+}
+
+FixedPoint portFormat(const CFuncUnit::Port& port) {
+    const auto* fixed = dynamic_cast<const FixedPoint*>(port.getType());
+    OPMATH_REQUIRE_IN("opmath/fxp_support", fixed != nullptr, "port.isFixedPoint()",
+                      "fixed-point generator: the port has no fixed-point format");
+    return *fixed;
 }
 
 Signal* takeInput(CMathFunc* unit, int port, const Type* format, const std::string& name) {

@@ -20,8 +20,12 @@ void roundToGrid(mpfr_ptr v, int fraction);
 simulation::MPZ roundScaled(mpfr_srcptr v, int scale);
 simulation::MPZ floorScaled(mpfr_srcptr v, int scale);
 
-// 2^n - 1.
+// 2^n - 1 and 2^n.
 simulation::MPZ allOnes(int n);
+simulation::MPZ power2(int n);
+
+// The format of a fixed-point port (a failed check on another one).
+FixedPoint portFormat(const CFuncUnit::Port& port);
 
 // The data input `port` of the unit as a signal of `format` named `name`,
 // on the port's old net.

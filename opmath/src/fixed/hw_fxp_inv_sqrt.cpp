@@ -21,7 +21,7 @@ using opmath::fixed::RootDatapath;
 DMFUniqueId DMFxPInvSQRT::m_classId;
 
 DMFxPInvSQRT::DMFxPInvSQRT(const FixedPoint& inFormat, const FixedPoint& outFormat, bool inputInOneToTwo, int method)
-    : DMFxPMethodFunc(inFormat, outFormat, inputInOneToTwo, method, Function::ReciprocalSquareRoot) {}
+    : DMFxPMethodFunc(inFormat, outFormat, inputInOneToTwo, method, Operation::ReciprocalSquareRoot) {}
 
 void DMFxPInvSQRT::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                             std::vector<mpfr_rnd_t> roundings) {

@@ -24,7 +24,7 @@ using simulation::MPFR;
 DMFUniqueId DMFxPSQRT::m_classId;
 
 DMFxPSQRT::DMFxPSQRT(const FixedPoint& inFormat, const FixedPoint& outFormat, bool inputInOneToTwo, int method)
-    : DMFxPMethodFunc(inFormat, outFormat, inputInOneToTwo, method, Function::SquareRoot) {}
+    : DMFxPMethodFunc(inFormat, outFormat, inputInOneToTwo, method, Operation::SquareRoot) {}
 
 void DMFxPSQRT::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                          std::vector<mpfr_rnd_t> roundings) {

@@ -5,6 +5,7 @@
 // their refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -150,6 +151,14 @@ void checkRoot(const RootCase& c) {
 }
 
 const RootCase kRootCases[] = {
+    // Roots beyond the output saturate to all ones.
+    {false, 8, 0, 6, 3, false, 0, "tables", 0},
+    {true, 10, 8, 8, 6, false, 0, "tables", 0},
+    {false, 12, 2, 10, 7, false, 0, "multipartite tables", 1},
+    {true, 12, 10, 10, 8, false, 0, "multipartite tables", 1},
+    {false, 20, 0, 12, 4, false, 0, "table and multiplication", 2},
+    {true, 28, 20, 20, 18, false, 0, "multipartite table + newton-raphson", 2},
+    {true, 28, 14, 28, 26, false, 2, "multipartite table + newton-raphson", 2},
     // The tables, and the change to the multipartite method.
     {false, 6, 2, 6, 3, false, 0, "tables", 0},
     {false, 11, 5, 10, 7, false, 0, "tables", 0},
@@ -192,5 +201,157 @@ class RootDatapaths : public testing::TestWithParam<RootCase> {};
 TEST_P(RootDatapaths, MatchMpfr) { checkRoot(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, RootDatapaths, testing::ValuesIn(kRootCases));
+
+// The constructors' method names by width and method.
+TEST(RootMethods, ConstructorNames) {
+    struct Row {
+        int wIn, method;
+        const char* name;
+    };
+    const Row rows[] = {{4, 0, "tables"},
+                        {11, 2, "tables"},
+                        {12, 0, "multipartite tables"},
+                        {16, 1, "multipartite tables"},
+                        {17, 0, "table and multiplication"},
+                        {24, 2, "table and multiplication"},
+                        {25, 0, "multipartite tables + newton-rapshon"},
+                        {28, 0, "multipartite tables + newton-rapshon"},
+                        {28, 1, "taylor"},
+                        {28, 2, ""},
+                        {32, 7, ""},
+                        {33, 0, ""}};
+    for (const Row& r : rows)
+        for (bool inverse : {false, true}) {
+            const RootCase c{inverse, r.wIn, r.wIn / 2, r.wIn, r.wIn / 2, false, r.method, r.name, 1};
+            EXPECT_EQ(makeRoot(c)->getMethod(), r.name) << describe(c);
+        }
+}
+
+// Widths and methods without a datapath stop before any port is taken.
+TEST(RootMethods, RefusesWidthsAndMethodsWithoutDatapath) {
+    struct Row {
+        bool inverse;
+        int wIn, method;
+        bool oneToTwo;
+    };
+    for (const Row& r : {Row{false, 33, 0, false}, Row{false, 28, 3, false}, Row{false, 25, -1, true},
+                         Row{true, 33, 1, true}, Row{true, 28, 5, false}, Row{true, 32, 3, true}}) {
+        const RootCase c{r.inverse, r.wIn, r.wIn / 2, 16, 8, r.oneToTwo, r.method, "", 1};
+        SCOPED_TRACE(describe(c));
+        FixedUnit u(makeRoot(c).release(), {PortFormat::fixed(r.wIn, r.wIn / 2, false)},
+                    PortFormat::fixed(16, 8, false));
+        optest::expectRefusal(u, std::string(r.inverse ? "DMFxPInvSQRT" : "DMFxPSQRT") +
+                                     ": no datapath for more than 32 input bits, nor for a method other than 0, 1 "
+                                     "and 2 at 25 to 32 bits");
+        EXPECT_NE(u.unit->getInPort(0).getNet(), nullptr);
+    }
+}
+
+// The multipartite method without the flag sizes its small-input table by
+// the error scan and says so.
+TEST(RootMethods, PrintsTheSmallTableWidth) {
+    for (bool inverse : {false, true}) {
+        const RootCase c{inverse, 12, 6, 12, 9, false, 0, "multipartite tables", 1};
+        auto g = makeRoot(c);
+        testing::internal::CaptureStdout();
+        const int bits = g->computeMethod16Error(12, 2);
+        testing::internal::GetCapturedStdout();
+        FixedUnit u(g.release(), {PortFormat::fixed(12, 6, false)}, PortFormat::fixed(12, 9, false));
+        testing::internal::CaptureStdout();
+        u.decompose();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("bitsForA2TableAddr=" + std::to_string(bits) + " \n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("\nThe max error index:"), std::string::npos) << printed;
+    }
+}
+
+// The scan's definition, written again in host doubles (exact enough at
+// these widths): the largest input whose piecewise-linear value misses by
+// more than half an output ulp, as a bit count.
+int scanInDoubles(bool inverse, int wIn, int fIn, int fOut) {
+    int a = wIn / 3, b = (wIn - a) / 2, c = wIn - a - b;
+    if (!inverse)
+        while (b + 2 * a < fOut + 1) ++a, --c;
+    const int iIn = wIn - fIn;
+    const double delta2 = std::ldexp(1, -(a + b - iIn + 1)) - std::ldexp(1, -(a + b + c - iIn + 1));
+    const auto roundAt = [](double v, int bits) { return std::nearbyint(std::ldexp(v, bits)) / std::ldexp(1, bits); };
+    const double limit = std::ldexp(1, -(fOut + 1));
+    for (long n = (1L << wIn) - 1; n >= 0; --n) {
+        const long i = n >> (b + c), j = (n >> c) & ((1L << b) - 1), k = n & ((1L << c) - 1);
+        const double p =
+            std::ldexp(static_cast<double>(i), -(a - iIn)) + std::ldexp(static_cast<double>(j), -(a + b - iIn));
+        const double x2 = std::ldexp(static_cast<double>(k), -fIn), mid = p + delta2, X = p + x2;
+        const int slopeBits = fOut + c - a;
+        double exact, approx;
+        if (!inverse) {
+            exact = std::sqrt(X);
+            approx = roundAt(std::sqrt(mid), fOut + 2) + roundAt(0.5 / std::sqrt(mid), slopeBits) * (x2 - delta2);
+        } else {
+            exact = 1 / std::sqrt(X);
+            approx = roundAt(1 / std::sqrt(mid), fOut + 2) +
+                     roundAt(0.5 / std::sqrt(mid * mid * mid), slopeBits) * (delta2 - x2);
+        }
+        if (std::abs(exact - approx) > limit) {
+            int bits = 0;
+            while ((1L << bits) <= n) ++bits;
+            return bits;
+        }
+    }
+    return 0;
+}
+
+TEST(RootMethods, ErrorScanAgreesWithItsDefinition) {
+    struct Row {
+        bool inverse;
+        int wIn, fIn, wOut, fOut;
+    };
+    for (const Row& r : {Row{false, 12, 6, 12, 8}, Row{false, 16, 8, 16, 12}, Row{true, 12, 6, 12, 10},
+                         Row{true, 14, 4, 14, 12}, Row{false, 12, 12, 4, 2}, Row{true, 13, 13, 13, 4}}) {
+        const RootCase c{r.inverse, r.wIn, r.fIn, r.wOut, r.fOut, false, 0, "", 1};
+        testing::internal::CaptureStdout();
+        const int bits = makeRoot(c)->computeMethod16Error(r.wIn, 2);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bits, scanInDoubles(r.inverse, r.wIn, r.fIn, r.fOut)) << describe(c);
+        if (bits == 0) {
+            EXPECT_NE(printed.find("The max error index:-1\n"), std::string::npos) << printed;
+        }
+    }
+}
+
+TEST(RootMethods, ReferencesAreMpfrRoots) {
+    const RootCase sq{false, 8, 4, 8, 4, false, 0, "", 1}, rs{true, 8, 4, 8, 4, false, 0, "", 1};
+    for (mpfr_rnd_t rounding : {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU}) {
+        std::vector<NumValue> in(1), out;
+        in[0] = NumValue(53);
+        mpfr_set_d(in[0].mpfr(), 2.75, MPFR_RNDN);
+        optest::Mpfr root(17), inverse(17);
+        mpfr_sqrt(root, in[0].mpfr(), rounding);
+        mpfr_rec_sqrt(inverse, in[0].mpfr(), rounding);
+        makeRoot(sq)->Function(out, in, {17}, {rounding});
+        makeRoot(rs)->Function(out, in, {17}, {rounding});
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), root));
+        EXPECT_TRUE(mpfr_equal_p(out[1].mpfr(), inverse));
+    }
+}
+
+// The two analyses no datapath calls report on standard output.
+TEST(RootMethods, AnalysesOfTheWideMethodsReport) {
+    DMFxPSQRT g(FixedPoint(10, 9, false), FixedPoint(10, 9, false), true, 0);
+    testing::internal::CaptureStdout();
+    const int bits = g.computeMethod24Error(10, 0);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("\nThe index where the first error appeared:"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\nThe error at the index :"), std::string::npos) << printed;
+    EXPECT_GE(bits, 0);
+    EXPECT_LE(bits, 10);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(g.computeMethodNRError(nullptr, nullptr), 0);
+    printed = testing::internal::GetCapturedStdout();
+    for (const char* line :
+         {"\nThe range for the initial approximation: low=", "The range for x*(initApprox^2): low=",
+          "The range for y, the result: low=", "The maximum error: maxError=", "The error limit  : limit   ="})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+}
 
 }  // namespace

@@ -45,10 +45,10 @@ public:
 
 protected:
     // The class's part of the multipartite error scan.
-    enum class Function { Reciprocal, SquareRoot, ReciprocalSquareRoot };
+    enum class Operation { Reciprocal, SquareRoot, ReciprocalSquareRoot };
 
     DMFxPMethodFunc(const FixedPoint& inFormat, const FixedPoint& outFormat, bool inputInOneToTwo, int method,
-                    Function function);
+                    Operation operation);
 
     // The split (a, b, c) of wIn bits for the multipartite methods: a = wIn/3,
     // b = (wIn - a)/2, c = the rest; with `adjust`, a grows and c shrinks
@@ -73,5 +73,5 @@ protected:
     std::string m_methodName;
 
 private:
-    Function m_function;
+    Operation m_operation;
 };
