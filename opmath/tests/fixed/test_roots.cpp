@@ -122,7 +122,8 @@ void checkRoot(const RootCase& c) {
     FixedUnit u(makeRoot(c).release(), {PortFormat::fixed(c.wIn, c.fIn, false)},
                 PortFormat::fixed(c.wOut, c.fOut, false));
     u.decompose();
-    EXPECT_EQ(dynamic_cast<DMFxPMethodFunc*>(u.unit->getDecompose())->getMethod(), c.methodName);
+    const std::string method = dynamic_cast<DMFxPMethodFunc*>(u.unit->getDecompose())->getMethod();
+    EXPECT_EQ(method, c.methodName);
     const mpz_class ones = (mpz_class(1) << c.wOut) - 1;
     optest::Mpfr exact(200), error(200);
     double worst = 0;
@@ -146,7 +147,7 @@ void checkRoot(const RootCase& c) {
         if (std::abs(e) >= c.bound && ++failures <= 5)
             ADD_FAILURE() << "x = " << n << ": " << got << ", exact " << mpfr_get_d(exact, MPFR_RNDN);
     }
-    std::printf("%s: largest error %.3f ulp\n", describe(c).c_str(), worst);
+    std::printf("%s, \"%s\": largest error %.3f ulp\n", describe(c).c_str(), method.c_str(), worst);
     EXPECT_EQ(failures, 0);
 }
 
