@@ -50,11 +50,10 @@ DMFxPMethodFunc::Split DMFxPMethodFunc::splitInput(int wIn, bool adjust) const {
     return s;
 }
 
-void DMFxPMethodFunc::requireDatapath(const char* sourceFile, const char* message) const {
+void DMFxPMethodFunc::requireDatapath(const char* sourceFile, const char* condition, const char* message) const {
     const int wIn = m_inFormat.width();
     const bool methodKnown = m_method >= 0 && m_method <= 2;
-    OPMATH_REQUIRE_IN(sourceFile, wIn <= 32 && (wIn <= 24 || methodKnown),
-                      "wIn<=32 && (wIn<=24 || (m_method>=0 && m_method<=2))", message);
+    OPMATH_REQUIRE_IN(sourceFile, wIn <= 32 && (wIn <= 24 || methodKnown), condition, message);
 }
 
 int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {

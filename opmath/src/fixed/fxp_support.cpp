@@ -1,6 +1,8 @@
 // Helpers of the fixed-point generators.
 #include "fixed/fxp_support.h"
 
+#include <algorithm>
+
 #include <unitcore/model.h>
 
 #include "framework/check.h"
@@ -40,6 +42,19 @@ simulation::MPZ allOnes(int n) {
     simulation::MPZ out = power2(n);
     mpz_sub_ui(out, out, 1);
     return out;
+}
+
+const FixedPoint* integerHolding(SINT v, bool isSigned, int atLeast) {
+    const int bits = static_cast<int>(simulation::bitsForValue(v < 0 ? -v : v)) + 1;
+    return FixedPoint::get(std::max(bits, atLeast), 0, isSigned);
+}
+
+const FixedPoint* fitting(const FixedPoint* type, SINT v) {
+    const int w = type->width();
+    const SINT lo = type->sign() ? -(SINT{1} << (w - 1)) : 0;
+    const SINT hi = type->sign() ? (SINT{1} << (w - 1)) - 1 : (SINT{1} << w) - 1;
+    if (type->fraction() == 0 && w < 62 && v >= lo && v <= hi) return type;
+    return integerHolding(v, true, w + 1);
 }
 
 FixedPoint portFormat(const CFuncUnit::Port& port) {

@@ -24,6 +24,13 @@ simulation::MPZ floorScaled(mpfr_srcptr v, int scale);
 simulation::MPZ allOnes(int n);
 simulation::MPZ power2(int n);
 
+// An integer format of bitsForValue(|v|) + 1 bits (at least `atLeast`)
+// that holds v (signed or not as asked).
+const FixedPoint* integerHolding(SINT v, bool isSigned, int atLeast = 0);
+// An integer constant's format: `type` when v fits it, else a wider signed
+// one that holds v (the same value either way).
+const FixedPoint* fitting(const FixedPoint* type, SINT v);
+
 // The format of a fixed-point port (a failed check on another one).
 FixedPoint portFormat(const CFuncUnit::Port& port);
 

@@ -31,7 +31,7 @@ void DMFxPInvSQRT::Function(std::vector<NumValue>& out, std::vector<NumValue> in
 }
 
 bool DMFxPInvSQRT::decompose(CMathFunc* unit) {
-    requireDatapath(kSourceFile,
+    requireDatapath(kSourceFile, kNoDatapathCondition,
                     "DMFxPInvSQRT: no datapath for more than 32 input bits, nor for a method other than 0, 1 and 2 "
                     "at 25 to 32 bits");
     const int wIn = m_inFormat.width();

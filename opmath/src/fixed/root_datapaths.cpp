@@ -22,23 +22,6 @@ namespace {
 
 constexpr const char* kSourceFile = "opmath/fxp_root_datapaths";
 
-// A signed integer format holding v and, when given, every value of `wide`
-// as well: bitsForValue(|v|) + 1 bits, widened to `wide` when that is more.
-const FixedPoint* integerHolding(SINT v, bool isSigned, int atLeast = 0) {
-    const int bits = static_cast<int>(simulation::bitsForValue(v < 0 ? -v : v)) + 1;
-    return FixedPoint::get(std::max(bits, atLeast), 0, isSigned);
-}
-
-// A constant's value on a format: the value if it fits, else a wider signed
-// format that holds it (the same value either way).
-const FixedPoint* fitting(const FixedPoint* type, SINT v) {
-    const int w = type->width();
-    const SINT lo = type->sign() ? -(SINT{1} << (w - 1)) : 0;
-    const SINT hi = type->sign() ? (SINT{1} << (w - 1)) - 1 : (SINT{1} << w) - 1;
-    if (type->fraction() == 0 && w < 62 && v >= lo && v <= hi) return type;
-    return integerHolding(v, true, w + 1);
-}
-
 // An entry pattern saturated at all ones of `bits` bits.
 MPZ saturated(MPZ v, int bits) {
     if (static_cast<int>(simulation::bitsForValue(v)) > bits || mpz_sgn(v.value) < 0) return allOnes(bits);

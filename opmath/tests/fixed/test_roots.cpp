@@ -16,6 +16,7 @@
 
 #include "fixed/fixed_harness.h"
 #include "opmath/fixed/hw_fxp_inv_sqrt.h"
+#include "opmath/fixed/hw_fxp_reciprocal.h"
 #include "opmath/fixed/hw_fxp_sqrt.h"
 
 namespace {
@@ -269,7 +270,9 @@ TEST(RootMethods, PrintsTheSmallTableWidth) {
 // The scan's definition, written again in host doubles (exact enough at
 // these widths): the largest input whose piecewise-linear value misses by
 // more than half an output ulp, as a bit count.
-int scanInDoubles(bool inverse, int wIn, int fIn, int fOut) {
+enum class Scanned { Sqrt, InvSqrt, Recip };
+int scanInDoubles(Scanned fn, int wIn, int fIn, int fOut) {
+    const bool inverse = fn == Scanned::InvSqrt;
     int a = wIn / 3, b = (wIn - a) / 2, c = wIn - a - b;
     if (!inverse)
         while (b + 2 * a < fOut + 1) ++a, --c;
@@ -284,7 +287,10 @@ int scanInDoubles(bool inverse, int wIn, int fIn, int fOut) {
         const double x2 = std::ldexp(static_cast<double>(k), -fIn), mid = p + delta2, X = p + x2;
         const int slopeBits = fOut + c - a;
         double exact, approx;
-        if (!inverse) {
+        if (fn == Scanned::Recip) {
+            exact = 1 / X;
+            approx = 1 / mid + (delta2 - x2) / (mid * mid);
+        } else if (!inverse) {
             exact = std::sqrt(X);
             approx = roundAt(std::sqrt(mid), fOut + 2) + roundAt(0.5 / std::sqrt(mid), slopeBits) * (x2 - delta2);
         } else {
@@ -312,10 +318,24 @@ TEST(RootMethods, ErrorScanAgreesWithItsDefinition) {
         testing::internal::CaptureStdout();
         const int bits = makeRoot(c)->computeMethod16Error(r.wIn, 2);
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(bits, scanInDoubles(r.inverse, r.wIn, r.fIn, r.fOut)) << describe(c);
+        EXPECT_EQ(bits, scanInDoubles(r.inverse ? Scanned::InvSqrt : Scanned::Sqrt, r.wIn, r.fIn, r.fOut))
+            << describe(c);
         if (bits == 0) {
             EXPECT_NE(printed.find("The max error index:-1\n"), std::string::npos) << printed;
         }
+    }
+}
+
+TEST(RootMethods, ReciprocalErrorScanAgreesWithItsDefinition) {
+    struct Row {
+        int wIn, fIn, wOut, fOut;
+    };
+    for (const Row& r : {Row{12, 6, 12, 8}, Row{16, 8, 16, 12}, Row{14, 14, 14, 3}}) {
+        DMFxPReciprocal g(FixedPoint(r.wIn, r.fIn, false), FixedPoint(r.wOut, r.fOut, false), false, 0);
+        testing::internal::CaptureStdout();
+        const int bits = g.computeMethod16Error(r.wIn, 2);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bits, scanInDoubles(Scanned::Recip, r.wIn, r.fIn, r.fOut)) << r.wIn << " " << r.fOut;
     }
 }
 

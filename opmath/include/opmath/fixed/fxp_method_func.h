@@ -60,7 +60,9 @@ protected:
 
     // A refusal of widths and methods that have no datapath, before any port
     // is taken: wIn above 32, or a method outside 0..2 at 25 to 32 bits.
-    void requireDatapath(const char* sourceFile, const char* message) const;
+    // `condition` may be null.
+    static constexpr const char* kNoDatapathCondition = "wIn<=32 && (wIn<=24 || (m_method>=0 && m_method<=2))";
+    void requireDatapath(const char* sourceFile, const char* condition, const char* message) const;
 
     FixedPoint m_inFormat;
     FixedPoint m_outFormat;
