@@ -16,6 +16,7 @@
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
+#include "fp_unit_harness.h"
 #include "support.h"
 
 namespace optest {
