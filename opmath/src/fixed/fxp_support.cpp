@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <unitcore/model.h>
+#include <unitcore/signalops.h>
 
 #include "framework/check.h"
 
@@ -55,6 +56,26 @@ const FixedPoint* fitting(const FixedPoint* type, SINT v) {
     const SINT hi = type->sign() ? (SINT{1} << (w - 1)) - 1 : (SINT{1} << w) - 1;
     if (type->fraction() == 0 && w < 62 && v >= lo && v <= hi) return type;
     return integerHolding(v, true, w + 1);
+}
+
+Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name) {
+    const FixedPoint* fx = x->fxp();
+    simulation::MPFR largest(mpfr_get_prec(c) + fx->width() + 2);
+    // The largest magnitude of x: 2^(w-1) ulps signed, 2^w - 1 unsigned.
+    mpfr_set_z_2exp(largest, fx->sign() ? power2(fx->width() - 1) : allOnes(fx->width()), -fx->fraction(), MPFR_RNDN);
+    mpfr_mul(largest, largest, c, MPFR_RNDU);
+    mpfr_abs(largest, largest, MPFR_RNDN);
+    // The layer's integer bits, and those the largest magnitude needs.
+    simulation::MPFR ceiling(mpfr_get_prec(largest));
+    mpfr_ceil(ceiling, largest);
+    simulation::MPZ ceilingBits;
+    mpfr_get_z(ceilingBits, ceiling, MPFR_RNDN);
+    const int layerBits = static_cast<int>(simulation::bitsForValue(ceilingBits));
+    const int topBits = static_cast<int>(mpfr_get_exp(largest));
+    const int extra = layerBits - topBits;
+    if (extra <= 0) return fxpCstMult(x, c, n, en, name, 0, -1);
+    Signal* wide = fxpCstMult(x, c, n + extra, en, name + "Wide", 0, -1);
+    return rangeS(wide, FixedPoint::get(n, wide->fxp()->fraction(), wide->fxp()->sign()), name);
 }
 
 FixedPoint portFormat(const CFuncUnit::Port& port) {

@@ -31,6 +31,11 @@ const FixedPoint* integerHolding(SINT v, bool isSigned, int atLeast = 0);
 // one that holds v (the same value either way).
 const FixedPoint* fitting(const FixedPoint* type, SINT v);
 
+// x times the constant c as an n-bit result whose top bit is that of the
+// largest magnitude max|x| |c|: floor(x c 2^f'). (The layer's product with a
+// constant counts at least one integer bit, which a small product wastes.)
+Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name);
+
 // The format of a fixed-point port (a failed check on another one).
 FixedPoint portFormat(const CFuncUnit::Port& port);
 

@@ -42,29 +42,6 @@ struct Candidates {
     Signal* mCos;
 };
 
-// x times the constant c as an n-bit result whose top bit is that of the
-// largest magnitude max|x| |c| (the layer's product with a constant counts
-// at least one integer bit): floor(x c 2^f'), the bits above the top one
-// dropped.
-Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name) {
-    const FixedPoint* fx = x->fxp();
-    MPFR largest(mpfr_get_prec(c) + fx->width() + 2);
-    mpfr_set_z_2exp(largest, opmath::fixed::allOnes(fx->width() - (fx->sign() ? 1 : 0)), -fx->fraction(), MPFR_RNDN);
-    mpfr_mul(largest, largest, c, MPFR_RNDU);
-    mpfr_abs(largest, largest, MPFR_RNDN);
-    // The layer's integer bits, and those the largest magnitude needs.
-    MPFR ceiling(mpfr_get_prec(largest));
-    mpfr_ceil(ceiling, largest);
-    MPZ ceilingBits;
-    mpfr_get_z(ceilingBits, ceiling, MPFR_RNDN);
-    const int layerBits = static_cast<int>(simulation::bitsForValue(ceilingBits));
-    const int topBits = static_cast<int>(mpfr_get_exp(largest));
-    const int extra = layerBits - topBits;
-    if (extra <= 0) return fxpCstMult(x, c, n, en, name, 0, -1);
-    Signal* wide = fxpCstMult(x, c, n + extra, en, name + "Wide", 0, -1);
-    return rangeS(wide, FixedPoint::get(n, wide->fxp()->fraction(), wide->fxp()->sign()), name);
-}
-
 }  // namespace
 
 DMFUniqueId DMFxPSinCosPiX::m_classId;
@@ -160,7 +137,7 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
         const bool needCube = 3 * wA - 3 < f;
         Signal* zPreMul = rangeS(y, fxp(f - wA - 2, f), "zPreMul");
         const int k = firstOrder ? 2 * wy + 1 - wA : wy + 5;
-        Signal* z = coveringConstantProduct(zPreMul, p, k, en, "z");
+        Signal* z = opmath::fixed::coveringConstantProduct(zPreMul, p, k, en, "z");
         if (firstOrder) {
             sinY = add(sinA, mult(cosA, z, en, "cosAsinZ"), en, "sinPiXR");
             cosY = sub(cosA, mult(sinA, z, en, "sinAsinZ"), en, "cosPiXR");
@@ -180,7 +157,8 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
                 MPFR sixth(1000);
                 mpfr_set_ui(sixth, 1, MPFR_RNDN);
                 mpfr_div_ui(sixth, sixth, 6, MPFR_RNDN);
-                Signal* cubeO6 = coveringConstantProduct(topRangeS(cubeFull, m, "zCube"), sixth, m, en, "zCubeOverSix");
+                Signal* cubeO6 = opmath::fixed::coveringConstantProduct(topRangeS(cubeFull, m, "zCube"), sixth, m, en,
+                                                                        "zCubeOverSix");
                 sinZ = topRangeS(sub(z, cubeO6, en, "sinZFull"), zw, "sinZ");
             }
             sinY = add(mult(sinA, cosZ, en, "sinACosZ"), mult(cosA, sinZ, en, "cosAsinZ"), en, "sinPiXR");
