@@ -1,17 +1,24 @@
-// Generation of the fixed-point roots: the 16-bit square root and
-// reciprocal square root (the multipartite method without the [1, 2) flag,
-// whose error scan visits every input at 160 bits) and the 32-bit ones (the
-// Newton-Raphson method, whose bipartite seed tables are filled at 321
-// bits), each beside the bare MPFR loop that computes the same values: one
-// root per input of the scan and per table entry.
+// Generation of the fixed-point operators:
+//   - the 16-bit square root and reciprocal square root (the multipartite
+//     method without the [1, 2) flag, whose error scan visits every input at
+//     160 bits) and the 32-bit ones (the Newton-Raphson method, whose
+//     bipartite seed tables are filled at 321 bits), each beside the bare
+//     MPFR loop that computes the same values: one root per input of the
+//     scan and per table entry;
+//   - the CORDIC atan2 core at 12, 16, 24 and 32 bits (signed input), whose
+//     parameter exploration dominates, beside the same exploration evaluated
+//     plainly on 100-bit MPFR values; the chosen parameters must agree.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench_support.h"
+#include "fixed/cordic_reference.h"
+#include "opmath/fixed/hw_fxp_atan2.h"
 #include "opmath/fixed/hw_fxp_inv_sqrt.h"
 #include "opmath/fixed/hw_fxp_sqrt.h"
 #include "quiet_stdout.h"
+#include "unitcore/device.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
@@ -99,8 +106,56 @@ void BM_GenerateFxpInvSqrt16(benchmark::State& state) { generation(state, kInvSq
 void BM_GenerateFxpSqrt32(benchmark::State& state) { generation(state, kSqrt32, mpfrSeed32); }
 void BM_GenerateFxpInvSqrt32(benchmark::State& state) { generation(state, kInvSqrt32, mpfrSeed32); }
 
+// One atan2 core of E bits (signed input and output, F = E - 3) in a model
+// of its own; returns the parameters it chose.
+cordicStruct generateAtan2(int E) {
+    QuietStdout quiet;
+    CModelOptions options(true);
+    options.setDevice(DeviceFactory::GetDevice("Opalon V", "Opalon V GX", "fast", "Auto"));
+    CModel model(&options, "bench");
+    constructConfigStruct config;
+    auto* g = new DMFxPAtan2(FixedPoint(E, 0, true), FixedPoint(E, E - 3, true), config);
+    auto* unit = new CMathFunc(&model, "atan2", g, true);
+    for (int i = 0; i < 2; ++i) unit->getInPort(i).setFixedPoint(true, E, 0);
+    unit->getOutPort(0).setFixedPoint(true, E, E - 3);
+    unit->Connect({new CNet(&model)}, {new CNet(&model), new CNet(&model)}, nullptr);
+    unit->PropagateClocksAndWidths(nullptr);
+    model.Reset();
+    return {g->getP(), 0, g->getIterations(), E - 1};
+}
+
+// The same exploration on the plain evaluation, from the generator's start
+// values (a from the device's 6-input LUTs).
+optest::PlainSearch plainAtan2(int E) {
+    const int W = E;
+    return optest::plainCordicSearch({E - 1, E - 3, true, false, 6}, 2 - E - W, (E - 1) / 6 + 3, E - 1, true);
+}
+
+void BM_GenerateFxpAtan2(benchmark::State& state) {
+    const int E = static_cast<int>(state.range(0));
+    const cordicStruct chosen = generateAtan2(E);
+    const optest::PlainSearch plain = plainAtan2(E);
+    if (chosen.p != plain.p || chosen.n != plain.n) {
+        state.SkipWithError("the exploration's parameters differ from the plain evaluation's");
+        return;
+    }
+    sideBySide(
+        state, [&] { generateAtan2(E); }, {{"plain_mpfr", [&] { plainAtan2(E); }}}, 1);
+    state.counters["p"] = chosen.p;
+    state.counters["n"] = chosen.n;
+    state.counters["params_equal"] = 1;
+}
+
 }  // namespace
 
+BENCHMARK(BM_GenerateFxpAtan2)
+    ->Arg(12)
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK(BM_GenerateFxpSqrt16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateFxpInvSqrt16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateFxpSqrt32)->UseManualTime()->Unit(benchmark::kMillisecond);
