@@ -17,12 +17,13 @@
 #include "opmath/fixed/hw_fxp_atan2.h"
 #include "opmath/fixed/hw_fxp_inv_sqrt.h"
 #include "opmath/fixed/hw_fxp_sqrt.h"
-#include "quiet_stdout.h"
+#include "opmath_bench_support.h"
 #include "unitcore/device.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 
+using opmathbench::QuietStdout;
 using simbench::sideBySide;
 
 namespace {

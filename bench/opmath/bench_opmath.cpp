@@ -21,13 +21,15 @@
 #include "bench_support.h"
 #include "opmath/framework/builder_fp.h"
 #include "opmath/framework/hw_fp_fused_horner.h"
-#include "quiet_stdout.h"
+#include "opmath_bench_support.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/signal.h"
 
+using opmathbench::adderChain;
+using opmathbench::QuietStdout;
 using simbench::sideBySide;
 
 namespace {
@@ -87,22 +89,6 @@ std::unique_ptr<Netlist> reciprocal() {
     n->output = fxpRecip(n->input, nullptr, "r")->net();
     n->model.Reset();
     return n;
-}
-
-// A chain of `cells` 32-bit adder cells, elaborated.
-void adderChain(int cells) {
-    CModelOptions options(true);
-    CModel model(&options, "chain");
-    CNet* a = (new Signal(Unsigned(32), new CNet(&model), "a", ""))->net();
-    CNet* b = a;
-    for (int i = 0; i < cells; ++i) {
-        CNet* s =
-            (new CCell(&model, "add", unitcore::CellKind::Add, unitcore::CellParams(), {a, b}, Unsigned(32), nullptr))
-                ->getOutput();
-        b = a;
-        a = s;
-    }
-    model.Reset();
 }
 
 std::vector<unsigned long> randomFloats() {
