@@ -9,16 +9,17 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "fixed/fxp_support.h"
 #include "framework/check.h"
 #include "opmath/fixed/hw_fxp_atan2.h"
 
 namespace {
 
+using opmath::fixed::fxp;
+
 constexpr const char* kSourceFile = "opmath/hw_fxp_atan2";
 
 std::string indexedName(const std::string& text, int i) { return text + std::to_string(i); }
-
-const FixedPoint* fxp(int width, int fraction, bool isSigned) { return FixedPoint::get(width, fraction, isSigned); }
 
 }  // namespace
 

@@ -56,6 +56,12 @@ void DMFxPMethodFunc::requireDatapath(const char* sourceFile, const char* condit
     OPMATH_REQUIRE_IN(sourceFile, wIn <= 32 && (wIn <= 24 || methodKnown), condition, message);
 }
 
+int DMFxPMethodFunc::smallTableBits(int wIn) const {
+    const int bits = computeMethod16Error(wIn, 2);
+    std::printf("bitsForA2TableAddr=%d \n", bits);
+    return bits;
+}
+
 int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
     using simulation::MPFR;
     const bool adjust = m_operation != Operation::ReciprocalSquareRoot;

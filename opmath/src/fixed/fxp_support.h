@@ -13,6 +13,11 @@
 namespace opmath {
 namespace fixed {
 
+// The layer's instance of FixedPoint(width, fraction, isSigned).
+inline const FixedPoint* fxp(int width, int fraction, bool isSigned = false) {
+    return FixedPoint::get(width, fraction, isSigned);
+}
+
 // v rounded to nearest (ties to even) on the grid 2^-fraction, in place.
 void roundToGrid(mpfr_ptr v, int fraction);
 

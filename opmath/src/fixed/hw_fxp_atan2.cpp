@@ -18,14 +18,12 @@
 
 namespace {
 
+using opmath::fixed::fxp;
+
 constexpr const char* kSourceFile = "opmath/hw_fxp_atan2";
 
 using simulation::MPFR;
 using simulation::MPZ;
-
-const FixedPoint* fxp(int width, int fraction, bool isSigned = false) {
-    return FixedPoint::get(width, fraction, isSigned);
-}
 
 // The CORDIC gain and its reciprocal as the cores use them.
 constexpr const char* kGain = "1.646760258121";

@@ -36,13 +36,9 @@ bool DMFxPInvSQRT::decompose(CMathFunc* unit) {
                     "at 25 to 32 bits");
     const int wIn = m_inFormat.width();
     const bool flag = m_inputInOneToTwo != 0;
-    const FixedPoint* inType = FixedPoint::get(wIn, m_inFormat.fraction(), m_inFormat.sign());
-    Signal* x = opmath::fixed::takeInput(unit, 0, inType, "xFxp");
-    Signal* en = opmath::fixed::takeEnable(unit);
-    RootDatapath path(RootDatapath::Root::Reciprocal, unit->getModel(), unit->GetName(), en, m_inFormat, m_outFormat,
-                      flag);
-    Signal* plain = reinterpret(x, FixedPoint::get(wIn, m_inFraction, false), "xUnsigned");
-    Signal* oneToTwo = reinterpret(x, FixedPoint::get(wIn, wIn - 1, false), "xInOneToTwo");
+    auto [path, x] = RootDatapath::take(RootDatapath::Root::Reciprocal, unit, m_inFormat, m_outFormat, flag);
+    Signal* plain = x.plain;
+    Signal* oneToTwo = x.oneToTwo;
 
     Signal* d;
     if (wIn <= 10) {
@@ -54,8 +50,7 @@ bool DMFxPInvSQRT::decompose(CMathFunc* unit) {
             d = path.bipartite(oneToTwo);
         } else {
             const Split s = splitInput(wIn, false);
-            const int smallBits = computeMethod16Error(wIn, 2);
-            std::printf("bitsForA2TableAddr=%d \n", smallBits);
+            const int smallBits = smallTableBits(wIn);
             d = path.piecewiseLinear(plain, smallBits, s.a, s.b, s.c);
         }
     } else if (wIn > 24 && flag && m_method == 1) {

@@ -16,15 +16,13 @@
 
 namespace {
 
+using opmath::fixed::fxp;
+
 constexpr const char* kSourceFile = "opmath/hw_fxp_reciprocal";
 
 using opmath::fixed::ReciprocalMethods;
 using simulation::MPFR;
 using simulation::MPZ;
-
-const FixedPoint* fxp(int width, int fraction, bool isSigned = false) {
-    return FixedPoint::get(width, fraction, isSigned);
-}
 
 // The normalised input m in [1, 2) of a nonzero x = m 2^e, the sign of a
 // signed x, and the right shift e + Io - 1 that brings a reciprocal r in
@@ -179,8 +177,7 @@ bool DMFxPReciprocal::decompose(CMathFunc* unit) {
         const Split s = splitInput(flag ? n - 1 : n, true);
         int smallBits = 0;
         if (!flag) {
-            smallBits = computeMethod16Error(n, 2);
-            std::printf("bitsForA2TableAddr=%d \n", smallBits);
+            smallBits = smallTableBits(n);
         }
         r = methods.multipartite(x, smallBits, s.a, s.b, s.c);
     } else {

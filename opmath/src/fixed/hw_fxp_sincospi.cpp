@@ -13,14 +13,12 @@
 
 namespace {
 
+using opmath::fixed::fxp;
+
 constexpr const char* kSourceFile = "opmath/hw_fxp_sincospi";
 
 using simulation::MPFR;
 using simulation::MPZ;
-
-const FixedPoint* fxp(int width, int fraction, bool isSigned = false) {
-    return FixedPoint::get(width, fraction, isSigned);
-}
 
 // Per (half period, quadrant, octant): which of sin(pi y), -sin, cos, -cos
 // each output takes.

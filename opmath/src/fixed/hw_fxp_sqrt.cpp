@@ -39,14 +39,9 @@ bool DMFxPSQRT::decompose(CMathFunc* unit) {
                     "at 25 to 32 bits");
     const int wIn = m_inFormat.width();
     const bool flag = m_inputInOneToTwo != 0;
-    const FixedPoint* inType = FixedPoint::get(wIn, m_inFormat.fraction(), m_inFormat.sign());
-    Signal* x = opmath::fixed::takeInput(unit, 0, inType, "xFxp");
-    Signal* en = opmath::fixed::takeEnable(unit);
-    RootDatapath path(RootDatapath::Root::Square, unit->getModel(), unit->GetName(), en, m_inFormat, m_outFormat, flag);
-    // The input's bits as they are, and read with its top bit as the only
-    // integer bit.
-    Signal* plain = reinterpret(x, FixedPoint::get(wIn, m_inFraction, false), "xUnsigned");
-    Signal* oneToTwo = reinterpret(x, FixedPoint::get(wIn, wIn - 1, false), "xInOneToTwo");
+    auto [path, x] = RootDatapath::take(RootDatapath::Root::Square, unit, m_inFormat, m_outFormat, flag);
+    Signal* plain = x.plain;
+    Signal* oneToTwo = x.oneToTwo;
 
     Signal* h;
     if (wIn <= 11) {
@@ -58,8 +53,7 @@ bool DMFxPSQRT::decompose(CMathFunc* unit) {
             h = path.bipartite(oneToTwo);
         } else {
             const Split s = splitInput(wIn, true);
-            const int smallBits = computeMethod16Error(wIn, 2);
-            std::printf("bitsForA2TableAddr=%d \n", smallBits);
+            const int smallBits = smallTableBits(wIn);
             h = path.piecewiseLinear(plain, smallBits, s.a, s.b, s.c);
         }
     } else {

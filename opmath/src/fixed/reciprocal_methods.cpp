@@ -8,6 +8,7 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "fixed/bipartite_tables.h"
 #include "fixed/fxp_support.h"
 #include "framework/check.h"
 
@@ -20,10 +21,6 @@ using simulation::MPZ;
 namespace {
 
 constexpr const char* kSourceFile = "opmath/hw_fxp_reciprocal";
-
-const FixedPoint* fxp(int width, int fraction, bool isSigned = false) {
-    return FixedPoint::get(width, fraction, isSigned);
-}
 
 void setPow2(mpfr_ptr v, long e) { mpfr_set_ui_2exp(v, 1, e, MPFR_RNDN); }
 
@@ -94,37 +91,10 @@ Signal* ReciprocalMethods::bipartite(const Magnitude& mag, int alpha, int beta, 
     Signal* x2 = range(y, n - alpha - beta - 2, 0, Unsigned(gamma), "x2");
     const auto [a1Addr, x2Msb] = foldedAddress(x0, x2, gamma, mEn);
 
-    const mpfr_prec_t prec = 10 * n;
-    MPFR d1(prec), d2(prec), t(prec), v(prec), mid(prec);
-    setPow2(d2, -(alpha + beta + 1));
-    setPow2(t, -(alpha + beta + gamma + 1));
-    mpfr_sub(d2, d2, t, MPFR_RNDN);
-    setPow2(d1, -(alpha + 1));
-    setPow2(t, -(alpha + beta + 1));
-    mpfr_sub(d1, d1, t, MPFR_RNDN);
-    std::vector<MPZ> a0(std::size_t{1} << (alpha + beta)), a1(std::size_t{1} << (alpha + gamma - 1));
-    for (long j = 0; j < (1L << alpha); ++j) {
-        for (long i = 0; i < (1L << beta); ++i) {
-            // 2^n / (X0 + X1 + delta2).
-            mpfr_set_si_2exp(v, (1L << alpha) + j, -alpha, MPFR_RNDN);
-            mpfr_set_si_2exp(t, i, -(alpha + beta), MPFR_RNDN);
-            mpfr_add(v, v, t, MPFR_RNDN);
-            mpfr_add(v, v, d2, MPFR_RNDN);
-            mpfr_ui_div(v, 1, v, MPFR_RNDN);
-            a0[static_cast<std::size_t>((j << beta) + i)] = roundScaled(v, n);
-        }
-        // 2^n (delta2 - X2) / (X0 + delta1 + delta2)^2, rounded down.
-        mpfr_set_si_2exp(mid, (1L << alpha) + j, -alpha, MPFR_RNDN);
-        mpfr_add(mid, mid, d1, MPFR_RNDN);
-        mpfr_add(mid, mid, d2, MPFR_RNDN);
-        mpfr_sqr(mid, mid, MPFR_RNDN);
-        for (long i = 0; i < (1L << (gamma - 1)); ++i) {
-            mpfr_set_si_2exp(t, i, -(alpha + beta + gamma), MPFR_RNDN);
-            mpfr_sub(v, d2, t, MPFR_RNDN);
-            mpfr_div(v, v, mid, MPFR_RNDN);
-            a1[static_cast<std::size_t>((j << (gamma - 1)) + i)] = floorScaled(v, n);
-        }
-    }
+    const BipartiteTables tables =
+        bipartiteTables({BipartiteFunction::Reciprocal, alpha, beta, gamma, n, n, 10 * n, 10 * n, true});
+    const std::vector<MPZ>& a0 = tables.values;
+    const std::vector<MPZ>& a1 = tables.slopes;
     Signal* a0Out = table(conc(x0, x1, "a0Addr"), a0, fxp(n + 1, n), mEn, "a0Table", true);
     Signal* a1Out = table(a1Addr, a1, fxp(gamma + 1, n), mEn, "a1Table", true);
     // In the upper half of x2's range the entry is subtracted: one's
@@ -322,35 +292,10 @@ Signal* ReciprocalMethods::newtonRaphson(Signal* x) const {
     Signal* x2 = range(x, m - alpha - beta - 2, m - alpha - beta - gamma - 1, Unsigned(gamma), "x2");
     const auto [a1Addr, x2Msb] = foldedAddress(x0, x2, gamma, mEn);
 
-    const mpfr_prec_t prec = 10 * m + 1;
-    MPFR d1(prec), d2(prec), t(prec), v(prec), mid(prec);
-    setPow2(d2, -(alpha + beta + 1));
-    setPow2(t, -(alpha + beta + gamma + 1));
-    mpfr_sub(d2, d2, t, MPFR_RNDN);
-    setPow2(d1, -(alpha + 1));
-    setPow2(t, -(alpha + beta + 1));
-    mpfr_sub(d1, d1, t, MPFR_RNDN);
-    std::vector<MPZ> a0(std::size_t{1} << (alpha + beta)), a1(std::size_t{1} << (alpha + gamma - 1));
-    for (long j = 0; j < (1L << alpha); ++j) {
-        for (long i = 0; i < (1L << beta); ++i) {
-            mpfr_set_si_2exp(v, (1L << alpha) + j, -alpha, MPFR_RNDN);
-            mpfr_set_si_2exp(t, i, -(alpha + beta), MPFR_RNDN);
-            mpfr_add(v, v, t, MPFR_RNDN);
-            mpfr_add(v, v, d2, MPFR_RNDN);
-            mpfr_ui_div(v, 1, v, MPFR_RNDN);
-            a0[static_cast<std::size_t>((j << beta) + i)] = roundScaled(v, E + 1);
-        }
-        mpfr_set_si_2exp(mid, (1L << alpha) + j, -alpha, MPFR_RNDN);
-        mpfr_add(mid, mid, d1, MPFR_RNDN);
-        mpfr_add(mid, mid, d2, MPFR_RNDN);
-        mpfr_sqr(mid, mid, MPFR_RNDN);
-        for (long i = 0; i < (1L << (gamma - 1)); ++i) {
-            mpfr_set_si_2exp(t, i, -(alpha + beta + gamma), MPFR_RNDN);
-            mpfr_sub(v, d2, t, MPFR_RNDN);
-            mpfr_div(v, v, mid, MPFR_RNDN);
-            a1[static_cast<std::size_t>((j << (gamma - 1)) + i)] = roundScaled(v, E + 1);
-        }
-    }
+    const BipartiteTables tables = bipartiteTables(
+        {BipartiteFunction::Reciprocal, alpha, beta, gamma, E + 1, E + 1, 10 * m + 1, 10 * m + 1, false});
+    const std::vector<MPZ>& a0 = tables.values;
+    const std::vector<MPZ>& a1 = tables.slopes;
     Signal* a0Out = table(conc(x0, x1, "a0Addr"), a0, fxp(E + 2, E + 1), mEn, "a0Table", true);
     Signal* a1Out = table(a1Addr, a1, fxp(gamma + 2, E + 1), mEn, "a1Table", true);
     Signal* a1Ext = conc(zero(mModel, mBase), a1Out, "a1TableOutSxt");

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include <unitcore/generator.h>
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "fixed/bipartite_tables.h"
 #include "fixed/fxp_support.h"
 #include "framework/check.h"
 
@@ -48,16 +50,22 @@ RootDatapath::RootDatapath(Root root, CModel* model, const std::string& base, Si
       fOut(outFormat.fraction()),
       iOut(outFormat.width() - outFormat.fraction()) {}
 
+std::pair<RootDatapath, RootDatapath::Inputs> RootDatapath::take(Root root, CMathFunc* unit, const FixedPoint& inFormat,
+                                                                 const FixedPoint& outFormat, bool inputInOneToTwo) {
+    const int wIn = inFormat.width();
+    Signal* x = takeInput(unit, 0, FixedPoint::get(wIn, inFormat.fraction(), inFormat.sign()), "xFxp");
+    Signal* en = takeEnable(unit);
+    const Inputs inputs{reinterpret(x, FixedPoint::get(wIn, inFormat.fraction(), false), "xUnsigned"),
+                        reinterpret(x, FixedPoint::get(wIn, wIn - 1, false), "xInOneToTwo")};
+    return {RootDatapath(root, unit->getModel(), unit->GetName(), en, inFormat, outFormat, inputInOneToTwo), inputs};
+}
+
 Signal* RootDatapath::cst(const Type* type, SINT value, const std::string& name) const {
     return constant(mModel, type, value, name, mBase);
 }
 
 Signal* RootDatapath::cst(const Type* type, const MPZ& value, const std::string& name) const {
     return constant(mModel, type, value, name, mBase);
-}
-
-const FixedPoint* RootDatapath::fxp(int width, int fraction, bool isSigned) const {
-    return FixedPoint::get(width, fraction, isSigned);
 }
 
 // --- Normalisation and denormalisation.
@@ -144,10 +152,10 @@ Signal* RootDatapath::denormalise(Signal* h, const Normalised& n) const {
 
 // --- "tables".
 
-Signal* RootDatapath::tables(Signal* x) const {
+std::vector<MPZ> RootDatapath::directEntries(int bits, mpfr_prec_t precision) const {
     const bool square = mRoot == Root::Square;
-    std::vector<MPZ> entries(std::size_t{1} << wIn);
-    MPFR v(square ? 1000 : wIn);
+    std::vector<MPZ> entries(std::size_t{1} << bits);
+    MPFR v(precision);
     for (std::size_t n = 0; n < entries.size(); ++n) {
         if (!square && n == 0) {
             entries[n] = allOnes(wOut);
@@ -160,6 +168,12 @@ Signal* RootDatapath::tables(Signal* x) const {
             mpfr_rec_sqrt(v, v, MPFR_RNDN);
         entries[n] = saturated(roundScaled(v, fOut), wOut);
     }
+    return entries;
+}
+
+Signal* RootDatapath::tables(Signal* x) const {
+    const bool square = mRoot == Root::Square;
+    const std::vector<MPZ> entries = directEntries(wIn, square ? 1000 : wIn);
     return table(x, entries, mOutType, mEn, square ? "sqrtTable" : "inverseSQRTTable", true);
 }
 
@@ -182,60 +196,12 @@ Signal* RootDatapath::bipartite(Signal* x) const {
     Signal* x2Low = range(x2, c - 2, 0, Unsigned(c - 1), "x2Low");
     Signal* a1Addr = conc(x0, Xor(x2Low, CastSigned(s), mEn, "x2Xored"), "a1Addr");
 
-    // The table point's offsets: delta1 half the span of x1 and x2, delta2
-    // half the span of x2.
-    const mpfr_prec_t prec0 = square ? 10 * wIn : wIn + 1;
-    const mpfr_prec_t prec1 = square ? 10 * wIn : wIn + 6;
-    std::vector<MPZ> a0(std::size_t{1} << (a + b)), a1(std::size_t{1} << (a + c - 1));
-    {
-        MPFR d2(prec0), t(prec0), v(prec0);
-        setPow2(d2, -(a + b + 1));
-        setPow2(t, -(a + b + c + 1));
-        mpfr_sub(d2, d2, t, MPFR_RNDN);
-        for (long i = 0; i < (1L << a); ++i)
-            for (long j = 0; j < (1L << b); ++j) {
-                mpfr_set_si_2exp(v, i, -a, MPFR_RNDN);
-                mpfr_add_ui(v, v, 1, MPFR_RNDN);
-                mpfr_set_si_2exp(t, j, -(a + b), MPFR_RNDN);
-                mpfr_add(v, v, t, MPFR_RNDN);
-                mpfr_add(v, v, d2, MPFR_RNDN);
-                if (square)
-                    mpfr_sqrt(v, v, MPFR_RNDN);
-                else
-                    mpfr_rec_sqrt(v, v, MPFR_RNDN);
-                a0[static_cast<std::size_t>((i << b) + j)] = roundScaled(v, wIn + 1);
-            }
-    }
+    const BipartiteTables tables =
+        bipartiteTables({square ? BipartiteFunction::SquareRoot : BipartiteFunction::ReciprocalSquareRoot, a, b, c,
+                         wIn + 1, wIn + 1, square ? 10 * wIn : wIn + 1, square ? 10 * wIn : wIn + 6, false});
     if (square) std::printf("\nValues stored in the a1 table:\n");
-    {
-        MPFR d1(prec1), d2(prec1), t(prec1), w(prec1), slope(prec1), v(prec1);
-        setPow2(d1, -(a + 1));
-        setPow2(t, -(a + b + 1));
-        mpfr_sub(d1, d1, t, MPFR_RNDN);
-        setPow2(d2, -(a + b + 1));
-        setPow2(t, -(a + b + c + 1));
-        mpfr_sub(d2, d2, t, MPFR_RNDN);
-        for (long i = 0; i < (1L << a); ++i) {
-            mpfr_set_si_2exp(w, i, -a, MPFR_RNDN);
-            mpfr_add_ui(w, w, 1, MPFR_RNDN);
-            mpfr_add(w, w, d1, MPFR_RNDN);
-            mpfr_add(w, w, d2, MPFR_RNDN);
-            // The derivative's magnitude at the midpoint.
-            if (square) {
-                mpfr_rec_sqrt(slope, w, MPFR_RNDN);
-            } else {
-                mpfr_pow_ui(slope, w, 3, MPFR_RNDN);
-                mpfr_rec_sqrt(slope, slope, MPFR_RNDN);
-            }
-            mpfr_div_2ui(slope, slope, 1, MPFR_RNDN);
-            for (long k = 0; k < (1L << (c - 1)); ++k) {
-                mpfr_set_si_2exp(t, k, -(wIn - 1), MPFR_RNDN);
-                mpfr_sub(v, d2, t, MPFR_RNDN);
-                mpfr_mul(v, v, slope, MPFR_RNDN);
-                a1[static_cast<std::size_t>((i << (c - 1)) + k)] = roundScaled(v, wIn + 1);
-            }
-        }
-    }
+    const std::vector<MPZ>& a0 = tables.values;
+    const std::vector<MPZ>& a1 = tables.slopes;
     Signal* a0Out = table(a0Addr, a0, fxp(wIn + 2, wIn + 1), mEn, "a0Table", true);
     Signal* a1Out = table(a1Addr, a1, fxp(c + 2, wIn + 1), mEn, "a1Table", true);
     // The square root grows with x2, 1/sqrt falls: the correction is
@@ -294,19 +260,7 @@ Signal* RootDatapath::piecewiseLinear(Signal* x, int smallBits, int a, int b, in
     if (k1 == 0) return cst(mOutType, SINT{-1}, "allOnesResult");
 
     // The inputs below 2^smallBits from a direct table.
-    std::vector<MPZ> small(std::size_t{1} << smallBits);
-    for (std::size_t n = 0; n < small.size(); ++n) {
-        if (!square && n == 0) {
-            small[n] = allOnes(wOut);
-            continue;
-        }
-        mpfr_set_ui_2exp(v, static_cast<unsigned long>(n), -fIn, MPFR_RNDN);
-        if (square)
-            mpfr_sqrt(v, v, MPFR_RNDN);
-        else
-            mpfr_rec_sqrt(v, v, MPFR_RNDN);
-        small[n] = saturated(roundScaled(v, fOut), wOut);
-    }
+    const std::vector<MPZ> small = directEntries(smallBits, prec);
     Signal* smallOut = smallBits > 0 ? table(range(x, smallBits - 1, 0, Unsigned(smallBits), "a2Addr"), small, mOutType,
                                              mEn, "a2Table", true)
                                      : cst(mOutType, small[0], "a2Table");
@@ -515,37 +469,10 @@ Signal* RootDatapath::newtonRaphsonStep(Signal* x, int W) const {
     Signal* x2Folded = bottomRangeS(Xor(x2, CastSigned(s), mEn, "x2Xored"), c - 1, "x2Folded");
     Signal* a1Addr = conc(x0, x2Folded, "a1Addr");
 
-    const mpfr_prec_t prec = 10 * W + 1;
-    MPFR d1(prec), d2(prec), t(prec), u(prec), v(prec), slope(prec);
-    setPow2(d1, -(a + 1));
-    setPow2(t, -(a + b + 1));
-    mpfr_sub(d1, d1, t, MPFR_RNDN);
-    setPow2(d2, -(a + b + 1));
-    setPow2(t, -(n + 2));
-    mpfr_sub(d2, d2, t, MPFR_RNDN);
-    std::vector<MPZ> a0(std::size_t{1} << (a + b)), a1(std::size_t{1} << (a + c - 1));
-    for (long i = 0; i < (1L << a); ++i) {
-        mpfr_set_si_2exp(u, i, -a, MPFR_RNDN);
-        mpfr_add_ui(u, u, 1, MPFR_RNDN);
-        for (long j = 0; j < (1L << b); ++j) {
-            mpfr_set_si_2exp(v, j, -(a + b), MPFR_RNDN);
-            mpfr_add(v, v, u, MPFR_RNDN);
-            mpfr_add(v, v, d2, MPFR_RNDN);
-            mpfr_rec_sqrt(v, v, MPFR_RNDN);
-            a0[static_cast<std::size_t>((i << b) + j)] = roundScaled(v, n + 3);
-        }
-        mpfr_add(slope, u, d1, MPFR_RNDN);
-        mpfr_add(slope, slope, d2, MPFR_RNDN);
-        mpfr_pow_ui(slope, slope, 3, MPFR_RNDN);
-        mpfr_rec_sqrt(slope, slope, MPFR_RNDN);
-        mpfr_div_2ui(slope, slope, 1, MPFR_RNDN);
-        for (long k = 0; k < (1L << (c - 1)); ++k) {
-            mpfr_set_si_2exp(t, k, -(n + 1), MPFR_RNDN);
-            mpfr_sub(v, d2, t, MPFR_RNDN);
-            mpfr_mul(v, v, slope, MPFR_RNDN);
-            a1[static_cast<std::size_t>((i << (c - 1)) + k)] = roundScaled(v, n + 3);
-        }
-    }
+    const BipartiteTables tables = bipartiteTables(
+        {BipartiteFunction::ReciprocalSquareRoot, a, b, c, n + 3, n + 3, 10 * W + 1, 10 * W + 1, false});
+    const std::vector<MPZ>& a0 = tables.values;
+    const std::vector<MPZ>& a1 = tables.slopes;
     Signal* a0Out = table(a0Addr, a0, fxp(n + 4, n + 3), mEn, "a0Table", true);
     Signal* a1Out = table(a1Addr, a1, fxp(c + 2, n + 3), mEn, "a1Table", true);
     Signal* extended = conc(zero(mModel, mBase), a1Out, "a1TableOutExt");

@@ -11,11 +11,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <simulation/amath.h>
 #include <unitcore/signal.h>
 #include <unitcore/types.h>
 
+class CMathFunc;
 class CModel;
 
 namespace opmath {
@@ -27,6 +30,16 @@ public:
 
     RootDatapath(Root root, CModel* model, const std::string& base, Signal* enable, const FixedPoint& inFormat,
                  const FixedPoint& outFormat, bool inputInOneToTwo);
+
+    // The unit's input "xFxp" (in `inFormat`) and enable taken over: the
+    // datapath, and x read as it is (unsigned) and with its top bit as the
+    // only integer bit.
+    struct Inputs {
+        Signal* plain;
+        Signal* oneToTwo;
+    };
+    static std::pair<RootDatapath, Inputs> take(Root root, CMathFunc* unit, const FixedPoint& inFormat,
+                                                const FixedPoint& outFormat, bool inputInOneToTwo);
 
     // x = m 2^e: m (wIn, wIn - 1, unsigned), the parity of e and the right
     // shift that brings a root in [1, 2) (sqrt) or (1/2, 1] (1/sqrt) of m to
@@ -64,9 +77,12 @@ public:
     Signal* newtonRaphson(Signal* x) const;
 
 private:
+    // The direct table of the function for inputs of `bits` bits at the
+    // input's weights: round(f 2^fOut), all ones where it does not fit (and
+    // for 1/sqrt 0), evaluated at `precision`.
+    std::vector<simulation::MPZ> directEntries(int bits, mpfr_prec_t precision) const;
     Signal* cst(const Type* type, SINT value, const std::string& name) const;
     Signal* cst(const Type* type, const simulation::MPZ& value, const std::string& name) const;
-    const FixedPoint* fxp(int width, int fraction, bool isSigned = false) const;
     // The root y0 of the bipartite seed of 1/sqrt x (Newton-Raphson method)
     // and one Newton-Raphson step on it.
     Signal* newtonRaphsonStep(Signal* x, int W) const;

@@ -7,6 +7,7 @@
 #include <gmpxx.h>
 #include <mpfr.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,19 @@ inline mpz_class patternOf(const mpz_class& v, int w) {
     mpz_class p;
     mpz_fdiv_r_2exp(p.get_mpz_t(), v.get_mpz_t(), static_cast<mp_bitcnt_t>(w));
     return p;
+}
+
+// A call that must stop in a failed check with `message`; returns what it
+// printed on standard output.
+inline std::string expectAssertion(const std::function<void()>& call, const std::string& message) {
+    testing::internal::CaptureStdout();
+    try {
+        call();
+        ADD_FAILURE() << message << ": accepted";
+    } catch (const unitcore::AssertionFailure& failure) {
+        EXPECT_EQ(failure.getParams().at("msg"), message);
+    }
+    return testing::internal::GetCapturedStdout();
 }
 
 // A decomposition that must stop in a failed check with `message` (and,

@@ -378,12 +378,7 @@ TEST(CordicChecks, PortCountsAndMethod) {
                   bad.Function(o, {}, {24}, {MPFR_RNDN});
               },
               "function emulation failure in cordic"}}) {
-        try {
-            call();
-            ADD_FAILURE() << message << ": accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("msg"), message);
-        }
+        optest::expectAssertion(call, message);
     }
     EXPECT_EQ(DMFxPAtan2(in, out, config(1, false)).magFormat(), FixedPoint(12, 9, false));
 }
@@ -414,14 +409,7 @@ TEST(CordicChecks, Refusals) {
                     std::vector<PortFormat>(inputs, PortFormat::fixed(E, 0, r.isSigned)),
                     PortFormat::fixed(E, E - 3, r.isSigned));
         if (r.device) u.fx.options.setDevice(DeviceFactory::GetDevice("Opalon V", "Opalon V GX", "fast", "Auto"));
-        testing::internal::CaptureStdout();
-        try {
-            u.decompose();
-            ADD_FAILURE() << "accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("msg"), r.message);
-        }
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = optest::expectAssertion([&] { u.decompose(); }, r.message);
         if (r.iterations > 0) {
             EXPECT_NE(printed.find("Error in DSE\n"), std::string::npos);
         } else {

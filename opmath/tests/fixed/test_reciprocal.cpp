@@ -225,14 +225,7 @@ TEST(FxpReciprocalMethods, RefusesWhatHasNoDatapath) {
         FixedUnit u(new DMFxPReciprocal(FixedPoint(r.w, r.f, r.isSigned), FixedPoint(r.wo, r.fo, r.isSigned),
                                         r.oneToTwo, r.method),
                     {PortFormat::fixed(r.w, r.f, r.isSigned)}, PortFormat::fixed(r.wo, r.fo, r.isSigned));
-        testing::internal::CaptureStdout();
-        try {
-            u.decompose();
-            ADD_FAILURE() << "accepted";
-        } catch (const unitcore::AssertionFailure& failure) {
-            EXPECT_EQ(failure.getParams().at("msg"), r.message);
-        }
-        testing::internal::GetCapturedStdout();
+        optest::expectAssertion([&] { u.decompose(); }, r.message);
         EXPECT_NE(u.unit->getOutPort(0).getNet(), nullptr) << "the output was taken";
     }
 }

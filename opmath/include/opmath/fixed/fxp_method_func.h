@@ -58,6 +58,11 @@ protected:
     };
     Split splitInput(int wIn, bool adjust) const;
 
+    // The small-input table's address width of the multipartite method for
+    // wIn bits (computeMethod16Error with 2 guard bits), said on standard
+    // output.
+    int smallTableBits(int wIn) const;
+
     // A refusal of widths and methods that have no datapath, before any port
     // is taken: wIn above 32, or a method outside 0..2 at 25 to 32 bits.
     // `condition` may be null.
