@@ -28,10 +28,11 @@ using optest::PortFormat;
 // method name decompose must report, and the largest error allowed in
 // output ulps (0: exactly the entry the table rule gives). The bounds follow
 // from each datapath's last steps: a table pair or series rounded once at
-// the output is faithful (1); the Halley and Newton-Raphson roots cut y1 and
-// y1 x before rounding (1.5); the denormalisation reads h / sqrt 2 cut to
-// the output's width for odd exponents, one ulp more (2, and 2.5 after a
-// Halley step).
+// the output is faithful (1); the Halley and Newton-Raphson steps cut their
+// terms (term1 to h1's width, y1 and y1 x to the working width) before the
+// rounding, up to one more ulp (2); the denormalisation reads h / sqrt 2 cut
+// to the output's width for odd exponents, one ulp more again (2 after a
+// single rounding, 3 after a Halley or Newton-Raphson step).
 struct RootCase {
     bool inverse;
     int wIn, fIn, wOut, fOut;
@@ -187,15 +188,15 @@ const RootCase kRootCases[] = {
     {false, 25, 24, 25, 24, true, 1, "taylor", 1},
     {false, 28, 27, 28, 27, true, 1, "taylor", 1},
     {false, 28, 14, 28, 20, false, 1, "taylor", 2},
-    {false, 28, 27, 28, 27, true, 2, "halley", 1.5},
-    {false, 32, 16, 32, 24, false, 2, "halley", 2.5},
-    {false, 28, 27, 28, 27, true, 0, "multipartite tables + newton-rapshon", 1.5},
-    {false, 32, 16, 32, 24, false, 0, "multipartite tables + newton-rapshon", 2},
+    {false, 28, 27, 28, 27, true, 2, "halley", 2},
+    {false, 32, 16, 32, 24, false, 2, "halley", 3},
+    {false, 28, 27, 28, 27, true, 0, "multipartite tables + newton-rapshon", 2},
+    {false, 32, 16, 32, 24, false, 0, "multipartite tables + newton-rapshon", 3},
     {true, 28, 27, 28, 27, true, 1, "taylor", 1},
     {true, 32, 31, 32, 31, true, 1, "taylor", 1},
-    {true, 28, 27, 28, 27, true, 2, "halley", 1.5},
+    {true, 28, 27, 28, 27, true, 2, "halley", 2},
     {true, 28, 14, 28, 26, false, 1, "multipartite table + newton-raphson", 2},
-    {true, 28, 27, 30, 29, true, 0, "multipartite table + newton-raphson", 1.5},
+    {true, 28, 27, 30, 29, true, 0, "multipartite table + newton-raphson", 2},
 };
 
 class RootDatapaths : public testing::TestWithParam<RootCase> {};
