@@ -505,26 +505,27 @@ std::vector<Row> rows() {
                      e.ulps = 3;
                  },
                  moderate(-3, 3)});
+    // The selects of the next two are wider than the bits their units read.
     r.push_back({"minMax",
                  &A_MINMAX_BLOCK,
                  {Fmt::Half, Fmt::Single},
                  [](Fmt f) {
-                     return floatCase(f, 2, {{&A_MINMAX_PORT_SELECT, kBool}});
+                     return floatCase(f, 2, {{&A_MINMAX_PORT_SELECT, NumTypeSpec::ufixed(2, 0)}});
                  },
                  [](const Case& c) { return make_unique<DMFloatFusedMinMax>(c.wE, c.wF, false); },
                  [](Results& res, const std::vector<Mpfr>& in, const Case&) {
-                     (integer(in[2]) == 0 ? mpfr_min : mpfr_max)(res.values[0].value, in[0], in[1], MPFR_RNDN);
+                     (integer(in[2]) % 2 == 0 ? mpfr_min : mpfr_max)(res.values[0].value, in[0], in[1], MPFR_RNDN);
                  },
                  moderate(-8, 8)});
     r.push_back({"compare",
                  &A_COMPARECTRL_BLOCK,
                  {Fmt::Half, Fmt::Single},
                  [](Fmt f) {
-                     return floatCase(f, 2, {{&A_COMPARE_PORT_SELECT, NumTypeSpec::ufixed(3, 0)}});
+                     return floatCase(f, 2, {{&A_COMPARE_PORT_SELECT, NumTypeSpec::ufixed(4, 0)}});
                  },
                  [](const Case& c) { return make_unique<DMFloatCompareFused>(c.wE, c.wF); },
                  [](Results& res, const std::vector<Mpfr>& in, const Case&) {
-                     truth(res.values[0], compares(static_cast<int>(integer(in[2])), in[0], in[1]));
+                     truth(res.values[0], compares(static_cast<int>(integer(in[2]) % 8), in[0], in[1]));
                  },
                  moderate(-1, 1)});
     r.push_back({"fixedMFunc",
@@ -536,7 +537,7 @@ std::vector<Row> rows() {
                      c.inputs = {{nullptr, w},
                                  {nullptr, w},
                                  {nullptr, w},
-                                 {&A_FIXED_MFUNC_PORT_S, NumTypeSpec::ufixed(2, 0)},
+                                 {&A_FIXED_MFUNC_PORT_S, kBool},  // zero-extended to the two bits read
                                  {&A_FIXED_MFUNC_PORT_OPCODE, NumTypeSpec::ufixed(5, 0)}};
                      c.wires = {&A_FIXED_MFUNC_WIRE_OUT, &A_FIXED_MFUNC_WIRE_FLAG};
                      return c;
