@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../src/feature_store.h"
+#include "base/feature_store.h"
 #include "unitcore/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
