@@ -8,7 +8,7 @@
 
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "blocktesting.h"
 

@@ -2,7 +2,8 @@
 // signals that pass through, nested packing collapsed in any block order,
 // and raw shifts turned into barrel shifters fed by their amounts.
 #include "fsdk/elideconstshiftspass.h"
-#include "fsdk/elidestructuralpass.h"
+#include "fsdk/elideterminalpass.h"
+#include "fsdk/elideunpackpass.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "passtesting.h"

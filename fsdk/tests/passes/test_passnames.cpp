@@ -6,6 +6,7 @@
 
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
+#include "fsdk/deadmodelpass.h"
 #include "fsdk/fusefloatpass.h"
 #include "fsdk/passregistry.h"
 

@@ -4,7 +4,8 @@
 
 #include <testsupport/restriction.h>
 
-#include "fsdk/readysignals.h"
+#include "fsdk/checkreadysignalsusepass.h"
+#include "fsdk/decomposereadysignalspass.h"
 #include "fsdk/types.h"
 #include "unrolltesting.h"
 

@@ -3,7 +3,7 @@
 // number of its own, in order, and named signals keep their keys.
 #include <cctype>
 
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 #include "primtesting.h"

@@ -13,7 +13,7 @@
 #include "fsdk/decomposefloathandler.h"
 #include "fsdk/fusefloatpass.h"
 #include "fsdk/unrelaxboolshandler.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 #include "fsdk/xmlservices.h"

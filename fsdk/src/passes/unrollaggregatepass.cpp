@@ -1,4 +1,4 @@
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 
 #include <memory>
 

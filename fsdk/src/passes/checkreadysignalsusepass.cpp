@@ -1,6 +1,4 @@
-#include "fsdk/readysignals.h"
-
-#include <vector>
+#include "fsdk/checkreadysignalsusepass.h"
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
@@ -22,8 +20,6 @@ bool isUsedCorrectly(const Block& ready) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------------ check
 
 const std::string CheckReadySignalsUsePass::sName("CheckReadySignalsUsePass");
 
@@ -50,36 +46,6 @@ std::string CheckReadySignalsUsePass::firstWronglyUsedReadyBlockHumanIdentifier(
     const Block& block = *m_firstProblematicBlockPtr;
     const ValueRefBase<const Value> path = block.getParam(A_SIMULINK_PATH.get(block.getContext()));
     return path.valid() ? path->toString() : block.getName()->toString();
-}
-
-// ---------------------------------------------------------- decomposition
-
-const std::string DecomposeReadySignalsPass::sName("DecomposeReadySignalsPass");
-
-Pass* DecomposeReadySignalsPass::create() { return new DecomposeReadySignalsPass; }
-
-void DecomposeReadySignalsPass::apply(ModelPassContext& context) {
-    Model& model = context.getModel();
-    Context* ctx = model.getContext();
-    std::vector<Block*> readyBlocks;
-    for (Block& block : model)
-        if (internal::isOfKind(block, A_READY_BLOCK)) readyBlocks.push_back(&block);
-    for (Block* ready : readyBlocks) {
-        Block& constOne = newConstOneBlock(model, ready->getName());
-        if (Wire* out = ready->getWire(A_PRIM_WIRE_OUT.get(ctx)))
-            out->replace(*constOne.getWire(A_PRIM_WIRE_OUT.get(ctx)));
-        delete ready;
-    }
-}
-
-Block& DecomposeReadySignalsPass::newConstOneBlock(Model& model, const PureValueRef& readyName) {
-    Context* ctx = model.getContext();
-    Block& block = *Block::create(model, readyName->toString() + "_constOne");
-    block.setParam(A_BLOCK_TYPE.get(ctx), A_CONST_BLOCK.get(ctx));
-    Wire::create(block, A_PRIM_WIRE_OUT.get(ctx));
-    block.setParam(A_CONST_VALUE.get(ctx), NumberValue::get(1, ctx));
-    block.setParam(A_CONST_TYPE.get(ctx), NumTypeSpec::ufixed(1, 0).toValue(ctx));
-    return block;
 }
 
 }  // namespace fsdk

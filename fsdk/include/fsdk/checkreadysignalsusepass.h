@@ -1,19 +1,18 @@
-// Ready signals. A "readyBlock" may only be the sole driver of one input of
-// a "channelOutBlock". The check finds the first ready block used otherwise,
-// so that the caller can refuse the design before generation; the
-// decomposition then stands a constant one in for every ready block.
+// The check of ready signals. A "readyBlock" may only be the sole driver of
+// one input of a "channelOutBlock". The check finds the first ready block
+// used otherwise, so that the caller can refuse the design before
+// generation (DecomposeReadySignalsPass then stands a constant one in for
+// every ready block).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "fsdk/pass.h"
-#include "fsdk/value.h"
 
 namespace fsdk {
 
 class Block;
-class Model;
 
 // Whole-design check; it reports nothing itself, the caller reads the result.
 class CheckReadySignalsUsePass : public Pass {
@@ -38,22 +37,6 @@ private:
     bool m_passHasBeenRun = false;
     std::int32_t m_readyBlockStatus = 1;
     const Block* m_firstProblematicBlockPtr = nullptr;
-};
-
-// Replaces every ready block of every model by a constant one of type
-// unsigned fixed (1, 0), named after it with "_constOne", that takes over
-// its consumers.
-class DecomposeReadySignalsPass : public ModelPass {
-public:
-    static const std::string sName;
-    static Pass* create();
-
-    std::string getName() const override { return sName; }
-    using ModelPass::apply;
-    void apply(ModelPassContext& context) override;
-
-private:
-    static Block& newConstOneBlock(Model& model, const PureValueRef& readyName);
 };
 
 }  // namespace fsdk
