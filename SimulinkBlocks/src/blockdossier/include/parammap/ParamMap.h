@@ -2,8 +2,8 @@
 // parameters by name through it; the S-functions that drive models implement
 // it over the block's Simulink parameters. Model libraries are built apart
 // from the S-functions, so the order of the virtual operations is fixed.
-#ifndef SFUNCTIONS_PARAMMAP_H
-#define SFUNCTIONS_PARAMMAP_H
+#ifndef BLOCKDOSSIER_PARAMMAP_H
+#define BLOCKDOSSIER_PARAMMAP_H
 
 #include <exception>
 #include <string>
