@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "opmath/builder_fp.h"
-#include "opmath/hw_fp_fused_horner.h"
+#include "opmath/framework/builder_fp.h"
+#include "opmath/framework/hw_fp_fused_horner.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"

@@ -1,0 +1,38 @@
+// cos(pi x) of an IEEE or FPLib value, in the same format.
+//
+// The unit: input 0 x, input 1 the enable; output 0 the result in x's
+// format. The widths are taken from the input port when decomposing.
+//
+// The netlist reads subnormal inputs as zeros. It gives exactly (-1)^n at
+// integers n (+1 for every |x| of 2^(wF+1) or more and for |x| below
+// 2^-(s+1), s = ceil((wF+1)/2)), +0 at x = k + 1/2, and NaN (exponent all
+// ones, fraction 1) for NaN and infinite x. Elsewhere it is within 2
+// units in the last place of the exact value.
+#pragma once
+
+#include "opmath/framework/generator.h"
+#include "opmath/framework/generator_defaults.h"
+#include "opmath/framework/tabgenparams.h"
+
+class DMFloatCosPiX : public DMUnaryFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    explicit DMFloatCosPiX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
+        : m_wE(wE), m_wF(wF) {}
+
+    // cos(pi x) at precisions[0] with roundings[0]: NaN for NaN and
+    // infinities, (-1)^n at integers n, +0 at half integers.
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+
+    unsigned getWE() const { return m_wE; }
+    unsigned getWF() const { return m_wF; }
+
+private:
+    static TabGenParams getTableParams(int wF) { return opmath::selectPlusTwoTableParams(wF); }
+
+    unsigned m_wE;
+    unsigned m_wF;
+};

@@ -1,0 +1,692 @@
+// The trigonometric argument reduction, sine and cosine: their reference
+// models against the definitions, their netlists (through the builders)
+// against MPFR on special values, exhaustively at half precision and on
+// random operands at single and double precision, and the builders' names,
+// enables, port types and checks.
+//
+// OPMATH_SINCOS_FULL=1 raises the random operands to 10^5 per format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include <testsupport/random.h>
+#include <unitcore/device.h>
+#include <unitcore/messages.h>
+#include <unitcore/signalops.h>
+#include <unitcore/units.h>
+
+#include "fp_unit_harness.h"
+#include "horner_check.h"
+#include "opmath/framework/builder_fp.h"
+#include "opmath/trig/hw_fp_cosx.h"
+#include "opmath/trig/hw_fp_range_reduction.h"
+#include "opmath/trig/hw_fp_sinx.h"
+#include "support.h"
+
+namespace {
+
+using optest::decodeIeee;
+using optest::encodeIeee;
+using optest::GeneratorUnit;
+using optest::hex;
+using optest::IeeeFields;
+using optest::ieeeFields;
+using optest::IeeeFormat;
+using optest::ModelFixture;
+using optest::Mpfr;
+using optest::Mpz;
+
+constexpr IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
+
+// Enough bits for the turn of any double: its exponent plus the fraction
+// bits compared.
+constexpr mpfr_prec_t kTurnBits = 2300;
+
+int randomCount() { return std::getenv("OPMATH_SINCOS_FULL") ? 100000 : 3000; }
+
+void pattern(mpz_ptr out, bool negative, unsigned long exponent, unsigned long fraction, IeeeFormat f) {
+    Mpz frac;
+    mpz_set_ui(frac, fraction);
+    encodeIeee(out, negative, exponent, frac, f);
+}
+
+// frac(|x| / 2pi), exactly enough for any format here.
+void turnOf(mpfr_ptr out, mpfr_srcptr x) {
+    Mpfr turn(kTurnBits), r(kTurnBits);
+    mpfr_const_pi(turn, MPFR_RNDN);
+    mpfr_mul_2ui(turn, turn, 1, MPFR_RNDN);
+    mpfr_abs(r, x, MPFR_RNDN);
+    mpfr_fmod(r, r, turn, MPFR_RNDN);
+    mpfr_div(out, r, turn, MPFR_RNDN);
+}
+
+// Operands: the harness's special and edge-biased ones, then as many of
+// exponents around the small-argument thresholds and the first turns, where
+// the datapath changes branch.
+std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
+    std::vector<Mpz> out = optest::ieeeOperands(f, count / 2, seed);
+    testsupport::RandomOperands random(seed + 1);
+    const long G = (f.wF + 2) / 2;
+    std::uniform_int_distribution<long> nearExponent(f.bias() - G - 4, f.bias() + 6);
+    Mpz v;
+    while (static_cast<int>(out.size()) < count) {
+        random.signedOperand(v, static_cast<unsigned>(f.wE + f.wF + 1));
+        mpz_fdiv_r_2exp(v, v, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
+        const IeeeFields x = ieeeFields(v, f);
+        encodeIeee(v, x.negative, static_cast<unsigned long>(nearExponent(random.engine())), x.fraction, f);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// --- The argument reduction.
+
+TEST(RangeReductionModel, ReducesIntoATurnAndPassesSmallAndSpecialValues) {
+    struct Case {
+        const char* what;
+        unsigned wF;
+        double x;
+        bool passes;  // the result is x itself
+    } cases[] = {
+        {"7 radians", 23, 7.0, false},
+        {"a negative x lands in [0, 1)", 23, -1.0, false},
+        {"2^-12 at wF 23 passes (E <= -12)", 23, 0x1p-12, true},
+        {"2^-11 at wF 23 is reduced", 23, 0x1p-11, false},
+        {"2^-5 at wF 10 passes (E <= -5, even wF)", 10, 0x1p-5, true},
+        {"2^-4 at wF 10 is reduced", 10, 0x1p-4, false},
+        {"a huge double", 52, 0x1.fffffffffffffp1023, false},
+        {"zero", 23, 0.0, true},
+        {"minus zero", 23, -0.0, true},
+        {"infinity", 23, HUGE_VAL, true},
+    };
+    for (const Case& c : cases) {
+        DMFloatRangeReduction reduction(11, c.wF);
+        std::vector<NumValue> in(1), out;
+        in[0] = NumValue(64);
+        mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
+        reduction.Function(out, in, {40}, {MPFR_RNDN});
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 40) << c.what;
+        EXPECT_EQ(out[0].dontCare, 0) << c.what;
+        Mpfr expected(40);
+        if (c.passes) {
+            mpfr_set_d(expected, c.x, MPFR_RNDN);
+        } else {
+            Mpfr t(kTurnBits);
+            turnOf(t, in[0].mpfr());
+            if (c.x < 0) mpfr_ui_sub(t, 1, t, MPFR_RNDN);
+            mpfr_set(expected, t, MPFR_RNDN);
+        }
+        EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected) && mpfr_signbit(out[0].mpfr()) == mpfr_signbit(expected))
+            << c.what;
+    }
+    DMFloatRangeReduction reduction;
+    std::vector<NumValue> in(1), out;
+    in[0] = NumValue(24);
+    reduction.Function(out, in, {24}, {MPFR_RNDN});
+    EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()));
+    EXPECT_EQ(reduction.getWE(), 8u);
+    EXPECT_EQ(reduction.getWF(), 23u);
+}
+
+// The reduced value against frac(x / 2pi): bypassed inputs bit for bit,
+// the others within 2^-(2 wF + 8) (the table entries truncated, times 1.f,
+// times 2) and the output's last place.
+void checkReduction(IeeeFormat f, int count) {
+    ModelFixture fx;
+    Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+    Signal* r = fpRangeReduction(x, nullptr, "");
+    const IeeeFormat out{f.wE, r->fp()->frac()};
+    fx.model.Reset();
+    const long G = (f.wF + 2) / 2;
+    Mpz result, expectedBits;
+    Mpfr value(out.wF + 1), t(kTurnBits), diff(kTurnBits), allowed(kTurnBits), xv(f.wF + 1);
+    int checked = 0;
+    for (Mpz& v : operands(f, count, 102 + static_cast<unsigned long>(f.wF))) {
+        mpz_clrbit(v, static_cast<mp_bitcnt_t>(f.wE + f.wF));  // callers pass |x|
+        IeeeFields in = ieeeFields(v, f);
+        if (in.exponent == (1ul << f.wE) - 1 && mpz_sgn(in.fraction.value) != 0) continue;  // NaN: no meaning
+        fx.set(x, v);
+        fx.model.Execute();
+        fx.get(r, result);
+        const long E = static_cast<long>(in.exponent) - f.bias();
+        const bool infinite = in.exponent == (1ul << f.wE) - 1;
+        const bool isZero = in.exponent == 0 && mpz_sgn(in.fraction.value) == 0;
+        if (E <= -G || infinite || isZero) {
+            Mpz frac;
+            mpz_mul_2exp(frac, in.fraction, static_cast<mp_bitcnt_t>(out.wF - f.wF));
+            encodeIeee(expectedBits, false, in.exponent, frac, out);
+            ASSERT_EQ(mpz_cmp(result, expectedBits), 0) << hex(v) << " gave " << hex(result);
+            continue;
+        }
+        ASSERT_EQ(mpz_tstbit(result, static_cast<mp_bitcnt_t>(out.wE + out.wF)), 0u) << hex(v);
+        decodeIeee(xv, v, f);
+        turnOf(t, xv);
+        // Turns below 2^-(wF + 8), and below the output's normal range, are
+        // documented not to come out reduced.
+        if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 8) || mpfr_get_exp(t) - 1 < 1 - f.bias()) continue;
+        decodeIeee(value, result, out);
+        mpfr_sub(diff, value, t, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        mpfr_set_ui_2exp(allowed, 1, mpfr_get_exp(t) - 1 - out.wF, MPFR_RNDN);  // the last place, truncated
+        Mpfr table(kTurnBits);
+        mpfr_set_ui_2exp(table, 1, -(2 * f.wF + 8), MPFR_RNDN);
+        mpfr_add(allowed, allowed, table, MPFR_RNDN);
+        ASSERT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result);
+        ++checked;
+    }
+    EXPECT_GT(checked, count / 3);
+}
+
+TEST(RangeReduction, NetlistReducesOntoTheTurnAtHalfSingleAndDouble) {
+    for (const IeeeFormat f : {kHalf, kSingle, kDouble}) checkReduction(f, randomCount());
+}
+
+TEST(RangeReductionBuilder, NamesWidthsEnableAndChecks) {
+    ModelFixture fx;
+    Signal* en = fx.input(Boolean(), "en");
+    struct Case {
+        IeeeFormat f;
+        int reducedWF;  // 2 wF + k
+    } cases[] = {{{5, 10}, 26}, {{6, 11}, 31}, {{7, 17}, 43},  {{8, 18}, 43},
+                 {{8, 23}, 53}, {{8, 24}, 51}, {{11, 52}, 107}};
+    for (const Case& c : cases) {
+        Signal* x = fx.input(FloatingPoint::get(c.f.wE, c.f.wF), "x");
+        const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+        Signal* r = fpRangeReduction(x, en, "rrx");
+        EXPECT_EQ(r->name(), "rrx_uid" + n);
+        EXPECT_EQ(r->fp()->exp(), c.f.wE);
+        EXPECT_EQ(r->fp()->frac(), c.reducedWF) << c.f.wF;
+        EXPECT_EQ(DMFloatRangeReduction::reducedFractionWidth(c.f.wF), c.reducedWF);
+        CMathFunc* unit = optest::generatorUnits(fx.model).back();
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetName(), "t/rrx_uid" + n);
+        EXPECT_TRUE(unit->getInPort(0).isIEEE());
+        EXPECT_EQ(unit->getInPort(0).getWF(), c.f.wF);
+        EXPECT_TRUE(unit->getOutPort(0).isIEEE());
+        EXPECT_EQ(unit->getOutPort(0).getWF(), c.reducedWF);
+        EXPECT_EQ(unit->getInPort(1).getNet(), en->net());
+        EXPECT_NE(dynamic_cast<DMFloatRangeReduction*>(unit->getDecompose()), nullptr);
+    }
+    Signal* x = fx.input(FloatingPoint::get(8, 23), "x");
+    const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+    EXPECT_EQ(fpRangeReduction(x, nullptr, "")->name(), "fpRangeReduction_uid" + n);
+    CMathFunc* unit = optest::generatorUnits(fx.model).back();
+    EXPECT_EQ(unit->getInPort(1).getNet(), fx.model.GetVCC());
+}
+
+// --- Sine and cosine.
+
+enum class Fn { Sin, Cos };
+
+const char* nameOf(Fn fn) { return fn == Fn::Sin ? "sin" : "cos"; }
+
+// The operator on a model of its own.
+struct Operator {
+    ModelFixture fx;
+    Signal* x;
+    Signal* r;
+
+    Operator(Fn fn, IeeeFormat f, bool subnormals) {
+        fx.options.subnormals = subnormals;
+        x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+        r = fn == Fn::Sin ? fpSinX(x, nullptr, "") : fpCosX(x, nullptr, "");
+        fx.model.Reset();
+    }
+    void run(mpz_srcptr in, mpz_ptr out) {
+        fx.set(x, in);
+        fx.model.Execute();
+        fx.get(r, out);
+    }
+};
+
+// The pattern the operator gives bit for bit, where it is fixed: NaN for
+// NaN and infinities, the zeros, x (sine) or 1 (cosine) below 2^-G;
+// false for a computed value.
+bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr expected) {
+    const IeeeFields in = ieeeFields(x, f);
+    const unsigned long ones = (1ul << f.wE) - 1;
+    const long G = (f.wF + 2) / 2;
+    const bool sine = fn == Fn::Sin;
+    if (in.exponent == ones) {
+        pattern(expected, sine && in.negative, ones, 1, f);
+        return true;
+    }
+    const bool isZero = in.exponent == 0 && (mpz_sgn(in.fraction.value) == 0 || !subnormals);
+    if (isZero) {
+        if (sine)
+            pattern(expected, in.negative, 0, 0, f);
+        else
+            pattern(expected, false, static_cast<unsigned long>(f.bias()), 0, f);
+        return true;
+    }
+    if (static_cast<long>(in.exponent) - f.bias() <= -G) {
+        if (sine)
+            mpz_set(expected, x);
+        else
+            pattern(expected, false, static_cast<unsigned long>(f.bias()), 0, f);
+        return true;
+    }
+    return false;
+}
+
+// The stated accuracy: within some ulps of the exact value (in its binade,
+// the smallest normal one below) and an absolute error (the reduction's); a
+// zero for a value below the normal range; except where the turn of x is
+// below 2^-(wF + 9).
+struct Bound {
+    double ulps;
+    long absoluteExponent;
+};
+
+struct Accuracy {
+    double worstUlps = 0;
+    int skipped = 0;
+    int finite = 0;   // results of a finite exact value checked
+    int nearest = 0;  // of those, the exact value rounded to nearest
+    double nearestShare() const { return finite ? static_cast<double>(nearest) / finite : 1.0; }
+};
+
+::testing::AssertionResult withinAccuracy(Fn fn, mpz_srcptr x, mpz_srcptr result, IeeeFormat f, Accuracy& acc,
+                                          const Bound& bound) {
+    const mpfr_prec_t p = 2 * f.wF + 64;
+    Mpfr xv(f.wF + 1), exact(p), r(f.wF + 1), diff(p), unit(p), allowed(p);
+    decodeIeee(xv, x, f);
+    if (fn == Fn::Sin)
+        mpfr_sin(exact, xv, MPFR_RNDN);
+    else
+        mpfr_cos(exact, xv, MPFR_RNDN);
+    decodeIeee(r, result, f);
+    const long emin = 1 - f.bias();
+    const long binade = mpfr_zero_p(exact) ? emin : std::max<long>(mpfr_get_exp(exact) - 1, emin);
+    mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
+    mpfr_mul_d(allowed, unit, bound.ulps, MPFR_RNDN);
+    Mpfr reduction(p);
+    mpfr_set_ui_2exp(reduction, 1, bound.absoluteExponent, MPFR_RNDN);
+    mpfr_add(allowed, allowed, reduction, MPFR_RNDN);
+    bool ok = mpfr_number_p(r) != 0;
+    if (ok) {
+        mpfr_sub(diff, r, exact, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        Mpfr smallest(p);
+        mpfr_set_ui_2exp(smallest, 1, emin, MPFR_RNDN);
+        const bool flushed = mpfr_zero_p(r) && mpfr_cmpabs(exact, smallest) < 0;
+        ok = flushed || mpfr_cmp(diff, allowed) <= 0;
+        mpfr_div(diff, diff, unit, MPFR_RNDN);
+        if (ok && !flushed) acc.worstUlps = std::max(acc.worstUlps, mpfr_get_d(diff, MPFR_RNDN));
+        Mpfr rounded(f.wF + 1);
+        mpfr_set(rounded, exact, MPFR_RNDN);
+        ++acc.finite;
+        if (mpfr_equal_p(rounded, r)) ++acc.nearest;
+    }
+    if (ok) return ::testing::AssertionSuccess();
+    Mpfr t(kTurnBits);
+    turnOf(t, xv);
+    if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 9)) {
+        ++acc.skipped;
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << nameOf(fn) << "(" << mpfr_get_d(xv, MPFR_RNDN) << " = 0x" << hex(x)
+                                         << ") gave " << mpfr_get_d(r, MPFR_RNDN) << " = 0x" << hex(result)
+                                         << ", exact " << mpfr_get_d(exact, MPFR_RNDN) << ", "
+                                         << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
+}
+
+// Rounding to nearest shows in the share of results that are the exact
+// value rounded to nearest: about 0.8 on the range-reduced datapath and 0.72
+// on the hard floating-point one (truncating would halve it).
+constexpr double kGeneralNearest = 0.7, kHardNearest = 0.6;
+
+// One operand through the operator: fixed results bit for bit, every finite
+// one within the accuracy.
+void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, Accuracy& acc) {
+    Mpz result, expected;
+    op.run(x, result);
+    if (fixedResult(fn, x, f, subnormals, expected)) {
+        ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(result);
+        if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) return;
+    }
+    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, {2, -(2 * f.wF + 5)}));
+}
+
+TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
+    for (Fn fn : {Fn::Sin, Fn::Cos}) {
+        Operator op(fn, kHalf, false);
+        Accuracy acc;
+        Mpz x;
+        for (unsigned long v = 0; v < (1ul << 16); ++v) {
+            mpz_set_ui(x, v);
+            checkOne(fn, op, x, kHalf, false, acc);
+            if (HasFatalFailure()) return;
+        }
+        RecordProperty(std::string(nameOf(fn)) + "WorstUlps", std::to_string(acc.worstUlps));
+        RecordProperty(std::string(nameOf(fn)) + "Nearest", std::to_string(acc.nearestShare()));
+        EXPECT_EQ(acc.skipped, 0) << nameOf(fn);
+        EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn);
+    }
+}
+
+TEST(SinCosHalf, SubnormalsGiveXAndOneWhenSupported) {
+    for (Fn fn : {Fn::Sin, Fn::Cos}) {
+        Operator op(fn, kHalf, true);
+        Accuracy acc;
+        Mpz x;
+        for (bool negative : {false, true})
+            for (unsigned long fraction = 0; fraction < (1ul << kHalf.wF); ++fraction) {
+                pattern(x, negative, 0, fraction, kHalf);
+                checkOne(fn, op, x, kHalf, true, acc);
+                if (HasFatalFailure()) return;
+            }
+    }
+}
+
+TEST(SinCosRandom, SingleAndDoubleAreWithinTheAccuracy) {
+    for (const IeeeFormat f : {kSingle, kDouble})
+        for (Fn fn : {Fn::Sin, Fn::Cos}) {
+            Operator op(fn, f, false);
+            Accuracy acc;
+            for (const Mpz& x : operands(f, randomCount(), 103 + static_cast<unsigned long>(f.wF))) {
+                checkOne(fn, op, x, f, false, acc);
+                if (HasFatalFailure()) return;
+            }
+            RecordProperty(std::string(nameOf(fn)) + std::to_string(f.wF) + "WorstUlps", std::to_string(acc.worstUlps));
+            RecordProperty(std::string(nameOf(fn)) + std::to_string(f.wF) + "Nearest",
+                           std::to_string(acc.nearestShare()));
+            EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn) << " " << f.wF;
+        }
+}
+
+TEST(SinCosModel, SpecialValuesRangeMarkAndSubnormalRounding) {
+    struct Case {
+        const char* what;
+        Fn fn;
+        bool noRangeReduction;
+        bool subnormals;
+        double x;  // NaN for a NaN input
+        bool undefinedIn;
+        double expected;  // NaN for NaN
+        bool expectMinusZero;
+        int expectedMark;
+    } cases[] = {
+        {"sin of an undefined input", Fn::Sin, false, false, 1.0, true, 0.0, false, 1},
+        {"cos of an undefined input", Fn::Cos, false, false, 1.0, true, 0.0, false, 1},
+        {"sin(NaN)", Fn::Sin, false, false, NAN, false, NAN, false, 0},
+        {"sin(-inf)", Fn::Sin, false, false, -HUGE_VAL, false, NAN, false, 0},
+        {"cos(inf)", Fn::Cos, false, false, HUGE_VAL, false, NAN, false, 0},
+        {"sin(-0)", Fn::Sin, false, false, -0.0, false, 0.0, true, 0},
+        {"cos(-0)", Fn::Cos, false, false, -0.0, false, 1.0, false, 0},
+        // sin(x) rounds to x; rounded again to the subnormal grid of single
+        // precision (2^-149) when subnormals are supported.
+        {"sin of 1.75 * 2^-149, plain", Fn::Sin, false, false, 0x1.cp-149, false, 0x1.cp-149, false, 0},
+        {"sin of 1.75 * 2^-149, subnormal", Fn::Sin, false, true, 0x1.cp-149, false, 0x1p-148, false, 0},
+        {"cos(7) without the range mark", Fn::Cos, false, false, 7.0, false, std::cos(7.0), false, 0},
+        {"cos(7) beyond 2pi, marked", Fn::Cos, true, false, 7.0, false, std::cos(7.0), false, 1},
+        {"cos(-6.25) inside 2pi", Fn::Cos, true, false, -6.25, false, std::cos(-6.25), false, 0},
+        {"sin(7) has no range mark", Fn::Sin, true, false, 7.0, false, std::sin(7.0), false, 0},
+    };
+    for (const Case& c : cases) {
+        CModelOptions options(true);
+        options.subnormals = c.subnormals;
+        DMFloatSinX sine(8, 23, c.noRangeReduction, false);
+        DMFloatCosX cosine(8, 23, c.noRangeReduction, false);
+        DecomposeMathFunc* generator = c.fn == Fn::Sin ? static_cast<DecomposeMathFunc*>(&sine) : &cosine;
+        generator->setModelOptions(&options);
+        std::vector<NumValue> in(1), out;
+        in[0] = NumValue(53);
+        mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
+        in[0].dontCare = c.undefinedIn ? 1 : 0;
+        generator->Function(out, in, {24}, {MPFR_RNDN});
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_EQ(out[0].dontCare, c.expectedMark) << c.what;
+        mpfr_srcptr r = out[0].mpfr();
+        EXPECT_EQ(mpfr_get_prec(r), 24) << c.what;
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(mpfr_nan_p(r)) << c.what;
+            continue;
+        }
+        Mpfr expected(24);
+        mpfr_set_d(expected, c.expected, MPFR_RNDN);
+        EXPECT_TRUE(mpfr_equal_p(r, expected)) << c.what << ": " << mpfr_get_d(r, MPFR_RNDN);
+        EXPECT_EQ(mpfr_signbit(r) != 0, c.expectMinusZero) << c.what;
+    }
+    const DMFloatSinX sine;
+    EXPECT_EQ(sine.getWE(), 8u);
+    EXPECT_EQ(sine.getWF(), 23u);
+    EXPECT_FALSE(sine.getNoRangeReduction());
+    EXPECT_FALSE(sine.getUseMemoryBlocks());
+    EXPECT_NE(DMFloatSinX::getClassId(), DMFloatCosX::getClassId());
+    EXPECT_EQ(sine.getTypeId(), DMFloatSinX::getClassId());
+}
+
+TEST(SinCosBuilders, NamesCounterEnableWidthsAndSubUnits) {
+    ModelFixture fx;
+    Signal* en = fx.input(Boolean(), "en");
+    for (const IeeeFormat f : {kHalf, kDouble}) {
+        Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+        const std::string n = std::to_string(fx.model.getUnitCounter() + 1);
+        Signal* s = fpSinX(x, en, "s");
+        EXPECT_EQ(s->name(), "s_uid" + n);
+        EXPECT_EQ(s->fp(), FloatingPoint::get(f.wE, f.wF));
+        CMathFunc* unit = optest::generatorUnits(fx.model).back();
+        ASSERT_NE(unit, nullptr);
+        auto* generator = dynamic_cast<DMFloatSinX*>(unit->getDecompose());
+        ASSERT_NE(generator, nullptr);
+        EXPECT_FALSE(generator->getNoRangeReduction());
+        EXPECT_FALSE(generator->getUseMemoryBlocks());
+        EXPECT_EQ(unit->getInPort(1).getNet(), en->net());
+        for (CFuncUnit::Port* port : {&unit->getInPort(0), &unit->getOutPort(0)}) {
+            EXPECT_TRUE(port->isIEEE());
+            EXPECT_EQ(port->getWE(), f.wE);
+            EXPECT_EQ(port->getWF(), f.wF);
+        }
+        const std::string m = std::to_string(fx.model.getUnitCounter() + 1);
+        Signal* c = fpCosX(x, nullptr, "");
+        EXPECT_EQ(c->name(), "fpCosX_uid" + m);
+        unit = optest::generatorUnits(fx.model).back();
+        ASSERT_NE(unit, nullptr);
+        EXPECT_NE(dynamic_cast<DMFloatCosX*>(unit->getDecompose()), nullptr);
+        EXPECT_EQ(unit->getInPort(1).getNet(), fx.model.GetVCC());
+    }
+    // Decomposing adds |x|, the reduction, the table and the evaluator under
+    // the unit's name.
+    fx.model.runDecomposition();
+    std::vector<std::string> names;
+    for (const auto& u : fx.model.getUnits()) names.push_back(u->GetName());
+    for (const char* part : {"/px_uid", "/rrx_uid", "/sinPiZTableGenerator", "/sinPiZPolyEval"})
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return name.find(part) != std::string::npos;
+        })) << part;
+}
+
+TEST(SinCosBuilders, RefuseOperandsWithoutFloatingPointFormat) {
+    ModelFixture fx;
+    Signal* fixed = fx.input(FixedPoint::get(16, 8, true), "f");
+    optest::expectBuilderRefusal(
+        fx, [&] { fpRangeReduction(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpRangeReduction: The input signals must have floating-point semantics");
+    optest::expectBuilderRefusal(
+        fx, [&] { fpSinX(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpSinX: The input signal must have floating-point semantics");
+    optest::expectBuilderRefusal(
+        fx, [&] { fpCosX(fixed, nullptr, ""); }, "x->fp()!=NULL",
+        "fpCosX: The input signal must have floating-point semantics");
+}
+
+TEST(SinCosDecompose, RefusesInputsThatAreNotIEEE) {
+    struct Case {
+        const char* what;
+        std::function<DecomposeMathFunc*()> make;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"reduction", [] { return new DMFloatRangeReduction(); }, "opmath/hw_fp_range_reduction",
+         "DMFloatRangeReduction: input format unsupported"},
+        {"sine", [] { return new DMFloatSinX(); }, "opmath/hw_fp_sinx", "DMFloatSinX: input format unsupported"},
+        {"cosine", [] { return new DMFloatCosX(); }, "opmath/hw_fp_cosx", "DMFloatCosX: input format unsupported"},
+    };
+    for (const Case& c : cases) {
+        GeneratorUnit g(c.make(), kSingle, 1, GeneratorUnit::Port::FPLib, GeneratorUnit::Port::FPLib);
+        try {
+            g.elaborate();
+            ADD_FAILURE() << c.what << " was built";
+        } catch (const unitcore::AssertionFailure& failure) {
+            EXPECT_EQ(failure.getParams().at("file"), c.file) << c.what;
+            EXPECT_EQ(failure.getParams().at("msg"), c.message) << c.what;
+        }
+    }
+}
+
+TEST(RangeReductionDecompose, RefusesAnOutputNoWiderThanTheInput) {
+    GeneratorUnit g(new DMFloatRangeReduction(), kSingle, 1);  // output (8, 23)
+    try {
+        g.elaborate();
+        ADD_FAILURE() << "built";
+    } catch (const unitcore::AssertionFailure& failure) {
+        EXPECT_EQ(failure.getParams().at("cond"), "g > 0");
+        EXPECT_EQ(failure.getParams().at("msg"),
+                  "DMFloatRangeReduction: the output fraction must be wider than the input's");
+    }
+}
+
+// The hard floating-point datapath at single precision: its operator
+// against MPFR on [-2pi, 2pi].
+struct HardOperator {
+    GeneratorUnit g;
+
+    HardOperator(Fn fn, bool noRangeReduction, bool hardFP, const char* device, bool memoryBlocks,
+                 bool subnormals = false)
+        : g(fn == Fn::Sin ? static_cast<DecomposeMathFunc*>(new DMFloatSinX(8, 23, noRangeReduction, memoryBlocks))
+                          : new DMFloatCosX(8, 23, noRangeReduction, memoryBlocks),
+            kSingle, 1) {
+        g.fx.options.hardFP = hardFP;
+        g.fx.options.subnormals = subnormals;
+        if (device) g.fx.options.setDevice(DeviceFactory::GetDevice(device, "", "", ""));
+        g.elaborate();
+    }
+    void run(mpz_srcptr in, mpz_ptr result) {
+        Mpz x;
+        mpz_set(x.value, in);
+        g.run(result, {&x});
+    }
+    // Whether the hard datapath's cells are there.
+    bool onFloatingPointCells() const {
+        const auto& units = g.fx.model.getUnits();
+        return std::any_of(units.begin(), units.end(),
+                           [](const auto& u) { return u->GetName().find("/uRRX") != std::string::npos; });
+    }
+};
+
+// Short of any condition of the hard floating-point datapath, the general
+// one is built: its results are the builder's.
+TEST(SinCosDecompose, TakesTheGeneralDatapathShortOfAnyHardCondition) {
+    struct Case {
+        const char* what;
+        bool noRangeReduction;
+        bool hardFP;
+        const char* device;
+    } cases[] = {
+        {"range reduction wanted", false, true, "Opalon 10"},
+        {"no hard floating point", true, false, "Opalon 10"},
+        {"no multiply-adders", true, true, "Opalon V"},
+        {"no device", true, true, nullptr},
+    };
+    Operator general(Fn::Cos, kSingle, false);
+    Mpz x1, expected, r;
+    mpz_set_ui(x1, 0x3f800000ul);
+    general.run(x1, expected);
+    for (const Case& c : cases) {
+        HardOperator op(Fn::Cos, c.noRangeReduction, c.hardFP, c.device, false);
+        EXPECT_FALSE(op.onFloatingPointCells()) << c.what;
+        op.run(x1, r);
+        EXPECT_EQ(mpz_cmp(r, expected), 0) << c.what;
+    }
+    HardOperator hard(Fn::Cos, true, true, "Opalon 10", false);
+    EXPECT_TRUE(hard.onFloatingPointCells());
+}
+
+// Operands of [-2pi, 2pi]: both sides of every switch of the subtracted
+// constant, zeros, tiny values and random ones.
+std::vector<Mpz> hardOperands(int count, unsigned long seed) {
+    std::vector<float> values{0.0f, -0.0f,      1e-30f,     -3e-8f,     0x1p-7f,     0x1p-6f,
+                              1.0f, 1.5707964f, 3.1415927f, 6.2831855f, -6.2831855f, 4.712389f};
+    for (float edge : {2.0f, 2.75f, 4.0f, 4.5f})
+        for (float v : {std::nextafter(edge, 0.0f), edge}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<float> uniform(-6.2831853f, 6.2831853f);
+    std::uniform_int_distribution<int> exponent(-30, 2);
+    while (static_cast<int>(values.size()) < count) {
+        const float u = uniform(rng);
+        values.push_back(values.size() % 2 ? u : std::ldexp(u / 8, exponent(rng)));
+    }
+    std::vector<Mpz> out(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k], sizeof bits);
+        mpz_set_ui(out[k], bits);
+    }
+    return out;
+}
+
+// Each table value and cell rounds once; the two-part constants are exact
+// to 2^-46, which the result inherits near the zeros of sine and cosine.
+constexpr Bound kHardBound{3, -45};
+
+TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
+    for (Fn fn : {Fn::Sin, Fn::Cos})
+        for (bool memoryBlocks : {false, true}) {
+            HardOperator op(fn, true, true, "Opalon 10", memoryBlocks);
+            ASSERT_TRUE(op.onFloatingPointCells());
+            Accuracy acc;
+            Mpz result, expected;
+            for (const Mpz& x : hardOperands(randomCount(), 112)) {
+                op.run(x, result);
+                if (mpz_get_ui(x) << 1 == 0) {  // zeros: sin(+-0) = +-0, cos(+-0) = 1
+                    pattern(expected, fn == Fn::Sin && mpz_get_ui(x) != 0, fn == Fn::Sin ? 0 : 127, 0, kSingle);
+                    ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << " " << hex(x) << " gave " << hex(result);
+                    continue;
+                }
+                ASSERT_TRUE(withinAccuracy(fn, x, result, kSingle, acc, kHardBound)) << (memoryBlocks ? "M" : "S");
+            }
+            // NaN and infinities pass through the cells as NaN.
+            for (unsigned long special : {0x7f800000ul, 0xff800000ul, 0x7fc00001ul}) {
+                mpz_set_ui(expected, special);
+                op.run(expected, result);
+                const IeeeFields r = ieeeFields(result, kSingle);
+                EXPECT_TRUE(r.exponent == 255 && mpz_sgn(r.fraction.value) != 0) << nameOf(fn) << " " << special;
+            }
+            RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "WorstUlps",
+                           std::to_string(acc.worstUlps));
+            RecordProperty(std::string(nameOf(fn)) + (memoryBlocks ? "M" : "S") + "Nearest",
+                           std::to_string(acc.nearestShare()));
+            EXPECT_GE(acc.nearestShare(), kHardNearest) << nameOf(fn) << (memoryBlocks ? " M" : " S");
+        }
+}
+
+// Below 2^-7 the grid point a is 0 and b = |x|, so a tiny sin(x) is x; a
+// must stay 0 where subnormals are supported too, rather than take the
+// fraction bits its mask would keep.
+TEST(SinCosHardFloatingPoint, TinySinesAreXWithAndWithoutSubnormals) {
+    for (bool subnormals : {false, true})
+        for (bool memoryBlocks : {false, true}) {
+            HardOperator op(Fn::Sin, true, true, "Opalon 10", memoryBlocks, subnormals);
+            for (float v : {0x1.fcp-120f, -0x1.8p-110f, 0x1.04p-125f, 0x1.ffp-40f}) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                Mpz x, r;
+                mpz_set_ui(x, bits);
+                op.run(x, r);
+                EXPECT_EQ(mpz_get_ui(r), bits) << v << (subnormals ? " subnormals" : "") << (memoryBlocks ? " M" : "");
+            }
+        }
+}
+
+}  // namespace
