@@ -54,3 +54,16 @@ function(fenba_add_script_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# fenba_add_java_test(<name> JAVA <java> CLASSPATH <path> MAIN <class>
+#                     [PROPERTIES <name=value> ...]): a hosted test that runs
+# a Java test program in a real JVM with the JNI checker on (RunJava.cmake);
+# it fails on the program's exit status or on any complaint of the checker.
+function(fenba_add_java_test name)
+  cmake_parse_arguments(J "" "JAVA;CLASSPATH;MAIN" "PROPERTIES" ${ARGN})
+  string(REPLACE ";" "|" properties "${J_PROPERTIES}")
+  fenba_add_script_test(${name}
+    COMMAND ${CMAKE_COMMAND} -DJAVA=${J_JAVA} "-DCLASSPATH=${J_CLASSPATH}" -DMAIN=${J_MAIN}
+            "-DPROPERTIES=${properties}" -P ${PROJECT_SOURCE_DIR}/cmake/RunJava.cmake
+    HOSTED)
+endfunction()

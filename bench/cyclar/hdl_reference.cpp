@@ -1,6 +1,6 @@
 #include "hdl_reference.h"
 
-#include "run_program.h"
+#include <testsupport/process.h>
 
 #include <testsupport/tempdir.h>
 
@@ -56,7 +56,7 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     if (tool == Tool::Icarus) {
         testsupport::writeFile(mDir + "/tb.v", testbench(top));
         mProgram = mDir + "/tb.vvp";
-        mOk = nltest::runProgram({"iverilog", "-o", mProgram, mDir + "/tb.v", mDir + "/design.v"}, log) == 0;
+        mOk = testsupport::runProgram({"iverilog", "-o", mProgram, mDir + "/tb.v", mDir + "/design.v"}, log) == 0;
         return;
     }
     testsupport::writeFile(mDir + "/main.cpp", verilatorMain(top));
@@ -64,7 +64,7 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     mProgram = mDir + "/obj/bench";
     // Functions of designs with 10^5 cells are split, else the C++ compiler
     // needs more memory than the machine has.
-    mOk = nltest::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "--output-split-cfuncs", "10000",
+    mOk = testsupport::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "--output-split-cfuncs", "10000",
                               "-Wno-fatal", "-Wno-lint", "-Wno-style", "--top-module", top, "-j",
                               std::to_string(jobs), "--Mdir", mDir + "/obj", "-o", "bench", mDir + "/design.v",
                               mDir + "/main.cpp"},
@@ -83,8 +83,8 @@ double Bench::RunSeconds(long cycles) const
 {
     const std::string arg = "+cycles=" + std::to_string(cycles);
     const auto start = std::chrono::steady_clock::now();
-    const int rc = mTool == Tool::Icarus ? nltest::runProgram({"vvp", "-n", mProgram, arg}, mDir + "/run.log")
-                                         : nltest::runProgram({mProgram, arg}, mDir + "/run.log");
+    const int rc = mTool == Tool::Icarus ? testsupport::runProgram({"vvp", "-n", mProgram, arg}, mDir + "/run.log")
+                                         : testsupport::runProgram({mProgram, arg}, mDir + "/run.log");
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rc == 0 ? s : -1.0;
 }

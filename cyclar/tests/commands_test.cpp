@@ -60,7 +60,7 @@ TEST_F(NetlistCommands, StillwireParsesSavesAndDescribesTheDesign)
     EXPECT_TRUE(nltest::exists(netlist + ".simdb"));
     const std::string entity = dir.file("counter_import.entityimport");
     ASSERT_TRUE(nltest::exists(entity));
-    EXPECT_EQ(nltest::runProgram({"xmllint", "--noout", entity}), 0);
+    EXPECT_EQ(testsupport::runProgram({"xmllint", "--noout", entity}), 0);
     const std::string xml = nltest::readFile(entity);
     for (const char* part : {"<entity name=\"counter_import\">", "name=\"d\"", "vhdl-type=\"STD_LOGIC_VECTOR\"",
                              "width=\"8\"", "direction=\"start\"", "clock=\"clk\"",
@@ -177,7 +177,7 @@ TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
         EXPECT_EQ(out, row.outputList) << row.outputTypes;
     }
     const std::string file = dir.file("t_import.entityimport");
-    ASSERT_EQ(nltest::runProgram({"xmllint", "--noout", file}), 0);
+    ASSERT_EQ(testsupport::runProgram({"xmllint", "--noout", file}), 0);
     // Per port in order: its clock and VHDL type (two clocks: the first two
     // ports take one each, the rest the first clock).
     const std::string xml = nltest::readFile(file);

@@ -135,9 +135,9 @@ void compareWithIcarus(const std::string& netlistSource, const std::string& rtlS
 
     nltest::writeFile(dir.file("tb.v"), testbench(parser->TopLevelName(), clocks, inputs, outputs, kCycles));
     const std::string vvp = dir.file("tb.vvp");
-    ASSERT_EQ(nltest::runProgram({"iverilog", "-o", vvp, dir.file("tb.v"), rtlSource}), 0);
+    ASSERT_EQ(testsupport::runProgram({"iverilog", "-o", vvp, dir.file("tb.v"), rtlSource}), 0);
     // vvp reads the stimulus files relative to its working directory.
-    ASSERT_EQ(nltest::runProgram({"vvp", "-n", vvp}, dir.file("out.txt"), dir.path()), 0);
+    ASSERT_EQ(testsupport::runProgram({"vvp", "-n", vvp}, dir.file("out.txt"), dir.path()), 0);
     std::istringstream icarus(nltest::readFile(dir.file("out.txt")));
     std::vector<std::string> theirs;
     for (std::string line; std::getline(icarus, line);)

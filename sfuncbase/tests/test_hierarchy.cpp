@@ -14,6 +14,8 @@
 #include <fsdk/typeinferpass.h>
 #include <fsdk/xmlservices.h>
 
+#include <testsupport/kitlog.h>
+
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -267,26 +269,17 @@ TEST_F(Hierarchy, TypesUnderGlobalTypeInference) {
               typeText("ufix8"));
 }
 
-// Records the errors the design kit logs.
-class ErrorLog : public ContextListener {
-public:
-    void notifyLog(int level, const std::string& message, const log::LogParams&) override {
-        if (level == 2) errors.push_back(message);
-    }
-    std::vector<std::string> errors;
-};
-
 // Elision replaces the tags by wiring: the from blocks' signals come into
 // their model through its boundary from the signals their gotos send, and
 // then type inference types every wire, the froms' readers included.
 TEST_F(Hierarchy, GotosAndFromsElideIntoTypedWiring) {
-    ErrorLog log;
+    testsupport::KitLog log;
     ctx()->setListener(&log);
     PassScheduler elision;
     elision.addPass(ElideFromGotoPass::sName);
     elision.apply(*mDesign);
     ctx()->setListener(nullptr);
-    EXPECT_EQ(log.errors, std::vector<std::string>{});
+    EXPECT_EQ(log.messages(2), std::vector<std::string>{});
 
     for (const Model& m : *mDesign)
         for (const Block& b : m)

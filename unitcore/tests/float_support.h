@@ -11,12 +11,15 @@
 #include <vector>
 
 #include <simulation/amath_types.h>
-#include <testsupport/random.h>
+#include <testsupport/ieee.h>
 
 #include "netlist_support.h"
 #include "unitcore/numeric.h"
 
 namespace uctest {
+
+using testsupport::IeeeFormat;
+using testsupport::IeeeSampler;
 
 enum class Op { Add, Sub, Mul, MultAdd, MultSub };
 inline const Op kOps[] = {Op::Add, Op::Sub, Op::Mul, Op::MultAdd, Op::MultSub};
@@ -31,12 +34,6 @@ inline const char* nameOf(Op op) {
     return "?";
 }
 
-struct Format {
-    int wE, wF;
-    long bias() const { return (1L << (wE - 1)) - 1; }
-    long emin() const { return 1 - bias(); }
-};
-
 inline std::string hex(mpz_srcptr v) { return testsupport::hexOf(v); }
 
 // The bits of one type read as another of the same size.
@@ -48,26 +45,6 @@ To bitCast(From from) {
     return to;
 }
 
-// The format's exponent range for MPFR while a result is brought into it;
-// MPFR's own range otherwise.
-class ExponentRange {
-public:
-    explicit ExponentRange(Format f) : mEmin(mpfr_get_emin()), mEmax(mpfr_get_emax()) {
-        // MPFR writes a value as m 2^e with m in [1/2, 1).
-        mpfr_set_emin(f.emin() - f.wF + 1);
-        mpfr_set_emax(f.bias() + 1);
-    }
-    ~ExponentRange() {
-        mpfr_set_emin(mEmin);
-        mpfr_set_emax(mEmax);
-    }
-    ExponentRange(const ExponentRange&) = delete;
-    ExponentRange& operator=(const ExponentRange&) = delete;
-
-private:
-    mpfr_exp_t mEmin, mEmax;
-};
-
 // The definition: the exact operation rounded to nearest (ties to even, or
 // away from zero), then either IEEE gradual underflow, or zero below the
 // smallest normal and infinity beyond the largest finite value, the
@@ -75,12 +52,12 @@ private:
 // subnormal ones are zeros unless subnormals are on.
 class Reference {
 public:
-    Reference(std::vector<Format> operands, Format result, bool subnormals, bool tiesAway = false)
+    Reference(std::vector<IeeeFormat> operands, IeeeFormat result, bool subnormals, bool tiesAway = false)
         : mOperands(std::move(operands)), mF(result), mSubnormals(subnormals), mTiesAway(tiesAway), mIn{Mpfr(2), Mpfr(2), Mpfr(2)}, mR(2), mGot(result.wF + 1) {
         for (size_t i = 0; i < mOperands.size(); ++i) mpfr_set_prec(mIn[i].value, mOperands[i].wF + 1);
     }
     // All operands in the result's format.
-    Reference(Format f, bool subnormals, bool tiesAway = false) : Reference({f, f, f}, f, subnormals, tiesAway) {}
+    Reference(IeeeFormat f, bool subnormals, bool tiesAway = false) : Reference({f, f, f}, f, subnormals, tiesAway) {}
 
     // The operands of the next computations.
     void load(mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) {
@@ -117,7 +94,7 @@ public:
             mpfr_set_prec(mR.value, mF.wF + 1);
             const int inexact = apply(MPFR_RNDN);
             if (mSubnormals) {
-                const ExponentRange range(mF);
+                const testsupport::MpfrExponentRange range(mF);
                 mpfr_subnormalize(mR.value, mpfr_check_range(mR.value, inexact, MPFR_RNDN), MPFR_RNDN);
             }
         }
@@ -166,147 +143,13 @@ private:
                simulation::IEEE_Single::subnormalsToZero && mF.wE == 8 && mF.wF == 23;
     }
 
-    std::vector<Format> mOperands;
-    Format mF;
+    std::vector<IeeeFormat> mOperands;
+    IeeeFormat mF;
     bool mSubnormals;
     bool mTiesAway;
     bool mNaNByClass = false;
     Mpfr mIn[3];
     Mpfr mR, mGot;
 };
-
-// Operand patterns of a format biased toward what goes wrong: special
-// values and the edges of the range, subnormals, exponents close to another
-// operand's, and operands whose exact sum or product lies halfway between
-// two results.
-class Sampler {
-public:
-    Sampler(Format f, unsigned long seed) : mF(f), mRandom(seed), mValue(f.wF + 1) {}
-
-    void draw(mpz_ptr out, mpz_srcptr near = nullptr) {
-        const unsigned kind = static_cast<unsigned>(mRandom.engine()() % 16);
-        const long allOnes = (1L << mF.wE) - 1;
-        long field = 1 + static_cast<long>(mRandom.engine()() % static_cast<unsigned long>(allOnes - 1));
-        fraction(mFraction.value);
-        if (kind == 0) {
-            special(out);
-            return;
-        }
-        if (kind <= 2) field = 0;  // a subnormal
-        if (kind >= 3 && kind <= 8 && near) {
-            const long other = exponentField(near);
-            const long spread = mF.wF + 3;
-            field = other - spread + static_cast<long>(mRandom.engine()() % static_cast<unsigned long>(2 * spread + 1));
-            field = std::max(0L, std::min(allOnes - 1, field));
-        }
-        assemble(out, mRandom.engine()() % 2 != 0, field, mFraction.value);
-    }
-
-    // b with a + b (or a - b) halfway between two neighbours of a's format.
-    void addTie(mpz_srcptr a, mpz_ptr b) { halfUlpMultiple(a, b, 0); }
-    // b = 2^k and a with a * b + c halfway: a * b is an odd multiple of
-    // half an ulp of c.
-    void fmaTie(mpz_ptr a, mpz_ptr b, mpz_ptr c) {
-        draw(c);
-        const long k = smallExponent(2);
-        mpfr_set_ui_2exp(mValue.value, 1, k, MPFR_RNDN);
-        packOrDraw(b);
-        halfUlpMultiple(c, a, -k);
-    }
-    // 1.5 * (1 + 2^-wF) = 1.5 + 2^-wF + 2^-(wF + 1), scaled and signed.
-    void mulTie(mpz_ptr a, mpz_ptr b) {
-        mpfr_set_ui_2exp(mValue.value, 3, smallExponent(10) - 1, MPFR_RNDN);
-        if (mRandom.engine()() % 2) mpfr_neg(mValue.value, mValue.value, MPFR_RNDN);
-        packOrDraw(a);
-        mpfr_set_ui_2exp(mValue.value, 1, -mF.wF, MPFR_RNDN);
-        mpfr_add_ui(mValue.value, mValue.value, 1, MPFR_RNDN);
-        mpfr_mul_2si(mValue.value, mValue.value, smallExponent(10), MPFR_RNDN);
-        packOrDraw(b);
-    }
-
-    std::mt19937_64& engine() { return mRandom.engine(); }
-
-private:
-    long exponentField(mpz_srcptr x) const {
-        Mpz field;
-        mpz_fdiv_q_2exp(field.value, x, static_cast<mp_bitcnt_t>(mF.wF));
-        mpz_fdiv_r_2exp(field.value, field.value, static_cast<mp_bitcnt_t>(mF.wE));
-        return static_cast<long>(mpz_get_ui(field.value));
-    }
-    void fraction(mpz_ptr out) {
-        mRandom.signedOperand(out, static_cast<unsigned>(mF.wF));
-        mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(mF.wF));
-    }
-    void assemble(mpz_ptr out, bool negative, long field, mpz_srcptr fraction) const {
-        mpz_set_ui(out, negative ? 1 : 0);
-        mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(mF.wE));
-        mpz_add_ui(out, out, static_cast<unsigned long>(field));
-        mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(mF.wF));
-        mpz_ior(out, out, fraction);
-    }
-    // Zeros, infinities, NaN, the smallest and largest normals and
-    // subnormals, one.
-    void special(mpz_ptr out) {
-        const long allOnes = (1L << mF.wE) - 1;
-        Mpz f;
-        const bool negative = mRandom.engine()() % 2 != 0;
-        switch (mRandom.engine()() % 8) {
-        case 0: assemble(out, negative, 0, f.value); return;
-        case 1: assemble(out, negative, allOnes, f.value); return;
-        case 2:
-            fraction(f.value);
-            mpz_setbit(f.value, 0);
-            assemble(out, negative, allOnes, f.value);
-            return;
-        case 3: assemble(out, negative, 1, f.value); return;
-        case 4:
-            mpz_setbit(f.value, static_cast<mp_bitcnt_t>(mF.wF));
-            mpz_sub_ui(f.value, f.value, 1);
-            assemble(out, negative, allOnes - 1, f.value);
-            return;
-        case 5:
-            mpz_set_ui(f.value, 1);
-            assemble(out, negative, 0, f.value);
-            return;
-        case 6:
-            mpz_setbit(f.value, static_cast<mp_bitcnt_t>(mF.wF));
-            mpz_sub_ui(f.value, f.value, 1);
-            assemble(out, negative, 0, f.value);
-            return;
-        default: assemble(out, negative, (1L << (mF.wE - 1)) - 1, f.value); return;
-        }
-    }
-    // A random exponent in [-limit, limit] that the format holds with room.
-    long smallExponent(long limit) {
-        limit = std::min(limit, (mF.bias() - 1) / 2);
-        return static_cast<long>(mRandom.engine()() % static_cast<unsigned long>(2 * limit + 1)) - limit;
-    }
-    // The pattern of mValue when the format holds it exactly, else a draw.
-    void packOrDraw(mpz_ptr out) {
-        const mpfr_srcptr v = mValue.value;
-        const bool fits = mpfr_regular_p(v) && mpfr_get_exp(v) <= mF.bias() + 1 &&
-                          mpfr_get_exp(v) - mpfr_min_prec(v) >= mF.emin() - mF.wF;
-        if (!fits) return draw(out);
-        const simulation::MPZ bits = unitcore::packFloatingPointToMPZ(v, mF.wE, mF.wF, false, false);
-        mpz_set(out, bits.value);
-    }
-    // out := an odd multiple of half an ulp of the normal x, times 2^k,
-    // below x; x is redrawn as a normal first when it is none.
-    void halfUlpMultiple(mpz_srcptr x, mpz_ptr out, long k) {
-        long field = exponentField(x);
-        if (field == 0 || field == (1L << mF.wE) - 1) field = mF.bias();
-        const long lastBit = field - mF.bias() - mF.wF;  // the weight of x's ulp
-        const unsigned long odd = 2 * (mRandom.engine()() % 8) + 1;
-        mpfr_set_ui_2exp(mValue.value, odd, lastBit - 1 + k, MPFR_RNDN);
-        if (mRandom.engine()() % 2) mpfr_neg(mValue.value, mValue.value, MPFR_RNDN);
-        packOrDraw(out);
-    }
-
-    Format mF;
-    testsupport::RandomOperands mRandom;
-    Mpz mFraction;
-    Mpfr mValue;
-};
-
 
 }  // namespace uctest

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks.h"
@@ -37,11 +37,7 @@ protected:
     }
     static std::string text(const PureValueRef& value) { return value.valid() ? value->toString() : "-"; }
 
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const test::LogEntry& entry : log.entries) result.push_back(entry.message);
-        return result;
-    }
+    std::vector<std::string> messages() const { return log.messages(); }
 
     // Both phases, as the store calls them on a first visit.
     static void infer(const TypeInferHandler2& handler, TypingAPI& api) {
@@ -51,7 +47,7 @@ protected:
 
     ContextMgr scope;
     Context* ctx;
-    test::RecordingLog log;
+    testsupport::KitLog log;
 };
 
 // ---------------------------------------------------------------- CIC

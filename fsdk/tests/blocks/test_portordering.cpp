@@ -3,7 +3,7 @@
 // numbers outside a handler's range and on missing ports and wires.
 #include <gtest/gtest.h>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/globals.h"
 #include "fsdk/portorderinghandlers.h"

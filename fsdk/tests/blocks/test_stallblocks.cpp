@@ -4,7 +4,7 @@
 // and the registration.
 #include <gtest/gtest.h>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/globals.h"
 #include "fsdk/stallblocks.h"

@@ -2,7 +2,7 @@
 // bus-signals block's wiring and their registration in every Context.
 #include <typeinfo>
 
-#include "blocks/typingapi.h"
+#include "typingapi.h"
 #include "bustesting.h"
 #include "fsdk/extmemblocks.h"
 

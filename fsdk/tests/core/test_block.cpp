@@ -2,7 +2,7 @@
 // classes following "blockType"; bound node references.
 #include <sstream>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/blockclass.h"
 #include "graphsupport.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/blockclass.h"
 #include "fsdk/context.h"

@@ -3,7 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <cctype>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 #include <testsupport/tempdir.h>
 
 #include "dotservicesimpl.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include <testsupport/kitlog.h>
 #include <testsupport/tempdir.h>
 
 #include "fsdk/dumppasses.h"
@@ -92,22 +93,15 @@ TEST_F(Dumps, XmlDumpsAreNumberedAndReadable) {
     }
 }
 
-class LogRecorder : public ContextListener {
-public:
-    void notifyLog(int level, const std::string& message, const log::LogParams&) override {
-        lines.push_back(std::to_string(level) + " " + message);
-    }
-    std::vector<std::string> lines;
-};
-
 TEST_F(Dumps, AnUnwritableDumpIsReported) {
     // A working directory that no longer exists refuses every new file.
     TempDir gone(true);
     fs::remove_all(gone.path());
-    LogRecorder recorder;
+    testsupport::KitLog recorder;
     ctx->setListener(&recorder);
     run("DumpXMLPass");
-    EXPECT_EQ((std::vector<std::string>{"2 DUMP_FILE_NOT_WRITTEN"}), recorder.lines);
+    EXPECT_EQ(1u, recorder.entries.size());
+    EXPECT_EQ((std::vector<std::string>{"DUMP_FILE_NOT_WRITTEN"}), recorder.messages(2));
     // The dot dump cannot even make its directory, and says so.
     EXPECT_THROW(run("DumpDotPass"), fs::filesystem_error);
     ctx->setListener(nullptr);

@@ -1,6 +1,8 @@
 // Log lines on standard error and through a Context's listener.
 #include <gtest/gtest.h>
 
+#include <testsupport/kitlog.h>
+
 #include <vector>
 
 #include "fsdk/context.h"
@@ -48,20 +50,8 @@ TEST(Log, ValueParametersUseTheTextForm) {
     EXPECT_EQ("0x8p-4", makeLogParams("v", NumberValue::get(0.5, ctx)).getParams().at("v"));
 }
 
-struct Recorder : ContextListener {
-    struct Entry {
-        int level;
-        std::string message;
-        LogParams::Map params;
-    };
-    void notifyLog(int level, const std::string& message, const LogParams& params) override {
-        entries.push_back({level, message, params.getParams()});
-    }
-    std::vector<Entry> entries;
-};
-
 TEST(Log, ListenerOfTheCurrentContextTakesTheMessages) {
-    Recorder recorder;
+    testsupport::KitLog recorder;
     ContextMgr scope;
     scope.context()->setListener(&recorder);
     EXPECT_EQ("", stderrOf([] {

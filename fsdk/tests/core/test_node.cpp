@@ -2,7 +2,7 @@
 // names, renaming; designs, models and their listeners.
 #include <cstdint>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "graphsupport.h"
 

@@ -1,5 +1,5 @@
 // Copies of parameters, models and designs; the block work queue.
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/utils.h"
 #include "fsdk/workqueue.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"

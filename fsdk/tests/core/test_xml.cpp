@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include <testsupport/gmp.h>
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 #include <testsupport/tempdir.h>
 
 #include "fsdk/xmlservices.h"

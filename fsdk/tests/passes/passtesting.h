@@ -58,16 +58,7 @@ protected:
 
     // The messages logged at the level (0 info, 1 warning, 2 error), each
     // with its parameters as "key=value" in key order.
-    std::vector<std::string> logged(int level) const {
-        std::vector<std::string> lines;
-        for (const LogEntry& entry : log.entries) {
-            if (entry.level != level) continue;
-            std::string line = entry.message;
-            for (const auto& param : entry.params) line += " " + param.first + "=" + param.second;
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> logged(int level) const { return log.lines(level); }
 };
 
 }  // namespace test

@@ -2,7 +2,7 @@
 // offered to their kind's handlers and in what order, composites taken
 // all the way down, components and their names, and the reports of
 // handlers that throw std::bad_typeid.
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include <algorithm>
 #include <typeinfo>

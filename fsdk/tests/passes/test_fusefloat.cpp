@@ -3,7 +3,7 @@
 // exact meaning, for the value it computes on random operands; the device
 // families and models that take part; blocks the rewrites leave alone.
 #include <gmpxx.h>
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include <functional>
 #include <random>

@@ -2,7 +2,7 @@
 // the first wrong one, and the constant one that replaces every ready block.
 #include <memory>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/checkreadysignalsusepass.h"
 #include "fsdk/decomposereadysignalspass.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/unrollvectorpass.h"
 #include "unrolltesting.h"
@@ -339,7 +339,7 @@ TEST_F(VectorUnrolling, InputLengthsMayMixByKind) {
     // Both passes check every block.
     run({UnrollVectorCrossModelPass::sName, UnrollVectorPass::sName});
     std::map<std::string, std::vector<std::string>> reported;
-    for (const test::LogEntry& entry : log.entries) {
+    for (const testsupport::KitLog::Entry& entry : log.entries) {
         // The kinds' own unrollers may have their say (the demultiplexer
         // here has no lanes); only the width reports count.
         if (entry.message.compare(0, 23, "UNEQUAL_PORT_VECTOR_WID") != 0) continue;

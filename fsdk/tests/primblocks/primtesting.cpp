@@ -109,10 +109,7 @@ std::string PrimTest::portType(const Block& block, const std::string& name) {
 }
 
 std::vector<std::string> PrimTest::errors() const {
-    std::vector<std::string> result;
-    for (const LogEntry& entry : log.entries)
-        if (entry.level == 2) result.push_back(entry.message);
-    return result;
+    return log.messages(2);
 }
 
 Block* PrimTest::reader(Block& block, const std::string& wire, const std::string& name) {

@@ -167,9 +167,7 @@ TEST_F(PrimComplex, CopiesShareTheirControlInputs) {
             EXPECT_EQ("complexPackBlock", typeOf(block("k" + std::to_string(i))->getPort(str("i"))->getWire().getBlock()))
                 << c.kind;
         EXPECT_EQ(std::vector<std::string>{}, untypedSignals()) << c.kind;
-        std::vector<std::string> reported;
-        for (const test::LogEntry& entry : log.entries) reported.push_back(entry.message);
-        EXPECT_EQ(c.messages, reported) << c.kind;
+        EXPECT_EQ(c.messages, log.messages()) << c.kind;
     }
 }
 

@@ -378,7 +378,7 @@ TEST_F(PrimDecompose, MissingInputsAndOutputsAreReported) {
         EXPECT_EQ(b, block("b")) << c.kind;
         EXPECT_EQ(before, network()) << c.kind;
         ASSERT_EQ(std::vector<std::string>{c.message}, errors()) << c.kind;
-        const test::LogEntry& entry = log.entries.back();
+        const testsupport::KitLog::Entry& entry = log.entries.back();
         EXPECT_EQ(c.kind, entry.params.at("blockType")) << c.kind;
         EXPECT_EQ("[/top/b]", entry.params.at("block")) << c.kind;
         EXPECT_EQ(c.detail, entry.params.at(c.detailKey)) << c.kind;

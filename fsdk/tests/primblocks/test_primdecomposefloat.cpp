@@ -144,7 +144,7 @@ TEST_F(PrimFloatDecompose, ScalarProductWithoutPairsIsReported) {
         EXPECT_EQ(c.inputs.size() + 1, top->size()) << c.missing;
         // Typing the block reports the gap too; the rewrite names the block.
         ASSERT_FALSE(log.entries.empty()) << c.missing;
-        const test::LogEntry& entry = log.entries.back();
+        const testsupport::KitLog::Entry& entry = log.entries.back();
         EXPECT_EQ("PRIM_BLOCK_UNCONNECTED_INPUT", entry.message);
         EXPECT_EQ("[/top/b]", entry.params.at("block")) << c.missing;
         EXPECT_EQ(c.missing, entry.params.at("port"));

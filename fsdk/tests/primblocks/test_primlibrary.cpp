@@ -322,7 +322,7 @@ TEST_F(PrimFaults, OneErrorAndNoTypeForWhatIsMissing) {
             const std::string where = c.kind + " " + name;
             EXPECT_EQ("-", wireType(*block, c.result)) << where;
             ASSERT_EQ(std::vector<std::string>{c.message}, errors()) << where;
-            const test::LogEntry& entry = log.entries.back();
+            const testsupport::KitLog::Entry& entry = log.entries.back();
             EXPECT_EQ(c.kind, entry.params.at("blockType")) << where;
             EXPECT_EQ(c.detail, entry.params.at(c.detailKey)) << where;
         }

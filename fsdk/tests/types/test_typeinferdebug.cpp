@@ -3,7 +3,7 @@
 // the trace of one block back to where its types stop.
 #include <sstream>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/typeinferdebug.h"
 #include "graphsupport.h"
@@ -56,7 +56,7 @@ protected:
     Model* top;
     const PureValueRef t;
     GlobalTypePass types;
-    test::RecordingLog log;
+    testsupport::KitLog log;
     std::unique_ptr<TypeInferDebug> mDebug;
 };
 

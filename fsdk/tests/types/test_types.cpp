@@ -14,7 +14,7 @@
 
 #include <testsupport/gmp.h>
 #include <testsupport/mpfr.h>
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/context.h"
 #include "fsdk/types.h"

@@ -23,9 +23,9 @@
 
 namespace {
 
-using uctest::Format;
+using testsupport::IeeeFormat;
 using uctest::Mpz;
-using uctest::Sampler;
+using testsupport::IeeeSampler;
 using uctest::TempDir;
 
 void expectNoMismatch(const testsupport::CommandResult& run, int cycles) {
@@ -122,7 +122,7 @@ TEST(Hdl, WatchReportsItsConditionAsAnAssertionWarning) {
 // A floating-point adder with valid and channel and the global enable,
 // stalled in about one cycle of four; specials, subnormals, near operands
 // and ties from the sampler.
-void floatAdder(Format f, bool subnormals, int tieBreaksToEven) {
+void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
     TempDir dir;
     CModelOptions options(true);
     options.clockMHz = 400;
@@ -142,7 +142,7 @@ void floatAdder(Format f, bool subnormals, int tieBreaksToEven) {
     int channel = 0, channelOut = 0;
     static_cast<CPortBase*>(entity.getInputUnit())->SetValuePtr(in, &valid, &channel);
     static_cast<CPortBase*>(entity.getOutputUnit())->SetValuePtr(&result, &validOut, &channelOut);
-    Sampler sampler(f, 17);
+    IeeeSampler sampler(f, 17);
     std::mt19937 random(3);
     Mpz a, b;
     const int cycles = 400;
@@ -165,8 +165,8 @@ void floatAdder(Format f, bool subnormals, int tieBreaksToEven) {
 }
 
 TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
-    floatAdder(Format{8, 23}, false, 1);
-    floatAdder(Format{5, 10}, true, 0);
+    floatAdder(IeeeFormat{8, 23}, false, 1);
+    floatAdder(IeeeFormat{5, 10}, true, 0);
 }
 
 // p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused
@@ -196,7 +196,7 @@ TEST(Hdl, MultiplyAddChainMatchesTheEvaluator) {
     std::int64_t value = 0, result = 0;
     static_cast<CGPBase*>(in)->SetValuePtr(&value);
     out->SetValuePtr(&result);
-    Sampler sampler(Format{8, 23}, 29);
+    IeeeSampler sampler(IeeeFormat{8, 23}, 29);
     Mpz v;
     const int cycles = 300;
     uctest::generateAndRecord(model, dir.path(), cycles, [&](int) {
@@ -245,7 +245,7 @@ TEST(Hdl, ConsoleTestBenchAcceptsAnyAcceptedValueAndFailsOnNone) {
         std::ofstream stimuli(entity.getModelDirectory() + "/core_xIn.stm");
         std::ofstream responses(entity.getModelDirectory() + "/core_xOut.stm");
         entity.Reset();
-        Sampler sampler(Format{5, 10}, 41);
+        IeeeSampler sampler(IeeeFormat{5, 10}, 41);
         Mpz a, b;
         const int latency = entity.inputToOutputLatency(true);
         for (int n = 0; n < 100 + latency; ++n) {

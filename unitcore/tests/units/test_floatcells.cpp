@@ -35,7 +35,7 @@ struct FloatBench {
     Signal* out[5];
     Mpz got;
 
-    FloatBench(Format f, bool subnormals) {
+    FloatBench(IeeeFormat f, bool subnormals) {
         fx.options.subnormals = subnormals;
         const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
         for (int i = 0; i < 3; ++i) in[i] = fx.input(type, std::string(1, static_cast<char>('a' + i)));
@@ -85,9 +85,9 @@ T host(Op op, T a, T b, T c) {
 const auto kNoLoad = [](mpz_srcptr, mpz_srcptr, mpz_srcptr) {};
 
 template <class Check, class Load>
-void sweep(Format f, bool subnormals, long count, unsigned long seed, Check check, Load load) {
+void sweep(IeeeFormat f, bool subnormals, long count, unsigned long seed, Check check, Load load) {
     FloatBench bench(f, subnormals);
-    Sampler sampler(f, seed);
+    IeeeSampler sampler(f, seed);
     Mpz a, b, c;
     for (long i = 0; i < count; ++i) {
         const long kind = i % 20;
@@ -120,11 +120,11 @@ void sweep(Format f, bool subnormals, long count, unsigned long seed, Check chec
 }  // namespace
 
 TEST(FloatCells, HalfFormatMatchesMpfrOnEveryPatternOfTheFirstOperand) {
-    const Format f{5, 10};
+    const IeeeFormat f{5, 10};
     for (const bool subnormals : {false, true}) {
         FloatBench bench(f, subnormals);
         Reference reference(f, subnormals);
-        Sampler sampler(f, subnormals ? 11 : 12);
+        IeeeSampler sampler(f, subnormals ? 11 : 12);
         // The other operands: a sample drawn across every region.
         std::vector<std::pair<Mpz, Mpz>> others(24);
         for (auto& o : others) {
@@ -182,7 +182,7 @@ TEST(FloatCells, FlushingSingleMatchesTheEngineAndFlushingDoubleMatchesMpfr) {
     out.bind(o);
     refA.bind(x);
     refB.bind(y);
-    Reference single(Format{8, 23}, false);
+    Reference single(IeeeFormat{8, 23}, false);
     sweep({8, 23}, false, 1000000, 31, [&](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr, mpz_srcptr got) -> std::string {
         if (op == Op::MultAdd || op == Op::MultSub) return single.mismatch(got, single.compute(op));
         mpz_set(x.value, a);
@@ -195,14 +195,14 @@ TEST(FloatCells, FlushingSingleMatchesTheEngineAndFlushingDoubleMatchesMpfr) {
             return std::isnan(bitCast<float>(static_cast<std::uint32_t>(wordOf(got)))) ? "" : "not a NaN";
         return wordOf(got) == expected ? "" : "the engine gives " + hexWord(expected);
     }, [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { single.load(a, b, c); });
-    Reference twice(Format{11, 52}, false);
+    Reference twice(IeeeFormat{11, 52}, false);
     sweep({11, 52}, false, 200000, 32, [&](Op op, mpz_srcptr, mpz_srcptr, mpz_srcptr, mpz_srcptr got) {
         return twice.mismatch(got, twice.compute(op));
     }, [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { twice.load(a, b, c); });
 }
 
 TEST(FloatCells, WideFormatsMatchMpfrInBothUnderflowModes) {
-    for (const Format f : {Format{15, 112}, Format{4, 3}, Format{2, 1}, Format{11, 70}}) {
+    for (const IeeeFormat f : {IeeeFormat{15, 112}, IeeeFormat{4, 3}, IeeeFormat{2, 1}, IeeeFormat{11, 70}}) {
         for (const bool subnormals : {false, true}) {
             Reference reference(f, subnormals);
             sweep(f, subnormals, 20000, static_cast<unsigned long>(f.wF * 2 + subnormals),
@@ -215,10 +215,10 @@ TEST(FloatCells, WideFormatsMatchMpfrInBothUnderflowModes) {
 }
 
 TEST(FloatCells, CyclesAllocateNothing) {
-    for (const Format f : {Format{8, 23}, Format{15, 112}}) {
+    for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{15, 112}}) {
         for (const bool subnormals : {false, true}) {
             FloatBench bench(f, subnormals);
-            Sampler sampler(f, 9);
+            IeeeSampler sampler(f, 9);
             Mpz a, b, c;
             int during = 0;
             for (int i = 0; i < 200; ++i) {

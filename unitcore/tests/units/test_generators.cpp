@@ -5,6 +5,8 @@
 // (11, 52), and wider than a machine word at (15, 112).
 #include <gtest/gtest.h>
 
+#include <testsupport/ieee.h>
+
 #include "netlist_support.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
@@ -12,6 +14,8 @@
 #include "unitcore/signalops.h"
 
 namespace {
+
+using testsupport::IeeeFormat;
 
 using uctest::Mpz;
 using uctest::NetlistFixture;
@@ -140,10 +144,7 @@ std::vector<Mpz> patterns(int wE, int wF, int random, bool withSubnormals) {
     return out;
 }
 
-struct Format {
-    int wE, wF;
-};
-const Format kFormats[] = {{5, 10}, {8, 23}, {11, 52}, {15, 112}};
+const IeeeFormat kFormats[] = {{5, 10}, {8, 23}, {11, 52}, {15, 112}};
 
 // A generator's unit on input nets of the given port widths.
 struct UnitUnderTest {
@@ -175,7 +176,7 @@ struct UnitUnderTest {
 }  // namespace
 
 TEST(Generators, AbsoluteValueMatchesItsFunctionBitForBit) {
-    for (const Format& f : kFormats) {
+    for (const IeeeFormat& f : kFormats) {
         for (const bool lib : {false, true}) {
             auto* generator = new AbsGenerator;
             const Type* type = lib ? static_cast<const Type*>(FPLib::get(f.wE, f.wF)) : FloatingPoint::get(f.wE, f.wF);
@@ -219,7 +220,7 @@ TEST(Generators, AbsoluteValueMatchesItsFunctionBitForBit) {
 }
 
 TEST(Generators, CastToTheExtendedFormatMatchesItsFunction) {
-    for (const Format& f : kFormats) {
+    for (const IeeeFormat& f : kFormats) {
         for (const int h : {0, 2}) {
             const int W = f.wF + 2 * h + 1;
             auto* generator = new CastToExtended(h);

@@ -77,20 +77,20 @@ void setWord(mpz_ptr v, std::int64_t word) { mpz_set_ui(v, static_cast<unsigned 
 // A floating-point unit of two or three operands against the definition.
 struct FloatCase {
     const char* name;
-    std::vector<Format> operands;
-    Format result;
+    std::vector<IeeeFormat> operands;
+    IeeeFormat result;
     Op op;
     bool tiesAway;
     std::function<CFuncUnit*(CModel*)> build;
 };
 
 std::vector<FloatCase> floatCases() {
-    const auto ieee = [](CFuncUnit* u, const std::vector<Format>& ins, Format out) {
+    const auto ieee = [](CFuncUnit* u, const std::vector<IeeeFormat>& ins, IeeeFormat out) {
         for (size_t i = 0; i < ins.size(); ++i) u->getInPort(static_cast<int>(i)).setIEEE(ins[i].wE, ins[i].wF);
         u->getOutPort(0).setIEEE(out.wE, out.wF);
         return u;
     };
-    const Format s{8, 23}, d{11, 52}, h{5, 10};
+    const IeeeFormat s{8, 23}, d{11, 52}, h{5, 10};
     return {
         {"CFloatAdd correctly rounded", {s, s}, s, Op::Add, false,
          [=](CModel* m) { return ieee(new CFloatAdd(m, "fpAddTest", 8, 23, 2, false, 1, 0, false, false), {s, s}, s); }},
@@ -111,9 +111,9 @@ std::vector<FloatCase> floatCases() {
     };
 }
 
-std::vector<const Type*> ieeeTypes(const std::vector<Format>& formats) {
+std::vector<const Type*> ieeeTypes(const std::vector<IeeeFormat>& formats) {
     std::vector<const Type*> types;
-    for (const Format& f : formats) types.push_back(FloatingPoint::get(f.wE, f.wF));
+    for (const IeeeFormat& f : formats) types.push_back(FloatingPoint::get(f.wE, f.wF));
     return types;
 }
 
@@ -128,7 +128,7 @@ TEST(Units, FloatingPointUnitsMatchMpfrAndTheirFunction) {
         bench.make();
         EXPECT_GT(bench.latency, 0);
         Reference reference(c.operands, c.result, false, c.tiesAway);
-        std::deque<Sampler> samplers;
+        std::deque<IeeeSampler> samplers;
         for (size_t i = 0; i < c.operands.size(); ++i) samplers.emplace_back(c.operands[i], 40 + i);
         std::vector<Mpz> operands(3);
         Mpz got;
@@ -168,8 +168,8 @@ TEST(Units, AddSubtracterFollowsItsSelect) {
     unit->getOutPort(CFloatAddSub::O_Q).setIEEE(8, 23);
     bench.attach(unit, {FloatingPoint::get(8, 23), FloatingPoint::get(8, 23), Unsigned(1)}, {FloatingPoint::get(8, 23)});
     bench.make();
-    Reference reference(Format{8, 23}, false);
-    Sampler sampler(Format{8, 23}, 3);
+    Reference reference(IeeeFormat{8, 23}, false);
+    IeeeSampler sampler(IeeeFormat{8, 23}, 3);
     Mpz a, b, got;
     for (int n = 0; n < 20000; ++n) {
         sampler.draw(a.value);
@@ -201,12 +201,12 @@ TEST(Units, ConstantMultiplierRoundsTheProductOnceForTheConstantAsGiven) {
         bench.attach(unit, {FloatingPoint::get(8, 23)}, {FloatingPoint::get(8, 23)});
         bench.make();
         // The constant as an operand of a format that holds it.
-        const Format cf{11, static_cast<int>(precision) - 1};
+        const IeeeFormat cf{11, static_cast<int>(precision) - 1};
         mpfr_set_ui(c.value, 1, MPFR_RNDN);
         mpfr_div_ui(c.value, c.value, 3, MPFR_RNDN);
         const simulation::MPZ cBits = unitcore::packFloatingPointToMPZ(c.value, cf.wE, cf.wF, false, false);
-        Reference reference({Format{8, 23}, cf}, Format{8, 23}, false);
-        Sampler sampler(Format{8, 23}, 8);
+        Reference reference({IeeeFormat{8, 23}, cf}, IeeeFormat{8, 23}, false);
+        IeeeSampler sampler(IeeeFormat{8, 23}, 8);
         Mpz x, got;
         for (int n = 0; n < 20000; ++n) {
             sampler.draw(x.value);
@@ -508,11 +508,11 @@ namespace {
 // The folded unit of one format, driven as a test bench drives it.
 struct FoldedBench {
     UnitBench bench;
-    Format f;
+    IeeeFormat f;
     CFPFoldedALUNR* unit;
     Mpz previous;  // the result shown before the current operation
 
-    explicit FoldedBench(Format format) : f(format) {
+    explicit FoldedBench(IeeeFormat format) : f(format) {
         unit = new CFPFoldedALUNR(&bench.model, "fpFoldedALUTest");
         unit->getInPort(CFPFoldedALUNR::I_X).setIEEE(f.wE, f.wF);
         unit->getInPort(CFPFoldedALUNR::I_Y).setIEEE(f.wE, f.wF);
@@ -556,7 +556,7 @@ void bounds(int op, mpfr_srcptr x, mpfr_srcptr y, mpfr_ptr low, mpfr_ptr high) {
 }  // namespace
 
 TEST(Units, FoldedUnitIsFaithfulAtItsCycleCountsAndMultipliesCorrectly) {
-    for (const Format f : {Format{8, 23}, Format{5, 10}, Format{11, 52}}) {
+    for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{5, 10}, IeeeFormat{11, 52}}) {
         SCOPED_TRACE(std::to_string(f.wE) + ", " + std::to_string(f.wF));
         FoldedBench folded(f);
         EXPECT_EQ(0, folded.bench.latency);  // its cycles are its own
@@ -604,7 +604,7 @@ TEST(Units, FoldedUnitIsFaithfulAtItsCycleCountsAndMultipliesCorrectly) {
 }
 
 TEST(Units, FoldedUnitGivesTheSpecialResults) {
-    const Format f{8, 23};
+    const IeeeFormat f{8, 23};
     FoldedBench folded(f);
     const float inf = INFINITY, nan = NAN;
     const struct {

@@ -60,11 +60,7 @@ protected:
         scheduler.apply(*design);
     }
 
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const LogEntry& entry : log.entries) result.push_back(entry.message);
-        return result;
-    }
+    std::vector<std::string> messages() const { return log.messages(); }
 
     Block* block(const std::string& text) const { return top->getBlock(type(text)); }
     Block* block(Model& model, const std::string& text) const { return model.getBlock(type(text)); }
@@ -83,7 +79,7 @@ protected:
     }
 
     Model* top;
-    RecordingLog log;
+    testsupport::KitLog log;
 };
 
 }  // namespace test

@@ -1,6 +1,5 @@
-// Restriction handlers for tests: failed consistency checks of the
-// simulation engine and of the design kit become exceptions a test can
-// expect, where the engines' default handlers would end the process.
+// Failed checks of the design kit for tests: they become exceptions a test
+// can expect, where the kit's default handler would end the process.
 #pragma once
 
 #include <functional>
@@ -10,20 +9,6 @@
 
 namespace testsupport {
 
-// --- simulation engine
-
-// Makes every simulation restriction a simulation::RestrictionError while it
-// lives, and puts the engine's default handler back afterwards.
-class ThrowingSimulationRestrictions {
-public:
-    ThrowingSimulationRestrictions();
-    ~ThrowingSimulationRestrictions();
-    ThrowingSimulationRestrictions(const ThrowingSimulationRestrictions&) = delete;
-    ThrowingSimulationRestrictions& operator=(const ThrowingSimulationRestrictions&) = delete;
-};
-
-// --- design kit
-//
 // In a test binary that uses CheckFailure (through failedCheck or
 // checksRecordedDuring), every failed kit check throws CheckFailure: the
 // throwing handler is installed when the binary starts. The kit has no way

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/kitlog.h>
+
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/typeinferpass.h"
@@ -101,20 +103,6 @@ inline Port& connect(Block& driver, const std::string& wireName, Block& consumer
 inline Port& connect(Block& driver, const std::string& wireName, Block& consumer, const std::string& key) {
     return connect(driver, wireName, consumer, StringValue::get(key, consumer.getContext()));
 }
-
-struct LogEntry {
-    int level;
-    std::string message;
-    log::LogParams::Map params;
-};
-
-class RecordingLog : public ContextListener {
-public:
-    void notifyLog(int level, const std::string& message, const log::LogParams& params) override {
-        entries.push_back({level, message, params.getParams()});
-    }
-    std::vector<LogEntry> entries;
-};
 
 }  // namespace test
 }  // namespace fsdk

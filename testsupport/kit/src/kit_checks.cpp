@@ -1,6 +1,6 @@
 #include <fsdk/assertion.h>
 
-#include "testsupport/restriction.h"
+#include "testsupport/kitchecks.h"
 
 namespace testsupport {
 
