@@ -11,6 +11,7 @@
 #include <random>
 
 #include <testsupport/restriction.h>
+#include <testsupport/word.h>
 
 #include "simulation/amath_dataimpl.h"
 #include "simulation/messages.h"
@@ -28,15 +29,6 @@ const Format kFormats[] = {{5, 10}, {8, 23}, {11, 52}, {15, 112}, {20, 300}};
 class VarFloatTest : public ::testing::Test {
  protected:
   ~VarFloatTest() override { VarFloatPacker::flushSubnormalsToZero(true); }
-};
-
-struct OwnedWord {
-  explicit OwnedWord(const VarType* t) {
-    mpz_init(w.value);
-    w.setVType(t);
-  }
-  ~OwnedWord() { mpz_clear(w.value); }
-  WideTypedFormat w;
 };
 
 // A random value of `bits` significant bits over a wide exponent range.
@@ -196,7 +188,7 @@ TEST_F(VarFloatTest, RoundingToIntegersMatchesEachMPFRMode) {
 
 TEST_F(VarFloatTest, HalfPrecisionPackerOverAllPatterns) {
   const VarFloatType half("half", 5, 10, true);
-  OwnedWord word(&half);
+  testsupport::OwnedWord word(&half);
   VarFloatRef x(&half);
   x.bindIO(word.w);
   for (bool flush : {true, false}) {
@@ -241,7 +233,7 @@ TEST_F(VarFloatTest, HalfPrecisionPackingRoundsLikeTheCompilersHalfType) {
 
 TEST_F(VarFloatTest, DocumentedPackerResults) {
   const VarFloatType half("half", 5, 10, true);
-  OwnedWord word(&half);
+  testsupport::OwnedWord word(&half);
   VarFloatRef x(&half);
   x.bindIO(word.w);
   const struct {
@@ -280,7 +272,7 @@ TEST_F(VarFloatTest, DocumentedPackerResults) {
 
   // The single format goes through the machine pattern.
   const VarFloatType single823("s", 8, 23, true);
-  OwnedWord sw(&single823);
+  testsupport::OwnedWord sw(&single823);
   VarFloatRef s(&single823);
   s.bindIO(sw.w);
   s.setNaN();
@@ -299,7 +291,7 @@ TEST_F(VarFloatTest, WideFormatsRoundTripAndMachineFormatsAgreeWithTheHost) {
   gmp_randseed_ui(state, 34);
   for (const Format& fmt : {Format{15, 112}, Format{20, 300}, Format{3, 4}}) {
     const VarFloatType type("t", fmt.wE, fmt.wF, false);
-    OwnedWord word(&type);
+    testsupport::OwnedWord word(&type);
     VarFloatRef x(&type);
     x.bindIO(word.w);
     MPZ original, expAllOnes;
@@ -317,7 +309,7 @@ TEST_F(VarFloatTest, WideFormatsRoundTripAndMachineFormatsAgreeWithTheHost) {
 
   // (11, 52) through IEEE_Double agrees with the value of the host double.
   const VarFloatType dbl("d", 11, 52, true);
-  OwnedWord word(&dbl);
+  testsupport::OwnedWord word(&dbl);
   VarFloatRef x(&dbl);
   x.bindIO(word.w);
   std::mt19937_64 engine(35);

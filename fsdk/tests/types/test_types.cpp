@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <testsupport/gmp.h>
+#include <testsupport/ieee.h>
 #include <testsupport/mpfr.h>
 #include <testsupport/kitchecks.h>
 
@@ -490,11 +491,9 @@ TEST_F(Types, MultiplyByConstantTable) {
     EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 0)));
 
     // An exponent beyond the int range gives no type.
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emax(mpfr_get_emax_max());
+    const testsupport::MpfrExponentRange range(mpfr_get_emin(), mpfr_get_emax_max());
     mpfr_set_ui_2exp(c.value, 1, 1L << 40, MPFR_RNDN);
     EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 1)));
-    mpfr_set_emax(emax);
 }
 
 TEST_F(Types, ProductWithAConstantFitsItsIntegerBits) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+#include <testsupport/word.h>
+
 #include "support.h"
 #include "unitcore/numeric.h"
 
@@ -56,12 +58,6 @@ std::string decimal(mpz_srcptr n) {
     return text;
 }
 
-struct Word {
-    Word() { mpz_init(word.value); }
-    ~Word() { mpz_clear(word.value); }
-    simulation::WideTypedFormat word;
-};
-
 std::string describe(double v, int w, int f, bool s) {
     char text[96];
     std::snprintf(text, sizeof text, "%a in (%d, %d, %s)", v, w, f, s ? "signed" : "unsigned");
@@ -69,13 +65,13 @@ std::string describe(double v, int w, int f, bool s) {
 }
 
 void checkRoundSat(double v, int w, int f, bool s) {
-    Word got;
+    testsupport::OwnedWord got;
     Mpz expected;
-    roundSatDoubleToWideTypedFormat(v, w, f, s, got.word);
+    roundSatDoubleToWideTypedFormat(v, w, f, s, got.w);
     expectedWord(expected.value, v, w, f, s);
-    EXPECT_EQ(0, mpz_cmp(expected.value, got.word.value))
-        << describe(v, w, f, s) << ": got " << decimal(got.word.value);
-    EXPECT_TRUE(got.word.isFixed());
+    EXPECT_EQ(0, mpz_cmp(expected.value, got.w.value))
+        << describe(v, w, f, s) << ": got " << decimal(got.w.value);
+    EXPECT_TRUE(got.w.isFixed());
 }
 
 // A double of random sign and magnitude: random mantissa bits, exponent
@@ -203,14 +199,14 @@ TEST(RoundSat, WordsSaturateInPlace) {
         {"-340282366920938463463374607431768211456", 129, true, "-340282366920938463463374607431768211456"},
     };
     for (const Case& c : cases) {
-        Word word;
-        mpz_set_str(word.word.value, c.in, 10);
-        roundSatWideTypedFormat(word.word, c.w, c.s);
-        EXPECT_EQ(c.out, decimal(word.word.value)) << c.in << " in " << c.w;
+        testsupport::OwnedWord word;
+        mpz_set_str(word.w.value, c.in, 10);
+        roundSatWideTypedFormat(word.w, c.w, c.s);
+        EXPECT_EQ(c.out, decimal(word.w.value)) << c.in << " in " << c.w;
     }
-    Word word;
-    EXPECT_THROW(roundSatWideTypedFormat(word.word, 0, true), unitcore::AssertionFailure);
-    EXPECT_THROW(roundSatDoubleToWideTypedFormat(1.0, 0, 0, false, word.word), unitcore::AssertionFailure);
+    testsupport::OwnedWord word;
+    EXPECT_THROW(roundSatWideTypedFormat(word.w, 0, true), unitcore::AssertionFailure);
+    EXPECT_THROW(roundSatDoubleToWideTypedFormat(1.0, 0, 0, false, word.w), unitcore::AssertionFailure);
 }
 
 TEST(BestDataType, HandPickedValues) {
