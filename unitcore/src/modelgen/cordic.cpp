@@ -97,7 +97,7 @@ void buildCordic(Instance& instance, const Block& block) {
 
 }  // namespace
 
-void addCordicNatives(std::map<std::string, Native>& table) { table["cordicBlock"] = {buildCordic, false}; }
+void addCordicNatives(NativeTable& table) { table.add(fsdk::A_CORDIC_BLOCK, buildCordic, Ports::FixedOnly); }
 
 }  // namespace modelgen
 }  // namespace unitcore

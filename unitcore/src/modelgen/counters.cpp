@@ -23,16 +23,6 @@ using fsdk::StaticString;
 
 namespace {
 
-// A whole-number parameter, taken toward zero: refused when missing, outside
-// the 32-bit range, or below `lowest` once taken toward zero.
-SINT countParam(const Block& block, const StaticString& name, SINT lowest) {
-    const fsdk::NumberValue* value = numberParam(block, name);
-    if (!value || value->isSpecial() || value->toDouble() < INT_MIN || value->toDouble() > INT_MAX ||
-        value->toInt() < lowest)
-        badParameter(block, name);
-    return value->toInt();
-}
-
 // The non-negative remainder of a by m > 0.
 SINT modulo(SINT a, SINT m) { return ((a % m) + m) % m; }
 
@@ -48,9 +38,9 @@ Signal* flag(Instance& instance, const Block& block, const StaticString& port) {
 // both reduced modulo the limit, so the count stays in [0, limit) and each
 // advance needs one conditional subtraction.
 void buildCounter(Instance& instance, const Block& block) {
-    const SINT limit = countParam(block, fsdk::A_COUNTER_LIMIT, 1);
-    const SINT initial = modulo(countParam(block, fsdk::A_COUNTER_INITIAL, INT_MIN), limit);
-    const SINT step = modulo(countParam(block, fsdk::A_COUNTER_STEP, INT_MIN), limit);
+    const SINT limit = wholeParam(block, fsdk::A_COUNTER_LIMIT, 1);
+    const SINT initial = modulo(wholeParam(block, fsdk::A_COUNTER_INITIAL, INT_MIN), limit);
+    const SINT step = modulo(wholeParam(block, fsdk::A_COUNTER_STEP, INT_MIN), limit);
     CModel& model = instance.model();
     Signal* target = instance.signalOf(*block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT)));
     const State count = state(instance, block, target->type(), initial, "count");
@@ -67,9 +57,9 @@ void buildCounter(Instance& instance, const Block& block) {
 // modulo the period. Only the phase can lie outside (-period, period); its
 // first advance is worked out here, and every later count is inside.
 void buildSequence(Instance& instance, const Block& block) {
-    const SINT period = countParam(block, fsdk::A_SEQUENCE_PERIOD, 1);
-    const SINT phase = countParam(block, fsdk::A_SEQUENCE_PHASE, INT_MIN);
-    const SINT threshold = modulo(countParam(block, fsdk::A_SEQUENCE_STEP, INT_MIN), period);
+    const SINT period = wholeParam(block, fsdk::A_SEQUENCE_PERIOD, 1);
+    const SINT phase = wholeParam(block, fsdk::A_SEQUENCE_PHASE, INT_MIN);
+    const SINT threshold = modulo(wholeParam(block, fsdk::A_SEQUENCE_STEP, INT_MIN), period);
     CModel& model = instance.model();
     const State count = state(instance, block, Signed(33), phase, "sequence");
     Signal* up = add(count.q, one(&model));
@@ -114,9 +104,9 @@ Signal* truncatedRemainder(Signal* a, Signal* m) {
 // the output's width. The state starts from "ldCounterInitial" and
 // "ldCounterStep" reduced modulo "ldCounterLimit".
 void buildLdCounter(Instance& instance, const Block& block) {
-    const SINT limit = countParam(block, fsdk::A_LD_COUNTER_LIMIT, 1);
-    const SINT initial = modulo(countParam(block, fsdk::A_LD_COUNTER_INITIAL, INT_MIN), limit);
-    const SINT step = modulo(countParam(block, fsdk::A_LD_COUNTER_STEP, INT_MIN), limit);
+    const SINT limit = wholeParam(block, fsdk::A_LD_COUNTER_LIMIT, 1);
+    const SINT initial = modulo(wholeParam(block, fsdk::A_LD_COUNTER_INITIAL, INT_MIN), limit);
+    const SINT step = modulo(wholeParam(block, fsdk::A_LD_COUNTER_STEP, INT_MIN), limit);
     const auto port = [&](const StaticString& name) { return integerView(instance.input(block, key(block, name))); };
     Signal* loadValue = port(fsdk::A_LD_COUNTER_PORT_INITIAL);
     Signal* loadStep = port(fsdk::A_LD_COUNTER_PORT_STEP);
@@ -154,10 +144,10 @@ State state(Instance& instance, const Block& block, const Type* type, SINT initi
     return {new Signal(type, cell->getOutput(), cell->GetName(), ""), next};
 }
 
-void addCounterNatives(std::map<std::string, Native>& table) {
-    table["counterBlock"] = {buildCounter, false};
-    table["sequenceBlock"] = {buildSequence, false};
-    table["ldCounterBlock"] = {buildLdCounter, false};
+void addCounterNatives(NativeTable& table) {
+    table.add(fsdk::A_COUNTER_BLOCK, buildCounter, Ports::FixedOnly);
+    table.add(fsdk::A_SEQUENCE_BLOCK, buildSequence, Ports::FixedOnly);
+    table.add(fsdk::A_LD_COUNTER_BLOCK, buildLdCounter, Ports::FixedOnly);
 }
 
 }  // namespace modelgen

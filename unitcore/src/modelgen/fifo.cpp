@@ -25,15 +25,6 @@ namespace {
 // indications count a write at once.
 constexpr int kWriteLatency = 2;
 
-// A whole number of the 32-bit range, at least `lowest`; refused otherwise.
-SINT wholeParam(const Block& block, const StaticString& name, SINT lowest) {
-    const fsdk::NumberValue* value = numberParam(block, name);
-    if (!value || value->isSpecial() || value->toDouble() != static_cast<double>(value->toInt()) ||
-        value->toInt() < lowest)
-        badParameter(block, name);
-    return value->toInt();
-}
-
 // The queue's arithmetic: pointers count modulo twice the depth, so a full
 // queue (pointers D apart) differs from an empty one; a pointer p addresses
 // entry p mod D.
@@ -153,7 +144,7 @@ void buildFifo(Instance& instance, const Block& block) {
 
 }  // namespace
 
-void addFifoNatives(std::map<std::string, Native>& table) { table["fifoBlock"] = {buildFifo, false}; }
+void addFifoNatives(NativeTable& table) { table.add(fsdk::A_FIFO_BLOCK, buildFifo, Ports::FixedOnly); }
 
 }  // namespace modelgen
 }  // namespace unitcore

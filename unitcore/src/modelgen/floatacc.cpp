@@ -34,11 +34,10 @@ void accumulate(Instance& instance, const Block& block, Signal* x) {
 
 }  // namespace
 
-void addFloatAccNatives(std::map<std::string, Native>& table) {
-    table["floatAccBlock"] = {[](Instance& i, const Block& b) { accumulate(i, b, i.input(b, 1)); }, true};
+void addFloatAccNatives(NativeTable& table) {
+    table.add(fsdk::A_FLOAT_ACC_BLOCK, [](Instance& i, const Block& b) { accumulate(i, b, i.input(b, 1)); }, Ports::FloatToo);
     // The product b × a is rounded before it is accumulated.
-    table["floatMultAccBlock"] = {[](Instance& i, const Block& b) { accumulate(i, b, fpMul(i.input(b, 2), i.input(b, 1))); },
-                                  true};
+    table.add(fsdk::A_FLOAT_MULTACC_BLOCK, [](Instance& i, const Block& b) { accumulate(i, b, fpMul(i.input(b, 2), i.input(b, 1))); }, Ports::FloatToo);
 }
 
 }  // namespace modelgen

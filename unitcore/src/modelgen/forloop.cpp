@@ -102,7 +102,7 @@ void buildForLoop(Instance& instance, const Block& block) {
 
 }  // namespace
 
-void addForLoopNatives(std::map<std::string, Native>& table) { table["forLoopBlock"] = {buildForLoop, false}; }
+void addForLoopNatives(NativeTable& table) { table.add(fsdk::A_FOR_LOOP_BLOCK, buildForLoop, Ports::FixedOnly); }
 
 }  // namespace modelgen
 }  // namespace unitcore

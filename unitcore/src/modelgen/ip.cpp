@@ -209,16 +209,16 @@ void buildFIR(Instance& instance, const Block& block) {
         badParameter(block, fsdk::A_FIR_SHAPE_TYPE);
 
     const fsdk::ValueRefBase<const fsdk::Value> coefs = block.getParam(key(block, fsdk::A_FIR_COEFS));
-    const auto* sets = dynamic_cast<const fsdk::TupleValue*>(coefs.get_ptr());
-    const auto* first = sets && sets->size() > 0 ? dynamic_cast<const fsdk::TupleValue*>(sets->at(0).get_ptr()) : nullptr;
+    const fsdk::TupleValue& sets = tupleParam(block, fsdk::A_FIR_COEFS);
+    const auto* first = dynamic_cast<const fsdk::TupleValue*>(sets.at(0).get_ptr());
     if (!first || first->size() == 0) badParameter(block, fsdk::A_FIR_COEFS);
     fsdk::NumTypeSpec coefType(block.getParam(key(block, fsdk::A_FIR_COEFS_TYPE)), block.getContext());
     if (!coefType.valid()) coefType.fromFixedValue(coefs, false);
     if (!coefType.isFixed() || coefType.isVector() || coefType.isComplex()) badParameter(block, fsdk::A_FIR_COEFS_TYPE);
     const int count = static_cast<int>(first->size());
     std::vector<std::int64_t> coefficients;
-    for (size_t s = 0; s < sets->size(); ++s) {
-        const auto* set = dynamic_cast<const fsdk::TupleValue*>(sets->at(s).get_ptr());
+    for (size_t s = 0; s < sets.size(); ++s) {
+        const auto* set = dynamic_cast<const fsdk::TupleValue*>(sets.at(s).get_ptr());
         if (!set || static_cast<int>(set->size()) != count) badParameter(block, fsdk::A_FIR_COEFS);
         for (size_t j = 0; j < set->size(); ++j) {
             const auto* c = dynamic_cast<const fsdk::NumberValue*>(set->at(j).get_ptr());
@@ -238,7 +238,7 @@ void buildFIR(Instance& instance, const Block& block) {
     place(instance, block, checkedCore(block, [&] {
               return std::make_unique<CFIRBase>(model.getOptions(), name, kind, channels, inputRate, count,
                                                 interpolation, decimation, stored, symmetry, bands,
-                                                static_cast<int>(sets->size()), widthOf(instance, data), in.fracBits(),
+                                                static_cast<int>(sets.size()), widthOf(instance, data), in.fracBits(),
                                                 coefBits, coefType.fracBits(), 0, false, false, true, "",
                                                 coefficients.data());
           }));
@@ -288,15 +288,15 @@ void buildChanView(Instance& instance, const Block& block) {
 // The NCO's initial register words: "ncoPhaseData" as rows (banks) of one
 // whole number per channel, each in [0, 2^(A+2)); (b, c) at b·C + c.
 std::vector<std::uint64_t> ncoWords(const Block& block, int accumBits, int& channels, int& banks) {
-    const auto* rows = dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_NCO_PHASE_DATA)).get_ptr());
-    const auto* first = rows && rows->size() > 0 ? dynamic_cast<const fsdk::TupleValue*>(rows->at(0).get_ptr()) : nullptr;
+    const fsdk::TupleValue& rows = tupleParam(block, fsdk::A_NCO_PHASE_DATA);
+    const auto* first = dynamic_cast<const fsdk::TupleValue*>(rows.at(0).get_ptr());
     if (!first || first->size() == 0) badParameter(block, fsdk::A_NCO_PHASE_DATA);
     channels = static_cast<int>(first->size());
-    banks = static_cast<int>(rows->size());
+    banks = static_cast<int>(rows.size());
     std::vector<std::uint64_t> words;
     simulation::MPZ word;
-    for (size_t b = 0; b < rows->size(); ++b) {
-        const auto* row = dynamic_cast<const fsdk::TupleValue*>(rows->at(b).get_ptr());
+    for (size_t b = 0; b < rows.size(); ++b) {
+        const auto* row = dynamic_cast<const fsdk::TupleValue*>(rows.at(b).get_ptr());
         if (!row || row->size() != first->size()) badParameter(block, fsdk::A_NCO_PHASE_DATA);
         for (size_t c = 0; c < row->size(); ++c) {
             const auto* v = dynamic_cast<const fsdk::NumberValue*>(row->at(c).get_ptr());
@@ -398,12 +398,12 @@ void buildNCO(Instance& instance, const Block& block) {
 
 }  // namespace
 
-void addIpNatives(std::map<std::string, Native>& table) {
-    table["cicBlock"] = {buildCIC, false};
-    table["firBlock"] = {buildFIR, false};
-    table["mixerBlock"] = {buildMixer, false};
-    table["chanviewBlock"] = {buildChanView, false};
-    table["ncoBlock"] = {buildNCO, false};
+void addIpNatives(NativeTable& table) {
+    table.add(fsdk::A_CIC_BLOCK, buildCIC, Ports::FixedOnly);
+    table.add(fsdk::A_FIR_BLOCK, buildFIR, Ports::FixedOnly);
+    table.add(fsdk::A_MIXER_BLOCK, buildMixer, Ports::FixedOnly);
+    table.add(fsdk::A_CHANVIEW_BLOCK, buildChanView, Ports::FixedOnly);
+    table.add(fsdk::A_NCO_BLOCK, buildNCO, Ports::FixedOnly);
 }
 
 }  // namespace modelgen

@@ -85,7 +85,7 @@ void buildLoop(Instance& instance, const Block& block) {
 
 }  // namespace
 
-void addLoopNatives(std::map<std::string, Native>& table) { table["loopBlock"] = {buildLoop, false}; }
+void addLoopNatives(NativeTable& table) { table.add(fsdk::A_LOOP_BLOCK, buildLoop, Ports::FixedOnly); }
 
 }  // namespace modelgen
 }  // namespace unitcore

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,14 +81,28 @@ bool isFloatBlock(Instance& instance, const fsdk::Block& block);
 
 // A native builder: builds the block's cells and drives its wires.
 using NativeBuilder = std::function<void(Instance&, const fsdk::Block&)>;
+// The ports a native builder builds for: fixed point only, or floating
+// point too (otherwise a block with floating-point ports goes to the unit
+// factories).
+enum class Ports { FixedOnly, FloatToo };
 struct Native {
     NativeBuilder build;
-    bool takesFloat;  // builds floating-point blocks too
+    Ports ports;
+};
+// The native builders by the kit's block kind.
+class NativeTable {
+public:
+    void add(const fsdk::StaticString& kind, NativeBuilder build, Ports ports);
+    // The builder of the kind (the block's A_BLOCK_TYPE text), or null.
+    const Native* find(const std::string& kind) const;
+
+private:
+    std::map<std::string, Native> mByKind;
 };
 // The native builder of a kind, or null.
 const Native* findNative(const std::string& kind);
 // Adds the builders of prims.cpp to the table.
-void addPrimitiveNatives(std::map<std::string, Native>& table);
+void addPrimitiveNatives(NativeTable& table);
 
 // A register of the block's state, of the type and holding `initial` at
 // first; its next state is what is later driven onto `next`.
@@ -98,13 +113,13 @@ struct State {
 State state(Instance& instance, const fsdk::Block& block, const Type* type, SINT initial, const std::string& what);
 
 // The native builders of further kinds, each set in a file of its own.
-void addCounterNatives(std::map<std::string, Native>& table);
-void addFloatAccNatives(std::map<std::string, Native>& table);
-void addLoopNatives(std::map<std::string, Native>& table);
-void addFifoNatives(std::map<std::string, Native>& table);
-void addCordicNatives(std::map<std::string, Native>& table);
-void addForLoopNatives(std::map<std::string, Native>& table);
-void addIpNatives(std::map<std::string, Native>& table);
+void addCounterNatives(NativeTable& table);
+void addFloatAccNatives(NativeTable& table);
+void addLoopNatives(NativeTable& table);
+void addFifoNatives(NativeTable& table);
+void addCordicNatives(NativeTable& table);
+void addForLoopNatives(NativeTable& table);
+void addIpNatives(NativeTable& table);
 
 // Whether the block's A_BLOCK_TYPE is the kind.
 bool isKind(const fsdk::Block& block, const fsdk::StaticString& kind);
@@ -132,6 +147,15 @@ void addFlexibleDelay(Instance& instance, const fsdk::Block& block, Signal* dela
 
 // The node's parameter as a number; null when it is missing or no number.
 const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticString& parameter);
+
+// The block's parameter as a whole number in [lowest, highest]; refused
+// (badParameter) when it is missing, no number, not whole or out of range.
+int wholeParam(const fsdk::Block& block, const fsdk::StaticString& parameter, int lowest,
+               int highest = std::numeric_limits<int>::max());
+
+// The block's parameter as a tuple of at least one element; refused when it
+// is missing, no tuple or empty.
+const fsdk::TupleValue& tupleParam(const fsdk::Block& block, const fsdk::StaticString& parameter);
 
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);

@@ -30,12 +30,6 @@ using fsdk::StaticString;
 
 namespace {
 
-int intParam(const Block& block, const StaticString& name, int lowest) {
-    const fsdk::NumberValue* value = numberParam(block, name);
-    if (!value || value->toInt() < lowest) badParameter(block, name);
-    return value->toInt();
-}
-
 std::vector<Signal*> inputs(Instance& instance, const Block& block) {
     std::vector<Signal*> signals;
     for (int i = 0; i < Instance::inputCount(block); ++i) signals.push_back(instance.input(block, i));
@@ -129,7 +123,7 @@ void buildNegate(Instance& instance, const Block& block) {
 
 // A sample delay of delayLength cycles: a chain of registers.
 void buildDelay(Instance& instance, const Block& block) {
-    const int length = intParam(block, fsdk::A_DELAY_LENGTH, 0);
+    const int length = wholeParam(block, fsdk::A_DELAY_LENGTH, 0);
     Signal* value = instance.input(block, 0);
     for (int k = 0; k < length; ++k)
         value = registered(value, instance.model().CreateLocalName("delay", Instance::pathOf(block)));
@@ -156,7 +150,7 @@ void buildMux(Instance& instance, const Block& block) {
 
 // Bits from bitSelectBitOffset upwards, as many as the output holds.
 void buildBitSelect(Instance& instance, const Block& block) {
-    const int offset = intParam(block, fsdk::A_BIT_SELECT_BIT_OFFSET, 0);
+    const int offset = wholeParam(block, fsdk::A_BIT_SELECT_BIT_OFFSET, 0);
     Signal* x = instance.input(block, 0);
     Signal* target = instance.signalOf(*block.begin());
     instance.drive(target, range(integerView(x), offset + target->width() - 1, offset), true);
@@ -174,7 +168,7 @@ void buildShift(Instance& instance, const Block& block, bool left) {
 NativeBuilder rounding(Rounding mode) {
     return [mode](Instance& instance, const Block& block) {
         Signal* x = instance.input(block, 0);
-        instance.drive(block, 0, roundTo(x, x->fxp()->fraction() - intParam(block, fsdk::A_ROUND_BITS, std::numeric_limits<int>::min()), mode));
+        instance.drive(block, 0, roundTo(x, x->fxp()->fraction() - wholeParam(block, fsdk::A_ROUND_BITS, std::numeric_limits<int>::min()), mode));
     };
 }
 
@@ -235,9 +229,7 @@ void buildSelect(Instance& instance, const Block& block) {
 // data while writing, else the word before this cycle's writes; a read or a
 // write outside the memory gives 0 and changes nothing. Port 2 writes last.
 void buildDualMem(Instance& instance, const Block& block) {
-    const fsdk::TupleValue* contents =
-        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_DUAL_MEM_DATA)).get_ptr());
-    if (!contents || contents->size() == 0) badParameter(block, fsdk::A_DUAL_MEM_DATA);
+    const fsdk::TupleValue& contents = tupleParam(block, fsdk::A_DUAL_MEM_DATA);
     Signal* out1 = output(instance, block, fsdk::A_DUAL_MEM_WIRE_DATA1);
     Signal* out2 = output(instance, block, fsdk::A_DUAL_MEM_WIRE_DATA2);
     Signal* word = out1 ? out1 : out2;
@@ -269,8 +261,8 @@ void buildDualMem(Instance& instance, const Block& block) {
     CModel& model = instance.model();
     std::vector<Signal*> words;
     const std::string base = Instance::pathOf(block);
-    for (std::size_t a = 0; a < contents->size(); ++a) {
-        const fsdk::NumberValue* initial = dynamic_cast<const fsdk::NumberValue*>(contents->at(a).get_ptr());
+    for (std::size_t a = 0; a < contents.size(); ++a) {
+        const fsdk::NumberValue* initial = dynamic_cast<const fsdk::NumberValue*>(contents.at(a).get_ptr());
         if (!initial) badParameter(block, fsdk::A_DUAL_MEM_DATA);
         // The register's next state comes from a net driven below, after
         // every word exists.
@@ -355,12 +347,10 @@ void buildRegister(Instance& instance, const Block& block) {
 // tells that an entry matched, "lutWireEnHit" that one matched while the hit
 // enable is set.
 void buildLookupTable(Instance& instance, const Block& block) {
-    const fsdk::TupleValue* data =
-        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_LUT_DATA)).get_ptr());
+    const fsdk::TupleValue& data = tupleParam(block, fsdk::A_LUT_DATA);
     const fsdk::TupleValue* addresses =
-        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_LUT_ADDRESSES)).get_ptr());
-    if (!data || data->size() == 0) badParameter(block, fsdk::A_LUT_DATA);
-    if (addresses && addresses->size() != data->size()) badParameter(block, fsdk::A_LUT_ADDRESSES);
+        block.getParam(key(block, fsdk::A_LUT_ADDRESSES)).valid() ? &tupleParam(block, fsdk::A_LUT_ADDRESSES) : nullptr;
+    if (addresses && addresses->size() != data.size()) badParameter(block, fsdk::A_LUT_ADDRESSES);
     CModel& model = instance.model();
     Signal* address = instance.input(block, key(block, fsdk::A_LUT_PORT_ADDR));
     Signal* out = output(instance, block, fsdk::A_PRIM_WIRE_OUT);
@@ -369,8 +359,8 @@ void buildLookupTable(Instance& instance, const Block& block) {
     Signal* value = constant(&model, wordType, 0);
     Signal* hit = zero(&model);
     // From the last entry back, so that the first match wins.
-    for (std::size_t i = data->size(); i-- > 0;) {
-        const fsdk::NumberValue* word = dynamic_cast<const fsdk::NumberValue*>(data->at(i).get_ptr());
+    for (std::size_t i = data.size(); i-- > 0;) {
+        const fsdk::NumberValue* word = dynamic_cast<const fsdk::NumberValue*>(data.at(i).get_ptr());
         const fsdk::NumberValue* at =
             addresses ? dynamic_cast<const fsdk::NumberValue*>(addresses->at(i).get_ptr()) : nullptr;
         if (!word) badParameter(block, fsdk::A_LUT_DATA);
@@ -411,11 +401,9 @@ void buildBitCount(Instance& instance, const Block& block) {
 // case; valid and channel pass through.
 void buildScale(Instance& instance, const Block& block) {
     fsdk::Context* ctx = block.getContext();
-    const fsdk::TupleValue* shiftValues =
-        dynamic_cast<const fsdk::TupleValue*>(block.getParam(key(block, fsdk::A_SCALE_SHIFT_VECTOR)).get_ptr());
-    if (!shiftValues || shiftValues->size() == 0) badParameter(block, fsdk::A_SCALE_SHIFT_VECTOR);
+    const fsdk::TupleValue& shiftValues = tupleParam(block, fsdk::A_SCALE_SHIFT_VECTOR);
     std::vector<int> shifts;
-    for (const auto& value : *shiftValues) {
+    for (const auto& value : shiftValues) {
         const fsdk::NumberValue* shift = dynamic_cast<const fsdk::NumberValue*>(value.get_ptr());
         if (!shift) badParameter(block, fsdk::A_SCALE_SHIFT_VECTOR);
         shifts.push_back(shift->toInt());
@@ -451,121 +439,112 @@ void buildScale(Instance& instance, const Block& block) {
         if (block.getPort(key(block, *pass.first))) instance.drive(block, key(block, *pass.second), instance.input(block, key(block, *pass.first)));
 }
 
-std::map<std::string, Native> natives() {
+NativeTable natives() {
     using S = Signal*;
-    std::map<std::string, Native> table;
+    NativeTable table;
     const auto add2 = [](S a, S b) { return isFloat(a) ? fpAdd(a, b) : add(a, b); };
     const auto mul2 = [](S a, S b) { return isFloat(a) ? fpMul(a, b) : mult(a, b); };
-    table["constBlock"] = {buildConst, false};
-    table["addBlock"] = {[add2](Instance& i, const Block& b) { fold(i, b, add2); }, true};
-    table["subBlock"] = {buildSub, true};
-    table["multBlock"] = {[mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, true};
-    table["negateBlock"] = {buildNegate, true};
+    table.add(fsdk::A_CONST_BLOCK, buildConst, Ports::FixedOnly);
+    table.add(fsdk::A_ADD_BLOCK, [add2](Instance& i, const Block& b) { fold(i, b, add2); }, Ports::FloatToo);
+    table.add(fsdk::A_SUB_BLOCK, buildSub, Ports::FloatToo);
+    table.add(fsdk::A_MULT_BLOCK, [mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, Ports::FloatToo);
+    table.add(fsdk::A_NEG_BLOCK, buildNegate, Ports::FloatToo);
     // Fused: in0·in1 ± in2, rounded once.
-    table["floatMultAddBlock"] = {[](Instance& i, const Block& b) {
+    table.add(fsdk::A_FLOAT_MULTADD_BLOCK, [](Instance& i, const Block& b) {
                                       i.drive(b, 0, fpMultAdd(i.input(b, 0), i.input(b, 1), i.input(b, 2)));
-                                  },
-                                  true};
-    table["floatMultSubBlock"] = {[](Instance& i, const Block& b) {
+                                  }, Ports::FloatToo);
+    table.add(fsdk::A_FLOAT_MULTSUB_BLOCK, [](Instance& i, const Block& b) {
                                       i.drive(b, 0, fpMultSub(i.input(b, 0), i.input(b, 1), i.input(b, 2)));
-                                  },
-                                  true};
-    table["minBlock"] = {[](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Min(x, y); }); }, false};
-    table["maxBlock"] = {[](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Max(x, y); }); }, false};
-    table["delayBlock"] = {buildDelay, true};
-    table["cmpEqBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareEQ); }, false};
-    table["cmpNEBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareNE); }, false};
-    table["cmpLTBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareLT); }, false};
-    table["cmpGEBlock"] = {[](Instance& i, const Block& b) { buildCompare(i, b, compareGTE); }, false};
+                                  }, Ports::FloatToo);
+    table.add(fsdk::A_MIN_BLOCK, [](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Min(x, y); }); }, Ports::FixedOnly);
+    table.add(fsdk::A_MAX_BLOCK, [](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Max(x, y); }); }, Ports::FixedOnly);
+    table.add(fsdk::A_DELAY_BLOCK, buildDelay, Ports::FloatToo);
+    table.add(fsdk::A_CMP_EQ_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareEQ); }, Ports::FixedOnly);
+    table.add(fsdk::A_CMP_NE_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareNE); }, Ports::FixedOnly);
+    table.add(fsdk::A_CMP_LT_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareLT); }, Ports::FixedOnly);
+    table.add(fsdk::A_CMP_GE_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareGTE); }, Ports::FixedOnly);
     const auto andAll = [](const std::vector<S>& t) { return And(t); };
     const auto orAll = [](const std::vector<S>& t) { return Or(t); };
     const auto xorAll = [](const std::vector<S>& t) { return Xor(t); };
-    table["andBlock"] = {logic(andAll, false), false};
-    table["nandBlock"] = {logic(andAll, true), false};
-    table["orBlock"] = {logic(orAll, false), false};
-    table["norBlock"] = {logic(orAll, true), false};
-    table["xorBlock"] = {logic(xorAll, false), false};
-    table["xnorBlock"] = {logic(xorAll, true), false};
-    table["notBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, inv(integerView(i.input(b, 0))), true); }, false};
+    table.add(fsdk::A_AND_BLOCK, logic(andAll, false), Ports::FixedOnly);
+    table.add(fsdk::A_NAND_BLOCK, logic(andAll, true), Ports::FixedOnly);
+    table.add(fsdk::A_OR_BLOCK, logic(orAll, false), Ports::FixedOnly);
+    table.add(fsdk::A_NOR_BLOCK, logic(orAll, true), Ports::FixedOnly);
+    table.add(fsdk::A_XOR_BLOCK, logic(xorAll, false), Ports::FixedOnly);
+    table.add(fsdk::A_XNOR_BLOCK, logic(xorAll, true), Ports::FixedOnly);
+    table.add(fsdk::A_NOT_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, inv(integerView(i.input(b, 0))), true); }, Ports::FixedOnly);
     const auto andR = [](S x) { return AndR(x); };
     const auto orR = [](S x) { return OrR(x); };
-    table["andReduceBlock"] = {reduction(andR, false), false};
-    table["nandReduceBlock"] = {reduction(andR, true), false};
-    table["orReduceBlock"] = {reduction(orR, false), false};
-    table["norReduceBlock"] = {reduction(orR, true), false};
-    table["xorReduceBlock"] = {reduction(xorReduce, false), false};
-    table["xnorReduceBlock"] = {reduction(xorReduce, true), false};
-    table["reverseBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, rev(integerView(i.input(b, 0))), true); }, false};
-    table["muxBlock"] = {buildMux, true};
-    table["bitSelectBlock"] = {buildBitSelect, false};
-    table["barrelLeftBlock"] = {[](Instance& i, const Block& b) { buildShift(i, b, true); }, false};
-    table["barrelRightBlock"] = {[](Instance& i, const Block& b) { buildShift(i, b, false); }, false};
-    table["truncateBlock"] = {rounding(Rounding::Truncate), false};
-    table["biasedRoundBlock"] = {rounding(Rounding::TiesUp), false};
-    table["unbiasedRoundBlock"] = {rounding(Rounding::TiesToEven), false};
-    table["castBlock"] = {buildCast, false};
-    table["selectBlock"] = {buildSelect, true};
-    table["saturateBlock"] = {[](Instance& i, const Block& b) {
+    table.add(fsdk::A_AND_REDUCE_BLOCK, reduction(andR, false), Ports::FixedOnly);
+    table.add(fsdk::A_NAND_REDUCE_BLOCK, reduction(andR, true), Ports::FixedOnly);
+    table.add(fsdk::A_OR_REDUCE_BLOCK, reduction(orR, false), Ports::FixedOnly);
+    table.add(fsdk::A_NOR_REDUCE_BLOCK, reduction(orR, true), Ports::FixedOnly);
+    table.add(fsdk::A_XOR_REDUCE_BLOCK, reduction(xorReduce, false), Ports::FixedOnly);
+    table.add(fsdk::A_XNOR_REDUCE_BLOCK, reduction(xorReduce, true), Ports::FixedOnly);
+    table.add(fsdk::A_REVERSE_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, rev(integerView(i.input(b, 0))), true); }, Ports::FixedOnly);
+    table.add(fsdk::A_MUX_BLOCK, buildMux, Ports::FloatToo);
+    table.add(fsdk::A_BIT_SELECT_BLOCK, buildBitSelect, Ports::FixedOnly);
+    table.add(fsdk::A_BARREL_LEFT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, true); }, Ports::FixedOnly);
+    table.add(fsdk::A_BARREL_RIGHT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, false); }, Ports::FixedOnly);
+    table.add(fsdk::A_TRUNCATE_BLOCK, rounding(Rounding::Truncate), Ports::FixedOnly);
+    table.add(fsdk::A_BIASED_ROUND_BLOCK, rounding(Rounding::TiesUp), Ports::FixedOnly);
+    table.add(fsdk::A_UNBIASED_ROUND_BLOCK, rounding(Rounding::TiesToEven), Ports::FixedOnly);
+    table.add(fsdk::A_CAST_BLOCK, buildCast, Ports::FixedOnly);
+    table.add(fsdk::A_SELECT_BLOCK, buildSelect, Ports::FloatToo);
+    table.add(fsdk::A_SATURATE_BLOCK, [](Instance& i, const Block& b) {
                                   i.drive(b, 0, Max(Min(i.input(b, 0), i.input(b, 1)), i.input(b, 2)));
-                              },
-                              false};
-    table["dimBlock"] = {[](Instance& i, const Block& b) {
+                              }, Ports::FixedOnly);
+    table.add(fsdk::A_DIM_BLOCK, [](Instance& i, const Block& b) {
                              Signal* x = i.input(b, 0);
                              Signal* y = i.input(b, 1);
                              i.drive(b, 0, mux(zero(&i.model()), sub(x, y), compareLT(y, x)));
-                         },
-                         false};
-    table["absBlock"] = {[](Instance& i, const Block& b) {
+                         }, Ports::FixedOnly);
+    table.add(fsdk::A_ABS_BLOCK, [](Instance& i, const Block& b) {
                              Signal* x = i.input(b, 0);
                              i.drive(b, 0, isFloat(x) ? withSign(x, zero(&i.model())) : Max(x, sub(zero(&i.model()), x)));
-                         },
-                         true};
-    table["addSubFusedBlock"] = {[](Instance& i, const Block& b) {
+                         }, Ports::FloatToo);
+    table.add(fsdk::A_ADDSUBFUSED_BLOCK, [](Instance& i, const Block& b) {
                                      Signal* x = i.input(b, 0);
                                      Signal* y = i.input(b, 1);
                                      i.drive(b, key(b, fsdk::A_PRIM_WIRE_OUT), add(x, y));
                                      i.drive(b, key(b, fsdk::A_PRIM_WIRE_AUX), sub(x, y));
-                                 },
-                                 false};
-    table["dualMemBlock"] = {buildDualMem, true};
-    table["registerBlock"] = {buildRegister, false};
-    table["lutBlock"] = {buildLookupTable, false};
-    table["scaleBlock"] = {buildScale, false};
-    table["bitCountBlock"] = {buildBitCount, false};
+                                 }, Ports::FixedOnly);
+    table.add(fsdk::A_DUAL_MEM_BLOCK, buildDualMem, Ports::FloatToo);
+    table.add(fsdk::A_REGISTER_BLOCK, buildRegister, Ports::FixedOnly);
+    table.add(fsdk::A_LUT_BLOCK, buildLookupTable, Ports::FixedOnly);
+    table.add(fsdk::A_SCALE_BLOCK, buildScale, Ports::FixedOnly);
+    table.add(fsdk::A_BIT_COUNT_BLOCK, buildBitCount, Ports::FixedOnly);
     // The patterns side by side, input 0 in the least significant bits.
-    table["bitJoinBlock"] = {[](Instance& i, const Block& b) {
+    table.add(fsdk::A_BIT_JOIN_BLOCK, [](Instance& i, const Block& b) {
                                  std::vector<Signal*> fields;
                                  for (Signal* field : inputs(i, b)) fields.push_back(integerView(field));
                                  i.drive(b, 0, fields.size() == 1 ? fields[0] : conc(fields), true);
-                             },
-                             false};
+                             }, Ports::FixedOnly);
     // Chosen by the control (input 0): non-zero adds (the maximum), zero
     // subtracts (the minimum) data 1 from data 0.
-    table["addSubBlock"] = {[](Instance& i, const Block& b) {
+    table.add(fsdk::A_ADDSUB_BLOCK, [](Instance& i, const Block& b) {
                                 i.drive(b, 0, addSub(i.input(b, 1), i.input(b, 2), OrR(i.input(b, 0))));
-                            },
-                            false};
-    table["minMaxBlock"] = {[](Instance& i, const Block& b) {
+                            }, Ports::FixedOnly);
+    table.add(fsdk::A_MINMAX_BLOCK, [](Instance& i, const Block& b) {
                                 Signal* x = i.input(b, 1);
                                 Signal* y = i.input(b, 2);
                                 i.drive(b, 0, mux(Min(x, y), Max(x, y), OrR(i.input(b, 0))));
-                            },
-                            false};
+                            }, Ports::FixedOnly);
     // Signal boundaries pass each numbered input to the wire of its number.
     const NativeBuilder passOn = [](Instance& i, const Block& b) {
         for (const fsdk::Port& port : b.ports())
             if (b.getWire(port.getName())) i.drive(b, port.getName(), i.signalOf(port.getWire()));
     };
-    table["signalInBlock"] = {passOn, true};
-    table["signalOutBlock"] = {passOn, true};
+    table.add(fsdk::A_SIGNAL_IN_BLOCK, passOn, Ports::FloatToo);
+    table.add(fsdk::A_SIGNAL_OUT_BLOCK, passOn, Ports::FloatToo);
     // The bus boundaries and the unscheduled blocks that the bus wiring puts
     // between the bus and its blocks pass each input on to the wire of its
     // key too.
-    table["busInBlock"] = {passOn, true};
-    table["busOutBlock"] = {passOn, true};
-    table["unschedBlock"] = {passOn, true};
+    table.add(fsdk::A_BUS_IN_BLOCK, passOn, Ports::FloatToo);
+    table.add(fsdk::A_BUS_OUT_BLOCK, passOn, Ports::FloatToo);
+    table.add(fsdk::A_UNSCHED_BLOCK, passOn, Ports::FloatToo);
     // A type pin only types the signal it reads.
-    table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
+    table.add(fsdk::A_TYPE_PIN_BLOCK, [](Instance&, const Block&) {}, Ports::FloatToo);
     addPrimitiveNatives(table);
     addCounterNatives(table);
     addFloatAccNatives(table);
@@ -579,10 +558,18 @@ std::map<std::string, Native> natives() {
 
 }  // namespace
 
+void NativeTable::add(const fsdk::StaticString& kind, NativeBuilder build, Ports ports) {
+    mByKind[kind.getString()] = {std::move(build), ports};
+}
+
+const Native* NativeTable::find(const std::string& kind) const {
+    auto found = mByKind.find(kind);
+    return found == mByKind.end() ? nullptr : &found->second;
+}
+
 const Native* findNative(const std::string& kind) {
-    static const std::map<std::string, Native> table = natives();
-    auto found = table.find(kind);
-    return found == table.end() ? nullptr : &found->second;
+    static const NativeTable table = natives();
+    return table.find(kind);
 }
 
 }  // namespace modelgen

@@ -130,6 +130,20 @@ const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticS
     return dynamic_cast<const fsdk::NumberValue*>(node.getParam(parameter.get(node.getContext())).get_ptr());
 }
 
+int wholeParam(const Block& block, const fsdk::StaticString& parameter, int lowest, int highest) {
+    const fsdk::NumberValue* value = numberParam(block, parameter);
+    // isInt: whole and within the int range, so toInt is exact.
+    if (!value || !value->isInt() || value->toInt() < lowest || value->toInt() > highest)
+        badParameter(block, parameter);
+    return value->toInt();
+}
+
+const fsdk::TupleValue& tupleParam(const Block& block, const fsdk::StaticString& parameter) {
+    const auto* tuple = dynamic_cast<const fsdk::TupleValue*>(block.getParam(parameter.get(block.getContext())).get_ptr());
+    if (!tuple || tuple->size() == 0) badParameter(block, parameter);
+    return *tuple;
+}
+
 void badParameter(const Block& block, const fsdk::StaticString& parameter) {
     const fsdk::ValueRefBase<const fsdk::Value> value = block.getParam(parameter.get(block.getContext()));
     FENBA_showErrorMessage("MODELGEN_BAD_PARAMETER", {{"block", Instance::pathOf(block)},
@@ -334,7 +348,7 @@ private:
             buildFromFactory(*registered->second.factory, block, instance, isFloat);
             return;
         }
-        if (isFloat && !native->takesFloat) unsupported(block, kind);
+        if (isFloat && native->ports == unitcore::modelgen::Ports::FixedOnly) unsupported(block, kind);
         native->build(instance, block);
     }
 
@@ -386,8 +400,10 @@ private:
             }
         }
         const std::string kind = kindOf(block);
-        static const std::map<std::string, int> comparisons = {
-            {"cmpLTBlock", -2}, {"cmpGEBlock", 1}, {"cmpEqBlock", 0}, {"cmpNEBlock", 3}};
+        static const std::map<std::string, int> comparisons = {{A_CMP_LT_BLOCK.getString(), -2},
+                                                               {A_CMP_GE_BLOCK.getString(), 1},
+                                                               {A_CMP_EQ_BLOCK.getString(), 0},
+                                                               {A_CMP_NE_BLOCK.getString(), 3}};
         auto comparison = comparisons.find(kind);
         if (comparison != comparisons.end()) info.mode = comparison->second;
         if (isKind(block, A_CAST_BLOCK) && !types.empty()) {

@@ -2,6 +2,8 @@
 // selected-comparison, constant-product, shift, ready and enable kinds. As
 // in the other builders, each works out the block's exact value and leaves
 // the fit into the output wire's type to Instance::drive.
+#include <climits>
+
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
@@ -32,17 +34,6 @@ Signal* numberConstant(CModel& model, const Block& block, const StaticString& na
     const int fraction = value->toUpscaledMPZ(units.value, true);
     const int width = static_cast<int>(mpz_sizeinbase(units.value, 2)) + 1;
     return constant(&model, FixedPoint::get(width, fraction, true), units);
-}
-
-// An integer parameter, refused when absent or not an integer.
-int intParam(const Block& block, const StaticString& name) {
-    const fsdk::NumberValue* value = numberParam(block, name);
-    if (!value || !value->isInt()) badParameter(block, name);
-    return value->toInt();
-}
-// The same, `absent` when the block does not set it.
-int intParamOr(const Block& block, const StaticString& name, int absent) {
-    return block.getParam(key(block, name)).valid() ? intParam(block, name) : absent;
 }
 
 // The sum of a and b, or the load value while the load control is non-zero.
@@ -87,12 +78,15 @@ void buildConstMult(Instance& instance, const Block& block) {
 // the address matches.
 void buildDecode(Instance& instance, const Block& block) {
     Signal* address = integerView(instance.input(block, key(block, fsdk::A_DECODE_PORT_ADDR)));
-    const int low = intParamOr(block, fsdk::A_DECODE_LOW_BIT, 0);
-    const int high = intParamOr(block, fsdk::A_DECODE_HIGH_BIT, address->width() - 1);
+    const auto bitOr = [&](const StaticString& name, int absent) {
+        return block.getParam(key(block, name)).valid() ? wholeParam(block, name, INT_MIN) : absent;
+    };
+    const int low = bitOr(fsdk::A_DECODE_LOW_BIT, 0);
+    const int high = bitOr(fsdk::A_DECODE_HIGH_BIT, address->width() - 1);
     if (low < 0 || low >= address->width()) badParameter(block, fsdk::A_DECODE_LOW_BIT);
     if (high < low || high >= address->width()) badParameter(block, fsdk::A_DECODE_HIGH_BIT);
     Signal* field = range(address, high, low, Unsigned(high - low + 1));
-    Signal* match = compareEQ(field, constant(&instance.model(), Signed(64), intParam(block, fsdk::A_DECODE_ADDRESS)));
+    Signal* match = compareEQ(field, constant(&instance.model(), Signed(64), wholeParam(block, fsdk::A_DECODE_ADDRESS, INT_MIN)));
     Signal* enable = OrR(instance.input(block, key(block, fsdk::A_DECODE_PORT_WREN)));
     if (block.getWire(key(block, fsdk::A_DECODE_WIRE_MATCH))) instance.drive(block, key(block, fsdk::A_DECODE_WIRE_MATCH), match);
     if (block.getWire(key(block, fsdk::A_DECODE_WIRE_WREN)))
@@ -128,7 +122,7 @@ void buildCompareCtrl(Instance& instance, const Block& block) {
 void buildRawShift(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, 0);
     const FixedPoint* format = x->fxp();
-    const int distance = intParam(block, fsdk::A_RAW_SHIFT_VALUE);
+    const int distance = wholeParam(block, fsdk::A_RAW_SHIFT_VALUE, INT_MIN);
     if (!format) badParameter(block, fsdk::A_RAW_SHIFT_MODE);
     const bool left = block.getParam(key(block, fsdk::A_RAW_SHIFT_MODE)) == key(block, fsdk::A_RAW_SHIFT_MODE_LEFT);
     const int up = left ? distance : -distance;
@@ -191,8 +185,8 @@ void buildAccumulator(Instance& instance, const Block& block) {
     if (!format)
         FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK",
                                {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
-    const int lsb = intParam(block, fsdk::A_ACC_LSB), msb = intParam(block, fsdk::A_ACC_MSB),
-              maxMsb = intParam(block, fsdk::A_ACC_MAXMSB);
+    const int lsb = wholeParam(block, fsdk::A_ACC_LSB, INT_MIN), msb = wholeParam(block, fsdk::A_ACC_MSB, INT_MIN),
+              maxMsb = wholeParam(block, fsdk::A_ACC_MAXMSB, INT_MIN);
     if (!(lsb < msb)) badParameter(block, fsdk::A_ACC_LSB);
     if (!(msb <= maxMsb)) badParameter(block, fsdk::A_ACC_MAXMSB);
 
@@ -245,21 +239,21 @@ void buildEnableSink(Instance& instance, const Block& block) {
 
 }  // namespace
 
-void addPrimitiveNatives(std::map<std::string, Native>& table) {
-    table["accBlock"] = {buildAccumulator, true};
-    table["addSLoadBlock"] = {buildAddSLoad, false};
-    table["chooseBitsBlock"] = {buildChooseBits, false};
-    table["compareBlock"] = {buildCompareCtrl, false};
-    table["constMultBlock"] = {buildConstMult, false};
-    table["decodeBlock"] = {buildDecode, false};
-    table["rawShiftBlock"] = {buildRawShift, false};
-    table["scalarProductBlock"] = {buildScalarProduct, false};
+void addPrimitiveNatives(NativeTable& table) {
+    table.add(fsdk::A_ACC_BLOCK, buildAccumulator, Ports::FloatToo);
+    table.add(fsdk::A_ADD_SLOAD_BLOCK, buildAddSLoad, Ports::FixedOnly);
+    table.add(fsdk::A_CHOOSE_BITS_BLOCK, buildChooseBits, Ports::FixedOnly);
+    table.add(fsdk::A_COMPARECTRL_BLOCK, buildCompareCtrl, Ports::FixedOnly);
+    table.add(fsdk::A_CONSTMULT_BLOCK, buildConstMult, Ports::FixedOnly);
+    table.add(fsdk::A_DECODE_BLOCK, buildDecode, Ports::FixedOnly);
+    table.add(fsdk::A_RAW_SHIFT_BLOCK, buildRawShift, Ports::FixedOnly);
+    table.add(fsdk::A_SCALAR_PRODUCT_BLOCK, buildScalarProduct, Ports::FixedOnly);
     // A scalar joins into itself; the kit unrolls vector joins first.
-    table["bitJoinReduceBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, false};
+    table.add(fsdk::A_BIT_JOIN_REDUCE_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, Ports::FixedOnly);
     // A constant one, as the kit makes every ready signal before generation.
-    table["readyBlock"] = {[](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, false};
-    table["enableSrcBlock"] = {buildEnableSource, false};
-    table["enableSinkBlock"] = {buildEnableSink, true};
+    table.add(fsdk::A_READY_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, Ports::FixedOnly);
+    table.add(fsdk::A_ENABLE_SRC_BLOCK, buildEnableSource, Ports::FixedOnly);
+    table.add(fsdk::A_ENABLE_SINK_BLOCK, buildEnableSink, Ports::FloatToo);
 }
 
 }  // namespace modelgen

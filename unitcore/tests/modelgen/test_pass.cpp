@@ -227,6 +227,17 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     EXPECT_EQ(nullptr, copy.getCModel(negator));
 }
 
+// A delay block of the length between the input and an output.
+std::function<void(DesignBuilder&, Model&, Wire&)> delayOf(double length) {
+    return [length](DesignBuilder& d, Model& m, Wire& x) {
+        Block* b = d.block(m, "b", A_DELAY_BLOCK);
+        b->setParam(A_DELAY_LENGTH.get(d.ctx), fsdk::NumberValue::get(length, d.ctx));
+        d.connect(x, *b, d.num(0));
+        Block* out = d.block(m, "out", A_OUTPUT_BLOCK);
+        d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+    };
+}
+
 // Blocks the pass cannot build are refused with their path and kind.
 TEST(ModelGen, RefusesWhatItCannotBuild) {
     struct Row {
@@ -242,13 +253,18 @@ TEST(ModelGen, RefusesWhatItCannotBuild) {
              d.connect(x, *b, d.num(0));
          },
          "MODELGEN_UNSUPPORTED_BLOCK"},
-        {"a negative delay",
+        {"a negative delay", delayOf(-1), "MODELGEN_BAD_PARAMETER"},
+        // Not a count of registers: neither taken toward zero nor clamped.
+        {"a delay of 2.5 cycles", delayOf(2.5), "MODELGEN_BAD_PARAMETER"},
+        {"a delay of 10^12 cycles", delayOf(1e12), "MODELGEN_BAD_PARAMETER"},
+        {"a look-up table whose addresses are no list",
          [](DesignBuilder& d, Model& m, Wire& x) {
-             Block* b = d.block(m, "b", A_DELAY_BLOCK);
-             b->setParam(A_DELAY_LENGTH.get(d.ctx), d.num(-1));
-             d.connect(x, *b, d.num(0));
+             Block* lut = d.block(m, "lut", A_LUT_BLOCK);
+             lut->setParam(A_LUT_DATA.get(d.ctx), TupleValue::get(TupleValue::Elements{d.num(1), d.num(2)}, d.ctx));
+             lut->setParam(A_LUT_ADDRESSES.get(d.ctx), d.num(1));
+             d.connect(x, *lut, A_LUT_PORT_ADDR.get(d.ctx));
              Block* out = d.block(m, "out", A_OUTPUT_BLOCK);
-             d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+             d.connect(d.wire(*lut, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
          },
          "MODELGEN_BAD_PARAMETER"},
         {"an untyped signal",
