@@ -14,6 +14,7 @@
 
 #include "fsdk/block.h"
 #include "fsdk/blockclass.h"
+#include "fsdk/boundaryunroller.h"
 #include "fsdk/pass.h"
 #include "fsdk/types.h"
 
@@ -58,7 +59,7 @@ public:
 
 // The cross-model pass's unroller of input, output and model-reference
 // blocks: one replacement (name, "aunroll") with one port or wire per member.
-class BoundaryAggregateUnroller : public AggregateUnroller {
+class BoundaryAggregateUnroller : public AggregateUnroller, private BoundaryUnrollerBase {
 public:
     explicit BoundaryAggregateUnroller(Block& block);
 
@@ -73,11 +74,6 @@ public:
     // The name itself for a spec that is no aggregate, else the name with
     // the member number put in front of its last element (see pieceName).
     static PureValueRef memberName(const PureValueRef& name, const AggregateTypeSpec& spec, int member, Context* ctx);
-
-private:
-    Block* mBlock;
-    Block* mUnrolled;
-    std::vector<PureValueRef> mWireNames;
 };
 
 class UnrollAggregatePass : public ModelPass {

@@ -14,7 +14,7 @@ AggregateUnrollHandler::~AggregateUnrollHandler() = default;
 
 // ------------------------------------------------------ boundary unroller
 
-BoundaryAggregateUnroller::BoundaryAggregateUnroller(Block& block) : mBlock(&block), mUnrolled(nullptr) {}
+BoundaryAggregateUnroller::BoundaryAggregateUnroller(Block& block) : BoundaryUnrollerBase(block) {}
 
 BoundaryAggregateUnroller::~BoundaryAggregateUnroller() = default;
 
@@ -25,13 +25,9 @@ PureValueRef BoundaryAggregateUnroller::memberName(const PureValueRef& name, con
 }
 
 AggregateUnroller::AttachMode BoundaryAggregateUnroller::originalWire(Wire& wire, const AggregateTypeSpec& spec) {
-    Context* ctx = wire.getContext();
-    if (!spec.isAggregate()) {
-        mWireNames.push_back(wire.getName());
-    } else {
-        for (std::size_t i = 0; i < spec.size(); ++i)
-            mWireNames.push_back(memberName(wire.getName(), spec, static_cast<int>(i), ctx));
-    }
+    const std::size_t members = spec.isAggregate() ? spec.size() : 1;
+    for (std::size_t i = 0; i < members; ++i)
+        notePieceWire(memberName(wire.getName(), spec, static_cast<int>(i), wire.getContext()));
     return AttachMembers;
 }
 
@@ -39,23 +35,17 @@ AggregateUnroller::AttachMode BoundaryAggregateUnroller::originalPort(Port&, con
     return AttachMembers;
 }
 
-void BoundaryAggregateUnroller::preAttach() {
-    mUnrolled = internal::createBoundaryReplacement(*mBlock, "aunroll");
-    for (const PureValueRef& name : mWireNames) Wire::create(*mUnrolled, name);
-}
+void BoundaryAggregateUnroller::preAttach() { buildReplacement("aunroll"); }
 
 void BoundaryAggregateUnroller::attachWire(Wire& wire, const AggregateTypeSpec& spec, int member, MaybePort& consumer) {
-    consumer.setWire(mUnrolled->getWire(memberName(wire.getName(), spec, member, wire.getContext())));
+    attachPieceReader(memberName(wire.getName(), spec, member, wire.getContext()), consumer);
 }
 
 void BoundaryAggregateUnroller::attachPort(Port& port, const AggregateTypeSpec& spec, int member, Wire& wire) {
-    mUnrolled->setParam(memberName(port.getName(), spec, member, wire.getContext()), wire);
+    attachPieceSource(memberName(port.getName(), spec, member, wire.getContext()), wire);
 }
 
-void BoundaryAggregateUnroller::postAttach() {
-    delete mBlock;
-    mBlock = nullptr;
-}
+void BoundaryAggregateUnroller::postAttach() { removeBlock(); }
 
 // ---------------------------------------------------------- block unroller
 
@@ -67,25 +57,20 @@ public:
                       const AggregateUnrollHandler& handler)
         : mBlock(&block), mUnroller(handler.createUnroller(block)), mNeedsUnroll(false), mFailed(false) {
         Context* ctx = block.getContext();
-        for (Wire& wire : block) {
-            const AggregateTypeSpec spec(types.getType(wire, refChain), ctx);
-            mWires.push_back({&wire, spec, mUnroller->originalWire(wire, spec)});
-            if (spec.isAggregate()) mNeedsUnroll = true;
-            if (!spec.valid()) {
-                log::error("UNAGG_INVALID_WIRE_TYPE", log::makeLogParams("wire", wire.value()));
-                mFailed = true;
-            }
-        }
-        for (Port& port : block.ports()) {
-            const AggregateTypeSpec spec(types.getType(port, refChain), ctx);
-            mPorts.push_back({MaybePort(port), spec, mUnroller->originalPort(port, spec)});
-            if (spec.isAggregate()) mNeedsUnroll = true;
-            if (!spec.valid()) {
-                log::error("UNAGG_INVALID_PORT_TYPE",
-                           log::makeLogParams("block", block.value()) % log::makeLogParams("port", port.getName()));
-                mFailed = true;
-            }
-        }
+        mFailed = !internal::collectSignals(
+            block, refChain, types, "UNAGG_INVALID_WIRE_TYPE", "UNAGG_INVALID_PORT_TYPE",
+            [&](Wire& wire, const PureValueRef& type) {
+                const AggregateTypeSpec spec(type, ctx);
+                mWires.push_back({&wire, spec, mUnroller->originalWire(wire, spec)});
+                if (spec.isAggregate()) mNeedsUnroll = true;
+                return spec.valid();
+            },
+            [&](Port& port, const PureValueRef& type) {
+                const AggregateTypeSpec spec(type, ctx);
+                mPorts.push_back({MaybePort(port), spec, mUnroller->originalPort(port, spec)});
+                if (spec.isAggregate()) mNeedsUnroll = true;
+                return spec.valid();
+            });
     }
 
     bool readyToUnroll() const { return mNeedsUnroll && !mFailed; }
