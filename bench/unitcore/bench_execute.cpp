@@ -44,9 +44,9 @@ struct Netlist {
     std::vector<CNet*> values;  // stage outputs, the two inputs first
     int cells = 0;
 
-    CNet* cell(CellKind kind, CellParams params, const std::vector<CNet*>& in, int width) {
+    CNet* cell(CellKind kind, CellParams params, const std::vector<CNet*>& in_, int width) {
         ++cells;
-        return (new CCell(&model, "c" + std::to_string(cells), kind, std::move(params), in, Unsigned(width), nullptr))
+        return (new CCell(&model, "c" + std::to_string(cells), kind, std::move(params), in_, Unsigned(width), nullptr))
             ->getOutput();
     }
 

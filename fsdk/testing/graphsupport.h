@@ -42,7 +42,7 @@ protected:
 };
 
 // Records what a design reports, as "block b", "model m" or "design".
-class RecordingListener : public DesignListener {
+class RecordingListener final : public DesignListener {
 public:
     void notifyUnprocessed(Block* block) override { events.push_back("block " + block->getName()->toString()); }
     void notifyUnprocessed(Model* model) override { events.push_back("model " + model->getName()->toString()); }

@@ -12,7 +12,7 @@
 namespace fsdk {
 namespace test {
 
-class TypingAPI : public TypeInferAPI2 {
+class TypingAPI final : public TypeInferAPI2 {
 public:
     TypingAPI() : TypeInferAPI2(InferenceModeDefault) {}
 

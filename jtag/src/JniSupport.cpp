@@ -34,8 +34,8 @@ void jni_base_always_release::release(JNIEnv* env)
     reference = nullptr;
 }
 
-jni_class::jni_class(char const* name, std::vector<Method> methods, bool hasTracker, std::vector<Native> natives)
-    : name(name), methods(std::move(methods)), hasTracker(hasTracker), natives(std::move(natives))
+jni_class::jni_class(char const* name_, std::vector<Method> methods_, bool hasTracker_, std::vector<Native> natives_)
+    : name(name_), methods(std::move(methods_)), hasTracker(hasTracker_), natives(std::move(natives_))
 {
 }
 

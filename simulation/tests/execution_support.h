@@ -23,7 +23,7 @@ namespace simtest {
 class ReturningRestrictions : public simulation::UnreachableHandler {
  public:
   ReturningRestrictions() { setUnreachableHandler(this); }
-  ~ReturningRestrictions() { setUnreachableHandler(nullptr); }
+  ~ReturningRestrictions() override { setUnreachableHandler(nullptr); }
   void operator()(const char* condition, const char*, unsigned, const char*, const char*) override {
     conditions.push_back(condition ? condition : "");
   }
@@ -57,8 +57,8 @@ struct Refs {
 // A model whose page holds `pageSize` locations and, after them, the one
 // location of a clock group whose accesses drive the cycles.
 struct Model {
-  explicit Model(int pageSize, int shared = 0) : pageSize(pageSize), shared(shared) {
-    clock = model.nameInOutStorage("clock", {pageSize});
+  explicit Model(int pageSize_, int shared_ = 0) : pageSize(pageSize_), shared(shared_) {
+    clock = model.nameInOutStorage("clock", {pageSize_});
   }
 
   // Lays the storage out and selects the page of a fresh instance name.

@@ -20,9 +20,9 @@ const long kInvalid = -842150451;
 // order, those present), 8 and 9 (read data A, B) and the contents from
 // location 10.
 struct Memory {
-  Memory(int words, int piecesA, int piecesB, int width, int separateB, std::vector<bool> present)
-      : t(10 + words), words(words) {
-    OperatorInfo d = simtest::describe({words, piecesA, piecesB, width, separateB, 10});
+  Memory(int words_, int piecesA, int piecesB, int width, int separateB, std::vector<bool> present)
+      : t(10 + words_), words(words_) {
+    OperatorInfo d = simtest::describe({words_, piecesA, piecesB, width, separateB, 10});
     d.m_inPortsPresent = present;
     std::vector<int> inputs;
     for (int p = 0; p < 8; ++p)
@@ -47,7 +47,7 @@ const std::vector<bool> kAllPorts(8, true);
 
 // Plain model of the memory for one piece per word.
 struct ReferenceMemory {
-  explicit ReferenceMemory(int words, bool separateB) : mem(static_cast<std::size_t>(words), 0), separateB(separateB) {}
+  explicit ReferenceMemory(int words, bool separateB_) : mem(static_cast<std::size_t>(words), 0), separateB(separateB_) {}
   void cycle(const std::vector<long>& in) {
     const bool enA = in[3] != 0;
     const bool enB = separateB ? in[7] != 0 : enA;

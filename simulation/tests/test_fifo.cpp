@@ -35,8 +35,8 @@ struct Warnings {
 // A FIFO step on locations 0 write, 1 acknowledge, 2 clear, 3 data; the
 // region from location 4 (valid, fill, full, head at 4..7).
 struct Fifo {
-  Fifo(int depth, int fill, int full, int latency, int clear) : t(4 + depth + latency + 7), depth(depth), latency(latency) {
-    OperatorInfo d = simtest::describe({depth, fill, full, latency, clear, 0});
+  Fifo(int depth_, int fill, int full, int latency_, int clear) : t(4 + depth_ + latency_ + 7), depth(depth_), latency(latency_) {
+    OperatorInfo d = simtest::describe({depth_, fill, full, latency_, clear, 0});
     d.m_ctrlIn = {0, 1, 2};
     d.dataPortIn(3, nullptr);
     t.model.appendStep(createExecStepFIFO(d, {0, 1, 2, 3}, 4));
@@ -64,7 +64,7 @@ struct Fifo {
 // The FIFO described without pointers: entries remember the update that
 // wrote them and become readable `latency` updates later.
 struct ReferenceFifo {
-  ReferenceFifo(int depth, int fill, int full, int latency) : depth(depth), fillAt(fill), fullAt(full), latency(latency) {}
+  ReferenceFifo(int depth_, int fill, int full, int latency_) : depth(depth_), fillAt(fill), fullAt(full), latency(latency_) {}
   void update(bool write, bool ack, bool clear, long data) {
     ++now;
     if (clear) {

@@ -25,7 +25,7 @@ void delete_values(PortValues const& values)
 
 } // namespace
 
-BlockDossier::BlockDossier(char const* name, jni_Block_c* peer) : name(text(name)), peer(peer) {}
+BlockDossier::BlockDossier(char const* name_, jni_Block_c* peer_) : name(text(name_)), peer(peer_) {}
 
 BlockDossier::~BlockDossier() = default;
 

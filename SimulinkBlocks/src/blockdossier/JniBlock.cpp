@@ -88,8 +88,8 @@ public:
 // that cannot be bound or an unknown name give -1.
 class jni_enum : public jni_static {
 public:
-    jni_enum(char const* class_name, std::vector<char const*> constants)
-        : class_name(class_name), constants(std::move(constants))
+    jni_enum(char const* class_name_, std::vector<char const*> constants_)
+        : class_name(class_name_), constants(std::move(constants_))
     {
     }
 

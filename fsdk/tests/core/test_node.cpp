@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"delete wire", 0x07, 0x07, 0x03, 0},
                       WalkCase{"delete spare block", 0x07, 0x03, 0x0f, 0x0f},
                       WalkCase{"connect block", 0x07, 0x07, 0x0e, 0x0f}),
-    [](const ::testing::TestParamInfo<WalkCase>& info) {
-        std::string name = info.param.change;
+    [](const ::testing::TestParamInfo<WalkCase>& run) {
+        std::string name = run.param.change;
         for (char& c : name)
             if (c == ' ') c = '_';
         return name;

@@ -32,7 +32,7 @@ TEST(DefaultRestrictionHandler, KitChecksNameTheirConditionAndFunction) {
 
 // A handler that returns lets the code run on; the kit's checks that guard a
 // dereference then give empty results rather than crash.
-struct Returning : UnreachableHandler {
+struct Returning final : UnreachableHandler {
     void operator()(const char*, const char*, unsigned, const char*, const char*) override { ++count; }
     int count = 0;
 };

@@ -14,11 +14,11 @@ class GotoFrom : public test::PassTest {
 protected:
     // A goto of the tag fed by the wire, and a from of the tag read by a
     // block "<name>k".
-    Block* gotoOf(Model& model, const std::string& name, const std::string& tag, const StaticString* scope,
+    Block* gotoOf(Model& model, const std::string& name, const std::string& tag, const StaticString* scope_,
                   const std::string& source) {
         Block* g = make(model, name, A_GOTO_BLOCK.getString(), {{A_GOTO_PORT_IN.getString(), source}}, {});
         (*g)[A_GOTO_TAG] = str(tag);
-        if (scope) (*g)[A_GOTO_TAG_TYPE] = *scope;
+        if (scope_) (*g)[A_GOTO_TAG_TYPE] = *scope_;
         return g;
     }
     Block* fromOf(Model& model, const std::string& name, const std::string& tag) {

@@ -67,7 +67,7 @@ Block* PrimTest::prim(const std::string& kind, const Pairs& inputs, const Pairs&
         feedFrom(*block, key(input.first), wireType);
     }
     for (const auto& param : params) block->setParam(key(param.first), type(param.second));
-    for (const std::string& name : wires) Wire::create(*block, key(name));
+    for (const std::string& wire : wires) Wire::create(*block, key(wire));
     return block;
 }
 

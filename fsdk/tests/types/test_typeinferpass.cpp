@@ -630,22 +630,22 @@ protected:
     }
 
     // Every port and wire of the instance and those below it, in the store.
-    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types) {
+    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types_) {
         for (const Block& block : model) {
-            for (const Port& port : block.ports()) types.push_back(text(store.getType(port, chain)));
-            for (const Wire& wire : block) types.push_back(text(store.getType(wire, chain)));
+            for (const Port& port : block.ports()) types_.push_back(text(store.getType(port, chain)));
+            for (const Wire& wire : block) types_.push_back(text(store.getType(wire, chain)));
             const Model* referenced = nodeValueToNode<const Model>(block.getParam(A_MODEL_NODE.get(ctx)));
             if (!referenced) continue;
             chain.push_back(&block);
-            read(store, *referenced, chain, types);
+            read(store, *referenced, chain, types_);
             chain.pop_back();
         }
     }
     std::vector<std::string> readAll(GlobalTypePass& store) {
-        std::vector<std::string> types;
+        std::vector<std::string> texts;
         RefChain chain;
-        read(store, *top, chain, types);
-        return types;
+        read(store, *top, chain, texts);
+        return texts;
     }
 
     std::vector<Model*> models;  // leaves first, top last

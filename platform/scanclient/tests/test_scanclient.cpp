@@ -18,7 +18,7 @@ using namespace scanclient;
 // Output = input + 1 (input bits wide), and a count of clears.
 class Increment : public HilDesign {
 public:
-    explicit Increment(int bits) : bits(bits) {}
+    explicit Increment(int bits_) : bits(bits_) {}
     int inputBits() const override { return bits; }
     int outputBits() const override { return bits; }
     void clear() override { ++clears; }

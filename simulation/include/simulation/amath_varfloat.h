@@ -32,7 +32,7 @@ class VarFloatPacker {
 // IEEE-like layout: fraction in bits 0..wF-1, biased exponent (bias
 // 2^(wE-1) - 1) above it, sign at bit wE + wF; wE is at most 30. NaN is
 // written as sign 1, exponent all ones, fraction 3.
-class VFPackerDefault : public VarFloatPacker {
+class VFPackerDefault final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
@@ -43,14 +43,14 @@ class VFPackerDefault : public VarFloatPacker {
 };
 
 // Format (8, 23) through IEEE_Single.
-class VFPackerSingle : public VarFloatPacker {
+class VFPackerSingle final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
 };
 
 // Format (11, 52) through IEEE_Double.
-class VFPackerDouble : public VarFloatPacker {
+class VFPackerDouble final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;

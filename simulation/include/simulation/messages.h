@@ -19,6 +19,7 @@ class UnreachableHandler {
   UnreachableHandler() = default;
   UnreachableHandler(const UnreachableHandler&) = default;
   UnreachableHandler& operator=(const UnreachableHandler&) = default;
+  virtual ~UnreachableHandler() = default;
 
   virtual void operator()(const char* condition, const char* file, unsigned line,
                           const char* function, const char* message);

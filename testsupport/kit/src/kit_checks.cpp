@@ -6,14 +6,14 @@ namespace testsupport {
 
 namespace {
 
-class ThrowingHandler : public fsdk::UnreachableHandler {
+class ThrowingHandler final : public fsdk::UnreachableHandler {
 public:
     void operator()(const char* condition, const char*, unsigned, const char*, const char*) override {
         throw CheckFailure(condition ? condition : "");
     }
 };
 
-class RecordingHandler : public fsdk::UnreachableHandler {
+class RecordingHandler final : public fsdk::UnreachableHandler {
 public:
     void operator()(const char* condition, const char*, unsigned, const char*, const char*) override {
         record->push_back(condition ? condition : "");

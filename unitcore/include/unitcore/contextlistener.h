@@ -7,7 +7,7 @@
 
 #include "unitcore/messages.h"
 
-class FENBAContextListener : public fsdk::ContextListener {
+class FENBAContextListener final : public fsdk::ContextListener {
 public:
     // Becomes the listener of `context` until destroyed; neither argument is
     // owned, and both must outlive the listener.

@@ -15,7 +15,7 @@ public:
     }
 };
 
-class KitRestrictions : public fsdk::UnreachableHandler {
+class KitRestrictions final : public fsdk::UnreachableHandler {
 public:
     void operator()(const char* condition, const char* file, unsigned line, const char* function,
                     const char* message) override {

@@ -848,10 +848,10 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
             std::vector<std::int64_t> flags;
             for (int i = 0; i < width; ++i) {
                 x[i] = wrapSigned(static_cast<std::int64_t>(random()), row.inBits);
-                const auto r = scaleReference(scaled(x[i], row.inFraction), select, row.shifts, row.rounding, row.saturation,
+                const auto shifted = scaleReference(scaled(x[i], row.inFraction), select, row.shifts, row.rounding, row.saturation,
                                               row.outBits, row.outFraction);
-                e.push_back(r.first);
-                flags.push_back(r.second);
+                e.push_back(shifted.first);
+                flags.push_back(shifted.second);
             }
             x[width] = select;
             e.insert(e.end(), flags.begin(), flags.end());

@@ -144,12 +144,12 @@ TEST(ModelGenSlack, AGroupGrowsByTheLargestSlackOfItsDelays) {
     auto products = std::make_shared<std::deque<std::int64_t>>(4, 0);
     auto inputs = std::make_shared<std::deque<std::int64_t>>(4, 0);
     const Reference reference = [products, inputs](const std::vector<std::int64_t>& v) {
-        const std::int64_t y = products->front(), held = inputs->front();
+        const std::int64_t older = products->front(), held = inputs->front();
         products->pop_front();
         inputs->pop_front();
-        products->push_back(wrapSigned(y * v[0] + v[0], 8));
+        products->push_back(wrapSigned(older * v[0] + v[0], 8));
         inputs->push_back(v[0]);
-        return std::vector<std::int64_t>{y, held};
+        return std::vector<std::int64_t>{older, held};
     };
     const Stimulus stimulus = [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
         v[0] = wrapSigned(static_cast<std::int64_t>(r()), 8);

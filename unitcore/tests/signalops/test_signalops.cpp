@@ -84,9 +84,9 @@ bool patternOf(mpz_ptr out, mpq_srcptr v, const FixedPoint& f) {
 // An expectation by value in the result's format.
 Expect byValue(const Signal* result, std::function<void(const Inputs&, mpq_ptr)> value) {
     const FixedPoint* format = &fixedOf(result);
-    return [format, value](const Inputs& in, mpz_ptr out) {
+    return [format, value](const Inputs& ops, mpz_ptr out) {
         Mpq v;
-        value(in, v.value);
+        value(ops, v.value);
         return patternOf(out, v.value, *format);
     };
 }
@@ -94,8 +94,8 @@ Expect byValue(const Signal* result, std::function<void(const Inputs&, mpq_ptr)>
 // An expectation by pattern: the integer `value` gives modulo 2^w.
 Expect byPattern(const Signal* result, std::function<void(const Inputs&, mpz_ptr)> value) {
     const int w = result->width();
-    return [w, value](const Inputs& in, mpz_ptr out) {
-        value(in, out);
+    return [w, value](const Inputs& ops, mpz_ptr out) {
+        value(ops, out);
         mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(w));
         return true;
     };
@@ -168,28 +168,28 @@ const FixedPoint* randomControl(std::mt19937_64& rng, int maxWidth) {
 TEST(SignalOps, SumsAndDifferencesAreExact) {
     check("add", 2, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = add(in.signals[0], in.signals[1]);
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) { mpq_add(v, in.value(0), in.value(1)); })};
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) { mpq_add(v, ops.value(0), ops.value(1)); })};
     });
     check("add3", 3, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = add({in.signals[0], in.signals[1], in.signals[2]});
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) {
-                         mpq_add(v, in.value(0), in.value(1));
-                         mpq_add(v, v, in.value(2));
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) {
+                         mpq_add(v, ops.value(0), ops.value(1));
+                         mpq_add(v, v, ops.value(2));
                      })};
     });
     check("sub", 2, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = sub(in.signals[0], in.signals[1]);
         EXPECT_TRUE(r->fxp()->sign());
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) { mpq_sub(v, in.value(0), in.value(1)); })};
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) { mpq_sub(v, ops.value(0), ops.value(1)); })};
     });
     check("addSub", 2, [](NetlistFixture& fx, Inputs& in, std::mt19937_64&) {
         Signal* c = in.add(fx, Unsigned(1));
         Signal* r = addSub(in.signals[0], in.signals[1], c);
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) {
-                         if (in.small(2))
-                             mpq_add(v, in.value(0), in.value(1));
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) {
+                         if (ops.small(2))
+                             mpq_add(v, ops.value(0), ops.value(1));
                          else
-                             mpq_sub(v, in.value(0), in.value(1));
+                             mpq_sub(v, ops.value(0), ops.value(1));
                      })};
     });
     check("addWithCarryAndReset", 2, [](NetlistFixture& fx, Inputs& in, std::mt19937_64&) {
@@ -197,11 +197,11 @@ TEST(SignalOps, SumsAndDifferencesAreExact) {
         Signal* reset = in.add(fx, Unsigned(1));
         Signal* r = addWithCarryAndReset(in.signals[0], in.signals[1], carry, reset);
         const int f = r->fxp()->fraction();
-        return Built{r, byValue(r, [f](const Inputs& in, mpq_ptr v) {
+        return Built{r, byValue(r, [f](const Inputs& ops, mpq_ptr v) {
                          mpq_set_ui(v, 0, 1);
-                         if (in.small(3)) return;
-                         mpq_add(v, in.value(0), in.value(1));
-                         if (in.small(2)) {
+                         if (ops.small(3)) return;
+                         mpq_add(v, ops.value(0), ops.value(1));
+                         if (ops.small(2)) {
                              Mpq unit;
                              setPow2(unit.value, -f);
                              mpq_add(v, v, unit.value);
@@ -213,7 +213,7 @@ TEST(SignalOps, SumsAndDifferencesAreExact) {
 TEST(SignalOps, ProductsAreExactOrTruncatedToTheirTopBits) {
     check("mult", 2, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = mult(in.signals[0], in.signals[1]);
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) { mpq_mul(v, in.value(0), in.value(1)); })};
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) { mpq_mul(v, ops.value(0), ops.value(1)); })};
     });
     check("truncMult", 2, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
         const FixedPoint& a = fixedOf(in.signals[0]);
@@ -224,9 +224,9 @@ TEST(SignalOps, ProductsAreExactOrTruncatedToTheirTopBits) {
         const int f = a.fraction() + b.fraction() - (a.width() + b.width() - k);
         EXPECT_EQ(k, r->width());
         EXPECT_EQ(f, r->fxp()->fraction());
-        return Built{r, byPattern(r, [f](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [f](const Inputs& ops, mpz_ptr out) {
                          Mpq p;
-                         mpq_mul(p.value, in.value(0), in.value(1));
+                         mpq_mul(p.value, ops.value(0), ops.value(1));
                          floorTimes2(out, p.value, f);
                      })};
     });
@@ -260,10 +260,10 @@ TEST(SignalOps, ProductsAreExactOrTruncatedToTheirTopBits) {
         EXPECT_EQ(n - intBits, r->fxp()->fraction());
         EXPECT_EQ(isSigned, r->fxp()->sign());
         const int f = r->fxp()->fraction();
-        return Built{r, byPattern(r, [c, f](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [c, f](const Inputs& ops, mpz_ptr out) {
                          Mpq p;
                          mpfr_get_q(p.value, c->value);
-                         mpq_mul(p.value, p.value, in.value(0));
+                         mpq_mul(p.value, p.value, ops.value(0));
                          floorTimes2(out, p.value, f);
                      })};
     });
@@ -278,15 +278,15 @@ TEST(SignalOps, ProductsAreExactOrTruncatedToTheirTopBits) {
         Signal* p = conc(t, u, x, "p", FixedPoint::get(w + 2, w, false));
         const int n = randomIn(rng, 1, w + 4);
         Signal* r = multNormNoLeadOne(p, n);
-        return Built{r, byPattern(r, [w, n](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [w, n](const Inputs& ops, mpz_ptr out) {
                          // The bits below the leading one: (p - 2) / 2 for p >= 2, else p - 1.
                          Mpq q;
-                         mpq_set_z(q.value, in.pattern(0));
+                         mpq_set_z(q.value, ops.pattern(0));
                          mpq_div_2exp(q.value, q.value, static_cast<mp_bitcnt_t>(w));
-                         if (in.small(1)) {
-                             Mpq u;
-                             mpq_set_ui(u.value, in.small(2), 1);
-                             mpq_add(q.value, q.value, u.value);
+                         if (ops.small(1)) {
+                             Mpq lead;
+                             mpq_set_ui(lead.value, ops.small(2), 1);
+                             mpq_add(q.value, q.value, lead.value);
                              mpq_div_2exp(q.value, q.value, 1);
                          }
                          floorTimes2(out, q.value, n);
@@ -314,21 +314,21 @@ TEST(SignalOps, ComparisonsAndExtremesAreExactAndSignAware) {
             Signal* b = copy ? rangeS(in.signals[0], FixedPoint::get(a.width() + 3, a.fraction() + 1, true))
                              : in.signals[1];
             Signal* r = row.op(in.signals[0], b, nullptr, "");
-            return Built{r, byPattern(r, [&row, copy](const Inputs& in, mpz_ptr out) {
-                             mpz_set_ui(out, row.holds(copy ? 0 : mpq_cmp(in.value(0), in.value(1))));
+            return Built{r, byPattern(r, [&row, copy](const Inputs& ops, mpz_ptr out) {
+                             mpz_set_ui(out, row.holds(copy ? 0 : mpq_cmp(ops.value(0), ops.value(1))));
                          })};
         });
     }
     check("Min", 2, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = Min(in.signals[0], in.signals[1]);
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) {
-                         mpq_set(v, mpq_cmp(in.value(0), in.value(1)) <= 0 ? in.value(0) : in.value(1));
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) {
+                         mpq_set(v, mpq_cmp(ops.value(0), ops.value(1)) <= 0 ? ops.value(0) : ops.value(1));
                      })};
     });
     check("Max", 2, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = Max(in.signals[0], in.signals[1]);
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) {
-                         mpq_set(v, mpq_cmp(in.value(0), in.value(1)) >= 0 ? in.value(0) : in.value(1));
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) {
+                         mpq_set(v, mpq_cmp(ops.value(0), ops.value(1)) >= 0 ? ops.value(0) : ops.value(1));
                      })};
     });
 }
@@ -337,9 +337,9 @@ TEST(SignalOps, MultiplexersSelectByValueAndGiveZeroBeyondTheirInputs) {
     check("mux", 2, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
         Signal* select = in.add(fx, randomControl(rng, 2));
         Signal* r = mux(in.signals[0], in.signals[1], select);
-        return Built{r, byValue(r, [](const Inputs& in, mpq_ptr v) {
-                         const unsigned long s = in.small(2);
-                         mpq_set(v, s < 2 ? in.value(s) : Mpq().value);
+        return Built{r, byValue(r, [](const Inputs& ops, mpq_ptr v) {
+                         const unsigned long s = ops.small(2);
+                         mpq_set(v, s < 2 ? ops.value(s) : Mpq().value);
                      })};
     });
     check("muxList", 0, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
@@ -349,9 +349,9 @@ TEST(SignalOps, MultiplexersSelectByValueAndGiveZeroBeyondTheirInputs) {
         for (int i = 0; i < n; ++i) data.push_back(in.add(fx, rng() % 3 ? shared : uctest::randomFormat(rng)));
         Signal* select = in.add(fx, randomControl(rng, 3));
         Signal* r = mux(data, select);
-        return Built{r, byValue(r, [n](const Inputs& in, mpq_ptr v) {
-                         const unsigned long s = in.small(static_cast<size_t>(n));
-                         mpq_set(v, s < static_cast<unsigned long>(n) ? in.value(s) : Mpq().value);
+        return Built{r, byValue(r, [n](const Inputs& ops, mpq_ptr v) {
+                         const unsigned long s = ops.small(static_cast<size_t>(n));
+                         mpq_set(v, s < static_cast<unsigned long>(n) ? ops.value(s) : Mpq().value);
                      })};
     });
 }
@@ -363,8 +363,8 @@ TEST(SignalOps, TablesGiveTheirEntriesAndZeroBeyond) {
         auto entries = std::make_shared<std::vector<SINT>>();
         for (int i = randomIn(rng, 0, 40); i > 0; --i) entries->push_back(static_cast<SINT>(rng()));
         Signal* r = table(address, *entries, format);
-        return Built{r, byPattern(r, [entries](const Inputs& in, mpz_ptr out) {
-                         const unsigned long a = in.small(0);
+        return Built{r, byPattern(r, [entries](const Inputs& ops, mpz_ptr out) {
+                         const unsigned long a = ops.small(0);
                          mpz_set_si(out, a < entries->size() ? (*entries)[a] : 0);
                      })};
     });
@@ -412,8 +412,8 @@ TEST(SignalOps, TablesGiveTheirEntriesAndZeroBeyond) {
             expected->push_back(std::move(n2));
         }
         Signal* r = table(address, *entries, format);
-        return Built{r, byPattern(r, [expected](const Inputs& in, mpz_ptr out) {
-                         const unsigned long a = in.small(0);
+        return Built{r, byPattern(r, [expected](const Inputs& ops, mpz_ptr out) {
+                         const unsigned long a = ops.small(0);
                          mpz_set(out, a < expected->size() ? (*expected)[a].value : Mpz().value);
                      })};
     });
@@ -426,8 +426,8 @@ TEST(SignalOps, TablesGiveTheirEntriesAndZeroBeyond) {
             textNumbers += " " + std::to_string(numbers->back());
         }
         Signal* r = muxSelectEnc(select, textNumbers);
-        return Built{r, byPattern(r, [numbers](const Inputs& in, mpz_ptr out) {
-                         const unsigned long s = in.small(0);
+        return Built{r, byPattern(r, [numbers](const Inputs& ops, mpz_ptr out) {
+                         const unsigned long s = ops.small(0);
                          mpz_set_si(out, s < numbers->size() ? (*numbers)[s] : 0);
                      })};
     });
@@ -452,9 +452,9 @@ TEST(SignalOps, BitwiseOperationsExtendEachOperandByItsOwnSign) {
             check(row.name, operands, [&row, operands](NetlistFixture&, Inputs& in, std::mt19937_64&) {
                 Signal* r = operands == 2 ? row.two(in.signals[0], in.signals[1], nullptr, "", false)
                                           : row.many(in.signals, nullptr, "", false);
-                return Built{r, byPattern(r, [&row, operands](const Inputs& in, mpz_ptr out) {
-                                 mpz_set(out, in.integer(0).value);
-                                 for (int i = 1; i < operands; ++i) row.op(out, out, in.integer(static_cast<size_t>(i)).value);
+                return Built{r, byPattern(r, [&row, operands](const Inputs& ops, mpz_ptr out) {
+                                 mpz_set(out, ops.integer(0).value);
+                                 for (int i = 1; i < operands; ++i) row.op(out, out, ops.integer(static_cast<size_t>(i)).value);
                                  if (row.inverted) mpz_com(out, out);
                              })};
             });
@@ -462,15 +462,15 @@ TEST(SignalOps, BitwiseOperationsExtendEachOperandByItsOwnSign) {
     }
     check("inv", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = inv(in.signals[0]);
-        return Built{r, byPattern(r, [](const Inputs& in, mpz_ptr out) { mpz_com(out, in.pattern(0)); })};
+        return Built{r, byPattern(r, [](const Inputs& ops, mpz_ptr out) { mpz_com(out, ops.pattern(0)); })};
     });
     check("rev", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = rev(in.signals[0]);
         const int w = r->width();
-        return Built{r, byPattern(r, [w](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [w](const Inputs& ops, mpz_ptr out) {
                          mpz_set_ui(out, 0);
                          for (int k = 0; k < w; ++k)
-                             if (mpz_tstbit(in.pattern(0), static_cast<mp_bitcnt_t>(k)))
+                             if (mpz_tstbit(ops.pattern(0), static_cast<mp_bitcnt_t>(k)))
                                  mpz_setbit(out, static_cast<mp_bitcnt_t>(w - 1 - k));
                      })};
     });
@@ -487,8 +487,8 @@ TEST(SignalOps, BitwiseOperationsExtendEachOperandByItsOwnSign) {
         check(row.name, 1, [&row](NetlistFixture&, Inputs& in, std::mt19937_64&) {
             Signal* r = row.op(in.signals[0], nullptr, "");
             const int w = in.signals[0]->width();
-            return Built{r, byPattern(r, [&row, w](const Inputs& in, mpz_ptr out) {
-                             mpz_set_ui(out, static_cast<unsigned long>(row.holds(in.pattern(0), w)));
+            return Built{r, byPattern(r, [&row, w](const Inputs& ops, mpz_ptr out) {
+                             mpz_set_ui(out, static_cast<unsigned long>(row.holds(ops.pattern(0), w)));
                          })};
         });
     }
@@ -500,9 +500,9 @@ TEST(SignalOps, SlicesReadBitsWithSignExtensionAboveAndZerosBelow) {
         const int lo = randomIn(rng, -10, w + 10);
         const int hi = randomIn(rng, lo, lo + 70);
         Signal* r = range(in.signals[0], hi, lo);
-        return Built{r, byPattern(r, [lo](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [lo](const Inputs& ops, mpz_ptr out) {
                          Mpq x;
-                         mpq_set_z(x.value, in.integer(0).value);
+                         mpq_set_z(x.value, ops.integer(0).value);
                          floorTimes2(out, x.value, -lo);
                      })};
     });
@@ -510,8 +510,8 @@ TEST(SignalOps, SlicesReadBitsWithSignExtensionAboveAndZerosBelow) {
         const FixedPoint* format = uctest::randomFormat(rng);
         Signal* r = rangeS(in.signals[0], format);
         // The value cut onto the format's grid, wrapped into its width.
-        return Built{r, byPattern(r, [format](const Inputs& in, mpz_ptr out) {
-                         floorTimes2(out, in.value(0), format->fraction());
+        return Built{r, byPattern(r, [format](const Inputs& ops, mpz_ptr out) {
+                         floorTimes2(out, ops.value(0), format->fraction());
                      })};
     });
     check("topRange", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
@@ -519,10 +519,10 @@ TEST(SignalOps, SlicesReadBitsWithSignExtensionAboveAndZerosBelow) {
         const int n = randomIn(rng, 1, x.width() + 5);
         Signal* r = rng() % 2 ? topRange(in.signals[0], n) : topRangeS(in.signals[0], n);
         EXPECT_EQ(*FixedPoint::get(n, x.fraction() - (x.width() - n), x.sign()), *r->fxp());
-        return Built{r, byValue(r, [n, &x](const Inputs& in, mpq_ptr v) {
+        return Built{r, byValue(r, [n, &x](const Inputs& ops, mpq_ptr v) {
                          // The value without the bits below the top n.
                          Mpz kept;
-                         floorTimes2(kept.value, in.value(0), x.fraction() - (x.width() - n));
+                         floorTimes2(kept.value, ops.value(0), x.fraction() - (x.width() - n));
                          mpq_set_z(v, kept.value);
                          Mpq unit;
                          setPow2(unit.value, -(x.fraction() - (x.width() - n)));
@@ -532,16 +532,16 @@ TEST(SignalOps, SlicesReadBitsWithSignExtensionAboveAndZerosBelow) {
     check("bottomRangeS", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
         const int n = randomIn(rng, 1, in.signals[0]->width() + 5);
         Signal* r = bottomRangeS(in.signals[0], n);
-        return Built{r, byPattern(r, [](const Inputs& in, mpz_ptr out) { mpz_set(out, in.integer(0).value); })};
+        return Built{r, byPattern(r, [](const Inputs& ops, mpz_ptr out) { mpz_set(out, ops.integer(0).value); })};
     });
     check("truncateToLSB", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
         const FixedPoint& x = fixedOf(in.signals[0]);
         // Keep at least one bit.
         const int p = randomIn(rng, -x.fraction() - 6, x.intBits() - 1);
         Signal* r = truncateToLSB(in.signals[0], p);
-        return Built{r, byValue(r, [p](const Inputs& in, mpq_ptr v) {
+        return Built{r, byValue(r, [p](const Inputs& ops, mpq_ptr v) {
                          Mpz kept;
-                         floorTimes2(kept.value, in.value(0), -p);
+                         floorTimes2(kept.value, ops.value(0), -p);
                          mpq_set_z(v, kept.value);
                          Mpq unit;
                          setPow2(unit.value, p);
@@ -551,8 +551,8 @@ TEST(SignalOps, SlicesReadBitsWithSignExtensionAboveAndZerosBelow) {
     check("of", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
         const int i = randomIn(rng, -3, in.signals[0]->width() + 3);
         Signal* r = of(in.signals[0], i);
-        return Built{r, byPattern(r, [i](const Inputs& in, mpz_ptr out) {
-                         mpz_set_ui(out, i >= 0 && mpz_tstbit(in.integer(0).value, static_cast<mp_bitcnt_t>(i)));
+        return Built{r, byPattern(r, [i](const Inputs& ops, mpz_ptr out) {
+                         mpz_set_ui(out, i >= 0 && mpz_tstbit(ops.integer(0).value, static_cast<mp_bitcnt_t>(i)));
                      })};
     });
     check("msbAndLsb", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
@@ -561,8 +561,8 @@ TEST(SignalOps, SlicesReadBitsWithSignExtensionAboveAndZerosBelow) {
         Signal* r = pick == 0 ? msb(x) : pick == 1 ? msbU(x) : pick == 2 ? lsb(x) : lsbU(x);
         EXPECT_EQ(pick == 0, r->fxp()->sign());
         const int bit = pick < 2 ? x->width() - 1 : 0;
-        return Built{r, byPattern(r, [bit](const Inputs& in, mpz_ptr out) {
-                         mpz_set_ui(out, mpz_tstbit(in.pattern(0), static_cast<mp_bitcnt_t>(bit)));
+        return Built{r, byPattern(r, [bit](const Inputs& ops, mpz_ptr out) {
+                         mpz_set_ui(out, mpz_tstbit(ops.pattern(0), static_cast<mp_bitcnt_t>(bit)));
                      })};
     });
 }
@@ -572,30 +572,30 @@ TEST(SignalOps, PackingPlacesTheFirstOperandOnTopAndTheFirstListElementAtTheBott
         const int parts = randomIn(rng, 2, 4);
         std::vector<Signal*> s = in.signals;
         Signal* r = parts == 2 ? conc(s[0], s[1]) : parts == 3 ? conc(s[0], s[1], s[2]) : conc(s[0], s[1], s[2], s[3]);
-        return Built{r, byPattern(r, [parts, s](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [parts, s](const Inputs& ops, mpz_ptr out) {
                          mpz_set_ui(out, 0);
                          for (int i = 0; i < parts; ++i) {
                              mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(s[static_cast<size_t>(i)]->width()));
-                             mpz_ior(out, out, in.pattern(static_cast<size_t>(i)));
+                             mpz_ior(out, out, ops.pattern(static_cast<size_t>(i)));
                          }
                      })};
     });
     check("concList", 3, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         std::vector<Signal*> s = in.signals;
         Signal* r = conc(s);
-        return Built{r, byPattern(r, [s](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [s](const Inputs& ops, mpz_ptr out) {
                          mpz_set_ui(out, 0);
                          for (size_t i = s.size(); i-- > 0;) {
                              mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(s[i]->width()));
-                             mpz_ior(out, out, in.pattern(i));
+                             mpz_ior(out, out, ops.pattern(i));
                          }
                      })};
     });
     check("addLeadingOne", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = addLeadingOne(in.signals[0]);
         const int w = in.signals[0]->width();
-        return Built{r, byPattern(r, [w](const Inputs& in, mpz_ptr out) {
-                         mpz_set(out, in.pattern(0));
+        return Built{r, byPattern(r, [w](const Inputs& ops, mpz_ptr out) {
+                         mpz_set(out, ops.pattern(0));
                          mpz_setbit(out, static_cast<mp_bitcnt_t>(w));
                      })};
     });
@@ -603,12 +603,12 @@ TEST(SignalOps, PackingPlacesTheFirstOperandOnTopAndTheFirstListElementAtTheBott
         Signal* sign = in.add(fx, Unsigned(1));
         Signal* r = fracPadSignExtend2C(in.signals[0], sign);
         const FixedPoint& f = fixedOf(in.signals[0]);
-        return Built{r, byValue(r, [&f](const Inputs& in, mpq_ptr v) {
+        return Built{r, byValue(r, [&f](const Inputs& ops, mpq_ptr v) {
                          // +-(1 above the pattern's top bit, then the pattern).
                          Mpz m;
-                         mpz_set(m.value, in.pattern(0));
+                         mpz_set(m.value, ops.pattern(0));
                          mpz_setbit(m.value, static_cast<mp_bitcnt_t>(f.width()));
-                         if (in.small(1)) mpz_neg(m.value, m.value);
+                         if (ops.small(1)) mpz_neg(m.value, m.value);
                          mpq_set_z(v, m.value);
                          Mpq unit;
                          setPow2(unit.value, -f.fraction());
@@ -621,17 +621,17 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
     check("lzc", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         Signal* r = lzc(in.signals[0]);
         const int w = in.signals[0]->width();
-        return Built{r, byPattern(r, [w](const Inputs& in, mpz_ptr out) {
+        return Built{r, byPattern(r, [w](const Inputs& ops, mpz_ptr out) {
                          int zeros = 0;
-                         while (zeros < w && !mpz_tstbit(in.pattern(0), static_cast<mp_bitcnt_t>(w - 1 - zeros))) ++zeros;
+                         while (zeros < w && !mpz_tstbit(ops.pattern(0), static_cast<mp_bitcnt_t>(w - 1 - zeros))) ++zeros;
                          mpz_set_ui(out, static_cast<unsigned long>(zeros));
                      })};
     });
     check("lzcShifter", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64&) {
         const std::pair<Signal*, Signal*> r = lzcShifter(in.signals[0]);
         const int w = in.signals[0]->width();
-        return Built{r.first, byPattern(r.first, [w](const Inputs& in, mpz_ptr out) {
-                         mpz_set(out, in.pattern(0));
+        return Built{r.first, byPattern(r.first, [w](const Inputs& ops, mpz_ptr out) {
+                         mpz_set(out, ops.pattern(0));
                          if (mpz_sgn(out) != 0)
                              mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(w) - mpz_sizeinbase(out, 2));
                      })};
@@ -639,8 +639,8 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
     check("leftShift", 1, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
         Signal* amount = in.add(fx, randomControl(rng, 8));
         Signal* r = leftShift(in.signals[0], amount, in.signals[0]->width());
-        return Built{r, byPattern(r, [](const Inputs& in, mpz_ptr out) {
-                         mpz_mul_2exp(out, in.pattern(0), in.small(1));
+        return Built{r, byPattern(r, [](const Inputs& ops, mpz_ptr out) {
+                         mpz_mul_2exp(out, ops.pattern(0), ops.small(1));
                      })};
     });
     check("rightShift", 1, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
@@ -648,11 +648,11 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
         const int n = randomIn(rng, 0, 40);
         Signal* r = rightShift(in.signals[0], amount, n);
         const FixedPoint& rf = fixedOf(r);
-        return Built{r, byValue(r, [&rf](const Inputs& in, mpq_ptr v) {
+        return Built{r, byValue(r, [&rf](const Inputs& ops, mpq_ptr v) {
                          // x * 2^-amount on the result's grid (floor).
                          Mpz kept;
                          Mpq shifted;
-                         mpq_div_2exp(shifted.value, in.value(0), in.small(1));
+                         mpq_div_2exp(shifted.value, ops.value(0), ops.small(1));
                          floorTimes2(kept.value, shifted.value, rf.fraction());
                          mpq_set_z(v, kept.value);
                          Mpq unit;
@@ -663,8 +663,8 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
     check("rightShiftNoSticky", 1, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
         Signal* amount = in.add(fx, randomControl(rng, 8));
         Signal* r = rightShiftNoSticky(in.signals[0], amount, in.signals[0]->width());
-        return Built{r, byPattern(r, [](const Inputs& in, mpz_ptr out) {
-                         mpz_fdiv_q_2exp(out, in.integer(0).value, in.small(1));
+        return Built{r, byPattern(r, [](const Inputs& ops, mpz_ptr out) {
+                         mpz_fdiv_q_2exp(out, ops.integer(0).value, ops.small(1));
                      })};
     });
     check("saturateShiftValue", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
@@ -672,10 +672,10 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
         const bool report = rng() % 2;
         Signal* r = report ? saturateShiftValueReportSat(in.signals[0], limit)[0]
                            : saturateShiftValue(in.signals[0], limit);
-        return Built{r, byValue(r, [limit](const Inputs& in, mpq_ptr v) {
+        return Built{r, byValue(r, [limit](const Inputs& ops, mpq_ptr v) {
                          // The integer part of v clamped to [0, limit].
                          Mpz whole;
-                         floorTimes2(whole.value, in.value(0), 0);
+                         floorTimes2(whole.value, ops.value(0), 0);
                          if (mpz_sgn(whole.value) < 0) mpz_set_ui(whole.value, 0);
                          if (mpz_cmp_si(whole.value, limit) > 0) mpz_set_si(whole.value, limit);
                          mpq_set_z(v, whole.value);
@@ -684,8 +684,8 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
     check("saturateShiftValueReportSat", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
         const int limit = randomIn(rng, 0, 300);
         Signal* flag = saturateShiftValueReportSat(in.signals[0], limit)[1];
-        return Built{flag, byPattern(flag, [limit](const Inputs& in, mpz_ptr out) {
-                         mpz_set_ui(out, mpq_sgn(in.value(0)) < 0 || mpq_cmp_si(in.value(0), limit, 1) > 0);
+        return Built{flag, byPattern(flag, [limit](const Inputs& ops, mpz_ptr out) {
+                         mpz_set_ui(out, mpq_sgn(ops.value(0)) < 0 || mpq_cmp_si(ops.value(0), limit, 1) > 0);
                      })};
     });
 }
@@ -739,12 +739,12 @@ TEST(SignalOps, FloatingPointClassesFollowTheFields) {
         Signal* x = in.add(fx, lib ? static_cast<const Type*>(FPLib::get(wE, wF)) : FloatingPoint::get(wE, wF));
         const _ExceptionSignals e = getExceptions(x, nullptr, flush);
         Signal* flags = conc({e.zero, e.normal, e.infinity, e.nan, e.fracZero}, "flags");
-        return Built{flags, byPattern(flags, [=](const Inputs& in, mpz_ptr out) {
+        return Built{flags, byPattern(flags, [=](const Inputs& ops, mpz_ptr out) {
                          Mpz fraction, exponent, code;
-                         mpz_fdiv_r_2exp(fraction.value, in.pattern(0), static_cast<mp_bitcnt_t>(wF));
-                         mpz_fdiv_q_2exp(exponent.value, in.pattern(0), static_cast<mp_bitcnt_t>(wF));
+                         mpz_fdiv_r_2exp(fraction.value, ops.pattern(0), static_cast<mp_bitcnt_t>(wF));
+                         mpz_fdiv_q_2exp(exponent.value, ops.pattern(0), static_cast<mp_bitcnt_t>(wF));
                          mpz_fdiv_r_2exp(exponent.value, exponent.value, static_cast<mp_bitcnt_t>(wE));
-                         mpz_fdiv_q_2exp(code.value, in.pattern(0), static_cast<mp_bitcnt_t>(wE + wF + 1));
+                         mpz_fdiv_q_2exp(code.value, ops.pattern(0), static_cast<mp_bitcnt_t>(wE + wF + 1));
                          const bool fracZero = mpz_sgn(fraction.value) == 0;
                          const unsigned long allOnes = (1UL << wE) - 1, ex = mpz_get_ui(exponent.value);
                          bool zero, normal, inf, nan;

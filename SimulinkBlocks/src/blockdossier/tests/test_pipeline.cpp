@@ -18,7 +18,7 @@ namespace {
 // the values alive so that leaks and double deletes show.
 class CountingSetup : public ModelPortSetup {
 public:
-    CountingSetup(int inputs, int outputs) : inputs(inputs), outputs(outputs) {}
+    CountingSetup(int inputs_, int outputs_) : inputs(inputs_), outputs(outputs_) {}
 
     void add_input_port_types(PortValues& values) const override { add(values, inputs); }
     void delete_input_port_types(PortValues const& values) const override { remove(values); }
@@ -53,8 +53,8 @@ private:
 
 // Input 0 is the data input; the control inputs follow in the order given.
 struct Controls {
-    Controls(int latency, int enable = -1, int sync_clear = -1, int async_clear = -1, std::string pattern = "")
-        : latency(latency), enable(enable), sync_clear(sync_clear), async_clear(async_clear), pattern(pattern)
+    Controls(int latency_, int enable_ = -1, int sync_clear_ = -1, int async_clear_ = -1, std::string pattern_ = "")
+        : latency(latency_), enable(enable_), sync_clear(sync_clear_), async_clear(async_clear_), pattern(pattern_)
     {
     }
     int latency;
@@ -71,7 +71,7 @@ Model& driven(Model& m) { return m; }
 // Identity models: output 0 = input 0; computes are counted.
 class Identity : public SimplePipelinedModel {
 public:
-    explicit Identity(Controls c) : c(c) {}
+    explicit Identity(Controls c_) : c(c_) {}
     int computes = 0;
     int resets = 0;
 
@@ -96,7 +96,7 @@ private:
 
 class PhasedIdentity : public PhaseSelectedModel {
 public:
-    explicit PhasedIdentity(Controls c) : c(c) {}
+    explicit PhasedIdentity(Controls c_) : c(c_) {}
     std::vector<int> compute_steps;
     int step = 0;
 
@@ -122,7 +122,7 @@ private:
 // Output 0 = the current input plus the inputs of the last `latency` steps.
 class DelaySum : public FeedthroughAndPipelinedModel {
 public:
-    explicit DelaySum(Controls c) : c(c) {}
+    explicit DelaySum(Controls c_) : c(c_) {}
     std::function<void(PipelineAccessor const&)> inspect;
 
 protected:

@@ -48,9 +48,9 @@ protected:
             output_lsb = 0;
         else
             output_lsb = parameters.get_int("OutputLsb");
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     // A negative output_lsb scales the product up.

@@ -45,7 +45,7 @@ std::string nodeNotFound(std::string const& cable, ZJI_ERROR code)
 
 } // namespace
 
-HILLink::HILLink(Clock clock) : clock(std::move(clock)) {}
+HILLink::HILLink(Clock clock_) : clock(std::move(clock_)) {}
 
 int HILLink::findNode(std::string const& cable, std::string const& device)
 {

@@ -26,7 +26,7 @@ namespace {
 template <class V>
 class DomainDelayLine {
 public:
-    DomainDelayLine(int depth, V const& initial) : stages(depth + 1, initial), depth(depth), initial(initial) {}
+    DomainDelayLine(int depth_, V const& initial_) : stages(depth_ + 1, initial_), depth(depth_), initial(initial_) {}
 
     V& input() { return stages.front(); }
     V const& output(bool clear) const { return clear && depth >= 1 ? initial : stages.back(); }

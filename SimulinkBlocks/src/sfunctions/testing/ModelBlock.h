@@ -155,7 +155,7 @@ private:
     // The dialog parameters in the order they were given.
     class Params : public MATLABParamMap {
     public:
-        Params(BlockDossier& d, std::vector<mexhost::ArrayPtr> const& arrays) : MATLABParamMap(d), arrays(arrays) {}
+        Params(BlockDossier& d, std::vector<mexhost::ArrayPtr> const& arrays_) : MATLABParamMap(d), arrays(arrays_) {}
         mxArray const* param_by_index(int i) const override
         {
             return i < static_cast<int>(arrays.size()) ? arrays[i].get() : nullptr;

@@ -55,7 +55,7 @@ private:
 
 class BlockParams : public MutableParamMap {
 public:
-    explicit BlockParams(BlockDossier const& d) : d(d) {}
+    explicit BlockParams(BlockDossier const& d_) : d(d_) {}
     void set(std::string const& name, std::string const& value) override { set_block_param(d, name, value); }
 
 private:

@@ -72,9 +72,9 @@ std::ostream& operator<<(std::ostream& out, StepOut const& s)
 // next step on. Words are kept per byte address in the byte form.
 class Reference {
 public:
-    explicit Reference(Geometry const& g)
-        : g(g), bytes(g.width > 32 ? g.width / 8 : 1), pending(g.writes), writeBursts(g.writes), readBursts(g.reads),
-          shown(g.reads, Shown{zero(), false})
+    explicit Reference(Geometry const& g_)
+        : g(g_), bytes(g_.width > 32 ? g_.width / 8 : 1), pending(g_.writes), writeBursts(g_.writes), readBursts(g_.reads),
+          shown(g_.reads, Shown{zero(), false})
     {
     }
 

@@ -76,7 +76,7 @@ std::vector<std::string> stems() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, CertifyFile, ::testing::ValuesIn(stems()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& run) { return run.param; });
 
 // Tables whose banks have different formats are evaluated in the merged
 // formats, which changes the cuts and truncations of every bank.

@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-class KitLog : public fsdk::ContextListener {
+class KitLog final : public fsdk::ContextListener {
 public:
     struct Entry {
         int level;

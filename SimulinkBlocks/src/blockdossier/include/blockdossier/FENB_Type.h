@@ -36,7 +36,7 @@ public:
     enum Type { Unsigned, Signed, UnsignedComplex, SignedComplex, Double, DoubleComplex };
 
     PortType() = default;
-    PortType(Type type, int bwl, int bwr) : type(type), bwl(bwl), bwr(bwr) {}
+    PortType(Type type_, int bwl_, int bwr_) : type(type_), bwl(bwl_), bwr(bwr_) {}
 
     Type type = Unsigned;
     int bwl = -1;

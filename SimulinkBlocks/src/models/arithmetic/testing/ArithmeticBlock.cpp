@@ -91,8 +91,8 @@ Port values_of(Port const& p)
     return p.is_double ? sfix(12, 4) : p;
 }
 
-ReferenceLine::ReferenceLine(std::size_t count, mpq_class const& reset, Port const* format)
-    : format(format), reset(reset), stages(count, reset)
+ReferenceLine::ReferenceLine(std::size_t count, mpq_class const& reset_, Port const* format_)
+    : format(format_), reset(reset_), stages(count, reset_)
 {
 }
 

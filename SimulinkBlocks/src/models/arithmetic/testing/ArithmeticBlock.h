@@ -105,10 +105,10 @@ private:
 // A block of NorvaneArithmetic (the framework's test block, ModelBlock.h).
 class Block : public modeltest::ModelBlock {
 public:
-    Block(std::string model, std::vector<Port> inputs, std::vector<Port> outputs, std::vector<Port> extras = {},
+    Block(std::string model, std::vector<Port> inputs_, std::vector<Port> outputs_, std::vector<Port> extras_ = {},
           std::string const& path = "top/arith")
-        : ModelBlock("NorvaneArithmetic", ARITHMETIC_MODEL_DIR, std::move(model), std::move(inputs),
-                     std::move(outputs), std::move(extras), path)
+        : ModelBlock("NorvaneArithmetic", ARITHMETIC_MODEL_DIR, std::move(model), std::move(inputs_),
+                     std::move(outputs_), std::move(extras_), path)
     {
     }
 

@@ -24,9 +24,9 @@ struct CounterCase {
 // The counter as its definition states it, on exact rationals.
 class ReferenceCounter {
 public:
-    explicit ReferenceCounter(CounterCase const& c)
-        : c(c), set_value(cast(mpq_class(c.svalue), c.set)), modulus(cast(mpq_class(c.modulo_value), c.modulus)),
-          unit(fixedref::scaled(1, c.step.bwr))
+    explicit ReferenceCounter(CounterCase const& c_)
+        : c(c_), set_value(cast(mpq_class(c_.svalue), c_.set)), modulus(cast(mpq_class(c_.modulo_value), c_.modulus)),
+          unit(fixedref::scaled(1, c_.step.bwr))
     {
     }
 

@@ -21,7 +21,7 @@ namespace hiltest {
 // widths.
 class Datapath : public scanclient::HilDesign {
 public:
-    Datapath(std::vector<int> in, std::vector<int> out) : in(std::move(in)), out(std::move(out)) {}
+    Datapath(std::vector<int> in_, std::vector<int> out_) : in(std::move(in_)), out(std::move(out_)) {}
 
     int inputBits() const override { return total(in); }
     int outputBits() const override { return total(out); }

@@ -39,10 +39,10 @@ inline char const* model_library_dir() { return STORAGE_MODEL_DIR; }
 
 class Block : public modeltest::ModelBlock {
 public:
-    Block(std::string model, std::vector<Port> inputs, std::vector<Port> outputs, std::vector<Port> extras,
+    Block(std::string model, std::vector<Port> inputs_, std::vector<Port> outputs_, std::vector<Port> extras_,
           std::string path = "top/storage")
-        : ModelBlock("NorvaneStorage", model_library_dir(), std::move(model), std::move(inputs), std::move(outputs),
-                     std::move(extras), path)
+        : ModelBlock("NorvaneStorage", model_library_dir(), std::move(model), std::move(inputs_), std::move(outputs_),
+                     std::move(extras_), path)
     {
     }
 

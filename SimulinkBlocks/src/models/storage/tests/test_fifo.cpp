@@ -60,7 +60,7 @@ Shown step(Block& b, Step const& s)
 // show-ahead mode (two words or more) keeps empty set after the first write
 // into it until the next accepted write.
 struct FifoReference {
-    FifoReference(std::size_t depth, Mode mode) : depth(depth), mode(mode) {}
+    FifoReference(std::size_t depth_, Mode mode_) : depth(depth_), mode(mode_) {}
 
     std::size_t depth;
     Mode mode;

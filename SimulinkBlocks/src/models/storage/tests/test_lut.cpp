@@ -17,9 +17,9 @@ protected:
 };
 
 struct Registers {
-    explicit Registers(bool reg_addr = false, bool use_lpm = false, bool reg_data = false, bool use_ena = false,
-                       std::string ram_type = "AUTO")
-        : reg_addr(reg_addr), use_lpm(use_lpm), reg_data(reg_data), use_ena(use_ena), ram_type(std::move(ram_type))
+    explicit Registers(bool reg_addr_ = false, bool use_lpm_ = false, bool reg_data_ = false, bool use_ena_ = false,
+                       std::string ram_type_ = "AUTO")
+        : reg_addr(reg_addr_), use_lpm(use_lpm_), reg_data(reg_data_), use_ena(use_ena_), ram_type(std::move(ram_type_))
     {
     }
     bool reg_addr, use_lpm, reg_data, use_ena;
