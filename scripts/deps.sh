@@ -10,6 +10,7 @@ packages=(
   libxerces-c-dev libgmp-dev libmpfr-dev libsystemc-dev
   coinor-libcoinutils-dev coinor-libosi-dev coinor-libclp-dev coinor-libcgl-dev
   coinor-libsymphony-dev libssl-dev
+  coinor-cbc glpk-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   octave liboctave-dev

@@ -8,8 +8,6 @@
 //     native float Horner loop, the reciprocal in MPFR at 53 bits.
 // Each benchmark first checks the netlist against its reference.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,39 +21,21 @@
 #include "bench_support.h"
 #include "opmath/framework/builder_fp.h"
 #include "opmath/framework/hw_fp_fused_horner.h"
+#include "opmath_bench_support.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/signal.h"
 
+using opmathbench::adderChain;
+using opmathbench::QuietStdout;
 using simbench::sideBySide;
 
 namespace {
 
 constexpr int kInputs = 1000;
 const float kCoefficients[] = {1.0f, 1.0f, 0.5f, 1.0f / 6};
-
-// Standard output closed while the generator writes its trace.
-class QuietStdout {
-public:
-    QuietStdout() : mSaved(dup(1)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(mSaved, 1);
-        close(mSaved);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int mSaved;
-};
 
 struct Coefficients {
     Coefficients() {
@@ -109,22 +89,6 @@ std::unique_ptr<Netlist> reciprocal() {
     n->output = fxpRecip(n->input, nullptr, "r")->net();
     n->model.Reset();
     return n;
-}
-
-// A chain of `cells` 32-bit adder cells, elaborated.
-void adderChain(int cells) {
-    CModelOptions options(true);
-    CModel model(&options, "chain");
-    CNet* a = (new Signal(Unsigned(32), new CNet(&model), "a", ""))->net();
-    CNet* b = a;
-    for (int i = 0; i < cells; ++i) {
-        CNet* s =
-            (new CCell(&model, "add", unitcore::CellKind::Add, unitcore::CellParams(), {a, b}, Unsigned(32), nullptr))
-                ->getOutput();
-        b = a;
-        a = s;
-    }
-    model.Reset();
 }
 
 std::vector<unsigned long> randomFloats() {

@@ -24,23 +24,24 @@
 namespace optest {
 
 // A unit around `generator` (which it owns) with one IEEE or FPLib port of
-// format f per data input and an output port typed as `output` (IEEE,
-// FPLib or left untyped), decomposed and ready to run.
+// format f per data input and `outputs` output ports typed as `output`
+// (IEEE, FPLib or left untyped), decomposed and ready to run.
 class GeneratorUnit {
 public:
     enum class Port { IEEE, FPLib, Untyped };
 
     GeneratorUnit(DecomposeMathFunc* generator, IeeeFormat f, int inputs, Port input = Port::IEEE,
-                  Port output = Port::IEEE)
+                  Port output = Port::IEEE, int outputs = 1)
         : mFormat(f) {
         std::vector<CNet*> nets;
         for (int i = 0; i < inputs; ++i) nets.push_back(new CNet(&fx.model));
         mInputs = nets;
-        mOutput = new CNet(&fx.model);
+        for (int j = 0; j < outputs; ++j) mOutputs.push_back(new CNet(&fx.model));
+        mOutput = mOutputs[0];
         unit = new CMathFunc(&fx.model, "u", generator, true);
-        unit->Connect({mOutput}, nets, nullptr);
+        unit->Connect(mOutputs, nets, nullptr);
         for (int i = 0; i < inputs; ++i) type(unit->getInPort(i), input);
-        type(unit->getOutPort(0), output);
+        for (int j = 0; j < outputs; ++j) type(unit->getOutPort(j), output);
     }
 
     // Decomposes the unit (failed checks of the generator show here).
@@ -55,6 +56,9 @@ public:
         fx.model.getNetValue(mOutput, out);
     }
 
+    // Every output, after run.
+    void output(int j, mpz_ptr out) { fx.model.getNetValue(mOutputs[static_cast<std::size_t>(j)], out); }
+
     ModelFixture fx;
     CMathFunc* unit = nullptr;
 
@@ -66,6 +70,7 @@ private:
 
     IeeeFormat mFormat;
     std::vector<CNet*> mInputs;
+    std::vector<CNet*> mOutputs;
     CNet* mOutput = nullptr;
 };
 
@@ -76,9 +81,9 @@ inline std::vector<Mpz> ieeeOperands(IeeeFormat f, int count, unsigned long seed
     std::vector<Mpz> out;
     const unsigned long ones = (1ul << f.wE) - 1;
     for (bool negative : {false, true})
-        for (unsigned long e : {0ul, 1ul, 2ul, static_cast<unsigned long>(f.bias()) - 1,
-                                static_cast<unsigned long>(f.bias()), static_cast<unsigned long>(f.bias()) + 1,
-                                ones - 2, ones - 1, ones})
+        for (unsigned long e :
+             {0ul, 1ul, 2ul, static_cast<unsigned long>(f.bias()) - 1, static_cast<unsigned long>(f.bias()),
+              static_cast<unsigned long>(f.bias()) + 1, ones - 2, ones - 1, ones})
             for (int fraction : {0, 1, 2, -1}) {
                 Mpz frac, bits;
                 mpz_set_si(frac, fraction);
@@ -166,6 +171,18 @@ inline bool hasOutputUnit(const CModel& model, const std::string& unit, const st
             return true;
     }
     return false;
+}
+
+// "accepted", or the condition, message and source of the failed check
+// that stopped `call`, joined by " | ".
+inline std::string failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const unitcore::AssertionFailure& failure) {
+        return failure.getParams().at("cond") + " | " + failure.getParams().at("msg") + " | " +
+               failure.getParams().at("file");
+    }
+    return "accepted";
 }
 
 // A builder call that must stop in its check with `condition` and `message`

@@ -14,6 +14,7 @@
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
 
+#include "fparith/fp_class.h"
 #include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
@@ -344,8 +345,7 @@ std::pair<Signal*, Signal*> resultClass(const Operands& op, const Rounded& r) {
                      en, "excRInf");
     Signal* nan = Or({And(x.zero, y.zero, en, "excXZYZ"), x.nan, y.nan, And(x.infinity, y.infinity, en, "excXIYI")}, en,
                      "excRNaN");
-    Signal* code =
-        table(conc(nan, inf, zero, "concExc"), std::vector<SINT>{1, 0, 2, 0, 3, 0, 0, 0}, Unsigned(2), en, "excREnc");
+    Signal* code = opmath::classCode(nan, inf, zero, en, "concExc", "excREnc");
     return {code, nan};
 }
 
@@ -355,13 +355,8 @@ Signal* packResult(const Operands& op, const Rounded& r, bool fplib) {
     const auto [code, nan] = resultClass(op, r);
     Signal* sign = And(op.signR, inv(nan, en), en, "sRPostExc");
     if (fplib) return conc(code, sign, r.exponent, r.fraction, "divR");
-    const auto cst = [&](int width, SINT value, const char* name) {
-        return constant(op.model, Unsigned(width), value, name, op.base);
-    };
-    Signal* zeroF = cst(wF, 0, "zeroFracRPostExc");
-    Signal* fraction = mux(zeroF, r.fraction, zeroF, cst(wF, 1, "oneFracRPostExc2"), code, en, "fracRPostExc");
-    Signal* onesE = cst(wE, (SINT(1) << wE) - 1, "oneExpRPostExc2");
-    Signal* exponent = mux(cst(wE, 0, "zeroExpRPostExc"), r.exponent, onesE, onesE, code, en, "expRPostExc");
+    const auto [exponent, fraction] = opmath::fieldsOfClass(op.model, op.base, wE, wF, code, r.exponent, r.fraction, en,
+                                                            "expRPostExc", "fracRPostExc");
     return conc(sign, exponent, fraction, "divR");
 }
 

@@ -3,6 +3,7 @@
 
 #include <unitcore/signalops.h>
 
+#include "fparith/fp_class.h"
 #include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
@@ -64,8 +65,7 @@ bool DMFloatCastFPCToIEEE::decompose(CMathFunc* unit) {
     Signal* zeroOut = Or(isZero, And(regular, underflow, enable, "regAndUdf"), enable, "rExcZ");
     Signal* infOut = Or(isInf, And(regular, overflow, enable, "regAndOvf"), enable, "rExcI");
     // The class: 0 zero, 1 number, 2 infinity, 3 NaN.
-    Signal* kind = table(conc(isNaN, infOut, zeroOut, "concExc"), std::vector<SINT>{1, 0, 2, 0, 3, 0, 0, 0},
-                         Unsigned(2), enable, "excREnc");
+    Signal* kind = opmath::classCode(isNaN, infOut, zeroOut, enable, "concExc", "excREnc");
 
     Signal* fractionZeros = constant(model, Unsigned(wF), 0, "fracZeros", base);
     Signal* fraction = mux(fractionZeros, range(x->fraction(), wF - 1, 0, Unsigned(wF), "fracXRange"), fractionZeros,

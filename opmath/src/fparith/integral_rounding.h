@@ -28,12 +28,20 @@ struct IntegralRoundingInputs {
     Signal* constant(int width, SINT value, const char* name) const;
 };
 
+// The input step: x checked (IEEE, or also FPLib when `acceptFPLib`,
+// else "<className> : unsupported data type" from `sourceFile` at `line`)
+// and taken over with the enable; its widths, fields and classes.
+IntegralRoundingInputs takeIntegralRoundingInputs(CMathFunc* unit, const char* className, const char* sourceFile,
+                                                  bool acceptFPLib, unsigned line);
+
 // `word` where `flag` is 1, zero where it is 0: the flag as a signed bit
 // spreads over the word.
 Signal* gated(Signal* word, Signal* flag, Signal* en, const std::string& name);
 
-// The lines the rounding sources report their checks from.
+// The lines the rounding and fractional-part sources report their checks
+// from.
 constexpr unsigned kIntegralRoundingCheckLine = 81;
+constexpr unsigned kFracCheckLine = 80;
 constexpr unsigned kRintOutputCheckLine = 283;
 
 }  // namespace opmath

@@ -19,6 +19,8 @@
 #include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include "fp_unit_harness.h"
+#include "fparith/fpc_patterns.h"
 #include "horner_check.h"
 #include "opmath/fparith/hw_fpc_alu.h"
 #include "opmath/fparith/hw_fpc_ieee_alu.h"
@@ -30,11 +32,17 @@
 
 namespace {
 
+using optest::biasedExponent;
+using optest::Draw;
+using optest::failureOf;
 using optest::generatorUnits;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
 using optest::Mpz;
+using optest::readIeee;
+using optest::specials;
+using optest::verdict;
 
 const IeeeFormat kHalf{5, 10}, kSingle{8, 23}, kDouble{11, 52};
 const IeeeFormat kFormats[] = {kHalf, kSingle, kDouble};
@@ -46,138 +54,7 @@ long randomCount() {
     return full && *full ? 100000 : 3000;
 }
 
-std::string hex(mpz_srcptr v) { return "0x" + optest::hex(v); }
-
-// --- IEEE patterns
-
-// The value of an IEEE pattern as the FPC casts read it: subnormals are
-// zeros of their sign.
-void readIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
-    const optest::IeeeFields fields = optest::ieeeFields(bits, f);
-    optest::decodeIeee(out, bits, f);
-    if (fields.exponent == 0) mpfr_set_zero(out, fields.negative ? -1 : 1);
-}
-
-// The biased exponent of a nonzero finite value, unbounded.
-long biasedExponent(mpfr_srcptr v, IeeeFormat f) { return mpfr_get_exp(v) - 1 + f.bias(); }
-
-// The pattern the system returns for r, a value already rounded to wF + 1
-// bits: exponents of 0 or below give zeros, those beyond the format
-// infinities, each of r's sign. Returns false for NaN.
-bool resultPattern(mpz_ptr out, mpfr_srcptr r, IeeeFormat f) {
-    if (mpfr_nan_p(r)) return false;
-    const bool negative = mpfr_signbit(r) != 0;
-    const unsigned long ones = (1ul << f.wE) - 1;
-    Mpz fraction;
-    unsigned long e = 0;
-    if (mpfr_inf_p(r)) {
-        e = ones;
-    } else if (!mpfr_zero_p(r)) {
-        const long be = biasedExponent(r, f);
-        if (be >= static_cast<long>(ones)) {
-            e = ones;
-        } else if (be > 0) {
-            e = static_cast<unsigned long>(be);
-            Mpfr scaled(f.wF + 1);
-            mpfr_abs(scaled, r, MPFR_RNDN);
-            mpfr_mul_2si(scaled, scaled, f.wF - (be - f.bias()), MPFR_RNDN);
-            mpfr_get_z(fraction, scaled, MPFR_RNDN);
-            mpz_clrbit(fraction, static_cast<mp_bitcnt_t>(f.wF));
-        }
-    }
-    optest::encodeIeee(out, negative, e, fraction, f);
-    return true;
-}
-
-// The NaN the casts back to IEEE give, of sign 0: exponent all ones,
-// fraction 1.
-void nanPattern(mpz_ptr out, IeeeFormat f) {
-    mpz_set_ui(out, (1ul << f.wE) - 1);
-    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_add_ui(out, out, 1);
-}
-
-// Empty when the result pattern `got` is what the exactly rounded `r`
-// gives; NaN is any NaN with fraction 1.
-std::string verdict(mpz_srcptr got, mpfr_srcptr r, IeeeFormat f) {
-    Mpz expected;
-    if (!resultPattern(expected, r, f)) {
-        Mpz nan, low;
-        nanPattern(nan, f);
-        mpz_fdiv_r_2exp(low, got, static_cast<mp_bitcnt_t>(f.wE + f.wF));
-        return mpz_cmp(low, nan) == 0 ? "" : "NaN expected, got " + hex(got);
-    }
-    return mpz_cmp(got, expected) == 0 ? "" : "expected " + hex(expected) + ", got " + hex(got);
-}
-
-// Random IEEE operands: a sign, a biased exponent in [eLo, eHi] and a
-// fraction that is often all ones, zero or a lone low bit (where carries
-// and ties happen), else uniform.
-class Draw {
-public:
-    explicit Draw(unsigned long seed) : mEngine(seed) {}
-    std::mt19937_64& engine() { return mEngine; }
-    long uniform(long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi)(mEngine); }
-
-    void fraction(mpz_ptr out, int wF) {
-        mpz_set_ui(out, 0);
-        switch (uniform(0, 7)) {
-            case 0:
-                mpz_setbit(out, static_cast<mp_bitcnt_t>(wF));
-                mpz_sub_ui(out, out, 1);
-                return;
-            case 1:
-                return;
-            case 2:
-                mpz_set_ui(out, 1ul << uniform(0, 3));
-                return;
-            default:
-                for (int i = 0; i < wF; i += 32) {
-                    mpz_mul_2exp(out, out, 32);
-                    mpz_add_ui(out, out, static_cast<unsigned long>(mEngine() & 0xffffffffu));
-                }
-                mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
-        }
-    }
-    void ieee(mpz_ptr out, IeeeFormat f, long eLo, long eHi) {
-        Mpz frac;
-        fraction(frac, f.wF);
-        optest::encodeIeee(out, uniform(0, 1) == 1, static_cast<unsigned long>(uniform(eLo, eHi)), frac, f);
-    }
-
-private:
-    std::mt19937_64 mEngine;
-};
-
-// Zeros, a subnormal, the extreme normals, 1, 1.5, the largest fraction
-// below 2, the infinities and a NaN, of both signs.
-std::vector<Mpz> specials(IeeeFormat f) {
-    const unsigned long ones = (1ul << f.wE) - 1, one = static_cast<unsigned long>(f.bias());
-    std::vector<Mpz> out;
-    for (bool negative : {false, true}) {
-        const auto add = [&](unsigned long e, int fractionKind) {
-            Mpz frac, bits;
-            if (fractionKind == 1) mpz_set_ui(frac, 1);
-            if (fractionKind == 2) mpz_setbit(frac, static_cast<mp_bitcnt_t>(f.wF - 1));
-            if (fractionKind == 3) {
-                mpz_setbit(frac, static_cast<mp_bitcnt_t>(f.wF));
-                mpz_sub_ui(frac, frac, 1);
-            }
-            optest::encodeIeee(bits, negative, e, frac, f);
-            out.push_back(bits);
-        };
-        add(0, 0);
-        add(0, 1);
-        add(1, 0);
-        add(ones - 1, 3);
-        add(one, 0);
-        add(one, 2);
-        add(one, 3);
-        add(ones, 0);
-        add(ones, 1);
-    }
-    return out;
-}
+std::string hex(mpz_srcptr v) { return optest::hexPattern(v); }
 
 // --- The multipliers and the FPC/IEEE adder: correctly rounded, against
 // MPFR at the precision of the format
@@ -643,7 +520,7 @@ TEST(FPCArith, ChainsOfProductsAndSumsStayWithinTheirTruncationBound) {
 void singlePattern(mpz_ptr out, const char* text) {
     Mpfr v(kSingle.wF + 1);
     mpfr_set_str(v, text, 10, MPFR_RNDN);
-    if (!resultPattern(out, v, kSingle)) nanPattern(out, kSingle);
+    if (!optest::resultPattern(out, v, kSingle)) optest::nanPattern(out, kSingle);
 }
 
 TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
@@ -843,16 +720,6 @@ TEST(FPCBuilders, RefuseOperandsWithoutFloatingPointFormatBeforeNamingAnything) 
 }
 
 // --- The generators
-
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const unitcore::AssertionFailure& failure) {
-        return failure.getParams().at("cond") + " | " + failure.getParams().at("msg") + " | " +
-               failure.getParams().at("file");
-    }
-    return "accepted";
-}
 
 TEST(FPCGenerators, RefuseRoundingTypesOutsideTheFour) {
     struct Case {

@@ -111,10 +111,14 @@ public:
     Source(const Block& block, bool constant)
         : mOutType(block.param("OutType") ? block.text("OutType") : "double"),
           mPeriod(numberParam(block, "SampleTime", constant ? mxGetInf() : INHERITED_SAMPLE_TIME)),
-          mOffset(numberParam(block, "Offset", 0.0)) {
+          mOffset(numberParam(block, "Offset", 0.0)),
+          mTypeBytes(static_cast<int>(numberParam(block, "TypeBytes", 0.0))) {
         const char* dataName = constant ? "Value" : block.param("Stored") ? "Stored" : "Values";
         mStored = !constant && block.param("Stored");
         if (!constant && block.param("Stored") && block.param("Values")) refuse(block, "give either Stored or Values");
+        if (mTypeBytes < 0 || mTypeBytes > kMaxTypeBytes || (mTypeBytes > 0 && !block.param("Stored")))
+            refuse(block, "TypeBytes must be from 1 to " + std::to_string(kMaxTypeBytes) +
+                              " bytes, with the samples given as Stored");
         mData = block.param(dataName);
         if (!mData || mxGetNumberOfElements(mData) == 0)
             refuse(block, std::string(dataName) + " must hold at least one sample");
@@ -147,7 +151,9 @@ public:
 private:
     static void sizes(SimStruct* S) {
         Source& s = self<Source>(S);
-        const DTypeId id = S->engine->types.parseName(s.mOutType);
+        DataTypeRegistry& types = S->engine->types;
+        DTypeId id = types.parseName(s.mOutType);
+        if (id == INVALID_DTYPE_ID && s.mTypeBytes > 0) id = s.registerCustom(types);
         if (id == INVALID_DTYPE_ID)
             throw std::invalid_argument("'" + s.mOutType + "' is neither a built-in nor a fixed-point data type");
         ssSetNumInputPorts(S, 0);
@@ -176,10 +182,33 @@ private:
             }
     }
 
+    // A custom type of TypeBytes bytes whose zero is all clear, registered
+    // as any S-function registers one: the same id when the name is known
+    // with that size.
+    DTypeId registerCustom(DataTypeRegistry& types) const {
+        const DTypeId id = types.registerName(mOutType);
+        const std::vector<unsigned char> zero(static_cast<size_t>(mTypeBytes), 0);
+        if (id == INVALID_DTYPE_ID || !types.setSize(id, mTypeBytes) || !types.setZero(id, zero.data()))
+            throw std::invalid_argument("'" + mOutType + "' cannot be a custom type of " + std::to_string(mTypeBytes) +
+                                        " bytes");
+        return id;
+    }
+
     // Element `index` of the real (or imaginary) data; a missing imaginary
     // part is zero.
     void put(const DataType& type, const double* data, size_t index, unsigned char* element) const {
-        if (!mStored) {
+        if (type.custom) {
+            std::string text;
+            if (mxIsCell(mData)) {
+                const mxArray* cell = mxGetCell(mData, index);
+                if (!cell || !mxIsChar(cell)) throw std::invalid_argument("Stored texts must be decimal integers");
+                text = textOf(cell);
+            }
+            const double v = data ? data[index] : 0.0;
+            if (!mxIsCell(mData) && (!std::isfinite(v) || std::trunc(v) != v))
+                throw std::invalid_argument("Stored values must be whole numbers");
+            encodeCustomWords(type, mxIsCell(mData) ? mpz_class(text, 10) : mpz_class(v), element);
+        } else if (!mStored) {
             encodeValue(type, data ? data[index] : 0.0, element);
         } else if (mxIsCell(mData)) {
             const mxArray* text = mxGetCell(mData, index);
@@ -203,8 +232,12 @@ private:
         ++s.mNext;
     }
 
+    // The widest custom element a source gives: a wide type of 2080 bits.
+    static constexpr int kMaxTypeBytes = 260;
+
     std::string mOutType;
     double mPeriod, mOffset;
+    int mTypeBytes;
     const mxArray* mData = nullptr;
     bool mStored = false;
     std::vector<int_T> mDims;

@@ -56,6 +56,17 @@ void encodeValue(const DataType& type, double value, unsigned char* element) {
     encodeStored(type, mpz_class(scaled), element);
 }
 
+void encodeCustomWords(const DataType& type, const mpz_class& value, unsigned char* element) {
+    const size_t bits = 8 * static_cast<size_t>(type.size);
+    if (value < -(mpz_class(1) << (bits - 1)) || value >= mpz_class(1) << bits)
+        throw std::invalid_argument("the integer " + value.get_str() + " does not fit the " +
+                                    std::to_string(type.size) + " bytes of '" + type.name + "'");
+    mpz_class word = value;
+    if (word < 0) word += mpz_class(1) << bits;  // two's complement
+    std::memset(element, 0, type.size);
+    mpz_export(element, nullptr, -1, 1, 0, 0, word.get_mpz_t());
+}
+
 mpz_class storedOf(const DataType& type, const unsigned char* element) {
     mpz_class word = 0;
     for (int k = regionCount(type) - 1; k >= 0; --k)

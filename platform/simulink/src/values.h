@@ -19,6 +19,10 @@ void encodeStored(const DataType& type, const mpz_class& stored, unsigned char* 
 
 // The stored integer of an element of an integer or fixed-point type.
 mpz_class storedOf(const DataType& type, const unsigned char* element);
+// A custom type's element holding an integer in two's complement over all
+// its bytes, least significant byte first; the integer must fit them as a
+// signed or as an unsigned number.
+void encodeCustomWords(const DataType& type, const mpz_class& value, unsigned char* element);
 // The real-world value of an element of a type the fixed-point services
 // describe (floats, integers, fixed point, scaled doubles).
 double valueOf(const DataType& type, const unsigned char* element);

@@ -155,6 +155,44 @@ TEST_F(DataTypes, CustomTypesKeepIdSizeAndZero) {
     EXPECT_EQ(ssGetDataTypeId(S, "Unknown_Type"), INVALID_DTYPE_ID);
 }
 
+// A source may give a custom type, registering it as an S-function does;
+// its stored integers fill whole elements in two's complement.
+TEST_F(DataTypes, SourcesOfCustomTypes) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=1\n"
+        "block top/S Stimulus OutType='wide24' TypeBytes=3 Dims=[2] Stored={'-2','65535';'8388607','-8388608'}\n"
+        "block top/R Recorder\nline top/S:1 -> top/R:1\n");
+    m->run();
+    const std::vector<slhost::RecordedSample>& r = m->recorded("top/R");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].raw, (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(r[1].raw, (std::vector<unsigned char>{0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80}));
+    EXPECT_TRUE(r[0].values.empty());  // no conversion of its own
+
+    struct Bad {
+        const char* source;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"OutType='w' TypeBytes=2 Values=3", "TypeBytes must be from 1 to 260 bytes, with the samples given as Stored"},
+        {"OutType='w' TypeBytes=261 Stored=3",
+         "TypeBytes must be from 1 to 260 bytes, with the samples given as Stored"},
+        {"OutType='w' TypeBytes=1 Stored=256", "the integer 256 does not fit the 1 bytes of 'w'"},
+        {"OutType='w' Stored=1", "'w' is neither a built-in nor a fixed-point data type"},
+    };
+    for (const Bad& b : bad) {
+        auto e = model(std::string("model top FixedStep=1 StopTime=0\nblock top/S Stimulus ") + b.source +
+                       "\nblock top/T Terminator\nline top/S:1 -> top/T:1\n");
+        EXPECT_EQ(errorOf([&] { e->run(); }), std::string("top/S: ") + b.error) << b.source;
+    }
+    // Two sizes for one name: the second registration is refused.
+    auto twice = model(
+        "model top FixedStep=1 StopTime=0\n"
+        "block top/A Stimulus OutType='w' TypeBytes=2 Stored=1\nblock top/B Stimulus OutType='w' TypeBytes=4 Stored=1\n"
+        "block top/T Terminator\nblock top/U Terminator\nline top/A:1 -> top/T:1\nline top/B:1 -> top/U:1\n");
+    EXPECT_EQ(errorOf([&] { twice->run(); }), "top/B: 'w' cannot be a custom type of 4 bytes");
+}
+
 TEST_F(DataTypes, NoDataTypeAccessOutsideAModel) {
     EXPECT_EQ(ssGetDataTypeAccess(S), nullptr);
     EXPECT_FALSE(dtaSetConvertBetweenFcn(
@@ -264,13 +302,13 @@ TEST_F(DataTypes, WideTypesAreStoredAsTheModelSays) {
     }
 }
 
-TEST_F(DataTypes, RegisteredIdsStartAtTheModelsBase)
-{
-    auto m = model("model top FixedStep=1 StopTime=0\noption FirstCustomTypeId=1000\n"
-                   "block top/T S-Function FunctionName='sltypes'\n"
-                   "block top/A Stimulus OutType='sfix16_En15' Values=0\n"
-                   "block top/R Terminator\nblock top/Q Terminator\n"
-                   "line top/T:1 -> top/R:1\nline top/A:1 -> top/Q:1\n");
+TEST_F(DataTypes, RegisteredIdsStartAtTheModelsBase) {
+    auto m = model(
+        "model top FixedStep=1 StopTime=0\noption FirstCustomTypeId=1000\n"
+        "block top/T S-Function FunctionName='sltypes'\n"
+        "block top/A Stimulus OutType='sfix16_En15' Values=0\n"
+        "block top/R Terminator\nblock top/Q Terminator\n"
+        "line top/T:1 -> top/R:1\nline top/A:1 -> top/Q:1\n");
     m->compile();
     EXPECT_EQ(ssGetOutputPortDataType(m->simStruct("top/T"), 0), 1000);
     EXPECT_EQ(ssGetOutputPortDataType(m->simStruct("top/A"), 0), 1001);

@@ -8,7 +8,8 @@ namespace folder {
 
 std::string TdmshareException::getErrorMessage() const {
     std::string prefix;
-    if (mModel) prefix = (boost::format("Error during ALU Folding of model \"%s\"") % mModel->getName()->toString()).str();
+    if (mModel)
+        prefix = (boost::format("Error during ALU Folding of model \"%s\"") % mModel->getName()->toString()).str();
     if (mMessage.empty()) return prefix;
     if (prefix.empty()) return mMessage;
     return (boost::format("%s: %s") % prefix % mMessage).str();

@@ -11,8 +11,8 @@
 // DMFloatCbrt, DMFloatRint, DMFloatRound, DMFloatHypot, DMFloatHypot3d,
 // DMFloatArcTan2, DMFloatDim, DMFloatSinCosX, DMFloatMod, DMFloatExp2,
 // DMFloatExp10, DMFloatLog2, DMFloatLog10, DMFloatExpEM1, DMFloatLoge1px,
-// DMFloatPow, DMFloatPowr, DMFloatFrac, DMFloatMagMin, DMFloatMagMax and
-// DMFloatMagMinMaxFused. DMFloatAbs has no parameters and starts at kSingle.
+// DMFloatPow, DMFloatPowr, DMFloatFrac, DMFloatMagMin, DMFloatMagMax,
+// DMFloatMagMinMaxFused and DMFloatDivSqrt. DMFloatAbs has no parameters and starts at kSingle.
 // Classes on FixedPoint formats (DMFxPDiv, DMFxPSinCosPiX) or on a bare
 // width (DMFxPFusedMultiFunction) have no defaults.
 #pragma once

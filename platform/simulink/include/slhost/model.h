@@ -11,6 +11,11 @@
 //              stored integers, numbers or a cell of decimal texts) or
 //              Values (numbers the type must hold exactly): a steps-by-width
 //              matrix or, for width 1, a vector; the last sample repeats;
+//              with TypeBytes (1 to 260), an OutType that is no built-in or
+//              fixed-point name is registered as a custom type of that many
+//              bytes (zero all clear, as an S-function registers one), and
+//              each Stored integer fills an element in two's complement,
+//              least significant byte first;
 //   Constant   Value (numbers, its width), OutType; constant sample time;
 //   Recorder   records every hit of its input (RecordedSample);
 //   Ground, Terminator;

@@ -1,0 +1,123 @@
+// The schedule and stages of the FPC adder trees and dot products.
+#include "fparith/fpc_tree.h"
+
+#include <utility>
+
+#include <unitcore/signal.h>
+#include <unitcore/types.h>
+
+#include "framework/check.h"
+#include "framework/frame.h"
+#include "opmath/framework/builder_fp.h"
+
+namespace opmath {
+
+TreeOperands takeTreeOperands(CMathFunc* unit, int count, unsigned& wE, unsigned& wF, const char* source) {
+    CFuncUnit::Port& port0 = unit->getInPort(0);
+    const bool ieee = port0.isIEEE();
+    if (ieee) {
+        wE = static_cast<unsigned>(port0.getWE());
+        wF = static_cast<unsigned>(port0.getWF());
+    }
+    for (int i = 1; i < count; ++i)
+        OPMATH_REQUIRE_IN(
+            source,
+            unit->getInPort(i).getWE() == static_cast<int>(wE) && unit->getInPort(i).getWF() == static_cast<int>(wF),
+            "mathFU->getInPort(i).getWE() == (int)m_wE && mathFU->getInPort(i).getWF() == (int)m_wF", nullptr);
+    const std::string& base = unit->GetName();
+    TreeOperands operands;
+    for (int i = 0; i < count; ++i)
+        operands.x.push_back(buildFPSignal(ieee, static_cast<int>(wE), static_cast<int>(wF),
+                                           unit->getInPort(i).disconnectAndGetOldNet(), "x" + std::to_string(i), base));
+    operands.enable = new Signal(Boolean(), unit->getInPort(count).disconnectAndGetOldNet(), "enableSignal", base);
+    return operands;
+}
+
+std::string levelName(int level) { return "l" + std::to_string(level); }
+
+std::string entryName(const std::string& level, const char* tag, int entry) {
+    return level + "_" + tag + std::to_string(entry);
+}
+
+FPCPair reduceTree(std::vector<FPCPair> entries, int firstLevel, const std::function<TreeStep(int level)>& stepAt) {
+    for (int level = firstLevel; entries.size() >= 2; ++level) {
+        const TreeStep step = stepAt(level);
+        const std::string name = levelName(level);
+        const std::size_t v = entries.size();
+        std::vector<FPCPair> next;
+        for (std::size_t i = 0; i < (v + 1) / 2; ++i)
+            next.push_back(2 * i + 1 < v ? step(entries[2 * i], entries[2 * i + 1], name, static_cast<int>(i))
+                                         : entries[v - 1]);
+        entries = std::move(next);
+    }
+    return entries[0];
+}
+
+bool NormalisationCounter::normalises(bool mayNormalise) {
+    --mCounter;
+    if (!mayNormalise || mCounter != 0) return false;
+    mCounter = mInterval;
+    return true;
+}
+
+FPCPair explicitSum(FPCPair first, FPCPair second, const std::string& level, int entry, bool normalise, Signal* enable,
+                    const FloatingPoint* target, int rounding) {
+    const int ma = first.first->fp()->frac(), mb = second.first->fp()->frac();
+    if (ma < mb) first = castFPCToFPC(first, enable, entryName(level, "_Cast", entry), mb);
+    if (ma > mb) second = castFPCToFPC(second, enable, entryName(level, "_Cast", entry), ma);
+    const FPCPair sum = fpcAdd(first, second, nullptr, enable, entryName(level, "_add", entry), rounding);
+    return normalise ? fpcNorm(sum, enable, entryName(level, "_norm", entry), target, rounding) : sum;
+}
+
+FPCPair ieeeFormSum(FPCPair first, FPCPair second, const std::string& level, int entry, Signal* enable, int rounding) {
+    return fpcIEEEAdd(first, second, nullptr, enable, entryName(level, "_add", entry), rounding);
+}
+
+Signal* explicitResult(FPCPair result, Signal* enable, unsigned wE, unsigned wF, int rounding, const char* castName) {
+    if (result.first->fp()->frac() != static_cast<int>(wF) + 1)
+        result = fpcNorm(result, enable, "finalNorm", FloatingPoint::get(static_cast<int>(wE), static_cast<int>(wF)),
+                         rounding);
+    return castFPCToIEEE(result, enable, castName);
+}
+
+void driveTreeOutput(CMathFunc* unit, Signal* result, unsigned wE, unsigned wF, const char* prefix) {
+    driveOutput(unit, 0, result, prefix)
+        ->getOutPort(CBitSelect::O_DATA0)
+        .setIEEE(static_cast<int>(wE), static_cast<int>(wF));
+}
+
+void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,
+                   unsigned precision, mpfr_rnd_t rounding) {
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<NumValue> t;
+    const auto combine = [&](mpfr_srcptr a, mpfr_srcptr b) {
+        t.emplace_back(precision);
+        if (products)
+            mpfr_mul(t.back().mpfr(), a, b, rounding);
+        else
+            mpfr_add(t.back().mpfr(), a, b, rounding);
+    };
+    for (std::size_t i = 0; 2 * i < n; ++i) {
+        if (2 * i + 1 < n) {
+            combine(in[2 * i].mpfr(), in[2 * i + 1].mpfr());
+        } else {
+            t.emplace_back(precision);
+            mpfr_set(t.back().mpfr(), in[n - 1].mpfr(), MPFR_RNDN);
+        }
+    }
+    products = false;
+    while (t.size() >= 2) {
+        std::vector<NumValue> level = std::move(t);
+        t.clear();
+        const std::size_t a = level.size();
+        for (std::size_t i = 0; 2 * i < a; ++i) {
+            if (2 * i + 1 < a)
+                combine(level[2 * i].mpfr(), level[2 * i + 1].mpfr());
+            else
+                t.push_back(std::move(level[a - 1]));
+        }
+    }
+    out.push_back(std::move(t[0]));
+}
+
+}  // namespace opmath

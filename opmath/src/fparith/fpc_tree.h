@@ -1,0 +1,83 @@
+// What the FPC adder trees and dot products share: the operands taken from
+// the unit's ports, the balanced tree schedule with its level names, the
+// combining steps of both forms, the normalisation counter of the explicit
+// form, the output stage and the reference model.
+//
+// The schedule: a level of v entries gives ceil(v / 2); entry i combines
+// entries 2i and 2i + 1, an odd last entry is carried over untouched. The
+// tree stops at the first level that leaves one entry. Level L is named
+// "l<L>"; the units a level builds for its entry i are "l<L>__add<i>",
+// "l<L>__Cast<i>" and "l<L>__norm<i>" (products "l0__mul<i>").
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unitcore/generator.h>
+
+#include "opmath/fparith/fpc.h"
+
+class FloatingPoint;
+class Signal;
+
+namespace opmath {
+
+// The operand signals "x0", "x1", ... of a unit of `count` operands and its
+// enable. The widths come from in-port 0 when it is IEEE (else wE and wF
+// stay); every other operand port must have them, which is checked before
+// any port is taken over.
+struct TreeOperands {
+    std::vector<Signal*> x;
+    Signal* enable;
+};
+TreeOperands takeTreeOperands(CMathFunc* unit, int count, unsigned& wE, unsigned& wF, const char* source);
+
+// The name of level L and the name of a unit a level builds for its entry.
+std::string levelName(int level);
+std::string entryName(const std::string& level, const char* tag, int entry);
+
+// One level's combining step: entry `entry` of the level from its two
+// operands.
+using TreeStep = std::function<FPCPair(FPCPair first, FPCPair second, const std::string& level, int entry)>;
+
+// The tree over `entries`, the first level numbered `firstLevel`; stepAt is
+// asked once per level, before its entries are built, for the level's step.
+FPCPair reduceTree(std::vector<FPCPair> entries, int firstLevel, const std::function<TreeStep(int level)>& stepAt);
+
+// The levels at which the explicit form normalises: a counter starting at
+// `interval`, decreased at every level it is asked about; a level that may
+// normalise and finds it at 0 normalises and sets it back.
+class NormalisationCounter {
+public:
+    explicit NormalisationCounter(int interval) : mInterval(interval), mCounter(interval) {}
+    bool normalises(bool mayNormalise);
+
+private:
+    int mInterval;
+    int mCounter;
+};
+
+// The explicit form's step: the narrower operand widened to the other's
+// mantissa, the sum, and, when `normalise`, the sum normalised to `target`.
+FPCPair explicitSum(FPCPair first, FPCPair second, const std::string& level, int entry, bool normalise, Signal* enable,
+                    const FloatingPoint* target, int rounding);
+// The FPC/IEEE form's step: the rounded sum.
+FPCPair ieeeFormSum(FPCPair first, FPCPair second, const std::string& level, int entry, Signal* enable, int rounding);
+
+// The explicit form's result in IEEE (wE, wF): normalised by "finalNorm"
+// unless its mantissa already is wF + 1, then cast back as `castName`.
+Signal* explicitResult(FPCPair result, Signal* enable, unsigned wE, unsigned wF, int rounding, const char* castName);
+
+// Drives out-port 0 with `result` through the output unit of `prefix`,
+// typed IEEE (wE, wF).
+void driveTreeOutput(CMathFunc* unit, Signal* result, unsigned wE, unsigned wF, const char* prefix);
+
+// The reference: with `products` first in[2i] * in[2i + 1], else the
+// operands themselves, then summed in the pairs and levels of the tree,
+// each operation at `precision` rounded with `rounding` (a carried entry
+// copied to nearest).
+void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,
+                   unsigned precision, mpfr_rnd_t rounding);
+
+}  // namespace opmath

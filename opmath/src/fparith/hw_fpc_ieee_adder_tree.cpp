@@ -1,0 +1,40 @@
+// The adder tree of the FPC/IEEE form.
+#include "opmath/fparith/hw_fpc_ieee_adder_tree.h"
+
+#include "fparith/fpc_arith.h"
+#include "fparith/fpc_tree.h"
+#include "framework/check.h"
+#include "opmath/framework/builder_fp.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "opmath/hw_fpc_ieee_adder_tree";
+
+}  // namespace
+
+DMFUniqueId DMFloatFPCIEEEAdderTree::m_classId;
+
+DMFloatFPCIEEEAdderTree::DMFloatFPCIEEEAdderTree(unsigned wE, unsigned wF, int count, int roundingType)
+    : m_wE(wE), m_wF(wF), m_count(count), m_roundingType(roundingType) {
+    OPMATH_REQUIRE(count >= 2, "count >= 2", "DMFloatFPCIEEEAdderTree: at least two operands are needed");
+    if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCIEEEAdderTree: Unsupported rounding type");
+}
+
+void DMFloatFPCIEEEAdderTree::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
+                                       std::vector<unsigned> precisions, std::vector<mpfr_rnd_t> roundings) {
+    opmath::treeReference(out, in, m_count, false, precisions[0], roundings[0]);
+}
+
+bool DMFloatFPCIEEEAdderTree::decompose(CMathFunc* unit) {
+    const opmath::TreeOperands operands = opmath::takeTreeOperands(unit, m_count, m_wE, m_wF, kSourceFile);
+    Signal* en = operands.enable;
+    std::vector<opmath::FPCPair> converted;
+    for (Signal* x : operands.x) converted.push_back(castIEEEToFPCIEEE(x, en, "CastIEEEToFPCIEEE"));
+    const opmath::FPCPair sum = opmath::reduceTree(converted, 0, [&](int) -> opmath::TreeStep {
+        return [=](opmath::FPCPair a, opmath::FPCPair b, const std::string& name, int i) {
+            return opmath::ieeeFormSum(a, b, name, i, en, m_roundingType);
+        };
+    });
+    opmath::driveTreeOutput(unit, castFPCIEEEToIEEE(sum, en, "finalAdderTreeeCast"), m_wE, m_wF, "addTree");
+    return true;
+}

@@ -1,0 +1,146 @@
+// What the legacy work prepares per primitive type.
+#include "legacy_work.h"
+
+#include "../primsim_check.h"
+
+#include <unitcore/helpers.h>
+#include <unitcore/messages.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const char kSource[] = "s_functions/primsim_helper";
+
+std::string dialogText(SimStruct* S, int index) {
+    const mxArray* a = ssGetSFcnParam(S, index);
+    char* text = mxIsChar(a) ? mxArrayToString(a) : nullptr;
+    const bool result = text != nullptr;
+    PRIMSIM_CHECK_IN(kSource, result);
+    const std::string s(text);
+    mxFree(text);
+    return s;
+}
+
+}  // namespace
+
+void roundHalfUpScaled(mpz_ptr out, double v, int fracBits) {
+    const double scaled = std::ldexp(v, fracBits) + 0.5;
+    if (std::isfinite(scaled)) {
+        mpz_set_d(out, std::trunc(scaled));
+        return;
+    }
+    // Beyond the doubles the scaled value is a whole number: its 53-bit
+    // significand shifted.
+    int exponent = 0;
+    const double significand = std::frexp(v, &exponent);
+    mpz_set_d(out, std::ldexp(significand, 53));
+    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(exponent - 53 + fracBits));
+}
+
+PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkParam) {
+    switch (static_cast<int>(primType)) {
+        case P_ADD:
+        case P_SUB:
+        case P_MULT:
+        case P_SCALARPRODUCT:
+        case P_CMPGE:
+        case P_CMPLT:
+        case P_CMPEQ:
+        case P_CMPNE:
+        case P_MUX:
+        case P_AND:
+        case P_OR:
+        case P_NAND:
+        case P_NOR:
+        case P_NOT:
+        case P_XOR:
+        case P_XNOR:
+        case P_DUALMEM:
+        case P_MINIMUM:
+        case P_MAXIMUM:
+        case P_ABS:
+        case P_SELECTOR:
+        case P_SEQUENCER:
+        case P_COUNTER:
+        case P_ADD_ALT:
+        case P_NESTEDLOOPS:
+        case P_FORLOOPA:
+        case P_FORLOOPB:
+        case P_FLOATMULTACC:
+        case P_FLOATACC:
+        case P_ACCUMULATOR:
+        case P_LOADABLECOUNTER:
+            // Their creators always build a work.
+            PRIMSIM_UNREACHABLE_IN(kSource);
+        case P_CHANNELIN:
+        case P_CHANNELOUT:
+        case P_GPIN:
+        case P_GPOUT:
+        case P_DEMUX: {
+            const PrimTypeInfo* info = primTypeInfo(primType);
+            FENBA_showErrorMessage("PRIMITIVE_NOT_SIMULATED",
+                                   {{"block", ssGetPath(S)}, {"primitive", info ? info->name : ""}});
+        }
+        case P_CONVERT: {
+            blkParam.setAllInputFlags();
+            const PDataType& in = *inputs[0]->dataType;
+            const PDataType& out = *outputs[0]->dataType;
+            const PDataType* target = dialogType->mode() == PDialogDataTypeInfo::kFixed ? dialogType->dataType() : &out;
+            mConvert = std::make_unique<PConvertData>(S, in.width, in.fractionBits, target->width, target->fractionBits,
+                                                      in.isSigned, out.isSigned, nOutputs == 2);
+            break;
+        }
+        case 39:  // aligned, nothing to prepare
+            break;
+        case P_ADDSLOAD:
+            blkParam.inputFlags.at(2) = 1;
+            break;
+        case P_COUNTLEADING: {
+            const std::string text = dialogText(S, 10);
+            umbrel_log_printf("value is %s\n", text.c_str());
+            if (caseInsensitiveEquals(text, "Count Leading Zeroes"))
+                mCountMode = 0;
+            else if (caseInsensitiveEquals(text, "Count Leading Ones"))
+                mCountMode = 1;
+            else if (caseInsensitiveEquals(text, "Count Leading Digits"))
+                mCountMode = 2;
+            else
+                PRIMSIM_UNREACHABLE_IN(kSource);
+            break;
+        }
+        case P_ADDSLOADVALID:
+            for (size_t k : {2u, 4u, 5u})
+                if (k < blkParam.inputFlags.size()) blkParam.inputFlags[k] = 1;
+            break;
+        case P_CORDIC: {
+            blkParam.setAllInputFlags();
+            bool complexInput = false;
+            for (const auto& in : inputs) complexInput = complexInput || in->complexity == 2;
+            const int cells = outputs.empty() ? 0 : outputs[0]->vecWidth * (complexInput ? 2 : 1);
+            mAngleTables.resize(static_cast<size_t>(cells));
+            mAngleTableBuilt.assign(static_cast<size_t>(cells), false);
+            break;
+        }
+        default:
+            blkParam.setAllInputFlags();
+            break;
+    }
+}
+
+PWorkLegacy::~PWorkLegacy() = default;
+
+const std::vector<simulation::MPZ>& PWorkLegacy::cordicAngleTable(int cell, int stages, int fracBits) {
+    std::vector<simulation::MPZ>& table = mAngleTables.at(static_cast<size_t>(cell));
+    if (mAngleTableBuilt[static_cast<size_t>(cell)]) return table;
+    table.resize(static_cast<size_t>(std::max(stages, 0)));
+    if (g_debug) mexPrintf("Cordic initialisation stages=%d, fracBits=%d\n", stages, fracBits);
+    double x = 1.0;
+    for (int i = 0; i < stages; ++i, x /= 2) {
+        roundHalfUpScaled(table[static_cast<size_t>(i)], std::atan(x), fracBits);
+        if (g_debug) mexPrintf("i=%d: atan=%d\n", i, static_cast<int>(mpz_get_ui(table[static_cast<size_t>(i)].value)));
+    }
+    mAngleTableBuilt[static_cast<size_t>(cell)] = true;
+    return table;
+}

@@ -1,0 +1,141 @@
+// The work base, port descriptions, flat wire indices and channel rotation.
+#include "pwork.h"
+
+#include "dialog_types.h"
+
+#include "../block_info.h"
+#include "../primsim_check.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kSource[] = "s_functions/primsim_helper";
+
+}  // namespace
+
+PBlockPortInfo::PBlockPortInfo(SimStruct* S) : primType(getPrimBlockType(S)) {
+    for (int k = 0; k < ssGetNumInputPorts(S); ++k) inputs.push_back(std::make_unique<PPortInfo>(S, k, true));
+    for (int k = 0; k < ssGetNumOutputPorts(S); ++k) outputs.push_back(std::make_unique<PPortInfo>(S, k, false));
+    inputFlags.assign(inputs.size(), 0);
+}
+
+void PBlockPortInfo::setAllInputFlags() { std::fill(inputFlags.begin(), inputFlags.end(), 1); }
+
+bool PBlockPortInfo::hasFloatPort() const {
+    auto isFloat = [](const std::unique_ptr<PPortInfo>& p) { return p && p->dataType->isFloat(); };
+    return std::any_of(inputs.begin(), inputs.end(), isFloat) || std::any_of(outputs.begin(), outputs.end(), isFloat);
+}
+
+int channelAt(PWorkRateInfo& rate, double t) {
+    if (!rate.started) {
+        rate.started = true;
+        rate.currentChannel = 0;
+    } else if (t != rate.lastTime) {
+        rate.currentChannel = (rate.currentChannel + 1) % rate.numChannels;
+    }
+    rate.lastTime = t;
+    return rate.currentChannel;
+}
+
+PWork::PWork(SimStruct* S, PBlockPortInfo& blkParam)
+    : primType(blkParam.primType),
+      nInputs(static_cast<int>(blkParam.inputs.size())),
+      nOutputs(static_cast<int>(blkParam.outputs.size())),
+      inputs(std::move(blkParam.inputs)),
+      outputs(std::move(blkParam.outputs)),
+      dialogType(std::make_unique<PDialogDataTypeInfo>(S)) {
+    blkParam.inputs.clear();
+    blkParam.outputs.clear();
+    int offset = 0;
+    for (const std::unique_ptr<PPortInfo>& in : inputs) {
+        inputOffsets.push_back(offset);
+        offset += in->vecWidth * in->complexity;
+    }
+}
+
+PWork::~PWork() = default;
+
+PWorkRateInfo& PWork::rateInfo() {
+    if (!mRate) mRate = std::make_unique<PWorkRateInfo>();
+    return *mRate;
+}
+
+int PWork::flatInputIndex(int input, int element, bool imag, bool realIfNoImag) const {
+    const PPortInfo& in = *inputs[static_cast<size_t>(input)];
+    if (element >= in.vecWidth) {
+        PRIMSIM_CHECK_IN(kSource, inputs[input]->vecWidth == 1);
+        element = 0;
+    }
+    int index = inputOffsets[static_cast<size_t>(input)] + in.complexity * element;
+    if (imag) {
+        if (in.complexity == 2)
+            ++index;
+        else if (!realIfNoImag)
+            return -1;
+    }
+    return index;
+}
+
+int PWork::flatOutputIndex(unsigned output, unsigned element, bool imag) const {
+    PRIMSIM_CHECK_IN(kSource, output < static_cast<unsigned int>(nOutputs));
+    PRIMSIM_CHECK_IN(kSource, element < static_cast<unsigned int>(outputs[output]->vecWidth));
+    int index = 0;
+    for (unsigned k = 0; k < output; ++k) index += outputs[k]->vecWidth * outputs[k]->complexity;
+    index += outputs[output]->complexity * static_cast<int>(element);
+    if (imag) {
+        PRIMSIM_CHECK_IN(kSource, outputs[output]->complexity == 2);
+        ++index;
+    }
+    return index;
+}
+
+std::shared_ptr<std::FILE> PWork::adoptFile(std::FILE* file) {
+    // The deallocator of the stimulus file: the last holder closes it.
+    return std::shared_ptr<std::FILE>(file, [](std::FILE* f) {
+        if (f) std::fclose(f);
+    });
+}
+
+PWorkChannelVector::PWorkChannelVector(SimStruct* S, PBlockPortInfo& blkParam, int numChannels)
+    : PWork(S, blkParam), m_numChannels(numChannels) {}
+
+PWorkChannelVector::~PWorkChannelVector() = default;
+
+PWorkRateInfo& PWorkChannelVector::rateInfo() {
+    if (!mRate) {
+        mRate = std::make_unique<PWorkRateInfo>();
+        mRate->channelised = true;
+        mRate->numChannels = m_numChannels;
+    }
+    return *mRate;
+}
+
+PWork* PWorkChannelVector::getPWork(int chanNum) const {
+    PRIMSIM_CHECK_IN(kSource, chanNum >= 0);
+    PRIMSIM_CHECK_IN(kSource, chanNum < m_numChannels);
+    return mChannels[static_cast<size_t>(chanNum)].get();
+}
+
+bool hasPerChannelState(PRIM_TYPE type) {
+    switch (type) {
+        case P_SAMPLEDELAY:
+        case P_DUALMEM:
+        case P_DELAY:
+        case P_COUNTER:
+        case P_ADDSLOADVALID:
+        case P_ADDSLOAD:
+        case P_FIFO:
+        case P_NESTEDLOOPS:
+        case P_FORLOOPA:
+        case P_FORLOOPB:
+        case P_FORLOOP:
+        case P_LOADABLECOUNTER:
+        case P_ACCUMULATOR:
+        case P_FLOATMULTACC:
+        case P_FLOATACC:
+            return true;
+        default:
+            return false;
+    }
+}

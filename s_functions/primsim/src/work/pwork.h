@@ -1,0 +1,130 @@
+// The work of a primitive block: what the step callbacks drive.
+//
+// Every block owns one PWork, built once per run by PWorkFactory from the
+// block's primitive type, port descriptions and dialog. The output callback
+// calls acceptStep with the typed output wires; when it answers true the
+// inputs are read (and aligned) into the input wires and executeStep runs:
+// a result of 0 or more means the outputs are in the output wires, a
+// negative one hands the step to the legacy computation of the callback.
+// The output ports are written from the output wires in any case. The update
+// callback calls updateStep with the inputs when hasUpdate is true.
+//
+// Wires: one shared array of wide values per direction (GlobalTempVars),
+// ports in order, elements in order, the real part of an element before its
+// imaginary part; no index reaches MAX_PORT_WIRES.
+#pragma once
+
+#include "simstruc.h"
+
+#include <sim_util/port_types.h>
+
+#include <sfuncbase/primtypes.h>
+#include <simulation/amath_types.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class PDialogDataTypeInfo;
+
+// The ports of a block as creators and validators see them. A work takes
+// the port descriptions over; what none claims dies with the description.
+struct PBlockPortInfo {
+    explicit PBlockPortInfo(SimStruct* S);
+
+    // Excludes every input from binary-point alignment.
+    void setAllInputFlags();
+    bool hasFloatPort() const;
+
+    PRIM_TYPE primType;
+    std::vector<std::unique_ptr<PPortInfo>> inputs;
+    std::vector<std::unique_ptr<PPortInfo>> outputs;
+    // 1: the input keeps its own binary point.
+    std::vector<unsigned char> inputFlags;
+};
+
+// The rate record of a work: a channelised work is stepped one channel per
+// new simulation time.
+struct PWorkRateInfo {
+    bool channelised = false;
+    int numChannels = 1;
+    bool started = false;
+    double lastTime = 0.0;
+    int currentChannel = 0;
+};
+
+// The channel of a step at time t: 0 at the first call; the same channel
+// for the same time; the next one (modulo the count) for a new time.
+int channelAt(PWorkRateInfo& rate, double t);
+
+class PWork {
+public:
+    struct StepParam {
+        SimStruct* S;
+        int tid;
+        simulation::WideTypedFormat* inputs;   // null in acceptStep
+        simulation::WideTypedFormat* outputs;  // null in updateStep
+    };
+
+    // Takes over the description's port descriptions.
+    PWork(SimStruct* S, PBlockPortInfo& blkParam);
+    virtual ~PWork();
+    PWork(const PWork&) = delete;
+    PWork& operator=(const PWork&) = delete;
+
+    virtual bool acceptStep(const StepParam&) { return true; }
+    virtual int executeStep(const StepParam& p) = 0;
+    virtual bool hasUpdate() const { return false; }
+    virtual void updateStep(const StepParam&) {}
+    virtual PWorkRateInfo& rateInfo();
+
+    // The wire of element `element` of input `input` (its imaginary part
+    // with `imag`). A scalar input gives element 0 for every element; the
+    // imaginary part of a real input is -1, or its real part with
+    // `realIfNoImag`.
+    int flatInputIndex(int input, int element, bool imag, bool realIfNoImag) const;
+    int flatOutputIndex(unsigned output, unsigned element, bool imag) const;
+
+    // The test-bench stimulus file: shared by a channel-vector work and the
+    // sub-work that steps, closed when its last holder lets go.
+    std::shared_ptr<std::FILE> stimulusFile() const { return mStimulusFile; }
+    void setStimulusFile(std::shared_ptr<std::FILE> file) { mStimulusFile = std::move(file); }
+    // Wraps a newly opened file so that the last holder closes it.
+    static std::shared_ptr<std::FILE> adoptFile(std::FILE* file);
+
+    PRIM_TYPE primType;
+    int nInputs;
+    int nOutputs;
+    std::vector<std::unique_ptr<PPortInfo>> inputs;
+    std::vector<std::unique_ptr<PPortInfo>> outputs;
+    std::vector<int> inputOffsets;
+    std::unique_ptr<PDialogDataTypeInfo> dialogType;
+    // Cleared by the output callback when the block writes no stimulus.
+    bool stimulusEnabled = true;
+
+private:
+    std::shared_ptr<std::FILE> mStimulusFile;
+    std::unique_ptr<PWorkRateInfo> mRate;
+};
+
+// One work per channel for the stateful kinds of a folded subsystem; the
+// callbacks step the work of the current channel, never this one.
+class PWorkChannelVector : public PWork {
+public:
+    PWorkChannelVector(SimStruct* S, PBlockPortInfo& blkParam, int numChannels);
+    ~PWorkChannelVector() override;
+
+    int executeStep(const StepParam&) override { return -1; }
+    PWorkRateInfo& rateInfo() override;
+
+    void addChannel(std::unique_ptr<PWork> work) { mChannels.push_back(std::move(work)); }
+    PWork* getPWork(int chanNum) const;
+
+private:
+    int m_numChannels;
+    std::vector<std::unique_ptr<PWork>> mChannels;
+    std::unique_ptr<PWorkRateInfo> mRate;
+};
+
+// Whether the kind keeps state that a folded subsystem keeps per channel.
+bool hasPerChannelState(PRIM_TYPE type);

@@ -1,0 +1,109 @@
+// Work creation, alignment of the inputs and validation.
+#include "work_factory.h"
+
+#include "legacy_work.h"
+
+#include "../block_info.h"
+#include "../primsim_check.h"
+#include "../primsim_delay.h"
+#include "../primsim_fifo.h"
+#include "../primsim_float.h"
+
+#include <sfuncbase/blocks.h>
+#include <sfuncbase/tblock.h>
+#include <simulation/amath_tempvars.h>
+#include <unitcore/messages.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char kSource[] = "s_functions/primsim_helper";
+
+// Each channel of a folded subsystem has a work of its own.
+constexpr double kMaxChannels = 65536;
+
+// The folding block beside the block, when the control's tree has one.
+TFoldingBlock* foldingBlockOf(CControl* control, SimStruct* S) {
+    TBlock* parent = TSubSystemBlock::FindBlock(ssGetPath(S), control, true);
+    auto* subsystem = dynamic_cast<TSubSystemBlock*>(parent);
+    return subsystem ? dynamic_cast<TFoldingBlock*>(subsystem->FindTBlock(TBlock::FOLDING)) : nullptr;
+}
+
+// Aligned fixed-point inputs all reach the operators at the largest of
+// their fraction lengths (at least 0).
+void alignInputs(PWork& work, const PBlockPortInfo& blkParam) {
+    auto aligned = [&](size_t k) { return blkParam.inputFlags[k] == 0 && !work.inputs[k]->dataType->isFloat(); };
+    int common = 0;
+    for (size_t k = 0; k < work.inputs.size(); ++k)
+        if (aligned(k)) common = std::max(common, work.inputs[k]->dataType->fractionBits);
+    for (size_t k = 0; k < work.inputs.size(); ++k)
+        work.inputs[k]->inputShift = aligned(k) ? common - work.inputs[k]->dataType->fractionBits : 0;
+}
+
+void checkDelay(SimStruct* S, PBlockPortInfo&) { validateSampleDelay(S); }
+
+}  // namespace
+
+PWorkFactory& PWorkFactory::instance() {
+    static PWorkFactory factory;
+    return factory;
+}
+
+void PWorkFactory::registerCreators() {
+    mCreators[P_DELAY] = createDelayWork;
+    mCreators[P_SAMPLEDELAY] = createDelayWork;
+}
+
+void PWorkFactory::registerValidators() {
+    // Both delay kinds check their lengths (and a flexible delay its control).
+    mValidators[P_DELAY] = checkDelay;
+    mValidators[P_SAMPLEDELAY] = checkDelay;
+    mValidators[P_FIFO] = validateFIFO;
+    registerAccumulatorValidator(mValidators);
+}
+
+std::unique_ptr<PWork> PWorkFactory::createWork(CControl* control, SimStruct* S) {
+    TFoldingBlock* folding = control ? foldingBlockOf(control, S) : nullptr;
+    if (!folding || !folding->isFoldingEnabled() || !hasPerChannelState(getPrimBlockType(S))) return createPlainWork(S);
+    const int n = getNumChannelsInContext(control, S);
+    PBlockPortInfo own(S);
+    auto vector = std::make_unique<PWorkChannelVector>(S, own, n);
+    for (int k = 0; k < n; ++k) vector->addChannel(createPlainWork(S));
+    return vector;
+}
+
+std::unique_ptr<PWork> PWorkFactory::createPlainWork(SimStruct* S) {
+    simulation::resetAvailabilityTempVariables();
+    PBlockPortInfo blkParam(S);
+    if (mCreators.empty()) registerCreators();
+    std::unique_ptr<PWork> work;
+    const auto creator = mCreators.find(blkParam.primType);
+    if (creator != mCreators.end()) work = creator->second(S, blkParam);
+    if (!work) work = std::make_unique<PWorkLegacy>(S, blkParam);
+    alignInputs(*work, blkParam);
+    return work;
+}
+
+void PWorkFactory::validate(SimStruct* S) {
+    if (mValidators.empty()) registerValidators();
+    const auto validator = mValidators.find(getPrimBlockType(S));
+    if (validator == mValidators.end()) return;
+    PBlockPortInfo blkParam(S);
+    validator->second(S, blkParam);
+}
+
+int PWorkFactory::getNumChannelsInContext(CControl* control, SimStruct* S) {
+    TBlock* parentSubsystem = TSubSystemBlock::FindBlock(ssGetPath(S), control, true);
+    PRIMSIM_CHECK_IN(kSource, parentSubsystem != NULL);
+    TFoldingBlock* siblingFoldingBlock = foldingBlockOf(control, S);
+    PRIMSIM_CHECK_IN(kSource, siblingFoldingBlock != NULL);
+    const double channels = siblingFoldingBlock->getNumChannels();
+    // Each channel needs a work of its own: a count below one (or none at
+    // all) leaves nothing to step.
+    if (!(channels >= 1 && channels <= kMaxChannels))
+        FENBA_showErrorMessage("FOLDING_CHANNEL_COUNT_INVALID",
+                               {{"block", ssGetPath(S)}, {"channels", numberText(channels)}});
+    return static_cast<int>(channels);
+}

@@ -1,0 +1,144 @@
+// A stand-in for the control block in the primitive S-function's tests.
+// Sizes makes the control object, takes a reference on the model root's
+// cache and builds the block tree its dialog describes; start runs the
+// commands the blocks handed over and names the stimulus files of the
+// boundary units; terminate lists the delays that grew ("delay <path>
+// <cycles>") and gives the reference back.
+//
+// Dialog: {hardware generation, record stimuli, rows}; each row is a cell:
+//   {'subsystem', path}                        a subsystem of the tree
+//   {'scheduled', path, zero slack, group, slack}  its model is scheduled; a
+//                                              negative slack: no variable
+//   {'folding', path, channels, at data rate}  a folding block in it
+//   {'boundary', path, block path, directory}  its model, writing its files
+//                                              under the directory, has a
+//                                              boundary unit standing for the
+//                                              block; start names its stimulus
+//                                              file ("stimulus <block> <file>")
+#define S_FUNCTION_NAME primctl
+#define S_FUNCTION_LEVEL 2
+
+#include "simstruc.h"
+
+#include <sfuncbase/blocks.h>
+#include <sfuncbase/control.h>
+#include <sfuncbase/modelcache.h>
+#include <sfuncbase/tblock.h>
+#include <unitcore/boundary.h>
+#include <unitcore/model.h>
+
+#include <fsdk/context.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string textOf(const mxArray* a) {
+    char* t = mxArrayToString(a);
+    const std::string s = t ? t : "";
+    mxFree(t);
+    return s;
+}
+
+// The subsystem's model, made in the cache on first use.
+CModel* modelOf(TSubSystemBlock* subsystem, CModelCache* cache, CControl* control) {
+    if (!subsystem->getModel()) {
+        auto model = std::make_unique<CModel>(control->getModelOptions(), subsystem->getPath());
+        subsystem->setModel(model.get());
+        cache->add(subsystem->getPath() + "#model", std::move(model));
+    }
+    return subsystem->getModel();
+}
+
+void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArray* rows) {
+    auto top =
+        std::make_unique<TSubSystemBlock>(ssGetPath(ssGetRootSS(S)), control, ssGetPath(ssGetRootSS(S)), nullptr);
+    TSubSystemBlock* root = top.get();
+    control->setTopBlock(std::move(top));
+    for (size_t r = 0; r < mxGetNumberOfElements(rows); ++r) {
+        const mxArray* row = mxGetCell(rows, r);
+        const std::string kind = textOf(mxGetCell(row, 0));
+        const std::string path = textOf(mxGetCell(row, 1));
+        if (kind == "subsystem") {
+            TSubSystemBlock* parent = root->getSubSystemFromPath(TBlock::getParentPath(path));
+            if (!parent) parent = root;
+            parent->AddBlock(std::make_unique<TSubSystemBlock>(TBlock::getBaseName(path), control, path, parent));
+            continue;
+        }
+        TSubSystemBlock* subsystem = root->getSubSystemFromPath(path);
+        if (kind == "scheduled") {
+            CModel* model = modelOf(subsystem, cache, control);
+            model->m_modelKind = 2;
+            model->m_zeroSlack = mxGetScalar(mxGetCell(row, 2)) != 0;
+            const double slack = mxGetScalar(mxGetCell(row, 4));
+            if (slack >= 0)
+                model->getSchedulerConstraints().setSlackLatencyVariable(textOf(mxGetCell(row, 3)),
+                                                                         static_cast<int>(slack));
+        } else if (kind == "folding") {
+            subsystem->AddBlock(std::make_unique<TFoldingBlock>("Folding", control, path + "/Folding", subsystem, 100.0,
+                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "", "", false,
+                                                                false, "", false, mxGetScalar(mxGetCell(row, 3)) != 0));
+        } else if (kind == "boundary") {
+            CModel* model = modelOf(subsystem, cache, control);
+            model->setDestRootDirectory(textOf(mxGetCell(row, 3)));
+            new CGPOut(model, "gp", {{"d", 0}}, textOf(mxGetCell(row, 2)));
+        }
+    }
+}
+
+}  // namespace
+
+static void mdlInitializeSizes(SimStruct* S) {
+    ssSetNumSFcnParams(S, 3);
+    if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
+    if (!ssSetNumInputPorts(S, 0) || !ssSetNumOutputPorts(S, 0)) return;
+    ssSetNumSampleTimes(S, 1);
+    CModelCache* cache = CModelCache::acquire(S, std::unique_ptr<fsdk::Context>(fsdk::Context::create()));
+    auto control = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), ssGetPath(S),
+                                              mxGetScalar(ssGetSFcnParam(S, 0)) != 0, false, false, 0, 0, 32, 32, "",
+                                              false, 0, 0, 0, 0, false, false, false, -1.0, -1.0);
+    control->setRecordsTestbenchStimuli(mxGetScalar(ssGetSFcnParam(S, 1)) != 0);
+    CControl* c = control.get();
+    cache->add(ssGetPath(S), std::move(control));
+    buildTree(S, cache, c, ssGetSFcnParam(S, 2));
+}
+
+static void mdlInitializeSampleTimes(SimStruct* S) {
+    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+    ssSetOffsetTime(S, 0, 0.0);
+}
+
+#define MDL_START
+static void mdlStart(SimStruct* S) {
+    CControl* control = findControlForBlock(S);
+    control->ExecutePreCommands();
+    control->ExecutePostCommands();
+    mexPrintf("%s started\n", ssGetPath(S));
+    CModelCache* cache = CModelCache::find(S);
+    const mxArray* rows = ssGetSFcnParam(S, 2);
+    for (size_t r = 0; r < mxGetNumberOfElements(rows); ++r) {
+        const mxArray* row = mxGetCell(rows, r);
+        if (textOf(mxGetCell(row, 0)) != "boundary") continue;
+        CModel* model = cache->lookup(textOf(mxGetCell(row, 1)) + "#model");
+        for (const CInOutBase* unit : model->getBoundaryUnits())
+            mexPrintf("stimulus %s %s\n", unit->getUniquePath().c_str(), unit->getSTMFileDesc().c_str());
+    }
+}
+
+static void mdlOutputs(SimStruct*, int_T) {}
+
+static void mdlTerminate(SimStruct* S) {
+    CControl* control = findControlForBlock(S);
+    std::string path;
+    int delay = 0;
+    for (int i = 0; control && control->GetDelayIncrement(i, path, delay); ++i)
+        mexPrintf("delay %s %d\n", path.c_str(), delay);
+    CModelCache::release(S);
+}
+
+#ifdef MATLAB_MEX_FILE
+#include "simulink.c"
+#else
+#include "cg_sfun.h"
+#endif

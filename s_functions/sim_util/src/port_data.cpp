@@ -1,0 +1,297 @@
+// Port data to and from wide values.
+#include "sim_util/port_data.h"
+
+#include "sim_util/float_precisions.h"
+#include "sim_util/port_types.h"
+
+#include "fixedpoint.h"
+
+#include <sfuncbase/params.h>
+
+#include <simulation/mpz_word.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+using simulation::WideTypedFormat;
+namespace word = simulation::detail;
+
+namespace {
+
+const char kNotSupported[] = "This data type is not supported by this sfunction.";
+
+// How the elements of one data type id are stored.
+struct TypeRule {
+    bool words = false;                                   // the custom word layout of wide and float types
+    const simulation::VarFloatType* precision = nullptr;  // words: a float type
+    int wordBits = 0;                                     // words: the type's width W
+    int category = FXP_STORAGE_UNKNOWN;                   // containers
+    int size = 0;                                         // container bytes of one element
+};
+
+// The conversion cache: what each id means, until marked stale.
+struct ConversionCache {
+    bool stale = true;
+    std::unordered_map<DTypeId, TypeRule> rules;
+    // Two's complement of the value being written, cut to its width.
+    simulation::MPZ scratch;
+};
+
+ConversionCache& cache() {
+    static ConversionCache c;
+    return c;
+}
+
+const TypeRule& ruleOf(SimStruct* S, DTypeId id) {
+    ConversionCache& c = cache();
+    const auto found = c.rules.find(id);
+    if (found != c.rules.end()) return found->second;
+    TypeRule rule;
+    const char* name = ssGetDataTypeName(S, id);
+    int wideWidth = 0;
+    if (name && (rule.precision = PFloatPrecisionDict::lookupName(name)) != nullptr) {
+        rule.words = true;
+        rule.wordBits = rule.precision->getW();
+    } else if (name && getWideTypeInfo(name, nullptr, &wideWidth, nullptr)) {
+        rule.words = true;
+        rule.wordBits = wideWidth;
+    } else {
+        rule.category = ssGetDataTypeStorageContainCat(S, id);
+        rule.size = ssGetDataTypeStorageContainerSize(S, id);
+    }
+    return c.rules.emplace(id, rule).first->second;
+}
+
+int valueCount(SimStruct* S, int port, bool input) {
+    const int width = input ? ssGetInputPortWidth(S, port) : ssGetOutputPortWidth(S, port);
+    const bool complex =
+        (input ? ssGetInputPortComplexSignal(S, port) : ssGetOutputPortComplexSignal(S, port)) == COMPLEX_YES;
+    return complex ? 2 * width : width;
+}
+
+// A bit width as the 64-bit tables take it.
+int tableWidth(int bitWidth) { return std::clamp(bitWidth, 1, 64); }
+
+// The low 64 bits of `bits` sign-extended from bit w - 1 (signed) or
+// masked to w bits.
+std::uint64_t fitWidth(std::uint64_t bits, int w, bool isSigned) {
+    if (w >= 64) return bits;
+    const std::uint64_t mask = static_cast<std::uint64_t>(simulation::s_pow2mask[w]);
+    if (isSigned && ((bits >> (w - 1)) & 1)) return bits | ~mask;
+    return bits & mask;
+}
+
+// The low 64 bits of v in two's complement.
+std::uint64_t low64(mpz_srcptr v) {
+    const std::uint64_t magnitude = word::low64Magnitude(v);
+    return mpz_sgn(v) < 0 ? 0 - magnitude : magnitude;
+}
+
+// The index of the top 32-bit region of a multiword value of w bits.
+int topRegion(int w) { return w > 96 ? 3 : w > 64 ? 2 : w > 32 ? 1 : 0; }
+
+// ---------------------------------------------------------------- input
+
+void wordsToWide(const std::uint32_t* in, int words, int w, bool isSigned, mpz_ptr value) {
+    const int top = (w - 1) % 32;
+    if (isSigned && ((in[words - 1] >> top) & 1)) {
+        // Negative: complement, clear the sign bit and above, add one, negate.
+        std::uint32_t complement[(kMaxWideTypeBits + 31) / 32];
+        for (int k = 0; k < words; ++k) complement[k] = ~in[k];
+        complement[words - 1] &= top == 0 ? 0u : (std::uint32_t(1) << top) - 1;
+        mpz_import(value, words, -1, sizeof(std::uint32_t), 0, 0, complement);
+        mpz_add_ui(value, value, 1);
+        mpz_neg(value, value);
+    } else {
+        mpz_import(value, words, -1, sizeof(std::uint32_t), 0, 0, in);
+    }
+}
+
+void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth, bool isSigned, mpz_ptr value) {
+    const int w = std::clamp(bitWidth, 1, 128);
+    const int t = topRegion(w);
+    std::uint32_t regions[4];
+    for (int r = 0; r <= t; ++r) regions[r] = ssFxpGetU32BitRegion(S, element, id, r);
+    const int topBits = w - 32 * t;
+    const bool negative = isSigned && ((regions[t] >> (topBits - 1)) & 1);
+    if (!negative && topBits < 32) regions[t] &= (std::uint32_t(1) << topBits) - 1;
+    wordsToWide(regions, t + 1, w, isSigned, value);
+}
+
+// ---------------------------------------------------------------- output
+
+// The value's low w bits in two's complement, in whole 32-bit words, least
+// significant first; above w the words hold the sign when `isSigned` and
+// bit w - 1 is set, else zeros.
+void wideToWords(mpz_srcptr v, int w, bool isSigned, std::uint32_t* out, int words) {
+    mpz_srcptr bits = v;
+    if (mpz_sgn(v) < 0 || static_cast<int>(mpz_sizeinbase(v, 2)) > w) {
+        mpz_fdiv_r_2exp(cache().scratch, v, static_cast<mp_bitcnt_t>(w));
+        bits = cache().scratch;
+    }
+    std::memset(out, 0, static_cast<std::size_t>(words) * 4);
+    mpz_export(out, nullptr, -1, sizeof(std::uint32_t), 0, 0, bits);
+    if (isSigned && mpz_tstbit(bits, static_cast<mp_bitcnt_t>(w - 1))) {
+        const int top = w % 32;
+        if (top != 0) out[w / 32] |= ~((std::uint32_t(1) << top) - 1);
+        for (int k = (w + 31) / 32; k < words; ++k) out[k] = ~std::uint32_t(0);
+    }
+}
+
+void wideToMultiword(SimStruct* S, void* element, DTypeId id, int bitWidth, bool isSigned, mpz_srcptr v) {
+    const int w = std::clamp(bitWidth, 1, 128);
+    std::uint32_t regions[4];
+    wideToWords(v, w, isSigned, regions, 4);
+    for (int r = 0; r <= topRegion(w); ++r) ssFxpSetU32BitRegion(S, element, id, regions[r], r);
+}
+
+}  // namespace
+
+void initDataConversionCache() {
+    ConversionCache& c = cache();
+    if (!c.stale) return;
+    c.rules.clear();
+    c.stale = false;
+    mpz_realloc2(c.scratch, 128);
+}
+
+void invalidateDataConversionCache() { cache().stale = true; }
+
+const WideTypedFormat& zeroWide() {
+    static const WideTypedFormat* zero = [] {
+        static WideTypedFormat w;
+        mpz_init(w.value);
+        return &w;
+    }();
+    return *zero;
+}
+
+int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedFormat* values) {
+    initDataConversionCache();
+    const int n = valueCount(S, port, true);
+    const DTypeId id = ssGetInputPortDataType(S, port);
+    const TypeRule& rule = ruleOf(S, id);
+    const auto* data = static_cast<const unsigned char*>(ssGetInputPortSignal(S, port));
+    if (rule.words) {
+        const int words = (rule.wordBits + 31) / 32;
+        const bool sign = isSigned && !rule.precision;
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
+            std::memcpy(element, data + static_cast<std::size_t>(i) * words * 4, static_cast<std::size_t>(words) * 4);
+            wordsToWide(element, words, rule.wordBits, sign, values[i].value);
+            if (rule.precision)
+                values[i].setVType(rule.precision);
+            else
+                values[i].setSPType(simulation::SPT_FIXED);
+        }
+        return n;
+    }
+    const int w = tableWidth(bitWidth);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* element = data + static_cast<std::size_t>(i) * rule.size;
+        WideTypedFormat& v = values[i];
+        switch (rule.category) {
+            case FXP_STORAGE_DOUBLE: {
+                std::uint64_t bits;
+                std::memcpy(&bits, element, sizeof bits);
+                word::setUnsignedWord(v.value, bits);
+                v.setSPType(simulation::SPT_DOUBLE);
+                break;
+            }
+            case FXP_STORAGE_SINGLE: {
+                std::uint32_t bits;
+                std::memcpy(&bits, element, sizeof bits);
+                word::setUnsignedWord(v.value, bits);
+                v.setSPType(simulation::SPT_SINGLE);
+                break;
+            }
+            case FXP_STORAGE_UINT8:
+            case FXP_STORAGE_UINT16:
+            case FXP_STORAGE_UINT32: {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, element, static_cast<std::size_t>(rule.size));
+                word::setUnsignedWord(v.value, fitWidth(bits, w, false));
+                v.setSPType(simulation::SPT_FIXED);
+                break;
+            }
+            case FXP_STORAGE_INT8:
+            case FXP_STORAGE_INT16:
+            case FXP_STORAGE_INT32: {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, element, static_cast<std::size_t>(rule.size));
+                word::setWord(v.value, static_cast<long long>(fitWidth(bits, w, true)));
+                v.setSPType(simulation::SPT_FIXED);
+                break;
+            }
+            case FXP_STORAGE_OTHER_SINGLE_WL:
+            case FXP_STORAGE_MULTIWORD:
+                multiwordToWide(S, element, id, bitWidth, isSigned, v.value);
+                v.setSPType(simulation::SPT_FIXED);
+                break;
+            default:
+                ssSetErrorStatus(S, kNotSupported);
+                return n;
+        }
+    }
+    return n;
+}
+
+int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const WideTypedFormat* values) {
+    if (ssGetErrorStatus(S)) return 0;
+    initDataConversionCache();
+    const int n = valueCount(S, port, false);
+    const DTypeId id = ssGetOutputPortDataType(S, port);
+    const TypeRule& rule = ruleOf(S, id);
+    auto* data = static_cast<unsigned char*>(ssGetOutputPortSignal(S, port));
+    if (rule.words) {
+        const int words = (rule.wordBits + 31) / 32;
+        const bool sign = isSigned && !rule.precision;
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
+            wideToWords(values[i].value, rule.wordBits, sign, element, words);
+            std::memcpy(data + static_cast<std::size_t>(i) * words * 4, element, static_cast<std::size_t>(words) * 4);
+        }
+        return n;
+    }
+    const int w = tableWidth(bitWidth);
+    for (int i = 0; i < n; ++i) {
+        unsigned char* element = data + static_cast<std::size_t>(i) * rule.size;
+        mpz_srcptr v = values[i].value;
+        switch (rule.category) {
+            case FXP_STORAGE_DOUBLE: {
+                const std::uint64_t bits = word::low64Magnitude(v);
+                std::memcpy(element, &bits, sizeof bits);
+                break;
+            }
+            case FXP_STORAGE_SINGLE: {
+                const auto bits = static_cast<std::uint32_t>(word::low64Magnitude(v));
+                std::memcpy(element, &bits, sizeof bits);
+                break;
+            }
+            case FXP_STORAGE_UINT8:
+            case FXP_STORAGE_INT8:
+            case FXP_STORAGE_UINT16:
+            case FXP_STORAGE_INT16:
+            case FXP_STORAGE_UINT32:
+            case FXP_STORAGE_INT32: {
+                std::uint32_t bits;
+                if (id == SS_BOOLEAN)
+                    bits = fitWidth(low64(v), w, false) != 0;
+                else
+                    bits = static_cast<std::uint32_t>(fitWidth(low64(v), w, isSigned));
+                std::memcpy(element, &bits, static_cast<std::size_t>(rule.size));  // little-endian: the low bytes
+                break;
+            }
+            case FXP_STORAGE_OTHER_SINGLE_WL:
+            case FXP_STORAGE_MULTIWORD:
+                wideToMultiword(S, element, id, bitWidth, isSigned, v);
+                break;
+            default:
+                ssSetErrorStatus(S, kNotSupported);
+                return n;
+        }
+    }
+    return n;
+}

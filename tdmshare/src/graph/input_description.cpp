@@ -1,0 +1,133 @@
+// The operation graph container: operations, identifiers, variable reads,
+// the distinct types and the log dump.
+#include <tdmshare/graph/input_description.h>
+
+#include <tdmshare/common/folder_log.h>
+
+#include <algorithm>
+
+#include "../common/check.h"
+
+namespace folder {
+
+namespace {
+const char* const kSourceFile = "tdmshare/input_description";
+}
+
+InputDescription::InputDescription(int numChannels)
+    : mConnectivity(std::make_shared<OperationConnectivity>()), mNumChannels(numChannels), mNextUniqueIdentifier(1) {}
+
+InputDescription::~InputDescription() {
+    // In list order, before the connectivity goes; nothing is disconnected.
+    for (auto& op : mOperations) op.reset();
+}
+
+Operation* InputDescription::addNewOperation(const OperationType& opType, int numChannels, const std::string& name) {
+    TDMSHARE_REQUIRE(mConnectivity != nullptr, "m_connectivity != NULL");
+    // The constructor is the graph's alone.
+    mOperations.push_back(std::unique_ptr<Operation>(
+        new Operation(mConnectivity.get(), numChannels, opType, getAndIncrementOperationsUniqueID(), name)));
+    return mOperations.back().get();
+}
+
+void InputDescription::removeAndDeleteOperation(Operation* op) {
+    TDMSHARE_REQUIRE(mConnectivity != nullptr, "m_connectivity != NULL");
+    const auto it = std::find_if(mOperations.begin(), mOperations.end(),
+                                 [op](const std::unique_ptr<Operation>& owned) { return owned.get() == op; });
+    std::unique_ptr<Operation> doomed;
+    if (it != mOperations.end()) {
+        doomed = std::move(*it);
+        mOperations.erase(it);
+    }
+    mConnectivity->disconnect(*op);
+}
+
+void InputDescription::addConnection(const Operation* outOp, int outPort, const Operation* inOp, int inPort) {
+    TDMSHARE_REQUIRE(mConnectivity != nullptr, "m_connectivity != NULL");
+    mConnectivity->setConnection(*outOp, outPort, *inOp, inPort);
+}
+
+void InputDescription::addConnection(const Operation* outOp, int outPort, int outChan, const Operation* inOp,
+                                     int inPort, int inChan) {
+    TDMSHARE_REQUIRE(mConnectivity != nullptr, "m_connectivity != NULL");
+    mConnectivity->setConnection(*outOp, outPort, outChan, *inOp, inPort, inChan);
+}
+
+bool InputDescription::operationExists(const Operation* op) const {
+    return std::any_of(mOperations.begin(), mOperations.end(),
+                       [op](const std::unique_ptr<Operation>& owned) { return owned.get() == op; });
+}
+
+bool InputDescription::variableExists(Variable var) const {
+    const Operation* op = var.getOperation();
+    return operationExists(op) && var.getPortNum() >= 0 && var.getPortNum() < op->numOutputs() &&
+           var.getChannelNum() >= 0 && var.getChannelNum() < mNumChannels;
+}
+
+std::vector<Operation*> InputDescription::getOperations() const {
+    std::vector<Operation*> ops;
+    for (const auto& op : mOperations) ops.push_back(op.get());
+    return ops;
+}
+
+std::vector<const Operation*> InputDescription::getOperationsConst() const {
+    std::vector<const Operation*> ops;
+    for (const auto& op : mOperations) ops.push_back(op.get());
+    return ops;
+}
+
+std::vector<VariableRead> InputDescription::getVariableReadOps(Variable var) const {
+    std::vector<VariableRead> reads;
+    for (const TerminalSpecification& drivenSpec :
+         var.getOperation()->getDrivenList(var.getPortNum(), var.getChannelNum())) {
+        TDMSHARE_REQUIRE(drivenSpec.getNumChannels() == 1, "drivenSpec.getNumChannels() == 1");
+        const OperationPortPair reader = drivenSpec.getOpPortPair();
+        reads.push_back(VariableRead(var, reader.first, reader.second, drivenSpec.getBaseChannelNum()));
+    }
+    return reads;
+}
+
+std::vector<VariableRead> InputDescription::getVariableReadsFromInPort(const Operation* op, int inPortNum) const {
+    TDMSHARE_REQUIRE(inPortNum >= 0, "inPortNum >= 0");
+    TDMSHARE_REQUIRE(inPortNum < op->numInputs(), "inPortNum < op->numInputs()");
+    std::vector<VariableRead> reads;
+    for (int chan = 0; chan < op->getNumChannels(); ++chan) {
+        const TerminalSpecification driverSpec = op->getDriver(inPortNum, chan);
+        TDMSHARE_REQUIRE(driverSpec.getNumChannels() == 1, "driverSpec.getNumChannels() == 1");
+        const OperationPortPair driver = driverSpec.getOpPortPair();
+        reads.push_back(VariableRead(driver.first->getPortVariable(driver.second, driverSpec.getBaseChannelNum()), op,
+                                     inPortNum, chan));
+    }
+    return reads;
+}
+
+std::vector<VariableRead> InputDescription::getVariableReadsInConnection(
+    const ConnectionSpecification& connection) const {
+    const TerminalSpecification out = connection.getOutputSpecification();
+    const TerminalSpecification in = connection.getInputSpecification();
+    const OperationPortPair writer = out.getOpPortPair();
+    const OperationPortPair reader = in.getOpPortPair();
+    std::vector<VariableRead> reads;
+    for (int i = 0; i < connection.getNumChannels(); ++i)
+        reads.push_back(VariableRead(writer.first->getPortVariable(writer.second, out.getBaseChannelNum() + i),
+                                     reader.first, reader.second, in.getBaseChannelNum() + i));
+    return reads;
+}
+
+std::vector<OperationType> InputDescription::getOperationTypes() const {
+    std::set<OperationType> types;
+    for (const auto& op : mOperations) types.insert(op->getOpType());
+    return std::vector<OperationType>(types.begin(), types.end());
+}
+
+void InputDescription::log() const {
+    FolderLog& log = folderLog();
+    log.log(FolderLog::LOG_SUMMARY, "Operations:\n");
+    for (const auto& op : mOperations) {
+        log.log(FolderLog::LOG_SUMMARY, boost::format("\t%d: %s ") % op->getUniqueIdentifier() % op->getName());
+        op->getOpType().logOpType();
+        log.log(FolderLog::LOG_SUMMARY, "\n");
+    }
+}
+
+}  // namespace folder

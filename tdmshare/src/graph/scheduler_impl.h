@@ -1,0 +1,160 @@
+// The workers of the schedulers: the program of the unconstrained schedule
+// (also the base of the constrained one), its solve and its read-back.
+#pragma once
+
+#include <tdmshare/graph/scheduler.h>
+
+#include <CoinModel.hpp>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class OsiSymSolverInterface;
+
+namespace folder {
+
+// Extra cycles between the write of a variable and its reads.
+struct InputVariableLatencyInfo {
+    // Every variable of the graph, 0 for none.
+    static InputVariableLatencyInfo zeroFor(const InputDescription& description);
+
+    // An absent variable is a failed check.
+    int getVariableLatency(const Variable& var) const;
+
+    std::map<Variable, int> mVariableLatencyMap;
+    // Each read of these costs one cycle more.
+    std::set<Variable> mDualMemVariableSet;
+};
+
+enum LatencyConstraintType { USER_LATENCY_CONSTRAINT = 0, SAMPLE_PERIOD_LATENCY_CONSTRAINT = 1 };
+
+using StartMap = std::map<const Operation*, int, OperationPtrCompare>;
+using ColumnMap = std::map<const Operation*, int>;
+
+// The integer program of one schedule: one integer start column per
+// operation and rows of two columns, each one start against another
+// (coefficients +1 and -1, one finite bound). The rows are kept beside the
+// model as "start(later) >= start(earlier) + delay", so that a solution can
+// be checked against the program it solves.
+class SchedulingProgram {
+public:
+    explicit SchedulingProgram(int numColumns);
+
+    // coefficientA * column a + coefficientB * column b within [lower, upper].
+    int addRow(int a, double coefficientA, int b, double coefficientB, double lower, double upper);
+    int numRows() const { return static_cast<int>(mRows.size()); }
+    void setColumnUpper(int column, double upper);
+    void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
+    void setMinimise() { mModel.setOptimizationDirection(1.0); }
+    const CoinModel& model() const { return mModel; }
+
+    // Whether the starts meet every row and column bound.
+    bool satisfiedBy(const std::vector<double>& starts) const;
+    // Each start as early as the rows allow: no later than in any solution,
+    // so within every upper bound whenever a solution exists.
+    std::vector<int> earliestStarts() const;
+
+private:
+    struct Row {
+        int later;
+        int earlier;
+        double delay;
+    };
+
+    CoinModel mModel;
+    std::vector<Row> mRows;
+    std::vector<double> mColumnUpper;
+};
+
+// One solve of one program: its own copy of the model and a new solver,
+// quiet; the solver goes first when it ends.
+class ILPSolve {
+public:
+    explicit ILPSolve(const CoinModel& model);
+    ~ILPSolve();
+    ILPSolve(const ILPSolve&) = delete;
+    ILPSolve& operator=(const ILPSolve&) = delete;
+
+    OsiSymSolverInterface& solver() { return *mSolver; }
+
+private:
+    CoinModel mModel;
+    std::unique_ptr<OsiSymSolverInterface> mSolver;
+};
+
+class BasicSchedulerImpl {
+public:
+    enum FailureReason {
+        UNSCHEDULABLE_WITHIN_LATENCY = 0,
+        UNSCHEDULABLE_SAMPLE_WRITE = 1,
+        UNSCHEDULABLE_WITH_FU_CONSTRAINTS = 2,
+    };
+
+    BasicSchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
+                       int numChannels, int programLength, int maxLatency);
+
+    // The unconstrained schedule of the whole graph into `schedule`.
+    void generateBasicSchedule(Schedule* schedule) const;
+    // The starts of the program's optimum; throws ImpossibleScheduleException
+    // with the reason a diagnostic solve finds.
+    StartMap generateSimpleSchedule(const std::vector<const Operation*>& ops, const Operation* inputOp,
+                                    const Operation* outputOp, int latencyBound) const;
+    int addPrecedenceConstraints(SchedulingProgram& program, const ColumnMap& columns,
+                                 const std::vector<const Operation*>& ops, const Operation* inputOp,
+                                 const Operation* outputOp, int latencyBound) const;
+    void addSampleWriteBounds(SchedulingProgram& program, const ColumnMap& columns,
+                              const std::vector<const Operation*>& ops, int programLength) const;
+    [[noreturn]] void throwImpossibleScheduleException(FailureReason reason) const;
+    static std::string failureText(FailureReason reason, LatencyConstraintType constraintType);
+
+    // The one input and the one output operation of the operations.
+    static void findInputAndOutput(const std::vector<const Operation*>& ops, const Operation*& inputOp,
+                                   const Operation*& outputOp);
+    static ColumnMap columnsOf(const std::vector<const Operation*>& ops);
+    // Solves the program; false when it has no proven optimum. The solution
+    // must meet every row and bound once rounded to whole cycles. A start
+    // that no objective term pins may come back anywhere above its earliest
+    // cycle (even at the solver's infinity): every start is read as the
+    // earliest the rows allow, which keeps every row and bound and costs no
+    // more than the solver's solution.
+    static bool solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops, StartMap& starts);
+    // Start, write and read times of every operation, variable and read.
+    void fillSchedule(Schedule& schedule, const std::vector<const Operation*>& ops, const StartMap& starts) const;
+
+    int getLatencyBound() const { return mLatencyBound; }
+    int getProgramLength() const { return mProgramLength; }
+
+private:
+    const InputDescription& mInputDescription;
+    InputVariableLatencyInfo mLatencyInfo;
+    int mNumChannels;
+    int mLatencyBound;
+    int mProgramLength;
+    LatencyConstraintType mLatencyConstraintType;
+};
+
+class SchedulerImpl {
+public:
+    using OperationOrdering = std::map<const FuDescription*, std::vector<const Operation*>, FuDescriptionPtrCompare>;
+
+    SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
+                  const std::vector<const FuDescription*>& units, const FuAllocation& allocation, int programLength,
+                  int numChannels, int maxLatency);
+
+    void generateSchedule(Schedule* schedule) const;
+    OperationOrdering generateOperationOrdering(const StartMap& earlyScheduleMap) const;
+    // A new schedule, or a failed result when none exists.
+    SchedulerResults run() const;
+
+private:
+    BasicSchedulerImpl mBase;
+    const InputDescription& mInputDescription;
+    InputVariableLatencyInfo mLatencyInfo;
+    std::vector<const FuDescription*> mUnits;
+    const FuAllocation& mAllocation;
+    int mNumChannels;
+};
+
+}  // namespace folder

@@ -1,0 +1,3 @@
+function t = Boolean(varargin)
+  t = struct('type', 'Boolean', 'args', {varargin});
+end

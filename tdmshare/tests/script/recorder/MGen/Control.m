@@ -1,0 +1,2 @@
+classdef Control < handle
+end

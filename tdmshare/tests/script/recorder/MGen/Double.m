@@ -1,0 +1,3 @@
+function t = Double(varargin)
+  t = struct('type', 'Double', 'args', {varargin});
+end

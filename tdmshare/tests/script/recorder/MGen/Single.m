@@ -1,0 +1,3 @@
+function t = Single(varargin)
+  t = struct('type', 'Single', 'args', {varargin});
+end

@@ -1,0 +1,3 @@
+function t = Type(varargin)
+  t = struct('type', 'Type', 'args', {varargin});
+end

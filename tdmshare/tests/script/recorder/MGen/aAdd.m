@@ -1,0 +1,3 @@
+function varargout = aAdd(model, varargin)
+  varargout = record('aAdd', model, varargin, nargout);
+end

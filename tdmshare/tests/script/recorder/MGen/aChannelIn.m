@@ -1,0 +1,3 @@
+function varargout = aChannelIn(model, varargin)
+  varargout = record('aChannelIn', model, varargin, nargout);
+end

@@ -1,0 +1,3 @@
+function varargout = aChannelOut(model, varargin)
+  varargout = record('aChannelOut', model, varargin, nargout);
+end

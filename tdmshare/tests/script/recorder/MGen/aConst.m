@@ -1,0 +1,3 @@
+function varargout = aConst(model, varargin)
+  varargout = record('aConst', model, varargin, nargout);
+end

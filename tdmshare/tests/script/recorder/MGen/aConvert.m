@@ -1,0 +1,3 @@
+function varargout = aConvert(model, varargin)
+  varargout = record('aConvert', model, varargin, nargout);
+end

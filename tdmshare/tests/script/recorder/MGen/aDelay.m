@@ -1,0 +1,3 @@
+function varargout = aDelay(model, varargin)
+  varargout = record('aDelay', model, varargin, nargout);
+end

@@ -1,0 +1,3 @@
+function varargout = aInPort(model, varargin)
+  varargout = record('aInPort', model, varargin, nargout);
+end

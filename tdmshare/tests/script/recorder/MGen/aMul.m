@@ -1,0 +1,3 @@
+function varargout = aMul(model, varargin)
+  varargout = record('aMul', model, varargin, nargout);
+end

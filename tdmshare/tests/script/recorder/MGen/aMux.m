@@ -1,0 +1,3 @@
+function varargout = aMux(model, varargin)
+  varargout = record('aMux', model, varargin, nargout);
+end

@@ -1,0 +1,3 @@
+function varargout = aNeg(model, varargin)
+  varargout = record('aNeg', model, varargin, nargout);
+end

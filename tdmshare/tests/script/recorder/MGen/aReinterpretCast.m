@@ -1,0 +1,3 @@
+function varargout = aReinterpretCast(model, varargin)
+  varargout = record('aReinterpretCast', model, varargin, nargout);
+end

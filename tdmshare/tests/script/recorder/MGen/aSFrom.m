@@ -1,0 +1,3 @@
+function varargout = aSFrom(model, varargin)
+  varargout = record('aSFrom', model, varargin, nargout);
+end

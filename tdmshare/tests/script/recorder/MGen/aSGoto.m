@@ -1,0 +1,3 @@
+function aSGoto(model, label, source)
+  record('aSGoto', model, {label, source}, 0);
+end

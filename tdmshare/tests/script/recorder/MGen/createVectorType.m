@@ -1,0 +1,3 @@
+function t = createVectorType(varargin)
+  t = struct('type', 'createVectorType', 'args', {varargin});
+end
