@@ -182,12 +182,30 @@ void versus(benchmark::State& state, Kind kind)
     }
 }
 
-void BM_AdderChain(benchmark::State& s) { simulate(s, Kind::AdderChain); }
-void BM_AdderChainReference(benchmark::State& s) { reference(s, Kind::AdderChain); }
-void BM_MuxTree(benchmark::State& s) { simulate(s, Kind::MuxTree); }
-void BM_MuxTreeReference(benchmark::State& s) { reference(s, Kind::MuxTree); }
-void BM_AdderChainVersus(benchmark::State& s) { versus(s, Kind::AdderChain); }
-void BM_MuxTreeVersus(benchmark::State& s) { versus(s, Kind::MuxTree); }
+void BM_AdderChain(benchmark::State& s)
+{
+    simulate(s, Kind::AdderChain);
+}
+void BM_AdderChainReference(benchmark::State& s)
+{
+    reference(s, Kind::AdderChain);
+}
+void BM_MuxTree(benchmark::State& s)
+{
+    simulate(s, Kind::MuxTree);
+}
+void BM_MuxTreeReference(benchmark::State& s)
+{
+    reference(s, Kind::MuxTree);
+}
+void BM_AdderChainVersus(benchmark::State& s)
+{
+    versus(s, Kind::AdderChain);
+}
+void BM_MuxTreeVersus(benchmark::State& s)
+{
+    versus(s, Kind::MuxTree);
+}
 
 BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -31,12 +31,15 @@ std::string testbench(const std::string& top)
 std::string verilatorMain(const std::string& top)
 {
     const std::string model = "V" + top;
-    return "#include \"" + model + ".h\"\n#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n"
+    return "#include \"" + model +
+           ".h\"\n#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n"
            "int main(int argc, char** argv) {\n"
            "  long n = 1000;\n"
            "  for (int i = 1; i < argc; ++i)\n"
            "    if (std::strncmp(argv[i], \"+cycles=\", 8) == 0) n = std::atol(argv[i] + 8);\n"
-           "  " + model + " m;\n  m.clk = 0; m.x = 0; m.eval();\n  unsigned acc = 0;\n"
+           "  " +
+           model +
+           " m;\n  m.clk = 0; m.x = 0; m.eval();\n  unsigned acc = 0;\n"
            "  for (long k = 0; k < n; ++k) {\n"
            "    m.x = (k * 7 + 1) & 0xFFFF; m.clk = 1; m.eval(); m.clk = 0; m.eval();\n"
            "    acc ^= m.result;\n  }\n"
@@ -64,11 +67,27 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     mProgram = mDir + "/obj/bench";
     // Functions of designs with 10^5 cells are split, else the C++ compiler
     // needs more memory than the machine has.
-    mOk = testsupport::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "--output-split-cfuncs", "10000",
-                              "-Wno-fatal", "-Wno-lint", "-Wno-style", "--top-module", top, "-j",
-                              std::to_string(jobs), "--Mdir", mDir + "/obj", "-o", "bench", mDir + "/design.v",
-                              mDir + "/main.cpp"},
-                             log) == 0;
+    mOk = testsupport::runProgram({"verilator",
+                                   "--cc",
+                                   "--exe",
+                                   "--build",
+                                   "-O3",
+                                   "--output-split-cfuncs",
+                                   "10000",
+                                   "-Wno-fatal",
+                                   "-Wno-lint",
+                                   "-Wno-style",
+                                   "--top-module",
+                                   top,
+                                   "-j",
+                                   std::to_string(jobs),
+                                   "--Mdir",
+                                   mDir + "/obj",
+                                   "-o",
+                                   "bench",
+                                   mDir + "/design.v",
+                                   mDir + "/main.cpp"},
+                                  log) == 0;
 }
 
 Bench::~Bench()

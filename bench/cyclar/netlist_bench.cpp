@@ -163,8 +163,8 @@ void referenceRun(benchmark::State& state, hdlref::Tool tool, const char* counte
         return;
     }
     // Runs long enough that process start-up is small beside the work.
-    const long cycles = tool == hdlref::Tool::Icarus ? std::max<long>(200, 5000000 / cells)
-                                                     : std::max<long>(2000, 200000000 / cells);
+    const long cycles =
+        tool == hdlref::Tool::Icarus ? std::max<long>(200, 5000000 / cells) : std::max<long>(2000, 200000000 / cells);
     double perCycle = 0;
     for (auto _ : state) {
         perCycle = bench.SecondsPerCycle(cycles);

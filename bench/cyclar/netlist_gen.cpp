@@ -106,8 +106,8 @@ void Netlist::Fill(SimDB& db) const
     for (int depth = 0; level.size() > 1; ++depth) {
         std::vector<Port*> next;
         for (size_t i = 0; i + 1 < level.size(); i += 2) {
-            Node* m = cell(db, "m" + std::to_string(depth) + "_" + std::to_string(i / 2), Sim::kCodeMux2,
-                           {{"width", w}});
+            Node* m =
+                cell(db, "m" + std::to_string(depth) + "_" + std::to_string(i / 2), Sim::kCodeMux2, {{"width", w}});
             in(m, "dataa", w)->NewSlice(0, w, level[i], 0);
             in(m, "datab", w)->NewSlice(0, w, level[i + 1], 0);
             in(m, "outputselect", 1)->NewSlice(0, 1, counter, depth % w);
@@ -151,8 +151,8 @@ std::string Netlist::Verilog(const std::string& module) const
             std::vector<std::string> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
                 std::string m = "m" + std::to_string(depth) + "_" + std::to_string(i / 2);
-                v << "  wire " << word << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : "
-                  << level[i] << ";\n";
+                v << "  wire " << word << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : " << level[i]
+                  << ";\n";
                 next.push_back(m);
             }
             if (level.size() % 2)
@@ -165,8 +165,7 @@ std::string Netlist::Verilog(const std::string& module) const
     return v.str();
 }
 
-Reference::Reference(const Netlist& netlist)
-    : netlist_(netlist), state_(netlist.stages, 0), next_(netlist.stages, 0)
+Reference::Reference(const Netlist& netlist) : netlist_(netlist), state_(netlist.stages, 0), next_(netlist.stages, 0)
 {
 }
 

@@ -44,12 +44,14 @@ public:
 };
 
 const std::vector<std::string> kSequence = {
-    "ElideFromGotoPass",       "AggressiveDeadBlockPass",     "ElideTerminalPass",  "DeadModelPass",
-    "FlattenSimulinkPass",     "DeadModelPass",               "ElideUnpackPass",    "PrecisionAdjustmentPass",
-    "ElideConstShiftsPass",    "ConstMultPass",               "AggressiveDeadBlockLatePass", "DeadModelPass",
-    "PrepareTierPass",         "DecomposeCompositePass",      "FuseFloatSplitPass", "FuseFloatNegPass",
-    "FuseFloatJoinPass",       "FuseFloatNegPass",            "DecomposeFloatPass", "FlattenExplicitPass",
-    "FlattenEverythingPass",   "DeadBlockPass",               "DeadBlockLatePass",
+    "ElideFromGotoPass",  "AggressiveDeadBlockPass",     "ElideTerminalPass",
+    "DeadModelPass",      "FlattenSimulinkPass",         "DeadModelPass",
+    "ElideUnpackPass",    "PrecisionAdjustmentPass",     "ElideConstShiftsPass",
+    "ConstMultPass",      "AggressiveDeadBlockLatePass", "DeadModelPass",
+    "PrepareTierPass",    "DecomposeCompositePass",      "FuseFloatSplitPass",
+    "FuseFloatNegPass",   "FuseFloatJoinPass",           "FuseFloatNegPass",
+    "DecomposeFloatPass", "FlattenExplicitPass",         "FlattenEverythingPass",
+    "DeadBlockPass",      "DeadBlockLatePass",
 };
 
 struct Built {
@@ -147,10 +149,9 @@ struct Built {
         Block* addSub = block(sub, "as", A_ADDSUB_BLOCK, {scaled, x});
         addSub->setParam(A_ADDSUB_PORT_SELECT.get(ctx), *choice);
         Wire* through = out(block(sub, "t", A_TERMINAL_BLOCK, {out(addSub)}, "o"));
-        Block* sat = block(sub, "sat", A_SATURATE_BLOCK,
-                           {q, constant(sub, "hi", fixed, 100), constant(sub, "lo", fixed, -100)});
-        (*sat)[A_OUTPUT_PRECISION] =
-            TupleValue::get(A_TYPE_SPECIFIED.get(ctx), fixed.toValue(ctx), ctx);
+        Block* sat =
+            block(sub, "sat", A_SATURATE_BLOCK, {q, constant(sub, "hi", fixed, 100), constant(sub, "lo", fixed, -100)});
+        (*sat)[A_OUTPUT_PRECISION] = TupleValue::get(A_TYPE_SPECIFIED.get(ctx), fixed.toValue(ctx), ctx);
         Block* shift = block(sub, "shift", A_RAW_SHIFT_BLOCK, {out(sat)});
         (*shift)[A_RAW_SHIFT_MODE] = A_RAW_SHIFT_MODE_LEFT.get(ctx);
         (*shift)[A_RAW_SHIFT_VALUE] = num(-2);

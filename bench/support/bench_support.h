@@ -21,30 +21,30 @@ typedef std::function<void()> Batch;
 // The reported time is the candidate's; `items` counts its work per run.
 inline void sideBySide(benchmark::State& state, const Batch& candidate,
                        const std::vector<std::pair<std::string, Batch>>& references, std::int64_t items) {
-  typedef std::chrono::steady_clock Clock;
-  double candidateTotal = 0;
-  std::vector<double> referenceTotals(references.size(), 0.0);
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    candidate();
-    const double c = std::chrono::duration<double>(Clock::now() - t0).count();
-    candidateTotal += c;
-    for (std::size_t i = 0; i < references.size(); ++i) {
-      const auto t1 = Clock::now();
-      references[i].second();
-      referenceTotals[i] += std::chrono::duration<double>(Clock::now() - t1).count();
+    typedef std::chrono::steady_clock Clock;
+    double candidateTotal = 0;
+    std::vector<double> referenceTotals(references.size(), 0.0);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        candidate();
+        const double c = std::chrono::duration<double>(Clock::now() - t0).count();
+        candidateTotal += c;
+        for (std::size_t i = 0; i < references.size(); ++i) {
+            const auto t1 = Clock::now();
+            references[i].second();
+            referenceTotals[i] += std::chrono::duration<double>(Clock::now() - t1).count();
+        }
+        state.SetIterationTime(c);
     }
-    state.SetIterationTime(c);
-  }
-  for (std::size_t i = 0; i < references.size(); ++i)
-    state.counters["ratio_vs_" + references[i].first] = candidateTotal / referenceTotals[i];
-  state.SetItemsProcessed(state.iterations() * items);
+    for (std::size_t i = 0; i < references.size(); ++i)
+        state.counters["ratio_vs_" + references[i].first] = candidateTotal / referenceTotals[i];
+    state.SetItemsProcessed(state.iterations() * items);
 }
 
 // The ratio a benchmark is meant to stay within, printed beside its
 // ratio_vs_<name> as target_vs_<name>.
 inline void target(benchmark::State& state, const std::string& reference, double ratio) {
-  state.counters["target_vs_" + reference] = ratio;
+    state.counters["target_vs_" + reference] = ratio;
 }
 
 }  // namespace simbench

@@ -62,9 +62,9 @@ TEST_F(NetlistCommands, StillwireParsesSavesAndDescribesTheDesign)
     ASSERT_TRUE(nltest::exists(entity));
     EXPECT_EQ(testsupport::runProgram({"xmllint", "--noout", entity}), 0);
     const std::string xml = nltest::readFile(entity);
-    for (const char* part : {"<entity name=\"counter_import\">", "name=\"d\"", "vhdl-type=\"STD_LOGIC_VECTOR\"",
-                             "width=\"8\"", "direction=\"start\"", "clock=\"clk\"",
-                             "<native hdl-name=\"counter\" language=\"VHDL\"/>"})
+    for (const char* part :
+         {"<entity name=\"counter_import\">", "name=\"d\"", "vhdl-type=\"STD_LOGIC_VECTOR\"", "width=\"8\"",
+          "direction=\"start\"", "clock=\"clk\"", "<native hdl-name=\"counter\" language=\"VHDL\"/>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part;
     // Only "true" or "TRUE" asks for the analysis.
     r = call("stillwire", 4, stillwireArgs("True"));
@@ -99,8 +99,8 @@ TEST_F(NetlistCommands, StillwireRefusesWrongCallsAndMissingFiles)
 
 TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 {
-    const std::vector<std::string> expected = {"3", "2", "1", "ena load d ", "q parity ", "clk ", "counter", "clk",
-                                               "1 1 8 ", "8 1 "};
+    const std::vector<std::string> expected = {"3",    "2",       "1",   "ena load d ", "q parity ",
+                                               "clk ", "counter", "clk", "1 1 8 ",      "8 1 "};
     std::string transcript;
     for (const char* command : {"stillport", "stillport_ip"}) {
         CallResult r = call(command, 10, {netlist, nltest::exampleMap()});
@@ -124,8 +124,8 @@ TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 TEST_F(NetlistCommands, StillportFailuresKeepTheInitialResults)
 {
     for (int nargout : {11, 1}) {
-        CallResult r = call("stillport_ip", nargout, nargout == 1 ? std::vector<std::string>{netlist}
-                                                                  : std::vector<std::string>{netlist, "m"});
+        CallResult r = call("stillport_ip", nargout,
+                            nargout == 1 ? std::vector<std::string>{netlist} : std::vector<std::string>{netlist, "m"});
         EXPECT_TRUE(r.outputs.empty());
         EXPECT_EQ(host.transcript().rfind(" stillport\n\n    Usage [ninput", 0), 0u) << host.transcript();
     }

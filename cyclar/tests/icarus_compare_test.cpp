@@ -35,8 +35,8 @@ std::string testbench(const std::string& module, const std::vector<std::string>&
     std::ostringstream v;
     v << "module tb;\n  reg clk = 0;\n  integer k;\n";
     for (const Port& p : inputs)
-        v << "  reg [" << p.width - 1 << ":0] in_" << p.name << " = 0;\n  reg [" << p.width - 1 << ":0] stim_"
-          << p.name << " [0:" << cycles - 1 << "];\n";
+        v << "  reg [" << p.width - 1 << ":0] in_" << p.name << " = 0;\n  reg [" << p.width - 1 << ":0] stim_" << p.name
+          << " [0:" << cycles - 1 << "];\n";
     for (const Port& p : outputs)
         v << "  wire [" << p.width - 1 << ":0] out_" << p.name << ";\n";
     v << "  " << module << " dut(";

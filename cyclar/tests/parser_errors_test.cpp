@@ -75,8 +75,7 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         {H + "fb_and u (.a(2{a));", textOf<X_ExpectedBusClosure>()},
         {H + "fb_and u (.a(3));", textOf<X_ExpectedBitConst>()},
         {H + "fb_and u (.a({4}));", textOf<X_ExpectedBitConst>()},
-        {H + "fb_and u (.a(" + std::string(300, '{') + "a" + std::string(300, '}') + "));",
-         textOf<X_NestingTooDeep>()},
+        {H + "fb_and u (.a(" + std::string(300, '{') + "a" + std::string(300, '}') + "));", textOf<X_NestingTooDeep>()},
         {H + "fb_and u (.a(2000000{a}));", textOf<X_ConnectionTooWide>()},
         {H + "fb_and u (.zz(a));", X_UnknownPortName("zz").what()},
         {H + "wire w;\nwire v;\nfb_and u (.a(a), .y({w, v}));", textOf<X_OutputDrivesMultipleWires>()},
@@ -95,8 +94,7 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         {H + "assign = a;", textOf<X_ExpectedModIoName>()},
         {H + "assign y = a endmodule", textOf<X_ExpectedSemicolon>()},
         {H + "wire w;\nassign w = {a, a};", textOf<X_WireAssignGather>()},
-        {H + "wire w1;\nwire w2;\nwire w3;\nassign w2 = w1;\nassign w3 = w2;\nendmodule",
-         X_PortNotFound("w2").what()},
+        {H + "wire w1;\nwire w2;\nwire w3;\nassign w2 = w1;\nassign w3 = w2;\nendmodule", X_PortNotFound("w2").what()},
         {H + "assign q = a;\nendmodule", X_OutputNotFound("q").what()},
     };
     for (const auto& row : rows)

@@ -75,89 +75,143 @@ void maybeSigned(Node& n, Rng& rng)
 const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> table = {
-        {Sim::kCodeDFFE, {"datain", "adata", "preset", "clear", "aload", "ena", "sclr", "sload"}, {"dataout"},
+        {Sim::kCodeDFFE,
+         {"datain", "adata", "preset", "clear", "aload", "ena", "sclr", "sload"},
+         {"dataout"},
          [](Node& n, Rng& r) { setInt(n, "array_width", chance(r, 0.3) ? 1 : width(r)); }},
-        {Sim::kCodeMux2, {"dataa", "datab", "outputselect"}, {"dataout"},
+        {Sim::kCodeMux2,
+         {"dataa", "datab", "outputselect"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              if (chance(r, 0.4))
                  setInt(n, "width", width(r));
              else
                  setInt(n, "array_width", chance(r, 0.7) ? pick(r, 2, 32) : width(r));
          }},
-        {Sim::kCodeCombOr, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
-        {Sim::kCodeCombXor, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
-        {Sim::kCodeCombAnd, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
-        {Sim::kCodeAdd, {"dataa", "datab", "cin"}, {"dataout", "cout"},
+        {Sim::kCodeCombOr,
+         {"datain"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width", "width_datain"});
+         }},
+        {Sim::kCodeCombXor,
+         {"datain"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width", "width_datain"});
+         }},
+        {Sim::kCodeCombAnd,
+         {"datain"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width", "width_datain"});
+         }},
+        {Sim::kCodeAdd,
+         {"dataa", "datab", "cin"},
+         {"dataout", "cout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width", "width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
-        {Sim::kCodeMul, {"dataa", "datab"}, {"dataout"},
+        {Sim::kCodeMul,
+         {"dataa", "datab"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
-        {Sim::kCodeAddSub, {"dataa", "datab", "flag"}, {"dataout"},
+        {Sim::kCodeAddSub,
+         {"dataa", "datab", "flag"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
-        {Sim::kCodeSelector, {"data", "mask"}, {"out"}, [](Node& n, Rng& r) { widths(n, r, {"width_sel", "width_data"}); }},
-        {Sim::kCodeCmpLE, {"dataa", "datab", "equ_ok"}, {"out"},
+        {Sim::kCodeSelector,
+         {"data", "mask"},
+         {"out"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width_sel", "width_data"});
+         }},
+        {Sim::kCodeCmpLE,
+         {"dataa", "datab", "equ_ok"},
+         {"out"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_a", "width_b"});
              maybeSigned(n, r);
          }},
         {Sim::kCodeBufTri, {"datain", "enable"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width"}); }},
-        {Sim::kCodeMux, {"datain", "select"}, {"dataout"},
+        {Sim::kCodeMux,
+         {"datain", "select"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_data"});
              setInt(n, "width_select", pick(r, 1, 7));
          }},
-        {Sim::kCodeDiv, {"dataa", "datab"}, {"dataout"},
+        {Sim::kCodeDiv,
+         {"dataa", "datab"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              for (const char* name : {"width_a", "width_b", "width_o"})
                  setInt(n, name, pick(r, 1, 40));
              maybeSigned(n, r);
          }},
-        {Sim::kCodeMod, {"dataa", "datab"}, {"dataout"},
+        {Sim::kCodeMod,
+         {"dataa", "datab"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              for (const char* name : {"width_a", "width_b", "width_o"})
                  setInt(n, name, pick(r, 1, 40));
              maybeSigned(n, r);
          }},
-        {Sim::kCodeSHL, {"datain", "amount", "fill"}, {"dataout"},
+        {Sim::kCodeSHL,
+         {"datain", "amount", "fill"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_in", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
              setInt(n, "fill", pick(r, 0, 1));
          }},
-        {Sim::kCodeSHR, {"datain", "amount", "fill"}, {"dataout"},
+        {Sim::kCodeSHR,
+         {"datain", "amount", "fill"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_in", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
              setInt(n, "fill", pick(r, 0, 2));
          }},
-        {Sim::kCodeROL, {"datain", "amount"}, {"dataout"},
+        {Sim::kCodeROL,
+         {"datain", "amount"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
          }},
-        {Sim::kCodeROR, {"datain", "amount"}, {"dataout"},
+        {Sim::kCodeROR,
+         {"datain", "amount"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
          }},
         {Sim::kCodeBufDrn, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width"}); }},
-        {Sim::kCodeDecoder, {"datain"}, {"dataout"},
+        {Sim::kCodeDecoder,
+         {"datain"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              setInt(n, "width_i", pick(r, 1, 7));
              widths(n, r, {"width_o"});
          }},
-        {Sim::kCodeBusMux2, {"dataa", "datab", "select"}, {"dataout"},
-         [](Node& n, Rng& r) { widths(n, r, {"width_a", "width_b", "width_o"}); }},
+        {Sim::kCodeBusMux2,
+         {"dataa", "datab", "select"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width_a", "width_b", "width_o"});
+         }},
         {Sim::kCodeLatch, {"datain", "latch_enable", "aclr", "apre"}, {"dataout"}, [](Node&, Rng&) {}},
-        {Sim::kCodeLpmCompare, {"dataa", "datab", "aclr", "clken"}, {"alb", "aeb", "agb", "aleb", "aneb", "ageb"},
+        {Sim::kCodeLpmCompare,
+         {"dataa", "datab", "aclr", "clken"},
+         {"alb", "aeb", "agb", "aleb", "aneb", "ageb"},
          [](Node& n, Rng& r) {
              widths(n, r, {"lpm_width"});
              if (chance(r, 0.5))
@@ -165,14 +219,18 @@ const std::vector<Kind>& kinds()
              if (chance(r, 0.4))
                  setInt(n, "lpm_pipeline", pick(r, 1, 3));
          }},
-        {Sim::kCodeNrvShiftTaps, {"shiftin", "clken", "aclr"}, {"shiftout", "taps"},
+        {Sim::kCodeNrvShiftTaps,
+         {"shiftin", "clken", "aclr"},
+         {"shiftout", "taps"},
          [](Node& n, Rng& r) {
              setInt(n, "number_of_taps", pick(r, 1, 3));
              setInt(n, "tap_distance", pick(r, 1, 3));
              setInt(n, "width", pick(r, 1, 24));
          }},
         {Sim::kCodeAbs, {"data"}, {"result", "overflow"}, [](Node& n, Rng& r) { widths(n, r, {"lpm_width"}); }},
-        {Sim::kCodeMuxConc, {"data", "sel", "aclr", "clken"}, {"result"},
+        {Sim::kCodeMuxConc,
+         {"data", "sel", "aclr", "clken"},
+         {"result"},
          [](Node& n, Rng& r) {
              setInt(n, "lpm_width", pick(r, 1, 40));
              setInt(n, "lpm_size", pick(r, 1, 4));

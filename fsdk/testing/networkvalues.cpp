@@ -159,7 +159,8 @@ mpq_class NetworkValues::compute(const Wire& wire) {
     }
     if (kind == "bitSelectBlock") {
         const Wire& source = block.getPort(NumberValue::get(0, ctx))->getWire();
-        const mpz_class bits = bitsOf(valueOf(source), typeOf(source)) >> numberOf(param(A_BIT_SELECT_BIT_OFFSET)).get_num().get_si();
+        const mpz_class bits =
+            bitsOf(valueOf(source), typeOf(source)) >> numberOf(param(A_BIT_SELECT_BIT_OFFSET)).get_num().get_si();
         return fromBits(bits, NumTypeSpec(param(A_BIT_SELECT_OUTPUT_TYPE), ctx));
     }
     if (kind == "truncateBlock" || kind == "biasedRoundBlock" || kind == "unbiasedRoundBlock") {

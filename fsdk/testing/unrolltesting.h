@@ -41,11 +41,11 @@ protected:
     PureValueRef tuple(const std::string& text) const { return type(text); }
 
     // A "typed" block with the given input and output types.
-    Block* typed(Model& model, const std::string& name,
-                 const std::vector<std::pair<std::string, std::string>>& inputs,
+    Block* typed(Model& model, const std::string& name, const std::vector<std::pair<std::string, std::string>>& inputs,
                  const std::vector<std::pair<std::string, std::string>>& outputs) {
         Block* block = addBlock(model, name, "typed");
-        for (const auto& in : inputs) block->setParam(PureTupleValue::get(str("in"), str(in.first), ctx), type(in.second));
+        for (const auto& in : inputs)
+            block->setParam(PureTupleValue::get(str("in"), str(in.first), ctx), type(in.second));
         for (const auto& out : outputs) {
             block->setParam(PureTupleValue::get(str("out"), str(out.first), ctx), type(out.second));
             wireOf(*block, out.first);

@@ -310,8 +310,8 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
             break;
         }
         case PrimKeys::DualMem:
-            keys = {key(A_DUAL_MEM_PORT_DATA1), key(A_DUAL_MEM_PORT_ADDR1), key(A_DUAL_MEM_PORT_WRITE1_EN),
-                    key(A_DUAL_MEM_PORT_ADDR2),  key(A_DUAL_MEM_PORT_WRITE2_EN), key(A_DUAL_MEM_PORT_DATA2)};
+            keys = {key(A_DUAL_MEM_PORT_DATA1), key(A_DUAL_MEM_PORT_ADDR1),     key(A_DUAL_MEM_PORT_WRITE1_EN),
+                    key(A_DUAL_MEM_PORT_ADDR2), key(A_DUAL_MEM_PORT_WRITE2_EN), key(A_DUAL_MEM_PORT_DATA2)};
             break;
         case PrimKeys::Selector:
             keys.push_back(key(A_SELECT_PORT_DEFAULT_DATA));
@@ -326,7 +326,8 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
             keys = {key(A_LUT_PORT_ADDR)};
             break;
         case PrimKeys::Fifo:
-            keys = {key(A_FIFO_PORT_WRITE_EN), key(A_FIFO_PORT_DATA), key(A_FIFO_PORT_READ_ACK), key(A_FIFO_PORT_FLUSH)};
+            keys = {key(A_FIFO_PORT_WRITE_EN), key(A_FIFO_PORT_DATA), key(A_FIFO_PORT_READ_ACK),
+                    key(A_FIFO_PORT_FLUSH)};
             break;
     }
     keys.resize(std::min<std::size_t>(keys.size(), static_cast<std::size_t>(n)));

@@ -10,9 +10,7 @@ CModelCache::CModelCache(std::unique_ptr<fsdk::Context> context) : mContext(std:
 
 CModelCache::~CModelCache() = default;
 
-CModelCache* CModelCache::find(SimStruct* S) {
-    return static_cast<CModelCache*>(ssGetUserData(ssGetRootSS(S)));
-}
+CModelCache* CModelCache::find(SimStruct* S) { return static_cast<CModelCache*>(ssGetUserData(ssGetRootSS(S))); }
 
 CModelCache* CModelCache::acquire(SimStruct* S, std::unique_ptr<fsdk::Context> context) {
     CModelCache* cache = find(S);

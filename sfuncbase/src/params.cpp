@@ -7,18 +7,17 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
 std::string textOf(const mxArray* array) {
-    std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr,
-                                                  &mxFree);
+    std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr, &mxFree);
     return text ? std::string(text.get()) : std::string();
 }
 
@@ -27,8 +26,7 @@ mexhost::ArrayPtr callOne(const char* function, std::vector<mexhost::ArrayPtr> a
     std::vector<mxArray*> in;
     for (mexhost::ArrayPtr& a : args) in.push_back(a.get());
     mxArray* out[1] = {nullptr};
-    mexhost::ArrayPtr failure(
-        mexCallMATLABWithTrap(1, out, static_cast<int>(in.size()), in.data(), function));
+    mexhost::ArrayPtr failure(mexCallMATLABWithTrap(1, out, static_cast<int>(in.size()), in.data(), function));
     if (failure) return {};
     return mexhost::ArrayPtr(out[0]);
 }
@@ -79,17 +77,28 @@ double element(const mxArray* a, std::size_t k) {
     if (mxIsLogical(a)) return mxGetLogicals(a)[k] ? 1.0 : 0.0;
     const void* data = mxGetData(a);
     switch (mxGetClassID(a)) {
-        case mxDOUBLE_CLASS: return static_cast<const double*>(data)[k];
-        case mxSINGLE_CLASS: return static_cast<const float*>(data)[k];
-        case mxINT8_CLASS: return static_cast<const std::int8_t*>(data)[k];
-        case mxUINT8_CLASS: return static_cast<const std::uint8_t*>(data)[k];
-        case mxINT16_CLASS: return static_cast<const std::int16_t*>(data)[k];
-        case mxUINT16_CLASS: return static_cast<const std::uint16_t*>(data)[k];
-        case mxINT32_CLASS: return static_cast<const std::int32_t*>(data)[k];
-        case mxUINT32_CLASS: return static_cast<const std::uint32_t*>(data)[k];
-        case mxINT64_CLASS: return static_cast<double>(static_cast<const std::int64_t*>(data)[k]);
-        case mxUINT64_CLASS: return static_cast<double>(static_cast<const std::uint64_t*>(data)[k]);
-        default: return 0.0;
+        case mxDOUBLE_CLASS:
+            return static_cast<const double*>(data)[k];
+        case mxSINGLE_CLASS:
+            return static_cast<const float*>(data)[k];
+        case mxINT8_CLASS:
+            return static_cast<const std::int8_t*>(data)[k];
+        case mxUINT8_CLASS:
+            return static_cast<const std::uint8_t*>(data)[k];
+        case mxINT16_CLASS:
+            return static_cast<const std::int16_t*>(data)[k];
+        case mxUINT16_CLASS:
+            return static_cast<const std::uint16_t*>(data)[k];
+        case mxINT32_CLASS:
+            return static_cast<const std::int32_t*>(data)[k];
+        case mxUINT32_CLASS:
+            return static_cast<const std::uint32_t*>(data)[k];
+        case mxINT64_CLASS:
+            return static_cast<double>(static_cast<const std::int64_t*>(data)[k]);
+        case mxUINT64_CLASS:
+            return static_cast<double>(static_cast<const std::uint64_t*>(data)[k]);
+        default:
+            return 0.0;
     }
 }
 
@@ -97,9 +106,12 @@ double imagElement(const mxArray* a, std::size_t k) {
     if (!mxIsComplex(a)) return 0.0;
     const void* data = mxGetImagData(a);
     switch (mxGetClassID(a)) {
-        case mxDOUBLE_CLASS: return static_cast<const double*>(data)[k];
-        case mxSINGLE_CLASS: return static_cast<const float*>(data)[k];
-        default: return 0.0;  // complex integers are read by their real parts
+        case mxDOUBLE_CLASS:
+            return static_cast<const double*>(data)[k];
+        case mxSINGLE_CLASS:
+            return static_cast<const float*>(data)[k];
+        default:
+            return 0.0;  // complex integers are read by their real parts
     }
 }
 
@@ -111,7 +123,8 @@ std::vector<double> numbers(const mxArray* a) {
 
 double scalarOf(const std::string& path, const std::string& name) {
     mexhost::ArrayPtr value = requireValue(path, name);
-    if (!isNumbers(value.get()) || mxGetNumberOfElements(value.get()) != 1) invalid(path, name, requireText(path, name));
+    if (!isNumbers(value.get()) || mxGetNumberOfElements(value.get()) != 1)
+        invalid(path, name, requireText(path, name));
     return element(value.get(), 0);
 }
 
@@ -151,13 +164,9 @@ mexhost::ArrayPtr getParam(const mxArray* params, const std::string& name, bool 
     return evaluate(textOf(value.get()));
 }
 
-std::string getStringParamFromPath(const std::string& path, const std::string& name) {
-    return requireText(path, name);
-}
+std::string getStringParamFromPath(const std::string& path, const std::string& name) { return requireText(path, name); }
 
-std::string getStringParam(const mxArray* params, const std::string& name) {
-    return requireText(textOf(params), name);
-}
+std::string getStringParam(const mxArray* params, const std::string& name) { return requireText(textOf(params), name); }
 
 std::string getStringParamDefault(const mxArray* params, const std::string& name, const std::string& fallback) {
     mexhost::ArrayPtr value = getText(textOf(params), name);
@@ -166,9 +175,7 @@ std::string getStringParamDefault(const mxArray* params, const std::string& name
 
 double getDoubleParamFromPath(const std::string& path, const std::string& name) { return scalarOf(path, name); }
 double getDoubleParam(const mxArray* params, const std::string& name) { return scalarOf(textOf(params), name); }
-double getDoubleParamFromBase(const mxArray* params, const std::string& name) {
-    return scalarOf(textOf(params), name);
-}
+double getDoubleParamFromBase(const mxArray* params, const std::string& name) { return scalarOf(textOf(params), name); }
 
 int getIntParamFromPath(const std::string& path, const std::string& name) { return intOf(path, name); }
 int getIntParam(const mxArray* params, const std::string& name) { return intOf(textOf(params), name); }
@@ -181,9 +188,7 @@ int getIntParamNoEval(const mxArray* params, const std::string& name) {
     return v;
 }
 
-bool getBoolParamFromPath(const std::string& path, const std::string& name) {
-    return requireText(path, name) == "on";
-}
+bool getBoolParamFromPath(const std::string& path, const std::string& name) { return requireText(path, name) == "on"; }
 
 bool getBoolParamNoEval(const mxArray* params, const std::string& name) {
     return getBoolParamFromPath(textOf(params), name);

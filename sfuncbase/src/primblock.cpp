@@ -16,9 +16,7 @@ MatrixParam matrixOf(const std::string& path, const std::string& name) {
     return readMatrix(resolveBeyondChar(path, name).get(), path);
 }
 
-int firstAsCount(const MatrixParam& value) {
-    return value.count() > 0 ? static_cast<int>(value.realData()[0]) : -1;
-}
+int firstAsCount(const MatrixParam& value) { return value.count() > 0 ? static_cast<int>(value.realData()[0]) : -1; }
 
 void readChannelChecks(TPrimBlock& block) {
     const std::string& path = block.getPath();

@@ -15,8 +15,14 @@ namespace {
 using fsdk::NumTypeSpec;
 
 const std::array<const char*, 8> kModeLabels = {
-    "Specify via dialog", "Single", "Double", "Boolean", "Inherit via internal rule", "Full precision",
-    "Inherit via back propagation", "Named precision",
+    "Specify via dialog",
+    "Single",
+    "Double",
+    "Boolean",
+    "Inherit via internal rule",
+    "Full precision",
+    "Inherit via back propagation",
+    "Named precision",
 };
 
 // Reads a type name from left to right. Numbers are plain decimal digits
@@ -86,8 +92,7 @@ bool startsWith(const std::string& s, const char* prefix, std::string& rest) {
 }
 
 std::string textOf(const mxArray* array) {
-    std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr,
-                                                  &mxFree);
+    std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr, &mxFree);
     return text ? std::string(text.get()) : std::string();
 }
 
@@ -129,7 +134,7 @@ NumTypeSpec parseTypeName(const std::string& name) {
         bool isSigned;
         int width;
     };
-    static const Builtin builtins[] = {{"boolean", false, 1}, {"int8", true, 8},    {"uint8", false, 8},
+    static const Builtin builtins[] = {{"boolean", false, 1}, {"int8", true, 8},     {"uint8", false, 8},
                                        {"int16", true, 16},   {"uint16", false, 16}, {"int32", true, 32},
                                        {"uint32", false, 32}};
     for (const Builtin& b : builtins)

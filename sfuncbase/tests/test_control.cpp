@@ -105,8 +105,8 @@ TEST(Control, CommandsRunInOrderOnceEach) {
     log.lines.clear();
     control->ExecutePostCommands();
     // A command handed over while the queue runs waits its turn.
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"post1", "~post1", "chaining", "post2", "~post2", "chained",
-                                                   "~chained"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"post1", "~post1", "chaining", "post2", "~post2", "chained", "~chained"}));
     log.lines.clear();
     control->ExecutePostCommands();
     EXPECT_TRUE(log.lines.empty()) << "each runs once";

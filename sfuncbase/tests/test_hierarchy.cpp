@@ -186,8 +186,8 @@ TEST_F(Hierarchy, BlocksAndTheirWiring) {
     // The scoped tag is visible from the model that declares it.
     EXPECT_EQ(textOf(modelOf("top/DUT").getParam(PureTupleValue::get(key(A_GOTO_TAG_TYPE_SCOPED), str("y"), ctx()))),
               s("true"));
-    EXPECT_FALSE(modelOf("top/DUT/Reader").getParam(PureTupleValue::get(key(A_GOTO_TAG_TYPE_SCOPED), str("y"), ctx()))
-                     .valid());
+    EXPECT_FALSE(
+        modelOf("top/DUT/Reader").getParam(PureTupleValue::get(key(A_GOTO_TAG_TYPE_SCOPED), str("y"), ctx())).valid());
 
     // Blocks the kit does not model keep their compiled types.
     const Block& a = blockOf("top", "A");

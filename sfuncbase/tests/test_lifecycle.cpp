@@ -101,14 +101,17 @@ TEST_F(Lifecycle, BlocksEndingAfterTheControlKeepTheirModels) {
                        "block top/Aux2 S-Function FunctionName='sfbaux'\n");
         m->run();
         const std::vector<std::string> lines = transcriptLines();
-        auto at = [&](const std::string& line) {
-            return std::find(lines.begin(), lines.end(), line) - lines.begin();
-        };
-        const std::string expected[] = {"validated top/Aux1",      "validated top/Aux2",
-                                        "set up top/Aux1",         "set up top/Aux2",
-                                        "top/Control started",     "top/Aux1 uses top/Aux1/model",
-                                        "top/Aux2 uses top/Aux2/model", "top/Control terminated",
-                                        "deleted top/Aux1/model",  "deleted top/Aux2/model"};
+        auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+        const std::string expected[] = {"validated top/Aux1",
+                                        "validated top/Aux2",
+                                        "set up top/Aux1",
+                                        "set up top/Aux2",
+                                        "top/Control started",
+                                        "top/Aux1 uses top/Aux1/model",
+                                        "top/Aux2 uses top/Aux2/model",
+                                        "top/Control terminated",
+                                        "deleted top/Aux1/model",
+                                        "deleted top/Aux2/model"};
         for (const std::string& line : expected) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
         // Commands before the control's start; models after every end.
         EXPECT_LT(at("validated top/Aux2"), at("set up top/Aux1"));

@@ -42,8 +42,8 @@ protected:
         open(kModel);
         for (bool hardware : {false, true})
             mControls.push_back(std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control",
-                                                           hardware, false, false, 0, 0, 32, 32, "", false, 0, 0, 0,
-                                                           0, false, false, false, -1.0, -1.0));
+                                                           hardware, false, false, 0, 0, 32, 32, "", false, 0, 0, 0, 0,
+                                                           false, false, false, -1.0, -1.0));
         mParent = std::make_unique<TSubSystemBlock>("top", mControls[0].get(), "top", nullptr);
     }
     void TearDown() override {

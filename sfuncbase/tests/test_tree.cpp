@@ -63,12 +63,18 @@ class Tree : public TreeTest {};
 TEST_F(Tree, BlocksByPath) {
     EXPECT_EQ(at("top"), &top());
     const std::pair<const char*, int> kinds[] = {
-        {"top/Signals", TBlock::SIGNALS},       {"top/Control", TBlock::CONTROL},
-        {"top/A", TBlock::BLACK_BOX},           {"top/DUT", TBlock::SUBSYSTEM},
-        {"top/DUT/Device", TBlock::DEVICE},     {"top/DUT/Add", TBlock::PRIMITIVE},
-        {"top/DUT/In2", TBlock::PORT},          {"top/DUT/G", TBlock::LINK},
-        {"top/DUT/my//sub", TBlock::SUBSYSTEM}, {"top/DUT/my//sub/D", TBlock::PRIMITIVE},
-        {"top/DUT/Fold/Folding", TBlock::FOLDING}, {"top/DUT/Fold/T", TBlock::TERMINATOR},
+        {"top/Signals", TBlock::SIGNALS},
+        {"top/Control", TBlock::CONTROL},
+        {"top/A", TBlock::BLACK_BOX},
+        {"top/DUT", TBlock::SUBSYSTEM},
+        {"top/DUT/Device", TBlock::DEVICE},
+        {"top/DUT/Add", TBlock::PRIMITIVE},
+        {"top/DUT/In2", TBlock::PORT},
+        {"top/DUT/G", TBlock::LINK},
+        {"top/DUT/my//sub", TBlock::SUBSYSTEM},
+        {"top/DUT/my//sub/D", TBlock::PRIMITIVE},
+        {"top/DUT/Fold/Folding", TBlock::FOLDING},
+        {"top/DUT/Fold/T", TBlock::TERMINATOR},
     };
     for (const auto& [path, kind] : kinds) {
         TBlock* block = at(path);
@@ -117,17 +123,41 @@ TEST_F(Tree, FindBlockGivesTheHoldingSubsystemOrTheBlock) {
 
 TEST_F(Tree, WalkIsPreOrderInModelOrder) {
     std::vector<std::string> order;
-    top().ApplyToAllBlocks([](TBlock* block, void* data) { static_cast<std::vector<std::string>*>(data)->push_back(
-                                                              block->getPath()); },
-                           &order);
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "top", "top/Signals", "top/Control", "top/A", "top/B", "top/DUT", "top/DUT/Device",
-                         "top/DUT/In1", "top/DUT/In2", "top/DUT/Add", "top/DUT/G", "top/DUT/V", "top/DUT/H",
-                         "top/DUT/my//sub", "top/DUT/my//sub/In1", "top/DUT/my//sub/D", "top/DUT/my//sub/Out1",
-                         "top/DUT/Reader", "top/DUT/Reader/F", "top/DUT/Reader/E", "top/DUT/Reader/Out1",
-                         "top/DUT/Reader/Out2", "top/DUT/Fold", "top/DUT/Fold/Folding", "top/DUT/Fold/K",
-                         "top/DUT/Fold/T", "top/DUT/Out1", "top/DUT/Out2", "top/DUT/Out3", "top/R1", "top/R2",
-                         "top/R3"}));
+    top().ApplyToAllBlocks(
+        [](TBlock* block, void* data) { static_cast<std::vector<std::string>*>(data)->push_back(block->getPath()); },
+        &order);
+    EXPECT_EQ(order, (std::vector<std::string>{"top",
+                                               "top/Signals",
+                                               "top/Control",
+                                               "top/A",
+                                               "top/B",
+                                               "top/DUT",
+                                               "top/DUT/Device",
+                                               "top/DUT/In1",
+                                               "top/DUT/In2",
+                                               "top/DUT/Add",
+                                               "top/DUT/G",
+                                               "top/DUT/V",
+                                               "top/DUT/H",
+                                               "top/DUT/my//sub",
+                                               "top/DUT/my//sub/In1",
+                                               "top/DUT/my//sub/D",
+                                               "top/DUT/my//sub/Out1",
+                                               "top/DUT/Reader",
+                                               "top/DUT/Reader/F",
+                                               "top/DUT/Reader/E",
+                                               "top/DUT/Reader/Out1",
+                                               "top/DUT/Reader/Out2",
+                                               "top/DUT/Fold",
+                                               "top/DUT/Fold/Folding",
+                                               "top/DUT/Fold/K",
+                                               "top/DUT/Fold/T",
+                                               "top/DUT/Out1",
+                                               "top/DUT/Out2",
+                                               "top/DUT/Out3",
+                                               "top/R1",
+                                               "top/R2",
+                                               "top/R3"}));
 }
 
 TEST_F(Tree, PortsCarryTheCompiledSignals) {
@@ -144,9 +174,9 @@ TEST_F(Tree, PortsCarryTheCompiledSignals) {
         int bits, fraction;
         bool isSigned;
     };
-    const Expected ports[] = {
-        {add->inputs()[0].get(), 16, 15, true}, {add->inputs()[1].get(), 8, 0, false},
-        {add->outputs()[0].get(), 25, 15, true}};
+    const Expected ports[] = {{add->inputs()[0].get(), 16, 15, true},
+                              {add->inputs()[1].get(), 8, 0, false},
+                              {add->outputs()[0].get(), 25, 15, true}};
     for (const Expected& e : ports) {
         EXPECT_EQ(e.port->getBitWidth(), e.bits) << e.port->getName();
         EXPECT_EQ(e.port->getFractionLength(), e.fraction) << e.port->getName();

@@ -2,8 +2,8 @@
 #include <sfuncbase/params.h>
 #include <sfuncbase/primblock.h>
 
-#include <mexhost/host.hpp>
 #include <unitcore/messages.h>
+#include <mexhost/host.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,19 +22,42 @@ struct NameCase {
 
 TEST(TypeNames, WhatEachNameMeans) {
     const NameCase cases[] = {
-        {"sfix16_En15", 's', 1, 15},  {"ufix8", 'u', 8, 0},        {"ufix8_En3", 'u', 5, 3},
-        {"sfix16_E3", 's', 19, -3},   {"ufix1", 'u', 1, 0},        {"boolean", 'u', 1, 0},
-        {"int8", 's', 8, 0},          {"uint16", 'u', 16, 0},      {"int32", 's', 32, 0},
-        {"single", 'f', 23, 8},       {"double", 'f', 52, 11},     {"float35_m26", 'a', 26, 8},
-        {"float16_m10", 'a', 10, 5},  {"fixdt(1,16,15)", 's', 1, 15}, {"fixdt(0, 8, -2)", 'u', 10, -2},
-        {"wsfix200_En15", 's', 185, 15}, {"wufix300", 'u', 300, 0},
+        {"sfix16_En15", 's', 1, 15},
+        {"ufix8", 'u', 8, 0},
+        {"ufix8_En3", 'u', 5, 3},
+        {"sfix16_E3", 's', 19, -3},
+        {"ufix1", 'u', 1, 0},
+        {"boolean", 'u', 1, 0},
+        {"int8", 's', 8, 0},
+        {"uint16", 'u', 16, 0},
+        {"int32", 's', 32, 0},
+        {"single", 'f', 23, 8},
+        {"double", 'f', 52, 11},
+        {"float35_m26", 'a', 26, 8},
+        {"float16_m10", 'a', 10, 5},
+        {"fixdt(1,16,15)", 's', 1, 15},
+        {"fixdt(0, 8, -2)", 'u', 10, -2},
+        {"wsfix200_En15", 's', 185, 15},
+        {"wufix300", 'u', 300, 0},
         // Not written as any maker writes them.
-        {"sfix016", '-', 0, 0},       {"sfix16_En0", '-', 0, 0},   {"sfix16_En-3", '-', 0, 0},
-        {"sfix", '-', 0, 0},          {"sfix16 ", '-', 0, 0},      {"Sfix16", '-', 0, 0},
-        {"float8_m7", '-', 0, 0},     {"fixdt(2,16,15)", '-', 0, 0}, {"fixdt(1,0,0)", '-', 0, 0},
-        {"", '-', 0, 0},              {"floatSilver", '-', 0, 0},  {"sfix16_En", '-', 0, 0},
-        {"sfix99999999", '-', 0, 0},  {"sfix+16", '-', 0, 0},      {"float99999999_m3", '-', 0, 0},
-        {"fixdt( 1 , 16 , 15 )", 's', 1, 15}, {"fixdt(1,16,15) ", '-', 0, 0}, {"fixdt(1,16)", '-', 0, 0},
+        {"sfix016", '-', 0, 0},
+        {"sfix16_En0", '-', 0, 0},
+        {"sfix16_En-3", '-', 0, 0},
+        {"sfix", '-', 0, 0},
+        {"sfix16 ", '-', 0, 0},
+        {"Sfix16", '-', 0, 0},
+        {"float8_m7", '-', 0, 0},
+        {"fixdt(2,16,15)", '-', 0, 0},
+        {"fixdt(1,0,0)", '-', 0, 0},
+        {"", '-', 0, 0},
+        {"floatSilver", '-', 0, 0},
+        {"sfix16_En", '-', 0, 0},
+        {"sfix99999999", '-', 0, 0},
+        {"sfix+16", '-', 0, 0},
+        {"float99999999_m3", '-', 0, 0},
+        {"fixdt( 1 , 16 , 15 )", 's', 1, 15},
+        {"fixdt(1,16,15) ", '-', 0, 0},
+        {"fixdt(1,16)", '-', 0, 0},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,8 +117,8 @@ TEST(TypeNames, WideNamesRoundTripAndStayApart) {
                 EXPECT_NE(name.compare(0, 4, "sfix"), 0);
                 EXPECT_NE(name.compare(0, 4, "ufix"), 0);
             }
-    for (const char* name : {"sfix200_En15", "ufix8", "wsfix", "wsfix016", "wsfix16_En0", "wxfix16", "wsfix16_En15x",
-                             "wsfix-16", ""})
+    for (const char* name :
+         {"sfix200_En15", "ufix8", "wsfix", "wsfix016", "wsfix16_En0", "wxfix16", "wsfix16_En15x", "wsfix-16", ""})
         EXPECT_FALSE(getWideTypeInfo(name, nullptr, nullptr, nullptr)) << name;
 }
 
@@ -110,10 +133,24 @@ protected:
 
 TEST_F(DialogTypes, TypeModesByNumberOrLabel) {
     const std::pair<const char*, int> cases[] = {
-        {"0", 0}, {"1", 1}, {"7", 7}, {"4.9", 4}, {"8", -1}, {"-1", -1}, {"[1 2]", -1}, {"'Single'", 1},
-        {"'double'", 2}, {"'BOOLEAN'", 3}, {"'Inherit via internal rule'", 4}, {"'Full precision'", 5},
-        {"'Inherit via back propagation'", 6}, {"'Named precision'", 7}, {"'Specify via dialog'", 0},
-        {"'Single '", -1}, {"''", -1}, {"{1}", -1},
+        {"0", 0},
+        {"1", 1},
+        {"7", 7},
+        {"4.9", 4},
+        {"8", -1},
+        {"-1", -1},
+        {"[1 2]", -1},
+        {"'Single'", 1},
+        {"'double'", 2},
+        {"'BOOLEAN'", 3},
+        {"'Inherit via internal rule'", 4},
+        {"'Full precision'", 5},
+        {"'Inherit via back propagation'", 6},
+        {"'Named precision'", 7},
+        {"'Specify via dialog'", 0},
+        {"'Single '", -1},
+        {"''", -1},
+        {"{1}", -1},
     };
     for (const auto& [expression, mode] : cases) EXPECT_EQ(getTypeMode(value(expression).get()), mode) << expression;
     EXPECT_EQ(getTypeMode(nullptr), -1);
@@ -128,11 +165,10 @@ TEST_F(DialogTypes, ScaleAddsFractionBits) {
         int fracBits;
     };
     const Case cases[] = {
-        {"'ufix8'", "2^-3", true, 5, 3},       {"'sfix16_En15'", "[]", true, 1, 15},
-        {"'sfix16_En15'", "''", true, 1, 15},   {"'sfix16'", "4", true, 18, -2},
-        {"'sfix16'", "1", true, 16, 0},         {"'sfix16'", "3", false, 0, 0},
-        {"'sfix16'", "-2", false, 0, 0},        {"'single'", "2", false, 0, 0},
-        {"'nonsense'", "[]", false, 0, 0},      {"3", "[]", false, 0, 0},
+        {"'ufix8'", "2^-3", true, 5, 3}, {"'sfix16_En15'", "[]", true, 1, 15}, {"'sfix16_En15'", "''", true, 1, 15},
+        {"'sfix16'", "4", true, 18, -2}, {"'sfix16'", "1", true, 16, 0},       {"'sfix16'", "3", false, 0, 0},
+        {"'sfix16'", "-2", false, 0, 0}, {"'single'", "2", false, 0, 0},       {"'nonsense'", "[]", false, 0, 0},
+        {"3", "[]", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.scale);

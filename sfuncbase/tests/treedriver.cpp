@@ -87,8 +87,8 @@ struct Walk {
     std::unique_ptr<TBlock> make(const std::string& path, const std::string& blockType, const std::string& maskType,
                                  const std::string& primitive, TSubSystemBlock* parent, bool hasEnable,
                                  bool& fixedPorts);
-    std::unique_ptr<TBlock> makeSubsystem(const std::string& path, const std::string& maskType,
-                                          TSubSystemBlock* parent, bool hasEnable, bool& fixedPorts);
+    std::unique_ptr<TBlock> makeSubsystem(const std::string& path, const std::string& maskType, TSubSystemBlock* parent,
+                                          bool hasEnable, bool& fixedPorts);
     std::unique_ptr<TBlock> makePortBlock(const std::string& path, bool isInport, TSubSystemBlock* parent);
     std::unique_ptr<TBlock> makeLink(const std::string& path, const std::string& blockType, TSubSystemBlock* parent);
     void wire(const Table& table, const std::unordered_map<double, std::string>& paths);
@@ -103,7 +103,8 @@ std::unique_ptr<TBlock> Walk::makeSubsystem(const std::string& path, const std::
         fixedPorts = true;
         return std::make_unique<TSignalsBlock>(
             name, &control, path, getStringParamFromPath(path, "clk"), freq, getDoubleParamFromPath(path, "margin"),
-            getStringParamFromPath(path, "rst"), !caseInsensitiveEquals(getStringParamFromPath(path, "rstactive"), "Low"),
+            getStringParamFromPath(path, "rst"),
+            !caseInsensitiveEquals(getStringParamFromPath(path, "rstactive"), "Low"),
             getStringParamFromPath(path, "bus"), ownBusClock,
             ownBusClock ? getDoubleParamFromPath(path, "busfreq") : freq,
             caseInsensitiveEquals(getStringParamFromPath(path, "bussync"), "on"), parent);
@@ -120,10 +121,9 @@ std::unique_ptr<TBlock> Walk::makeSubsystem(const std::string& path, const std::
     }
     if (maskType == kProduct + "Device Block") {
         fixedPorts = true;
-        Device* device = DeviceFactory::GetDevice(getStringParamFromPath(path, "family"),
-                                                  getStringParamFromPath(path, "deviceMember"),
-                                                  getStringParamFromPath(path, "speed"),
-                                                  getStringParamFromPath(path, "device"), true);
+        Device* device = DeviceFactory::GetDevice(
+            getStringParamFromPath(path, "family"), getStringParamFromPath(path, "deviceMember"),
+            getStringParamFromPath(path, "speed"), getStringParamFromPath(path, "device"), true);
         return std::make_unique<TDeviceBlock>(name, &control, path, device, parent);
     }
     return std::make_unique<TSubSystemBlock>(name, &control, path, parent, hasEnable);
@@ -141,11 +141,11 @@ std::unique_ptr<TBlock> Walk::makePortBlock(const std::string& path, bool isInpo
     return block;
 }
 
-std::unique_ptr<TBlock> Walk::makeLink(const std::string& path, const std::string& blockType,
-                                       TSubSystemBlock* parent) {
+std::unique_ptr<TBlock> Walk::makeLink(const std::string& path, const std::string& blockType, TSubSystemBlock* parent) {
     const std::string name = TBlock::getBaseName(path);
     const std::string tag = getStringParamFromPath(path, "GotoTag");
-    if (blockType == "From") return std::make_unique<TLinkBlock>(name, &control, TLinkBlock::FROM, 0, tag, path, parent);
+    if (blockType == "From")
+        return std::make_unique<TLinkBlock>(name, &control, TLinkBlock::FROM, 0, tag, path, parent);
     if (blockType == "GotoTagVisibility") {
         parent->RegisterGoto(tag, TLinkBlock::SCOPED, nullptr);
         return std::make_unique<TLinkBlock>(name, &control, TLinkBlock::TAG_VISIBILITY, 1, tag, path, parent);
@@ -167,8 +167,8 @@ std::unique_ptr<TBlock> Walk::make(const std::string& path, const std::string& b
                                    bool& fixedPorts) {
     const std::string name = TBlock::getBaseName(path);
     if (blockType == "S-Function" && maskType == kProduct + "primitive") {
-        const std::string member = isMultiFunctionBlock(primitive) ? getStringParamFromPath(path, "functionExpr")
-                                                                   : primitive;
+        const std::string member =
+            isMultiFunctionBlock(primitive) ? getStringParamFromPath(path, "functionExpr") : primitive;
         return TPrimCreator::CreateTPrimBlock(name, &control, path, member, parent);
     }
     if (blockType == "S-Function" && maskType == kProduct + "Control Block") {
@@ -193,7 +193,8 @@ std::unique_ptr<TBlock> Walk::make(const std::string& path, const std::string& b
         return block;
     }
     if (blockType == "Mux") return std::make_unique<TSimulinkMuxBlock>(name, &control, TBlock::ROUTING, parent, path);
-    if (blockType == "Demux") return std::make_unique<TSimulinkDemuxBlock>(name, &control, TBlock::ROUTING, parent, path);
+    if (blockType == "Demux")
+        return std::make_unique<TSimulinkDemuxBlock>(name, &control, TBlock::ROUTING, parent, path);
     std::unique_ptr<TBlock> block;
     if (blockType == "Terminator")
         block = std::make_unique<TTerminatorBlock>(name, &control, TBlock::TERMINATOR, parent, path);
@@ -273,8 +274,8 @@ TSubSystemBlock& buildTree(CControl& control) {
         for (std::size_t k = 2; k < mxGetNumberOfElements(ports.get()); ++k) extra += static_cast<int>(counts[k]);
         extra -= hasEnable ? 1 : 0;
         bool fixedPorts = false;
-        std::unique_ptr<TBlock> made = walk.make(path, table.textAt(r, 2), table.textAt(r, 4), table.textAt(r, 6),
-                                                 parent, hasEnable, fixedPorts);
+        std::unique_ptr<TBlock> made =
+            walk.make(path, table.textAt(r, 2), table.textAt(r, 4), table.textAt(r, 6), parent, hasEnable, fixedPorts);
         TBlock* block = dynamic_cast<TEnablePort*>(made.get()) ? parent->AddBlockToFront(std::move(made))
                                                                : parent->AddBlock(std::move(made));
         if (!fixedPorts) addCompiledPorts(*block, table, r, hasEnable, extra);

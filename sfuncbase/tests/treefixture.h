@@ -76,9 +76,8 @@ class TreeTest : public CompiledModelTest {
 protected:
     void SetUp() override {
         open(kTreeModel);
-        mControl = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control", true, false,
-                                              false, 0, 0, 32, 32, "", false, 0, 0, 0, 0, false, false, false, -1.0,
-                                              -1.0);
+        mControl = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control", true, false, false,
+                                              0, 0, 32, 32, "", false, 0, 0, 0, 0, false, false, false, -1.0, -1.0);
         buildTree(*mControl);
     }
     void TearDown() override {

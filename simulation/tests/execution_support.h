@@ -44,7 +44,10 @@ inline simulation::MPZ mpz(long v) {
 
 // Three references on values of their own, for operators used directly.
 struct Refs {
-  Refs() : out(&simulation::WideFixedType::legacy), a(&simulation::WideFixedType::legacy), b(&simulation::WideFixedType::legacy) {
+  Refs()
+      : out(&simulation::WideFixedType::legacy),
+        a(&simulation::WideFixedType::legacy),
+        b(&simulation::WideFixedType::legacy) {
     out.bind(o);
     a.bind(x);
     b.bind(y);
@@ -64,13 +67,16 @@ struct Model {
   // Lays the storage out and selects the page of a fresh instance name.
   void start(const std::string& instance = "") {
     model.setStorageLayout(pageSize + 1, shared);
-    name = instance.empty() ? "instance" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) : instance;
+    name = instance.empty() ? "instance" + std::to_string(reinterpret_cast<std::uintptr_t>(this))
+                            : instance;
     label = simulation::ExecutionModel::getUniqueSimLabel();
     model.initStorage(name, label);
   }
 
   void set(int location, long value) { setZ(location, mpz(value)); }
-  void setZ(int location, const simulation::MPZ& value) { EXPECT_EQ(0, model.write(location, value.value)); }
+  void setZ(int location, const simulation::MPZ& value) {
+    EXPECT_EQ(0, model.write(location, value.value));
+  }
   long get(int location) {
     simulation::MPZ v;
     EXPECT_EQ(0, model.read(location, v.value));

@@ -8,10 +8,10 @@
 #include <testsupport/restriction.h>
 #include <testsupport/word.h>
 
+#include "float_bits.h"
 #include "simulation/amath_types.h"
 #include "simulation/amath_varfloat.h"
 #include "simulation/messages.h"
-#include "float_bits.h"
 
 using namespace simulation;
 using simtest::bitsOf;
@@ -121,8 +121,9 @@ TEST_F(FlushFlags, SingleWordRoundTripIsBitExact) {
   for (bool flush : {true, false}) {
     VarFloatPacker::flushSubnormalsToZero(flush);
     for (int i = 0; i < 200000; ++i) {
-      const std::uint32_t pattern = i < 8 ? std::uint32_t{0x7F800000u + (i & 1) * 0x80000000u + (i >> 1)}
-                                          : static_cast<std::uint32_t>(engine());
+      const std::uint32_t pattern =
+          i < 8 ? std::uint32_t{0x7F800000u + (i & 1) * 0x80000000u + (i >> 1)}
+                : static_cast<std::uint32_t>(engine());
       const bool subnormal = (pattern & 0x7F800000u) == 0;
       const std::uint32_t expected = (flush && subnormal) ? (pattern & 0x80000000u) : pattern;
       IEEE_Single(floatOf(pattern)).Set(o.w);

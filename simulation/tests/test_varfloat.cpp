@@ -94,15 +94,18 @@ TEST_F(VarFloatTest, ArithmeticIsMPFRRoundedToNearestAtTheFormatPrecision) {
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_fmod(r, a, b, MPFR_RNDN); }},
       {"dim", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setDim(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_dim(r, a, b, MPFR_RNDN); }},
-      {"atan2", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setATan2(a, b); },
+      {"atan2",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setATan2(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_atan2(r, a, b, MPFR_RNDN); }},
-      {"hypot", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setHypot(a, b); },
+      {"hypot",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setHypot(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_hypot(r, a, b, MPFR_RNDN); }},
       {"pow", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setPow(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_pow(r, a, b, MPFR_RNDN); }},
       {"sqrt", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setSqrt(a); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_sqrt(r, a, MPFR_RNDN); }},
-      {"recipSqrt", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setRecipSqrt(a); },
+      {"recipSqrt",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setRecipSqrt(a); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_rec_sqrt(r, a, MPFR_RNDN); }},
       {"recip", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setRecip(a); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_ui_div(r, 1, a, MPFR_RNDN); }},
@@ -116,7 +119,8 @@ TEST_F(VarFloatTest, ArithmeticIsMPFRRoundedToNearestAtTheFormatPrecision) {
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_frac(r, a, MPFR_RNDN); }},
       {"ldexp", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setLdExp(a, -7); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_mul_2si(r, a, -7, MPFR_RNDN); }},
-      {"scale", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setScaleDouble(a, 0.1); },
+      {"scale",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setScaleDouble(a, 0.1); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_mul_d(r, a, 0.1, MPFR_RNDN); }},
   };
   std::mt19937_64 engine(31);
@@ -205,7 +209,8 @@ TEST_F(VarFloatTest, HalfPrecisionPackerOverAllPatterns) {
       }
       x.write();
       const bool subnormal = (pattern & 0x7C00) == 0 && (pattern & 0x3FF) != 0;
-      const unsigned back = std::isnan(expected) ? 0xFC03u : (flush && subnormal ? pattern & 0x8000u : pattern);
+      const unsigned back =
+          std::isnan(expected) ? 0xFC03u : (flush && subnormal ? pattern & 0x8000u : pattern);
       ASSERT_EQ(back, mpz_get_ui(word.w.value)) << std::hex << pattern << " flush " << flush;
     }
   }
@@ -240,8 +245,12 @@ TEST_F(VarFloatTest, DocumentedPackerResults) {
     unsigned pattern;
     double value;
     bool flush;
-  } unpack[] = {{0x3C00, 1.0, true},      {0x7C00, INFINITY, true}, {0xFC00, -INFINITY, true},
-                {0x0001, 0.0, true},      {0x0001, std::ldexp(1.0, -24), false}, {0x8000, -0.0, true}};
+  } unpack[] = {{0x3C00, 1.0, true},
+                {0x7C00, INFINITY, true},
+                {0xFC00, -INFINITY, true},
+                {0x0001, 0.0, true},
+                {0x0001, std::ldexp(1.0, -24), false},
+                {0x8000, -0.0, true}};
   for (const auto& t : unpack) {
     VarFloatPacker::flushSubnormalsToZero(t.flush);
     mpz_set_ui(word.w.value, t.pattern);
@@ -256,8 +265,12 @@ TEST_F(VarFloatTest, DocumentedPackerResults) {
   const struct {
     double value;
     unsigned pattern;
-  } pack[] = {{65504, 0x7BFF}, {65536, 0x7C00}, {std::ldexp(1.0, -25), 0}, {3 * std::ldexp(1.0, -25), 2},
-              {std::ldexp(1.0, -15), 0x0200}, {-0.0, 0x8000}};
+  } pack[] = {{65504, 0x7BFF},
+              {65536, 0x7C00},
+              {std::ldexp(1.0, -25), 0},
+              {3 * std::ldexp(1.0, -25), 2},
+              {std::ldexp(1.0, -15), 0x0200},
+              {-0.0, 0x8000}};
   VarFloatPacker::flushSubnormalsToZero(false);
   for (const auto& t : pack) {
     mpfr_set_d(x.getRef(), t.value, MPFR_RNDN);
@@ -298,7 +311,8 @@ TEST_F(VarFloatTest, WideFormatsRoundTripAndMachineFormatsAgreeWithTheHost) {
     for (int i = 0; i < 3000; ++i) {
       mpz_urandomb(original.value, state, static_cast<mp_bitcnt_t>(fmt.wE + fmt.wF + 1));
       mpz_fdiv_q_2exp(expAllOnes.value, original.value, static_cast<mp_bitcnt_t>(fmt.wF));
-      if (mpz_fdiv_ui(expAllOnes.value, 1UL << fmt.wE) == (1UL << fmt.wE) - 1) continue;  // NaN payloads
+      if (mpz_fdiv_ui(expAllOnes.value, 1UL << fmt.wE) == (1UL << fmt.wE) - 1)
+        continue;  // NaN payloads
       mpz_set(word.w.value, original.value);
       x.read();
       x.write();
@@ -367,8 +381,11 @@ TEST_F(VarFloatTest, QueriesAndRestrictRegular) {
     int exponent;
     bool extended;
     double expected;
-  } restrict[] = {{-127, false, 0.0}, {127, false, std::ldexp(1.0, 127)}, {128, false, INFINITY},
-                  {-127, true, std::ldexp(1.0, -127)}, {128, true, std::ldexp(1.0, 128)}};
+  } restrict[] = {{-127, false, 0.0},
+                  {127, false, std::ldexp(1.0, 127)},
+                  {128, false, INFINITY},
+                  {-127, true, std::ldexp(1.0, -127)},
+                  {128, true, std::ldexp(1.0, 128)}};
   for (const auto& t : restrict) {
     mpfr_set_ui_2exp(x.getRef(), 1, t.exponent, MPFR_RNDN);
     x.restrictRegular(8, 3, t.extended);

@@ -25,11 +25,16 @@ enum class Op { Add, Sub, Mul, MultAdd, MultSub };
 inline const Op kOps[] = {Op::Add, Op::Sub, Op::Mul, Op::MultAdd, Op::MultSub};
 inline const char* nameOf(Op op) {
     switch (op) {
-    case Op::Add: return "fpAdd";
-    case Op::Sub: return "fpSub";
-    case Op::Mul: return "fpMul";
-    case Op::MultAdd: return "fpMultAdd";
-    case Op::MultSub: return "fpMultSub";
+        case Op::Add:
+            return "fpAdd";
+        case Op::Sub:
+            return "fpSub";
+        case Op::Mul:
+            return "fpMul";
+        case Op::MultAdd:
+            return "fpMultAdd";
+        case Op::MultSub:
+            return "fpMultSub";
     }
     return "?";
 }
@@ -53,7 +58,13 @@ To bitCast(From from) {
 class Reference {
 public:
     Reference(std::vector<IeeeFormat> operands, IeeeFormat result, bool subnormals, bool tiesAway = false)
-        : mOperands(std::move(operands)), mF(result), mSubnormals(subnormals), mTiesAway(tiesAway), mIn{Mpfr(2), Mpfr(2), Mpfr(2)}, mR(2), mGot(result.wF + 1) {
+        : mOperands(std::move(operands)),
+          mF(result),
+          mSubnormals(subnormals),
+          mTiesAway(tiesAway),
+          mIn{Mpfr(2), Mpfr(2), Mpfr(2)},
+          mR(2),
+          mGot(result.wF + 1) {
         for (size_t i = 0; i < mOperands.size(); ++i) mpfr_set_prec(mIn[i].value, mOperands[i].wF + 1);
     }
     // All operands in the result's format.
@@ -75,11 +86,16 @@ public:
         mpfr_ptr x = mIn[0].value, y = mIn[1].value, z = mIn[2].value;
         const auto apply = [&](mpfr_rnd_t rnd) {
             switch (op) {
-            case Op::Add: return mpfr_add(mR.value, x, y, rnd);
-            case Op::Sub: return mpfr_sub(mR.value, x, y, rnd);
-            case Op::Mul: return mpfr_mul(mR.value, x, y, rnd);
-            case Op::MultAdd: return mpfr_fma(mR.value, x, y, z, rnd);
-            case Op::MultSub: return mpfr_fms(mR.value, x, y, z, rnd);
+                case Op::Add:
+                    return mpfr_add(mR.value, x, y, rnd);
+                case Op::Sub:
+                    return mpfr_sub(mR.value, x, y, rnd);
+                case Op::Mul:
+                    return mpfr_mul(mR.value, x, y, rnd);
+                case Op::MultAdd:
+                    return mpfr_fma(mR.value, x, y, z, rnd);
+                case Op::MultSub:
+                    return mpfr_fms(mR.value, x, y, z, rnd);
             }
             return 0;
         };
@@ -88,7 +104,8 @@ public:
             // beyond: away from zero; else toward zero.
             mpfr_set_prec(mR.value, mF.wF + 2);
             apply(MPFR_RNDZ);
-            const bool half = mpfr_regular_p(mR.value) && mpfr_min_prec(mR.value) == static_cast<mpfr_prec_t>(mF.wF + 2);
+            const bool half =
+                mpfr_regular_p(mR.value) && mpfr_min_prec(mR.value) == static_cast<mpfr_prec_t>(mF.wF + 2);
             mpfr_prec_round(mR.value, mF.wF + 1, half ? MPFR_RNDA : MPFR_RNDZ);
         } else {
             mpfr_set_prec(mR.value, mF.wF + 1);

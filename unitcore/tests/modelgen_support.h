@@ -22,10 +22,10 @@
 #include "fsdk/types.h"
 #include "fsdk/wire.h"
 #include "fsdk/xmlservices.h"
+#include "simulation/execution_model.h"
 #include "unitcore/boundary.h"
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
-#include "simulation/execution_model.h"
 
 namespace mgtest {
 
@@ -109,7 +109,8 @@ struct Generated {
         // Typed while this design's Context is current.
         GlobalTypePass types;
         if (const Block* out = design.getModel(StringValue::get("top", scope.context()))->getOutputBlock())
-            for (const Port& port : out->ports()) outputTypes.emplace_back(types.getType(port.getWire(), {}), design.getContext());
+            for (const Port& port : out->ports())
+                outputTypes.emplace_back(types.getType(port.getWire(), {}), design.getContext());
     }
     // The types of the outputs of model "top", in order.
     std::vector<NumTypeSpec> outputTypes;

@@ -49,8 +49,7 @@ inline void valueOf(mpq_ptr out, mpz_srcptr pattern, const FixedPoint& format) {
 inline const FixedPoint& fixedOf(const Signal* s) { return s->fxp() ? *s->fxp() : *Unsigned(s->width()); }
 
 inline std::string text(const FixedPoint& f) {
-    return "(" + std::to_string(f.width()) + ", " + std::to_string(f.fraction()) + ", " + (f.sign() ? "s" : "u") +
-           ")";
+    return "(" + std::to_string(f.width()) + ", " + std::to_string(f.fraction()) + ", " + (f.sign() ? "s" : "u") + ")";
 }
 
 // Widths 1 to maxWidth, fractions from -8 to width + 8, either sign.
@@ -93,9 +92,8 @@ public:
     CountingGmpMemory() {
         mp_get_memory_functions(&sAlloc, &sRealloc, &sFree);
         sCount = 0;
-        mp_set_memory_functions(
-            [](size_t n) { return ++sCount, sAlloc(n); },
-            [](void* p, size_t old, size_t n) { return ++sCount, sRealloc(p, old, n); }, sFree);
+        mp_set_memory_functions([](size_t n) { return ++sCount, sAlloc(n); },
+                                [](void* p, size_t old, size_t n) { return ++sCount, sRealloc(p, old, n); }, sFree);
     }
     ~CountingGmpMemory() { mp_set_memory_functions(sAlloc, sRealloc, sFree); }
     CountingGmpMemory(const CountingGmpMemory&) = delete;

@@ -197,8 +197,8 @@ bool emitRegister(ProgramBuilder& program, const PortFrames& ports)
 template <RegisterKind K, class In>
 bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
 {
-    bool async = !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) &&
-                   program.NeverActive(ports.aload));
+    bool async =
+        !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) && program.NeverActive(ports.aload));
     return async ? emitRegister<K, In, true>(program, ports) : emitRegister<K, In, false>(program, ports);
 }
 
@@ -252,8 +252,14 @@ Frame Node_Register::PortFrame(uint64_t mask) const
     return Frame{{preset_, clear_, aload_, adata_}, datain_, ena_, dataout_, stateCells_, GetPosition(), mask};
 }
 
-std::string Node_DFFE::TypeTag() const { return Tag::kDFFE; }
-std::string Node_DFFE_Bit::TypeTag() const { return Tag::kDFFEBit; }
+std::string Node_DFFE::TypeTag() const
+{
+    return Tag::kDFFE;
+}
+std::string Node_DFFE_Bit::TypeTag() const
+{
+    return Tag::kDFFEBit;
+}
 
 void Node_DFFE::CreatePorts(const ParamSource& source)
 {
@@ -333,8 +339,8 @@ std::optional<std::string> Node_DFFE::TraceText()
     if (Words()) {
         Word4 e = cells_->Get(StateCells() + kEnable);
         assignWord(enable, e);
-        assignWord(w, loaded(e, cells_->Get(StateCells() + kNext), cells_->Get(StateCells() + kState),
-                             valueMask(width_)));
+        assignWord(w,
+                   loaded(e, cells_->Get(StateCells() + kNext), cells_->Get(StateCells() + kState), valueMask(width_)));
     } else {
         enable = enable_;
         w = Loaded();
@@ -411,7 +417,10 @@ std::optional<std::string> Node_DFFE_Bit::TraceText()
 // ---------------------------------------------------------------------------
 // Latch
 
-std::string Node_Latch::TypeTag() const { return Tag::kLatch; }
+std::string Node_Latch::TypeTag() const
+{
+    return Tag::kLatch;
+}
 
 void Node_Latch::CreatePorts(const ParamSource&)
 {
@@ -472,7 +481,10 @@ std::optional<std::string> Node_Latch::TraceText()
 // ---------------------------------------------------------------------------
 // Shift taps
 
-std::string Node_NrvShiftTaps::TypeTag() const { return Tag::kNrvShiftTaps; }
+std::string Node_NrvShiftTaps::TypeTag() const
+{
+    return Tag::kNrvShiftTaps;
+}
 
 void Node_NrvShiftTaps::CreatePorts(const ParamSource& source)
 {
@@ -489,8 +501,8 @@ void Node_NrvShiftTaps::CreatePorts(const ParamSource& source)
     int64_t length = int64_t(taps_) * distance_;
     if (taps_ < 1 || distance_ < 1 || tapBits > kMaxPortWidth ||
         length * (width_ > 0 ? width_ : 1) > kMaxNodeStateBits) {
-        postMessage(MessageSeverity::Error, "Shift taps '" + GetName() + "' with " + intToString(taps_) +
-                                                " taps " + intToString(distance_) +
+        postMessage(MessageSeverity::Error, "Shift taps '" + GetName() + "' with " + intToString(taps_) + " taps " +
+                                                intToString(distance_) +
                                                 " apart cannot be simulated; its outputs stay 0.");
         return;
     }

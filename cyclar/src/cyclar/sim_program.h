@@ -62,10 +62,7 @@ class FrameIo {
 public:
     FrameIo(CellStore& store, Scheduler* scheduler) : store_(store), cells_(store.View()), scheduler_(scheduler) {}
 
-    uint32_t Int(const IntIn& in) const
-    {
-        return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask;
-    }
+    uint32_t Int(const IntIn& in) const { return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask; }
     Word4 Word(const IntIn& in) const { return {Int(in), 0, 0}; }
     Word4 Word(const WordIn& in) const
     {

@@ -358,7 +358,9 @@ void FrameIo::Report(int position, bool pending)
     scheduler_->SetPending(position, pending);
 }
 
-PortIo::PortIo(Node_Base& node) : store_(CellStore::Of(&node)), manager_(node.GetManager()) {}
+PortIo::PortIo(Node_Base& node) : store_(CellStore::Of(&node)), manager_(node.GetManager())
+{
+}
 
 bool PortIo::SetWord(Port_Base* out, const Word4& value) const
 {
@@ -392,8 +394,8 @@ bool ProgramBuilder::In(Port_Base* port, IntIn& in) const
 bool ProgramBuilder::In(Port_Base* port, WordIn& in) const
 {
     auto* input = dynamic_cast<Port_In*>(port);
-    if (!input || dynamic_cast<Port_In_Int*>(input) || input->sourceCells_ != &store_ ||
-        !input->sourceValueInCell_ || input->GetWidth() < 32 || input->GetWidth() > 64)
+    if (!input || dynamic_cast<Port_In_Int*>(input) || input->sourceCells_ != &store_ || !input->sourceValueInCell_ ||
+        input->GetWidth() < 32 || input->GetWidth() > 64)
         return false;
     in.cell = input->sourceCell_;
     in.width = input->GetWidth();

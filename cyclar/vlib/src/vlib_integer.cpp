@@ -25,8 +25,7 @@ uint32_t wordAt(const uint32_t* words, int count, int i)
 // ---------------------------------------------------------------------------
 // Construction and storage
 
-VLIB_UINTEGER::VLIB_UINTEGER(unsigned value, int width)
-    : width_(width <= 0 ? 1 : width), flags_(0)
+VLIB_UINTEGER::VLIB_UINTEGER(unsigned value, int width) : width_(width <= 0 ? 1 : width), flags_(0)
 {
     value_.raw = 0;
     unknown_.raw = 0;
@@ -676,8 +675,7 @@ int VLIB_UINTEGER::compareValues(const VLIB_UINTEGER& b) const
 // ---------------------------------------------------------------------------
 // Signed values
 
-VLIB_SINTEGER::VLIB_SINTEGER(int value, int width)
-    : VLIB_UINTEGER(static_cast<unsigned>(value), width)
+VLIB_SINTEGER::VLIB_SINTEGER(int value, int width) : VLIB_UINTEGER(static_cast<unsigned>(value), width)
 {
     if (value < 0 && heap())
         fillOnesFrom(32);

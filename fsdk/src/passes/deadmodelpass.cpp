@@ -47,8 +47,7 @@ void DeadModelPass::apply(PassContext& context) {
     for (Model& model : design)
         if (!live.count(&model)) dead.push_back(&model);
     // Without any output every model goes: say so, for this is seldom meant.
-    if (live.empty() && !dead.empty())
-        log::warn("NO_SYNTH_OUTPUT_MODEL", log::makeLogParams("models", dead.size()));
+    if (live.empty() && !dead.empty()) log::warn("NO_SYNTH_OUTPUT_MODEL", log::makeLogParams("models", dead.size()));
     for (Model* model : dead) delete model;
 }
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "core/blockkinds.h"
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/types.h"
-#include "core/blockkinds.h"
 
 namespace fsdk {
 

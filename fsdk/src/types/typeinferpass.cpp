@@ -488,8 +488,8 @@ bool ModelTypeInfo::classifyBlocks() {
                     mShared.trialFailed = true;
                     continue;
                 }
-                log::error("RECURSIVE_MODEL_REFERENCE",
-                           log::makeLogParams("block", block.value()) % log::makeLogParams("model", referenced->value()));
+                log::error("RECURSIVE_MODEL_REFERENCE", log::makeLogParams("block", block.value()) %
+                                                            log::makeLogParams("model", referenced->value()));
                 continue;
             }
             mChainMap[&block].reset(new ModelTypeInfo(this, &record(block), *referenced, mShared));

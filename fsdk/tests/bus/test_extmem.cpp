@@ -2,12 +2,12 @@
 // top model, and what the access structure does cycle by cycle.
 #include <testsupport/kitchecks.h>
 
-#include "typingapi.h"
 #include "bustesting.h"
 #include "busview.h"
 #include "fsdk/exportextmemifcpass.h"
 #include "fsdk/extmemblocks.h"
 #include "fsdk/flattenpass.h"
+#include "typingapi.h"
 
 namespace fsdk {
 namespace {

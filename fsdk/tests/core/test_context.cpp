@@ -40,9 +40,7 @@ TEST(ContextScopes, OwningScopeMakesAFreshContextCurrent) {
 
 TEST(ContextScopes, BorrowingScopeLeavesTheContextAlive) {
     Context* ctx = Context::create();
-    {
-        ContextMgr scope(ctx);
-    }
+    { ContextMgr scope(ctx); }
     EXPECT_EQ("x", StringValue::get("x", ctx)->getString());
     delete ctx;
     EXPECT_EQ("mContext", failedCheck([] { ContextMgr scope(nullptr); }));

@@ -112,7 +112,8 @@ class SourceTyping : public TypeInferHandler {
 public:
     void inferTypes(TypeInferAPI& api) const override {
         Context* ctx = api.getBlock().getContext();
-        for (const Wire& wire : api.getBlock()) api.setType(wire, PureTupleValue::get(StringValue::get("width", ctx), NumberValue::get(8, ctx), ctx));
+        for (const Wire& wire : api.getBlock())
+            api.setType(wire, PureTupleValue::get(StringValue::get("width", ctx), NumberValue::get(8, ctx), ctx));
     }
 };
 
@@ -160,7 +161,8 @@ TEST_F(Dumps, TypeDumpsAnnotateEveryBlockPerInstance) {
     run("DumpXMLPass");
     bool found = false;
     for (const std::string& name : entries())
-        if (name.substr(0, 5) == "dump-") found = testsupport::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
+        if (name.substr(0, 5) == "dump-")
+            found = testsupport::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
     EXPECT_TRUE(found);
 }
 

@@ -12,6 +12,7 @@
 #include "fsdk/busblocks_names.h"
 #include "fsdk/busmodelsetuppass.h"
 #include "fsdk/buswiringpass.h"
+#include "fsdk/checkreadysignalsusepass.h"
 #include "fsdk/conduitsetuppass.h"
 #include "fsdk/constmultpass.h"
 #include "fsdk/context.h"
@@ -21,6 +22,7 @@
 #include "fsdk/decomposecompositehandler.h"
 #include "fsdk/decomposecompositepass.h"
 #include "fsdk/decomposefloatpass.h"
+#include "fsdk/decomposereadysignalspass.h"
 #include "fsdk/dumppasses.h"
 #include "fsdk/elideconstshiftspass.h"
 #include "fsdk/elidefromgotopass.h"
@@ -37,8 +39,6 @@
 #include "fsdk/precisionadjustmentpass.h"
 #include "fsdk/preparetierpass.h"
 #include "fsdk/primblocks_names.h"
-#include "fsdk/checkreadysignalsusepass.h"
-#include "fsdk/decomposereadysignalspass.h"
 #include "fsdk/stallblocks_names.h"
 #include "fsdk/standalonemodelpass.h"
 #include "fsdk/typeinferpass.h"
@@ -90,11 +90,8 @@ TEST(Library, ANewContextParsesEveryValueKind) {
     ContextMgr scope;
     Context* ctx = scope.context();
     const std::vector<std::pair<std::string, const std::type_info*>> kinds = {
-        {"name", &typeid(StringValue)},
-        {"\"two words\"", &typeid(StringValue)},
-        {"-42", &typeid(NumberValue)},
-        {"[/m/b]", &typeid(NodeValue)},
-        {"(a 1)", &typeid(PureTupleValue)},
+        {"name", &typeid(StringValue)}, {"\"two words\"", &typeid(StringValue)}, {"-42", &typeid(NumberValue)},
+        {"[/m/b]", &typeid(NodeValue)}, {"(a 1)", &typeid(PureTupleValue)},
     };
     for (const auto& kind : kinds) {
         const ValueRefBase<Value> value = Value::parse(kind.first, ctx);

@@ -43,8 +43,8 @@ TEST(Log, ParametersJoinKeepingTheFirstValue) {
 TEST(Log, ValueParametersUseTheTextForm) {
     ContextMgr scope;
     Context* ctx = scope.context();
-    PureValueRef name = TupleValue::get(StringValue::get("dupName", ctx), NumberValue::get(0, ctx),
-                                        StringValue::get("a b", ctx), ctx);
+    PureValueRef name =
+        TupleValue::get(StringValue::get("dupName", ctx), NumberValue::get(0, ctx), StringValue::get("a b", ctx), ctx);
     EXPECT_EQ("(dupName 0 \"a b\")", makeLogParams("name", name).getParams().at("name"));
     EXPECT_EQ("*INVALID*", makeLogParams("name", PureValueRef()).getParams().at("name"));
     EXPECT_EQ("0x8p-4", makeLogParams("v", NumberValue::get(0.5, ctx)).getParams().at("v"));

@@ -13,8 +13,8 @@
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
+using testsupport::failedCheck;
 
 // What the scripted passes need, and what happened to them.
 std::map<std::string, std::vector<std::string>> gNeeds;

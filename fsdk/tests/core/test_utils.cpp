@@ -8,8 +8,8 @@
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
+using testsupport::failedCheck;
 
 using Cloning = GraphTest;
 

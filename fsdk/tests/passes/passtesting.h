@@ -48,7 +48,8 @@ protected:
     }
     static std::string line(const Block& block, const std::vector<std::string>& shown = {}) {
         std::string text = block.getName()->toString() + " " + typeOf(block);
-        for (const Port& port : block.ports()) text += " " + port.getName()->toString() + "<-" + feed(block, port.getName());
+        for (const Port& port : block.ports())
+            text += " " + port.getName()->toString() + "<-" + feed(block, port.getName());
         for (const std::string& key : shown) {
             const ValueRefBase<const Value> value = block.getParam(StringValue::get(key, block.getContext()));
             if (value.valid()) text += " " + key + "=" + value->toString();

@@ -108,9 +108,7 @@ std::string PrimTest::portType(const Block& block, const std::string& name) {
     return type.valid() ? type->toString() : "-";
 }
 
-std::vector<std::string> PrimTest::errors() const {
-    return log.messages(2);
-}
+std::vector<std::string> PrimTest::errors() const { return log.messages(2); }
 
 Block* PrimTest::reader(Block& block, const std::string& wire, const std::string& name) {
     Block* sink = addBlock(*top, name, "typed");

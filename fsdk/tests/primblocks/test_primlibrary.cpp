@@ -194,9 +194,11 @@ TEST(PrimLibrary, HandlersOfSingleKinds) {
     Model* model = Model::create(*design, "m");
     Block* block = Block::create(*model, "b");
     (*block)[A_BLOCK_TYPE] = A_NEG_BLOCK;
-    std::unique_ptr<VectorUnroller> vectorUnroller(negate->lookupHandler<VectorUnrollHandler>()->createUnroller(*block));
+    std::unique_ptr<VectorUnroller> vectorUnroller(
+        negate->lookupHandler<VectorUnrollHandler>()->createUnroller(*block));
     EXPECT_NE(nullptr, dynamic_cast<DefaultVectorUnroller*>(vectorUnroller.get()));
-    std::unique_ptr<ComplexUnroller> complexUnroller(negate->lookupHandler<ComplexUnrollHandler>()->createUnroller(*block));
+    std::unique_ptr<ComplexUnroller> complexUnroller(
+        negate->lookupHandler<ComplexUnrollHandler>()->createUnroller(*block));
     EXPECT_NE(nullptr, dynamic_cast<DefaultComplexUnroller*>(complexUnroller.get()));
 
     const BlockClass* loadExp = classOf(A_LOAD_EXP_BLOCK);

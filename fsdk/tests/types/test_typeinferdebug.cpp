@@ -17,8 +17,8 @@ using test::addModelRef;
 using test::addSource;
 using test::connect;
 using test::PinTyping;
-using testsupport::failedCheck;
 using test::wireOf;
+using testsupport::failedCheck;
 
 // Blocks of the types "mystery" and "loopBlock" have no handler: only their
 // neighbours could type them.

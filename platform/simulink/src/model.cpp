@@ -49,7 +49,8 @@ ModelError::ModelError(const std::string& block, const std::string& message)
 
 Model::Impl::Impl(Model& self_, mexhost::Host& host_, const std::string& name_, Options options_)
     : self(self_), host(host_), name(name_), options(std::move(options_)) {
-    if (name_.empty() || name_.find('/') != std::string::npos) throw ModelError("", "'" + name_ + "' is no model name_");
+    if (name_.empty() || name_.find('/') != std::string::npos)
+        throw ModelError("", "'" + name_ + "' is no model name_");
 }
 
 // ---------------------------------------------------------------- the tree

@@ -116,8 +116,7 @@ public:
 // Splits its input vector into its outputs, in their widths.
 class TSimulinkDemuxBlock : public TBlock {
 public:
-    TSimulinkDemuxBlock(std::string name, CControl* control, int blockType, TSubSystemBlock* parent,
-                        std::string path)
+    TSimulinkDemuxBlock(std::string name, CControl* control, int blockType, TSubSystemBlock* parent, std::string path)
         : TBlock(blockType, std::move(name), control, std::move(path), parent) {}
 };
 
@@ -164,8 +163,8 @@ private:
 // The Inport or Outport of a subsystem's port `portNumber` (from 1).
 class TPortBlock : public TBlock {
 public:
-    TPortBlock(std::string name, CControl* control, std::string kind, int portNumber, bool isInport,
-               std::string path, TSubSystemBlock* parent)
+    TPortBlock(std::string name, CControl* control, std::string kind, int portNumber, bool isInport, std::string path,
+               TSubSystemBlock* parent)
         : TBlock(PORT, std::move(name), control, std::move(path), parent),
           mKind(std::move(kind)),
           mPortNumber(portNumber),
@@ -249,8 +248,8 @@ public:
 // A field the design writes and the bus reads.
 class TOutputRegisterBlock : public TRegisterFieldBlock {
 public:
-    TOutputRegisterBlock(std::string name, CControl* control, std::string registerName, int address, int msb,
-                         int lsb, std::string mode, std::string description, double initial, std::string path,
+    TOutputRegisterBlock(std::string name, CControl* control, std::string registerName, int address, int msb, int lsb,
+                         std::string mode, std::string description, double initial, std::string path,
                          TSubSystemBlock* parent)
         : TRegisterFieldBlock(std::move(name), control, std::move(registerName), address, msb, lsb, std::move(mode),
                               std::move(description), initial, std::move(path), parent) {}

@@ -48,9 +48,8 @@ public:
     // options until replaced (setModelOptions).
     CControl(std::unique_ptr<CModelOptions> options, const std::string& path, bool hardwareGeneration,
              bool automaticTestbenches, bool busTestbenches, int integer6, int integer7, int busAddressWidth,
-             int busDataWidth, const std::string& reserved, bool bigEndian, int integer13, int integer14,
-             int integer15, int integer16, bool flag17, bool flag18, bool flag19, double number20,
-             double number21);
+             int busDataWidth, const std::string& reserved, bool bigEndian, int integer13, int integer14, int integer15,
+             int integer16, bool flag17, bool flag18, bool flag19, double number20, double number21);
     ~CControl() override;
 
     const std::string& getPath() const { return mPath; }
@@ -148,8 +147,8 @@ private:
     int mBusAddressWidth;
     int mBusDataWidth;
     bool mBigEndian;
-    int mIntegers[6];  // parameters 6, 7, 13, 14, 15, 16
-    bool mFlags[3];    // parameters 17, 18, 19
+    int mIntegers[6];    // parameters 6, 7, 13, 14, 15, 16
+    bool mFlags[3];      // parameters 17, 18, 19
     double mNumbers[2];  // parameters 20, 21
     std::string mRTLDirectory;
     double mStopTime = 0.0;

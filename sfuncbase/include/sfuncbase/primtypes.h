@@ -146,14 +146,14 @@ enum PRIM_TYPE : int {
 // compiled port.
 enum class PrimPortNaming {
     Unnamed,
-    Adder,      // "d0" ... "d{n-1}" from nInputs; "q"
-    TwoInputs,  // "a", "b"; "q"
-    OneInput,   // "a"; "q"
-    Mux,        // "s", then "d0" ... from the first element of value; "q"
-    Channel,    // [packet begin,] "dv", "dc"; [packet begin,] "qv", "qc"
-    Source,     // no inputs; "q"
-    Selector,   // "d", then "0", "a", "1", "b", ...; "q", "v"
-    AddSLoad,   // "a", "b", "s", "v"; "q"
+    Adder,          // "d0" ... "d{n-1}" from nInputs; "q"
+    TwoInputs,      // "a", "b"; "q"
+    OneInput,       // "a"; "q"
+    Mux,            // "s", then "d0" ... from the first element of value; "q"
+    Channel,        // [packet begin,] "dv", "dc"; [packet begin,] "qv", "qc"
+    Source,         // no inputs; "q"
+    Selector,       // "d", then "0", "a", "1", "b", ...; "q", "v"
+    AddSLoad,       // "a", "b", "s", "v"; "q"
     AddSLoadValid,  // "a", "b", "l", "v", "i", "o"; "q", "c"
     ChannelDemux,   // "q", "v", "c"; none
 };
@@ -161,16 +161,16 @@ enum class PrimPortNaming {
 // What the tree reads from a primitive block's parameters when it is made.
 enum class PrimParams {
     None,
-    AdderInputs,     // nInputs and the array value (value[0] == nInputs)
-    MuxInputs,       // the array value (value[0] inputs)
-    Matrix,          // the matrix of "Value"
-    ChannelMatrix,   // the channel checks and packet begin, then "Value"
-    SelectorPairs,   // value: the number of pairs, 0 to 26
-    CountMode,       // value: "Count Leading Zeroes", "... Ones", "... Digits"
-    ChannelSelect,   // value (channel count) and shift_vec
-    FifoSettings,    // the array value with its dimensions; 3 or 4 columns
-    Value,           // the array value: delay lengths, constant values
-    SynthSettings,   // the holding subsystem's generation settings
+    AdderInputs,    // nInputs and the array value (value[0] == nInputs)
+    MuxInputs,      // the array value (value[0] inputs)
+    Matrix,         // the matrix of "Value"
+    ChannelMatrix,  // the channel checks and packet begin, then "Value"
+    SelectorPairs,  // value: the number of pairs, 0 to 26
+    CountMode,      // value: "Count Leading Zeroes", "... Ones", "... Digits"
+    ChannelSelect,  // value (channel count) and shift_vec
+    FifoSettings,   // the array value with its dimensions; 3 or 4 columns
+    Value,          // the array value: delay lengths, constant values
+    SynthSettings,  // the holding subsystem's generation settings
 };
 
 // How a primitive block's ports and wires are keyed in a design, in
@@ -209,15 +209,15 @@ void validateSampleDelay(SimStruct* S);
 
 struct PrimTypeInfo {
     PRIM_TYPE type;
-    const char* enumName;   // "P_ADD"
-    const char* name;       // the block set's name, "Add"
-    const char* group;      // the multi-function group it belongs to, or nullptr
+    const char* enumName;  // "P_ADD"
+    const char* name;      // the block set's name, "Add"
+    const char* group;     // the multi-function group it belongs to, or nullptr
     PrimPortNaming naming;
     PrimParams params;
     // The design's block type; nullptr when the design has none for it.
     const fsdk::StaticString* designType;
     PrimKeys keys;
-    const fsdk::StaticString* selectKey;   // SelectFirst: the select input's key
+    const fsdk::StaticString* selectKey;  // SelectFirst: the select input's key
     // The parameter the output port's type goes to, and the one the block's
     // value goes to; nullptr when the kind has none.
     const fsdk::StaticString* typeAttribute;

@@ -31,7 +31,7 @@ class TSubSystemBlock;
 namespace fsdk {
 class Design;
 class Model;
-}
+}  // namespace fsdk
 
 // The net of one output port: the port that drives it and the input ports
 // it reaches, in the order they were joined.
@@ -139,20 +139,20 @@ class TBlock {
 public:
     // The block type codes the tree and its callers use.
     enum BlockType : int {
-        MODEL = 0,          // an IP block with a unit model of its own
-        BLACK_BOX = 1,      // a block generation does not look inside
-        ROUTING = 2,        // Simulink signal routing
+        MODEL = 0,      // an IP block with a unit model of its own
+        BLACK_BOX = 1,  // a block generation does not look inside
+        ROUTING = 2,    // Simulink signal routing
         SUBSYSTEM = 3,
         PRIMITIVE = 4,
         CONTROL = 5,
-        PORT = 6,           // Inport, Outport and enable blocks of a subsystem
-        LINK = 7,           // Goto, From, GotoTagVisibility
-        REGISTER = 8,       // register fields, bus slaves, shared memories
-        SETTINGS = 9,       // threshold, test-bench and precision settings
-        DESIGN_FILE = 10,   // a design simulated from its file
-        FIXED_PORTS = 11,   // blocks whose factory gives them all their ports
+        PORT = 6,          // Inport, Outport and enable blocks of a subsystem
+        LINK = 7,          // Goto, From, GotoTagVisibility
+        REGISTER = 8,      // register fields, bus slaves, shared memories
+        SETTINGS = 9,      // threshold, test-bench and precision settings
+        DESIGN_FILE = 10,  // a design simulated from its file
+        FIXED_PORTS = 11,  // blocks whose factory gives them all their ports
         SIGNALS = 12,
-        DEVICE = 13,        // the target device of its subsystem
+        DEVICE = 13,  // the target device of its subsystem
         TERMINATOR = 19,
         EXTERNAL_MEMORY = 24,
         FOLDING = 28,

@@ -20,9 +20,9 @@ static void mdlInitializeSizes(SimStruct* S) {
     if (!ssSetNumInputPorts(S, 0) || !ssSetNumOutputPorts(S, 0)) return;
     ssSetNumSampleTimes(S, 1);
     CModelCache* cache = CModelCache::acquire(S, std::unique_ptr<fsdk::Context>(fsdk::Context::create()));
-    cache->add(ssGetPath(S), std::make_unique<CControl>(std::make_unique<CModelOptions>(false), ssGetPath(S), false,
-                                                       false, false, 0, 0, 32, 32, "", false, 0, 0, 0, 0, false,
-                                                       false, false, -1.0, -1.0));
+    cache->add(ssGetPath(S),
+               std::make_unique<CControl>(std::make_unique<CModelOptions>(false), ssGetPath(S), false, false, false, 0,
+                                          0, 32, 32, "", false, 0, 0, 0, 0, false, false, false, -1.0, -1.0));
 }
 
 static void mdlInitializeSampleTimes(SimStruct* S) {

@@ -8,8 +8,8 @@
 #define S_FUNCTION_NAME sfbprim
 #define S_FUNCTION_LEVEL 2
 
-#include "simstruc.h"
 #include "fixedpoint.h"
+#include "simstruc.h"
 
 #include <sfuncbase/params.h>
 

@@ -126,23 +126,23 @@ struct FloatFormat {
 };
 
 struct CellParams {
-    int low = 0;                  // Slice
-    bool signExtend = false;      // Slice
-    bool signedA = false;         // Mul
-    bool signedB = false;         // Mul
-    int drop = 0;                 // Mul
+    int low = 0;              // Slice
+    bool signExtend = false;  // Slice
+    bool signedA = false;     // Mul
+    bool signedB = false;     // Mul
+    int drop = 0;             // Mul
     CompareOp compare = CompareOp::EQ;
-    bool signedCompare = false;   // Compare
-    bool arithmetic = false;      // ShiftRight
-    int maxShift = 0;             // shifts: the largest amount the hardware must cover (0: the full range)
-    bool memoryBlock = false;     // Table: a memory-block ROM rather than logic
+    bool signedCompare = false;            // Compare
+    bool arithmetic = false;               // ShiftRight
+    int maxShift = 0;                      // shifts: the largest amount the hardware must cover (0: the full range)
+    bool memoryBlock = false;              // Table: a memory-block ROM rather than logic
     std::vector<simulation::MPZ> entries;  // Const, Table, Register (the reset pattern)
     std::vector<FloatFormat> floats;       // floating-point kinds: operands, then the result
-    bool subnormals = false;      // floating-point kinds
-    bool tiesAway = false;        // floating-point kinds
-    bool negate = false;          // FPAdd, FPFma
-    std::string warning;          // Watch: the message key
-    std::string path;             // Watch: the path the message names
+    bool subnormals = false;               // floating-point kinds
+    bool tiesAway = false;                 // floating-point kinds
+    bool negate = false;                   // FPAdd, FPFma
+    std::string warning;                   // Watch: the message key
+    std::string path;                      // Watch: the path the message names
 };
 
 }  // namespace unitcore
@@ -174,8 +174,8 @@ public:
 
 protected:
     // A cell whose ports its subclass connects.
-    CCell(CModel* model, const std::string& name, unitcore::CellKind kind, unitcore::CellParams params,
-          int inputs, const Type* outputType);
+    CCell(CModel* model, const std::string& name, unitcore::CellKind kind, unitcore::CellParams params, int inputs,
+          const Type* outputType);
 
 private:
     unitcore::CellKind mKind;

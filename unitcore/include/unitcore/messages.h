@@ -54,8 +54,7 @@ namespace unitcore {
 // (an absent condition or message is empty).
 class AssertionFailure : public FENBAException {
 public:
-    AssertionFailure(const char* condition, const char* file, unsigned line, const char* function,
-                     const char* message);
+    AssertionFailure(const char* condition, const char* file, unsigned line, const char* function, const char* message);
     ~AssertionFailure() override;
     [[noreturn]] void raise() const override;
 };
@@ -113,8 +112,7 @@ void FENBA_loadMessageHandler();
 // The forms with a parameter map have exactly the type of the simulation
 // engine's message handlers, so they can be installed there.
 [[noreturn]] void FENBA_showErrorMessage(const std::string& key);
-[[noreturn]] void FENBA_showErrorMessage(const std::string& key,
-                                         const std::map<std::string, std::string>& params);
+[[noreturn]] void FENBA_showErrorMessage(const std::string& key, const std::map<std::string, std::string>& params);
 void FENBA_showWarningMessage(const std::string& key);
 void FENBA_showWarningMessage(const std::string& key, const std::map<std::string, std::string>& params);
 void FENBA_showInfoMessage(const std::string& key, const std::map<std::string, std::string>& params);
@@ -123,8 +121,8 @@ void FENBA_showWarningMessageNoLookup(const std::string& text);
 
 // Reports a failed check by throwing unitcore::AssertionFailure; condition
 // and message may be null.
-[[noreturn]] void umbrel_assert_handler(const char* condition, const char* file, unsigned line,
-                                        const char* function, const char* message);
+[[noreturn]] void umbrel_assert_handler(const char* condition, const char* file, unsigned line, const char* function,
+                                        const char* message);
 
 // Routes the restriction handlers of the simulation engine and of the design
 // kit to umbrel_assert_handler. Done when the layer loads; callers repeat it

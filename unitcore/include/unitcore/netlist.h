@@ -33,7 +33,7 @@ class Scheduler;
 
 // Kind codes of units (CFuncUnit::m_fuType).
 enum FuncUnitType {
-    FU_PORTIN = 0,      // boundary units (unitcore/boundary.h)
+    FU_PORTIN = 0,  // boundary units (unitcore/boundary.h)
     FU_GPIN = 1,
     FU_PORTOUT = 6,
     FU_GPOUT = 38,

@@ -35,8 +35,7 @@
 
 // --- Constants. The raw value is a bit pattern taken modulo 2^w.
 
-Signal* constant(CModel* model, const Type* type, SINT raw, const std::string& name = "",
-                 const std::string& base = "");
+Signal* constant(CModel* model, const Type* type, SINT raw, const std::string& name = "", const std::string& base = "");
 Signal* constant(CModel* model, const Type* type, const simulation::MPZ& raw, const std::string& name = "",
                  const std::string& base = "");
 // The one-bit constants 0 and 1 (Unsigned(1)).
@@ -122,8 +121,7 @@ Signal* Xnor(Signal* a, Signal* b, Signal* en = nullptr, const std::string& name
 // Two or more operands.
 Signal* And(const std::vector<Signal*>& operands, Signal* en = nullptr, const std::string& name = "",
             bool flag = false);
-Signal* Or(const std::vector<Signal*>& operands, Signal* en = nullptr, const std::string& name = "",
-           bool flag = false);
+Signal* Or(const std::vector<Signal*>& operands, Signal* en = nullptr, const std::string& name = "", bool flag = false);
 Signal* Xor(const std::vector<Signal*>& operands, Signal* en = nullptr, const std::string& name = "",
             bool flag = false);
 Signal* Nand(const std::vector<Signal*>& operands, Signal* en = nullptr, const std::string& name = "",
@@ -164,8 +162,7 @@ Signal* mult(Signal* a, Signal* b, Signal* en = nullptr, const std::string& name
 // The top k bits of the exact product, truncated (floor):
 // (k, fa + fb - (wa + wb - k), sa or sb). The product never carries an
 // extra rounding bit. The flag has no effect on the bits.
-Signal* truncMult(Signal* a, Signal* b, int k, Signal* en = nullptr, const std::string& name = "",
-                  bool flag = false);
+Signal* truncMult(Signal* a, Signal* b, int k, Signal* en = nullptr, const std::string& name = "", bool flag = false);
 // For p in [1, 4): the n bits below its leading one (weight 2 or 1),
 // truncated, in `type` (of n bits) or Fraction(n).
 Signal* multNormNoLeadOne(Signal* p, int n, const FixedPoint* type = nullptr, Signal* en = nullptr,
@@ -196,8 +193,8 @@ Signal* mux(Signal* in0, Signal* in1, Signal* in2, Signal* in3, Signal* select, 
 Signal* mux(const std::vector<Signal*>& inputs, Signal* select, Signal* en = nullptr, const std::string& name = "");
 // A table of the whitespace-separated integers of `numbers` (patterns of
 // `type`, or Unsigned of the largest one's bits), indexed by select.
-Signal* muxSelectEnc(Signal* select, const std::string& numbers, const FixedPoint* type = nullptr,
-                     Signal* en = nullptr, const std::string& name = "");
+Signal* muxSelectEnc(Signal* select, const std::string& numbers, const FixedPoint* type = nullptr, Signal* en = nullptr,
+                     const std::string& name = "");
 // Entry i for address i (an unsigned pattern), 0 beyond the entries.
 // Integer entries are patterns of `type`; MPFR entries are rounded to
 // nearest, ties to even, onto the grid of the fixed-point `type` and must
@@ -205,8 +202,8 @@ Signal* muxSelectEnc(Signal* select, const std::string& numbers, const FixedPoin
 // scheduling registers) rather than logic.
 Signal* table(Signal* address, const std::vector<SINT>& entries, const Type* type, Signal* en = nullptr,
               const std::string& name = "", bool memoryBlock = false);
-Signal* table(Signal* address, const std::vector<simulation::MPZ>& entries, const Type* type,
-              Signal* en = nullptr, const std::string& name = "", bool memoryBlock = false);
+Signal* table(Signal* address, const std::vector<simulation::MPZ>& entries, const Type* type, Signal* en = nullptr,
+              const std::string& name = "", bool memoryBlock = false);
 Signal* table(Signal* address, const std::vector<simulation::MPFR>& entries, const FixedPoint* type,
               Signal* en = nullptr, const std::string& name = "", bool memoryBlock = false);
 
@@ -224,8 +221,7 @@ Signal* leftShift(Signal* x, Signal* amount, int maxShift, Signal* en = nullptr,
 Signal* rightShift(Signal* x, Signal* amount, int n, Signal* en = nullptr, const std::string& name = "");
 // x shifted right in its own format (arithmetic when signed), the bits
 // shifted out dropped. maxShift only sizes the hardware.
-Signal* rightShiftNoSticky(Signal* x, Signal* amount, int maxShift, Signal* en = nullptr,
-                           const std::string& name = "");
+Signal* rightShiftNoSticky(Signal* x, Signal* amount, int maxShift, Signal* en = nullptr, const std::string& name = "");
 // v clamped to [0, limit] (limit >= 0), its integer part in
 // Unsigned(bitsForValue(limit)), at least one bit.
 Signal* saturateShiftValue(Signal* v, int limit, Signal* en = nullptr, const std::string& name = "");

@@ -110,8 +110,8 @@ protected:
 class CFloatAddSub : public CFloatUnit {
 public:
     enum { I_ADD = 2 };
-    CFloatAddSub(CModel* model, const std::string& name, int wE, int wF, int stages, bool faithful,
-                 int tieBreaksToEven, int architecture, int degradeAccuracy);
+    CFloatAddSub(CModel* model, const std::string& name, int wE, int wF, int stages, bool faithful, int tieBreaksToEven,
+                 int architecture, int degradeAccuracy);
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
 
@@ -318,8 +318,8 @@ class CFxPTruncMult : public CNativeUnit {
 public:
     enum { I_A = 0, I_B = 1 };
     enum { O_Q = 0 };
-    CFxPTruncMult(CModel* model, const std::string& name, const FixedPoint& a, const FixedPoint& b,
-                  const FixedPoint& q, bool flag);
+    CFxPTruncMult(CModel* model, const std::string& name, const FixedPoint& a, const FixedPoint& b, const FixedPoint& q,
+                  bool flag);
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
 

@@ -4,7 +4,6 @@
 
 #include "unitcore/messages.h"
 
-#define UNITCORE_CHECK(cond, message)                                                                  \
-    ((cond) ? static_cast<void>(0)                                                                   \
-            : umbrel_assert_handler(#cond, __FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, \
-                                    (message)))
+#define UNITCORE_CHECK(cond, message) \
+    ((cond) ? static_cast<void>(0)    \
+            : umbrel_assert_handler(#cond, __FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, (message)))

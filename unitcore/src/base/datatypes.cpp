@@ -53,9 +53,9 @@ void saturate(mpz_ptr value, int width, bool isSigned) {
 struct Span {
     bool any = false;
     bool negative = false;
-    int intBits = 0;      // bits of the largest integer part
-    int fraction = 0;     // position of the lowest set bit below the point
-    int leading = 0;      // position of the highest set bit of any value
+    int intBits = 0;   // bits of the largest integer part
+    int fraction = 0;  // position of the lowest set bit below the point
+    int leading = 0;   // position of the highest set bit of any value
 };
 
 void addToSpan(Span& span, double x) {

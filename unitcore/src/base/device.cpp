@@ -17,10 +17,9 @@ struct FamilyEntry {
 
 // The families the tool chain targets.
 const FamilyEntry kFamilies[] = {
-    {"Opalon III", 1, false},  {"Opalon IV", 2, false},   {"Quorin II GX", 3, false},
-    {"Drovel IV GX", 4, false}, {"Valkon", 5, false},      {"Quorin V", 6, false},
-    {"Opalon V", 7, false},     {"Quorin V GZ", 8, false}, {"Opalon 10", 9, true},
-    {"Quorin 10", 10, true},    {"Drovel V", 11, false},   {"Opalon 10 Early Access", 12, true},
+    {"Opalon III", 1, false}, {"Opalon IV", 2, false}, {"Quorin II GX", 3, false}, {"Drovel IV GX", 4, false},
+    {"Valkon", 5, false},     {"Quorin V", 6, false},  {"Opalon V", 7, false},     {"Quorin V GZ", 8, false},
+    {"Opalon 10", 9, true},   {"Quorin 10", 10, true}, {"Drovel V", 11, false},    {"Opalon 10 Early Access", 12, true},
 };
 
 // A family name without blanks, in lower case.

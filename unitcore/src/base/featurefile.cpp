@@ -190,8 +190,7 @@ FeatureSet parseFeatureText(const std::string& text, const std::string& source) 
         FeatureValue parsed = value(in, name);
         in.skipBlanks();
         if (!in.atEnd()) in.malformed("unexpected text after the value");
-        if (!features.emplace(name, std::move(parsed)).second)
-            in.fail("FEATURE_FILE_DUPLICATE_NAME", name, "");
+        if (!features.emplace(name, std::move(parsed)).second) in.fail("FEATURE_FILE_DUPLICATE_NAME", name, "");
     }
     return features;
 }

@@ -1,7 +1,7 @@
 #include "unitcore/features.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "base/feature_store.h"
 #include "unitcore/helpers.h"
@@ -51,9 +51,7 @@ void SetFeatureString(const std::string& name, const std::string& value) { store
 void SetFeatureDouble(const std::string& name, double value) { store()[name] = value; }
 void SetFeatureInteger(const std::string& name, int value) { store()[name] = value; }
 
-void AddToFeatureList(const std::string& name, const std::string& text) {
-    slot<FeatureList>(name).push_back(text);
-}
+void AddToFeatureList(const std::string& name, const std::string& text) { slot<FeatureList>(name).push_back(text); }
 
 void AddToFeatureMap(const std::string& name, const std::string& key, const std::string& text) {
     slot<FeatureMap>(name)[key] = text;

@@ -60,8 +60,7 @@ const std::vector<MessageTemplate> kTable = {
 
     // Generation.
     {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
-    {"HDL_LANGUAGE_NOT_SUPPORTED",
-     "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
+    {"HDL_LANGUAGE_NOT_SUPPORTED", "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
@@ -104,16 +103,14 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",
      "Block '%block%' has a packet-begin port outside a folding context; packet begin is not enabled."},
-    {"INVALID_NUMBER_OF_FIFO_PARAMETERS",
-     "Block '%block%': the FIFO settings must have 3 or 4 columns."},
+    {"INVALID_NUMBER_OF_FIFO_PARAMETERS", "Block '%block%': the FIFO settings must have 3 or 4 columns."},
 
     // Dialog checks of primitive blocks.
     {"NEGATIVE_SAMPLEDELAY_LENGTH", "Block '%block%': a delay length must not be negative."},
     {"SAMPDELAY_VECTOR_INIT_MISMATCH",
      "Block '%block%': %initlen% delay lengths are given for an output of %vecsize% elements; give one length "
      "or one per element."},
-    {"MINIMUM_DELAY_WITHOUT_CONTROL",
-     "Block '%block%': a flexible delay needs a control block in its model."},
+    {"MINIMUM_DELAY_WITHOUT_CONTROL", "Block '%block%': a flexible delay needs a control block in its model."},
 
     // The primitive S-function: dialogs, port types and shapes, and works.
     {"NEGATIVE_OUTPUT_NUMBER_PARAM", "Block '%block%': the number of outputs must not be negative."},
@@ -124,8 +121,7 @@ const std::vector<MessageTemplate> kTable = {
     {"PRIMITIVE_NOT_SIMULATED", "Block '%block%': blocks of type '%primitive%' cannot be simulated here."},
     {"FOLDING_CHANNEL_COUNT_INVALID",
      "Block '%block%': the folding block's channel count (%channels%) must be a whole number of at least 1."},
-    {"CHANNEL_COUNT_INVALID",
-     "Block '%block%': the channel count (%channels%) must be a whole number of at least 1."},
+    {"CHANNEL_COUNT_INVALID", "Block '%block%': the channel count (%channels%) must be a whole number of at least 1."},
     {"CHANNEL_RATE_RATIO_INVALID",
      "Block '%block%': the Signals block frequency (%freq%) and the channel rate (%rate%) give no positive "
      "sample time; a channel block with its own timing needs a Signals block and a positive rate."},
@@ -174,14 +170,12 @@ const std::vector<MessageTemplate> kTable = {
     {"FIFO_CTRL_VECTOR_MISMATCH",
      "FIFO control input %port% has %vecsize% elements; it must be a scalar or have %rows%."},
     {"FIFO_DATA_VECTOR_MISMATCH", "The FIFO data input has %vecsize% elements; it must be a scalar or have %rows%."},
-    {"CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH",
-     "An input of %inputlen% elements is multiplied by %initlen% constants."},
+    {"CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH", "An input of %inputlen% elements is multiplied by %initlen% constants."},
     {"BITEXTRACT_VECTOR_INPUT_WIDTH_MISMATCH",
      "An input of %inputlen% elements has %initlen% bit positions extracted."},
     {"DIMENSIONALITY_MISMATCH", "Block '%block%': inputs %portA% and %portB% have different shapes."},
     {"OUTPUT_PORT_DIMENSION_ZERO", "Output %port% would have no elements."},
-    {"OUTPUT_PORT_DIMENSIONALITY_MISMATCH",
-     "Output %port% has %dim0% dimensions, where %dim1% are given to it."},
+    {"OUTPUT_PORT_DIMENSIONALITY_MISMATCH", "Output %port% has %dim0% dimensions, where %dim1% are given to it."},
     {"BLOCK_DOES_NOT_SUPPORT_COMPLEX", "Block '%block%': input %port% cannot be complex."},
     {"COMPLEX_OUTPUT_PORT_SET_REAL", "Output %port% must be %compset1%, but it is %compset2%."},
 };

@@ -29,8 +29,8 @@ namespace unitcore {
 
 namespace {
 
-FENBAException::Params assertionParams(const char* condition, const char* file, unsigned line,
-                                       const char* function, const char* message) {
+FENBAException::Params assertionParams(const char* condition, const char* file, unsigned line, const char* function,
+                                       const char* message) {
     return {{"cond", condition ? condition : ""},
             {"file", file ? file : ""},
             {"line", std::to_string(line)},
@@ -40,8 +40,8 @@ FENBAException::Params assertionParams(const char* condition, const char* file, 
 
 }  // namespace
 
-AssertionFailure::AssertionFailure(const char* condition, const char* file, unsigned line,
-                                   const char* function, const char* message)
+AssertionFailure::AssertionFailure(const char* condition, const char* file, unsigned line, const char* function,
+                                   const char* message)
     : FENBAException("INTERNAL_ASSERTION", assertionParams(condition, file, line, function, message)) {}
 
 AssertionFailure::~AssertionFailure() = default;
@@ -161,9 +161,7 @@ void FENBA_showInfoMessage(const std::string& key, const std::map<std::string, s
 
 void FENBA_showErrorMessageNoLookup(const std::string& text) { raiseError(FENBAException::fromText(text)); }
 
-void FENBA_showWarningMessageNoLookup(const std::string& text) {
-    showMessage(FENBAMessageHandler::Warning, text);
-}
+void FENBA_showWarningMessageNoLookup(const std::string& text) { showMessage(FENBAMessageHandler::Warning, text); }
 
 void umbrel_assert_handler(const char* condition, const char* file, unsigned line, const char* function,
                            const char* message) {

@@ -25,8 +25,7 @@ const T* intern(const Key& key, Args... args) {
 
 Type::~Type() = default;
 
-FixedPoint::FixedPoint(int width, int fraction, bool isSigned)
-    : mWidth(width), mFraction(fraction), mSigned(isSigned) {
+FixedPoint::FixedPoint(int width, int fraction, bool isSigned) : mWidth(width), mFraction(fraction), mSigned(isSigned) {
     UNITCORE_CHECK(width >= 1, "a fixed-point format needs a bit");
 }
 

@@ -49,25 +49,27 @@ CNet* boundaryNet(CModel* model, CFuncUnitPort& boundaryPort, const Type* type) 
 }
 
 void checkWidth(const CFuncUnitPort& unitPort, const PortSpec& spec, const std::string& entity) {
-    UNITCORE_CHECK(!unitPort.getType() || unitPort.getWidth() == spec.getType()->width(),
-                   ("entity '" + entity + "': port '" + spec.getName() + "' has " +
-                    std::to_string(spec.getType()->width()) + " bits, the unit's port " +
-                    std::to_string(unitPort.getWidth()))
-                       .c_str());
+    UNITCORE_CHECK(
+        !unitPort.getType() || unitPort.getWidth() == spec.getType()->width(),
+        ("entity '" + entity + "': port '" + spec.getName() + "' has " + std::to_string(spec.getType()->width()) +
+         " bits, the unit's port " + std::to_string(unitPort.getWidth()))
+            .c_str());
 }
 
 }  // namespace
 
 void CSynthSingleEntity::setEntity(CFuncUnit* unit) {
     UNITCORE_CHECK(!mEntity, ("entity '" + get_name() + "' has its unit already").c_str());
-    UNITCORE_CHECK(unit && unit->getModel() == this, ("entity '" + get_name() + "': the unit is not one of its own").c_str());
+    UNITCORE_CHECK(unit && unit->getModel() == this,
+                   ("entity '" + get_name() + "': the unit is not one of its own").c_str());
     const int inputs = static_cast<int>(mInputs.size());
     const int outputs = static_cast<int>(mOutputs.size());
-    UNITCORE_CHECK(unit->countInputPorts() >= inputs && unit->countOutputPorts() == outputs,
-                   ("entity '" + get_name() + "': unit '" + unit->GetName() + "' has " +
-                    std::to_string(unit->countInputPorts()) + " inputs and " + std::to_string(unit->countOutputPorts()) +
-                    " outputs for " + std::to_string(inputs) + " and " + std::to_string(outputs) + " ports")
-                       .c_str());
+    UNITCORE_CHECK(
+        unit->countInputPorts() >= inputs && unit->countOutputPorts() == outputs,
+        ("entity '" + get_name() + "': unit '" + unit->GetName() + "' has " + std::to_string(unit->countInputPorts()) +
+         " inputs and " + std::to_string(unit->countOutputPorts()) + " outputs for " + std::to_string(inputs) +
+         " and " + std::to_string(outputs) + " ports")
+            .c_str());
     const bool enable = unit->hasGlobalEnable() && unit->countInputPorts() > inputs;
 
     std::vector<BoundaryPort> in, out;

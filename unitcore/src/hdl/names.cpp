@@ -21,20 +21,19 @@ const std::set<std::string>& reservedNames() {
         "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus", "case", "component",
         "configuration", "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif", "end",
         "entity", "exit", "fairness", "file", "for", "force", "function", "generate", "generic", "group", "guarded",
-        "if", "impure", "in", "inertial", "inout", "is", "label", "library", "linkage", "literal", "loop", "map",
-        "mod", "nand", "new", "next", "nor", "not", "null", "of", "on", "open", "or", "others", "out", "package",
-        "parameter", "port", "postponed", "procedure", "process", "property", "protected", "pure", "range",
-        "record", "register", "reject", "release", "rem", "report", "restrict", "restrict_guarantee", "return",
-        "rol", "ror", "select", "sequence", "severity", "shared", "signal", "sla", "sll", "sra", "srl", "strong",
-        "subtype", "then", "to", "transport", "type", "unaffected", "units", "until", "use", "variable", "vmode",
-        "vprop", "vunit", "wait", "when", "while", "with", "xnor", "xor",
+        "if", "impure", "in", "inertial", "inout", "is", "label", "library", "linkage", "literal", "loop", "map", "mod",
+        "nand", "new", "next", "nor", "not", "null", "of", "on", "open", "or", "others", "out", "package", "parameter",
+        "port", "postponed", "procedure", "process", "property", "protected", "pure", "range", "record", "register",
+        "reject", "release", "rem", "report", "restrict", "restrict_guarantee", "return", "rol", "ror", "select",
+        "sequence", "severity", "shared", "signal", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to",
+        "transport", "type", "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait",
+        "when", "while", "with", "xnor", "xor",
         // Libraries, packages, types and functions of the generated code.
         "ieee", "std", "work", "std_logic_1164", "numeric_std", "textio", "fenba_cells", "std_logic",
-        "std_logic_vector", "std_ulogic", "unsigned", "signed", "integer", "natural", "positive", "boolean",
-        "string", "character", "line", "text", "rising_edge", "falling_edge", "resize", "shift_left",
-        "shift_right", "to_integer", "to_unsigned", "to_signed", "to_string", "std_match", "now", "true", "false",
-        "ht", "rtl", "sim", "registers", "uc_slice", "uc_mul", "uc_compare", "uc_lzc", "uc_shl", "uc_shr", "fp_add",
-        "fp_mul", "fp_fma",
+        "std_logic_vector", "std_ulogic", "unsigned", "signed", "integer", "natural", "positive", "boolean", "string",
+        "character", "line", "text", "rising_edge", "falling_edge", "resize", "shift_left", "shift_right", "to_integer",
+        "to_unsigned", "to_signed", "to_string", "std_match", "now", "true", "false", "ht", "rtl", "sim", "registers",
+        "uc_slice", "uc_mul", "uc_compare", "uc_lzc", "uc_shl", "uc_shr", "fp_add", "fp_mul", "fp_fma",
         // The names of the test benches' own declarations.
         "dut", "run", "done", "skipped", "l", "cycle", "errors", "read_field", "read_column", "driven", "is_nan"};
     return names;
@@ -79,7 +78,8 @@ HdlNames::HdlNames(const CModel& model) {
 
 const std::string& HdlNames::port(const CInOutBase& unit, int port) const {
     const auto found = mPorts.find({&unit, port});
-    UNITCORE_CHECK(found != mPorts.end(), ("unit '" + unit.GetName() + "' has no port " + std::to_string(port)).c_str());
+    UNITCORE_CHECK(found != mPorts.end(),
+                   ("unit '" + unit.GetName() + "' has no port " + std::to_string(port)).c_str());
     return found->second;
 }
 

@@ -1,8 +1,8 @@
 // The generation report: a text summary of what a model was generated as.
 #include <sstream>
 
-#include "netlist/executable.h"
 #include "hdl/hdl.h"
+#include "netlist/executable.h"
 #include "unitcore/boundary.h"
 #include "unitcore/model.h"
 
@@ -12,12 +12,18 @@ namespace {
 
 const char* kindName(int kind) {
     switch (kind) {
-    case CModel::kFileHDL: return "HDL";
-    case CModel::kFileTestbench: return "test bench";
-    case CModel::kFileStimulus: return "test-bench records";
-    case CModel::kFileReport: return "report";
-    case CModel::kFileHeader: return "header";
-    default: return "other";
+        case CModel::kFileHDL:
+            return "HDL";
+        case CModel::kFileTestbench:
+            return "test bench";
+        case CModel::kFileStimulus:
+            return "test-bench records";
+        case CModel::kFileReport:
+            return "report";
+        case CModel::kFileHeader:
+            return "header";
+        default:
+            return "other";
     }
 }
 
@@ -46,7 +52,8 @@ void writeReport(CModel& model) {
         }
     }
     out << "Files:\n";
-    for (const auto& file : model.getGeneratedFiles()) out << "  " << file.first << " (" << kindName(file.second) << ")\n";
+    for (const auto& file : model.getGeneratedFiles())
+        out << "  " << file.first << " (" << kindName(file.second) << ")\n";
     writeTextFile(model, names.entity() + "_report", ".txt", CModel::kFileReport, out.str());
 }
 

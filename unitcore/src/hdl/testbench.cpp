@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "base/check.h"
-#include "netlist/executable.h"
 #include "hdl/hdl.h"
+#include "netlist/executable.h"
 #include "unitcore/boundary.h"
 #include "unitcore/entity.h"
 #include "unitcore/model.h"
@@ -56,7 +56,8 @@ std::vector<TbUnit> boundaryOf(const CModel& model, const HdlNames& names) {
 
 std::string quoted(const std::string& path) {
     std::string text = "\"";
-    for (char c : std::filesystem::path(path).filename().string()) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : std::filesystem::path(path).filename().string())
+        text += c == '"' ? std::string("\"\"") : std::string(1, c);
     return text + "\"";
 }
 
@@ -83,9 +84,10 @@ public:
         for (const TbUnit& u : mUnits)
             for (const TbPort& p : u.ports) out << ",\n              " << p.name << " => " << p.name;
         out << ");\n\n  " << mNames.clock() << " <= not " << mNames.clock() << " after 5 ns when not done else '0';\n\n"
-            << "  run : process\n" << files << "    variable l : line;\n    variable cycle, errors : natural := 0;\n"
-            << variables << "  begin\n    wait for 1 ns;\n    " << mNames.reset() << " <= '0';\n" << loop
-            << "    report \"" << tb << ": \" & integer'image(cycle) & \" cycles, \" & integer'image(errors) & "
+            << "  run : process\n"
+            << files << "    variable l : line;\n    variable cycle, errors : natural := 0;\n"
+            << variables << "  begin\n    wait for 1 ns;\n    " << mNames.reset() << " <= '0';\n"
+            << loop << "    report \"" << tb << ": \" & integer'image(cycle) & \" cycles, \" & integer'image(errors) & "
             << "\" mismatches\";\n    assert errors = 0 report \"" << tb
             << ": the outputs differ from the expected values\" severity failure;\n    done <= true;\n    wait;\n"
             << "  end process;\nend architecture;\n";
@@ -96,10 +98,12 @@ public:
     static std::string check(const TbPort& p, const std::string& expected, const std::string& condition) {
         std::ostringstream out;
         out << "      if cycle >= SKIPPED and not (" << condition;
-        if (p.wE > 0) out << " or (is_nan(" << p.name << ", " << p.wE << ", " << p.wF << ") and is_nan(" << expected
-                          << ", " << p.wE << ", " << p.wF << "))";
-        out << ") then\n        report \"cycle \" & integer'image(cycle) & \", " << p.name << ": expected \" & to_string("
-            << expected << ") & \", got \" & to_string(" << p.name << ") severity warning;\n"
+        if (p.wE > 0)
+            out << " or (is_nan(" << p.name << ", " << p.wE << ", " << p.wF << ") and is_nan(" << expected << ", "
+                << p.wE << ", " << p.wF << "))";
+        out << ") then\n        report \"cycle \" & integer'image(cycle) & \", " << p.name
+            << ": expected \" & to_string(" << expected << ") & \", got \" & to_string(" << p.name
+            << ") severity warning;\n"
             << "        errors := errors + 1;\n      end if;\n";
         return out.str();
     }
@@ -111,7 +115,8 @@ private:
     }
 
     // Their locals start "tb_", so as not to hide the ports' signals.
-    static constexpr const char* kHelpers = R"VHDL(  -- A record field of v'length bits: 32-bit words, least significant first.
+    static constexpr const char* kHelpers =
+        R"VHDL(  -- A record field of v'length bits: 32-bit words, least significant first.
   procedure read_field(tb_l : inout line; tb_v : out std_logic_vector) is
     variable tb_word : integer;
     variable tb_chunk : std_logic_vector(31 downto 0);
@@ -214,21 +219,24 @@ void writeRecordsTestbench(CModel& model) {
                 loop << TestbenchText::check(p, values[p.name], p.name + " = " + values[p.name]);
             }
         }
-        loop << "      wait until rising_edge(" << names.clock() << ");\n      wait for 1 ns;\n      cycle := cycle + 1;\n"
+        loop << "      wait until rising_edge(" << names.clock()
+             << ");\n      wait for 1 ns;\n      cycle := cycle + 1;\n"
              << "    end loop;\n";
     }
-    const std::string text = TestbenchText(model, names, units).text(
-        "Test bench of " + names.entity() + ": drives its inputs from the records of the model's input units and "
-        "checks its outputs against the records of its output units.",
-        files.str(), variables.str(), loop.str());
+    const std::string text = TestbenchText(model, names, units)
+                                 .text("Test bench of " + names.entity() +
+                                           ": drives its inputs from the records of the model's input units and "
+                                           "checks its outputs against the records of its output units.",
+                                       files.str(), variables.str(), loop.str());
     writeTextFile(model, names.entity() + "_tb", ".vhd", CModel::kFileTestbench, text);
 }
 
 void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
     HdlNames names(entity);
     const std::vector<TbUnit> units = boundaryOf(entity, names);
-    UNITCORE_CHECK(units.size() == 2 && units[0].unit == entity.getInputUnit() && units[1].unit == entity.getOutputUnit(),
-                   ("entity '" + entity.get_name() + "': its test bench needs the unit of setEntity").c_str());
+    UNITCORE_CHECK(
+        units.size() == 2 && units[0].unit == entity.getInputUnit() && units[1].unit == entity.getOutputUnit(),
+        ("entity '" + entity.get_name() + "': its test bench needs the unit of setEntity").c_str());
     const TbUnit& in = units[0];
     const TbUnit& out = units[1];
     const CModelOptions& options = *entity.getOptions();
@@ -239,7 +247,8 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
     // Each output's accepted values: 2 floor(e) columns for an accepted
     // error e of at least one ulp, else one.
     const auto columns = [&](int k) {
-        const float e = k < static_cast<int>(options.errorList.size()) ? options.errorList[static_cast<size_t>(k)] : 0.0f;
+        const float e =
+            k < static_cast<int>(options.errorList.size()) ? options.errorList[static_cast<size_t>(k)] : 0.0f;
         return e >= 1.0f ? 2 * static_cast<int>(e) : 1;
     };
 
@@ -297,10 +306,12 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
     }
     loop << "      wait until rising_edge(" << names.clock() << ");\n      wait for 1 ns;\n      cycle := cycle + 1;\n"
          << "    end loop;\n";
-    const std::string text = TestbenchText(entity, names, units).text(
-        "Test bench of " + names.entity() + ": drives its inputs from " + base + "_xIn.stm and checks its outputs "
-        "against the accepted values of " + base + (perPort ? "_xOut<k>.stm." : "_xOut.stm."),
-        files.str(), variables.str(), loop.str());
+    const std::string text = TestbenchText(entity, names, units)
+                                 .text("Test bench of " + names.entity() + ": drives its inputs from " + base +
+                                           "_xIn.stm and checks its outputs "
+                                           "against the accepted values of " +
+                                           base + (perPort ? "_xOut<k>.stm." : "_xOut.stm."),
+                                       files.str(), variables.str(), loop.str());
     writeTextFile(entity, names.entity() + "_tb", ".vhd", CModel::kFileTestbench, text);
 }
 

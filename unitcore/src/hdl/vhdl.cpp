@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "base/check.h"
-#include "netlist/executable.h"
 #include "hdl/hdl.h"
+#include "netlist/executable.h"
 #include "unitcore/blackbox.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
@@ -81,7 +81,7 @@ private:
             if (io.isInput()) continue;
             mStatements << "  " << name << " <= "
                         << (port.getNet() && port.getNet()->getWidth() > 0 ? mNames.net(port.getNet())
-                                                                            : std::string("(others => '0')"))
+                                                                           : std::string("(others => '0')"))
                         << ";\n";
         }
     }
@@ -101,59 +101,82 @@ private:
         };
         std::ostringstream& s = mStatements;
         switch (cell.getKind()) {
-        case CellKind::Const: s << "  " << o << " <= " << literal(p.entries.front().value, w) << ";\n"; return;
-        case CellKind::Slice:
-            s << "  " << o << " <= uc_slice(" << in(cell, 0) << ", " << p.low << ", " << w << ", "
-              << boolean(p.signExtend) << ");\n";
-            return;
-        case CellKind::Concat: s << "  " << o << " <= " << joined("&", true) << ";\n"; return;
-        case CellKind::Not: s << "  " << o << " <= not " << in(cell, 0) << ";\n"; return;
-        case CellKind::And: s << "  " << o << " <= " << joined("and", false) << ";\n"; return;
-        case CellKind::Or: s << "  " << o << " <= " << joined("or", false) << ";\n"; return;
-        case CellKind::Xor: s << "  " << o << " <= " << joined("xor", false) << ";\n"; return;
-        case CellKind::ReduceAnd: s << "  " << o << "(0) <= and " << in(cell, 0) << ";\n"; return;
-        case CellKind::ReduceOr: s << "  " << o << "(0) <= or " << in(cell, 0) << ";\n"; return;
-        case CellKind::Add:
-            s << "  " << o << " <= std_logic_vector(unsigned(" << in(cell, 0) << ") + unsigned(" << in(cell, 1) << ")";
-            if (inputs == 3) s << " + unsigned(" << in(cell, 2) << ")";
-            s << ");\n";
-            return;
-        case CellKind::Sub:
-            s << "  " << o << " <= std_logic_vector(unsigned(" << in(cell, 0) << ") - unsigned(" << in(cell, 1)
-              << "));\n";
-            return;
-        case CellKind::AddSub:
-            s << "  " << o << " <= std_logic_vector(unsigned(" << in(cell, 0) << ") + unsigned(" << in(cell, 1)
-              << ")) when " << in(cell, 2) << " = \"1\" else std_logic_vector(unsigned(" << in(cell, 0)
-              << ") - unsigned(" << in(cell, 1) << "));\n";
-            return;
-        case CellKind::Mul:
-            s << "  " << o << " <= uc_mul(" << in(cell, 0) << ", " << in(cell, 1) << ", " << boolean(p.signedA) << ", "
-              << boolean(p.signedB) << ", " << p.drop << ", " << w << ");\n";
-            return;
-        case CellKind::Compare:
-            s << "  " << o << " <= uc_compare(" << in(cell, 0) << ", " << in(cell, 1) << ", "
-              << static_cast<int>(p.compare) << ", " << boolean(p.signedCompare) << ");\n";
-            return;
-        case CellKind::Mux: return writeMux(cell, o);
-        case CellKind::Table: return writeTable(cell, o);
-        case CellKind::Lzc: s << "  " << o << " <= uc_lzc(" << in(cell, 0) << ", " << w << ");\n"; return;
-        case CellKind::ShiftLeft:
-            s << "  " << o << " <= uc_shl(" << in(cell, 0) << ", " << in(cell, 1) << ");\n";
-            return;
-        case CellKind::ShiftRight:
-            s << "  " << o << " <= uc_shr(" << in(cell, 0) << ", " << in(cell, 1) << ", " << boolean(p.arithmetic)
-              << ");\n";
-            return;
-        case CellKind::Register: return writeRegister(cell, o);
-        case CellKind::FPAdd:
-        case CellKind::FPMul:
-        case CellKind::FPFma: return writeFloat(cell, o);
-        case CellKind::Watch:
-            s << "  " << o << " <= " << in(cell, 0) << ";\n";
-            mChecks << "      assert " << in(cell, 0) << " /= \"1\" report "
-                    << stringLiteral(p.warning + ": " + p.path) << " severity warning;\n";
-            return;
+            case CellKind::Const:
+                s << "  " << o << " <= " << literal(p.entries.front().value, w) << ";\n";
+                return;
+            case CellKind::Slice:
+                s << "  " << o << " <= uc_slice(" << in(cell, 0) << ", " << p.low << ", " << w << ", "
+                  << boolean(p.signExtend) << ");\n";
+                return;
+            case CellKind::Concat:
+                s << "  " << o << " <= " << joined("&", true) << ";\n";
+                return;
+            case CellKind::Not:
+                s << "  " << o << " <= not " << in(cell, 0) << ";\n";
+                return;
+            case CellKind::And:
+                s << "  " << o << " <= " << joined("and", false) << ";\n";
+                return;
+            case CellKind::Or:
+                s << "  " << o << " <= " << joined("or", false) << ";\n";
+                return;
+            case CellKind::Xor:
+                s << "  " << o << " <= " << joined("xor", false) << ";\n";
+                return;
+            case CellKind::ReduceAnd:
+                s << "  " << o << "(0) <= and " << in(cell, 0) << ";\n";
+                return;
+            case CellKind::ReduceOr:
+                s << "  " << o << "(0) <= or " << in(cell, 0) << ";\n";
+                return;
+            case CellKind::Add:
+                s << "  " << o << " <= std_logic_vector(unsigned(" << in(cell, 0) << ") + unsigned(" << in(cell, 1)
+                  << ")";
+                if (inputs == 3) s << " + unsigned(" << in(cell, 2) << ")";
+                s << ");\n";
+                return;
+            case CellKind::Sub:
+                s << "  " << o << " <= std_logic_vector(unsigned(" << in(cell, 0) << ") - unsigned(" << in(cell, 1)
+                  << "));\n";
+                return;
+            case CellKind::AddSub:
+                s << "  " << o << " <= std_logic_vector(unsigned(" << in(cell, 0) << ") + unsigned(" << in(cell, 1)
+                  << ")) when " << in(cell, 2) << " = \"1\" else std_logic_vector(unsigned(" << in(cell, 0)
+                  << ") - unsigned(" << in(cell, 1) << "));\n";
+                return;
+            case CellKind::Mul:
+                s << "  " << o << " <= uc_mul(" << in(cell, 0) << ", " << in(cell, 1) << ", " << boolean(p.signedA)
+                  << ", " << boolean(p.signedB) << ", " << p.drop << ", " << w << ");\n";
+                return;
+            case CellKind::Compare:
+                s << "  " << o << " <= uc_compare(" << in(cell, 0) << ", " << in(cell, 1) << ", "
+                  << static_cast<int>(p.compare) << ", " << boolean(p.signedCompare) << ");\n";
+                return;
+            case CellKind::Mux:
+                return writeMux(cell, o);
+            case CellKind::Table:
+                return writeTable(cell, o);
+            case CellKind::Lzc:
+                s << "  " << o << " <= uc_lzc(" << in(cell, 0) << ", " << w << ");\n";
+                return;
+            case CellKind::ShiftLeft:
+                s << "  " << o << " <= uc_shl(" << in(cell, 0) << ", " << in(cell, 1) << ");\n";
+                return;
+            case CellKind::ShiftRight:
+                s << "  " << o << " <= uc_shr(" << in(cell, 0) << ", " << in(cell, 1) << ", " << boolean(p.arithmetic)
+                  << ");\n";
+                return;
+            case CellKind::Register:
+                return writeRegister(cell, o);
+            case CellKind::FPAdd:
+            case CellKind::FPMul:
+            case CellKind::FPFma:
+                return writeFloat(cell, o);
+            case CellKind::Watch:
+                s << "  " << o << " <= " << in(cell, 0) << ";\n";
+                mChecks << "      assert " << in(cell, 0) << " /= \"1\" report "
+                        << stringLiteral(p.warning + ": " + p.path) << " severity warning;\n";
+                return;
         }
     }
 
@@ -184,8 +207,8 @@ private:
             mDeclarations << (i ? ",\n    " : "\n    ") << i << " => " << literal(p.entries[i].value, w);
         mDeclarations << ");\n";
         const int addressWidth = cell.getInPort(0).getNet()->getWidth();
-        const std::string address = addressWidth > 30 ? "resize(unsigned(" + in(cell, 0) + "), 30)"
-                                                      : "unsigned(" + in(cell, 0) + ")";
+        const std::string address =
+            addressWidth > 30 ? "resize(unsigned(" + in(cell, 0) + "), 30)" : "unsigned(" + in(cell, 0) + ")";
         mStatements << "  " << o << " <= " << table << "(to_integer(" << address << ")) when unsigned(" << in(cell, 0)
                     << ") < " << p.entries.size() << " else (others => '0');\n";
     }
@@ -208,7 +231,9 @@ private:
                            ("the VHDL of floating-point cells takes exponents of at most 28 bits; cell '" +
                             cell.GetName() + "' has " + std::to_string(f.wE))
                                .c_str());
-        const char* function = cell.getKind() == CellKind::FPAdd ? "fp_add" : cell.getKind() == CellKind::FPMul ? "fp_mul" : "fp_fma";
+        const char* function = cell.getKind() == CellKind::FPAdd   ? "fp_add"
+                               : cell.getKind() == CellKind::FPMul ? "fp_mul"
+                                                                   : "fp_fma";
         mStatements << "  " << o << " <= " << function << "(";
         for (int i = 0; i < cell.countInputPorts(); ++i) mStatements << in(cell, i) << ", ";
         for (const FloatFormat& f : p.floats) mStatements << f.wE << ", " << f.wF << ", ";
@@ -232,9 +257,9 @@ private:
         scope.take("areset");
         const auto add = [&](const CFuncUnitPort& port, const char* mode) {
             const std::string name = scope.take(mendIdentifier(port.getName()));
-            UNITCORE_CHECK(port.getWidth() > 0, ("port '" + port.getName() + "' of black box '" + box.GetName() +
-                                                 "' has no format")
-                                                    .c_str());
+            UNITCORE_CHECK(
+                port.getWidth() > 0,
+                ("port '" + port.getName() + "' of black box '" + box.GetName() + "' has no format").c_str());
             c.formals.push_back(name);
             c.ports.push_back(name + " : " + mode + " " + hdlVectorType(port.getWidth()));
         };
@@ -263,8 +288,8 @@ private:
 
     void writeBlackBox(const CBlackBoxUnit& box) {
         const Component& c = declare(box);
-        mStatements << "  " << mNames.fresh(box.GetName()) << " : " << c.identifier << "\n    port map (\n      clock => "
-                    << mNames.clock() << ",\n      areset => " << mNames.reset();
+        mStatements << "  " << mNames.fresh(box.GetName()) << " : " << c.identifier
+                    << "\n    port map (\n      clock => " << mNames.clock() << ",\n      areset => " << mNames.reset();
         simulation::MPZ zero;
         size_t formal = 0;
         for (int i = 0; i < box.countInputPorts(); ++i) {

@@ -43,15 +43,15 @@ void checkMixer(const std::string& model, int dataWires, int sinWires, int dataB
 
 CICIC::CICIC(CModelOptions* options, const std::string& name) : CModel(options, name) {}
 
-bool CICIC::Init(const std::string&, double inputRate, double rate, int stages, int channels, int delay,
-                 int inBitWidth, int decimation, std::string& message) {
+bool CICIC::Init(const std::string&, double inputRate, double rate, int stages, int channels, int delay, int inBitWidth,
+                 int decimation, std::string& message) {
     return checkCIC(get_name(), inputRate, rate, stages, channels, delay, inBitWidth, decimation, message);
 }
 
 CDCIC::CDCIC(CModelOptions* options, const std::string& name) : CModel(options, name) {}
 
-bool CDCIC::Init(const std::string&, double inputRate, double rate, int stages, int channels, int delay,
-                 int inBitWidth, std::string& message) {
+bool CDCIC::Init(const std::string&, double inputRate, double rate, int stages, int channels, int delay, int inBitWidth,
+                 std::string& message) {
     return checkCIC(get_name(), inputRate, rate, stages, channels, delay, inBitWidth, 1, message);
 }
 
@@ -107,14 +107,14 @@ void CFIRBase::AddMemoryMapEntries(MemoryMap& map) const {
     for (const MemoryMap::Entry& w : mWindows) map.AddEntry(w.name, w.base, w.words, w.width, w.access);
 }
 
-CMixer::CMixer(CModelOptions* options, const std::string& name, int dataWires, int sinWires, int dataBits,
-               int sinBits, int outBits)
+CMixer::CMixer(CModelOptions* options, const std::string& name, int dataWires, int sinWires, int dataBits, int sinBits,
+               int outBits)
     : CModel(options, name) {
     checkMixer(get_name(), dataWires, sinWires, dataBits, sinBits, outBits);
 }
 
-CMixerComplex::CMixerComplex(CModelOptions* options, const std::string& name, int dataWires, int sinWires,
-                             int dataBits, int sinBits, int outBits)
+CMixerComplex::CMixerComplex(CModelOptions* options, const std::string& name, int dataWires, int sinWires, int dataBits,
+                             int sinBits, int outBits)
     : CModel(options, name) {
     checkMixer(get_name(), dataWires, sinWires, dataBits, sinBits, outBits);
 }

@@ -6,9 +6,9 @@
 #include "simulation/amath.h"
 
 #include "base/check.h"
-#include "signalops/fixedconvert.h"
 #include "ipmodels/ncodatapath.h"
 #include "ipmodels/paramcheck.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/signalops.h"
@@ -69,7 +69,8 @@ CScaleBlock::CScaleBlock(CModelOptions* options, const std::string& name, int wi
     std::vector<Signal*> results = {x[0], x[1]}, flags;
     const std::vector<int> shiftList(shifts, shifts + shiftCount);
     for (int i = 0; i < width; ++i) {
-        const unitcore::Converted c = unitcore::scaleWord(x[static_cast<size_t>(2 + i)], select, shiftList, out, mode, clamp);
+        const unitcore::Converted c =
+            unitcore::scaleWord(x[static_cast<size_t>(2 + i)], select, shiftList, out, mode, clamp);
         results.push_back(c.value);
         flags.push_back(c.outOfRange);
     }
@@ -110,18 +111,17 @@ CNCO::CNCO(CModelOptions* options, const std::string& name, int channels, int ba
         inPorts.push_back({"bank", 4});
         inTypes.push_back(Unsigned(8));
     }
-    const std::vector<Signal*> x = drivenBy(*new CPortIn(this, "xIn", {"valid", 1}, {"channel", 0}, inPorts, "xIn"), inTypes);
-    const auto lane = [&](int first) {
-        return std::vector<Signal*>(x.begin() + first, x.begin() + first + lanes);
-    };
+    const std::vector<Signal*> x =
+        drivenBy(*new CPortIn(this, "xIn", {"valid", 1}, {"channel", 0}, inPorts, "xIn"), inTypes);
+    const auto lane = [&](int first) { return std::vector<Signal*>(x.begin() + first, x.begin() + first + lanes); };
     const unitcore::NcoInputs in = {x[0], x[1], lane(2), lane(2 + lanes), banks > 1 ? x.back() : nullptr};
 
     unitcore::NcoBus bus{};
     const int corridor = banks > 1 ? 5 : 4;  // the host's port after the bank's
     if (exposed) {
-        mCorridorIn = new CGPIn(this, busName + "In",
-                                {{"writeData", corridor}, {"address", corridor + 1}, {"write", corridor + 2}},
-                                busName + "In");
+        mCorridorIn =
+            new CGPIn(this, busName + "In",
+                      {{"writeData", corridor}, {"address", corridor + 1}, {"write", corridor + 2}}, busName + "In");
         const std::vector<Signal*> b = drivenBy(*mCorridorIn, {Unsigned(A + 2), Signed(64), Boolean()});
         bus = {b[0], b[1], b[2], nullptr, baseAddress, readable};
     } else {
@@ -129,7 +129,8 @@ CNCO::CNCO(CModelOptions* options, const std::string& name, int channels, int ba
         mWindows.push_back({get_name(), static_cast<std::uint64_t>(baseAddress),
                             static_cast<std::uint64_t>(banks) * static_cast<std::uint64_t>(channels), A + 2, access});
     }
-    const unitcore::NcoOutputs out = unitcore::ncoDatapath(*this, get_name(), shape, words, in, exposed ? &bus : nullptr);
+    const unitcore::NcoOutputs out =
+        unitcore::ncoDatapath(*this, get_name(), shape, words, in, exposed ? &bus : nullptr);
 
     std::vector<BoundaryPort> outPorts = numbered("sine", lanes, 0);
     const std::vector<BoundaryPort> cosinePorts = numbered("cosine", lanes, 1);
@@ -143,8 +144,8 @@ CNCO::CNCO(CModelOptions* options, const std::string& name, int channels, int ba
     }
     readBy(*new CPortOut(this, "qOut", {"valid", 2}, {"channel", 3}, outPorts, "qOut"), results);
     if (exposed) {
-        mCorridorOut = new CGPOut(this, busName + "Out", {{"readValid", corridor}, {"readData", corridor + 1}},
-                                  busName + "Out");
+        mCorridorOut =
+            new CGPOut(this, busName + "Out", {{"readValid", corridor}, {"readData", corridor + 1}}, busName + "Out");
         readBy(*mCorridorOut, {out.readValid, out.readData});
         mCorridorIn->SetValuePtr(mCorridorInValues.data());
         mCorridorOut->SetValuePtr(mCorridorOutValues.data());

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "signalops/fixedconvert.h"
 #include "ipmodels/paramcheck.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
@@ -80,8 +80,8 @@ struct Words {
     Signal* readData = nullptr;
 };
 
-Words registerWords(CModel& model, const std::string& base, const NcoShape& s, const std::vector<std::uint64_t>& initial,
-                    const NcoBus* bus) {
+Words registerWords(CModel& model, const std::string& base, const NcoShape& s,
+                    const std::vector<std::uint64_t>& initial, const NcoBus* bus) {
     const Type* wordType = Unsigned(s.accumBits + 2);
     Words r;
     std::vector<simulation::MPZ> values(initial.size());
@@ -134,8 +134,7 @@ NcoOutputs ncoDatapath(CModel& model, const std::string& base, const NcoShape& s
         channelWords.push_back(in.bank ? mux(banks, in.bank) : banks.front());
     }
     std::vector<LoopRegister> accs;
-    for (int c = 0; c < C; ++c)
-        accs.push_back(loopRegister(model, Unsigned(A), simulation::MPZ(), "phase", base));
+    for (int c = 0; c < C; ++c) accs.push_back(loopRegister(model, Unsigned(A), simulation::MPZ(), "phase", base));
 
     const std::vector<simulation::MPZ> sine = sineTable(s);
     std::vector<simulation::MPZ> cosine(sine.size());
@@ -159,11 +158,13 @@ NcoOutputs ncoDatapath(CModel& model, const std::string& base, const NcoShape& s
             out.cosine.push_back(silent);
             continue;
         }
-        Signal* served = And(in.valid, compareLT(channel, integerConstant(model, static_cast<std::int64_t>(laneAccs.size()))));
+        Signal* served =
+            And(in.valid, compareLT(channel, integerConstant(model, static_cast<std::int64_t>(laneAccs.size()))));
         Signal* p = mux(pick(laneAccs, channel), noPhase, in.sync[static_cast<size_t>(l)]);
         Signal* word = pick(laneWords, channel);
         Signal* increment = range(word, A - 1, 0);
-        advanced[static_cast<size_t>(l)] = range(add(add(p, increment), integerView(in.phase[static_cast<size_t>(l)])), A - 1, 0);
+        advanced[static_cast<size_t>(l)] =
+            range(add(add(p, increment), integerView(in.phase[static_cast<size_t>(l)])), A - 1, 0);
 
         Signal* index = range(p, A - 1, A - indexBits);
         const auto output = [&](const std::vector<simulation::MPZ>& entries, int flagBit, const char* name) {
@@ -177,7 +178,8 @@ NcoOutputs ncoDatapath(CModel& model, const std::string& base, const NcoShape& s
     // Channel c advances when its slot is served.
     for (int c = 0; c < C; ++c) {
         Signal* turn = And(in.valid, compareEQ(channel, integerConstant(model, c / L)));
-        closeLoop(model, accs[static_cast<size_t>(c)], mux(accs[static_cast<size_t>(c)].q, advanced[static_cast<size_t>(c % L)], turn));
+        closeLoop(model, accs[static_cast<size_t>(c)],
+                  mux(accs[static_cast<size_t>(c)].q, advanced[static_cast<size_t>(c % L)], turn));
     }
     out.readValid = words.readValid;
     out.readData = words.readData;

@@ -35,8 +35,8 @@ struct NcoShape {
     int banks;
     int lanes;
     int accumBits;
-    int tableSize;  // N
-    int outBits;    // W
+    int tableSize;    // N
+    int outBits;      // W
     int outFraction;  // F
 };
 

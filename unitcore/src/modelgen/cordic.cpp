@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "signalops/fixedconvert.h"
 #include "fsdk/primblocks_names.h"
 #include "modelgen/modelgen.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
 
@@ -58,7 +58,9 @@ void buildCordic(Instance& instance, const Block& block) {
     const FixedPoint* turn = FixedPoint::get(angle->width() + 4, angleFraction, true);
     const auto inWord = [&](Signal* v) { return rangeS(v, word); };
     const auto inTurn = [&](Signal* v) { return rangeS(v, turn); };
-    const auto turnConstant = [&](double radians) { return constant(&model, turn, angleUnits(radians, angleFraction)); };
+    const auto turnConstant = [&](double radians) {
+        return constant(&model, turn, angleUnits(radians, angleFraction));
+    };
     Signal* halfPi = turnConstant(M_PI / 2);
     Signal* pi = turnConstant(M_PI);
     Signal* zeroWord = zero(&model);

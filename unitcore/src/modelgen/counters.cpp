@@ -8,8 +8,8 @@
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
-#include "signalops/fixedconvert.h"
 #include "modelgen/modelgen.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
@@ -123,7 +123,8 @@ void buildLdCounter(Instance& instance, const Block& block) {
     // The modulus is wider than the count, so a modulus of 0 leaves the sum
     // as the count's width shows it.
     Signal* counted = truncatedRemainder(add(count.q, stride.q), modulus.q);
-    instance.drive(count.next, mux(mux(count.q, counted, flag(instance, block, fsdk::A_LD_COUNTER_PORT_ENABLE)), loadValue, load));
+    instance.drive(count.next,
+                   mux(mux(count.q, counted, flag(instance, block, fsdk::A_LD_COUNTER_PORT_ENABLE)), loadValue, load));
     instance.drive(modulus.next, mux(modulus.q, loadLimit, load));
     Signal* loadedStep = mux(loadStep, add(loadStep, loadLimit), compareLT(loadStep, zero(&model)));
     instance.drive(stride.next, mux(stride.q, loadedStep, load));

@@ -4,12 +4,12 @@
 // the outputs from the next cycle on.
 #include <climits>
 
-#include "signalops/fixedconvert.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/types.h"
 #include "modelgen/modelgen.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
 
@@ -46,7 +46,8 @@ struct Ring {
     // p mod D, as an unsigned select.
     Signal* slot(Signal* p) const {
         Signal* s = mux(p, sub(p, number(depth)), compareGTE(p, number(depth)));
-        return range(integerView(s), static_cast<int>(fsdk::util::bitWidth(static_cast<std::int32_t>(depth - 1))) - 1, 0);
+        return range(integerView(s), static_cast<int>(fsdk::util::bitWidth(static_cast<std::int32_t>(depth - 1))) - 1,
+                     0);
     }
 };
 
@@ -118,9 +119,11 @@ void buildFifo(Instance& instance, const Block& block) {
     };
     shown(fsdk::A_FIFO_WIRE_VALID, shows);
     if (wire(fsdk::A_FIFO_WIRE_LOW))
-        shown(fsdk::A_FIFO_WIRE_LOW, compareGTE(filled, ring.number(wholeParam(block, fsdk::A_FIFO_LOW_THRESHOLD, INT_MIN))));
+        shown(fsdk::A_FIFO_WIRE_LOW,
+              compareGTE(filled, ring.number(wholeParam(block, fsdk::A_FIFO_LOW_THRESHOLD, INT_MIN))));
     if (wire(fsdk::A_FIFO_WIRE_HIGH))
-        shown(fsdk::A_FIFO_WIRE_HIGH, compareGTE(filled, ring.number(wholeParam(block, fsdk::A_FIFO_HIGH_THRESHOLD, INT_MIN))));
+        shown(fsdk::A_FIFO_WIRE_HIGH,
+              compareGTE(filled, ring.number(wholeParam(block, fsdk::A_FIFO_HIGH_THRESHOLD, INT_MIN))));
 
     // The entries, in the pattern of the read data's type.
     const fsdk::Wire* dataWire = wire(fsdk::A_FIFO_WIRE_DATA);
@@ -133,7 +136,8 @@ void buildFifo(Instance& instance, const Block& block) {
     std::vector<Signal*> written;  // the entries after this cycle's write
     for (SINT a = 0; a < depth; ++a) {
         const State entry = state(instance, block, data->type(), 0, "entry");
-        Signal* value = unlessFlushed(mux(entry.q, data, And(accepted, compareEQ(at, constant(&model, Unsigned(32), a)))));
+        Signal* value =
+            unlessFlushed(mux(entry.q, data, And(accepted, compareEQ(at, constant(&model, Unsigned(32), a)))));
         instance.drive(entry.next, value, true);
         written.push_back(value);
     }

@@ -35,9 +35,12 @@ void accumulate(Instance& instance, const Block& block, Signal* x) {
 }  // namespace
 
 void addFloatAccNatives(NativeTable& table) {
-    table.add(fsdk::A_FLOAT_ACC_BLOCK, [](Instance& i, const Block& b) { accumulate(i, b, i.input(b, 1)); }, Ports::FloatToo);
+    table.add(
+        fsdk::A_FLOAT_ACC_BLOCK, [](Instance& i, const Block& b) { accumulate(i, b, i.input(b, 1)); }, Ports::FloatToo);
     // The product b × a is rounded before it is accumulated.
-    table.add(fsdk::A_FLOAT_MULTACC_BLOCK, [](Instance& i, const Block& b) { accumulate(i, b, fpMul(i.input(b, 2), i.input(b, 1))); }, Ports::FloatToo);
+    table.add(
+        fsdk::A_FLOAT_MULTACC_BLOCK,
+        [](Instance& i, const Block& b) { accumulate(i, b, fpMul(i.input(b, 2), i.input(b, 1))); }, Ports::FloatToo);
 }
 
 }  // namespace modelgen

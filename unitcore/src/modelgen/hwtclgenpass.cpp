@@ -50,7 +50,8 @@ void forEachBoundaryPort(CModel& cmodel,
         const auto* boundary = dynamic_cast<const CInOutBase*>(unit.get());
         if (!boundary) continue;
         const int count = boundary->isInput() ? boundary->countOutputPorts() : boundary->countInputPorts();
-        for (int k = 0; k < count; ++k) visit(*boundary, k, boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k));
+        for (int k = 0; k < count; ++k)
+            visit(*boundary, k, boundary->isInput() ? boundary->getOutPort(k) : boundary->getInPort(k));
     }
 }
 
@@ -59,7 +60,8 @@ HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, 
     const unitcore::HdlNames names(cmodel);
     HwTcl description(text("1.0", ctx), text(names.entity(), ctx));
     description.addModuleProperty({text("module", ctx), {}, text("NAME", ctx), text(names.entity(), ctx)});
-    description.addModuleProperty({text("module", ctx), {}, text("TOP_LEVEL_HDL_MODULE", ctx), text(names.entity(), ctx)});
+    description.addModuleProperty(
+        {text("module", ctx), {}, text("TOP_LEVEL_HDL_MODULE", ctx), text(names.entity(), ctx)});
     const std::vector<std::string> files = {
         cmodel.GetFileInModelDir(unitcore::cellPackageName(), ".vhd", CModel::kFileHDL, false, false, false, false),
         cmodel.GetFileInModelDir(names.entity(), ".vhd", CModel::kFileHDL, false, false, false, false)};
@@ -74,7 +76,8 @@ HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, 
     hwtcl::Interface reset;
     reset.kind = hwtcl::ResetEnd;
     reset.name = text("reset", ctx);
-    reset.properties.push_back({text("interface", ctx), text("reset", ctx), text("associatedClock", ctx), text("clock", ctx)});
+    reset.properties.push_back(
+        {text("interface", ctx), text("reset", ctx), text("associatedClock", ctx), text("clock", ctx)});
     reset.ports.push_back(port("reset", names.reset(), "reset", hwtcl::Input, 1, ctx));
     description.addInterface(reset);
 
@@ -91,8 +94,8 @@ HwTcl describe(CModel& cmodel, const ConduitSetupPass::ModelConduits& conduits, 
         iface.kind = hwtcl::ConduitEnd;
         iface.name = text(name, ctx);
         const std::string role = conduit.role.valid() ? conduit.role->getString() : "data";
-        iface.ports.push_back(port(name, names.port(boundary, k), role, boundary.isInput() ? hwtcl::Input : hwtcl::Output,
-                                   p.getWidth(), ctx));
+        iface.ports.push_back(port(name, names.port(boundary, k), role,
+                                   boundary.isInput() ? hwtcl::Input : hwtcl::Output, p.getWidth(), ctx));
     });
     for (auto& entry : ifaces) description.addInterface(entry.second);
     return description;
@@ -125,8 +128,10 @@ void addCorridorSlave(HwTcl& description, CModel& cmodel, const Model& model, Co
     hwtcl::Interface slave;
     slave.kind = hwtcl::CorridorSlave;
     slave.name = text(name, ctx);
-    slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedClock", ctx), text("clock", ctx)});
-    slave.properties.push_back({text("interface", ctx), text(name, ctx), text("associatedReset", ctx), text("reset", ctx)});
+    slave.properties.push_back(
+        {text("interface", ctx), text(name, ctx), text("associatedClock", ctx), text("clock", ctx)});
+    slave.properties.push_back(
+        {text("interface", ctx), text(name, ctx), text("associatedReset", ctx), text("reset", ctx)});
     forEachBoundaryPort(cmodel, [&](const CInOutBase& boundary, int k, const CFuncUnitPort& p) {
         auto found = roles.find(p.getName());
         if (found == roles.end()) return;
@@ -148,7 +153,8 @@ void HwTclGenPass::declare(PassDeclarations& declarations) {
 }
 
 void HwTclGenPass::apply(PassContext& context) {
-    const CModelDatabaseHandle database = static_cast<CModelGenPass&>(context.getPass(CModelGenPass::sName)).getCModelDatabase();
+    const CModelDatabaseHandle database =
+        static_cast<CModelGenPass&>(context.getPass(CModelGenPass::sName)).getCModelDatabase();
     auto& conduits = static_cast<ConduitSetupPass&>(context.getPass(ConduitSetupPass::sName));
     Context* ctx = context.getDesign().getContext();
     for (const Model& model : context.getDesign()) {

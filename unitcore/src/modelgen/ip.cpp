@@ -18,10 +18,10 @@
 #include "fsdk/ipblocks_names.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/wire.h"
-#include "signalops/fixedconvert.h"
-#include "modelgen/modelgen.h"
 #include "ipmodels/ncodatapath.h"
+#include "modelgen/modelgen.h"
 #include "netlist/owned.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/blackbox.h"
 #include "unitcore/device.h"
 #include "unitcore/ipblockmodels.h"
@@ -236,11 +236,10 @@ void buildFIR(Instance& instance, const Block& block) {
     const int bands = whole(block, fsdk::A_FIR_BAND_COUNT, 1);
     const std::string name = coreName(instance, block);
     place(instance, block, checkedCore(block, [&] {
-              return std::make_unique<CFIRBase>(model.getOptions(), name, kind, channels, inputRate, count,
-                                                interpolation, decimation, stored, symmetry, bands,
-                                                static_cast<int>(sets.size()), widthOf(instance, data), in.fracBits(),
-                                                coefBits, coefType.fracBits(), 0, false, false, true, "",
-                                                coefficients.data());
+              return std::make_unique<CFIRBase>(
+                  model.getOptions(), name, kind, channels, inputRate, count, interpolation, decimation, stored,
+                  symmetry, bands, static_cast<int>(sets.size()), widthOf(instance, data), in.fracBits(), coefBits,
+                  coefType.fracBits(), 0, false, false, true, "", coefficients.data());
           }));
 }
 
@@ -279,8 +278,8 @@ void buildChanView(Instance& instance, const Block& block) {
     const bool outsValid = block.getWire(key(block, fsdk::A_WIRE_VALID)) != nullptr;
     const std::string name = coreName(instance, block);
     place(instance, block, checkedCore(block, [&] {
-              return std::make_unique<CChanView>(model.getOptions(), name, widthOf(instance, data),
-                                                 in.isSigned(), static_cast<int>(data.size()), channels,
+              return std::make_unique<CChanView>(model.getOptions(), name, widthOf(instance, data), in.isSigned(),
+                                                 static_cast<int>(data.size()), channels,
                                                  static_cast<int>(viewed.size()), viewed.data(), outsValid);
           }));
 }
@@ -302,7 +301,8 @@ std::vector<std::uint64_t> ncoWords(const Block& block, int accumBits, int& chan
             const auto* v = dynamic_cast<const fsdk::NumberValue*>(row->at(c).get_ptr());
             if (!v || v->isSpecial() || !v->isInteger() || v->isNegative()) badParameter(block, fsdk::A_NCO_PHASE_DATA);
             v->toScaledMPZ(word, 0);
-            if (mpz_sizeinbase(word, 2) > static_cast<size_t>(accumBits + 2)) badParameter(block, fsdk::A_NCO_PHASE_DATA);
+            if (mpz_sizeinbase(word, 2) > static_cast<size_t>(accumBits + 2))
+                badParameter(block, fsdk::A_NCO_PHASE_DATA);
             words.push_back(mpz_get_ui(word));
         }
     }
@@ -354,9 +354,14 @@ void buildNCO(Instance& instance, const Block& block) {
     shape.lanes = fsdk::internal::IP_CalcPhysChannels(clock ? clock->toDouble() : 0.0, outputRate, channels);
     if (shape.lanes < 1) badParameter(block, fsdk::A_NCO_OUTPUT_RATE);
 
-    const auto optional = [&](const PureValueRef& port) { return block.getPort(port) ? instance.input(block, port) : nullptr; };
-    unitcore::NcoInputs in = {instance.input(block, key(block, fsdk::A_PORT_VALID)), optional(key(block, fsdk::A_PORT_CHANNEL)),
-                              {}, {}, banks > 1 ? optional(key(block, fsdk::A_NCO_PORT_BANK)) : nullptr};
+    const auto optional = [&](const PureValueRef& port) {
+        return block.getPort(port) ? instance.input(block, port) : nullptr;
+    };
+    unitcore::NcoInputs in = {instance.input(block, key(block, fsdk::A_PORT_VALID)),
+                              optional(key(block, fsdk::A_PORT_CHANNEL)),
+                              {},
+                              {},
+                              banks > 1 ? optional(key(block, fsdk::A_NCO_PORT_BANK)) : nullptr};
     for (int l = 0; l < shape.lanes; ++l) {
         Signal* phase = optional(laneKey(block, fsdk::A_NCO_PORT_PHASE, l, shape.lanes, true));
         Signal* sync = optional(laneKey(block, fsdk::A_NCO_PORT_SYNC, l, shape.lanes, true));
@@ -366,23 +371,31 @@ void buildNCO(Instance& instance, const Block& block) {
 
     const fsdk::ValueRefBase<fsdk::StringValue> iface = fsdk::valueAs<fsdk::StringValue>(
         PureValueRef(block.getParam(key(block, fsdk::A_CORRIDOR_MM_SLAVE_INTERFACE_NAME))));
-    const auto bus = [&](const StaticString& role) { return PureValueRef(fsdk::getCorridorMMPortName(role.get(ctx), iface)); };
+    const auto bus = [&](const StaticString& role) {
+        return PureValueRef(fsdk::getCorridorMMPortName(role.get(ctx), iface));
+    };
     unitcore::NcoBus decoding{};
     const bool decoded = block.getPort(bus(fsdk::A_CORRIDOR_MM_ADDRESS)) != nullptr;
     if (decoded) {
         const fsdk::NumberValue* base = numberParam(block, fsdk::A_BUS_BASE_ADDR);
         Signal* written = optional(bus(fsdk::A_CORRIDOR_MM_WRITEDATA));
         Signal* write = optional(bus(fsdk::A_CORRIDOR_MM_WRITE));
-        Signal* data = new Signal(Unsigned(accumBits + 2), new CNet(&model), model.CreateLocalName("written", Instance::pathOf(block)), "");
+        Signal* data = new Signal(Unsigned(accumBits + 2), new CNet(&model),
+                                  model.CreateLocalName("written", Instance::pathOf(block)), "");
         instance.drive(data, written ? integerView(written) : constant(&model, Unsigned(1), 0), true);
-        decoding = {data, instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)), write && written ? write : zero(&model),
-                    optional(bus(fsdk::A_CORRIDOR_MM_READ)), base ? base->toInt64(0) : 0, true};
+        decoding = {data,
+                    instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)),
+                    write && written ? write : zero(&model),
+                    optional(bus(fsdk::A_CORRIDOR_MM_READ)),
+                    base ? base->toInt64(0) : 0,
+                    true};
     }
     const unitcore::NcoOutputs out =
         unitcore::ncoDatapath(model, Instance::pathOf(block), shape, words, in, decoded ? &decoding : nullptr);
 
     const auto show = [&](const PureValueRef& wire, Signal* value, bool raw) {
-        if (const fsdk::Wire* target = block.getWire(wire)) instance.drive(instance.signalOf(*target), value ? value : zero(&model), raw);
+        if (const fsdk::Wire* target = block.getWire(wire))
+            instance.drive(instance.signalOf(*target), value ? value : zero(&model), raw);
     };
     for (int l = 0; l < shape.lanes; ++l) {
         show(laneKey(block, fsdk::A_NCO_WIRE_SIN, l, shape.lanes, false), out.sine[static_cast<size_t>(l)], false);

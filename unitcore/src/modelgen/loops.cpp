@@ -1,11 +1,11 @@
 // Native builder of the nested-loop controller: an odometer of loop
 // counters, level 0 outermost. Its outputs show the state after the
 // cycle's update, in the cycle of the update.
-#include "signalops/fixedconvert.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "modelgen/modelgen.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
 

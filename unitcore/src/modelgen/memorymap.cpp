@@ -1,8 +1,8 @@
 #include "unitcore/memorymap.h"
 
+#include <inttypes.h>
 #include <algorithm>
 #include <cctype>
-#include <inttypes.h>
 #include <set>
 
 #include "unitcore/helpers.h"
@@ -31,7 +31,8 @@ bool MemoryMap::Validate() {
     std::set<std::string> names;
     for (const Entry& entry : mEntries) {
         if (entry.words == 0 || entry.base > last || entry.words - 1 > last - entry.base) {
-            mError = "Window '" + entry.name + "' lies beyond the " + std::to_string(mAddressWidth) + "-bit address space.";
+            mError =
+                "Window '" + entry.name + "' lies beyond the " + std::to_string(mAddressWidth) + "-bit address space.";
             return false;
         }
         if (!names.insert(macroName(entry.name)).second) {

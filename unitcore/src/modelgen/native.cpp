@@ -13,8 +13,8 @@
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks_names.h"
 #include "fsdk/primblocks_names.h"
-#include "signalops/fixedconvert.h"
 #include "modelgen/modelgen.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/cells.h"
 #include "unitcore/helpers.h"
 #include "unitcore/messages.h"
@@ -112,7 +112,8 @@ void buildConst(Instance& instance, const Block& block) {
 void buildSub(Instance& instance, const Block& block) {
     std::vector<Signal*> terms = inputs(instance, block);
     Signal* result = terms.at(0);
-    for (size_t i = 1; i < terms.size(); ++i) result = isFloat(result) ? fpSub(result, terms[i]) : sub(result, terms[i]);
+    for (size_t i = 1; i < terms.size(); ++i)
+        result = isFloat(result) ? fpSub(result, terms[i]) : sub(result, terms[i]);
     instance.drive(block, 0, result);
 }
 
@@ -131,7 +132,8 @@ void buildDelay(Instance& instance, const Block& block) {
     instance.drive(block, 0, value);
 }
 
-void buildCompare(Instance& instance, const Block& block, Signal* (*op)(Signal*, Signal*, Signal*, const std::string&)) {
+void buildCompare(Instance& instance, const Block& block,
+                  Signal* (*op)(Signal*, Signal*, Signal*, const std::string&)) {
     instance.drive(block, 0, op(instance.input(block, 0), instance.input(block, 1), nullptr, ""));
 }
 
@@ -168,7 +170,10 @@ void buildShift(Instance& instance, const Block& block, bool left) {
 NativeBuilder rounding(Rounding mode) {
     return [mode](Instance& instance, const Block& block) {
         Signal* x = instance.input(block, 0);
-        instance.drive(block, 0, roundTo(x, x->fxp()->fraction() - wholeParam(block, fsdk::A_ROUND_BITS, std::numeric_limits<int>::min()), mode));
+        instance.drive(
+            block, 0,
+            roundTo(x, x->fxp()->fraction() - wholeParam(block, fsdk::A_ROUND_BITS, std::numeric_limits<int>::min()),
+                    mode));
     };
 }
 
@@ -188,7 +193,7 @@ void buildCast(Instance& instance, const Block& block) {
     const fsdk::ValueRefBase<const fsdk::Value> roundingMode = block.getParam(key(block, fsdk::A_CAST_ROUNDING_MODE));
     const Rounding mode = roundingMode == key(block, fsdk::A_ROUNDING_BIASED)     ? Rounding::TiesUp
                           : roundingMode == key(block, fsdk::A_ROUNDING_UNBIASED) ? Rounding::TiesToEven
-                                                                                   : Rounding::Truncate;
+                                                                                  : Rounding::Truncate;
     const fsdk::ValueRefBase<const fsdk::Value> saturation = block.getParam(key(block, fsdk::A_CAST_SATURATE_MODE));
     const Saturation clamp = saturation == key(block, fsdk::A_SATURATE_SYM)    ? Saturation::Symmetric
                              : saturation == key(block, fsdk::A_SATURATE_ASYM) ? Saturation::Asymmetric
@@ -211,8 +216,9 @@ void buildSelect(Instance& instance, const Block& block) {
         const PureValueRef number = fsdk::NumberValue::get(n, ctx);
         const PureValueRef control = fsdk::PureTupleValue::get(key(block, fsdk::A_SELECT_PORTKEY_CTRL), number, ctx);
         if (!block.getPort(control)) break;
-        choices.emplace_back(instance.input(block, control),
-                             instance.input(block, fsdk::PureTupleValue::get(key(block, fsdk::A_SELECT_PORTKEY_DATA), number, ctx)));
+        choices.emplace_back(
+            instance.input(block, control),
+            instance.input(block, fsdk::PureTupleValue::get(key(block, fsdk::A_SELECT_PORTKEY_DATA), number, ctx)));
     }
     std::vector<Signal*> controls;
     for (auto it = choices.rbegin(); it != choices.rend(); ++it) {
@@ -245,7 +251,8 @@ void buildDualMem(Instance& instance, const Block& block) {
     const auto side = [&](const StaticString& data, const StaticString& address, const StaticString& enable) {
         if (!block.getPort(key(block, address))) return;
         const bool writes = block.getPort(key(block, enable)) != nullptr;
-        sides.push_back({writes ? instance.input(block, key(block, data)) : nullptr, instance.input(block, key(block, address)),
+        sides.push_back({writes ? instance.input(block, key(block, data)) : nullptr,
+                         instance.input(block, key(block, address)),
                          writes ? instance.input(block, key(block, enable)) : nullptr});
     };
     side(fsdk::A_DUAL_MEM_PORT_DATA1, fsdk::A_DUAL_MEM_PORT_ADDR1, fsdk::A_DUAL_MEM_PORT_WRITE1_EN);
@@ -299,7 +306,9 @@ void buildDualMem(Instance& instance, const Block& block) {
 void buildRegister(Instance& instance, const Block& block) {
     const fsdk::ValueRefBase<fsdk::StringValue> iface = fsdk::valueAs<fsdk::StringValue>(
         PureValueRef(block.getParam(key(block, fsdk::A_CORRIDOR_MM_SLAVE_INTERFACE_NAME))));
-    const auto bus = [&](const StaticString& role) { return PureValueRef(fsdk::getCorridorMMPortName(role.get(block.getContext()), iface)); };
+    const auto bus = [&](const StaticString& role) {
+        return PureValueRef(fsdk::getCorridorMMPortName(role.get(block.getContext()), iface));
+    };
     Signal* data = output(instance, block, fsdk::A_REGISTER_WIRE_DATA);
     const fsdk::Wire* readWire = block.getWire(bus(fsdk::A_CORRIDOR_MM_READDATA));
     Signal* readData = readWire ? instance.signalOf(*readWire) : nullptr;
@@ -324,7 +333,8 @@ void buildRegister(Instance& instance, const Block& block) {
     if (block.getPort(bus(fsdk::A_CORRIDOR_MM_ADDRESS))) {
         const fsdk::NumberValue* address = numberParam(block, fsdk::A_BUS_BASE_ADDR);
         if (!address) badParameter(block, fsdk::A_BUS_BASE_ADDR);
-        hit = compareEQ(instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)), constant(&model, Signed(64), address->toInt64(0)));
+        hit = compareEQ(instance.input(block, bus(fsdk::A_CORRIDOR_MM_ADDRESS)),
+                        constant(&model, Signed(64), address->toInt64(0)));
     }
     if (hit && block.getPort(bus(fsdk::A_CORRIDOR_MM_WRITE))) {
         // The write data are the register's pattern.
@@ -337,7 +347,8 @@ void buildRegister(Instance& instance, const Block& block) {
     if (readData) instance.drive(readData, integerView(value), true);
     if (const fsdk::Wire* validWire = block.getWire(bus(fsdk::A_CORRIDOR_MM_READDATAVALID))) {
         Signal* valid = hit ? hit : zero(&model);
-        if (hit && block.getPort(bus(fsdk::A_CORRIDOR_MM_READ))) valid = And(hit, instance.input(block, bus(fsdk::A_CORRIDOR_MM_READ)));
+        if (hit && block.getPort(bus(fsdk::A_CORRIDOR_MM_READ)))
+            valid = And(hit, instance.input(block, bus(fsdk::A_CORRIDOR_MM_READ)));
         instance.drive(instance.signalOf(*validWire), valid);
     }
 }
@@ -373,7 +384,8 @@ void buildLookupTable(Instance& instance, const Block& block) {
     if (out) instance.drive(out, value);
     instance.drive(block, key(block, fsdk::A_LUT_WIRE_PURE_HIT), hit);
     if (const fsdk::Wire* enabled = block.getWire(key(block, fsdk::A_LUT_WIRE_EN_HIT)))
-        instance.drive(instance.signalOf(*enabled), And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
+        instance.drive(instance.signalOf(*enabled),
+                       And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
 }
 
 // Leading zeros, leading ones, or leading digits (the bits equal to the top
@@ -409,19 +421,24 @@ void buildScale(Instance& instance, const Block& block) {
         shifts.push_back(shift->toInt());
     }
     const auto word = [&](const StaticString& param, const std::vector<const char*>& words) {
-        const fsdk::StringValue* text = dynamic_cast<const fsdk::StringValue*>(block.getParam(key(block, param)).get_ptr());
+        const fsdk::StringValue* text =
+            dynamic_cast<const fsdk::StringValue*>(block.getParam(key(block, param)).get_ptr());
         for (size_t k = 0; text && k < words.size(); ++k)
             if (caseInsensitiveEquals(text->getString(), words[k])) return static_cast<int>(k);
         badParameter(block, param);
     };
-    const Rounding rounding = static_cast<Rounding>(word(fsdk::A_SCALE_ROUNDING_MODE, {"Truncate", "Biased", "Unbiased"}));
-    const Saturation saturation = static_cast<Saturation>(word(fsdk::A_SCALE_SATURATE_MODE, {"None", "Asymmetric", "Symmetric"}));
-    Signal* select = block.getPort(key(block, fsdk::A_SCALE_PORT_SHIFT)) ? instance.input(block, key(block, fsdk::A_SCALE_PORT_SHIFT))
-                                                                          : zero(&instance.model());
+    const Rounding rounding =
+        static_cast<Rounding>(word(fsdk::A_SCALE_ROUNDING_MODE, {"Truncate", "Biased", "Unbiased"}));
+    const Saturation saturation =
+        static_cast<Saturation>(word(fsdk::A_SCALE_SATURATE_MODE, {"None", "Asymmetric", "Symmetric"}));
+    Signal* select = block.getPort(key(block, fsdk::A_SCALE_PORT_SHIFT))
+                         ? instance.input(block, key(block, fsdk::A_SCALE_PORT_SHIFT))
+                         : zero(&instance.model());
     // One element under the block's own names, or elements numbered from 0.
     const bool whole = block.getPort(key(block, fsdk::A_SCALE_PORT_DATA)) != nullptr;
     for (int k = 0;; ++k) {
-        const PureValueRef in = whole ? key(block, fsdk::A_SCALE_PORT_DATA) : PureValueRef(fsdk::NumberValue::get(k, ctx));
+        const PureValueRef in =
+            whole ? key(block, fsdk::A_SCALE_PORT_DATA) : PureValueRef(fsdk::NumberValue::get(k, ctx));
         if (!block.getPort(in) || (whole && k > 0)) break;
         const PureValueRef data = whole ? key(block, fsdk::A_SCALE_WIRE_DATA) : in;
         const PureValueRef overflow =
@@ -435,8 +452,10 @@ void buildScale(Instance& instance, const Block& block) {
         instance.drive(out, c.value);
         instance.drive(block, overflow, c.outOfRange);
     }
-    for (const auto& pass : {std::make_pair(&fsdk::A_PORT_VALID, &fsdk::A_WIRE_VALID), std::make_pair(&fsdk::A_PORT_CHANNEL, &fsdk::A_WIRE_CHANNEL)})
-        if (block.getPort(key(block, *pass.first))) instance.drive(block, key(block, *pass.second), instance.input(block, key(block, *pass.first)));
+    for (const auto& pass : {std::make_pair(&fsdk::A_PORT_VALID, &fsdk::A_WIRE_VALID),
+                             std::make_pair(&fsdk::A_PORT_CHANNEL, &fsdk::A_WIRE_CHANNEL)})
+        if (block.getPort(key(block, *pass.first)))
+            instance.drive(block, key(block, *pass.second), instance.input(block, key(block, *pass.first)));
 }
 
 NativeTable natives() {
@@ -445,24 +464,36 @@ NativeTable natives() {
     const auto add2 = [](S a, S b) { return isFloat(a) ? fpAdd(a, b) : add(a, b); };
     const auto mul2 = [](S a, S b) { return isFloat(a) ? fpMul(a, b) : mult(a, b); };
     table.add(fsdk::A_CONST_BLOCK, buildConst, Ports::FixedOnly);
-    table.add(fsdk::A_ADD_BLOCK, [add2](Instance& i, const Block& b) { fold(i, b, add2); }, Ports::FloatToo);
+    table.add(
+        fsdk::A_ADD_BLOCK, [add2](Instance& i, const Block& b) { fold(i, b, add2); }, Ports::FloatToo);
     table.add(fsdk::A_SUB_BLOCK, buildSub, Ports::FloatToo);
-    table.add(fsdk::A_MULT_BLOCK, [mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, Ports::FloatToo);
+    table.add(
+        fsdk::A_MULT_BLOCK, [mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, Ports::FloatToo);
     table.add(fsdk::A_NEG_BLOCK, buildNegate, Ports::FloatToo);
     // Fused: in0·in1 ± in2, rounded once.
-    table.add(fsdk::A_FLOAT_MULTADD_BLOCK, [](Instance& i, const Block& b) {
-                                      i.drive(b, 0, fpMultAdd(i.input(b, 0), i.input(b, 1), i.input(b, 2)));
-                                  }, Ports::FloatToo);
-    table.add(fsdk::A_FLOAT_MULTSUB_BLOCK, [](Instance& i, const Block& b) {
-                                      i.drive(b, 0, fpMultSub(i.input(b, 0), i.input(b, 1), i.input(b, 2)));
-                                  }, Ports::FloatToo);
-    table.add(fsdk::A_MIN_BLOCK, [](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Min(x, y); }); }, Ports::FixedOnly);
-    table.add(fsdk::A_MAX_BLOCK, [](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Max(x, y); }); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_FLOAT_MULTADD_BLOCK,
+        [](Instance& i, const Block& b) { i.drive(b, 0, fpMultAdd(i.input(b, 0), i.input(b, 1), i.input(b, 2))); },
+        Ports::FloatToo);
+    table.add(
+        fsdk::A_FLOAT_MULTSUB_BLOCK,
+        [](Instance& i, const Block& b) { i.drive(b, 0, fpMultSub(i.input(b, 0), i.input(b, 1), i.input(b, 2))); },
+        Ports::FloatToo);
+    table.add(
+        fsdk::A_MIN_BLOCK, [](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Min(x, y); }); },
+        Ports::FixedOnly);
+    table.add(
+        fsdk::A_MAX_BLOCK, [](Instance& i, const Block& b) { fold(i, b, [](S x, S y) { return Max(x, y); }); },
+        Ports::FixedOnly);
     table.add(fsdk::A_DELAY_BLOCK, buildDelay, Ports::FloatToo);
-    table.add(fsdk::A_CMP_EQ_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareEQ); }, Ports::FixedOnly);
-    table.add(fsdk::A_CMP_NE_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareNE); }, Ports::FixedOnly);
-    table.add(fsdk::A_CMP_LT_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareLT); }, Ports::FixedOnly);
-    table.add(fsdk::A_CMP_GE_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareGTE); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_CMP_EQ_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareEQ); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_CMP_NE_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareNE); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_CMP_LT_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareLT); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_CMP_GE_BLOCK, [](Instance& i, const Block& b) { buildCompare(i, b, compareGTE); }, Ports::FixedOnly);
     const auto andAll = [](const std::vector<S>& t) { return And(t); };
     const auto orAll = [](const std::vector<S>& t) { return Or(t); };
     const auto xorAll = [](const std::vector<S>& t) { return Xor(t); };
@@ -472,7 +503,9 @@ NativeTable natives() {
     table.add(fsdk::A_NOR_BLOCK, logic(orAll, true), Ports::FixedOnly);
     table.add(fsdk::A_XOR_BLOCK, logic(xorAll, false), Ports::FixedOnly);
     table.add(fsdk::A_XNOR_BLOCK, logic(xorAll, true), Ports::FixedOnly);
-    table.add(fsdk::A_NOT_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, inv(integerView(i.input(b, 0))), true); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_NOT_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, inv(integerView(i.input(b, 0))), true); },
+        Ports::FixedOnly);
     const auto andR = [](S x) { return AndR(x); };
     const auto orR = [](S x) { return OrR(x); };
     table.add(fsdk::A_AND_REDUCE_BLOCK, reduction(andR, false), Ports::FixedOnly);
@@ -481,55 +514,76 @@ NativeTable natives() {
     table.add(fsdk::A_NOR_REDUCE_BLOCK, reduction(orR, true), Ports::FixedOnly);
     table.add(fsdk::A_XOR_REDUCE_BLOCK, reduction(xorReduce, false), Ports::FixedOnly);
     table.add(fsdk::A_XNOR_REDUCE_BLOCK, reduction(xorReduce, true), Ports::FixedOnly);
-    table.add(fsdk::A_REVERSE_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, rev(integerView(i.input(b, 0))), true); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_REVERSE_BLOCK,
+        [](Instance& i, const Block& b) { i.drive(b, 0, rev(integerView(i.input(b, 0))), true); }, Ports::FixedOnly);
     table.add(fsdk::A_MUX_BLOCK, buildMux, Ports::FloatToo);
     table.add(fsdk::A_BIT_SELECT_BLOCK, buildBitSelect, Ports::FixedOnly);
-    table.add(fsdk::A_BARREL_LEFT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, true); }, Ports::FixedOnly);
-    table.add(fsdk::A_BARREL_RIGHT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, false); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_BARREL_LEFT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, true); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_BARREL_RIGHT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, false); }, Ports::FixedOnly);
     table.add(fsdk::A_TRUNCATE_BLOCK, rounding(Rounding::Truncate), Ports::FixedOnly);
     table.add(fsdk::A_BIASED_ROUND_BLOCK, rounding(Rounding::TiesUp), Ports::FixedOnly);
     table.add(fsdk::A_UNBIASED_ROUND_BLOCK, rounding(Rounding::TiesToEven), Ports::FixedOnly);
     table.add(fsdk::A_CAST_BLOCK, buildCast, Ports::FixedOnly);
     table.add(fsdk::A_SELECT_BLOCK, buildSelect, Ports::FloatToo);
-    table.add(fsdk::A_SATURATE_BLOCK, [](Instance& i, const Block& b) {
-                                  i.drive(b, 0, Max(Min(i.input(b, 0), i.input(b, 1)), i.input(b, 2)));
-                              }, Ports::FixedOnly);
-    table.add(fsdk::A_DIM_BLOCK, [](Instance& i, const Block& b) {
-                             Signal* x = i.input(b, 0);
-                             Signal* y = i.input(b, 1);
-                             i.drive(b, 0, mux(zero(&i.model()), sub(x, y), compareLT(y, x)));
-                         }, Ports::FixedOnly);
-    table.add(fsdk::A_ABS_BLOCK, [](Instance& i, const Block& b) {
-                             Signal* x = i.input(b, 0);
-                             i.drive(b, 0, isFloat(x) ? withSign(x, zero(&i.model())) : Max(x, sub(zero(&i.model()), x)));
-                         }, Ports::FloatToo);
-    table.add(fsdk::A_ADDSUBFUSED_BLOCK, [](Instance& i, const Block& b) {
-                                     Signal* x = i.input(b, 0);
-                                     Signal* y = i.input(b, 1);
-                                     i.drive(b, key(b, fsdk::A_PRIM_WIRE_OUT), add(x, y));
-                                     i.drive(b, key(b, fsdk::A_PRIM_WIRE_AUX), sub(x, y));
-                                 }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_SATURATE_BLOCK,
+        [](Instance& i, const Block& b) { i.drive(b, 0, Max(Min(i.input(b, 0), i.input(b, 1)), i.input(b, 2))); },
+        Ports::FixedOnly);
+    table.add(
+        fsdk::A_DIM_BLOCK,
+        [](Instance& i, const Block& b) {
+            Signal* x = i.input(b, 0);
+            Signal* y = i.input(b, 1);
+            i.drive(b, 0, mux(zero(&i.model()), sub(x, y), compareLT(y, x)));
+        },
+        Ports::FixedOnly);
+    table.add(
+        fsdk::A_ABS_BLOCK,
+        [](Instance& i, const Block& b) {
+            Signal* x = i.input(b, 0);
+            i.drive(b, 0, isFloat(x) ? withSign(x, zero(&i.model())) : Max(x, sub(zero(&i.model()), x)));
+        },
+        Ports::FloatToo);
+    table.add(
+        fsdk::A_ADDSUBFUSED_BLOCK,
+        [](Instance& i, const Block& b) {
+            Signal* x = i.input(b, 0);
+            Signal* y = i.input(b, 1);
+            i.drive(b, key(b, fsdk::A_PRIM_WIRE_OUT), add(x, y));
+            i.drive(b, key(b, fsdk::A_PRIM_WIRE_AUX), sub(x, y));
+        },
+        Ports::FixedOnly);
     table.add(fsdk::A_DUAL_MEM_BLOCK, buildDualMem, Ports::FloatToo);
     table.add(fsdk::A_REGISTER_BLOCK, buildRegister, Ports::FixedOnly);
     table.add(fsdk::A_LUT_BLOCK, buildLookupTable, Ports::FixedOnly);
     table.add(fsdk::A_SCALE_BLOCK, buildScale, Ports::FixedOnly);
     table.add(fsdk::A_BIT_COUNT_BLOCK, buildBitCount, Ports::FixedOnly);
     // The patterns side by side, input 0 in the least significant bits.
-    table.add(fsdk::A_BIT_JOIN_BLOCK, [](Instance& i, const Block& b) {
-                                 std::vector<Signal*> fields;
-                                 for (Signal* field : inputs(i, b)) fields.push_back(integerView(field));
-                                 i.drive(b, 0, fields.size() == 1 ? fields[0] : conc(fields), true);
-                             }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_BIT_JOIN_BLOCK,
+        [](Instance& i, const Block& b) {
+            std::vector<Signal*> fields;
+            for (Signal* field : inputs(i, b)) fields.push_back(integerView(field));
+            i.drive(b, 0, fields.size() == 1 ? fields[0] : conc(fields), true);
+        },
+        Ports::FixedOnly);
     // Chosen by the control (input 0): non-zero adds (the maximum), zero
     // subtracts (the minimum) data 1 from data 0.
-    table.add(fsdk::A_ADDSUB_BLOCK, [](Instance& i, const Block& b) {
-                                i.drive(b, 0, addSub(i.input(b, 1), i.input(b, 2), OrR(i.input(b, 0))));
-                            }, Ports::FixedOnly);
-    table.add(fsdk::A_MINMAX_BLOCK, [](Instance& i, const Block& b) {
-                                Signal* x = i.input(b, 1);
-                                Signal* y = i.input(b, 2);
-                                i.drive(b, 0, mux(Min(x, y), Max(x, y), OrR(i.input(b, 0))));
-                            }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_ADDSUB_BLOCK,
+        [](Instance& i, const Block& b) { i.drive(b, 0, addSub(i.input(b, 1), i.input(b, 2), OrR(i.input(b, 0)))); },
+        Ports::FixedOnly);
+    table.add(
+        fsdk::A_MINMAX_BLOCK,
+        [](Instance& i, const Block& b) {
+            Signal* x = i.input(b, 1);
+            Signal* y = i.input(b, 2);
+            i.drive(b, 0, mux(Min(x, y), Max(x, y), OrR(i.input(b, 0))));
+        },
+        Ports::FixedOnly);
     // Signal boundaries pass each numbered input to the wire of its number.
     const NativeBuilder passOn = [](Instance& i, const Block& b) {
         for (const fsdk::Port& port : b.ports())
@@ -544,7 +598,8 @@ NativeTable natives() {
     table.add(fsdk::A_BUS_OUT_BLOCK, passOn, Ports::FloatToo);
     table.add(fsdk::A_UNSCHED_BLOCK, passOn, Ports::FloatToo);
     // A type pin only types the signal it reads.
-    table.add(fsdk::A_TYPE_PIN_BLOCK, [](Instance&, const Block&) {}, Ports::FloatToo);
+    table.add(
+        fsdk::A_TYPE_PIN_BLOCK, [](Instance&, const Block&) {}, Ports::FloatToo);
     addPrimitiveNatives(table);
     addCounterNatives(table);
     addFloatAccNatives(table);

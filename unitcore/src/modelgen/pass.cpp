@@ -89,7 +89,8 @@ void Instance::drive(const Block& block, const PureValueRef& wire, Signal* resul
 }
 
 void Instance::drive(const Block& block, int n, Signal* result, bool raw) {
-    if (n < static_cast<int>(block.size())) drive(signalOf(orderingOf(block).getOutputWireByNumber(block, n)), result, raw);
+    if (n < static_cast<int>(block.size()))
+        drive(signalOf(orderingOf(block).getOutputWireByNumber(block, n)), result, raw);
 }
 
 void Instance::drive(Signal* target, Signal* result, bool raw) {
@@ -139,7 +140,8 @@ int wholeParam(const Block& block, const fsdk::StaticString& parameter, int lowe
 }
 
 const fsdk::TupleValue& tupleParam(const Block& block, const fsdk::StaticString& parameter) {
-    const auto* tuple = dynamic_cast<const fsdk::TupleValue*>(block.getParam(parameter.get(block.getContext())).get_ptr());
+    const auto* tuple =
+        dynamic_cast<const fsdk::TupleValue*>(block.getParam(parameter.get(block.getContext())).get_ptr());
     if (!tuple || tuple->size() == 0) badParameter(block, parameter);
     return *tuple;
 }
@@ -220,7 +222,8 @@ public:
             std::vector<BoundaryPort> ports;
             const int count = static_cast<int>(in->size());
             for (int k = 0; k < count; ++k)
-                ports.push_back({unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k).getName()->toString(), k});
+                ports.push_back(
+                    {unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k).getName()->toString(), k});
             auto* unit = new CGPIn(&mModel, "in", ports, Instance::pathOf(*in));
             for (int k = 0; k < count; ++k) {
                 Signal* signal = instance.signalOf(unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k));
@@ -231,7 +234,8 @@ public:
         if (const Block* out = model.getOutputBlock()) {
             std::vector<BoundaryPort> ports;
             for (int k = 0; k < Instance::inputCount(*out); ++k)
-                ports.push_back({unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getName()->toString(), k});
+                ports.push_back(
+                    {unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getName()->toString(), k});
             auto* unit = new CGPOut(&mModel, "out", ports, Instance::pathOf(*out));
             for (int k = 0; k < Instance::inputCount(*out); ++k) {
                 Signal* signal = instance.input(*out, k);
@@ -279,13 +283,16 @@ private:
     void buildChannelIn(const Block& block, Instance& instance) {
         const std::vector<const Wire*> wires = hardwareOrder<Wire>(
             static_cast<int>(block.size()), block.getWire(A_WIRE_PACKET_BEGIN.get(block.getContext())) != nullptr,
-            [&](int n) -> const Wire& { return unitcore::modelgen::orderingOf(block).getOutputWireByNumber(block, n); });
+            [&](int n) -> const Wire& {
+                return unitcore::modelgen::orderingOf(block).getOutputWireByNumber(block, n);
+            });
         if (wires.size() < 2) unitcore::modelgen::badParameter(block, A_WIRE_CHANNEL);
         std::vector<std::string> names;
         for (const Wire* wire : wires) names.push_back(wire->getName()->toString());
         const std::vector<BoundaryPort> ports = portsOf(names);
-        auto* unit = new CPortIn(&mModel, mModel.CreateLocalName("portIn", block.getName()->toString()), ports[0], ports[1],
-                                 std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        auto* unit =
+            new CPortIn(&mModel, mModel.CreateLocalName("portIn", block.getName()->toString()), ports[0], ports[1],
+                        std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
         for (size_t k = 0; k < wires.size(); ++k) {
             Signal* signal = instance.signalOf(*wires[k]);
             unit->getOutPort(static_cast<int>(k)).connect(signal->net());
@@ -304,8 +311,9 @@ private:
         std::vector<std::string> names;
         for (const Port* port : inputs) names.push_back(port->getName()->toString());
         const std::vector<BoundaryPort> ports = portsOf(names);
-        auto* unit = new CPortOut(&mModel, mModel.CreateLocalName("portOut", block.getName()->toString()), ports[0],
-                                  ports[1], std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        auto* unit =
+            new CPortOut(&mModel, mModel.CreateLocalName("portOut", block.getName()->toString()), ports[0], ports[1],
+                         std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
         for (size_t k = 0; k < inputs.size(); ++k) {
             Signal* signal = instance.signalOf(inputs[k]->getWire());
             unit->getInPort(static_cast<int>(k)).connect(signal->net());
@@ -320,8 +328,7 @@ private:
     void buildReference(const Block& block, Instance& outer) {
         const Model* model = referencedModel(block);
         if (!model) unitcore::modelgen::badParameter(block, A_MODEL_NODE);
-        if (std::find(outer.chain().begin(), outer.chain().end(), &block) != outer.chain().end())
-            recursive(*model);
+        if (std::find(outer.chain().begin(), outer.chain().end(), &block) != outer.chain().end()) recursive(*model);
         RefChain chain = outer.chain();
         chain.push_back(&block);
         Instance inner(mModel, mTypes, chain);
@@ -361,13 +368,12 @@ private:
         CModelGenPass::UnitFactory::FuncUnitInfo info;
         fillInfo(info, block, instance);
         factory.setupParam(info, block);
-        CFuncUnit* unit = factory.createUnit(&mModel, mModel.CreateLocalName(block.getName()->toString(),
-                                                                             mModel.get_name()),
-                                             info);
+        CFuncUnit* unit =
+            factory.createUnit(&mModel, mModel.CreateLocalName(block.getName()->toString(), mModel.get_name()), info);
         for (int i = 0; i < factory.numInputs(); ++i) {
             const std::pair<ValueRefBase<const Value>, int> source = factory.portMap(i);
-            Signal* signal = source.first.valid() ? instance.input(block, PureValueRef(source.first))
-                                                  : instance.input(block, i);
+            Signal* signal =
+                source.first.valid() ? instance.input(block, PureValueRef(source.first)) : instance.input(block, i);
             // Typed as well: generators decompose by their ports' formats.
             CFuncUnit::Port& port = unit->getInPort(factory.inputIndex(i));
             port.connect(signal->net());
@@ -389,11 +395,12 @@ private:
     // What every factory finds in its description before setupParam.
     static void fillInfo(CModelGenPass::UnitFactory::FuncUnitInfo& info, const Block& block, Instance& instance) {
         std::vector<NumTypeSpec> types;
-        for (int i = 0; i < Instance::inputCount(block); ++i) types.push_back(instance.typeOf(unitcore::modelgen::orderingOf(block).getInputPortByNumber(block, i)));
+        for (int i = 0; i < Instance::inputCount(block); ++i)
+            types.push_back(instance.typeOf(unitcore::modelgen::orderingOf(block).getInputPortByNumber(block, i)));
         for (const Wire& wire : block) types.push_back(instance.typeOf(wire));
         for (const NumTypeSpec& type : types) {
-            info.portFormats.push_back(type.isFixed() ? static_cast<const FixedPoint*>(unitcore::modelgen::formatOf(type))
-                                                      : nullptr);
+            info.portFormats.push_back(
+                type.isFixed() ? static_cast<const FixedPoint*>(unitcore::modelgen::formatOf(type)) : nullptr);
             if (type.isFloat() && info.wE == 0) {
                 info.wE = static_cast<unsigned>(type.exponentWidth());
                 info.wF = static_cast<unsigned>(type.significandWidth());
@@ -471,8 +478,10 @@ void configure(CModelOptions& options, CModel& cmodel, const Model& model) {
     if (!language.empty()) options.setLanguage(GetLanguageFromName(language));
     if (isFalse(model, A_SYNTH_CIRCUIT_TIMED)) options.combinatorial = true;
     if (isFalse(model, A_SYNTH_BIT_ACCURATE)) cmodel.setBitAccurate(false);
-    if (const NumberValue* bits = numberParam(model, A_SYNTH_DELAY_RAM_THRESHOLD)) options.delayLogicThresholdBits = bits->toInt();
-    if (const NumberValue* bits = numberParam(model, A_SYNTH_MEM_MEDIUM_THRESHOLD)) options.romLogicThresholdBits = bits->toInt();
+    if (const NumberValue* bits = numberParam(model, A_SYNTH_DELAY_RAM_THRESHOLD))
+        options.delayLogicThresholdBits = bits->toInt();
+    if (const NumberValue* bits = numberParam(model, A_SYNTH_MEM_MEDIUM_THRESHOLD))
+        options.romLogicThresholdBits = bits->toInt();
     if (model.getParam(A_SYNTH_LATENCY_CONSTRAINT_MODE.get(model.getContext())) ==
         A_SYNTH_LATENCY_CONSTRAINT_EQ.get(model.getContext())) {
         const NumberValue* limit = numberParam(model, A_SYNTH_LATENCY_CONSTRAINT_VALUE);

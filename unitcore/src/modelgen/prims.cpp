@@ -7,9 +7,9 @@
 #include "fsdk/corevalues.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
-#include "signalops/fixedconvert.h"
 #include "modelgen/modelgen.h"
 #include "netlist/owned.h"
+#include "signalops/fixedconvert.h"
 #include "unitcore/cells.h"
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
@@ -86,9 +86,11 @@ void buildDecode(Instance& instance, const Block& block) {
     if (low < 0 || low >= address->width()) badParameter(block, fsdk::A_DECODE_LOW_BIT);
     if (high < low || high >= address->width()) badParameter(block, fsdk::A_DECODE_HIGH_BIT);
     Signal* field = range(address, high, low, Unsigned(high - low + 1));
-    Signal* match = compareEQ(field, constant(&instance.model(), Signed(64), wholeParam(block, fsdk::A_DECODE_ADDRESS, INT_MIN)));
+    Signal* match =
+        compareEQ(field, constant(&instance.model(), Signed(64), wholeParam(block, fsdk::A_DECODE_ADDRESS, INT_MIN)));
     Signal* enable = OrR(instance.input(block, key(block, fsdk::A_DECODE_PORT_WREN)));
-    if (block.getWire(key(block, fsdk::A_DECODE_WIRE_MATCH))) instance.drive(block, key(block, fsdk::A_DECODE_WIRE_MATCH), match);
+    if (block.getWire(key(block, fsdk::A_DECODE_WIRE_MATCH)))
+        instance.drive(block, key(block, fsdk::A_DECODE_WIRE_MATCH), match);
     if (block.getWire(key(block, fsdk::A_DECODE_WIRE_WREN)))
         instance.drive(block, key(block, fsdk::A_DECODE_WIRE_WREN), And(match, enable));
 }
@@ -183,8 +185,9 @@ void buildAccumulator(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, number(block, 0));
     const FloatingPoint* format = x->fp();
     if (!format)
-        FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK",
-                               {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
+        FENBA_showErrorMessage(
+            "MODELGEN_UNSUPPORTED_BLOCK",
+            {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
     const int lsb = wholeParam(block, fsdk::A_ACC_LSB, INT_MIN), msb = wholeParam(block, fsdk::A_ACC_MSB, INT_MIN),
               maxMsb = wholeParam(block, fsdk::A_ACC_MAXMSB, INT_MIN);
     if (!(lsb < msb)) badParameter(block, fsdk::A_ACC_LSB);
@@ -210,8 +213,9 @@ void buildAccumulator(Instance& instance, const Block& block) {
     instance.drive(accOver.next, accFlag);
 
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), sum, true);
-    const std::pair<const StaticString*, Signal*> flags[] = {
-        {&fsdk::A_ACC_WIRE_XOVERFLOW, over}, {&fsdk::A_ACC_WIRE_XUNDERFLOW, under}, {&fsdk::A_ACC_WIRE_OVERFLOW, accFlag}};
+    const std::pair<const StaticString*, Signal*> flags[] = {{&fsdk::A_ACC_WIRE_XOVERFLOW, over},
+                                                             {&fsdk::A_ACC_WIRE_XUNDERFLOW, under},
+                                                             {&fsdk::A_ACC_WIRE_OVERFLOW, accFlag}};
     for (const auto& flag : flags)
         if (block.getWire(key(block, *flag.first))) instance.drive(block, key(block, *flag.first), flag.second);
 }
@@ -249,9 +253,12 @@ void addPrimitiveNatives(NativeTable& table) {
     table.add(fsdk::A_RAW_SHIFT_BLOCK, buildRawShift, Ports::FixedOnly);
     table.add(fsdk::A_SCALAR_PRODUCT_BLOCK, buildScalarProduct, Ports::FixedOnly);
     // A scalar joins into itself; the kit unrolls vector joins first.
-    table.add(fsdk::A_BIT_JOIN_REDUCE_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_BIT_JOIN_REDUCE_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, i.input(b, 0)); },
+        Ports::FixedOnly);
     // A constant one, as the kit makes every ready signal before generation.
-    table.add(fsdk::A_READY_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, Ports::FixedOnly);
+    table.add(
+        fsdk::A_READY_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, one(&i.model())); }, Ports::FixedOnly);
     table.add(fsdk::A_ENABLE_SRC_BLOCK, buildEnableSource, Ports::FixedOnly);
     table.add(fsdk::A_ENABLE_SINK_BLOCK, buildEnableSink, Ports::FloatToo);
 }

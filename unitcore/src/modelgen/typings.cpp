@@ -44,13 +44,15 @@ void forEachInstance(const Model& model, const RefChain& chain,
 // The type of every port and wire the instance builds, its references'
 // instances included, in block order: two instances with equal keys build
 // the same CModel.
-void appendTypes(const Model& model, const RefChain& chain, fsdk::GlobalTypePass& types, std::vector<std::string>& key) {
+void appendTypes(const Model& model, const RefChain& chain, fsdk::GlobalTypePass& types,
+                 std::vector<std::string>& key) {
     const auto text = [](const fsdk::PureValueRef& type) { return type.valid() ? type->toString() : std::string("-"); };
     for (const Block& block : model) {
         for (const fsdk::Port& port : block.ports()) key.push_back(text(types.getType(port, chain)));
         for (const fsdk::Wire& wire : block) key.push_back(text(types.getType(wire, chain)));
     }
-    forEachInstance(model, chain, [&](const Model& inner, const RefChain& deeper) { appendTypes(inner, deeper, types, key); });
+    forEachInstance(model, chain,
+                    [&](const Model& inner, const RefChain& deeper) { appendTypes(inner, deeper, types, key); });
 }
 
 struct Finder {

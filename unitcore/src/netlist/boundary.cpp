@@ -20,7 +20,8 @@ CInOutBase::CInOutBase(CModel* model, const std::string& name, int fuType, const
                        const std::string& uniquePath)
     : CFuncUnit(model, name, inputKind(fuType) ? 0 : static_cast<int>(ports.size()),
                 inputKind(fuType) ? static_cast<int>(ports.size()) : 0, fuType),
-      mUniquePath(uniquePath), mPorts(ports) {
+      mUniquePath(uniquePath),
+      mPorts(ports) {
     for (size_t k = 0; k < ports.size(); ++k) {
         Port& port = isInput() ? getOutPort(static_cast<int>(k)) : getInPort(static_cast<int>(k));
         port.setName(ports[k].name);

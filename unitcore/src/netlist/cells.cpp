@@ -12,30 +12,54 @@ namespace unitcore {
 
 const char* cellKindName(CellKind kind) {
     switch (kind) {
-    case CellKind::Const: return "Const";
-    case CellKind::Slice: return "Slice";
-    case CellKind::Concat: return "Concat";
-    case CellKind::Not: return "Not";
-    case CellKind::And: return "And";
-    case CellKind::Or: return "Or";
-    case CellKind::Xor: return "Xor";
-    case CellKind::ReduceAnd: return "ReduceAnd";
-    case CellKind::ReduceOr: return "ReduceOr";
-    case CellKind::Add: return "Add";
-    case CellKind::Sub: return "Sub";
-    case CellKind::AddSub: return "AddSub";
-    case CellKind::Mul: return "Mul";
-    case CellKind::Compare: return "Compare";
-    case CellKind::Mux: return "Mux";
-    case CellKind::Table: return "Table";
-    case CellKind::Lzc: return "Lzc";
-    case CellKind::ShiftLeft: return "ShiftLeft";
-    case CellKind::ShiftRight: return "ShiftRight";
-    case CellKind::Register: return "Register";
-    case CellKind::FPAdd: return "FPAdd";
-    case CellKind::FPMul: return "FPMul";
-    case CellKind::FPFma: return "FPFma";
-    case CellKind::Watch: return "Watch";
+        case CellKind::Const:
+            return "Const";
+        case CellKind::Slice:
+            return "Slice";
+        case CellKind::Concat:
+            return "Concat";
+        case CellKind::Not:
+            return "Not";
+        case CellKind::And:
+            return "And";
+        case CellKind::Or:
+            return "Or";
+        case CellKind::Xor:
+            return "Xor";
+        case CellKind::ReduceAnd:
+            return "ReduceAnd";
+        case CellKind::ReduceOr:
+            return "ReduceOr";
+        case CellKind::Add:
+            return "Add";
+        case CellKind::Sub:
+            return "Sub";
+        case CellKind::AddSub:
+            return "AddSub";
+        case CellKind::Mul:
+            return "Mul";
+        case CellKind::Compare:
+            return "Compare";
+        case CellKind::Mux:
+            return "Mux";
+        case CellKind::Table:
+            return "Table";
+        case CellKind::Lzc:
+            return "Lzc";
+        case CellKind::ShiftLeft:
+            return "ShiftLeft";
+        case CellKind::ShiftRight:
+            return "ShiftRight";
+        case CellKind::Register:
+            return "Register";
+        case CellKind::FPAdd:
+            return "FPAdd";
+        case CellKind::FPMul:
+            return "FPMul";
+        case CellKind::FPFma:
+            return "FPFma";
+        case CellKind::Watch:
+            return "Watch";
     }
     return "?";
 }
@@ -47,23 +71,40 @@ namespace {
 // The inputs a kind takes: at least `low`, at most `high` (-1: no limit).
 void arity(CellKind kind, int& low, int& high) {
     switch (kind) {
-    case CellKind::Const: low = high = 0; return;
-    case CellKind::Concat: low = 1; high = -1; return;
-    case CellKind::And:
-    case CellKind::Or:
-    case CellKind::Xor:
-    case CellKind::Mux: low = 2; high = -1; return;
-    case CellKind::Add: low = 2; high = 3; return;
-    case CellKind::Sub:
-    case CellKind::Mul:
-    case CellKind::Compare:
-    case CellKind::ShiftLeft:
-    case CellKind::ShiftRight:
-    case CellKind::FPAdd:
-    case CellKind::FPMul: low = high = 2; return;
-    case CellKind::AddSub:
-    case CellKind::FPFma: low = high = 3; return;
-    default: low = high = 1; return;
+        case CellKind::Const:
+            low = high = 0;
+            return;
+        case CellKind::Concat:
+            low = 1;
+            high = -1;
+            return;
+        case CellKind::And:
+        case CellKind::Or:
+        case CellKind::Xor:
+        case CellKind::Mux:
+            low = 2;
+            high = -1;
+            return;
+        case CellKind::Add:
+            low = 2;
+            high = 3;
+            return;
+        case CellKind::Sub:
+        case CellKind::Mul:
+        case CellKind::Compare:
+        case CellKind::ShiftLeft:
+        case CellKind::ShiftRight:
+        case CellKind::FPAdd:
+        case CellKind::FPMul:
+            low = high = 2;
+            return;
+        case CellKind::AddSub:
+        case CellKind::FPFma:
+            low = high = 3;
+            return;
+        default:
+            low = high = 1;
+            return;
     }
 }
 
@@ -81,8 +122,8 @@ bool floatsFit(const std::vector<unitcore::FloatFormat>& floats, const std::vect
 
 }  // namespace
 
-CCell::CCell(CModel* model, const std::string& name, CellKind kind, CellParams params,
-             const std::vector<CNet*>& inputs, const Type* outputType, CNet* enable)
+CCell::CCell(CModel* model, const std::string& name, CellKind kind, CellParams params, const std::vector<CNet*>& inputs,
+             const Type* outputType, CNet* enable)
     : CCell(model, name, kind, std::move(params), static_cast<int>(inputs.size()), outputType) {
     mEnable = enable;
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -101,7 +142,9 @@ CCell::CCell(CModel* model, const std::string& name, CellKind kind, CellParams p
 
 CCell::CCell(CModel* model, const std::string& name, CellKind kind, CellParams params, int inputs,
              const Type* outputType)
-    : CFuncUnit(model, name, inputs, 1, FU_PRIMITIVE), mKind(kind), mParams(std::move(params)),
+    : CFuncUnit(model, name, inputs, 1, FU_PRIMITIVE),
+      mKind(kind),
+      mParams(std::move(params)),
       mOutputWidth(outputType ? outputType->width() : 0) {
     UNITCORE_CHECK(outputType != nullptr, ("cell '" + name + "' has no output format").c_str());
     getOutPort(0).setType(outputType);
@@ -132,35 +175,58 @@ void CCell::validate() const {
     const size_t entries = mParams.entries.size();
     bool fits = true;
     switch (mKind) {
-    case CellKind::Const:
-    case CellKind::Register: fits = entries == 1 && (mKind == CellKind::Const || widths[0] == w); break;
-    case CellKind::Concat: {
-        int total = 0;
-        for (int width : widths) total += width;
-        fits = total == w;
-        break;
-    }
-    case CellKind::Not:
-    case CellKind::And:
-    case CellKind::Or:
-    case CellKind::Xor:
-    case CellKind::Sub: fits = allOutputWidth(0, n); break;
-    case CellKind::ReduceAnd:
-    case CellKind::ReduceOr: fits = w == 1; break;
-    case CellKind::Watch: fits = w == 1 && widths[0] == 1 && !mParams.warning.empty(); break;
-    case CellKind::Add: fits = allOutputWidth(0, 2) && (n == 2 || widths[2] == 1); break;
-    case CellKind::AddSub: fits = allOutputWidth(0, 2) && widths[2] == 1; break;
-    case CellKind::Compare: fits = w == 1 && widths[0] == widths[1]; break;
-    case CellKind::Mux: fits = allOutputWidth(1, n); break;
-    case CellKind::Lzc: fits = static_cast<int>(simulation::bitsForValue(widths[0])) <= w; break;
-    case CellKind::ShiftLeft:
-    case CellKind::ShiftRight: fits = widths[0] == w; break;
-    case CellKind::FPAdd:
-    case CellKind::FPMul:
-    case CellKind::FPFma: fits = floatsFit(mParams.floats, widths, w); break;
-    case CellKind::Slice:
-    case CellKind::Mul:
-    case CellKind::Table: break;
+        case CellKind::Const:
+        case CellKind::Register:
+            fits = entries == 1 && (mKind == CellKind::Const || widths[0] == w);
+            break;
+        case CellKind::Concat: {
+            int total = 0;
+            for (int width : widths) total += width;
+            fits = total == w;
+            break;
+        }
+        case CellKind::Not:
+        case CellKind::And:
+        case CellKind::Or:
+        case CellKind::Xor:
+        case CellKind::Sub:
+            fits = allOutputWidth(0, n);
+            break;
+        case CellKind::ReduceAnd:
+        case CellKind::ReduceOr:
+            fits = w == 1;
+            break;
+        case CellKind::Watch:
+            fits = w == 1 && widths[0] == 1 && !mParams.warning.empty();
+            break;
+        case CellKind::Add:
+            fits = allOutputWidth(0, 2) && (n == 2 || widths[2] == 1);
+            break;
+        case CellKind::AddSub:
+            fits = allOutputWidth(0, 2) && widths[2] == 1;
+            break;
+        case CellKind::Compare:
+            fits = w == 1 && widths[0] == widths[1];
+            break;
+        case CellKind::Mux:
+            fits = allOutputWidth(1, n);
+            break;
+        case CellKind::Lzc:
+            fits = static_cast<int>(simulation::bitsForValue(widths[0])) <= w;
+            break;
+        case CellKind::ShiftLeft:
+        case CellKind::ShiftRight:
+            fits = widths[0] == w;
+            break;
+        case CellKind::FPAdd:
+        case CellKind::FPMul:
+        case CellKind::FPFma:
+            fits = floatsFit(mParams.floats, widths, w);
+            break;
+        case CellKind::Slice:
+        case CellKind::Mul:
+        case CellKind::Table:
+            break;
     }
     UNITCORE_CHECK(fits, (what + "the widths do not fit the kind").c_str());
     UNITCORE_CHECK(getOutPort(0).getWidth() == w, (what + "the output's format changed its width").c_str());

@@ -19,8 +19,8 @@
 
 #include <simulation/execution_steps.h>
 
-#include "units/fpcell.h"
 #include "unitcore/cells.h"
+#include "units/fpcell.h"
 
 namespace unitcore {
 

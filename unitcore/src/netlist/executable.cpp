@@ -5,8 +5,8 @@
 #include "base/check.h"
 #include "netlist/lowering.h"
 #include "unitcore/blackbox.h"
-#include "unitcore/messages.h"
 #include "unitcore/boundary.h"
+#include "unitcore/messages.h"
 #include "unitcore/model.h"
 
 namespace unitcore {
@@ -21,17 +21,17 @@ std::int64_t signExtend(std::uint64_t v, int width) {
 
 void checkNarrow(const Executable::Boundary& b) {
     for (int width : b.widths)
-        UNITCORE_CHECK(width <= 64, ("unit '" + b.unit->GetName() +
-                                     "' is bound to a buffer but has a port wider than 64 bits")
-                                        .c_str());
+        UNITCORE_CHECK(
+            width <= 64,
+            ("unit '" + b.unit->GetName() + "' is bound to a buffer but has a port wider than 64 bits").c_str());
 }
 
 // A model with a black box computes nothing exact.
 void refuseBlackBox(const CModel& model, const CBlackBoxUnit* box) {
     if (box)
-        FENBA_showErrorMessage("MODEL_HAS_BLACK_BOX", {{"model", model.get_name()},
-                                                       {"unit", box->GetName()},
-                                                       {"component", box->getComponentName()}});
+        FENBA_showErrorMessage(
+            "MODEL_HAS_BLACK_BOX",
+            {{"model", model.get_name()}, {"unit", box->GetName()}, {"component", box->getComponentName()}});
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ void Executable::step() {
             mEngine->read(b.group, static_cast<std::uint32_t>(k), mValue.value);
             const auto pattern = static_cast<std::uint64_t>(mpz_getlimbn(mValue.value, 0));
             const bool isSigned = b.unit->getInPort(static_cast<int>(k)).isSigned();
-            b.unit->setBufferValue(static_cast<int>(k), isSigned ? signExtend(pattern, b.widths[k])
-                                                                 : static_cast<std::int64_t>(pattern));
+            b.unit->setBufferValue(static_cast<int>(k),
+                                   isSigned ? signExtend(pattern, b.widths[k]) : static_cast<std::int64_t>(pattern));
         }
     }
 }

@@ -106,7 +106,7 @@ private:
     // The model's first black box: reset and step are refused while it has one.
     const CBlackBoxUnit* mBlackBox = nullptr;
     std::string mInstance;
-    int mLabel = -1;  // of the last reset; -1 before
+    int mLabel = -1;                                     // of the last reset; -1 before
     std::vector<std::pair<int, simulation::MPZ>> mHeld;  // values set with setInput
     simulation::MPZ mValue;
 };

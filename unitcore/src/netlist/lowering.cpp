@@ -8,8 +8,8 @@
 
 #include <simulation/operator_steps.h>
 
-#include "netlist/cellstep.h"
 #include "base/check.h"
+#include "netlist/cellstep.h"
 #include "unitcore/blackbox.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
@@ -299,8 +299,8 @@ void Lowering::emitCopies(const Executable::Boundary& output) {
         const CNet* net = output.unit->getInPort(k).getNet();
         if (!net || net->getWidth() <= 0) continue;
         simulation::OperatorInfo d = description();
-        append(simulation::createExecStepId(d, output.group->locations[static_cast<size_t>(k)],
-                                            mTarget.locationOf(net)));
+        append(
+            simulation::createExecStepId(d, output.group->locations[static_cast<size_t>(k)], mTarget.locationOf(net)));
     }
 }
 
@@ -331,124 +331,127 @@ void Lowering::emitCell(const CCell& cell) {
         append(new ExecStepCell(cell, locations, o));
     };
     switch (cell.getKind()) {
-    case CellKind::Slice: {
-        // The field of w bits from bit `low`; sign bits only where the
-        // field reaches above the operand.
-        const int x = p.signExtend && p.low + w > inWidth(cell, 0) ? signedOperand(in(cell, 0), inWidth(cell, 0), 0)
-                                                                   : in(cell, 0);
-        reserve(o, inWidth(cell, 0) + std::max(0, -p.low) + 1);
-        sim::OperatorInfo d = description({0, w, p.low});
-        append(sim::createExecStepBitExtract(d, o, x));
-        return;
-    }
-    case CellKind::Concat: {
-        if (inputs > 1) return cellStep();
-        sim::OperatorInfo d = description();
-        return append(sim::createExecStepId(d, o, in(cell, 0)));
-    }
-    case CellKind::Not: {
-        sim::OperatorInfo d = description({w, 1});
-        append(sim::createExecStepNot(d, o, in(cell, 0)));
-        return mask();
-    }
-    case CellKind::And:
-    case CellKind::Or:
-    case CellKind::Xor: {
-        sim::OperatorInfo d = description({w, 1});
-        const CellKind k = cell.getKind();
-        return withInputs(k == CellKind::And  ? static_cast<sim::ExecStepNode*>(sim::createExecStepAnd(d, o))
-                          : k == CellKind::Or ? static_cast<sim::ExecStepNode*>(sim::createExecStepOr(d, o))
-                                              : static_cast<sim::ExecStepNode*>(sim::createExecStepXor(d, o)));
-    }
-    case CellKind::ReduceAnd: {
-        sim::OperatorInfo d = description({inWidth(cell, 0), 0});
-        return append(sim::createExecStepRedAnd(d, o, in(cell, 0)));
-    }
-    case CellKind::ReduceOr: {
-        sim::OperatorInfo d = description({inWidth(cell, 0)});
-        return append(sim::createExecStepRedOr(d, o, in(cell, 0)));
-    }
-    case CellKind::Add: {
-        sim::OperatorInfo d = description();
-        append(sim::createExecStepAdd(d, o, in(cell, 0), in(cell, 1)));
-        if (inputs == 3) append(sim::createExecStepAdd(d, o, o, in(cell, 2)));
-        return mask();
-    }
-    case CellKind::Sub: {
-        sim::OperatorInfo d = description();
-        append(sim::createExecStepSub(d, o, in(cell, 0), in(cell, 1)));
-        return mask();
-    }
-    case CellKind::AddSub: {
-        sim::OperatorInfo d = description();
-        append(sim::createExecStepAddSub(d, o, in(cell, 0), in(cell, 1), in(cell, 2)));
-        return mask();
-    }
-    case CellKind::Mul: {
-        const int a = p.signedA ? signedOperand(in(cell, 0), inWidth(cell, 0), 0) : in(cell, 0);
-        const int b = p.signedB ? signedOperand(in(cell, 1), inWidth(cell, 1), 1) : in(cell, 1);
-        reserve(o, inWidth(cell, 0) + inWidth(cell, 1) + std::max(0, -p.drop) + 1);
-        sim::OperatorInfo d = description();
-        append(sim::createExecStepMult(d, o, a, b));
-        if (p.drop != 0) append(sim::createExecStepShift(p.drop, o, o));
-        return mask();
-    }
-    case CellKind::Compare: {
-        // Equal patterns of one width are equal values, signed or not.
-        if (p.compare != CompareOp::EQ && p.compare != CompareOp::NE) return cellStep();
-        sim::OperatorInfo d = description();
-        return withInputs(p.compare == CompareOp::EQ ? static_cast<sim::ExecStepNode*>(sim::createExecStepEqual(d, o))
-                                                     : static_cast<sim::ExecStepNode*>(sim::createExecStepNEqual(d, o)));
-    }
-    case CellKind::Mux: {
-        if (inWidth(cell, 0) > kControlBits) return cellStep();
-        sim::OperatorInfo d = description({inputs - 1});
-        return withInputs(sim::createExecStepMux(d, o));
-    }
-    case CellKind::Table: {
-        sim::ExecStepLookupMap* step = sim::createExecStepLookupMap(o, in(cell, 0));
-        sim::MPZ key;
-        for (size_t i = 0; i < p.entries.size(); ++i) {
-            if (mpz_sgn(p.entries[i].value) == 0) continue;  // a missing key reads 0 as well
-            mpz_set_ui(key.value, static_cast<unsigned long>(i));
-            step->addToMap(key, p.entries[i]);
+        case CellKind::Slice: {
+            // The field of w bits from bit `low`; sign bits only where the
+            // field reaches above the operand.
+            const int x = p.signExtend && p.low + w > inWidth(cell, 0) ? signedOperand(in(cell, 0), inWidth(cell, 0), 0)
+                                                                       : in(cell, 0);
+            reserve(o, inWidth(cell, 0) + std::max(0, -p.low) + 1);
+            sim::OperatorInfo d = description({0, w, p.low});
+            append(sim::createExecStepBitExtract(d, o, x));
+            return;
         }
-        return append(step);
-    }
-    case CellKind::ShiftLeft: {
-        if (inWidth(cell, 1) > kLeftShiftAmountBits) return cellStep();
-        reserve(o, w + (1 << inWidth(cell, 1)));
-        sim::OperatorInfo d = description({0});
-        withInputs(sim::createExecStepLdExp(d, o));
-        return mask();
-    }
-    case CellKind::ShiftRight: {
-        if (inWidth(cell, 1) > kControlBits) return cellStep();
-        const int x = p.arithmetic ? signedOperand(in(cell, 0), w, 0) : in(cell, 0);
-        sim::OperatorInfo d = description({1});  // reversed: a right shift by the amount
-        sim::ExecStepNode* step = sim::createExecStepLdExp(d, o);
-        step->addInput(x);
-        step->addInput(in(cell, 1));
-        append(step);
-        if (p.arithmetic) mask();
-        return;
-    }
-    case CellKind::FPAdd:
-    case CellKind::FPMul: {
-        if (!engineFloat(p)) return cellStep();
-        sim::OperatorInfo d = description();
-        const int a = in(cell, 0), b = in(cell, 1);
-        if (cell.getKind() == CellKind::FPMul) return append(sim::createExecStepFPMult(d, o, a, b));
-        return append(p.negate ? static_cast<sim::ExecStepNode*>(sim::createExecStepFPSub(d, o, a, b))
-                               : static_cast<sim::ExecStepNode*>(sim::createExecStepFPAdd(d, o, a, b)));
-    }
-    case CellKind::Lzc:
-    case CellKind::FPFma: return cellStep();
-    case CellKind::Watch:
-        // Its cycle count: a paged location of its own, 0 after a reset.
-        return append(new ExecStepCell(cell, {in(cell, 0)}, o, newLocation(-1)));
-    case CellKind::Const:
-    case CellKind::Register: break;
+        case CellKind::Concat: {
+            if (inputs > 1) return cellStep();
+            sim::OperatorInfo d = description();
+            return append(sim::createExecStepId(d, o, in(cell, 0)));
+        }
+        case CellKind::Not: {
+            sim::OperatorInfo d = description({w, 1});
+            append(sim::createExecStepNot(d, o, in(cell, 0)));
+            return mask();
+        }
+        case CellKind::And:
+        case CellKind::Or:
+        case CellKind::Xor: {
+            sim::OperatorInfo d = description({w, 1});
+            const CellKind k = cell.getKind();
+            return withInputs(k == CellKind::And  ? static_cast<sim::ExecStepNode*>(sim::createExecStepAnd(d, o))
+                              : k == CellKind::Or ? static_cast<sim::ExecStepNode*>(sim::createExecStepOr(d, o))
+                                                  : static_cast<sim::ExecStepNode*>(sim::createExecStepXor(d, o)));
+        }
+        case CellKind::ReduceAnd: {
+            sim::OperatorInfo d = description({inWidth(cell, 0), 0});
+            return append(sim::createExecStepRedAnd(d, o, in(cell, 0)));
+        }
+        case CellKind::ReduceOr: {
+            sim::OperatorInfo d = description({inWidth(cell, 0)});
+            return append(sim::createExecStepRedOr(d, o, in(cell, 0)));
+        }
+        case CellKind::Add: {
+            sim::OperatorInfo d = description();
+            append(sim::createExecStepAdd(d, o, in(cell, 0), in(cell, 1)));
+            if (inputs == 3) append(sim::createExecStepAdd(d, o, o, in(cell, 2)));
+            return mask();
+        }
+        case CellKind::Sub: {
+            sim::OperatorInfo d = description();
+            append(sim::createExecStepSub(d, o, in(cell, 0), in(cell, 1)));
+            return mask();
+        }
+        case CellKind::AddSub: {
+            sim::OperatorInfo d = description();
+            append(sim::createExecStepAddSub(d, o, in(cell, 0), in(cell, 1), in(cell, 2)));
+            return mask();
+        }
+        case CellKind::Mul: {
+            const int a = p.signedA ? signedOperand(in(cell, 0), inWidth(cell, 0), 0) : in(cell, 0);
+            const int b = p.signedB ? signedOperand(in(cell, 1), inWidth(cell, 1), 1) : in(cell, 1);
+            reserve(o, inWidth(cell, 0) + inWidth(cell, 1) + std::max(0, -p.drop) + 1);
+            sim::OperatorInfo d = description();
+            append(sim::createExecStepMult(d, o, a, b));
+            if (p.drop != 0) append(sim::createExecStepShift(p.drop, o, o));
+            return mask();
+        }
+        case CellKind::Compare: {
+            // Equal patterns of one width are equal values, signed or not.
+            if (p.compare != CompareOp::EQ && p.compare != CompareOp::NE) return cellStep();
+            sim::OperatorInfo d = description();
+            return withInputs(p.compare == CompareOp::EQ
+                                  ? static_cast<sim::ExecStepNode*>(sim::createExecStepEqual(d, o))
+                                  : static_cast<sim::ExecStepNode*>(sim::createExecStepNEqual(d, o)));
+        }
+        case CellKind::Mux: {
+            if (inWidth(cell, 0) > kControlBits) return cellStep();
+            sim::OperatorInfo d = description({inputs - 1});
+            return withInputs(sim::createExecStepMux(d, o));
+        }
+        case CellKind::Table: {
+            sim::ExecStepLookupMap* step = sim::createExecStepLookupMap(o, in(cell, 0));
+            sim::MPZ key;
+            for (size_t i = 0; i < p.entries.size(); ++i) {
+                if (mpz_sgn(p.entries[i].value) == 0) continue;  // a missing key reads 0 as well
+                mpz_set_ui(key.value, static_cast<unsigned long>(i));
+                step->addToMap(key, p.entries[i]);
+            }
+            return append(step);
+        }
+        case CellKind::ShiftLeft: {
+            if (inWidth(cell, 1) > kLeftShiftAmountBits) return cellStep();
+            reserve(o, w + (1 << inWidth(cell, 1)));
+            sim::OperatorInfo d = description({0});
+            withInputs(sim::createExecStepLdExp(d, o));
+            return mask();
+        }
+        case CellKind::ShiftRight: {
+            if (inWidth(cell, 1) > kControlBits) return cellStep();
+            const int x = p.arithmetic ? signedOperand(in(cell, 0), w, 0) : in(cell, 0);
+            sim::OperatorInfo d = description({1});  // reversed: a right shift by the amount
+            sim::ExecStepNode* step = sim::createExecStepLdExp(d, o);
+            step->addInput(x);
+            step->addInput(in(cell, 1));
+            append(step);
+            if (p.arithmetic) mask();
+            return;
+        }
+        case CellKind::FPAdd:
+        case CellKind::FPMul: {
+            if (!engineFloat(p)) return cellStep();
+            sim::OperatorInfo d = description();
+            const int a = in(cell, 0), b = in(cell, 1);
+            if (cell.getKind() == CellKind::FPMul) return append(sim::createExecStepFPMult(d, o, a, b));
+            return append(p.negate ? static_cast<sim::ExecStepNode*>(sim::createExecStepFPSub(d, o, a, b))
+                                   : static_cast<sim::ExecStepNode*>(sim::createExecStepFPAdd(d, o, a, b)));
+        }
+        case CellKind::Lzc:
+        case CellKind::FPFma:
+            return cellStep();
+        case CellKind::Watch:
+            // Its cycle count: a paged location of its own, 0 after a reset.
+            return append(new ExecStepCell(cell, {in(cell, 0)}, o, newLocation(-1)));
+        case CellKind::Const:
+        case CellKind::Register:
+            break;
     }
 }
 
@@ -504,7 +507,8 @@ void Lowering::emitRegisters() {
         ++emitted;
         const CCell& cell = *mRegisters[r];
         simulation::OperatorInfo d = description();
-        simulation::ExecStepNode* update = simulation::createExecStepId(d, out(cell), source(cell.getInPort(0).getNet()));
+        simulation::ExecStepNode* update =
+            simulation::createExecStepId(d, out(cell), source(cell.getInPort(0).getNet()));
         if (cell.getEnable()) update->setEnable(source(cell.getEnable()));
         updates.push_back(update);
         mUpdates[&cell] = update;

@@ -78,9 +78,9 @@ private:
     std::map<GroupSet, int> mSetIds;
     std::vector<GroupSet> mSets;
     std::map<const CNet*, int> mNetSets;
-    std::vector<int> mOutputSets;  // per output unit
+    std::vector<int> mOutputSets;                                     // per output unit
     std::vector<simulation::ExecutionModel::ExecSegment*> mSegments;  // by set
-    std::map<int, std::vector<const CCell*>> mSegmentCells;  // by set
+    std::map<int, std::vector<const CCell*>> mSegmentCells;           // by set
 };
 
 }  // namespace unitcore

@@ -25,7 +25,8 @@ void Lowering::augmentFlexibleDelays() {
         augmenter.augmentGroup(&mEngine, group, slack);
         // The locations the augmenter added, slack + 1 per delay, get room
         // for their values as every other location does.
-        for (int width : widths[group]) mTarget.mReserve.insert(mTarget.mReserve.end(), static_cast<size_t>(slack) + 1, width);
+        for (int width : widths[group])
+            mTarget.mReserve.insert(mTarget.mReserve.end(), static_cast<size_t>(slack) + 1, width);
     }
 }
 

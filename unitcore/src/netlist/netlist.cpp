@@ -113,10 +113,10 @@ void CFuncUnitPort::connect(CNet* net) {
                     "' belong to different models")
                        .c_str());
     if (mOutput) {
-        UNITCORE_CHECK(!net->mDriver, ("net '" + net->getName() + "' is driven by '" +
-                                       net->mDriver->getUnit()->GetName() + "' already; '" + mUnit->GetName() +
-                                       "' cannot drive it")
-                                          .c_str());
+        UNITCORE_CHECK(!net->mDriver,
+                       ("net '" + net->getName() + "' is driven by '" + net->mDriver->getUnit()->GetName() +
+                        "' already; '" + mUnit->GetName() + "' cannot drive it")
+                           .c_str());
         net->mDriver = this;
     } else {
         net->mReaders.push_back(this);

@@ -2,8 +2,8 @@
 #include "unitcore/signal.h"
 
 #include "base/check.h"
-#include "signalops/opbuilder.h"
 #include "netlist/owned.h"
+#include "signalops/opbuilder.h"
 #include "unitcore/model.h"
 
 namespace {
@@ -54,7 +54,8 @@ Signal* Signal::sign() const {
 Signal* Signal::exponent() const {
     const FloatingPoint* format = fp();
     UNITCORE_CHECK(format, ("exponent: signal '" + mName + "' is not floating point").c_str());
-    return unitcore::detail::slice(this, format->frac(), format->exp(), Unsigned(format->exp()), "exponent", mName + "_exp");
+    return unitcore::detail::slice(this, format->frac(), format->exp(), Unsigned(format->exp()), "exponent",
+                                   mName + "_exp");
 }
 
 Signal* Signal::fraction() const {

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kDspSide = 27;          // bits of a multiplier block's operands
-constexpr int kLutEntries = 64;       // entries of a 6-input table
-constexpr int kBlockBits = 20 * 1024; // bits of a memory block
+constexpr int kDspSide = 27;           // bits of a multiplier block's operands
+constexpr int kLutEntries = 64;        // entries of a 6-input table
+constexpr int kBlockBits = 20 * 1024;  // bits of a memory block
 
 int tiles(int a, int b) { return ((a + kDspSide - 1) / kDspSide) * ((b + kDspSide - 1) / kDspSide); }
 
@@ -25,7 +25,8 @@ struct Tally {
 
 void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     const std::vector<unitcore::FloatFormat>& f = cell.getParams().floats;
-    const bool single = std::all_of(f.begin(), f.end(), [](const unitcore::FloatFormat& x) { return x.wE == 8 && x.wF == 23; });
+    const bool single =
+        std::all_of(f.begin(), f.end(), [](const unitcore::FloatFormat& x) { return x.wE == 8 && x.wF == 23; });
     if (hardSingle && single) {
         ++tally.dsps;
         return;
@@ -42,40 +43,49 @@ void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
 void count(const CCell& cell, bool hardSingle, Tally& tally) {
     const int w = cell.getOutputWidth();
     switch (cell.getKind()) {
-    case unitcore::CellKind::Not:
-    case unitcore::CellKind::And:
-    case unitcore::CellKind::Or:
-    case unitcore::CellKind::Xor:
-    case unitcore::CellKind::Add:
-    case unitcore::CellKind::Sub:
-    case unitcore::CellKind::AddSub:
-    case unitcore::CellKind::Mux:
-    case unitcore::CellKind::Lzc:
-    case unitcore::CellKind::ShiftLeft:
-    case unitcore::CellKind::ShiftRight: tally.luts += w; return;
-    case unitcore::CellKind::Compare:
-    case unitcore::CellKind::ReduceAnd:
-    case unitcore::CellKind::ReduceOr: tally.luts += inputWidth(cell, 0); return;
-    case unitcore::CellKind::Table: {
-        const long entries = static_cast<long>(cell.getParams().entries.size());
-        if (cell.getParams().memoryBlock) {
-            const long bits = entries * w;
-            tally.ramBits += bits;
-            tally.ramBlocks += (bits + kBlockBits - 1) / kBlockBits;
-        } else {
-            tally.luts += w * std::max(1L, (entries + kLutEntries - 1) / kLutEntries);
+        case unitcore::CellKind::Not:
+        case unitcore::CellKind::And:
+        case unitcore::CellKind::Or:
+        case unitcore::CellKind::Xor:
+        case unitcore::CellKind::Add:
+        case unitcore::CellKind::Sub:
+        case unitcore::CellKind::AddSub:
+        case unitcore::CellKind::Mux:
+        case unitcore::CellKind::Lzc:
+        case unitcore::CellKind::ShiftLeft:
+        case unitcore::CellKind::ShiftRight:
+            tally.luts += w;
+            return;
+        case unitcore::CellKind::Compare:
+        case unitcore::CellKind::ReduceAnd:
+        case unitcore::CellKind::ReduceOr:
+            tally.luts += inputWidth(cell, 0);
+            return;
+        case unitcore::CellKind::Table: {
+            const long entries = static_cast<long>(cell.getParams().entries.size());
+            if (cell.getParams().memoryBlock) {
+                const long bits = entries * w;
+                tally.ramBits += bits;
+                tally.ramBlocks += (bits + kBlockBits - 1) / kBlockBits;
+            } else {
+                tally.luts += w * std::max(1L, (entries + kLutEntries - 1) / kLutEntries);
+            }
+            return;
         }
-        return;
-    }
-    case unitcore::CellKind::Mul: tally.dsps += tiles(inputWidth(cell, 0), inputWidth(cell, 1)); return;
-    case unitcore::CellKind::FPAdd:
-    case unitcore::CellKind::FPMul:
-    case unitcore::CellKind::FPFma: countFloat(cell, hardSingle, tally); return;
-    case unitcore::CellKind::Const:
-    case unitcore::CellKind::Slice:
-    case unitcore::CellKind::Concat:
-    case unitcore::CellKind::Register:
-    case unitcore::CellKind::Watch: return;
+        case unitcore::CellKind::Mul:
+            tally.dsps += tiles(inputWidth(cell, 0), inputWidth(cell, 1));
+            return;
+        case unitcore::CellKind::FPAdd:
+        case unitcore::CellKind::FPMul:
+        case unitcore::CellKind::FPFma:
+            countFloat(cell, hardSingle, tally);
+            return;
+        case unitcore::CellKind::Const:
+        case unitcore::CellKind::Slice:
+        case unitcore::CellKind::Concat:
+        case unitcore::CellKind::Register:
+        case unitcore::CellKind::Watch:
+            return;
     }
 }
 

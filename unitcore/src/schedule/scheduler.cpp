@@ -185,38 +185,50 @@ double Scheduler::delay(const CCell& cell) const {
     if (cell.keepsCycleTiming()) return 0;
     const int n = cell.countInputPorts();
     switch (cell.getKind()) {
-    case CellKind::Not: return levels(1);
-    case CellKind::And:
-    case CellKind::Or:
-    case CellKind::Xor: return levels(n);
-    case CellKind::ReduceAnd:
-    case CellKind::ReduceOr:
-    case CellKind::Lzc: return levels(inputWidth(cell, 0));
-    case CellKind::Add:
-    case CellKind::Sub:
-    case CellKind::AddSub:
-    case CellKind::Compare: return kAdderBase + kAdderPerBit * std::max(inputWidth(cell, 0), inputWidth(cell, 1));
-    case CellKind::Mux: return levels(n - 1 + inputWidth(cell, 0));
-    case CellKind::Table: return cell.getParams().memoryBlock ? 0 : levels(inputWidth(cell, 0));
-    case CellKind::ShiftLeft:
-    case CellKind::ShiftRight: {
-        const int amount = inputWidth(cell, 1);
-        const long reach = amount >= 30 ? inputWidth(cell, 0) : std::min<long>(inputWidth(cell, 0), 1L << amount);
-        return levels(reach + amount);
-    }
-    default: return 0;  // wiring, registers and the cells of fixed latency
+        case CellKind::Not:
+            return levels(1);
+        case CellKind::And:
+        case CellKind::Or:
+        case CellKind::Xor:
+            return levels(n);
+        case CellKind::ReduceAnd:
+        case CellKind::ReduceOr:
+        case CellKind::Lzc:
+            return levels(inputWidth(cell, 0));
+        case CellKind::Add:
+        case CellKind::Sub:
+        case CellKind::AddSub:
+        case CellKind::Compare:
+            return kAdderBase + kAdderPerBit * std::max(inputWidth(cell, 0), inputWidth(cell, 1));
+        case CellKind::Mux:
+            return levels(n - 1 + inputWidth(cell, 0));
+        case CellKind::Table:
+            return cell.getParams().memoryBlock ? 0 : levels(inputWidth(cell, 0));
+        case CellKind::ShiftLeft:
+        case CellKind::ShiftRight: {
+            const int amount = inputWidth(cell, 1);
+            const long reach = amount >= 30 ? inputWidth(cell, 0) : std::min<long>(inputWidth(cell, 0), 1L << amount);
+            return levels(reach + amount);
+        }
+        default:
+            return 0;  // wiring, registers and the cells of fixed latency
     }
 }
 
 int Scheduler::latency(const CCell& cell) const {
     if (!mPipelined || cell.keepsCycleTiming()) return 0;
     switch (cell.getKind()) {
-    case CellKind::Mul: return 3 + (std::max(inputWidth(cell, 0), inputWidth(cell, 1)) - 1) / kDspSide;
-    case CellKind::Table: return cell.getParams().memoryBlock ? 2 : 0;
-    case CellKind::FPAdd:
-    case CellKind::FPMul: return 3;
-    case CellKind::FPFma: return 4;
-    default: return 0;
+        case CellKind::Mul:
+            return 3 + (std::max(inputWidth(cell, 0), inputWidth(cell, 1)) - 1) / kDspSide;
+        case CellKind::Table:
+            return cell.getParams().memoryBlock ? 2 : 0;
+        case CellKind::FPAdd:
+        case CellKind::FPMul:
+            return 3;
+        case CellKind::FPFma:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -229,7 +241,8 @@ const CCell* Scheduler::driverCell(const CNet* net) const {
 
 int Scheduler::readyStage(const CCell& cell) {
     int stage = kFree;
-    for (int i = 0; i < cell.countInputPorts(); ++i) stage = std::max(stage, timing(cell.getInPort(i).getNet()).ready());
+    for (int i = 0; i < cell.countInputPorts(); ++i)
+        stage = std::max(stage, timing(cell.getInPort(i).getNet()).ready());
     return stage;
 }
 
@@ -426,10 +439,11 @@ void Scheduler::insertRegisters() {
         while (chain.size() < cycles) {
             CellParams params;
             params.entries.emplace_back();
-            const std::string name = mModel.CreateLocalName(net->getName() + "_z" + std::to_string(chain.size() + 1), "");
+            const std::string name =
+                mModel.CreateLocalName(net->getName() + "_z" + std::to_string(chain.size() + 1), "");
             auto* reg = makeOwned<CCell>(&mModel, name, CellKind::Register, std::move(params),
-                                         std::vector<CNet*>{chain.empty() ? net : chain.back()}, Unsigned(net->getWidth()),
-                                         enable);
+                                         std::vector<CNet*>{chain.empty() ? net : chain.back()},
+                                         Unsigned(net->getWidth()), enable);
             reg->mTStep = base + static_cast<int>(chain.size()) + 1;
             chain.push_back(reg->getOutput());
         }

@@ -31,7 +31,8 @@ int digits(mpz_srcptr v) { return mpz_sgn(v) == 0 ? 0 : static_cast<int>(mpz_siz
 Signal* add(Signal* a, Signal* b, Signal* en, const std::string& name) {
     OpBuilder op("add", name, a, en);
     const FixedPoint* type = FixedPoint::add(*fixedView(a), *fixedView(need(b, "add")));
-    return op.result(type, op.cell(CellKind::Add, CellParams(), {op.align(a, type, "a"), op.align(b, type, "b")}, type));
+    return op.result(type,
+                     op.cell(CellKind::Add, CellParams(), {op.align(a, type, "a"), op.align(b, type, "b")}, type));
 }
 
 Signal* add(const std::vector<Signal*>& terms, Signal* en, const std::string& name) {
@@ -52,7 +53,8 @@ Signal* add(const std::vector<Signal*>& terms, Signal* en, const std::string& na
 Signal* sub(Signal* a, Signal* b, Signal* en, const std::string& name) {
     OpBuilder op("sub", name, a, en);
     const FixedPoint* type = differenceFormat(a, need(b, "sub"));
-    return op.result(type, op.cell(CellKind::Sub, CellParams(), {op.align(a, type, "a"), op.align(b, type, "b")}, type));
+    return op.result(type,
+                     op.cell(CellKind::Sub, CellParams(), {op.align(a, type, "a"), op.align(b, type, "b")}, type));
 }
 
 Signal* addSub(Signal* a, Signal* b, Signal* addNotSub, Signal* en, const std::string& name) {
@@ -63,8 +65,7 @@ Signal* addSub(Signal* a, Signal* b, Signal* addNotSub, Signal* en, const std::s
                                    {op.align(a, type, "a"), op.align(b, type, "b"), addNotSub->net()}, type));
 }
 
-Signal* addWithCarryAndReset(Signal* a, Signal* b, Signal* carry, Signal* reset, Signal* en,
-                             const std::string& name) {
+Signal* addWithCarryAndReset(Signal* a, Signal* b, Signal* carry, Signal* reset, Signal* en, const std::string& name) {
     OpBuilder op("addWithCarryAndReset", name, a, en);
     needBit(carry, "addWithCarryAndReset");
     needBit(reset, "addWithCarryAndReset");
@@ -87,7 +88,8 @@ Signal* truncMult(Signal* a, Signal* b, int k, Signal* en, const std::string& na
     const FixedPoint* fa = fixedView(a);
     const FixedPoint* fb = fixedView(need(b, "truncMult"));
     const int drop = fa->width() + fb->width() - k;
-    return product(op, a, b, drop, FixedPoint::get(k, fa->fraction() + fb->fraction() - drop, fa->sign() || fb->sign()));
+    return product(op, a, b, drop,
+                   FixedPoint::get(k, fa->fraction() + fb->fraction() - drop, fa->sign() || fb->sign()));
 }
 
 Signal* multNormNoLeadOne(Signal* p, int n, const FixedPoint* type, Signal* en, const std::string& name) {

@@ -1,7 +1,7 @@
 // Views, slices and packing: operations that only move bits.
 #include "base/check.h"
-#include "signalops/opbuilder.h"
 #include "netlist/owned.h"
+#include "signalops/opbuilder.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
 
@@ -15,9 +15,8 @@ Signal* view(const Signal* x, const Type* type, const char* opName, const std::s
 // The given format, which must have `width` bits, or Unsigned(width).
 const Type* formatOf(const Type* type, int width, const char* opName) {
     if (!type) return Unsigned(width);
-    UNITCORE_CHECK(type->width() == width, (std::string(opName) + ": the format must have " +
-                                            std::to_string(width) + " bits")
-                                               .c_str());
+    UNITCORE_CHECK(type->width() == width,
+                   (std::string(opName) + ": the format must have " + std::to_string(width) + " bits").c_str());
     return type;
 }
 
@@ -27,10 +26,9 @@ const Type* formatOf(const Type* type, int width, const char* opName) {
 
 Signal* reinterpret(Signal* x, const Type* type, const std::string& name) {
     need(x, "reinterpret");
-    UNITCORE_CHECK(type && type->width() == x->width(),
-                   ("reinterpret: signal '" + x->name() + "' has " + std::to_string(x->width()) +
-                    " bits, the format another width")
-                       .c_str());
+    UNITCORE_CHECK(type && type->width() == x->width(), ("reinterpret: signal '" + x->name() + "' has " +
+                                                         std::to_string(x->width()) + " bits, the format another width")
+                                                            .c_str());
     return view(x, type, "reinterpret", name);
 }
 

@@ -19,7 +19,8 @@ Signal* bitwise(const char* opName, CellKind kind, bool invert, const std::vecto
     }
     const FixedPoint* type = FixedPoint::get(width, fixedView(operands.front())->fraction(), isSigned);
     std::vector<CNet*> inputs;
-    for (size_t i = 0; i < operands.size(); ++i) inputs.push_back(op.widen(operands[i], width, "in" + std::to_string(i)));
+    for (size_t i = 0; i < operands.size(); ++i)
+        inputs.push_back(op.widen(operands[i], width, "in" + std::to_string(i)));
     CNet* out = op.cell(kind, CellParams(), inputs, type, invert ? "direct" : "");
     if (invert) out = op.cell(CellKind::Not, CellParams(), {out}, type);
     return op.result(type, out);

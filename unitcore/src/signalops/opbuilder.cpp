@@ -42,7 +42,9 @@ Signal* slice(const Signal* x, int low, int width, const Type* type, const char*
 }
 
 OpBuilder::OpBuilder(const char* op, const std::string& name, const Signal* first, const Signal* enable)
-    : mModel(need(first, op)->model()), mLabel(name.empty() ? op : name), mBase(first->basename()),
+    : mModel(need(first, op)->model()),
+      mLabel(name.empty() ? op : name),
+      mBase(first->basename()),
       mEnableSignal(enable) {}
 
 OpBuilder::OpBuilder(const char* op, const std::string& name, CModel* model, const std::string& base)

@@ -28,9 +28,9 @@ Signal* extreme(const char* opName, bool pickSmaller, Signal* a, Signal* b, Sign
     params.compare = CompareOp::LT;
     params.signedCompare = common->sign();
     CNet* less = op.cell(CellKind::Compare, std::move(params), {x, y}, Boolean(), "less");
-    return op.result(common, op.cell(CellKind::Mux, CellParams(), pickSmaller ? std::vector<CNet*>{less, y, x}
-                                                                              : std::vector<CNet*>{less, x, y},
-                                     common));
+    return op.result(common,
+                     op.cell(CellKind::Mux, CellParams(),
+                             pickSmaller ? std::vector<CNet*>{less, y, x} : std::vector<CNet*>{less, x, y}, common));
 }
 
 Signal* tableOf(const char* opName, Signal* address, std::vector<simulation::MPZ> patterns, const Type* type,
@@ -108,8 +108,7 @@ Signal* muxSelectEnc(Signal* select, const std::string& numbers, const FixedPoin
     std::vector<SINT> values;
     SINT value = 0;
     while (in >> value) values.push_back(value);
-    UNITCORE_CHECK(in.eof() && !values.empty(),
-                   ("muxSelectEnc: '" + numbers + "' is not a list of integers").c_str());
+    UNITCORE_CHECK(in.eof() && !values.empty(), ("muxSelectEnc: '" + numbers + "' is not a list of integers").c_str());
     if (!type) {
         // The fewest bits that hold every number, signed when one is negative.
         const bool negative = *std::min_element(values.begin(), values.end()) < 0;
@@ -123,8 +122,8 @@ Signal* muxSelectEnc(Signal* select, const std::string& numbers, const FixedPoin
     return table(select, values, type, en, name.empty() ? "muxSelectEnc" : name, false);
 }
 
-Signal* table(Signal* address, const std::vector<SINT>& entries, const Type* type, Signal* en,
-              const std::string& name, bool memoryBlock) {
+Signal* table(Signal* address, const std::vector<SINT>& entries, const Type* type, Signal* en, const std::string& name,
+              bool memoryBlock) {
     std::vector<simulation::MPZ> patterns(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) mpz_set_si(patterns[i], entries[i]);
     return tableOf("table", address, std::move(patterns), type, en, name, memoryBlock);

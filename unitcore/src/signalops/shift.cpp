@@ -7,8 +7,8 @@
 
 namespace {
 
-CNet* shifted(OpBuilder& op, CellKind kind, Signal* x, CNet* xNet, const Type* type, Signal* amount,
-              int maxShift, const std::string& part) {
+CNet* shifted(OpBuilder& op, CellKind kind, Signal* x, CNet* xNet, const Type* type, Signal* amount, int maxShift,
+              const std::string& part) {
     CellParams params;
     params.arithmetic = kind == CellKind::ShiftRight && fixedView(x)->sign();
     params.maxShift = maxShift;

@@ -4,17 +4,17 @@
 
 #include "base/check.h"
 #include "signalops/opbuilder.h"
-#include "units/reference.h"
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
+#include "units/reference.h"
 
 // --- CBarrelShift
 
 CBarrelShift::CBarrelShift(CModel* model, const std::string& name, int mode, std::int64_t maxShift, int)
     : CNativeUnit(model, name, 2, 1, FU_BARRELSHIFT), mMaxShift(maxShift) {
-    UNITCORE_CHECK(mode == 0, ("CBarrelShift '" + name + "': mode " + std::to_string(mode) +
-                               " is not known; mode 0 shifts right")
-                                  .c_str());
+    UNITCORE_CHECK(
+        mode == 0,
+        ("CBarrelShift '" + name + "': mode " + std::to_string(mode) + " is not known; mode 0 shifts right").c_str());
 }
 
 void CBarrelShift::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
@@ -61,10 +61,14 @@ bool CFxPTruncMult::buildNetlist() {
 
 // --- CFxPConstMult
 
-CFxPConstMult::CFxPConstMult(CModel* model, const std::string& name, const FixedPoint& x, int precOut,
-                             mpfr_srcptr c, bool architecture, int stages)
-    : CNativeUnit(model, name, 1, 1, FU_FXPCONSTMULT), mX(FixedPoint::get(x.width(), x.fraction(), x.sign())),
-      mPrecOut(precOut), mConstant(c ? mpfr_get_prec(c) : 2), mArchitecture(architecture ? 1 : 0), mStages(stages),
+CFxPConstMult::CFxPConstMult(CModel* model, const std::string& name, const FixedPoint& x, int precOut, mpfr_srcptr c,
+                             bool architecture, int stages)
+    : CNativeUnit(model, name, 1, 1, FU_FXPCONSTMULT),
+      mX(FixedPoint::get(x.width(), x.fraction(), x.sign())),
+      mPrecOut(precOut),
+      mConstant(c ? mpfr_get_prec(c) : 2),
+      mArchitecture(architecture ? 1 : 0),
+      mStages(stages),
       mOutput(nullptr) {
     UNITCORE_CHECK(c, "CFxPConstMult: the constant is missing");
     mpfr_set(mConstant.value, c, MPFR_RNDN);

@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "base/check.h"
-#include "signalops/opbuilder.h"
 #include "netlist/owned.h"
-#include "units/reference.h"
+#include "signalops/opbuilder.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/numeric.h"
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
+#include "units/reference.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ bool tiesAway(int tieBreaksToEven, int architecture) { return !(tieBreaksToEven 
 CFloatAdd::CFloatAdd(CModel* model, const std::string& name, unsigned wE, unsigned wF, int, bool, int tieBreaksToEven,
                      int architecture, bool, bool subtract)
     : CNativeUnit(model, name, 2, 1, FU_FLOATADD, static_cast<int>(wE), static_cast<int>(wF)),
-      mTiesAway(tiesAway(tieBreaksToEven, architecture)), mSubtract(subtract) {}
+      mTiesAway(tiesAway(tieBreaksToEven, architecture)),
+      mSubtract(subtract) {}
 
 void CFloatAdd::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                          std::vector<mpfr_rnd_t> roundings) {
@@ -270,8 +271,8 @@ const FloatingPoint* CFP_ScalarProduct::resultFormat() const {
     return floatFormatOf(getOutPort(O_Q), first);
 }
 
-void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
-                                 std::vector<unsigned> precisions, std::vector<mpfr_rnd_t> roundings) {
+void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                                 std::vector<mpfr_rnd_t> roundings) {
     const FloatingPoint* f = resultFormat();
     const bool subnormals = getModel()->getOptions()->subnormals;
     simulation::MPFR sum(f->frac() + 1);

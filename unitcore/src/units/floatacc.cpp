@@ -2,18 +2,19 @@
 #include <algorithm>
 
 #include "base/check.h"
-#include "signalops/opbuilder.h"
 #include "netlist/owned.h"
-#include "units/reference.h"
+#include "signalops/opbuilder.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
+#include "units/reference.h"
 
-CFloatAcc::CFloatAcc(CModel* model, const std::string& name, unsigned wE, unsigned wF, int lsbA, int msbA,
-                     int maxMSBX)
-    : CNativeUnit(model, name, 2, 4, FU_FLOATACC, static_cast<int>(wE), static_cast<int>(wF)), mLsbA(lsbA),
-      mMsbA(msbA), mMaxMSBX(maxMSBX) {
+CFloatAcc::CFloatAcc(CModel* model, const std::string& name, unsigned wE, unsigned wF, int lsbA, int msbA, int maxMSBX)
+    : CNativeUnit(model, name, 2, 4, FU_FLOATACC, static_cast<int>(wE), static_cast<int>(wF)),
+      mLsbA(lsbA),
+      mMsbA(msbA),
+      mMaxMSBX(maxMSBX) {
     UNITCORE_CHECK(lsbA <= msbA && lsbA <= maxMSBX,
                    ("CFloatAcc '" + name + "': lsbA must not be above msbA or maxMSBX").c_str());
 }
@@ -52,7 +53,8 @@ void CFloatAcc::Function(std::vector<NumValue>& out, std::vector<NumValue> in, s
     const bool accOverflow = mpz_cmp(wrapped.value, sum.value) != 0;
     mpfr_set_z_2exp(result(out, precisions, 0), wrapped.value, mLsbA, rounding(roundings, 0));
     const bool flags[] = {overflow, underflow, accOverflow};
-    for (size_t j = 0; j < 3; ++j) mpfr_set_ui(result(out, precisions, j + 1), flags[j] ? 1 : 0, rounding(roundings, j + 1));
+    for (size_t j = 0; j < 3; ++j)
+        mpfr_set_ui(result(out, precisions, j + 1), flags[j] ? 1 : 0, rounding(roundings, j + 1));
 }
 
 bool CFloatAcc::buildNetlist() {
@@ -77,8 +79,8 @@ bool CFloatAcc::buildNetlist() {
     Signal* shift = sub(constant(model, Signed(32), mMaxMSBX + bias, "maxPlusBias", base), exponent, en, "shift");
     Signal* tooLarge = msbU(shift, "shiftNegative");
     const int spread = mMaxMSBX - mLsbA;  // bits of X above its lowest
-    Signal* padded = spread == 0 ? significand
-                                 : conc(significand, constant(model, Unsigned(spread), 0, "pad", base), "padded");
+    Signal* padded =
+        spread == 0 ? significand : conc(significand, constant(model, Unsigned(spread), 0, "pad", base), "padded");
     Signal* amount = saturateShiftValue(shift, wF + 1 + spread, en, "amount");
     Signal* shifted = rightShiftNoSticky(padded, amount, wF + 1 + spread, en, "aligned");
     Signal* magnitude = range(shifted, wF + spread, wF, FixedPoint::get(spread + 1, -mLsbA, false), "magnitude");
@@ -89,7 +91,8 @@ bool CFloatAcc::buildNetlist() {
     Signal* counted = Nor(classes.zero, xOverflow, en, "counted");
     Signal* lost = And(counted, NOrR(magnitude, en, "magnitudeZero"), en, "xUnderflow");
     Signal* signedX = mux(magnitude, sub(zero(model, base), magnitude, en, "negated"), x->sign(), en, "signedX");
-    Signal* contribution = mux(signedX, zero(model, base), Or(xOverflow, classes.zero, en, "addsNothing"), en, "contribution");
+    Signal* contribution =
+        mux(signedX, zero(model, base), Or(xOverflow, classes.zero, en, "addsNothing"), en, "contribution");
 
     // The accumulator's loop.
     const FixedPoint* fa = accumulatorFormat();
@@ -101,8 +104,9 @@ bool CFloatAcc::buildNetlist() {
     Signal* accOverflow = compareNE(sum, exact, en, "accOverflow");
     CellParams state;
     state.entries.emplace_back();
-    auto* reg = unitcore::makeOwned<CCell>(model, model->CreateLocalName("accumulator", base), CellKind::Register,
-                                           std::move(state), std::vector<CNet*>{sum->net()}, fa, en ? en->net() : nullptr);
+    auto* reg =
+        unitcore::makeOwned<CCell>(model, model->CreateLocalName("accumulator", base), CellKind::Register,
+                                   std::move(state), std::vector<CNet*>{sum->net()}, fa, en ? en->net() : nullptr);
     unitcore::makeOwned<CBitSelect>(model, model->CreateLocalName("feedback", base), fa->width() - 1, 0)
         ->Connect(fed, reg->getOutput());
 
@@ -116,9 +120,11 @@ bool CFloatAcc::buildNetlist() {
     int wideE = fx->exp();
     while ((1L << (wideE - 1)) - 2 < std::max(std::abs(mMsbA) + 2, std::abs(mLsbA) + 2)) ++wideE;
     const int wideBias = (1 << (wideE - 1)) - 1;
-    Signal* field = sub(constant(model, Signed(32), mMsbA + 1 + wideBias, "topWeight", base), normalised.second, en, "field");
-    Signal* fieldBits = mux(rangeS(field, Unsigned(wideE), "fieldBits"), constant(model, Unsigned(wideE), 0, "zeroField", base),
-                            NOrR(absolute, en, "sumZero"), en, "wideExponent");
+    Signal* field =
+        sub(constant(model, Signed(32), mMsbA + 1 + wideBias, "topWeight", base), normalised.second, en, "field");
+    Signal* fieldBits =
+        mux(rangeS(field, Unsigned(wideE), "fieldBits"), constant(model, Unsigned(wideE), 0, "zeroField", base),
+            NOrR(absolute, en, "sumZero"), en, "wideExponent");
     Signal* wide = conc(sign, fieldBits, range(normalised.first, wa - 2, 0, nullptr, "wideFraction"), "wide",
                         FloatingPoint::get(wideE, wa - 1));
     const FloatingPoint* fr = floatFormatOf(getOutPort(O_R), fx);

@@ -6,19 +6,19 @@
 #include <utility>
 
 #include "base/check.h"
-#include "signalops/opbuilder.h"
 #include "netlist/owned.h"
-#include "units/reference.h"
+#include "signalops/opbuilder.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
+#include "units/reference.h"
 
 namespace {
 
 constexpr int kOperations = 5;
 constexpr int kCycles[kOperations] = {23, 26, 19, 22, 6};
-constexpr int kNaNCycles = 6;  // selects without an operation
+constexpr int kNaNCycles = 6;    // selects without an operation
 constexpr int kSeedAddress = 8;  // bits addressing a seed table
 constexpr int kSeedBits = 12;    // fraction bits of a seed
 
@@ -57,7 +57,8 @@ public:
     }
     // value - x as the exponent field, wrapped.
     Signal* fieldBelow(long value, Signal* x, const std::string& name) const {
-        return rangeS(sub(constant(value, Signed(32), name + "_top"), x, mEn, name + "_diff"), Unsigned(mW->exp()), name);
+        return rangeS(sub(constant(value, Signed(32), name + "_top"), x, mEn, name + "_diff"), Unsigned(mW->exp()),
+                      name);
     }
     Signal* enable() const { return mEn; }
     CModel* model() const { return mModel; }
@@ -139,8 +140,8 @@ Signal* reciprocalRoot(const Work& k, Signal* x) {
     // 1/sqrt(m 2^e) = (2/sqrt(m')) 2^(-floor(e/2) - 1), m' = m or 2m.
     Signal* unbiased = sub(exponent, k.constant(k.bias(), Unsigned(k.format()->exp()), "bias"), k.enable(), "rootE");
     Signal* halfE = truncateToLSB(mul2si(unbiased, -1, "rootHalf"), 0, "rootFloor");
-    Signal* t = k.assemble(k.constant(0, Unsigned(1), "plus"), k.fieldBelow(k.bias() - 1, halfE, "rootField"), seed,
-                           "root0");
+    Signal* t =
+        k.assemble(k.constant(0, Unsigned(1), "plus"), k.fieldBelow(k.bias() - 1, halfE, "rootField"), seed, "root0");
     Signal* half = k.power(-1, "half");
     Signal* one = k.power(0, "one");
     for (int i = 1; i <= iterations(k.format()); ++i) {
@@ -170,9 +171,7 @@ Classes classify(Signal* x, Signal* en) {
 CFPFoldedALUNR::CFPFoldedALUNR(CModel* model, const std::string& name)
     : CNativeUnit(model, name, 4, 1, FU_FPFOLDEDALU) {}
 
-int CFPFoldedALUNR::cycles(int select) {
-    return select >= 0 && select < kOperations ? kCycles[select] : kNaNCycles;
-}
+int CFPFoldedALUNR::cycles(int select) { return select >= 0 && select < kOperations ? kCycles[select] : kNaNCycles; }
 
 void CFPFoldedALUNR::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                               std::vector<mpfr_rnd_t> roundings) {
@@ -180,12 +179,24 @@ void CFPFoldedALUNR::Function(std::vector<NumValue>& out, std::vector<NumValue> 
     const mpfr_rnd_t rnd = rounding(roundings);
     mpfr_srcptr x = operand(in, 0);
     switch (mpfr_get_si(operand(in, 2), MPFR_RNDZ)) {
-    case 0: mpfr_sqrt(r, x, rnd); break;
-    case 1: mpfr_rec_sqrt(r, x, rnd); break;
-    case 2: mpfr_ui_div(r, 1, x, rnd); break;
-    case 3: mpfr_div(r, x, operand(in, 1), rnd); break;
-    case 4: mpfr_mul(r, x, operand(in, 1), rnd); break;
-    default: mpfr_set_nan(r); break;
+        case 0:
+            mpfr_sqrt(r, x, rnd);
+            break;
+        case 1:
+            mpfr_rec_sqrt(r, x, rnd);
+            break;
+        case 2:
+            mpfr_ui_div(r, 1, x, rnd);
+            break;
+        case 3:
+            mpfr_div(r, x, operand(in, 1), rnd);
+            break;
+        case 4:
+            mpfr_mul(r, x, operand(in, 1), rnd);
+            break;
+        default:
+            mpfr_set_nan(r);
+            break;
     }
 }
 
@@ -209,9 +220,9 @@ bool CFPFoldedALUNR::buildNetlist() {
         Signal* d = mux(q, update.first, update.second, en, name + "_next");
         CellParams state;
         state.entries.emplace_back();
-        auto* reg = unitcore::makeOwned<CCell>(model, model->CreateLocalName(name + "_reg", base), CellKind::Register,
-                                               std::move(state), std::vector<CNet*>{d->net()}, type,
-                                               en ? en->net() : nullptr);
+        auto* reg =
+            unitcore::makeOwned<CCell>(model, model->CreateLocalName(name + "_reg", base), CellKind::Register,
+                                       std::move(state), std::vector<CNet*>{d->net()}, type, en ? en->net() : nullptr);
         unitcore::makeOwned<CBitSelect>(model, model->CreateLocalName(name + "_q", base), type->width() - 1, 0)
             ->Connect(fed, reg->getOutput());
         return q;
@@ -221,9 +232,8 @@ bool CFPFoldedALUNR::buildNetlist() {
     // starts at 1 and stops at 31.
     Signal* heldX = held(f, "heldX", [&](Signal*) { return std::make_pair(x, start); });
     Signal* heldY = held(y->type(), "heldY", [&](Signal*) { return std::make_pair(y, start); });
-    Signal* heldS = held(Unsigned(3), "heldS", [&](Signal*) {
-        return std::make_pair(rangeS(select, Unsigned(3), "select"), start);
-    });
+    Signal* heldS = held(Unsigned(3), "heldS",
+                         [&](Signal*) { return std::make_pair(rangeS(select, Unsigned(3), "select"), start); });
     Signal* cycle = held(Unsigned(5), "cycle", [&](Signal* c) {
         Signal* counting = And(OrR(c, en, "started"), inv(AndR(c, en, "stopped"), en, "running"), en, "counting");
         Signal* next = mux(rangeS(add(c, one(model, base), en, "cyclePlusOne"), Unsigned(5), "nextCycle"),
@@ -270,7 +280,8 @@ bool CFPFoldedALUNR::buildNetlist() {
     };
     Signal* below = And(cx.negative, inv(cx.zero, en, "xNonZero"), en, "xBelowZero");
     Signal* rootNaN = Or(cx.nan, below, en, "rootNaN");
-    Signal* divNaN = Or({cx.nan, cy.nan, And(cx.zero, cy.zero, en, "zeroByZero"), And(cx.inf, cy.inf, en, "infByInf")}, en, "divNaN");
+    Signal* divNaN = Or({cx.nan, cy.nan, And(cx.zero, cy.zero, en, "zeroByZero"), And(cx.inf, cy.inf, en, "infByInf")},
+                        en, "divNaN");
     Signal* quotientSign = Xor(cx.negative, cy.negative, en, "quotientSign");
     const std::vector<Signal*> results = {
         special(convert(sqrtX, f, en, "sqrtR"), rootNaN, cx.inf, cx.zero, cx.negative, "sqrtOut"),
@@ -278,7 +289,10 @@ bool CFPFoldedALUNR::buildNetlist() {
         special(convert(recipX, f, en, "recipR"), cx.nan, cx.zero, cx.inf, cx.negative, "recipOut"),
         special(convert(quotient, f, en, "divR"), divNaN, Or(cx.inf, cy.zero, en, "quotientInf"),
                 Or(cx.zero, cy.inf, en, "quotientZero"), quotientSign, "divOut"),
-        product, nan, nan, nan};
+        product,
+        nan,
+        nan,
+        nan};
     Signal* chosen = mux(results, heldS, en, "chosen");
 
     // The result is taken in the operation's last cycle but one, to show
@@ -286,7 +300,8 @@ bool CFPFoldedALUNR::buildNetlist() {
     std::vector<SINT> lastCycles;
     for (int s = 0; s < 8; ++s) lastCycles.push_back(cycles(s) - 1);
     Signal* last = table(heldS, lastCycles, Unsigned(5), en, "lastCycle");
-    Signal* shown = held(f, "shown", [&](Signal*) { return std::make_pair(chosen, compareEQ(cycle, last, en, "done")); });
+    Signal* shown =
+        held(f, "shown", [&](Signal*) { return std::make_pair(chosen, compareEQ(cycle, last, en, "done")); });
     drive(O_R, shown, floatFormatOf(getOutPort(O_R), f));
 
     for (size_t i = firstCell; i < model->getUnits().size(); ++i)

@@ -150,8 +150,8 @@ void FloatCellArithmetic::evaluate(CellKind kind, const CellParams& params, mpz_
     }
 
     // The product a * b, exact.
-    const bool invalid = (a.cls == Class::Infinity && b.cls == Class::Zero) ||
-                         (a.cls == Class::Zero && b.cls == Class::Infinity);
+    const bool invalid =
+        (a.cls == Class::Infinity && b.cls == Class::Zero) || (a.cls == Class::Zero && b.cls == Class::Infinity);
     Term p;
     p.sig = mProduct.value;
     p.negative = a.negative != b.negative;

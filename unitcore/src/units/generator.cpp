@@ -50,9 +50,9 @@ void CFuncUnitCleanInterface::decompose() {
     mDecomposed = true;
     UNITCORE_CHECK(buildNetlist(), ("the decomposition of unit '" + GetName() + "' failed").c_str());
     for (int j = 0; j < countOutputPorts(); ++j)
-        UNITCORE_CHECK(!getOutPort(j).getNet(), ("the decomposition of unit '" + GetName() + "' leaves output " +
-                                                 std::to_string(j) + " undriven")
-                                                    .c_str());
+        UNITCORE_CHECK(
+            !getOutPort(j).getNet(),
+            ("the decomposition of unit '" + GetName() + "' leaves output " + std::to_string(j) + " undriven").c_str());
     for (int i = 0; i < countInputPorts(); ++i) getInPort(i).disconnectAndGetOldNet();
 }
 
@@ -81,11 +81,11 @@ CMathFunc::~CMathFunc() = default;
 
 void CMathFunc::Connect(const std::vector<CNet*>& outputs, const std::vector<CNet*>& inputs, CNet* enable) {
     const int dataInputs = countInputPorts() - 1;
-    UNITCORE_CHECK(static_cast<int>(outputs.size()) <= countOutputPorts() &&
-                       static_cast<int>(inputs.size()) <= dataInputs,
-                   ("Connect: unit '" + GetName() + "' has " + std::to_string(dataInputs) + " data inputs and " +
-                    std::to_string(countOutputPorts()) + " outputs")
-                       .c_str());
+    UNITCORE_CHECK(
+        static_cast<int>(outputs.size()) <= countOutputPorts() && static_cast<int>(inputs.size()) <= dataInputs,
+        ("Connect: unit '" + GetName() + "' has " + std::to_string(dataInputs) + " data inputs and " +
+         std::to_string(countOutputPorts()) + " outputs")
+            .c_str());
     for (size_t j = 0; j < outputs.size(); ++j) getOutPort(static_cast<int>(j)).connect(outputs[j]);
     for (size_t i = 0; i < inputs.size(); ++i) getInPort(static_cast<int>(i)).connect(inputs[i]);
     getInPort(dataInputs).connect(enable ? enable : GetVCC());

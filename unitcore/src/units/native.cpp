@@ -1,8 +1,8 @@
 // What the native units share: port formats, input signals and the
 // driving of output nets.
 #include "base/check.h"
-#include "signalops/opbuilder.h"
 #include "netlist/owned.h"
+#include "signalops/opbuilder.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
 #include "unitcore/numeric.h"
@@ -46,9 +46,9 @@ Signal* CNativeUnit::enable() {
 void CNativeUnit::drive(int j, Signal* result, const Type* format) {
     CNet* net = getOutPort(j).disconnectAndGetOldNet();
     if (!net) return;
-    UNITCORE_CHECK(format->width() == result->width(),
-                   ("unit '" + GetName() + "': output " + std::to_string(j) + " has another width than its result")
-                       .c_str());
+    UNITCORE_CHECK(
+        format->width() == result->width(),
+        ("unit '" + GetName() + "': output " + std::to_string(j) + " has another width than its result").c_str());
     CModel* model = getModel();
     auto* select = unitcore::makeOwned<CBitSelect>(model, model->CreateLocalName("out" + std::to_string(j), GetName()),
                                                    result->width() - 1, 0);
@@ -67,6 +67,7 @@ Signal* CNativeUnit::convert(Signal* x, const FloatingPoint* format, Signal* en,
     mpfr_set_ui(one.value, 1, MPFR_RNDN);
     const FloatingPoint* fx = x->fp();
     OpBuilder op("convert", name, x, en);
-    return floatCell(op, CellKind::FPMul, {x, floatConstant(one.value, FloatingPoint::get(fx->exp(), 1), name + "_one")},
-                     format, false, false);
+    return floatCell(op, CellKind::FPMul,
+                     {x, floatConstant(one.value, FloatingPoint::get(fx->exp(), 1), name + "_one")}, format, false,
+                     false);
 }

@@ -49,10 +49,12 @@ TEST_F(Devices, FamiliesByNameWithTheirProperties) {
         bool spMultAdd;
     };
     const Case cases[] = {
-        {"Opalon V", true, false},     {"opalon v", true, false},       {"Drovel V", true, false},
-        {"DrovelIVGX", true, false},   {"QuorinV", true, false},        {"Opalon IV", true, false},
-        {"Opalon 10", true, true},     {"Quorin 10", true, true},       {"Quorin10", true, true},
-        {"Opalon 10 Early Access", true, true}, {"Opalon 11", false, false}, {"", false, false},
+        {"Opalon V", true, false},   {"opalon v", true, false},
+        {"Drovel V", true, false},   {"DrovelIVGX", true, false},
+        {"QuorinV", true, false},    {"Opalon IV", true, false},
+        {"Opalon 10", true, true},   {"Quorin 10", true, true},
+        {"Quorin10", true, true},    {"Opalon 10 Early Access", true, true},
+        {"Opalon 11", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
         Device* unknownAllowed = DeviceFactory::GetDevice(c.family, "", "fast", "Auto", true);

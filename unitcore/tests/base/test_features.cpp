@@ -2,8 +2,8 @@
 // defaults, and feature files are loaded whole or refused whole.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cmath>
+#include <fstream>
 
 #include "support.h"
 #include "unitcore/features.h"
@@ -140,22 +140,22 @@ TEST_F(Features, SettingReplacesAnyKindAndAddingStartsAFreshCollection) {
 
 TEST_F(Features, FileLoadsEveryKindAndReplacesTheStore) {
     SetFeatureBoolean("Stale", true);
-    LoadFeaturesFromFile(write(
-        "# switches for a test run\r\n"
-        "\n"
-        "DebugMessages = true\n"
-        "  EnableCaching=false   # trailing comment\n"
-        "SchedulerMethod = 2\n"
-        "Margin = -1.25e-1\n"
-        "Tiny = 1e-310\n"
-        "DebugMessagesFile = \"dir/log #1.txt\"\n"
-        "Quoted = \"say \\\"hi\\\" \\\\ bye\"\n"
-        "Empty = \"\"\n"
-        "BlockTypes = [\"mult\", \"add\" ,\"a, b\"]\n"
-        "NoBlocks = []\n"
-        "Paths = {rtl = \"out/rtl\", sim=\"x = y\"}\n"
-        "NoPaths = { }\n"
-        "Last_1 = 7"));
+    LoadFeaturesFromFile(
+        write("# switches for a test run\r\n"
+              "\n"
+              "DebugMessages = true\n"
+              "  EnableCaching=false   # trailing comment\n"
+              "SchedulerMethod = 2\n"
+              "Margin = -1.25e-1\n"
+              "Tiny = 1e-310\n"
+              "DebugMessagesFile = \"dir/log #1.txt\"\n"
+              "Quoted = \"say \\\"hi\\\" \\\\ bye\"\n"
+              "Empty = \"\"\n"
+              "BlockTypes = [\"mult\", \"add\" ,\"a, b\"]\n"
+              "NoBlocks = []\n"
+              "Paths = {rtl = \"out/rtl\", sim=\"x = y\"}\n"
+              "NoPaths = { }\n"
+              "Last_1 = 7"));
     EXPECT_FALSE(FeatureIsDefined("Stale"));
     EXPECT_TRUE(GetFeatureBooleanWithDefault("DebugMessages", false));
     EXPECT_FALSE(GetFeatureBooleanWithDefault("EnableCaching", true));

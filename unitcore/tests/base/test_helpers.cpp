@@ -50,8 +50,9 @@ TEST(Helpers, LanguageNumbers) {
         const char* name;
         int language;
     };
-    const Case cases[] = {{"VHDL", 0}, {"vhdl", 0}, {"Verilog", 1}, {"VERILOG", 1}, {"SystemVerilog", 2},
-                          {"systemverilog", 2}, {"System Verilog", 3}, {"VHDL ", 3}, {"", 3}, {"C", 3}};
+    const Case cases[] = {
+        {"VHDL", 0},          {"vhdl", 0},           {"Verilog", 1}, {"VERILOG", 1}, {"SystemVerilog", 2},
+        {"systemverilog", 2}, {"System Verilog", 3}, {"VHDL ", 3},   {"", 3},        {"C", 3}};
     for (const Case& c : cases) EXPECT_EQ(c.language, GetLanguageFromName(c.name)) << "'" << c.name << "'";
 }
 

@@ -4,9 +4,9 @@
 
 #include <fsdk/context.h>
 #include <fsdk/log.h>
-#include <mexhost/host.hpp>
 #include <simulation/amath.h>
 #include <simulation/messages.h>
+#include <mexhost/host.hpp>
 
 #include <fstream>
 #include <optional>
@@ -56,8 +56,8 @@ TEST(MessageTable, KeysAreUniqueAndPlaceholdersWellFormed) {
             ASSERT_NE(std::string::npos, close) << entry.key;
             const std::string name = text.substr(open + 1, close - open - 1);
             EXPECT_FALSE(name.empty()) << entry.key;
-            EXPECT_EQ(std::string::npos, name.find_first_not_of(
-                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_"))
+            EXPECT_EQ(std::string::npos,
+                      name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_"))
                 << entry.key << ": '" << name << "'";
             open = close + 1;
         }
@@ -71,14 +71,18 @@ TEST(MessageTable, FormatsKnownAndUnknownKeys) {
         const char* text;
     };
     const Case cases[] = {
-        {"EMPTY_INPUT_NUMBER_PARAM", {{"block", "top/add"}}, "Block 'top/add': the number of inputs must not be empty."},
+        {"EMPTY_INPUT_NUMBER_PARAM",
+         {{"block", "top/add"}},
+         "Block 'top/add': the number of inputs must not be empty."},
         // A placeholder without its parameter stays as written; extra parameters are ignored.
         {"EMPTY_INPUT_NUMBER_PARAM", {{"other", "x"}}, "Block '%block%': the number of inputs must not be empty."},
         {"BUS_CLOCK_NOT_SYNCHRONOUS",
          {{"sysfreq", "300"}, {"busfreq", "120"}},
          "The system clock (300 MHz) is not a whole multiple of the bus clock (120 MHz)."},
         // Parameter values are inserted as they are, '%' included.
-        {"UNKNOWN_LOOP_TEST", {{"block", "a%block%"}, {"testvalue", "%"}}, "Block 'a%block%': unknown loop test '%'; use <, <=, > or >=."},
+        {"UNKNOWN_LOOP_TEST",
+         {{"block", "a%block%"}, {"testvalue", "%"}},
+         "Block 'a%block%': unknown loop test '%'; use <, <=, > or >=."},
         {"NO_SUCH_KEY", {{"b", "2"}, {"a", "1"}}, "NO_SUCH_KEY (a=1, b=2)"},
         {"NO_SUCH_KEY", {}, "NO_SUCH_KEY"},
     };
@@ -130,8 +134,10 @@ TEST(Errors, InstalledHandlerSeesEveryErrorAndCannotLetItContinue) {
 }
 
 TEST(Assertions, ThrowTypedExceptionWithTheCheckAndNeverExit) {
-    const auto failure = thrown<unitcore::AssertionFailure>(
-        [] { umbrel_assert_handler("m>=1", "cmd_tools/arithgen", 812, "int safeMain(int, char**)", "Error in injectTestVector n >= 1"); });
+    const auto failure = thrown<unitcore::AssertionFailure>([] {
+        umbrel_assert_handler("m>=1", "cmd_tools/arithgen", 812, "int safeMain(int, char**)",
+                              "Error in injectTestVector n >= 1");
+    });
     ASSERT_TRUE(failure);
     EXPECT_EQ("INTERNAL_ASSERTION", failure->getKey());
     EXPECT_EQ((Params{{"cond", "m>=1"},
@@ -143,7 +149,8 @@ TEST(Assertions, ThrowTypedExceptionWithTheCheckAndNeverExit) {
     EXPECT_NE(std::string::npos, failure->getMessage().find("'m>=1'"));
     EXPECT_NE(std::string::npos, failure->getMessage().find("cmd_tools/arithgen:812"));
 
-    const auto nulls = thrown<unitcore::AssertionFailure>([] { umbrel_assert_handler(nullptr, nullptr, 0, nullptr, nullptr); });
+    const auto nulls =
+        thrown<unitcore::AssertionFailure>([] { umbrel_assert_handler(nullptr, nullptr, 0, nullptr, nullptr); });
     ASSERT_TRUE(nulls);
     EXPECT_EQ((Params{{"cond", ""}, {"file", ""}, {"line", "0"}, {"func", ""}, {"msg", ""}}), nulls->getParams());
 }
@@ -230,7 +237,8 @@ TEST(Logging, UnopenableLogFileWarnsAndLogsToStandardError) {
 TEST(Restrictions, EngineAndKitChecksThrowFromLoadOn) {
     // No replaceDefaultUnreachable here: loading the layer installed both.
     EXPECT_THROW(simulation::AMMask(1, 70), unitcore::AssertionFailure);
-    const auto kit = thrown<unitcore::AssertionFailure>([] { fsdk::UnreachableHandler::setUnreachableHandler(nullptr); });
+    const auto kit =
+        thrown<unitcore::AssertionFailure>([] { fsdk::UnreachableHandler::setUnreachableHandler(nullptr); });
     ASSERT_TRUE(kit);
     EXPECT_EQ("handler", kit->getParams().at("cond"));
 }
@@ -260,14 +268,16 @@ TEST(Restrictions, EngineErrorMessagesThrowInsteadOfEndingTheProcess) {
     EXPECT_EQ("E", e->getKey());
     EXPECT_EQ((Params{{"p", "q"}}), e->getParams());
     using S = FENBAMessageHandler;
-    EXPECT_EQ((std::vector<std::pair<S::Severity, std::string>>{{S::Warning, "W (a=1)"}, {S::Info, "I"}}), recorder.shown);
+    EXPECT_EQ((std::vector<std::pair<S::Severity, std::string>>{{S::Warning, "W (a=1)"}, {S::Info, "I"}}),
+              recorder.shown);
 }
 
 TEST(Restrictions, FailuresThreeLibrariesDownReachTheCallerAsExceptions) {
     // caller -> module (as a host loads it) -> engine or kit -> layer
     uctest::Probe probe;
     const auto error = thrown([&] {
-        probe.entry<void(const char*, const char*, const char*)>("probeEngineError")("READYBLOCK_INCORRECT_USE", "readyBlockHumanId", "top/ready");
+        probe.entry<void(const char*, const char*, const char*)>("probeEngineError")("READYBLOCK_INCORRECT_USE",
+                                                                                     "readyBlockHumanId", "top/ready");
     });
     ASSERT_TRUE(error);
     EXPECT_EQ("READYBLOCK_INCORRECT_USE", error->getKey());

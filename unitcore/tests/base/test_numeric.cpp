@@ -69,8 +69,7 @@ void checkRoundSat(double v, int w, int f, bool s) {
     Mpz expected;
     roundSatDoubleToWideTypedFormat(v, w, f, s, got.w);
     expectedWord(expected.value, v, w, f, s);
-    EXPECT_EQ(0, mpz_cmp(expected.value, got.w.value))
-        << describe(v, w, f, s) << ": got " << decimal(got.w.value);
+    EXPECT_EQ(0, mpz_cmp(expected.value, got.w.value)) << describe(v, w, f, s) << ": got " << decimal(got.w.value);
     EXPECT_TRUE(got.w.isFixed());
 }
 
@@ -162,15 +161,18 @@ TEST(RoundSat, DoubleEdgeCases) {
     };
     const double two52 = std::ldexp(1.0, 52);
     const Case cases[] = {
-        {2.5, 8, 0, true},     {-2.5, 8, 0, true},       {0.5, 8, 0, false},    {-0.5, 8, 0, true},
-        {1.25, 8, 1, true},    {-1.25, 8, 1, true},      {0.375, 4, 2, false},  {two52 - 0.5, 64, 0, false},
-        {two52 + 1, 64, 0, true}, {two52, 53, 0, false}, {two52, 53, 0, true},  {two52 + 1, 60, -1, false},
-        {127.5, 8, 0, true},   {-128.5, 8, 0, true},     {-129, 8, 0, true},    {300, 8, 0, false},
-        {-3, 8, 0, false},     {255.4, 8, 0, false},     {255.5, 8, 0, false},  {1e300, 100, 10, true},
-        {-1e300, 130, 0, true}, {1e-300, 16, 100, true}, {0.7, 1, 0, false},    {-0.7, 1, 0, true},
-        {0.3, 1, 0, true},     {-0.0, 4, 2, true},       {kNaN, 8, 3, true},    {kInf, 8, 3, true},
-        {-kInf, 8, 3, true},   {-kInf, 8, 3, false},     {kInf, 130, 0, false}, {1024.0, 12, -4, false},
-        {-40.0, 12, -4, true}, {8.0, 12, -4, false},     {7.999, 12, -4, false}, {std::ldexp(1.0, -1074), 8, 1074, false},
+        {2.5, 8, 0, true},       {-2.5, 8, 0, true},          {0.5, 8, 0, false},
+        {-0.5, 8, 0, true},      {1.25, 8, 1, true},          {-1.25, 8, 1, true},
+        {0.375, 4, 2, false},    {two52 - 0.5, 64, 0, false}, {two52 + 1, 64, 0, true},
+        {two52, 53, 0, false},   {two52, 53, 0, true},        {two52 + 1, 60, -1, false},
+        {127.5, 8, 0, true},     {-128.5, 8, 0, true},        {-129, 8, 0, true},
+        {300, 8, 0, false},      {-3, 8, 0, false},           {255.4, 8, 0, false},
+        {255.5, 8, 0, false},    {1e300, 100, 10, true},      {-1e300, 130, 0, true},
+        {1e-300, 16, 100, true}, {0.7, 1, 0, false},          {-0.7, 1, 0, true},
+        {0.3, 1, 0, true},       {-0.0, 4, 2, true},          {kNaN, 8, 3, true},
+        {kInf, 8, 3, true},      {-kInf, 8, 3, true},         {-kInf, 8, 3, false},
+        {kInf, 130, 0, false},   {1024.0, 12, -4, false},     {-40.0, 12, -4, true},
+        {8.0, 12, -4, false},    {7.999, 12, -4, false},      {std::ldexp(1.0, -1074), 8, 1074, false},
     };
     for (const Case& c : cases) checkRoundSat(c.v, c.w, c.f, c.s);
 }
@@ -192,9 +194,15 @@ TEST(RoundSat, WordsSaturateInPlace) {
         const char* out;
     };
     const Case cases[] = {
-        {"127", 8, true, "127"},       {"128", 8, true, "127"},   {"-128", 8, true, "-128"},
-        {"-129", 8, true, "-128"},     {"-1", 8, false, "0"},     {"256", 8, false, "255"},
-        {"0", 1, true, "0"},           {"-5", 1, true, "-1"},     {"5", 1, true, "0"},
+        {"127", 8, true, "127"},
+        {"128", 8, true, "127"},
+        {"-128", 8, true, "-128"},
+        {"-129", 8, true, "-128"},
+        {"-1", 8, false, "0"},
+        {"256", 8, false, "255"},
+        {"0", 1, true, "0"},
+        {"-5", 1, true, "-1"},
+        {"5", 1, true, "0"},
         {"340282366920938463463374607431768211456", 128, false, "340282366920938463463374607431768211455"},
         {"-340282366920938463463374607431768211456", 129, true, "-340282366920938463463374607431768211456"},
     };
@@ -215,10 +223,19 @@ TEST(BestDataType, HandPickedValues) {
         BestDataType t;
     };
     const Case cases[] = {
-        {0.0, {false, 1, 0}},      {1.0, {false, 1, 0}},     {12.0, {false, 4, 0}},   {255.0, {false, 8, 0}},
-        {0.375, {false, 3, 3}},    {0.5, {false, 1, 1}},     {-0.5, {true, 2, 1}},    {-1.0, {true, 2, 0}},
-        {-12.75, {true, 7, 2}},    {std::ldexp(1.0, 52), {false, 53, 0}}, {std::ldexp(1.0, 52) + 1, {false, 53, 0}},
-        {kNaN, {false, 1, 0}},     {-kInf, {false, 1, 0}},
+        {0.0, {false, 1, 0}},
+        {1.0, {false, 1, 0}},
+        {12.0, {false, 4, 0}},
+        {255.0, {false, 8, 0}},
+        {0.375, {false, 3, 3}},
+        {0.5, {false, 1, 1}},
+        {-0.5, {true, 2, 1}},
+        {-1.0, {true, 2, 0}},
+        {-12.75, {true, 7, 2}},
+        {std::ldexp(1.0, 52), {false, 53, 0}},
+        {std::ldexp(1.0, 52) + 1, {false, 53, 0}},
+        {kNaN, {false, 1, 0}},
+        {-kInf, {false, 1, 0}},
         // 0.1 = 0x1.999999999999ap-4: 55 fraction bits, 52 of them significant.
         {0.1, {false, 55, 55}},
         // Wider than 64 bits: leading zero fraction bits go first.

@@ -109,15 +109,12 @@ TEST(FixedPointFormats, Truncation) {
         FixedPoint out;
     };
     const Case cases[] = {
-        {{16, 8, true}, 0, 3, {13, 5, true}},
-        {{16, 8, false}, 0, 0, {16, 8, false}},
-        {{16, 8, false}, 0, -2, {16, 8, false}},
-        {{16, 8, true}, 1, -4, {12, 4, true}},    // lowest bit to weight 2^-4
-        {{16, 8, true}, 1, 2, {6, -2, true}},     // to weight 2^2
-        {{16, 8, true}, 1, -8, {16, 8, true}},    // already there
-        {{16, 8, true}, 1, -12, {16, 8, true}},   // finer than the format
-        {{16, -3, false}, 1, 0, {16, -3, false}},
-        {{16, -3, false}, 1, 5, {14, -5, false}},
+        {{16, 8, true}, 0, 3, {13, 5, true}},     {{16, 8, false}, 0, 0, {16, 8, false}},
+        {{16, 8, false}, 0, -2, {16, 8, false}},  {{16, 8, true}, 1, -4, {12, 4, true}},  // lowest bit to weight 2^-4
+        {{16, 8, true}, 1, 2, {6, -2, true}},                                             // to weight 2^2
+        {{16, 8, true}, 1, -8, {16, 8, true}},                                            // already there
+        {{16, 8, true}, 1, -12, {16, 8, true}},                                           // finer than the format
+        {{16, -3, false}, 1, 0, {16, -3, false}}, {{16, -3, false}, 1, 5, {14, -5, false}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.out, *FixedPoint::trunc(c.in, c.type, c.n)) << text(c.in) << " type " << c.type << " n " << c.n;

@@ -112,12 +112,10 @@ TEST(Entity, SetEntityRefusesWhatDoesNotFit) {
     }
     CSynthSingleEntity entity(&options, "e", {{"a", single}, {"b", single}}, {{"p", single}}, false);
     CModel other(&options, "other");
-    EXPECT_THROW(entity.setEntity(new CFloatMult(&other, "m", 8, 23, 2, true, false)),
-                 unitcore::AssertionFailure);
+    EXPECT_THROW(entity.setEntity(new CFloatMult(&other, "m", 8, 23, 2, true, false)), unitcore::AssertionFailure);
     entity.setEntity(new CFloatMult(&entity, "m", 8, 23, 2, true, false));
     EXPECT_THROW(entity.setHasValidAndChannel(true), unitcore::AssertionFailure);
-    EXPECT_THROW(entity.setEntity(new CFloatMult(&entity, "n", 8, 23, 2, true, false)),
-                 unitcore::AssertionFailure);
+    EXPECT_THROW(entity.setEntity(new CFloatMult(&entity, "n", 8, 23, 2, true, false)), unitcore::AssertionFailure);
 }
 
 TEST(Entity, FilesGoToTheModelsDirectoryOrTheRoot) {

@@ -24,8 +24,8 @@
 namespace {
 
 using testsupport::IeeeFormat;
-using uctest::Mpz;
 using testsupport::IeeeSampler;
+using uctest::Mpz;
 using uctest::TempDir;
 
 void expectNoMismatch(const testsupport::CommandResult& run, int cycles) {
@@ -72,8 +72,8 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
 
     // One mending for the entity, the test bench and the report.
     const std::string entity = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree.vhd");
-    for (const char* port : {"x_in : in", "x2x : in", "a_b : in", "x_signal : in", "Data : in", "data_2 : in",
-                             "x_out : out"})
+    for (const char* port :
+         {"x_in : in", "x2x : in", "a_b : in", "x_signal : in", "Data : in", "data_2 : in", "x_out : out"})
         EXPECT_NE(std::string::npos, entity.find(port)) << port;
     model.WriteGenerationReport();
     const std::string report = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree_report.txt");
@@ -110,11 +110,13 @@ TEST(Hdl, WatchReportsItsConditionAsAnAssertionWarning) {
         value = n % 5 == 1 ? 3 : n % 3;
         hits += value == 3;
     });
-    EXPECT_EQ(std::vector<std::string>{"TEST_WATCH_HIT path=top/say \"hi\"\nthere time=1"}, uctest::EngineWarnings::all());
+    EXPECT_EQ(std::vector<std::string>{"TEST_WATCH_HIT path=top/say \"hi\"\nthere time=1"},
+              uctest::EngineWarnings::all());
     const testsupport::CommandResult run = uctest::ghdl(model, "watched");
     expectNoMismatch(run, cycles);
     const std::regex report("TEST_WATCH_HIT: top/say \"hi\"\\?there");
-    const auto found = std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), report), std::sregex_iterator());
+    const auto found =
+        std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), report), std::sregex_iterator());
     EXPECT_EQ(hits, found) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("(assertion warning)")) << run.output;
 }
@@ -256,12 +258,14 @@ TEST(Hdl, ConsoleTestBenchAcceptsAnyAcceptedValueAndFailsOnNone) {
             valid = n < 100;
             channel = n % 256;
             entity.Execute();
-            stimuli << bits(valid, 1) << bits(static_cast<std::uint64_t>(channel), 8) << bits(static_cast<std::uint64_t>(in[0]), 16)
-                    << bits(static_cast<std::uint64_t>(in[1]), 16) << "\n";
+            stimuli << bits(valid, 1) << bits(static_cast<std::uint64_t>(channel), 8)
+                    << bits(static_cast<std::uint64_t>(in[0]), 16) << bits(static_cast<std::uint64_t>(in[1]), 16)
+                    << "\n";
             responses << bits(validOut, 1) << bits(static_cast<std::uint64_t>(channelOut), 8);
             const auto r = static_cast<std::uint64_t>(result);
             if (n < latency)
-                responses << " ---------------- " << " ---------------- ";
+                responses << " ---------------- "
+                          << " ---------------- ";
             else
                 responses << bits(r ^ 0x7C00, 16) << (bothWrong ? bits(r ^ 0x3C00, 16) : bits(r, 16));
             responses << "\n";

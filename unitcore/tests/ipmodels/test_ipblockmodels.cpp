@@ -58,27 +58,79 @@ TEST(IpBlockModels, FIRRefusesEachUnusableParameter) {
         {"an unknown kind", [](FIRArgs& a) { a.kind = 4; }, "kind"},
         {"no channel", [](FIRArgs& a) { a.channels = 0; }, "nchan"},
         {"a rate that is not a number", [](FIRArgs& a) { a.inputRate = std::nan(""); }, "ninputRate"},
-        {"too many coefficients", [](FIRArgs& a) { a.coefficients.assign(2 * 2049, 0); a.symmetrySize = 1025; }, "coefficientCount"},
+        {"too many coefficients",
+         [](FIRArgs& a) {
+             a.coefficients.assign(2 * 2049, 0);
+             a.symmetrySize = 1025;
+         },
+         "coefficientCount"},
         {"single rate that interpolates", [](FIRArgs& a) { a.interpolation = 2; }, "interp"},
-        {"a decimator that interpolates", [](FIRArgs& a) { a.kind = CFIRBase::DECIMATING; a.interpolation = 2; }, "interp"},
-        {"an interpolator that decimates", [](FIRArgs& a) { a.kind = CFIRBase::INTERPOLATING; a.decimation = 3; }, "decim"},
-        {"a fractional filter", [](FIRArgs& a) { a.kind = CFIRBase::FRACTIONAL; a.interpolation = 3; a.decimation = 2; }, ""},
-        {"a zero factor", [](FIRArgs& a) { a.kind = CFIRBase::FRACTIONAL; a.decimation = 0; }, "decim"},
+        {"a decimator that interpolates",
+         [](FIRArgs& a) {
+             a.kind = CFIRBase::DECIMATING;
+             a.interpolation = 2;
+         },
+         "interp"},
+        {"an interpolator that decimates",
+         [](FIRArgs& a) {
+             a.kind = CFIRBase::INTERPOLATING;
+             a.decimation = 3;
+         },
+         "decim"},
+        {"a fractional filter",
+         [](FIRArgs& a) {
+             a.kind = CFIRBase::FRACTIONAL;
+             a.interpolation = 3;
+             a.decimation = 2;
+         },
+         ""},
+        {"a zero factor",
+         [](FIRArgs& a) {
+             a.kind = CFIRBase::FRACTIONAL;
+             a.decimation = 0;
+         },
+         "decim"},
         {"an unknown symmetry", [](FIRArgs& a) { a.symmetryType = 3; }, "symmetry"},
         {"stored count of a full set", [](FIRArgs& a) { a.symmetrySize = 5; }, "symmetrySize"},
-        {"asymmetric stores every one", [](FIRArgs& a) { a.symmetryType = CFIRBase::NONE; a.symmetrySize = 5; }, ""},
+        {"asymmetric stores every one",
+         [](FIRArgs& a) {
+             a.symmetryType = CFIRBase::NONE;
+             a.symmetrySize = 5;
+         },
+         ""},
         {"a set that is not symmetric", [](FIRArgs& a) { a.coefficients[8] = 4; }, "coef"},
-        {"antisymmetric sets", [](FIRArgs& a) { a.symmetryType = CFIRBase::ANTISYMMETRIC; a.coefficients = {1, -2, 0, 2, -1, 5, 0, 0, 0, -5}; }, ""},
-        {"an antisymmetric middle not zero", [](FIRArgs& a) { a.symmetryType = CFIRBase::ANTISYMMETRIC; a.coefficients = {1, 0, 3, 0, -1, 0, 0, 0, 0, 0}; }, "coef"},
+        {"antisymmetric sets",
+         [](FIRArgs& a) {
+             a.symmetryType = CFIRBase::ANTISYMMETRIC;
+             a.coefficients = {1, -2, 0, 2, -1, 5, 0, 0, 0, -5};
+         },
+         ""},
+        {"an antisymmetric middle not zero",
+         [](FIRArgs& a) {
+             a.symmetryType = CFIRBase::ANTISYMMETRIC;
+             a.coefficients = {1, 0, 3, 0, -1, 0, 0, 0, 0, 0};
+         },
+         "coef"},
         {"a coefficient above its bits", [](FIRArgs& a) { a.coefficients[2] = 128; }, "coef"},
         {"a coefficient below its bits", [](FIRArgs& a) { a.coefficients[5] = a.coefficients[9] = -129; }, "coef"},
-        {"64-bit coefficients", [](FIRArgs& a) { a.coefficientBits = 64; a.coefficients[2] = INT64_MIN; }, ""},
+        {"64-bit coefficients",
+         [](FIRArgs& a) {
+             a.coefficientBits = 64;
+             a.coefficients[2] = INT64_MIN;
+         },
+         ""},
         {"65-bit coefficients", [](FIRArgs& a) { a.coefficientBits = 65; }, "coefficientBits"},
         {"no band", [](FIRArgs& a) { a.bands = 0; }, "nband"},
         {"no input bit", [](FIRArgs& a) { a.inBits = 0; }, "inBits"},
         {"a negative bus address", [](FIRArgs& a) { a.address = -1; }, "addr"},
         {"on no bus", [](FIRArgs& a) { a.busName.clear(); }, "busName"},
-        {"exposed needs neither", [](FIRArgs& a) { a.exposed = true; a.address = -1; a.busName.clear(); }, ""},
+        {"exposed needs neither",
+         [](FIRArgs& a) {
+             a.exposed = true;
+             a.address = -1;
+             a.busName.clear();
+         },
+         ""},
     };
     CModelOptions options(false);
     for (const Row& row : rows) {
@@ -87,7 +139,8 @@ TEST(IpBlockModels, FIRRefusesEachUnusableParameter) {
         EXPECT_EQ(row.parameter, refusedParameter([&] { makeFIR(options, args); })) << row.label;
     }
     EXPECT_EQ("coef", refusedParameter([&] {
-                  CFIRBase(&options, "fir", 0, 1, 1.0, 3, 1, 1, 3, 0, 1, 1, 8, 0, 8, 0, 0, true, true, false, "bus", nullptr);
+                  CFIRBase(&options, "fir", 0, 1, 1.0, 3, 1, 1, 3, 0, 1, 1, 8, 0, 8, 0, 0, true, true, false, "bus",
+                           nullptr);
               }));
 }
 
@@ -99,7 +152,12 @@ TEST(IpBlockModels, FIRWindowHoldsTheStoredCoefficientsOfEverySet) {
     };
     const std::vector<Row> rows = {
         {"symmetric, read and write", [](FIRArgs&) {}, {{"fir", 0x40, 6, 8, MemoryMap::READ_WRITE}}},
-        {"asymmetric, read only", [](FIRArgs& a) { a.symmetryType = CFIRBase::NONE; a.symmetrySize = 5; a.writable = false; },
+        {"asymmetric, read only",
+         [](FIRArgs& a) {
+             a.symmetryType = CFIRBase::NONE;
+             a.symmetrySize = 5;
+             a.writable = false;
+         },
          {{"fir", 0x40, 10, 8, MemoryMap::READ}}},
         {"write only", [](FIRArgs& a) { a.readable = false; }, {{"fir", 0x40, 6, 8, MemoryMap::WRITE}}},
         {"neither read nor written", [](FIRArgs& a) { a.readable = a.writable = false; }, {}},

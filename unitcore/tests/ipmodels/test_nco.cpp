@@ -92,7 +92,8 @@ struct ReferenceNco {
             const std::uint64_t inc = lowBits(word, A);
             advances.emplace_back(c, lowBits(p + inc + phase[static_cast<size_t>(l)], A));
             const std::uint64_t i = p >> (A - log2N);
-            const std::int64_t s = S[i], co = S[(i + static_cast<std::uint64_t>(N / 4)) % static_cast<std::uint64_t>(N)];
+            const std::int64_t s = S[i],
+                               co = S[(i + static_cast<std::uint64_t>(N / 4)) % static_cast<std::uint64_t>(N)];
             out.sine[static_cast<size_t>(l)] = (word >> A) & 1 ? -s : s;
             out.cosine[static_cast<size_t>(l)] = (word >> (A + 1)) & 1 ? -co : co;
         }
@@ -122,7 +123,8 @@ std::vector<std::uint64_t> randomWords(std::mt19937_64& random, int count, int A
 std::vector<double> hostMatrix(const std::vector<std::uint64_t>& words, int C, int B) {
     std::vector<double> m(words.size());
     for (int b = 0; b < B; ++b)
-        for (int c = 0; c < C; ++c) m[static_cast<size_t>(b + c * B)] = static_cast<double>(words[static_cast<size_t>(b * C + c)]);
+        for (int c = 0; c < C; ++c)
+            m[static_cast<size_t>(b + c * B)] = static_cast<double>(words[static_cast<size_t>(b * C + c)]);
     return m;
 }
 
@@ -145,7 +147,10 @@ struct HostedNco {
     HostedNco(int C, int banks, int lanes, int A, int N, int W, const std::vector<double>& words, bool readable,
               bool exposed, std::int64_t base)
         : model(&options, "nco", C, banks, lanes, A, N, W, readable, words.data(), exposed, false, base, "bus"),
-          L(lanes), B(banks), x(static_cast<size_t>(2 * lanes + 1)), q(static_cast<size_t>(2 * lanes + 1)) {
+          L(lanes),
+          B(banks),
+          x(static_cast<size_t>(2 * lanes + 1)),
+          q(static_cast<size_t>(2 * lanes + 1)) {
         CPortIn* in = unitNamed<CPortIn>(model, "xIn");
         CPortOut* out = unitNamed<CPortOut>(model, "qOut");
         EXPECT_TRUE(in && out);
@@ -192,12 +197,10 @@ Stimulus randomStimulus(std::mt19937_64& random, const Shape& s) {
 // The model's outputs after its latency against the reference's.
 TEST(Nco, ModelMatchesTheReferenceOscillator) {
     const std::vector<Shape> shapes = {
-        {1, 1, 1, 15, 1024, 10},
-        {5, 1, 2, 20, 256, 12},    // a short last slot
-        {1, 1, 2, 16, 64, 8},      // a lane without channel
-        {3, 3, 1, 16, 4, 3},       // bank selects, some out of range
-        {2, 2, 2, 40, 65536, 28},
-        {1, 1, 1, 62, 1024, 64},
+        {1, 1, 1, 15, 1024, 10},  {5, 1, 2, 20, 256, 12},  // a short last slot
+        {1, 1, 2, 16, 64, 8},                              // a lane without channel
+        {3, 3, 1, 16, 4, 3},                               // bank selects, some out of range
+        {2, 2, 2, 40, 65536, 28}, {1, 1, 1, 62, 1024, 64},
     };
     std::mt19937_64 random(53);
     for (const Shape& s : shapes) {
@@ -253,8 +256,8 @@ TEST(Nco, CorridorWritesAndReadsTheWords) {
         for (int n = 0; n < 600; ++n) {
             const Stimulus st = randomStimulus(random, s);
             const std::int64_t outside[] = {base - 1, base + s.B * s.C, -base, INT64_MAX, INT64_MIN + 3};
-            const std::int64_t address = random() % 5 == 0 ? outside[random() % 5]
-                                                           : base + static_cast<std::int64_t>(random() % 6);
+            const std::int64_t address =
+                random() % 5 == 0 ? outside[random() % 5] : base + static_cast<std::int64_t>(random() % 6);
             const std::uint64_t writeData = random();
             const bool write = random() % 3 == 0;
             host.valid = st.valid;
@@ -263,19 +266,19 @@ TEST(Nco, CorridorWritesAndReadsTheWords) {
             host.x[1] = st.sync[0];
             host.x[2] = st.bank;
             host.model.setCorridorInputValues(static_cast<std::int64_t>(writeData), address, write);
-            const ReferenceNco::Cycle c =
-                ref.step(st.valid, st.k, st.phase, st.sync, st.bank, base, address, writeData, write, nullptr, readable);
+            const ReferenceNco::Cycle c = ref.step(st.valid, st.k, st.phase, st.sync, st.bank, base, address, writeData,
+                                                   write, nullptr, readable);
             reads += c.readValid;
             writes += write && address >= base && address < base + s.B * s.C;
-            expected.push_back({st.valid, st.k, c.sine[0], c.cosine[0], st.bank, c.readValid,
-                                static_cast<std::int64_t>(c.readData)});
+            expected.push_back(
+                {st.valid, st.k, c.sine[0], c.cosine[0], st.bank, c.readValid, static_cast<std::int64_t>(c.readData)});
             host.model.Execute();
             if (static_cast<int>(expected.size()) > latency) {
                 bool readValid = true;
                 std::int64_t readData = -1;
                 host.model.readCorridorValues(readValid, readData);
-                const std::vector<std::int64_t> got = {host.validOut, host.channelOut, host.q[0], host.q[1], host.q[2],
-                                                       readValid, readData};
+                const std::vector<std::int64_t> got = {host.validOut, host.channelOut, host.q[0], host.q[1],
+                                                       host.q[2],     readValid,       readData};
                 ASSERT_EQ(expected.front(), got) << label << ", cycle " << n;
                 expected.pop_front();
             }
@@ -400,7 +403,9 @@ TEST(Nco, BlocksInADesignMatchTheReferenceAndTheirVhdl) {
         Block& in = *d.block(top, "in", A_INPUT_BLOCK);
         Block& outBlock = *d.block(top, "out", A_OUTPUT_BLOCK);
         Block& nco = *d.block(top, "nco", A_NCO_BLOCK);
-        const auto set = [&](const StaticString& name, const PureValueRef& value) { nco.setParam(name.get(d.ctx), value); };
+        const auto set = [&](const StaticString& name, const PureValueRef& value) {
+            nco.setParam(name.get(d.ctx), value);
+        };
         set(A_NCO_ACCUM_BIT_COUNT, d.num(row.A));
         set(A_NCO_OUTPUT_RATE, NumberValue::get(row.outputRate, d.ctx));
         set(A_NCO_OUTPUT_TYPE, NumTypeSpec::sfixed(row.W - row.F, row.F).toValue(d.ctx));
@@ -409,23 +414,28 @@ TEST(Nco, BlocksInADesignMatchTheReferenceAndTheirVhdl) {
         for (int b = 0; b < row.B; ++b) {
             TupleValue::Elements channels;
             for (int c = 0; c < row.C; ++c)
-                channels.push_back(NumberValue::get(static_cast<int>(words[static_cast<size_t>(b * row.C + c)]), d.ctx));
+                channels.push_back(
+                    NumberValue::get(static_cast<int>(words[static_cast<size_t>(b * row.C + c)]), d.ctx));
             banks.push_back(TupleValue::get(channels, d.ctx));
         }
         set(A_NCO_PHASE_DATA, TupleValue::get(banks, d.ctx));
         const ValueRefBase<StringValue> iface = StringValue::get("ctrl", d.ctx);
         set(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME, iface);
         set(A_BUS_BASE_ADDR, d.num(static_cast<int>(base)));
-        const auto bus = [&](const StaticString& role) { return PureValueRef(getCorridorMMPortName(role.get(d.ctx), iface)); };
+        const auto bus = [&](const StaticString& role) {
+            return PureValueRef(getCorridorMMPortName(role.get(d.ctx), iface));
+        };
         const auto element = [&](const StaticString& name, int k) {
             return PureValueRef(PureTupleValue::get(name.get(d.ctx), d.num(k), d.ctx));
         };
 
-        std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {{A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
+        std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+            {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
         std::vector<PureValueRef> outputs = {A_WIRE_VALID.get(d.ctx)};
         if (row.decoded) {
             inputs.push_back({A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)});
-            for (int l = 0; l < row.L; ++l) inputs.push_back({element(A_NCO_PORT_PHASE, l), NumTypeSpec::ufixed(row.A, 0)});
+            for (int l = 0; l < row.L; ++l)
+                inputs.push_back({element(A_NCO_PORT_PHASE, l), NumTypeSpec::ufixed(row.A, 0)});
             for (int l = 0; l < row.L; ++l) inputs.push_back({element(A_NCO_PORT_SYNC, l), NumTypeSpec::ufixed(1, 0)});
             inputs.push_back({A_NCO_PORT_BANK.get(d.ctx), NumTypeSpec::ufixed(8, 0)});
             inputs.push_back({bus(A_CORRIDOR_MM_ADDRESS), NumTypeSpec::ufixed(5, 0)});
@@ -445,7 +455,8 @@ TEST(Nco, BlocksInADesignMatchTheReferenceAndTheirVhdl) {
         }
         for (size_t k = 0; k < inputs.size(); ++k)
             d.connect(d.typedInput(top, in, static_cast<int>(k), inputs[k].second), nco, inputs[k].first);
-        for (size_t j = 0; j < outputs.size(); ++j) d.connect(d.wire(nco, outputs[j]), outBlock, d.num(static_cast<int>(j)));
+        for (size_t j = 0; j < outputs.size(); ++j)
+            d.connect(d.wire(nco, outputs[j]), outBlock, d.num(static_cast<int>(j)));
 
         Generated generated(d.design);
         CModel& model = generated.model("top");
@@ -481,7 +492,8 @@ TEST(Nco, BlocksInADesignMatchTheReferenceAndTheirVhdl) {
                 v[next + 2] = static_cast<std::int64_t>(writeData);
                 v[next + 3] = write;
                 v[next + 4] = read;
-                const ReferenceNco::Cycle c = ref.step(st.valid, st.k, st.phase, st.sync, st.bank, base, address, writeData, write, &read);
+                const ReferenceNco::Cycle c =
+                    ref.step(st.valid, st.k, st.phase, st.sync, st.bank, base, address, writeData, write, &read);
                 e.push_back(st.k);
                 e.insert(e.end(), c.sine.begin(), c.sine.end());
                 e.insert(e.end(), c.cosine.begin(), c.cosine.end());

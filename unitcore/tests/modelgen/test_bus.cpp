@@ -47,7 +47,8 @@ TEST(ModelGenBus, WiredRegistersAnswerOnTheirInterface) {
         reg->setParam(A_REGISTER_OUTPUT_TYPE.get(d.ctx), NumTypeSpec::ufixed(12, 0).toValue(d.ctx));
         reg->setParam(A_BUS_ACCESS_MODE.get(d.ctx), r.second->get(d.ctx));
         d.connect(d.typedInput(top, *in, k, NumTypeSpec::ufixed(12, 0)), *reg, A_REGISTER_PORT_DATA.get(d.ctx));
-        d.connect(d.typedInput(top, *in, k + 1, NumTypeSpec::ufixed(1, 0)), *reg, A_REGISTER_PORT_WRITE_ENABLE.get(d.ctx));
+        d.connect(d.typedInput(top, *in, k + 1, NumTypeSpec::ufixed(1, 0)), *reg,
+                  A_REGISTER_PORT_WRITE_ENABLE.get(d.ctx));
         d.connect(d.wire(*reg, A_REGISTER_WIRE_DATA.get(d.ctx)), *out, d.num(k / 2));
         k += 2;
     }

@@ -13,7 +13,9 @@ using namespace fsdk;
 using namespace mgtest;
 
 // An angle in units of 2^-fraction, rounded half up in double precision.
-mpz_class angleUnits(double radians, int fraction) { return mpz_class(std::trunc(std::ldexp(radians, fraction) + 0.5)); }
+mpz_class angleUnits(double radians, int fraction) {
+    return mpz_class(std::trunc(std::ldexp(radians, fraction) + 0.5));
+}
 
 // floor(v / 2^k), a left shift for k < 0.
 mpz_class shifted(const mpz_class& v, int k) {
@@ -117,7 +119,8 @@ TEST(ModelGenCordic, RotatesAndVectorsLikeItsIteration) {
                     std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
                     // Now and then the edges: a zero x or y, an angle at or
                     // next to +-pi/2.
-                    if (r() % 6 == 0) raw = n < 2 ? 0 : halfPi * (r() % 2 ? 1 : -1) + static_cast<std::int64_t>(r() % 3) - 1;
+                    if (r() % 6 == 0)
+                        raw = n < 2 ? 0 : halfPi * (r() % 2 ? 1 : -1) + static_cast<std::int64_t>(r() % 3) - 1;
                     v[n] = types[n].isSigned() ? wrapSigned(raw, w) : raw & ((std::int64_t(1) << w) - 1);
                 }
             },

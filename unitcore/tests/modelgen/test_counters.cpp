@@ -32,9 +32,12 @@ struct CountingCase {
 // A parameter value in [lowest, INT_MAX]: at either end, anywhere, or small.
 long randomParam(std::mt19937_64& random, long lowest) {
     switch (random() % 4) {
-        case 0: return random() % 2 ? INT_MAX - static_cast<long>(random() % 3) : lowest + static_cast<long>(random() % 3);
-        case 1: return lowest + static_cast<long>(random() % (static_cast<unsigned long>(INT_MAX) - lowest + 1));
-        default: return std::max(lowest, static_cast<long>(random() % 41) - 20);
+        case 0:
+            return random() % 2 ? INT_MAX - static_cast<long>(random() % 3) : lowest + static_cast<long>(random() % 3);
+        case 1:
+            return lowest + static_cast<long>(random() % (static_cast<unsigned long>(INT_MAX) - lowest + 1));
+        default:
+            return std::max(lowest, static_cast<long>(random() % 41) - 20);
     }
 }
 
@@ -49,30 +52,32 @@ std::vector<CountingCase> countingCases(std::mt19937_64& random) {
             const long limit = trial < 5 ? 1 + static_cast<long>(random() % 12) : randomParam(random, 1);
             const long initial = randomParam(random, INT_MIN), step = randomParam(random, INT_MIN);
             auto count = std::make_shared<long>(modulo(initial, limit));
-            cases.push_back({"counter " + std::to_string(initial) + " " + std::to_string(limit) + " " + std::to_string(step),
-                             &A_COUNTER_BLOCK,
-                             {{&A_COUNTER_LIMIT, limit}, {&A_COUNTER_INITIAL, initial}, {&A_COUNTER_STEP, step}},
-                             {{&A_PORT_ENABLE, flag}},
-                             enables,
-                             [=](const std::vector<std::int64_t>& v) {
-                                 if (v[0]) *count = modulo(*count + step, limit);
-                                 return std::vector<std::int64_t>{*count};
-                             }});
+            cases.push_back(
+                {"counter " + std::to_string(initial) + " " + std::to_string(limit) + " " + std::to_string(step),
+                 &A_COUNTER_BLOCK,
+                 {{&A_COUNTER_LIMIT, limit}, {&A_COUNTER_INITIAL, initial}, {&A_COUNTER_STEP, step}},
+                 {{&A_PORT_ENABLE, flag}},
+                 enables,
+                 [=](const std::vector<std::int64_t>& v) {
+                     if (v[0]) *count = modulo(*count + step, limit);
+                     return std::vector<std::int64_t>{*count};
+                 }});
         }
         {
             const long period = trial < 5 ? 1 + static_cast<long>(random() % 12) : randomParam(random, 1);
             const long phase = trial % 2 ? static_cast<long>(random() % 61) - 30 : randomParam(random, INT_MIN);
             const long step = randomParam(random, INT_MIN);
             auto count = std::make_shared<long>(phase);
-            cases.push_back({"sequence " + std::to_string(phase) + " " + std::to_string(step) + " " + std::to_string(period),
-                             &A_SEQUENCE_BLOCK,
-                             {{&A_SEQUENCE_PERIOD, period}, {&A_SEQUENCE_PHASE, phase}, {&A_SEQUENCE_STEP, step}},
-                             {{&A_PORT_ENABLE, flag}},
-                             enables,
-                             [=](const std::vector<std::int64_t>& v) {
-                                 if (v[0]) *count = (*count + 1) % period;
-                                 return std::vector<std::int64_t>{*count >= modulo(step, period)};
-                             }});
+            cases.push_back(
+                {"sequence " + std::to_string(phase) + " " + std::to_string(step) + " " + std::to_string(period),
+                 &A_SEQUENCE_BLOCK,
+                 {{&A_SEQUENCE_PERIOD, period}, {&A_SEQUENCE_PHASE, phase}, {&A_SEQUENCE_STEP, step}},
+                 {{&A_PORT_ENABLE, flag}},
+                 enables,
+                 [=](const std::vector<std::int64_t>& v) {
+                     if (v[0]) *count = (*count + 1) % period;
+                     return std::vector<std::int64_t>{*count >= modulo(step, period)};
+                 }});
         }
         {
             // Small port types, so that loads, wraps and remainders all happen.
@@ -92,33 +97,35 @@ std::vector<CountingCase> countingCases(std::mt19937_64& random) {
                 long count, modulus, step;
             };
             auto held = std::make_shared<Held>(Held{shown(modulo(initial, limit)), limit, modulo(step, limit)});
-            cases.push_back({"loadable counter " + std::to_string(initial) + " " + std::to_string(limit) + " " + std::to_string(step),
-                             &A_LD_COUNTER_BLOCK,
-                             {{&A_LD_COUNTER_LIMIT, limit}, {&A_LD_COUNTER_INITIAL, initial}, {&A_LD_COUNTER_STEP, step}},
-                             {{&A_LD_COUNTER_PORT_ENABLE, flag},
-                              {&A_LD_COUNTER_PORT_LOAD, flag},
-                              {&A_LD_COUNTER_PORT_INITIAL, types[0]},
-                              {&A_LD_COUNTER_PORT_STEP, types[1]},
-                              {&A_LD_COUNTER_PORT_LIMIT, types[2]}},
-                             [types](std::vector<std::int64_t>& v, std::mt19937_64& r) {
-                                 v[0] = r() % 4 != 0;
-                                 v[1] = r() % 8 == 0;
-                                 for (size_t k = 0; k < 3; ++k) {
-                                     const int w = types[k].fixedBits();
-                                     const std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
-                                     v[k + 2] = types[k].isSigned() ? wrapSigned(raw, w) : raw;
-                                 }
-                             },
-                             [=](const std::vector<std::int64_t>& v) {
-                                 Held& h = *held;
-                                 if (v[1]) {
-                                     h = {shown(v[2]), v[4], v[3] < 0 ? v[3] + v[4] : v[3]};
-                                 } else if (v[0]) {
-                                     const long sum = h.count + h.step;
-                                     h.count = shown(h.modulus == 0 ? sum : sum % h.modulus);
-                                 }
-                                 return std::vector<std::int64_t>{h.count};
-                             }});
+            cases.push_back(
+                {"loadable counter " + std::to_string(initial) + " " + std::to_string(limit) + " " +
+                     std::to_string(step),
+                 &A_LD_COUNTER_BLOCK,
+                 {{&A_LD_COUNTER_LIMIT, limit}, {&A_LD_COUNTER_INITIAL, initial}, {&A_LD_COUNTER_STEP, step}},
+                 {{&A_LD_COUNTER_PORT_ENABLE, flag},
+                  {&A_LD_COUNTER_PORT_LOAD, flag},
+                  {&A_LD_COUNTER_PORT_INITIAL, types[0]},
+                  {&A_LD_COUNTER_PORT_STEP, types[1]},
+                  {&A_LD_COUNTER_PORT_LIMIT, types[2]}},
+                 [types](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+                     v[0] = r() % 4 != 0;
+                     v[1] = r() % 8 == 0;
+                     for (size_t k = 0; k < 3; ++k) {
+                         const int w = types[k].fixedBits();
+                         const std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
+                         v[k + 2] = types[k].isSigned() ? wrapSigned(raw, w) : raw;
+                     }
+                 },
+                 [=](const std::vector<std::int64_t>& v) {
+                     Held& h = *held;
+                     if (v[1]) {
+                         h = {shown(v[2]), v[4], v[3] < 0 ? v[3] + v[4] : v[3]};
+                     } else if (v[0]) {
+                         const long sum = h.count + h.step;
+                         h.count = shown(h.modulus == 0 ? sum : sum % h.modulus);
+                     }
+                     return std::vector<std::int64_t>{h.count};
+                 }});
         }
     }
     return cases;
@@ -223,19 +230,28 @@ TEST(ModelGenCounters, RefuseUnusableParameters) {
     };
     const NumTypeSpec flag = NumTypeSpec::ufixed(1, 0), word = NumTypeSpec::sfixed(8, 0);
     const std::vector<std::pair<const StaticString*, NumTypeSpec>> enable = {{&A_PORT_ENABLE, flag}};
-    const std::vector<std::pair<const StaticString*, NumTypeSpec>> loadPorts = {
-        {&A_LD_COUNTER_PORT_ENABLE, flag}, {&A_LD_COUNTER_PORT_LOAD, flag}, {&A_LD_COUNTER_PORT_INITIAL, word},
-        {&A_LD_COUNTER_PORT_STEP, word},   {&A_LD_COUNTER_PORT_LIMIT, word}};
+    const std::vector<std::pair<const StaticString*, NumTypeSpec>> loadPorts = {{&A_LD_COUNTER_PORT_ENABLE, flag},
+                                                                                {&A_LD_COUNTER_PORT_LOAD, flag},
+                                                                                {&A_LD_COUNTER_PORT_INITIAL, word},
+                                                                                {&A_LD_COUNTER_PORT_STEP, word},
+                                                                                {&A_LD_COUNTER_PORT_LIMIT, word}};
     const std::vector<Row> rows = {
         {"a zero limit", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 0}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
-        {"a limit taken to zero", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 0.5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
+        {"a limit taken to zero",
+         &A_COUNTER_BLOCK,
+         {{&A_COUNTER_LIMIT, 0.5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
         {"a negative limit", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, -5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
-        {"a limit beyond 32 bits", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 2147483648.0}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
-        {"a step beyond 32 bits", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, -2147483649.0}}},
+        {"a limit beyond 32 bits",
+         &A_COUNTER_BLOCK,
+         {{&A_COUNTER_LIMIT, 2147483648.0}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, 1}}},
+        {"a step beyond 32 bits",
+         &A_COUNTER_BLOCK,
+         {{&A_COUNTER_LIMIT, 5}, {&A_COUNTER_INITIAL, 0}, {&A_COUNTER_STEP, -2147483649.0}}},
         {"no step", &A_COUNTER_BLOCK, {{&A_COUNTER_LIMIT, 5}, {&A_COUNTER_INITIAL, 0}}},
         {"a zero period", &A_SEQUENCE_BLOCK, {{&A_SEQUENCE_PERIOD, 0}, {&A_SEQUENCE_PHASE, 0}, {&A_SEQUENCE_STEP, 1}}},
         {"no phase", &A_SEQUENCE_BLOCK, {{&A_SEQUENCE_PERIOD, 4}, {&A_SEQUENCE_STEP, 1}}},
-        {"a loadable counter's zero limit", &A_LD_COUNTER_BLOCK,
+        {"a loadable counter's zero limit",
+         &A_LD_COUNTER_BLOCK,
          {{&A_LD_COUNTER_LIMIT, 0}, {&A_LD_COUNTER_INITIAL, 0}, {&A_LD_COUNTER_STEP, 1}},
          true},
     };

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-
 #include "modelgen_support.h"
 #include "support.h"
 
@@ -81,9 +80,10 @@ void buildFifo(DesignBuilder& d, Model& top, const FifoSettings& s) {
     if (s.low >= -1000) fifo->setParam(A_FIFO_LOW_THRESHOLD.get(d.ctx), NumberValue::get(s.low, d.ctx));
     fifo->setParam(A_FIFO_HIGH_THRESHOLD.get(d.ctx), NumberValue::get(s.high, d.ctx));
     fifo->setParam(A_FIFO_USE_FLUSH.get(d.ctx), (s.flush ? A_TRUE : A_FALSE).get(d.ctx));
-    std::vector<std::pair<const StaticString*, NumTypeSpec>> ports = {{&A_FIFO_PORT_WRITE_EN, NumTypeSpec::ufixed(1, 0)},
-                                                                      {&A_FIFO_PORT_DATA, s.data},
-                                                                      {&A_FIFO_PORT_READ_ACK, NumTypeSpec::ufixed(2, 0)}};
+    std::vector<std::pair<const StaticString*, NumTypeSpec>> ports = {
+        {&A_FIFO_PORT_WRITE_EN, NumTypeSpec::ufixed(1, 0)},
+        {&A_FIFO_PORT_DATA, s.data},
+        {&A_FIFO_PORT_READ_ACK, NumTypeSpec::ufixed(2, 0)}};
     if (s.flush) ports.push_back({&A_FIFO_PORT_FLUSH, NumTypeSpec::ufixed(1, 0)});
     for (size_t k = 0; k < ports.size(); ++k)
         d.connect(d.typedInput(top, *in, static_cast<int>(k), ports[k].second), *fifo, ports[k].first->get(d.ctx));
@@ -100,7 +100,8 @@ TEST(ModelGenFifo, QueuesLikeItsDefinitionOnRandomStimuli) {
         const int depth = 1 + static_cast<int>(random() % 6);
         const int w = 2 + static_cast<int>(random() % 10), f = static_cast<int>(random() % 4);
         const bool isSigned = random() % 2 != 0;
-        const FifoSettings s{static_cast<double>(depth), static_cast<double>(static_cast<int>(random() % (depth + 3)) - 1),
+        const FifoSettings s{static_cast<double>(depth),
+                             static_cast<double>(static_cast<int>(random() % (depth + 3)) - 1),
                              static_cast<double>(static_cast<int>(random() % (depth + 3)) - 1), trial % 2 == 1,
                              NumTypeSpec::fixed(isSigned, w - f, f)};
         DesignBuilder d;
@@ -155,9 +156,7 @@ std::vector<WarningCase> warningCases() {
          {"FIFO_READACK_VALID_LOW path=top/fifo time=1"}},
         // Nothing is written or read while flushing: a write into the full
         // queue (cycle 2) and an acknowledge of the emptied one (cycle 3).
-        {"both during a flush",
-         [set](int n, std::vector<std::int64_t>& in) { set(in, n < 3, n == 3, n >= 2); },
-         {}},
+        {"both during a flush", [set](int n, std::vector<std::int64_t>& in) { set(in, n < 3, n == 3, n >= 2); }, {}},
     };
 }
 

@@ -33,7 +33,8 @@ public:
 
     std::vector<std::int64_t> cycle(const std::vector<std::int64_t>& v) {
         const bool done = v[0] != 0, start = v[1] != 0, enable = v[5] != 0;
-        const std::vector<std::int64_t> shown = {mValid, mEmpty || (enable && done && mLast), mEmpty, mFirst, mLast, mValid, mIndex};
+        const std::vector<std::int64_t> shown = {
+            mValid, mEmpty || (enable && done && mLast), mEmpty, mFirst, mLast, mValid, mIndex};
         if (!enable) return shown;
         if (start) {
             mIndex = wrapSigned(v[2], mWidth);
@@ -70,12 +71,13 @@ void buildLoop(DesignBuilder& d, Model& top, const StaticString* mode, const std
     if (mode) loop->setParam(A_FOR_LOOP_TEST_MODE.get(d.ctx), mode->get(d.ctx));
     const StaticString* ports[] = {&A_FOR_LOOP_PORT_BODY_DONE, &A_FOR_LOOP_PORT_LOOP_START, &A_FOR_LOOP_PORT_INITIAL,
                                    &A_FOR_LOOP_PORT_STEP,      &A_FOR_LOOP_PORT_LIMIT,      &A_FOR_LOOP_PORT_ENABLE};
-    for (int k = 0; k < 6; ++k) d.connect(d.typedInput(top, *in, k, types[static_cast<size_t>(k)]), *loop, ports[k]->get(d.ctx));
+    for (int k = 0; k < 6; ++k)
+        d.connect(d.typedInput(top, *in, k, types[static_cast<size_t>(k)]), *loop, ports[k]->get(d.ctx));
     Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
     int k = 0;
-    for (const StaticString* wire : {&A_FOR_LOOP_WIRE_BODY_START, &A_FOR_LOOP_WIRE_LOOP_DONE, &A_FOR_LOOP_WIRE_EMPTY_LOOP,
-                                     &A_FOR_LOOP_WIRE_FIRST_ITER, &A_FOR_LOOP_WIRE_LAST_ITER, &A_FOR_LOOP_WIRE_VALID,
-                                     &A_FOR_LOOP_WIRE_COUNT})
+    for (const StaticString* wire :
+         {&A_FOR_LOOP_WIRE_BODY_START, &A_FOR_LOOP_WIRE_LOOP_DONE, &A_FOR_LOOP_WIRE_EMPTY_LOOP,
+          &A_FOR_LOOP_WIRE_FIRST_ITER, &A_FOR_LOOP_WIRE_LAST_ITER, &A_FOR_LOOP_WIRE_VALID, &A_FOR_LOOP_WIRE_COUNT})
         d.connect(d.wire(*loop, wire->get(d.ctx)), *out, d.num(k++));
 }
 
@@ -115,7 +117,8 @@ TEST(ModelGenForLoop, IteratesLikeItsDefinitionOnRandomHandshakes) {
             [&](const std::vector<std::int64_t>& v) {
                 // The data at the common fraction.
                 std::vector<std::int64_t> aligned = v;
-                for (size_t k = 2; k < 5; ++k) aligned[k] = v[k] * (std::int64_t(1) << (fraction - types[k].fracBits()));
+                for (size_t k = 2; k < 5; ++k)
+                    aligned[k] = v[k] * (std::int64_t(1) << (fraction - types[k].fracBits()));
                 std::vector<std::int64_t> shown = loop->cycle(aligned);
                 const std::int64_t units = shown[6] >> (fraction - count.fracBits());
                 shown[6] = count.isSigned() ? wrapSigned(units, count.fixedBits())

@@ -30,7 +30,8 @@ using Call = std::vector<std::string>;
 
 std::string unhex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -38,7 +39,8 @@ std::string unhex(const std::string& hex) {
 // file-set procedures.
 std::vector<Call> recorded(const std::string& path) {
     const std::string record = path + ".calls";
-    const std::string command = std::string("'") + FENBA_TCLSH + "' '" + FENBA_HWTCL_RECORDER + "' '" + path + "' '" + record + "' 2>&1";
+    const std::string command =
+        std::string("'") + FENBA_TCLSH + "' '" + FENBA_HWTCL_RECORDER + "' '" + path + "' '" + record + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     std::vector<Call> calls;
     std::ifstream lines(record);
@@ -91,7 +93,8 @@ TEST(HwTclGen, GenerationRootsGetDescriptionsWithTheirFilesClockResetAndConduits
         kind(ch, A_CHANNEL_IN_BLOCK);
         const std::vector<std::pair<std::string, NumTypeSpec>> inputs = {
             {"v", NumTypeSpec::ufixed(1, 0)}, {"c", NumTypeSpec::ufixed(8, 0)}, {"d", NumTypeSpec::sfixed(4, 4)}};
-        const std::vector<PureValueRef> keys = {A_PORT_VALID.get(ctx), A_PORT_CHANNEL.get(ctx), NumberValue::get(0, ctx)};
+        const std::vector<PureValueRef> keys = {A_PORT_VALID.get(ctx), A_PORT_CHANNEL.get(ctx),
+                                                NumberValue::get(0, ctx)};
         for (size_t k = 0; k < inputs.size(); ++k) {
             Wire& w = *Wire::create(in, inputs[k].first);
             Block& pin = *Block::create(m, "pin" + std::to_string(k));

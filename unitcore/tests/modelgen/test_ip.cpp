@@ -156,8 +156,9 @@ std::string readFile(const std::string& path) {
 // GHDL's analysis of the model's VHDL, when ghdl is installed.
 void expectAnalyses(const CModel& model, const std::string& label) {
 #ifdef FENBA_GHDL
-    const testsupport::CommandResult result = testsupport::runIn(
-        model.getModelDirectory(), std::string(FENBA_GHDL) + " -a --std=08 fenba_cells.vhd " + model.get_name() + ".vhd");
+    const testsupport::CommandResult result =
+        testsupport::runIn(model.getModelDirectory(),
+                           std::string(FENBA_GHDL) + " -a --std=08 fenba_cells.vhd " + model.get_name() + ".vhd");
     EXPECT_EQ(0, result.status) << label << ": " << result.output;
 #else
     (void)model;
@@ -206,7 +207,10 @@ TEST(ModelGenIp, EachKindBecomesABlackBoxOfItsTypedPortsAndRefusesToRun) {
          [](const CModel* m) { return dynamic_cast<const CICIC*>(m) != nullptr; }, "top_cic",
          join({{v("x0", "in", 16)}, controlsIn, {v("x0_2", "out", 20)}, controlsOut})},
         // Three taps add two bits to the products of 16 and 8 bits.
-        {"fir", [](TopDesign& t) { fir(t, A_FIR_SHAPE_SYMMETRICAL, {{0.25, 0.5, 0.25}, {-0.5, 1, -0.5}}); },
+        {"fir",
+         [](TopDesign& t) {
+             fir(t, A_FIR_SHAPE_SYMMETRICAL, {{0.25, 0.5, 0.25}, {-0.5, 1, -0.5}});
+         },
          [](const CModel* m) { return dynamic_cast<const CFIRBase*>(m) != nullptr; }, "top_fir",
          join({{v("x0", "in", 16)}, controlsIn, {v("x0_2", "out", 26)}, controlsOut})},
         // Products of 12 by 12 bits.
@@ -225,10 +229,12 @@ TEST(ModelGenIp, EachKindBecomesABlackBoxOfItsTypedPortsAndRefusesToRun) {
                {v("mixerWireQuadrature_0", "out", 25), v("mixerWireReal_0", "out", 25)},
                controlsOut})},
         // A channel of two bits: four channels, of which three are viewed.
-        {"channel viewer", [](TopDesign& t) { chanview(t, 2, 3); },
-         [](const CModel* m) { return dynamic_cast<const CChanView*>(m) != nullptr; }, "top_view",
-         {v("x0", "in", 8), v("x1", "in", 8), v("portChannel", "in", 2), v("portValid", "in", 1),
-          v("x0_2", "out", 8), v("x1_2", "out", 8), v("x2", "out", 8), v("wireValid", "out", 1)}},
+        {"channel viewer",
+         [](TopDesign& t) { chanview(t, 2, 3); },
+         [](const CModel* m) { return dynamic_cast<const CChanView*>(m) != nullptr; },
+         "top_view",
+         {v("x0", "in", 8), v("x1", "in", 8), v("portChannel", "in", 2), v("portValid", "in", 1), v("x0_2", "out", 8),
+          v("x1_2", "out", 8), v("x2", "out", 8), v("wireValid", "out", 1)}},
     };
     for (const Row& row : rows) {
         TopDesign t;
@@ -251,14 +257,17 @@ TEST(ModelGenIp, EachKindBecomesABlackBoxOfItsTypedPortsAndRefusesToRun) {
 
         model.Generate();
         const std::string hdl = readFile(model.getModelDirectory() + "/top.vhd");
-        std::string declaration = "  component " + row.component + " is\n    port (\n      clock : in std_logic;\n"
+        std::string declaration = "  component " + row.component +
+                                  " is\n    port (\n      clock : in std_logic;\n"
                                   "      areset : in std_logic";
         for (const std::string& port : row.ports) declaration += ";\n      " + port;
         declaration += ");\n  end component;\n";
         EXPECT_NE(std::string::npos, hdl.find(declaration)) << row.label << ":\n" << hdl;
-        EXPECT_NE(std::string::npos, hdl.find(" : " + row.component + "\n    port map (\n      clock => clock,\n"
+        EXPECT_NE(std::string::npos, hdl.find(" : " + row.component +
+                                              "\n    port map (\n      clock => clock,\n"
                                               "      areset => areset,\n"))
-            << row.label << ":\n" << hdl;
+            << row.label << ":\n"
+            << hdl;
         expectAnalyses(model, row.label);
     }
 }
@@ -339,26 +348,43 @@ TEST(ModelGenIp, UnusableParametersAreRefusedNamingTheBlock) {
         {"a decimation that is no whole factor", [](TopDesign& t) { cic(t, false, 200, 0.3, 2); },
          "MODELGEN_IP_BLOCK_REFUSED", "top/cic", "'nRate'"},
         {"a symmetric fir with asymmetric taps",
-         [](TopDesign& t) { fir(t, A_FIR_SHAPE_SYMMETRICAL, {{0.25, 0.5, 0.125}}); }, "MODELGEN_IP_BLOCK_REFUSED",
-         "top/fir", "'coef'"},
-        {"fir sets of different lengths", [](TopDesign& t) { fir(t, A_FIR_SHAPE_ASYMMETRICAL, {{0.25, 0.5}, {1}}); },
+         [](TopDesign& t) {
+             fir(t, A_FIR_SHAPE_SYMMETRICAL, {{0.25, 0.5, 0.125}});
+         },
+         "MODELGEN_IP_BLOCK_REFUSED", "top/fir", "'coef'"},
+        {"fir sets of different lengths",
+         [](TopDesign& t) {
+             fir(t, A_FIR_SHAPE_ASYMMETRICAL, {{0.25, 0.5}, {1}});
+         },
          "MODELGEN_BAD_PARAMETER", "top/fir", "'firCoefs'"},
         {"a coefficient beyond its type", [](TopDesign& t) { fir(t, A_FIR_SHAPE_ASYMMETRICAL, {{2.5}}); },
          "MODELGEN_IP_BLOCK_REFUSED", "top/fir", "'coef'"},
-        {"a mixer without its sine", [](TopDesign& t) { mixer(t, false, false); }, "MODELGEN_UNTYPED_SIGNAL",
-         "top/mix", "mixerWireReal"},
+        {"a mixer without its sine", [](TopDesign& t) { mixer(t, false, false); }, "MODELGEN_UNTYPED_SIGNAL", "top/mix",
+         "mixerWireReal"},
         // One channel bit: two channels, and a third view.
         {"a viewer of more channels than there are", [](TopDesign& t) { chanview(t, 1, 3); },
          "MODELGEN_IP_BLOCK_REFUSED", "top/view", "'chan_vector'"},
-        {"an nco of an unsigned output", [](TopDesign& t) { nco(t, 12, NumTypeSpec::ufixed(1, 15), {{5, 7}}); },
+        {"an nco of an unsigned output",
+         [](TopDesign& t) {
+             nco(t, 12, NumTypeSpec::ufixed(1, 15), {{5, 7}});
+         },
          "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoOutputType'"},
         {"an nco without phase data", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {}); }, "MODELGEN_BAD_PARAMETER",
          "top/nco", "'ncoPhaseData'"},
-        {"an nco word that is no whole number", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {{5, 7.5}}); },
+        {"an nco word that is no whole number",
+         [](TopDesign& t) {
+             nco(t, 12, sfix(1, 15), {{5, 7.5}});
+         },
          "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoPhaseData'"},
-        {"an nco word beyond the register", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {{16384, 7}}); },
+        {"an nco word beyond the register",
+         [](TopDesign& t) {
+             nco(t, 12, sfix(1, 15), {{16384, 7}});
+         },
          "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoPhaseData'"},
-        {"nco banks of different sizes", [](TopDesign& t) { nco(t, 12, sfix(1, 15), {{5, 7}, {1}}); },
+        {"nco banks of different sizes",
+         [](TopDesign& t) {
+             nco(t, 12, sfix(1, 15), {{5, 7}, {1}});
+         },
          "MODELGEN_BAD_PARAMETER", "top/nco", "'ncoPhaseData'"},
         // A one-bit phase addresses a table of two entries.
         {"an nco of a one-bit accumulator", [](TopDesign& t) { nco(t, 1, sfix(1, 15), {{1}}); },
@@ -368,7 +394,8 @@ TEST(ModelGenIp, UnusableParametersAreRefusedNamingTheBlock) {
         TopDesign t;
         row.build(t);
         std::string message;
-        EXPECT_EQ(row.key, refusalKey([&] { Generated generated(t.d.design); }, &message)) << row.label << ": " << message;
+        EXPECT_EQ(row.key, refusalKey([&] { Generated generated(t.d.design); }, &message))
+            << row.label << ": " << message;
         EXPECT_NE(std::string::npos, message.find("'" + row.block + "'")) << row.label << ": " << message;
         EXPECT_NE(std::string::npos, message.find(row.detail)) << row.label << ": " << message;
     }

@@ -33,7 +33,8 @@ TEST(MemoryMap, ValidateRefusesOverlapsAndWindowsBeyondTheAddresses) {
         MemoryMap map("sys", row.addressWidth);
         for (const auto& e : row.entries) map.AddEntry(e.name, e.base, e.words, e.width, e.access);
         EXPECT_EQ(row.valid, map.Validate()) << row.label;
-        EXPECT_NE(std::string::npos, map.GetValidationError().find(row.reason)) << row.label << ": " << map.GetValidationError();
+        EXPECT_NE(std::string::npos, map.GetValidationError().find(row.reason))
+            << row.label << ": " << map.GetValidationError();
     }
 }
 
@@ -51,9 +52,10 @@ TEST(MemoryMap, HeaderCompilesAndCarriesEveryWindow) {
 
     // Included twice (the guard) and checked against the values.
     const std::string probe = dir.path() + "/probe.c";
-    std::ofstream(probe) << "#include \"sys_mmap.h\"\n#include \"sys_mmap.h\"\n"
-                         << "_Static_assert(FIR_COEF_BASE_ADDR == 0x100 && FIR_COEF_SIZE == 64 && FIR_COEF_WIDTH == 18, \"fir\");\n"
-                         << "_Static_assert(GAIN_BASE_ADDR == 0x1FF && GAIN_SIZE == 1 && GAIN_WIDTH == 32, \"gain\");\n";
+    std::ofstream(probe)
+        << "#include \"sys_mmap.h\"\n#include \"sys_mmap.h\"\n"
+        << "_Static_assert(FIR_COEF_BASE_ADDR == 0x100 && FIR_COEF_SIZE == 64 && FIR_COEF_WIDTH == 18, \"fir\");\n"
+        << "_Static_assert(GAIN_BASE_ADDR == 0x1FF && GAIN_SIZE == 1 && GAIN_WIDTH == 32, \"gain\");\n";
     const std::string command = "cc -fsyntax-only -Wall -Werror -I'" + dir.path() + "' '" + probe + "'";
     EXPECT_EQ(0, std::system(command.c_str())) << command;
 }

@@ -14,7 +14,6 @@
 #include <tuple>
 
 #include "float_support.h"
-#include "modelgen_support.h"
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/design.h"
@@ -26,6 +25,8 @@
 #include "fsdk/types.h"
 #include "fsdk/wire.h"
 #include "fsdk/xmlservices.h"
+#include "modelgen_support.h"
+#include "simulation/execution_model.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
@@ -33,7 +34,6 @@
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 #include "unitcore/signalops.h"
-#include "simulation/execution_model.h"
 
 namespace {
 
@@ -46,9 +46,12 @@ constexpr int kE = 3, kF = 3, kBias = 3;
 double decodeTiny(int pattern) {
     const int sign = (pattern >> (kE + kF)) & 1, e = (pattern >> kF) & 7, f = pattern & 7;
     double magnitude;
-    if (e == 7) magnitude = f ? NAN : INFINITY;
-    else if (e == 0) magnitude = std::ldexp(f, 1 - kBias - kF);
-    else magnitude = std::ldexp(8 + f, e - kBias - kF);
+    if (e == 7)
+        magnitude = f ? NAN : INFINITY;
+    else if (e == 0)
+        magnitude = std::ldexp(f, 1 - kBias - kF);
+    else
+        magnitude = std::ldexp(8 + f, e - kBias - kF);
     return sign ? -magnitude : magnitude;
 }
 int encodeTiny(double value) {
@@ -197,7 +200,8 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
             const std::int64_t readA = v[2] ? v[0] : w[static_cast<size_t>(v[3])];
             const std::int64_t readB = w[static_cast<size_t>(v[4])];
             if (v[2]) w[static_cast<size_t>(v[3])] = v[0];
-            return std::vector<std::int64_t>{-delayed, readA, readB, divideTiny(static_cast<int>(v[5]), static_cast<int>(v[6]))};
+            return std::vector<std::int64_t>{-delayed, readA, readB,
+                                             divideTiny(static_cast<int>(v[5]), static_cast<int>(v[6]))};
         });
     };
     const Stimulus stimulus = [](std::vector<std::int64_t>& v, std::mt19937_64& r) {
@@ -221,9 +225,11 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     const CModelDatabaseHandle copy = generated.database;
     CModel* generatedTop = &runner.model;
     CModelDatabaseHandle::Released released = generated.database.releaseCModels();
-    ASSERT_EQ(static_cast<size_t>(std::distance(generated.design.begin(), generated.design.end())), released.models.size());
+    ASSERT_EQ(static_cast<size_t>(std::distance(generated.design.begin(), generated.design.end())),
+              released.models.size());
     EXPECT_EQ(released.models.size(), released.options.size());
-    EXPECT_TRUE(std::any_of(released.models.begin(), released.models.end(), [&](const auto& m) { return m.get() == generatedTop; }));
+    EXPECT_TRUE(std::any_of(released.models.begin(), released.models.end(),
+                            [&](const auto& m) { return m.get() == generatedTop; }));
     EXPECT_EQ(nullptr, copy.getCModel(negator));
 }
 
@@ -320,7 +326,7 @@ mpq_class roundAt(const mpq_class& value, int fraction, bool toEven) {
 struct KindCase {
     const char* kind;
     int inputs;
-    bool sameTypes;  // both operands of one type (raw logic)
+    bool sameTypes;                                   // both operands of one type (raw logic)
     std::vector<std::pair<std::string, int>> params;  // number parameters
     // The value from the input values and their patterns (raw units).
     std::function<mpq_class(const Values&, const std::vector<mpz_class>&, const std::vector<NumTypeSpec>&)> value;
@@ -331,7 +337,6 @@ struct KindCase {
     // The value is the output's bit pattern rather than a number.
     bool pattern = false;
 };
-
 
 // The pattern of units in a type, and the all-ones pattern.
 mpz_class bitsOf(const mpz_class& units, const NumTypeSpec& type) {
@@ -345,7 +350,8 @@ mpz_class mask(const NumTypeSpec& type) { return (mpz_class(1) << type.fixedBits
 mpq_class leading(const mpz_class& units, const NumTypeSpec& type, int bit) {
     const mpz_class bits = bitsOf(units, type);
     int n = 0;
-    for (int i = type.fixedBits() - 1; i >= 0 && mpz_tstbit(bits.get_mpz_t(), static_cast<mp_bitcnt_t>(i)) == bit; --i) ++n;
+    for (int i = type.fixedBits() - 1; i >= 0 && mpz_tstbit(bits.get_mpz_t(), static_cast<mp_bitcnt_t>(i)) == bit; --i)
+        ++n;
     return n;
 }
 
@@ -374,51 +380,120 @@ std::vector<KindCase> kindCases() {
         {"norBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(~(u[0] | u[1]), t); }},
         {"xnorBlock", 2, true, {}, [](const Values&, const U& u, const T& t) { return rawResult(~(u[0] ^ u[1]), t); }},
         {"notBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return rawResult(~u[0], t); }},
-        {"andReduceBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return mpq_class(bitsOf(u[0], t[0]) == mask(t[0])); }},
-        {"nandReduceBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return mpq_class(bitsOf(u[0], t[0]) != mask(t[0])); }},
+        {"andReduceBlock",
+         1,
+         false,
+         {},
+         [](const Values&, const U& u, const T& t) { return mpq_class(bitsOf(u[0], t[0]) == mask(t[0])); }},
+        {"nandReduceBlock",
+         1,
+         false,
+         {},
+         [](const Values&, const U& u, const T& t) { return mpq_class(bitsOf(u[0], t[0]) != mask(t[0])); }},
         {"orReduceBlock", 1, false, {}, [](const Values&, const U& u, const T&) { return mpq_class(u[0] != 0); }},
         {"norReduceBlock", 1, false, {}, [](const Values&, const U& u, const T&) { return mpq_class(u[0] == 0); }},
-        {"xorReduceBlock", 1, false, {},
-         [](const Values&, const U& u, const T& t) { return mpq_class(mpz_popcount(bitsOf(u[0], t[0]).get_mpz_t()) % 2); }},
-        {"xnorReduceBlock", 1, false, {},
-         [](const Values&, const U& u, const T& t) { return mpq_class(1 - mpz_popcount(bitsOf(u[0], t[0]).get_mpz_t()) % 2); }},
-        {"reverseBlock", 1, false, {},
+        {"xorReduceBlock",
+         1,
+         false,
+         {},
+         [](const Values&, const U& u, const T& t) {
+             return mpq_class(mpz_popcount(bitsOf(u[0], t[0]).get_mpz_t()) % 2);
+         }},
+        {"xnorReduceBlock",
+         1,
+         false,
+         {},
+         [](const Values&, const U& u, const T& t) {
+             return mpq_class(1 - mpz_popcount(bitsOf(u[0], t[0]).get_mpz_t()) % 2);
+         }},
+        {"reverseBlock",
+         1,
+         false,
+         {},
          [](const Values&, const U& u, const T& t) {
              mpz_class r = 0;
              const int w = t[0].fixedBits();
              for (int i = 0; i < w; ++i)
-                 if (mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(i))) mpz_setbit(r.get_mpz_t(), static_cast<mp_bitcnt_t>(w - 1 - i));
+                 if (mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(i)))
+                     mpz_setbit(r.get_mpz_t(), static_cast<mp_bitcnt_t>(w - 1 - i));
              return rawResult(r, t);
          }},
         {"absBlock", 1, false, {}, [](const Values& v, const U&, const T&) { return mpq_class(abs(v[0])); }},
-        {"dimBlock", 2, false, {}, [](const Values& v, const U&, const T&) { return v[0] > v[1] ? mpq_class(v[0] - v[1]) : mpq_class(0); }},
-        {"saturateBlock", 3, false, {}, [](const Values& v, const U&, const T&) { return std::max(std::min(v[0], v[1]), v[2]); }},
-        {"bitCountBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return leading(u[0], t[0], 0); }, nullptr,
+        {"dimBlock",
+         2,
+         false,
+         {},
+         [](const Values& v, const U&, const T&) { return v[0] > v[1] ? mpq_class(v[0] - v[1]) : mpq_class(0); }},
+        {"saturateBlock",
+         3,
+         false,
+         {},
+         [](const Values& v, const U&, const T&) { return std::max(std::min(v[0], v[1]), v[2]); }},
+        {"bitCountBlock",
+         1,
+         false,
+         {},
+         [](const Values&, const U& u, const T& t) { return leading(u[0], t[0], 0); },
+         nullptr,
          "bitCountModeLeadZeros"},
-        {"bitCountBlock", 1, false, {}, [](const Values&, const U& u, const T& t) { return leading(u[0], t[0], 1); }, nullptr,
+        {"bitCountBlock",
+         1,
+         false,
+         {},
+         [](const Values&, const U& u, const T& t) { return leading(u[0], t[0], 1); },
+         nullptr,
          "bitCountModeLeadOnes"},
-        {"bitCountBlock", 1, false, {},
+        {"bitCountBlock",
+         1,
+         false,
+         {},
          [](const Values&, const U& u, const T& t) {
-             return leading(u[0], t[0], mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(t[0].fixedBits() - 1)));
+             return leading(u[0], t[0],
+                            mpz_tstbit(bitsOf(u[0], t[0]).get_mpz_t(), static_cast<mp_bitcnt_t>(t[0].fixedBits() - 1)));
          },
-         nullptr, "bitCountModeLeadDigits"},
-        {"bitJoinBlock", 3, false, {},
+         nullptr,
+         "bitCountModeLeadDigits"},
+        {"bitJoinBlock",
+         3,
+         false,
+         {},
          [](const Values&, const U& u, const T& t) {
              return mpq_class(bitsOf(u[0], t[0]) + (bitsOf(u[1], t[1]) << t[0].fixedBits()) +
                               (bitsOf(u[2], t[2]) << (t[0].fixedBits() + t[1].fixedBits())));
          },
-         nullptr, nullptr, true},
-        {"addSubBlock", 3, false, {},
-         [](const Values& v, const U& u, const T&) { return u[0] != 0 ? mpq_class(v[1] + v[2]) : mpq_class(v[1] - v[2]); },
+         nullptr,
+         nullptr,
+         true},
+        {"addSubBlock",
+         3,
+         false,
+         {},
+         [](const Values& v, const U& u, const T&) {
+             return u[0] != 0 ? mpq_class(v[1] + v[2]) : mpq_class(v[1] - v[2]);
+         },
          "addSubPortSelect"},
-        {"minMaxBlock", 3, false, {},
+        {"minMaxBlock",
+         3,
+         false,
+         {},
          [](const Values& v, const U& u, const T&) { return u[0] != 0 ? std::max(v[1], v[2]) : std::min(v[1], v[2]); },
          "minMaxPortSelect"},
-        {"truncateBlock", 1, false, {{"roundBits", 3}},
-         [](const Values& v, const U&, const T& t) { return scaled(unitsOf(v[0], t[0].fracBits() - 3), t[0].fracBits() - 3); }},
-        {"biasedRoundBlock", 1, false, {{"roundBits", 3}},
+        {"truncateBlock",
+         1,
+         false,
+         {{"roundBits", 3}},
+         [](const Values& v, const U&, const T& t) {
+             return scaled(unitsOf(v[0], t[0].fracBits() - 3), t[0].fracBits() - 3);
+         }},
+        {"biasedRoundBlock",
+         1,
+         false,
+         {{"roundBits", 3}},
          [](const Values& v, const U&, const T& t) { return roundAt(v[0], t[0].fracBits() - 3, false); }},
-        {"unbiasedRoundBlock", 1, false, {{"roundBits", 3}},
+        {"unbiasedRoundBlock",
+         1,
+         false,
+         {{"roundBits", 3}},
          [](const Values& v, const U&, const T& t) { return roundAt(v[0], t[0].fracBits() - 3, true); }},
     };
 }
@@ -483,7 +558,6 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
     }
 }
 
-
 // The blocks of the kind in model "top".
 int countKind(Design& design, const std::string& kind) {
     int count = 0;
@@ -512,7 +586,9 @@ NumTypeSpec randomFixed(std::mt19937_64& random) {
 TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
     const auto none = [](DesignBuilder&, Block&, std::mt19937_64&) {};
     const std::vector<CompositeCase> cases = {
-        {"castBlock", 1, {"primWireOut", "castWireClip"},
+        {"castBlock",
+         1,
+         {"primWireOut", "castWireClip"},
          [](DesignBuilder& d, Block& b, std::mt19937_64& r) {
              const StaticString* roundings[] = {&A_ROUNDING_TRUNC, &A_ROUNDING_BIASED, &A_ROUNDING_UNBIASED};
              const StaticString* saturations[] = {&A_SATURATE_NONE, &A_SATURATE_ASYM, &A_SATURATE_SYM};
@@ -574,7 +650,6 @@ TEST(ModelGen, DecomposedNetworksMatchTheBlocksTheyReplace) {
     }
 }
 
-
 // x·x + x delayed by one cycle, built into a model under a name prefix.
 Wire& polynomial(DesignBuilder& d, Model& m, Wire& x, const std::string& prefix) {
     Block* square = d.block(m, prefix + "sq", A_MULT_BLOCK);
@@ -619,17 +694,19 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
         return hierarchical.wire(*ref, hierarchical.num(0));
     });
     DesignBuilder flat;
-    topWith(flat, [&](Model& top, Wire& x, int k) -> Wire& { return polynomial(flat, top, x, "i" + std::to_string(k)); });
+    topWith(flat,
+            [&](Model& top, Wire& x, int k) -> Wire& { return polynomial(flat, top, x, "i" + std::to_string(k)); });
 
-    Generated h(hierarchical.design), f(flat.design), flattened(hierarchical.design, nullptr, {"FlattenEverythingPass", "DeadModelPass"});
+    Generated h(hierarchical.design), f(flat.design),
+        flattened(hierarchical.design, nullptr, {"FlattenEverythingPass", "DeadModelPass"});
     int references = 0;
     const Model& flatTop = *flattened.design.getModel(StringValue::get("top", flattened.scope.context()));
     for (const Block& b : flatTop)
-        references += b.getParam(A_BLOCK_TYPE.get(flattened.scope.context())) == A_MODEL_BLOCK.get(flattened.scope.context());
+        references +=
+            b.getParam(A_BLOCK_TYPE.get(flattened.scope.context())) == A_MODEL_BLOCK.get(flattened.scope.context());
     EXPECT_EQ(0, references);
     ASSERT_EQ(2u, h.outputTypes.size());
-    for (size_t j = 0; j < 2; ++j)
-        EXPECT_TRUE(h.outputTypes[j].scalarEquals(f.outputTypes[j])) << "output " << j;
+    for (size_t j = 0; j < 2; ++j) EXPECT_TRUE(h.outputTypes[j].scalarEquals(f.outputTypes[j])) << "output " << j;
     EXPECT_FALSE(h.outputTypes[0].scalarEquals(h.outputTypes[1]));  // each instance typed for its input
     Runner a(h.model("top")), b(f.model("top")), c(flattened.model("top"));
     EXPECT_NE(nullptr, h.database.getCModel(*h.design.getModel(StringValue::get("poly", h.scope.context()))));
@@ -644,7 +721,6 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
     // Not just zeros: the last outputs are the polynomial of inputs seen.
     EXPECT_NE(std::vector<std::int64_t>(2, 0), a.out);
 }
-
 
 // Channel blocks become port units: valid, channel and data in hardware
 // order, bound by a host like any port unit, and pipelined together.
@@ -715,7 +791,6 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
     }
 }
 
-
 // The synthesis attributes of a model reach its options and constraints.
 TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
     struct Row {
@@ -724,17 +799,18 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
         std::function<void(CModel&)> check;
     };
     const std::vector<Row> rows = {
-        {"nothing set",
-         [](DesignBuilder&, Model&) {},
+        {"nothing set", [](DesignBuilder&, Model&) {},
          [](CModel& m) {
              EXPECT_EQ(0.0, m.getOptions()->clockMHz);
              EXPECT_FALSE(m.getOptions()->combinatorial);
              EXPECT_TRUE(m.isBitAccurate());
              EXPECT_EQ(nullptr, m.getOptions()->getDevice());
          }},
-        {"clock", [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), NumberValue::get(312.5, d.ctx)); },
+        {"clock",
+         [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), NumberValue::get(312.5, d.ctx)); },
          [](CModel& m) { EXPECT_EQ(312.5, m.getOptions()->clockMHz); }},
-        {"untimed", [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_CIRCUIT_TIMED.get(d.ctx), A_FALSE.get(d.ctx)); },
+        {"untimed",
+         [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_CIRCUIT_TIMED.get(d.ctx), A_FALSE.get(d.ctx)); },
          [](CModel& m) { EXPECT_TRUE(m.getOptions()->combinatorial); }},
         {"not bit accurate",
          [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_BIT_ACCURATE.get(d.ctx), A_FALSE.get(d.ctx)); },
@@ -750,7 +826,8 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
          }},
         {"language", [](DesignBuilder& d, Model& m) { m.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("Verilog")); },
          [](CModel& m) { EXPECT_EQ(1, m.getOptions()->getLanguage()); }},
-        {"an unknown device family", [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_DEVICE_FAMILY.get(d.ctx), d.str("nowhere")); },
+        {"an unknown device family",
+         [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_DEVICE_FAMILY.get(d.ctx), d.str("nowhere")); },
          [](CModel& m) { EXPECT_EQ(nullptr, m.getOptions()->getDevice()); }},
         {"an equality latency constraint",
          [](DesignBuilder& d, Model& m) {
@@ -780,15 +857,18 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
 // shifts), rounded to the output's fraction, clamped or wrapped; the pattern
 // in the signed output format and whether the rounded value was outside.
 std::pair<std::int64_t, bool> scaleReference(const mpq_class& x, int select, const std::vector<int>& shifts,
-                                             CScaleBlock::RNDMODE rounding, CScaleBlock::SATMODE saturation, int outBits,
-                                             int outFraction) {
+                                             CScaleBlock::RNDMODE rounding, CScaleBlock::SATMODE saturation,
+                                             int outBits, int outFraction) {
     const NumTypeSpec outType = NumTypeSpec::sfixed(outBits - outFraction, outFraction);
     const mpq_class hi = scaled((mpz_class(1) << (outBits - 1)) - 1, outFraction);
-    const mpq_class lo = saturation == CScaleBlock::SAT_SYMMETRIC ? mpq_class(-hi) : mpq_class(-hi - scaled(1, outFraction));
-    const mpq_class v = select < static_cast<int>(shifts.size()) ? mpq_class(x * scaled(1, -shifts[static_cast<size_t>(select)]))
-                                                                 : mpq_class(0);
-    const mpq_class rounded = rounding == CScaleBlock::RND_TRUNCATE ? scaled(unitsOf(v, outFraction), outFraction)
-                                                                    : roundAt(v, outFraction, rounding == CScaleBlock::RND_UNBIASED);
+    const mpq_class lo =
+        saturation == CScaleBlock::SAT_SYMMETRIC ? mpq_class(-hi) : mpq_class(-hi - scaled(1, outFraction));
+    const mpq_class v = select < static_cast<int>(shifts.size())
+                            ? mpq_class(x * scaled(1, -shifts[static_cast<size_t>(select)]))
+                            : mpq_class(0);
+    const mpq_class rounded = rounding == CScaleBlock::RND_TRUNCATE
+                                  ? scaled(unitsOf(v, outFraction), outFraction)
+                                  : roundAt(v, outFraction, rounding == CScaleBlock::RND_UNBIASED);
     const bool outside = rounded > hi || rounded < lo;
     const mpq_class kept = saturation == CScaleBlock::SAT_NONE ? rounded : std::max(std::min(rounded, hi), lo);
     return {patternOf(kept, outType), outside};
@@ -817,8 +897,8 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
         const int width = 2;
         CModelOptions options(false);
         options.clockMHz = 900;
-        CScaleBlock scale(&options, "scale", width, 2, row.inBits, row.outBits, row.inFraction, row.outFraction, row.rounding,
-                          row.saturation, static_cast<int>(row.shifts.size()), row.shifts.data());
+        CScaleBlock scale(&options, "scale", width, 2, row.inBits, row.outBits, row.inFraction, row.outFraction,
+                          row.rounding, row.saturation, static_cast<int>(row.shifts.size()), row.shifts.data());
         CPortIn* in = nullptr;
         CPortOut* out = nullptr;
         for (const auto& unit : scale.getUnits()) {
@@ -842,14 +922,15 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
             valid = random() % 2;
             channel = static_cast<int>(random() % 256);
             // Every select the input can carry, some beyond the shifts.
-            const int selectBits = std::max(1, static_cast<int>(simulation::bitsForValue(static_cast<SINT>(row.shifts.size()) - 1)));
+            const int selectBits =
+                std::max(1, static_cast<int>(simulation::bitsForValue(static_cast<SINT>(row.shifts.size()) - 1)));
             const int select = static_cast<int>(random() % (1u << selectBits));
             std::vector<std::int64_t> e = {valid, channel};
             std::vector<std::int64_t> flags;
             for (int i = 0; i < width; ++i) {
                 x[i] = wrapSigned(static_cast<std::int64_t>(random()), row.inBits);
-                const auto shifted = scaleReference(scaled(x[i], row.inFraction), select, row.shifts, row.rounding, row.saturation,
-                                              row.outBits, row.outFraction);
+                const auto shifted = scaleReference(scaled(x[i], row.inFraction), select, row.shifts, row.rounding,
+                                                    row.saturation, row.outBits, row.outFraction);
                 e.push_back(shifted.first);
                 flags.push_back(shifted.second);
             }
@@ -867,7 +948,6 @@ TEST(IpModels, ScaleBlockRoundsClampsAndFlagsEachWord) {
     }
 }
 
-
 // A bus register decoded at its base address: reads there answer with the
 // held value, writes there replace it, the user's writes in between.
 TEST(ModelGen, RegistersDecodeTheirBusAddress) {
@@ -876,7 +956,9 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
     top.setParam(A_SYNTH_BUS_ADDR_WIDTH.get(d.ctx), d.num(4));
     top.setParam(A_SYNTH_BUS_DATA_WIDTH.get(d.ctx), d.num(16));
     const ValueRefBase<StringValue> iface = StringValue::get("ctrl", d.ctx);
-    const auto bus = [&](const StaticString& role) { return PureValueRef(getCorridorMMPortName(role.get(d.ctx), iface)); };
+    const auto bus = [&](const StaticString& role) {
+        return PureValueRef(getCorridorMMPortName(role.get(d.ctx), iface));
+    };
     Block* reg = d.block(top, "reg", A_REGISTER_BLOCK);
     reg->setParam(A_CORRIDOR_MM_SLAVE_INTERFACE_NAME.get(d.ctx), iface);
     reg->setParam(A_BUS_BASE_ADDR.get(d.ctx), d.num(5));
@@ -885,9 +967,12 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
     reg->setParam(A_BUS_ACCESS_MODE.get(d.ctx), A_BUS_ACCESS_READ_WRITE.get(d.ctx));
     Block* in = d.block(top, "in", A_INPUT_BLOCK);
     const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
-        {bus(A_CORRIDOR_MM_ADDRESS), NumTypeSpec::ufixed(4, 0)},  {bus(A_CORRIDOR_MM_WRITEDATA), NumTypeSpec::ufixed(16, 0)},
-        {bus(A_CORRIDOR_MM_WRITE), NumTypeSpec::ufixed(1, 0)},    {bus(A_CORRIDOR_MM_READ), NumTypeSpec::ufixed(1, 0)},
-        {A_REGISTER_PORT_DATA.get(d.ctx), NumTypeSpec::ufixed(12, 0)}, {A_REGISTER_PORT_WRITE_ENABLE.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
+        {bus(A_CORRIDOR_MM_ADDRESS), NumTypeSpec::ufixed(4, 0)},
+        {bus(A_CORRIDOR_MM_WRITEDATA), NumTypeSpec::ufixed(16, 0)},
+        {bus(A_CORRIDOR_MM_WRITE), NumTypeSpec::ufixed(1, 0)},
+        {bus(A_CORRIDOR_MM_READ), NumTypeSpec::ufixed(1, 0)},
+        {A_REGISTER_PORT_DATA.get(d.ctx), NumTypeSpec::ufixed(12, 0)},
+        {A_REGISTER_PORT_WRITE_ENABLE.get(d.ctx), NumTypeSpec::ufixed(1, 0)}};
     for (size_t k = 0; k < inputs.size(); ++k) {
         Wire& x = d.typedInput(top, *in, static_cast<int>(k), inputs[k].second);
         d.connect(x, *reg, inputs[k].first);
@@ -920,7 +1005,6 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
         },
         "register");
 }
-
 
 // Signal boundaries pass each input on to the wire of its number, fixed or
 // floating point.
@@ -980,7 +1064,8 @@ TEST(ModelGen, FloatingPointKindsMatchTheHostArithmetic) {
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
         Block* b = Block::create(top, "b");
         b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(row.kind));
-        for (int k = 0; k < row.inputs; ++k) d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(k));
+        for (int k = 0; k < row.inputs; ++k)
+            d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(k));
         Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
         d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
         Generated generated(d.design);
@@ -1037,8 +1122,10 @@ TEST(ModelGen, LookupTablesAnswerTheFirstMatchingEntry) {
                 runner.in[1] = enable;
                 auto first = std::find(addresses.begin(), addresses.end(), address);
                 const bool hit = first != addresses.end();
-                const mpq_class word = hit ? mpq_class(data[static_cast<size_t>(first - addresses.begin())]) : mpq_class(0);
-                const std::vector<std::int64_t> expected = {patternOf(word, generated.outputTypes[0]), hit, hit && enable};
+                const mpq_class word =
+                    hit ? mpq_class(data[static_cast<size_t>(first - addresses.begin())]) : mpq_class(0);
+                const std::vector<std::int64_t> expected = {patternOf(word, generated.outputTypes[0]), hit,
+                                                            hit && enable};
                 EXPECT_EQ(expected, runner.step()) << (listed ? "listed" : "dense") << ", address " << address;
             }
     }
@@ -1063,16 +1150,20 @@ TEST(ModelGen, ScaleBlocksScaleEachElement) {
     scale->setParam(A_SCALE_SATURATE_MODE.get(d.ctx), d.str("Asymmetric"));
     scale->setParam(A_SCALE_OUTPUT_TYPE.get(d.ctx), NumTypeSpec::sfixed(5, 3).toValue(d.ctx));
     const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
-        {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)}, {A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)},
-        {d.num(0), NumTypeSpec::sfixed(4, 6)}, {d.num(1), NumTypeSpec::sfixed(4, 6)},
+        {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)},
+        {A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)},
+        {d.num(0), NumTypeSpec::sfixed(4, 6)},
+        {d.num(1), NumTypeSpec::sfixed(4, 6)},
         {A_SCALE_PORT_SHIFT.get(d.ctx), NumTypeSpec::ufixed(2, 0)}};
     for (size_t k = 0; k < inputs.size(); ++k)
         d.connect(d.typedInput(top, *in, static_cast<int>(k), inputs[k].second), *scale, inputs[k].first);
     Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
-    const std::vector<PureValueRef> wires = {
-        A_WIRE_VALID.get(d.ctx), A_WIRE_CHANNEL.get(d.ctx), d.num(0), d.num(1),
-        PureTupleValue::get(A_SCALE_WIRE_OVERFLOW.get(d.ctx), d.num(0), d.ctx),
-        PureTupleValue::get(A_SCALE_WIRE_OVERFLOW.get(d.ctx), d.num(1), d.ctx)};
+    const std::vector<PureValueRef> wires = {A_WIRE_VALID.get(d.ctx),
+                                             A_WIRE_CHANNEL.get(d.ctx),
+                                             d.num(0),
+                                             d.num(1),
+                                             PureTupleValue::get(A_SCALE_WIRE_OVERFLOW.get(d.ctx), d.num(0), d.ctx),
+                                             PureTupleValue::get(A_SCALE_WIRE_OVERFLOW.get(d.ctx), d.num(1), d.ctx)};
     for (size_t j = 0; j < wires.size(); ++j) d.connect(d.wire(*scale, wires[j]), *out, d.num(static_cast<int>(j)));
 
     Generated generated(d.design);

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "fsdk/corevalues.h"
@@ -66,7 +66,8 @@ struct Bench {
     // The output types, in order.
     std::vector<NumTypeSpec> outputs(const std::vector<std::string>& wires) {
         Block& out = blockOf("out", A_OUTPUT_BLOCK.get(ctx));
-        for (size_t k = 0; k < wires.size(); ++k) out.setParam(NumberValue::get(static_cast<int>(k), ctx), *Wire::create(b, keyOf(wires[k])));
+        for (size_t k = 0; k < wires.size(); ++k)
+            out.setParam(NumberValue::get(static_cast<int>(k), ctx), *Wire::create(b, keyOf(wires[k])));
         GlobalTypePass typing;
         std::vector<NumTypeSpec> types;
         for (const std::string& wire : wires) types.emplace_back(typing.getType(b.getWire(keyOf(wire)), {}), ctx);
@@ -143,7 +144,8 @@ std::vector<PrimCase> primCases() {
          },
          {"primWireOut"},
          [](const Inputs& in, const Bench&, const Out& out) {
-             return R{unitsOf(in.units[2] != 0 ? in.values[3] : mpq_class(in.values[0] + in.values[1]), out[0].fracBits())};
+             return R{
+                 unitsOf(in.units[2] != 0 ? in.values[3] : mpq_class(in.values[0] + in.values[1]), out[0].fracBits())};
          }},
         {"chooseBitsBlock",
          [](Bench& b, std::mt19937_64& r) {
@@ -153,13 +155,17 @@ std::vector<PrimCase> primCases() {
              const int n = 1 + static_cast<int>(r() % 6);
              // Positions from the bottom and, negative, from the top.
              for (int j = 0; j < n; ++j)
-                 positions.push_back(NumberValue::get(static_cast<int>(r() % static_cast<unsigned>(2 * x.fixedBits())) - x.fixedBits(), b.ctx));
+                 positions.push_back(NumberValue::get(
+                     static_cast<int>(r() % static_cast<unsigned>(2 * x.fixedBits())) - x.fixedBits(), b.ctx));
              b.param(A_CHOOSE_BITS_BIT_OFFSETS, TupleValue::get(positions, b.ctx));
-             b.param(A_CHOOSE_BITS_OUTPUT_TYPE, NumTypeSpec::fixed(r() % 2 != 0, std::max(1, n + static_cast<int>(r() % 3) - 1), 0).toValue(b.ctx));
+             b.param(
+                 A_CHOOSE_BITS_OUTPUT_TYPE,
+                 NumTypeSpec::fixed(r() % 2 != 0, std::max(1, n + static_cast<int>(r() % 3) - 1), 0).toValue(b.ctx));
          },
          {"primWireOut"},
          [](const Inputs& in, const Bench& b, const Out&) {
-             const auto& positions = dynamic_cast<const TupleValue&>(*b.b.getParam(A_CHOOSE_BITS_BIT_OFFSETS.get(b.ctx)).get_ptr());
+             const auto& positions =
+                 dynamic_cast<const TupleValue&>(*b.b.getParam(A_CHOOSE_BITS_BIT_OFFSETS.get(b.ctx)).get_ptr());
              const int w = in.types[0].fixedBits();
              const mpz_class bits = bitsOf(in.units[0], in.types[0]);
              mpz_class result = 0;
@@ -234,7 +240,7 @@ std::vector<PrimCase> primCases() {
          [](const Inputs& in, const Bench&, const Out&) {
              const mpq_class &a = in.values[1], &c = in.values[2];
              const long select = in.units[0].get_si();
-             const bool relation[] = {a < c, a <= c, a == c, a >= c, a > c};
+             const bool relation[] = {a<c, a <= c, a == c, a >= c, a> c};
              return R{select >= 0 && select <= 4 ? relation[select] : a != c};
          }},
         {"rawShiftBlock",
@@ -251,14 +257,22 @@ std::vector<PrimCase> primCases() {
              const int distance = numberParam(b, A_RAW_SHIFT_VALUE).toInt();
              return R{unitsOf(in.values[0] * scaled(1, left ? -distance : distance), out[0].fracBits())};
          }},
-        {"bitJoinReduceBlock", [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); }, {"primWireOut"},
+        {"bitJoinReduceBlock",
+         [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); },
+         {"primWireOut"},
          [](const Inputs& in, const Bench&, const Out& out) { return R{unitsOf(in.values[0], out[0].fracBits())}; }},
-        {"readyBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
+        {"readyBlock",
+         [](Bench&, std::mt19937_64&) {},
+         {"primWireOut"},
          [](const Inputs&, const Bench&, const Out&) { return R{1}; }},
         // A generated model is enabled every cycle.
-        {"enableSrcBlock", [](Bench&, std::mt19937_64&) {}, {"primWireOut"},
+        {"enableSrcBlock",
+         [](Bench&, std::mt19937_64&) {},
+         {"primWireOut"},
          [](const Inputs&, const Bench&, const Out&) { return R{1}; }},
-        {"enableSinkBlock", [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); }, {"primWireOut"},
+        {"enableSinkBlock",
+         [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); },
+         {"primWireOut"},
          [](const Inputs& in, const Bench&, const Out&) { return R{in.values[0] != 0 ? 1 : 0}; }},
     };
 }
@@ -315,7 +329,9 @@ TEST(ModelGenPrims, EachKindMatchesItsDefinitionOnRandomStimuli) {
             const std::vector<NumTypeSpec> outTypes = bench.outputs(c.outputs);
             expectDefinition(
                 bench, outTypes, random,
-                [&](size_t k, std::mt19937_64& r) { return wrapped(mpz_class(static_cast<unsigned long>(r())), bench.inTypes[k]); },
+                [&](size_t k, std::mt19937_64& r) {
+                    return wrapped(mpz_class(static_cast<unsigned long>(r())), bench.inTypes[k]);
+                },
                 [&](const Inputs& inputs) { return c.reference(inputs, bench, outTypes); },
                 std::string(c.kind) + " trial " + std::to_string(trial));
         }
@@ -440,11 +456,13 @@ TEST(ModelGenPrims, AccumulatorsSumAndFlagTheirExponents) {
                 if (k == 1) return r() % 6 == 0;
                 // Mostly ±(1 + f)·2^e around the bounds, now and then 0 or +infinity.
                 switch (r() % 24) {
-                case 0: return bitsOfFloat(0.0f);
-                case 1: return bitsOfFloat(std::numeric_limits<float>::infinity());
-                default:
-                    return bitsOfFloat(std::ldexp(r() % 2 ? -1.0f : 1.0f, static_cast<int>(r() % 16) - 8) *
-                                       (1.0f + static_cast<float>(r() % 8388608) / 8388608.0f));
+                    case 0:
+                        return bitsOfFloat(0.0f);
+                    case 1:
+                        return bitsOfFloat(std::numeric_limits<float>::infinity());
+                    default:
+                        return bitsOfFloat(std::ldexp(r() % 2 ? -1.0f : 1.0f, static_cast<int>(r() % 16) - 8) *
+                                           (1.0f + static_cast<float>(r() % 8388608) / 8388608.0f));
                 }
             },
             [&](const Inputs& in) {
@@ -479,21 +497,25 @@ TEST(ModelGenPrims, RefusesBadParameters) {
         b.input(A_DECODE_PORT_WREN.get(b.ctx), kBool);
     };
     const std::vector<Row> rows = {
-        {"a chosen bit above the word", "chooseBitsBlock",
+        {"a chosen bit above the word",
+         "chooseBitsBlock",
          [](Bench& b) {
              b.input(b.num(0), NumTypeSpec::fixed(false, 4, 0));
-             b.param(A_CHOOSE_BITS_BIT_OFFSETS, TupleValue::get(NumberValue::get(0, b.ctx), NumberValue::get(4, b.ctx), b.ctx));
+             b.param(A_CHOOSE_BITS_BIT_OFFSETS,
+                     TupleValue::get(NumberValue::get(0, b.ctx), NumberValue::get(4, b.ctx), b.ctx));
              b.param(A_CHOOSE_BITS_OUTPUT_TYPE, NumTypeSpec::fixed(false, 2, 0).toValue(b.ctx));
          },
          {"primWireOut"}},
-        {"a chosen bit below the word", "chooseBitsBlock",
+        {"a chosen bit below the word",
+         "chooseBitsBlock",
          [](Bench& b) {
              b.input(b.num(0), NumTypeSpec::fixed(false, 4, 0));
              b.param(A_CHOOSE_BITS_BIT_OFFSETS, NumberValue::get(-5, b.ctx));
              b.param(A_CHOOSE_BITS_OUTPUT_TYPE, NumTypeSpec::fixed(false, 1, 0).toValue(b.ctx));
          },
          {"primWireOut"}},
-        {"a decoder field upside down", "decodeBlock",
+        {"a decoder field upside down",
+         "decodeBlock",
          [&](Bench& b) {
              decoder(b);
              b.param(A_DECODE_LOW_BIT, NumberValue::get(3, b.ctx));
@@ -501,7 +523,8 @@ TEST(ModelGenPrims, RefusesBadParameters) {
              b.param(A_DECODE_ADDRESS, NumberValue::get(1, b.ctx));
          },
          {"decodeWireMatch"}},
-        {"a decoder field above the address", "decodeBlock",
+        {"a decoder field above the address",
+         "decodeBlock",
          [&](Bench& b) {
              decoder(b);
              b.param(A_DECODE_HIGH_BIT, NumberValue::get(6, b.ctx));
@@ -509,14 +532,16 @@ TEST(ModelGenPrims, RefusesBadParameters) {
          },
          {"decodeWireMatch"}},
         {"a decoder without its address", "decodeBlock", decoder, {"decodeWireWren"}},
-        {"a shift by a fraction", "rawShiftBlock",
+        {"a shift by a fraction",
+         "rawShiftBlock",
          [](Bench& b) {
              b.input(b.num(0), NumTypeSpec::fixed(true, 4, 2));
              b.param(A_RAW_SHIFT_MODE, A_RAW_SHIFT_MODE_LEFT.get(b.ctx));
              b.param(A_RAW_SHIFT_VALUE, NumberValue::get(1.5, b.ctx));
          },
          {"primWireOut"}},
-        {"accumulator bounds out of order", "accBlock",
+        {"accumulator bounds out of order",
+         "accBlock",
          [](Bench& b) {
              b.input(b.num(0), NumTypeSpec::sfloatIEEE(23, 8));
              b.input(b.num(1), kBool);

@@ -37,7 +37,7 @@ const Block& blockNamed(const Model& model, const std::string& name) {
 struct TypingCase {
     std::string label;
     std::vector<std::string> otherModels;  // further models of the design, by name
-    std::string secondName;               // the CModel of the second typing
+    std::string secondName;                // the CModel of the second typing
 };
 
 // Three references to one model: the first and third typed alike, the

@@ -57,9 +57,10 @@ TEST(Boundary, PortNamesNameTheirComponentsAndUnitsTheirKind) {
         const CInOutBase* unit;
         const char* port;
         int component;
-    } rows[] = {{p.in, "v", 3}, {p.in, "c", 4}, {p.in, "e", 5}, {p.out, "ov", 0}, {p.out, "r", 2},
+    } rows[] = {{p.in, "v", 3},   {p.in, "c", 4},    {p.in, "e", 5},  {p.out, "ov", 0}, {p.out, "r", 2},
                 {p.gpIn, "w", 6}, {p.gpOut, "z", 7}, {p.in, "q", -1}, {p.gpOut, "", -1}};
-    for (const auto& r : rows) EXPECT_EQ(r.component, r.unit->lookupComponent(r.port)) << r.unit->GetName() << " " << r.port;
+    for (const auto& r : rows)
+        EXPECT_EQ(r.component, r.unit->lookupComponent(r.port)) << r.unit->GetName() << " " << r.port;
     EXPECT_EQ("d", p.in->getOutPort(CPortIn::O_DATA0).getName());
     EXPECT_EQ("oc", p.out->getInPort(CPortOut::I_CHAN).getName());
     EXPECT_EQ(FU_PORTIN, p.in->m_fuType);

@@ -64,8 +64,8 @@ struct Accumulator {
         Signal* next = mux(s[0], acc, sum);
         unitcore::CellParams reset;
         mpz_set_ui(reset.entries.emplace_back(), 0);
-        auto* reg = new CCell(&model, "accReg", unitcore::CellKind::Register, std::move(reset), {next->net()}, accFormat,
-                              nullptr);
+        auto* reg = new CCell(&model, "accReg", unitcore::CellKind::Register, std::move(reset), {next->net()},
+                              accFormat, nullptr);
         (new CBitSelect(&model, "close", 19, 0))->Connect(accNet, reg->getOutput());
 
         Signal* delayed = g;
@@ -269,7 +269,8 @@ TEST(Execution, GroupsAreNamedByTheBoundaryUnitsAndRecordedPerCycle) {
     EXPECT_EQ("5 0 48 \n", testsupport::readFile(a.model.getModelDirectory() + "/g.stm"));
     const std::string z = testsupport::readFile(a.model.getModelDirectory() + "/z.stm");
     EXPECT_EQ(1, std::count(z.begin(), z.end(), '\n'));
-    EXPECT_NE(std::string::npos, testsupport::readFile(a.model.getModelDirectory() + "/acc_tb.vhd").find("top_out.stm"));
+    EXPECT_NE(std::string::npos,
+              testsupport::readFile(a.model.getModelDirectory() + "/acc_tb.vhd").find("top_out.stm"));
 }
 
 TEST(Execution, OnlyBitAccurateModelsOfferTheirCurrentExecutionModel) {

@@ -82,14 +82,14 @@ public:
         CModel* model = unit->getModel();
         const int w = unit->getInPort(0).getW();
         Signal* x = new Signal(Unsigned(w), unit->getInPort(0).disconnectAndGetOldNet(), "x", unit->GetName());
-        Signal* enable = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal",
-                                    unit->GetName());
+        Signal* enable =
+            new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", unit->GetName());
         Signal* sum = add(x, one(model, unit->GetName()), enable, "sum");
         Signal* r = range(sum, w - 1, 0);  // wraps
         if (mLeaveOutput) return true;
-        auto* select = new CBitSelect(model, model->CreateLocalName("R_uid" + std::to_string(model->getUnitCounter() + 1),
-                                                                    unit->GetName()),
-                                      w - 1, 0);
+        auto* select = new CBitSelect(
+            model, model->CreateLocalName("R_uid" + std::to_string(model->getUnitCounter() + 1), unit->GetName()),
+            w - 1, 0);
         select->Connect(unit->getOutPort(0).disconnectAndGetOldNet(), r->net());
         select->PropagateClocksAndWidths(nullptr);
         return true;
@@ -164,7 +164,11 @@ TEST(Netlist, PortsReportTheirLastTyping) {
         {[&] { p.setFPLib(11, 52); }, false, true, false, false, 11, 52, 0, 66},
         {[&] { p.setFixedPoint(true, 12, 3); }, false, false, true, true, 0, 0, 12, 12},
         {[&] { p.setFxPWidth(20); }, false, false, true, true, 0, 0, 20, 20},  // keeps fraction and sign
-        {[&] { p.setIEEE(5, 10); p.setFxPWidth(7); }, false, false, true, false, 0, 0, 7, 7},
+        {[&] {
+             p.setIEEE(5, 10);
+             p.setFxPWidth(7);
+         },
+         false, false, true, false, 0, 0, 7, 7},
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const auto& row = rows[i];
@@ -195,10 +199,8 @@ TEST(Netlist, TheUnitCounterCountsUnitsAndLocalNamesAreUnique) {
         const char* base;
         const char* expected;
     } names[] = {
-        {"acc_uid42", "core/unit", "core/unit/acc_uid42"},
-        {"acc_uid42", "core/unit", "core/unit/acc_uid42_1"},
-        {"acc_uid42", "core/unit", "core/unit/acc_uid42_2"},
-        {"acc_uid42", "", "acc_uid42"},
+        {"acc_uid42", "core/unit", "core/unit/acc_uid42"},       {"acc_uid42", "core/unit", "core/unit/acc_uid42_1"},
+        {"acc_uid42", "core/unit", "core/unit/acc_uid42_2"},     {"acc_uid42", "", "acc_uid42"},
         {"acc_uid42_1", "core/unit", "core/unit/acc_uid42_1_1"},
     };
     for (const auto& row : names) EXPECT_EQ(row.expected, fx.model.CreateLocalName(row.text, row.base));
@@ -299,7 +301,10 @@ TEST(Netlist, RegistersDelayHoldWhileDisabledAndSwapInARing) {
     const struct {
         unsigned long in, enable, first, second, a, b;  // the states after the cycle
     } cycles[] = {
-        {10, 1, 10, 5, 2, 1}, {11, 1, 11, 10, 1, 2}, {12, 0, 11, 10, 2, 1}, {13, 1, 13, 11, 1, 2},
+        {10, 1, 10, 5, 2, 1},
+        {11, 1, 11, 10, 1, 2},
+        {12, 0, 11, 10, 2, 1},
+        {13, 1, 13, 11, 1, 2},
     };
     for (const auto& c : cycles) {
         setValue(fx, in, c.in);
@@ -390,8 +395,10 @@ TEST(Constants, PiAndItsKinAreTheLeadingBitsOfMPFRsPi) {
         int fractionOverN;  // fraction - n
         bool reciprocal;
         int halvings;
-    } kinds[] = {
-        {constantPi, -2, false, 0}, {constantPiO2, -1, false, 1}, {constantPiO4, 0, false, 2}, {constantOOPi, 1, true, 0}};
+    } kinds[] = {{constantPi, -2, false, 0},
+                 {constantPiO2, -1, false, 1},
+                 {constantPiO4, 0, false, 2},
+                 {constantOOPi, 1, true, 0}};
     for (const auto& kind : kinds) {
         for (int n : {1, 2, 3, 10, 24, 53, 64, 65, 113, 300}) {
             NetlistFixture fx;
@@ -443,12 +450,24 @@ TEST(Netlist, WideCellsAllocateNothingPerCycle) {
     Signal* b = fx.input(FixedPoint::get(100, 90, false), "b");
     Signal* amount = fx.input(Unsigned(8), "amount");
     Signal* x = fx.input(FloatingPoint::get(15, 112), "x");
-    std::vector<Signal*> results = {
-        add(a, b), sub(a, b), mult(a, b), truncMult(a, b, 70), Xor(a, b), inv(a), lzc(b),
-        leftShift(a, amount, 120), rightShift(a, amount, 20), rightShiftNoSticky(a, amount, 120),
-        compareLT(a, b), Max(a, b), mux(a, b, of(amount, 0)), conc(a, b), rangeS(a, FixedPoint::get(130, 70, true)),
-        table(range(a, 3, 0), std::vector<SINT>{-1, 5, 7}, FixedPoint::get(90, 0, true)), AndR(a),
-        getExceptions(x, nullptr, false).nan};
+    std::vector<Signal*> results = {add(a, b),
+                                    sub(a, b),
+                                    mult(a, b),
+                                    truncMult(a, b, 70),
+                                    Xor(a, b),
+                                    inv(a),
+                                    lzc(b),
+                                    leftShift(a, amount, 120),
+                                    rightShift(a, amount, 20),
+                                    rightShiftNoSticky(a, amount, 120),
+                                    compareLT(a, b),
+                                    Max(a, b),
+                                    mux(a, b, of(amount, 0)),
+                                    conc(a, b),
+                                    rangeS(a, FixedPoint::get(130, 70, true)),
+                                    table(range(a, 3, 0), std::vector<SINT>{-1, 5, 7}, FixedPoint::get(90, 0, true)),
+                                    AndR(a),
+                                    getExceptions(x, nullptr, false).nan};
     fx.model.Reset();
     uctest::Mpz v;
     testsupport::RandomOperands random(3);

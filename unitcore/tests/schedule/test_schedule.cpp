@@ -42,7 +42,8 @@ struct Bench {
         options.clockMHz = mhz;
         if (setUp) setUp(options, model);
         std::vector<BoundaryPort> ports;
-        for (size_t k = 0; k < types.size() + (withEnable ? 1 : 0); ++k) ports.push_back({"x" + std::to_string(k), static_cast<int>(k)});
+        for (size_t k = 0; k < types.size() + (withEnable ? 1 : 0); ++k)
+            ports.push_back({"x" + std::to_string(k), static_cast<int>(k)});
         auto* input = new CGPIn(&model, "in", ports, "design/in");
         std::vector<Signal*> signals;
         for (size_t k = 0; k < ports.size(); ++k) {
@@ -76,8 +77,8 @@ struct Bench {
 // Runs the design unmade and made on one random stream (and random stalls)
 // and checks the made outputs against the unmade ones L enabled cycles
 // before; returns L.
-int checkPipeline(const std::vector<const Type*>& types, const Design& design, double mhz, bool stalls,
-                  unsigned seed, const std::function<void(CModelOptions&, CModel&)>& setUp = nullptr) {
+int checkPipeline(const std::vector<const Type*>& types, const Design& design, double mhz, bool stalls, unsigned seed,
+                  const std::function<void(CModelOptions&, CModel&)>& setUp = nullptr) {
     Bench reference(types, stalls, design, mhz, setUp);
     Bench made(types, stalls, design, mhz, setUp);
     reference.model.Reset();
@@ -95,7 +96,8 @@ int checkPipeline(const std::vector<const Type*>& types, const Design& design, d
         if (latency == 0) {
             EXPECT_EQ(expected, got) << "cycle " << n;
         } else if (static_cast<int>(pushed.size()) >= latency) {
-            EXPECT_EQ(pushed[pushed.size() - static_cast<size_t>(latency)], got) << "cycle " << n << ", latency " << latency;
+            EXPECT_EQ(pushed[pushed.size() - static_cast<size_t>(latency)], got)
+                << "cycle " << n << ", latency " << latency;
         }
         if (::testing::Test::HasFailure()) return latency;
         if (enabled) pushed.push_back(expected);
@@ -210,15 +212,14 @@ TEST(Schedule, LatencyGrowsWithTheClockAndWithForcedRegisters) {
     Bench slow(c.types, false, c.design, 1.0);
     slow.model.Make();
     EXPECT_EQ(7, slow.model.inputToOutputLatency(true));
-    const struct {
-        int mask, extra;
-    } masks[] = {{0, 0}, {1, 1}, {2, 1}, {4, 1}, {7, 3}, {5, 2}};
+    const struct { int mask, extra; } masks[] = {{0, 0}, {1, 1}, {2, 1}, {4, 1}, {7, 3}, {5, 2}};
     for (const auto& m : masks) {
         Bench forced(c.types, false, c.design, 1.0, [&](CModelOptions& o, CModel&) { o.forcedRegisterMask = m.mask; });
         forced.model.Make();
         EXPECT_EQ(7 + m.extra, forced.model.inputToOutputLatency(true)) << "mask " << m.mask;
     }
-    EXPECT_EQ(7 + 3, checkPipeline(c.types, c.design, 1.0, true, 5, [](CModelOptions& o, CModel&) { o.forcedRegisterMask = 7; }));
+    EXPECT_EQ(7 + 3, checkPipeline(c.types, c.design, 1.0, true, 5,
+                                   [](CModelOptions& o, CModel&) { o.forcedRegisterMask = 7; }));
 }
 
 TEST(Schedule, ChainsOfLogicAreCutWhereTheyWouldOverrunThePeriod) {
@@ -266,7 +267,8 @@ TEST(Schedule, OutputsAreBalancedUnlessSplitAndBoundaryUnitsReportTheirStage) {
     std::mt19937_64 random(9);
     std::vector<std::vector<std::int64_t>> history;
     for (int n = 0; n < 100; ++n) {
-        for (size_t k = 0; k < 3; ++k) split.in[k] = reference.in[k] = static_cast<std::int64_t>(random() % (1ULL << 32));
+        for (size_t k = 0; k < 3; ++k)
+            split.in[k] = reference.in[k] = static_cast<std::int64_t>(random() % (1ULL << 32));
         history.push_back(reference.step());
         const std::vector<std::int64_t> got = split.step();
         for (size_t j = 0; j < 3; ++j) {
@@ -330,9 +332,12 @@ TEST(Schedule, OutputsNoInputReachesHaveNoLatency) {
     EXPECT_EQ(-1, bench.model.inputToOutputLatency(true, "design/out0"));
     EXPECT_EQ(3, bench.model.inputToOutputLatency(true, "design/out1"));
     EXPECT_EQ(3, bench.model.inputToOutputLatency(true));
-    Bench none({Unsigned(8)}, false, [](const std::vector<Signal*>& x, Signal*) -> std::vector<Signal*> {
-        return {constant(x[0]->model(), Unsigned(8), 42, "k", "t")};
-    }, 100.0);
+    Bench none(
+        {Unsigned(8)}, false,
+        [](const std::vector<Signal*>& x, Signal*) -> std::vector<Signal*> {
+            return {constant(x[0]->model(), Unsigned(8), 42, "k", "t")};
+        },
+        100.0);
     none.model.Make();
     EXPECT_EQ(-1, none.model.inputToOutputLatency(true));
     none.model.Reset();
@@ -355,11 +360,11 @@ TEST(Schedule, MakeIsOnceAndTheQueriesNeedIt) {
 TEST(Schedule, ResourceEstimateCountsCellsByKind) {
     const Design design = [](const std::vector<Signal*>& x, Signal* en) -> std::vector<Signal*> {
         std::vector<SINT> rom(1024, 3), logic(100, 1);
-        Signal* big = mult(x[0], x[1], en);                     // 30 x 30 bits: 4 tiles
-        Signal* sum = add(x[2], x[3], en);                      // 13 result bits
+        Signal* big = mult(x[0], x[1], en);                                // 30 x 30 bits: 4 tiles
+        Signal* sum = add(x[2], x[3], en);                                 // 13 result bits
         Signal* picked = table(x[4], rom, Unsigned(30), en, "rom", true);  // 30 720 bits: 2 blocks
-        Signal* small = table(x[4], logic, Unsigned(5), en, "lut");         // 100 entries: 5 x 2
-        return {big, sum, picked, small, compareEQ(x[2], x[3], en)};         // 12 bits compared
+        Signal* small = table(x[4], logic, Unsigned(5), en, "lut");        // 100 entries: 5 x 2
+        return {big, sum, picked, small, compareEQ(x[2], x[3], en)};       // 12 bits compared
     };
     Bench bench({Unsigned(30), Unsigned(30), Unsigned(12), Unsigned(12), Unsigned(10)}, false, design, 100.0);
     bench.model.Make();
@@ -369,4 +374,3 @@ TEST(Schedule, ResourceEstimateCountsCellsByKind) {
     EXPECT_EQ(2, usage.GetRAMBlockUsage());
     EXPECT_EQ(13 + 5 * 2 + 12, usage.GetLUTs());
 }
-

@@ -151,7 +151,8 @@ void check(const char* op, int operands, const Builder& build, int trials = 120,
             for (size_t i = 0; i < in.signals.size(); ++i)
                 os << "\n  x" << i << " " << text(fixedOf(in.signals[i])) << " = " << testsupport::hexOf(in.pattern(i));
             if (fits)
-                os << "\n  got " << testsupport::hexOf(got.value) << ", expected " << testsupport::hexOf(expected.value);
+                os << "\n  got " << testsupport::hexOf(got.value) << ", expected "
+                   << testsupport::hexOf(expected.value);
             else
                 os << "\n  the exact result does not fit the result format";
             ADD_FAILURE() << os.str();
@@ -159,9 +160,7 @@ void check(const char* op, int operands, const Builder& build, int trials = 120,
     }
 }
 
-const FixedPoint* randomControl(std::mt19937_64& rng, int maxWidth) {
-    return Unsigned(randomIn(rng, 1, maxWidth));
-}
+const FixedPoint* randomControl(std::mt19937_64& rng, int maxWidth) { return Unsigned(randomIn(rng, 1, maxWidth)); }
 
 }  // namespace
 
@@ -254,8 +253,8 @@ TEST(SignalOps, ProductsAreExactOrTruncatedToTheirTopBits) {
         Mpz ceiling;
         mpz_cdiv_q(ceiling.value, mpq_numref(bound.value), mpq_denref(bound.value));
         const bool isSigned = x.sign() || mpfr_sgn(c->value) < 0;
-        const int intBits = (mpz_sgn(ceiling.value) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(ceiling.value, 2))) +
-                            (isSigned ? 1 : 0);
+        const int intBits =
+            (mpz_sgn(ceiling.value) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(ceiling.value, 2))) + (isSigned ? 1 : 0);
         EXPECT_EQ(n, r->width());
         EXPECT_EQ(n - intBits, r->fxp()->fraction());
         EXPECT_EQ(isSigned, r->fxp()->sign());
@@ -301,9 +300,12 @@ TEST(SignalOps, ComparisonsAndExtremesAreExactAndSignAware) {
         Compare op;
         std::function<bool(int)> holds;  // on the sign of a - b
     } rows[] = {
-        {"compareEQ", compareEQ, [](int c) { return c == 0; }},  {"compareNE", compareNE, [](int c) { return c != 0; }},
-        {"compareLT", compareLT, [](int c) { return c < 0; }},   {"compareLTE", compareLTE, [](int c) { return c <= 0; }},
-        {"compareGT", compareGT, [](int c) { return c > 0; }},   {"compareGTE", compareGTE, [](int c) { return c >= 0; }},
+        {"compareEQ", compareEQ, [](int c) { return c == 0; }},
+        {"compareNE", compareNE, [](int c) { return c != 0; }},
+        {"compareLT", compareLT, [](int c) { return c < 0; }},
+        {"compareLTE", compareLTE, [](int c) { return c <= 0; }},
+        {"compareGT", compareGT, [](int c) { return c > 0; }},
+        {"compareGTE", compareGTE, [](int c) { return c >= 0; }},
     };
     for (const auto& row : rows) {
         check(row.name, 2, [&row](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
@@ -311,8 +313,8 @@ TEST(SignalOps, ComparisonsAndExtremesAreExactAndSignAware) {
             // compare an operand with a copy of itself in a wider format.
             const bool copy = rng() % 2;
             const FixedPoint& a = fixedOf(in.signals[0]);
-            Signal* b = copy ? rangeS(in.signals[0], FixedPoint::get(a.width() + 3, a.fraction() + 1, true))
-                             : in.signals[1];
+            Signal* b =
+                copy ? rangeS(in.signals[0], FixedPoint::get(a.width() + 3, a.fraction() + 1, true)) : in.signals[1];
             Signal* r = row.op(in.signals[0], b, nullptr, "");
             return Built{r, byPattern(r, [&row, copy](const Inputs& ops, mpz_ptr out) {
                              mpz_set_ui(out, row.holds(copy ? 0 : mpq_cmp(ops.value(0), ops.value(1))));
@@ -443,8 +445,8 @@ TEST(SignalOps, BitwiseOperationsExtendEachOperandByItsOwnSign) {
         void (*op)(mpz_ptr, mpz_srcptr, mpz_srcptr);
         bool inverted;
     } rows[] = {
-        {"And", And, And, mpz_and, false},   {"Or", Or, Or, mpz_ior, false},     {"Xor", Xor, Xor, mpz_xor, false},
-        {"Nand", Nand, Nand, mpz_and, true}, {"Nor", Nor, Nor, mpz_ior, true},   {"Xnor", Xnor, nullptr, mpz_xor, true},
+        {"And", And, And, mpz_and, false},   {"Or", Or, Or, mpz_ior, false},   {"Xor", Xor, Xor, mpz_xor, false},
+        {"Nand", Nand, Nand, mpz_and, true}, {"Nor", Nor, Nor, mpz_ior, true}, {"Xnor", Xnor, nullptr, mpz_xor, true},
     };
     for (const auto& row : rows) {
         for (int operands = 2; operands <= 3; ++operands) {
@@ -454,7 +456,8 @@ TEST(SignalOps, BitwiseOperationsExtendEachOperandByItsOwnSign) {
                                           : row.many(in.signals, nullptr, "", false);
                 return Built{r, byPattern(r, [&row, operands](const Inputs& ops, mpz_ptr out) {
                                  mpz_set(out, ops.integer(0).value);
-                                 for (int i = 1; i < operands; ++i) row.op(out, out, ops.integer(static_cast<size_t>(i)).value);
+                                 for (int i = 1; i < operands; ++i)
+                                     row.op(out, out, ops.integer(static_cast<size_t>(i)).value);
                                  if (row.inverted) mpz_com(out, out);
                              })};
             });
@@ -623,7 +626,8 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
         const int w = in.signals[0]->width();
         return Built{r, byPattern(r, [w](const Inputs& ops, mpz_ptr out) {
                          int zeros = 0;
-                         while (zeros < w && !mpz_tstbit(ops.pattern(0), static_cast<mp_bitcnt_t>(w - 1 - zeros))) ++zeros;
+                         while (zeros < w && !mpz_tstbit(ops.pattern(0), static_cast<mp_bitcnt_t>(w - 1 - zeros)))
+                             ++zeros;
                          mpz_set_ui(out, static_cast<unsigned long>(zeros));
                      })};
     });
@@ -639,9 +643,8 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
     check("leftShift", 1, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
         Signal* amount = in.add(fx, randomControl(rng, 8));
         Signal* r = leftShift(in.signals[0], amount, in.signals[0]->width());
-        return Built{r, byPattern(r, [](const Inputs& ops, mpz_ptr out) {
-                         mpz_mul_2exp(out, ops.pattern(0), ops.small(1));
-                     })};
+        return Built{
+            r, byPattern(r, [](const Inputs& ops, mpz_ptr out) { mpz_mul_2exp(out, ops.pattern(0), ops.small(1)); })};
     });
     check("rightShift", 1, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
         Signal* amount = in.add(fx, randomControl(rng, 7));
@@ -670,8 +673,8 @@ TEST(SignalOps, ShiftsUseTheFullAmount) {
     check("saturateShiftValue", 1, [](NetlistFixture&, Inputs& in, std::mt19937_64& rng) {
         const int limit = randomIn(rng, 0, 300);
         const bool report = rng() % 2;
-        Signal* r = report ? saturateShiftValueReportSat(in.signals[0], limit)[0]
-                           : saturateShiftValue(in.signals[0], limit);
+        Signal* r =
+            report ? saturateShiftValueReportSat(in.signals[0], limit)[0] : saturateShiftValue(in.signals[0], limit);
         return Built{r, byValue(r, [limit](const Inputs& ops, mpq_ptr v) {
                          // The integer part of v clamped to [0, limit].
                          Mpz whole;

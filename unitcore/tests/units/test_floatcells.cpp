@@ -70,11 +70,16 @@ std::string hexWord(std::uint64_t v) {
 template <class T>
 T host(Op op, T a, T b, T c) {
     switch (op) {
-    case Op::Add: return a + b;
-    case Op::Sub: return a - b;
-    case Op::Mul: return a * b;
-    case Op::MultAdd: return std::fma(a, b, c);
-    case Op::MultSub: return std::fma(a, b, -c);
+        case Op::Add:
+            return a + b;
+        case Op::Sub:
+            return a - b;
+        case Op::Mul:
+            return a * b;
+        case Op::MultAdd:
+            return std::fma(a, b, c);
+        case Op::MultSub:
+            return std::fma(a, b, -c);
     }
     return a;
 }
@@ -108,8 +113,8 @@ void sweep(IeeeFormat f, bool subnormals, long count, unsigned long seed, Check 
         for (const Op op : kOps) {
             const std::string problem = check(op, a.value, b.value, c.value, bench.result(op));
             if (!problem.empty()) {
-                ADD_FAILURE() << "(" << f.wE << ", " << f.wF << ") subnormals " << subnormals << ": " << nameOf(op) << "("
-                              << hex(a.value) << ", " << hex(b.value) << ", " << hex(c.value) << ") gave "
+                ADD_FAILURE() << "(" << f.wE << ", " << f.wF << ") subnormals " << subnormals << ": " << nameOf(op)
+                              << "(" << hex(a.value) << ", " << hex(b.value) << ", " << hex(c.value) << ") gave "
                               << hex(bench.result(op)) << ": " << problem;
                 return;
             }
@@ -140,9 +145,9 @@ TEST(FloatCells, HalfFormatMatchesMpfrOnEveryPatternOfTheFirstOperand) {
                 reference.load(a.value, o.first.value, o.second.value);
                 for (const Op op : kOps) {
                     const std::string problem = reference.mismatch(bench.result(op), reference.compute(op));
-                    ASSERT_EQ("", problem) << nameOf(op) << "(" << hex(a.value) << ", " << hex(o.first.value) << ", "
-                                           << hex(o.second.value) << ") subnormals " << subnormals << " gave "
-                                           << hex(bench.result(op));
+                    ASSERT_EQ("", problem)
+                        << nameOf(op) << "(" << hex(a.value) << ", " << hex(o.first.value) << ", "
+                        << hex(o.second.value) << ") subnormals " << subnormals << " gave " << hex(bench.result(op));
                     ++checked;
                 }
             }
@@ -153,22 +158,36 @@ TEST(FloatCells, HalfFormatMatchesMpfrOnEveryPatternOfTheFirstOperand) {
 
 TEST(FloatCells, SingleAndDoubleMatchTheHostWithSubnormals) {
     const long count = 1000000;
-    sweep({8, 23}, true, count, 21, [](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr got) -> std::string {
-        const float expected = host(op, bitCast<float>(static_cast<std::uint32_t>(wordOf(a))),
-                                    bitCast<float>(static_cast<std::uint32_t>(wordOf(b))), bitCast<float>(static_cast<std::uint32_t>(wordOf(c))));
-        if (std::isnan(expected)) return wordOf(got) == 0x7F800001u ? "" : "not the canonical NaN";
-        return wordOf(got) == bitCast<std::uint32_t>(expected) ? "" : "expected " + hexWord(bitCast<std::uint32_t>(expected));
-    }, kNoLoad);
-    sweep({11, 52}, true, count, 22, [](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr got) -> std::string {
-        const double expected = host(op, bitCast<double>(wordOf(a)), bitCast<double>(wordOf(b)), bitCast<double>(wordOf(c)));
-        if (std::isnan(expected)) return wordOf(got) == 0x7FF0000000000001ul ? "" : "not the canonical NaN";
-        return wordOf(got) == bitCast<std::uint64_t>(expected) ? "" : "expected " + hexWord(bitCast<std::uint64_t>(expected));
-    }, kNoLoad);
+    sweep(
+        {8, 23}, true, count, 21,
+        [](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr got) -> std::string {
+            const float expected = host(op, bitCast<float>(static_cast<std::uint32_t>(wordOf(a))),
+                                        bitCast<float>(static_cast<std::uint32_t>(wordOf(b))),
+                                        bitCast<float>(static_cast<std::uint32_t>(wordOf(c))));
+            if (std::isnan(expected)) return wordOf(got) == 0x7F800001u ? "" : "not the canonical NaN";
+            return wordOf(got) == bitCast<std::uint32_t>(expected)
+                       ? ""
+                       : "expected " + hexWord(bitCast<std::uint32_t>(expected));
+        },
+        kNoLoad);
+    sweep(
+        {11, 52}, true, count, 22,
+        [](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr got) -> std::string {
+            const double expected =
+                host(op, bitCast<double>(wordOf(a)), bitCast<double>(wordOf(b)), bitCast<double>(wordOf(c)));
+            if (std::isnan(expected)) return wordOf(got) == 0x7FF0000000000001ul ? "" : "not the canonical NaN";
+            return wordOf(got) == bitCast<std::uint64_t>(expected)
+                       ? ""
+                       : "expected " + hexWord(bitCast<std::uint64_t>(expected));
+        },
+        kNoLoad);
 }
 
 TEST(FloatCells, FlushingSingleMatchesTheEngineAndFlushingDoubleMatchesMpfr) {
     struct EngineFlag {
-        EngineFlag() : saved(simulation::IEEE_Single::subnormalsToZero) { simulation::IEEE_Single::subnormalsToZero = true; }
+        EngineFlag() : saved(simulation::IEEE_Single::subnormalsToZero) {
+            simulation::IEEE_Single::subnormalsToZero = true;
+        }
         ~EngineFlag() { simulation::IEEE_Single::subnormalsToZero = saved; }
         bool saved;
     } flag;
@@ -183,33 +202,40 @@ TEST(FloatCells, FlushingSingleMatchesTheEngineAndFlushingDoubleMatchesMpfr) {
     refA.bind(x);
     refB.bind(y);
     Reference single(IeeeFormat{8, 23}, false);
-    sweep({8, 23}, false, 1000000, 31, [&](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr, mpz_srcptr got) -> std::string {
-        if (op == Op::MultAdd || op == Op::MultSub) return single.mismatch(got, single.compute(op));
-        mpz_set(x.value, a);
-        mpz_set(y.value, b);
-        if (op == Op::Add) add.apply2Op(out, refA, refB);
-        if (op == Op::Sub) sub.apply2Op(out, refA, refB);
-        if (op == Op::Mul) mult.apply2Op(out, refA, refB);
-        const std::uint32_t expected = static_cast<std::uint32_t>(mpz_get_ui(o.value));
-        if (std::isnan(bitCast<float>(expected)))
-            return std::isnan(bitCast<float>(static_cast<std::uint32_t>(wordOf(got)))) ? "" : "not a NaN";
-        return wordOf(got) == expected ? "" : "the engine gives " + hexWord(expected);
-    }, [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { single.load(a, b, c); });
+    sweep(
+        {8, 23}, false, 1000000, 31,
+        [&](Op op, mpz_srcptr a, mpz_srcptr b, mpz_srcptr, mpz_srcptr got) -> std::string {
+            if (op == Op::MultAdd || op == Op::MultSub) return single.mismatch(got, single.compute(op));
+            mpz_set(x.value, a);
+            mpz_set(y.value, b);
+            if (op == Op::Add) add.apply2Op(out, refA, refB);
+            if (op == Op::Sub) sub.apply2Op(out, refA, refB);
+            if (op == Op::Mul) mult.apply2Op(out, refA, refB);
+            const std::uint32_t expected = static_cast<std::uint32_t>(mpz_get_ui(o.value));
+            if (std::isnan(bitCast<float>(expected)))
+                return std::isnan(bitCast<float>(static_cast<std::uint32_t>(wordOf(got)))) ? "" : "not a NaN";
+            return wordOf(got) == expected ? "" : "the engine gives " + hexWord(expected);
+        },
+        [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { single.load(a, b, c); });
     Reference twice(IeeeFormat{11, 52}, false);
-    sweep({11, 52}, false, 200000, 32, [&](Op op, mpz_srcptr, mpz_srcptr, mpz_srcptr, mpz_srcptr got) {
-        return twice.mismatch(got, twice.compute(op));
-    }, [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { twice.load(a, b, c); });
+    sweep(
+        {11, 52}, false, 200000, 32,
+        [&](Op op, mpz_srcptr, mpz_srcptr, mpz_srcptr, mpz_srcptr got) {
+            return twice.mismatch(got, twice.compute(op));
+        },
+        [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { twice.load(a, b, c); });
 }
 
 TEST(FloatCells, WideFormatsMatchMpfrInBothUnderflowModes) {
     for (const IeeeFormat f : {IeeeFormat{15, 112}, IeeeFormat{4, 3}, IeeeFormat{2, 1}, IeeeFormat{11, 70}}) {
         for (const bool subnormals : {false, true}) {
             Reference reference(f, subnormals);
-            sweep(f, subnormals, 20000, static_cast<unsigned long>(f.wF * 2 + subnormals),
-                  [&](Op op, mpz_srcptr, mpz_srcptr, mpz_srcptr, mpz_srcptr got) {
-                      return reference.mismatch(got, reference.compute(op));
-                  },
-                  [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { reference.load(a, b, c); });
+            sweep(
+                f, subnormals, 20000, static_cast<unsigned long>(f.wF * 2 + subnormals),
+                [&](Op op, mpz_srcptr, mpz_srcptr, mpz_srcptr, mpz_srcptr got) {
+                    return reference.mismatch(got, reference.compute(op));
+                },
+                [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { reference.load(a, b, c); });
         }
     }
 }

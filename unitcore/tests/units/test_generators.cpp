@@ -24,8 +24,8 @@ using uctest::NetlistFixture;
 // bit select named after `prefix`.
 CBitSelect* driveOutput(CMathFunc* unit, int j, Signal* result, const char* prefix) {
     CModel* model = unit->getModel();
-    const std::string name =
-        model->CreateLocalName(std::string(prefix) + "_uid" + std::to_string(model->getUnitCounter() + 1), unit->GetName());
+    const std::string name = model->CreateLocalName(
+        std::string(prefix) + "_uid" + std::to_string(model->getUnitCounter() + 1), unit->GetName());
     auto* select = new CBitSelect(model, name, result->width() - 1, 0);
     select->Connect(unit->getOutPort(j).disconnectAndGetOldNet(), result->net());
     select->PropagateClocksAndWidths(nullptr);
@@ -74,7 +74,12 @@ public:
                   std::vector<mpfr_rnd_t>) override {
         mpfr_set(out.emplace_back(precisions[0]).mpfr(), in[0].mpfr(), MPFR_RNDN);
         mpfr_srcptr x = in[0].mpfr();
-        mpfr_set_ui(out.emplace_back(4).mpfr(), mpfr_nan_p(x) ? 1 : mpfr_zero_p(x) ? 2 : mpfr_inf_p(x) ? 4 : 0, MPFR_RNDN);
+        mpfr_set_ui(out.emplace_back(4).mpfr(),
+                    mpfr_nan_p(x)    ? 1
+                    : mpfr_zero_p(x) ? 2
+                    : mpfr_inf_p(x)  ? 4
+                                     : 0,
+                    MPFR_RNDN);
     }
     int getTypeId() const override { return sId.getId(); }
     int countInputs() const override { return 2; }
@@ -90,9 +95,9 @@ public:
         Signal* code = conc(e.infinity, e.zero, e.nan, "outExc");
         Signal* exponent = conc(constant(model, Unsigned(2), 0, "zz", base), x->exponent(), "expR");
         Signal* lead = constant(model, Unsigned(mPad + 1), 1, "leftPad", base);
-        Signal* mantissa = mPad == 0 ? conc(lead, x->fraction(), "fracXPost")
-                                     : conc(lead, x->fraction(), constant(model, Unsigned(mPad), 0, "rightPad", base),
-                                            "fracXPost");
+        Signal* mantissa =
+            mPad == 0 ? conc(lead, x->fraction(), "fracXPost")
+                      : conc(lead, x->fraction(), constant(model, Unsigned(mPad), 0, "rightPad", base), "fracXPost");
         Signal* value = conc(x->sign(), exponent, mantissa, "r", FloatingPoint::get(wE + 2, wF + 2 * mPad + 1));
         driveOutput(unit, 0, value, "rCastFPToFPC")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE + 2, wF + 2 * mPad + 1);
         driveOutput(unit, 1, code, "rCastFPToFPCExc")->getOutPort(CBitSelect::O_DATA0).setFixedPoint(false, 3, 0);
@@ -189,7 +194,10 @@ TEST(Generators, AbsoluteValueMatchesItsFunctionBitForBit) {
                 Mpz input;
                 mpz_set(input.value, bits.value);
                 if (lib) {
-                    const unsigned long code = mpfr_nan_p(in.mpfr()) ? 3 : mpfr_inf_p(in.mpfr()) ? 2 : mpfr_zero_p(in.mpfr()) ? 0 : 1;
+                    const unsigned long code = mpfr_nan_p(in.mpfr())    ? 3
+                                               : mpfr_inf_p(in.mpfr())  ? 2
+                                               : mpfr_zero_p(in.mpfr()) ? 0
+                                                                        : 1;
                     Mpz top;
                     mpz_set_ui(top.value, code);
                     mpz_mul_2exp(top.value, top.value, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
@@ -208,7 +216,8 @@ TEST(Generators, AbsoluteValueMatchesItsFunctionBitForBit) {
                     ASSERT_EQ(0, mpz_cmp(got.value, expected.value)) << testsupport::hexOf(bits.value);
                     continue;
                 }
-                const simulation::MPZ expected = unitcore::packFloatingPointToMPZ(out[0].mpfr(), f.wE, f.wF, lib, false);
+                const simulation::MPZ expected =
+                    unitcore::packFloatingPointToMPZ(out[0].mpfr(), f.wE, f.wF, lib, false);
                 ASSERT_EQ(0, mpz_cmp(got.value, expected.value))
                     << "(" << f.wE << ", " << f.wF << ") " << testsupport::hexOf(bits.value) << ": got "
                     << testsupport::hexOf(got.value) << ", expected " << testsupport::hexOf(expected.value);
@@ -224,7 +233,8 @@ TEST(Generators, CastToTheExtendedFormatMatchesItsFunction) {
         for (const int h : {0, 2}) {
             const int W = f.wF + 2 * h + 1;
             auto* generator = new CastToExtended(h);
-            UnitUnderTest uut(generator, FloatingPoint::get(f.wE, f.wF), {FloatingPoint::get(f.wE + 2, W), Unsigned(3)});
+            UnitUnderTest uut(generator, FloatingPoint::get(f.wE, f.wF),
+                              {FloatingPoint::get(f.wE + 2, W), Unsigned(3)});
             for (const Mpz& bits : patterns(f.wE, f.wF, 3000, false)) {
                 NumValue in(f.wF + 1);
                 uctest::unpackIEEE(in.mpfr(), bits.value, f.wE, f.wF);
@@ -234,7 +244,8 @@ TEST(Generators, CastToTheExtendedFormatMatchesItsFunction) {
                 Mpz value, code;
                 uut.output(0, value.value);
                 uut.output(1, code.value);
-                ASSERT_EQ(mpfr_get_ui(out[1].mpfr(), MPFR_RNDN), mpz_get_ui(code.value)) << testsupport::hexOf(bits.value);
+                ASSERT_EQ(mpfr_get_ui(out[1].mpfr(), MPFR_RNDN), mpz_get_ui(code.value))
+                    << testsupport::hexOf(bits.value);
                 if (mpz_sgn(code.value) != 0) continue;  // the value carries only its sign then
                 // A regular value: (-1)^s m 2^(e - bias - wF - h).
                 Mpz m, e;
@@ -243,8 +254,10 @@ TEST(Generators, CastToTheExtendedFormatMatchesItsFunction) {
                 mpz_fdiv_r_2exp(e.value, e.value, static_cast<mp_bitcnt_t>(f.wE + 2));
                 const long bias = (1L << (f.wE - 1)) - 1;
                 uctest::Mpfr decoded(W);
-                mpfr_set_z_2exp(decoded.value, m.value, static_cast<long>(mpz_get_ui(e.value)) - bias - f.wF - h, MPFR_RNDN);
-                if (mpz_tstbit(value.value, static_cast<mp_bitcnt_t>(W + f.wE + 2))) mpfr_neg(decoded.value, decoded.value, MPFR_RNDN);
+                mpfr_set_z_2exp(decoded.value, m.value, static_cast<long>(mpz_get_ui(e.value)) - bias - f.wF - h,
+                                MPFR_RNDN);
+                if (mpz_tstbit(value.value, static_cast<mp_bitcnt_t>(W + f.wE + 2)))
+                    mpfr_neg(decoded.value, decoded.value, MPFR_RNDN);
                 ASSERT_TRUE(mpfr_equal_p(decoded.value, out[0].mpfr())) << testsupport::hexOf(bits.value);
             }
         }

@@ -92,21 +92,65 @@ std::vector<FloatCase> floatCases() {
     };
     const IeeeFormat s{8, 23}, d{11, 52}, h{5, 10};
     return {
-        {"CFloatAdd correctly rounded", {s, s}, s, Op::Add, false,
-         [=](CModel* m) { return ieee(new CFloatAdd(m, "fpAddTest", 8, 23, 2, false, 1, 0, false, false), {s, s}, s); }},
-        {"CFloatAdd faithful: ties away", {h, h}, h, Op::Add, true,
-         [=](CModel* m) { return ieee(new CFloatAdd(m, "fpAddTest", 5, 10, 2, true, 0, 0, false, false), {h, h}, h); }},
-        {"CFloatAdd dual path: ties away", {h, h}, h, Op::Sub, true,
-         [=](CModel* m) { return ieee(new CFloatAdd(m, "fpSubTest", 5, 10, 2, false, 1, 1, true, true), {h, h}, h); }},
-        {"CFloatAdd subtracting", {d, d}, d, Op::Sub, false,
-         [=](CModel* m) { return ieee(new CFloatAdd(m, "fpSubTest", 11, 52, 2, false, 1, 0, false, true), {d, d}, d); }},
-        {"CFloatMult of mixed formats", {s, d}, s, Op::Mul, false,
-         [=](CModel* m) { return ieee(new CFloatMult(m, "fpMulTest", -1, -1, 1, true, false), {s, d}, s); }},
-        {"CFloatMult without the tie rule", {h, h}, h, Op::Mul, true,
+        {"CFloatAdd correctly rounded",
+         {s, s},
+         s,
+         Op::Add,
+         false,
+         [=](CModel* m) {
+             return ieee(new CFloatAdd(m, "fpAddTest", 8, 23, 2, false, 1, 0, false, false), {s, s}, s);
+         }},
+        {"CFloatAdd faithful: ties away",
+         {h, h},
+         h,
+         Op::Add,
+         true,
+         [=](CModel* m) {
+             return ieee(new CFloatAdd(m, "fpAddTest", 5, 10, 2, true, 0, 0, false, false), {h, h}, h);
+         }},
+        {"CFloatAdd dual path: ties away",
+         {h, h},
+         h,
+         Op::Sub,
+         true,
+         [=](CModel* m) {
+             return ieee(new CFloatAdd(m, "fpSubTest", 5, 10, 2, false, 1, 1, true, true), {h, h}, h);
+         }},
+        {"CFloatAdd subtracting",
+         {d, d},
+         d,
+         Op::Sub,
+         false,
+         [=](CModel* m) {
+             return ieee(new CFloatAdd(m, "fpSubTest", 11, 52, 2, false, 1, 0, false, true), {d, d}, d);
+         }},
+        {"CFloatMult of mixed formats",
+         {s, d},
+         s,
+         Op::Mul,
+         false,
+         [=](CModel* m) {
+             return ieee(new CFloatMult(m, "fpMulTest", -1, -1, 1, true, false), {s, d}, s);
+         }},
+        {"CFloatMult without the tie rule",
+         {h, h},
+         h,
+         Op::Mul,
+         true,
          [=](CModel* m) { return new CFloatMult(m, "fpMulTest", 5, 10, 1, false, true); }},
-        {"CFloatMultAdd", {s, s, s}, s, Op::MultAdd, false,
-         [=](CModel* m) { return ieee(new CFloatMultAdd(m, "fpMultAddTest", 8, 23, 1, true, false), {s, s, s}, s); }},
-        {"CFloatMultAdd subtracting", {h, h, h}, h, Op::MultSub, false,
+        {"CFloatMultAdd",
+         {s, s, s},
+         s,
+         Op::MultAdd,
+         false,
+         [=](CModel* m) {
+             return ieee(new CFloatMultAdd(m, "fpMultAddTest", 8, 23, 1, true, false), {s, s, s}, s);
+         }},
+        {"CFloatMultAdd subtracting",
+         {h, h, h},
+         h,
+         Op::MultSub,
+         false,
          [=](CModel* m) { return new CFloatMultAdd(m, "fpMultAddTest", 5, 10, 1, false, true); }},
     };
 }
@@ -143,7 +187,8 @@ TEST(Units, FloatingPointUnitsMatchMpfrAndTheirFunction) {
             mpz_fdiv_r_2exp(got.value, got.value, static_cast<mp_bitcnt_t>(c.result.wE + c.result.wF + 1));
             reference.load(operands[0].value, operands[1].value, operands[2].value);
             mpfr_srcptr expected = reference.compute(c.op);
-            ASSERT_EQ("", reference.mismatch(got.value, expected)) << hex(operands[0].value) << " " << hex(operands[1].value);
+            ASSERT_EQ("", reference.mismatch(got.value, expected))
+                << hex(operands[0].value) << " " << hex(operands[1].value);
             // The Function agrees wherever the format's range plays no part
             // (operands that flush to zero given as zeros).
             if (c.tiesAway || !mpfr_regular_p(expected) || mpfr_get_exp(expected) <= c.result.emin()) continue;
@@ -153,7 +198,8 @@ TEST(Units, FloatingPointUnitsMatchMpfrAndTheirFunction) {
                 unpackIEEE(v, operands[i].value, c.operands[i].wE, c.operands[i].wF);
                 if (mpfr_regular_p(v) && mpfr_get_exp(v) <= c.operands[i].emin()) mpfr_set_zero(v, 1);
             }
-            dynamic_cast<CFuncUnitCleanInterface*>(unit)->Function(out, in, {static_cast<unsigned>(c.result.wF + 1)}, {MPFR_RNDN});
+            dynamic_cast<CFuncUnitCleanInterface*>(unit)->Function(out, in, {static_cast<unsigned>(c.result.wF + 1)},
+                                                                   {MPFR_RNDN});
             ASSERT_TRUE(mpfr_equal_p(out[0].mpfr(), expected));
         }
     }
@@ -166,7 +212,8 @@ TEST(Units, AddSubtracterFollowsItsSelect) {
     unit->getInPort(CFloatAddSub::I_B).setIEEE(8, 23);
     unit->getInPort(CFloatAddSub::I_ADD).setFixedPoint(false, 1, 0);
     unit->getOutPort(CFloatAddSub::O_Q).setIEEE(8, 23);
-    bench.attach(unit, {FloatingPoint::get(8, 23), FloatingPoint::get(8, 23), Unsigned(1)}, {FloatingPoint::get(8, 23)});
+    bench.attach(unit, {FloatingPoint::get(8, 23), FloatingPoint::get(8, 23), Unsigned(1)},
+                 {FloatingPoint::get(8, 23)});
     bench.make();
     Reference reference(IeeeFormat{8, 23}, false);
     IeeeSampler sampler(IeeeFormat{8, 23}, 3);
@@ -177,7 +224,8 @@ TEST(Units, AddSubtracterFollowsItsSelect) {
         const bool add = n % 2 == 0;
         setWord(got.value, bench.evaluate({wordOf(a.value), wordOf(b.value), add ? 1 : 0})[0]);
         reference.load(a.value, b.value, b.value);
-        ASSERT_EQ("", reference.mismatch(got.value, reference.compute(add ? Op::Add : Op::Sub))) << hex(a.value) << " " << hex(b.value);
+        ASSERT_EQ("", reference.mismatch(got.value, reference.compute(add ? Op::Add : Op::Sub)))
+            << hex(a.value) << " " << hex(b.value);
     }
     std::vector<NumValue> out;
     std::vector<NumValue> in(3, NumValue(24));
@@ -212,7 +260,8 @@ TEST(Units, ConstantMultiplierRoundsTheProductOnceForTheConstantAsGiven) {
             sampler.draw(x.value);
             setWord(got.value, bench.evaluate({wordOf(x.value)})[0]);
             reference.load(x.value, cBits.value, cBits.value);
-            ASSERT_EQ("", reference.mismatch(got.value, reference.compute(Op::Mul))) << precision << " " << hex(x.value);
+            ASSERT_EQ("", reference.mismatch(got.value, reference.compute(Op::Mul)))
+                << precision << " " << hex(x.value);
         }
     }
 }
@@ -433,9 +482,7 @@ void unitsOf(mpz_ptr out, float x, int lsb) {
 }  // namespace
 
 TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
-    const struct {
-        int lsbA, msbA, maxMSBX;
-    } ranges[] = {{-20, 30, 20}, {-4, 6, 8}};
+    const struct { int lsbA, msbA, maxMSBX; } ranges[] = {{-20, 30, 20}, {-4, 6, 8}};
     int raised[3] = {0, 0, 0};  // each flag must rise somewhere
     for (const auto& g : ranges) {
         SCOPED_TRACE(std::to_string(g.lsbA) + " " + std::to_string(g.msbA) + " " + std::to_string(g.maxMSBX));
@@ -456,7 +503,8 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
         std::deque<std::vector<std::int64_t>> expected;
         for (int n = 0; n < 4000; ++n) {
             // Exponents around the accumulator's range, some special values.
-            std::uint32_t bits = (random() & 0x807FFFFFu) | ((127 + g.lsbA - 4 + random() % (g.maxMSBX - g.lsbA + 8)) << 23);
+            std::uint32_t bits =
+                (random() & 0x807FFFFFu) | ((127 + g.lsbA - 4 + random() % (g.maxMSBX - g.lsbA + 8)) << 23);
             if (n % 50 == 7) bits = (random() % 2 ? 0x7F800000u : 0x7FC00001u) | (random() % 2 ? 0x80000000u : 0);
             if (n % 50 == 9) bits = random() & 0x807FFFFFu;  // a subnormal, flushed
             const float value = bitCast<float>(bits);
@@ -472,7 +520,8 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
             else
                 mpz_add(sum.value, acc.value, x.value);
             mpz_fdiv_r_2exp(wrapped.value, sum.value, static_cast<mp_bitcnt_t>(width));
-            if (mpz_tstbit(wrapped.value, static_cast<mp_bitcnt_t>(width - 1))) mpz_sub(wrapped.value, wrapped.value, span.value);
+            if (mpz_tstbit(wrapped.value, static_cast<mp_bitcnt_t>(width - 1)))
+                mpz_sub(wrapped.value, wrapped.value, span.value);
             const bool accOverflow = mpz_cmp(wrapped.value, sum.value) != 0;
             raised[0] += xOverflow;
             raised[1] += xUnderflow;
@@ -480,7 +529,8 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
             mpz_set(acc.value, wrapped.value);
             Mpfr r(24);
             mpfr_set_z_2exp(r.value, acc.value, g.lsbA, MPFR_RNDN);
-            expected.push_back({bitCast<std::uint32_t>(mpfr_get_flt(r.value, MPFR_RNDN)), xOverflow, xUnderflow, accOverflow});
+            expected.push_back(
+                {bitCast<std::uint32_t>(mpfr_get_flt(r.value, MPFR_RNDN)), xOverflow, xUnderflow, accOverflow});
             bench.in = {static_cast<std::int64_t>(bits), nds ? 1 : 0};
             bench.model.Execute();
             if (n < bench.latency) continue;
@@ -497,7 +547,8 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
             mpfr_set_z_2exp(exact.value, acc.value, g.lsbA, MPFR_RNDN);
             ASSERT_TRUE(mpfr_equal_p(exact.value, out[0].mpfr())) << "cycle " << n;
             const bool flags[] = {xOverflow, xUnderflow, accOverflow};
-            for (int j = 0; j < 3; ++j) ASSERT_EQ(flags[j] ? 1 : 0, mpfr_get_si(out[static_cast<size_t>(j) + 1].mpfr(), MPFR_RNDN));
+            for (int j = 0; j < 3; ++j)
+                ASSERT_EQ(flags[j] ? 1 : 0, mpfr_get_si(out[static_cast<size_t>(j) + 1].mpfr(), MPFR_RNDN));
         }
     }
     for (const int count : raised) EXPECT_GT(count, 10);
@@ -543,12 +594,23 @@ struct FoldedBench {
 void bounds(int op, mpfr_srcptr x, mpfr_srcptr y, mpfr_ptr low, mpfr_ptr high) {
     for (const auto& target : {std::make_pair(low, MPFR_RNDD), std::make_pair(high, MPFR_RNDU)}) {
         switch (op) {
-        case 0: mpfr_sqrt(target.first, x, target.second); break;
-        case 1: mpfr_rec_sqrt(target.first, x, target.second); break;
-        case 2: mpfr_ui_div(target.first, 1, x, target.second); break;
-        case 3: mpfr_div(target.first, x, y, target.second); break;
-        case 4: mpfr_mul(target.first, x, y, MPFR_RNDN); break;
-        default: mpfr_set_nan(target.first);
+            case 0:
+                mpfr_sqrt(target.first, x, target.second);
+                break;
+            case 1:
+                mpfr_rec_sqrt(target.first, x, target.second);
+                break;
+            case 2:
+                mpfr_ui_div(target.first, 1, x, target.second);
+                break;
+            case 3:
+                mpfr_div(target.first, x, y, target.second);
+                break;
+            case 4:
+                mpfr_mul(target.first, x, y, MPFR_RNDN);
+                break;
+            default:
+                mpfr_set_nan(target.first);
         }
     }
 }
@@ -568,7 +630,8 @@ TEST(Units, FoldedUnitIsFaithfulAtItsCycleCountsAndMultipliesCorrectly) {
             const int op = t % 97 == 0 ? 5 + static_cast<int>(random() % 3) : static_cast<int>(random() % 5);
             // Operands whose results stay inside the format's range.
             for (mpz_ptr v : {x.value, y.value}) {
-                const long field = f.bias() - f.bias() / 3 + static_cast<long>(random() % static_cast<unsigned>(2 * f.bias() / 3 + 1));
+                const long field =
+                    f.bias() - f.bias() / 3 + static_cast<long>(random() % static_cast<unsigned>(2 * f.bias() / 3 + 1));
                 mpz_set_ui(v, op < 2 || random() % 2 ? 0 : 1);  // roots take positive operands
                 mpz_mul_2exp(v, v, static_cast<mp_bitcnt_t>(f.wE));
                 mpz_add_ui(v, v, static_cast<unsigned long>(field));
@@ -611,12 +674,13 @@ TEST(Units, FoldedUnitGivesTheSpecialResults) {
         int op;
         float x, y, expected;
     } rows[] = {
-        {0, -1.0f, 0, nan}, {0, -0.0f, 0, -0.0f}, {0, 0.0f, 0, 0.0f}, {0, inf, 0, inf}, {0, -inf, 0, nan},
-        {0, nan, 0, nan},   {1, 0.0f, 0, inf},    {1, -0.0f, 0, inf}, {1, inf, 0, 0.0f}, {1, -4.0f, 0, nan},
-        {1, 4.0f, 0, 0.5f}, {2, -0.0f, 0, -inf},  {2, inf, 0, 0.0f},  {2, -inf, 0, -0.0f}, {2, 4.0f, 0, 0.25f},
-        {3, 0.0f, 0.0f, nan}, {3, inf, -inf, nan}, {3, -1.0f, 0.0f, -inf}, {3, 2.0f, -inf, -0.0f},
-        {3, -inf, 2.0f, -inf}, {3, 0.0f, -3.0f, -0.0f}, {3, 6.0f, 3.0f, 2.0f}, {3, 1.0f, nan, nan},
-        {4, inf, 0.0f, nan}, {4, -2.0f, 3.0f, -6.0f}, {0, 1e-40f, 0, 0.0f}, {2, 1e-40f, 0, inf},
+        {0, -1.0f, 0, nan},      {0, -0.0f, 0, -0.0f},   {0, 0.0f, 0, 0.0f},     {0, inf, 0, inf},
+        {0, -inf, 0, nan},       {0, nan, 0, nan},       {1, 0.0f, 0, inf},      {1, -0.0f, 0, inf},
+        {1, inf, 0, 0.0f},       {1, -4.0f, 0, nan},     {1, 4.0f, 0, 0.5f},     {2, -0.0f, 0, -inf},
+        {2, inf, 0, 0.0f},       {2, -inf, 0, -0.0f},    {2, 4.0f, 0, 0.25f},    {3, 0.0f, 0.0f, nan},
+        {3, inf, -inf, nan},     {3, -1.0f, 0.0f, -inf}, {3, 2.0f, -inf, -0.0f}, {3, -inf, 2.0f, -inf},
+        {3, 0.0f, -3.0f, -0.0f}, {3, 6.0f, 3.0f, 2.0f},  {3, 1.0f, nan, nan},    {4, inf, 0.0f, nan},
+        {4, -2.0f, 3.0f, -6.0f}, {0, 1e-40f, 0, 0.0f},   {2, 1e-40f, 0, inf},
     };
     Mpz x, y, got;
     for (const auto& r : rows) {

@@ -17,7 +17,12 @@ class FakePeer : public jni_Block_c {
 public:
     FakePeer() : jni_Block_c(nullptr) {}
 
-    void loadCompletePortInformation() override { log.push_back("complete"); if (complete) complete(*dossier); }
+    void loadCompletePortInformation() override
+    {
+        log.push_back("complete");
+        if (complete)
+            complete(*dossier);
+    }
     void loadSFunctionParameters() override
     {
         log.push_back("parameters");
@@ -33,10 +38,26 @@ public:
             throw std::logic_error("Exception thrown by JniStubs : " + java_exception);
         dossier->set_model(library.c_str(), model.c_str(), directory.c_str());
     }
-    void loadStaticPortInformation() override { log.push_back("static"); if (static_ports) static_ports(*dossier); }
-    void outputSimData(double a, double b) override { log.push_back("simdata " + std::to_string(a) + " " + std::to_string(b)); }
-    bool prepareIOBlockForSimulation() override { log.push_back("io"); return record_io; }
-    bool prepareLogFiles() override { log.push_back("logs"); return log_outputs; }
+    void loadStaticPortInformation() override
+    {
+        log.push_back("static");
+        if (static_ports)
+            static_ports(*dossier);
+    }
+    void outputSimData(double a, double b) override
+    {
+        log.push_back("simdata " + std::to_string(a) + " " + std::to_string(b));
+    }
+    bool prepareIOBlockForSimulation() override
+    {
+        log.push_back("io");
+        return record_io;
+    }
+    bool prepareLogFiles() override
+    {
+        log.push_back("logs");
+        return log_outputs;
+    }
     bool registerSampleTime(double t) override
     {
         log.push_back("sample " + std::to_string(t));
@@ -53,9 +74,9 @@ public:
     }
 
     std::vector<std::string> log;
-    bool record_io = true;    // the boundary block records its values
+    bool record_io = true; // the boundary block records its values
     bool log_outputs = false; // output logging may go ahead
-    bool has_clocks = true;   // false: the design refuses differing sample times
+    bool has_clocks = true; // false: the design refuses differing sample times
     std::vector<std::string> parameter_names;
     std::map<std::string, std::string> dynamic;
     std::string library, model, directory, java_exception;

@@ -27,13 +27,13 @@ inline mpz_class quantise(mpq_class const& x, int fraction_bits, int q_mode)
     bool const nearer_up = below > half;
     bool const negative = k < 0;
     switch (q_mode) {
-    case 0: return tie ? ce : (nearer_up ? ce : fl);                                   // SC_RND
-    case 1: return tie ? (negative ? ce : fl) : (nearer_up ? ce : fl);                // SC_RND_ZERO
-    case 2: return tie ? fl : (nearer_up ? ce : fl);                                  // SC_RND_MIN_INF
-    case 3: return tie ? (negative ? fl : ce) : (nearer_up ? ce : fl);                // SC_RND_INF
-    case 4: return tie ? (fl % 2 == 0 ? fl : ce) : (nearer_up ? ce : fl);             // SC_RND_CONV
-    case 5: return fl;                                                                 // SC_TRN
-    default: return negative ? ce : fl;                                                // SC_TRN_ZERO
+    case 0: return tie ? ce : (nearer_up ? ce : fl); // SC_RND
+    case 1: return tie ? (negative ? ce : fl) : (nearer_up ? ce : fl); // SC_RND_ZERO
+    case 2: return tie ? fl : (nearer_up ? ce : fl); // SC_RND_MIN_INF
+    case 3: return tie ? (negative ? fl : ce) : (nearer_up ? ce : fl); // SC_RND_INF
+    case 4: return tie ? (fl % 2 == 0 ? fl : ce) : (nearer_up ? ce : fl); // SC_RND_CONV
+    case 5: return fl; // SC_TRN
+    default: return negative ? ce : fl; // SC_TRN_ZERO
     }
 }
 
@@ -47,10 +47,10 @@ inline mpz_class overflow(mpz_class q, int wl, bool is_signed, int o_mode)
     if (q >= lo && q <= hi)
         return q;
     switch (o_mode) {
-    case 0: return q < lo ? lo : hi;                                                   // SC_SAT
-    case 1: return 0;                                                                  // SC_SAT_ZERO
-    case 2: return q < lo ? lo : hi;                                                   // SC_SAT_SYM
-    default: {                                                                         // SC_WRAP
+    case 0: return q < lo ? lo : hi; // SC_SAT
+    case 1: return 0; // SC_SAT_ZERO
+    case 2: return q < lo ? lo : hi; // SC_SAT_SYM
+    default: { // SC_WRAP
         mpz_class r;
         mpz_fdiv_r(r.get_mpz_t(), mpz_class(q - lo).get_mpz_t(), span.get_mpz_t());
         return r + lo;

@@ -50,13 +50,11 @@ private:
     int outputs;
 };
 
-
 // Input 0 is the data input; the control inputs follow in the order given.
 struct Controls {
     Controls(int latency_, int enable_ = -1, int sync_clear_ = -1, int async_clear_ = -1, std::string pattern_ = "")
         : latency(latency_), enable(enable_), sync_clear(sync_clear_), async_clear(async_clear_), pattern(pattern_)
-    {
-    }
+    {}
     int latency;
     int enable;
     int sync_clear;
@@ -197,13 +195,17 @@ TEST(SimplePipelinedModel, LatencyEnableAndClears)
         {"latency 0 async clear shows zeros", {0, -1, -1, 1}, {{5, 0}, {6, 1}, {7, 0}}, {5, 0, 7}},
         {"enable inactive in step 1", {2, 1}, {{1, 1}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}, {0, 0, 0, 1, 3}},
         {"latency 1 hold", {1, 1}, {{1, 1}, {2, 0}, {3, 0}, {4, 1}, {5, 1}}, {0, 1, 1, 1, 4}},
-        {"sync clear", {2, 1, 2}, {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}},
+        {"sync clear",
+         {2, 1, 2},
+         {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}},
          {0, 0, 1, 0, 0, 4}}, // the value computed in step 1 is cleared before it shows
-        {"async clear", {2, 1, 2, 3},
+        {"async clear",
+         {2, 1, 2, 3},
          {{1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0}, {6, 1, 0, 0}},
          {0, 0, 0, 0, 0, 4}},
-        {"clear wins over enable off", {3, 1, 2}, {{1, 1, 0}, {2, 1, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 0},
-                                                   {6, 1, 0}, {7, 1, 0}},
+        {"clear wins over enable off",
+         {3, 1, 2},
+         {{1, 1, 0}, {2, 1, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}},
          {0, 0, 0, 0, 0, 0, 4}},
     };
     for (StepCase const& c : cases) {
@@ -327,8 +329,8 @@ TEST(PhaseSelectedModel, OutputsHoldOnSkippedPhasesAndClearRestartsThePattern)
     auto& model = d.model;
     std::vector<double> got;
     std::vector<std::vector<double>> const inputs = {
-        {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, // computes 2 and 4
-        {6, 1, 1},                                           // clear
+        {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0},  {5, 1, 0}, // computes 2 and 4
+        {6, 1, 1}, // clear
         {7, 1, 0}, {8, 1, 0}, {9, 0, 0}, {10, 1, 0}, {11, 1, 0}};
     for (std::size_t s = 0; s < inputs.size(); ++s) {
         model.step = static_cast<int>(s);
@@ -375,10 +377,10 @@ TEST(FeedthroughAndPipelinedModel, EnableAndSynchronousClear)
     // Inputs: data, enable (1), sync clear (2).
     Driver<DelaySum> d(Controls{1, 1, 2}, 3);
     EXPECT_EQ(d.step({1, 1, 0}), 1.0);
-    EXPECT_EQ(d.step({2, 0, 0}), 3.0);   // step 1's input is not taken
-    EXPECT_EQ(d.step({3, 1, 1}), 4.0);   // clear takes effect in update
+    EXPECT_EQ(d.step({2, 0, 0}), 3.0); // step 1's input is not taken
+    EXPECT_EQ(d.step({3, 1, 1}), 4.0); // clear takes effect in update
     EXPECT_EQ(d.step({4, 1, 0}), 999.0); // the clear hook's outputs
-    EXPECT_EQ(d.step({5, 1, 0}), 9.0);   // store was zeroed, then took 4
+    EXPECT_EQ(d.step({5, 1, 0}), 9.0); // store was zeroed, then took 4
 }
 
 TEST(FeedthroughAndPipelinedModel, LatencyZeroHasNoDelayedInputs)

@@ -27,15 +27,9 @@ sc_fxval integer_view(T const& x)
         return default_format(x);
 }
 
-double as_double(sc_fix const& x)
-{
-    return x.to_double();
-}
+double as_double(sc_fix const& x) { return x.to_double(); }
 
-double as_double(double x)
-{
-    return x;
-}
+double as_double(double x) { return x; }
 
 template <class A, class B, class C>
 class Multiplier : public SimplePipelinedModel {

@@ -39,8 +39,8 @@ std::string cableNotFound(std::string const& cable)
 
 std::string nodeNotFound(std::string const& cable, ZJI_ERROR code)
 {
-    return "HIL ERROR zji_find_node on " + cable + "\nThe FPGA doesn't seem to contain the right design. Error code:" +
-           std::to_string(code);
+    return "HIL ERROR zji_find_node on " + cable +
+           "\nThe FPGA doesn't seem to contain the right design. Error code:" + std::to_string(code);
 }
 
 } // namespace

@@ -17,8 +17,7 @@ template <class T>
 class FifoBuffer {
 public:
     // The words are copies of the q register, so they carry its format.
-    FifoBuffer(int depth, T* q_, bool show_ahead_, bool les_only)
-        : q(q_), show_ahead(show_ahead_)
+    FifoBuffer(int depth, T* q_, bool show_ahead_, bool les_only) : q(q_), show_ahead(show_ahead_)
     {
         std::uint32_t p = 1;
         while (p < static_cast<std::uint32_t>(depth))

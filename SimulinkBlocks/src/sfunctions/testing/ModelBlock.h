@@ -34,9 +34,9 @@ struct Port {
     int quantisation = TRN;
     bool simulink_typed = false;
     bool no_feedthrough = false; // an input the outputs do not need
-    bool logged = false;         // an output to be logged
+    bool logged = false; // an output to be logged
     double sample_time = 1.0;
-    std::string name{};          // the port's type name
+    std::string name{}; // the port's type name
 
     int wl() const { return bwl + bwr; }
 };
@@ -66,8 +66,8 @@ inline void describe_ports(BlockDossier& d, std::vector<Port> const (&ports)[3],
                 d.set_static_port(lists[l], port, p.is_complex, p.no_feedthrough, p.simulink_typed, p.name,
                                   p.sample_time, p.is_double, p.logged);
             else
-                d.set_port(lists[l], port, p.bwl, p.bwr, p.is_signed, p.name, p.sample_time, p.overflow,
-                           p.quantisation, p.is_double, p.logged);
+                d.set_port(lists[l], port, p.bwl, p.bwr, p.is_signed, p.name, p.sample_time, p.overflow, p.quantisation,
+                           p.is_double, p.logged);
         }
 }
 

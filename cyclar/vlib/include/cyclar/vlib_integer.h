@@ -110,7 +110,7 @@ public:
 
 protected:
     union Words {
-        uint32_t word;    // width up to 32
+        uint32_t word;  // width up to 32
         uint32_t* array;  // wider
         uint64_t raw;
     };

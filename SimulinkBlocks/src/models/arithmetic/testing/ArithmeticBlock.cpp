@@ -6,10 +6,7 @@ namespace arithtest {
 
 namespace {
 
-mpz_class power_of_two(int n)
-{
-    return mpz_class(1) << n;
-}
+mpz_class power_of_two(int n) { return mpz_class(1) << n; }
 
 } // namespace
 
@@ -86,20 +83,13 @@ mpq_class default_format(mpq_class const& x)
     return fixedref::overflow(k, 32, true, WRAP);
 }
 
-Port values_of(Port const& p)
-{
-    return p.is_double ? sfix(12, 4) : p;
-}
+Port values_of(Port const& p) { return p.is_double ? sfix(12, 4) : p; }
 
 ReferenceLine::ReferenceLine(std::size_t count, mpq_class const& reset_, Port const* format_)
     : format(format_), reset(reset_), stages(count, reset_)
-{
-}
+{}
 
-void ReferenceLine::write(mpq_class const& x)
-{
-    stages.front() = format ? cast(x, *format) : x;
-}
+void ReferenceLine::write(mpq_class const& x) { stages.front() = format ? cast(x, *format) : x; }
 
 void ReferenceLine::shift(mpq_class const& entering, bool enable, bool clear)
 {

@@ -109,8 +109,7 @@ public:
           std::string const& path = "top/arith")
         : ModelBlock("NorvaneArithmetic", ARITHMETIC_MODEL_DIR, std::move(model), std::move(inputs_),
                      std::move(outputs_), std::move(extras_), path)
-    {
-    }
+    {}
 
     // One step: the inputs take the given values, then outputs() and
     // update(). Returns the values outputs() handed back.

@@ -168,7 +168,8 @@ struct DspFormats {
 // the step, the oldest read; a register of depth 0 is a wire the clear does
 // not reach.
 struct Reg : ReferenceLine {
-    Reg(int depth, mpq_class const& reset_ = 0, Port const* format_ = nullptr) : ReferenceLine(depth + 1, reset_, format_)
+    Reg(int depth, mpq_class const& reset_ = 0, Port const* format_ = nullptr)
+        : ReferenceLine(depth + 1, reset_, format_)
     {}
     mpq_class read(bool clear) const { return size() > 1 && clear ? reset_value() : oldest(); }
 };

@@ -103,8 +103,8 @@ inline std::shared_ptr<scanclient::HilNode> setUpBoard(std::shared_ptr<Datapath>
 {
     using namespace scanclient;
     Board::instance().reset();
-    auto node = std::make_shared<HilNode>(design, HilNode::Settings{s.romManufacturer, s.designId, s.frameBytes,
-                                                                    s.scanDelay});
+    auto node =
+        std::make_shared<HilNode>(design, HilNode::Settings{s.romManufacturer, s.designId, s.frameBytes, s.scanDelay});
     Node hil{s.nodeManufacturer, s.nodeId, 1, 0, node};
     Node other{0x2F3, 9, 1, 0, nullptr};
     Device fpga{0x0A5A5001, "FPGA0", 10, s.configured, {}};

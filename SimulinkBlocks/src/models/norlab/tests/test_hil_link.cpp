@@ -120,8 +120,7 @@ TEST_F(Link, TheNodeLockIsRenewedAfterPauses)
     EXPECT_EQ(calls("zji_access_overlay"), (std::vector<std::string>{"zji_access_overlay 0"}));
     link.lock_node();
     link.select_overlay(0);
-    EXPECT_EQ(calls("zji_access_overlay"),
-              (std::vector<std::string>{"zji_access_overlay 0", "zji_access_overlay 0"}));
+    EXPECT_EQ(calls("zji_access_overlay"), (std::vector<std::string>{"zji_access_overlay 0", "zji_access_overlay 0"}));
     link.unlock_node();
     link.close();
 }

@@ -43,8 +43,7 @@ public:
           std::string path = "top/storage")
         : ModelBlock("NorvaneStorage", model_library_dir(), std::move(model), std::move(inputs_), std::move(outputs_),
                      std::move(extras_), path)
-    {
-    }
+    {}
 
     // One step with every port present: outputs() then update(). Returns the
     // outputs the model handed back.
