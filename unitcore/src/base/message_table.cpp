@@ -178,6 +178,54 @@ const std::vector<MessageTemplate> kTable = {
     {"OUTPUT_PORT_DIMENSIONALITY_MISMATCH", "Output %port% has %dim0% dimensions, where %dim1% are given to it."},
     {"BLOCK_DOES_NOT_SUPPORT_COMPLEX", "Block '%block%': input %port% cannot be complex."},
     {"COMPLEX_OUTPUT_PORT_SET_REAL", "Output %port% must be %compset1%, but it is %compset2%."},
+    {"PRIMITIVE_LAYOUT_NOT_SIMULATED",
+     "Block '%block%': a '%primitive%' block with %inputs% inputs and %outputs% outputs of these types and "
+     "shapes cannot be simulated."},
+
+    // Dialog checks of the control primitives.
+    {"MISSING_INITIALIZATION_BITEXTRACT", "Block '%block%': no bit positions are given to extract from."},
+    {"BITEXTRACT_OUT_OF_RANGE",
+     "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
+    {"MISSING_INITIALIZATION_CHOOSEBITS", "Block '%block%': no bit positions are given to choose."},
+    {"CHOOSEBITS_OUT_OF_RANGE",
+     "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
+    {"MUX_SELECT_VECTOR_MISMATCH",
+     "Block '%block%': the select input must be a scalar or have as many elements as the output."},
+    {"MUX_SELECT_COMPLEX", "Block '%block%': the select input must be real."},
+    {"INVALID_INIT_DIMENSIONS", "Block '%block%': the contents must be a vector or a matrix."},
+    {"DUALMEM_INIT_DIMENSIONS_MISMATCH",
+     "Block '%block%': contents of %initcols% columns for an output of %vecsize% elements; give one column or "
+     "one per element."},
+    {"ZERO_SIZE_DUALMEM_LUT", "Block '%block%': the contents hold no addresses."},
+    {"SEQCOUNT_WRONG_NUMBER_INITVALUES", "Block '%block%': the counter needs three settings."},
+    {"COUNTER_ZERO_MODULUS", "Block '%block%': the counter's modulo must not be 0."},
+    {"SEQUENCER_ZERO_MODULUS", "Block '%block%': the sequencer's period must not be 0."},
+    {"SEQCOUNT_PARAMETER_RANGE_VIOLATION",
+     "Block '%block%': the %ptype% setting '%pname%' (%val%) must lie from %min% to %max%."},
+    {"DEMUX_VECTOR_INDEX_BELOW_ZERO", "Block '%block%': output %outchan% selects channel %index%, which is below 0."},
+    {"DEMUX_VECTOR_INDEX_TOOBIG",
+     "Block '%block%': output %outchan% selects channel %index%, which the input does not carry."},
+    {"DEMUX_CHANNEL_COUNT_INVALID",
+     "Block '%block%': the number of input channels (%channels%) must be a whole number from 1 to %limit%."},
+    {"FIFO_DEPTH_TOO_LARGE",
+     "Block '%block%': the FIFO depth %depth% of row %row% is more than the %limit% entries a FIFO can hold."},
+    {"FIFO_SETTING_INVALID",
+     "Block '%block%': the FIFO setting %value% in row %row%, column %column% is not a 32-bit number."},
+
+    // The set-up of channel blocks after compilation.
+    {"ALUFOLDING_NO_PACKET_BEGIN",
+     "A channel block in a folded subsystem of several channels needs a packet-begin port."},
+    {"ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
+     "Block '%block%': the system clock (%clockRate% Hz) is not a whole multiple of the folding sample rate "
+     "(%sampleRate% Hz)."},
+    {"ALUFOLDING_SAMPLE_RATE_INVALID",
+     "Block '%block%': the system clock (%clockRate% Hz) and the folding sample rate (%sampleRate% Hz) must be "
+     "positive."},
+    {"NEGATIVE_LATENCY_CORRECTION",
+     "Block '%block%': the generated model gives a negative latency correction; the block is not delayed."},
+    {"EXCESS_SAMPLEDELAYS_OPTIMIZED_AWAY",
+     "Subsystem '%subsystem%': the generated model gives the channel output a negative latency (its sample "
+     "delays optimized away, or no input reaching it)."},
 };
 
 const MessageTemplate* findTemplate(const std::string& key) {
