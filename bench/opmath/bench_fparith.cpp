@@ -29,54 +29,15 @@
 #include "unitcore/modeloptions.h"
 
 using opmathbench::adderChain;
+using opmathbench::makeUnit;
 using opmathbench::QuietStdout;
+using opmathbench::Unit;
 using simbench::sideBySide;
 
 namespace {
 
 constexpr int kInputSets = 1000;
 constexpr int kDotInputs = 8;
-
-// A generator's unit in its own model, its ports typed, decomposed.
-struct Unit {
-    CModelOptions options{true};
-    CModel model{&options, "bench"};
-    std::vector<CNet*> inputs;
-    CNet* output = nullptr;
-
-    int cells() const { return static_cast<int>(model.getUnits().size()); }
-    unsigned long run(const std::vector<unsigned long>& in) {
-        simulation::MPZ v;
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            mpz_set_ui(v, in[i]);
-            model.setNetValue(inputs[i], v);
-        }
-        model.Execute();
-        model.getNetValue(output, v);
-        return mpz_get_ui(v);
-    }
-};
-
-// `generator` with `ieee` IEEE (wE, wF) inputs, then one-bit inputs up to
-// `inputs`, and an IEEE output.
-std::unique_ptr<Unit> makeUnit(DecomposeMathFunc* generator, int wE, int wF, int ieee, int inputs) {
-    QuietStdout quiet;
-    auto u = std::make_unique<Unit>();
-    for (int i = 0; i < inputs; ++i) u->inputs.push_back(new CNet(&u->model));
-    u->output = new CNet(&u->model);
-    auto* unit = new CMathFunc(&u->model, "u", generator, true);
-    unit->Connect({u->output}, u->inputs, nullptr);
-    for (int i = 0; i < inputs; ++i) {
-        if (i < ieee)
-            unit->getInPort(i).setIEEE(wE, wF);
-        else
-            unit->getInPort(i).setFixedPoint(false, 1, 0);
-    }
-    unit->getOutPort(0).setIEEE(wE, wF);
-    unit->PropagateClocksAndWidths(nullptr);
-    u->model.Reset();
-    return u;
-}
 
 std::unique_ptr<Unit> divSqrtDouble() { return makeUnit(new DMFloatDivSqrt(11, 52), 11, 52, 2, 3); }
 std::unique_ptr<Unit> dotProductIEEESingle() {

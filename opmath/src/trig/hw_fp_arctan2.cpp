@@ -60,9 +60,9 @@ bool DMFloatArcTan2::decompose(CMathFunc* unit) {
     const _ExceptionSignals excX = getExceptions(xIn, en, true, false);
     Signal* yInSign = yIn->sign();
     Signal* xInSign = xIn->sign();
-    Signal* zwEwF = q.cst(wE + wF, 0, "zwEwF");
-    Signal* yInZero = compareEQ(conc(yIn->exponent(), yIn->fraction(), "yInExpFrac"), zwEwF, en, "yInZero");
-    Signal* xInZero = compareEQ(conc(xIn->exponent(), xIn->fraction(), "xInExpFrac"), zwEwF, en, "xInZero");
+    // Zeros as the divider reads them: subnormals count as zeros.
+    Signal* yInZero = excY.zero;
+    Signal* xInZero = excX.zero;
 
     q.x = fpDiv(yIn, xIn, en, "div", false);
     q.expX = q.x->exponent();

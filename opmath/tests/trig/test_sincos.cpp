@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <random>
 
 #include <testsupport/random.h>
@@ -26,6 +27,7 @@
 #include "opmath/framework/builder_fp.h"
 #include "opmath/trig/hw_fp_cosx.h"
 #include "opmath/trig/hw_fp_range_reduction.h"
+#include "opmath/trig/hw_fp_sincosx.h"
 #include "opmath/trig/hw_fp_sinx.h"
 #include "support.h"
 
@@ -338,6 +340,9 @@ struct Accuracy {
                                          << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
 }
 
+// The accuracy the sine and cosine headers state.
+Bound sinCosBound(IeeeFormat f) { return {2, -(2 * f.wF + 5)}; }
+
 // Rounding to nearest shows in the share of results that are the exact
 // value rounded to nearest: about 0.8 on the range-reduced datapath and 0.72
 // on the hard floating-point one (truncating would halve it).
@@ -352,7 +357,7 @@ void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, 
         ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(result);
         if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) return;
     }
-    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, {2, -(2 * f.wF + 5)}));
+    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, sinCosBound(f)));
 }
 
 TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
@@ -400,6 +405,115 @@ TEST(SinCosRandom, SingleAndDoubleAreWithinTheAccuracy) {
                            std::to_string(acc.nearestShare()));
             EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn) << " " << f.wF;
         }
+}
+
+// --- The pair.
+
+// The pair's unit, its two outputs from one input.
+struct PairOperator {
+    GeneratorUnit g;
+
+    PairOperator(IeeeFormat f, bool subnormals)
+        : g(new DMFloatSinCosX(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 1,
+            GeneratorUnit::Port::IEEE, GeneratorUnit::Port::IEEE, 2) {
+        g.fx.options.subnormals = subnormals;
+        g.elaborate();
+    }
+    void run(mpz_srcptr in, mpz_ptr sine, mpz_ptr cosine) {
+        Mpz x;
+        mpz_set(x.value, in);
+        g.run(sine, {&x});
+        g.output(1, cosine);
+    }
+};
+
+// Both outputs as the sine and the cosine state them: their fixed results
+// bit for bit (NaN with sign 0 on both, subnormals always zeros), the rest
+// within the accuracy.
+void checkPair(PairOperator& pair, mpz_srcptr x, IeeeFormat f, Accuracy (&acc)[2]) {
+    Mpz results[2], expected;
+    pair.run(x, results[0], results[1]);
+    for (int i = 0; i < 2; ++i) {
+        const Fn fn = i == 0 ? Fn::Sin : Fn::Cos;
+        if (fixedResult(fn, x, f, false, expected)) {
+            if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) mpz_clrbit(expected, f.wE + f.wF);
+            ASSERT_EQ(mpz_cmp(results[i], expected), 0)
+                << "the pair's " << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(results[i]);
+            continue;
+        }
+        ASSERT_TRUE(withinAccuracy(fn, x, results[i], f, acc[i], sinCosBound(f))) << "the pair";
+    }
+}
+
+TEST(SinCosPair, BothOutputsAsTheSineAndCosineStateThem) {
+    for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
+        PairOperator pair(f, false);
+        Accuracy acc[2];
+        if (f.wF == kHalf.wF) {
+            Mpz x;
+            for (unsigned long v = 0; v < (1ul << 16); ++v) {
+                mpz_set_ui(x, v);
+                checkPair(pair, x, f, acc);
+                if (HasFatalFailure()) return;
+            }
+        } else {
+            for (const Mpz& x : operands(f, randomCount(), 106 + static_cast<unsigned long>(f.wF))) {
+                checkPair(pair, x, f, acc);
+                if (HasFatalFailure()) return;
+            }
+        }
+        std::cout << "the pair (" << f.wE << ", " << f.wF << "): sin " << acc[0].worstUlps << ", cos "
+                  << acc[1].worstUlps << " ulp at most\n";
+    }
+}
+
+// One reduction serves both outputs, and the pair has no subnormal support:
+// with the model's support on, subnormals still give zeros and one.
+TEST(SinCosPair, SharesOneReductionAndFlushesSubnormals) {
+    PairOperator pair(kHalf, true);
+    int reductions = 0;
+    for (const auto& u : pair.g.fx.model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get()))
+            if (dynamic_cast<DMFloatRangeReduction*>(m->getDecompose())) ++reductions;
+    EXPECT_EQ(reductions, 1);
+    Accuracy acc[2];
+    Mpz x;
+    for (bool negative : {false, true})
+        for (unsigned long fraction : {1ul, 2ul, 513ul, 1023ul}) {
+            pattern(x, negative, 0, fraction, kHalf);
+            checkPair(pair, x, kHalf, acc);
+        }
+}
+
+// The reference model: sine and cosine at their own precisions, defined.
+TEST(SinCosPair, FunctionGivesBothAtTheirPrecisions) {
+    DMFloatSinCosX pair;
+    std::vector<NumValue> in(1), out;
+    in[0] = NumValue(53);
+    mpfr_set_d(in[0].mpfr(), 2.0, MPFR_RNDN);
+    in[0].dontCare = 1;
+    pair.Function(out, in, {24, 53}, {MPFR_RNDU});
+    ASSERT_EQ(out.size(), 2u);
+    Mpfr s(24), c(53);
+    mpfr_sin(s, in[0].mpfr(), MPFR_RNDU);
+    mpfr_cos(c, in[0].mpfr(), MPFR_RNDU);
+    EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 24);
+    EXPECT_EQ(mpfr_get_prec(out[1].mpfr()), 53);
+    EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), s));
+    EXPECT_TRUE(mpfr_equal_p(out[1].mpfr(), c));
+    EXPECT_EQ(out[0].dontCare, 0);
+    EXPECT_EQ(out[1].dontCare, 0);
+    for (double special : {HUGE_VAL, std::nan("")}) {
+        out.clear();
+        mpfr_set_d(in[0].mpfr(), special, MPFR_RNDN);
+        pair.Function(out, in, {24, 24}, {MPFR_RNDN});
+        EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()) && mpfr_nan_p(out[1].mpfr()));
+    }
+    EXPECT_EQ(pair.getWE(), 8u);
+    EXPECT_EQ(pair.getWF(), 23u);
+    optest::GeneratorUnit g(new DMFloatSinCosX(), kSingle, 1, GeneratorUnit::Port::FPLib, GeneratorUnit::Port::IEEE, 2);
+    EXPECT_EQ(optest::failureOf([&] { g.elaborate(); }),
+              " | DMFloatSinCosX: input format unsupported | opmath/hw_fp_sincosx");
 }
 
 TEST(SinCosModel, SpecialValuesRangeMarkAndSubnormalRounding) {

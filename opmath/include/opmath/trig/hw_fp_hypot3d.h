@@ -10,7 +10,9 @@
 // below the normal range of regular inputs with no infinity; any NaN gives
 // NaN (also next to an infinity), an infinity or a root beyond the range
 // +infinity.
-// @ACCURACY@
+// The result lies within 2 units in the last place of the exact value
+// (tested as the two-value hypotenuse, with triples; measured: 1.54 at
+// half, 1.21 at single, 1.35 at double).
 //
 // A second datapath serves single precision on devices with hard
 // floating-point blocks: chosen for IEEE (8, 23), a device with
@@ -21,7 +23,9 @@
 // sums the squares on the hard dot product (hardDotProduct in
 // opmath/framework/builder_fp.h), takes the faithful square root
 // (opmath/fparith/hw_fp_sqrt.h) and scales the root back.
-// @HARDACCURACY@
+// Special values as above. The result lies within 2.5 units in the last
+// place: the chain of three fused multiply-adds rounds three times (1.5
+// once halved by the root) and the root is faithful (1); measured: 1.61.
 #pragma once
 
 #include "opmath/framework/generator.h"
