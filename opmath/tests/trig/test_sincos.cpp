@@ -30,6 +30,7 @@
 #include "opmath/trig/hw_fp_sincosx.h"
 #include "opmath/trig/hw_fp_sinx.h"
 #include "support.h"
+#include "trig/trig_check.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr exp
 // below 2^-(wF + 9).
 struct Bound {
     double ulps;
-    long absoluteExponent;
+    double absolute;
 };
 
 struct Accuracy {
@@ -310,7 +311,7 @@ struct Accuracy {
     mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
     mpfr_mul_d(allowed, unit, bound.ulps, MPFR_RNDN);
     Mpfr reduction(p);
-    mpfr_set_ui_2exp(reduction, 1, bound.absoluteExponent, MPFR_RNDN);
+    mpfr_set_d(reduction, bound.absolute, MPFR_RNDN);
     mpfr_add(allowed, allowed, reduction, MPFR_RNDN);
     bool ok = mpfr_number_p(r) != 0;
     if (ok) {
@@ -340,8 +341,13 @@ struct Accuracy {
                                          << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
 }
 
-// The accuracy the sine and cosine headers state.
-Bound sinCosBound(IeeeFormat f) { return {2, -(2 * f.wF + 5)}; }
+// The accuracy the sine and cosine headers state: 2 ulp and the absolute
+// error of the reduced argument times 2pi.
+Bound sinCosBound(IeeeFormat f) {
+    Mpfr a(64);
+    trigtest::sinCosAbsoluteError(a, f.wF);
+    return {2, mpfr_get_d(a, MPFR_RNDU)};
+}
 
 // Rounding to nearest shows in the share of results that are the exact
 // value rounded to nearest: about 0.8 on the range-reduced datapath and 0.72
@@ -358,6 +364,62 @@ void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, 
         if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) return;
     }
     ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, sinCosBound(f)));
+}
+
+// Near the zeros of the sine and the cosine, where the reduction's absolute
+// error rules: three double-precision arguments outside checks found beyond
+// an earlier statement of the bound (the last is the double closest to a
+// multiple of pi/2) and the single-precision sine's largest error found so
+// far, then at single and double precision the values nearest k pi/2 and
+// their neighbours, for k up to 10^6 (every k with the full switch; else
+// those up to 2000 and 2000 more at random).
+TEST(SinCosNearZeros, HardArgumentsAndMultiplesOfHalfPiAreWithinTheAccuracy) {
+    struct Hard {
+        Fn fn;
+        IeeeFormat f;
+        unsigned long bits;
+    } hard[] = {{Fn::Sin, kDouble, 0x4056c6cbc45dc8deul},
+                {Fn::Cos, kDouble, 0x4046c6cbc45dc8deul},
+                {Fn::Cos, kDouble, 0x7506ac5b262ca1fful},
+                {Fn::Sin, kSingle, 0x458971d8ul}};
+    for (const Hard& h : hard) {
+        Operator op(h.fn, h.f, false);
+        Accuracy acc;
+        Mpz x;
+        mpz_set_ui(x, h.bits);
+        checkOne(h.fn, op, x, h.f, false, acc);
+        if (HasFatalFailure()) return;
+        std::cout << nameOf(h.fn) << "(0x" << hex(x) << "): " << acc.worstUlps << " ulp\n";
+    }
+    const bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr;
+    std::vector<long> ks;
+    for (long k = 1; k <= (full ? 1000000 : 2000); ++k) ks.push_back(k);
+    std::mt19937_64 random(107);
+    if (!full)
+        for (int i = 0; i < 2000; ++i) ks.push_back(2001 + static_cast<long>(random() % 998000));
+    for (const IeeeFormat f : {kSingle, kDouble}) {
+        Operator sine(Fn::Sin, f, false), cosine(Fn::Cos, f, false);
+        Accuracy acc[2];
+        Mpfr halfPi(200), kx(200), v(f.wF + 1);
+        mpfr_const_pi(halfPi, MPFR_RNDN);
+        mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
+        Mpz x, neighbour;
+        for (long k : ks) {
+            mpfr_mul_si(kx, halfPi, k, MPFR_RNDN);
+            mpfr_set(v, kx, MPFR_RNDN);
+            optest::packIeee(x, v, f);
+            for (int d : {-1, 0, 1}) {
+                mpz_set(neighbour, x);
+                if (d < 0) mpz_sub_ui(neighbour, neighbour, 1);
+                if (d > 0) mpz_add_ui(neighbour, neighbour, 1);
+                checkOne(Fn::Sin, sine, neighbour, f, false, acc[0]);
+                checkOne(Fn::Cos, cosine, neighbour, f, false, acc[1]);
+                if (HasFatalFailure()) return;
+            }
+        }
+        std::cout << "near k pi/2 (" << f.wE << ", " << f.wF << "): sin " << acc[0].worstUlps << ", cos "
+                  << acc[1].worstUlps << " ulp at most\n";
+    }
 }
 
 TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
@@ -752,7 +814,7 @@ std::vector<Mpz> hardOperands(int count, unsigned long seed) {
 
 // Each table value and cell rounds once; the two-part constants are exact
 // to 2^-46, which the result inherits near the zeros of sine and cosine.
-constexpr Bound kHardBound{3, -45};
+const Bound kHardBound{3, std::ldexp(1.0, -45)};
 
 TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
     for (Fn fn : {Fn::Sin, Fn::Cos})

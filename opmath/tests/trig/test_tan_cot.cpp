@@ -57,28 +57,13 @@ void cotPi(mpfr_ptr out, mpfr_srcptr x) {
     mpfr_div(out, out, s, MPFR_RNDN);
 }
 
-// The absolute error of the sine and cosine words besides their 2 ulp: 2pi
-// times the reduction's, which keeps 2 wF + 8 fraction bits of the turn
-// and cuts it to wR = 2 wF + k bits below its leading one (k = 6, 9, 7, 3
-// from the buckets up to 10, 17, 23 bits).
-void wordError(mpfr_ptr out, int wF) {
-    const int k = wF <= 10 ? 6 : wF <= 17 ? 9 : wF <= 23 ? 7 : 3;
-    Mpfr cut(64);
-    mpfr_set_ui_2exp(out, 1, -(2 * wF + 8), MPFR_RNDN);
-    mpfr_set_ui_2exp(cut, 1, -(2 * wF + k + 1), MPFR_RNDN);
-    mpfr_add(out, out, cut, MPFR_RNDN);
-    mpfr_const_pi(cut, MPFR_RNDN);
-    mpfr_mul(out, out, cut, MPFR_RNDN);
-    mpfr_mul_2ui(out, out, 1, MPFR_RNDN);
-}
-
 // kQuotientUlps plus 2^(wF+1) A (1/|sin x| + 1/|cos x|), A the words'
 // absolute error.
 double tanCotUlps(const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
     mpfr_srcptr x = in[0];
     if (!mpfr_regular_p(x)) return kQuotientUlps;
     Mpfr a(64), s(trigtest::kExact), c(trigtest::kExact);
-    wordError(a, f.wF);
+    trigtest::sinCosAbsoluteError(a, f.wF);
     mpfr_sin(s, x, MPFR_RNDN);
     mpfr_cos(c, x, MPFR_RNDN);
     mpfr_abs(s, s, MPFR_RNDN);

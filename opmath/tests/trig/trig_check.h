@@ -40,6 +40,22 @@ using optest::Mpz;
 // Precision of the exact values: far beyond any format here.
 constexpr mpfr_prec_t kExact = 300;
 
+// The absolute error the sine and cosine state beside their 2 ulp: 2pi
+// times the reduced argument's, which keeps 2 wF + 8 fraction bits of the
+// turn (its table entries cut, times 1.f, times 2) and is cut to
+// wR = 2 wF + k bits below its leading one (k = 6, 9, 7, 3 from the buckets
+// up to 10, 17, 23 bits), at most 2^-(wR+1) below one turn.
+inline void sinCosAbsoluteError(mpfr_ptr out, int wF) {
+    const int k = wF <= 10 ? 6 : wF <= 17 ? 9 : wF <= 23 ? 7 : 3;
+    Mpfr cut(64);
+    mpfr_set_ui_2exp(out, 1, -(2 * wF + 8), MPFR_RNDN);
+    mpfr_set_ui_2exp(cut, 1, -(2 * wF + k + 1), MPFR_RNDN);
+    mpfr_add(out, out, cut, MPFR_RNDU);
+    mpfr_const_pi(cut, MPFR_RNDU);
+    mpfr_mul(out, out, cut, MPFR_RNDU);
+    mpfr_mul_2ui(out, out, 1, MPFR_RNDU);
+}
+
 // A generator's unit with `inputs` IEEE data ports (the enable tied to the
 // constant one) and `outputs` IEEE outputs of format f, decomposed after
 // `configure` set its model's options.
