@@ -141,7 +141,10 @@ TEST(TanCotFunction, PolesAndZerosAreDecidedAndTheRestIsMpfrs) {
             EXPECT_TRUE(mpfr_nan_p(got)) << c.op->name << " of " << c.x;
             continue;
         }
-        EXPECT_EQ(mpfr_get_d(got, MPFR_RNDN), c.expected) << c.op->name << " of " << c.x;
+        if (c.expected == 0)
+            EXPECT_TRUE(mpfr_zero_p(got)) << c.op->name << " of " << c.x << ": " << mpfr_get_exp(got);
+        else
+            EXPECT_EQ(mpfr_get_d(got, MPFR_RNDN), c.expected) << c.op->name << " of " << c.x;
         EXPECT_EQ(mpfr_signbit(got) != 0, std::signbit(c.expected)) << c.op->name << " of " << c.x;
     }
     // Elsewhere the value of the exact product's function, correctly
