@@ -29,6 +29,10 @@
 #include "unitcore/modeloptions.h"
 
 using opmathbench::adderChain;
+using opmathbench::bitsOf;
+using opmathbench::doubleOf;
+using opmathbench::executeBeside;
+using opmathbench::floatOf;
 using opmathbench::makeUnit;
 using opmathbench::QuietStdout;
 using opmathbench::Unit;
@@ -53,31 +57,6 @@ void generation(benchmark::State& state, const std::function<std::unique_ptr<Uni
     sideBySide(
         state, [&] { make(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
     state.counters["cells"] = cells;
-}
-
-unsigned long bitsOf(double v) {
-    unsigned long b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-unsigned long bitsOf(float v) {
-    unsigned int b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double doubleOf(unsigned long b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-float floatOf(unsigned long bits) {
-    const unsigned int b = static_cast<unsigned int>(bits);
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
 }
 
 void BM_GenerateDivSqrtDouble(benchmark::State& state) { generation(state, divSqrtDouble); }
@@ -113,17 +92,9 @@ void BM_ExecuteDivSqrtDouble(benchmark::State& state) {
         if (got != compute(s, MPFR_RNDD) && got != compute(s, MPFR_RNDU))
             throw std::runtime_error("the divide and square-root netlist and MPFR disagree");
     }
-    sideBySide(
-        state,
-        [&] {
-            for (const std::vector<unsigned long>& in : inputs) u->run(in);
-        },
-        {{"mpfr_53",
-          [&] {
-              for (const Set& s : sets) compute(s, MPFR_RNDN);
-          }}},
-        kInputSets);
-    state.counters["cells"] = u->cells();
+    executeBeside(state, *u, inputs, "mpfr_53", [&] {
+        for (const Set& s : sets) compute(s, MPFR_RNDN);
+    });
 }
 
 void BM_GenerateDotProductIEEESingle(benchmark::State& state) { generation(state, dotProductIEEESingle); }
@@ -174,17 +145,9 @@ void executeDotProduct(benchmark::State& state, std::unique_ptr<Unit> u, bool ex
         if (exact ? got != expected : std::abs(got - expected) > 8 * std::ldexp(largest, -23))
             throw std::runtime_error("the dot product netlist and MPFR disagree");
     }
-    sideBySide(
-        state,
-        [&] {
-            for (const std::vector<unsigned long>& in : inputs) u->run(in);
-        },
-        {{"mpfr_24",
-          [&] {
-              for (const std::vector<float>& v : sets) reference(v);
-          }}},
-        kInputSets);
-    state.counters["cells"] = u->cells();
+    executeBeside(state, *u, inputs, "mpfr_24", [&] {
+        for (const std::vector<float>& v : sets) reference(v);
+    });
 }
 
 void BM_ExecuteDotProductIEEESingle(benchmark::State& state) { executeDotProduct(state, dotProductIEEESingle(), true); }

@@ -16,33 +16,21 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench_support.h"
 #include "opmath/trig/hw_fp_arctan2.h"
 #include "opmath/trig/hw_fp_hypot3d.h"
 #include "opmath_bench_support.h"
 #include "unitcore/device.h"
 #include "unitcore/modeloptions.h"
 
+using opmathbench::bitsOf;
+using opmathbench::executeBeside;
+using opmathbench::floatOf;
 using opmathbench::makeUnit;
 using opmathbench::Unit;
-using simbench::sideBySide;
 
 namespace {
 
 constexpr int kInputSets = 1000;
-
-unsigned long bitsOf(float v) {
-    unsigned int b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-float floatOf(unsigned long bits) {
-    const unsigned int b = static_cast<unsigned int>(bits);
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 // |got - exact| within `ulps` units of exact's last place at single precision.
 bool within(float got, double exact, double ulps) {
@@ -75,17 +63,9 @@ void execute(benchmark::State& state, std::unique_ptr<Unit> u, int arity, double
         if (!within(floatOf(u->run(inputs[static_cast<std::size_t>(i)])), host(sets[static_cast<std::size_t>(i)]),
                     ulps))
             throw std::runtime_error("the netlist and the host's result disagree");
-    sideBySide(
-        state,
-        [&] {
-            for (const std::vector<unsigned long>& in : inputs) u->run(in);
-        },
-        {{"mpfr_24",
-          [&] {
-              for (const std::vector<float>& s : sets) mpfr24(s);
-          }}},
-        kInputSets);
-    state.counters["cells"] = u->cells();
+    executeBeside(state, *u, inputs, "mpfr_24", [&] {
+        for (const std::vector<float>& s : sets) mpfr24(s);
+    });
 }
 
 struct Mpfr24 {

@@ -1,17 +1,20 @@
 // What the operator library's benchmarks share: standard output closed
-// while a generator writes its trace, a generator's unit made and run, and
-// the layer's own cost per cell, a chain of adder cells built and
-// elaborated.
+// while a generator writes its trace, a generator's unit made and run (and
+// timed beside a reference), the host's floating-point patterns, and the
+// layer's own cost per cell, a chain of adder cells built and elaborated.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/model.h"
@@ -82,6 +85,42 @@ inline std::unique_ptr<Unit> makeUnit(DecomposeMathFunc* generator, int wE, int 
     unit->PropagateClocksAndWidths(nullptr);
     u->model.Reset();
     return u;
+}
+
+// The unit run on every input set, timed beside `reference` (named
+// `name`), with its cell count.
+inline void executeBeside(benchmark::State& state, Unit& u, const std::vector<std::vector<unsigned long>>& inputs,
+                          const std::string& name, const std::function<void()>& reference) {
+    simbench::sideBySide(
+        state,
+        [&] {
+            for (const std::vector<unsigned long>& in : inputs) u.run(in);
+        },
+        {{name, reference}}, static_cast<std::int64_t>(inputs.size()));
+    state.counters["cells"] = u.cells();
+}
+
+// The host's patterns of single and double precision values.
+inline unsigned long bitsOf(double v) {
+    unsigned long b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+inline unsigned long bitsOf(float v) {
+    unsigned int b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+inline double doubleOf(unsigned long b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+inline float floatOf(unsigned long bits) {
+    const unsigned int b = static_cast<unsigned int>(bits);
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
 }
 
 // A chain of `cells` 32-bit adder cells, elaborated.

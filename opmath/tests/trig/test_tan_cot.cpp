@@ -209,29 +209,26 @@ TEST(TanCotPiNetlist, PolesAndZerosAreExact) {
     for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
         trigtest::Unit tan(new DMFloatTanPiX(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 1);
         trigtest::Unit cot(new DMFloatCotPiX(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 1);
-        for (const char* x : {"0.5", "1.5", "-0.5", "-1.5", "2.5", "-3.5", "1000.5", "-1001.5"}) {
-            Mpfr v(64), exact(trigtest::kExact);
-            mpfr_set_str(v, x, 10, MPFR_RNDN);
-            tanPi(exact, v);
-            const Mpz t = runOn(tan, f, x);
-            const trigtest::Verdict pole = trigtest::judge(t, exact, f, 0);
-            EXPECT_TRUE(pole.ok) << "tan(pi " << x << ") gives " << trigtest::hex(t) << ": " << pole.why;
-            const Mpz c = runOn(cot, f, x);
-            Mpfr r(f.wF + 1);
-            trigtest::value(r, c, f);
-            EXPECT_TRUE(mpfr_zero_p(r)) << "cot(pi " << x << ") gives " << trigtest::hex(c);
-        }
-        for (const char* x : {"1", "2", "-1", "-2", "3", "-7", "1024", "-1023"}) {
-            Mpfr v(64), exact(trigtest::kExact);
-            mpfr_set_str(v, x, 10, MPFR_RNDN);
-            cotPi(exact, v);
-            const Mpz c = runOn(cot, f, x);
-            const trigtest::Verdict pole = trigtest::judge(c, exact, f, 0);
-            EXPECT_TRUE(pole.ok) << "cot(pi " << x << ") gives " << trigtest::hex(c) << ": " << pole.why;
-            Mpfr r(f.wF + 1);
-            trigtest::value(r, runOn(tan, f, x), f);
-            EXPECT_TRUE(mpfr_zero_p(r)) << "tan(pi " << x << ")";
-        }
+        // Half integers are tan's poles and cot's zeros, integers the reverse.
+        struct Lattice {
+            std::vector<const char*> xs;
+            trigtest::Unit& poles;
+            trigtest::Unit& zeros;
+            void (*exact)(mpfr_ptr, mpfr_srcptr);
+        } lattices[] = {{{"0.5", "1.5", "-0.5", "-1.5", "2.5", "-3.5", "1000.5", "-1001.5"}, tan, cot, tanPi},
+                        {{"1", "2", "-1", "-2", "3", "-7", "1024", "-1023"}, cot, tan, cotPi}};
+        for (const Lattice& l : lattices)
+            for (const char* x : l.xs) {
+                Mpfr v(64), exact(trigtest::kExact), r(f.wF + 1);
+                mpfr_set_str(v, x, 10, MPFR_RNDN);
+                l.exact(exact, v);
+                const Mpz pole = runOn(l.poles, f, x);
+                const trigtest::Verdict verdict = trigtest::judge(pole, exact, f, 0);
+                EXPECT_TRUE(verdict.ok) << "a pole at " << x << " gives " << trigtest::hex(pole) << ": " << verdict.why;
+                const Mpz zero = runOn(l.zeros, f, x);
+                trigtest::value(r, zero, f);
+                EXPECT_TRUE(mpfr_zero_p(r)) << "a zero at " << x << " gives " << trigtest::hex(zero);
+            }
         for (const char* x : {"0", "-0"}) {
             EXPECT_EQ(mpz_cmp(runOn(tan, f, x), patternOf(f, x)), 0) << "tan(pi " << x << ")";
             EXPECT_EQ(mpz_cmp(runOn(cot, f, x), patternOf(f, x[0] == '-' ? "-@Inf@" : "@Inf@")), 0)
