@@ -4,7 +4,9 @@
 // and triples at single and double precision, the widths where the table
 // changes), the quadrants, axes and signed zeros of atan2, the infinities
 // and NaNs of the hypotenuses, the single-precision datapath on hard
-// floating-point blocks, and the refusal of other formats.
+// floating-point blocks, and the refusal of other formats; and the names
+// of the units the quotients, the forms over pi, atan2, the hypotenuses and
+// the sine-cosine pair make.
 //
 // OPMATH_ATAN2HYPOT_FULL=1 raises the random operands at single and double
 // precision to 10^6 per format.
@@ -13,9 +15,17 @@
 #include <unitcore/device.h>
 #include <unitcore/units.h>
 
+#include "opmath/trig/hw_fp_arccospi.h"
+#include "opmath/trig/hw_fp_arcsinpi.h"
 #include "opmath/trig/hw_fp_arctan2.h"
+#include "opmath/trig/hw_fp_arctanpi.h"
+#include "opmath/trig/hw_fp_cotpix.h"
+#include "opmath/trig/hw_fp_cotx.h"
 #include "opmath/trig/hw_fp_hypot.h"
 #include "opmath/trig/hw_fp_hypot3d.h"
+#include "opmath/trig/hw_fp_sincosx.h"
+#include "opmath/trig/hw_fp_tanpix.h"
+#include "opmath/trig/hw_fp_tanx.h"
 #include "trig/trig_check.h"
 
 namespace {
@@ -322,6 +332,38 @@ TEST(Atan2HypotDecompose, RefusesOtherFormatsAndMixedWidths) {
     optest::GeneratorUnit g(new DMFloatArcTan2(), kSingle, 2);
     g.fx.options.subnormals = true;
     EXPECT_NE(optest::failureOf([&] { g.elaborate(); }), "accepted");
+}
+
+// Each operator names its output selects and sub-units as the system does,
+// within its unit's name; the class identities differ.
+TEST(TrigOperatorUnits, NameTheirOutputsAndSubUnits) {
+    struct Case {
+        std::function<DecomposeMathFunc*()> make;
+        int inputs, outputs;
+        std::vector<const char*> prefixes;  // "<unit>/<prefix>_uid<N>" units
+    } cases[] = {
+        {[] { return new DMFloatTanPiX(); }, 1, 1, {"r", "spix", "cpix", "tpix"}},
+        {[] { return new DMFloatCotPiX(); }, 1, 1, {"r", "spix", "cpix", "tpix"}},
+        {[] { return new DMFloatTanX(); }, 1, 1, {"tanXR", "fpTanXComp", "rrx", "px"}},
+        {[] { return new DMFloatCotX(); }, 1, 1, {"tanXR", "fpTanXComp"}},
+        {[] { return new DMFloatArcSinPi(); }, 1, 1, {"arcsinR", "asinX"}},
+        {[] { return new DMFloatArcCosPi(); }, 1, 1, {"arccospiR", "acosX"}},
+        {[] { return new DMFloatArcTanPi(); }, 1, 1, {"arctanR", "atanX"}},
+        {[] { return new DMFloatArcTan2(); }, 2, 1, {"atanR", "div", "z"}},
+        {[] { return new DMFloatHypot(); }, 2, 1, {"hypotR"}},
+        {[] { return new DMFloatHypot3d(); }, 3, 1, {"hypotR"}},
+        {[] { return new DMFloatSinCosX(); }, 1, 2, {"sinXR", "cosXR", "rrx"}},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        optest::GeneratorUnit g(c.make(), kSingle, c.inputs, optest::GeneratorUnit::Port::IEEE,
+                                optest::GeneratorUnit::Port::IEEE, c.outputs);
+        g.elaborate();
+        for (const char* prefix : c.prefixes) EXPECT_TRUE(optest::hasOutputUnit(g.fx.model, "u", prefix)) << prefix;
+        ids.push_back(g.unit->getDecompose()->getTypeId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 }  // namespace
