@@ -1,11 +1,8 @@
 // The hypotenuse of three values.
 #include "opmath/trig/hw_fp_hypot3d.h"
 
-#include <unitcore/device.h>
-#include <unitcore/model.h>
-#include <unitcore/modeloptions.h>
-
 #include "framework/check.h"
+#include "framework/hard_fp.h"
 #include "trig/hypot_datapath.h"
 
 namespace {
@@ -44,9 +41,7 @@ bool DMFloatHypot3d::decompose(CMathFunc* unit) {
     OPMATH_REQUIRE(portY.getWE() == wE && portY.getWF() == wF && portZ.getWE() == wE && portZ.getWF() == wF,
                    "portY.getWE() == m_wE && portY.getWF() == m_wF && portZ.getWE() == m_wE && portZ.getWF() == m_wF",
                    nullptr);
-    const Device* device = unit->GetDevice();
-    const bool hard =
-        wE == 8 && wF == 23 && device && device->SupportsSPMultAdd() && unit->getModel()->getOptions()->hardFP;
+    const bool hard = opmath::hardFloatingPointCells(unit);
     const opmath::hypot::Inputs in = opmath::hypot::openInputs(unit, 3);
     opmath::hypot::drive(in, hard ? opmath::hypot::hardPath(in) : opmath::hypot::softPath(in, getTableParams(wF)));
     return true;
