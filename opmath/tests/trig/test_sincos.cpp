@@ -1,10 +1,12 @@
-// The trigonometric argument reduction, sine and cosine: their reference
-// models against the definitions, their netlists (through the builders)
-// against MPFR on special values, exhaustively at half precision and on
-// random operands at single and double precision, and the builders' names,
-// enables, port types and checks.
+// The trigonometric argument reduction, sine and cosine and their pair:
+// their reference models against the definitions, their netlists (through
+// the builders) against MPFR on special values, exhaustively at half
+// precision, on random operands at single and double precision and near
+// the zeros (hard arguments, the values nearest k pi/2), and the builders'
+// names, enables, port types and checks.
 //
-// OPMATH_SINCOS_FULL=1 raises the random operands to 10^5 per format.
+// OPMATH_SINCOS_FULL=1 raises the random operands to 10^5 per format (10^6
+// for the pair) and takes every k up to 10^6 near k pi/2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -491,7 +493,8 @@ struct PairOperator {
 
 // Both outputs as the sine and the cosine state them: their fixed results
 // bit for bit (NaN with sign 0 on both, subnormals always zeros), the rest
-// within the accuracy.
+// within the accuracy; every half-precision pattern, 10^4 operands at
+// single and double precision (10^6 with the full switch).
 void checkPair(PairOperator& pair, mpz_srcptr x, IeeeFormat f, Accuracy (&acc)[2]) {
     Mpz results[2], expected;
     pair.run(x, results[0], results[1]);
@@ -519,7 +522,8 @@ TEST(SinCosPair, BothOutputsAsTheSineAndCosineStateThem) {
                 if (HasFatalFailure()) return;
             }
         } else {
-            for (const Mpz& x : operands(f, randomCount(), 106 + static_cast<unsigned long>(f.wF))) {
+            const int count = std::getenv("OPMATH_SINCOS_FULL") ? 1000000 : 10000;
+            for (const Mpz& x : operands(f, count, 106 + static_cast<unsigned long>(f.wF))) {
                 checkPair(pair, x, f, acc);
                 if (HasFatalFailure()) return;
             }
