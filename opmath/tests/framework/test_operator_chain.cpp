@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
 #include "framework/block_rows.h"
-#include "hdl_support.h"
 #include "modelgen_support.h"
 #include "opmath/explog/hw_fp_exp.h"
 #include "opmath/fparith/hw_fp_div.h"
@@ -116,7 +116,8 @@ TEST(OperatorChain, MatchesItsSimulationAndItsTestBenchPasses) {
         model.StepTestbench();
     }
     model.CloseTestbenchHandles();
-    const testsupport::CommandResult run = uctest::ghdl(model, "top");
+    const testsupport::CommandResult run = testsupport::runGhdl(GHDL_EXECUTABLE, model.getModelDirectory(),
+                                                                {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(std::to_string(cycles) + " cycles, 0 mismatches")) << run.output;
 #endif
