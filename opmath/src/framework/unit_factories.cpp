@@ -57,13 +57,24 @@
 #include "opmath/fparith/hw_fpc_ieee_adder_tree.h"
 #include "opmath/fparith/hw_fpc_ieee_dot_product.h"
 #include "opmath/framework/hw_fp_fused_horner.h"
+#include "opmath/trig/hw_fp_arccospi.h"
 #include "opmath/trig/hw_fp_arccosx.h"
+#include "opmath/trig/hw_fp_arcsinpi.h"
 #include "opmath/trig/hw_fp_arcsinx.h"
+#include "opmath/trig/hw_fp_arctan2.h"
+#include "opmath/trig/hw_fp_arctanpi.h"
 #include "opmath/trig/hw_fp_arctanx.h"
 #include "opmath/trig/hw_fp_cospix.h"
 #include "opmath/trig/hw_fp_cosx.h"
+#include "opmath/trig/hw_fp_cotpix.h"
+#include "opmath/trig/hw_fp_cotx.h"
+#include "opmath/trig/hw_fp_hypot.h"
+#include "opmath/trig/hw_fp_hypot3d.h"
+#include "opmath/trig/hw_fp_sincosx.h"
 #include "opmath/trig/hw_fp_sinpix.h"
 #include "opmath/trig/hw_fp_sinx.h"
+#include "opmath/trig/hw_fp_tanpix.h"
+#include "opmath/trig/hw_fp_tanx.h"
 
 using fsdk::Block;
 using fsdk::StaticString;
@@ -358,6 +369,7 @@ CVarMathFuncFactory<DMFloatExpE> expFactory;
 CVarMathFuncFactory<DMFloatLoge> logFactory;
 CVarTrigFuncFactory<DMFloatSinX> sinFactory;
 CVarTrigFuncFactory<DMFloatCosX> cosFactory;
+CVarMathFuncFactory<DMFloatTanX> tanFactory;
 CVarMathFuncFactory<DMFloatArcTanX> arcTanFactory;
 CVarMathFlFiFactory<CVarMathFuncFactory<DMFloatInverseSqrt>, DMFxPInvSQRT> recipSqrtFactory;
 CVarMathFuncFactory<DMFloatILogB> iLogBFactory;
@@ -375,12 +387,22 @@ CVarMinMaxCtrlFactory minMaxCtrlFactory;
 CVarCompareCtrlFactory compareCtrlFactory;
 CVarFusedMfuncFixedFactory fixedMultiFunctionFactory;
 CVarFusedMfuncFloatFactory floatMultiFunctionFactory;
+CVarMathFuncFactory<DMFloatCotX> cotFactory;
 CVarFlFiSinCosFactory<DMFloatSinPiX, 1> sinPiXFactory;
 CVarFlFiSinCosFactory<DMFloatCosPiX, 2> cosPiXFactory;
+CVarMathFuncFactory<DMFloatTanPiX> tanPiXFactory;
+CVarMathFuncFactory<DMFloatCotPiX> cotPiXFactory;
+CVarMathFuncFactory<DMFloatArcCosPi> arcCosPiFactory;
+CVarMathFuncFactory<DMFloatArcSinPi> arcSinPiFactory;
+CVarMathFuncFactory<DMFloatArcTanPi> arcTanPiFactory;
 CVarMathFuncFactory<DMFloatCbrt> cubeRootFactory;
 CVarMathFuncFactory<DMFloatRint> rintFactory;
 CVarMathFuncFactory<DMFloatRound> roundFactory;
+CVarMathInOutFactory<DMFloatHypot, 2, 1> hypotFactory;
+CVarMathInOutFactory<DMFloatHypot3d, 3, 1> hypot3dFactory;
+CVarMathInOutFactory<DMFloatArcTan2, 2, 1> arcTan2Factory;
 CVarMathInOutFactory<DMFloatDim, 2, 1> dimFactory;
+CVarMathInOutFactory<DMFloatSinCosX, 1, 2> sinCosFusedFactory;
 CVarFixedSinCosFactory sinCosPiXFusedFactory;
 CVarPrecIn2Out2RoundFactory<DMFloatFusedAddSub> addSubFusedFactory(true);
 CVarMathFuncFactory<DMFloatFloor> floorFactory;
@@ -414,6 +436,7 @@ const Registration kRegistrations[] = {
     {fsdk::A_LOG_BLOCK, logFactory, false},
     {fsdk::A_SIN_BLOCK, sinFactory, false},
     {fsdk::A_COS_BLOCK, cosFactory, false},
+    {fsdk::A_TAN_BLOCK, tanFactory, false},
     {fsdk::A_ATAN_BLOCK, arcTanFactory, false},
     {fsdk::A_RECIP_SQRT_BLOCK, recipSqrtFactory, false},
     {fsdk::A_ILOGB_BLOCK, iLogBFactory, false},
@@ -434,12 +457,22 @@ const Registration kRegistrations[] = {
     {fsdk::A_COMPARECTRL_BLOCK, compareCtrlFactory, true},
     {fsdk::A_FIXED_MFUNC_BLOCK, fixedMultiFunctionFactory, true},
     {fsdk::A_FLOAT_MFUNC_BLOCK, floatMultiFunctionFactory, true},
+    {fsdk::A_COT_BLOCK, cotFactory, false},
     {fsdk::A_SINPIX_BLOCK, sinPiXFactory, false},
     {fsdk::A_COSPIX_BLOCK, cosPiXFactory, false},
+    {fsdk::A_TANPIX_BLOCK, tanPiXFactory, false},
+    {fsdk::A_COTPIX_BLOCK, cotPiXFactory, false},
+    {fsdk::A_ARCCOSPI_BLOCK, arcCosPiFactory, false},
+    {fsdk::A_ARCSINPI_BLOCK, arcSinPiFactory, false},
+    {fsdk::A_ARCTANPI_BLOCK, arcTanPiFactory, false},
     {fsdk::A_CUBEROOT_BLOCK, cubeRootFactory, false},
     {fsdk::A_RINT_BLOCK, rintFactory, false},
     {fsdk::A_ROUND_BLOCK, roundFactory, false},
+    {fsdk::A_HYPOT_BLOCK, hypotFactory, false},
+    {fsdk::A_HYPOT3D_BLOCK, hypot3dFactory, false},
+    {fsdk::A_ARCTAN2_BLOCK, arcTan2Factory, false},
     {fsdk::A_DIM_BLOCK, dimFactory, false},
+    {fsdk::A_SINCOSFUSED_BLOCK, sinCosFusedFactory, false},
     {fsdk::A_SINCOSPIXFUSED_BLOCK, sinCosPiXFusedFactory, false},
     {fsdk::A_ADDSUBFUSED_BLOCK, addSubFusedFactory, false},
     {fsdk::A_FLOOR_BLOCK, floorFactory, false},

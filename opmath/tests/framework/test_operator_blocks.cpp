@@ -66,13 +66,24 @@
 #include "opmath/fparith/hw_fpc_ieee_dot_product.h"
 #include "opmath/framework/hw_fp_fused_horner.h"
 #include "opmath/framework/unit_factories.h"
+#include "opmath/trig/hw_fp_arccospi.h"
 #include "opmath/trig/hw_fp_arccosx.h"
+#include "opmath/trig/hw_fp_arcsinpi.h"
 #include "opmath/trig/hw_fp_arcsinx.h"
+#include "opmath/trig/hw_fp_arctan2.h"
+#include "opmath/trig/hw_fp_arctanpi.h"
 #include "opmath/trig/hw_fp_arctanx.h"
 #include "opmath/trig/hw_fp_cospix.h"
 #include "opmath/trig/hw_fp_cosx.h"
+#include "opmath/trig/hw_fp_cotpix.h"
+#include "opmath/trig/hw_fp_cotx.h"
+#include "opmath/trig/hw_fp_hypot.h"
+#include "opmath/trig/hw_fp_hypot3d.h"
+#include "opmath/trig/hw_fp_sincosx.h"
 #include "opmath/trig/hw_fp_sinpix.h"
 #include "opmath/trig/hw_fp_sinx.h"
+#include "opmath/trig/hw_fp_tanpix.h"
+#include "opmath/trig/hw_fp_tanx.h"
 
 namespace {
 
@@ -145,6 +156,24 @@ int floorOf(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t) { return mpfr_floor(out, x)
 int ceilOf(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t) { return mpfr_ceil(out, x); }
 int fracOf(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_frac(out, x, rnd); }
 int absOf(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_abs(out, x, rnd); }
+int cotOf(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_cot(out, x, rnd); }
+// cot(pi x) = 1 / tan(pi x), at the result's precision and more.
+int cotPi(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) {
+    Mpfr t(mpfr_get_prec(out) + 64);
+    mpfr_tanpi(t, x, MPFR_RNDN);
+    return mpfr_ui_div(out, 1, t, rnd);
+}
+// The hypotenuse of three values.
+void hypot3(mpfr_ptr out, const std::vector<Mpfr>& in) {
+    Mpfr square(512);
+    mpfr_set_zero(out, 1);
+    for (std::size_t k = 0; k < 3; ++k) {
+        mpfr_sqr(square, in[k], MPFR_RNDN);
+        mpfr_add(out, out, square, MPFR_RNDN);
+    }
+    mpfr_sqrt(out, out, MPFR_RNDN);
+}
+
 // powr: e^(y ln x), no value for a negative x.
 int powr(mpfr_ptr out, mpfr_srcptr x, mpfr_srcptr y, mpfr_rnd_t rnd) {
     if (mpfr_sgn(x) < 0) {
@@ -303,6 +332,8 @@ std::vector<Row> rows() {
                      },
                      unary(sine ? mpfr_sin : mpfr_cos, 2),
                      moderate(-8, 2)});
+    // Away from the poles (|x| below 2).
+    r.push_back(floatRow("tan", A_TAN_BLOCK, 1, plain<DMFloatTanX>(), unary(mpfr_tan, 12), moderate(-8, 0)));
     r.push_back(floatRow("arcTan", A_ATAN_BLOCK, 1, plain<DMFloatArcTanX>(), unary(mpfr_atan, 3)));
     r.push_back(floatOrFixed<DMFloatInverseSqrt, DMFxPInvSQRT>("recipSqrt", A_RECIP_SQRT_BLOCK, recSqrt,
                                                                NumTypeSpec::ufixed(2, 10), false));
@@ -647,12 +678,44 @@ std::vector<Row> rows() {
                      }
                  },
                  moderate(-1, 1)});
+    r.push_back(floatRow("cot", A_COT_BLOCK, 1, plain<DMFloatCotX>(), unary(cotOf, 12), moderate(-8, 0)));
     r.push_back(sinCosPi("sinPiX", A_SINPIX_BLOCK, 1, plain<DMFloatSinPiX>()));
     r.push_back(sinCosPi("cosPiX", A_COSPIX_BLOCK, 2, plain<DMFloatCosPiX>()));
+    r.push_back(floatRow("tanPiX", A_TANPIX_BLOCK, 1, plain<DMFloatTanPiX>(), unary(mpfr_tanpi, 9), moderate(-8, -2)));
+    r.push_back(floatRow("cotPiX", A_COTPIX_BLOCK, 1, plain<DMFloatCotPiX>(), unary(cotPi, 9), moderate(-8, -2)));
+    r.push_back(
+        floatRow("arcCosPi", A_ARCCOSPI_BLOCK, 1, plain<DMFloatArcCosPi>(), unary(mpfr_acospi, 6.6), moderate(-8, -1)));
+    r.push_back(
+        floatRow("arcSinPi", A_ARCSINPI_BLOCK, 1, plain<DMFloatArcSinPi>(), unary(mpfr_asinpi, 4.7), moderate(-8, -1)));
+    r.push_back(floatRow("arcTanPi", A_ARCTANPI_BLOCK, 1, plain<DMFloatArcTanPi>(), unary(mpfr_atanpi, 5.3)));
     r.push_back(floatRow("cubeRoot", A_CUBEROOT_BLOCK, 1, plain<DMFloatCbrt>(), unary(mpfr_cbrt, 1)));
     r.push_back(floatRow("rint", A_RINT_BLOCK, 1, plain<DMFloatRint>(), unary(roundNearestEven, 0), moderate(-3, 12)));
     r.push_back(floatRow("round", A_ROUND_BLOCK, 1, plain<DMFloatRound>(), unary(roundAway, 0), moderate(-3, 12)));
+    r.push_back(floatRow("hypot", A_HYPOT_BLOCK, 2, plain<DMFloatHypot>(), binary(mpfr_hypot, 2)));
+    r.push_back(floatRow(
+        "hypot3d", A_HYPOT3D_BLOCK, 3, plain<DMFloatHypot3d>(),
+        [](Results& res, const std::vector<Mpfr>& in, const Case&) {
+            hypot3(res.values[0].value, in);
+            res.values[0].ulps = 2.5;
+        },
+        moderate(-8, 8)));
+    // atan2(y, x), y on input 0.
+    r.push_back(floatRow("arcTan2", A_ARCTAN2_BLOCK, 2, plain<DMFloatArcTan2>(), binary(mpfr_atan2, 3)));
     r.push_back(floatRow("dim", A_DIM_BLOCK, 2, plain<DMFloatDim>(), binary(mpfr_dim, 0.5)));
+    // The sine on the result wire, the cosine on the second.
+    r.push_back({"sinCosFused",
+                 &A_SINCOSFUSED_BLOCK,
+                 {Fmt::Half, Fmt::Single},
+                 [](Fmt f) {
+                     return floatCase(f, 1, {}, {&A_PRIM_WIRE_OUT, &A_PRIM_WIRE_AUX});
+                 },
+                 plain<DMFloatSinCosX>(),
+                 [](Results& res, const std::vector<Mpfr>& in, const Case&) {
+                     mpfr_sin(res.values[0].value, in[0], MPFR_RNDN);
+                     mpfr_cos(res.values[1].value, in[0], MPFR_RNDN);
+                     for (Expected& e : res.values) e.ulps = 2;
+                 },
+                 moderate(-8, 2)});
     r.push_back(sinCosPi("sinCosPiXFused", A_SINCOSPIXFUSED_BLOCK, 0, nullptr));
     r.push_back({"addSubFused",
                  &A_ADDSUBFUSED_BLOCK,
@@ -914,7 +977,7 @@ TEST_P(OperatorBlock, ModelMatchesTheOperatorAndItsReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OperatorBlock, ::testing::ValuesIn(rowCases({Fmt::Half, Fmt::Single, Fmt::Fixed})),
-                         [](const ::testing::TestParamInfo<RowCase>& info) { return caseName(info.param); });
+                         [](const ::testing::TestParamInfo<RowCase>& p) { return caseName(p.param); });
 
 #ifdef GHDL_EXECUTABLE
 // The VHDL of every half-precision and fixed-point case, each in a
