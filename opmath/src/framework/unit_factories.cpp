@@ -265,33 +265,22 @@ CFuncUnit* CVarPrecAbsFactory::createUnit(CModel* model, const std::string& name
     return wrap(model, name, std::make_unique<DMFloatAbs>());
 }
 
-void CVarAdderTreeFactory::initParam(const Block& block, bool isFloat) {
+template <class Internal, class Ieee>
+void CVarTreeFactory<Internal, Ieee>::initParam(const Block& block, bool isFloat) {
     m_numInputs = block.port_size();
     CVarMathFuncInterface::initParam(block, isFloat);
 }
 
-CFuncUnit* CVarAdderTreeFactory::createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) {
+template <class Internal, class Ieee>
+CFuncUnit* CVarTreeFactory<Internal, Ieee>::createUnit(CModel* model, const std::string& name,
+                                                       const FuncUnitInfo& info) {
     if (info.mode > 0)
-        return wrap(
-            model, name,
-            std::make_unique<DMFloatFPCAdderTree>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
-    return wrap(model, name,
-                std::make_unique<DMFloatFPCIEEEAdderTree>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
+        return wrap(model, name,
+                    std::make_unique<Internal>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
+    return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
 }
-
-void CVarScalarProductFactory::initParam(const Block& block, bool isFloat) {
-    m_numInputs = block.port_size();
-    CVarMathFuncInterface::initParam(block, isFloat);
-}
-
-CFuncUnit* CVarScalarProductFactory::createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) {
-    if (info.mode > 0)
-        return wrap(
-            model, name,
-            std::make_unique<DMFloatFPCDotProduct>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
-    return wrap(model, name,
-                std::make_unique<DMFloatFPCIEEEDotProduct>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
-}
+template class CVarTreeFactory<DMFloatFPCAdderTree, DMFloatFPCIEEEAdderTree>;
+template class CVarTreeFactory<DMFloatFPCDotProduct, DMFloatFPCIEEEDotProduct>;
 
 // ------------------------------------------------------- the polynomial
 

@@ -100,7 +100,15 @@ TEST(UnitFactories, BuildTheGeneratorTheBlocksParametersAsk) {
     const auto correct = [](const DMFloatDiv& g) { return g.getCorrectRounding(); };
     const auto faithful = [](const DMFloatDiv& g) { return !g.getCorrectRounding(); };
     const auto reduced = [](const DMFloatTrigXBase& g) { return !g.getNoRangeReduction(); };
-    const auto mode = [](int m) { return [m](FuncUnitInfo& info) { single(info), info.mode = m; }; };
+    // The description the pass fills: single precision, the mode and the
+    // integer parameters.
+    const auto with = [](int m, std::vector<int> params = {}) {
+        return [m, params](FuncUnitInfo& info) {
+            single(info);
+            info.mode = m;
+            info.intParams = params;
+        };
+    };
     const Setting faithfulRounding{&A_FLOAT_ROUNDING, "faithfulRounding"};
     const std::vector<ParamCase> cases = {
         {"divide without a rounding", make<CVarDivideFactory>(), {}, true, single, is<DMFloatDiv>(correct)},
@@ -146,7 +154,7 @@ TEST(UnitFactories, BuildTheGeneratorTheBlocksParametersAsk) {
          make<Recip>(),
          {{&A_MATH_INPUT_INTERVAL_1TO2, "true"}, {&A_MATH_METHOD, "2", true}},
          false,
-         mode(7),
+         with(7),
          [](const DecomposeMathFunc& g, const FuncUnitInfo& info) {
              return verdict(dynamic_cast<const DMFxPReciprocal*>(&g) && info.inputInterval1To2 && info.mode == 2);
          }},
@@ -154,7 +162,7 @@ TEST(UnitFactories, BuildTheGeneratorTheBlocksParametersAsk) {
          make<Recip>(),
          {{&A_MATH_INPUT_INTERVAL_1TO2, "yes"}, {&A_MATH_METHOD, "2"}},
          false,
-         mode(7),
+         with(7),
          [](const DecomposeMathFunc& g, const FuncUnitInfo& info) {
              return verdict(dynamic_cast<const DMFxPReciprocal*>(&g) && !info.inputInterval1To2 && info.mode == 7);
          }},
@@ -184,64 +192,35 @@ TEST(UnitFactories, BuildTheGeneratorTheBlocksParametersAsk) {
         {"log", make<CVarMathFuncFactory<DMFloatLoge>>(), {}, true, single, is<DMFloatLoge>([](const DMFloatLoge& g) {
              return g.getFlag();
          })},
-        {"cast fixed to float", make<CVarCastFactory>(), {}, true, mode(0), is<DMFxPToFP>()},
+        {"cast fixed to float", make<CVarCastFactory>(), {}, true, with(0), is<DMFxPToFP>()},
         {"cast float to fixed",
          make<CVarCastFactory>(),
          {},
          true,
-         [](FuncUnitInfo& info) {
-             single(info), info.mode = 1, info.intParams = {16, 8, 1};
-         },
+         with(1, {16, 8, 1}),
          is<DMFPToFxP>([](const DMFPToFxP& g) { return g.getRounding() == 1; })},
-        {"cast, mode 5",
-         make<CVarCastFactory>(),
-         {},
-         true,
-         [](FuncUnitInfo& info) {
-             single(info), info.mode = 5, info.intParams = {5, 10};
-         },
-         is<DMFPIEEEToFPIEEE>()},
-        {"adder tree, mode 0",
-         make<CVarAdderTreeFactory>(),
-         {},
-         true,
-         [](FuncUnitInfo& info) {
-             single(info), info.intParams = {2, 0};
-         },
-         is<DMFloatFPCIEEEAdderTree>()},
+        {"cast, mode 5", make<CVarCastFactory>(), {}, true, with(5, {5, 10}), is<DMFPIEEEToFPIEEE>()},
+        {"adder tree, mode 0", make<CVarAdderTreeFactory>(), {}, true, with(0, {2, 0}), is<DMFloatFPCIEEEAdderTree>()},
         {"adder tree, mode -1",
          make<CVarAdderTreeFactory>(),
          {},
          true,
-         [](FuncUnitInfo& info) {
-             single(info), info.mode = -1, info.intParams = {2, 0};
-         },
+         with(-1, {2, 0}),
          is<DMFloatFPCIEEEAdderTree>()},
-        {"adder tree, mode 2",
-         make<CVarAdderTreeFactory>(),
-         {},
-         true,
-         [](FuncUnitInfo& info) {
-             single(info), info.mode = 2, info.intParams = {2, 0};
-         },
-         is<DMFloatFPCAdderTree>()},
+        {"adder tree, mode 2", make<CVarAdderTreeFactory>(), {}, true, with(2, {2, 0}), is<DMFloatFPCAdderTree>()},
         {"scalar product, mode 0",
          make<CVarScalarProductFactory>(),
          {},
          true,
-         [](FuncUnitInfo& info) {
-             single(info), info.intParams = {4, 0};
-         },
+         with(0, {4, 0}),
          is<DMFloatFPCIEEEDotProduct>()},
         {"scalar product, mode 1",
          make<CVarScalarProductFactory>(),
          {},
          true,
-         [](FuncUnitInfo& info) {
-             single(info), info.mode = 1, info.intParams = {4, 0};
-         },
+         with(1, {4, 0}),
          is<DMFloatFPCDotProduct>()},
-        {"comparison by mode", make<CVarPrecCompareFactory>(), {}, true, mode(3), is<DMFloatCompare>()},
+        {"comparison by mode", make<CVarPrecCompareFactory>(), {}, true, with(3), is<DMFloatCompare>()},
     };
     for (const ParamCase& c : cases) {
         SCOPED_TRACE(c.label);

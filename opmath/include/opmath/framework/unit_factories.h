@@ -270,28 +270,27 @@ public:
     CFuncUnit* createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) override;
 };
 
-// The sum of the block's inputs: in the internal format for a mode above
-// 0, rounded into the block's format otherwise.
-class CVarAdderTreeFactory : public CVarMathFuncInterface {
+class DMFloatFPCAdderTree;
+class DMFloatFPCIEEEAdderTree;
+class DMFloatFPCDotProduct;
+class DMFloatFPCIEEEDotProduct;
+
+// The sum or the scalar product of the block's inputs, one unit input per
+// block port: the generator Internal, whose result stays in the internal
+// format, for a mode above 0 (passed on as its last argument), else Ieee.
+template <class Internal, class Ieee>
+class CVarTreeFactory : public CVarMathFuncInterface {
 public:
     void initParam(const fsdk::Block& block, bool isFloat) override;
     int numInputs() override { return static_cast<int>(m_numInputs); }
     CFuncUnit* createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) override;
 
 private:
-    unsigned long long m_numInputs = 0;
+    unsigned long long m_numInputs = 0;  // of the block last prepared
 };
 
-// The scalar product of the block's inputs, as the adder tree.
-class CVarScalarProductFactory : public CVarMathFuncInterface {
-public:
-    void initParam(const fsdk::Block& block, bool isFloat) override;
-    int numInputs() override { return static_cast<int>(m_numInputs); }
-    CFuncUnit* createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) override;
-
-private:
-    unsigned long long m_numInputs = 0;
-};
+class CVarAdderTreeFactory : public CVarTreeFactory<DMFloatFPCAdderTree, DMFloatFPCIEEEAdderTree> {};
+class CVarScalarProductFactory : public CVarTreeFactory<DMFloatFPCDotProduct, DMFloatFPCIEEEDotProduct> {};
 
 // The polynomial of the block's "polynomialData" (one tuple of
 // coefficients a0, a1, ... per bank; "polynomialBanks" banks, the bank
