@@ -375,7 +375,7 @@ private:
             // Without a key, the operand port numbered i (the blocks with a
             // control port order it first), else block input i.
             const PureValueRef operand = NumberValue::get(i, block.getContext());
-            Signal* signal = source.first.valid()    ? instance.input(block, PureValueRef(source.first))
+            Signal* signal = source.first.valid()     ? instance.input(block, PureValueRef(source.first))
                              : block.getPort(operand) ? instance.input(block, operand)
                                                       : instance.input(block, i);
             // Typed as well: generators decompose by their ports' formats.
