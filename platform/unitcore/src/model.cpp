@@ -19,8 +19,8 @@ namespace {
 
 template <class T>
 void forget(std::vector<std::unique_ptr<T>>& owned, T* object) {
-    const auto found = std::find_if(owned.begin(), owned.end(),
-                                    [object](const std::unique_ptr<T>& p) { return p.get() == object; });
+    const auto found =
+        std::find_if(owned.begin(), owned.end(), [object](const std::unique_ptr<T>& p) { return p.get() == object; });
     if (found == owned.end()) return;  // never adopted: its construction failed first
     found->release();                  // the object is being destroyed by its deleter already
     owned.erase(found);
@@ -126,6 +126,18 @@ void CModel::WriteGenerationReport() {
     checkMade("WriteGenerationReport");
     if (mGenerationLevel == 0) return;
     unitcore::writeReport(*this);
+}
+
+void CModel::GenerateVirtualPinAssignments() {
+    checkMade("GenerateVirtualPinAssignments");
+    if (mGenerationLevel == 0) return;
+    unitcore::writeVirtualPins(*this);
+}
+
+void CModel::GenerateBrisalProject() {
+    checkMade("GenerateBrisalProject");
+    if (mGenerationLevel == 0) return;
+    unitcore::writeProject(*this);
 }
 
 void CModel::checkMade(const char* what) const {

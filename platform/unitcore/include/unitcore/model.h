@@ -67,7 +67,7 @@ class ExecutionModel;
 namespace unitcore {
 class Executable;
 class Scheduler;
-}
+}  // namespace unitcore
 
 class CModel {
 public:
@@ -198,11 +198,18 @@ public:
     // Opens the file `name` + `ext` of the model's directory (the name made
     // a file name); the path and the directory it lies in are given back
     // where asked.
-    std::FILE* OpenFile(const std::string& name, const std::string& ext, const char* mode,
-                        std::string* path = nullptr, std::string* directory = nullptr, bool list = false);
+    std::FILE* OpenFile(const std::string& name, const std::string& ext, const char* mode, std::string* path = nullptr,
+                        std::string* directory = nullptr, bool list = false);
     // The generated files listed so far, with their kinds, in order.
     const std::vector<std::pair<std::string, int>>& getGeneratedFiles() const { return mGeneratedFiles; }
-    enum FileKind { kFileHDL = 0, kFileTestbench = 1, kFileStimulus = 2, kFileReport = 3, kFileOther = 4, kFileHeader = 5 };
+    enum FileKind {
+        kFileHDL = 0,
+        kFileTestbench = 1,
+        kFileStimulus = 2,
+        kFileReport = 3,
+        kFileOther = 4,
+        kFileHeader = 5
+    };
 
     // The design path, library and help page the model was generated for;
     // the generation report names them.
@@ -242,6 +249,14 @@ public:
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files.
     void WriteGenerationReport();
+    // Writes "<entity>_virtual_pins.txt": the entity's ports but the clock
+    // and the reset, one a line, which a compilation of the core on its own
+    // keeps off the device's pins.
+    void GenerateVirtualPinAssignments();
+    // Writes "<entity>_project.txt", the project of the core for the device
+    // tools: "top", "family", "member", "speed" and "clock_mhz" lines, then a
+    // "file" line per generated HDL file (after Generate).
+    void GenerateBrisalProject();
 
 protected:
     // The record files of the test bench, one per boundary unit, opened
