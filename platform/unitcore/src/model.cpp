@@ -19,8 +19,8 @@ namespace {
 
 template <class T>
 void forget(std::vector<std::unique_ptr<T>>& owned, T* object) {
-    const auto found =
-        std::find_if(owned.begin(), owned.end(), [object](const std::unique_ptr<T>& p) { return p.get() == object; });
+    const auto found = std::find_if(owned.begin(), owned.end(),
+                                    [object](const std::unique_ptr<T>& p) { return p.get() == object; });
     if (found == owned.end()) return;  // never adopted: its construction failed first
     found->release();                  // the object is being destroyed by its deleter already
     owned.erase(found);

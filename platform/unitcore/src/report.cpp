@@ -14,18 +14,12 @@ namespace {
 
 const char* kindName(int kind) {
     switch (kind) {
-        case CModel::kFileHDL:
-            return "HDL";
-        case CModel::kFileTestbench:
-            return "test bench";
-        case CModel::kFileStimulus:
-            return "test-bench records";
-        case CModel::kFileReport:
-            return "report";
-        case CModel::kFileHeader:
-            return "header";
-        default:
-            return "other";
+    case CModel::kFileHDL: return "HDL";
+    case CModel::kFileTestbench: return "test bench";
+    case CModel::kFileStimulus: return "test-bench records";
+    case CModel::kFileReport: return "report";
+    case CModel::kFileHeader: return "header";
+    default: return "other";
     }
 }
 
@@ -54,8 +48,7 @@ void writeReport(CModel& model) {
         }
     }
     out << "Files:\n";
-    for (const auto& file : model.getGeneratedFiles())
-        out << "  " << file.first << " (" << kindName(file.second) << ")\n";
+    for (const auto& file : model.getGeneratedFiles()) out << "  " << file.first << " (" << kindName(file.second) << ")\n";
     writeTextFile(model, names.entity() + "_report", ".txt", CModel::kFileReport, out.str());
 }
 

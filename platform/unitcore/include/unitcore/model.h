@@ -67,7 +67,7 @@ class ExecutionModel;
 namespace unitcore {
 class Executable;
 class Scheduler;
-}  // namespace unitcore
+}
 
 class CModel {
 public:
@@ -198,18 +198,11 @@ public:
     // Opens the file `name` + `ext` of the model's directory (the name made
     // a file name); the path and the directory it lies in are given back
     // where asked.
-    std::FILE* OpenFile(const std::string& name, const std::string& ext, const char* mode, std::string* path = nullptr,
-                        std::string* directory = nullptr, bool list = false);
+    std::FILE* OpenFile(const std::string& name, const std::string& ext, const char* mode,
+                        std::string* path = nullptr, std::string* directory = nullptr, bool list = false);
     // The generated files listed so far, with their kinds, in order.
     const std::vector<std::pair<std::string, int>>& getGeneratedFiles() const { return mGeneratedFiles; }
-    enum FileKind {
-        kFileHDL = 0,
-        kFileTestbench = 1,
-        kFileStimulus = 2,
-        kFileReport = 3,
-        kFileOther = 4,
-        kFileHeader = 5
-    };
+    enum FileKind { kFileHDL = 0, kFileTestbench = 1, kFileStimulus = 2, kFileReport = 3, kFileOther = 4, kFileHeader = 5 };
 
     // The design path, library and help page the model was generated for;
     // the generation report names them.
