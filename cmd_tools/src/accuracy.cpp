@@ -233,9 +233,8 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         bool fill = false;
         for (const NumValue& v : line.values) fill = fill || v.dontCare == 1;
         if (options.enable && (fill || line.valid == 0)) continue;
-        reference.clear();
-        unit.Function(reference, line.values, precisions, nearest);
-        for (size_t k = 0; k < outputs.size(); ++k)
+        const size_t given = evaluate(unit, reference, line.values, precisions, nearest);
+        for (size_t k = 0; k < given && k < outputs.size(); ++k)
             compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k]);
     }
     printReport(stats);

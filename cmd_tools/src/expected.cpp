@@ -60,14 +60,27 @@ RoundingVectors buildRoundingVectors(const PortSpecList& outputs, const TestingO
 
 RoundingVectors nearestRoundingVectors(const PortSpecList& outputs) { return roundingVectors(outputs, MPFR_RNDN); }
 
+size_t evaluate(CFuncUnitCleanInterface& unit, std::vector<NumValue>& out, const std::vector<NumValue>& inputs,
+                const std::vector<unsigned>& precisions, const std::vector<mpfr_rnd_t>& roundings) {
+    out.clear();
+    unit.Function(out, inputs, precisions, roundings);
+    const size_t given = out.size();
+    // Outputs the reference model gives no value for (the exception words
+    // of the FPC adders) are expected to be anything.
+    while (out.size() < precisions.size()) {
+        NumValue any(2);
+        mpfr_set_zero(any.mpfr(), 1);
+        any.dontCare = 1;
+        out.push_back(std::move(any));
+    }
+    return given;
+}
+
 void evaluateUnit(CFuncUnitCleanInterface& unit, const std::vector<NumValue>& inputs, const RoundingVectors& rounding,
                   Results& results) {
-    results.lower.clear();
-    results.upper.clear();
-    results.chosen.clear();
-    unit.Function(results.lower, inputs, rounding.precisions, rounding.down);
-    unit.Function(results.upper, inputs, rounding.precisions, rounding.up);
-    unit.Function(results.chosen, inputs, rounding.precisions, rounding.chosen);
+    evaluate(unit, results.lower, inputs, rounding.precisions, rounding.down);
+    evaluate(unit, results.upper, inputs, rounding.precisions, rounding.up);
+    evaluate(unit, results.chosen, inputs, rounding.precisions, rounding.chosen);
 }
 
 void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& inputPorts,

@@ -66,11 +66,11 @@ void writeRegionVector(TestbenchRun& run, const std::vector<NumValue>& in, const
     const TestingOptions& t = run.options;
     Results r;
     if (t.faithful) {
-        run.unit.Function(r.lower, in, rounding.precisions, rounding.down);
-        run.unit.Function(r.upper, in, rounding.precisions, rounding.up);
+        evaluate(run.unit, r.lower, in, rounding.precisions, rounding.down);
+        evaluate(run.unit, r.upper, in, rounding.precisions, rounding.up);
         r.chosen = r.lower;
     } else {
-        run.unit.Function(r.chosen, in, rounding.precisions, rounding.chosen);
+        evaluate(run.unit, r.chosen, in, rounding.precisions, rounding.chosen);
         r.lower = r.upper = r.chosen;
     }
     for (size_t i = 0; i < run.outputs.size(); ++i) {

@@ -42,6 +42,11 @@ struct Results {
     std::vector<NumValue> lower, upper, chosen;
 };
 
+// The unit's function into `out`: one result per entry of `precisions`, a
+// don't-care value for each output it gives none for. Returns the number of
+// results the function gave.
+size_t evaluate(CFuncUnitCleanInterface& unit, std::vector<NumValue>& out, const std::vector<NumValue>& inputs,
+                const std::vector<unsigned>& precisions, const std::vector<mpfr_rnd_t>& roundings);
 // The unit's function with the downward, upward and chosen modes.
 void evaluateUnit(CFuncUnitCleanInterface& unit, const std::vector<NumValue>& inputs, const RoundingVectors& rounding,
                   Results& results);
