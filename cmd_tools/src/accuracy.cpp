@@ -220,10 +220,16 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
     const std::vector<unsigned> precisions(outputs.size(), kPrecision);
     const std::vector<mpfr_rnd_t> nearest(outputs.size(), MPFR_RNDN);
     std::vector<NumValue> reference;
-    while (!stimuli.atEnd() && !responses.atEnd()) {
+    while (!stimuli.atEnd()) {
         const bool complete = stimuli.read(in, record);
         if (complete) toValues(record.values, inputs);
-        if (responses.atEnd()) throw RunError("Error: in sync files");
+        // The stimuli outlast the responses by the lines that flush the
+        // pipeline, whose valid is 0; a test vector without its response
+        // means the responses stopped early.
+        if (responses.atEnd()) {
+            if (complete && record.valid == 1) throw RunError("Error: in sync files");
+            break;
+        }
         if (!responses.read(out, response) || !complete) continue;
         toValues(response.values, outputs);
 

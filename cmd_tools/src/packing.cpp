@@ -149,7 +149,7 @@ NumValue saturateToFixedPoint(const NumValue& in, const FixedPoint& type) {
         mpfr_set_zero(low, 1);
 
     NumValue result(mpfr_get_prec(in.mpfr()));
-    if (mpfr_nan_p(in.mpfr()) || mpfr_inf_p(in.mpfr()) || mpfr_greater_p(in.mpfr(), high))
+    if (mpfr_nan_p(in.mpfr()) || mpfr_greater_p(in.mpfr(), high))
         mpfr_set(result.mpfr(), high, MPFR_RNDN);
     else if (mpfr_less_p(in.mpfr(), low))
         mpfr_set(result.mpfr(), low, MPFR_RNDN);

@@ -173,7 +173,6 @@ void testKinds(TestbenchRun& run) {
 // The folded ALU: operation s (0 to 4) of x and y takes its own number of
 // cycles from the cycle in which n is 1; its result is expected in the last.
 void foldedAluTests(TestbenchRun& run) {
-    static const int kCycles[] = {23, 26, 19, 22, 6};
     const TestingOptions& t = run.options;
     const FloatingPoint* fp = floatingFormat(run.inputs[0].getType());
     const RoundingVectors rounding = buildRoundingVectors(run.outputs, t);
@@ -192,7 +191,7 @@ void foldedAluTests(TestbenchRun& run) {
         Results waiting = results;
         for (auto* list : {&waiting.lower, &waiting.upper, &waiting.chosen})
             for (NumValue& v : *list) v.dontCare = 1;
-        const int last = kCycles[op];
+        const int last = CFPFoldedALUNR::cycles(op);
         for (int cycle = 0; cycle <= last; ++cycle) {
             if (cycle >= 1 && cycle <= last - 2) mpfr_set_ui(in[3].mpfr(), 0, MPFR_RNDN);
             Results& shown = cycle < last ? waiting : results;

@@ -65,7 +65,8 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
     const RoundingVectors rounding = buildRoundingVectors(run.outputs, t);
     for (std::int64_t cycle = 0;; ++cycle) {
         const bool generating = t.randomTests && cycle < t.testCount;
-        if (!generating && !(run.latency >= 1 && inputLine.hasValidLine())) break;
+        // Until the last vector's result has left both lines.
+        if (!generating && !inputLine.hasValidLine() && !resultLine.hasValidLine()) break;
         printProgressBar(cycle, t.testCount, 40, progressInterval(t));
         StimulusLine now;
         generateRandomStimuli(now.values, run.random, run.inputs, t);
@@ -77,8 +78,8 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
         std::vector<NumValue> in = delayed.values;
         in.push_back(accumulator);
         Results computed;
+        // The unit marks what it computes from an accumulator of no value.
         evaluateUnit(run.unit, in, rounding, computed);
-        inheritDontCare(in, computed);
         StimulusLine result;
         result.valid = delayed.valid;
         result.channel = delayed.channel;

@@ -60,7 +60,9 @@ private:
 };
 
 // Returns 1 when the evaluation completed. A file that cannot be opened, or a
-// response file that ends before the stimuli, ends the run (RunError).
+// response file that ends before a stimulus record of valid 1, ends the run
+// (RunError); records past the last response (the lines that flush the
+// pipeline) are not compared.
 int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
                      int latency, TestingOptions options, const std::string& stimuliFile,
                      const std::string& responseFile);

@@ -55,8 +55,8 @@ void unpackFloatingPoint(mpfr_ptr out, mpz_srcptr bits, int wE, int wF, bool exc
 // port's number type (precision wF + 1, or the fixed-point width, at least
 // 2), keeping the don't-care mark; another type gives no value.
 NumValue bitImageToValue(const NumValue& in, const Type* type);
-// The value within the range of `type`: infinities and NaN go to the upper
-// bound.
+// The value within the range of `type`: an infinity goes to the bound of its
+// sign, NaN to the upper bound.
 NumValue saturateToFixedPoint(const NumValue& in, const FixedPoint& type);
 
 // The smallest positive value of a format (with subnormals the smallest
