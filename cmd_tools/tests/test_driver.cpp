@@ -60,6 +60,11 @@ TEST(Driver, MachineReadableReports) {
          "@enable 0@\n@subnormals 0@\n@error 1.50@\n@rounding NA@\n@method default@\n@inPort 0 fpieee 5 10@\n"
          "@inPort 1 fpieee 5 10@\n@inPort 2 fxp 3 0 0@\n@outPort 0 fxp 1 0 0@\n@nochanvalid 0@\n",
          "FPCompareFused"},
+        // -allTests keeps the format's exponent range: no range is reported.
+        {"-testbench 10 -allTests FPSqrt 5 10",
+         "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method polynomial approximation@\n"
+         "@inPort 0 fpieee 5 10@\n@outPort 0 fpieee 5 10@\n@test random 10@\n@nochanvalid 0@\n",
+         "FPSqrt"},
         {"-noFileGenerate FPToFPCIEEE 8 23",
          "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method default@\n@inPort 0 fpieee 8 23@\n"
          "@outPort 0 fpieee 10 23@\n@outPort 1 fxp 3 0 0@\n@nochanvalid 0@\n",

@@ -162,4 +162,23 @@ TEST(TestbenchPaths, CancellationVectorsOfAnAdder) {
     }
 }
 
+// The range narrowed for a single output with subnormals is the process's
+// again afterwards.
+TEST(TestbenchPaths, ExponentRangeRestored) {
+    testsupport::TempDir dir;
+    Core core(dir.path());
+    const FloatingPoint* fp = FloatingPoint::get(8, 23);
+    auto model = core.entity({{"x", fp}, {"y", fp}}, {{"r", fp}});
+    auto* unit = new CFloatAdd(model.get(), "add", 8, 23, 2, true, 1, 0, false, false);
+    arithgen::TestingOptions t;
+    t.testCount = 10;
+    t.randomTests = true;
+    t.subnormals = true;
+    t.maxErrors = {1.0f};
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    EXPECT_EQ(10, arithgen::populateStmFilesFP(*unit, *model, model->getInputs(), model->getOutputs(), 0, t));
+    EXPECT_EQ(emin, mpfr_get_emin());
+    EXPECT_EQ(emax, mpfr_get_emax());
+}
+
 }  // namespace
