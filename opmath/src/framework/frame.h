@@ -4,6 +4,8 @@
 // one, within the unit's name).
 #pragma once
 
+#include <string>
+
 #include <unitcore/cells.h>
 #include <unitcore/generator.h>
 #include <unitcore/signal.h>
@@ -12,5 +14,11 @@ namespace opmath {
 
 // Returns the bit select, whose output port the caller may type.
 CBitSelect* driveOutput(CMathFunc* unit, int port, const Signal* result, const char* prefix);
+// The same for bits hi down to lo of the result.
+CBitSelect* driveOutput(CMathFunc* unit, int port, const Signal* result, int hi, int lo, const char* prefix);
+
+// The name of a numbered signal or unit: the text and the number's decimal
+// digits.
+inline std::string indexedName(const std::string& text, unsigned n) { return text + std::to_string(n); }
 
 }  // namespace opmath

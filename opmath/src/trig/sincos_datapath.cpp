@@ -1,10 +1,10 @@
 // The shared sine and cosine datapath.
 #include "trig/sincos_datapath.h"
 
-#include <unitcore/device.h>
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 
+#include "framework/hard_fp.h"
 #include "framework/table_polynomial.h"
 #include "opmath/framework/builder_fp.h"
 
@@ -30,10 +30,7 @@ Start start(CMathFunc* unit) {
 }
 
 bool hardFloatingPointAsked(CMathFunc* unit, bool noRangeReduction) {
-    const CFuncUnit::Port& portX = unit->getInPort(0);
-    const Device* device = unit->GetDevice();
-    return portX.isIEEE() && portX.getWE() == 8 && portX.getWF() == 23 && device && device->SupportsSPMultAdd() &&
-           unit->getModel()->getOptions()->hardFP && noRangeReduction;
+    return noRangeReduction && hardFloatingPointCells(unit);
 }
 
 Fold reduceAndFold(const Start& s, Signal* shiftBase) {

@@ -1,0 +1,45 @@
+// log2(x) of an IEEE or FPLib x.
+//
+// The unit: input 0 x, input 1 the enable; output 0 log2 x, IEEE or FPLib
+// in x's widths, which are taken from the input port when decomposing. Each
+// port's format is its own (an untyped output port takes x's).
+//
+// x = 2^E (1 + z): the sum E + 2z P(z), P approximating log2(1 + z) / (2z)
+// ("log21pxo2x.cache"), or for x in [0.5, 1) (1 - z) P(z) with P of
+// log2((1 + z) / 2) / (z - 1) ("log21pxo2oxm1.cache"), normalised and
+// rounded to nearest, ties away from zero. Specials: log2(+1) = +0,
+// log2(+-0) = -infinity, log2(+infinity) = +infinity; NaN, -infinity and
+// negative x give NaN (positive); subnormal x are zeros. Formats whose bias
+// does not exceed wF + 1 cannot hold the results closest to zero and are
+// refused.
+//
+// Accuracy: within 1.5 ulp of log2 x (measured: 1.3).
+#pragma once
+
+#include "opmath/framework/generator.h"
+#include "opmath/framework/generator_defaults.h"
+#include "opmath/framework/tabgenparams.h"
+
+class DMFloatLog2 : public DMUnaryFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    explicit DMFloatLog2(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
+        : m_wE(wE), m_wF(wF) {}
+
+    // Both banks: two guard bits (the sin(pi x) and cube-root tables).
+    static TabGenParams getTableParamsCase1(int wF);
+    static TabGenParams getTableParamsCase2(int wF);
+
+    // log10 x at precisions[0] with roundings[0].
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+
+    unsigned getWE() const { return m_wE; }
+    unsigned getWF() const { return m_wF; }
+
+private:
+    unsigned m_wE;
+    unsigned m_wF;
+};
