@@ -121,7 +121,10 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
              PortStatistics& s) {
     const NumValue soft = rounded(reference, type, subnormals);
     const mpfr_srcptr r = soft.mpfr(), h = hardware.mpfr();
-    const bool special = !mpfr_regular_p(r) || !mpfr_regular_p(h) || soft.dontCare == 1 || hardware.dontCare == 1;
+    // Zero is an ordinary value of a fixed-point output: there only the
+    // don't-care marks compare as classes.
+    const bool special =
+        (!s.fixed && (!mpfr_regular_p(r) || !mpfr_regular_p(h))) || soft.dontCare == 1 || hardware.dontCare == 1;
     if (special) {
         const bool zeros = (mpfr_zero_p(r) != 0) == (mpfr_zero_p(h) != 0);
         const bool infs = (mpfr_inf_p(r) != 0) == (mpfr_inf_p(h) != 0);
@@ -138,21 +141,27 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
         ++s.failedSpecial;
         return;
     }
+    // A fixed-point output holds no value beyond its range: the reference
+    // there is the saturated one (saturation leaves values in range as they
+    // are).
+    const mpfr_srcptr exact = s.fixed && !mpfr_equal_p(r, reference.mpfr()) ? r : reference.mpfr();
     simulation::MPFR d(kPrecision), magnitude(kPrecision);
-    mpfr_sub(d, reference.mpfr(), h, MPFR_RNDN);
+    mpfr_sub(d, exact, h, MPFR_RNDN);
     mpfr_abs(magnitude, d, MPFR_RNDN);
     mpfr_add(s.sumAbs, s.sumAbs, magnitude, MPFR_RNDN);
     mpfr_max(s.maxAbs, s.maxAbs, d, MPFR_RNDN);
     mpfr_min(s.minAbs, s.minAbs, d, MPFR_RNDN);
     ++s.countAbs;
     const bool fixedFails = mpfr_cmp(magnitude, s.tolerance) >= 0;
-    mpfr_div(d, d, reference.mpfr(), MPFR_RNDN);
+    if (s.fixed && fixedFails) ++s.failedValues;
+    if (mpfr_zero_p(exact)) return;  // no relative error
+    mpfr_div(d, d, exact, MPFR_RNDN);
     mpfr_abs(magnitude, d, MPFR_RNDN);
     mpfr_max(s.maxRel, s.maxRel, d, MPFR_RNDN);
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
     mpfr_add(s.sumRel, s.sumRel, magnitude, MPFR_RNDN);
     ++s.countRel;
-    if (s.floating ? mpfr_cmp(magnitude, s.tolerance) >= 0 : s.fixed && fixedFails) ++s.failedValues;
+    if (s.floating && mpfr_cmp(magnitude, s.tolerance) >= 0) ++s.failedValues;
 }
 
 void printStatistic(const char* key, size_t k, mpfr_srcptr value, int fractionBits) {

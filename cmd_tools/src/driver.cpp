@@ -82,8 +82,9 @@ void CommandContext::generatorUnits(const std::string& unitName, const std::stri
 
 const CommandEntry* findCommand(const std::string& word) {
     using Table = const std::vector<CommandEntry>& (*)();
-    static const Table kTables[] = {rootCommands,   trigCommands,       roundingCommands, fpcCommands,
-                                    hornerCommands, comparisonCommands, sumCommands,      fusedCommands};
+    static const Table kTables[] = {rootCommands, trigCommands,   roundingCommands,
+                                    fpcCommands,  hornerCommands, comparisonCommands,
+                                    sumCommands,  fusedCommands,  fixedDividerCommands};
     for (Table table : kTables)
         for (const CommandEntry& entry : table())
             if (word == entry.word) return &entry;

@@ -122,14 +122,15 @@ struct CommandEntry {
 };
 
 // The command tables, one per family of operators.
-const std::vector<CommandEntry>& rootCommands();        // roots, reciprocals, division, fused division
-const std::vector<CommandEntry>& trigCommands();        // trigonometry and its inverses
-const std::vector<CommandEntry>& roundingCommands();    // rounding to integral values, fractional part
-const std::vector<CommandEntry>& fpcCommands();         // the internal FPC format: casts and ALU
-const std::vector<CommandEntry>& hornerCommands();      // fused Horner polynomials
-const std::vector<CommandEntry>& comparisonCommands();  // remainder, difference, min/max, compare
-const std::vector<CommandEntry>& sumCommands();         // adder trees and dot products
-const std::vector<CommandEntry>& fusedCommands();       // fused add-subtract and multi-function units
+const std::vector<CommandEntry>& rootCommands();          // roots, reciprocals, division, fused division
+const std::vector<CommandEntry>& trigCommands();          // trigonometry and its inverses
+const std::vector<CommandEntry>& roundingCommands();      // rounding to integral values, fractional part
+const std::vector<CommandEntry>& fpcCommands();           // the internal FPC format: casts and ALU
+const std::vector<CommandEntry>& hornerCommands();        // fused Horner polynomials
+const std::vector<CommandEntry>& comparisonCommands();    // remainder, difference, min/max, compare
+const std::vector<CommandEntry>& sumCommands();           // adder trees and dot products
+const std::vector<CommandEntry>& fusedCommands();         // fused add-subtract and multi-function units
+const std::vector<CommandEntry>& fixedDividerCommands();  // fixed-point dividers
 
 // The row of `word` in the tables, or null.
 const CommandEntry* findCommand(const std::string& word);

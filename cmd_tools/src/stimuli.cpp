@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include <opmath/fixed/hw_fxp_div.h>
 #include <opmath/fparith/hw_fp_dim.h>
 #include <opmath/fparith/hw_fp_div.h>
 #include <opmath/fparith/hw_fp_fused_addsub.h>
@@ -455,6 +456,7 @@ const std::map<int, HandTable>& handTables() {
                                        {29.9, 3.1415, -60.996952, 2.0, 1063.0, -0.5, 7.2903e-21, 1.0, 5.1494e24, 3.0}};
         t[DMFloatDiv::getClassId()] = {9, general};
         t[DMFloatFusedAddSub::getClassId()] = {9, general};
+        t[DMFxPDiv::getClassId()] = {1, {1.0, 3.0}};
         return t;
     }();
     return tables;

@@ -65,6 +65,14 @@ TEST(Driver, MachineReadableReports) {
          "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method polynomial approximation@\n"
          "@inPort 0 fpieee 5 10@\n@outPort 0 fpieee 5 10@\n@test random 10@\n@nochanvalid 0@\n",
          "FPSqrt"},
+        {"-noFileGenerate FXPDivUI 8",
+         "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method polynomial approximation@\n"
+         "@inPort 0 fxp 8 0 0@\n@inPort 1 fxp 8 0 0@\n@outPort 0 fxp 16 8 0@\n@nochanvalid 0@\n",
+         "FXPDiv"},
+        {"-noFileGenerate FXPDivS 12 4 10 2 16 5",
+         "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method polynomial approximation@\n"
+         "@inPort 0 fxp 12 4 1@\n@inPort 1 fxp 10 2 1@\n@outPort 0 fxp 16 5 1@\n@nochanvalid 0@\n",
+         "FXPDiv"},
         {"-noFileGenerate FPToFPCIEEE 8 23",
          "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method default@\n@inPort 0 fpieee 8 23@\n"
          "@outPort 0 fpieee 10 23@\n@outPort 1 fxp 3 0 0@\n@nochanvalid 0@\n",

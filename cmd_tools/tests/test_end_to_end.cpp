@@ -63,9 +63,10 @@ TEST(EndToEnd, SingleSquareRootThroughGhdl) {
     EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 1 times@")) << evaluated.output;
 }
 
-// A core of two inputs and one of two outputs at half precision.
+// A core of two inputs and one of two outputs at half precision, and a
+// fixed-point divider.
 TEST(EndToEnd, HalfPrecisionDividerAndFusedAddSubtract) {
-    for (const char* command : {"FPDiv 5 10 0", "FPFusedAddSub 5 10"}) {
+    for (const char* command : {"FPDiv 5 10 0", "FPFusedAddSub 5 10", "FXPDivUI 8"}) {
         testsupport::TempDir dir;
         const Outcome o = run(dir.path(), command);
         EXPECT_EQ(0, o.ghdl.status) << command << "\n" << o.ghdl.output;
