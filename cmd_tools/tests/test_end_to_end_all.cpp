@@ -141,12 +141,13 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
 INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand,
                          ::testing::Combine(::testing::ValuesIn(kCommands),
                                             ::testing::Values(Format{5, 10}, Format{8, 23})),
-                         [](const auto& info) {
-                             std::string name = instantiate(std::get<0>(info.param).words, std::get<1>(info.param)) +
-                                                "_" + std::get<0>(info.param).options;
+                         [](const auto& testInfo) {
+                             std::string name =
+                                 instantiate(std::get<0>(testInfo.param).words, std::get<1>(testInfo.param)) + "_" +
+                                 std::get<0>(testInfo.param).options;
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name + "_" + std::to_string(info.index);
+                             return name + "_" + std::to_string(testInfo.index);
                          });
 
 }  // namespace

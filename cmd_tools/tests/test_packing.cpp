@@ -93,7 +93,9 @@ TEST_P(HostImages, PackAndUnpackAsTheHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Binary, HostImages, ::testing::Values(Format{5, 10}, Format{8, 23}, Format{11, 52}),
-                         [](const auto& info) { return "w" + std::to_string(info.param.wE + info.param.wF + 1); });
+                         [](const auto& testInfo) {
+                             return "w" + std::to_string(testInfo.param.wE + testInfo.param.wF + 1);
+                         });
 
 // The internal format: two code bits above the IEEE image.
 TEST(Packing, InternalFormatCodes) {
