@@ -20,9 +20,21 @@ struct Tuning {
     int maxInExp = -8;
 };
 
-// Reads the degree (and for several polynomials their number), the
-// coefficients, and builds both units.
-void horner(CommandContext& c, Widths w, const Tuning& t, bool multi) {
+// wE, wF and r (and, for the expert form, the tuning values), then the degree
+// (and for several polynomials their number) and the coefficients; builds
+// both units.
+void horner(CommandContext& c, bool expert, bool multi) {
+    c.identify(58, "FPFusedHorner", "fused datapath");
+    const Widths w = readWidths(c);
+    Tuning t;
+    t.restricted = c.integer() > 0;
+    if (expert) {
+        t.guardBits = c.integer();
+        t.maxCS = c.integer();
+        t.positiveOutput = c.integer() > 0;
+        t.positiveInput = c.integer() > 0;
+        t.maxInExp = c.integer();
+    }
     c.input("a", fp(w));
     c.output("q", fp(w));
     const int degree = c.integer();
@@ -48,35 +60,9 @@ void horner(CommandContext& c, Widths w, const Tuning& t, bool multi) {
 }
 
 const std::vector<CommandEntry> kCommands = {
-    {"FPFusedHorner",
-     [](CommandContext& c) {
-         c.identify(58, "FPFusedHorner", "fused datapath");
-         const Widths w = readWidths(c);
-         Tuning t;
-         t.restricted = c.integer() > 0;
-         horner(c, w, t, false);
-     }},
-    {"FPFusedHornerExpert",
-     [](CommandContext& c) {
-         c.identify(58, "FPFusedHorner", "fused datapath");
-         const Widths w = readWidths(c);
-         Tuning t;
-         t.restricted = c.integer() > 0;
-         t.guardBits = c.integer();
-         t.maxCS = c.integer();
-         t.positiveOutput = c.integer() > 0;
-         t.positiveInput = c.integer() > 0;
-         t.maxInExp = c.integer();
-         horner(c, w, t, false);
-     }},
-    {"FPFusedHornerMulti",
-     [](CommandContext& c) {
-         c.identify(58, "FPFusedHorner", "fused datapath");
-         const Widths w = readWidths(c);
-         Tuning t;
-         t.restricted = c.integer() > 0;
-         horner(c, w, t, true);
-     }},
+    {"FPFusedHorner", [](CommandContext& c) { horner(c, false, false); }},
+    {"FPFusedHornerExpert", [](CommandContext& c) { horner(c, true, false); }},
+    {"FPFusedHornerMulti", [](CommandContext& c) { horner(c, false, true); }},
 };
 
 }  // namespace

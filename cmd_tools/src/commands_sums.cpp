@@ -20,43 +20,35 @@ void vectorInputs(CommandContext& c, Widths w, int count, bool pairs) {
 // The level count of the FPC forms between normalisations.
 constexpr int kNormInterval = 4;
 
-// These commands leave the method as it is.
+// wE, wF and n: the n inputs of a tree or the n pairs of a dot product,
+// summed by a generator G of (wE, wF, the number of inputs, the rounding
+// type, `extra`). These commands leave the method as it is.
+template <class G, class... Extra>
+void sum(CommandContext& c, int kind, const char* component, bool pairs, const char* unitName,
+         const char* testbenchUnitName, Extra... extra) {
+    c.identify(kind, component);
+    const Widths w = readWidths(c);
+    const int n = c.integer();
+    const int inputs = pairs ? 2 * n : n;
+    vectorInputs(c, w, inputs, pairs);
+    c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), inputs, c.testing().roundType, extra...));
+}
+
 const std::vector<CommandEntry> kCommands = {
     {"FPAddTreeFPCIEEE",
-     [](CommandContext& c) {
-         c.identify(72, "FPAddTree");
-         const Widths w = readWidths(c);
-         const int n = c.integer();
-         vectorInputs(c, w, n, false);
-         c.generatorUnits("fpAddTest", "fpAddTestBench",
-                          make<DMFloatFPCIEEEAdderTree>(u(w.wE), u(w.wF), n, c.testing().roundType));
-     }},
+     [](CommandContext& c) { sum<DMFloatFPCIEEEAdderTree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench"); }},
     {"FPAddTreeFPC",
      [](CommandContext& c) {
-         c.identify(72, "FPAddTree");
-         const Widths w = readWidths(c);
-         const int n = c.integer();
-         vectorInputs(c, w, n, false);
-         c.generatorUnits("fpAddTest", "fpAddTestBench",
-                          make<DMFloatFPCAdderTree>(u(w.wE), u(w.wF), n, c.testing().roundType, kNormInterval));
+         sum<DMFloatFPCAdderTree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench", kNormInterval);
      }},
     {"FPDotProductFPCIEEE",
      [](CommandContext& c) {
-         c.identify(76, "FPDotProduct");
-         const Widths w = readWidths(c);
-         const int n = c.integer();
-         vectorInputs(c, w, 2 * n, true);
-         c.generatorUnits("fpDotProductTest", "fpDotProductTestBench",
-                          make<DMFloatFPCIEEEDotProduct>(u(w.wE), u(w.wF), 2 * n, c.testing().roundType));
+         sum<DMFloatFPCIEEEDotProduct>(c, 76, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench");
      }},
     {"FPDotProductFPC",
      [](CommandContext& c) {
-         c.identify(77, "FPDotProduct");
-         const Widths w = readWidths(c);
-         const int n = c.integer();
-         vectorInputs(c, w, 2 * n, true);
-         c.generatorUnits("fpDotProductTest", "fpDotProductTestBench",
-                          make<DMFloatFPCDotProduct>(u(w.wE), u(w.wF), 2 * n, c.testing().roundType, kNormInterval));
+         sum<DMFloatFPCDotProduct>(c, 77, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench",
+                                   kNormInterval);
      }},
 };
 

@@ -163,6 +163,11 @@ TEST(Driver, FatalErrorsExitWithThree) {
     ASSERT_GE(check.output.size(), line.size());
     EXPECT_EQ(line, check.output.substr(check.output.size() - line.size()));
 
+    const testsupport::CommandResult degree = agtest::arithgen(dir.path(), "FPFusedHorner 8 23 0 0 1");
+    EXPECT_EQ(3, degree.status);
+    EXPECT_NE(std::string::npos, degree.output.find("Error in FPFusedHorner builder. Poynomial degree must be >= 1"))
+        << degree.output;
+
     for (const char* how : {"exception", "abort", "segv"}) {
         const testsupport::CommandResult run = testsupport::runIn(
             dir.path(), std::string("'") + ARITHGEN_FAULT_PROBE + "' " + how + " -noFileGenerate FPSqrt 8 23 2>&1");

@@ -73,6 +73,13 @@ struct Core {
         e->setDestRootDirectory(directory);
         return e;
     }
+    // A single-precision adder's entity and unit (owned by the entity).
+    std::unique_ptr<CSynthSingleEntity> adder(CFloatAdd*& unit) {
+        const FloatingPoint* fp = FloatingPoint::get(8, 23);
+        auto model = entity({{"x", fp}, {"y", fp}}, {{"r", fp}});
+        unit = new CFloatAdd(model.get(), "add", 8, 23, 2, true, 1, 0, false, false);
+        return model;
+    }
     CModelOptions options;
     std::string directory;
 };
@@ -132,9 +139,8 @@ TEST(TestbenchPaths, FoldedAluRunsEachOperationOverItsCycles) {
 TEST(TestbenchPaths, CancellationVectorsOfAnAdder) {
     testsupport::TempDir dir;
     Core core(dir.path());
-    const FloatingPoint* fp = FloatingPoint::get(8, 23);
-    auto model = core.entity({{"x", fp}, {"y", fp}}, {{"r", fp}});
-    auto* unit = new CFloatAdd(model.get(), "add", 8, 23, 2, true, 1, 0, false, false);
+    CFloatAdd* unit = nullptr;
+    auto model = core.adder(unit);
     arithgen::TestingOptions t;
     t.testCount = 20;
     t.cancellationTests = true;
@@ -167,9 +173,8 @@ TEST(TestbenchPaths, CancellationVectorsOfAnAdder) {
 TEST(TestbenchPaths, ExponentRangeRestored) {
     testsupport::TempDir dir;
     Core core(dir.path());
-    const FloatingPoint* fp = FloatingPoint::get(8, 23);
-    auto model = core.entity({{"x", fp}, {"y", fp}}, {{"r", fp}});
-    auto* unit = new CFloatAdd(model.get(), "add", 8, 23, 2, true, 1, 0, false, false);
+    CFloatAdd* unit = nullptr;
+    auto model = core.adder(unit);
     arithgen::TestingOptions t;
     t.testCount = 10;
     t.randomTests = true;
