@@ -76,4 +76,25 @@ TEST(EndToEnd, HalfPrecisionDividerAndFusedAddSubtract) {
     }
 }
 
+// The pipelined paths of the test-bench writer and the cycle-model route of
+// the expected values, through GHDL and the evaluation.
+TEST(EndToEnd, PipelinedPathsThroughGhdl) {
+    struct Case {
+        const char* options;
+        const char* command;
+        int outputs;
+    } cases[] = {
+        {"-enable", "FPSqrt 5 10", 1},
+        {"-noChanValid -enable", "FPDiv 5 10 0", 1},
+        {"-splitOutputPorts", "FPFusedAddSub 5 10", 2},
+        {"-useExecuteModel", "FPInverse 5 10", 1},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const Outcome o = run(dir.path(), c.command, c.options);
+        EXPECT_EQ(0, o.ghdl.status) << c.options << "\n" << o.ghdl.output;
+        EXPECT_TRUE(clean(o.report, c.outputs)) << c.options << "\n" << o.report;
+    }
+}
+
 }  // namespace
