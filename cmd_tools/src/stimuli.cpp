@@ -18,13 +18,23 @@
 #include <opmath/fparith/hw_fp_mod.h>
 #include <opmath/fparith/hw_fp_rounding.h>
 #include <opmath/fparith/hw_fp_sqrt.h>
+#include <opmath/trig/hw_fp_arccospi.h>
 #include <opmath/trig/hw_fp_arccosx.h>
+#include <opmath/trig/hw_fp_arcsinpi.h>
 #include <opmath/trig/hw_fp_arcsinx.h>
+#include <opmath/trig/hw_fp_arctan2.h>
+#include <opmath/trig/hw_fp_arctanpi.h>
 #include <opmath/trig/hw_fp_arctanx.h>
 #include <opmath/trig/hw_fp_cospix.h>
 #include <opmath/trig/hw_fp_cosx.h>
+#include <opmath/trig/hw_fp_cotpix.h>
+#include <opmath/trig/hw_fp_cotx.h>
+#include <opmath/trig/hw_fp_hypot.h>
+#include <opmath/trig/hw_fp_sincosx.h>
 #include <opmath/trig/hw_fp_sinpix.h>
 #include <opmath/trig/hw_fp_sinx.h>
+#include <opmath/trig/hw_fp_tanpix.h>
+#include <opmath/trig/hw_fp_tanx.h>
 #include <unitcore/messages.h>
 
 #include "arithgen/errors.h"
@@ -448,6 +458,16 @@ const std::map<int, HandTable>& handTables() {
         t[DMFloatArcTanX::getClassId()] = {3, {1.0, -1.0, 5.1494e24}};
         t[DMFloatSinX::getClassId()] = {36, angles};
         t[DMFloatCosX::getClassId()] = {36, angles};
+        t[DMFloatSinCosX::getClassId()] = {36, angles};
+        t[DMFloatTanX::getClassId()] = {36, angles};
+        t[DMFloatCotX::getClassId()] = {1, {1.5707963267948966}};
+        t[DMFloatTanPiX::getClassId()] = {1, {0.25}};
+        t[DMFloatCotPiX::getClassId()] = {36, halves};
+        t[DMFloatArcSinPi::getClassId()] = {3, unitRange};
+        t[DMFloatArcCosPi::getClassId()] = {3, unitRange};
+        t[DMFloatArcTanPi::getClassId()] = {1, {1.0}};
+        t[DMFloatArcTan2::getClassId()] = {18, general};
+        t[DMFloatHypot::getClassId()] = {6, general};
         t[DMFloatSinPiX::getClassId()] = {12, halves};
         t[DMFloatCosPiX::getClassId()] = {12, halves};
         t[DMFloatDim::getClassId()] = {1, {1.0, 2.0}};

@@ -8,7 +8,10 @@
 #include <cstdlib>
 
 #include <opmath/trig/hw_fp_cosx.h>
+#include <opmath/trig/hw_fp_cotx.h>
+#include <opmath/trig/hw_fp_sincosx.h>
 #include <opmath/trig/hw_fp_sinx.h>
+#include <opmath/trig/hw_fp_tanx.h>
 #include <unitcore/units.h>
 
 #include "arithgen/packing.h"
@@ -56,7 +59,8 @@ bool isPiTestedClass(const CFuncUnitCleanInterface& unit) {
     const auto* math = dynamic_cast<const CMathFunc*>(&unit);
     if (!math || unit.m_fuType != FU_MATHFUNC) return false;
     const int id = math->getDecompose()->getTypeId();
-    return id == DMFloatSinX::getClassId() || id == DMFloatCosX::getClassId();
+    return id == DMFloatSinX::getClassId() || id == DMFloatCosX::getClassId() || id == DMFloatSinCosX::getClassId() ||
+           id == DMFloatTanX::getClassId() || id == DMFloatCotX::getClassId();
 }
 
 // One vector of a region test: its stimulus line and the response of its
