@@ -612,7 +612,7 @@ TEST(FPCArith, OneExplicitAdditionToNearestIsTheCutSumRounded) {
 void singlePattern(mpz_ptr out, const char* text) {
     Mpfr v(kSingle.wF + 1);
     mpfr_set_str(v, text, 10, MPFR_RNDN);
-    if (!ieeePattern(out, v, kSingle)) nanPattern(out, kSingle);
+    if (!optest::resultPattern(out, v, kSingle)) optest::nanPattern(out, kSingle);
 }
 
 TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
