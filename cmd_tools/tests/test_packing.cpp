@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include <gtest/gtest.h>
+#include <testsupport/ieee.h>
 #include <testsupport/tempdir.h>
 #include <unitcore/messages.h>
 
@@ -19,18 +19,20 @@ using arithgen::TestingOptions;
 
 std::uint64_t toU64(mpz_srcptr v) { return mpz_get_ui(v); }
 
-// Bit patterns of one width: the edges of every field and seeded random
-// ones.
+// Bit patterns of one width: the edges of every field and edge-biased
+// random ones.
 std::vector<std::uint64_t> patterns(int wE, int wF) {
-    const int w = wE + wF + 1;
-    const std::uint64_t mask = w == 64 ? ~0ull : (1ull << w) - 1;
     const std::uint64_t expOnes = ((1ull << wE) - 1) << wF, fracOnes = (1ull << wF) - 1, sign = 1ull << (wE + wF);
     std::vector<std::uint64_t> p = {
         0,           sign,    1,           fracOnes,           1ull << wF,
         expOnes - 1, expOnes, expOnes | 1, expOnes | fracOnes, (1ull << (wE + wF - 1)) - (1ull << wF)};
     for (size_t k = 0, n = p.size(); k < n; ++k) p.push_back(p[k] | sign);
-    std::mt19937_64 random(17);
-    for (int k = 0; k < 2000; ++k) p.push_back(random() & mask);
+    testsupport::IeeeSampler sampler({wE, wF}, 17);
+    testsupport::Mpz drawn;
+    for (int k = 0; k < 2000; ++k) {
+        sampler.draw(drawn);
+        p.push_back(mpz_get_ui(drawn));
+    }
     return p;
 }
 
