@@ -1,0 +1,137 @@
+// What the functor tests share: float formats, descriptions with integer
+// and double parameters, words that own their integer, value access on the
+// four kinds of reference, and comparisons that tell signed zeros and NaN.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <testsupport/mpfr.h>
+
+#include <simulation/amath_dataimpl.h>
+#include <simulation/execution_ops.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace functortest {
+
+using simulation::DoubleRef;
+using simulation::FixedRef;
+using simulation::SingleRef;
+using simulation::VarFloatRef;
+using simulation::VarFloatType;
+using simulation::VarType;
+
+// The MPFR twins of single and double, and formats of other widths.
+inline const VarFloatType kM23("float32_m23", 8, 23, true);
+inline const VarFloatType kM52("float64_m52", 11, 52, true);
+inline const VarFloatType kF8x30("float39_m30", 8, 30, true);
+inline const VarFloatType kF15x112("float128_m112", 15, 112, true);
+inline const VarFloatType kF20x300("float321_m300", 20, 300, true);
+inline const VarFloatType kReference("floatSilver", 23, 1000, true);
+inline const VarType* const kSingle = &simulation::SysSingleType::builtIn;
+inline const VarType* const kDouble = &simulation::SysDoubleType::builtIn;
+inline const VarType* const kFixed = &simulation::WideFixedType::legacy;
+
+// An operator description: output and input types, integers, and double
+// parameters read by index (the imaginary parts with the flag).
+class Description : public simulation::OperatorInfo {
+public:
+    Description(std::initializer_list<const VarType*> outputs, std::initializer_list<int> params = {},
+                std::initializer_list<const VarType*> inputs = {}) {
+        m_outTypes = outputs;
+        m_inTypes = inputs;
+        m_params = params;
+    }
+    double getDoubleParam(unsigned i, bool imaginary) const override { return (imaginary ? im : re).at(i); }
+
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+// A word of the engine's boundary that owns its integer.
+class Word {
+public:
+    explicit Word(const VarType* type) {
+        mpz_init(w.value);
+        if (type->getImpl() == simulation::TR_MPZ)
+            w.setSPType(simulation::SPT_FIXED);
+        else
+            w.setVType(type);
+    }
+    ~Word() { mpz_clear(w.value); }
+    Word(const Word&) = delete;
+    Word& operator=(const Word&) = delete;
+
+    simulation::WideTypedFormat w;
+};
+
+// Values into references (their own storage, or what they are bound to).
+inline void set(SingleRef& r, double v) { r.getRef() = static_cast<float>(v); }
+inline void set(DoubleRef& r, double v) { r.getRef() = v; }
+inline void set(VarFloatRef& r, double v) { mpfr_set_d(r.getRef(), v, MPFR_RNDN); }
+inline void set(FixedRef& r, long v) { mpz_set_si(r.getRef(), v); }
+
+inline double get(const SingleRef& r) { return r.getRef(); }
+inline double get(const DoubleRef& r) { return r.getRef(); }
+inline double get(const VarFloatRef& r) { return mpfr_get_d(r.getRef(), MPFR_RNDN); }
+inline long get(const FixedRef& r) { return mpz_get_si(r.getRef()); }
+
+inline std::uint32_t bitsOf(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline std::uint64_t bitsOf(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// Equal values, a zero's sign included; every NaN equals every NaN.
+inline bool same(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+inline bool same(mpfr_srcptr a, mpfr_srcptr b) {
+    if (mpfr_nan_p(a) || mpfr_nan_p(b)) return mpfr_nan_p(a) && mpfr_nan_p(b);
+    return mpfr_equal_p(a, b) && mpfr_signbit(a) == mpfr_signbit(b);
+}
+
+inline std::string text(mpfr_srcptr v) {
+    char* s = nullptr;
+    mpfr_asprintf(&s, "%.40Rg", v);
+    std::string t(s);
+    mpfr_free_str(s);
+    return t;
+}
+
+// A random double spread over many binades, both signs; every `special`-th
+// draw is a zero, an infinity or NaN.
+inline double randomDouble(std::mt19937_64& engine, int maxExponent = 60, int special = 0) {
+    if (special > 0 && engine() % static_cast<unsigned>(special) == 0) {
+        const double specials[] = {0.0, -0.0, INFINITY, -INFINITY, NAN};
+        return specials[engine() % 5];
+    }
+    std::uniform_real_distribution<double> unit(1.0, 2.0);
+    const int e = static_cast<int>(engine() % static_cast<unsigned>(2 * maxExponent + 1)) - maxExponent;
+    const double v = std::ldexp(unit(engine), e);
+    return engine() % 2 ? -v : v;
+}
+
+// Draws of a random double that is a normal single.
+inline float randomFloat(std::mt19937_64& engine, int maxExponent = 30) {
+    return static_cast<float>(randomDouble(engine, maxExponent));
+}
+
+// Reference values of a given precision.
+using testsupport::Mpfr;
+
+inline mpfr_prec_t precisionOf(const VarFloatType& t) { return t.getWF() + 1; }
+
+}  // namespace functortest
