@@ -6,12 +6,15 @@
 // as the reference run beside it (counter "vs_reference": simulator time /
 // reference time) and the cost of a node in a cycle ("ns_per_node").
 //
-// BM_AdderChainVersus, BM_MuxTreeVersus: the design from reset with the
-// same stimulus and number of clock edges in this simulator, in Icarus
-// Verilog and in Verilator, the XOR of the design output after every edge
-// checked equal in all three and against the integer model; "vs_icarus" and
-// "vs_verilator" are this simulator's cycles per second over theirs. The
-// Verilog is built once per run, which takes minutes at 10^5 nodes.
+// BM_AdderChainVersus, BM_MuxTreeVersus: the design with its registers
+// filled (run from reset here; Icarus Verilog and Verilator start from the
+// same register values), then one window of cycles with the same stimulus
+// in all three, the XOR of the design output after every edge checked equal
+// in all three and against the integer model; "vs_icarus" and
+// "vs_verilator" are this simulator's cycles per second over theirs, each
+// timed over that window (Verilator by its own clock, so without process
+// start-up). The Verilog is built once per run, which takes minutes at 10^5
+// nodes.
 #include "hdl_reference.h"
 #include "netlist_gen.h"
 
@@ -123,11 +126,12 @@ void reference(benchmark::State& state, Kind kind)
     state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 
-// Edges for a few seconds of each reference simulator: it runs this many
-// and twice as many (to take its start-up out), this simulator the latter.
-int64_t edgesFor(hdlref::Tool tool, int nodes)
+// The window every simulator is timed over: about ten seconds of Icarus,
+// a multiple of 100 cycles (Verilator is timed over a hundredth of it and
+// over all of it).
+int64_t windowFor(int nodes)
 {
-    return tool == hdlref::Tool::Icarus ? std::max(200, 20000000 / nodes) : std::max(2000, 200000000 / nodes);
+    return std::max<int64_t>(100, 150000000 / nodes / 100 * 100);
 }
 
 void versus(benchmark::State& state, Kind kind)
@@ -136,58 +140,84 @@ void versus(benchmark::State& state, Kind kind)
     Netlist n = Netlist::Make(kind, size);
     const hdlref::Tool tools[] = {hdlref::Tool::Icarus, hdlref::Tool::Verilator};
     const char* names[] = {"icarus", "verilator"};
-    int64_t cycles = 2 * std::max(edgesFor(tools[0], size), edgesFor(tools[1], size));
+    // Cycle 0 prepares the schedule and clocks nothing; cycle c's edge loads
+    // what the settle of cycle c - 1 computed. Cycles 1 to fill fill every
+    // register; the window is the cycles after it.
+    const int64_t fill = n.stages + 20;
+    const int64_t window = windowFor(size);
     for (auto _ : state) {
-        // Cycle 0 prepares the schedule and clocks nothing; cycle c's edge
-        // loads what the settle of cycle c - 1 computed. seen[c] is the XOR
-        // of the outputs after the edges of cycles 1 to c.
         Built b(n);
-        b.Cycle(0);
-        std::vector<uint32_t> seen(static_cast<size_t>(cycles) + 1, 0);
-        auto start = std::chrono::steady_clock::now();
-        for (int64_t c = 1; c <= cycles; ++c) {
-            b.Cycle(c);
-            seen[c] = seen[c - 1] ^ b.Result();
-        }
-        double ours = static_cast<double>(cycles) / secondsSince(start);
         netgen::Reference ref(n);
-        uint32_t expected = 0;
-        for (int64_t c = 0; c <= cycles; ++c) {
+        for (int64_t c = 0; c <= fill; ++c) {
+            b.Cycle(c);
             ref.Cycle(Stimulus(c));
-            if (c > 0)
-                expected ^= ref.Result();
         }
-        if (seen[cycles] != expected) {
+        // seen[k] is the XOR of the outputs after the first k cycles of the
+        // window.
+        std::vector<uint32_t> seen(static_cast<size_t>(window) + 1, 0);
+        auto start = std::chrono::steady_clock::now();
+        for (int64_t k = 1; k <= window; ++k) {
+            b.Cycle(fill + k);
+            seen[k] = seen[k - 1] ^ b.Result();
+        }
+        double ours = static_cast<double>(window) / secondsSince(start);
+        const std::vector<uint32_t> filled = ref.Registers();
+        uint32_t expected = 0;
+        for (int64_t k = 1; k <= window; ++k) {
+            ref.Cycle(Stimulus(fill + k));
+            expected ^= ref.Result();
+        }
+        if (seen[window] != expected) {
             state.SkipWithError("simulator and reference model disagree");
             return;
         }
         state.counters["nodes"] = static_cast<double>(b.manager.Nodes().size());
+        state.counters["window"] = static_cast<double>(window);
         state.counters["cycles_per_s"] = ours;
+        // The other simulators start from the filled registers: edge k of
+        // theirs is cycle fill + k + 1 of ours.
         for (int t = 0; t < 2; ++t) {
-            hdlref::Bench other(tools[t], "netlist", n.Verilog("netlist"));
-            int64_t edges = edgesFor(tools[t], size);
-            double perCycle = other.Ok() ? other.SecondsPerCycle(edges) : -1;
-            uint32_t outputs = 0;
-            if (perCycle < 0 || !other.LastResult(outputs)) {
+            hdlref::Bench other(tools[t], "netlist", n.Verilog("netlist", filled));
+            hdlref::Window w = other.Ok() ? other.Measure(fill, window) : hdlref::Window{};
+            if (!w.ok) {
                 state.SetLabel(std::string(names[t]) + " did not run");
                 continue;
             }
-            if (outputs != seen[2 * edges]) {
+            if (w.outputs != seen[window] ||
+                (tools[t] == hdlref::Tool::Verilator && w.partOutputs != seen[window / 100])) {
                 state.SkipWithError((std::string(names[t]) + " disagrees on the outputs").c_str());
                 return;
             }
-            state.counters[std::string(names[t]) + "_cycles_per_s"] = 1 / perCycle;
-            state.counters[std::string("vs_") + names[t]] = ours * perCycle;
+            state.counters[std::string(names[t]) + "_cycles_per_s"] = 1 / w.secondsPerCycle;
+            state.counters[std::string("vs_") + names[t]] = ours * w.secondsPerCycle;
         }
     }
 }
 
-void BM_AdderChain(benchmark::State& s) { simulate(s, Kind::AdderChain); }
-void BM_AdderChainReference(benchmark::State& s) { reference(s, Kind::AdderChain); }
-void BM_MuxTree(benchmark::State& s) { simulate(s, Kind::MuxTree); }
-void BM_MuxTreeReference(benchmark::State& s) { reference(s, Kind::MuxTree); }
-void BM_AdderChainVersus(benchmark::State& s) { versus(s, Kind::AdderChain); }
-void BM_MuxTreeVersus(benchmark::State& s) { versus(s, Kind::MuxTree); }
+void BM_AdderChain(benchmark::State& s)
+{
+    simulate(s, Kind::AdderChain);
+}
+void BM_AdderChainReference(benchmark::State& s)
+{
+    reference(s, Kind::AdderChain);
+}
+void BM_MuxTree(benchmark::State& s)
+{
+    simulate(s, Kind::MuxTree);
+}
+void BM_MuxTreeReference(benchmark::State& s)
+{
+    reference(s, Kind::MuxTree);
+}
+void BM_AdderChainVersus(benchmark::State& s)
+{
+    versus(s, Kind::AdderChain);
+}
+void BM_MuxTreeVersus(benchmark::State& s)
+{
+    versus(s, Kind::MuxTree);
+}
 
 BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

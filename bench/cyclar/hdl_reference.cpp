@@ -4,9 +4,11 @@
 
 #include <testsupport/tempdir.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace hdlref {
@@ -17,30 +19,38 @@ std::string testbench(const std::string& top)
 {
     return "module tb;\n"
            "  reg clk = 0;\n  reg [15:0] x = 0;\n  reg [15:0] acc = 0;\n  wire [15:0] result;\n"
-           "  integer k, n;\n  " +
+           "  integer k, n, first;\n  " +
            top +
            " dut(.clk(clk), .x(x), .result(result));\n"
            "  initial begin\n"
            "    if (!$value$plusargs(\"cycles=%d\", n)) n = 1000;\n"
+           "    if (!$value$plusargs(\"first=%d\", first)) first = 0;\n"
            "    for (k = 0; k < n; k = k + 1) begin\n"
-           "      x = k * 7 + 1;\n      #1 clk = 1;\n      #1 clk = 0;\n      acc = acc ^ result;\n"
+           "      x = (first + k) * 7 + 1;\n      #1 clk = 1;\n      #1 clk = 0;\n      acc = acc ^ result;\n"
            "    end\n    $display(\"%h\", acc);\n    $finish;\n  end\nendmodule\n";
 }
 
-// The same as C++ around the Verilated model of `top`.
+// The same as C++ around the Verilated model of `top`, timing its loop.
 std::string verilatorMain(const std::string& top)
 {
     const std::string model = "V" + top;
-    return "#include \"" + model + ".h\"\n#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n"
+    return "#include \"" + model +
+           ".h\"\n#include <chrono>\n#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n"
            "int main(int argc, char** argv) {\n"
-           "  long n = 1000;\n"
-           "  for (int i = 1; i < argc; ++i)\n"
+           "  long n = 1000, first = 0;\n"
+           "  for (int i = 1; i < argc; ++i) {\n"
            "    if (std::strncmp(argv[i], \"+cycles=\", 8) == 0) n = std::atol(argv[i] + 8);\n"
-           "  " + model + " m;\n  m.clk = 0; m.x = 0; m.eval();\n  unsigned acc = 0;\n"
-           "  for (long k = 0; k < n; ++k) {\n"
+           "    if (std::strncmp(argv[i], \"+first=\", 7) == 0) first = std::atol(argv[i] + 7);\n"
+           "  }\n"
+           "  " +
+           model +
+           " m;\n  m.clk = 0; m.x = 0; m.eval();\n  unsigned acc = 0;\n"
+           "  const auto start = std::chrono::steady_clock::now();\n"
+           "  for (long k = first; k < first + n; ++k) {\n"
            "    m.x = (k * 7 + 1) & 0xFFFF; m.clk = 1; m.eval(); m.clk = 0; m.eval();\n"
            "    acc ^= m.result;\n  }\n"
-           "  std::printf(\"%04x\\n\", acc & 0xFFFFu);\n  return 0;\n}\n";
+           "  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();\n"
+           "  std::printf(\"%04x %.9e\\n\", acc & 0xFFFFu, s);\n  return 0;\n}\n";
 }
 
 }  // namespace
@@ -62,11 +72,32 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     testsupport::writeFile(mDir + "/main.cpp", verilatorMain(top));
     const unsigned jobs = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
     mProgram = mDir + "/obj/bench";
-    // Functions of designs with 10^5 cells are split, else the C++ compiler
-    // needs more memory than the machine has.
-    mOk = nltest::runProgram({"verilator", "--cc", "--exe", "--build", "-O3", "--output-split-cfuncs", "10000",
-                              "-Wno-fatal", "-Wno-lint", "-Wno-style", "--top-module", top, "-j",
-                              std::to_string(jobs), "--Mdir", mDir + "/obj", "-o", "bench", mDir + "/design.v",
+    // Designs of 10^5 cells give functions and files so large that the C++
+    // compiler needs more memory than a build machine has: the model is split
+    // into small functions and many files.
+    mOk = nltest::runProgram({"verilator",
+                              "--cc",
+                              "--exe",
+                              "--build",
+                              "-O3",
+                              "--output-split",
+                              "3000",
+                              "--output-split-cfuncs",
+                              "1000",
+                              "--output-split-ctrace",
+                              "1000",
+                              "-Wno-fatal",
+                              "-Wno-lint",
+                              "-Wno-style",
+                              "--top-module",
+                              top,
+                              "-j",
+                              std::to_string(jobs),
+                              "--Mdir",
+                              mDir + "/obj",
+                              "-o",
+                              "bench",
+                              mDir + "/design.v",
                               mDir + "/main.cpp"},
                              log) == 0;
 }
@@ -79,31 +110,49 @@ Bench::~Bench()
     }
 }
 
-double Bench::RunSeconds(long cycles) const
+Run Bench::RunCycles(long first, long cycles) const
 {
-    const std::string arg = "+cycles=" + std::to_string(cycles);
+    const std::vector<std::string> args{"+cycles=" + std::to_string(cycles), "+first=" + std::to_string(first)};
+    const std::string out = mDir + "/run.log";
     const auto start = std::chrono::steady_clock::now();
-    const int rc = mTool == Tool::Icarus ? nltest::runProgram({"vvp", "-n", mProgram, arg}, mDir + "/run.log")
-                                         : nltest::runProgram({mProgram, arg}, mDir + "/run.log");
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return rc == 0 ? s : -1.0;
-}
-
-bool Bench::LastResult(uint32_t& outputs) const
-{
-    const std::string text = testsupport::readFile(mDir + "/run.log");
+    const int rc = mTool == Tool::Icarus ? nltest::runProgram({"vvp", "-n", mProgram, args[0], args[1]}, out)
+                                         : nltest::runProgram({mProgram, args[0], args[1]}, out);
+    Run run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (rc != 0)
+        return run;
+    std::istringstream text(testsupport::readFile(out));
+    std::string hex;
+    double loop = 0;
+    if (!(text >> hex) || (mTool == Tool::Verilator && !(text >> loop)))
+        return run;
     char* end = nullptr;
-    outputs = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 16));
-    return end != text.c_str();
+    run.outputs = static_cast<uint32_t>(std::strtoul(hex.c_str(), &end, 16));
+    run.ok = end != hex.c_str() && *end == '\0';
+    if (mTool == Tool::Verilator)
+        run.seconds = loop;
+    return run;
 }
 
-double Bench::SecondsPerCycle(long n) const
+Window Bench::Measure(long first, long cycles) const
 {
-    const double once = RunSeconds(n);
-    const double twice = RunSeconds(2 * n);
-    if (once < 0 || twice < 0)
-        return -1.0;
-    return std::max(twice - once, 1e-9) / double(n);
+    Window w;
+    if (mTool == Tool::Icarus) {
+        const Run none = RunCycles(first, 0);
+        const Run all = RunCycles(first, cycles);
+        w.ok = none.ok && all.ok && cycles > 0;
+        w.secondsPerCycle = std::max(all.seconds - none.seconds, 1e-9) / double(std::max(cycles, 1L));
+        w.outputs = all.outputs;
+        return w;
+    }
+    const long part = cycles / 100;
+    const Run some = RunCycles(first, part);
+    const Run all = RunCycles(first, 100 * part);
+    w.ok = some.ok && all.ok && part > 0 && 100 * part == cycles;
+    w.secondsPerCycle = std::max(all.seconds - some.seconds, 1e-12) / double(std::max(99 * part, 1L));
+    w.outputs = all.outputs;
+    w.partOutputs = some.outputs;
+    return w;
 }
 
 }  // namespace hdlref

@@ -1,9 +1,11 @@
 // Running a Verilog design in Icarus Verilog (vvp) and in Verilator beside
-// the netlist simulator. Both clock the design a given number of cycles,
-// with x = 7k + 1 (16 bits) before edge k, XOR the output after every edge
-// into the number they print at the end, and are built once: Icarus from a
-// Verilog test bench, Verilator as a C++ model (--cc --exe --build -O3)
-// with a main that does the same.
+// the netlist simulator. Both clock the design a given number of cycles
+// from a given first cycle c, with x = 7c + 1 (16 bits) before each edge,
+// XOR the output after every edge into the number they print at the end,
+// and are built once: Icarus from a Verilog test bench, Verilator as a C++
+// model (--cc --exe --build -O3) with a main that does the same and also
+// prints the seconds its own loop took, so that its figure holds no process
+// start-up.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,24 @@
 namespace hdlref {
 
 enum class Tool { Icarus, Verilator };
+
+// One run of the test bench.
+struct Run {
+    bool ok = false;
+    uint32_t outputs = 0;  // the XOR of the outputs after every edge
+    // Wall seconds of the whole run (Icarus), or of the clocking loop alone
+    // as the program measured it (Verilator).
+    double seconds = 0;
+};
+
+// The cost of one cycle over a window of cycles, with the outputs seen.
+struct Window {
+    bool ok = false;
+    double secondsPerCycle = 0;
+    uint32_t outputs = 0;  // over the whole window
+    // Verilator only: the outputs over the first hundredth of the window.
+    uint32_t partOutputs = 0;
+};
 
 // A compiled test bench of module `top` (ports clk, x[15:0], result[15:0])
 // from the Verilog text `design`, in a directory of its own.
@@ -23,14 +43,13 @@ public:
     Bench& operator=(const Bench&) = delete;
 
     bool Ok() const { return mOk; }
-    // Wall seconds of one run of `cycles` clock cycles, start-up included;
-    // negative when the run failed.
-    double RunSeconds(long cycles) const;
-    // Seconds per cycle, with the start-up taken out: the difference of a
-    // run of 2n cycles and one of n.
-    double SecondsPerCycle(long n) const;
-    // The XOR of the outputs that the last run printed; false without one.
-    bool LastResult(uint32_t& outputs) const;
+    // `cycles` edges, the first of them with the stimulus of cycle `first`.
+    Run RunCycles(long first, long cycles) const;
+    // The window of `cycles` edges from cycle `first`. Icarus: the run's
+    // wall time less that of a run of no edges (start-up and the reading of
+    // the design). Verilator: its own clock over T = cycles / 100 edges and
+    // over 100 T, the difference over 99 T.
+    Window Measure(long first, long cycles) const;
 
 private:
     Tool mTool;

@@ -162,13 +162,14 @@ void referenceRun(benchmark::State& state, hdlref::Tool tool, const char* counte
         state.SkipWithError("the reference simulator could not build the design");
         return;
     }
-    // Runs long enough that process start-up is small beside the work.
-    const long cycles = tool == hdlref::Tool::Icarus ? std::max<long>(200, 5000000 / cells)
-                                                     : std::max<long>(2000, 200000000 / cells);
+    // Windows of whole hundreds of cycles, long enough to time well.
+    const long cycles = tool == hdlref::Tool::Icarus ? std::max<long>(200, 5000000 / cells / 100 * 100)
+                                                     : std::max<long>(2000, 200000000 / cells / 100 * 100);
     double perCycle = 0;
     for (auto _ : state) {
-        perCycle = bench.SecondsPerCycle(cycles);
-        if (perCycle < 0) {
+        const hdlref::Window w = bench.Measure(0, cycles);
+        perCycle = w.secondsPerCycle;
+        if (!w.ok) {
             state.SkipWithError("the reference simulator failed");
             return;
         }

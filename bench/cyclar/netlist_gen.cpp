@@ -106,8 +106,8 @@ void Netlist::Fill(SimDB& db) const
     for (int depth = 0; level.size() > 1; ++depth) {
         std::vector<Port*> next;
         for (size_t i = 0; i + 1 < level.size(); i += 2) {
-            Node* m = cell(db, "m" + std::to_string(depth) + "_" + std::to_string(i / 2), Sim::kCodeMux2,
-                           {{"width", w}});
+            Node* m =
+                cell(db, "m" + std::to_string(depth) + "_" + std::to_string(i / 2), Sim::kCodeMux2, {{"width", w}});
             in(m, "dataa", w)->NewSlice(0, w, level[i], 0);
             in(m, "datab", w)->NewSlice(0, w, level[i + 1], 0);
             in(m, "outputselect", 1)->NewSlice(0, 1, counter, depth % w);
@@ -120,13 +120,18 @@ void Netlist::Fill(SimDB& db) const
     result->NewSlice(0, w, level[0], 0);
 }
 
-std::string Netlist::Verilog(const std::string& module) const
+std::string Netlist::Verilog(const std::string& module, const std::vector<uint32_t>& start) const
 {
     std::ostringstream v;
     const int w = kWidth;
     const std::string word = "[" + std::to_string(w - 1) + ":0] ";
     v << "module " << module << "(input clk, input " << word << "x, output " << word << "result);\n";
-    auto reg = [&](const std::string& name) { v << "  reg " << word << name << " = 0;\n"; };
+    size_t made = 0;
+    auto reg = [&](const std::string& name) {
+        const uint32_t value = made < start.size() ? start[made] : 0;
+        ++made;
+        v << "  reg " << word << name << " = " << w << "'d" << value << ";\n";
+    };
     if (kind == Kind::AdderChain) {
         for (int i = 0; i < stages; ++i)
             reg("r" + std::to_string(i));
@@ -151,8 +156,12 @@ std::string Netlist::Verilog(const std::string& module) const
             std::vector<std::string> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
                 std::string m = "m" + std::to_string(depth) + "_" + std::to_string(i / 2);
-                v << "  wire " << word << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : "
-                  << level[i] << ";\n";
+                // Verilator would fold the whole tree into one expression,
+                // which a C++ compiler cannot build at 10^5 cells: every
+                // fourth level is kept as a signal of its own.
+                v << "  wire " << word << m << (depth % 4 == 3 ? " /*verilator public_flat_rd*/" : "") << ";\n"
+                  << "  assign " << m << " = count[" << depth % w << "] ? " << level[i + 1] << " : " << level[i]
+                  << ";\n";
                 next.push_back(m);
             }
             if (level.size() % 2)
@@ -165,8 +174,7 @@ std::string Netlist::Verilog(const std::string& module) const
     return v.str();
 }
 
-Reference::Reference(const Netlist& netlist)
-    : netlist_(netlist), state_(netlist.stages, 0), next_(netlist.stages, 0)
+Reference::Reference(const Netlist& netlist) : netlist_(netlist), state_(netlist.stages, 0), next_(netlist.stages, 0)
 {
 }
 
@@ -183,16 +191,25 @@ void Reference::Settle(uint32_t x)
     next_[0] = counter_;
     for (int i = 1; i < n; ++i)
         next_[i] = state_[i - 1];
-    std::vector<uint32_t> level(state_);
-    for (int depth = 0; level.size() > 1; ++depth) {
-        std::vector<uint32_t> up;
-        for (size_t i = 0; i + 1 < level.size(); i += 2)
-            up.push_back((counter_ >> (depth % Netlist::kWidth)) & 1u ? level[i + 1] : level[i]);
-        if (level.size() % 2)
-            up.push_back(level.back());
-        level.swap(up);
+    // The tree level by level in place: pair i of a level lands on i.
+    level_ = state_;
+    for (size_t size = level_.size(), depth = 0; size > 1; size = (size + 1) / 2, ++depth) {
+        const bool b = (counter_ >> (depth % Netlist::kWidth)) & 1u;
+        for (size_t i = 0; i + 1 < size; i += 2)
+            level_[i / 2] = b ? level_[i + 1] : level_[i];
+        if (size % 2)
+            level_[size / 2] = level_[size - 1];
     }
-    result_ = level[0];
+    result_ = level_[0];
+}
+
+std::vector<uint32_t> Reference::Registers() const
+{
+    if (netlist_.kind == Kind::AdderChain)
+        return state_;
+    std::vector<uint32_t> all{counter_};
+    all.insert(all.end(), state_.begin(), state_.end());
+    return all;
 }
 
 void Reference::Cycle(uint32_t x)

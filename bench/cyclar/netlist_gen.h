@@ -23,9 +23,10 @@ struct Netlist {
     static Netlist Make(Kind kind, int nodes);
     // Fills a fresh database: design input "x" (16 bits), output "result".
     void Fill(QZC::SimDB& db) const;
-    // The same design as a Verilog module with a clock input "clk", one
-    // register per element, all starting at 0.
-    std::string Verilog(const std::string& module) const;
+    // The same design as a Verilog module with a clock input "clk" and one
+    // register per element, starting at 0 or at the values given in the
+    // order of Reference::Registers.
+    std::string Verilog(const std::string& module, const std::vector<uint32_t>& start = {}) const;
 };
 
 // The design input of cycle c in every run of the benchmark.
@@ -41,11 +42,14 @@ public:
     explicit Reference(const Netlist& netlist);
     void Cycle(uint32_t x);
     uint32_t Result() const { return result_; }
+    // What the registers hold: the adder chain's in stage order; the mux
+    // tree's counter, then its leaves.
+    std::vector<uint32_t> Registers() const;
 
 private:
     void Settle(uint32_t x);
     Netlist netlist_;
-    std::vector<uint32_t> state_, next_;
+    std::vector<uint32_t> state_, next_, level_;
     uint32_t counter_ = 0, counterNext_ = 0;
     uint32_t result_ = 0;
     bool started_ = false;

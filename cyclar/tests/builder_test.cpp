@@ -293,6 +293,47 @@ TEST_F(Built, LinkerCornerCases)
     EXPECT_EQ(adapter->FindPort("out")->GetIntValue(), 0x53u);
 }
 
+// An input fed by one slice reads the slice's bits and zeros above them,
+// from a design input and from the one constant at any bit, above bit 31
+// included; a register's data input the same.
+TEST_F(Built, OneSliceReadsItsBitsOnly)
+{
+    struct Row {
+        int outWidth, sliceWidth, sourceLow;
+        bool ones;  // from "(one)", else from x
+    };
+    const Row rows[] = {
+        {4, 4, 33, true}, {28, 28, 9, true}, {4, 4, 0, true},    {40, 40, 0, true}, {8, 4, 30, true},
+        {8, 4, 0, false}, {8, 4, 4, false},  {16, 16, 0, false}, {12, 8, 4, false}, {3, 3, 1, false},
+    };
+    const uint64_t xValue = 0xA5C3;
+    SimDB db;
+    Port* x = db.NewDesignInput("x");
+    x->width = 16;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        Input* out = db.NewDesignOutput("o" + std::to_string(i));
+        out->width = rows[i].outWidth;
+        out->NewSlice(0, rows[i].sliceWidth, rows[i].ones ? db.OnePort() : x, rows[i].sourceLow);
+    }
+    Node* reg = cell(db, "reg", Sim::kCodeDFFE, {{"array_width", 8}});
+    input(reg, "datain", 4)->NewSlice(0, 4, x, 0);
+    output(reg, "dataout", 8);
+    db.NewDesignOutput("q")->width = 8;
+    static_cast<Input*>(db.FindTopPort("q"))->NewSlice(0, 8, reg->FindPort("dataout"), 0);
+
+    Sim::Manager m("slices");
+    ASSERT_FALSE(Sim::Builder().Build(db, m));
+    In(m, "x")->SetIntValue(static_cast<int64_t>(xValue));
+    m.Run(2);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const uint64_t bits = (uint64_t(1) << r.sliceWidth) - 1;
+        const uint64_t expected = r.ones ? bits : (xValue >> r.sourceLow) & bits;
+        EXPECT_EQ(static_cast<uint64_t>(Out(m, "o" + std::to_string(i))->GetIntValue()), expected) << "row " << i;
+    }
+    EXPECT_EQ(Out(m, "q")->GetIntValue(), int64_t(xValue & 0xF));
+}
+
 TEST_F(Built, DesignInputNamedLikeANodeIsRefused)
 {
     SimDB db;

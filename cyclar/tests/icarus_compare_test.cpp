@@ -160,4 +160,9 @@ TEST(NetlistAgainstIcarus, SlicesAliasesAndGatheredBits)
     compareWithIcarus(nltest::dataPath("mix.vo"), nltest::dataPath("mix_rtl.v"), 2);
 }
 
+TEST(NetlistAgainstIcarus, WideTiedHighWiresAndNarrowSlices)
+{
+    compareWithIcarus(nltest::dataPath("tied.vo"), nltest::dataPath("tied_rtl.v"), 3);
+}
+
 }  // namespace

@@ -2,8 +2,12 @@
 // every primitive kind, random widths on both sides of 32 and 64 bits,
 // gathered and shifted slices, inversions, combinational loops, unknown and
 // undefined inputs, resets and enables, built into two managers and run side
-// by side. Every design output, every node's trace text and every message
-// must agree after every run.
+// by side; and netlists without combinational loops, mostly narrow, which
+// the compiled form sweeps level by level. Every design output, every node's
+// trace text, every register's pending flag and every message must agree
+// after every run.
+#include "cyclar/nodes_logic.h"
+#include "cyclar/nodes_register.h"
 #include "cyclar/sim_builder.h"
 #include "cyclar/sim_type_codes.h"
 #include "test_support.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -27,6 +32,12 @@ bool chance(Rng& rng, double p)
 {
     return std::bernoulli_distribution(p)(rng);
 }
+
+// The designs of one test: loops or none, mostly narrow values or not.
+struct Shape {
+    bool loops;
+    bool narrow;
+};
 
 // Widths around the representations: known words below 32, words with
 // unknown bits up to 64, general values beyond; now and then none at all.
@@ -75,89 +86,143 @@ void maybeSigned(Node& n, Rng& rng)
 const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> table = {
-        {Sim::kCodeDFFE, {"datain", "adata", "preset", "clear", "aload", "ena", "sclr", "sload"}, {"dataout"},
+        {Sim::kCodeDFFE,
+         {"datain", "adata", "preset", "clear", "aload", "ena", "sclr", "sload"},
+         {"dataout"},
          [](Node& n, Rng& r) { setInt(n, "array_width", chance(r, 0.3) ? 1 : width(r)); }},
-        {Sim::kCodeMux2, {"dataa", "datab", "outputselect"}, {"dataout"},
+        {Sim::kCodeMux2,
+         {"dataa", "datab", "outputselect"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              if (chance(r, 0.4))
                  setInt(n, "width", width(r));
              else
                  setInt(n, "array_width", chance(r, 0.7) ? pick(r, 2, 32) : width(r));
          }},
-        {Sim::kCodeCombOr, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
-        {Sim::kCodeCombXor, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
-        {Sim::kCodeCombAnd, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width", "width_datain"}); }},
-        {Sim::kCodeAdd, {"dataa", "datab", "cin"}, {"dataout", "cout"},
+        {Sim::kCodeCombOr,
+         {"datain"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width", "width_datain"});
+         }},
+        {Sim::kCodeCombXor,
+         {"datain"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width", "width_datain"});
+         }},
+        {Sim::kCodeCombAnd,
+         {"datain"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width", "width_datain"});
+         }},
+        {Sim::kCodeAdd,
+         {"dataa", "datab", "cin"},
+         {"dataout", "cout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width", "width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
-        {Sim::kCodeMul, {"dataa", "datab"}, {"dataout"},
+        {Sim::kCodeMul,
+         {"dataa", "datab"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
-        {Sim::kCodeAddSub, {"dataa", "datab", "flag"}, {"dataout"},
+        {Sim::kCodeAddSub,
+         {"dataa", "datab", "flag"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_a", "width_b", "width_o"});
              maybeSigned(n, r);
          }},
-        {Sim::kCodeSelector, {"data", "mask"}, {"out"}, [](Node& n, Rng& r) { widths(n, r, {"width_sel", "width_data"}); }},
-        {Sim::kCodeCmpLE, {"dataa", "datab", "equ_ok"}, {"out"},
+        {Sim::kCodeSelector,
+         {"data", "mask"},
+         {"out"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width_sel", "width_data"});
+         }},
+        {Sim::kCodeCmpLE,
+         {"dataa", "datab", "equ_ok"},
+         {"out"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_a", "width_b"});
              maybeSigned(n, r);
          }},
         {Sim::kCodeBufTri, {"datain", "enable"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width"}); }},
-        {Sim::kCodeMux, {"datain", "select"}, {"dataout"},
+        {Sim::kCodeMux,
+         {"datain", "select"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_data"});
              setInt(n, "width_select", pick(r, 1, 7));
          }},
-        {Sim::kCodeDiv, {"dataa", "datab"}, {"dataout"},
+        {Sim::kCodeDiv,
+         {"dataa", "datab"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              for (const char* name : {"width_a", "width_b", "width_o"})
                  setInt(n, name, pick(r, 1, 40));
              maybeSigned(n, r);
          }},
-        {Sim::kCodeMod, {"dataa", "datab"}, {"dataout"},
+        {Sim::kCodeMod,
+         {"dataa", "datab"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              for (const char* name : {"width_a", "width_b", "width_o"})
                  setInt(n, name, pick(r, 1, 40));
              maybeSigned(n, r);
          }},
-        {Sim::kCodeSHL, {"datain", "amount", "fill"}, {"dataout"},
+        {Sim::kCodeSHL,
+         {"datain", "amount", "fill"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_in", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
              setInt(n, "fill", pick(r, 0, 1));
          }},
-        {Sim::kCodeSHR, {"datain", "amount", "fill"}, {"dataout"},
+        {Sim::kCodeSHR,
+         {"datain", "amount", "fill"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width_in", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
              setInt(n, "fill", pick(r, 0, 2));
          }},
-        {Sim::kCodeROL, {"datain", "amount"}, {"dataout"},
+        {Sim::kCodeROL,
+         {"datain", "amount"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
          }},
-        {Sim::kCodeROR, {"datain", "amount"}, {"dataout"},
+        {Sim::kCodeROR,
+         {"datain", "amount"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              widths(n, r, {"width", "width_out"});
              setInt(n, "width_amount", pick(r, 1, 8));
          }},
         {Sim::kCodeBufDrn, {"datain"}, {"dataout"}, [](Node& n, Rng& r) { widths(n, r, {"width"}); }},
-        {Sim::kCodeDecoder, {"datain"}, {"dataout"},
+        {Sim::kCodeDecoder,
+         {"datain"},
+         {"dataout"},
          [](Node& n, Rng& r) {
              setInt(n, "width_i", pick(r, 1, 7));
              widths(n, r, {"width_o"});
          }},
-        {Sim::kCodeBusMux2, {"dataa", "datab", "select"}, {"dataout"},
-         [](Node& n, Rng& r) { widths(n, r, {"width_a", "width_b", "width_o"}); }},
+        {Sim::kCodeBusMux2,
+         {"dataa", "datab", "select"},
+         {"dataout"},
+         [](Node& n, Rng& r) {
+             widths(n, r, {"width_a", "width_b", "width_o"});
+         }},
         {Sim::kCodeLatch, {"datain", "latch_enable", "aclr", "apre"}, {"dataout"}, [](Node&, Rng&) {}},
-        {Sim::kCodeLpmCompare, {"dataa", "datab", "aclr", "clken"}, {"alb", "aeb", "agb", "aleb", "aneb", "ageb"},
+        {Sim::kCodeLpmCompare,
+         {"dataa", "datab", "aclr", "clken"},
+         {"alb", "aeb", "agb", "aleb", "aneb", "ageb"},
          [](Node& n, Rng& r) {
              widths(n, r, {"lpm_width"});
              if (chance(r, 0.5))
@@ -165,14 +230,18 @@ const std::vector<Kind>& kinds()
              if (chance(r, 0.4))
                  setInt(n, "lpm_pipeline", pick(r, 1, 3));
          }},
-        {Sim::kCodeNrvShiftTaps, {"shiftin", "clken", "aclr"}, {"shiftout", "taps"},
+        {Sim::kCodeNrvShiftTaps,
+         {"shiftin", "clken", "aclr"},
+         {"shiftout", "taps"},
          [](Node& n, Rng& r) {
              setInt(n, "number_of_taps", pick(r, 1, 3));
              setInt(n, "tap_distance", pick(r, 1, 3));
              setInt(n, "width", pick(r, 1, 24));
          }},
         {Sim::kCodeAbs, {"data"}, {"result", "overflow"}, [](Node& n, Rng& r) { widths(n, r, {"lpm_width"}); }},
-        {Sim::kCodeMuxConc, {"data", "sel", "aclr", "clken"}, {"result"},
+        {Sim::kCodeMuxConc,
+         {"data", "sel", "aclr", "clken"},
+         {"result"},
          [](Node& n, Rng& r) {
              setInt(n, "lpm_width", pick(r, 1, 40));
              setInt(n, "lpm_size", pick(r, 1, 4));
@@ -210,19 +279,24 @@ struct Design {
     std::vector<int> inputWidths;
 };
 
-void generate(Design& d, Rng& rng)
+void generate(Design& d, Rng& rng, Shape shape)
 {
+    // Narrow designs draw a wide width a quarter of the time.
+    auto portWidth = [&rng, shape] {
+        return std::max(1, shape.narrow && chance(rng, 0.75) ? pick(rng, 1, 31) : width(rng));
+    };
     std::vector<Port*> sources{d.db.ZeroPort(), d.db.OnePort()};
     for (int i = 0, n = pick(rng, 2, 5); i < n; ++i) {
         d.inputs.push_back("i" + std::to_string(i));
         Port* p = d.db.NewDesignInput(d.inputs.back());
-        p->width = std::max(1, width(rng));
+        p->width = portWidth();
         d.inputWidths.push_back(p->width);
         sources.push_back(p);
     }
     struct Pending {
         Node* node;
         const Kind* kind;
+        size_t before;  // the sources made before the node's outputs
     };
     std::vector<Pending> nodes;
     for (int i = 0, n = pick(rng, 20, 70); i < n; ++i) {
@@ -233,12 +307,12 @@ void generate(Design& d, Rng& rng)
         node->origin = 1;
         node->type_code = kind.code;
         kind.params(*node, rng);
+        nodes.push_back({node, &kind, sources.size()});
         for (const char* name : kind.outputs) {
             Port* p = node->NewPort(name, Node::kOutput);
-            p->width = std::max(1, width(rng));
+            p->width = portWidth();
             sources.push_back(p);
         }
-        nodes.push_back({node, &kind});
     }
     // Inputs are linked once every output exists, so that loops form.
     // Control inputs are mostly left to their defaults, as in netlists.
@@ -249,18 +323,30 @@ void generate(Design& d, Rng& rng)
         return false;
     };
     for (const Pending& p : nodes) {
-        for (const char* name : p.kind->inputs) {
-            if (chance(rng, control(name) ? 0.6 : 0.15))
-                continue;  // left to its default source
+        std::vector<const char*> linked;
+        for (const char* name : p.kind->inputs)
+            if (!chance(rng, control(name) ? 0.6 : 0.15))  // else left to its default source
+                linked.push_back(name);
+        // Without loops a node reads what comes before it; a register whose
+        // asynchronous inputs are all left open only changes at an edge and
+        // may read anything.
+        bool anything = shape.loops;
+        if (p.kind->code == Sim::kCodeDFFE) {
+            anything = true;
+            for (const char* name : linked)
+                anything = anything && !(control(name) || std::string(name) == "adata");
+        }
+        std::vector<Port*> before(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(p.before));
+        for (const char* name : linked) {
             auto* in = static_cast<Input*>(p.node->NewPort(name, Node::kInput));
-            in->width = std::max(1, width(rng));
-            linkRandomly(*in, sources, rng);
+            in->width = portWidth();
+            linkRandomly(*in, anything ? sources : before, rng);
         }
     }
     for (int i = 0, n = pick(rng, 3, 7); i < n; ++i) {
         d.outputs.push_back("o" + std::to_string(i));
         Input* out = d.db.NewDesignOutput(d.outputs.back());
-        out->width = std::max(1, width(rng));
+        out->width = portWidth();
         linkRandomly(*out, sources, rng);
     }
 }
@@ -324,14 +410,13 @@ void relink(Side& a, Side& b, Rng& rng)
     }
 }
 
-TEST(CompiledSettle, AgreesWithEventDrivenOnGeneratedNetlists)
+void compareOnGeneratedNetlists(Shape shape, int designs)
 {
-    constexpr int kDesigns = 100;
     constexpr int kRuns = 40;
-    for (int seed = 1; seed <= kDesigns; ++seed) {
+    for (int seed = 1; seed <= designs; ++seed) {
         Rng rng(static_cast<uint64_t>(seed));
         Design d;
-        generate(d, rng);
+        generate(d, rng, shape);
         messageQueue().clear();
         Side compiled(Sim::Scheduling::Compiled), plain(Sim::Scheduling::EventDriven);
         ASSERT_FALSE(Sim::Builder().Build(d.db, compiled.manager));
@@ -376,10 +461,21 @@ TEST(CompiledSettle, AgreesWithEventDrivenOnGeneratedNetlists)
                 Sim::Node_Base* b = plain.manager.Nodes()[i];
                 ASSERT_EQ(a->GetName(), b->GetName());
                 ASSERT_EQ(a->TraceText().value_or("-"), b->TraceText().value_or("-")) << a->GetName();
+                ASSERT_EQ(a->IsSettled(), b->IsSettled()) << a->GetName();
             }
             ASSERT_EQ(describe(takeAll()), "");
         }
     }
+}
+
+TEST(CompiledSettle, AgreesWithEventDrivenOnGeneratedNetlists)
+{
+    compareOnGeneratedNetlists(Shape{true, false}, 100);
+}
+
+TEST(CompiledSettle, AgreesWithEventDrivenOnNetlistsWithoutLoops)
+{
+    compareOnGeneratedNetlists(Shape{false, true}, 100);
 }
 
 // A fault inside a node ends the settle; what was still pending stays so for
@@ -420,6 +516,105 @@ TEST(CompiledSettle, NodesLeftPendingByAFaultAreEvaluatedLater)
             EXPECT_EQ(first->evaluations, rebuild ? 2 : 1);
         }
     }
+}
+
+// A node that fails when told to, at its edge or when it is evaluated; it
+// reads one input.
+class Faulty : public Sim::Node_Concurrent {
+public:
+    void CreatePorts(const Sim::ParamSource&) override { AddPort(NewInputPort("in", 8, Sim::kUnconnectedZero)); }
+    bool IsSequential() const override { return true; }
+    bool Evaluate() override { return Fail(!atEdge, "settle fault"); }
+    bool ClockUpdate() override { return Fail(atEdge, "edge fault"); }
+
+    bool fail = false;
+    bool atEdge = false;
+
+private:
+    bool Fail(bool here, const char* text) const
+    {
+        if (fail && here)
+            throw std::runtime_error(text);
+        return false;
+    }
+};
+
+// An 8-bit adder of dataa and zeros: narrow, so swept in the compiled form.
+Sim::Node_Base* narrowAdder(Harness& h, const char* name)
+{
+    auto* a = h.Make<Sim::Node_UnsnAdd_Sm>({{"width", QZC::ParamValue(8)}, {"width_o", QZC::ParamValue(8)}}, name);
+    a->FindPort("datab")->SetSource(h.mgr.Top().Zero());
+    a->FindPort("cin")->SetSource(h.mgr.Top().Zero());
+    return a;
+}
+
+// A fault in a clock phase ends it with some edges taken; what they changed
+// is still to be read when the sweep gives way to the walk (a relink), as it
+// is in the event-driven form.
+TEST(CompiledSettle, EdgesBeforeAFaultAreReadAfterARelink)
+{
+    std::vector<std::string> seen;
+    for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
+        Harness h;
+        h.mgr.SetScheduling(scheduling);
+        // A wide register (walked) clocked before the faulty node, read by a
+        // narrow adder.
+        auto* reg = h.Make<Sim::Node_DFFE>({{"array_width", QZC::ParamValue(40)}}, "reg");
+        h.Drive("datain", 40);
+        auto* faulty = h.mgr.NewNode<Faulty>("faulty");
+        faulty->atEdge = true;
+        Sim::Node_Base* add = narrowAdder(h, "add");
+        add->FindPort("dataa")->SetSource(reg->FindPort("dataout"));
+        h.Watch("dataout");
+        h.SetValue("datain", Value(5, 40));
+        h.Cycle(3);
+        h.SetValue("datain", Value(9, 40));
+        h.Settle();
+        faulty->fail = true;
+        messageQueue().clear();
+        h.Cycle(1);  // the register's edge, then the fault
+        EXPECT_TRUE(Contains(TakeMessages(MessageSeverity::Error), "edge fault"));
+        faulty->fail = false;
+        add->FindPort("datab")->SetSource(h.mgr.Top().Zero());  // a relink
+        h.Settle();
+        seen.push_back(h.Hex("dataout"));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], "09");
+}
+
+// A fault inside a settle ends the sweep there: what ran before it has run,
+// what comes after it and reads a change made before it runs next, as in
+// the event-driven form (a register's pending flag shows which ran).
+TEST(CompiledSettle, NodesAfterAFaultInASweepRunNext)
+{
+    std::vector<std::string> seen;
+    for (Sim::Scheduling scheduling : {Sim::Scheduling::Compiled, Sim::Scheduling::EventDriven}) {
+        Harness h;
+        h.mgr.SetScheduling(scheduling);
+        // first -> reg and first -> after -> faulty: the register runs before
+        // the fault.
+        Sim::Node_Base* first = narrowAdder(h, "first");
+        h.Drive("dataa", 8);
+        auto* reg = h.Make<Sim::Node_DFFE>({{"array_width", QZC::ParamValue(8)}}, "reg");
+        reg->FindPort("datain")->SetSource(first->FindPort("dataout"));
+        Sim::Node_Base* after = narrowAdder(h, "after");
+        after->FindPort("dataa")->SetSource(first->FindPort("dataout"));
+        auto* faulty = h.mgr.NewNode<Faulty>("faulty");
+        faulty->FindPort("in")->SetSource(after->FindPort("dataout"));
+        h.Watch("dataout");
+        h.Set("dataa", 5);
+        h.Cycle(2);
+        h.Set("dataa", 9);
+        faulty->fail = true;
+        messageQueue().clear();
+        h.Settle();
+        EXPECT_TRUE(Contains(TakeMessages(MessageSeverity::Error), "settle fault"));
+        faulty->fail = false;
+        h.Cycle(1);
+        seen.push_back(h.Hex("dataout") + (reg->IsSettled() ? " settled" : " pending"));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -390,10 +391,43 @@ TEST(VastfunctionCells, TypeTags)
         {h.Make<Node_NrvMultAdd>({}, "j"), "MULT ADD"},   {h.Make<Node_GrayCounter>({}, "k"), "GRAY CNT"},
         {h.Make<Node_SnglFifo>({}, "l"), "SC FIFO "},     {h.Make<Node_DualFifo>({}, "m"), "DC FIFO "},
     };
+    // Without a pipeline parameter the arithmetic cells are not registered.
+    const std::set<std::string> unregistered = {"LPM MULT", "LPM +/- ", "PARALADD"};
     for (const auto& row : rows) {
         EXPECT_EQ(row.first->TypeTag(), row.second);
-        EXPECT_TRUE(row.first->IsSequential()) << row.second;
+        EXPECT_EQ(row.first->IsSequential(), !unregistered.count(row.second)) << row.second;
         EXPECT_FALSE(row.first->IsSettled()) << row.second;
+    }
+}
+
+// The arithmetic cells pass a design input straight through to a design
+// output unless their pipeline parameter makes them registered.
+TEST(VastfunctionCells, FeedthroughFollowsThePipelineParameter)
+{
+    struct Row {
+        const char* what;
+        const char* pipeline;  // the parameter
+        const char* in;
+        std::function<Node_Base*(Harness&, ParamTable)> make;
+    };
+    const std::vector<Row> rows = {
+        {"multiplier", "lpm_pipeline", "dataa", [](Harness& h, ParamTable p) { return h.Make<Node_LpmMult>(p); }},
+        {"adder", "lpm_pipeline", "dataa", [](Harness& h, ParamTable p) { return h.Make<Node_LpmAddSub>(p); }},
+        {"parallel adder", "pipeline", "data", [](Harness& h, ParamTable p) { return h.Make<Node_ParallelAdd>(p); }},
+    };
+    for (const Row& row : rows) {
+        for (int pipeline : {0, 1, 3}) {
+            ModelDir d;
+            Harness h;
+            Node_Base* node = row.make(h, {{row.pipeline, ParamValue(pipeline)}});
+            h.Drive(row.in, node->FindPort(row.in)->GetWidth());
+            h.Watch("result");
+            FeedthroughResult result;
+            h.mgr.ComputeFeedthrough(result);
+            ASSERT_EQ(result.size(), 1u) << row.what;
+            EXPECT_EQ(result.begin()->second, pipeline == 0) << row.what << " pipeline " << pipeline;
+            EXPECT_EQ(node->IsSequential(), pipeline != 0) << row.what << " pipeline " << pipeline;
+        }
     }
 }
 

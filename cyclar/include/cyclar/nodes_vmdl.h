@@ -31,7 +31,8 @@ public:
     // Hands the model to the library's delete call.
     ~Node_VMDL() override;
 
-    bool IsSequential() const override { return true; }
+    // Registered unless the cell says it has no pipeline.
+    bool IsSequential() const override { return registered_; }
     bool IsSettled() override { return false; }
     // Sends the changed inputs, evaluates once and reads every output.
     bool Evaluate() override;
@@ -65,6 +66,9 @@ protected:
     // model, read the parameters, forward them and make the ports.
     void BuildCell(const char* library, const std::vector<ParamSpec>& params, const std::vector<PortSpec>& ports,
                    const ParamSource& source);
+    // A cell whose outputs are registered only when the parameter of that
+    // name (its pipeline depth) is not 0.
+    void PipelineFrom(const ParamSource& source, const char* name);
 
 private:
     struct InputRecord {
@@ -84,6 +88,7 @@ private:
     bool ReadOutputs();
     void SetClocks(unsigned level);
 
+    bool registered_ = true;
     std::unique_ptr<DynamicLibrary> library_;
     std::string libraryPath_;
     std::unique_ptr<VmdlEntryPoints> entry_;

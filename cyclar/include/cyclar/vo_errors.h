@@ -19,6 +19,9 @@ public:
     const char* what() const noexcept override { return "Generic parsing error"; }
     int32_t Line() const { return mLine; }
 
+protected:
+    explicit X_Grammar(int32_t line) : mLine(line) {}
+
 private:
     int32_t mLine;
 };
@@ -143,6 +146,50 @@ using X_NodeNotFound = X_Named<text::NodeNotFoundPrefix, text::WiringSuffix>;
 using X_PortNotFound = X_Named<text::PortNotFoundPrefix, text::WiringSuffix>;
 using X_OutputNotFound = X_Named<text::OutputNotFoundPrefix, text::OutputNotFoundSuffix>;
 using X_Fault = X_Named<text::FaultPrefix, text::Empty>;
+
+// A netlist that reads well but cannot mean one circuit: a wire declared or
+// driven twice, a bit select outside the bits of its name. The text names
+// the wire and the line, since the line is not reported otherwise.
+class X_BadWire : public X_Grammar {
+public:
+    const char* what() const noexcept override { return mMessage.c_str(); }
+
+protected:
+    X_BadWire(const std::string& text, int32_t line)
+        : X_Grammar(line), mMessage(text + " (line " + std::to_string(line) + ")")
+    {
+    }
+
+private:
+    std::string mMessage;
+};
+
+class X_WireDeclaredTwice : public X_BadWire {
+public:
+    X_WireDeclaredTwice(const std::string& name, int32_t line)
+        : X_BadWire("Wire '" + name + "' is declared twice", line)
+    {
+    }
+};
+
+class X_WireDrivenTwice : public X_BadWire {
+public:
+    X_WireDrivenTwice(const std::string& name, int32_t line)
+        : X_BadWire("Wire '" + name + "' has a second driver", line)
+    {
+    }
+};
+
+// [high:low] as written, of a name declared with [top:bottom].
+class X_BitSelectOutside : public X_BadWire {
+public:
+    X_BitSelectOutside(const std::string& name, int32_t high, int32_t low, int32_t top, int32_t bottom, int32_t line)
+        : X_BadWire("Bit select [" + std::to_string(high) + ":" + std::to_string(low) + "] of '" + name +
+                        "' lies outside its bits [" + std::to_string(top) + ":" + std::to_string(bottom) + "]",
+                    line)
+    {
+    }
+};
 
 // The one error that leaves the grammar: the text of the error caught.
 class GrammarParserError : public std::exception {

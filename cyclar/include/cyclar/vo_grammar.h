@@ -43,6 +43,7 @@ struct IoDecl {
 struct WireInfo {
     std::string name;  // the key for a declared wire; the source's name after an alias
     int32_t width = 1;
+    int32_t low = 0;  // the declared low bit: a bit select counts from it
     std::string driverNode;  // empty: undriven; "(top)" or an instance name
     std::string driverPort;
     QZC::Port* driver = nullptr;  // found at finalisation
@@ -59,6 +60,7 @@ struct SignalRef {
     int32_t high = 0;
     int32_t low = 0;
     bool rangeWritten = false;
+    int32_t line = -1;  // where a name was read
 };
 
 struct PendingConnection {
@@ -110,6 +112,11 @@ private:
     int32_t WidthOf(const std::string& name) const;
     int32_t TotalWidth() const;
     int32_t ElementWidth(const SignalRef& element) const;
+    // The bits a name is declared with, following aliases; false for a name
+    // not declared (yet).
+    bool DeclaredBits(const std::string& name, int32_t& high, int32_t& low) const;
+    // A bit select of a declared name must lie within its bits.
+    void CheckSelect(const SignalRef& element) const;
     QZC::Port* ResolvePort(const std::string& name);
     void ResolveWireDrivers();
     void ConnectPending(const PendingConnection& connection);

@@ -30,22 +30,40 @@ constexpr uint32_t kState = 0, kNext = 1, kEnable = 2, kPending = 3;
 
 // What both registers compute from: their ports and state cells. The
 // asynchronous inputs are left out of a compiled frame when none of them can
-// act (all three read a zero constant).
+// act (all three read a zero constant), and the enable when it reads the one
+// constant (all bits enabled).
 struct NoControls {};
 template <class In>
 struct Controls {
     In preset, clear, aload, adata;
 };
+struct NoEnable {};
+template <class In>
+struct Enable {
+    In ena;
+};
 
-template <class In, class Out, bool Async>
-struct RegisterFrame : std::conditional_t<Async, Controls<In>, NoControls> {
+template <class In, class Out, bool Async, bool Enabled = true>
+struct RegisterFrame : std::conditional_t<Async, Controls<In>, NoControls>,
+                       std::conditional_t<Enabled, Enable<In>, NoEnable> {
     static constexpr bool kAsync = Async;
-    In datain, ena;
+    static constexpr bool kEnable = Enabled;
+    In datain;
     Out dataout;
     uint32_t cells;
     int32_t position;
     uint64_t mask;  // the register's bits
 };
+
+// What the enable input reads.
+template <class Io, class F>
+Word4 enableWord(Io& io, const F& f)
+{
+    if constexpr (F::kEnable)
+        return io.Word(f.ena);
+    else
+        return {f.mask, 0, 0};
+}
 
 // A register of up to 32 bits has narrow ports only: its values are always
 // known and it keeps only value words.
@@ -80,7 +98,7 @@ template <bool Narrow, class Io, class F>
 bool arrayEvaluate(Io& io, const F& f)
 {
     Word4 next = io.Word(f.datain);
-    storeState<Narrow>(io, f.cells + kEnable, io.Word(f.ena));
+    storeState<Narrow>(io, f.cells + kEnable, enableWord(io, f));
     bool was = io.LoadValue(f.cells + kPending) != 0;
     Word4 state = loadState<Narrow>(io, f.cells + kState);
     bool acted = false;
@@ -128,7 +146,7 @@ template <class Io, class F>
 bool bitEvaluate(Io& io, const F& f)
 {
     uint32_t next = io.Int(f.datain);
-    io.StoreValue(f.cells + kEnable, io.Int(f.ena));
+    io.StoreValue(f.cells + kEnable, enableWord(io, f).v);
     bool was = io.LoadValue(f.cells + kPending) != 0;
     uint32_t state = 0;
     bool acted = false;
@@ -171,26 +189,31 @@ using PortFrames = RegisterFrame<Port_Base*, Port_Base*, true>;
 
 enum class RegisterKind { Narrow, Wide, Bit };
 
-template <RegisterKind K, class In, bool Async>
+template <RegisterKind K, class In, bool Async, bool Enabled>
 bool emitRegister(ProgramBuilder& program, const PortFrames& ports)
 {
-    using F = RegisterFrame<In, OutRef, Async>;
+    using F = RegisterFrame<In, OutRef, Async, Enabled>;
     F f{};
     f.cells = ports.cells;
     f.position = ports.position;
     f.mask = ports.mask;
-    if (!program.In(ports.datain, f.datain) || !program.In(ports.ena, f.ena) || !program.Out(ports.dataout, f.dataout))
+    if (!program.In(ports.datain, f.datain) || !program.Out(ports.dataout, f.dataout))
         return false;
+    if constexpr (Enabled) {
+        if (!program.In(ports.ena, f.ena))
+            return false;
+    }
     if constexpr (Async) {
         if (!program.In(ports.preset, f.preset) || !program.In(ports.clear, f.clear) ||
             !program.In(ports.aload, f.aload) || !program.In(ports.adata, f.adata))
             return false;
     }
     constexpr bool narrow = K != RegisterKind::Wide;
+    // Without asynchronous inputs nothing changes before the clock edge.
     if constexpr (K == RegisterKind::Bit)
-        program.Emit<bitEvaluate<FrameIo, F>, bitClock<FrameIo, F>>(f);
+        program.Emit<bitEvaluate<FrameIo, F>, bitClock<FrameIo, F>>(f, !Async);
     else
-        program.Emit<arrayEvaluate<narrow, FrameIo, F>, arrayClock<narrow, FrameIo, F>>(f);
+        program.Emit<arrayEvaluate<narrow, FrameIo, F>, arrayClock<narrow, FrameIo, F>>(f, !Async);
     return true;
 }
 
@@ -199,7 +222,10 @@ bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
 {
     bool async = !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) &&
                    program.NeverActive(ports.aload));
-    return async ? emitRegister<K, In, true>(program, ports) : emitRegister<K, In, false>(program, ports);
+    if (program.AlwaysOnes(ports.ena))
+        return async ? emitRegister<K, In, true, false>(program, ports)
+                     : emitRegister<K, In, false, false>(program, ports);
+    return async ? emitRegister<K, In, true, true>(program, ports) : emitRegister<K, In, false, true>(program, ports);
 }
 
 }  // namespace
@@ -249,7 +275,7 @@ bool Node_Register::IsSettled()
 template <class Frame>
 Frame Node_Register::PortFrame(uint64_t mask) const
 {
-    return Frame{{preset_, clear_, aload_, adata_}, datain_, ena_, dataout_, stateCells_, GetPosition(), mask};
+    return Frame{{preset_, clear_, aload_, adata_}, {ena_}, datain_, dataout_, stateCells_, GetPosition(), mask};
 }
 
 std::string Node_DFFE::TypeTag() const { return Tag::kDFFE; }

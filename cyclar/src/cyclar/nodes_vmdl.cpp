@@ -212,6 +212,13 @@ void Node_VMDL::BuildCell(const char* library, const std::vector<ParamSpec>& par
     MakePorts(ports, values);
 }
 
+void Node_VMDL::PipelineFrom(const ParamSource& source, const char* name)
+{
+    int pipeline = 0;
+    Ask(source, name, pipeline);
+    registered_ = pipeline != 0;
+}
+
 void Node_VMDL::InputConnected(Port_Base* input)
 {
     if (HasModel() && input)

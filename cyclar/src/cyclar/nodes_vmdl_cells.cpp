@@ -41,6 +41,7 @@ void Node_LpmMult::CreatePorts(const ParamSource& source)
         Bit("clken", k1),
         Out("result", "lpm_widthp"),
     };
+    PipelineFrom(source, "lpm_pipeline");
     BuildCell("vmdl_lpm_mult", params, ports, source);
 }
 
@@ -97,6 +98,7 @@ void Node_LpmAddSub::CreatePorts(const ParamSource& source)
         OutBits("cout", 1),
         OutBits("overflow", 1),
     };
+    PipelineFrom(source, "lpm_pipeline");
     BuildCell("vmdl_lpm_add_sub", params, ports, source);
 }
 
@@ -122,6 +124,7 @@ void Node_ParallelAdd::CreatePorts(const ParamSource& source)
         Bit("clken", k1),
         Out("result", "width_out"),
     };
+    PipelineFrom(source, "pipeline");
     BuildCell("vmdl_parallel_add", params, ports, source);
 }
 

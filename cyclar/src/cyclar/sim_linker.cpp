@@ -1,13 +1,38 @@
 // The port linker: connects every input of the graph to its driver as the
 // database's bit slices describe it. A whole-port slice becomes a direct
 // link, a slice from above bit 0 of its source goes through a downshifter,
-// several slices through an adapter; an input without a slice at bit 0 reads
-// the undefined constant.
+// several slices, or one narrower than the input, through an adapter; an
+// input without a slice at bit 0 reads the undefined constant.
 #include "cyclar/messages.h"
 #include "cyclar/sim_builder.h"
 #include "cyclar/text_utils.h"
 
 namespace Sim {
+
+namespace {
+
+bool isConstantPort(const QZC::Port& port)
+{
+    const QZC::Node* top = port.GetNode()->GetDatabase()->Top();
+    return port.GetNode() == top && (port.GetName() == "(zero)" || port.GetName() == "(one)");
+}
+
+// The width of the graph's input that the database input feeds (a design
+// output's is its perimeter node's); the database's width without one.
+int targetWidth(Manager& manager, const QZC::Input& input)
+{
+    const std::string& owner = input.GetNode()->GetName();
+    const bool top = owner == "(top)";
+    Node_Base* node = manager.FindNode(top ? input.GetName() : owner);
+    const std::string name = top ? "(perimeter io)" : input.GetName();
+    if (node)
+        for (Port_Base* port : node->GetInputs())
+            if (port->GetName() == name)
+                return port->GetWidth();
+    return input.width;
+}
+
+}  // namespace
 
 bool Builder::LinkInput(BuildContext& ctx, const QZC::Port* port)
 {
@@ -30,7 +55,14 @@ bool Builder::LinkInput(BuildContext& ctx, const QZC::Port* port)
         Connect(ctx, "(top)", "(unused)", owner, input.GetName(), false);
         return true;
     }
-    if (slice->source_low_bit == 0) {
+    // One slice for fewer bits than the input reads: the bits above it are 0.
+    if (slice->width < targetWidth(*ctx.manager, input)) {
+        PlaceAdapter(ctx, input);
+        return true;
+    }
+    // Every bit of a constant is the same: where the slice starts in it does
+    // not matter (and a downshifter would take the constant's own width).
+    if (slice->source_low_bit == 0 || isConstantPort(*slice->source)) {
         // The input reads the whole source, fitted to its own width.
         Connect(ctx, slice->source->GetNode()->GetName(), slice->source->GetName(), owner, input.GetName(),
                 slice->inverted != 0);

@@ -62,10 +62,7 @@ class FrameIo {
 public:
     FrameIo(CellStore& store, Scheduler* scheduler) : store_(store), cells_(store.View()), scheduler_(scheduler) {}
 
-    uint32_t Int(const IntIn& in) const
-    {
-        return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask;
-    }
+    uint32_t Int(const IntIn& in) const { return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask; }
     Word4 Word(const IntIn& in) const { return {Int(in), 0, 0}; }
     Word4 Word(const WordIn& in) const
     {
@@ -78,11 +75,14 @@ public:
     {
         uint64_t& v = cells_.v[out.cell];
         if (out.mask) {
+            // As the port has it, bits above the width count as a change.
             bool changed = word != v;
+            moved_ = moved_ || (word & out.mask) != v;
             v = word & out.mask;
             return changed;
         }
         bool changed = v != word || cells_.x[out.cell] != 0 || (cells_.f[out.cell] & kStateFlags) != 0;
+        moved_ = moved_ || changed;
         v = word;
         cells_.x[out.cell] = 0;
         cells_.f[out.cell] = 0;
@@ -94,9 +94,14 @@ public:
         if (out.mask)
             return SetInt(out, static_cast<uint32_t>(value.v));
         bool changed = !sameWord(value, Load(out.cell));
+        moved_ = moved_ || changed;
         Store(out.cell, value);
         return changed;
     }
+    // Whether a narrow output's stored word changed since the last Track:
+    // unlike the answers, bits above a port's width do not count.
+    void Track() { moved_ = false; }
+    bool Moved() const { return moved_; }
 
     Word4 Load(uint32_t cell) const { return {cells_.v[cell], cells_.x[cell], cells_.f[cell]}; }
     void Store(uint32_t cell, const Word4& w)
@@ -116,6 +121,7 @@ private:
     CellStore& store_;
     CellView cells_;
     Scheduler* scheduler_;
+    bool moved_ = false;
 };
 
 // The same operations through a node's ports (and its store, for its state).
@@ -142,6 +148,61 @@ private:
 
 using StepFn = bool (*)(FrameIo& io, const void* frame);
 
+// What a sweep (sim_scheduler.h) knows of each place: when the walk would
+// last have seen its step answer a change. A node must run in the walk when
+// one of the places it reads changed after the last settle that ran to its
+// end (or when no settle has): every earlier change it has seen. Times are
+// ticks, one per clock phase and per settle.
+struct SweepState {
+    uint64_t* changed;
+    // A guard: the number of places a node reads, then those places; or one
+    // place, marked with kOnePlace.
+    const uint32_t* guards;
+    uint64_t tick;
+    uint64_t settled;  // the tick of the last settle that ran to its end, 0 for none
+
+    static constexpr uint32_t kOnePlace = 0x80000000u;
+
+    // Whether one of the places of a guard changed after a time.
+    bool ChangedSince(uint32_t guard, uint64_t since) const
+    {
+        if (guard & kOnePlace)
+            return changed[guard & ~kOnePlace] > since;
+        for (uint32_t k = 1, n = guards[guard]; k <= n; ++k)
+            if (changed[guards[guard + k]] > since)
+                return true;
+        return false;
+    }
+    // Whether the walk would run the node with this guard now.
+    bool Due(uint32_t guard) const { return settled == 0 || ChangedSince(guard, settled); }
+    // What the walk would have seen of a step run now: its answer when it
+    // changed a stored word (it ran in the walk too, as what it reads
+    // changed) or when the walk would have run it.
+    bool Seen(bool answer, const FrameIo& io, uint32_t guard) const { return answer && (io.Moved() || Due(guard)); }
+};
+
+// A step over count entries side by side: each a word with the place (low
+// half) and guard (high half), then the frame.
+using BatchFn = void (*)(FrameIo& io, const uint64_t* entries, uint32_t count, const SweepState& sweep);
+
+// What the scheduler learns of a node's step when it lays out a settle.
+struct StepInfo {
+    // A step of its own: a function of the node's inputs and state cells that
+    // posts nothing and throws nothing; otherwise the node's own calls.
+    bool compiled = false;
+    // Every port the step reads or writes is narrow: values without unknown
+    // bits, so that clocking a register that has nothing pending changes
+    // nothing.
+    bool narrow = false;
+    // Evaluating never changes an output (a register whose asynchronous
+    // inputs cannot act).
+    bool quiet = false;
+    // The step over side-by-side frames; none for a frame with items.
+    BatchFn evaluateBatch = nullptr;
+    BatchFn clockBatch = nullptr;
+    uint32_t frameWords = 0;
+};
+
 // The items emitted after a frame.
 template <class Item, class Frame>
 const Item* Tail(const Frame& frame)
@@ -158,26 +219,47 @@ struct StepHead {
 
 // Collects the steps of a scheduler, one per node in evaluation order.
 class ProgramBuilder {
+    // How a batch runs its steps: every settle, answering what the walk
+    // would have seen; only when the walk would run them; at every edge (a
+    // narrow register with nothing pending answers no change, as it would
+    // not have run in the walk).
+    enum class Runs { kAlways, kWhenDue, kEdge };
+
 public:
     ProgramBuilder(CellStore& store, std::vector<uint64_t>& frames) : store_(store), frames_(frames) {}
 
+    // Starts a node: what Info answers is about its step from here on.
+    void Begin()
+    {
+        info_ = StepInfo{};
+        wide_ = false;
+    }
     // References to a node's ports; false when a step cannot use the port.
-    bool In(Port_Base* port, IntIn& in) const;
-    bool In(Port_Base* port, WordIn& in) const;
-    bool Out(Port_Base* port, OutRef& out) const;
+    bool In(Port_Base* port, IntIn& in);
+    bool In(Port_Base* port, WordIn& in);
+    bool Out(Port_Base* port, OutRef& out);
     // True when the input reads, uninverted, a constant whose value bits are
     // all zero: as a control input it never acts.
     bool NeverActive(Port_Base* input) const;
+    // True when the input reads the one constant uninverted: all ones of its
+    // width.
+    bool AlwaysOnes(Port_Base* input) const;
 
     // The node's step: Evaluate(io, frame) and Clock(io, frame) on a copy of
-    // frame.
+    // frame; quiet when Evaluate never changes an output.
     template <auto Evaluate, auto Clock = nullptr, class Frame>
-    void Emit(const Frame& frame)
+    void Emit(const Frame& frame, bool quiet = false)
     {
         static_assert(std::is_trivially_copyable<Frame>::value, "frames are copied as bytes");
         StepHead head{&run<Frame, Evaluate>, nullptr};
-        if constexpr (!std::is_same<decltype(Clock), std::nullptr_t>::value)
+        info_ = StepInfo{true, !wide_, quiet, &batch<Frame, Evaluate, Runs::kAlways>, nullptr, kWords<Frame>};
+        if constexpr (!std::is_same<decltype(Clock), std::nullptr_t>::value) {
             head.clock = &run<Frame, Clock>;
+            // A node with a clock (a register) shows in its state when it
+            // ran: it runs when the walk would run it.
+            info_.evaluateBatch = &batch<Frame, Evaluate, Runs::kWhenDue>;
+            info_.clockBatch = &batch<Frame, Clock, Runs::kEdge>;
+        }
         step_ = Place(&head, sizeof(head));
         Place(&frame, sizeof(Frame));
     }
@@ -188,6 +270,7 @@ public:
     {
         static_assert(std::is_trivially_copyable<Item>::value && alignof(Item) <= 8, "items are copied as bytes");
         Emit<Evaluate>(frame);
+        info_.evaluateBatch = nullptr;  // frames of their own lengths
         if (!items.empty())
             Place(items.data(), items.size() * sizeof(Item));
     }
@@ -199,22 +282,55 @@ public:
 
     // Where the step of the last Emit begins (its head).
     uint32_t Take() const { return step_; }
+    // What the step of the last Emit is.
+    const StepInfo& Info() const { return info_; }
 
     // The head of a step, and its frame.
     static const StepHead& HeadOf(const uint64_t* step) { return *reinterpret_cast<const StepHead*>(step); }
     static const void* FrameOf(const uint64_t* step) { return step + sizeof(StepHead) / 8; }
 
 private:
+    template <class Frame>
+    static constexpr uint32_t kWords = (sizeof(Frame) + 7) / 8;
     template <class Frame, auto Fn>
     static bool run(FrameIo& io, const void* frame)
     {
         return Fn(io, *static_cast<const Frame*>(frame));
     }
+    template <class Frame, auto Fn, Runs How>
+    static void batch(FrameIo& shared, const uint64_t* entries, uint32_t count, const SweepState& state)
+    {
+        // Copies the compiler can keep in registers: steps in a batch make no
+        // cells and change no sweep state but the times of change.
+        FrameIo io(shared);
+        const SweepState sweep(state);
+        for (uint32_t i = 0; i < count; ++i, entries += 1 + kWords<Frame>) {
+            const auto place = static_cast<uint32_t>(entries[0]);
+            const auto guard = static_cast<uint32_t>(entries[0] >> 32);
+            const Frame& frame = *reinterpret_cast<const Frame*>(entries + 1);
+            bool seen = false;
+            if constexpr (How == Runs::kAlways) {
+                io.Track();
+                seen = sweep.Seen(Fn(io, frame), io, guard);
+            } else if constexpr (How == Runs::kWhenDue) {
+                seen = sweep.Due(guard) && Fn(io, frame);
+            } else {
+                seen = Fn(io, frame);
+            }
+            if (seen)
+                sweep.changed[place] = sweep.tick;
+        }
+    }
     uint32_t Place(const void* data, size_t bytes);
+    // The constant an input reads, when it reads one uninverted.
+    static Port_Constant* PlainConstant(Port_Base* port);
 
     CellStore& store_;
     std::vector<uint64_t>& frames_;
     uint32_t step_ = 0;
+    StepInfo info_;
+    // A reference of the node being compiled reads or writes a wide port.
+    bool wide_ = false;
     // Where the next Place writes, or -1 to append.
     int64_t at_ = -1;
 };

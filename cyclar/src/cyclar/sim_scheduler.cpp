@@ -48,6 +48,9 @@ void Scheduler::SetPending(int position, bool pending)
 {
     if (position < 0 || static_cast<size_t>(position) >= clocked_.size() * 64)
         return;
+    // A swept register is clocked at every edge.
+    if (sweeping_ && (swept_[position / 64] >> (position % 64) & 1))
+        return;
     uint64_t bit = uint64_t(1) << (position % 64);
     if (pending)
         clocked_[position / 64] |= bit;
@@ -73,8 +76,14 @@ void Scheduler::Prepare()
 {
     ReaderLists readers = FindReaders();
     OrderPriorities(readers);
-    Layout(readers);
     Compile();
+    ordered_ = nodes_;
+    std::stable_sort(ordered_.begin(), ordered_.end(),
+                     [](const Node_Base* a, const Node_Base* b) { return a->priority_ < b->priority_; });
+    levelled_ = OrderByLevel(readers);
+    Layout(readers);
+    if (levelled_ && scheduling_ == Scheduling::Compiled)
+        BuildSweep();
     int64_t n = static_cast<int64_t>(nodes_.size());
     settleLimit_ = std::min<int64_t>(n * n + 100, INT32_MAX);
     prepared = true;
@@ -106,9 +115,6 @@ void Scheduler::OrderPriorities(const ReaderLists& readers)
 
 void Scheduler::Layout(const ReaderLists& readers)
 {
-    ordered_ = nodes_;
-    std::stable_sort(ordered_.begin(), ordered_.end(),
-                     [](const Node_Base* a, const Node_Base* b) { return a->priority_ < b->priority_; });
     size_t n = ordered_.size();
     placeOf_.assign(n, 0);
     for (size_t place = 0; place < n; ++place)
@@ -119,6 +125,7 @@ void Scheduler::Layout(const ReaderLists& readers)
     for (size_t place = 0; place < n; ++place) {
         Node_Base* node = ordered_[place];
         size_t first = readers_.size();
+        places_[place].step = stepOf_[node->position_];
         places_[place].readers = static_cast<uint32_t>(first);
         for (Node_Base* reader : readers[node->position_])
             readers_.push_back(placeOf_[reader->position_]);
@@ -138,18 +145,75 @@ void Scheduler::Layout(const ReaderLists& readers)
 void Scheduler::Compile()
 {
     frames_.clear();
+    stepOf_.assign(nodes_.size(), 0);
+    infos_.assign(nodes_.size(), StepInfo{});
     ProgramBuilder builder(manager_.Cells(), frames_);
-    for (size_t place = 0; place < ordered_.size(); ++place) {
-        Node_Base* node = ordered_[place];
-        if (scheduling_ != Scheduling::Compiled || !node->Compile(builder))
+    // The event-driven form runs every node through its own calls but lays
+    // the nodes out as the compiled form does, from steps built aside.
+    std::vector<uint64_t> aside;
+    ProgramBuilder learner(manager_.Cells(), aside);
+    ProgramBuilder& learn = scheduling_ == Scheduling::Compiled ? builder : learner;
+    for (Node_Base* node : nodes_) {
+        auto position = static_cast<size_t>(node->position_);
+        learn.Begin();
+        bool compiled = node->Compile(learn);
+        if (compiled)
+            infos_[position] = learn.Info();
+        if (!compiled || scheduling_ != Scheduling::Compiled)
             builder.EmitCalls(node);
-        uint32_t step = builder.Take();
+        stepOf_[position] = builder.Take();
         // A step without a clock does nothing at an edge: leave it out of the
         // clock phase.
-        if (!ProgramBuilder::HeadOf(&frames_[step]).clock)
+        if (!ProgramBuilder::HeadOf(&frames_[stepOf_[position]]).clock)
             SetPending(node->position_, false);
-        places_[place].step = step;
     }
+}
+
+bool Scheduler::OrderByLevel(const ReaderLists& readers)
+{
+    // The links a settle follows: from a node whose evaluation can change an
+    // output to each of its readers. Levels by the longest such path.
+    const size_t n = nodes_.size();
+    std::vector<uint32_t> waiting(n, 0), level(n, 0);
+    for (Node_Base* source : nodes_)
+        if (!infos_[source->position_].quiet)
+            for (Node_Base* reader : readers[source->position_])
+                ++waiting[reader->position_];
+    std::vector<Node_Base*> ready;
+    for (Node_Base* node : nodes_)
+        if (waiting[node->position_] == 0)
+            ready.push_back(node);
+    size_t done = 0;
+    while (!ready.empty()) {
+        Node_Base* node = ready.back();
+        ready.pop_back();
+        ++done;
+        if (infos_[node->position_].quiet)
+            continue;
+        for (Node_Base* reader : readers[node->position_]) {
+            level[reader->position_] = std::max(level[reader->position_], level[node->position_] + 1);
+            if (--waiting[reader->position_] == 0)
+                ready.push_back(reader);
+        }
+    }
+    if (done < n)
+        return false;  // a loop: the priority order stays
+    // The nodes of one level are independent of each other: the swept ones
+    // of one kind go side by side, numbered by where their kind first comes
+    // in the priority order; the rest keep that order.
+    std::map<BatchFn, uint32_t> kinds;
+    std::vector<uint32_t> group(n, 0);
+    for (Node_Base* node : ordered_) {
+        const StepInfo& info = infos_[node->position_];
+        if (info.compiled && info.narrow && info.evaluateBatch)
+            group[node->position_] =
+                kinds.emplace(info.evaluateBatch, static_cast<uint32_t>(kinds.size() + 1)).first->second;
+    }
+    std::stable_sort(ordered_.begin(), ordered_.end(), [&level, &group](const Node_Base* a, const Node_Base* b) {
+        return std::make_pair(level[a->position_], group[a->position_]) <
+               std::make_pair(level[b->position_], group[b->position_]);
+    });
+    return true;
 }
 
 void Scheduler::Recompile(const Node_Base& node)
@@ -159,6 +223,9 @@ void Scheduler::Recompile(const Node_Base& node)
     auto position = static_cast<size_t>(node.position_);
     if (position >= nodes_.size() || nodes_[position] != &node)
         return;
+    // The sweep runs what preparation saw; the walk reads every change.
+    if (sweeping_)
+        EndSweep();
     ProgramBuilder builder(manager_.Cells(), frames_);
     Place& place = places_[placeOf_[position]];
     builder.EmitCalls(nodes_[position], place.step);
@@ -180,6 +247,7 @@ void Scheduler::Mark(uint32_t place)
 
 void Scheduler::ClockPhase()
 {
+    ++tick_;
     FrameIo io(manager_.Cells(), this);
     uint32_t cursor = cursor_;
     // Steps change neither the layout nor where the frames are (a step that
@@ -200,6 +268,8 @@ void Scheduler::ClockPhase()
                     MarkReaders(place, cursor);
             }
         }
+        if (sweeping_)
+            SweepClock(io);
     } catch (...) {
         cursor_ = cursor;
         throw;
@@ -213,6 +283,12 @@ void Scheduler::Settle()
         if (!input->IsSettled())
             Mark(placeOf_[input->position_]);
     FrameIo io(manager_.Cells(), this);
+    if (sweeping_) {
+        SweepSettle(io);
+        if (sweeping_)
+            return;
+        // A node's change ended the sweep: the walk takes what is pending.
+    }
     int64_t evaluations = 0;
     if (scheduling_ == Scheduling::EventDriven) {
         while (!heap_.empty()) {
@@ -358,7 +434,9 @@ void FrameIo::Report(int position, bool pending)
     scheduler_->SetPending(position, pending);
 }
 
-PortIo::PortIo(Node_Base& node) : store_(CellStore::Of(&node)), manager_(node.GetManager()) {}
+PortIo::PortIo(Node_Base& node) : store_(CellStore::Of(&node)), manager_(node.GetManager())
+{
+}
 
 bool PortIo::SetWord(Port_Base* out, const Word4& value) const
 {
@@ -373,7 +451,7 @@ void PortIo::Report(int position, bool pending) const
         manager_->SetPending(position, pending);
 }
 
-bool ProgramBuilder::In(Port_Base* port, IntIn& in) const
+bool ProgramBuilder::In(Port_Base* port, IntIn& in)
 {
     auto* input = dynamic_cast<Port_In*>(port);
     if (!input || input->sourceCells_ != &store_ || input->GetWidth() < 1)
@@ -385,16 +463,18 @@ bool ProgramBuilder::In(Port_Base* port, IntIn& in) const
     } else {
         in.invert = input->mask_ ? input->mask_->low_word() : 0u;
         in.mask = ~0u;
+        wide_ = true;
     }
     return true;
 }
 
-bool ProgramBuilder::In(Port_Base* port, WordIn& in) const
+bool ProgramBuilder::In(Port_Base* port, WordIn& in)
 {
     auto* input = dynamic_cast<Port_In*>(port);
-    if (!input || dynamic_cast<Port_In_Int*>(input) || input->sourceCells_ != &store_ ||
-        !input->sourceValueInCell_ || input->GetWidth() < 32 || input->GetWidth() > 64)
+    if (!input || dynamic_cast<Port_In_Int*>(input) || input->sourceCells_ != &store_ || !input->sourceValueInCell_ ||
+        input->GetWidth() < 32 || input->GetWidth() > 64)
         return false;
+    wide_ = true;
     in.cell = input->sourceCell_;
     in.width = input->GetWidth();
     in.ones = input->sourceAllOnes_;
@@ -403,7 +483,7 @@ bool ProgramBuilder::In(Port_Base* port, WordIn& in) const
     return true;
 }
 
-bool ProgramBuilder::Out(Port_Base* port, OutRef& out) const
+bool ProgramBuilder::Out(Port_Base* port, OutRef& out)
 {
     auto* wide = dynamic_cast<Port_Out_Con*>(port);
     auto* narrow = dynamic_cast<Port_Out_Con_Int*>(port);
@@ -413,18 +493,30 @@ bool ProgramBuilder::Out(Port_Base* port, OutRef& out) const
         return false;
     out.cell = wide->Cell();
     out.mask = narrow ? narrow->mask_ : 0u;
+    wide_ = wide_ || !narrow;
     return true;
+}
+
+Port_Constant* ProgramBuilder::PlainConstant(Port_Base* port)
+{
+    auto* input = dynamic_cast<Port_In*>(port);
+    if (!input)
+        return nullptr;
+    auto* narrow = dynamic_cast<Port_In_Int*>(input);
+    bool inverted = narrow ? narrow->invert_ != 0 : input->mask_ != nullptr;
+    return inverted ? nullptr : dynamic_cast<Port_Constant*>(input->GetSource());
 }
 
 bool ProgramBuilder::NeverActive(Port_Base* port) const
 {
-    auto* input = dynamic_cast<Port_In*>(port);
-    if (!input)
-        return false;
-    auto* constant = dynamic_cast<Port_Constant*>(input->GetSource());
-    auto* narrow = dynamic_cast<Port_In_Int*>(input);
-    bool inverted = narrow ? narrow->invert_ != 0 : input->mask_ != nullptr;
-    return constant && !constant->IsAllOnes() && constant->GetValue().is_zero() && !inverted;
+    Port_Constant* constant = PlainConstant(port);
+    return constant && !constant->IsAllOnes() && constant->GetValue().is_zero();
+}
+
+bool ProgramBuilder::AlwaysOnes(Port_Base* port) const
+{
+    Port_Constant* constant = PlainConstant(port);
+    return constant && constant->IsAllOnes();
 }
 
 namespace {
@@ -452,6 +544,7 @@ bool callClock(FrameIo& io, const Calls& f)
 void ProgramBuilder::EmitCalls(Node_Base* node)
 {
     Emit<callEvaluate, callClock>(Calls{node});
+    info_ = StepInfo{};
 }
 
 void ProgramBuilder::EmitCalls(Node_Base* node, uint32_t at)

@@ -3,6 +3,7 @@
 // into database ports and bit slices.
 #include "cyclar/vo_grammar.h"
 
+#include "cyclar/messages.h"
 #include "cyclar/port_limits.h"
 #include "cyclar/vo_errors.h"
 
@@ -190,11 +191,16 @@ void GrammarParser::ParseWireDecl(Tokenizer& tok)
     BitRange range;
     ParseBitRange(tok, range);
     WireInfo wire;
+    const int32_t line = tok.Line();
     wire.name = expectIdent<X_ExpectedWireName>(tok);
     wire.width = range.high - range.low + 1;
+    wire.low = range.low;
     expect<X_ExpectedSemicolon>(tok, kSymSemicolon);
+    // A second declaration would lose what the first has recorded.
+    if (mWires.count(wire.name))
+        throw X_WireDeclaredTwice(wire.name, line);
     std::string key = wire.name;
-    mWires[key] = std::move(wire);  // a second declaration starts the wire afresh
+    mWires[key] = std::move(wire);
 }
 
 void GrammarParser::ParseBitRange(Tokenizer& tok, BitRange& range)
@@ -322,6 +328,8 @@ void GrammarParser::ClassifyConnection(Tokenizer& tok)
         // The whole output drives the whole wire, whatever range or
         // inversion was written on it.
         WireInfo& wire = mWires[first.name];
+        if (!wire.driverNode.empty())
+            throw X_WireDrivenTwice(first.name, first.line);
         wire.driverNode = mInstanceName;
         wire.driverPort = mapped;
         mNode->NewPort(mapped, QZC::Node::kOutput)->width = TotalWidth();
@@ -451,12 +459,14 @@ SignalRef GrammarParser::ParseSignalRef(Tokenizer& tok)
         throw X_ExpectedSrcName(&tok);
     ref.name = IdentName(tok);
     ref.kind = SignalRef::kNamed;
+    ref.line = tok.Line();
     tok.Advance();
     BitRange range;
     ParseBitRange(tok, range);
     ref.high = range.high;
     ref.low = range.low;
     ref.rangeWritten = range.written;
+    CheckSelect(ref);
     if (paren) {
         expect<X_MismatchedParens>(tok, kSymRParen);
     }
@@ -479,6 +489,7 @@ bool GrammarParser::ParseAssigns(Tokenizer& tok)
 
 bool GrammarParser::ParseAssignment(Tokenizer& tok)
 {
+    const int32_t targetLine = tok.Line();
     const std::string target = expectIdent<X_ExpectedModIoName>(tok);
     expect<X_ExpectedEquals>(tok, kSymEquals);
     mCurrent = PendingConnection{"(top)", target, {}};
@@ -493,6 +504,8 @@ bool GrammarParser::ParseAssignment(Tokenizer& tok)
         throw X_WireAssignGather(&tok);
     const SignalRef& source = mCurrent.elements.front();
     WireInfo& wire = mWires[target];
+    if (!wire.driverNode.empty())
+        throw X_WireDrivenTwice(target, targetLine);
     if (source.kind == SignalRef::kNamed && IsDeclaredWire(source.name)) {
         // An alias: from here on the target reads the source's driver.
         wire = mWires[source.name];
@@ -512,23 +525,46 @@ bool GrammarParser::ParseAssignment(Tokenizer& tok)
 
 // ---- Widths and finalisation -------------------------------------------------------
 
-int32_t GrammarParser::WidthOf(const std::string& name) const
+bool GrammarParser::DeclaredBits(const std::string& name, int32_t& high, int32_t& low) const
 {
     std::string current = name;
     // Alias chains follow declaration order and cannot loop; the bound
     // only guards against a damaged table.
     for (size_t step = 0; step <= mWires.size(); ++step) {
-        if (IsDeclaredWire(current))
-            return mWires.at(current).width;
-        if (const IoDecl* d = FindIoDecl(current))
-            return d->Width();
+        if (IsDeclaredWire(current)) {
+            const WireInfo& wire = mWires.at(current);
+            low = wire.low;
+            high = wire.low + wire.width - 1;
+            return true;
+        }
+        if (const IoDecl* d = FindIoDecl(current)) {
+            high = d->high;
+            low = d->low;
+            return true;
+        }
         auto it = mWires.find(current);
         if (it == mWires.end() || !it->second.alias || it->second.aliasTarget.empty() ||
             it->second.aliasTarget == current)
             break;
         current = it->second.aliasTarget;
     }
-    throw X_WireNameNotFound(name);
+    return false;
+}
+
+int32_t GrammarParser::WidthOf(const std::string& name) const
+{
+    int32_t high = 0, low = 0;
+    if (!DeclaredBits(name, high, low))
+        throw X_WireNameNotFound(name);
+    return high - low + 1;
+}
+
+void GrammarParser::CheckSelect(const SignalRef& element) const
+{
+    int32_t high = 0, low = 0;
+    if (element.kind == SignalRef::kNamed && element.rangeWritten && DeclaredBits(element.name, high, low) &&
+        (element.high > high || element.low < low))
+        throw X_BitSelectOutside(element.name, element.high, element.low, high, low, element.line);
 }
 
 int32_t GrammarParser::ElementWidth(const SignalRef& element) const
@@ -620,18 +656,31 @@ void GrammarParser::ConnectPending(const PendingConnection& connection)
 void GrammarParser::MakeSlice(QZC::Input* input, const SignalRef& element, int32_t& position)
 {
     QZC::Port* source = nullptr;
+    int32_t sourceLow = 0;
     switch (element.kind) {
     case SignalRef::kZeros: source = mDb.ZeroPort(); break;
     case SignalRef::kOnes: source = mDb.OnePort(); break;
-    case SignalRef::kNamed: source = ResolvePort(element.name); break;
+    case SignalRef::kNamed: {
+        // Names declared after the select was read are known by now.
+        CheckSelect(element);
+        source = ResolvePort(element.name);
+        // A bit select counts from the low bit the name is declared with.
+        int32_t high = 0, low = 0;
+        if (element.rangeWritten && DeclaredBits(element.name, high, low))
+            sourceLow = element.low - low;
+        break;
+    }
     default: throw X_Fault("Source of a connection had undefined type");
     }
     // A name written without a range connects all of its bits.
     const int32_t width = ElementWidth(element);
-    const int32_t sourceLow = element.rangeWritten ? element.low : 0;
     checkWidth(int64_t(position) + width);
     if (width > 0) {
         // An undriven source makes no slice; the database reports it.
+        if (!source)
+            postMessage(MessageSeverity::Warning, "Wire '" + element.name + "' read at line " +
+                                                      std::to_string(element.line) +
+                                                      " has no driver; the bits it feeds stay unconnected");
         if (QZC::Slice* slice = input->NewSlice(position, width, source, sourceLow))
             if (element.inverted)
                 slice->inverted = 1;

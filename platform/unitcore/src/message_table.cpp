@@ -60,8 +60,7 @@ const std::vector<MessageTemplate> kTable = {
 
     // Generation.
     {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
-    {"HDL_LANGUAGE_NOT_SUPPORTED",
-     "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
+    {"HDL_LANGUAGE_NOT_SUPPORTED", "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
@@ -104,16 +103,14 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",
      "Block '%block%' has a packet-begin port outside a folding context; packet begin is not enabled."},
-    {"INVALID_NUMBER_OF_FIFO_PARAMETERS",
-     "Block '%block%': the FIFO settings must have 3 or 4 columns."},
+    {"INVALID_NUMBER_OF_FIFO_PARAMETERS", "Block '%block%': the FIFO settings must have 3 or 4 columns."},
 
     // Dialog checks of primitive blocks.
     {"NEGATIVE_SAMPLEDELAY_LENGTH", "Block '%block%': a delay length must not be negative."},
     {"SAMPDELAY_VECTOR_INIT_MISMATCH",
      "Block '%block%': %initlen% delay lengths are given for an output of %vecsize% elements; give one length "
      "or one per element."},
-    {"MINIMUM_DELAY_WITHOUT_CONTROL",
-     "Block '%block%': a flexible delay needs a control block in its model."},
+    {"MINIMUM_DELAY_WITHOUT_CONTROL", "Block '%block%': a flexible delay needs a control block in its model."},
 
     // The primitive S-function: dialogs, port types and shapes, and works.
     {"NEGATIVE_OUTPUT_NUMBER_PARAM", "Block '%block%': the number of outputs must not be negative."},
@@ -124,8 +121,7 @@ const std::vector<MessageTemplate> kTable = {
     {"PRIMITIVE_NOT_SIMULATED", "Block '%block%': blocks of type '%primitive%' cannot be simulated here."},
     {"FOLDING_CHANNEL_COUNT_INVALID",
      "Block '%block%': the folding block's channel count (%channels%) must be a whole number of at least 1."},
-    {"CHANNEL_COUNT_INVALID",
-     "Block '%block%': the channel count (%channels%) must be a whole number of at least 1."},
+    {"CHANNEL_COUNT_INVALID", "Block '%block%': the channel count (%channels%) must be a whole number of at least 1."},
     {"CHANNEL_RATE_RATIO_INVALID",
      "Block '%block%': the Signals block frequency (%freq%) and the channel rate (%rate%) give no positive "
      "sample time; a channel block with its own timing needs a Signals block and a positive rate."},
@@ -174,16 +170,62 @@ const std::vector<MessageTemplate> kTable = {
     {"FIFO_CTRL_VECTOR_MISMATCH",
      "FIFO control input %port% has %vecsize% elements; it must be a scalar or have %rows%."},
     {"FIFO_DATA_VECTOR_MISMATCH", "The FIFO data input has %vecsize% elements; it must be a scalar or have %rows%."},
-    {"CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH",
-     "An input of %inputlen% elements is multiplied by %initlen% constants."},
+    {"CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH", "An input of %inputlen% elements is multiplied by %initlen% constants."},
     {"BITEXTRACT_VECTOR_INPUT_WIDTH_MISMATCH",
      "An input of %inputlen% elements has %initlen% bit positions extracted."},
     {"DIMENSIONALITY_MISMATCH", "Block '%block%': inputs %portA% and %portB% have different shapes."},
     {"OUTPUT_PORT_DIMENSION_ZERO", "Output %port% would have no elements."},
-    {"OUTPUT_PORT_DIMENSIONALITY_MISMATCH",
-     "Output %port% has %dim0% dimensions, where %dim1% are given to it."},
+    {"OUTPUT_PORT_DIMENSIONALITY_MISMATCH", "Output %port% has %dim0% dimensions, where %dim1% are given to it."},
     {"BLOCK_DOES_NOT_SUPPORT_COMPLEX", "Block '%block%': input %port% cannot be complex."},
     {"COMPLEX_OUTPUT_PORT_SET_REAL", "Output %port% must be %compset1%, but it is %compset2%."},
+    {"PRIMITIVE_LAYOUT_NOT_SIMULATED",
+     "Block '%block%': a '%primitive%' block with %inputs% inputs and %outputs% outputs of these types and "
+     "shapes cannot be simulated."},
+
+    // Dialog checks of the control primitives.
+    {"MISSING_INITIALIZATION_BITEXTRACT", "Block '%block%': no bit positions are given to extract from."},
+    {"BITEXTRACT_OUT_OF_RANGE",
+     "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
+    {"MISSING_INITIALIZATION_CHOOSEBITS", "Block '%block%': no bit positions are given to choose."},
+    {"CHOOSEBITS_OUT_OF_RANGE",
+     "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
+    {"MUX_SELECT_VECTOR_MISMATCH",
+     "Block '%block%': the select input must be a scalar or have as many elements as the output."},
+    {"MUX_SELECT_COMPLEX", "Block '%block%': the select input must be real."},
+    {"INVALID_INIT_DIMENSIONS", "Block '%block%': the contents must be a vector or a matrix."},
+    {"DUALMEM_INIT_DIMENSIONS_MISMATCH",
+     "Block '%block%': contents of %initcols% columns for an output of %vecsize% elements; give one column or "
+     "one per element."},
+    {"ZERO_SIZE_DUALMEM_LUT", "Block '%block%': the contents hold no addresses."},
+    {"SEQCOUNT_WRONG_NUMBER_INITVALUES", "Block '%block%': the counter needs three settings."},
+    {"COUNTER_ZERO_MODULUS", "Block '%block%': the counter's modulo must not be 0."},
+    {"SEQUENCER_ZERO_MODULUS", "Block '%block%': the sequencer's period must not be 0."},
+    {"SEQCOUNT_PARAMETER_RANGE_VIOLATION",
+     "Block '%block%': the %ptype% setting '%pname%' (%val%) must lie from %min% to %max%."},
+    {"DEMUX_VECTOR_INDEX_BELOW_ZERO", "Block '%block%': output %outchan% selects channel %index%, which is below 0."},
+    {"DEMUX_VECTOR_INDEX_TOOBIG",
+     "Block '%block%': output %outchan% selects channel %index%, which the input does not carry."},
+    {"DEMUX_CHANNEL_COUNT_INVALID",
+     "Block '%block%': the number of input channels (%channels%) must be a whole number from 1 to %limit%."},
+    {"FIFO_DEPTH_TOO_LARGE",
+     "Block '%block%': the FIFO depth %depth% of row %row% is more than the %limit% entries a FIFO can hold."},
+    {"FIFO_SETTING_INVALID",
+     "Block '%block%': the FIFO setting %value% in row %row%, column %column% is not a 32-bit number."},
+
+    // The set-up of channel blocks after compilation.
+    {"ALUFOLDING_NO_PACKET_BEGIN",
+     "A channel block in a folded subsystem of several channels needs a packet-begin port."},
+    {"ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
+     "Block '%block%': the system clock (%clockRate% Hz) is not a whole multiple of the folding sample rate "
+     "(%sampleRate% Hz)."},
+    {"ALUFOLDING_SAMPLE_RATE_INVALID",
+     "Block '%block%': the system clock (%clockRate% Hz) and the folding sample rate (%sampleRate% Hz) must be "
+     "positive."},
+    {"NEGATIVE_LATENCY_CORRECTION",
+     "Block '%block%': the generated model gives a negative latency correction; the block is not delayed."},
+    {"EXCESS_SAMPLEDELAYS_OPTIMIZED_AWAY",
+     "Subsystem '%subsystem%': the generated model gives the channel output a negative latency (its sample "
+     "delays optimized away, or no input reaching it)."},
 };
 
 const MessageTemplate* findTemplate(const std::string& key) {

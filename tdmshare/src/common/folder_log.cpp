@@ -3,12 +3,15 @@
 
 #include <unitcore/messages.h>
 
+#include "output_file.h"
+
 namespace folder {
 
 FolderLog* g_folderLog = nullptr;
 
-FolderLog::FolderLog(const boost::filesystem::path& file, LogLevel threshold)
-    : mStream(file.string(), std::ios::out | std::ios::trunc), mThreshold(threshold) {}
+FolderLog::FolderLog(const boost::filesystem::path& file, LogLevel threshold) : mThreshold(threshold) {
+    openOutputFile(mStream, file);
+}
 
 FolderLog::~FolderLog() { mStream.flush(); }
 

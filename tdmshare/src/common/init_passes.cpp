@@ -2,6 +2,8 @@
 #include <tdmshare/common/init_passes.h>
 
 #include <fsdk/passregistry.h>
+#include <tdmshare/generate/flatten_folded_pass.h>
+#include <tdmshare/machine/const_split_pass.h>
 #include <tdmshare/prepare/block_analysis_pass.h>
 #include <tdmshare/prepare/core_extraction.h>
 #include <tdmshare/prepare/folding_flags.h>
@@ -32,13 +34,13 @@ extern "C" void init_tdmshare_passes(const fsdk::Context* ctx) {
     add<ExtractCoreForFoldingPass>();
     add<FlattenPreFoldingPass>();
     add<FolderInputCheckingPass>();
-    // FlattenFoldedPass is registered here, with the folding flow.
+    add<FlattenFoldedPass>();
     add<PropagateFoldingOptionsPass>();
     add<SetFoldingHierToplevelFlagPass>();
     add<RemoveNoOpConvertsPass>();
     // The handlers go into the context's block classes, which it owns.
     init_cfunc_wide_units(const_cast<fsdk::Context*>(ctx));
-    // ConstSplitPass is registered here, with the operation graph.
+    add<ConstSplitPass>();
     add<ElideReadyBlocksPass>();
     add<FlagReadyOnChannelOutPass>();
     add<SplitAddersPass>();

@@ -1,6 +1,11 @@
 // Machine components, their factory and their database.
 #include <tdmshare/machine/machine_component_desc.h>
 
+#include <fsdk/context.h>
+#include <fsdk/corevalues.h>
+
+#include <boost/format.hpp>
+
 #include "../common/check.h"
 
 namespace folder {
@@ -24,6 +29,17 @@ int getSiTypeLatency(StorageImplementationType type) {
 
 FuDescription::~FuDescription() = default;
 
+fsdk::PureValueRef FuDescription::getName() const {
+    fsdk::Context* ctx = fsdk::ContextMgr::get();
+    return fsdk::PureTupleValue::get(fsdk::StringValue::get("fu", ctx), mOpType.getName(), ctx);
+}
+
+std::string FuDescription::getDebugName() const {
+    return (boost::format("%s_%d") % getName()->toString() % mIdentifier).str();
+}
+
+ConstRomFuDescription::~ConstRomFuDescription() = default;
+
 bool FuDescription::operator==(const FuDescription& other) const {
     if (mIdentifier != other.mIdentifier) return false;
     TDMSHARE_REQUIRE(mOpType == other.mOpType, "m_opType == other.m_opType");
@@ -37,6 +53,27 @@ bool SiDescription::operator==(const SiDescription& other) const {
     TDMSHARE_REQUIRE(mStorageImplementationType == other.mStorageImplementationType,
                      "m_storageImplementationType == other.m_storageImplementationType");
     return true;
+}
+
+std::string SiDescription::getDebugName() const {
+    const char* word;
+    switch (mStorageImplementationType) {
+        case STORAGE_DUAL_MEM:
+            word = "DualMem";
+            break;
+        case STORAGE_FEEDTHROUGH:
+            word = "Feedthrough";
+            break;
+        case STORAGE_DELAY_CHAIN:
+            word = "DelayChain";
+            break;
+        case STORAGE_REGISTER:
+            word = "Register";
+            break;
+        default:
+            TDMSHARE_UNREACHABLE();
+    }
+    return (boost::format("%s_%d") % word % mIdentifier).str();
 }
 
 bool DualMemDescription::isControlPort(int input) const {
@@ -75,6 +112,12 @@ bool RegisterDescription::isControlPort(int input) const {
     return input == WRITE_SELECT_INPUT;
 }
 
+std::string RomDescription::getLogDescription() const {
+    return (boost::format("ROM(Size: %d, OutputBitWidth: %d, %s)") % mRomSize % mOutputBitWidth %
+            (mDefaultValue == DEFAULT_DONT_CARE ? "DEFAULT_DONT_CARE" : "DEFAULT_ZERO"))
+        .str();
+}
+
 // ------------------------------------------------------------ factory
 
 boost::shared_ptr<MachineComponentFactory> MachineComponentFactory::createFactory() {
@@ -87,14 +130,25 @@ MachineComponentFactory::~MachineComponentFactory() {
     mSiDescriptions.clear();
 }
 
-FuDescription* MachineComponentFactory::createFuDescription(const OperationType& type) {
-    mFuDescriptions.push_back(std::unique_ptr<FuDescription>(new FuDescription(mNextFuIdentifier, type)));
+template <class U>
+U* MachineComponentFactory::keepUnit(std::unique_ptr<U> unit) {
+    U* kept = unit.get();
+    mFuDescriptions.push_back(std::move(unit));
     ++mNextFuIdentifier;
-    return mFuDescriptions.back().get();
+    return kept;
+}
+
+FuDescription* MachineComponentFactory::createFuDescription(const OperationType& type) {
+    return keepUnit(std::unique_ptr<FuDescription>(new FuDescription(mNextFuIdentifier, type)));
+}
+
+ConstRomFuDescription* MachineComponentFactory::createConstRomFuDescription(const OperationType& type,
+                                                                            const RomDescription* rom) {
+    return keepUnit(std::unique_ptr<ConstRomFuDescription>(new ConstRomFuDescription(mNextFuIdentifier, type, rom)));
 }
 
 template <class S>
-S* MachineComponentFactory::keep(std::unique_ptr<S> storage) {
+S* MachineComponentFactory::keepStorage(std::unique_ptr<S> storage) {
     S* kept = storage.get();
     mSiDescriptions.push_back(std::move(storage));
     ++mNextSiIdentifier;
@@ -102,19 +156,20 @@ S* MachineComponentFactory::keep(std::unique_ptr<S> storage) {
 }
 
 DualMemDescription* MachineComponentFactory::createDualMemDescription(int wordSize, int memorySize) {
-    return keep(std::unique_ptr<DualMemDescription>(new DualMemDescription(mNextSiIdentifier, wordSize, memorySize)));
+    return keepStorage(
+        std::unique_ptr<DualMemDescription>(new DualMemDescription(mNextSiIdentifier, wordSize, memorySize)));
 }
 
 RegisterDescription* MachineComponentFactory::createRegisterDescription(int wordSize, int numDataInputs) {
-    return keep(std::make_unique<RegisterDescription>(mNextSiIdentifier, wordSize, numDataInputs));
+    return keepStorage(std::make_unique<RegisterDescription>(mNextSiIdentifier, wordSize, numDataInputs));
 }
 
 SiFeedthroughDescription* MachineComponentFactory::createFeedthroughDescription(int wordSize) {
-    return keep(std::make_unique<SiFeedthroughDescription>(mNextSiIdentifier, wordSize));
+    return keepStorage(std::make_unique<SiFeedthroughDescription>(mNextSiIdentifier, wordSize));
 }
 
 DelayChainDescription* MachineComponentFactory::createDelayChainDescription(int wordSize) {
-    return keep(std::make_unique<DelayChainDescription>(mNextSiIdentifier, wordSize));
+    return keepStorage(std::make_unique<DelayChainDescription>(mNextSiIdentifier, wordSize));
 }
 
 // ------------------------------------------------------------ database
@@ -133,6 +188,18 @@ void MachineComponentDatabase::addStorageImplementation(const SiDescription* sid
     TDMSHARE_REQUIRE(mSiDescriptionSet.find(sid) == mSiDescriptionSet.end(),
                      "m_siDescriptionSet.find(sid) == m_siDescriptionSet.end()");
     mSiDescriptionSet.insert(sid);
+}
+
+void MachineComponentDatabase::removeFunctionalUnit(const FuDescription* fud) {
+    TDMSHARE_REQUIRE(mFuDescriptionSet.find(fud) != mFuDescriptionSet.end(),
+                     "m_fuDescriptionSet.find(fud) != m_fuDescriptionSet.end()");
+    mFuDescriptionSet.erase(fud);
+}
+
+void MachineComponentDatabase::removeStorageImplementation(const SiDescription* sid) {
+    TDMSHARE_REQUIRE(mSiDescriptionSet.find(sid) != mSiDescriptionSet.end(),
+                     "m_siDescriptionSet.find(sid) != m_siDescriptionSet.end()");
+    mSiDescriptionSet.erase(sid);
 }
 
 bool MachineComponentDatabase::functionalUnitExists(const FuDescription* fud) const {

@@ -1,9 +1,14 @@
 // The schedule record.
 #include <tdmshare/machine/schedule.h>
 
+#include <tdmshare/common/folder_log.h>
+
 #include <fsdk/globals.h>
 
+#include <boost/format.hpp>
+
 #include <algorithm>
+#include <vector>
 
 #include "../common/check.h"
 
@@ -64,6 +69,19 @@ int Schedule::getLastVariableWriteTime() const { return lastTime(mVariableWriteT
 
 int Schedule::getLastEventTimestep() const {
     return std::max(getLastVariableWriteTime(), getLastScheduleTime() + mNumChannels - 1);
+}
+
+void Schedule::log() const {
+    FolderLog& out = folderLog();
+    out.log(FolderLog::LOG_SUMMARY, boost::format("Latency of system: %d\n") % mScheduleLatency);
+    out.log(FolderLog::LOG_SUMMARY, boost::format("Unconstrained latency: %d\n") % mUnconstrainedLatency);
+    out.log(FolderLog::LOG_SUMMARY, "Schedule times of operations:\n");
+    std::map<int, std::vector<const Operation*>> byTime;
+    for (const auto& entry : mScheduleMap) byTime[entry.second].push_back(entry.first);
+    for (const auto& step : byTime)
+        for (const Operation* op : step.second)
+            out.log(FolderLog::LOG_SUMMARY, boost::format("\tTimestep %d, Operation: %d:%s \n") % step.first %
+                                                op->getUniqueIdentifier() % op->getName());
 }
 
 }  // namespace folder

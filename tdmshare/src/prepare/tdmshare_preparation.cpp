@@ -14,14 +14,9 @@ namespace folder {
 
 namespace {
 
-// The constant split comes with the operation graph; a process without it
-// registered runs the schedule without it.
-const char* const kConstSplitPass = "ConstSplitPass";
-
 void runSchedule(fsdk::Design& design, const std::vector<std::string>& passes) {
     fsdk::PassScheduler scheduler;
-    for (const std::string& pass : passes)
-        if (pass != kConstSplitPass || fsdk::internal::findPass(pass)) scheduler.addPass(pass);
+    for (const std::string& pass : passes) scheduler.addPass(pass);
     scheduler.apply(design);
 }
 
@@ -39,7 +34,7 @@ std::vector<std::string> TdmsharePreparation::mainSchedule(bool withBlockAnalysi
         "UnrollComplexPass",         "UnrollVectorPass",          "ElideUnpackPass",        "AggressiveDeadBlockPass",
         "SplitAddersPass",           "SimplifyParamsPass",        "RemoveNoOpConvertsPass", "FolderWideningPass",
         "UnrollComplexPass",         "UnrollVectorPass",          "ElideUnpackPass",        "DeadBlockPass",
-        "FolderLiftWidenedPass",     "FolderMappingPass",         kConstSplitPass};
+        "FolderLiftWidenedPass",     "FolderMappingPass",         "ConstSplitPass"};
     if (withBlockAnalysis) passes.push_back("BlockAnalysisPass");
     for (const char* pass : {"LatencyDeterminePass", "ElideReadyBlocksPass", "FlagReadyOnChannelOutPass"})
         passes.push_back(pass);

@@ -76,6 +76,12 @@ TEST(TdmshareException, MessageWithAndWithoutModel) {
         EXPECT_EQ(copy.getErrorMessage(), row.expected);
     }
     EXPECT_EQ(TdmshareException(model).getErrorMessage(), "Error during ALU Folding of model \"core\"");
+    // A kind is caught as the root and keeps its text.
+    try {
+        throw ImpossibleToProgramException(model, "two values for one word");
+    } catch (const TdmshareException& e) {
+        EXPECT_EQ(e.getErrorMessage(), "Error during ALU Folding of model \"core\": two values for one word");
+    }
 }
 
 }  // namespace

@@ -49,11 +49,26 @@ std::string thrownText(F&& f) {
     return "<no exception>";
 }
 
-class FolderTest : public ::testing::Test {
-protected:
-    FolderTest();
-    ~FolderTest() override;
+// The messages shown to the user while it lives, as "Warning: <text>".
+class ShownMessages : public FENBAMessageHandler {
+public:
+    ShownMessages() : mPrevious(setMessageHandler(this)) {}
+    ~ShownMessages() override { setMessageHandler(mPrevious); }
+    ShownMessages(const ShownMessages&) = delete;
+    ShownMessages& operator=(const ShownMessages&) = delete;
+    void show(Severity severity, const std::string& text) override {
+        shown.push_back((severity == Warning ? "Warning: " : severity == Error ? "Error: " : "Info: ") + text);
+    }
 
+    std::vector<std::string> shown;
+
+private:
+    FENBAMessageHandler* mPrevious;
+};
+
+class FolderTest : public ::testing::Test {
+public:
+    // The value makers are open to the helpers that build graphs for a test.
     fsdk::PureValueRef str(const std::string& text) const;
     fsdk::PureValueRef num(int n) const;
     // A value in the kit's text form, "(typeUFixed 8 0)".
@@ -64,6 +79,10 @@ protected:
     // An operation type with inputs and outputs named 0, 1, ... of one type.
     OperationType opType(const std::string& blockType, int latency, int numInputs, int numOutputs,
                          const fsdk::PureValueRef& portType, const OperationType::ParamMap& params = {}) const;
+
+protected:
+    FolderTest();
+    ~FolderTest() override;
 
     // What the log holds so far.
     std::string logText() const;

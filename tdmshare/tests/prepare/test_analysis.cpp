@@ -385,13 +385,27 @@ TEST(PreparationSchedule, TheBlockAnalysisOnlyWithItsSwitchAndASecondRunFails) {
 TEST(PassRegistration, RegisteringTwiceKeepsEveryNameCreatingItsPass) {
     Kit kit;
     init_tdmshare_passes(kit.ctx);
-    for (const char* name :
-         {"LatencyDeterminePass", "RecordChanInOutVectorInfoPass", "RemoveResShareFoldingPass",
-          "ExtractCoreForFoldingPass", "FlattenPreFoldingPass", "FolderInputCheckingPass",
-          "PropagateFoldingOptionsPass", "SetFoldingHierToplevelFlagPass", "RemoveNoOpConvertsPass",
-          "DecomposeWideUnitsPass", "FolderWideningPass", "FolderLiftWidenedPass", "TestSetFoldingFlagPass",
-          "FolderMappingPass", "ElideReadyBlocksPass", "FlagReadyOnChannelOutPass", "SplitAddersPass",
-          "SimplifyParamsPass", "BlockAnalysisPass"}) {
+    for (const char* name : {"LatencyDeterminePass",
+                             "RecordChanInOutVectorInfoPass",
+                             "RemoveResShareFoldingPass",
+                             "ExtractCoreForFoldingPass",
+                             "FlattenPreFoldingPass",
+                             "FolderInputCheckingPass",
+                             "PropagateFoldingOptionsPass",
+                             "SetFoldingHierToplevelFlagPass",
+                             "RemoveNoOpConvertsPass",
+                             "DecomposeWideUnitsPass",
+                             "FolderWideningPass",
+                             "FolderLiftWidenedPass",
+                             "TestSetFoldingFlagPass",
+                             "FolderMappingPass",
+                             "ElideReadyBlocksPass",
+                             "FlagReadyOnChannelOutPass",
+                             "SplitAddersPass",
+                             "SimplifyParamsPass",
+                             "BlockAnalysisPass",
+                             "FlattenFoldedPass",
+                             "ConstSplitPass"}) {
         PassFactory factory = internal::findPass(name);
         ASSERT_NE(nullptr, factory) << name;
         std::unique_ptr<Pass> pass(factory());

@@ -22,8 +22,9 @@ public:
     enum LogLevel { LOG_ESSENTIAL = 0, LOG_SUMMARY = 1, LOG_STRUCTURE = 2, LOG_DETAIL = 3, LOG_FULL_DETAIL = 4 };
 
     // Opens the file for writing, replacing an earlier file of that name.
-    // A file that cannot be opened leaves the log failed (isOpen false):
-    // its writes are dropped, and the opener decides how to report it.
+    // A file that cannot be opened is warned about ("FILE_NOT_OPENED") and
+    // leaves the log failed (isOpen false): its writes are dropped, and the
+    // opener fails its step.
     FolderLog(const boost::filesystem::path& file, LogLevel threshold);
     ~FolderLog();
     FolderLog(const FolderLog&) = delete;

@@ -34,4 +34,12 @@ private:
     std::string mMessage;
 };
 
+// The machine programmer finds no programming of the ROMs that serves the
+// schedule. (The schedulers' kind, ImpossibleScheduleException, sits with
+// them.)
+class ImpossibleToProgramException : public TdmshareException {
+public:
+    using TdmshareException::TdmshareException;
+};
+
 }  // namespace folder

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace folder {
@@ -45,6 +46,11 @@ public:
     OperationType getOpType() const { return mOpType; }
     int numInputs() const { return mOpType.getNumInputs(); }
     int numOutputs() const { return mOpType.getNumOutputs(); }
+    // The tuple ("fu", the operation type's name), the same for every unit
+    // of one type; the unit generators name their blocks with it.
+    fsdk::PureValueRef getName() const;
+    // The name's text and "_<identifier>", as the data-path graph shows it.
+    std::string getDebugName() const;
 
     // By identifier; equal identifiers with different types are a failed check.
     bool operator==(const FuDescription& other) const;
@@ -56,6 +62,25 @@ protected:
 private:
     int mIdentifier;
     OperationType mOpType;
+
+    friend class MachineComponentFactory;
+};
+
+class RomDescription;
+
+// A unit that outputs constants read from a ROM, which the machine
+// description owns.
+class ConstRomFuDescription : public FuDescription {
+public:
+    ~ConstRomFuDescription() override;
+
+    const RomDescription* getRomDescription() const { return mRomDescription; }
+
+private:
+    ConstRomFuDescription(int identifier, const OperationType& opType, const RomDescription* rom)
+        : FuDescription(identifier, opType), mRomDescription(rom) {}
+
+    const RomDescription* mRomDescription;
 
     friend class MachineComponentFactory;
 };
@@ -82,6 +107,9 @@ public:
     SiDescription& operator=(const SiDescription&) = delete;
 
     int getIdentifier() const { return mIdentifier; }
+    // The kind's word and "_<identifier>": "DualMem_3", "Feedthrough_0",
+    // "DelayChain_1", "Register_2".
+    std::string getDebugName() const;
 
 protected:
     SiDescription(int identifier, StorageImplementationType type)
@@ -189,6 +217,8 @@ public:
     int getRomSize() const { return mRomSize; }
     int getOutputBitWidth() const { return mOutputBitWidth; }
     DefaultValue getDefaultValue() const { return mDefaultValue; }
+    // "ROM(Size: 12, OutputBitWidth: 3, DEFAULT_ZERO)".
+    std::string getLogDescription() const;
 
 private:
     int mRomSize;
@@ -233,6 +263,8 @@ public:
     MachineComponentFactory& operator=(const MachineComponentFactory&) = delete;
 
     FuDescription* createFuDescription(const OperationType& type);
+    // The ROM stays the caller's; neither the unit nor the factory frees it.
+    ConstRomFuDescription* createConstRomFuDescription(const OperationType& type, const RomDescription* rom);
     DualMemDescription* createDualMemDescription(int wordSize, int memorySize);
     RegisterDescription* createRegisterDescription(int wordSize, int numDataInputs);
     SiFeedthroughDescription* createFeedthroughDescription(int wordSize);
@@ -240,8 +272,10 @@ public:
 
 private:
     MachineComponentFactory() = default;
+    template <class U>
+    U* keepUnit(std::unique_ptr<U> unit);
     template <class S>
-    S* keep(std::unique_ptr<S> storage);
+    S* keepStorage(std::unique_ptr<S> storage);
 
     int mNextFuIdentifier = 0;
     int mNextSiIdentifier = 0;
@@ -259,6 +293,9 @@ public:
 
     void addFunctionalUnit(const FuDescription* fud);
     void addStorageImplementation(const SiDescription* sid);
+    // The part must belong to the machine; the factory still owns it.
+    void removeFunctionalUnit(const FuDescription* fud);
+    void removeStorageImplementation(const SiDescription* sid);
     bool functionalUnitExists(const FuDescription* fud) const;
     bool storageImplementationExists(const SiDescription* sid) const;
     // Snapshots in increasing identifier order.

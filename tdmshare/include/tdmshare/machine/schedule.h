@@ -56,6 +56,10 @@ public:
     const_iterator begin() const { return const_iterator(mScheduleMap.begin()); }
     const_iterator end() const { return const_iterator(mScheduleMap.end()); }
 
+    // Writes the latencies and the operations by start cycle to the folder
+    // log, at the summary level.
+    void log() const;
+
 private:
     ScheduleMap mScheduleMap;
     std::map<Variable, int> mVariableWriteTimeMap;

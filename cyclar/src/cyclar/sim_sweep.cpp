@@ -1,0 +1,176 @@
+// The levelled sweep of a scheduler (sim_scheduler.h): its operations, the
+// settle and clock phase that run them, and the return to the walk.
+#include "sim_scheduler.h"
+
+namespace Sim {
+
+namespace {
+
+bool isSwept(const StepInfo& info)
+{
+    return info.compiled && info.narrow;
+}
+
+}  // namespace
+
+void Scheduler::BuildSweep()
+{
+    const size_t n = ordered_.size();
+    std::vector<bool> swept(n);
+    for (size_t place = 0; place < n; ++place)
+        swept[place] = isSwept(infos_[ordered_[place]->position_]);
+
+    // Who reads whom: the walked readers of each place, and the sources of
+    // each place.
+    walkedReaderAt_.assign(n + 1, 0);
+    walkedReaders_.clear();
+    std::vector<std::vector<uint32_t>> sources(n);
+    for (size_t place = 0; place < n; ++place) {
+        walkedReaderAt_[place] = static_cast<uint32_t>(walkedReaders_.size());
+        for (uint32_t i = places_[place].readers; i < places_[place + 1].readers; ++i) {
+            sources[readers_[i]].push_back(static_cast<uint32_t>(place));
+            if (!swept[readers_[i]])
+                walkedReaders_.push_back(readers_[i]);
+        }
+    }
+    walkedReaderAt_[n] = static_cast<uint32_t>(walkedReaders_.size());
+
+    settleOps_.clear();
+    clockOps_.clear();
+    settleEntries_.clear();
+    clockEntries_.clear();
+    guards_.clear();
+    guardOf_.assign(n, 0);
+    changed_.assign(n, 0);
+    tick_ = 1;
+    sweptTick_ = 0;
+    sweepAt_ = kNoPlace;
+    swept_.assign(clocked_.size(), 0);
+    // Places of one kind in a row share one operation over their entries.
+    auto batch = [this](std::vector<Op>& ops, std::vector<uint64_t>& entries, BatchFn fn, uint32_t place,
+                        uint32_t guard, uint32_t words) {
+        const auto* frame = static_cast<const uint64_t*>(ProgramBuilder::FrameOf(&frames_[places_[place].step]));
+        if (ops.empty() || ops.back().kind != Op::kBatch || ops.back().batch != fn)
+            ops.push_back({Op::kBatch, static_cast<uint32_t>(entries.size()), 0, fn});
+        entries.push_back(uint64_t(guard) << 32 | place);
+        entries.insert(entries.end(), frame, frame + words);
+        ++ops.back().count;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const auto place = static_cast<uint32_t>(i);
+        if (!swept[place]) {
+            settleOps_.push_back({Op::kWalked, place, 0, nullptr});
+            continue;
+        }
+        const int position = ordered_[place]->position_;
+        const StepInfo& info = infos_[position];
+        const bool clocked = ProgramBuilder::HeadOf(&frames_[places_[place].step]).clock != nullptr;
+        // What the node reads, for when the walk would run it.
+        uint32_t& guard = guardOf_[place];
+        if (sources[place].size() == 1) {
+            guard = SweepState::kOnePlace | sources[place][0];
+        } else {
+            guard = static_cast<uint32_t>(guards_.size());
+            guards_.push_back(static_cast<uint32_t>(sources[place].size()));
+            guards_.insert(guards_.end(), sources[place].begin(), sources[place].end());
+        }
+        // A change that walked nodes read has to mark them.
+        const bool marks = walkedReaderAt_[place] != walkedReaderAt_[place + 1];
+        if (info.evaluateBatch && (info.quiet || !marks))
+            batch(settleOps_, settleEntries_, info.evaluateBatch, place, guard, info.frameWords);
+        else
+            settleOps_.push_back({Op::kSwept, place, 0, nullptr});
+        // Its pending bits are unused until the sweep ends.
+        pending_[place / 64] &= ~(uint64_t(1) << (place % 64));
+        SetPending(position, false);
+        swept_[position / 64] |= uint64_t(1) << (position % 64);
+        if (!clocked)
+            continue;
+        // With nothing pending a narrow register's edge changes nothing: it
+        // is clocked at every edge.
+        if (info.clockBatch && !marks)
+            batch(clockOps_, clockEntries_, info.clockBatch, place, 0, info.frameWords);
+        else
+            clockOps_.push_back({Op::kSwept, place, 0, nullptr});
+    }
+    sweeping_ = true;
+}
+
+void Scheduler::SweepSettle(FrameIo& io)
+{
+    ++tick_;
+    SweepState sweep = Sweep();
+    uint64_t* pending = pending_.data();
+    try {
+        for (const Op& op : settleOps_) {
+            if (op.kind == Op::kBatch) {
+                op.batch(io, settleEntries_.data() + op.at, op.count, sweep);
+                continue;
+            }
+            sweepAt_ = op.at;
+            if (op.kind == Op::kWalked) {
+                const uint64_t bit = uint64_t(1) << (op.at % 64);
+                if (!(pending[op.at / 64] & bit))
+                    continue;
+                pending[op.at / 64] &= ~bit;
+                if (Run(io, op.at))
+                    Changed(op.at);
+                if (!sweeping_)
+                    break;  // the node's calls changed the graph
+                continue;
+            }
+            // A swept node on its own, as a batch runs it.
+            const uint32_t guard = guardOf_[op.at];
+            const bool clocked = ProgramBuilder::HeadOf(&frames_[places_[op.at].step]).clock != nullptr;
+            if (clocked ? sweep.Due(guard) && Run(io, op.at) : (io.Track(), sweep.Seen(Run(io, op.at), io, guard)))
+                Changed(op.at);
+        }
+    } catch (...) {
+        // The walk takes over, with what this settle left pending.
+        if (sweeping_)
+            EndSweep();
+        sweepAt_ = kNoPlace;
+        throw;
+    }
+    sweepAt_ = kNoPlace;
+    sweptTick_ = tick_;
+}
+
+void Scheduler::SweepClock(FrameIo& io)
+{
+    SweepState sweep = Sweep();
+    for (const Op& op : clockOps_) {
+        if (op.kind == Op::kBatch) {
+            op.batch(io, clockEntries_.data() + op.at, op.count, sweep);
+            continue;
+        }
+        const uint64_t* step = &frames_[places_[op.at].step];
+        if (ProgramBuilder::HeadOf(step).clock(io, ProgramBuilder::FrameOf(step)))
+            Changed(op.at);
+    }
+}
+
+void Scheduler::EndSweep()
+{
+    // A swept node is pending when what it reads changed since the walk
+    // would last have run it: in the settle now running when it comes before
+    // the place reached, else in the last settle that ran to its end. A
+    // register's edge is pending as its state says. From here on the walk
+    // does what the sweep did.
+    sweeping_ = false;
+    const SweepState sweep = Sweep();
+    for (size_t i = 0; i < ordered_.size(); ++i) {
+        const auto place = static_cast<uint32_t>(i);
+        Node_Base* node = ordered_[place];
+        if (!isSwept(infos_[node->position_]))
+            continue;
+        const bool runNow = sweepAt_ != kNoPlace && place < sweepAt_;
+        const uint64_t since = runNow ? tick_ : sweptTick_;
+        if (since == 0 || sweep.ChangedSince(guardOf_[place], since))
+            Mark(place);
+        if (ProgramBuilder::HeadOf(&frames_[places_[place].step]).clock)
+            SetPending(node->position_, !node->IsSettled());
+    }
+}
+
+}  // namespace Sim
