@@ -237,8 +237,9 @@ TEST(GeneralScalarFunctors, SaturateTakesTheSmallerThenRaisesToTheBound) {
         EXPECT_TRUE(same(saturate<SingleRef>(kSingle, r.p, r.q, r.s), r.expected)) << r.p << " " << r.q << " " << r.s;
         EXPECT_TRUE(same(saturate<DoubleRef>(kDouble, r.p, r.q, r.s), r.expected)) << r.p << " " << r.q << " " << r.s;
         EXPECT_TRUE(same(saturate<VarFloatRef>(&kF8x30, r.p, r.q, r.s), r.expected)) << r.p << " " << r.q << " " << r.s;
-        if (!std::isnan(r.p) && !std::isnan(r.q) && !std::isnan(r.s))
+        if (!std::isnan(r.p) && !std::isnan(r.q) && !std::isnan(r.s)) {
             EXPECT_EQ(saturate<FixedRef>(kFixed, r.p, r.q, r.s), r.expected);
+        }
     }
 }
 

@@ -158,7 +158,9 @@ TEST(MultiplyFunctors, FixedPointQuotientRoundsHalvesUpAndClampsPositiveOverflow
         ASSERT_EQ(divide(p, a, b), expected.get_si()) << a << " / " << b << " p0 " << p[0];
         // In range the clamp is a saturation: no non-negative quotient
         // exceeds the output's magnitude.
-        if (sa == sb) ASSERT_LE(divide(p, a, b), limit.get_si());
+        if (sa == sb) {
+            ASSERT_LE(divide(p, a, b), limit.get_si());
+        }
     }
 }
 
