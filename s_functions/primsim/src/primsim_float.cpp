@@ -133,8 +133,9 @@ void checkCoefficients(SimStruct* S, const MatrixParam& m, int banks, int inputW
                                {{"block", block}, {"rows", text(rows)}, {"banks", std::to_string(banks)}});
     const std::size_t rowsPerBank = rows / n;
     if (rowsPerBank != 1 && rowsPerBank != static_cast<std::size_t>(inputWidth))
-        FENBA_showErrorMessage("POLYCOEF_VECTOR_WIDTH_INPUT",
-                               {{"block", block}, {"vwidth", text(rowsPerBank)}, {"vinput", std::to_string(inputWidth)}});
+        FENBA_showErrorMessage(
+            "POLYCOEF_VECTOR_WIDTH_INPUT",
+            {{"block", block}, {"vwidth", text(rowsPerBank)}, {"vinput", std::to_string(inputWidth)}});
     if (columns < 3) FENBA_showErrorMessage("POLYCOEF_ORDER_TOO_LOW", {{"block", block}, {"ncols", text(columns)}});
     const std::vector<double>& c = m.realData();
     for (std::size_t r = 0; r < rows; ++r)

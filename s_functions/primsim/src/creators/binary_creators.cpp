@@ -74,7 +74,9 @@ PWorkPtr createHypot3dWork(SimStruct* S, PBlockPortInfo& b) {
     return work<PVectorMap>(S, b, std::make_unique<D>(d));
 }
 
-PWorkPtr createSubWork(SimStruct* S, PBlockPortInfo& b) { return createElementwiseBinaryWork<simulation::PSubOp>(S, b); }
+PWorkPtr createSubWork(SimStruct* S, PBlockPortInfo& b) {
+    return createElementwiseBinaryWork<simulation::PSubOp>(S, b);
+}
 PWorkPtr createMaxWork(SimStruct* S, PBlockPortInfo& b) { return createElementwiseBinaryWork<PMax>(S, b); }
 PWorkPtr createMinWork(SimStruct* S, PBlockPortInfo& b) { return createElementwiseBinaryWork<PMin>(S, b); }
 PWorkPtr createMagMaxWork(SimStruct* S, PBlockPortInfo& b) { return createElementwiseBinaryWork<PMagMax>(S, b); }

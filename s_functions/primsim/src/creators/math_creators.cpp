@@ -34,7 +34,8 @@ PWorkPtr createFloatUnaryWork(SimStruct* S, PBlockPortInfo& b) {
 
 // The reciprocal square root rounds twice in single and double.
 template <class T>
-using RecipSqrtOf = std::conditional_t<std::is_same<T, VarFloatRef>::value, PRecipSqrt<VarFloatRef>, PRecipSqrtLegacy<T>>;
+using RecipSqrtOf =
+    std::conditional_t<std::is_same<T, VarFloatRef>::value, PRecipSqrt<VarFloatRef>, PRecipSqrtLegacy<T>>;
 
 // Rounding of a real or complex float signal, part by part.
 template <template <class> class F>
@@ -61,8 +62,8 @@ PWorkPtr createRootWork(SimStruct* S, PBlockPortInfo& b, PWorkPtr (*floatWork)(S
     POperatorInfo::initializeClass();
     POperatorInfo h;
     h.m_outTypes.push_back(temporary.get());
-    POperatorInfo d = liftedDescription(alignedFraction(inType(b, 0)), outType(b, 0).fractionBits,
-                                        widthCode(outType(b, 0)), h);
+    POperatorInfo d =
+        liftedDescription(alignedFraction(inType(b, 0)), outType(b, 0).fractionBits, widthCode(outType(b, 0)), h);
     return work<PVectorMap>(S, b, std::make_unique<CxDUnary<PUnaryFixed<F<VarFloatRef>>, FixedRef, FixedRef>>(d));
 }
 

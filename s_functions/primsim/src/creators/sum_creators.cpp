@@ -50,8 +50,7 @@ unsigned productCount(const PBlockPortInfo& b) {
 
 // The products of element e into cell e of `products`, then their tree sum.
 template <class T>
-void chain(CxDReduce2Op<PMultOp<T>, T>& product, CxDBinaryStack<PAddOp<T>, T>& sum,
-           DelegateIntermediate<T>& products) {
+void chain(CxDReduce2Op<PMultOp<T>, T>& product, CxDBinaryStack<PAddOp<T>, T>& sum, DelegateIntermediate<T>& products) {
     product.io.outputIntermediate = &products;
     sum.io.inputIntermediate = &products;
 }

@@ -159,6 +159,7 @@ PWorkPtr createSinCosPiXWork(SimStruct* S, PBlockPortInfo& b) {
     POperatorInfo first = piXFixedDescription(b, h);
     POperatorInfo second = first;
     pairOutputs(first, second, b);
-    using D = CxDFusedUnaryPair<PUnaryFixed<PSinPiX<VarFloatRef>>, PUnaryFixed<PCosPiX<VarFloatRef>>, FixedRef, FixedRef>;
+    using D =
+        CxDFusedUnaryPair<PUnaryFixed<PSinPiX<VarFloatRef>>, PUnaryFixed<PCosPiX<VarFloatRef>>, FixedRef, FixedRef>;
     return work<PVectorMap>(S, b, std::make_unique<D>(first, second));
 }

@@ -239,7 +239,9 @@ TEST(BinaryMathFunctors, HypotenuseOfThreeRoundsEveryStep) {
             mpfr_sqrt(sum, sum, MPFR_RNDN);
             f.applyOp(out, in);
             ASSERT_TRUE(same(out.m_dataRefs[0]->getRef(), sum)) << v[0] << " " << v[1] << " " << v[2];
-            if (i == 0) EXPECT_EQ(get(*out.m_dataRefs[0]), 3.0);
+            if (i == 0) {
+                EXPECT_EQ(get(*out.m_dataRefs[0]), 3.0);
+            }
         }
     }
 }

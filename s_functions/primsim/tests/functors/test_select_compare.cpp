@@ -258,14 +258,16 @@ TEST(CompareFunctors, ControlValueSelectsTheRelation) {
             EXPECT_EQ((run2<PCompareCtrl, SingleRef, FixedRef>(p.a, p.b, c)), p.expected[c]) << c << " " << p.a;
             EXPECT_EQ((run2<PCompareCtrl, DoubleRef, FixedRef>(p.a, p.b, c)), p.expected[c]) << c << " " << p.a;
             EXPECT_EQ((run2<PCompareCtrl, VarFloatRef, FixedRef>(p.a, p.b, c)), p.expected[c]) << c << " " << p.a;
-            if (!std::isnan(p.a))
+            if (!std::isnan(p.a)) {
                 EXPECT_EQ((run2<PCompareCtrl, FixedRef, FixedRef>(p.a, p.b, c)), p.expected[c]) << c << " " << p.a;
+            }
         }
         for (int c : others) {
             EXPECT_EQ((run2<PCompareCtrl, SingleRef, FixedRef>(p.a, p.b, c)), p.expected[5]) << c << " " << p.a;
             EXPECT_EQ((run2<PCompareCtrl, VarFloatRef, FixedRef>(p.a, p.b, c)), p.expected[5]) << c << " " << p.a;
-            if (!std::isnan(p.a))
+            if (!std::isnan(p.a)) {
                 EXPECT_EQ((run2<PCompareCtrl, FixedRef, FixedRef>(p.a, p.b, c)), p.expected[5]) << c << " " << p.a;
+            }
         }
     }
 }
