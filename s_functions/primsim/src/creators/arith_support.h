@@ -4,6 +4,7 @@
 // the fixed-point lifting wrappers, and the port tests.
 #pragma once
 
+#include "creator_support.h"
 #include "creators.h"
 
 #include "../delegates/kinds.h"
@@ -82,6 +83,22 @@ POperatorInfo liftedDescription(int inFraction, int outFraction, int outWidth, c
 template <class Work, class D>
 PWorkPtr work(SimStruct* S, PBlockPortInfo& b, std::unique_ptr<D> op) {
     return std::make_unique<Work>(S, b, std::move(op));
+}
+
+// F over output 0's float format on one input, the input read in that
+// format; a complex output part by part where `complexParts`, else none;
+// none for fixed point.
+template <template <class> class F>
+PWorkPtr createFloatUnaryWork(SimStruct* S, PBlockPortInfo& b, bool complexParts = false) {
+    if (!ports(b, 1, 1) || (complexOut(b, 0) && !complexParts)) return nullptr;
+    POperatorInfo d = outputDescription(b);
+    return withRep(repOf(outType(b, 0)), [&](auto tag) -> PWorkPtr {
+        using T = typename decltype(tag)::type;
+        if constexpr (isFixed<T>)
+            return nullptr;
+        else
+            return creators::vectorWork<PVectorMap>(S, b, creators::perPart<CxDUnary<F<T>, T, T>>(d, complexOut(b, 0)));
+    });
 }
 
 }  // namespace arith

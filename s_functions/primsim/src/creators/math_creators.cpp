@@ -18,20 +18,6 @@ using namespace arith;
 
 namespace {
 
-// F over the output's float format, on one real input; none for fixed point.
-template <template <class> class F>
-PWorkPtr createFloatUnaryWork(SimStruct* S, PBlockPortInfo& b) {
-    if (!ports(b, 1, 1) || complexOut(b, 0)) return nullptr;
-    POperatorInfo d = outputDescription(b);
-    return withRep(repOf(outType(b, 0)), [&](auto tag) -> PWorkPtr {
-        using T = typename decltype(tag)::type;
-        if constexpr (isFixed<T>)
-            return nullptr;
-        else
-            return work<PVectorMap>(S, b, std::make_unique<CxDUnary<F<T>, T, T>>(d));
-    });
-}
-
 // The reciprocal square root rounds twice in single and double.
 template <class T>
 using RecipSqrtOf =
@@ -40,15 +26,7 @@ using RecipSqrtOf =
 // Rounding of a real or complex float signal, part by part.
 template <template <class> class F>
 PWorkPtr createRoundingWork(SimStruct* S, PBlockPortInfo& b) {
-    if (!ports(b, 1, 1)) return nullptr;
-    POperatorInfo d = outputDescription(b);
-    return withRep(repOf(outType(b, 0)), [&](auto tag) -> PWorkPtr {
-        using T = typename decltype(tag)::type;
-        if constexpr (isFixed<T>)
-            return nullptr;
-        else
-            return creators::vectorWork<PVectorMap>(S, b, creators::perPart<CxDUnary<F<T>, T, T>>(d, complexOut(b, 0)));
-    });
+    return createFloatUnaryWork<F>(S, b, true);
 }
 
 // Fixed-point ports compute on a float of the larger word length through

@@ -26,21 +26,6 @@ PWorkPtr convertWork(SimStruct* S, PBlockPortInfo& b, POperatorInfo& d) {
     }
 }
 
-// ------------------------------------------------------------ functions of x
-
-template <template <class> class F>
-PWorkPtr xFunctionWork(SimStruct* S, PBlockPortInfo& b) {
-    if (!ports(b, 1, 1) || complexOut(b, 0)) return nullptr;
-    POperatorInfo d = outputDescription(b);
-    return withRep(repOf(outType(b, 0)), [&](auto tag) -> PWorkPtr {
-        using T = typename decltype(tag)::type;
-        if constexpr (isFixed<T>)
-            return nullptr;
-        else
-            return work<PVectorMap>(S, b, std::make_unique<CxDUnary<F<T>, T, T>>(d));
-    });
-}
-
 // ------------------------------------------------------------ functions of pi * x
 
 // Single and double outputs compute at their own precision in MPFR: their
@@ -115,16 +100,16 @@ PWorkPtr createConvertWork(SimStruct* S, PBlockPortInfo& b) {
     });
 }
 
-PWorkPtr createSinWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PSin>(S, b); }
-PWorkPtr createCosWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PCos>(S, b); }
-PWorkPtr createTanWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PTan>(S, b); }
-PWorkPtr createCotWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PCot>(S, b); }
-PWorkPtr createASinWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PASin>(S, b); }
-PWorkPtr createACosWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PACos>(S, b); }
-PWorkPtr createATanWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PATan>(S, b); }
-PWorkPtr createASinPiWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PASinPi>(S, b); }
-PWorkPtr createACosPiWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PACosPi>(S, b); }
-PWorkPtr createATanPiWork(SimStruct* S, PBlockPortInfo& b) { return xFunctionWork<PATanPi>(S, b); }
+PWorkPtr createSinWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PSin>(S, b); }
+PWorkPtr createCosWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PCos>(S, b); }
+PWorkPtr createTanWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PTan>(S, b); }
+PWorkPtr createCotWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PCot>(S, b); }
+PWorkPtr createASinWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PASin>(S, b); }
+PWorkPtr createACosWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PACos>(S, b); }
+PWorkPtr createATanWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PATan>(S, b); }
+PWorkPtr createASinPiWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PASinPi>(S, b); }
+PWorkPtr createACosPiWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PACosPi>(S, b); }
+PWorkPtr createATanPiWork(SimStruct* S, PBlockPortInfo& b) { return createFloatUnaryWork<PATanPi>(S, b); }
 PWorkPtr createSinPiXWork(SimStruct* S, PBlockPortInfo& b) { return piXFunctionWork<PSinPiX>(S, b); }
 PWorkPtr createCosPiXWork(SimStruct* S, PBlockPortInfo& b) { return piXFunctionWork<PCosPiX>(S, b); }
 PWorkPtr createTanPiXWork(SimStruct* S, PBlockPortInfo& b) { return piXFunctionWork<PTanPiX>(S, b); }

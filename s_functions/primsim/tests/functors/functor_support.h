@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,5 +135,55 @@ inline float randomFloat(std::mt19937_64& engine, int maxExponent = 30) {
 using testsupport::Mpfr;
 
 inline mpfr_prec_t precisionOf(const VarFloatType& t) { return t.getWF() + 1; }
+
+// A one-operand functor over the three float representations.
+struct FloatUnary {
+    std::string name;
+    std::function<void(SingleRef&, SingleRef&)> single;
+    std::function<void(DoubleRef&, DoubleRef&)> dbl;
+    std::function<void(VarFloatRef&, VarFloatRef&)> mpfr;
+};
+
+// F<T> for each float T, built without a description.
+template <template <class> class F>
+FloatUnary floatUnary(const char* name) {
+    return {name, [](SingleRef& r, SingleRef& x) { F<SingleRef>().apply1Op(r, x); },
+            [](DoubleRef& r, DoubleRef& x) { F<DoubleRef>().apply1Op(r, x); },
+            [](VarFloatRef& r, VarFloatRef& x) { F<VarFloatRef>().apply1Op(r, x); }};
+}
+
+inline const FloatUnary& named(const std::vector<FloatUnary>& functors, const std::string& name) {
+    for (const FloatUnary& f : functors)
+        if (f.name == name) return f;
+    throw std::logic_error(name);
+}
+
+// Special operands where every representation gives the same value (the
+// single result that value rounded to single; the MPFR one in a format of
+// 31 bits).
+struct SpecialRow {
+    const char* function;
+    double x;
+    double expected;
+};
+
+inline void expectSpecialRows(const std::vector<FloatUnary>& functors, std::initializer_list<SpecialRow> rows) {
+    for (const SpecialRow& row : rows) {
+        const FloatUnary& f = named(functors, row.function);
+        SingleRef xs(kSingle), rs(kSingle);
+        DoubleRef xd(kDouble), rd(kDouble);
+        VarFloatRef xv(&kF8x30), rv(&kF8x30);
+        set(xs, row.x);
+        set(xd, row.x);
+        set(xv, row.x);
+        f.single(rs, xs);
+        f.dbl(rd, xd);
+        f.mpfr(rv, xv);
+        const double single = static_cast<float>(row.expected);
+        EXPECT_TRUE(same(get(rs), single)) << row.function << " single " << row.x << " gave " << get(rs);
+        EXPECT_TRUE(same(get(rd), row.expected)) << row.function << " double " << row.x << " gave " << get(rd);
+        EXPECT_TRUE(same(get(rv), row.expected)) << row.function << " mpfr " << row.x << " gave " << get(rv);
+    }
+}
 
 }  // namespace functortest

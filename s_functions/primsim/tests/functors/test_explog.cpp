@@ -6,17 +6,12 @@
 
 #include "functors/explog.h"
 
-#include <functional>
-
 using namespace functortest;
 
 namespace {
 
 struct Case {
-    const char* name;
-    std::function<void(SingleRef&, SingleRef&)> single;
-    std::function<void(DoubleRef&, DoubleRef&)> dbl;
-    std::function<void(VarFloatRef&, VarFloatRef&)> mpfr;
+    FloatUnary f;
     int (*reference)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
     double lo, hi;  // operand range of the random cases
     bool library;   // single and double by a library function, not a formula
@@ -25,14 +20,7 @@ struct Case {
 template <template <class> class F>
 Case makeCase(const char* name, int (*m)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double lo, double hi,
               bool library = true) {
-    return {name,
-            [](SingleRef& r, SingleRef& x) { F<SingleRef>().apply1Op(r, x); },
-            [](DoubleRef& r, DoubleRef& x) { F<DoubleRef>().apply1Op(r, x); },
-            [](VarFloatRef& r, VarFloatRef& x) { F<VarFloatRef>().apply1Op(r, x); },
-            m,
-            lo,
-            hi,
-            library};
+    return {floatUnary<F>(name), m, lo, hi, library};
 }
 
 const std::vector<Case>& cases() {
@@ -48,8 +36,14 @@ const std::vector<Case>& cases() {
 
 const Case& named(const char* name) {
     for (const Case& c : cases())
-        if (std::string(c.name) == name) return c;
+        if (c.f.name == name) return c;
     throw std::logic_error(name);
+}
+
+std::vector<FloatUnary> functors() {
+    std::vector<FloatUnary> all;
+    for (const Case& c : cases()) all.push_back(c.f);
+    return all;
 }
 
 TEST(ExpLogFunctors, MpfrFormatsAreCorrectlyRounded) {
@@ -61,9 +55,9 @@ TEST(ExpLogFunctors, MpfrFormatsAreCorrectlyRounded) {
             std::uniform_real_distribution<double> range(c.lo, c.hi);
             for (int i = 0; i < 150; ++i) {
                 set(x, range(engine));
-                c.mpfr(r, x);
+                c.f.mpfr(r, x);
                 c.reference(expected, x.getRef(), MPFR_RNDN);
-                ASSERT_TRUE(same(r.getRef(), expected)) << c.name << " " << t->getName() << " " << text(x.getRef());
+                ASSERT_TRUE(same(r.getRef(), expected)) << c.f.name << " " << t->getName() << " " << text(x.getRef());
             }
         }
     }
@@ -85,18 +79,18 @@ TEST(ExpLogFunctors, SingleAndDoubleAreWithinAnUlpOfTheTrueValue) {
             const double x = range(engine);
             set(xs, x);
             set(xd, x);
-            c.single(rs, xs);
-            c.dbl(rd, xd);
+            c.f.single(rs, xs);
+            c.f.dbl(rd, xd);
             mpfr_set_flt(exact, xs.getRef(), MPFR_RNDN);
             c.reference(exact, exact, MPFR_RNDN);
             const float s = mpfr_get_flt(exact, MPFR_RNDN);
             ASSERT_LE(std::fabs(rs.getRef() - s), std::fabs(std::nextafter(s, INFINITY) - s) * 1.01f)
-                << c.name << " " << x;
+                << c.f.name << " " << x;
             mpfr_set_d(exact, xd.getRef(), MPFR_RNDN);
             c.reference(exact, exact, MPFR_RNDN);
             const double d = mpfr_get_d(exact, MPFR_RNDN);
             ASSERT_LE(std::fabs(rd.getRef() - d), std::fabs(std::nextafter(d, INFINITY) - d) * 1.01)
-                << c.name << " " << x;
+                << c.f.name << " " << x;
         }
     }
 }
@@ -110,89 +104,68 @@ TEST(ExpLogFunctors, SingleAndDoubleFollowTheirDefinitions) {
         const float xf = static_cast<float>(x);
         set(xs, x);
         set(xd, x);
-        named("log").single(rs, xs);
+        named("log").f.single(rs, xs);
         ASSERT_EQ(rs.getRef(), logf(xf));
-        named("log10").dbl(rd, xd);
+        named("log10").f.dbl(rd, xd);
         ASSERT_EQ(rd.getRef(), log10(x));
-        named("log2").single(rs, xs);
+        named("log2").f.single(rs, xs);
         ASSERT_EQ(rs.getRef(), logf(xf) / logf(2.0f));
-        named("log2").dbl(rd, xd);
+        named("log2").f.dbl(rd, xd);
         ASSERT_EQ(rd.getRef(), log(x) / log(2.0));
         const float yf = xf / 10;
         set(xs, yf);
-        named("exp").single(rs, xs);
+        named("exp").f.single(rs, xs);
         ASSERT_EQ(rs.getRef(), expf(yf));
-        named("exp2").single(rs, xs);
+        named("exp2").f.single(rs, xs);
         ASSERT_EQ(rs.getRef(), expf(logf(2.0f) * yf));
-        named("exp10").single(rs, xs);
+        named("exp10").f.single(rs, xs);
         ASSERT_EQ(rs.getRef(), expf(logf(10.0f) * yf));
         set(xd, x / 10);
-        named("exp10").dbl(rd, xd);
+        named("exp10").f.dbl(rd, xd);
         ASSERT_EQ(rd.getRef(), exp(log(10.0) * (x / 10)));
     }
     // The rounded product of single log 2 and 100 misses 2^100; MPFR hits it.
     set(xs, 3);
-    named("exp2").single(rs, xs);
+    named("exp2").f.single(rs, xs);
     EXPECT_EQ(rs.getRef(), 8.0f);
     set(xs, 100);
-    named("exp2").single(rs, xs);
+    named("exp2").f.single(rs, xs);
     EXPECT_NE(rs.getRef(), 0x1p100f);
     VarFloatRef x(&kF8x30), r(&kF8x30);
     set(x, 100);
-    named("exp2").mpfr(r, x);
+    named("exp2").f.mpfr(r, x);
     EXPECT_EQ(get(r), 0x1p100);
 }
 
 // Special operands on all three representations.
 TEST(ExpLogFunctors, SpecialOperandsGiveIeeeResultsEverywhere) {
-    struct Row {
-        const char* function;
-        double x;
-        double expected;
-    };
-    const Row rows[] = {
-        {"log", 0.0, -INFINITY},       {"log", -1.0, NAN},
-        {"log", INFINITY, INFINITY},   {"log1p", -1.0, -INFINITY},
-        {"log1p", -2.0, NAN},          {"log1p", -INFINITY, NAN},
-        {"log1p", NAN, NAN},           {"log1p", INFINITY, INFINITY},
-        {"log1p", -0.0, -0.0},         {"expm1", 1000.0, INFINITY},
-        {"expm1", INFINITY, INFINITY}, {"expm1", -INFINITY, -1.0},
-        {"expm1", -800.0, -1.0},       {"expm1", NAN, NAN},
-        {"expm1", 0x1p-60, 0x1p-60},   {"cbrt", -8.0, -2.0},
-        {"cbrt", -0.0, -0.0},          {"exp", -INFINITY, 0.0},
-        {"log2", 0.0, -INFINITY},
-    };
-    for (const Row& row : rows) {
-        const Case& c = named(row.function);
-        SingleRef xs(kSingle), rs(kSingle);
-        DoubleRef xd(kDouble), rd(kDouble);
-        VarFloatRef xv(&kF8x30), rv(&kF8x30);
-        set(xs, row.x);
-        set(xd, row.x);
-        set(xv, row.x);
-        c.single(rs, xs);
-        c.dbl(rd, xd);
-        c.mpfr(rv, xv);
-        const double single = static_cast<float>(row.expected);
-        EXPECT_TRUE(same(get(rs), single)) << row.function << " single " << row.x << " gave " << get(rs);
-        EXPECT_TRUE(same(get(rd), row.expected)) << row.function << " double " << row.x << " gave " << get(rd);
-        EXPECT_TRUE(same(get(rv), row.expected)) << row.function << " mpfr " << row.x << " gave " << get(rv);
-    }
+    expectSpecialRows(functors(), {
+                                      {"log", 0.0, -INFINITY},       {"log", -1.0, NAN},
+                                      {"log", INFINITY, INFINITY},   {"log1p", -1.0, -INFINITY},
+                                      {"log1p", -2.0, NAN},          {"log1p", -INFINITY, NAN},
+                                      {"log1p", NAN, NAN},           {"log1p", INFINITY, INFINITY},
+                                      {"log1p", -0.0, -0.0},         {"expm1", 1000.0, INFINITY},
+                                      {"expm1", INFINITY, INFINITY}, {"expm1", -INFINITY, -1.0},
+                                      {"expm1", -800.0, -1.0},       {"expm1", NAN, NAN},
+                                      {"expm1", 0x1p-60, 0x1p-60},   {"cbrt", -8.0, -2.0},
+                                      {"cbrt", -0.0, -0.0},          {"exp", -INFINITY, 0.0},
+                                      {"log2", 0.0, -INFINITY},
+                                  });
     // e^x - 1 overflows the format: 88 fits a single, 89 does not; in double
     // 709 still fits and 710 does not.
     SingleRef xs(kSingle), rs(kSingle);
     set(xs, 88);
-    named("expm1").single(rs, xs);
+    named("expm1").f.single(rs, xs);
     EXPECT_TRUE(std::isfinite(rs.getRef()));
     set(xs, 89);
-    named("expm1").single(rs, xs);
+    named("expm1").f.single(rs, xs);
     EXPECT_EQ(rs.getRef(), INFINITY);
     DoubleRef xd(kDouble), rd(kDouble);
     set(xd, 709);
-    named("expm1").dbl(rd, xd);
+    named("expm1").f.dbl(rd, xd);
     EXPECT_NEAR(rd.getRef() / std::exp(709.0), 1.0, 1e-15);
     set(xd, 710);
-    named("expm1").dbl(rd, xd);
+    named("expm1").f.dbl(rd, xd);
     EXPECT_EQ(rd.getRef(), INFINITY);
 }
 

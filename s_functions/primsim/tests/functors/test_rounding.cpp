@@ -6,103 +6,64 @@
 
 #include "functors/rounding.h"
 
-#include <functional>
-
 using namespace functortest;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::function<void(SingleRef&, SingleRef&)> single;
-    std::function<void(DoubleRef&, DoubleRef&)> dbl;
-    std::function<void(VarFloatRef&, VarFloatRef&)> mpfr;
-};
-
-template <template <class> class F>
-Case makeCase(const char* name) {
-    return {name, [](SingleRef& r, SingleRef& x) { F<SingleRef>().apply1Op(r, x); },
-            [](DoubleRef& r, DoubleRef& x) { F<DoubleRef>().apply1Op(r, x); },
-            [](VarFloatRef& r, VarFloatRef& x) { F<VarFloatRef>().apply1Op(r, x); }};
-}
-
 // The single and double forms of the reciprocal root are the two-step ones.
-Case recipSqrtCase() {
+FloatUnary recipSqrt() {
     return {"recipsqrt", [](SingleRef& r, SingleRef& x) { PRecipSqrtLegacy<SingleRef>().apply1Op(r, x); },
             [](DoubleRef& r, DoubleRef& x) { PRecipSqrtLegacy<DoubleRef>().apply1Op(r, x); },
             [](VarFloatRef& r, VarFloatRef& x) { PRecipSqrt<VarFloatRef>().apply1Op(r, x); }};
 }
 
-const std::vector<Case>& cases() {
-    static const std::vector<Case> all = {
-        makeCase<PRint>("rint"), makeCase<PRound>("round"),      makeCase<PFloor>("floor"), makeCase<PCeil>("ceil"),
-        makeCase<PFrac>("frac"), makeCase<PReciprocal>("recip"), makeCase<PSqrt>("sqrt"),   recipSqrtCase()};
+const std::vector<FloatUnary>& cases() {
+    static const std::vector<FloatUnary> all = {floatUnary<PRint>("rint"),   floatUnary<PRound>("round"),
+                                                floatUnary<PFloor>("floor"), floatUnary<PCeil>("ceil"),
+                                                floatUnary<PFrac>("frac"),   floatUnary<PReciprocal>("recip"),
+                                                floatUnary<PSqrt>("sqrt"),   recipSqrt()};
     return all;
 }
 
-const Case& named(const std::string& name) {
-    for (const Case& c : cases())
-        if (name == c.name) return c;
-    throw std::logic_error(name);
-}
+const FloatUnary& named(const std::string& name) { return functortest::named(cases(), name); }
 
 TEST(RoundingFunctors, HalvesAndSpecialOperandsOnEveryFloatRepresentation) {
-    struct Row {
-        const char* function;
-        double x;
-        double expected;
-    };
-    const Row rows[] = {
-        {"rint", 2.5, 2},
-        {"rint", 3.5, 4},
-        {"rint", -2.5, -2},
-        {"rint", NAN, NAN},
-        {"rint", -0.5, -0.0},
-        {"round", 2.5, 3},
-        {"round", -2.5, -3},
-        {"round", -0.5, -1},
-        {"round", NAN, NAN},
-        {"round", INFINITY, INFINITY},
-        {"round", -INFINITY, -INFINITY},
-        {"round", -0.25, -0.0},
-        {"floor", -0.5, -1},
-        {"ceil", -0.5, -0.0},
-        {"frac", -2.75, -0.75},
-        {"frac", 3, 0},
-        {"frac", -3, -0.0},
-        {"recip", 0, INFINITY},
-        {"recip", -0.0, -INFINITY},
-        {"recip", 4, 0.25},
-        {"sqrt", -1, NAN},
-        {"sqrt", -0.0, -0.0},
-        {"recipsqrt", -0.0, -INFINITY},
-        {"recipsqrt", 0.0, INFINITY},
-        {"recipsqrt", INFINITY, 0},
-        {"recipsqrt", 4, 0.5},
-        {"recipsqrt", -4, NAN},
-    };
-    for (const Row& row : rows) {
-        const Case& c = named(row.function);
-        SingleRef xs(kSingle), rs(kSingle);
-        DoubleRef xd(kDouble), rd(kDouble);
-        VarFloatRef xv(&kF8x30), rv(&kF8x30);
-        set(xs, row.x);
-        set(xd, row.x);
-        set(xv, row.x);
-        c.single(rs, xs);
-        c.dbl(rd, xd);
-        c.mpfr(rv, xv);
-        EXPECT_TRUE(same(get(rs), row.expected)) << row.function << " single " << row.x << " gave " << get(rs);
-        EXPECT_TRUE(same(get(rd), row.expected)) << row.function << " double " << row.x << " gave " << get(rd);
-        EXPECT_TRUE(same(get(rv), row.expected)) << row.function << " mpfr " << row.x << " gave " << get(rv);
-    }
+    expectSpecialRows(cases(), {
+                                   {"rint", 2.5, 2},
+                                   {"rint", 3.5, 4},
+                                   {"rint", -2.5, -2},
+                                   {"rint", NAN, NAN},
+                                   {"rint", -0.5, -0.0},
+                                   {"round", 2.5, 3},
+                                   {"round", -2.5, -3},
+                                   {"round", -0.5, -1},
+                                   {"round", NAN, NAN},
+                                   {"round", INFINITY, INFINITY},
+                                   {"round", -INFINITY, -INFINITY},
+                                   {"round", -0.25, -0.0},
+                                   {"floor", -0.5, -1},
+                                   {"ceil", -0.5, -0.0},
+                                   {"frac", -2.75, -0.75},
+                                   {"frac", 3, 0},
+                                   {"frac", -3, -0.0},
+                                   {"recip", 0, INFINITY},
+                                   {"recip", -0.0, -INFINITY},
+                                   {"recip", 4, 0.25},
+                                   {"sqrt", -1, NAN},
+                                   {"sqrt", -0.0, -0.0},
+                                   {"recipsqrt", -0.0, -INFINITY},
+                                   {"recipsqrt", 0.0, INFINITY},
+                                   {"recipsqrt", INFINITY, 0},
+                                   {"recipsqrt", 4, 0.5},
+                                   {"recipsqrt", -4, NAN},
+                               });
 }
 
 // Where floor(x + 0.5) goes wrong: the sum rounds up just below one half and
 // at odd integers above 2^23.
 TEST(RoundingFunctors, SingleRoundingIsExactWhereAddingOneHalfIsNot) {
-    const Case& rint = named("rint");
-    const Case& round = named("round");
+    const FloatUnary& rint = named("rint");
+    const FloatUnary& round = named("round");
     SingleRef x(kSingle), r(kSingle);
     set(x, 8388609.0);
     rint.single(r, x);
@@ -139,11 +100,11 @@ TEST(RoundingFunctors, MpfrTwinsMatchSingleAndDoubleBitForBit) {
     SingleRef xs(kSingle), rs(kSingle);
     DoubleRef xd(kDouble), rd(kDouble);
     VarFloatRef x23(&kM23), r23(&kM23), x52(&kM52), r52(&kM52);
-    for (const Case& c : cases()) {
-        if (std::string(c.name) == "recipsqrt") continue;  // rounded twice in single and double
+    for (const FloatUnary& c : cases()) {
+        if (c.name == "recipsqrt") continue;  // rounded twice in single and double
         for (int i = 0; i < 2000; ++i) {
             double x = operand(engine);
-            if (std::string(c.name) == "sqrt") x = std::fabs(x);
+            if (c.name == "sqrt") x = std::fabs(x);
             set(xs, x);
             set(xd, x);
             mpfr_set_flt(x23.getRef(), xs.getRef(), MPFR_RNDN);
@@ -160,7 +121,7 @@ TEST(RoundingFunctors, MpfrTwinsMatchSingleAndDoubleBitForBit) {
 
 TEST(RoundingFunctors, ReciprocalRootRoundsOnceInMpfrAndTwiceInSingle) {
     std::mt19937_64 engine(22);
-    const Case& c = named("recipsqrt");
+    const FloatUnary& c = named("recipsqrt");
     SingleRef xs(kSingle), rs(kSingle);
     for (const VarFloatType* t : {&kM23, &kF15x112}) {
         VarFloatRef x(t), r(t);

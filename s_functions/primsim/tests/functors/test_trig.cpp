@@ -7,18 +7,13 @@
 
 #include "functors/trig.h"
 
-#include <functional>
-
 using namespace functortest;
 
 namespace {
 
 // One functor over the three representations beside its references.
 struct UnaryCase {
-    const char* name;
-    std::function<void(SingleRef&, SingleRef&)> single;
-    std::function<void(DoubleRef&, DoubleRef&)> dbl;
-    std::function<void(VarFloatRef&, VarFloatRef&)> mpfr;
+    FloatUnary f;
     float (*libSingle)(float);
     double (*libDouble)(double);
     int (*reference)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
@@ -28,14 +23,7 @@ struct UnaryCase {
 template <template <class> class F>
 UnaryCase unaryCase(const char* name, float (*s)(float), double (*d)(double),
                     int (*m)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), bool unitDomain = false) {
-    return {name,
-            [](SingleRef& r, SingleRef& x) { F<SingleRef>().apply1Op(r, x); },
-            [](DoubleRef& r, DoubleRef& x) { F<DoubleRef>().apply1Op(r, x); },
-            [](VarFloatRef& r, VarFloatRef& x) { F<VarFloatRef>().apply1Op(r, x); },
-            s,
-            d,
-            m,
-            unitDomain};
+    return {floatUnary<F>(name), s, d, m, unitDomain};
 }
 
 float cotf(float x) { return 1.0f / std::tan(x); }
@@ -67,15 +55,15 @@ TEST(TrigFunctors, SingleAndDoubleAreTheCLibrarysFunctions) {
             const double x = operand(engine, c.unitDomain);
             set(xs, x);
             set(xd, x);
-            c.single(rs, xs);
-            c.dbl(rd, xd);
-            ASSERT_TRUE(same(rs.getRef(), c.libSingle(static_cast<float>(x)))) << c.name << " " << x;
-            ASSERT_TRUE(same(rd.getRef(), c.libDouble(x))) << c.name << " " << x;
+            c.f.single(rs, xs);
+            c.f.dbl(rd, xd);
+            ASSERT_TRUE(same(rs.getRef(), c.libSingle(static_cast<float>(x)))) << c.f.name << " " << x;
+            ASSERT_TRUE(same(rd.getRef(), c.libDouble(x))) << c.f.name << " " << x;
         }
     }
     // The cotangent of a signed zero is the infinity of its sign.
     set(xs, -0.0);
-    unaryCases()[3].single(rs, xs);
+    unaryCases()[3].f.single(rs, xs);
     EXPECT_EQ(rs.getRef(), -INFINITY);
 }
 
@@ -87,9 +75,9 @@ TEST(TrigFunctors, MpfrFormatsAreCorrectlyRounded) {
         for (const UnaryCase& c : unaryCases()) {
             for (int i = 0; i < 200; ++i) {
                 set(x, operand(engine, c.unitDomain));
-                c.mpfr(r, x);
+                c.f.mpfr(r, x);
                 c.reference(expected, x.getRef(), MPFR_RNDN);
-                ASSERT_TRUE(same(r.getRef(), expected)) << c.name << " " << t->getName() << " " << text(x.getRef());
+                ASSERT_TRUE(same(r.getRef(), expected)) << c.f.name << " " << t->getName() << " " << text(x.getRef());
             }
         }
     }
