@@ -5,16 +5,16 @@
 #include <limits>
 #include <random>
 
+#include <testsupport/float_bits.h>
 #include <testsupport/restriction.h>
 
 #include "simulation/amath_types.h"
 #include "simulation/amath_varfloat.h"
 #include "simulation/messages.h"
-#include "float_bits.h"
 
 using namespace simulation;
-using simtest::bitsOf;
-using simtest::floatOf;
+using testsupport::bitsOf;
+using testsupport::floatOf;
 
 namespace {
 

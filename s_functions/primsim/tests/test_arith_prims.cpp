@@ -7,6 +7,8 @@
 // classifier, the polynomial bank and a float precision's packed words.
 #include "prim_bench.h"
 
+#include <testsupport/float_bits.h>
+
 #include <gmpxx.h>
 #include <mpfr.h>
 
@@ -19,16 +21,9 @@ using namespace bench;
 
 namespace {
 
-std::int64_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-std::int64_t bitsOf(double d) {
-    std::int64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
+// Bit patterns as the bench's samples hold them.
+std::int64_t bitsOf(float f) { return testsupport::bitsOf(f); }
+std::int64_t bitsOf(double d) { return static_cast<std::int64_t>(testsupport::bitsOf(d)); }
 
 Sample singles(std::initializer_list<float> values) {
     Sample s;

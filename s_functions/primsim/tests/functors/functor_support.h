@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/float_bits.h>
 #include <testsupport/mpfr.h>
 
 #include <simulation/amath_dataimpl.h>
@@ -84,16 +85,7 @@ inline double get(const DoubleRef& r) { return r.getRef(); }
 inline double get(const VarFloatRef& r) { return mpfr_get_d(r.getRef(), MPFR_RNDN); }
 inline long get(const FixedRef& r) { return mpz_get_si(r.getRef()); }
 
-inline std::uint32_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-inline std::uint64_t bitsOf(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
+using testsupport::bitsOf;
 
 // Equal values, a zero's sign included; every NaN equals every NaN.
 inline bool same(double a, double b) {
