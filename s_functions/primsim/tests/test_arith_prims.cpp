@@ -184,6 +184,21 @@ TEST_F(ArithPrims, FixedPointFunctionsOfPiXSaturateByTheOutputsSignedness) {
     EXPECT_EQ(once(pair, half, 1), Sample({0}));
 }
 
+TEST_F(ArithPrims, FixedPointRootsAndTheExponentPrimitives) {
+    // 2.25 at fraction 4: its root 1.5 is 24; a negative operand's NaN is 0.
+    EXPECT_EQ(once(Block("Sqrt", {{"ufix8_En4"}}, 1, "0", "'ufix8_En4'"), {{36}}), Sample({24}));
+    EXPECT_EQ(once(Block("Sqrt", {{"sfix8_En4"}}, 1, "0", "'sfix8_En4'"), {{-16}}), Sample({0}));
+    EXPECT_EQ(once(Block("Reciprocal", {{"sfix8_En4"}}, 1, "0", "'int8'"), {{0}}), Sample({127}));
+    // Stored 2 at fraction -1 is 4, scaled once: 1/4 is 4 at fraction 4.
+    EXPECT_EQ(once(Block("Reciprocal", {{"sfix8_E1"}}, 1, "0", "'ufix8_En4'"), {{2}}), Sample({4}));
+    EXPECT_EQ(once(Block("RecipSqrt", {{"single", 2}}), {singles({-0.0f, 4})}), singles({-INFINITY, 0.5f}));
+    // The exponent input is an integer, whatever the data's binary point.
+    EXPECT_EQ(once(Block("LdExp", {{"sfix8_En2"}, {"int8"}}, 1, "0", "'sfix8_En2'"), {{-5}, {-1}}), Sample({-3}));
+    EXPECT_EQ(once(Block("LdExp", {{"single", 2}, {"int8"}}), {singles({1, 3}), {-2}}), singles({0.25f, 0.75f}));
+    EXPECT_EQ(once(Block("ILogB", {{"double", 3}}), {{bitsOf(0.75), bitsOf(0.0), bitsOf(HUGE_VAL)}}),
+              Sample({-1, -1024, 1023}));
+}
+
 TEST_F(ArithPrims, LibraryErrorsGiveIeeeResultsAndTheStepGoesOn) {
     EXPECT_EQ(once(Block("Log1p", {{"single", 3}}), {singles({-1, -2, 0})}), singles({-INFINITY, NAN, 0}));
     EXPECT_EQ(once(Block("Expm1", {{"single", 2}}), {singles({89, -200})}), singles({INFINITY, -1}));

@@ -7,6 +7,7 @@
 
 #include <testsupport/float_bits.h>
 #include <testsupport/mpfr.h>
+#include <testsupport/word.h>
 
 #include <simulation/amath_dataimpl.h>
 #include <simulation/execution_ops.h>
@@ -57,22 +58,7 @@ public:
     std::vector<double> im;
 };
 
-// A word of the engine's boundary that owns its integer.
-class Word {
-public:
-    explicit Word(const VarType* type) {
-        mpz_init(w.value);
-        if (type->getImpl() == simulation::TR_MPZ)
-            w.setSPType(simulation::SPT_FIXED);
-        else
-            w.setVType(type);
-    }
-    ~Word() { mpz_clear(w.value); }
-    Word(const Word&) = delete;
-    Word& operator=(const Word&) = delete;
-
-    simulation::WideTypedFormat w;
-};
+using testsupport::OwnedWord;
 
 // Values into references (their own storage, or what they are bound to).
 inline void set(SingleRef& r, double v) { r.getRef() = static_cast<float>(v); }

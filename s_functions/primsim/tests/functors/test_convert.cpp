@@ -27,7 +27,7 @@ void checkToFixed(const VarType* fromType, const ToFixedRow& row) {
     PConvertWithShift<FixedRef, From> f(d);
     From x(fromType);
     set(x, row.value);
-    Word out(kFixed);
+    OwnedWord out(kFixed);
     FixedRef r(kFixed);
     r.bindIO(out.w);
     f.apply1Op(r, x);
@@ -175,7 +175,7 @@ TEST(ConvertWithShift, FloatToFloatFollowsTheMachineConversionsAndTheSingleTwinM
     SingleRef xs(kSingle), rs(kSingle);
     VarFloatRef twin(&kM23), wide(&kF15x112);
     DoubleRef rd(kDouble);
-    Word twinWord(&kM23), singleWord(kSingle);
+    OwnedWord twinWord(&kM23), singleWord(kSingle);
     for (int i = 0; i < 3000; ++i) {
         const double x = randomDouble(engine, 120, 16);
         set(xd, x);
