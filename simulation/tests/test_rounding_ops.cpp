@@ -15,10 +15,10 @@
 
 using namespace simulation;
 using simtest::describe;
-using testsupport::bitsOf;
-using testsupport::floatOf;
 using simtest::mpz;
 using simtest::Refs;
+using testsupport::bitsOf;
+using testsupport::floatOf;
 
 namespace {
 
