@@ -47,6 +47,8 @@ std::string SanitiseName(const std::string& name, bool hdlIdentifier) {
     return out;
 }
 
+std::string GetQEVOVersionString() { return "fenba 1.0"; }
+
 std::string Unixify(const std::string& path) {
     std::string out = path;
     for (char& c : out)
@@ -83,6 +85,4 @@ __attribute__((noinline)) std::string GetCurrentLibraryLocation() {
 
 void tic() { stopwatchStart() = std::chrono::steady_clock::now(); }
 
-double toc() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - stopwatchStart()).count();
-}
+double toc() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - stopwatchStart()).count(); }

@@ -19,6 +19,7 @@
 #include <simulation/amath_types.h>
 
 #include <memory>
+#include <utility>
 
 class FENBAException;
 
@@ -34,6 +35,14 @@ public:
     ~WideValueArray() { reset(0); }
     WideValueArray(const WideValueArray&) = delete;
     WideValueArray& operator=(const WideValueArray&) = delete;
+    WideValueArray(WideValueArray&& other) noexcept
+        : mValues(std::move(other.mValues)), mCount(std::exchange(other.mCount, 0)) {}
+    WideValueArray& operator=(WideValueArray&& other) noexcept {
+        reset(0);
+        mValues = std::move(other.mValues);
+        mCount = std::exchange(other.mCount, 0);
+        return *this;
+    }
 
     // `count` fresh values in place of the old ones.
     void reset(int count);
