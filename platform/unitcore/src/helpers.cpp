@@ -85,4 +85,6 @@ __attribute__((noinline)) std::string GetCurrentLibraryLocation() {
 
 void tic() { stopwatchStart() = std::chrono::steady_clock::now(); }
 
-double toc() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - stopwatchStart()).count(); }
+double toc() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - stopwatchStart()).count();
+}
