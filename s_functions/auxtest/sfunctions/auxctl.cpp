@@ -14,8 +14,9 @@
 //                          model generation's model of the design model
 //                          named, from the design file
 //   {'scale', block, width, in bits, out bits, in fraction, out fraction,
-//    rounding, saturation, shifts}
-//                          a scale block model
+//    rounding, saturation, shifts, bit accurate}
+//                          a scale block model; one that is not bit
+//                          accurate has no execution model
 //   {'nco', block, channels, banks, lanes, accumulator bits, table size,
 //    out bits, readable, words, exposed, base address}
 //                          an NCO model (bus "bus")
@@ -96,10 +97,12 @@ std::unique_ptr<CModel> scaleModel(const mxArray* row, CModelOptions* options) {
     const mxArray* shifts = mxGetCell(row, 9);
     std::vector<int> list;
     for (size_t k = 0; k < mxGetNumberOfElements(shifts); ++k) list.push_back(static_cast<int>(mxGetPr(shifts)[k]));
-    return std::make_unique<CScaleBlock>(
+    auto model = std::make_unique<CScaleBlock>(
         options, textOf(mxGetCell(row, 1)), intOf(row, 2), 2, intOf(row, 3), intOf(row, 4), intOf(row, 5),
         intOf(row, 6), static_cast<CScaleBlock::RNDMODE>(intOf(row, 7)),
         static_cast<CScaleBlock::SATMODE>(intOf(row, 8)), static_cast<int>(list.size()), list.data());
+    model->setBitAccurate(intOf(row, 10) != 0);
+    return model;
 }
 
 std::unique_ptr<CModel> ncoModel(const mxArray* row, CModelOptions* options) {

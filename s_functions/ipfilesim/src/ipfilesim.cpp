@@ -34,7 +34,6 @@
 #include <fsdk/wire.h>
 #include <fsdk/xmlservices.h>
 
-#include <sfuncbase/control.h>
 #include <sfuncbase/modelcache.h>
 
 #include <simulation/execution_model.h>
@@ -183,13 +182,6 @@ void checkInterface(SimStruct* S, const KintarFromFileContainer& maps) {
                    " values, the model's " + std::to_string(maps.outputCount(p)));
 }
 
-// The storage label of this run: the control's; without a control object a
-// label of its own, so the block's page still starts afresh.
-int storageIndex(SimStruct* S) {
-    const CControl* control = findControlForBlock(S);
-    return control ? static_cast<int>(control->getStorageIndex()) : simulation::ExecutionModel::getUniqueSimLabel();
-}
-
 // The work of the first step that finds the model; null while it is absent.
 FromFileWork* bind(SimStruct* S, CModelCache& cache) {
     auto work = std::make_unique<FromFileWork>();
@@ -200,7 +192,7 @@ FromFileWork* bind(SimStruct* S, CModelCache& cache) {
     checkInterface(S, *work->container);
     if (model.getOptions()->automaticTestbenches) model.WriteAutomaticKintarTestBench();
     if (simulation::ExecutionModel* engine = work->container->engine())
-        engine->initStorage(ssGetPath(S), storageIndex(S));
+        engine->initStorage(ssGetPath(S), storageIndexFor(S));
     else
         model.Reset();
     ssGetPWork(S)[0] = work.get();

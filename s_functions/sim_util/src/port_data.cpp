@@ -304,8 +304,17 @@ int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const Wid
 
 namespace {
 
+// Which of the built-in floats a rule stands for: 64 (double), 32
+// (single), else 0.
+int builtInFloatBits(const TypeRule& rule) {
+    if (rule.category == FXP_STORAGE_DOUBLE || rule.precision == &simulation::SysDoubleType::builtIn) return 64;
+    if (rule.category == FXP_STORAGE_SINGLE || rule.precision == &simulation::SysSingleType::builtIn) return 32;
+    return 0;
+}
+
 // The port's rule when its values fit `count` and its storage holds
-// integers; null, with the error status set, otherwise.
+// integers (or, on output, a built-in float); null, with the error status
+// set, otherwise.
 const TypeRule* integerRule(SimStruct* S, int port, bool input, int count, int& n) {
     initDataConversionCache();
     n = valueCount(S, port, input);
@@ -317,9 +326,9 @@ const TypeRule* integerRule(SimStruct* S, int port, bool input, int count, int& 
         return nullptr;
     }
     const TypeRule& rule = ruleOf(S, input ? ssGetInputPortDataType(S, port) : ssGetOutputPortDataType(S, port));
-    const bool floats = !input && (rule.category == FXP_STORAGE_DOUBLE || rule.category == FXP_STORAGE_SINGLE);
-    const bool integers = rule.category >= FXP_STORAGE_UINT8 && rule.category <= FXP_STORAGE_INT32;
-    if (rule.words || !(floats || integers || rule.category == FXP_STORAGE_MULTIWORD)) {
+    const bool floats = !input && builtInFloatBits(rule) != 0;
+    const bool integers = !rule.words && rule.category >= FXP_STORAGE_UINT8 && rule.category <= FXP_STORAGE_INT32;
+    if (!(floats || integers || (!rule.words && rule.category == FXP_STORAGE_MULTIWORD))) {
         ssSetErrorStatus(S, kNotSupported);
         return nullptr;
     }
@@ -360,19 +369,20 @@ void setOutput(SimStruct* S, int port, const std::int64_t* values, int count) {
     if (!rule) return;
     const DTypeId id = ssGetOutputPortDataType(S, port);
     auto* data = static_cast<unsigned char*>(ssGetOutputPortSignal(S, port));
+    const int floatBits = builtInFloatBits(*rule);
     for (int i = 0; i < n; ++i) {
+        if (floatBits == 64) {
+            const double v = static_cast<double>(values[i]);
+            std::memcpy(data + static_cast<std::size_t>(i) * sizeof v, &v, sizeof v);
+            continue;
+        }
+        if (floatBits == 32) {
+            const float v = static_cast<float>(values[i]);
+            std::memcpy(data + static_cast<std::size_t>(i) * sizeof v, &v, sizeof v);
+            continue;
+        }
         unsigned char* element = data + static_cast<std::size_t>(i) * rule->size;
         switch (rule->category) {
-            case FXP_STORAGE_DOUBLE: {
-                const double v = static_cast<double>(values[i]);
-                std::memcpy(element, &v, sizeof v);
-                break;
-            }
-            case FXP_STORAGE_SINGLE: {
-                const float v = static_cast<float>(values[i]);
-                std::memcpy(element, &v, sizeof v);
-                break;
-            }
             case FXP_STORAGE_MULTIWORD:
                 mpz_set_si(cache().integer, static_cast<long>(values[i]));
                 wideToMultiword(S, element, id, ssGetDataTypeFxpWordLength(S, id), ssGetDataTypeFxpIsSigned(S, id) != 0,

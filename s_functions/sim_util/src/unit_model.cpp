@@ -1,9 +1,13 @@
-// The cache scope of an auxiliary block and its bound unit model.
+// The cache scope of an auxiliary block, its bound unit model and port units.
 #include "sim_util/unit_model.h"
 
+#include <sfuncbase/control.h>
 #include <sfuncbase/modelcache.h>
+#include <simulation/execution_model.h>
+#include <unitcore/boundary.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
+#include <unitcore/modeloptions.h>
 #include <mexhost/host.hpp>
 
 #include <memory>
@@ -33,6 +37,32 @@ std::unique_ptr<BoundUnitModel> BoundUnitModel::find(SimStruct* S, CModelCache& 
 }
 
 BoundUnitModel::~BoundUnitModel() { CModelCache::release(mBlock); }
+
+CPortBase& findPortUnit(CModel& model, const std::string& group) {
+    for (CInOutBase* unit : model.getBoundaryUnits())
+        if ((unit->m_fuType == FU_PORTIN || unit->m_fuType == FU_PORTOUT) && unit->getGroupName() == group)
+            return static_cast<CPortBase&>(*unit);
+    FENBA_showErrorMessageNoLookup("The model '" + model.get_name() + "' has no port unit '" + group + "'.");
+}
+
+BoundPortUnit::BoundPortUnit(CModel& model, const std::string& group) : mUnit(&findPortUnit(model, group)) {
+    values.assign(static_cast<size_t>(mUnit->countBoundaryPorts() - 2), 0);
+    mUnit->SetValuePtr(values.empty() ? nullptr : values.data(), &valid, &channel);
+}
+
+BoundPortUnit::~BoundPortUnit() { mUnit->SetValuePtr(static_cast<std::int64_t*>(nullptr), nullptr, nullptr); }
+
+int storageIndexFor(SimStruct* S) {
+    const CControl* control = findControlForBlock(S);
+    return control ? static_cast<int>(control->getStorageIndex()) : simulation::ExecutionModel::getUniqueSimLabel();
+}
+
+void startTestbenchRecords(CModel& model) {
+    if (model.getOptions()->automaticTestbenches)
+        model.WriteAutomaticKintarTestBench();
+    else if (model.getOptions()->recordTestbenchStimuli)
+        model.openRecordFiles();
+}
 
 bool isFirstSampleHit(SimStruct* S, int_T tid) {
     return tid != CONSTANT_TID && ssIsSampleHit(S, 0, tid) && ssIsMajorTimeStep(S) && ssGetTaskTime(S, 0) == 0.0;

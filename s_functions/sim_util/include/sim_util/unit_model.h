@@ -17,10 +17,14 @@
 
 #include <fsdk/context.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CModel;
 class CModelCache;
+class CPortBase;
 
 class CacheScope {
 public:
@@ -54,6 +58,40 @@ private:
     SimStruct* mBlock;
     CModel* mModel;
 };
+
+// The model's port unit (CPortIn, CPortOut) of the group; a FENBAException
+// when it has none.
+CPortBase& findPortUnit(CModel& model, const std::string& group);
+
+// A port unit of the model (CPortIn, CPortOut) bound to buffers of the
+// block's own, its valid, channel and data values, and unbound again when
+// they go.
+class BoundPortUnit {
+public:
+    BoundPortUnit(CModel& model, const std::string& group);
+    ~BoundPortUnit();
+    BoundPortUnit(const BoundPortUnit&) = delete;
+    BoundPortUnit& operator=(const BoundPortUnit&) = delete;
+
+    // The unit's data ports.
+    int dataCount() const { return static_cast<int>(values.size()); }
+
+    bool valid = false;
+    int channel = 0;
+    std::vector<std::int64_t> values;
+
+private:
+    CPortBase* mUnit;
+};
+
+// The execution-model storage label of the block's run: the control
+// object's; without one a label of its own, so the block's page starts
+// afresh all the same.
+int storageIndexFor(SimStruct* S);
+// Starts the model's test-bench records for the run: with automatic test
+// benches in its options the test bench and its record files, else, when
+// the options ask for recorded stimuli, the record files alone.
+void startTestbenchRecords(CModel& model);
 
 // Whether this call of mdlOutputs is a real sample hit at time 0: not the
 // constant task, the block's sample time hits in a major time step, and
