@@ -2,9 +2,9 @@
 // dialog, the ports it shapes, and its steps against the NCO model (CNCO)
 // stepped directly with the same inputs.
 #include "aux_fixture.h"
+#include "hosted_ports.h"
 
 #include <testsupport/tempdir.h>
-#include <unitcore/boundary.h>
 #include <unitcore/ipmodels.h>
 #include <unitcore/modeloptions.h>
 
@@ -128,22 +128,12 @@ constexpr long kBase = 0x8000;  // addresses at and above it are negative as 16-
 struct DirectNco {
     CModelOptions options{false};
     CNCO model;
-    std::vector<std::int64_t> x = std::vector<std::int64_t>(2 * kLanes + 1),
-                              q = std::vector<std::int64_t>(2 * kLanes + 1);
-    bool valid = false, validOut = false;
-    int channel = 0, channelOut = 0;
+    HostedPorts ports;
 
     explicit DirectNco(const std::vector<double>& words)
         : model(&options, "nco", kChannels, kBanks, kLanes, kAccumulator, 256, 12, true, words.data(), true, false,
-                kBase, "bus") {
-        for (CInOutBase* unit : model.getBoundaryUnits()) {
-            if (unit->getGroupName() == "xIn") static_cast<CPortBase*>(unit)->SetValuePtr(x.data(), &valid, &channel);
-            if (unit->getGroupName() == "qOut")
-                static_cast<CPortBase*>(unit)->SetValuePtr(q.data(), &validOut, &channelOut);
-        }
-        model.Make("");
-        model.Reset();
-    }
+                kBase, "bus"),
+          ports(model) {}
 };
 
 // One step's inputs, by port.
@@ -209,13 +199,13 @@ TEST_F(Oscsim, StepsAsTheNcoModelSteppedDirectly) {
     int reads = 0;
     for (int n = 0; n < kSteps; ++n) {
         const Row& in = rows[static_cast<size_t>(n)];
-        direct.channel = static_cast<int>(in[0][0]);
-        direct.valid = in[1][0] != 0;
+        direct.ports.channel = static_cast<int>(in[0][0]);
+        direct.ports.valid = in[1][0] != 0;
         for (int l = 0; l < kLanes; ++l) {
-            direct.x[static_cast<size_t>(l)] = in[2][static_cast<size_t>(l)];
-            direct.x[static_cast<size_t>(kLanes + l)] = in[3][static_cast<size_t>(l)];
+            direct.ports.x[static_cast<size_t>(l)] = in[2][static_cast<size_t>(l)];
+            direct.ports.x[static_cast<size_t>(kLanes + l)] = in[3][static_cast<size_t>(l)];
         }
-        direct.x[2 * kLanes] = in[4][0];
+        direct.ports.x[2 * kLanes] = in[4][0];
         direct.model.setCorridorInputValues(in[5][0], in[6][0], in[7][0] != 0);
         direct.model.Execute();
         bool readValid = false;
@@ -224,15 +214,15 @@ TEST_F(Oscsim, StepsAsTheNcoModelSteppedDirectly) {
         reads += readValid;
         const auto at = [&](int p) { return m->recorded("top/R" + std::to_string(p)).at(static_cast<size_t>(n)); };
         for (int l = 0; l < kLanes; ++l) {
-            ASSERT_EQ(std::to_string(direct.q[static_cast<size_t>(l)]), at(0).stored.at(static_cast<size_t>(l)))
+            ASSERT_EQ(std::to_string(direct.ports.q[static_cast<size_t>(l)]), at(0).stored.at(static_cast<size_t>(l)))
                 << "sine " << l << ", cycle " << n;
-            ASSERT_EQ(std::to_string(direct.q[static_cast<size_t>(kLanes + l)]),
+            ASSERT_EQ(std::to_string(direct.ports.q[static_cast<size_t>(kLanes + l)]),
                       at(1).stored.at(static_cast<size_t>(l)))
                 << "cosine " << l << ", cycle " << n;
         }
-        ASSERT_EQ(direct.validOut ? 1.0 : 0.0, at(2).values.at(0)) << "cycle " << n;
-        ASSERT_EQ(static_cast<double>(direct.channelOut), at(3).values.at(0)) << "cycle " << n;
-        ASSERT_EQ(static_cast<double>(direct.q[2 * kLanes]), at(4).values.at(0)) << "cycle " << n;
+        ASSERT_EQ(direct.ports.validOut ? 1.0 : 0.0, at(2).values.at(0)) << "cycle " << n;
+        ASSERT_EQ(static_cast<double>(direct.ports.channelOut), at(3).values.at(0)) << "cycle " << n;
+        ASSERT_EQ(static_cast<double>(direct.ports.q[2 * kLanes]), at(4).values.at(0)) << "cycle " << n;
         ASSERT_EQ(readValid ? 1.0 : 0.0, at(5).values.at(0)) << "cycle " << n;
         ASSERT_EQ(std::to_string(readData), at(6).stored.at(0)) << "cycle " << n;
     }

@@ -3,10 +3,10 @@
 // directly with the same inputs, on the model's execution model and on its
 // own Execute step.
 #include "aux_fixture.h"
+#include "hosted_ports.h"
 
 #include <sim_util/shared_state.h>
 #include <testsupport/random.h>
-#include <unitcore/boundary.h>
 #include <unitcore/ipmodels.h>
 #include <unitcore/messages.h>
 #include <unitcore/modeloptions.h>
@@ -88,6 +88,12 @@ TEST_F(Scalesim, DialogErrors) {
 
 // ---------------------------------------------------------------- steps
 
+// One step's inputs.
+struct Inputs {
+    std::vector<long> data;
+    long valid, channel, select;
+};
+
 // The scale model as its host binds it, stepped directly.
 struct DirectScale {
     CModelOptions options{false};
@@ -103,25 +109,15 @@ struct DirectScale {
                       CScaleBlock::SAT_ASYMMETRIC,
                       static_cast<int>(kShifts.size()),
                       kShifts.data()};
-    std::vector<std::int64_t> x = std::vector<std::int64_t>(kWidth + 1), q = std::vector<std::int64_t>(2 * kWidth);
-    bool valid = false, validOut = false;
-    int channel = 0, channelOut = 0;
+    HostedPorts ports{model};
 
-    DirectScale() {
-        for (CInOutBase* unit : model.getBoundaryUnits()) {
-            if (unit->getGroupName() == "xIn") static_cast<CPortBase*>(unit)->SetValuePtr(x.data(), &valid, &channel);
-            if (unit->getGroupName() == "qOut")
-                static_cast<CPortBase*>(unit)->SetValuePtr(q.data(), &validOut, &channelOut);
-        }
-        model.Make("");
-        model.Reset();
+    void step(const Inputs& in) {
+        for (int k = 0; k < kWidth; ++k) ports.x[static_cast<size_t>(k)] = in.data[static_cast<size_t>(k)];
+        ports.x[kWidth] = in.select;
+        ports.valid = in.valid != 0;
+        ports.channel = static_cast<int>(in.channel);
+        model.Execute();
     }
-};
-
-// One step's inputs.
-struct Inputs {
-    std::vector<long> data;
-    long valid, channel, select;
 };
 
 std::vector<Inputs> stimuli(unsigned long seed) {
@@ -173,25 +169,21 @@ TEST_F(Scalesim, StepsAsTheScaleModelSteppedDirectly) {
         DirectScale direct;
         bool saturated = false;
         for (int n = 0; n < kSteps; ++n) {
-            const Inputs& in = rows[static_cast<size_t>(n)];
-            for (int k = 0; k < kWidth; ++k) direct.x[static_cast<size_t>(k)] = in.data[static_cast<size_t>(k)];
-            direct.x[kWidth] = in.select;
-            direct.valid = in.valid != 0;
-            direct.channel = static_cast<int>(in.channel);
-            direct.model.Execute();
+            direct.step(rows[static_cast<size_t>(n)]);
             const auto at = [&](int recorder) {
                 return m->recorded("top/R" + std::to_string(recorder)).at(static_cast<size_t>(n));
             };
             for (int k = 0; k < kWidth; ++k) {
-                ASSERT_EQ(std::to_string(direct.q[static_cast<size_t>(k)]), at(0).stored.at(static_cast<size_t>(k)))
+                ASSERT_EQ(std::to_string(direct.ports.q[static_cast<size_t>(k)]),
+                          at(0).stored.at(static_cast<size_t>(k)))
                     << "data " << k << ", cycle " << n;
-                ASSERT_EQ(static_cast<double>(direct.q[static_cast<size_t>(kWidth + k)]),
+                ASSERT_EQ(static_cast<double>(direct.ports.q[static_cast<size_t>(kWidth + k)]),
                           at(3).values.at(static_cast<size_t>(k)))
                     << "flag " << k << ", cycle " << n;
-                saturated = saturated || direct.q[static_cast<size_t>(kWidth + k)] != 0;
+                saturated = saturated || direct.ports.q[static_cast<size_t>(kWidth + k)] != 0;
             }
-            ASSERT_EQ(direct.validOut ? 1.0 : 0.0, at(1).values.at(0)) << "cycle " << n;
-            ASSERT_EQ(static_cast<double>(direct.channelOut), at(2).values.at(0)) << "cycle " << n;
+            ASSERT_EQ(direct.ports.validOut ? 1.0 : 0.0, at(1).values.at(0)) << "cycle " << n;
+            ASSERT_EQ(static_cast<double>(direct.ports.channelOut), at(2).values.at(0)) << "cycle " << n;
         }
         EXPECT_TRUE(saturated);  // the flags were exercised
         ASSERT_EQ(1u, m->setParamHistory().size());
@@ -219,14 +211,9 @@ TEST_F(Scalesim, SharedScratchLivesAsLongAsItsLastUser) {
     EXPECT_FALSE(GlobalTempVars::instance().allocated());
     DirectScale direct;
     for (int n = 0; n < kSteps; ++n) {
-        const Inputs& in = rows[static_cast<size_t>(n)];
-        for (int k = 0; k < kWidth; ++k) direct.x[static_cast<size_t>(k)] = in.data[static_cast<size_t>(k)];
-        direct.x[kWidth] = in.select;
-        direct.valid = in.valid != 0;
-        direct.channel = static_cast<int>(in.channel);
-        direct.model.Execute();
+        direct.step(rows[static_cast<size_t>(n)]);
         for (int k = 0; k < kWidth; ++k)
-            ASSERT_EQ(std::to_string(direct.q[static_cast<size_t>(k)]),
+            ASSERT_EQ(std::to_string(direct.ports.q[static_cast<size_t>(k)]),
                       first->recorded("top/R0").at(static_cast<size_t>(n)).stored.at(static_cast<size_t>(k)))
                 << "cycle " << n;
     }
