@@ -234,8 +234,10 @@ static void mdlInitializeSizes(SimStruct* S) {
 }
 
 static void mdlInitializeSampleTimes(SimStruct* S) {
-    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
-    ssSetOffsetTime(S, 0, 0.0);
+    guardedCallback(S, [&] {
+        ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+        ssSetOffsetTime(S, 0, 0.0);
+    });
 }
 
 static void mdlOutputs(SimStruct* S, int_T tid) {

@@ -302,15 +302,21 @@ static void mdlInitializeSizes(SimStruct* S) {
 }
 
 static void mdlInitializeSampleTimes(SimStruct* S) {
-    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
-    ssSetOffsetTime(S, 0, 0.0);
+    guardedCallback(S, [&] {
+        ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+        ssSetOffsetTime(S, 0, 0.0);
+    });
 }
 
 #define MDL_SET_DEFAULT_PORT_DATA_TYPES
-static void mdlSetDefaultPortDataTypes(SimStruct* S) { checkPortDataTypesKnown(S); }
+static void mdlSetDefaultPortDataTypes(SimStruct* S) {
+    guardedCallback(S, [&] { checkPortDataTypesKnown(S); });
+}
 
 #define MDL_START
-static void mdlStart(SimStruct* S) { ssGetPWork(S)[0] = nullptr; }
+static void mdlStart(SimStruct* S) {
+    guardedCallback(S, [&] { ssGetPWork(S)[0] = nullptr; });
+}
 
 static void mdlOutputs(SimStruct* S, int_T tid) {
     guardedCallback(S, [&] { outputs(S, tid); });

@@ -78,8 +78,10 @@ static void mdlInitializeSizes(SimStruct* S) {
 }
 
 static void mdlInitializeSampleTimes(SimStruct* S) {
-    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
-    ssSetOffsetTime(S, 0, 0.0);
+    guardedCallback(S, [&] {
+        ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+        ssSetOffsetTime(S, 0, 0.0);
+    });
 }
 
 #define MDL_SET_INPUT_PORT_DATA_TYPE
@@ -92,11 +94,13 @@ static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id) {
 
 #define MDL_SET_INPUT_PORT_COMPLEX_SIGNAL
 static void mdlSetInputPortComplexSignal(SimStruct* S, int_T port, CSignal_T complexity) {
-    ssSetInputPortComplexSignal(S, port, complexity);
+    guardedCallback(S, [&] { ssSetInputPortComplexSignal(S, port, complexity); });
 }
 
 #define MDL_SET_DEFAULT_PORT_DATA_TYPES
-static void mdlSetDefaultPortDataTypes(SimStruct* S) { checkPortDataTypesKnown(S); }
+static void mdlSetDefaultPortDataTypes(SimStruct* S) {
+    guardedCallback(S, [&] { checkPortDataTypesKnown(S); });
+}
 
 #define MDL_START
 static void mdlStart(SimStruct* S) {
