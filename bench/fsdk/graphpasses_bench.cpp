@@ -9,12 +9,13 @@
 //
 // The passes that rewrite typed blocks one at a time (constant multipliers,
 // composite decomposition, the fusions) ask the type store after each
-// rewrite. The store then infers again only the changed subsystem's
-// instance, but the whole design when the types it sends out change, as
-// the multiply-add fusion's do once per subsystem: that part still grows
-// with the square of the design. BM_StructuralPasses runs the sequence
-// without them at the full sizes; BM_WholeSequence runs all of it at a
-// tenth of the sizes.
+// rewrite. The store then infers again the changed subsystem's instance
+// and, when the types it sends out change (as the multiply-add fusion's do
+// once per subsystem), what read them in the top model.
+// BM_StructuralPasses runs the sequence without them, BM_WholeSequence all
+// of it. BM_WholeSequenceAtScale (apart: --benchmark_filter=AtScale) runs
+// all of it once on 10^5 blocks beside a run on 10^4, with the counter
+// "per_block_vs_1e4", its cost per block over the smaller run's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,12 +45,14 @@ public:
 };
 
 const std::vector<std::string> kSequence = {
-    "ElideFromGotoPass",       "AggressiveDeadBlockPass",     "ElideTerminalPass",  "DeadModelPass",
-    "FlattenSimulinkPass",     "DeadModelPass",               "ElideUnpackPass",    "PrecisionAdjustmentPass",
-    "ElideConstShiftsPass",    "ConstMultPass",               "AggressiveDeadBlockLatePass", "DeadModelPass",
-    "PrepareTierPass",         "DecomposeCompositePass",      "FuseFloatSplitPass", "FuseFloatNegPass",
-    "FuseFloatJoinPass",       "FuseFloatNegPass",            "DecomposeFloatPass", "FlattenExplicitPass",
-    "FlattenEverythingPass",   "DeadBlockPass",               "DeadBlockLatePass",
+    "ElideFromGotoPass",  "AggressiveDeadBlockPass",     "ElideTerminalPass",
+    "DeadModelPass",      "FlattenSimulinkPass",         "DeadModelPass",
+    "ElideUnpackPass",    "PrecisionAdjustmentPass",     "ElideConstShiftsPass",
+    "ConstMultPass",      "AggressiveDeadBlockLatePass", "DeadModelPass",
+    "PrepareTierPass",    "DecomposeCompositePass",      "FuseFloatSplitPass",
+    "FuseFloatNegPass",   "FuseFloatJoinPass",           "FuseFloatNegPass",
+    "DecomposeFloatPass", "FlattenExplicitPass",         "FlattenEverythingPass",
+    "DeadBlockPass",      "DeadBlockLatePass",
 };
 
 struct Built {
@@ -147,10 +150,9 @@ struct Built {
         Block* addSub = block(sub, "as", A_ADDSUB_BLOCK, {scaled, x});
         addSub->setParam(A_ADDSUB_PORT_SELECT.get(ctx), *choice);
         Wire* through = out(block(sub, "t", A_TERMINAL_BLOCK, {out(addSub)}, "o"));
-        Block* sat = block(sub, "sat", A_SATURATE_BLOCK,
-                           {q, constant(sub, "hi", fixed, 100), constant(sub, "lo", fixed, -100)});
-        (*sat)[A_OUTPUT_PRECISION] =
-            TupleValue::get(A_TYPE_SPECIFIED.get(ctx), fixed.toValue(ctx), ctx);
+        Block* sat =
+            block(sub, "sat", A_SATURATE_BLOCK, {q, constant(sub, "hi", fixed, 100), constant(sub, "lo", fixed, -100)});
+        (*sat)[A_OUTPUT_PRECISION] = TupleValue::get(A_TYPE_SPECIFIED.get(ctx), fixed.toValue(ctx), ctx);
         Block* shift = block(sub, "shift", A_RAW_SHIFT_BLOCK, {out(sat)});
         (*shift)[A_RAW_SHIFT_MODE] = A_RAW_SHIFT_MODE_LEFT.get(ctx);
         (*shift)[A_RAW_SHIFT_VALUE] = num(-2);
@@ -196,18 +198,24 @@ double secondsOfRun(int cells, bool typedRewrites, Run& run) {
 
 constexpr int kBlocksPerCell = 27;
 
-void measure(benchmark::State& state, bool typedRewrites) {
+// The mean seconds of the benchmark's runs on the size it is given; the
+// last run's blocks and messages go to `run`.
+double secondsPerRun(benchmark::State& state, bool typedRewrites, Run& run) {
     const int cells = static_cast<int>(state.range(0)) / kBlocksPerCell;
-    Run run;
     double seconds = 0;
     int runs = 0;
     for (auto _ : state) {
         seconds += secondsOfRun(cells, typedRewrites, run);
         ++runs;
     }
-    const double perRun = seconds / runs;
+    return seconds / runs;
+}
+
+void measure(benchmark::State& state, bool typedRewrites) {
+    Run run;
+    const double perRun = secondsPerRun(state, typedRewrites, run);
     Run smaller;
-    const double half = secondsOfRun(cells / 2, typedRewrites, smaller);
+    const double half = secondsOfRun(static_cast<int>(state.range(0)) / kBlocksPerCell / 2, typedRewrites, smaller);
     state.counters["blocks"] = run.blocks;
     state.counters["ns_per_block"] = perRun * 1e9 / run.blocks;
     state.counters["growth_x2"] = perRun / half;
@@ -218,7 +226,21 @@ void measure(benchmark::State& state, bool typedRewrites) {
 void BM_StructuralPasses(benchmark::State& state) { measure(state, false); }
 void BM_WholeSequence(benchmark::State& state) { measure(state, true); }
 
+// The whole sequence on the size, against a run on 10^4 blocks.
+void BM_WholeSequenceAtScale(benchmark::State& state) {
+    Run run;
+    const double perBlock = secondsPerRun(state, true, run) / run.blocks;
+    Run reference;
+    const double referencePerBlock = secondsOfRun(10000 / kBlocksPerCell, true, reference) / reference.blocks;
+    state.counters["blocks"] = run.blocks;
+    state.counters["ns_per_block"] = perBlock * 1e9;
+    state.counters["ns_per_block_1e4"] = referencePerBlock * 1e9;
+    state.counters["per_block_vs_1e4"] = perBlock / referencePerBlock;
+    state.counters["messages"] = run.messages;
+}
+
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeSequence)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeSequence)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeSequenceAtScale)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
