@@ -38,7 +38,7 @@ namespace {
 using namespace fsdk;
 
 // Messages of the run are counted, not printed.
-class CountingLog : public ContextListener {
+class CountingLog final : public ContextListener {
 public:
     void notifyLog(int, const std::string&, const log::LogParams&) override { ++messages; }
     int messages = 0;
@@ -87,11 +87,11 @@ struct Built {
         (*b)[A_CONST_VALUE] = NumberValue::get(value, ctx);
         return out(b);
     }
-    Block* goTo(Model& model, const std::string& name, const std::string& tag, const StaticString& scope, Wire* in) {
+    Block* goTo(Model& model, const std::string& name, const std::string& tag, const StaticString& scope_, Wire* in) {
         Block* g = block(model, name, A_GOTO_BLOCK, {}, nullptr);
         g->setParam(A_GOTO_PORT_IN.get(ctx), *in);
         (*g)[A_GOTO_TAG] = str(tag);
-        (*g)[A_GOTO_TAG_TYPE] = scope.get(ctx);
+        (*g)[A_GOTO_TAG_TYPE] = scope_.get(ctx);
         return g;
     }
     Wire* from(Model& model, const std::string& name, const std::string& tag) {

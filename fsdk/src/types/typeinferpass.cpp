@@ -608,9 +608,9 @@ bool ModelTypeInfo::visit(BlockTypeInfo& info) {
         if (info.mSetCount == 0) handler->inferStatic(info);
         if (info.mPendingInputs == 0) handler->inferForward(info);
         if (info.mPendingOutputs == 0) handler->inferBackward(info);
-    } else if (const TypeInferHandler* handler = handlers.generation1) {
+    } else if (const TypeInferHandler* firstGeneration = handlers.generation1) {
         TypeInferAPI api(info);
-        handler->inferTypes(api);
+        firstGeneration->inferTypes(api);
     }
     return info.mSetCount != before;
 }

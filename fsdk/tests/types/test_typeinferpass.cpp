@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/pass.h"
 #include "fsdk/passregistry.h"
@@ -20,8 +20,6 @@ using test::addBlock;
 using test::addModelRef;
 using test::addSource;
 using test::connect;
-using test::LogEntry;
-using test::RecordingLog;
 using test::wireOf;
 using testsupport::failedCheck;
 
@@ -71,15 +69,11 @@ protected:
 
     PureValueRef type(const std::string& text) { return PureValueRef(Value::parse(text, ctx)); }
     static std::string text(const PureValueRef& value) { return value.valid() ? value->toString() : "<none>"; }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const LogEntry& entry : log.entries) result.push_back(entry.message);
-        return result;
-    }
+    std::vector<std::string> messages() const { return log.messages(); }
 
     Model* top;
     GlobalTypePass types;
-    RecordingLog log;
+    testsupport::KitLog log;
     const RefChain root;
 };
 
