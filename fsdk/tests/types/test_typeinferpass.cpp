@@ -557,12 +557,12 @@ TEST_F(Lifecycle, AnotherTypeSentOutTravelsOnThroughTheModelsThatReadIt) {
     wireOf(*narrow, "o").replace(wireOf(*wide, "o"));
     delete narrow;
     GlobalTypePass scratch;
-    for (GlobalTypePass* types : {&store, &scratch}) {
-        EXPECT_EQ(wideType, types->getType(wireOf(*after, "o"), root));
-        EXPECT_EQ(wideType, types->getType(wireOf(*m, "y"), root));
-        EXPECT_EQ(wideType, types->getType(bx, {m}));
-        EXPECT_EQ(wideType, types->getType(wireOf(*w, "o"), {m, b}));
-        EXPECT_EQ(wideType, types->getType(wireOf(*wide, "o"), {m, a}));
+    for (GlobalTypePass* answers : {&store, &scratch}) {
+        EXPECT_EQ(wideType, answers->getType(wireOf(*after, "o"), root));
+        EXPECT_EQ(wideType, answers->getType(wireOf(*m, "y"), root));
+        EXPECT_EQ(wideType, answers->getType(bx, {m}));
+        EXPECT_EQ(wideType, answers->getType(wireOf(*w, "o"), {m, b}));
+        EXPECT_EQ(wideType, answers->getType(wireOf(*wide, "o"), {m, a}));
     }
     EXPECT_EQ(2, visits);  // the fresh store's one
 }
@@ -718,22 +718,22 @@ protected:
     }
 
     // Every port and wire of the instance and those below it, in the store.
-    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types) {
+    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types_) {
         for (const Block& block : model) {
-            for (const Port& port : block.ports()) types.push_back(text(store.getType(port, chain)));
-            for (const Wire& wire : block) types.push_back(text(store.getType(wire, chain)));
+            for (const Port& port : block.ports()) types_.push_back(text(store.getType(port, chain)));
+            for (const Wire& wire : block) types_.push_back(text(store.getType(wire, chain)));
             const Model* referenced = nodeValueToNode<const Model>(block.getParam(A_MODEL_NODE.get(ctx)));
             if (!referenced) continue;
             chain.push_back(&block);
-            read(store, *referenced, chain, types);
+            read(store, *referenced, chain, types_);
             chain.pop_back();
         }
     }
     std::vector<std::string> readAll(GlobalTypePass& store) {
-        std::vector<std::string> types;
+        std::vector<std::string> texts;
         RefChain chain;
-        read(store, *top, chain, types);
-        return types;
+        read(store, *top, chain, texts);
+        return texts;
     }
 
     // Builds a design per seed, 12 of them layered, and edits each 40 times:
