@@ -14,8 +14,8 @@
 // once per subsystem), what read them in the top model.
 // BM_StructuralPasses runs the sequence without them, BM_WholeSequence all
 // of it. BM_WholeSequenceAtScale (apart: --benchmark_filter=AtScale) runs
-// all of it once on 10^5 blocks beside a run on 10^4, with the counter
-// "per_block_vs_1e4", its cost per block over the smaller run's.
+// all of it twice on 10^5 blocks beside runs on 10^4, with the counter
+// "per_block_vs_1e4", its cost per block over the smaller runs'.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -226,12 +226,16 @@ void measure(benchmark::State& state, bool typedRewrites) {
 void BM_StructuralPasses(benchmark::State& state) { measure(state, false); }
 void BM_WholeSequence(benchmark::State& state) { measure(state, true); }
 
-// The whole sequence on the size, against a run on 10^4 blocks.
+// The whole sequence on the size, against the median of three runs on 10^4
+// blocks.
 void BM_WholeSequenceAtScale(benchmark::State& state) {
     Run run;
     const double perBlock = secondsPerRun(state, true, run) / run.blocks;
     Run reference;
-    const double referencePerBlock = secondsOfRun(10000 / kBlocksPerCell, true, reference) / reference.blocks;
+    std::vector<double> references;
+    for (int i = 0; i < 3; ++i) references.push_back(secondsOfRun(10000 / kBlocksPerCell, true, reference));
+    std::sort(references.begin(), references.end());
+    const double referencePerBlock = references[1] / reference.blocks;
     state.counters["blocks"] = run.blocks;
     state.counters["ns_per_block"] = perBlock * 1e9;
     state.counters["ns_per_block_1e4"] = referencePerBlock * 1e9;
@@ -241,6 +245,6 @@ void BM_WholeSequenceAtScale(benchmark::State& state) {
 
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeSequence)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_WholeSequenceAtScale)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeSequenceAtScale)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
