@@ -249,6 +249,14 @@ public:
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files.
     void WriteGenerationReport();
+    // Writes "<entity>_virtual_pins.txt": the entity's ports but the clock
+    // and the reset, one a line, which a compilation of the core on its own
+    // keeps off the device's pins.
+    void GenerateVirtualPinAssignments();
+    // Writes "<entity>_project.txt", the project of the core for the device
+    // tools: "top", "family", "member", "speed" and "clock_mhz" lines, then a
+    // "file" line per generated HDL file (after Generate).
+    void GenerateBrisalProject();
 
 protected:
     // The record files of the test bench, one per boundary unit, opened
