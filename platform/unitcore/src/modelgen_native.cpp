@@ -564,6 +564,8 @@ std::map<std::string, Native> natives() {
     table["busInBlock"] = {passOn, true};
     table["busOutBlock"] = {passOn, true};
     table["unschedBlock"] = {passOn, true};
+    // So do the boundaries that keep signals apart inside a model.
+    table["boundaryBlock"] = {passOn, true};
     // A type pin only types the signal it reads.
     table["typePinBlock"] = {[](Instance&, const Block&) {}, true};
     addPrimitiveNatives(table);
