@@ -31,7 +31,8 @@ public:
 
     Term input(int k) const { return {mS.data[static_cast<size_t>(k)], 6, 6}; }
     Term constant(double v) {
-        Block& c = foldertest::constant(mKit, mModel, name("k"), NumberValue::get(v, mKit.ctx), NumTypeSpec::sfixed(4, 4));
+        Block& c =
+            foldertest::constant(mKit, mModel, name("k"), NumberValue::get(v, mKit.ctx), NumTypeSpec::sfixed(4, 4));
         return {&mKit.out(c), 4, 4};
     }
     Term add(const Term& a, const Term& b, bool subtract = false) {
@@ -67,6 +68,11 @@ public:
         return y;
     }
     void result(const Term& v) { mS.result(mKit, *v.wire); }
+    // A ready block as the next data output.
+    void ready() {
+        Block& r = mKit.block(mModel, name("ready"), A_READY_BLOCK);
+        mS.result(mKit, mKit.out(r));
+    }
 
 private:
     std::string name(const std::string& stem) { return stem + std::to_string(mCount++); }
@@ -79,8 +85,9 @@ private:
 };
 
 // A generated subsystem of 1 to 3 inputs and about `operations`
-// operations, 1 to 3 outputs; the seed decides everything.
-inline void buildGenerated(Kit& kit, unsigned seed, int operations, bool packetBegin = false) {
+// operations, 1 to 3 outputs (and a ready output after them when asked);
+// the seed decides everything.
+inline void buildGenerated(Kit& kit, unsigned seed, int operations, bool packetBegin = false, bool ready = false) {
     std::mt19937 random(seed);
     const int inputs = 1 + static_cast<int>(random() % 3);
     Subsystem s = makeSubsystem(kit, inputs, dataType(), packetBegin);
@@ -122,6 +129,7 @@ inline void buildGenerated(Kit& kit, unsigned seed, int operations, bool packetB
     }
     const int outputs = 1 + static_cast<int>(random() % 3);
     for (int k = 0; k < outputs; ++k) w.result(k == 0 ? pool.back() : pick());
+    if (ready) w.ready();
     finish(kit, s);
 }
 

@@ -36,6 +36,9 @@ struct FoldSettings {
     // The design's channel blocks carry a packet begin (its last input and
     // output).
     bool packetBegin = false;
+    // The last data output is a ready signal: 1 unfolded, the machine's
+    // readiness folded.
+    bool ready = false;
 };
 
 struct FoldOutcome {
@@ -53,11 +56,11 @@ struct FoldOutcome {
 // The subsystem "filt" of the design marked for folding.
 inline void markForFolding(Kit& kit, const FoldSettings& settings) {
     Model& m = *kit.design.getModel(kit.str("filt"));
-    m[A_FOLDING_SAMPLE_RATE] = NumberValue::get(1.0, kit.ctx);
-    m[A_SYNTH_CLOCK_FREQ] = NumberValue::get(static_cast<double>(settings.factor), kit.ctx);
-    m[A_FOLDING_NUM_CHANNELS] = kit.num(settings.channels);
-    m[A_FOLDING_MAX_LATENCY] = kit.num(settings.maxLatency);
-    if (settings.latchOutputs) m[A_FOLDING_LATCH_OUTPUTS] = A_TRUE.get(kit.ctx);
+    m[kit.key(A_FOLDING_SAMPLE_RATE)] = NumberValue::get(1.0, kit.ctx);
+    m[kit.key(A_SYNTH_CLOCK_FREQ)] = NumberValue::get(static_cast<double>(settings.factor), kit.ctx);
+    m[kit.key(A_FOLDING_NUM_CHANNELS)] = kit.num(settings.channels);
+    m[kit.key(A_FOLDING_MAX_LATENCY)] = kit.num(settings.maxLatency);
+    if (settings.latchOutputs) m[kit.key(A_FOLDING_LATCH_OUTPUTS)] = kit.key(A_TRUE);
 }
 
 // A signed word of `bits` bits.
@@ -73,7 +76,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
     Kit original;
     build(original);
     Model& subsystem = *original.design.getModel(original.str("filt"));
-    subsystem[A_SIMULINK_PATH] = original.str("top/filt");
+    subsystem[original.key(A_SIMULINK_PATH)] = original.str("top/filt");
     original.mark(subsystem);
     Kit folding;
     {
@@ -81,10 +84,10 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         XMLServices xml;
         EXPECT_TRUE(xml.fromXML(text, folding.design, XMLServices::silentErrorFunc));
     }
-    subsystem[A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD] = ValueRefBase<Value>();
+    subsystem[original.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = ValueRefBase<Value>();
     // Unpipelined, so that the delays hold zeros before the first sample
     // (a pipeline would fill them with results of its reset values).
-    (*original.design.getModel(original.str("top")))[A_SYNTH_CIRCUIT_TIMED] = A_FALSE.get(original.ctx);
+    (*original.design.getModel(original.str("top")))[original.key(A_SYNTH_CIRCUIT_TIMED)] = original.key(A_FALSE);
     markForFolding(folding, settings);
     fsdk::CModelDatabaseHandle foldedModels;
     try {
@@ -109,6 +112,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
 
     const int n = settings.channels;
     const size_t pb = settings.packetBegin ? 1 : 0;
+    const size_t rd = settings.ready ? 1 : 0;
     // Valid, channel, the data words, the packet begin.
     const size_t width = unfolded.inputs.size() - pb;
     std::mt19937_64 random(seed);
@@ -132,7 +136,9 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
             const auto& words = x[c][static_cast<size_t>(std::min(t, samples - 1))];
             std::copy(words.begin(), words.end(), unfolded.inputs.begin() + 2);
             const auto& out = unfolded.step();
-            if (out[0]) y[c].push_back(std::vector<std::int64_t>(out.begin() + 2, out.end() - pb));
+            if (!out[0]) continue;
+            y[c].push_back(std::vector<std::int64_t>(out.begin() + 2, out.end() - pb - rd));
+            if (rd) EXPECT_EQ(out[out.size() - pb - 1], 1) << "unfolded ready";
         }
         EXPECT_EQ(static_cast<int>(y[c].size()), samples) << "unfolded channel " << c;
         if (static_cast<int>(y[c].size()) < samples) return outcome;
@@ -144,15 +150,14 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
     // the first; between packets latched outputs hold (valid too, when a
     // packet begin marks the packets), others are not valid.
     int k = 0;
-    std::vector<std::int64_t> previous;
+    std::vector<std::int64_t> previous, readiness;
     bool started = false;
     for (int t = 0; t < cycles && k < samples * n; ++t) {
         const int p = t / f, c = t % f;
         const bool sample = c < n && p < samples;
         folded.inputs[0] = sample ? 1 : 0;
         folded.inputs[1] = sample ? c : static_cast<std::int64_t>(random() % 256);
-        for (size_t w = 2; w < width; ++w)
-            folded.inputs[w] = sample ? x[c][p][w - 2] : randomWord(random, dataBits);
+        for (size_t w = 2; w < width; ++w) folded.inputs[w] = sample ? x[c][p][w - 2] : randomWord(random, dataBits);
         if (pb) folded.inputs[width] = sample && c == 0;
         const std::vector<std::int64_t> out = folded.step();
         if (!started) {
@@ -161,7 +166,8 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
             outcome.latency = t;
         }
         const int r = t - outcome.latency, packet = r / f, channel = r % f;
-        const std::vector<std::int64_t> data(out.begin() + 2, out.end() - pb);
+        const std::vector<std::int64_t> data(out.begin() + 2, out.end() - pb - rd);
+        if (rd) readiness.push_back(out[out.size() - pb - 1]);
         std::ostringstream where;
         where << "cycle " << t << ", packet " << packet << ", channel " << channel;
         if (channel < n) {
@@ -174,12 +180,22 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
             EXPECT_EQ(out[0], settings.latchOutputs && pb ? 1 : 0) << "between packets, " << where.str();
             if (pb) EXPECT_EQ(out.back(), 0) << "between packets, " << where.str();
             if (settings.latchOutputs)
-                EXPECT_EQ(std::vector<std::int64_t>(out.begin() + 1, out.end() - pb),
-                          std::vector<std::int64_t>(previous.begin() + 1, previous.end() - pb))
+                EXPECT_EQ(std::vector<std::int64_t>(out.begin() + 1, out.end() - pb - rd),
+                          std::vector<std::int64_t>(previous.begin() + 1, previous.end() - pb - rd))
                     << "held, " << where.str();
         }
         if (::testing::Test::HasFailure() && !getenv("FOLD_DEBUG")) return outcome;
         previous = out;
+    }
+    if (rd) {
+        // The machine is ready between packets and busy with each: the same
+        // pattern every period, low and high in each.
+        EXPECT_GT(static_cast<int>(readiness.size()), 2 * f);
+        for (size_t t = static_cast<size_t>(f); t + static_cast<size_t>(f) < readiness.size(); ++t)
+            EXPECT_EQ(readiness[t], readiness[t + static_cast<size_t>(f)]) << "ready, cycle " << t;
+        const auto period = readiness.begin() + f;
+        EXPECT_NE(std::find(period, period + f, 0), period + f) << "never busy";
+        EXPECT_NE(std::find(period, period + f, 1), period + f) << "never ready";
     }
     outcome.compared = k;
     return outcome;

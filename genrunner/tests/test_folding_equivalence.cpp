@@ -1,75 +1,71 @@
+// Subsystems folded through the generation driver against the same
+// subsystems generated unfolded, on the same random samples.
+#include <testsupport/tempdir.h>
+
+#include <map>
+
 #include "fold_designs.h"
 #include "fold_harness.h"
 
-#include <testsupport/tempdir.h>
-#include <tdmshare/prepare/tdmshare_preparation.h>
-#include <deque>
+#ifndef GENRUNNER_FOLD_DESIGNS
+#define GENRUNNER_FOLD_DESIGNS 24
+#endif
 
 namespace foldertest {
 namespace {
 
-TEST(FoldingEquivalence, Explore) {
-    testsupport::TempDir dir(true);
-    int folded = 0, refused = 0;
-    for (unsigned seed = getenv("SEED") ? atoi(getenv("SEED")) : 1; seed <= 30; ++seed)
-        for (int f : {64, 128}) {
-            FoldSettings s;
-            s.factor = f;
-            s.channels = 1 + (seed % 3 == 0 ? 2 : 0);
-            s.latchOutputs = seed % 2 == 0;
-            s.packetBegin = s.channels > 1 || seed % 4 == 1;
-            const bool pb = s.packetBegin;
-            const FoldOutcome o = foldAndCompare([seed, pb](Kit& kit) { buildGenerated(kit, seed, 6, pb); }, s, 12, 12, seed);
-            std::cout << seed << " F " << f << " N " << s.channels << " folded " << o.folded << " " << o.refusal.substr(0, 60) << " compared " << o.compared
-                      << " latency " << o.latency << " sched " << o.scheduleLatency << "\n";
-            (o.folded ? folded : refused)++;
-            if (::testing::Test::HasFailure()) { std::cout << testsupport::readFile(dir.file("tdmshare.log")); return; }
-        }
-    std::cout << folded << " " << refused << "\n";
+// The folder's texts for a sample period too short for the design.
+bool isTooShortAPeriod(const std::string& message) {
+    for (const char* text : {"Unable to complete the schedule for the Tdmshare within one data sample period",
+                             "Unable to meet the latency constraint", "The program of the folded machine takes",
+                             "modulo length less than length of single write operation"})
+        if (message.find(text) != std::string::npos) return true;
+    return false;
 }
 
-TEST(FoldingEquivalence, Scan) {
-    testsupport::TempDir dir(true);
-    const int ops = atoi(getenv("OPS"));
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        FoldSettings s;
-        s.factor = 128;
-        const FoldOutcome o = foldAndCompare([seed, ops](Kit& kit) { buildGenerated(kit, seed, ops, false); }, s, 6, 12, seed);
-        const bool bad = ::testing::Test::HasFailure();
-        if (o.folded) std::cout << "seed " << seed << (bad ? " BAD" : " ok") << "\n";
-        if (bad) { std::cout << testsupport::readFile(dir.file("tdmshare.log")); testsupport::writeFile("/tmp/folded7.xml", testsupport::readFile(dir.file("folded_model.xml"))); return; }
-    }
+struct Case {
+    unsigned seed;
+    int operations;
+    FoldSettings settings;
+};
+
+Case generatedCase(unsigned seed) {
+    std::mt19937 random(seed * 7919u);
+    Case c{seed, 1 + static_cast<int>(random() % 5), {}};
+    FoldSettings& s = c.settings;
+    s.factor = 1 + static_cast<int>(random() % 64);
+    s.channels = random() % 3 == 0 ? 2 + static_cast<int>(random() % 3) : 1;
+    s.packetBegin = s.channels > 1 || random() % 2 == 0;
+    s.latchOutputs = random() % 2 == 0;
+    s.ready = random() % 3 == 0;
+    return c;
 }
+
+TEST(FoldingEquivalence, GeneratedDesigns) {
+    testsupport::TempDir dir(true);
+    std::map<std::string, int> counts;
+    int folded = 0, attempts = 0;
+    for (unsigned seed = 1; folded < GENRUNNER_FOLD_DESIGNS; ++seed) {
+        const Case c = generatedCase(seed);
+        ++attempts;
+        const FoldOutcome o = foldAndCompare(
+            [&c](Kit& kit) { buildGenerated(kit, c.seed, c.operations, c.settings.packetBegin, c.settings.ready); },
+            c.settings, 8, 12, seed);
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "seed " << seed << ", factor " << c.settings.factor << ", channels "
+                          << c.settings.channels;
+            return;
+        }
+        std::cout << seed << " F " << c.settings.factor << " ops " << c.operations << " folded " << o.folded << "\n";
+        if (!o.folded) {
+            EXPECT_TRUE(isTooShortAPeriod(o.refusal)) << o.refusal;
+            continue;
+        }
+        EXPECT_EQ(o.compared, 8 * c.settings.channels);
+        ++folded;
+    }
+    std::cout << folded << " of " << attempts << "\n";
+}
+
 }  // namespace
 }  // namespace foldertest
-namespace foldertest {
-namespace {
-TEST(FoldingEquivalence, DebugPrep) {
-    useFusedUnitFactory();
-    Kit kit;
-    buildGenerated(kit, 7, 6, true);
-    std::cout << kit.xml() << "\n";
-    Kit original;
-    std::stringstream text(kit.xml());
-    XMLServices xml;
-    ASSERT_TRUE(xml.fromXML(text, original.design, XMLServices::silentErrorFunc));
-    folder::TdmsharePreparation::doPreProcessing(kit.design);
-    Simulation before(original.design, {});
-    Simulation after(kit.design, {"DecomposeWideUnitsPass", "UnrelaxBoolsPass"});
-    std::mt19937_64 random(5);
-    std::deque<std::vector<std::int64_t>> a, b;
-    for (int n = 0; n < 200; ++n) {
-        before.inputs[0] = 1;
-        before.inputs[1] = 0;
-        for (size_t k = 2; k < before.inputs.size(); ++k) before.inputs[k] = randomWord(random, 12);
-        after.inputs = before.inputs;
-        auto x = before.step(); auto y = after.step();
-        if (x[0]) a.push_back(x);
-        if (y[0]) b.push_back(y);
-    }
-    int same = 0, diff = 0;
-    while (!a.empty() && !b.empty()) { if (a.front() == b.front()) ++same; else { if (diff < 3) std::cout << a.front()[2] << " vs " << b.front()[2] << "\n"; ++diff; } a.pop_front(); b.pop_front(); }
-    std::cout << "same " << same << " diff " << diff << "\n";
-}
-}
-}

@@ -236,17 +236,19 @@ void MachineProgrammer::programMachine() {
             for (const int read : mSchedule.getVariableReadTimesSet(var)) last = std::max(last, read);
         }
     // The counter idles at the program length between packets, and the
-    // next packet begins a folding factor after the last.
-    const int modulo = mMachine.getMachineDescription().modulo;
-    if (last + 1 > modulo - 1)
+    // next packet begins a folding factor after the last; the ready signal
+    // rises only after a cycle without enable, which takes one more.
+    const MachineDescription& md = mMachine.getMachineDescription();
+    const int longest = md.modulo - 1 - (md.hasReadySignal ? 1 : 0);
+    if (last + 1 > longest)
         throw ImpossibleToProgramException(
             (boost::format("The program of the folded machine takes %d cycles, but a sample period of %d cycles "
                            "leaves room for at most %d.") %
-             (last + 1) % modulo % (modulo - 1))
+             (last + 1) % md.modulo % longest)
                 .str(),
             ImpossibleToProgramException::PROGRAM_TOO_LONG);
 
-    for (const auto& rom : mMachine.getMachineDescription().romDescriptions) mMachine.getRom(*rom)->program();
+    for (const auto& rom : md.romDescriptions) mMachine.getRom(*rom)->program();
     mMachine.getProgramLengthUnit().setProgramLength(last + 1);
 }
 
