@@ -1,5 +1,5 @@
 // A model of the kit built by a test and simulated cycle by cycle through
-// model generation, unpipelined: the wires of its input block are the
+// model generation, unpipelined and its terminal blocks elided: the wires of its input block are the
 // inputs (in wire order), the inputs of its output block the outputs (in
 // port order).
 #pragma once
@@ -8,6 +8,7 @@
 
 #include <fsdk/block.h>
 #include <fsdk/design.h>
+#include <fsdk/elidestructuralpass.h>
 #include <fsdk/globals.h>
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>
@@ -52,10 +53,14 @@ public:
         return w;
     }
     // The next output of the model.
-    void output(fsdk::Wire& w) {
+    void output(fsdk::Wire& w) { connect(w, outputBlock(), mOutputs++); }
+    // The output block and the key of its next output, for a builder that
+    // connects the output itself.
+    fsdk::Block& outputBlock() {
         if (!mOut) mOut = &block("out", fsdk::A_OUTPUT_BLOCK);
-        connect(w, *mOut, mOutputs++);
+        return *mOut;
     }
+    fsdk::PureValueRef nextOutput() { return fsdk::NumberValue::get(mOutputs++, ctx); }
 
     fsdk::Context* ctx;
     fsdk::Model& model;
@@ -73,6 +78,7 @@ public:
         for (fsdk::Model& m : design) m[fsdk::A_SYNTH_CIRCUIT_TIMED.get(ctx)] = fsdk::A_FALSE.get(ctx);
         fsdk::internal::registerPass(fsdk::CModelGenPass::sName, fsdk::CModelGenPass::create);
         fsdk::PassScheduler scheduler;
+        scheduler.addPass(fsdk::ElideTerminalPass::sName);
         scheduler.requirePass(fsdk::CModelGenPass::sName);
         const fsdk::PassResults results = scheduler.apply(design);
         mDatabase = static_cast<fsdk::CModelGenPass&>(results.getPass(fsdk::CModelGenPass::sName)).getCModelDatabase();
