@@ -134,8 +134,8 @@ inline void buildGenerated(Kit& kit, unsigned seed, int operations, bool packetB
 }
 
 // y[n] = x[n] + 0.5 y[n - 1] - 0.25 y[n - 2], written out as one loop.
-inline void buildBiquad(Kit& kit) {
-    Subsystem s = makeSubsystem(kit, 1, dataType());
+inline void buildBiquad(Kit& kit, bool packetBegin = false) {
+    Subsystem s = makeSubsystem(kit, 1, dataType(), packetBegin);
     DesignWriter w(kit, s);
     Model& m = *s.filt;
     Block& sum = kit.block(m, "sum", A_ADD_BLOCK);
@@ -150,8 +150,8 @@ inline void buildBiquad(Kit& kit) {
 }
 
 // A constant and an input passed straight through, as two outputs.
-inline void buildPassThrough(Kit& kit) {
-    Subsystem s = makeSubsystem(kit, 2, dataType());
+inline void buildPassThrough(Kit& kit, bool packetBegin = false) {
+    Subsystem s = makeSubsystem(kit, 2, dataType(), packetBegin);
     DesignWriter w(kit, s);
     w.result(w.input(1));
     w.result(w.constant(-1.5));

@@ -56,7 +56,6 @@ TEST(FoldingEquivalence, GeneratedDesigns) {
                           << c.settings.channels;
             return;
         }
-        std::cout << seed << " F " << c.settings.factor << " ops " << c.operations << " folded " << o.folded << "\n";
         if (!o.folded) {
             EXPECT_TRUE(isTooShortAPeriod(o.refusal)) << o.refusal;
             continue;
@@ -64,7 +63,53 @@ TEST(FoldingEquivalence, GeneratedDesigns) {
         EXPECT_EQ(o.compared, 8 * c.settings.channels);
         ++folded;
     }
-    std::cout << folded << " of " << attempts << "\n";
+    RecordProperty("attempts", attempts);
+}
+
+// Designs made by hand, each at settings that fold.
+TEST(FoldingEquivalence, HandMadeDesigns) {
+    testsupport::TempDir dir(true);
+    struct Row {
+        std::string name;
+        std::function<void(Kit&)> build;
+        FoldSettings settings;
+    };
+    const auto with = [](int factor, int channels, bool latch, bool packetBegin) {
+        FoldSettings s;
+        s.factor = factor;
+        s.channels = channels;
+        s.latchOutputs = latch;
+        s.packetBegin = packetBegin;
+        return s;
+    };
+    const Row rows[] = {
+        {"fir 3", [](Kit& kit) { buildFir(kit, 3); }, with(64, 1, false, false)},
+        {"fir 3 latched", [](Kit& kit) { buildFir(kit, 3); }, with(48, 1, true, false)},
+        {"fir 2, 3 channels", [](Kit& kit) { buildFir(kit, 2, true); }, with(64, 3, true, true)},
+        {"biquad", [](Kit& kit) { buildBiquad(kit); }, with(64, 1, false, false)},
+        {"biquad, 2 channels", [](Kit& kit) { buildBiquad(kit, true); }, with(64, 2, false, true)},
+        {"pass-through", [](Kit& kit) { buildPassThrough(kit); }, with(24, 1, true, false)},
+        {"pass-through, 4 channels", [](Kit& kit) { buildPassThrough(kit, true); }, with(40, 4, false, true)},
+    };
+    for (const Row& row : rows) {
+        const FoldOutcome o = foldAndCompare(row.build, row.settings, 10, 12, 5);
+        EXPECT_TRUE(o.folded) << row.name << ": " << o.refusal;
+        EXPECT_EQ(o.compared, 10 * row.settings.channels) << row.name;
+        EXPECT_GE(o.latency, o.scheduleLatency) << row.name;
+    }
+}
+
+// One cycle a sample leaves no cycle to rest in; a short period is refused
+// with the folder's reason, never folded wrongly.
+TEST(FoldingEquivalence, PeriodsTooShortAreRefused) {
+    testsupport::TempDir dir(true);
+    for (const int factor : {1, 2, 8}) {
+        FoldSettings s;
+        s.factor = factor;
+        const FoldOutcome o = foldAndCompare([](Kit& kit) { buildPassThrough(kit); }, s, 4, 12, 1);
+        EXPECT_FALSE(o.folded) << factor;
+        EXPECT_TRUE(isTooShortAPeriod(o.refusal)) << o.refusal;
+    }
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
             generated->EnableGeneration(3);
             generated->Generate();
             generated->WriteGenerationReport();
-            std::cout << generated->getModelDirectory() << "/" << generated->get_name() << ".vhd\n";
+            std::cout << (fs::path(generated->getModelDirectory()) / (generated->get_name() + ".vhd"))
+                             .lexically_normal()
+                             .string()
+                      << "\n";
             ++written;
         }
         if (written == 0) return fail("the design has no model to generate (\"simulinkHasDeviceBlock\")");

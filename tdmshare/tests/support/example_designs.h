@@ -97,8 +97,8 @@ inline Block& binary(Kit& kit, Model& m, const std::string& name, const StaticSt
 
 // A FIR filter of `taps` taps over one s(4,12) input: a delay line, one
 // constant coefficient and product per tap, and one adder of all products.
-inline Subsystem buildFir(Kit& kit, int taps) {
-    Subsystem s = makeSubsystem(kit, 1, NumTypeSpec::sfixed(4, 12));
+inline Subsystem buildFir(Kit& kit, int taps, bool packetBegin = false) {
+    Subsystem s = makeSubsystem(kit, 1, NumTypeSpec::sfixed(4, 12), packetBegin);
     Model& m = *s.filt;
     Wire* tap = s.data[0];
     Block& sum = kit.block(m, "sum", A_ADD_BLOCK);

@@ -45,6 +45,7 @@ public:
     int latency() const { return mModel->inputToOutputLatency(true); }
     // Back to the state before the first cycle.
     void reset() { mModel->Reset(); }
+    CModel& model() { return *mModel; }
     // One cycle on the current inputs; the outputs it shows.
     const std::vector<std::int64_t>& step() {
         mIn.valid = inputs[0] != 0;
