@@ -359,6 +359,34 @@ TEST_F(UnitTest, DefaultUnitsCarryTheirParametersCastsAndLatency) {
     EXPECT_EQ(blocks(), 2 * 5);
 }
 
+// A constant-ROM unit reads its ROM at the program counter (reinterpreted
+// as its input type) and gives the word, as its output type, its latency
+// later.
+TEST_F(UnitTest, ConstantRomUnitsReadTheirRomAtTheCounter) {
+    fsdk::Wire& pc = b.input(0, fsdk::NumTypeSpec::ufixed(4, 0));
+    const RomDescription words(16, 8, RomDescription::DEFAULT_DONT_CARE);
+    const ConstRomFuDescription* fud =
+        factory->createConstRomFuDescription(OperationType(fsdk::A_CONST_BLOCK.get(ctx), {}, 2, {num(0)},
+                                                           {fsdk::A_PRIM_WIRE_OUT.get(ctx)}, {ufix(4)}, {sfix(4, 4)}),
+                                             &words);
+    const std::unique_ptr<FuGenerator> generator(FuGeneratorFactory::newFuGenerator(*fud, 1, false));
+    auto* romUnit = dynamic_cast<ConstRomFuGenerator*>(generator.get());
+    ASSERT_NE(romUnit, nullptr);
+    romUnit->setProgramCounterWire(&pc);
+    const std::unique_ptr<Fu> unit(romUnit->generate(&b.model));
+    const std::unique_ptr<Rom> rom(romUnit->getRom());
+    EXPECT_EQ(param(rom->getLutBlock(), fsdk::A_LUT_TYPE), sfix(4, 4));
+    EXPECT_EQ(&unit->getBlock(), &rom->getLutBlock());
+    for (int t = 0; t < 16; ++t) rom->specifyRomValue(t, fsdk::NumberValue::fromInt64(3 * t - 20, 4, ctx));
+    rom->program();
+    b.output(unit->getWire(0));
+    std::vector<std::vector<std::int64_t>> inputs;
+    for (int t = 0; t < 20; ++t) inputs.push_back({(7 * t) % 16});
+    const auto out = run(inputs);
+    ASSERT_EQ(out.size(), inputs.size());
+    for (size_t t = 2; t < inputs.size(); ++t) EXPECT_EQ(out[t][0], 3 * inputs[t - 2][0] - 20) << t;
+}
+
 TEST_F(UnitTest, InputUnitChoosesItsPacketBegin) {
     const auto unitWith = [&](const std::vector<fsdk::PureValueRef>& outputs) {
         OperationType::ValueList types(outputs.size(), ufix(1));

@@ -5,6 +5,7 @@
 #include <tdmshare/generate/machine_implementation.h>
 #include <tdmshare/generate/machine_parts.h>
 #include <tdmshare/generate/machine_programmer.h>
+#include <tdmshare/machine/constant_combiner.h>
 
 #include <algorithm>
 
@@ -23,6 +24,9 @@ protected:
     // constant, and a program-length unit without limits.
     void build(int modulo = 32) {
         md = fold.infer(modulo);
+        implement();
+    }
+    void implement() {
         machine = std::make_unique<MachineImplementation>(*md, b.model);
         fsdk::Block& address = b.block("address", fsdk::A_CONST_BLOCK);
         for (const auto& rom : md->romDescriptions)
@@ -190,6 +194,41 @@ TEST_F(ProgrammerTest, RefusedPrograms) {
     EXPECT_EQ(e.getErrorMessage(),
               "The program of the folded machine takes 10 cycles, but a sample period of 11 cycles leaves room for "
               "at most 9.");
+}
+
+// Constants read at timesteps 3 and 9 through one input, combined onto a
+// constant-ROM unit: its ROM holds each constant at its read.
+TEST_F(ProgrammerTest, ConstantsGoIntoTheirRomAtEachRead) {
+    std::vector<std::pair<const Operation*, const SiDescription*>> stored;
+    std::vector<const Operation*> constants;
+    for (const int value : {3, 5}) {
+        OperationType::ParamMap params;
+        params[fsdk::A_CONST_VALUE.get(ctx)] = num(value);
+        const Operation* c = fold.graph.addNewOperation(
+            opType(fsdk::A_CONST_BLOCK.getString(), 0, 0, 1, ufix(8), params), 1, "c" + std::to_string(value));
+        fold.schedule.setScheduleTime(*c, 0);
+        fold.schedule.setVariableWriteTime(c->getPortVariable(0, 0), 0);
+        stored.emplace_back(c, fold.factory->createFeedthroughDescription(8));
+        constants.push_back(c);
+    }
+    fold.reader("rBlock", constants[0], 3);
+    const Operation* late = fold.reader("rBlock", constants[1], 9);
+    fold.allocate(stored);
+    md = fold.infer(16);
+    ConstantCombiner().combineConstants(md.get(), *fold.units, fold.schedule, fold.factory, *fold.storage);
+    implement();
+    program();
+    const auto* unit = dynamic_cast<const ConstRomFuDescription*>(fold.unitOf(constants[0]));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(fold.unitOf(constants[1]), unit);
+    const Rom& values = rom(unit->getRomDescription());
+    EXPECT_EQ(values.getRomValue(3), 3);
+    EXPECT_EQ(values.getRomValue(9), 5);
+    EXPECT_FALSE(values.isRomValueSpecified(4));
+    // A read beyond the constants' ROM is refused like any other.
+    fold.schedule.setVariableReadOpTime(readOf(late), values.getRomDescription().getRomSize());
+    implement();
+    EXPECT_EQ(refusal().getFailureReason(), ImpossibleToProgramException::ROM_TOO_SHORT);
 }
 
 }  // namespace
