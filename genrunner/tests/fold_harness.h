@@ -138,7 +138,9 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
             const auto& out = unfolded.step();
             if (!out[0]) continue;
             y[c].push_back(std::vector<std::int64_t>(out.begin() + 2, out.end() - pb - rd));
-            if (rd) EXPECT_EQ(out[out.size() - pb - 1], 1) << "unfolded ready";
+            if (rd) {
+                EXPECT_EQ(out[out.size() - pb - 1], 1) << "unfolded ready";
+            }
         }
         EXPECT_EQ(static_cast<int>(y[c].size()), samples) << "unfolded channel " << c;
         if (static_cast<int>(y[c].size()) < samples) return outcome;
@@ -173,18 +175,23 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         if (channel < n) {
             EXPECT_EQ(out[0], 1) << where.str();
             EXPECT_EQ(out[1], channel) << where.str();
-            if (pb) EXPECT_EQ(out.back(), channel == 0 ? 1 : 0) << where.str();
+            if (pb) {
+                EXPECT_EQ(out.back(), channel == 0 ? 1 : 0) << where.str();
+            }
             EXPECT_EQ(data, y[static_cast<size_t>(channel)][static_cast<size_t>(packet)]) << where.str();
             ++k;
         } else {
             EXPECT_EQ(out[0], settings.latchOutputs && pb ? 1 : 0) << "between packets, " << where.str();
-            if (pb) EXPECT_EQ(out.back(), 0) << "between packets, " << where.str();
-            if (settings.latchOutputs)
+            if (pb) {
+                EXPECT_EQ(out.back(), 0) << "between packets, " << where.str();
+            }
+            if (settings.latchOutputs) {
                 EXPECT_EQ(std::vector<std::int64_t>(out.begin() + 1, out.end() - pb - rd),
                           std::vector<std::int64_t>(previous.begin() + 1, previous.end() - pb - rd))
                     << "held, " << where.str();
+            }
         }
-        if (::testing::Test::HasFailure() && !getenv("FOLD_DEBUG")) return outcome;
+        if (::testing::Test::HasFailure()) return outcome;
         previous = out;
     }
     if (rd) {

@@ -98,7 +98,9 @@ TEST(GenerationDriver, FoldingFactors) {
         int factor = 0;
         EXPECT_EQ(genrunner::foldingFactorOf(row.clock, row.sample, factor), row.whole)
             << row.clock << "/" << row.sample;
-        if (row.whole) EXPECT_EQ(factor, row.factor) << row.clock << "/" << row.sample;
+        if (row.whole) {
+            EXPECT_EQ(factor, row.factor) << row.clock << "/" << row.sample;
+        }
     }
 }
 

@@ -65,8 +65,9 @@ TEST(FoldingFlow, TheDesignAfterFoldingAndItsFiles) {
     ASSERT_TRUE(latency.valid());
     EXPECT_GT(latency->toInt(), 0);
     for (const Model& model : kit.design)
-        if (modes.count(&model))
+        if (modes.count(&model)) {
             EXPECT_EQ(model[kit.key(A_SYNTH_OUTPUT_MODE)], modes[&model]) << model.getName()->toString();
+        }
 
     const std::string out = dir.file("out/fold/deep");
     EXPECT_EQ(testsupport::readFile(out + "/tdmshare.log").rfind("Folder was invoked on model", 0), 0u);

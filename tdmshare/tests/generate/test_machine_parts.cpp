@@ -93,7 +93,7 @@ TEST_F(MachinePartsTest, RomRecordsAndTheirTables) {
 
 TEST_F(MachinePartsTest, ProgramLengthLimitsAndCallbacks) {
     struct Recorder : ProgramLengthChangeCallback {
-        Recorder(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+        Recorder(std::vector<std::string>& list, std::string text) : calls(list), name(std::move(text)) {}
         void operator()(int length) override { calls.push_back(name + std::to_string(length)); }
         std::vector<std::string>& calls;
         std::string name;
@@ -143,7 +143,9 @@ TEST_F(MachinePartsTest, RomHardwareReadsItsWords) {
     ASSERT_EQ(outputs.size(), inputs.size());
     for (int a = 0; a < 12; ++a) {
         EXPECT_EQ(outputs[static_cast<size_t>(a)][0], a < 4 ? 2 * a + 1 : 0) << "address " << a;
-        if (a == 2 || a == 6) EXPECT_EQ(outputs[static_cast<size_t>(a)][1], a == 2 ? 5 : 3);
+        if (a == 2 || a == 6) {
+            EXPECT_EQ(outputs[static_cast<size_t>(a)][1], a == 2 ? 5 : 3);
+        }
     }
 }
 

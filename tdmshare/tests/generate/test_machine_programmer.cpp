@@ -75,8 +75,8 @@ protected:
 TEST_F(ProgrammerTest, MemoryWritesAndReads) {
     const Operation* w1 = fold.writer("aBlock", 0, 10);
     const Operation* w2 = fold.writer("bBlock", 0, 12);
-    const Operation* r1 = fold.reader("rBlock", w1, 15);
-    const Operation* r2 = fold.reader("rBlock", w2, 13);
+    fold.reader("rBlock", w1, 15);
+    fold.reader("rBlock", w2, 13);
     fold.allocateByKind({{w1, STORAGE_DUAL_MEM}, {w2, STORAGE_DUAL_MEM}});
     build();
     program();
