@@ -3,7 +3,8 @@
 # only) every library is built with the fuzzer's coverage instrumentation and
 # the address and undefined-behaviour sanitizers; the build target "fuzzers"
 # builds the targets and only what they link. Each target is also a CTest
-# case labelled "fuzz": a short run of fixed length from its seed corpus.
+# case labelled "fuzz" and with its subsystem: a short run of fixed length
+# from its seed corpus.
 option(FENBA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 set(FENBA_FUZZ_SMOKE_RUNS 2000 CACHE STRING "Inputs each fuzz target tries in its CTest run")
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config clang
+  cmake g++ make pkg-config clang clang-format
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-math-dev
   libxerces-c-dev libgmp-dev libmpfr-dev libsystemc-dev
   coinor-libcoinutils-dev coinor-libosi-dev coinor-libclp-dev coinor-libcgl-dev

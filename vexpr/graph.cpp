@@ -81,7 +81,8 @@ GraphNode& Graph::addNode(const std::string& name) {
 
 GraphNode& Graph::findGraphNode(const std::string& name) {
   const auto found = byName_.find(name);
-  if (found == byName_.end()) fail(formatText("Error: Graph 1: %s node not declared", name.c_str()));
+  if (found == byName_.end())
+    fail(formatText("Error: Graph 1: %s node not declared", name.c_str()));
   return *found->second;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 void writeArray(std::ofstream& out, const char* name, const std::vector<int>& values) {
   out << "const int " << name << "[] = {";
-  for (size_t i = 0; i < values.size(); ++i) out << (i % 16 == 0 ? "\n   " : "") << ' ' << values[i] << ',';
+  for (size_t i = 0; i < values.size(); ++i)
+    out << (i % 16 == 0 ? "\n   " : "") << ' ' << values[i] << ',';
   out << "\n};\n";
 }
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
       << "    t.reduceReduceConflicts = " << t.reduceReduceConflicts << ";\n"
       << "    t.actions.assign(std::begin(kActions), std::end(kActions));\n"
       << "    t.gotos.assign(std::begin(kGotos), std::end(kGotos));\n"
-      << "    t.defaultReductions.assign(std::begin(kDefaultReductions), std::end(kDefaultReductions));\n"
+      << "    t.defaultReductions.assign(std::begin(kDefaultReductions), "
+         "std::end(kDefaultReductions));\n"
       << "    return t;\n"
       << "  }();\n"
       << "  return tables;\n"

@@ -13,25 +13,22 @@ using namespace arithtest;
 
 namespace {
 
-constexpr std::size_t operand_count = 1024; // cycled, so no step is the same as its neighbour
+constexpr std::size_t operand_count = 1024;  // cycled, so no step is the same as its neighbour
 
-std::vector<sc_fxval> operands(int wl, unsigned long seed)
-{
+std::vector<sc_fxval> operands(int wl, unsigned long seed) {
     Stimuli random(seed);
     std::vector<sc_fxval> values;
-    for (std::size_t i = 0; i < operand_count; ++i)
-        values.emplace_back(random(sfix(wl)).get_num().get_str().c_str());
+    for (std::size_t i = 0; i < operand_count; ++i) values.emplace_back(random(sfix(wl)).get_num().get_str().c_str());
     return values;
 }
 
-void report_steps(benchmark::State& state)
-{
-    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+void report_steps(benchmark::State& state) {
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Steps the model with new operands on inputs 0 and 1 every step.
-void drive(benchmark::State& state, Block& block)
-{
+void drive(benchmark::State& state, Block& block) {
     int const wl = static_cast<int>(state.range(0));
     std::vector<sc_fxval> const a = operands(wl, 1), b = operands(wl, 2);
     Model& model = block.model();
@@ -46,8 +43,7 @@ void drive(benchmark::State& state, Block& block)
     report_steps(state);
 }
 
-void BM_MultiplierModel(benchmark::State& state)
-{
+void BM_MultiplierModel(benchmark::State& state) {
     mexhost::Host host;
     int const wl = static_cast<int>(state.range(0));
     Block block("Multiplier", {sfix(wl), sfix(wl)}, {sfix(2 * wl)});
@@ -56,8 +52,7 @@ void BM_MultiplierModel(benchmark::State& state)
     drive(state, block);
 }
 
-void BM_MultiplierPlain(benchmark::State& state)
-{
+void BM_MultiplierPlain(benchmark::State& state) {
     int const wl = static_cast<int>(state.range(0));
     std::vector<sc_fxval> const a = operands(wl, 1), b = operands(wl, 2);
     sc_fix x(wl, wl), y(wl, wl);
@@ -75,8 +70,7 @@ void BM_MultiplierPlain(benchmark::State& state)
     report_steps(state);
 }
 
-void BM_PipelinedAdderModel(benchmark::State& state)
-{
+void BM_PipelinedAdderModel(benchmark::State& state) {
     mexhost::Host host;
     int const wl = static_cast<int>(state.range(0));
     // Carry input held at 1, overflow output, two register stages.
@@ -88,8 +82,7 @@ void BM_PipelinedAdderModel(benchmark::State& state)
     drive(state, block);
 }
 
-void BM_PipelinedAdderPlain(benchmark::State& state)
-{
+void BM_PipelinedAdderPlain(benchmark::State& state) {
     int const wl = static_cast<int>(state.range(0));
     std::vector<sc_fxval> const a = operands(wl, 1), b = operands(wl, 2);
     sc_fix x(wl, wl), y(wl, wl), carry(wl, wl);
@@ -110,7 +103,7 @@ void BM_PipelinedAdderPlain(benchmark::State& state)
     report_steps(state);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_MultiplierModel)->Arg(18)->Arg(64);
 BENCHMARK(BM_MultiplierPlain)->Arg(18)->Arg(64);

@@ -1,6 +1,6 @@
 #include "hdl_reference.h"
 
-#include "run_program.h"
+#include <testsupport/process.h>
 
 #include <testsupport/tempdir.h>
 
@@ -66,7 +66,7 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     if (tool == Tool::Icarus) {
         testsupport::writeFile(mDir + "/tb.v", testbench(top));
         mProgram = mDir + "/tb.vvp";
-        mOk = nltest::runProgram({"iverilog", "-o", mProgram, mDir + "/tb.v", mDir + "/design.v"}, log) == 0;
+        mOk = testsupport::runProgram({"iverilog", "-o", mProgram, mDir + "/tb.v", mDir + "/design.v"}, log) == 0;
         return;
     }
     testsupport::writeFile(mDir + "/main.cpp", verilatorMain(top));
@@ -75,31 +75,31 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
     // Designs of 10^5 cells give functions and files so large that the C++
     // compiler needs more memory than a build machine has: the model is split
     // into small functions and many files.
-    mOk = nltest::runProgram({"verilator",
-                              "--cc",
-                              "--exe",
-                              "--build",
-                              "-O3",
-                              "--output-split",
-                              "3000",
-                              "--output-split-cfuncs",
-                              "1000",
-                              "--output-split-ctrace",
-                              "1000",
-                              "-Wno-fatal",
-                              "-Wno-lint",
-                              "-Wno-style",
-                              "--top-module",
-                              top,
-                              "-j",
-                              std::to_string(jobs),
-                              "--Mdir",
-                              mDir + "/obj",
-                              "-o",
-                              "bench",
-                              mDir + "/design.v",
-                              mDir + "/main.cpp"},
-                             log) == 0;
+    mOk = testsupport::runProgram({"verilator",
+                                   "--cc",
+                                   "--exe",
+                                   "--build",
+                                   "-O3",
+                                   "--output-split",
+                                   "3000",
+                                   "--output-split-cfuncs",
+                                   "1000",
+                                   "--output-split-ctrace",
+                                   "1000",
+                                   "-Wno-fatal",
+                                   "-Wno-lint",
+                                   "-Wno-style",
+                                   "--top-module",
+                                   top,
+                                   "-j",
+                                   std::to_string(jobs),
+                                   "--Mdir",
+                                   mDir + "/obj",
+                                   "-o",
+                                   "bench",
+                                   mDir + "/design.v",
+                                   mDir + "/main.cpp"},
+                                  log) == 0;
 }
 
 Bench::~Bench()
@@ -115,8 +115,8 @@ Run Bench::RunCycles(long first, long cycles) const
     const std::vector<std::string> args{"+cycles=" + std::to_string(cycles), "+first=" + std::to_string(first)};
     const std::string out = mDir + "/run.log";
     const auto start = std::chrono::steady_clock::now();
-    const int rc = mTool == Tool::Icarus ? nltest::runProgram({"vvp", "-n", mProgram, args[0], args[1]}, out)
-                                         : nltest::runProgram({mProgram, args[0], args[1]}, out);
+    const int rc = mTool == Tool::Icarus ? testsupport::runProgram({"vvp", "-n", mProgram, args[0], args[1]}, out)
+                                         : testsupport::runProgram({mProgram, args[0], args[1]}, out);
     Run run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (rc != 0)

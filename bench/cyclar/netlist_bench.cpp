@@ -9,7 +9,7 @@
 // by the tool's (present when BM_GatewayCycles of that size ran first).
 #include "hdl_reference.h"
 #include "netlist_gen.h"
-#include "run_program.h"
+#include <testsupport/process.h>
 
 #include "cyclar/export_gateway.h"
 #include "cyclar/gateway.h"

@@ -37,19 +37,21 @@ namespace {
 using namespace fsdk;
 
 // Messages of the run are counted, not printed.
-class CountingLog : public ContextListener {
+class CountingLog final : public ContextListener {
 public:
     void notifyLog(int, const std::string&, const log::LogParams&) override { ++messages; }
     int messages = 0;
 };
 
 const std::vector<std::string> kSequence = {
-    "ElideFromGotoPass",       "AggressiveDeadBlockPass",     "ElideTerminalPass",  "DeadModelPass",
-    "FlattenSimulinkPass",     "DeadModelPass",               "ElideUnpackPass",    "PrecisionAdjustmentPass",
-    "ElideConstShiftsPass",    "ConstMultPass",               "AggressiveDeadBlockLatePass", "DeadModelPass",
-    "PrepareTierPass",         "DecomposeCompositePass",      "FuseFloatSplitPass", "FuseFloatNegPass",
-    "FuseFloatJoinPass",       "FuseFloatNegPass",            "DecomposeFloatPass", "FlattenExplicitPass",
-    "FlattenEverythingPass",   "DeadBlockPass",               "DeadBlockLatePass",
+    "ElideFromGotoPass",  "AggressiveDeadBlockPass",     "ElideTerminalPass",
+    "DeadModelPass",      "FlattenSimulinkPass",         "DeadModelPass",
+    "ElideUnpackPass",    "PrecisionAdjustmentPass",     "ElideConstShiftsPass",
+    "ConstMultPass",      "AggressiveDeadBlockLatePass", "DeadModelPass",
+    "PrepareTierPass",    "DecomposeCompositePass",      "FuseFloatSplitPass",
+    "FuseFloatNegPass",   "FuseFloatJoinPass",           "FuseFloatNegPass",
+    "DecomposeFloatPass", "FlattenExplicitPass",         "FlattenEverythingPass",
+    "DeadBlockPass",      "DeadBlockLatePass",
 };
 
 struct Built {
@@ -84,11 +86,11 @@ struct Built {
         (*b)[A_CONST_VALUE] = NumberValue::get(value, ctx);
         return out(b);
     }
-    Block* goTo(Model& model, const std::string& name, const std::string& tag, const StaticString& scope, Wire* in) {
+    Block* goTo(Model& model, const std::string& name, const std::string& tag, const StaticString& scope_, Wire* in) {
         Block* g = block(model, name, A_GOTO_BLOCK, {}, nullptr);
         g->setParam(A_GOTO_PORT_IN.get(ctx), *in);
         (*g)[A_GOTO_TAG] = str(tag);
-        (*g)[A_GOTO_TAG_TYPE] = scope.get(ctx);
+        (*g)[A_GOTO_TAG_TYPE] = scope_.get(ctx);
         return g;
     }
     Wire* from(Model& model, const std::string& name, const std::string& tag) {
@@ -147,10 +149,9 @@ struct Built {
         Block* addSub = block(sub, "as", A_ADDSUB_BLOCK, {scaled, x});
         addSub->setParam(A_ADDSUB_PORT_SELECT.get(ctx), *choice);
         Wire* through = out(block(sub, "t", A_TERMINAL_BLOCK, {out(addSub)}, "o"));
-        Block* sat = block(sub, "sat", A_SATURATE_BLOCK,
-                           {q, constant(sub, "hi", fixed, 100), constant(sub, "lo", fixed, -100)});
-        (*sat)[A_OUTPUT_PRECISION] =
-            TupleValue::get(A_TYPE_SPECIFIED.get(ctx), fixed.toValue(ctx), ctx);
+        Block* sat =
+            block(sub, "sat", A_SATURATE_BLOCK, {q, constant(sub, "hi", fixed, 100), constant(sub, "lo", fixed, -100)});
+        (*sat)[A_OUTPUT_PRECISION] = TupleValue::get(A_TYPE_SPECIFIED.get(ctx), fixed.toValue(ctx), ctx);
         Block* shift = block(sub, "shift", A_RAW_SHIFT_BLOCK, {out(sat)});
         (*shift)[A_RAW_SHIFT_MODE] = A_RAW_SHIFT_MODE_LEFT.get(ctx);
         (*shift)[A_RAW_SHIFT_VALUE] = num(-2);

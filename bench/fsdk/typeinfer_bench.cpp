@@ -93,8 +93,11 @@ void referenceWalk(const Built& built) {
     Context* ctx = built.scope.context();
     PureValueRef instanceInput = NumTypeSpec::ufixed(8, 0).toValue(ctx);
     std::unordered_map<const Wire*, PureValueRef> wireTypes;
-    const Wire* inWire = built.order.front()->getPort(StringValue::get("a", ctx))->getWire().getBlock().getWire(
-        StringValue::get("x", ctx));
+    const Wire* inWire = built.order.front()
+                             ->getPort(StringValue::get("a", ctx))
+                             ->getWire()
+                             .getBlock()
+                             .getWire(StringValue::get("x", ctx));
     for (int i = 0; i < kInstances; ++i) {
         wireTypes.clear();
         wireTypes[inWire] = instanceInput;

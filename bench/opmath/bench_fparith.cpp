@@ -29,54 +29,19 @@
 #include "unitcore/modeloptions.h"
 
 using opmathbench::adderChain;
+using opmathbench::bitsOf;
+using opmathbench::doubleOf;
+using opmathbench::executeBeside;
+using opmathbench::floatOf;
+using opmathbench::makeUnit;
 using opmathbench::QuietStdout;
+using opmathbench::Unit;
 using simbench::sideBySide;
 
 namespace {
 
 constexpr int kInputSets = 1000;
 constexpr int kDotInputs = 8;
-
-// A generator's unit in its own model, its ports typed, decomposed.
-struct Unit {
-    CModelOptions options{true};
-    CModel model{&options, "bench"};
-    std::vector<CNet*> inputs;
-    CNet* output = nullptr;
-
-    int cells() const { return static_cast<int>(model.getUnits().size()); }
-    unsigned long run(const std::vector<unsigned long>& in) {
-        simulation::MPZ v;
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            mpz_set_ui(v, in[i]);
-            model.setNetValue(inputs[i], v);
-        }
-        model.Execute();
-        model.getNetValue(output, v);
-        return mpz_get_ui(v);
-    }
-};
-
-// `generator` with `ieee` IEEE (wE, wF) inputs, then one-bit inputs up to
-// `inputs`, and an IEEE output.
-std::unique_ptr<Unit> makeUnit(DecomposeMathFunc* generator, int wE, int wF, int ieee, int inputs) {
-    QuietStdout quiet;
-    auto u = std::make_unique<Unit>();
-    for (int i = 0; i < inputs; ++i) u->inputs.push_back(new CNet(&u->model));
-    u->output = new CNet(&u->model);
-    auto* unit = new CMathFunc(&u->model, "u", generator, true);
-    unit->Connect({u->output}, u->inputs, nullptr);
-    for (int i = 0; i < inputs; ++i) {
-        if (i < ieee)
-            unit->getInPort(i).setIEEE(wE, wF);
-        else
-            unit->getInPort(i).setFixedPoint(false, 1, 0);
-    }
-    unit->getOutPort(0).setIEEE(wE, wF);
-    unit->PropagateClocksAndWidths(nullptr);
-    u->model.Reset();
-    return u;
-}
 
 std::unique_ptr<Unit> divSqrtDouble() { return makeUnit(new DMFloatDivSqrt(11, 52), 11, 52, 2, 3); }
 std::unique_ptr<Unit> dotProductIEEESingle() {
@@ -92,31 +57,6 @@ void generation(benchmark::State& state, const std::function<std::unique_ptr<Uni
     sideBySide(
         state, [&] { make(); }, {{"adder_cells", [&] { adderChain(cells); }}}, 1);
     state.counters["cells"] = cells;
-}
-
-unsigned long bitsOf(double v) {
-    unsigned long b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-unsigned long bitsOf(float v) {
-    unsigned int b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double doubleOf(unsigned long b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-float floatOf(unsigned long bits) {
-    const unsigned int b = static_cast<unsigned int>(bits);
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
 }
 
 void BM_GenerateDivSqrtDouble(benchmark::State& state) { generation(state, divSqrtDouble); }
@@ -152,17 +92,9 @@ void BM_ExecuteDivSqrtDouble(benchmark::State& state) {
         if (got != compute(s, MPFR_RNDD) && got != compute(s, MPFR_RNDU))
             throw std::runtime_error("the divide and square-root netlist and MPFR disagree");
     }
-    sideBySide(
-        state,
-        [&] {
-            for (const std::vector<unsigned long>& in : inputs) u->run(in);
-        },
-        {{"mpfr_53",
-          [&] {
-              for (const Set& s : sets) compute(s, MPFR_RNDN);
-          }}},
-        kInputSets);
-    state.counters["cells"] = u->cells();
+    executeBeside(state, *u, inputs, "mpfr_53", [&] {
+        for (const Set& s : sets) compute(s, MPFR_RNDN);
+    });
 }
 
 void BM_GenerateDotProductIEEESingle(benchmark::State& state) { generation(state, dotProductIEEESingle); }
@@ -213,17 +145,9 @@ void executeDotProduct(benchmark::State& state, std::unique_ptr<Unit> u, bool ex
         if (exact ? got != expected : std::abs(got - expected) > 8 * std::ldexp(largest, -23))
             throw std::runtime_error("the dot product netlist and MPFR disagree");
     }
-    sideBySide(
-        state,
-        [&] {
-            for (const std::vector<unsigned long>& in : inputs) u->run(in);
-        },
-        {{"mpfr_24",
-          [&] {
-              for (const std::vector<float>& v : sets) reference(v);
-          }}},
-        kInputSets);
-    state.counters["cells"] = u->cells();
+    executeBeside(state, *u, inputs, "mpfr_24", [&] {
+        for (const std::vector<float>& v : sets) reference(v);
+    });
 }
 
 void BM_ExecuteDotProductIEEESingle(benchmark::State& state) { executeDotProduct(state, dotProductIEEESingle(), true); }

@@ -71,7 +71,8 @@ Graph floatGraph(unsigned seed) {
   Graph g;
   for (int i = 0; i < kOperators; ++i) {
     const int out = kInputs + i;
-    g.ops.push_back({codes[random() % 3], out, static_cast<int>(random() % out), static_cast<int>(random() % out)});
+    g.ops.push_back({codes[random() % 3], out, static_cast<int>(random() % out),
+                     static_cast<int>(random() % out)});
   }
   return g;
 }
@@ -143,15 +144,32 @@ void nativeFixed(const Graph& g, std::vector<std::int64_t>& v) {
     const std::int64_t b = v[static_cast<std::size_t>(op.b)];
     std::int64_t& r = v[static_cast<std::size_t>(op.out)];
     switch (op.code) {
-      case Code::Add: r = a + b; break;
-      case Code::Sub: r = a - b; break;
-      case Code::Mult: r = a * b; break;
-      case Code::And: r = a & b; break;
-      case Code::Xor: r = a ^ b; break;
-      case Code::ShiftRight: r = a >> 3; break;
-      case Code::Reduce: r = static_cast<std::int32_t>(static_cast<std::uint32_t>(a)); break;
-      case Code::Mask: r = a & 0x7FFFFFFF; break;
-      default: break;
+      case Code::Add:
+        r = a + b;
+        break;
+      case Code::Sub:
+        r = a - b;
+        break;
+      case Code::Mult:
+        r = a * b;
+        break;
+      case Code::And:
+        r = a & b;
+        break;
+      case Code::Xor:
+        r = a ^ b;
+        break;
+      case Code::ShiftRight:
+        r = a >> 3;
+        break;
+      case Code::Reduce:
+        r = static_cast<std::int32_t>(static_cast<std::uint32_t>(a));
+        break;
+      case Code::Mask:
+        r = a & 0x7FFFFFFF;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -163,20 +181,35 @@ void rawWide(const Graph& g, std::vector<MPZ>& v, unsigned width, MPZ& half) {
     mpz_srcptr b = v[static_cast<std::size_t>(op.b)].value;
     mpz_ptr r = v[static_cast<std::size_t>(op.out)].value;
     switch (op.code) {
-      case Code::Add: mpz_add(r, a, b); break;
-      case Code::Sub: mpz_sub(r, a, b); break;
-      case Code::Mult: mpz_mul(r, a, b); break;
-      case Code::And: mpz_and(r, a, b); break;
-      case Code::Xor: mpz_xor(r, a, b); break;
-      case Code::ShiftRight: mpz_fdiv_q_2exp(r, a, 3); break;
+      case Code::Add:
+        mpz_add(r, a, b);
+        break;
+      case Code::Sub:
+        mpz_sub(r, a, b);
+        break;
+      case Code::Mult:
+        mpz_mul(r, a, b);
+        break;
+      case Code::And:
+        mpz_and(r, a, b);
+        break;
+      case Code::Xor:
+        mpz_xor(r, a, b);
+        break;
+      case Code::ShiftRight:
+        mpz_fdiv_q_2exp(r, a, 3);
+        break;
       case Code::Reduce: {
         const bool negative = mpz_tstbit(a, width - 1) != 0;
         mpz_fdiv_r_2exp(r, a, width - 1);
         if (negative) mpz_sub(r, r, half.value);
         break;
       }
-      case Code::Mask: mpz_fdiv_r_2exp(r, a, width - 1); break;
-      default: break;
+      case Code::Mask:
+        mpz_fdiv_r_2exp(r, a, width - 1);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -189,10 +222,17 @@ void nativeFloat(const Graph& g, std::vector<float>& v) {
     const float b = v[static_cast<std::size_t>(op.b)];
     float r = 0;
     switch (op.code) {
-      case Code::FAdd: r = a + b; break;
-      case Code::FSub: r = a - b; break;
-      case Code::FMult: r = a * b; break;
-      default: break;
+      case Code::FAdd:
+        r = a + b;
+        break;
+      case Code::FSub:
+        r = a - b;
+        break;
+      case Code::FMult:
+        r = a * b;
+        break;
+      default:
+        break;
     }
     v[static_cast<std::size_t>(op.out)] = flushed(r);
   }
@@ -213,12 +253,14 @@ void BM_StepLoopFixed64(benchmark::State& state) {
   std::vector<std::int64_t> native(static_cast<std::size_t>(g.locations()), 0);
   for (int i = 0; i < kInputs; ++i) {
     native[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(random());
-    mpz_set_si(inputs[static_cast<std::size_t>(i)].value, static_cast<long>(native[static_cast<std::size_t>(i)]));
+    mpz_set_si(inputs[static_cast<std::size_t>(i)].value,
+               static_cast<long>(native[static_cast<std::size_t>(i)]));
   }
   m.cycle(inputs, outputs);
   nativeFixed(g, native);
   for (int i = 0; i < kOutputs; ++i)
-    if (mpz_cmp_si(outputs[static_cast<std::size_t>(i)].value, static_cast<long>(native[static_cast<std::size_t>(g.output(i))])) != 0)
+    if (mpz_cmp_si(outputs[static_cast<std::size_t>(i)].value,
+                   static_cast<long>(native[static_cast<std::size_t>(g.output(i))])) != 0)
       state.SkipWithError("model and native loop disagree");
   const Batch candidate = [&] {
     m.cycle(inputs, outputs);
@@ -248,16 +290,19 @@ void BM_StepLoopWide(benchmark::State& state) {
   mpz_setbit(half.value, width - 1);
   for (int i = 0; i < kInputs; ++i) {
     mpz_urandomb(inputs[static_cast<std::size_t>(i)].value, rs, width - 1);
-    if (i % 2) mpz_neg(inputs[static_cast<std::size_t>(i)].value, inputs[static_cast<std::size_t>(i)].value);
+    if (i % 2)
+      mpz_neg(inputs[static_cast<std::size_t>(i)].value, inputs[static_cast<std::size_t>(i)].value);
     mpz_set(raw[static_cast<std::size_t>(i)].value, inputs[static_cast<std::size_t>(i)].value);
-    native[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(mpz_get_si(inputs[static_cast<std::size_t>(i)].value));
+    native[static_cast<std::size_t>(i)] =
+        static_cast<std::int32_t>(mpz_get_si(inputs[static_cast<std::size_t>(i)].value));
   }
   gmp_randclear(rs);
   // Room for every intermediate value, as a running model's storage has.
   m.cycle(inputs, outputs);
   rawWide(g, raw, width, half);
   for (int i = 0; i < kOutputs; ++i)
-    if (mpz_cmp(outputs[static_cast<std::size_t>(i)].value, raw[static_cast<std::size_t>(g.output(i))].value) != 0)
+    if (mpz_cmp(outputs[static_cast<std::size_t>(i)].value,
+                raw[static_cast<std::size_t>(g.output(i))].value) != 0)
       state.SkipWithError("model and raw GMP loop disagree");
   const Batch candidate = [&] {
     m.cycle(inputs, outputs);
@@ -285,13 +330,15 @@ void BM_StepLoopFloat(benchmark::State& state) {
   std::vector<float> native(static_cast<std::size_t>(g.locations()), 0.0f);
   for (int i = 0; i < kInputs; ++i) {
     native[static_cast<std::size_t>(i)] = range(random);
-    mpz_set_ui(inputs[static_cast<std::size_t>(i)].value, bitsOf(native[static_cast<std::size_t>(i)]));
+    mpz_set_ui(inputs[static_cast<std::size_t>(i)].value,
+               bitsOf(native[static_cast<std::size_t>(i)]));
   }
   m.cycle(inputs, outputs);
   nativeFloat(g, native);
   for (int i = 0; i < kOutputs; ++i) {
     const float expected = native[static_cast<std::size_t>(g.output(i))];
-    if (!std::isnan(expected) && mpz_get_ui(outputs[static_cast<std::size_t>(i)].value) != bitsOf(expected))
+    if (!std::isnan(expected) &&
+        mpz_get_ui(outputs[static_cast<std::size_t>(i)].value) != bitsOf(expected))
       state.SkipWithError("model and native loop disagree");
   }
   const Batch candidate = [&] {

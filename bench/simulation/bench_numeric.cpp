@@ -26,7 +26,8 @@ constexpr int kBatch = 256;
 
 // Operands of w bits, both signs, as MPZ and (up to 64 bits) as words.
 struct Operands {
-  explicit Operands(unsigned w) : a(kBatch), b(kBatch), r(kBatch), a64(kBatch), b64(kBatch), r64(kBatch) {
+  explicit Operands(unsigned w)
+      : a(kBatch), b(kBatch), r(kBatch), a64(kBatch), b64(kBatch), r64(kBatch) {
     gmp_randstate_t state;
     gmp_randinit_mt(state);
     gmp_randseed_ui(state, w);
@@ -86,16 +87,16 @@ void BM_FixedRef(benchmark::State& state, FixedOp op) {
   Batch candidate, raw, native;
   switch (op) {
     case FixedOp::Add:
-      binaryBatches(o, candidate, raw, native, &FixedRef::setAdd, mpz_add,
-                    [](SINT x, SINT y) {
-                      return static_cast<SINT>(static_cast<unsigned long long>(x) + static_cast<unsigned long long>(y));
-                    });
+      binaryBatches(o, candidate, raw, native, &FixedRef::setAdd, mpz_add, [](SINT x, SINT y) {
+        return static_cast<SINT>(static_cast<unsigned long long>(x) +
+                                 static_cast<unsigned long long>(y));
+      });
       break;
     case FixedOp::Mult:
-      binaryBatches(o, candidate, raw, native, &FixedRef::setMult, mpz_mul,
-                    [](SINT x, SINT y) {
-                      return static_cast<SINT>(static_cast<unsigned long long>(x) * static_cast<unsigned long long>(y));
-                    });
+      binaryBatches(o, candidate, raw, native, &FixedRef::setMult, mpz_mul, [](SINT x, SINT y) {
+        return static_cast<SINT>(static_cast<unsigned long long>(x) *
+                                 static_cast<unsigned long long>(y));
+      });
       break;
     case FixedOp::ToDouble:
       candidate = [&] {

@@ -17,7 +17,7 @@ using namespace storagetest;
 namespace {
 
 constexpr int kStepsPerIteration = 1000;
-constexpr std::size_t kPattern = 4096; // a fixed stream of requests, repeated
+constexpr std::size_t kPattern = 4096;  // a fixed stream of requests, repeated
 constexpr std::size_t kFifoWords = 16;
 constexpr std::size_t kRamWords = 256;
 constexpr std::size_t kTaps = 64;
@@ -26,8 +26,7 @@ struct Request {
     std::uint8_t data, read, write, read_address, write_address;
 };
 
-std::vector<Request> const& requests()
-{
+std::vector<Request> const& requests() {
     static std::vector<Request> const stream = [] {
         std::mt19937 random(31);
         std::vector<Request> r(kPattern);
@@ -39,8 +38,7 @@ std::vector<Request> const& requests()
     return stream;
 }
 
-mexhost::Host& host()
-{
+mexhost::Host& host() {
     static mexhost::Host h;
     return h;
 }
@@ -49,16 +47,14 @@ mexhost::Host& host()
 struct PlainFifo {
     std::deque<std::uint8_t> words;
     std::uint8_t q = 0;
-    std::uint8_t step(Request const& r)
-    {
+    std::uint8_t step(Request const& r) {
         std::uint8_t const shown = q;
         bool const read = r.read && !words.empty(), write = r.write && words.size() < kFifoWords;
         if (read) {
             q = words.front();
             words.pop_front();
         }
-        if (write)
-            words.push_back(r.data);
+        if (write) words.push_back(r.data);
         return shown;
     }
 };
@@ -66,12 +62,10 @@ struct PlainFifo {
 struct PlainRam {
     std::array<std::uint8_t, kRamWords> memory{};
     std::uint8_t pending = 0;
-    std::uint8_t step(Request const& r)
-    {
+    std::uint8_t step(Request const& r) {
         std::uint8_t const shown = pending;
         pending = memory[r.read_address];
-        if (r.write)
-            memory[r.write_address] = r.data;
+        if (r.write) memory[r.write_address] = r.data;
         return shown;
     }
 };
@@ -80,10 +74,8 @@ struct PlainTaps {
     std::array<std::uint8_t, kTaps> ring{};
     std::array<std::uint8_t, kTaps> taps{};
     std::size_t newest = 0;
-    std::uint8_t step(Request const& r)
-    {
-        for (std::size_t i = 0; i < kTaps; ++i)
-            taps[i] = ring[(newest + kTaps - i) % kTaps];
+    std::uint8_t step(Request const& r) {
+        for (std::size_t i = 0; i < kTaps; ++i) taps[i] = ring[(newest + kTaps - i) % kTaps];
         newest = (newest + 1) % kTaps;
         ring[newest] = r.data;
         return taps[kTaps - 1];
@@ -92,13 +84,11 @@ struct PlainTaps {
 
 // The blocks, with the inputs of one request and the output compared.
 struct FifoBlock {
-    FifoBlock() : block("FIFO", {ufix(8), ufix(1), ufix(1)}, {ufix(8), ufix(1), ufix(1), ufix(5)}, {ufix(8)})
-    {
+    FifoBlock() : block("FIFO", {ufix(8), ufix(1), ufix(1)}, {ufix(8), ufix(1), ufix(1), ufix(5)}, {ufix(8)}) {
         block.number("numwords", kFifoWords).flag("showahead_mode", false).flag("use_les_only", false);
         block.flag("use_sclr", false);
     }
-    void set(Request const& r)
-    {
+    void set(Request const& r) {
         *block.inputs[0] = double(r.data);
         *block.inputs[1] = double(r.read);
         *block.inputs[2] = double(r.write);
@@ -107,14 +97,12 @@ struct FifoBlock {
 };
 
 struct RamBlock {
-    RamBlock() : block("RAM", {ufix(8), ufix(8), ufix(8), ufix(1)}, {ufix(8)}, {ufix(8), ufix(8)})
-    {
+    RamBlock() : block("RAM", {ufix(8), ufix(8), ufix(8), ufix(1)}, {ufix(8)}, {ufix(8), ufix(8)}) {
         block.text("ram_type", "DualRAM").number("numwords", kRamWords).text("memory_type", "AUTO");
         block.text("initialization", "Blank").flag("use_ena", false).flag("register_outputs", false);
         block.flag("dont_care", false).text("ClockPhase", "");
     }
-    void set(Request const& r)
-    {
+    void set(Request const& r) {
         *block.inputs[0] = double(r.data);
         *block.inputs[1] = double(r.read_address);
         *block.inputs[2] = double(r.write_address);
@@ -124,8 +112,7 @@ struct RamBlock {
 };
 
 struct TapsBlock {
-    TapsBlock() : block("ShiftTaps", {ufix(8)}, std::vector<Port>(kTaps, ufix(8)), {ufix(8)})
-    {
+    TapsBlock() : block("ShiftTaps", {ufix(8)}, std::vector<Port>(kTaps, ufix(8)), {ufix(8)}) {
         block.number("number_of_taps", kTaps).number("tap_distance", 1).flag("use_ena", false);
         block.flag("use_sclr", false).flag("use_dedicated_circuitry", false).flag("use_shiftout", false);
     }
@@ -135,8 +122,7 @@ struct TapsBlock {
 
 // One step as the S-function makes it; returns the output compared.
 template <class B>
-double model_step(B& b, Model& model, Request const& r, std::size_t output)
-{
+double model_step(B& b, Model& model, Request const& r, std::size_t output) {
     b.set(r);
     PortValues const& shown = model.outputs(b.block.inputs, b.block.outputs);
     double const value = shown[output]->toDouble();
@@ -145,21 +131,18 @@ double model_step(B& b, Model& model, Request const& r, std::size_t output)
 }
 
 template <class Plain>
-double plain_seconds(int64_t steps)
-{
+double plain_seconds(int64_t steps) {
     Plain plain;
     auto const& r = requests();
     unsigned sum = 0;
     auto start = std::chrono::steady_clock::now();
-    for (int64_t s = 0; s < steps; ++s)
-        sum += plain.step(r[s % kPattern]);
+    for (int64_t s = 0; s < steps; ++s) sum += plain.step(r[s % kPattern]);
     benchmark::DoNotOptimize(sum);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <class B, class Plain>
-void model_run(benchmark::State& state, std::size_t output)
-{
+void model_run(benchmark::State& state, std::size_t output) {
     host();
     B b;
     Model& model = b.block.start();
@@ -180,8 +163,7 @@ void model_run(benchmark::State& state, std::size_t output)
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         double sum = 0;
-        for (int i = 0; i < kStepsPerIteration; ++i, ++steps)
-            sum += model_step(b, model, r[steps % kPattern], output);
+        for (int i = 0; i < kStepsPerIteration; ++i, ++steps) sum += model_step(b, model, r[steps % kPattern], output);
         benchmark::DoNotOptimize(sum);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -190,15 +172,13 @@ void model_run(benchmark::State& state, std::size_t output)
 }
 
 template <class Plain>
-void plain_run(benchmark::State& state)
-{
+void plain_run(benchmark::State& state) {
     Plain plain;
     auto const& r = requests();
     int64_t steps = 0;
     for (auto _ : state) {
         unsigned sum = 0;
-        for (int i = 0; i < kStepsPerIteration; ++i, ++steps)
-            sum += plain.step(r[steps % kPattern]);
+        for (int i = 0; i < kStepsPerIteration; ++i, ++steps) sum += plain.step(r[steps % kPattern]);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["steps_per_s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
@@ -218,4 +198,4 @@ BENCHMARK(BM_DualPortRamReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftTaps64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftTaps64Reference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

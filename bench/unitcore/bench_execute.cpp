@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench_support.h"
 #include <simulation/execution_model.h>
+#include "bench_support.h"
 
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
@@ -44,9 +44,9 @@ struct Netlist {
     std::vector<CNet*> values;  // stage outputs, the two inputs first
     int cells = 0;
 
-    CNet* cell(CellKind kind, CellParams params, const std::vector<CNet*>& in, int width) {
+    CNet* cell(CellKind kind, CellParams params, const std::vector<CNet*>& in_, int width) {
         ++cells;
-        return (new CCell(&model, "c" + std::to_string(cells), kind, std::move(params), in, Unsigned(width), nullptr))
+        return (new CCell(&model, "c" + std::to_string(cells), kind, std::move(params), in_, Unsigned(width), nullptr))
             ->getOutput();
     }
 
@@ -66,7 +66,8 @@ struct Netlist {
         for (std::uint64_t c : constants) {
             CellParams p;
             mpz_set_ui(p.entries.emplace_back(), c);
-            cs.push_back((new CCell(&model, "k", CellKind::Const, std::move(p), {}, Unsigned(width), nullptr))->getOutput());
+            cs.push_back(
+                (new CCell(&model, "k", CellKind::Const, std::move(p), {}, Unsigned(width), nullptr))->getOutput());
         }
         for (int k = 0; k < kStages; ++k) {
             CNet* a = values[values.size() - 1];
@@ -155,8 +156,9 @@ void BM_Execute64(benchmark::State& state) {
         throw std::runtime_error("the netlist and the native loop disagree");
 
     volatile std::uint64_t sink = 0;
-    sideBySide(state, [&] { n.model.Execute(); },
-               {{"native", [&] { sink = nativeStages(sink + 1, 0xfedcba987654321ULL, constants); }}}, n.cells);
+    sideBySide(
+        state, [&] { n.model.Execute(); },
+        {{"native", [&] { sink = nativeStages(sink + 1, 0xfedcba987654321ULL, constants); }}}, n.cells);
 }
 
 void BM_Execute130(benchmark::State& state) {
@@ -169,8 +171,9 @@ void BM_Execute130(benchmark::State& state) {
     if (mpz_cmp(got, gmp.run(0x123456789abcdefULL, 0xfedcba987654321ULL)) != 0)
         throw std::runtime_error("the netlist and the GMP loop disagree");
 
-    sideBySide(state, [&] { n.model.Execute(); }, {{"mpz", [&] { gmp.run(0x123456789abcdefULL, 0xfedcba987654321ULL); }}},
-               n.cells);
+    sideBySide(
+        state, [&] { n.model.Execute(); }, {{"mpz", [&] { gmp.run(0x123456789abcdefULL, 0xfedcba987654321ULL); }}},
+        n.cells);
 }
 
 // One cycle per run: the execution model on a page of a host's instance

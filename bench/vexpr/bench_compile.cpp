@@ -24,8 +24,7 @@ std::string chain(int statements) {
     std::string declarations = "long a";
     std::string body = "y0 = a + a;\n";
     for (int i = 0; i < statements; ++i) declarations += ", y" + std::to_string(i);
-    for (int i = 1; i < statements; ++i)
-        body += "y" + std::to_string(i) + " = y" + std::to_string(i - 1) + " + a;\n";
+    for (int i = 1; i < statements; ++i) body += "y" + std::to_string(i) + " = y" + std::to_string(i - 1) + " + a;\n";
     return "void f()\n{\n" + declarations + ";\n" + body + "}\n";
 }
 

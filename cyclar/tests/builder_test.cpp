@@ -165,12 +165,12 @@ TEST_F(Built, AdderTreeMatchesDirectArithmetic)
             In(m, names[i])->SetIntValue(v[i]);
         }
         m.Run(step % 3);  // settles with and without clock edges
-        int total = v[0] + v[1] + v[2] + v[3];
-        EXPECT_EQ(Out(m, "sum")->GetIntValue(), total);
+        int added = v[0] + v[1] + v[2] + v[3];
+        EXPECT_EQ(Out(m, "sum")->GetIntValue(), added);
         // datab reads a through its 10-bit port: the narrow port reads the
         // source's bits, so it sees a zero-extended, as a 10-bit signed value.
-        int64_t expected = int64_t(total >= 512 ? total - 1024 : total) * v[0];
-        EXPECT_EQ(Out(m, "prod")->GetIntValue(), expected & 0xFFFFF) << total << " * " << v[0];
+        int64_t expected = int64_t(added >= 512 ? added - 1024 : added) * v[0];
+        EXPECT_EQ(Out(m, "prod")->GetIntValue(), expected & 0xFFFFF) << added << " * " << v[0];
     }
 }
 

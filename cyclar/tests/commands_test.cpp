@@ -60,11 +60,11 @@ TEST_F(NetlistCommands, StillwireParsesSavesAndDescribesTheDesign)
     EXPECT_TRUE(nltest::exists(netlist + ".simdb"));
     const std::string entity = dir.file("counter_import.entityimport");
     ASSERT_TRUE(nltest::exists(entity));
-    EXPECT_EQ(nltest::runProgram({"xmllint", "--noout", entity}), 0);
+    EXPECT_EQ(testsupport::runProgram({"xmllint", "--noout", entity}), 0);
     const std::string xml = nltest::readFile(entity);
-    for (const char* part : {"<entity name=\"counter_import\">", "name=\"d\"", "vhdl-type=\"STD_LOGIC_VECTOR\"",
-                             "width=\"8\"", "direction=\"start\"", "clock=\"clk\"",
-                             "<native hdl-name=\"counter\" language=\"VHDL\"/>"})
+    for (const char* part :
+         {"<entity name=\"counter_import\">", "name=\"d\"", "vhdl-type=\"STD_LOGIC_VECTOR\"", "width=\"8\"",
+          "direction=\"start\"", "clock=\"clk\"", "<native hdl-name=\"counter\" language=\"VHDL\"/>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part;
     // Only "true" or "TRUE" asks for the analysis.
     r = call("stillwire", 4, stillwireArgs("True"));
@@ -99,8 +99,8 @@ TEST_F(NetlistCommands, StillwireRefusesWrongCallsAndMissingFiles)
 
 TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 {
-    const std::vector<std::string> expected = {"3", "2", "1", "ena load d ", "q parity ", "clk ", "counter", "clk",
-                                               "1 1 8 ", "8 1 "};
+    const std::vector<std::string> expected = {"3",    "2",       "1",   "ena load d ", "q parity ",
+                                               "clk ", "counter", "clk", "1 1 8 ",      "8 1 "};
     std::string transcript;
     for (const char* command : {"stillport", "stillport_ip"}) {
         CallResult r = call(command, 10, {netlist, nltest::exampleMap()});
@@ -124,8 +124,8 @@ TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 TEST_F(NetlistCommands, StillportFailuresKeepTheInitialResults)
 {
     for (int nargout : {11, 1}) {
-        CallResult r = call("stillport_ip", nargout, nargout == 1 ? std::vector<std::string>{netlist}
-                                                                  : std::vector<std::string>{netlist, "m"});
+        CallResult r = call("stillport_ip", nargout,
+                            nargout == 1 ? std::vector<std::string>{netlist} : std::vector<std::string>{netlist, "m"});
         EXPECT_TRUE(r.outputs.empty());
         EXPECT_EQ(host.transcript().rfind(" stillport\n\n    Usage [ninput", 0), 0u) << host.transcript();
     }
@@ -177,7 +177,7 @@ TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
         EXPECT_EQ(out, row.outputList) << row.outputTypes;
     }
     const std::string file = dir.file("t_import.entityimport");
-    ASSERT_EQ(nltest::runProgram({"xmllint", "--noout", file}), 0);
+    ASSERT_EQ(testsupport::runProgram({"xmllint", "--noout", file}), 0);
     // Per port in order: its clock and VHDL type (two clocks: the first two
     // ports take one each, the rest the first clock).
     const std::string xml = nltest::readFile(file);

@@ -84,9 +84,9 @@ TEST(NetlistGateway, FormatterConvertsByPortType)
         double value;
     };
     const std::vector<Row> rows = {
-        {true, 1, 1.375, 11.0},  {true, 1, -0.6, -0.6 * 8}, {true, 0, -5.0, -5.0}, {true, 2, 1.5, 1.5},
-        {false, 0, 200, -56},   {false, 0, 127, 127},       {false, 0, 128, -128}, {false, 1, 240, -1.0},
-        {false, 1, 24, 1.5},    {false, 2, 200, 200},       {false, 3, 1, 1},      {false, 4, 200, 200},
+        {true, 1, 1.375, 11.0}, {true, 1, -0.6, -0.6 * 8}, {true, 0, -5.0, -5.0}, {true, 2, 1.5, 1.5},
+        {false, 0, 200, -56},   {false, 0, 127, 127},      {false, 0, 128, -128}, {false, 1, 240, -1.0},
+        {false, 1, 24, 1.5},    {false, 2, 200, 200},      {false, 3, 1, 1},      {false, 4, 200, 200},
     };
     for (const Row& r : rows)
         EXPECT_DOUBLE_EQ(r.input ? f.formatInput(r.raw, r.index) : f.formatOutput(r.raw, r.index), r.value)
@@ -175,7 +175,7 @@ TEST(NetlistGateway, MissingPortsKeepTheirIndicesAndFailuresAreReported)
               std::string::npos)
         << host.transcript();
     host.clearTranscript();
-    EXPECT_TRUE(g.ExportWriteInput(0, 1.0));   // the placeholder
+    EXPECT_TRUE(g.ExportWriteInput(0, 1.0));  // the placeholder
     EXPECT_FALSE(g.ExportWriteInput(1, 1.0));  // "a" keeps index 1
     EXPECT_TRUE(g.ExportWriteInput(2, 1.0));
     EXPECT_FALSE(g.ExportRun(0));

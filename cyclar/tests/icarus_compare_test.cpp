@@ -35,8 +35,8 @@ std::string testbench(const std::string& module, const std::vector<std::string>&
     std::ostringstream v;
     v << "module tb;\n  reg clk = 0;\n  integer k;\n";
     for (const Port& p : inputs)
-        v << "  reg [" << p.width - 1 << ":0] in_" << p.name << " = 0;\n  reg [" << p.width - 1 << ":0] stim_"
-          << p.name << " [0:" << cycles - 1 << "];\n";
+        v << "  reg [" << p.width - 1 << ":0] in_" << p.name << " = 0;\n  reg [" << p.width - 1 << ":0] stim_" << p.name
+          << " [0:" << cycles - 1 << "];\n";
     for (const Port& p : outputs)
         v << "  wire [" << p.width - 1 << ":0] out_" << p.name << ";\n";
     v << "  " << module << " dut(";
@@ -135,9 +135,9 @@ void compareWithIcarus(const std::string& netlistSource, const std::string& rtlS
 
     nltest::writeFile(dir.file("tb.v"), testbench(parser->TopLevelName(), clocks, inputs, outputs, kCycles));
     const std::string vvp = dir.file("tb.vvp");
-    ASSERT_EQ(nltest::runProgram({"iverilog", "-o", vvp, dir.file("tb.v"), rtlSource}), 0);
+    ASSERT_EQ(testsupport::runProgram({"iverilog", "-o", vvp, dir.file("tb.v"), rtlSource}), 0);
     // vvp reads the stimulus files relative to its working directory.
-    ASSERT_EQ(nltest::runProgram({"vvp", "-n", vvp}, dir.file("out.txt"), dir.path()), 0);
+    ASSERT_EQ(testsupport::runProgram({"vvp", "-n", vvp}, dir.file("out.txt"), dir.path()), 0);
     std::istringstream icarus(nltest::readFile(dir.file("out.txt")));
     std::vector<std::string> theirs;
     for (std::string line; std::getline(icarus, line);)

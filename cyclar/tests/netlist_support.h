@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cyclar/messages.h"
-#include "run_program.h"
+#include <testsupport/process.h>
 
 #include <testsupport/tempdir.h>
 

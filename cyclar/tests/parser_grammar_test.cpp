@@ -98,9 +98,8 @@ TEST(NetlistGrammar, BuildsNodesPortsAndSlices)
     EXPECT_EQ(slicesOf(db, "ad", "cin"), (std::vector<std::string>{"0+1<-(top).(one)[0]"}));
     // The last element lands on bit 0.
     EXPECT_EQ(db.FindNode("r")->FindPort("datain")->width, 8);
-    EXPECT_EQ(slicesOf(db, "r", "datain"),
-              (std::vector<std::string>{"0+1<-ad.cout[0]", "1+1<-~(top).a[1]", "2+2<-(top).(one)[0]",
-                                        "4+4<-ad.dataout[0]"}));
+    EXPECT_EQ(slicesOf(db, "r", "datain"), (std::vector<std::string>{"0+1<-ad.cout[0]", "1+1<-~(top).a[1]",
+                                                                     "2+2<-(top).(one)[0]", "4+4<-ad.dataout[0]"}));
     EXPECT_EQ(slicesOf(db, "r", "ena"), (std::vector<std::string>{"0+8<-(top).(one)[0]"}));
     EXPECT_EQ(slicesOf(db, "(top)", "y"), (std::vector<std::string>{"0+8<-r.dataout[0]"}));
     EXPECT_EQ(slicesOf(db, "(top)", "z"), (std::vector<std::string>{"0+1<-(top).(zero)[0]", "1+3<-ad.dataout[5]"}));
@@ -151,8 +150,7 @@ TEST(NetlistGrammar, ClockNotesNameEveryClock)
          ".q(g));\nassign q = g;\n",
          int(MessageSeverity::Warning),
          "'k' is a multiple (2) clock system, but will be simulated as a single clock system.\nk clocks:\n\tc1 c2 \n"},
-        {"fb_dff r1 (.d(d), .clk(g), .q(w));\nfb_and a1 (.a(d), .y(g));\nassign q = w;\n",
-         int(MessageSeverity::Error),
+        {"fb_dff r1 (.d(d), .clk(g), .q(w));\nfb_and a1 (.a(d), .y(g));\nassign q = w;\n", int(MessageSeverity::Error),
          "'k' includes 1 internally derived clock signal.\nIt will be simulated as a single clock system, so may not "
          "give correct simulation results.\nk intenal clocks:\n\tg "},
         {"fb_dff r1 (.d(d), .clk(g), .q(w));\nfb_dff r2 (.d(w), .clk(h), .q(v));\nfb_and a1 (.a(d), .y(g));\n"
@@ -301,8 +299,8 @@ TEST(NetlistNameMap, MalformedFilesAreRefused)
     nltest::TempDir dir;
     const std::vector<std::string> bad = {
         "",
-        "<Module VName=\"x\" TypeCode=\"1\">\n",                  // never closed
-        "<Module VName=\"x\" TypeCode=\"1\">\n</Module>",         // the last line has no line end
+        "<Module VName=\"x\" TypeCode=\"1\">\n",  // never closed
+        "<Module VName=\"x\" TypeCode=\"1\">\n</Module>",  // the last line has no line end
         "<Module VName=\"x\" TypeCode=\"1\">\n" + std::string(5000, ' ') + "\n</Module>\n",  // over-long line
     };
     for (const std::string& text : bad) {

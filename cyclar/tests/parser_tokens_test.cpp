@@ -50,8 +50,8 @@ TEST(NetlistTokenizer, RecognisesEveryTokenForm)
     const std::vector<Row> rows = {
         {"module input output inout wire defparam assign endmodule",
          {"k6", "k7", "k8", "k9", "k10", "k11", "k12", "k13", "eof"}},
-        {", . = : ; ( ) [ ] { } ~", {"k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25", "k26",
-                                     "k27", "eof"}},
+        {", . = : ; ( ) [ ] { } ~",
+         {"k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25", "k26", "k27", "eof"}},
         {"8'b1 1'b0", {"num:8", "k15", "num:1", "k14", "eof"}},
         {"1'bx", {"num:1", "err:Malformed bit constant", "id:x", "eof"}},
         {"'h0", {"err:Malformed bit constant", "id:h0", "eof"}},

@@ -25,9 +25,9 @@ TEST(Ports, WidthDecidesTheClassAndUnconnectedReads)
         const char* hex;
         uint32_t word;
     } cases[] = {
-        {32, 2, true, "FFFFFFFF", ~0u}, {31, 2, false, "7FFFFFFF", 0x7FFFFFFFu},
-        {40, 2, true, "FFFFFFFFFF", ~0u}, {40, 1, true, "0000000000", 0},
-        {40, 0, true, "00XXXXXXXX", 0},  // the 32-bit constant, zero-extended, flagged undefined   {16, 0, false, "0000", 0},
+        {32, 2, true, "FFFFFFFF", ~0u}, {31, 2, false, "7FFFFFFF", 0x7FFFFFFFu}, {40, 2, true, "FFFFFFFFFF", ~0u},
+        {40, 1, true, "0000000000", 0}, {40, 0, true, "00XXXXXXXX", 0},  // the 32-bit constant, zero-extended, flagged
+                                                                         // undefined   {16, 0, false, "0000", 0},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Sim::Port_In> p(out->NewInputPort("p", c.width, c.kind));
@@ -107,10 +107,10 @@ TEST(Nodes, DuplicateNamesAndPortsAreRefused)
     messageQueue().clear();
     EXPECT_EQ(m.NewNode<Node_Perimeter_Out>("x", Width(8)), nullptr);
     EXPECT_EQ(m.NewNode<Node_Perimeter_Out>("(top)", Width(8)), nullptr);
-    EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
-              (std::vector<std::string>{
-                  "Node name 'x' was not unique. This is an unrecoverable design violation.",
-                  "Node name '(top)' was not unique. This is an unrecoverable design violation."}));
+    EXPECT_EQ(
+        TakeMessages(MessageSeverity::FatalError),
+        (std::vector<std::string>{"Node name 'x' was not unique. This is an unrecoverable design violation.",
+                                  "Node name '(top)' was not unique. This is an unrecoverable design violation."}));
     EXPECT_EQ(m.FindNode("x"), first);
     EXPECT_EQ(m.FindNode("(top)"), &m.Top());
     // A second port of an existing name is discarded, the first one kept.
@@ -193,13 +193,13 @@ TEST(Adapter, AssemblesSlicesNarrowAndWide)
 
     auto* narrow = m.NewNode<Node_Adapter>("narrow");
     narrow->SetSize(3, 16);
-    narrow->AddSlice(4, 0, 8, lo->FindPort("(perimeter io)"), false);   // EE
-    narrow->AddSlice(0, 8, 4, lo->FindPort("(perimeter io)"), true);    // ~F = 0
-    narrow->AddSlice(0, 12, 4, m.Top().Zero(), false);                  // contributes nothing: skipped
+    narrow->AddSlice(4, 0, 8, lo->FindPort("(perimeter io)"), false);  // EE
+    narrow->AddSlice(0, 8, 4, lo->FindPort("(perimeter io)"), true);  // ~F = 0
+    narrow->AddSlice(0, 12, 4, m.Top().Zero(), false);  // contributes nothing: skipped
     auto* wide = m.NewNode<Node_Adapter>("wide");
     wide->SetSize(2, 48);
-    wide->AddSlice(8, 0, 32, hi->FindPort("(perimeter io)"), false);    // AB123456, not fast
-    wide->AddSlice(0, 40, 4, lo->FindPort("(perimeter io)"), false);    // F at bits 40..43
+    wide->AddSlice(8, 0, 32, hi->FindPort("(perimeter io)"), false);  // AB123456, not fast
+    wide->AddSlice(0, 40, 4, lo->FindPort("(perimeter io)"), false);  // F at bits 40..43
     auto* o1 = m.NewNode<Node_Perimeter_Out>("o1", Width(16));
     auto* o2 = m.NewNode<Node_Perimeter_Out>("o2", Width(48));
     o1->FindPort("(perimeter io)")->SetSource(narrow->FindPort("out"));

@@ -66,9 +66,10 @@ TEST(SimDB, BuildOperationsReportCollisions)
     EXPECT_EQ(n->NewPort("p", Node::kInput), p);
     EXPECT_EQ(n->NewPort("q", 2), nullptr);
     auto queued = messageQueue();
-    EXPECT_EQ(TakeMessages(MessageSeverity::Error),
-              (std::vector<std::string>{"Namespace collision when creating node. Name:n",
-                                        "Encountered duplicate port name 'p' on node 'n'. Ports require unique names."}));
+    EXPECT_EQ(
+        TakeMessages(MessageSeverity::Error),
+        (std::vector<std::string>{"Namespace collision when creating node. Name:n",
+                                  "Encountered duplicate port name 'p' on node 'n'. Ports require unique names."}));
     messageQueue() = queued;
     EXPECT_EQ(TakeMessages(MessageSeverity::InternalError),
               std::vector<std::string>{"Unrecognized Port direction code in NewPort."});
@@ -127,7 +128,7 @@ TEST_F(SimDBFile, EmptyDatabaseLayout)
     EXPECT_EQ(word(0), 0x1234ABCDu);
     EXPECT_EQ(word(1), 0x00010000u);
     EXPECT_EQ(word(2), 1u);
-    EXPECT_EQ(word(5), 5u);           // length of "(top)"
+    EXPECT_EQ(word(5), 5u);  // length of "(top)"
     EXPECT_EQ(word(8), 0xFFFFFFFFu);  // origin -1
     EXPECT_EQ(word(10), 55u);
     SimDB back;
@@ -185,11 +186,13 @@ TEST_F(SimDBFile, MissingAndOutdatedFiles)
         bool ipCore, quiet;
         std::vector<std::string> fatal;
     } cases[] = {
-        {true, false,
+        {true,
+         false,
          {"The simulation model is missing. The Vastcore block needs to be updated or refreshed.",
           " The simulation model is missing or outdated. The Vastcore block needs to be updated or refreshed."}},
         {true, true, {"The simulation model is missing. The Vastcore block needs to be updated or refreshed."}},
-        {false, false,
+        {false,
+         false,
          {"The simulation model is missing. Please open the HDL Import block and recompile the simulation model.",
           " The simulation model could not be found or is outdated. Please ensure all HDL Import or State Machine "
           "Editor blocks are up-to-date and all of their dialogue boxes are closed."}},
@@ -202,9 +205,10 @@ TEST_F(SimDBFile, MissingAndOutdatedFiles)
     writeFile(dir + "/old.simdb", std::string("\x01\x02\x03\x04\x00\x00\x01\x00\x01\x00\x00\x00", 12));
     SimDB db;
     db.Load(dir + "/old.simdb", true, false);
-    EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
-              std::vector<std::string>{
-                  " The simulation model is missing or outdated. The Vastcore block needs to be updated or refreshed."});
+    EXPECT_EQ(
+        TakeMessages(MessageSeverity::FatalError),
+        std::vector<std::string>{
+            " The simulation model is missing or outdated. The Vastcore block needs to be updated or refreshed."});
     db.Load(dir + "/old.simdb", true, true);
     EXPECT_TRUE(messageQueue().empty());
 }

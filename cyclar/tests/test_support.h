@@ -53,7 +53,6 @@ inline bool Contains(const std::vector<std::string>& texts, const std::string& p
     return false;
 }
 
-
 // One node under test, its inputs driven by design inputs and its outputs
 // read through design outputs, all in one manager.
 class Harness {

@@ -30,8 +30,14 @@ TEST(TextUtils, Numbers)
     struct {
         const char* text;
         int32_t value;
-    } cases[] = {{"  42abc", 42}, {"-7", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"  ", 0},
-                 {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}};
+    } cases[] = {{"  42abc", 42},
+                 {"-7", -7},
+                 {"+3", 3},
+                 {"abc", 0},
+                 {"", 0},
+                 {"  ", 0},
+                 {"99999999999", INT32_MAX},
+                 {"-99999999999", INT32_MIN}};
     for (const auto& c : cases)
         EXPECT_EQ(stringToInt(c.text), c.value) << "'" << c.text << "'";
 }
@@ -114,8 +120,8 @@ TEST_F(TempDir, LogFileIndentsAndAppends)
     log_unindent(5);  // floored at 0
     log_write("none");
     ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(readFile(dir + "/log.txt"), "top 1\n" + std::string(32, '\t') +
-                                              "deep\n\tone tab, 100% literal\n\tstill one\nnone\n");
+    EXPECT_EQ(readFile(dir + "/log.txt"),
+              "top 1\n" + std::string(32, '\t') + "deep\n\tone tab, 100% literal\n\tstill one\nnone\n");
 }
 
 }  // namespace

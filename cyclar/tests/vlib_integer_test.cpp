@@ -327,7 +327,8 @@ TEST(VlibAgainstGmp, DivisionOfUpTo32Bits)
         if (!m.is_undefined())
             EXPECT_EQ(hexOf(toSignedMpz(m)), hexOf(want));
         else
-            EXPECT_TRUE(signedBitLength(want) > wb || signedBitLength(sma) > wa || mpz_cmp_si(smb.value, -1) == 0 || mpz_sgn(smb.value) < 0);
+            EXPECT_TRUE(signedBitLength(want) > wb || signedBitLength(sma) > wa || mpz_cmp_si(smb.value, -1) == 0 ||
+                        mpz_sgn(smb.value) < 0);
     }
 }
 
@@ -407,10 +408,8 @@ TEST(VlibEdges, SignedCases)
         int wu;
         int sum, width;
     } mixed[] = {
-        {127, 8, 1u, 1, 128, 9},
-        {(1 << 30) - 1, 31, 1u, 1, 1 << 30, 32},
-        {127, 8, 255u, 8, 382, 10},
-        {-1, 2, 255u, 8, 254, 9},
+        {127, 8, 1u, 1, 128, 9},    {(1 << 30) - 1, 31, 1u, 1, 1 << 30, 32},
+        {127, 8, 255u, 8, 382, 10}, {-1, 2, 255u, 8, 254, 9},
         {-1, 8, 1u, 1, 0, 9},
     };
     for (const Mixed& c : mixed) {

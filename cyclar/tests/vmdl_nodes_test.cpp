@@ -30,9 +30,9 @@ using QZC::ParamValue;
 using ParamTable = std::map<std::string, ParamValue>;
 
 const char* const kRuntime[] = {"vast_stl", "gbx_util", "vast_xml_parser", "vast_info", "vlib_int", "vmdl_base"};
-const char* const kCells[] = {"vmdl_nrvsyncram", "vmdl_lpm_mult",     "vmdl_nrvaccumulate",   "vmdl_lpm_add_sub",
-                              "vmdl_parallel_add", "vmdl_lpm_counter", "vmdl_lpm_ram_dp",      "vmdl_nrvmult_add",
-                              "vmdl_n_graycounter", "vmdl_monofifo",   "vmdl_twinfifo",        "vmdl_norvane_syncram"};
+const char* const kCells[] = {"vmdl_nrvsyncram",    "vmdl_lpm_mult",    "vmdl_nrvaccumulate", "vmdl_lpm_add_sub",
+                              "vmdl_parallel_add",  "vmdl_lpm_counter", "vmdl_lpm_ram_dp",    "vmdl_nrvmult_add",
+                              "vmdl_n_graycounter", "vmdl_monofifo",    "vmdl_twinfifo",      "vmdl_norvane_syncram"};
 
 // The recorder's log: the node loads the recorder through links, which the
 // loader maps to the one module.
@@ -135,19 +135,24 @@ TEST(VastfunctionLoading, FailuresGiveTheirExactFatalMessagesAndNoPorts)
     auto link = [](const ModelDir& d) { return "Unable to link to DLL model: " + d.path("vmdl_lpm_mult"); };
     auto create = [](const ModelDir& d) { return "DLL failed to create a model: " + d.path("vmdl_lpm_mult"); };
     const std::vector<Row> rows = {
-        {"model library missing", RECORDER_MODULE, {"vmdl_lpm_mult"},
+        {"model library missing",
+         RECORDER_MODULE,
+         {"vmdl_lpm_mult"},
          [&](const ModelDir& d) {
              return std::vector<std::string>{"Unable to load DLL: " + d.path("vmdl_lpm_mult") +
                                                  " (Function Model)dll_path: " + d.root(),
                                              link(d), create(d)};
          }},
-        {"only vast_stl missing", RECORDER_MODULE, {"vast_stl"},
+        {"only vast_stl missing",
+         RECORDER_MODULE,
+         {"vast_stl"},
          [&](const ModelDir& d) {
-             return std::vector<std::string>{
-                 "Unable to load DLL: " + d.path("vast_stl") + "(VMDL req STL)dll_path: " + d.root(), link(d),
-                 create(d)};
+             return std::vector<std::string>{"Unable to load DLL: " + d.path("vast_stl") +
+                                                 "(VMDL req STL)dll_path: " + d.root(),
+                                             link(d), create(d)};
          }},
-        {"every tested library missing", RECORDER_MODULE,
+        {"every tested library missing",
+         RECORDER_MODULE,
          {"vast_info", "vast_xml_parser", "vast_stl", "vmdl_lpm_mult", "vmdl_base"},
          [&](const ModelDir& d) {
              return std::vector<std::string>{"Unable to load DLL: " + d.path("vmdl_base") + "(VMDL req BASE)" +
@@ -156,11 +161,19 @@ TEST(VastfunctionLoading, FailuresGiveTheirExactFatalMessagesAndNoPorts)
                                                  d.path("vast_info") + "(VMDL req VAST)dll_path: " + d.root(),
                                              link(d), create(d)};
          }},
-        {"gbx_util and vlib_int missing", RECORDER_MODULE, {"gbx_util", "vlib_int"},
+        {"gbx_util and vlib_int missing",
+         RECORDER_MODULE,
+         {"gbx_util", "vlib_int"},
          [](const ModelDir&) { return std::vector<std::string>{}; }},
-        {"an entry point missing", NO_ENTRY_MODULE, {},
-         [&](const ModelDir& d) { return std::vector<std::string>{link(d), create(d)}; }},
-        {"the model not created", NO_CREATE_MODULE, {},
+        {"an entry point missing",
+         NO_ENTRY_MODULE,
+         {},
+         [&](const ModelDir& d) {
+             return std::vector<std::string>{link(d), create(d)};
+         }},
+        {"the model not created",
+         NO_CREATE_MODULE,
+         {},
          [&](const ModelDir& d) { return std::vector<std::string>{create(d)}; }},
     };
     for (const Row& row : rows) {
@@ -174,8 +187,8 @@ TEST(VastfunctionLoading, FailuresGiveTheirExactFatalMessagesAndNoPorts)
             for (const QueuedMessage& m : messageQueue())
                 if (m.severity == int32_t(MessageSeverity::Trace) && m.text.find("DLL") != std::string::npos)
                     trace.push_back(m.text);
-            EXPECT_EQ(trace, (std::vector<std::string>{"DLL PATH = " + d.root(),
-                                                       "LOADING DLL: " + d.path("vmdl_lpm_mult")}))
+            EXPECT_EQ(trace,
+                      (std::vector<std::string>{"DLL PATH = " + d.root(), "LOADING DLL: " + d.path("vmdl_lpm_mult")}))
                 << row.what;
             const std::vector<std::string> expected = row.fatal(d);
             EXPECT_EQ(TakeMessages(MessageSeverity::FatalError), expected) << row.what;
@@ -216,19 +229,21 @@ TEST(VastfunctionCalls, RegistrationEvaluationClockEdgesAndTheEnd)
     int model = 0;
     {
         Harness h;
-        auto* node = h.Make<Node_LpmMult>(
-            {{"lpm_widtha", ParamValue(8)}, {"lpm_widthb", ParamValue(40)}, {"lpm_widthp", ParamValue(8)},
-             {"lpm_widths", ParamValue(4)}, {"lpm_hint", ParamValue(3)}});
+        auto* node = h.Make<Node_LpmMult>({{"lpm_widtha", ParamValue(8)},
+                                           {"lpm_widthb", ParamValue(40)},
+                                           {"lpm_widthp", ParamValue(8)},
+                                           {"lpm_widths", ParamValue(4)},
+                                           {"lpm_hint", ParamValue(3)}});
         model = modelNumber();
         // Parameters in the cell's order (a text given as a number in
         // decimal), then the clock, the inputs unused and the output used.
-        EXPECT_EQ(callsOf(model), (std::vector<std::string>{
-                                      "create", "text lpm_representation=UNSIGNED", "text lpm_type=lpm_mult",
-                                      "text lpm_hint=3", "text use_zhdl_implementation=OFF", "int lpm_widtha=8",
-                                      "int lpm_widthb=40", "int lpm_widthp=8", "int lpm_widths=4",
-                                      "int lpm_pipeline=0", "port clock used 1", "port dataa unused 8",
-                                      "port datab unused 40", "port sum unused 4", "port aclr unused 1",
-                                      "port clken unused 1", "port result used 8"}));
+        EXPECT_EQ(callsOf(model),
+                  (std::vector<std::string>{"create", "text lpm_representation=UNSIGNED", "text lpm_type=lpm_mult",
+                                            "text lpm_hint=3", "text use_zhdl_implementation=OFF", "int lpm_widtha=8",
+                                            "int lpm_widthb=40", "int lpm_widthp=8", "int lpm_widths=4",
+                                            "int lpm_pipeline=0", "port clock used 1", "port dataa unused 8",
+                                            "port datab unused 40", "port sum unused 4", "port aclr unused 1",
+                                            "port clken unused 1", "port result used 8"}));
         recorderLog().clear();
         // A linked input is made known again, as used, with its width.
         h.Drive("dataa", 8);
@@ -337,44 +352,103 @@ const char* const O = "(one)";
 TEST(VastfunctionCells, ParametersAndPortsOfThePlainCells)
 {
     checkCells({
-        {"multiplier without parameters", make<Node_LpmMult>(), {}, {"int lpm_widtha=1", "text lpm_type=lpm_mult"},
+        {"multiplier without parameters",
+         make<Node_LpmMult>(),
+         {},
+         {"int lpm_widtha=1", "text lpm_type=lpm_mult"},
          {{"dataa", 1, X}, {"datab", 1, X}, {"sum", 1, Z}, {"aclr", 1, Z}, {"clken", 1, O}, {"result", 1, nullptr}}},
-        {"accumulator without parameters", make<Node_NrvAccumulate>(), {}, {"text lpm_type=nrvaccumulate"},
-         {{"cin", 1, Z}, {"data", 4, X}, {"add_sub", 1, O}, {"sload", 1, Z}, {"clken", 1, O},
-          {"sign_data", 1, Z}, {"aclr", 1, Z}, {"result", 8, nullptr}, {"cout", 1, nullptr},
+        {"accumulator without parameters",
+         make<Node_NrvAccumulate>(),
+         {},
+         {"text lpm_type=nrvaccumulate"},
+         {{"cin", 1, Z},
+          {"data", 4, X},
+          {"add_sub", 1, O},
+          {"sload", 1, Z},
+          {"clken", 1, O},
+          {"sign_data", 1, Z},
+          {"aclr", 1, Z},
+          {"result", 8, nullptr},
+          {"cout", 1, nullptr},
           {"overflow", 1, nullptr}}},
-        {"adder/subtractor", make<Node_LpmAddSub>(), {{"lpm_width", ParamValue(12)}},
+        {"adder/subtractor",
+         make<Node_LpmAddSub>(),
+         {{"lpm_width", ParamValue(12)}},
          {"text lpm_direction=UNUSED", "int lpm_width=12"},
          {{"dataa", 12, X}, {"datab", 12, X}, {"add_sub", 1, O}, {"cin", 1, Z}, {"result", 12, nullptr}}},
-        {"parallel adder without parameters", make<Node_ParallelAdd>(), {},
+        {"parallel adder without parameters",
+         make<Node_ParallelAdd>(),
+         {},
          {"int width=4", "int size=2", "int widthr=4", "text msw_subtract=NO", "text result_alignment=LSB"},
          {{"data", 8, X}, {"aclr", 1, Z}, {"clken", 1, O}, {"result", 4, nullptr}}},
-        {"parallel adder under its netlist keys", make<Node_ParallelAdd>(),
-         {{"width_in", ParamValue(5)}, {"size", ParamValue(3)}, {"width_out", ParamValue(9)},
-          {"msw", ParamValue(0, "YES")}, {"alignment", ParamValue(7)}},
+        {"parallel adder under its netlist keys",
+         make<Node_ParallelAdd>(),
+         {{"width_in", ParamValue(5)},
+          {"size", ParamValue(3)},
+          {"width_out", ParamValue(9)},
+          {"msw", ParamValue(0, "YES")},
+          {"alignment", ParamValue(7)}},
          {"int width=5", "int widthr=9", "text msw_subtract=YES", "text result_alignment=7"},
          {{"data", 15, X}, {"result", 9, nullptr}}},
-        {"counter", make<Node_Counter>(), {{"width", ParamValue(7, "seven")}, {"direction", ParamValue(0, "UP")}},
+        {"counter",
+         make<Node_Counter>(),
+         {{"width", ParamValue(7, "seven")}, {"direction", ParamValue(0, "UP")}},
          {"int lpm_width=7", "int lpm_modulus=0", "text lpm_direction=UP", "text lpm_port_updown=PORT_CONNECTIVITY"},
-         {{"data", 7, X}, {"clk_en", 1, O}, {"cnt_en", 1, O}, {"updown", 1, O}, {"aclr", 1, Z}, {"aset", 1, Z},
-          {"aload", 1, Z}, {"sclr", 1, Z}, {"sset", 1, Z}, {"sload", 1, Z}, {"cin", 1, Z}, {"q", 7, nullptr},
-          {"cout", 1, nullptr}, {"eq", 16, nullptr}}},
-        {"dual-port RAM", make<Node_RamDP>(), {{"width", ParamValue(12)}, {"addr_wid", ParamValue(6)}},
+         {{"data", 7, X},
+          {"clk_en", 1, O},
+          {"cnt_en", 1, O},
+          {"updown", 1, O},
+          {"aclr", 1, Z},
+          {"aset", 1, Z},
+          {"aload", 1, Z},
+          {"sclr", 1, Z},
+          {"sset", 1, Z},
+          {"sload", 1, Z},
+          {"cin", 1, Z},
+          {"q", 7, nullptr},
+          {"cout", 1, nullptr},
+          {"eq", 16, nullptr}}},
+        {"dual-port RAM",
+         make<Node_RamDP>(),
+         {{"width", ParamValue(12)}, {"addr_wid", ParamValue(6)}},
          {"int lpm_width=12", "int lpm_widthad=6", "int lpm_numwords=1", "text intended_device_family=Crestal",
           "text lpm_type=lpm_ram_dp"},
-         {{"data", 12, X}, {"rdaddress", 6, X}, {"wraddress", 6, X}, {"rdclken", 1, O}, {"wrclken", 1, O},
-          {"rden", 1, O}, {"wren", 1, O}, {"q", 12, nullptr}}},
-        {"single-clock FIFO without parameters", make<Node_SnglFifo>(), {{"lpm_showahead", ParamValue(1)}},
+         {{"data", 12, X},
+          {"rdaddress", 6, X},
+          {"wraddress", 6, X},
+          {"rdclken", 1, O},
+          {"wrclken", 1, O},
+          {"rden", 1, O},
+          {"wren", 1, O},
+          {"q", 12, nullptr}}},
+        {"single-clock FIFO without parameters",
+         make<Node_SnglFifo>(),
+         {{"lpm_showahead", ParamValue(1)}},
          {"text lpm_type=monofifo", "text intended_device_family=Crestal", "text lpm_showahead=1",
           "int lpm_numwords=2"},
-         {{"data", 1, Z}, {"wrreq", 1, Z}, {"rdreq", 1, O}, {"aclr", 1, Z}, {"sclr", 1, Z}, {"q", 1, nullptr},
-          {"usedw", 1, nullptr}, {"full", 1, nullptr}, {"almost_empty", 1, nullptr}}},
-        {"dual-clock FIFO", make<Node_DualFifo>(), {{"lpm_widthu", ParamValue(5)}, {"add_width", ParamValue(3)}},
+         {{"data", 1, Z},
+          {"wrreq", 1, Z},
+          {"rdreq", 1, O},
+          {"aclr", 1, Z},
+          {"sclr", 1, Z},
+          {"q", 1, nullptr},
+          {"usedw", 1, nullptr},
+          {"full", 1, nullptr},
+          {"almost_empty", 1, nullptr}}},
+        {"dual-clock FIFO",
+         make<Node_DualFifo>(),
+         {{"lpm_widthu", ParamValue(5)}, {"add_width", ParamValue(3)}},
          {"int add_width=3", "text lpm_type=twinfifo"},
          {{"rdreq", 1, O}, {"wrreq", 1, Z}, {"rdusedw", 5, nullptr}, {"wrusedw", 5, nullptr}, {"q", 1, nullptr}}},
-        {"gray counter", make<Node_GrayCounter>(), {{"width", ParamValue(6)}},
+        {"gray counter",
+         make<Node_GrayCounter>(),
+         {{"width", ParamValue(6)}},
          {"int width=6", "int pvalue=0", "text lpm_type=n_graycounter"},
-         {{"cnt_en", 1, O}, {"clk_en", 1, O}, {"updown", 1, Z}, {"aclr", 1, Z}, {"q", 6, nullptr},
+         {{"cnt_en", 1, O},
+          {"clk_en", 1, O},
+          {"updown", 1, Z},
+          {"aclr", 1, Z},
+          {"q", 6, nullptr},
           {"qbin", 6, nullptr}}},
     });
 }
@@ -384,12 +458,12 @@ TEST(VastfunctionCells, TypeTags)
     ModelDir d;
     Harness h;
     const std::vector<std::pair<Node_Base*, const char*>> rows = {
-        {h.Make<Node_NrvSyncRam>({}, "a"), "SYNC RAM"},   {h.Make<Node_NorvaneSyncRam>({}, "b"), "SYNC RAM"},
-        {h.Make<Node_LpmMult>({}, "c"), "LPM MULT"},      {h.Make<Node_NrvAccumulate>({}, "d"), "NRVACCUM"},
-        {h.Make<Node_LpmAddSub>({}, "e"), "LPM +/- "},    {h.Make<Node_ParallelAdd>({}, "f"), "PARALADD"},
-        {h.Make<Node_Counter>({}, "g"), "COUNTER "},      {h.Make<Node_RamDP>({}, "i"), "DUAL RAM"},
-        {h.Make<Node_NrvMultAdd>({}, "j"), "MULT ADD"},   {h.Make<Node_GrayCounter>({}, "k"), "GRAY CNT"},
-        {h.Make<Node_SnglFifo>({}, "l"), "SC FIFO "},     {h.Make<Node_DualFifo>({}, "m"), "DC FIFO "},
+        {h.Make<Node_NrvSyncRam>({}, "a"), "SYNC RAM"}, {h.Make<Node_NorvaneSyncRam>({}, "b"), "SYNC RAM"},
+        {h.Make<Node_LpmMult>({}, "c"), "LPM MULT"},    {h.Make<Node_NrvAccumulate>({}, "d"), "NRVACCUM"},
+        {h.Make<Node_LpmAddSub>({}, "e"), "LPM +/- "},  {h.Make<Node_ParallelAdd>({}, "f"), "PARALADD"},
+        {h.Make<Node_Counter>({}, "g"), "COUNTER "},    {h.Make<Node_RamDP>({}, "i"), "DUAL RAM"},
+        {h.Make<Node_NrvMultAdd>({}, "j"), "MULT ADD"}, {h.Make<Node_GrayCounter>({}, "k"), "GRAY CNT"},
+        {h.Make<Node_SnglFifo>({}, "l"), "SC FIFO "},   {h.Make<Node_DualFifo>({}, "m"), "DC FIFO "},
     };
     // Without a pipeline parameter the arithmetic cells are not registered.
     const std::set<std::string> unregistered = {"LPM MULT", "LPM +/- ", "PARALADD"};
@@ -452,12 +526,12 @@ TEST(VastfunctionCells, MultiplyAddFamiliesChangeDefaultsParametersAndPorts)
         const char* family;  // null: not given
         size_t forwarded;
         bool extended;  // the extended port set, add/subtract and sources reading 0
-        bool banks;     // coefficient selects and datac
+        bool banks;  // coefficient selects and datac
     };
     const std::vector<Row> rows = {
-        {nullptr, 220, false, false},      {"opalon v", 216, true, true},   {"Opalon V GX", 220, false, false},
-        {"Quorin10", 220, false, false},   {"Quorin 10", 220, false, true}, {"Valkon", 216, true, false},
-        {"QUORINVGZ", 216, true, true},    {"Opalon", 220, false, false},
+        {nullptr, 220, false, false},    {"opalon v", 216, true, true},   {"Opalon V GX", 220, false, false},
+        {"Quorin10", 220, false, false}, {"Quorin 10", 220, false, true}, {"Valkon", 216, true, false},
+        {"QUORINVGZ", 216, true, true},  {"Opalon", 220, false, false},
     };
     for (const Row& row : rows) {
         ModelDir d;
@@ -496,10 +570,13 @@ TEST(VastfunctionCells, MultiplyAddForwardingOrderAndWidths)
 {
     ModelDir d;
     Harness h;
-    Node_VMDL* node = h.Make<Node_NrvMultAdd>(
-        {{"intended_device_family", ParamValue(0, "Valkon")}, {"port_addnsub3", ParamValue(0, "PORT_USED")},
-         {"number_of_multipliers", ParamValue(4)}, {"width_a", ParamValue(18)}, {"width_b", ParamValue(18)},
-         {"coefsel2_alcr", ParamValue(0, "ACLR1")}, {"coefsel2_aclr", ParamValue(0, "ignored")}});
+    Node_VMDL* node = h.Make<Node_NrvMultAdd>({{"intended_device_family", ParamValue(0, "Valkon")},
+                                               {"port_addnsub3", ParamValue(0, "PORT_USED")},
+                                               {"number_of_multipliers", ParamValue(4)},
+                                               {"width_a", ParamValue(18)},
+                                               {"width_b", ParamValue(18)},
+                                               {"coefsel2_alcr", ParamValue(0, "ACLR1")},
+                                               {"coefsel2_aclr", ParamValue(0, "ignored")}});
     const std::vector<std::string> calls = callsOf();
     const std::vector<std::string> names = forwardedNames(calls);
     ASSERT_GE(names.size(), 5u);
@@ -523,9 +600,14 @@ TEST(VastfunctionCells, MultiplyAddForwardingOrderAndWidths)
     EXPECT_TRUE(has(calls, "text port_addnsub1=UNUSED"));
     EXPECT_TRUE(has(calls, "text coefsel2_aclr=ACLR1"));
     EXPECT_TRUE(has(calls, "int width_coef=18"));
-    for (const auto& p : std::vector<std::pair<const char*, int>>{
-             {"dataa", 72}, {"datab", 72}, {"sourcea", 4}, {"sourceb", 4}, {"scanina", 18}, {"scanouta", 18},
-             {"result", 1}, {"chainin", 1}})
+    for (const auto& p : std::vector<std::pair<const char*, int>>{{"dataa", 72},
+                                                                  {"datab", 72},
+                                                                  {"sourcea", 4},
+                                                                  {"sourceb", 4},
+                                                                  {"scanina", 18},
+                                                                  {"scanouta", 18},
+                                                                  {"result", 1},
+                                                                  {"chainin", 1}})
         EXPECT_EQ(node->FindPort(p.first)->GetWidth(), p.second) << p.first;
 }
 
@@ -535,8 +617,8 @@ TEST(VastfunctionCells, WidthsBeyondThePortLimitAreRefused)
     Harness h;
     // 2^30 bits times 4 multipliers does not fit 32 bits; the port (and
     // what the model is told) becomes one bit.
-    Node_VMDL* node = h.Make<Node_NrvMultAdd>({{"number_of_multipliers", ParamValue(4)},
-                                                {"width_a", ParamValue(1 << 30)}, {"width_b", ParamValue(-3)}});
+    Node_VMDL* node = h.Make<Node_NrvMultAdd>(
+        {{"number_of_multipliers", ParamValue(4)}, {"width_a", ParamValue(1 << 30)}, {"width_b", ParamValue(-3)}});
     const std::vector<std::string> errors = TakeMessages(MessageSeverity::Error);
     EXPECT_TRUE(Contains(errors, "Port width 4294967296 on node 'dut' exceeds the supported")) << errors.size();
     EXPECT_EQ(node->FindPort("dataa")->GetWidth(), 1);
@@ -557,15 +639,28 @@ TEST(VastfunctionSyncRam, ParametersWordCountsAndPorts)
         std::vector<std::string> absent;  // parameter names never forwarded
     };
     const std::vector<Row> rows = {
-        {"defaults of both word counts stay", false, {}, {"int numwords_a=4", "int numwords_b=4", "int widthad_b=4"},
+        {"defaults of both word counts stay",
+         false,
+         {},
+         {"int numwords_a=4", "int numwords_b=4", "int widthad_b=4"},
          {"lpm_type", "implement_in_les"}},
-        {"a zero word count follows its address width", false,
-         {{"numwords_a", ParamValue(0)}, {"widthad_a", ParamValue(10)}, {"numwords_b", ParamValue(0)},
+        {"a zero word count follows its address width",
+         false,
+         {{"numwords_a", ParamValue(0)},
+          {"widthad_a", ParamValue(10)},
+          {"numwords_b", ParamValue(0)},
           {"widthad_b", ParamValue(33)}},
-         {"int numwords_a=1024", "int numwords_b=2"}, {}},
-        {"a word count with a text is never derived", false,
-         {{"numwords_a", ParamValue(0, "x")}, {"widthad_a", ParamValue(10)}}, {"int numwords_a=0"}, {}},
-        {"the other cell's vocabulary", true, {}, {"text lpm_type=nrvsyncram", "text implement_in_les=OFF"},
+         {"int numwords_a=1024", "int numwords_b=2"},
+         {}},
+        {"a word count with a text is never derived",
+         false,
+         {{"numwords_a", ParamValue(0, "x")}, {"widthad_a", ParamValue(10)}},
+         {"int numwords_a=0"},
+         {}},
+        {"the other cell's vocabulary",
+         true,
+         {},
+         {"text lpm_type=nrvsyncram", "text implement_in_les=OFF"},
          {"indata_aclr_a", "eccstatus_reg", "width_byteena"}},
         {"the hint under its netlist key", true, {{"hint", ParamValue(0, "MAXIMUM")}}, {"text lpm_hint=MAXIMUM"}, {}},
     };
@@ -620,21 +715,41 @@ TEST(VastfunctionSyncRam, InitialisationFilesAreLookedForInTheImportDirectory)
     const std::vector<Row> rows = {
         {"a ROM without a file", rom(nullptr), nullptr, "", "", {{MessageSeverity::FatalError, uninitialised}}},
         {"a RAM without a file, named in lower case", ram("unused"), nullptr, "", "", {}},
-        {"found in the hex-file directory", rom("mem.mif"), importDir.c_str(), "/elsewhere", importDir + "/mem.mif",
+        {"found in the hex-file directory",
+         rom("mem.mif"),
+         importDir.c_str(),
+         "/elsewhere",
+         importDir + "/mem.mif",
          {}},
         {"found in the design directory", ram("mem.mif"), "", importDir.c_str(), importDir + "/mem.mif", {}},
-        {"a relative import directory below the working one", ram("rel.mif"), "import/sub", "",
-         "./import/sub/rel.mif", {}},
-        {"also beside the process", ram("both.mif"), importDir.c_str(), "", importDir + "/both.mif",
+        {"a relative import directory below the working one",
+         ram("rel.mif"),
+         "import/sub",
+         "",
+         "./import/sub/rel.mif",
+         {}},
+        {"also beside the process",
+         ram("both.mif"),
+         importDir.c_str(),
+         "",
+         importDir + "/both.mif",
          {{MessageSeverity::Warning,
            "Using ROM initialization file 'both.mif', located in the import directory - but detected a duplicate in "
            "the model (base) directory, which will be ignored. "}}},
         {"only beside the process", ram("both.mif"), "/nowhere", "", "both.mif", {}},
-        {"a ROM file nowhere", rom("gone.mif"), importDir.c_str(), "", "gone.mif",
+        {"a ROM file nowhere",
+         rom("gone.mif"),
+         importDir.c_str(),
+         "",
+         "gone.mif",
          {{MessageSeverity::FatalError, "Could not find ROM initialization file 'gone.mif'. Initialization files "
                                         "should be in the design import directory for the design to simulate "
                                         "correctly."}}},
-        {"a RAM file nowhere", ram("gone.mif"), importDir.c_str(), "", "gone.mif",
+        {"a RAM file nowhere",
+         ram("gone.mif"),
+         importDir.c_str(),
+         "",
+         "gone.mif",
          {{MessageSeverity::Warning, "Could not find RAM initialization file 'gone.mif'."}}},
     };
     for (const Row& row : rows) {

@@ -110,7 +110,9 @@ const VLIB_UINTEGER* vmdl_get_port_value(void*, const char*)
 }
 #endif
 
-void vmdl_set_port_value(void*, const char*, const VLIB_UINTEGER*) {}
+void vmdl_set_port_value(void*, const char*, const VLIB_UINTEGER*)
+{
+}
 
 void vmdl_evaluate_model(void* model)
 {

@@ -170,10 +170,10 @@ TEST(WordPaths, AddersAgreeWithTheWidePath)
         int a = static_cast<int>(rng() % 70) + 1, b = static_cast<int>(rng() % 70) + 1;
         int o = static_cast<int>(rng() % 63) + 1;
         Harness narrow, wide;
-        narrow.Make<Sim::Node_UnsnAdd>({{"width_a", QZC::ParamValue(a)}, {"width_b", QZC::ParamValue(b)},
-                                        {"width_o", QZC::ParamValue(o)}});
-        wide.Make<Sim::Node_UnsnAdd>({{"width_a", QZC::ParamValue(a)}, {"width_b", QZC::ParamValue(b)},
-                                      {"width_o", QZC::ParamValue(o + 64)}});
+        narrow.Make<Sim::Node_UnsnAdd>(
+            {{"width_a", QZC::ParamValue(a)}, {"width_b", QZC::ParamValue(b)}, {"width_o", QZC::ParamValue(o)}});
+        wide.Make<Sim::Node_UnsnAdd>(
+            {{"width_a", QZC::ParamValue(a)}, {"width_b", QZC::ParamValue(b)}, {"width_o", QZC::ParamValue(o + 64)}});
         VLIB_UINTEGER va = randomValue(a, rng, a < 32), vb = randomValue(b, rng, b < 32);
         VLIB_UINTEGER vc(static_cast<unsigned>(rng() % 2), 1);
         for (Harness* h : {&narrow, &wide}) {

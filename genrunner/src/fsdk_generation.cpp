@@ -13,7 +13,7 @@
 #include <fsdk/modeltreepass.h>
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>
-#include <fsdk/readysignals.h>
+#include <fsdk/checkreadysignalsusepass.h>
 #include <simulation/messages.h>
 #include <unitcore/features.h>
 #include <unitcore/hwtclgenpass.h>

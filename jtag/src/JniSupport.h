@@ -160,15 +160,15 @@ public:
     // element class (null elements where there is no object).
     void handOver(jobject receiver, jmethodID method, jclass element, std::vector<jobject> const& objects);
 
-    struct Call; // what the outermost scope binds and makes
+    struct Call;  // what the outermost scope binds and makes
 
 private:
     JNIEnv* mEnv;
-    Call* mCall; // of the outermost scope of this thread
+    Call* mCall;  // of the outermost scope of this thread
     std::unique_ptr<Call> mOwned;
 };
 
 PeerRegistry<tapwireChainFactory_c>& factoryPeers();
 PeerRegistry<tapwireChain_c>& chainPeers();
 
-} // namespace tapwire
+}  // namespace tapwire

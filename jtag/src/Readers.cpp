@@ -19,20 +19,18 @@ using namespace tapwire;
 
 namespace {
 
-constexpr uint32_t kForever = INT_MAX; // ms
+constexpr uint32_t kForever = INT_MAX;  // ms
 
 // The chain made for each hardware identifier, kept for later listings; null
 // when making it failed.
-std::map<uint32_t, tapwireChain_c*>& chainCache()
-{
+std::map<uint32_t, tapwireChain_c*>& chainCache() {
     static std::map<uint32_t, tapwireChain_c*> cache;
     return cache;
 }
 
 // The chain handles given to Java: a handle that comes back from Java is
 // used only if it is one of them.
-std::set<ZJI_CHAIN*>& knownChains()
-{
+std::set<ZJI_CHAIN*>& knownChains() {
     static std::set<ZJI_CHAIN*> handles;
     return handles;
 }
@@ -40,8 +38,7 @@ std::set<ZJI_CHAIN*>& knownChains()
 // A list call of the client with room for 8 records, then once more with
 // room for the count it asked for.
 template <class Record, class Call>
-ZJI_ERROR readList(std::vector<Record>& records, Call const& call)
-{
+ZJI_ERROR readList(std::vector<Record>& records, Call const& call) {
     records.assign(8, Record{});
     uint32_t count = static_cast<uint32_t>(records.size());
     ZJI_ERROR result = call(&count, records.data());
@@ -54,8 +51,7 @@ ZJI_ERROR readList(std::vector<Record>& records, Call const& call)
 }
 
 // A new JtagChain for a hardware record, with its peer; null on any failure.
-jobject makeChain(CallScope& call, ZJI_HARDWARE const& hardware, tapwireChain_c*& peer)
-{
+jobject makeChain(CallScope& call, ZJI_HARDWARE const& hardware, tapwireChain_c*& peer) {
     JNIEnv* env = call.env();
     peer = nullptr;
     jstring texts[3] = {nullptr, nullptr, nullptr};
@@ -65,12 +61,10 @@ jobject makeChain(CallScope& call, ZJI_HARDWARE const& hardware, tapwireChain_c*
     if (converted) {
         chain = env->NewObject(call.chainClass().get(), call.ids().chainConstructor, texts[0], texts[1], texts[2],
                                static_cast<jlong>(reinterpret_cast<intptr_t>(hardware.chain)));
-        if (!chain)
-            env->ExceptionClear();
+        if (!chain) env->ExceptionClear();
     }
     for (jstring t : texts)
-        if (t)
-            env->DeleteLocalRef(t);
+        if (t) env->DeleteLocalRef(t);
     if (chain) {
         peer = chainPeers().find(call, call.chainClass(), chain);
         knownChains().insert(hardware.chain);
@@ -78,16 +72,14 @@ jobject makeChain(CallScope& call, ZJI_HARDWARE const& hardware, tapwireChain_c*
     return chain;
 }
 
-} // namespace
+}  // namespace
 
-JNIEXPORT jint JNICALL Java_com_norvane_jtag_JtagChainFactory_zjiGetHardware__(JNIEnv* env, jobject factory)
-{
+JNIEXPORT jint JNICALL Java_com_norvane_jtag_JtagChainFactory_zjiGetHardware__(JNIEnv* env, jobject factory) {
     CallScope call(env);
-    if (!factoryPeers().find(call, call.factoryClass(), factory) || !call.chainClass().bind(env))
-        return -1;
+    if (!factoryPeers().find(call, call.factoryClass(), factory) || !call.chainClass().bind(env)) return -1;
     std::vector<ZJI_HARDWARE> records;
     readList(records, [](uint32_t* count, ZJI_HARDWARE* list) { return zji_get_hardware(count, list, kForever); });
-    std::vector<jobject> chains; // local references, deleted once handed over
+    std::vector<jobject> chains;  // local references, deleted once handed over
     for (ZJI_HARDWARE const& hardware : records) {
         auto cached = chainCache().find(hardware.id);
         jobject chain = nullptr;
@@ -109,41 +101,34 @@ JNIEXPORT jint JNICALL Java_com_norvane_jtag_JtagChainFactory_zjiGetHardware__(J
     }
     call.handOver(factory, call.ids().setChains, call.chainClass().get(), chains);
     for (jobject c : chains)
-        if (c)
-            env->DeleteLocalRef(c);
+        if (c) env->DeleteLocalRef(c);
     return 0;
 }
 
-JNIEXPORT void JNICALL Java_com_norvane_jtag_JtagChainFactory_nativeFinalize__(JNIEnv* env, jobject factory)
-{
+JNIEXPORT void JNICALL Java_com_norvane_jtag_JtagChainFactory_nativeFinalize__(JNIEnv* env, jobject factory) {
     CallScope call(env);
     factoryPeers().dispose(call, call.factoryClass(), factory);
 }
 
-JNIEXPORT jint JNICALL Java_com_norvane_jtag_JtagChain_zjiReadDeviceChain__J(JNIEnv* env, jobject chain, jlong handle)
-{
+JNIEXPORT jint JNICALL Java_com_norvane_jtag_JtagChain_zjiReadDeviceChain__J(JNIEnv* env, jobject chain, jlong handle) {
     CallScope call(env);
-    if (!chainPeers().find(call, call.chainClass(), chain))
-        return -1;
+    if (!chainPeers().find(call, call.chainClass(), chain)) return -1;
     auto* const target = reinterpret_cast<ZJI_CHAIN*>(static_cast<intptr_t>(handle));
     std::vector<ZJI_DEVICE> records;
     if (knownChains().count(target)) {
         zji_lock_chain(target, kForever);
-        readList(records, [target](uint32_t* count, ZJI_DEVICE* list) {
-            return zji_read_device_chain(target, count, list, 1);
-        });
+        readList(records,
+                 [target](uint32_t* count, ZJI_DEVICE* list) { return zji_read_device_chain(target, count, list, 1); });
         zji_unlock_chain(target);
     }
     std::vector<jobject> devices;
     for (std::size_t i = 0; i < records.size(); ++i)
         devices.push_back(call.makeDevice(static_cast<int>(i), records[i].name, records[i].id));
-    if (call.deviceClass().bind(env))
-        call.handOver(chain, call.ids().setDevices, call.deviceClass().get(), devices);
+    if (call.deviceClass().bind(env)) call.handOver(chain, call.ids().setDevices, call.deviceClass().get(), devices);
     return 0;
 }
 
-JNIEXPORT void JNICALL Java_com_norvane_jtag_JtagChain_nativeFinalize__(JNIEnv* env, jobject chain)
-{
+JNIEXPORT void JNICALL Java_com_norvane_jtag_JtagChain_nativeFinalize__(JNIEnv* env, jobject chain) {
     CallScope call(env);
     // The hardware's next listing makes a new chain object.
     if (tapwireChain_c* peer = chainPeers().existing(call, call.chainClass(), chain))

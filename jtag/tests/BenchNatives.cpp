@@ -9,18 +9,15 @@
 
 namespace {
 
-std::string text(JNIEnv* env, jstring s)
-{
-    if (!s)
-        return std::string();
+std::string text(JNIEnv* env, jstring s) {
+    if (!s) return std::string();
     char const* chars = env->GetStringUTFChars(s, nullptr);
     std::string t = chars ? chars : "";
-    if (chars)
-        env->ReleaseStringUTFChars(s, chars);
+    if (chars) env->ReleaseStringUTFChars(s, chars);
     return t;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -29,8 +26,7 @@ JNIEXPORT void JNICALL Java_jtagtest_Bench_reset(JNIEnv*, jclass) { scanclient::
 // A cable with its chain: device identifiers and names, and the error its
 // chain read answers with (0 for none).
 JNIEXPORT void JNICALL Java_jtagtest_Bench_addCable(JNIEnv* env, jclass, jstring name, jint hardwareId, jlongArray ids,
-                                                    jobjectArray names, jint chainReadError)
-{
+                                                    jobjectArray names, jint chainReadError) {
     scanclient::Cable cable;
     cable.name = text(env, name);
     cable.port = "port of " + cable.name;

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kTableRows = 165;
 constexpr int kRowAddresses = 15;
-constexpr int kGroupSize = 360;       // information bits per table row
-constexpr int kMaxConnections = 40;   // per check and per bit; the tables need at most 28 and 13
+constexpr int kGroupSize = 360;      // information bits per table row
+constexpr int kMaxConnections = 40;  // per check and per bit; the tables need at most 28 and 13
 constexpr double kRateTolerance = 0.01;
 
 struct LdpcTable {

@@ -36,8 +36,8 @@ std::vector<StandardTable> readStandardTables() {
     if (line.rfind("table", 0) == 0) {
       StandardTable t{};
       int rows = 0;
-      EXPECT_EQ(std::sscanf(line.c_str(), "table N=%d rate=%d/%d K=%d q=%d rows=%d", &t.n, &t.rateNum,
-                            &t.rateDen, &t.k, &t.q, &rows),
+      EXPECT_EQ(std::sscanf(line.c_str(), "table N=%d rate=%d/%d K=%d q=%d rows=%d", &t.n,
+                            &t.rateNum, &t.rateDen, &t.k, &t.q, &rows),
                 6);
       tables.push_back(t);
       continue;
@@ -80,13 +80,20 @@ TEST_F(LdpcSetupS2Test, ArgumentCountsGiveTheirMessages) {
     std::string message;  // empty: accepted
   };
   const Case cases[] = {
-      {"LdpcSetupS2", 0, 2, inputs},        {"LdpcSetupS2", 1, 2, inputs},
-      {"LdpcSetupS2", 3, 2, inputs},        {"LdpcSetupS2", 1, 5, inputs},
-      {"LdpcSetupS2", 2, 0, outputs},       {"LdpcSetupS2", 2, 1, outputs},
-      {"LdpcSetupS2", 2, 4, outputs},       {"LdpcSetupS2", 2, 2, ""},
-      {"LdpcSetupS2", 2, 3, ""},            {"LdpcSetupS2_older", 1, 3, inputs},
-      {"LdpcSetupS2_older", 2, 3, onlyTwo}, {"LdpcSetupS2_older", 2, 4, onlyTwo},
-      {"LdpcSetupS2_older", 2, 1, outputs}, {"LdpcSetupS2_older", 2, 2, ""},
+      {"LdpcSetupS2", 0, 2, inputs},
+      {"LdpcSetupS2", 1, 2, inputs},
+      {"LdpcSetupS2", 3, 2, inputs},
+      {"LdpcSetupS2", 1, 5, inputs},
+      {"LdpcSetupS2", 2, 0, outputs},
+      {"LdpcSetupS2", 2, 1, outputs},
+      {"LdpcSetupS2", 2, 4, outputs},
+      {"LdpcSetupS2", 2, 2, ""},
+      {"LdpcSetupS2", 2, 3, ""},
+      {"LdpcSetupS2_older", 1, 3, inputs},
+      {"LdpcSetupS2_older", 2, 3, onlyTwo},
+      {"LdpcSetupS2_older", 2, 4, onlyTwo},
+      {"LdpcSetupS2_older", 2, 1, outputs},
+      {"LdpcSetupS2_older", 2, 2, ""},
   };
   ArrayPtr rate(mxCreateDoubleScalar(0.25)), n(mxCreateDoubleScalar(16200));
   for (const Case& c : cases) {
@@ -115,12 +122,12 @@ TEST_F(LdpcSetupS2Test, RateAndLengthSelectTheTable) {
     std::string message;
   };
   const Case cases[] = {
-      {0.25, 64800, 16200, ""},   {0.2501, 64800, 16200, ""},  {0.2599, 64800, 16200, ""},
-      {0.261, 64800, 0, rate},    {1.0 / 3, 16200, 5400, ""},  {0.99, 64800, 0, rate},
-      {0.9, 16200, 0, rate},      {0.9, 64800, 58320, ""},     {0.895, 64800, 57600, ""},
+      {0.25, 64800, 16200, ""},    {0.2501, 64800, 16200, ""}, {0.2599, 64800, 16200, ""},
+      {0.261, 64800, 0, rate},     {1.0 / 3, 16200, 5400, ""}, {0.99, 64800, 0, rate},
+      {0.9, 16200, 0, rate},       {0.9, 64800, 58320, ""},    {0.895, 64800, 57600, ""},
       {8.0 / 9, 16200, 14400, ""}, {0.5, 16200.9, 7200, ""},   {0.5, 64799, 0, length},
-      {0.5, -16200, 0, length},   {0.5, nan, 0, length},       {0.5, inf, 0, length},
-      {0.5, 1e300, 0, length},    {nan, 64800, 0, rate},       {0.99, 1, 0, length},
+      {0.5, -16200, 0, length},    {0.5, nan, 0, length},      {0.5, inf, 0, length},
+      {0.5, 1e300, 0, length},     {nan, 64800, 0, rate},      {0.99, 1, 0, length},
   };
   const size_t arrays = mexhost::liveArrays();
   for (const Case& c : cases) {
@@ -230,7 +237,8 @@ TEST_F(LdpcSetupS2Test, EveryTableMatchesTheStandardsExpansion) {
         EXPECT_TRUE(found) << "bit " << bit + 1 << " check " << check;
       }
 
-    CallResult older = call(2, static_cast<double>(t.rateNum) / t.rateDen, t.n, "LdpcSetupS2_older");
+    CallResult older =
+        call(2, static_cast<double>(t.rateNum) / t.rateDen, t.n, "LdpcSetupS2_older");
     ASSERT_TRUE(older.ok());
     EXPECT_TRUE(data(older.outputs[0].get()) == got1);
     EXPECT_TRUE(data(older.outputs[1].get()) == got2);

@@ -3,9 +3,9 @@
 // Usage: ldpc_octave_compare MODULE DIR
 #include "mexhost/host.hpp"
 
+#include <dirent.h>
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,8 +37,8 @@ bool compareCase(mexhost::Host& host, const std::string& file) {
     const double* p = mxGetPr(got);
     if (mxGetM(got) != header[2 + 2 * m] || mxGetN(got) != header[3 + 2 * m] ||
         !std::equal(expected[m].begin(), expected[m].end(), p)) {
-      std::printf("%s: H%d differs (ours %zux%zu, Octave %gx%g)\n", file.c_str(), m + 1, mxGetM(got),
-                  mxGetN(got), header[2 + 2 * m], header[3 + 2 * m]);
+      std::printf("%s: H%d differs (ours %zux%zu, Octave %gx%g)\n", file.c_str(), m + 1,
+                  mxGetM(got), mxGetN(got), header[2 + 2 * m], header[3 + 2 * m]);
       same = false;
     }
   }
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   if (DIR* d = opendir(argv[2])) {
     while (dirent* e = readdir(d))
-      if (std::string(e->d_name).rfind("case", 0) == 0) files.push_back(std::string(argv[2]) + "/" + e->d_name);
+      if (std::string(e->d_name).rfind("case", 0) == 0)
+        files.push_back(std::string(argv[2]) + "/" + e->d_name);
     closedir(d);
   }
   std::sort(files.begin(), files.end());

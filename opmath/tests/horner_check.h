@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/ieee.h>
+
 #include "support.h"
 
 namespace optest {
 
-struct IeeeFormat {
-    int wE;
-    int wF;
-    long bias() const { return (1L << (wE - 1)) - 1; }
-};
+using testsupport::IeeeFormat;
 
 // The fields of an IEEE pattern.
 struct IeeeFields {

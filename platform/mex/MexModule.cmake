@@ -13,6 +13,12 @@
 #   LIBS are linked in order: static library targets of this build (their
 #   code calls only the mex* API, which Octave then provides) or linker flags.
 #   Does nothing unless both MKOCTFILE and OCTAVE were found.
+#
+# fenba_add_octave_test(<name> SCRIPT <script> MEX <target> ... [ARGS ...])
+#   A test (label "octave") that compares GNU Octave with our host: runs
+#   "bash <script> OCTAVE OCTAVE_MEX_DIR ARGS...", where OCTAVE_MEX_DIR holds
+#   the Octave MEX files of the named targets (built by fenba_add_octave_mex
+#   in one directory). Does nothing when one of them is not built.
 include_guard(GLOBAL)
 
 function(fenba_add_mex target)
@@ -77,4 +83,21 @@ function(fenba_add_octave_mex target)
     COMMENT "Building ${target}.mex for Octave"
     VERBATIM)
   add_custom_target(${target}_octave ALL DEPENDS ${dir}/${target}.mex)
+  set_target_properties(${target}_octave PROPERTIES FENBA_OCTAVE_DIR ${dir})
+endfunction()
+
+function(fenba_add_octave_test name)
+  cmake_parse_arguments(T "" "SCRIPT" "MEX;ARGS" ${ARGN})
+  set(dir)
+  foreach(m IN LISTS T_MEX)
+    if(NOT TARGET ${m}_octave)
+      return()
+    endif()
+    get_target_property(mex_dir ${m}_octave FENBA_OCTAVE_DIR)
+    if(dir AND NOT dir STREQUAL mex_dir)
+      message(FATAL_ERROR "fenba_add_octave_test(${name}): the Octave MEX files are in more than one directory")
+    endif()
+    set(dir ${mex_dir})
+  endforeach()
+  fenba_add_script_test(${name} COMMAND bash ${T_SCRIPT} ${OCTAVE} ${dir} ${T_ARGS} LABELS octave)
 endfunction()

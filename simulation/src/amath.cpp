@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "simulation/mpz_word.h"
 #include "simulation/messages.h"
+#include "simulation/mpz_word.h"
 
 namespace simulation {
 
@@ -16,7 +16,9 @@ namespace {
 const char kRestrictionSource[] = "simulation/amath";
 
 constexpr SINT bit(int i) { return static_cast<SINT>(1ULL << i); }
-constexpr SINT mask(int w) { return w >= 64 ? static_cast<SINT>(~0ULL) : static_cast<SINT>((1ULL << w) - 1); }
+constexpr SINT mask(int w) {
+  return w >= 64 ? static_cast<SINT>(~0ULL) : static_cast<SINT>((1ULL << w) - 1);
+}
 
 SINT wrapAdd(SINT a, SINT b) {
   return static_cast<SINT>(static_cast<unsigned long long>(a) + static_cast<unsigned long long>(b));
@@ -54,14 +56,14 @@ SINT addSubWithCarry(SINT a, SINT b, SINT c, int width, SINT* carry, bool subtra
 
 }  // namespace
 
-const SINT s_pow2[64] = {
-    bit(0),  bit(1),  bit(2),  bit(3),  bit(4),  bit(5),  bit(6),  bit(7),  bit(8),  bit(9),
-    bit(10), bit(11), bit(12), bit(13), bit(14), bit(15), bit(16), bit(17), bit(18), bit(19),
-    bit(20), bit(21), bit(22), bit(23), bit(24), bit(25), bit(26), bit(27), bit(28), bit(29),
-    bit(30), bit(31), bit(32), bit(33), bit(34), bit(35), bit(36), bit(37), bit(38), bit(39),
-    bit(40), bit(41), bit(42), bit(43), bit(44), bit(45), bit(46), bit(47), bit(48), bit(49),
-    bit(50), bit(51), bit(52), bit(53), bit(54), bit(55), bit(56), bit(57), bit(58), bit(59),
-    bit(60), bit(61), bit(62), bit(63)};
+const SINT s_pow2[64] = {bit(0),  bit(1),  bit(2),  bit(3),  bit(4),  bit(5),  bit(6),  bit(7),
+                         bit(8),  bit(9),  bit(10), bit(11), bit(12), bit(13), bit(14), bit(15),
+                         bit(16), bit(17), bit(18), bit(19), bit(20), bit(21), bit(22), bit(23),
+                         bit(24), bit(25), bit(26), bit(27), bit(28), bit(29), bit(30), bit(31),
+                         bit(32), bit(33), bit(34), bit(35), bit(36), bit(37), bit(38), bit(39),
+                         bit(40), bit(41), bit(42), bit(43), bit(44), bit(45), bit(46), bit(47),
+                         bit(48), bit(49), bit(50), bit(51), bit(52), bit(53), bit(54), bit(55),
+                         bit(56), bit(57), bit(58), bit(59), bit(60), bit(61), bit(62), bit(63)};
 
 const SINT s_pow2mask[65] = {
     mask(0),  mask(1),  mask(2),  mask(3),  mask(4),  mask(5),  mask(6),  mask(7),  mask(8),
@@ -89,7 +91,8 @@ void pow2(mpz_ptr out, unsigned n) {
 }
 
 unsigned bitsForValue(SINT v) {
-  return v <= 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(static_cast<unsigned long long>(v)));
+  return v <= 0 ? 0u
+                : 64u - static_cast<unsigned>(__builtin_clzll(static_cast<unsigned long long>(v)));
 }
 
 unsigned bitsForValue(mpz_srcptr v) {
@@ -283,7 +286,7 @@ int AMTest() {
   };
   int index = 0;
   for (const Case2& t : table1) {
-    SINT r = t.op == 0 ? AMSub(t.a, t.b, t.width)
+    SINT r = t.op == 0   ? AMSub(t.a, t.b, t.width)
              : t.op == 1 ? AMAdd(t.a, t.b, t.width)
                          : signExtend(t.a, t.width);
     if (r != t.expected)

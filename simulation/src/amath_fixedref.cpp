@@ -126,7 +126,8 @@ int FixedRef::saturate(int width) {
     return sign;
   }
   if (sign >= 0) {
-    const mp_bitcnt_t n = static_cast<mp_bitcnt_t>(width > 0 ? width : -static_cast<long>(width) - 1);
+    const mp_bitcnt_t n =
+        static_cast<mp_bitcnt_t>(width > 0 ? width : -static_cast<long>(width) - 1);
     if (mpz_scan1(m_value, n) == kNoBit) return 0;
     if (m_io) setFieldLimit(m_io->value, true, width);
     return 1;

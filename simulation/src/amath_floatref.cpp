@@ -342,7 +342,8 @@ int SingleRef::setValue(const VarFloatRef& r) {
 
 void SingleRef::flushSubnormalsToZero() {
   const float x = *m_value;
-  if (IEEE_Single::subnormalsToZero && x != 0 && std::fabs(x) < 1.17549435e-38f) *m_value = x * 0.0f;
+  if (IEEE_Single::subnormalsToZero && x != 0 && std::fabs(x) < 1.17549435e-38f)
+    *m_value = x * 0.0f;
 }
 
 DoubleRef::DoubleRef(const VarType* t)

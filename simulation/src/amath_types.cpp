@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "simulation/mpz_word.h"
 #include "simulation/messages.h"
+#include "simulation/mpz_word.h"
 
 namespace simulation {
 
@@ -128,12 +128,24 @@ void BIGNUM_Neg(WideTypedFormat& r, const WideTypedFormat& a) {
   fixedResult(r, a.isFixed(), [&] { mpz_neg(r.value, a.value); });
 }
 
-bool BIGNUM_CMPGT(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) > 0; }
-bool BIGNUM_CMPGE(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) >= 0; }
-bool BIGNUM_CMPEQ(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) == 0; }
-bool BIGNUM_CMPNE(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) != 0; }
-bool BIGNUM_CMPLE(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) <= 0; }
-bool BIGNUM_CMPLT(const WideTypedFormat& a, const WideTypedFormat& b) { return compareFixed(a, b) < 0; }
+bool BIGNUM_CMPGT(const WideTypedFormat& a, const WideTypedFormat& b) {
+  return compareFixed(a, b) > 0;
+}
+bool BIGNUM_CMPGE(const WideTypedFormat& a, const WideTypedFormat& b) {
+  return compareFixed(a, b) >= 0;
+}
+bool BIGNUM_CMPEQ(const WideTypedFormat& a, const WideTypedFormat& b) {
+  return compareFixed(a, b) == 0;
+}
+bool BIGNUM_CMPNE(const WideTypedFormat& a, const WideTypedFormat& b) {
+  return compareFixed(a, b) != 0;
+}
+bool BIGNUM_CMPLE(const WideTypedFormat& a, const WideTypedFormat& b) {
+  return compareFixed(a, b) <= 0;
+}
+bool BIGNUM_CMPLT(const WideTypedFormat& a, const WideTypedFormat& b) {
+  return compareFixed(a, b) < 0;
+}
 
 void BIGNUM_Set(WideTypedFormat& r, const WideTypedFormat& a) { mpz_set(r.value, a.value); }
 
@@ -147,6 +159,8 @@ unsigned long long BIGNUM_GetULong(const WideTypedFormat& a) {
   return static_cast<unsigned long long>(mpzToSINT(a.value));
 }
 void BIGNUM_SetLong(WideTypedFormat& r, SINT v) { sintToMPZ(r.value, v); }
-void BIGNUM_SetULong(WideTypedFormat& r, unsigned long long v) { detail::setUnsignedWord(r.value, v); }
+void BIGNUM_SetULong(WideTypedFormat& r, unsigned long long v) {
+  detail::setUnsignedWord(r.value, v);
+}
 
 }  // namespace simulation

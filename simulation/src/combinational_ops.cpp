@@ -14,23 +14,25 @@ const char kRestrictionSource[] = "simulation/combinational_ops";
 void setFlag(FixedRef& out, bool value) { mpz_set_ui(out.getRef(), value ? 1 : 0); }
 
 std::vector<int> paramsFrom(const OperatorInfo& d, std::size_t first) {
-  return first < d.m_params.size() ? std::vector<int>(d.m_params.begin() + static_cast<std::ptrdiff_t>(first),
-                                                      d.m_params.end())
-                                   : std::vector<int>();
+  return first < d.m_params.size()
+             ? std::vector<int>(d.m_params.begin() + static_cast<std::ptrdiff_t>(first),
+                                d.m_params.end())
+             : std::vector<int>();
 }
 
 // Whether `index` names an entry of a position list of n entries.
 bool positionPresent(std::size_t index, std::size_t n) {
   if (index < n) return true;
   const std::string message = "The operator has no bit position " + std::to_string(index);
-  reportRestriction("element < m_positions.size()", kRestrictionSource, __LINE__, __PRETTY_FUNCTION__,
-                    message.c_str());
+  reportRestriction("element < m_positions.size()", kRestrictionSource, __LINE__,
+                    __PRETTY_FUNCTION__, message.c_str());
   return false;
 }
 
 }  // namespace
 
-PNot::PNot(OperatorInfo& d) : m_bitWidth(detail::param(d, 0)), m_maskOutput(detail::param(d, 1) != 0) {}
+PNot::PNot(OperatorInfo& d)
+    : m_bitWidth(detail::param(d, 0)), m_maskOutput(detail::param(d, 1) != 0) {}
 
 void PNot::transcribeOp(TranscriptionStep& sink) {
   sink.putName(TranscriptionStep::s_not);
@@ -53,7 +55,8 @@ void PBitRev::apply1Op(FixedRef& out, FixedRef& in) {
   mpz_srcptr x = in.getRef();
   mpz_set_ui(o, 0);
   // Visits only the set bits (two's complement for negative inputs).
-  for (mp_bitcnt_t i = mpz_scan1(x, 0); i < m_width; i = mpz_scan1(x, i + 1)) mpz_setbit(o, m_width - 1 - i);
+  for (mp_bitcnt_t i = mpz_scan1(x, 0); i < m_width; i = mpz_scan1(x, i + 1))
+    mpz_setbit(o, m_width - 1 - i);
 }
 
 void PBitRev::transcribeOp(TranscriptionStep& sink) {
@@ -63,7 +66,8 @@ void PBitRev::transcribeOp(TranscriptionStep& sink) {
 }
 
 template <int N>
-PAndReduce<N>::PAndReduce(OperatorInfo& d) : m_bitWidth(detail::param(d, 0)), m_signed(detail::param(d, 1) != 0) {}
+PAndReduce<N>::PAndReduce(OperatorInfo& d)
+    : m_bitWidth(detail::param(d, 0)), m_signed(detail::param(d, 1) != 0) {}
 
 template <int N>
 void PAndReduce<N>::apply1Op(FixedRef& out, FixedRef& in) {
@@ -136,7 +140,8 @@ void PSignBit<N>::transcribeOp(TranscriptionStep& sink) {
 }
 
 template <class Base, int N>
-PBitwiseLogic<Base, N>::PBitwiseLogic(OperatorInfo& d) : m_bitWidth(detail::param(d, 0)), m_not(d) {}
+PBitwiseLogic<Base, N>::PBitwiseLogic(OperatorInfo& d)
+    : m_bitWidth(detail::param(d, 0)), m_not(d) {}
 
 template <class Base, int N>
 void PBitwiseLogic<Base, N>::postProcess(FixedRef& r) {
@@ -267,10 +272,13 @@ void PChooseBits::apply1Op(FixedRef& out, FixedRef& in) {
   mpz_srcptr x = in.getRef();
   mpz_set_ui(o, 0);
   for (std::size_t i = 0; i < m_positions.size(); ++i)
-    if (mpz_tstbit(x, static_cast<mp_bitcnt_t>(static_cast<long>(m_positions[i])))) mpz_setbit(o, i);
+    if (mpz_tstbit(x, static_cast<mp_bitcnt_t>(static_cast<long>(m_positions[i]))))
+      mpz_setbit(o, i);
 }
 
-void PChooseBits::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_chooseBits); }
+void PChooseBits::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_chooseBits);
+}
 
 PBitCombine::PBitCombine() : m_work(&WideFixedType::legacy), m_element(0) {}
 

@@ -92,7 +92,9 @@ void PLoadableCounter::applyOp(POperands<FixedRef>& out, POperands<FixedRef>& in
   m_spareCount.setValue(count);
 }
 
-void PLoadableCounter::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_loadableCounter); }
+void PLoadableCounter::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_loadableCounter);
+}
 
 PDecode::PDecode(OperatorInfo& d)
     : m_high(detail::param(d, 0)), m_low(detail::param(d, 1)), m_work(&WideFixedType::legacy) {
@@ -126,23 +128,28 @@ template class ExecStepPrimitive<PSequencer>;
 template class ExecStepPrimitive<PDecode>;
 
 ExecStepPrimitive<PCounter>* createExecStepCounter(OperatorInfo& d, const std::vector<int>& outputs,
-                                                   const std::vector<int>& inputs, int frameLocation) {
+                                                   const std::vector<int>& inputs,
+                                                   int frameLocation) {
   return new ExecStepPrimitive<PCounter>(d, outputs, inputs, frameLocation);
 }
 
-ExecStepPrimitive<PLoadableCounter>* createExecStepLoadableCounter(OperatorInfo& d, const std::vector<int>& outputs,
+ExecStepPrimitive<PLoadableCounter>* createExecStepLoadableCounter(OperatorInfo& d,
+                                                                   const std::vector<int>& outputs,
                                                                    const std::vector<int>& inputs,
                                                                    int frameLocation) {
   return new ExecStepPrimitive<PLoadableCounter>(d, outputs, inputs, frameLocation);
 }
 
-ExecStepPrimitive<PSequencer>* createExecStepSequencer(OperatorInfo& d, const std::vector<int>& outputs,
-                                                       const std::vector<int>& inputs, int frameLocation) {
+ExecStepPrimitive<PSequencer>* createExecStepSequencer(OperatorInfo& d,
+                                                       const std::vector<int>& outputs,
+                                                       const std::vector<int>& inputs,
+                                                       int frameLocation) {
   return new ExecStepPrimitive<PSequencer>(d, outputs, inputs, frameLocation);
 }
 
 ExecStepPrimitive<PDecode>* createExecStepDecode(OperatorInfo& d, const std::vector<int>& outputs,
-                                                 const std::vector<int>& inputs, int frameLocation) {
+                                                 const std::vector<int>& inputs,
+                                                 int frameLocation) {
   return new ExecStepPrimitive<PDecode>(d, outputs, inputs, frameLocation);
 }
 

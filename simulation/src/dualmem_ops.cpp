@@ -25,8 +25,8 @@ PDualMemory::PDualMemory(OperatorInfo& d)
       m_separateEnableB(detail::param(d, 4) == 1),
       m_inPortsPresent(d.m_inPortsPresent) {
   if (m_inPortsPresent.size() != I_EN_B + 1) {
-    reportRestriction("m_inPortsPresent.size() == (I_EN_B + 1)", kRestrictionSource, kPresenceCheckLine,
-                      __PRETTY_FUNCTION__, nullptr);
+    reportRestriction("m_inPortsPresent.size() == (I_EN_B + 1)", kRestrictionSource,
+                      kPresenceCheckLine, __PRETTY_FUNCTION__, nullptr);
     m_inPortsPresent.resize(I_EN_B + 1, false);
   }
 }
@@ -55,7 +55,8 @@ bool PDualMemory::wordValid(int address, int pieces) const {
 }
 
 long long PDualMemory::entryOffset(int address, int pieces, int piece) const {
-  return static_cast<long long>(m_element) * m_storageWords + static_cast<long long>(address) * pieces + piece;
+  return static_cast<long long>(m_element) * m_storageWords +
+         static_cast<long long>(address) * pieces + piece;
 }
 
 void PDualMemory::GetWord(MPZ& result, int address, int pieces) {
@@ -174,7 +175,9 @@ void ExecStepDualMemory::execute(ExecutionModel& model) {
   m_memory.applyOp(m_out, m_in);
 }
 
-void ExecStepDualMemory::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_dualMem); }
+void ExecStepDualMemory::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_dualMem);
+}
 
 ExecStepDualMemory* createExecStepDualMemory(OperatorInfo& d, const std::vector<int>& outputs,
                                              const std::vector<int>& inputs) {

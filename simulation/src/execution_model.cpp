@@ -98,18 +98,21 @@ int ExecutionModel::increasePageSize(int n) {
 }
 
 void ExecutionModel::locationResetValue(int location, const MPZ& value) {
-  if (!SIMULATION_REQUIRE(location >= 0, "location >= 0", "Only paged locations have reset values")) return;
+  if (!SIMULATION_REQUIRE(location >= 0, "location >= 0", "Only paged locations have reset values"))
+    return;
   const std::size_t i = static_cast<std::size_t>(location);
   if (m_resetValues.size() <= i) m_resetValues.resize(i + 1);
   m_resetValues[i] = value;
 }
 
 void ExecutionModel::setLocationInfo(std::uint32_t location, const LocationInfo& info) {
-  if (m_locationInfo.size() <= location) m_locationInfo.resize(static_cast<std::size_t>(location) + 1);
+  if (m_locationInfo.size() <= location)
+    m_locationInfo.resize(static_cast<std::size_t>(location) + 1);
   m_locationInfo[location] = info;
 }
 
-InOutLocations* ExecutionModel::nameInOutStorage(const std::string& name, const std::vector<int>& locations) {
+InOutLocations* ExecutionModel::nameInOutStorage(const std::string& name,
+                                                 const std::vector<int>& locations) {
   InOutLocations& group = m_inOuts[name];
   group.locations = locations;
   group.isTrigger = false;
@@ -127,7 +130,8 @@ void ExecutionModel::namePortBlockIndex(const std::string& portName, const std::
   m_portBlockIndex[portName] = PortBlockEntry{inOutName, blockIndex};
 }
 
-ExecutionModel::ExecSegment* ExecutionModel::segmentWithInputs(const std::set<InOutLocations*>& inputs) {
+ExecutionModel::ExecSegment* ExecutionModel::segmentWithInputs(
+    const std::set<InOutLocations*>& inputs) {
   ExecSegment* found = nullptr;
   for (ExecSegment& s : m_segments)
     if (s.inputs == inputs) found = &s;
@@ -288,7 +292,8 @@ void ExecutionModel::runProgram(const Program& program) {
 }
 
 int ExecutionModel::executeSteps(InOutLocations* group) {
-  if (!SIMULATION_REQUIRE(m_pageCount > 0, "m_pageCount > 0", "No storage page is selected")) return 1;
+  if (!SIMULATION_REQUIRE(m_pageCount > 0, "m_pageCount > 0", "No storage page is selected"))
+    return 1;
   if (!m_runTablesValid && !buildRunTables()) return 1;
   if (!m_programsValid || m_programEdits != ExecStepNode::locationEdits()) buildPrograms();
   const std::size_t p = static_cast<std::size_t>(m_currentPage);
@@ -299,27 +304,30 @@ int ExecutionModel::executeSteps(InOutLocations* group) {
   for (std::vector<int>* counters : m_groupTables[groupTableIndex(group)].counters) {
     if (counters->size() <= p) counters->resize(p + 1, -1);
     const int ioCycle = ++(*counters)[p];
-    SIMULATION_REQUIRE(nextCycle == -1 || nextCycle == ioCycle, "nextCycle == -1 || nextCycle == ioCycle",
+    SIMULATION_REQUIRE(nextCycle == -1 || nextCycle == ioCycle,
+                       "nextCycle == -1 || nextCycle == ioCycle",
                        "The locations of one group must be accessed in step");
     nextCycle = ioCycle;
   }
 
-  const int finalCycle = m_segmentCycles[counterBase + static_cast<std::size_t>(m_finalSegment.index)];
+  const int finalCycle =
+      m_segmentCycles[counterBase + static_cast<std::size_t>(m_finalSegment.index)];
   if (finalCycle == nextCycle) return 1;
 
   // Trigger groups accessed in the current cycle.
   std::fill(m_ready.begin(), m_ready.end(), 0);
   for (std::size_t i = 0; i < m_groupTables.size(); ++i) {
     const GroupTable& g = m_groupTables[i];
-    if (g.named && g.group->isTrigger && groupAccessedThisCycle(g, m_currentPage, finalCycle)) m_ready[i] = 1;
+    if (g.named && g.group->isTrigger && groupAccessedThisCycle(g, m_currentPage, finalCycle))
+      m_ready[i] = 1;
   }
 
   bool allRan = true;
   for (SegmentTable& s : m_segmentTables) {
     const std::size_t counter = counterBase + static_cast<std::size_t>(s.segment->index);
     if (m_segmentCycles[counter] == finalCycle) {
-      const bool ready =
-          std::all_of(s.inputs.begin(), s.inputs.end(), [this](std::size_t i) { return m_ready[i] != 0; });
+      const bool ready = std::all_of(s.inputs.begin(), s.inputs.end(),
+                                     [this](std::size_t i) { return m_ready[i] != 0; });
       if (ready) {
         if (s.segment->inputs.empty()) dumpStorage(m_currentPage);
         runProgram(s.program);
@@ -341,7 +349,8 @@ int ExecutionModel::executeSteps(InOutLocations* group) {
 void ExecutionModel::initStorage(const std::string& instanceName, int label) {
   auto& index = topPathIndex();
   auto it = index.find(instanceName);
-  if (it == index.end()) it = index.emplace(instanceName, static_cast<std::uint32_t>(index.size())).first;
+  if (it == index.end())
+    it = index.emplace(instanceName, static_cast<std::uint32_t>(index.size())).first;
   selectStoragePage(std::vector<std::uint32_t>{it->second}, label);
 }
 
@@ -361,8 +370,9 @@ void ExecutionModel::selectStoragePage(const std::vector<std::uint32_t>& key, in
     m_segmentCycles.resize(static_cast<std::size_t>(m_segmentsPerPage) * m_pageCount, -1);
     m_pageLabels.resize(static_cast<std::size_t>(m_pageCount), 0);
   }
-  const std::size_t storageSize = static_cast<std::size_t>(m_sharedLocations) +
-                                  static_cast<std::size_t>(m_pageSize) * static_cast<std::size_t>(m_pageCount);
+  const std::size_t storageSize =
+      static_cast<std::size_t>(m_sharedLocations) +
+      static_cast<std::size_t>(m_pageSize) * static_cast<std::size_t>(m_pageCount);
   if (m_storage.size() < storageSize) m_storage.resize(storageSize);
   resetPage(label);
 }
@@ -370,7 +380,8 @@ void ExecutionModel::selectStoragePage(const std::vector<std::uint32_t>& key, in
 void ExecutionModel::resetPage(int label) {
   const std::size_t p = static_cast<std::size_t>(m_currentPage);
   m_pageLabels[p] = label;
-  const auto counters = m_segmentCycles.begin() + static_cast<std::ptrdiff_t>(p * m_segmentsPerPage);
+  const auto counters =
+      m_segmentCycles.begin() + static_cast<std::ptrdiff_t>(p * m_segmentsPerPage);
   std::fill(counters, counters + m_segmentsPerPage, -1);
   for (auto& entry : m_ioCycles)
     if (entry.second.size() > p) entry.second[p] = -1;
@@ -383,7 +394,8 @@ void ExecutionModel::resetPage(int label) {
   }
 }
 
-void ExecutionModel::extendBlackBoxPath(std::vector<std::uint32_t>& path, unsigned blockIndex) const {
+void ExecutionModel::extendBlackBoxPath(std::vector<std::uint32_t>& path,
+                                        unsigned blockIndex) const {
   path = m_currentPath;
   path.push_back(blockIndex);
 }
@@ -395,11 +407,12 @@ int ExecutionModel::currentUniqueSimLabel() const {
 }
 
 MPZ& ExecutionModel::outsideStorage(int location) {
-  const std::string message =
-      location == ExecStepNode::kNoLocation
-          ? std::string("A step of execution model ") + std::to_string(getId()) + " lacks one of its locations"
-          : "Location " + std::to_string(location) + " lies outside the storage of execution model " +
-                std::to_string(getId());
+  const std::string message = location == ExecStepNode::kNoLocation
+                                  ? std::string("A step of execution model ") +
+                                        std::to_string(getId()) + " lacks one of its locations"
+                                  : "Location " + std::to_string(location) +
+                                        " lies outside the storage of execution model " +
+                                        std::to_string(getId());
   reportRestriction("index >= 0 && index < m_storage.size()", kRestrictionSource, __LINE__,
                     __PRETTY_FUNCTION__, message.c_str());
   return m_outsideValue;
@@ -479,9 +492,12 @@ int ExecutionModel::dumpStorage(int page) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(m_segmentsPerPage); ++i)
     std::fprintf(m_dumpFile, " %d", m_segmentCycles[p * m_segmentsPerPage + i]);
   std::fputs("\n", m_dumpFile);
-  const std::size_t base = static_cast<std::size_t>(m_sharedLocations) + p * static_cast<std::size_t>(m_pageSize);
-  for (std::size_t loc = 0; loc < static_cast<std::size_t>(m_pageSize) && base + loc < m_storage.size(); ++loc)
-    std::fprintf(m_dumpFile, "%d: %s\n", static_cast<int>(loc), mpzToString(m_storage[base + loc], -16).c_str());
+  const std::size_t base =
+      static_cast<std::size_t>(m_sharedLocations) + p * static_cast<std::size_t>(m_pageSize);
+  for (std::size_t loc = 0;
+       loc < static_cast<std::size_t>(m_pageSize) && base + loc < m_storage.size(); ++loc)
+    std::fprintf(m_dumpFile, "%d: %s\n", static_cast<int>(loc),
+                 mpzToString(m_storage[base + loc], -16).c_str());
   return 0;
 }
 

@@ -43,7 +43,8 @@ unsigned long long OperatorInfo::ctrlPortOut(unsigned port) {
 }
 
 const VarType* OperatorInfo::vtIn(int i) const {
-  if (i >= 0 && static_cast<std::size_t>(i) < m_inTypes.size()) return m_inTypes[static_cast<std::size_t>(i)];
+  if (i >= 0 && static_cast<std::size_t>(i) < m_inTypes.size())
+    return m_inTypes[static_cast<std::size_t>(i)];
   return m_outTypes[0];
 }
 
@@ -59,7 +60,8 @@ bool* OperationState::getBoolVectorRef() {
   return nullptr;
 }
 
-OperationFixedState::OperationFixedState(int n) : m_values(n > 0 ? static_cast<std::size_t>(n) : 0) {}
+OperationFixedState::OperationFixedState(int n)
+    : m_values(n > 0 ? static_cast<std::size_t>(n) : 0) {}
 
 OperationFixedState::~OperationFixedState() = default;
 
@@ -85,7 +87,8 @@ int param(const OperatorInfo& d, std::size_t i) {
 namespace {
 bool operandPresent(std::size_t k, std::size_t n, const char* kind) {
   if (k < n) return true;
-  const std::string message = std::string("The operator has no ") + kind + " operand " + std::to_string(k);
+  const std::string message =
+      std::string("The operator has no ") + kind + " operand " + std::to_string(k);
   reportRestriction("k < operands.size()", kRestrictionSource, __LINE__, __PRETTY_FUNCTION__,
                     message.c_str());
   return false;

@@ -33,7 +33,8 @@ void ExecStepNode::transcribeAddresses(TranscriptionStep& sink) {
 }
 
 int ExecStepNode::modifyOutput(unsigned index, int location) {
-  if (!SIMULATION_REQUIRE(index < m_outAddr.size(), "index < m_outAddr.size()", nullptr)) return kNoLocation;
+  if (!SIMULATION_REQUIRE(index < m_outAddr.size(), "index < m_outAddr.size()", nullptr))
+    return kNoLocation;
   const int old = m_outAddr[index];
   m_outAddr[index] = location;
   edited();
@@ -54,7 +55,8 @@ void ExecStepConst::transcribeOp(TranscriptionStep& sink) {
 
 void ExecStepShift::execute(ExecutionModel& model) {
   bindOperands(model);
-  detail::shiftLeft(model.outputRef().getRef(), model.inputRef().getRef(), -static_cast<long>(m_shift));
+  detail::shiftLeft(model.outputRef().getRef(), model.inputRef().getRef(),
+                    -static_cast<long>(m_shift));
 }
 
 void ExecStepShift::transcribeOp(TranscriptionStep& sink) {
@@ -84,7 +86,8 @@ void ExecStepReduce::execute(ExecutionModel& model) {
   if (detail::wordOf(model.inputRef().getRef(), w)) {
     // A word's field of 64 bits or more is the word itself.
     const unsigned drop = m_width < 64 ? 64 - m_width : 0;
-    detail::setWord(out, static_cast<long long>(static_cast<unsigned long long>(w) << drop) >> drop);
+    detail::setWord(out,
+                    static_cast<long long>(static_cast<unsigned long long>(w) << drop) >> drop);
     return;
   }
   const mp_bitcnt_t top = m_width - 1;
@@ -166,21 +169,32 @@ void ExecStepLookupMap::hitOutput(int location) {
   edited();
 }
 
-ExecStepConst* createExecStepConst(const MPZ& value, int out) { return new ExecStepConst(value, out); }
-ExecStepShift* createExecStepShift(int shift, int out, int in) { return new ExecStepShift(shift, out, in); }
-ExecStepMask* createExecStepMask(unsigned width, int out, int in) { return new ExecStepMask(width, out, in); }
+ExecStepConst* createExecStepConst(const MPZ& value, int out) {
+  return new ExecStepConst(value, out);
+}
+ExecStepShift* createExecStepShift(int shift, int out, int in) {
+  return new ExecStepShift(shift, out, in);
+}
+ExecStepMask* createExecStepMask(unsigned width, int out, int in) {
+  return new ExecStepMask(width, out, in);
+}
 ExecStepReduce* createExecStepReduce(unsigned width, int out, int in) {
   return new ExecStepReduce(width, out, in);
 }
-ExecStepSetBit* createExecStepSetBit(unsigned pos, int out, int in) { return new ExecStepSetBit(pos, out, in); }
+ExecStepSetBit* createExecStepSetBit(unsigned pos, int out, int in) {
+  return new ExecStepSetBit(pos, out, in);
+}
 ExecStepTestBit* createExecStepTestBit(unsigned pos, int out, int in) {
   return new ExecStepTestBit(pos, out, in);
 }
-ExecStepLookupMap* createExecStepLookupMap(int out, int in) { return new ExecStepLookupMap(out, in); }
+ExecStepLookupMap* createExecStepLookupMap(int out, int in) {
+  return new ExecStepLookupMap(out, in);
+}
 
 bool ExecStepModelInOut::selectNestedPage(ExecutionModel& parent) {
   if (!m_model || !m_group) return false;
-  if (!SIMULATION_REQUIRE(ExecutionModel::stillExists(m_model), "ExecutionModel::stillExists(model)",
+  if (!SIMULATION_REQUIRE(ExecutionModel::stillExists(m_model),
+                          "ExecutionModel::stillExists(model)",
                           "The nested model of a black box no longer exists"))
     return false;
   std::vector<std::uint32_t> key;
@@ -196,8 +210,8 @@ void ExecStepModelInOut::transcribeIO(TranscriptionStep& sink) {
   sink.putParam("bb_index", static_cast<int>(m_blockIndex));
 }
 
-ExecStepModelRead::ExecStepModelRead(int parentLocation, ExecutionModel* model, InOutLocations* group,
-                                     unsigned blockIndex)
+ExecStepModelRead::ExecStepModelRead(int parentLocation, ExecutionModel* model,
+                                     InOutLocations* group, unsigned blockIndex)
     : ExecStepModelRead(std::vector<int>{parentLocation}, model, group, blockIndex) {}
 
 ExecStepModelRead::ExecStepModelRead(const std::vector<int>& parentLocations, ExecutionModel* model,
@@ -221,12 +235,13 @@ void ExecStepModelRead::transcribeOp(TranscriptionStep& sink) {
   transcribeIO(sink);
 }
 
-ExecStepModelWrite::ExecStepModelWrite(int parentLocation, ExecutionModel* model, InOutLocations* group,
-                                       unsigned blockIndex)
+ExecStepModelWrite::ExecStepModelWrite(int parentLocation, ExecutionModel* model,
+                                       InOutLocations* group, unsigned blockIndex)
     : ExecStepModelWrite(std::vector<int>{parentLocation}, model, group, blockIndex) {}
 
-ExecStepModelWrite::ExecStepModelWrite(const std::vector<int>& parentLocations, ExecutionModel* model,
-                                       InOutLocations* group, unsigned blockIndex)
+ExecStepModelWrite::ExecStepModelWrite(const std::vector<int>& parentLocations,
+                                       ExecutionModel* model, InOutLocations* group,
+                                       unsigned blockIndex)
     : ExecStepModelInOut(model, group, blockIndex) {
   m_inAddr.assign(parentLocations.begin(), parentLocations.end());
 }

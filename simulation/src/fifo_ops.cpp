@@ -36,7 +36,8 @@ PFIFO::PFIFO(OperatorInfo& d)
       m_source(&WideFixedType::legacy),
       m_target(&WideFixedType::legacy) {
   const std::vector<int>& p = d.m_params;
-  SIMULATION_REQUIRE(p.size() % 6 == 0, "m_params.size() % 6 == 0", "A FIFO takes six parameters per element");
+  SIMULATION_REQUIRE(p.size() % 6 == 0, "m_params.size() % 6 == 0",
+                     "A FIFO takes six parameters per element");
   for (std::size_t i = 0; i + 6 <= p.size(); i += 6) {
     const Record r{p[i], p[i + 1], p[i + 2], p[i + 3], p[i + 4], p[i + 5]};
     SIMULATION_REQUIRE(recordUsable(r), "depth >= 1 && depth <= INT_MAX / 2 && write_latency >= 0",
@@ -77,14 +78,16 @@ void PFIFO::copyEntry(const Record& r, long long to, long long from) {
 void PFIFO::warnOnce(bool& warned, const char* key) {
   if (warned) return;
   warned = true;
-  reportMessage(MT_WARNING, key,
-                {{"path", OperatorInfo::m_blockPath}, {"time", std::to_string(OperatorInfo::m_sampleTime)}});
+  reportMessage(
+      MT_WARNING, key,
+      {{"path", OperatorInfo::m_blockPath}, {"time", std::to_string(OperatorInfo::m_sampleTime)}});
 }
 
 bool PFIFO::feedOutput(POperands<FixedRef>& out) {
   const Record* r = currentRecord();
   if (!r) return false;
-  for (std::size_t k = 0; k < 3; ++k) detail::setCtrl(out, k, readEntry(*r, static_cast<long long>(k)));
+  for (std::size_t k = 0; k < 3; ++k)
+    detail::setCtrl(out, k, readEntry(*r, static_cast<long long>(k)));
   if (FixedRef* head = detail::dataRef(out, 0)) {
     bindState(m_source, r->baseIndex + kHead);
     mpz_set(head->getRef(), m_source.getRef());
@@ -157,7 +160,8 @@ void PFIFO::transcribeOp(TranscriptionStep& sink) {
 
 template class ExecStepUpdate<PFIFO>;
 
-ExecStepUpdate<PFIFO>* createExecStepFIFO(OperatorInfo& d, const std::vector<int>& inputs, int frameLocation) {
+ExecStepUpdate<PFIFO>* createExecStepFIFO(OperatorInfo& d, const std::vector<int>& inputs,
+                                          int frameLocation) {
   return new ExecStepUpdate<PFIFO>(d, inputs, frameLocation);
 }
 

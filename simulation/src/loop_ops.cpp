@@ -29,7 +29,9 @@ void PForLoopA::applyOp(POperands<FixedRef>& out, POperands<FixedRef>& in) {
   detail::setCtrl(out, 1, (c && b) || a ? 1 : 0);
 }
 
-void PForLoopA::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_forLoopA); }
+void PForLoopA::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_forLoopA);
+}
 
 PForLoopB::PForLoopB(OperatorInfo& d)
     : PStateOp<FixedRef>(d.m_state, d.m_stateOffset),
@@ -139,7 +141,8 @@ void PNestedLoops::applyOp(POperands<FixedRef>& out, POperands<FixedRef>& in) {
     m_running.setOne();
     for (long long j = 0; j < n; ++j) {
       bindState(m_limit, 2 + j);
-      if (FixedRef* limit = detail::dataRef(in, static_cast<std::size_t>(j))) m_limit.setValue(*limit);
+      if (FixedRef* limit = detail::dataRef(in, static_cast<std::size_t>(j)))
+        m_limit.setValue(*limit);
       bindState(m_counter, 2 + n + j);
       m_counter.setZero();
     }
@@ -165,7 +168,8 @@ void PNestedLoops::applyOp(POperands<FixedRef>& out, POperands<FixedRef>& in) {
   for (long long j = 0; j < n; ++j) {
     bindState(m_limit, 2 + j);
     bindState(m_counter, 2 + n + j);
-    if (FixedRef* counter = detail::dataRef(out, static_cast<std::size_t>(j))) counter->setValue(m_counter);
+    if (FixedRef* counter = detail::dataRef(out, static_cast<std::size_t>(j)))
+      counter->setValue(m_counter);
     detail::setCtrl(out, static_cast<std::size_t>(1 + j), m_counter.isZero() ? 1 : 0);
     m_scratch.setAdd(m_counter, 1u);
     detail::setCtrl(out, static_cast<std::size_t>(1 + n + j), m_scratch.isEqual(m_limit) ? 1 : 0);
@@ -186,12 +190,15 @@ ExecStepPrimitive<PForLoopA>* createExecStepFLA(OperatorInfo& d, const std::vect
   return new ExecStepPrimitive<PForLoopA>(d, outputs, inputs, -1);
 }
 
-ExecStepPrimitive<PNestedLoops>* createExecStepLoops(OperatorInfo& d, const std::vector<int>& outputs,
-                                                     const std::vector<int>& inputs, int frameLocation) {
+ExecStepPrimitive<PNestedLoops>* createExecStepLoops(OperatorInfo& d,
+                                                     const std::vector<int>& outputs,
+                                                     const std::vector<int>& inputs,
+                                                     int frameLocation) {
   return new ExecStepPrimitive<PNestedLoops>(d, outputs, inputs, frameLocation);
 }
 
-ExecStepUpdate<PForLoopB>* createExecStepFLB(OperatorInfo& d, const std::vector<int>& inputs, int frameLocation) {
+ExecStepUpdate<PForLoopB>* createExecStepFLB(OperatorInfo& d, const std::vector<int>& inputs,
+                                             int frameLocation) {
   return new ExecStepUpdate<PForLoopB>(d, inputs, frameLocation);
 }
 

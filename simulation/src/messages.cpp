@@ -28,9 +28,8 @@ const char* orEmpty(const char* s) { return s ? s : ""; }
 std::string UnreachableHandler::formatRestriction(const char* condition, const char* file,
                                                   unsigned line, const char* function,
                                                   const char* message) {
-  return std::string("Simulation restriction: '") + orEmpty(condition) + "'. " +
-         orEmpty(message) + " in " + orEmpty(function) + " at " + orEmpty(file) + ":" +
-         std::to_string(line) + ".";
+  return std::string("Simulation restriction: '") + orEmpty(condition) + "'. " + orEmpty(message) +
+         " in " + orEmpty(function) + " at " + orEmpty(file) + ":" + std::to_string(line) + ".";
 }
 
 void UnreachableHandler::operator()(const char* condition, const char* file, unsigned line,
@@ -44,9 +43,8 @@ void UnreachableHandler::setUnreachableHandler(UnreachableHandler* handler) {
   g_restriction = handler ? handler : &g_defaultRestriction;
 }
 
-void ThrowingUnreachableHandler::operator()(const char* condition, const char* file,
-                                            unsigned line, const char* function,
-                                            const char* message) {
+void ThrowingUnreachableHandler::operator()(const char* condition, const char* file, unsigned line,
+                                            const char* function, const char* message) {
   throw RestrictionError(formatRestriction(condition, file, line, function, message));
 }
 
@@ -55,8 +53,8 @@ void setMessageHandler(MessageType type, MessageHandler handler) {
   g_handlers[type] = handler ? handler : defaultMessageHandler;
 }
 
-void reportRestriction(const char* condition, const char* file, unsigned line,
-                       const char* function, const char* message) {
+void reportRestriction(const char* condition, const char* file, unsigned line, const char* function,
+                       const char* message) {
   (*g_restriction)(condition, file, line, function, message);
 }
 

@@ -23,7 +23,8 @@ inline void roundShiftRightEven(mpz_ptr out, mpz_srcptr in, mp_bitcnt_t s) {
 // that |x| = view * 2^exp2; the view's top limb has its top bit set. Reading
 // the limbs in place avoids the reallocation of mpfr_get_z_2exp.
 inline void mpfrSignificandView(mpz_ptr view, long* exp2, mpfr_srcptr x) {
-  const mp_size_t n = static_cast<mp_size_t>((mpfr_get_prec(x) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+  const mp_size_t n =
+      static_cast<mp_size_t>((mpfr_get_prec(x) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
   mpz_roinit_n(view, static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x)), n);
   *exp2 = static_cast<long>(mpfr_get_exp(x)) - static_cast<long>(n) * GMP_NUMB_BITS;
 }

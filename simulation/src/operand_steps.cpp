@@ -9,8 +9,8 @@ const char kRestrictionSource[] = "simulation/execution_steps";
 
 bool locationListed(unsigned index, std::size_t locations) {
   if (index < locations) return true;
-  const std::string message = "Operand index " + std::to_string(index) + " lies beyond the step's " +
-                              std::to_string(locations) + " locations";
+  const std::string message = "Operand index " + std::to_string(index) +
+                              " lies beyond the step's " + std::to_string(locations) + " locations";
   reportRestriction("index < locations.size()", kRestrictionSource, __LINE__, __PRETTY_FUNCTION__,
                     message.c_str());
   return false;
@@ -36,9 +36,12 @@ void bindOperands(ExecutionModel& model, POperands<FixedRef>& operands,
     model.bindToStorage(*operands.m_dataRefs[k], locationAt(locations, operands.m_dataPorts[k]));
 }
 
-void transcribeOperands(TranscriptionStep& sink, const POperands<FixedRef>& operands, const std::string& prefix) {
-  for (unsigned index : operands.m_ctrlPorts) sink.putParam(prefix + "_ctrl", static_cast<int>(index));
-  for (unsigned index : operands.m_dataPorts) sink.putParam(prefix + "_data", static_cast<int>(index));
+void transcribeOperands(TranscriptionStep& sink, const POperands<FixedRef>& operands,
+                        const std::string& prefix) {
+  for (unsigned index : operands.m_ctrlPorts)
+    sink.putParam(prefix + "_ctrl", static_cast<int>(index));
+  for (unsigned index : operands.m_dataPorts)
+    sink.putParam(prefix + "_data", static_cast<int>(index));
 }
 
 void addOperands(POperands<FixedRef>& operands, const std::vector<unsigned>& ctrlPorts,

@@ -63,7 +63,8 @@ ExecStepBinaryOp<PAddOp<FixedRef>>* createExecStepAdd(OperatorInfo& d, int out, 
 ExecStepBinaryOp<PSubOp<FixedRef>>* createExecStepSub(OperatorInfo& d, int out, int in0, int in1) {
   return new ExecStepBinaryOp<PSubOp<FixedRef>>(d, out, in0, in1);
 }
-ExecStepBinaryOp<PMultOp<FixedRef>>* createExecStepMult(OperatorInfo& d, int out, int in0, int in1) {
+ExecStepBinaryOp<PMultOp<FixedRef>>* createExecStepMult(OperatorInfo& d, int out, int in0,
+                                                        int in1) {
   return new ExecStepBinaryOp<PMultOp<FixedRef>>(d, out, in0, in1);
 }
 ExecStepBinaryOp<PAnd<0>>* createExecStepAnd2(OperatorInfo& d, int out, int in0, int in1) {
@@ -107,7 +108,9 @@ ExecStepLogicalBitwise<PBitCombine>* createExecStepBitCombine(OperatorInfo& d, i
   return new ExecStepLogicalBitwise<PBitCombine>(d, out);
 }
 
-ExecStepSelectCtrl<PMux>* createExecStepMux(OperatorInfo& d, int out) { return new ExecStepSelectCtrl<PMux>(d, out); }
+ExecStepSelectCtrl<PMux>* createExecStepMux(OperatorInfo& d, int out) {
+  return new ExecStepSelectCtrl<PMux>(d, out);
+}
 ExecStepSelectCtrl<PSelector>* createExecStepSelector(OperatorInfo& d, int out) {
   return new ExecStepSelectCtrl<PSelector>(d, out);
 }
@@ -115,8 +118,8 @@ ExecStepSelectCtrl<PLdExp<FixedRef>>* createExecStepLdExp(OperatorInfo& d, int o
   return new ExecStepSelectCtrl<PLdExp<FixedRef>>(d, out);
 }
 
-ExecStepBinaryOpCtrl<PAddSubCtrl<FixedRef>>* createExecStepAddSub(OperatorInfo& d, int out, int in0, int in1,
-                                                                  int ctrl) {
+ExecStepBinaryOpCtrl<PAddSubCtrl<FixedRef>>* createExecStepAddSub(OperatorInfo& d, int out, int in0,
+                                                                  int in1, int ctrl) {
   return new ExecStepBinaryOpCtrl<PAddSubCtrl<FixedRef>>(d, out, in0, in1, ctrl);
 }
 

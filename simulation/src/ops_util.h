@@ -42,7 +42,9 @@ inline int ctrlValue(const POperands<FixedRef>& ops, std::size_t k) {
   const FixedRef* r = ctrlRef(ops, k);
   return r ? low32(r->getRef()) : 0;
 }
-inline bool ctrlFlag(const POperands<FixedRef>& ops, std::size_t k) { return ctrlValue(ops, k) != 0; }
+inline bool ctrlFlag(const POperands<FixedRef>& ops, std::size_t k) {
+  return ctrlValue(ops, k) != 0;
+}
 // Writes control operand k; a missing operand is a restriction.
 void setCtrl(POperands<FixedRef>& ops, std::size_t k, int value);
 // Data operand k, or null (and a restriction) when it is missing.

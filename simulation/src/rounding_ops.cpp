@@ -17,13 +17,15 @@ const unsigned long kOutsideTable = 3452816845ul;
 // Entries 0..n-1 of a description's constant table, each starting at 0.
 std::vector<MPZ> constantTable(const OperatorInfo& d, int n, bool isSigned) {
   std::vector<MPZ> table(n > 0 ? static_cast<std::size_t>(n) : 0);
-  for (std::size_t i = 0; i < table.size(); ++i) d.initFixedParam(table[i].value, static_cast<unsigned>(i), isSigned);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    d.initFixedParam(table[i].value, static_cast<unsigned>(i), isSigned);
   return table;
 }
 
 }  // namespace
 
-PBiasedRound::PBiasedRound(OperatorInfo& d) : m_bit(detail::param(d, 0)), m_half(&WideFixedType::legacy) {}
+PBiasedRound::PBiasedRound(OperatorInfo& d)
+    : m_bit(detail::param(d, 0)), m_half(&WideFixedType::legacy) {}
 
 void PBiasedRound::initHalf() {
   mpz_set_ui(m_half.getRef(), 0);
@@ -45,7 +47,8 @@ void PBiasedRound::transcribeOp(TranscriptionStep& sink) {
   sink.putParam("bit", m_bit);
 }
 
-PUnbiasedRound::PUnbiasedRound(OperatorInfo& d) : PBiasedRound(d), m_remainder(&WideFixedType::legacy) {}
+PUnbiasedRound::PUnbiasedRound(OperatorInfo& d)
+    : PBiasedRound(d), m_remainder(&WideFixedType::legacy) {}
 
 void PUnbiasedRound::apply1Op(FixedRef& out, FixedRef& in) {
   initHalf();
@@ -70,7 +73,9 @@ void PUnbiasedRound::transcribeOp(TranscriptionStep& sink) {
 
 PConst::PConst(OperatorInfo& d) : m_count(detail::param(d, 0)), m_element(0) {
   const bool isSigned = detail::param(d, 1) == 1;
-  if (!SIMULATION_REQUIRE(m_count >= 1, "m_count >= 1", "A constant table needs at least one value")) return;
+  if (!SIMULATION_REQUIRE(m_count >= 1, "m_count >= 1",
+                          "A constant table needs at least one value"))
+    return;
   m_values = constantTable(d, m_count, isSigned);
 }
 
@@ -81,7 +86,8 @@ void PConst::applyOp(FixedRef& out) {
     out.setZero();
     return;
   }
-  mpz_set(out.getRef(), m_values[static_cast<std::size_t>(detail::floorMod(m_element, m_count))].value);
+  mpz_set(out.getRef(),
+          m_values[static_cast<std::size_t>(detail::floorMod(m_element, m_count))].value);
 }
 
 PLookup::PLookup(OperatorInfo& d) : m_tables(0), m_tableSize(0), m_element(0) {
@@ -89,7 +95,8 @@ PLookup::PLookup(OperatorInfo& d) : m_tables(0), m_tableSize(0), m_element(0) {
   const int size = detail::param(d, 0);
   const int entries = detail::param(d, 1);
   const bool isSigned = detail::param(d, 2) == 1;
-  if (!SIMULATION_REQUIRE(size >= 1 && entries >= size, "m_tableSize >= 1 && entries >= m_tableSize",
+  if (!SIMULATION_REQUIRE(size >= 1 && entries >= size,
+                          "m_tableSize >= 1 && entries >= m_tableSize",
                           "A lookup table needs a size of at least 1 and at least one whole table"))
     return;
   m_tableSize = size;
@@ -109,10 +116,16 @@ void PLookup::applyOp(FixedRef& out) {
   mpz_set(out.getRef(), m_table[static_cast<std::size_t>(entry)].value);
 }
 
-void FloatAddFlush::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_floatAddFlush); }
+void FloatAddFlush::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_floatAddFlush);
+}
 
-void FloatSubFlush::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_floatSubFlush); }
+void FloatSubFlush::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_floatSubFlush);
+}
 
-void FloatMultFlush::transcribeOp(TranscriptionStep& sink) { sink.putName(TranscriptionStep::s_floatMultFlush); }
+void FloatMultFlush::transcribeOp(TranscriptionStep& sink) {
+  sink.putName(TranscriptionStep::s_floatMultFlush);
+}
 
 }  // namespace simulation

@@ -67,7 +67,9 @@ void ExecModelFileWriter::putName(const std::string& name) {
   std::fprintf(m_stream, "[%s]\n", name.c_str());
 }
 
-void ExecModelFileWriter::putAddressIn(int location) { std::fprintf(m_stream, "in %d\n", location); }
+void ExecModelFileWriter::putAddressIn(int location) {
+  std::fprintf(m_stream, "in %d\n", location);
+}
 
 void ExecModelFileWriter::putAddressOut(int location) {
   std::fprintf(m_stream, "out %d\n", location);

@@ -23,7 +23,7 @@ namespace simtest {
 class ReturningRestrictions : public simulation::UnreachableHandler {
  public:
   ReturningRestrictions() { setUnreachableHandler(this); }
-  ~ReturningRestrictions() { setUnreachableHandler(nullptr); }
+  ~ReturningRestrictions() override { setUnreachableHandler(nullptr); }
   void operator()(const char* condition, const char*, unsigned, const char*, const char*) override {
     conditions.push_back(condition ? condition : "");
   }
@@ -44,7 +44,10 @@ inline simulation::MPZ mpz(long v) {
 
 // Three references on values of their own, for operators used directly.
 struct Refs {
-  Refs() : out(&simulation::WideFixedType::legacy), a(&simulation::WideFixedType::legacy), b(&simulation::WideFixedType::legacy) {
+  Refs()
+      : out(&simulation::WideFixedType::legacy),
+        a(&simulation::WideFixedType::legacy),
+        b(&simulation::WideFixedType::legacy) {
     out.bind(o);
     a.bind(x);
     b.bind(y);
@@ -57,20 +60,23 @@ struct Refs {
 // A model whose page holds `pageSize` locations and, after them, the one
 // location of a clock group whose accesses drive the cycles.
 struct Model {
-  explicit Model(int pageSize, int shared = 0) : pageSize(pageSize), shared(shared) {
-    clock = model.nameInOutStorage("clock", {pageSize});
+  explicit Model(int pageSize_, int shared_ = 0) : pageSize(pageSize_), shared(shared_) {
+    clock = model.nameInOutStorage("clock", {pageSize_});
   }
 
   // Lays the storage out and selects the page of a fresh instance name.
   void start(const std::string& instance = "") {
     model.setStorageLayout(pageSize + 1, shared);
-    name = instance.empty() ? "instance" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) : instance;
+    name = instance.empty() ? "instance" + std::to_string(reinterpret_cast<std::uintptr_t>(this))
+                            : instance;
     label = simulation::ExecutionModel::getUniqueSimLabel();
     model.initStorage(name, label);
   }
 
   void set(int location, long value) { setZ(location, mpz(value)); }
-  void setZ(int location, const simulation::MPZ& value) { EXPECT_EQ(0, model.write(location, value.value)); }
+  void setZ(int location, const simulation::MPZ& value) {
+    EXPECT_EQ(0, model.write(location, value.value));
+  }
   long get(int location) {
     simulation::MPZ v;
     EXPECT_EQ(0, model.read(location, v.value));

@@ -169,12 +169,14 @@ TEST(Decoder, PassesTheWriteEnableOnAMatch) {
 TEST(CounterSteps, TranscribeParametersFrameAndOperands) {
   OperatorInfo counter = controls({100, 8, 3}, 1, 1);
   std::unique_ptr<ExecStepNode> c(createExecStepCounter(counter, {1}, {0}, 2));
-  EXPECT_EQ("[Counter]\noffset=100\nmodulo=8\nincr=3\nframeloc=2\nin_ctrl=0\nout_ctrl=0\nin 0\nout 1\n",
-            simtest::transcription(*c));
+  EXPECT_EQ(
+      "[Counter]\noffset=100\nmodulo=8\nincr=3\nframeloc=2\nin_ctrl=0\nout_ctrl=0\nin 0\nout 1\n",
+      simtest::transcription(*c));
   OperatorInfo sequencer = controls({7, 5, 3}, 1, 1);
   std::unique_ptr<ExecStepNode> s(createExecStepSequencer(sequencer, {1}, {0}, 2));
-  EXPECT_EQ("[Sequencer]\noffset=7\nmodulo=5\ncross=3\nframeloc=2\nin_ctrl=0\nout_ctrl=0\nin 0\nout 1\n",
-            simtest::transcription(*s));
+  EXPECT_EQ(
+      "[Sequencer]\noffset=7\nmodulo=5\ncross=3\nframeloc=2\nin_ctrl=0\nout_ctrl=0\nin 0\nout 1\n",
+      simtest::transcription(*s));
   OperatorInfo loadable = controls({}, 2, 1);
   std::unique_ptr<ExecStepNode> l(createExecStepLoadableCounter(loadable, {9}, {4, 5}, -3));
   EXPECT_EQ("[LoadableCounter]\nframeloc=-3\nin_ctrl=0\nin_ctrl=1\nout_ctrl=0\nin 4\nin 5\nout 9\n",
@@ -185,8 +187,9 @@ TEST(CounterSteps, TranscribeParametersFrameAndOperands) {
   decode.ctrlPortIn(1);
   decode.ctrlPortOut(0);
   std::unique_ptr<ExecStepNode> dec(createExecStepDecode(decode, {2}, {0, 1}, -1));
-  EXPECT_EQ("[Decode]\nlow=4\nhigh=7\nframeloc=-1\nin_ctrl=0\nin_ctrl=1\nout_ctrl=0\nin 0\nin 1\nout 2\n",
-            simtest::transcription(*dec));
+  EXPECT_EQ(
+      "[Decode]\nlow=4\nhigh=7\nframeloc=-1\nin_ctrl=0\nin_ctrl=1\nout_ctrl=0\nin 0\nin 1\nout 2\n",
+      simtest::transcription(*dec));
 }
 
 TEST(CounterOperators, SFunctionChannelsUseTheirOwnEntries) {
@@ -228,8 +231,10 @@ TEST(ForLoopA, CombinesItsThreeFlags) {
         EXPECT_EQ((c && b) || a, t.get(4) != 0);
       }
   std::unique_ptr<ExecStepNode> step(createExecStepFLA(d, {3, 4}, {0, 1, 2}));
-  EXPECT_EQ("[ForLoopA]\nframeloc=-1\nin_ctrl=0\nin_ctrl=1\nin_ctrl=2\nout_ctrl=0\nout_ctrl=1\nin 0\nin 1\nin 2\nout 3\nout 4\n",
-            simtest::transcription(*step));
+  EXPECT_EQ(
+      "[ForLoopA]\nframeloc=-1\nin_ctrl=0\nin_ctrl=1\nin_ctrl=2\nout_ctrl=0\nout_ctrl=1\nin 0\nin "
+      "1\nin 2\nout 3\nout 4\n",
+      simtest::transcription(*step));
 }
 
 namespace {
@@ -318,7 +323,9 @@ TEST(ForLoopB, SFunctionFeedsThenUpdates) {
   OperatorInfo d = simtest::describe({0});
   d.m_state = &state;
   PForLoopB loop(d);
-  POperands<FixedRef> in({0, 1, 2}, {{3, &WideFixedType::legacy}, {4, &WideFixedType::legacy}, {5, &WideFixedType::legacy}});
+  POperands<FixedRef> in(
+      {0, 1, 2},
+      {{3, &WideFixedType::legacy}, {4, &WideFixedType::legacy}, {5, &WideFixedType::legacy}});
   POperands<FixedRef> out({0, 1, 2, 3, 4}, {{5, &WideFixedType::legacy}});
   std::vector<MPZ> inputs(6);
   std::vector<MPZ> outputs(6);
@@ -378,5 +385,6 @@ TEST(NestedLoops, CountsLikeAnOdometer) {
   EXPECT_EQ(1, cycle(0, 1)[2]);
 
   std::unique_ptr<ExecStepNode> step(createExecStepLoops(d, range(4, 7), range(0, 4), 11));
-  EXPECT_EQ(0u, simtest::transcription(*step).find("[NestedLoops]\nnest_count=2\nframeloc=11\nin_ctrl=0\nin_ctrl=1\nin_data=2\nin_data=3\n"));
+  EXPECT_EQ(0u, simtest::transcription(*step).find("[NestedLoops]\nnest_count=2\nframeloc=11\nin_"
+                                                   "ctrl=0\nin_ctrl=1\nin_data=2\nin_data=3\n"));
 }

@@ -20,9 +20,9 @@ const long kInvalid = -842150451;
 // order, those present), 8 and 9 (read data A, B) and the contents from
 // location 10.
 struct Memory {
-  Memory(int words, int piecesA, int piecesB, int width, int separateB, std::vector<bool> present)
-      : t(10 + words), words(words) {
-    OperatorInfo d = simtest::describe({words, piecesA, piecesB, width, separateB, 10});
+  Memory(int words_, int piecesA, int piecesB, int width, int separateB, std::vector<bool> present)
+      : t(10 + words_), words(words_) {
+    OperatorInfo d = simtest::describe({words_, piecesA, piecesB, width, separateB, 10});
     d.m_inPortsPresent = present;
     std::vector<int> inputs;
     for (int p = 0; p < 8; ++p)
@@ -47,7 +47,8 @@ const std::vector<bool> kAllPorts(8, true);
 
 // Plain model of the memory for one piece per word.
 struct ReferenceMemory {
-  explicit ReferenceMemory(int words, bool separateB) : mem(static_cast<std::size_t>(words), 0), separateB(separateB) {}
+  explicit ReferenceMemory(int words, bool separateB_)
+      : mem(static_cast<std::size_t>(words), 0), separateB(separateB_) {}
   void cycle(const std::vector<long>& in) {
     const bool enA = in[3] != 0;
     const bool enB = separateB ? in[7] != 0 : enA;
@@ -95,14 +96,11 @@ TEST(DualMemory, RandomTrafficMatchesAPlainModel) {
     Memory m(8, 1, 1, 0, separateB, kAllPorts);
     ReferenceMemory ref(8, separateB != 0);
     for (int cycle = 0; cycle < 400; ++cycle) {
-      std::vector<long> in = {static_cast<long>(random() % 2001) - 1000,
-                              static_cast<long>(random() % 11) - 1,
-                              static_cast<long>(random() % 2),
-                              random() % 4 != 0,
-                              static_cast<long>(random() % 2001) - 1000,
-                              static_cast<long>(random() % 11) - 1,
-                              static_cast<long>(random() % 3) - 1,
-                              random() % 3 != 0};
+      std::vector<long> in = {
+          static_cast<long>(random() % 2001) - 1000, static_cast<long>(random() % 11) - 1,
+          static_cast<long>(random() % 2),           random() % 4 != 0,
+          static_cast<long>(random() % 2001) - 1000, static_cast<long>(random() % 11) - 1,
+          static_cast<long>(random() % 3) - 1,       random() % 3 != 0};
       m.cycle(in);
       ref.cycle(in);
       ASSERT_EQ(ref.qA, m.qA()) << "cycle " << cycle;
@@ -171,7 +169,8 @@ TEST(DualMemory, PresenceFlagsMustNumberEight) {
     PDualMemory m(d);
     FAIL();
   } catch (const RestrictionError& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("'m_inPortsPresent.size() == (I_EN_B + 1)'"));
+    EXPECT_NE(std::string::npos,
+              std::string(e.what()).find("'m_inPortsPresent.size() == (I_EN_B + 1)'"));
     EXPECT_NE(std::string::npos, std::string(e.what()).find(" at simulation/dualmem_ops:98."));
   }
 }
@@ -190,7 +189,8 @@ TEST(DualMemory, ChannelsOfTheSFunctionLiveInTheOperationState) {
   out.addData(0, &WideFixedType::legacy);
   out.addData(1, &WideFixedType::legacy);
   std::vector<MPZ> ports(6);
-  for (int k = 0; k < 3; ++k) in.m_ctrlRefs[static_cast<std::size_t>(k)]->bind(ports[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 3; ++k)
+    in.m_ctrlRefs[static_cast<std::size_t>(k)]->bind(ports[static_cast<std::size_t>(k)]);
   in.m_dataRefs[0]->bind(ports[3]);
   out.m_dataRefs[0]->bind(ports[4]);
   out.m_dataRefs[1]->bind(ports[5]);

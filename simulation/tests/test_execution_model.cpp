@@ -145,7 +145,7 @@ TEST(ExecutionModelStorage, ReturningHandlerGetsTheIncreaseButNeverAShrink) {
   ExecutionModel m;
   m.setStorageLayout(4, 0);
   m.initStorage("after", 0);
-  EXPECT_EQ(4, m.increasePageSize(2));  // storage exists: reported, applied
+  EXPECT_EQ(4, m.increasePageSize(2));   // storage exists: reported, applied
   EXPECT_EQ(6, m.increasePageSize(-5));  // reported, nothing removed
   EXPECT_EQ(6, m.increasePageSize(1));
   EXPECT_EQ(3u, handler.conditions.size());
@@ -361,7 +361,7 @@ TEST(LocationSafety, NoStepReachesOutsideStorage) {
   simtest::Model t(4, 1);
   OperatorInfo d;
   t.model.appendStep(createExecStepAdd(d, 1000, 0, -5));  // both outside
-  t.model.appendStep(new ExecStepShift());                 // no locations at all
+  t.model.appendStep(new ExecStepShift());                // no locations at all
   t.model.appendStep(createExecStepConst(mpz(9), 2));
   t.start();
   for (int loc = -1; loc < 4; ++loc) t.set(loc, loc + 10);
@@ -377,8 +377,8 @@ TEST(LocationSafety, FloatStepsOutsideThePageAreReportedEveryCycle) {
   simtest::ReturningRestrictions handler;
   simtest::Model t(4, 1);
   OperatorInfo d;
-  t.model.appendStep(createExecStepFPAdd(d, 1000, 0, 1));        // 1 report
-  t.model.appendStep(createExecStepFPMult(d, 1001, 0, -5));      // 2
+  t.model.appendStep(createExecStepFPAdd(d, 1000, 0, 1));            // 1 report
+  t.model.appendStep(createExecStepFPMult(d, 1001, 0, -5));          // 2
   t.model.appendStep(new ExecStepBinaryOp<FloatSubFlush>(d, 1002));  // 3: no inputs
   t.start();
   for (int loc = -1; loc < 4; ++loc) t.set(loc, loc + 10);
@@ -388,7 +388,8 @@ TEST(LocationSafety, FloatStepsOutsideThePageAreReportedEveryCycle) {
   const std::size_t before = handler.conditions.size();
   t.cycle();
   t.cycle();
-  EXPECT_EQ(before + 2 * 7, handler.conditions.size()) << "one report per missing or outside location";
+  EXPECT_EQ(before + 2 * 7, handler.conditions.size())
+      << "one report per missing or outside location";
   for (int loc = -1; loc < 4; ++loc) EXPECT_EQ(loc + 10, t.get(loc));
 }
 
@@ -437,7 +438,9 @@ TEST(StepLoop, StepTablesFollowStepsChangedBetweenCycles) {
       {"enable cleared", [&] { add->setEnable(4); }, {}},
       {"enable set", [&] { t.set(4, 1); }, {{3, three}}},
       {"assigned another step's locations", [&] { *add = *other; }, {{6, four}}},
-      {"step appended", [&] { t.model.appendStep(createExecStepFPMult(d, 7, 6, 1)); }, {{6, four}, {7, eight}}},
+      {"step appended",
+       [&] { t.model.appendStep(createExecStepFPMult(d, 7, 6, 1)); },
+       {{6, four}, {7, eight}}},
   };
   for (const Case& c : cases) {
     for (int location : {2, 3, 6, 7}) t.set(location, marker);
@@ -445,7 +448,8 @@ TEST(StepLoop, StepTablesFollowStepsChangedBetweenCycles) {
     t.cycle();
     for (int location : {2, 3, 6, 7}) {
       const auto w = c.written.find(location);
-      EXPECT_EQ(w == c.written.end() ? marker : w->second, t.get(location)) << c.change << ", location " << location;
+      EXPECT_EQ(w == c.written.end() ? marker : w->second, t.get(location))
+          << c.change << ", location " << location;
     }
   }
 }
@@ -508,7 +512,8 @@ TEST(ExecutionModelText, StimulusRecordsCarry32BitWordsLowFirst) {
   ExecutionModel m;
   InOutLocations* g = m.nameInOutStorage("G", {0, 1, 2, 3, 4, 5, -1});
   const int widths[] = {40, 40, 32, 16, -1, 0};
-  for (std::uint32_t i = 0; i < 6; ++i) m.setLocationInfo(i, ExecutionModel::LocationInfo(widths[i]));
+  for (std::uint32_t i = 0; i < 6; ++i)
+    m.setLocationInfo(i, ExecutionModel::LocationInfo(widths[i]));
   m.setStorageLayout(7, 1);
   m.initStorage("stimulus", 0);
   m.write(0, mpz(-1).value);
@@ -517,11 +522,13 @@ TEST(ExecutionModelText, StimulusRecordsCarry32BitWordsLowFirst) {
   m.write(3, mpz(-5).value);
   m.write(4, mpz(77).value);
   int words = 0;
-  const std::string text = simtest::captureStream([&](std::FILE* f) { words = m.writeStimulusRecord(f, g); });
+  const std::string text =
+      simtest::captureStream([&](std::FILE* f) { words = m.writeStimulusRecord(f, g); });
   EXPECT_EQ("-1 -1 0 1 -2147483648 -5 \n", text);
   EXPECT_EQ(6, words);
   InOutLocations* none = m.nameInOutStorage("none", {4, 5, 6});
-  EXPECT_EQ("\n", simtest::captureStream([&](std::FILE* f) { EXPECT_EQ(0, m.writeStimulusRecord(f, none)); }));
+  EXPECT_EQ("\n", simtest::captureStream(
+                      [&](std::FILE* f) { EXPECT_EQ(0, m.writeStimulusRecord(f, none)); }));
 }
 
 TEST(ExecutionModelText, StimulusRecordOfWideValuesMatchesTheirBytes) {
@@ -543,6 +550,7 @@ TEST(ExecutionModelText, StimulusRecordOfWideValuesMatchesTheirBytes) {
     mpz_export(word, nullptr, -1, 4, 0, 0, twos.value);
     std::string expected;
     for (std::uint32_t w : word) expected += std::to_string(static_cast<std::int32_t>(w)) + " ";
-    EXPECT_EQ(expected + "\n", simtest::captureStream([&](std::FILE* f) { m.writeStimulusRecord(f, g); }));
+    EXPECT_EQ(expected + "\n",
+              simtest::captureStream([&](std::FILE* f) { m.writeStimulusRecord(f, g); }));
   }
 }

@@ -35,8 +35,9 @@ struct Warnings {
 // A FIFO step on locations 0 write, 1 acknowledge, 2 clear, 3 data; the
 // region from location 4 (valid, fill, full, head at 4..7).
 struct Fifo {
-  Fifo(int depth, int fill, int full, int latency, int clear) : t(4 + depth + latency + 7), depth(depth), latency(latency) {
-    OperatorInfo d = simtest::describe({depth, fill, full, latency, clear, 0});
+  Fifo(int depth_, int fill, int full, int latency_, int clear)
+      : t(4 + depth_ + latency_ + 7), depth(depth_), latency(latency_) {
+    OperatorInfo d = simtest::describe({depth_, fill, full, latency_, clear, 0});
     d.m_ctrlIn = {0, 1, 2};
     d.dataPortIn(3, nullptr);
     t.model.appendStep(createExecStepFIFO(d, {0, 1, 2, 3}, 4));
@@ -64,7 +65,8 @@ struct Fifo {
 // The FIFO described without pointers: entries remember the update that
 // wrote them and become readable `latency` updates later.
 struct ReferenceFifo {
-  ReferenceFifo(int depth, int fill, int full, int latency) : depth(depth), fillAt(fill), fullAt(full), latency(latency) {}
+  ReferenceFifo(int depth_, int fill, int full, int latency_)
+      : depth(depth_), fillAt(fill), fullAt(full), latency(latency_) {}
   void update(bool write, bool ack, bool clear, long data) {
     ++now;
     if (clear) {
@@ -192,7 +194,8 @@ TEST(Fifo, RandomTrafficMatchesAPointerFreeModel) {
   struct Config {
     int depth, fill, full, latency, clear;
   };
-  const Config configs[] = {{1, 1, 1, 0, 0}, {3, 2, 3, 0, 1}, {4, 1, 4, 2, 1}, {5, 3, 4, 3, 0}, {8, 4, 7, 1, 1}};
+  const Config configs[] = {
+      {1, 1, 1, 0, 0}, {3, 2, 3, 0, 1}, {4, 1, 4, 2, 1}, {5, 3, 4, 3, 0}, {8, 4, 7, 1, 1}};
   Warnings quiet;
   std::mt19937 random(41);
   for (const Config& c : configs) {
@@ -245,8 +248,9 @@ TEST(Fifo, SFunctionFeedsOutputsThenUpdatesPerChannel) {
 TEST(Fifo, ImpossibleDepthsAreRefusedWhenBuilt) {
   {
     testsupport::ThrowingSimulationRestrictions guard;
-    for (const std::vector<int>& params : {std::vector<int>{0, 1, 1, 0, 0, 0}, std::vector<int>{INT_MAX / 2 + 1, 1, 1, 0, 0, 0},
-                                           std::vector<int>{2, 1, 1, -1, 0, 0}, std::vector<int>{2, 1, 1, 0, 0}}) {
+    for (const std::vector<int>& params :
+         {std::vector<int>{0, 1, 1, 0, 0, 0}, std::vector<int>{INT_MAX / 2 + 1, 1, 1, 0, 0, 0},
+          std::vector<int>{2, 1, 1, -1, 0, 0}, std::vector<int>{2, 1, 1, 0, 0}}) {
       OperatorInfo d = simtest::describe(params);
       EXPECT_THROW(PFIFO f(d), RestrictionError);
     }
@@ -266,7 +270,8 @@ TEST(Fifo, TranscriptionListsRecordsFrameAndOperands) {
   d.dataPortIn(3, nullptr);
   std::unique_ptr<ExecStepNode> step(createExecStepFIFO(d, {10, 11, 12, 13}, 20));
   EXPECT_EQ(
-      "[Fifo]\ndepth=4\nfill_threshold=2\nfull_threshold=3\nwrite_latency=1\nuser_sclr=1\nbase_index=0\n"
+      "[Fifo]\ndepth=4\nfill_threshold=2\nfull_threshold=3\nwrite_latency=1\nuser_sclr=1\nbase_"
+      "index=0\n"
       "frameloc=20\nin_ctrl=0\nin_ctrl=1\nin_ctrl=2\nin_data=3\nin 10\nin 11\nin 12\nin 13\n",
       simtest::transcription(*step));
 }

@@ -47,7 +47,8 @@ bool bitRef(mpz_srcptr a, unsigned long i) {
 }
 
 // A bitwise operation bit by bit over enough bits to include the sign.
-void bitwiseRef(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, const std::function<bool(bool, bool)>& op) {
+void bitwiseRef(mpz_ptr out, mpz_srcptr a, mpz_srcptr b,
+                const std::function<bool(bool, bool)>& op) {
   const unsigned long n = std::max(mpz_sizeinbase(a, 2), mpz_sizeinbase(b, 2)) + 2;
   mpz_set_ui(out, 0);
   for (unsigned long i = 0; i < n; ++i)
@@ -77,10 +78,20 @@ std::vector<Case> arithmeticCases() {
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_sub(o, x, y); }},
       {"mult", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setMult(x, y); },
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { mpz_mul(o, x, y); }},
-      {"addK", [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) { d.setAdd(x, static_cast<unsigned>(k)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) { mpz_add_ui(o, x, static_cast<unsigned long>(k)); }},
-      {"subK", [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) { d.setSub(x, static_cast<unsigned>(k)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) { mpz_sub_ui(o, x, static_cast<unsigned long>(k)); }},
+      {"addK",
+       [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) {
+         d.setAdd(x, static_cast<unsigned>(k));
+       },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) {
+         mpz_add_ui(o, x, static_cast<unsigned long>(k));
+       }},
+      {"subK",
+       [](FixedRef& d, const FixedRef& x, const FixedRef&, long k) {
+         d.setSub(x, static_cast<unsigned>(k));
+       },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long k) {
+         mpz_sub_ui(o, x, static_cast<unsigned long>(k));
+       }},
       {"div", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setDiv(x, y); },
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { floorDiv(o, x, y); }},
       {"copy", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setValue(x); },
@@ -90,18 +101,40 @@ std::vector<Case> arithmeticCases() {
       {"abs", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setAbs(x); },
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_abs(o, x); }},
       {"not", [](FixedRef& d, const FixedRef& x, const FixedRef&, long) { d.setNot(x); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) { mpz_neg(o, x); mpz_sub_ui(o, o, 1); }},
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long) {
+         mpz_neg(o, x);
+         mpz_sub_ui(o, o, 1);
+       }},
       {"dim", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setDim(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { if (mpz_cmp(x, y) >= 0) mpz_sub(o, x, y); else mpz_set_ui(o, 0); }},
-      {"ldexp", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setLdExp(x, static_cast<int>(n) - 600); },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) {
+         if (mpz_cmp(x, y) >= 0)
+           mpz_sub(o, x, y);
+         else
+           mpz_set_ui(o, 0);
+       }},
+      {"ldexp",
+       [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) {
+         d.setLdExp(x, static_cast<int>(n) - 600);
+       },
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
          MPZ p;
          powerOfTwo(p.value, static_cast<unsigned long>(std::labs(n - 600)));
-         if (n >= 600) mpz_mul(o, x, p.value); else floorDiv(o, x, p.value);
+         if (n >= 600)
+           mpz_mul(o, x, p.value);
+         else
+           floorDiv(o, x, p.value);
        }},
-      {"maskLower", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.maskLower(x, static_cast<unsigned>(n)); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) { floorModPow2(o, x, static_cast<unsigned long>(n)); }},
-      {"setUpper", [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) { d.setUpper(x, static_cast<unsigned>(n)); },
+      {"maskLower",
+       [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) {
+         d.maskLower(x, static_cast<unsigned>(n));
+       },
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
+         floorModPow2(o, x, static_cast<unsigned long>(n));
+       }},
+      {"setUpper",
+       [](FixedRef& d, const FixedRef& x, const FixedRef&, long n) {
+         d.setUpper(x, static_cast<unsigned>(n));
+       },
        [](mpz_ptr o, mpz_srcptr x, mpz_srcptr, long n) {
          floorModPow2(o, x, static_cast<unsigned long>(n));
          MPZ p;
@@ -109,16 +142,23 @@ std::vector<Case> arithmeticCases() {
          mpz_sub(o, o, p.value);
        }},
       {"and", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setAnd(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p && q; }); }},
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) {
+         bitwiseRef(o, x, y, [](bool p, bool q) { return p && q; });
+       }},
       {"or", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setOr(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p || q; }); }},
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) {
+         bitwiseRef(o, x, y, [](bool p, bool q) { return p || q; });
+       }},
       {"xor", [](FixedRef& d, const FixedRef& x, const FixedRef& y, long) { d.setXor(x, y); },
-       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) { bitwiseRef(o, x, y, [](bool p, bool q) { return p != q; }); }},
+       [](mpz_ptr o, mpz_srcptr x, mpz_srcptr y, long) {
+         bitwiseRef(o, x, y, [](bool p, bool q) { return p != q; });
+       }},
   };
 }
 
 struct FixedRefTest : ::testing::Test {
-  FixedRefTest() : a(&WideFixedType::legacy), b(&WideFixedType::legacy), r(&WideFixedType::legacy) {}
+  FixedRefTest()
+      : a(&WideFixedType::legacy), b(&WideFixedType::legacy), r(&WideFixedType::legacy) {}
   FixedRef a, b, r;
   MPZ expect;
 };
@@ -141,7 +181,8 @@ TEST(TempVarStore, TemporariesAreReusedAfterAReset) {
   std::vector<void*> seen;
   for (int i = 0; i < 23; ++i) seen.push_back(FixedRef(&WideFixedType::legacy).getRef());
   resetAvailabilityTempVariables();
-  for (int i = 0; i < 24; ++i) ASSERT_EQ(i == 0 ? static_cast<void*>(again.getRef()) : seen[i - 1],
+  for (int i = 0; i < 24; ++i)
+    ASSERT_EQ(i == 0 ? static_cast<void*>(again.getRef()) : seen[i - 1],
               static_cast<void*>(FixedRef(&WideFixedType::legacy).getRef()));
 }
 
@@ -198,7 +239,11 @@ TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
   const std::vector<Case> cases = arithmeticCases();
   for (const Case& c : cases) {
     for (unsigned w : kWidths) {
-      const int rounds = (std::string(c.name) == "and" || std::string(c.name) == "or" || std::string(c.name) == "xor") && w > 64 ? 20 : 200;
+      const int rounds = (std::string(c.name) == "and" || std::string(c.name) == "or" ||
+                          std::string(c.name) == "xor") &&
+                                 w > 64
+                             ? 20
+                             : 200;
       for (int i = 0; i < rounds; ++i) {
         rnd.signedOperand(a.getRef(), w);
         rnd.signedOperand(b.getRef(), static_cast<unsigned>(1 + rnd.engine()() % w));
@@ -214,7 +259,6 @@ TEST_F(FixedRefTest, ArithmeticMatchesExactReferences) {
     }
   }
 }
-
 
 // Most values fit a machine word and take a shorter path than GMP's: values
 // on both sides of its edges (magnitudes near 2^62 and 2^63) with amounts
@@ -242,8 +286,8 @@ TEST_F(FixedRefTest, WordEdgesMatchExactReferences) {
   FixedRef d(&WideFixedType::legacy);
   for (const Case& c : arithmeticCases()) {
     const std::string name = c.name;
-    const bool takesAmount = name == "ldexp" || name == "maskLower" || name == "setUpper" || name == "addK" ||
-                             name == "subK";
+    const bool takesAmount = name == "ldexp" || name == "maskLower" || name == "setUpper" ||
+                             name == "addK" || name == "subK";
     for (const MPZ& x : values) {
       for (const MPZ& y : values) {
         if (name == "div" && mpz_sgn(y.value) == 0) continue;
@@ -257,7 +301,8 @@ TEST_F(FixedRefTest, WordEdgesMatchExactReferences) {
           ASSERT_EQ(0, mpz_cmp(expect.value, fresh.value))
               << name << " " << mpzToString(x, 10) << ", " << mpzToString(y, 10) << ", k " << k;
           c.op(a, a, b, k);
-          ASSERT_EQ(0, mpz_cmp(expect.value, a.getRef())) << name << " in place " << mpzToString(x, 10);
+          ASSERT_EQ(0, mpz_cmp(expect.value, a.getRef()))
+              << name << " in place " << mpzToString(x, 10);
         }
       }
     }
@@ -304,7 +349,8 @@ TEST_F(FixedRefTest, DocumentedResults) {
     const char* op;
     int n;
     int expected;
-  } table[] = {{-7, "div2", 0, -4}, {-7, "ldexp", -1, -4}, {-1, "mask", 8, 255}, {5, "upper", 4, -11}};
+  } table[] = {
+      {-7, "div2", 0, -4}, {-7, "ldexp", -1, -4}, {-1, "mask", 8, 255}, {5, "upper", 4, -11}};
   for (const auto& t : table) {
     a.setValue(t.a);
     b.setValue(2);
@@ -335,7 +381,8 @@ TEST_F(FixedRefTest, SaturateAndSetErrorWriteFieldLimitsIntoTheWord) {
       r.bindIO(word);
       rnd.signedOperand(r.getRef(), static_cast<unsigned>(std::abs(width)) + 2);
       mpz_set(expect.value, r.getRef());
-      const int expected = mpz_cmp(expect.value, hi.value) > 0 ? 1 : (mpz_cmp(expect.value, lo.value) < 0 ? -1 : 0);
+      const int expected =
+          mpz_cmp(expect.value, hi.value) > 0 ? 1 : (mpz_cmp(expect.value, lo.value) < 0 ? -1 : 0);
       ASSERT_EQ(expected, r.saturate(width)) << width;
       if (expected > 0) mpz_set(expect.value, hi.value);
       if (expected < 0) mpz_set(expect.value, lo.value);

@@ -14,9 +14,9 @@
 #include <testsupport/random.h>
 #include <testsupport/restriction.h>
 
+#include "float_bits.h"
 #include "simulation/amath_dataimpl.h"
 #include "simulation/messages.h"
-#include "float_bits.h"
 
 using namespace simulation;
 using simtest::bitsOf;
@@ -44,15 +44,25 @@ bool sameValue(T x, T y) {
 // Random values over all binades plus the specials and halfway points.
 template <class T>
 T randomValue(std::mt19937_64& engine) {
-  const T specials[] = {T(0),    -T(0),   T(0.5),  T(-0.5), T(1.5), T(2.5), T(-2.5),
-                        std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity(),
-                        std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::denorm_min(),
-                        std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+  const T specials[] = {T(0),
+                        -T(0),
+                        T(0.5),
+                        T(-0.5),
+                        T(1.5),
+                        T(2.5),
+                        T(-2.5),
+                        std::numeric_limits<T>::infinity(),
+                        -std::numeric_limits<T>::infinity(),
+                        std::numeric_limits<T>::quiet_NaN(),
+                        std::numeric_limits<T>::denorm_min(),
+                        std::numeric_limits<T>::min(),
+                        std::numeric_limits<T>::max()};
   const unsigned pick = static_cast<unsigned>(engine() % 16);
   if (pick < sizeof specials / sizeof specials[0]) return specials[pick];
   if (pick == 13) {  // a halfway point n + 0.5 of any magnitude
-    const T n = std::floor(std::ldexp(T(1), static_cast<int>(engine() % (std::numeric_limits<T>::digits - 1))) *
-                           (T(1) + T(engine() % 1000) / T(1000)));
+    const T n = std::floor(
+        std::ldexp(T(1), static_cast<int>(engine() % (std::numeric_limits<T>::digits - 1))) *
+        (T(1) + T(engine() % 1000) / T(1000)));
     return (engine() % 2 ? -1 : 1) * (n + T(0.5));
   }
   T x;
@@ -157,7 +167,7 @@ TEST(MachineFloatRounding, NearBinadeEdgesAndJustBelowOneHalf) {
   SingleRef s(&SysSingleType::builtIn), sr(&SysSingleType::builtIn);
   const struct {
     float x, rint, round;
-  } singles[] = {{8388609.0f, 8388609.0f, 8388609.0f},     // 2^23 + 1
+  } singles[] = {{8388609.0f, 8388609.0f, 8388609.0f},  // 2^23 + 1
                  {-8388609.0f, -8388609.0f, -8388609.0f},
                  {16777215.0f, 16777215.0f, 16777215.0f},  // 2^24 - 1
                  {0.49999997f, 0.0f, 0.0f},
@@ -324,7 +334,10 @@ TEST(MachineFloatConversions, FromAndToFixedAndBetweenKinds) {
     double x;
     long expected;
     int result;
-  } toFixed[] = {{2.5, 3, 0}, {-0.5, -1, 0}, {-2.5, -3, 0}, {0.49999999999999994, 0, 0},
+  } toFixed[] = {{2.5, 3, 0},
+                 {-0.5, -1, 0},
+                 {-2.5, -3, 0},
+                 {0.49999999999999994, 0, 0},
                  {4503599627370497.0, 4503599627370497L, 0}};
   for (const auto& t : toFixed) {
     d.getRef() = t.x;
@@ -334,8 +347,9 @@ TEST(MachineFloatConversions, FromAndToFixedAndBetweenKinds) {
   s.getRef() = 2.5f;
   EXPECT_EQ(0, f.setValue(s));
   EXPECT_EQ(0, f.compare(3));
-  for (const auto& special : {std::make_pair(std::numeric_limits<double>::quiet_NaN(), 1),
-                              std::make_pair(-INFINITY * 1.0, -1), std::make_pair(INFINITY * 1.0, 1)}) {
+  for (const auto& special :
+       {std::make_pair(std::numeric_limits<double>::quiet_NaN(), 1),
+        std::make_pair(-INFINITY * 1.0, -1), std::make_pair(INFINITY * 1.0, 1)}) {
     f.setValue(77);
     d.getRef() = special.first;
     EXPECT_EQ(special.second, f.setValue(d));

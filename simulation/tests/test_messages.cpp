@@ -26,7 +26,8 @@ class RecordingRestrictions : public UnreachableHandler {
  public:
   void operator()(const char* condition, const char*, unsigned, const char*,
                   const char* message) override {
-    conditions += std::string(condition ? condition : "<null>") + "|" + (message ? message : "<null>") + ";";
+    conditions +=
+        std::string(condition ? condition : "<null>") + "|" + (message ? message : "<null>") + ";";
   }
   std::string conditions;
 };
@@ -34,16 +35,19 @@ class RecordingRestrictions : public UnreachableHandler {
 }  // namespace
 
 TEST(RestrictionHandler, DefaultWritesTextWithoutLineEndAndExits) {
-  EXPECT_EXIT(UnreachableHandler()("width <= 64", "S", 233, "F", nullptr), ::testing::ExitedWithCode(1),
-              "^Simulation restriction: 'width <= 64'\\.  in F at S:233\\.$");
-  EXPECT_EXIT(reportRestriction(nullptr, "simulation/amath", 7, "G", "Code should be unreachable"),
+  EXPECT_EXIT(UnreachableHandler()("width <= 64", "S", 233, "F", nullptr),
               ::testing::ExitedWithCode(1),
-              "^Simulation restriction: ''\\. Code should be unreachable in G at simulation/amath:7\\.$");
+              "^Simulation restriction: 'width <= 64'\\.  in F at S:233\\.$");
+  EXPECT_EXIT(
+      reportRestriction(nullptr, "simulation/amath", 7, "G", "Code should be unreachable"),
+      ::testing::ExitedWithCode(1),
+      "^Simulation restriction: ''\\. Code should be unreachable in G at simulation/amath:7\\.$");
 }
 
 TEST(RestrictionHandler, EngineChecksReachTheDefaultHandler) {
-  EXPECT_EXIT(AMAdd(1, 1, 65), ::testing::ExitedWithCode(1),
-              "^Simulation restriction: 'width <= 64'\\.  in .*AMAdd.* at simulation/amath:[0-9]+\\.$");
+  EXPECT_EXIT(
+      AMAdd(1, 1, 65), ::testing::ExitedWithCode(1),
+      "^Simulation restriction: 'width <= 64'\\.  in .*AMAdd.* at simulation/amath:[0-9]+\\.$");
 }
 
 TEST(RestrictionHandler, ThrowingHandlerTurnsRestrictionsIntoExceptions) {
@@ -53,8 +57,9 @@ TEST(RestrictionHandler, ThrowingHandlerTurnsRestrictionsIntoExceptions) {
     FAIL() << "no exception";
   } catch (const RestrictionError& e) {
     const std::string text = e.what();
-    EXPECT_EQ(0u, text.find("Simulation restriction: 'width <= 64'. Bit-width is greater than 64 in SINT "
-                            "unsigned mask. This would result in an error in simulation. in "));
+    EXPECT_EQ(
+        0u, text.find("Simulation restriction: 'width <= 64'. Bit-width is greater than 64 in SINT "
+                      "unsigned mask. This would result in an error in simulation. in "));
     EXPECT_NE(std::string::npos, text.find(" at simulation/amath:"));
   }
   int num = 0, den = 0;
@@ -73,9 +78,10 @@ TEST(RestrictionHandler, ReturningHandlerLetsTheEngineGoOn) {
   EXPECT_EQ(0, num);
   EXPECT_EQ(1, den);
   EXPECT_EQ(11, sum);  // goes on as width 64
-  EXPECT_EQ("finite(f)|Attempt to find the rational form of a non-finite number.;"
-            "width == 64|<null>;abs(c) < (SINT(1) << 31)|<null>;",
-            recorder.conditions);
+  EXPECT_EQ(
+      "finite(f)|Attempt to find the rational form of a non-finite number.;"
+      "width == 64|<null>;abs(c) < (SINT(1) << 31)|<null>;",
+      recorder.conditions);
 }
 
 TEST(MessageHandler, DefaultPrintsKeyAndSortedParameters) {
@@ -107,5 +113,6 @@ TEST(MessageHandler, ErrorEndsTheProcessAfterTheHandler) {
         reportMessage(MT_ERROR, "BAD", {});
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(reportMessage(MT_ERROR, "BAD", {{"n", "2"}}), ::testing::ExitedWithCode(1), "BAD\\{n=2;\\}");
+  EXPECT_EXIT(reportMessage(MT_ERROR, "BAD", {{"n", "2"}}), ::testing::ExitedWithCode(1),
+              "BAD\\{n=2;\\}");
 }

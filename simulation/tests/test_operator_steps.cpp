@@ -71,9 +71,11 @@ TEST(ArithmeticSteps, MatchNativeWideArithmetic) {
     MPZ ref;
     mpz_set_si(ref.value, static_cast<long>(p >> 64));
     mpz_mul_2exp(ref.value, ref.value, 64);
-    mpz_add_ui(ref.value, ref.value, static_cast<unsigned long>(static_cast<unsigned __int128>(p) & ~0ul));
+    mpz_add_ui(ref.value, ref.value,
+               static_cast<unsigned long>(static_cast<unsigned __int128>(p) & ~0ul));
     EXPECT_EQ(mpzToString(ref, 10), s.t.getText(5));
-    EXPECT_EQ(control != 0 ? s.t.getText(3) : s.t.getText(4), s.t.getText(6)) << "control " << control;
+    EXPECT_EQ(control != 0 ? s.t.getText(3) : s.t.getText(4), s.t.getText(6))
+        << "control " << control;
   }
 }
 
@@ -192,13 +194,13 @@ TEST(LogicalSteps, CombineAllInputsThenMaskAndInvertOnce) {
     for (int i : inputs) step->addInput(i);
     return step;
   };
-  s.add(withInputs(createExecStepAnd(plain, 5), {0, 1, 2}));      // 6 & 3 & 5
-  s.add(withInputs(createExecStepNAnd(masked, 6), {3, 3}));       // ~(1 & 1) masked first
-  s.add(withInputs(createExecStepNOr(masked3, 7), {3, 4, 13}));   // ~((1|2|4) mod 8)
-  s.add(createExecStepAnd2(masked, 8, 0, 12));                    // unmasked
-  s.add(withInputs(createExecStepXor(masked, 9), {0, 1, 2}));     // (6^3^5) mod 16
-  s.add(withInputs(createExecStepNXor(plain, 10), {0, 1}));       // ~(6^3)
-  s.add(withInputs(createExecStepOr(masked3, 11), {0, 12}));      // (6 | -1) mod 8
+  s.add(withInputs(createExecStepAnd(plain, 5), {0, 1, 2}));     // 6 & 3 & 5
+  s.add(withInputs(createExecStepNAnd(masked, 6), {3, 3}));      // ~(1 & 1) masked first
+  s.add(withInputs(createExecStepNOr(masked3, 7), {3, 4, 13}));  // ~((1|2|4) mod 8)
+  s.add(createExecStepAnd2(masked, 8, 0, 12));                   // unmasked
+  s.add(withInputs(createExecStepXor(masked, 9), {0, 1, 2}));    // (6^3^5) mod 16
+  s.add(withInputs(createExecStepNXor(plain, 10), {0, 1}));      // ~(6^3)
+  s.add(withInputs(createExecStepOr(masked3, 11), {0, 12}));     // (6 | -1) mod 8
   s.run({6, 3, 5, 1, 2, 0, 0, 0, 0, 0, 0, 0, -1, 4});
   EXPECT_EQ(0, s.t.get(5));
   EXPECT_EQ(-2, s.t.get(6));
@@ -398,7 +400,8 @@ TEST(OperatorSteps, TranscriptionsNameKindParametersAndLocations) {
   } cases[] = {
       {createExecStepId(d, 1, 0), "[Assign]\nin 0\nout 1\n"},
       {createExecStepNot(d, 1, 0), "[Not]\nbitwidth=4\nmask_output=1\nin 0\nout 1\n"},
-      {createExecStepBitRev(d, 1, 0), "[BitRev]\nbitwidth=4\nbitwidth=4\nmask_output=1\nin 0\nout 1\n"},
+      {createExecStepBitRev(d, 1, 0),
+       "[BitRev]\nbitwidth=4\nbitwidth=4\nmask_output=1\nin 0\nout 1\n"},
       {createExecStepRedNand(d, 1, 0), "[NAndReduce]\nbitwidth=4\nsigned=1\nin 0\nout 1\n"},
       {createExecStepRedOr(d, 1, 0), "[OrReduce]\nbitwidth=4\nin 0\nout 1\n"},
       {createExecStepRedNXor(d, 1, 0), "[NXorReduce]\nbitwidth=4\nsigned=1\nin 0\nout 1\n"},
@@ -409,12 +412,14 @@ TEST(OperatorSteps, TranscriptionsNameKindParametersAndLocations) {
       {createExecStepUnbiased(d, 1, 0), "[UnbiasedRound]\nbit=4\nin 0\nout 1\n"},
       {createExecStepAdd(d, 2, 0, 1), "[Add]\nin 0\nin 1\nout 2\n"},
       {createExecStepMult(d, 2, 0, 1), "[Mult]\nin 0\nin 1\nout 2\n"},
-      {createExecStepAnd2(d, 2, 0, 1), "[And]\nbitwidth=4\nbitwidth=4\nmask_output=1\nin 0\nin 1\nout 2\n"},
+      {createExecStepAnd2(d, 2, 0, 1),
+       "[And]\nbitwidth=4\nbitwidth=4\nmask_output=1\nin 0\nin 1\nout 2\n"},
       {createExecStepNEqual(d, 2), "[CompareNE]\nout 2\n"},
       {createExecStepFPAdd(d, 2, 0, 1), "[FloatAddFlush]\nin 0\nin 1\nout 2\n"},
       {createExecStepFPSub(d, 2, 0, 1), "[FloatSubFlush]\nin 0\nin 1\nout 2\n"},
       {createExecStepFPMult(d, 2, 0, 1), "[FloatMultFlush]\nin 0\nin 1\nout 2\n"},
-      {createExecStepBitCombine(d, 2), "[BitCombine]\nbitpos=4\nbitpos=1\nbitpos=2\nbitpos=3\nbitwise=0\nout 2\n"},
+      {createExecStepBitCombine(d, 2),
+       "[BitCombine]\nbitpos=4\nbitpos=1\nbitpos=2\nbitpos=3\nbitwise=0\nout 2\n"},
       {createExecStepMux(d, 2), "[Mux]\nout 2\n"},
       {createExecStepSelector(d, 2), "[Selector]\nfirst_invalid=1\nout 2\n"},
       {createExecStepLdExp(d, 2), "[LdExp]\nreverse=1\nout 2\n"},

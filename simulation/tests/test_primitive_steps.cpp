@@ -30,7 +30,8 @@ void checkUnaryStep(ExecutionStep* step, const std::vector<MPZ>& inputs,
     mpz_set_si(expected.value, start);
     reference(expected.value, in.value);
     t.cycle();
-    EXPECT_EQ(simulation::mpzToString(expected, 10), t.getText(1)) << "input " << simulation::mpzToString(in, 10);
+    EXPECT_EQ(simulation::mpzToString(expected, 10), t.getText(1))
+        << "input " << simulation::mpzToString(in, 10);
   }
 }
 
@@ -62,8 +63,10 @@ TEST(PrimitiveSteps, ShiftIsAFloorShiftEitherWay) {
         mpz_mul(out, in, p.value);
     });
   }
-  checkUnaryStep(createExecStepShift(1, 1, 0), {mpz(-3)}, [](mpz_ptr out, mpz_srcptr) { mpz_set_si(out, -2); });
-  checkUnaryStep(createExecStepShift(-2, 1, 0), {mpz(-3)}, [](mpz_ptr out, mpz_srcptr) { mpz_set_si(out, -12); });
+  checkUnaryStep(createExecStepShift(1, 1, 0), {mpz(-3)},
+                 [](mpz_ptr out, mpz_srcptr) { mpz_set_si(out, -2); });
+  checkUnaryStep(createExecStepShift(-2, 1, 0), {mpz(-3)},
+                 [](mpz_ptr out, mpz_srcptr) { mpz_set_si(out, -12); });
 }
 
 TEST(PrimitiveSteps, MaskKeepsTheLowBitsNonNegative) {
@@ -75,7 +78,8 @@ TEST(PrimitiveSteps, MaskKeepsTheLowBitsNonNegative) {
       mpz_and(out, in, mask.value);
     });
   }
-  checkUnaryStep(createExecStepMask(4, 1, 0), {mpz(-1)}, [](mpz_ptr out, mpz_srcptr) { mpz_set_ui(out, 15); });
+  checkUnaryStep(createExecStepMask(4, 1, 0), {mpz(-1)},
+                 [](mpz_ptr out, mpz_srcptr) { mpz_set_ui(out, 15); });
 }
 
 TEST(PrimitiveSteps, ReduceReadsTheLowBitsAsTwosComplement) {
@@ -97,7 +101,8 @@ TEST(PrimitiveSteps, ReduceReadsTheLowBitsAsTwosComplement) {
   } cases[] = {{1, 1, -1}, {1, 2, 0}, {8, 200, -56}, {8, 0x17F, 127}, {0, -7, 0}};
   for (const auto& c : cases) {
     const long out = c.out;
-    checkUnaryStep(createExecStepReduce(c.w, 1, 0), {mpz(c.in)}, [out](mpz_ptr o, mpz_srcptr) { mpz_set_si(o, out); });
+    checkUnaryStep(createExecStepReduce(c.w, 1, 0), {mpz(c.in)},
+                   [out](mpz_ptr o, mpz_srcptr) { mpz_set_si(o, out); });
   }
 }
 
@@ -138,10 +143,13 @@ TEST(PrimitiveSteps, SetBitAndTestBit) {
       mpz_set_ui(out, mpz_odd_p(out) ? 1 : 0);
     });
   }
-  checkUnaryStep(createExecStepTestBit(100, 1, 0), {mpz(-1)}, [](mpz_ptr o, mpz_srcptr) { mpz_set_ui(o, 1); });
-  checkUnaryStep(createExecStepTestBit(100, 1, 0), {mpz(1)}, [](mpz_ptr o, mpz_srcptr) { mpz_set_ui(o, 0); });
-  checkUnaryStep(createExecStepSetBit(2, 1, 0), {mpz(-5), mpz(0)},
-                 [](mpz_ptr o, mpz_srcptr in) { mpz_set_ui(o, mpz_sgn(in) ? 0xF5 : 0xF1); }, 0xF1);
+  checkUnaryStep(createExecStepTestBit(100, 1, 0), {mpz(-1)},
+                 [](mpz_ptr o, mpz_srcptr) { mpz_set_ui(o, 1); });
+  checkUnaryStep(createExecStepTestBit(100, 1, 0), {mpz(1)},
+                 [](mpz_ptr o, mpz_srcptr) { mpz_set_ui(o, 0); });
+  checkUnaryStep(
+      createExecStepSetBit(2, 1, 0), {mpz(-5), mpz(0)},
+      [](mpz_ptr o, mpz_srcptr in) { mpz_set_ui(o, mpz_sgn(in) ? 0xF5 : 0xF1); }, 0xF1);
 }
 
 TEST(PrimitiveSteps, ConstantWritesItsValue) {
@@ -169,7 +177,8 @@ TEST(PrimitiveSteps, LookupMapWithAndWithoutHitFlag) {
     long value;
     long hit;
   };
-  const Case cases[] = {{"-1", 11, 1}, {"0xFFFFFFFFFFFFFFFF", 20, 1}, {"0", 0, 0}, {"18446744073709551614", 0, 0}};
+  const Case cases[] = {
+      {"-1", 11, 1}, {"0xFFFFFFFFFFFFFFFF", 20, 1}, {"0", 0, 0}, {"18446744073709551614", 0, 0}};
   for (const Case& c : cases) {
     t.setZ(0, testsupport::mpzOf(c.key, 0));
     t.set(2, 99);
@@ -181,7 +190,8 @@ TEST(PrimitiveSteps, LookupMapWithAndWithoutHitFlag) {
     EXPECT_EQ(c.hit, t.get(3)) << c.key;
     EXPECT_EQ(0, t.get(4)) << "an empty map gives 0";
   }
-  EXPECT_EQ("[LookUpTable]\n-1:11\n18446744073709551615:20\nin 0\nout 1\nout 3\n", simtest::transcription(*withHit));
+  EXPECT_EQ("[LookUpTable]\n-1:11\n18446744073709551615:20\nin 0\nout 1\nout 3\n",
+            simtest::transcription(*withHit));
 }
 
 TEST(PrimitiveSteps, TranscriptionsNameKindAndParameters) {
@@ -194,8 +204,9 @@ TEST(PrimitiveSteps, TranscriptionsNameKindAndParameters) {
       std::unique_ptr<ExecStepNode>(createExecStepTestBit(5, -2, -1)),
   };
   const char* texts[] = {
-      "[Constant]\nvalue=5\nout 12\n",       "[Shift]\nshift=-3\nin 1\nout 2\n", "[Mask]\nwidth=7\nin 1\nout 2\n",
-      "[Reduce]\nwidth=9\nin 1\nout 2\n",    "[SetBit]\npos=4\nin 1\nout 2\n",  "[TestBit]\npos=5\nin -1\nout -2\n",
+      "[Constant]\nvalue=5\nout 12\n",  "[Shift]\nshift=-3\nin 1\nout 2\n",
+      "[Mask]\nwidth=7\nin 1\nout 2\n", "[Reduce]\nwidth=9\nin 1\nout 2\n",
+      "[SetBit]\npos=4\nin 1\nout 2\n", "[TestBit]\npos=5\nin -1\nout -2\n",
   };
   for (int i = 0; i < 6; ++i) EXPECT_EQ(texts[i], simtest::transcription(*steps[i]));
   steps[1]->setEnable(7);  // the enable is not transcribed

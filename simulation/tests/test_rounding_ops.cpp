@@ -14,8 +14,8 @@
 #include "float_bits.h"
 
 using namespace simulation;
-using simtest::describe;
 using simtest::bitsOf;
+using simtest::describe;
 using simtest::floatOf;
 using simtest::mpz;
 using simtest::Refs;
@@ -54,7 +54,9 @@ struct TableInfo : OperatorInfo {
 
 // Restores the global flush flag after a test.
 struct FlushFlag {
-  explicit FlushFlag(bool on) : saved(IEEE_Single::subnormalsToZero) { IEEE_Single::subnormalsToZero = on; }
+  explicit FlushFlag(bool on) : saved(IEEE_Single::subnormalsToZero) {
+    IEEE_Single::subnormalsToZero = on;
+  }
   ~FlushFlag() { IEEE_Single::subnormalsToZero = saved; }
   bool saved;
 };
@@ -62,7 +64,8 @@ struct FlushFlag {
 const double kMinNormal = std::ldexp(1.0, -126);
 
 float flushed(double v, bool flush) {
-  return flush && std::fabs(v) < kMinNormal ? std::copysign(0.0f, static_cast<float>(v)) : static_cast<float>(v);
+  return flush && std::fabs(v) < kMinNormal ? std::copysign(0.0f, static_cast<float>(v))
+                                            : static_cast<float>(v);
 }
 
 // Independent references: sums and products of floats formed in double
@@ -119,8 +122,10 @@ class FloatPairs {
     const std::uint32_t kind = m_random() % 8;
     std::uint32_t a = static_cast<std::uint32_t>(m_random());
     std::uint32_t b = static_cast<std::uint32_t>(m_random());
-    if (kind < 4) {  // biased exponents 1..254 summing to 126 +- 2 (flush edge) or 254 +- 2 (overflow edge)
-      const int target = (kind < 2 ? 127 - 126 : 127 + 128) + static_cast<int>(m_random() % 5) - 2 + 127;
+    if (kind < 4) {  // biased exponents 1..254 summing to 126 +- 2 (flush edge) or 254 +- 2
+                     // (overflow edge)
+      const int target =
+          (kind < 2 ? 127 - 126 : 127 + 128) + static_cast<int>(m_random() % 5) - 2 + 127;
       const int ea = 1 + static_cast<int>(m_random() % 254);
       const int eb = target - ea;
       if (eb >= 0 && eb <= 254) {
@@ -147,10 +152,14 @@ class FloatPairs {
   std::uint32_t special(std::uint32_t r) {
     const std::uint32_t sign = r & 0x80000000u;
     switch (m_random() % 4) {
-      case 0: return sign;                                     // zero
-      case 1: return sign | 0x7F800000u;                       // infinity
-      case 2: return sign | 0x7F800000u | (r & 0x007FFFFFu) | 1u;  // NaN, quiet or signalling
-      default: return sign | 1u;                               // smallest subnormal
+      case 0:
+        return sign;  // zero
+      case 1:
+        return sign | 0x7F800000u;  // infinity
+      case 2:
+        return sign | 0x7F800000u | (r & 0x007FFFFFu) | 1u;  // NaN, quiet or signalling
+      default:
+        return sign | 1u;  // smallest subnormal
     }
   }
   std::mt19937_64 m_random;
@@ -169,8 +178,18 @@ std::uint32_t floatOp(P& op, float x, float y) {
 // Patterns from every region: zeros, subnormals, normals near the edges,
 // the extremes, infinities and NaN.
 std::vector<float> floatOperands(std::mt19937& random) {
-  std::vector<float> v = {0.0f, -0.0f, 1.0f, -2.0f, 1.5f, floatOf(1), floatOf(0x807FFFFF), floatOf(0x00800000),
-                          floatOf(0x7F7FFFFF), INFINITY, -INFINITY, std::nanf("")};
+  std::vector<float> v = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -2.0f,
+                          1.5f,
+                          floatOf(1),
+                          floatOf(0x807FFFFF),
+                          floatOf(0x00800000),
+                          floatOf(0x7F7FFFFF),
+                          INFINITY,
+                          -INFINITY,
+                          std::nanf("")};
   for (int i = 0; i < 300; ++i) {
     std::uint32_t b = random();
     if (i % 3 == 0) b = (b & 0x807FFFFF) | ((random() % 30) << 23);        // tiny
@@ -189,9 +208,9 @@ TEST(Rounding, BiasedAndUnbiasedEdgeCases) {
     long biased;
     long unbiased;
   };
-  const Case cases[] = {{2, 5, 1, 1},   {2, 6, 2, 2},    {2, -6, -1, -2}, {2, -7, -2, -2},  {0, -7, -7, -7},
-                        {-2, -7, -28, -28}, {1, 5, 3, 2}, {1, 7, 4, 4},    {1, -5, -2, -2}, {1, 4, 2, 2},
-                        {1, -7, -3, -4}};
+  const Case cases[] = {{2, 5, 1, 1},    {2, 6, 2, 2},       {2, -6, -1, -2}, {2, -7, -2, -2},
+                        {0, -7, -7, -7}, {-2, -7, -28, -28}, {1, 5, 3, 2},    {1, 7, 4, 4},
+                        {1, -5, -2, -2}, {1, 4, 2, 2},       {1, -7, -3, -4}};
   for (const Case& c : cases) {
     OperatorInfo d = describe({c.b});
     PBiasedRound biased(d);
@@ -320,7 +339,7 @@ TEST(FlushingFloats, SubnormalFlagAffectsInputsAndTheAdderOnly) {
   FloatMultFlush mult(d);
   const float a = floatOf(0x00000003);
   const float b = floatOf(0x00000005);
-  EXPECT_EQ(0x00000008u, floatOp(add, a, b));                     // exact subnormal sum
+  EXPECT_EQ(0x00000008u, floatOp(add, a, b));                         // exact subnormal sum
   EXPECT_EQ(bitsOf(0.0f), floatOp(mult, floatOf(0x00400000), 0.5f));  // product still flushed
   EXPECT_EQ(bitsOf(std::ldexp(1.0f, -126)), floatOp(mult, floatOf(0x00400000), 2.0f));
 }
@@ -349,7 +368,8 @@ TEST(FlushingFloats, MatchIndependentReferences) {
           if (std::isnan(c.expected))
             EXPECT_TRUE(std::isnan(floatOf(c.got))) << c.name << " " << x << " " << y;
           else
-            EXPECT_EQ(bitsOf(c.expected), c.got) << c.name << " " << x << " " << y << " flush " << flush;
+            EXPECT_EQ(bitsOf(c.expected), c.got)
+                << c.name << " " << x << " " << y << " flush " << flush;
         }
       }
     }
@@ -438,13 +458,14 @@ TEST(FlushingFloats, ModelStepsMatchTheirDefinitionsOnEdgePairs) {
                 {7, bitsOf(referenceSum(y, x, flush)), false}};
     for (const auto& r : rows) {
       const std::uint32_t got = static_cast<std::uint32_t>(t.get(r.location));
-      const bool ok = std::isnan(floatOf(r.expected))
-                          ? std::isnan(floatOf(got)) &&
-                                (!r.twoNaNs || got == (bitsOf(x) | 0x00400000u) || got == (bitsOf(y) | 0x00400000u))
-                          : got == r.expected;
+      const bool ok =
+          std::isnan(floatOf(r.expected))
+              ? std::isnan(floatOf(got)) && (!r.twoNaNs || got == (bitsOf(x) | 0x00400000u) ||
+                                             got == (bitsOf(y) | 0x00400000u))
+              : got == r.expected;
       if (!ok)
-        FAIL() << "location " << r.location << ": " << std::hexfloat << x << ", " << y << " flush " << flush
-               << ": 0x" << std::hex << got << ", expected 0x" << r.expected;
+        FAIL() << "location " << r.location << ": " << std::hexfloat << x << ", " << y << " flush "
+               << flush << ": 0x" << std::hex << got << ", expected 0x" << r.expected;
     }
   }
 }

@@ -60,10 +60,10 @@ TEST(NumberText, ParsesWithGmpRules) {
     long value;
   };
   const Case cases[] = {
-      {"0x1F", 0, 0, 31},   {"0X1f", 0, 0, 31}, {"0b101", 0, 0, 5}, {"-0b101", 0, 0, -5},
-      {"017", 0, 0, 15},    {"17", 0, 0, 17},   {"-12", 10, 0, -12}, {" 1 2 ", 10, 0, 12},
-      {"zz", 36, 0, 1295},  {"12a", 10, -1, 0}, {"", 10, -1, 0},    {"19", 8, -1, 0},
-      {"12", 1, -1, 0},     {"12", -10, -1, 0}, {"12", 63, -1, 0},  {"0x1G", 0, -1, 0},
+      {"0x1F", 0, 0, 31},  {"0X1f", 0, 0, 31}, {"0b101", 0, 0, 5},  {"-0b101", 0, 0, -5},
+      {"017", 0, 0, 15},   {"17", 0, 0, 17},   {"-12", 10, 0, -12}, {" 1 2 ", 10, 0, 12},
+      {"zz", 36, 0, 1295}, {"12a", 10, -1, 0}, {"", 10, -1, 0},     {"19", 8, -1, 0},
+      {"12", 1, -1, 0},    {"12", -10, -1, 0}, {"12", 63, -1, 0},   {"0x1G", 0, -1, 0},
   };
   for (const Case& c : cases) {
     MPZ v;
@@ -73,7 +73,11 @@ TEST(NumberText, ParsesWithGmpRules) {
     }
   }
   MPZ v;
-  EXPECT_EQ(-1, setMPZFromString(v, std::string("12\0" "3", 4), 10));
+  EXPECT_EQ(-1, setMPZFromString(v,
+                                 std::string("12\0"
+                                             "3",
+                                             4),
+                                 10));
   ASSERT_EQ(0, setMPZFromString(v, "-123456789012345678901234567890", 10));
   EXPECT_EQ("-123456789012345678901234567890", mpzToString(v, 10));
 }
@@ -88,7 +92,8 @@ TEST(FileWriter, WritesOneLinePerCall) {
     w.putAddressIn(-3);
     w.putAddressOut(12);
   });
-  EXPECT_EQ("[Constant]\n3:-1\nvalue=-123456789012345678901234567890\nshift=-7\nin -3\nout 12\n", text);
+  EXPECT_EQ("[Constant]\n3:-1\nvalue=-123456789012345678901234567890\nshift=-7\nin -3\nout 12\n",
+            text);
 }
 
 TEST(FileWriter, KindNamesAreTheSystemTexts) {

@@ -6,24 +6,18 @@
 #include <random>
 
 #include <testsupport/restriction.h>
+#include <testsupport/word.h>
 
+#include "float_bits.h"
 #include "simulation/amath_types.h"
 #include "simulation/amath_varfloat.h"
 #include "simulation/messages.h"
-#include "float_bits.h"
 
 using namespace simulation;
 using simtest::bitsOf;
 using simtest::floatOf;
 
 namespace {
-
-// A wide word whose value is initialised and cleared, as its owners do.
-struct OwnedWord {
-  OwnedWord() { mpz_init(w.value); }
-  ~OwnedWord() { mpz_clear(w.value); }
-  WideTypedFormat w;
-};
 
 // Restores the default subnormal flushing after each test.
 class FlushFlags : public ::testing::Test {
@@ -59,7 +53,7 @@ TEST(VarTypes, BuiltInsAndFormatOrder) {
 
 TEST(WideWords, PortTypeFollowsTypeIdentityFormatTestsFollowWidths) {
   testsupport::ThrowingSimulationRestrictions guard;
-  OwnedWord o;
+  testsupport::OwnedWord o;
   WideTypedFormat& w = o.w;
   EXPECT_TRUE(w.isFixed());
   EXPECT_EQ(&WideFixedType::legacy, w.getVType());
@@ -87,7 +81,7 @@ TEST(WideWords, PortTypeFollowsTypeIdentityFormatTestsFollowWidths) {
 }
 
 TEST(WideWords, CopiesNeverShareTheValue) {
-  OwnedWord source;
+  testsupport::OwnedWord source;
   mpz_ui_pow_ui(source.w.value, 3, 700);  // about 1100 bits
   source.w.setSPType(SPT_DOUBLE);
   {
@@ -99,7 +93,7 @@ TEST(WideWords, CopiesNeverShareTheValue) {
     EXPECT_NE(0, mpz_cmp(copy.value, source.w.value));
     mpz_clear(copy.value);  // its owner clears it like any other word
   }
-  OwnedWord target;
+  testsupport::OwnedWord target;
   target.w = source.w;
   EXPECT_EQ(0, mpz_cmp(target.w.value, source.w.value));
   EXPECT_NE(mpz_limbs_read(target.w.value), mpz_limbs_read(source.w.value));
@@ -122,13 +116,14 @@ TEST_F(FlushFlags, SingleFlushesSubnormalsKeepingTheSign) {
 
 TEST_F(FlushFlags, SingleWordRoundTripIsBitExact) {
   std::mt19937 engine(6);
-  OwnedWord o;
+  testsupport::OwnedWord o;
   o.w.setSPType(SPT_SINGLE);
   for (bool flush : {true, false}) {
     VarFloatPacker::flushSubnormalsToZero(flush);
     for (int i = 0; i < 200000; ++i) {
-      const std::uint32_t pattern = i < 8 ? std::uint32_t{0x7F800000u + (i & 1) * 0x80000000u + (i >> 1)}
-                                          : static_cast<std::uint32_t>(engine());
+      const std::uint32_t pattern =
+          i < 8 ? std::uint32_t{0x7F800000u + (i & 1) * 0x80000000u + (i >> 1)}
+                : static_cast<std::uint32_t>(engine());
       const bool subnormal = (pattern & 0x7F800000u) == 0;
       const std::uint32_t expected = (flush && subnormal) ? (pattern & 0x80000000u) : pattern;
       IEEE_Single(floatOf(pattern)).Set(o.w);
@@ -159,7 +154,7 @@ TEST(IEEEPatterns, FieldsAndIntegerSources) {
 }
 
 TEST(IEEEPatterns, DoubleWordOfTwoToThe64OrMoreTakesTheLow64Bits) {
-  OwnedWord o;
+  testsupport::OwnedWord o;
   o.w.setSPType(SPT_DOUBLE);
   for (double x : {1.5, -2.25, 0.0, 1e300}) {
     IEEE_Double(x).Set(o.w);
@@ -173,7 +168,7 @@ TEST(IEEEPatterns, DoubleWordOfTwoToThe64OrMoreTakesTheLow64Bits) {
 
 TEST(Bignum, FixedArithmeticAndComparisons) {
   testsupport::ThrowingSimulationRestrictions guard;
-  OwnedWord r, a, b;
+  testsupport::OwnedWord r, a, b;
   mpz_ui_pow_ui(a.w.value, 7, 400);
   mpz_set_si(b.w.value, -12345);
   MPZ expect;
@@ -213,7 +208,7 @@ TEST(Bignum, FixedArithmeticAndComparisons) {
 }
 
 TEST(Bignum, MovesValuesTypesAndWords) {
-  OwnedWord r, a;
+  testsupport::OwnedWord r, a;
   mpz_set_ui(a.w.value, 0);
   mpz_setbit(a.w.value, 64);
   EXPECT_EQ(0, BIGNUM_GetLong(a.w));

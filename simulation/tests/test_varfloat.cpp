@@ -11,6 +11,7 @@
 #include <random>
 
 #include <testsupport/restriction.h>
+#include <testsupport/word.h>
 
 #include "simulation/amath_dataimpl.h"
 #include "simulation/messages.h"
@@ -28,15 +29,6 @@ const Format kFormats[] = {{5, 10}, {8, 23}, {11, 52}, {15, 112}, {20, 300}};
 class VarFloatTest : public ::testing::Test {
  protected:
   ~VarFloatTest() override { VarFloatPacker::flushSubnormalsToZero(true); }
-};
-
-struct OwnedWord {
-  explicit OwnedWord(const VarType* t) {
-    mpz_init(w.value);
-    w.setVType(t);
-  }
-  ~OwnedWord() { mpz_clear(w.value); }
-  WideTypedFormat w;
 };
 
 // A random value of `bits` significant bits over a wide exponent range.
@@ -102,15 +94,18 @@ TEST_F(VarFloatTest, ArithmeticIsMPFRRoundedToNearestAtTheFormatPrecision) {
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_fmod(r, a, b, MPFR_RNDN); }},
       {"dim", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setDim(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_dim(r, a, b, MPFR_RNDN); }},
-      {"atan2", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setATan2(a, b); },
+      {"atan2",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setATan2(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_atan2(r, a, b, MPFR_RNDN); }},
-      {"hypot", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setHypot(a, b); },
+      {"hypot",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setHypot(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_hypot(r, a, b, MPFR_RNDN); }},
       {"pow", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef& b) { r.setPow(a, b); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_pow(r, a, b, MPFR_RNDN); }},
       {"sqrt", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setSqrt(a); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_sqrt(r, a, MPFR_RNDN); }},
-      {"recipSqrt", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setRecipSqrt(a); },
+      {"recipSqrt",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setRecipSqrt(a); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_rec_sqrt(r, a, MPFR_RNDN); }},
       {"recip", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setRecip(a); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_ui_div(r, 1, a, MPFR_RNDN); }},
@@ -124,7 +119,8 @@ TEST_F(VarFloatTest, ArithmeticIsMPFRRoundedToNearestAtTheFormatPrecision) {
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_frac(r, a, MPFR_RNDN); }},
       {"ldexp", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setLdExp(a, -7); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_mul_2si(r, a, -7, MPFR_RNDN); }},
-      {"scale", [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setScaleDouble(a, 0.1); },
+      {"scale",
+       [](VarFloatRef& r, const VarFloatRef& a, const VarFloatRef&) { r.setScaleDouble(a, 0.1); },
        [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_mul_d(r, a, 0.1, MPFR_RNDN); }},
   };
   std::mt19937_64 engine(31);
@@ -196,7 +192,7 @@ TEST_F(VarFloatTest, RoundingToIntegersMatchesEachMPFRMode) {
 
 TEST_F(VarFloatTest, HalfPrecisionPackerOverAllPatterns) {
   const VarFloatType half("half", 5, 10, true);
-  OwnedWord word(&half);
+  testsupport::OwnedWord word(&half);
   VarFloatRef x(&half);
   x.bindIO(word.w);
   for (bool flush : {true, false}) {
@@ -213,7 +209,8 @@ TEST_F(VarFloatTest, HalfPrecisionPackerOverAllPatterns) {
       }
       x.write();
       const bool subnormal = (pattern & 0x7C00) == 0 && (pattern & 0x3FF) != 0;
-      const unsigned back = std::isnan(expected) ? 0xFC03u : (flush && subnormal ? pattern & 0x8000u : pattern);
+      const unsigned back =
+          std::isnan(expected) ? 0xFC03u : (flush && subnormal ? pattern & 0x8000u : pattern);
       ASSERT_EQ(back, mpz_get_ui(word.w.value)) << std::hex << pattern << " flush " << flush;
     }
   }
@@ -241,15 +238,19 @@ TEST_F(VarFloatTest, HalfPrecisionPackingRoundsLikeTheCompilersHalfType) {
 
 TEST_F(VarFloatTest, DocumentedPackerResults) {
   const VarFloatType half("half", 5, 10, true);
-  OwnedWord word(&half);
+  testsupport::OwnedWord word(&half);
   VarFloatRef x(&half);
   x.bindIO(word.w);
   const struct {
     unsigned pattern;
     double value;
     bool flush;
-  } unpack[] = {{0x3C00, 1.0, true},      {0x7C00, INFINITY, true}, {0xFC00, -INFINITY, true},
-                {0x0001, 0.0, true},      {0x0001, std::ldexp(1.0, -24), false}, {0x8000, -0.0, true}};
+  } unpack[] = {{0x3C00, 1.0, true},
+                {0x7C00, INFINITY, true},
+                {0xFC00, -INFINITY, true},
+                {0x0001, 0.0, true},
+                {0x0001, std::ldexp(1.0, -24), false},
+                {0x8000, -0.0, true}};
   for (const auto& t : unpack) {
     VarFloatPacker::flushSubnormalsToZero(t.flush);
     mpz_set_ui(word.w.value, t.pattern);
@@ -264,8 +265,12 @@ TEST_F(VarFloatTest, DocumentedPackerResults) {
   const struct {
     double value;
     unsigned pattern;
-  } pack[] = {{65504, 0x7BFF}, {65536, 0x7C00}, {std::ldexp(1.0, -25), 0}, {3 * std::ldexp(1.0, -25), 2},
-              {std::ldexp(1.0, -15), 0x0200}, {-0.0, 0x8000}};
+  } pack[] = {{65504, 0x7BFF},
+              {65536, 0x7C00},
+              {std::ldexp(1.0, -25), 0},
+              {3 * std::ldexp(1.0, -25), 2},
+              {std::ldexp(1.0, -15), 0x0200},
+              {-0.0, 0x8000}};
   VarFloatPacker::flushSubnormalsToZero(false);
   for (const auto& t : pack) {
     mpfr_set_d(x.getRef(), t.value, MPFR_RNDN);
@@ -280,7 +285,7 @@ TEST_F(VarFloatTest, DocumentedPackerResults) {
 
   // The single format goes through the machine pattern.
   const VarFloatType single823("s", 8, 23, true);
-  OwnedWord sw(&single823);
+  testsupport::OwnedWord sw(&single823);
   VarFloatRef s(&single823);
   s.bindIO(sw.w);
   s.setNaN();
@@ -299,14 +304,15 @@ TEST_F(VarFloatTest, WideFormatsRoundTripAndMachineFormatsAgreeWithTheHost) {
   gmp_randseed_ui(state, 34);
   for (const Format& fmt : {Format{15, 112}, Format{20, 300}, Format{3, 4}}) {
     const VarFloatType type("t", fmt.wE, fmt.wF, false);
-    OwnedWord word(&type);
+    testsupport::OwnedWord word(&type);
     VarFloatRef x(&type);
     x.bindIO(word.w);
     MPZ original, expAllOnes;
     for (int i = 0; i < 3000; ++i) {
       mpz_urandomb(original.value, state, static_cast<mp_bitcnt_t>(fmt.wE + fmt.wF + 1));
       mpz_fdiv_q_2exp(expAllOnes.value, original.value, static_cast<mp_bitcnt_t>(fmt.wF));
-      if (mpz_fdiv_ui(expAllOnes.value, 1UL << fmt.wE) == (1UL << fmt.wE) - 1) continue;  // NaN payloads
+      if (mpz_fdiv_ui(expAllOnes.value, 1UL << fmt.wE) == (1UL << fmt.wE) - 1)
+        continue;  // NaN payloads
       mpz_set(word.w.value, original.value);
       x.read();
       x.write();
@@ -317,7 +323,7 @@ TEST_F(VarFloatTest, WideFormatsRoundTripAndMachineFormatsAgreeWithTheHost) {
 
   // (11, 52) through IEEE_Double agrees with the value of the host double.
   const VarFloatType dbl("d", 11, 52, true);
-  OwnedWord word(&dbl);
+  testsupport::OwnedWord word(&dbl);
   VarFloatRef x(&dbl);
   x.bindIO(word.w);
   std::mt19937_64 engine(35);
@@ -375,8 +381,11 @@ TEST_F(VarFloatTest, QueriesAndRestrictRegular) {
     int exponent;
     bool extended;
     double expected;
-  } restrict[] = {{-127, false, 0.0}, {127, false, std::ldexp(1.0, 127)}, {128, false, INFINITY},
-                  {-127, true, std::ldexp(1.0, -127)}, {128, true, std::ldexp(1.0, 128)}};
+  } restrict[] = {{-127, false, 0.0},
+                  {127, false, std::ldexp(1.0, 127)},
+                  {128, false, INFINITY},
+                  {-127, true, std::ldexp(1.0, -127)},
+                  {128, true, std::ldexp(1.0, 128)}};
   for (const auto& t : restrict) {
     mpfr_set_ui_2exp(x.getRef(), 1, t.exponent, MPFR_RNDN);
     x.restrictRegular(8, 3, t.extended);

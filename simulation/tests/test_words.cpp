@@ -40,21 +40,25 @@ TEST(WordArithmetic, AddSubMatchExactArithmeticReducedToWidth) {
   testsupport::RandomOperands rnd(1);
   for (unsigned w : kWordWidths) {
     for (int i = 0; i < 2000; ++i) {
-      const SINT a = randomWord(rnd, w), b = randomWord(rnd, w), c = static_cast<SINT>(rnd.engine()() % 2);
+      const SINT a = randomWord(rnd, w), b = randomWord(rnd, w),
+                 c = static_cast<SINT>(rnd.engine()() % 2);
       MPZ ea, eb, exact;
       sintToMPZ(ea.value, a);
       sintToMPZ(eb.value, b);
       mpz_add(exact.value, ea.value, eb.value);
-      ASSERT_EQ(reduceRef(exact.value, w), AMAdd(a, b, static_cast<int>(w))) << a << "+" << b << " w" << w;
+      ASSERT_EQ(reduceRef(exact.value, w), AMAdd(a, b, static_cast<int>(w)))
+          << a << "+" << b << " w" << w;
       mpz_add_ui(exact.value, exact.value, static_cast<unsigned long>(c));
       SINT carry = -7;
-      ASSERT_EQ(reduceRef(exact.value, w), AMAdd(a, b, c, static_cast<int>(w), &carry)) << " w" << w;
+      ASSERT_EQ(reduceRef(exact.value, w), AMAdd(a, b, c, static_cast<int>(w), &carry))
+          << " w" << w;
       ASSERT_EQ(mpz_tstbit(exact.value, w), carry) << a << "+" << b << "+" << c << " w" << w;
 
       mpz_sub(exact.value, ea.value, eb.value);
       ASSERT_EQ(reduceRef(exact.value, w), AMSub(a, b, static_cast<int>(w)));
       mpz_sub_ui(exact.value, exact.value, static_cast<unsigned long>(c));
-      ASSERT_EQ(reduceRef(exact.value, w), AMSub(a, b, c, static_cast<int>(w), &carry)) << " w" << w;
+      ASSERT_EQ(reduceRef(exact.value, w), AMSub(a, b, c, static_cast<int>(w), &carry))
+          << " w" << w;
       ASSERT_EQ(mpz_tstbit(exact.value, w), carry) << a << "-" << b << "-" << c << " w" << w;
     }
   }
@@ -91,12 +95,14 @@ TEST(WordArithmetic, MaskAndShiftMatchExactArithmetic) {
       MPZ ea, pattern, expect;
       sintToMPZ(ea.value, a);
       mpz_fdiv_r_2exp(pattern.value, ea.value, w);
-      ASSERT_EQ(mpz_get_ui(pattern.value), static_cast<unsigned long>(AMMask(a, static_cast<int>(w))));
+      ASSERT_EQ(mpz_get_ui(pattern.value),
+                static_cast<unsigned long>(AMMask(a, static_cast<int>(w))));
 
       const SINT s = static_cast<SINT>(rnd.engine()() % (2 * w + 5)) - static_cast<SINT>(w + 2);
       for (bool isSigned : {false, true}) {
         if (s > 0)
-          mpz_fdiv_q_2exp(expect.value, isSigned ? ea.value : pattern.value, static_cast<unsigned long>(s));
+          mpz_fdiv_q_2exp(expect.value, isSigned ? ea.value : pattern.value,
+                          static_cast<unsigned long>(s));
         else
           mpz_mul_2exp(expect.value, pattern.value, static_cast<unsigned long>(-s));
         ASSERT_EQ(reduceRef(expect.value, w), AMShift(a, s, isSigned, static_cast<int>(w)))
@@ -220,8 +226,8 @@ TEST(Rational, StepsToTheFirstFractionWithinTolerance) {
   const struct {
     double x, tolerance;
     int num, den;
-  } table[] = {{2.5, 0.001, 5, 2}, {-0.5, 0.001, -1, 2}, {0.3, 0.01, 3, 10},
-               {0.333, 0.01, 1, 3}, {4.0, 0.001, 4, 1},  {4.0004, 0.001, 4, 1}};
+  } table[] = {{2.5, 0.001, 5, 2},  {-0.5, 0.001, -1, 2}, {0.3, 0.01, 3, 10},
+               {0.333, 0.01, 1, 3}, {4.0, 0.001, 4, 1},   {4.0004, 0.001, 4, 1}};
   for (const auto& t : table) {
     int num = 0, den = 0;
     rational(t.x, &num, &den, t.tolerance);
@@ -243,11 +249,21 @@ double fxpReference(double x, int w, int f, int isSigned, mpfr_rnd_t rnd) {
   const double scaled = std::ldexp(x, f);
   double r = 0;
   switch (rnd) {
-    case MPFR_RNDN: r = std::nearbyint(scaled); break;
-    case MPFR_RNDZ: r = std::trunc(scaled); break;
-    case MPFR_RNDU: r = std::ceil(scaled); break;
-    case MPFR_RNDD: r = std::floor(scaled); break;
-    default: r = scaled < 0 ? std::floor(scaled) : std::ceil(scaled); break;  // RNDA
+    case MPFR_RNDN:
+      r = std::nearbyint(scaled);
+      break;
+    case MPFR_RNDZ:
+      r = std::trunc(scaled);
+      break;
+    case MPFR_RNDU:
+      r = std::ceil(scaled);
+      break;
+    case MPFR_RNDD:
+      r = std::floor(scaled);
+      break;
+    default:
+      r = scaled < 0 ? std::floor(scaled) : std::ceil(scaled);
+      break;  // RNDA
   }
   return std::ldexp(r, -f) + 0.0;
 }

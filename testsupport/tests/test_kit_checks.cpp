@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/assertion.h"
 

@@ -1,12 +1,17 @@
-// Integer text both ways, and random operands that stay in range and reach
-// its edges.
+// Integer text both ways, random operands that stay in range and reach its
+// edges, IEEE patterns of MPFR values as the host's floats hold them, and
+// MPFR's exponent range put back however its scope is left.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include <testsupport/gmp.h>
+#include <testsupport/ieee.h>
 #include <testsupport/random.h>
 
 namespace {
@@ -45,6 +50,62 @@ TEST(RandomOperands, StayInTheSignedRangeAndReachItsEdges) {
         }
         EXPECT_EQ((std::set<std::string>{"max", "min"}), edges) << w;
     }
+}
+
+TEST(IeeePattern, IsTheHostsSinglePrecisionPattern) {
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           1.0f,
+                           -1.5f,
+                           3.0e38f,
+                           std::numeric_limits<float>::min(),
+                           std::numeric_limits<float>::denorm_min(),
+                           -std::numeric_limits<float>::denorm_min() * 77,
+                           std::numeric_limits<float>::max()};
+    testsupport::Mpfr v(24);
+    testsupport::Mpz pattern;
+    for (float x : cases) {
+        mpfr_set_flt(v.value, x, MPFR_RNDN);
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        ASSERT_TRUE(testsupport::ieeePattern(pattern.value, v.value, {8, 23})) << x;
+        EXPECT_EQ(0, mpz_cmp_ui(pattern.value, bits)) << x;
+    }
+}
+
+TEST(IeeePattern, RefusesWhatTheFormatDoesNotHold) {
+    testsupport::Mpfr v(60);
+    testsupport::Mpz pattern;
+    mpz_set_ui(pattern.value, 7);
+    const auto refused = [&] { return !testsupport::ieeePattern(pattern.value, v.value, {8, 23}); };
+    mpfr_set_ui_2exp(v.value, 1, 128, MPFR_RNDN);  // beyond the largest finite value
+    EXPECT_TRUE(refused());
+    mpfr_set_ui_2exp(v.value, 1, -150, MPFR_RNDN);  // below the smallest subnormal
+    EXPECT_TRUE(refused());
+    mpfr_set_ui_2exp(v.value, (1UL << 24) + 1, 0, MPFR_RNDN);  // 25 significant bits
+    EXPECT_TRUE(refused());
+    mpfr_set_inf(v.value, 1);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(0, mpz_cmp_ui(pattern.value, 7));
+}
+
+TEST(MpfrExponentRange, SetsTheFormatsRangeAndPutsItBackOnEveryExit) {
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    {
+        const testsupport::MpfrExponentRange range(testsupport::IeeeFormat{8, 23});
+        // MPFR's exponents are one above the IEEE ones: 2^-149 is 0.5 * 2^-148.
+        EXPECT_EQ(-148, mpfr_get_emin());
+        EXPECT_EQ(128, mpfr_get_emax());
+    }
+    EXPECT_EQ(emin, mpfr_get_emin());
+    EXPECT_EQ(emax, mpfr_get_emax());
+    try {
+        const testsupport::MpfrExponentRange range(-10, 10);
+        throw std::runtime_error("leaving");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(emin, mpfr_get_emin());
+    EXPECT_EQ(emax, mpfr_get_emax());
 }
 
 }  // namespace

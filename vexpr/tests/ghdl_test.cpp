@@ -270,9 +270,9 @@ TEST(GeneratedVhdl, ComponentDeclarationsMatchTheirInstances) {
       runIn(dir, std::string("'") + GHDL_EXECUTABLE + "' -a -fsynopsys vgen.vhd");
   EXPECT_EQ(analysed.status, 0) << analysed.out << analysed.err;
   const std::string vhdl = testing::readFile(dir.file("vgen.vhd"));
-  for (const char* component : {"shlfx", "shrfx", "mulfx", "shlfp", "shrfp", "andfp", "xorfp", "orfp",
-                                "mulfp", "alufp", "castftox", "castxtof", "castctos", "caststol",
-                                "castltox", "castctox"}) {
+  for (const char* component :
+       {"shlfx", "shrfx", "mulfx", "shlfp", "shrfp", "andfp", "xorfp", "orfp", "mulfp", "alufp",
+        "castftox", "castxtof", "castctos", "caststol", "castltox", "castctox"}) {
     EXPECT_NE(vhdl.find(std::string("component ") + component + "\n"), std::string::npos)
         << component;
   }

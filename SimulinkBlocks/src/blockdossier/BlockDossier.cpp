@@ -12,10 +12,7 @@ BlockDossierFactory block_factory;
 
 namespace {
 
-std::string text(char const* c_text)
-{
-    return c_text ? c_text : "";
-}
+std::string text(char const* c_text) { return c_text ? c_text : ""; }
 
 void delete_values(PortValues const& values)
 {
@@ -25,7 +22,7 @@ void delete_values(PortValues const& values)
 
 } // namespace
 
-BlockDossier::BlockDossier(char const* name, jni_Block_c* peer) : name(text(name)), peer(peer) {}
+BlockDossier::BlockDossier(char const* name_, jni_Block_c* peer_) : name(text(name_)), peer(peer_) {}
 
 BlockDossier::~BlockDossier() = default;
 
@@ -153,10 +150,7 @@ void BlockDossier::store_dynamic_param(char const* param, char const* value)
     dynamic_params[text(param)] = text(value);
 }
 
-std::string BlockDossier::get_dynamic_param(std::string const& param)
-{
-    return dynamic_params[param];
-}
+std::string BlockDossier::get_dynamic_param(std::string const& param) { return dynamic_params[param]; }
 
 void BlockDossier::rename_block(char const* new_name)
 {
@@ -190,8 +184,7 @@ void BlockDossier::set_model(char const* library, char const* model, char const*
 }
 
 void BlockDossier::set_port(InOut list, int port, int bwl, int bwr, bool is_signed, std::string const& port_name,
-                            double sample_time, int overflow_mode, int quantisation_mode, bool is_double,
-                            bool logged)
+                            double sample_time, int overflow_mode, int quantisation_mode, bool is_double, bool logged)
 {
     PortInfo& p = portsForDirection(list).at(port);
     p.bwl = bwl;
@@ -241,10 +234,7 @@ void BlockDossier::set_error(std::string const& text)
 
 BlockDossierFactory::BlockDossierFactory() = default;
 
-BlockDossierFactory::~BlockDossierFactory()
-{
-    blocks.clear();
-}
+BlockDossierFactory::~BlockDossierFactory() { blocks.clear(); }
 
 BlockDossier* BlockDossierFactory::find_block(char const* path) const
 {
@@ -252,10 +242,7 @@ BlockDossier* BlockDossierFactory::find_block(char const* path) const
     return found == blocks.end() ? nullptr : found->second;
 }
 
-BlockDossier* BlockDossierFactory::find_block(char const* path, char const*) const
-{
-    return find_block(path);
-}
+BlockDossier* BlockDossierFactory::find_block(char const* path, char const*) const { return find_block(path); }
 
 BlockDossier* BlockDossierFactory::get_block(char const* name, jni_Block_c* peer)
 {
@@ -278,7 +265,4 @@ void BlockDossierFactory::rename(std::string const& old_name, std::string const&
         blocks.erase(new_name);
 }
 
-void BlockDossierFactory::remove(std::string const& name)
-{
-    blocks.erase(name);
-}
+void BlockDossierFactory::remove(std::string const& name) { blocks.erase(name); }

@@ -12,10 +12,7 @@ ClockPhasePattern::ClockPhasePattern(std::string const& pattern)
     position = phases.size();
 }
 
-bool ClockPhasePattern::active() const
-{
-    return all_phases || (position != phases.size() && phases[position]);
-}
+bool ClockPhasePattern::active() const { return all_phases || (position != phases.size() && phases[position]); }
 
 void ClockPhasePattern::step(bool enable, bool clear)
 {

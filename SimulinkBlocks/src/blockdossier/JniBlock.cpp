@@ -11,8 +11,8 @@
 #include "mex.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -88,10 +88,9 @@ public:
 // that cannot be bound or an unknown name give -1.
 class jni_enum : public jni_static {
 public:
-    jni_enum(char const* class_name, std::vector<char const*> constants)
-        : class_name(class_name), constants(std::move(constants))
-    {
-    }
+    jni_enum(char const* class_name_, std::vector<char const*> constants_)
+        : class_name(class_name_), constants(std::move(constants_))
+    {}
 
     int convert(JNIEnv* env, jobject value)
     {
@@ -137,8 +136,7 @@ class jnie_com_norvane_fennick_simulation_ExtendedDirection : public jni_enum {
 public:
     jnie_com_norvane_fennick_simulation_ExtendedDirection()
         : jni_enum("com/norvane/fennick/simulation/ExtendedDirection", {"INPORT", "OUTPORT", "EXTRAPORT"})
-    {
-    }
+    {}
 };
 
 class jnie_com_norvane_fennick_systemc_OverflowMode : public jni_enum {
@@ -146,18 +144,15 @@ public:
     jnie_com_norvane_fennick_systemc_OverflowMode()
         : jni_enum("com/norvane/fennick/systemc/OverflowMode",
                    {"SC_SAT", "SC_SAT_ZERO", "SC_SAT_SYM", "SC_WRAP", "SC_WRAP_SM"})
-    {
-    }
+    {}
 };
 
 class jnie_com_norvane_fennick_systemc_QuantizationMode : public jni_enum {
 public:
     jnie_com_norvane_fennick_systemc_QuantizationMode()
         : jni_enum("com/norvane/fennick/systemc/QuantizationMode",
-                   {"SC_RND", "SC_RND_ZERO", "SC_RND_MIN_INF", "SC_RND_INF", "SC_RND_CONV", "SC_TRN",
-                    "SC_TRN_ZERO"})
-    {
-    }
+                   {"SC_RND", "SC_RND_ZERO", "SC_RND_MIN_INF", "SC_RND_INF", "SC_RND_CONV", "SC_TRN", "SC_TRN_ZERO"})
+    {}
 };
 
 namespace {
@@ -216,10 +211,7 @@ Result native_call(JNIEnv* env, jobject self, Result failure, Body body)
     return failure;
 }
 
-InOut direction(JNIEnv* env, jobject value)
-{
-    return static_cast<InOut>(direction_enum.convert(env, value));
-}
+InOut direction(JNIEnv* env, jobject value) { return static_cast<InOut>(direction_enum.convert(env, value)); }
 
 std::string throwable_text(JNIEnv* env, jthrowable thrown)
 {
@@ -311,20 +303,14 @@ jni_base_always_release::~jni_base_always_release()
         jni_env->DeleteGlobalRef(global_ref);
 }
 
-void jni_base_always_release::release()
-{
-    delete this;
-}
+void jni_base_always_release::release() { delete this; }
 
 void jni_Block_c::loadCompletePortInformation()
 {
     call_void(global_ref, Check::java_exception, block_class.loadCompletePortInformation);
 }
 
-void jni_Block_c::loadSFunctionParameters()
-{
-    call_void(global_ref, Check::none, block_class.loadSFunctionParameters);
-}
+void jni_Block_c::loadSFunctionParameters() { call_void(global_ref, Check::none, block_class.loadSFunctionParameters); }
 
 void jni_Block_c::loadSimulationModelInformation()
 {
@@ -346,10 +332,7 @@ bool jni_Block_c::prepareIOBlockForSimulation()
     return call_bool(global_ref, block_class.prepareIOBlockForSimulation);
 }
 
-bool jni_Block_c::prepareLogFiles()
-{
-    return call_bool(global_ref, block_class.prepareLogFiles);
-}
+bool jni_Block_c::prepareLogFiles() { return call_bool(global_ref, block_class.prepareLogFiles); }
 
 bool jni_Block_c::registerSampleTime(double sample_time)
 {
@@ -412,10 +395,8 @@ JNIEXPORT void JNICALL BLOCK_NATIVE(setupCSideParameters___3Ljava_lang_String_2)
     });
 }
 
-JNIEXPORT void JNICALL BLOCK_NATIVE(
-    setupCSideModel__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2)(JNIEnv* env, jobject self,
-                                                                                jstring library, jstring model,
-                                                                                jstring directory)
+JNIEXPORT void JNICALL BLOCK_NATIVE(setupCSideModel__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2)(
+    JNIEnv* env, jobject self, jstring library, jstring model, jstring directory)
 {
     native_call(env, self, 0, [&](jni_Block_c& w) {
         std::string const l = java_text(env, library), m = java_text(env, model), d = java_text(env, directory);
@@ -425,8 +406,8 @@ JNIEXPORT void JNICALL BLOCK_NATIVE(
     });
 }
 
-JNIEXPORT void JNICALL BLOCK_NATIVE(
-    addCSideStaticPort__Lcom_norvane_fennick_simulation_ExtendedDirection_2IZZZLjava_lang_String_2DZZ)(
+JNIEXPORT void JNICALL
+BLOCK_NATIVE(addCSideStaticPort__Lcom_norvane_fennick_simulation_ExtendedDirection_2IZZZLjava_lang_String_2DZZ)(
     JNIEnv* env, jobject self, jobject dir, jint port, jboolean is_complex, jboolean no_feedthrough,
     jboolean simulink_typed, jstring name, jdouble sample_time, jboolean is_double, jboolean logged)
 {
@@ -441,8 +422,8 @@ JNIEXPORT void JNICALL BLOCK_NATIVE(
     });
 }
 
-JNIEXPORT void JNICALL BLOCK_NATIVE(
-    addCSideStaticPortExtraInfo__Lcom_norvane_fennick_simulation_ExtendedDirection_2IIIZZ)(
+JNIEXPORT void JNICALL
+BLOCK_NATIVE(addCSideStaticPortExtraInfo__Lcom_norvane_fennick_simulation_ExtendedDirection_2IIIZZ)(
     JNIEnv* env, jobject self, jobject dir, jint port, jint bwl, jint bwr, jboolean is_signed, jboolean is_double)
 {
     native_call(env, self, 0, [&](jni_Block_c& w) {
@@ -470,10 +451,8 @@ JNIEXPORT void JNICALL BLOCK_NATIVE(
     });
 }
 
-JNIEXPORT void JNICALL BLOCK_NATIVE(setCSideError__Ljava_lang_String_2Ljava_lang_String_2)(JNIEnv* env,
-                                                                                          jobject self,
-                                                                                          jstring path,
-                                                                                          jstring text)
+JNIEXPORT void JNICALL BLOCK_NATIVE(setCSideError__Ljava_lang_String_2Ljava_lang_String_2)(JNIEnv* env, jobject self,
+                                                                                           jstring path, jstring text)
 {
     native_call(env, self, 0, [&](jni_Block_c& w) {
         std::string const block_path = java_text(env, path), message = java_text(env, text);
@@ -485,9 +464,9 @@ JNIEXPORT void JNICALL BLOCK_NATIVE(setCSideError__Ljava_lang_String_2Ljava_lang
 }
 
 JNIEXPORT void JNICALL BLOCK_NATIVE(storeDynamicParam__Ljava_lang_String_2Ljava_lang_String_2)(JNIEnv* env,
-                                                                                              jobject self,
-                                                                                              jstring name,
-                                                                                              jstring value)
+                                                                                               jobject self,
+                                                                                               jstring name,
+                                                                                               jstring value)
 {
     native_call(env, self, 0, [&](jni_Block_c& w) {
         std::string const n = java_text(env, name), v = java_text(env, value);
@@ -545,10 +524,9 @@ JNIEXPORT jint JNICALL BLOCK_NATIVE(executeMScriptForBlock__Ljava_lang_String_2)
     });
 }
 
-JNIEXPORT void JNICALL BLOCK_NATIVE(showErrorDialog__Ljava_lang_String_2Ljava_lang_String_2)(JNIEnv* env,
-                                                                                            jobject self,
-                                                                                            jstring first,
-                                                                                            jstring second)
+JNIEXPORT void JNICALL BLOCK_NATIVE(showErrorDialog__Ljava_lang_String_2Ljava_lang_String_2)(JNIEnv* env, jobject self,
+                                                                                             jstring first,
+                                                                                             jstring second)
 {
     native_call(env, self, 0, [&](jni_Block_c& w) {
         std::string const a = java_text(env, first), b = java_text(env, second);
@@ -564,8 +542,7 @@ JNIEXPORT void JNICALL BLOCK_NATIVE(showErrorDialog__Ljava_lang_String_2Ljava_la
     });
 }
 
-JNIEXPORT void JNICALL BLOCK_NATIVE(setupConnectivity__Ljava_lang_String_2)(JNIEnv* env, jobject self,
-                                                                           jstring argument)
+JNIEXPORT void JNICALL BLOCK_NATIVE(setupConnectivity__Ljava_lang_String_2)(JNIEnv* env, jobject self, jstring argument)
 {
     native_call(env, self, 0, [&](jni_Block_c&) {
         OwnedArray arg(mxCreateString(java_text(env, argument).c_str()));
@@ -639,8 +616,8 @@ bool jni_class::bind(JNIEnv* env)
              addCSideStaticPort__Lcom_norvane_fennick_simulation_ExtendedDirection_2IZZZLjava_lang_String_2DZZ))},
         {const_cast<char*>("addCSideStaticPortExtraInfo"),
          const_cast<char*>("(Lcom/norvane/fennick/simulation/ExtendedDirection;IIIZZ)V"),
-         reinterpret_cast<void*>(&BLOCK_NATIVE(
-             addCSideStaticPortExtraInfo__Lcom_norvane_fennick_simulation_ExtendedDirection_2IIIZZ))},
+         reinterpret_cast<void*>(
+             &BLOCK_NATIVE(addCSideStaticPortExtraInfo__Lcom_norvane_fennick_simulation_ExtendedDirection_2IIIZZ))},
         {const_cast<char*>("executeMScriptForBlock"), const_cast<char*>("(Ljava/lang/String;)I"),
          reinterpret_cast<void*>(&BLOCK_NATIVE(executeMScriptForBlock__Ljava_lang_String_2))},
         {const_cast<char*>("nativeDispose"), const_cast<char*>("()V"),
@@ -655,8 +632,8 @@ bool jni_class::bind(JNIEnv* env)
          reinterpret_cast<void*>(&BLOCK_NATIVE(setupCSide__Ljava_lang_String_2IIIIZ))},
         {const_cast<char*>("setupCSideModel"),
          const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
-         reinterpret_cast<void*>(&BLOCK_NATIVE(
-             setupCSideModel__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2))},
+         reinterpret_cast<void*>(
+             &BLOCK_NATIVE(setupCSideModel__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2))},
         {const_cast<char*>("setupCSideParameters"), const_cast<char*>("([Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&BLOCK_NATIVE(setupCSideParameters___3Ljava_lang_String_2))},
         {const_cast<char*>("setupConnectivity"), const_cast<char*>("(Ljava/lang/String;)V"),

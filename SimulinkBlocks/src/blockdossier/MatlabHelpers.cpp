@@ -28,15 +28,9 @@ mxArray* get_param(char const* block, char const* name)
     return result;
 }
 
-double get_param_double(char const* block, char const* name)
-{
-    return mxGetScalar(get_param(block, name));
-}
+double get_param_double(char const* block, char const* name) { return mxGetScalar(get_param(block, name)); }
 
-char* get_param_string(char const* block, char const* name)
-{
-    return alloc_mxGetString(get_param(block, name));
-}
+char* get_param_string(char const* block, char const* name) { return alloc_mxGetString(get_param(block, name)); }
 
 // One allocator for both cases, so that the caller can always use mxFree.
 char* alloc_mxGetString(mxArray const* array)

@@ -4,10 +4,7 @@ ModelPortSetup::~ModelPortSetup() = default;
 
 void Model::start(ParamMap const&, PortValues&, ModelPortSetup const&, PortValues const&) {}
 
-PortValues const& Model::outputs(PortValues const&, PortValues const& outputs)
-{
-    return outputs;
-}
+PortValues const& Model::outputs(PortValues const&, PortValues const& outputs) { return outputs; }
 
 void Model::update(PortValues const&) {}
 

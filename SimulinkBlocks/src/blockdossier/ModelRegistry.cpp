@@ -28,10 +28,7 @@ std::map<Key, ModelFactory*>& registry()
     return factories;
 }
 
-bool is_registered(std::string const& library)
-{
-    return registry().count(Key(library, std::string())) != 0;
-}
+bool is_registered(std::string const& library) { return registry().count(Key(library, std::string())) != 0; }
 
 // Library names come from block parameters: one naming another directory
 // would load an arbitrary shared object.
@@ -41,10 +38,7 @@ bool is_plain_name(std::string const& library)
            library.find("..") == std::string::npos;
 }
 
-std::string text(char const* c_text)
-{
-    return c_text ? c_text : "";
-}
+std::string text(char const* c_text) { return c_text ? c_text : ""; }
 
 using Entry = void (*)();
 
@@ -76,10 +70,7 @@ bool load_library(std::string const& library)
 
 } // namespace
 
-void set_dll_path(char const* directory)
-{
-    library_directory() = text(directory);
-}
+void set_dll_path(char const* directory) { library_directory() = text(directory); }
 
 bool register_library(char const* library)
 {

@@ -46,8 +46,7 @@ bool clear_active(PortValues const& inputs, int index) { return control_active(i
 int checked_latency(int latency)
 {
     if (latency < 0)
-        throw std::logic_error("Internal error: model latency must not be negative (" + std::to_string(latency) +
-                               ")");
+        throw std::logic_error("Internal error: model latency must not be negative (" + std::to_string(latency) + ")");
     return latency;
 }
 
@@ -104,10 +103,7 @@ PortValues const& Pipeline::input_stage() const
     return *stages[read_position == 0 ? stages.size() - 1 : read_position - 1];
 }
 
-void Pipeline::advance()
-{
-    read_position = (read_position + 1) % stages.size();
-}
+void Pipeline::advance() { read_position = (read_position + 1) % stages.size(); }
 
 void Pipeline::clear()
 {
@@ -165,10 +161,7 @@ SimplePipelinedModel::~SimplePipelinedModel() = default;
 
 void SimplePipelinedModel::do_reset() {}
 
-void SimplePipelinedModel::do_async_reset(PortValues const& outputs)
-{
-    zero_values(outputs);
-}
+void SimplePipelinedModel::do_async_reset(PortValues const& outputs) { zero_values(outputs); }
 
 void SimplePipelinedModel::start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const& setup,
                                  PortValues const& extras)
@@ -205,10 +198,7 @@ void SimplePipelinedModel::update(PortValues const& inputs)
 
 PhaseSelectedModel::~PhaseSelectedModel() = default;
 
-void PhaseSelectedModel::do_async_reset(PortValues const& outputs)
-{
-    zero_values(outputs);
-}
+void PhaseSelectedModel::do_async_reset(PortValues const& outputs) { zero_values(outputs); }
 
 void PhaseSelectedModel::start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const& setup,
                                PortValues const& extras)
@@ -252,8 +242,8 @@ FeedthroughAndPipelinedModel::~FeedthroughAndPipelinedModel() = default;
 
 void FeedthroughAndPipelinedModel::synchronous_clear(PortValues const&) {}
 
-void FeedthroughAndPipelinedModel::start(ParamMap const& parameters, PortValues& outputs,
-                                         ModelPortSetup const& setup, PortValues const& extras)
+void FeedthroughAndPipelinedModel::start(ParamMap const& parameters, PortValues& outputs, ModelPortSetup const& setup,
+                                         PortValues const& extras)
 {
     latency = checked_latency(configure(parameters, extras, setup));
     store.reset();

@@ -2,7 +2,4 @@
 // Only its fixed-point datatypes are used here, so the kernel never runs; this
 // definition satisfies the link of every program and module that loads the
 // framework.
-extern "C" int sc_main(int, char*[])
-{
-    return 0;
-}
+extern "C" int sc_main(int, char*[]) { return 0; }

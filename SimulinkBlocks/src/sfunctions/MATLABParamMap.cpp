@@ -55,10 +55,7 @@ bool MATLABParamMap::get_bool(std::string const& name) const
     throw undefined_param_exception(name);
 }
 
-double MATLABParamMap::get_double(std::string const& name) const
-{
-    return first_number(param_array(name), name);
-}
+double MATLABParamMap::get_double(std::string const& name) const { return first_number(param_array(name), name); }
 
 std::string MATLABParamMap::get_string(std::string const& name) const
 {

@@ -86,7 +86,7 @@ private:
         double data = 0.0;
         std::vector<unsigned char> bytes;
         std::int64_t address = 0; // less Offset * B
-        bool write = false;       // accepted and not yet stored
+        bool write = false; // accepted and not yet stored
         std::int32_t waitCount = 0;
     };
     struct ReadRequest {
@@ -97,7 +97,7 @@ private:
     bool checkAddress(std::int64_t address);
     void serveRead(std::uint32_t r);
 
-    std::vector<double> mWords;        // the double form's memory
+    std::vector<double> mWords; // the double form's memory
     std::vector<unsigned char> mBytes; // the byte form's memory
     std::vector<WriteRequest> mWriteRequests;
     std::vector<std::deque<ReadRequest>> mReadQueues;

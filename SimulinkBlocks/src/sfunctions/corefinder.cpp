@@ -30,7 +30,8 @@ constexpr size_t kEnumDataBuffer = 2000;
 constexpr size_t kPathBuffer = 256;
 constexpr std::streamsize kLineBuffer = 10000;
 
-void printLocatorUsage() {
+void printLocatorUsage()
+{
     mexPrintf(" corefinder\n\n");
     mexPrintf("    Usage [list_of_ip list_of_ip_path] = corefinder('fennick_directory')\n\n");
     mexPrintf("       fennick_directory ");
@@ -41,24 +42,28 @@ void printLocatorUsage() {
 // The registered cores whose directories mark them for the block set.
 class cregkey_ip {
 public:
-    cregkey_ip() {
-        while (readNextValue()) {
-        }
+    cregkey_ip()
+    {
+        while (readNextValue()) {}
     }
     virtual ~cregkey_ip() = default;
 
     // Reads the value at the current index; false once no value is left.
     // The key is opened afresh for every value.
-    bool readNextValue() {
+    bool readNextValue()
+    {
         std::optional<winreg::Key> key;
         try {
             key = winreg::Key::open(kRegistryRoot, kCoresKey);
         } catch (const winreg::RegistryError&) {
-            return false;  // an unreadable key lists no cores
+            return false; // an unreadable key lists no cores
         }
-        if (!key) return false;
-        const std::optional<std::string> name = key->enumerate(static_cast<size_t>(mIndex), kNameBuffer, kEnumDataBuffer);
-        if (!name) return false;
+        if (!key)
+            return false;
+        const std::optional<std::string> name =
+            key->enumerate(static_cast<size_t>(mIndex), kNameBuffer, kEnumDataBuffer);
+        if (!name)
+            return false;
         ++mIndex;
         std::optional<std::string> directory = key->query(*name, kPathBuffer);
         if (!directory) {
@@ -67,7 +72,8 @@ public:
             std::fflush(stdout);
             return true;
         }
-        if (!directory->empty() && directory->back() == '/') directory->pop_back();
+        if (!directory->empty() && directory->back() == '/')
+            directory->pop_back();
         if (isMarkedCore(*directory)) {
             mNames.push_back(*name);
             mPaths.push_back("\"" + *directory + "\"");
@@ -78,13 +84,16 @@ public:
     // Whether the directory's "wizard.xml" carries the marker, at the third
     // character of a line or later. Reading stops at a line that does not
     // fit the buffer.
-    static bool isMarkedCore(const std::string& directory) {
+    static bool isMarkedCore(const std::string& directory)
+    {
         std::ifstream file(directory + "/wizard.xml");
-        if (!file) return false;
+        if (!file)
+            return false;
         std::vector<char> line(kLineBuffer);
         while (file.getline(line.data(), kLineBuffer)) {
             const std::string text(line.data());
-            if (text.find(kMarker, 2) != std::string::npos) return true;
+            if (text.find(kMarker, 2) != std::string::npos)
+                return true;
         }
         return false;
     }
@@ -95,20 +104,22 @@ public:
 
 private:
     std::vector<std::string> mNames;
-    std::vector<std::string> mPaths;  // each in double quotes
-    int32_t mIndex = 0;               // of the next registry value
+    std::vector<std::string> mPaths; // each in double quotes
+    int32_t mIndex = 0; // of the next registry value
 };
 
-void listCores(const cregkey_ip& cores, std::string& names, std::string& paths) {
+void listCores(const cregkey_ip& cores, std::string& names, std::string& paths)
+{
     for (size_t i = 0; i < cores.coreCount(); ++i) {
         names += cores.coreName(i) + " ";
         paths += cores.corePath(i) + " ";
     }
 }
 
-}  // namespace
+} // namespace
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray*[]) {
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray*[])
+{
     if (nrhs > 0 || nlhs > 2) {
         printLocatorUsage();
         return;
@@ -117,5 +128,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray*[]) {
     std::string names, paths;
     listCores(cores, names, paths);
     plhs[0] = mxCreateString(names.c_str());
-    if (nlhs > 1) plhs[1] = mxCreateString(paths.c_str());
+    if (nlhs > 1)
+        plhs[1] = mxCreateString(paths.c_str());
 }

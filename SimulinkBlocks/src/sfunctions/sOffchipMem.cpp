@@ -22,10 +22,9 @@ using memblock::Form;
 
 enum Param { WRITES, READS, DATA_WIDTH, ADDRESS_WIDTH, WAIT_STATES, LATENCY, SIZE, OFFSET, PARAM_COUNT };
 
-char const* const kParamNames[PARAM_COUNT] = {"Number Of Write Interfaces", "Number Of Read Interfaces",
-                                              "Data Width",                 "Address Width",
-                                              "Wait States Per Write",      "Maximum Latency",
-                                              "Size",                       "Offset"};
+char const* const kParamNames[PARAM_COUNT] = {
+    "Number Of Write Interfaces", "Number Of Read Interfaces", "Data Width", "Address Width",
+    "Wait States Per Write",      "Maximum Latency",           "Size",       "Offset"};
 
 char const* const kUnsupportedType = "This block only supports data types double and fixed-point ";
 
@@ -141,9 +140,8 @@ static void mdlStart(SimStruct* S)
     fxpStorageContainerCategory const expected = wide(S) ? FXP_STORAGE_MULTIWORD : FXP_STORAGE_DOUBLE;
     bool const inputMatches =
         ssGetNumInputPorts(S) == 0 || ssGetDataTypeStorageContainCat(S, ssGetInputPortDataType(S, 0)) == expected;
-    bool const outputMatches =
-        reads == 0 ||
-        ssGetDataTypeStorageContainCat(S, ssGetOutputPortDataType(S, static_cast<int_T>(writes))) == expected;
+    bool const outputMatches = reads == 0 || ssGetDataTypeStorageContainCat(
+                                                 S, ssGetOutputPortDataType(S, static_cast<int_T>(writes))) == expected;
     if (!inputMatches || !outputMatches) {
         ssSetErrorStatus(S, "Data width parameter did not match either input or output data type ");
         return;

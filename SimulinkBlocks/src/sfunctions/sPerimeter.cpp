@@ -146,8 +146,8 @@ static void mdlInitializeSizes(SimStruct* S)
         ssSetInputPortWidth(S, i, 1);
         ssSetInputPortRequiredContiguous(S, i, 1);
         ssSetInputPortDirectFeedThrough(S, i, 1);
-        ssSetInputPortDataType(S, i,
-                               inputs[i].simulink_typed ? simulinkType(S, external, at(outputs, i)) : DYNAMICALLY_TYPED);
+        ssSetInputPortDataType(
+            S, i, inputs[i].simulink_typed ? simulinkType(S, external, at(outputs, i)) : DYNAMICALLY_TYPED);
     }
     if (!ssSetNumOutputPorts(S, record->num_outputs))
         return;
@@ -240,7 +240,8 @@ static void mdlOutputs(SimStruct* S, int_T)
             passed = inputs.at(i);
             if (ssGetInputPortConnected(S, i))
                 *passed = fennick::signalValue(S, i);
-            fennick::convertFennickToSimulink(S, i, *passed, *blockset::workEntry<ConversionRecords>(S, OUTPUT_RECORDS));
+            fennick::convertFennickToSimulink(S, i, *passed,
+                                              *blockset::workEntry<ConversionRecords>(S, OUTPUT_RECORDS));
         }
         if (files && (*files)[i])
             *(*files)[i] << passed->toBinaryString() << '\n';

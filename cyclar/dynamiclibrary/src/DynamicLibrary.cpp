@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <dlfcn.h>
 
-DynamicLibrary::DynamicLibrary(const std::string& libraryName, bool ignored)
-    : mLibraryName(libraryName)
+DynamicLibrary::DynamicLibrary(const std::string& libraryName, bool ignored) : mLibraryName(libraryName)
 {
     mConstructorImplementation(ignored);
 }
 
-DynamicLibrary::DynamicLibrary(const char* libraryName, bool ignored)
-    : mLibraryName(libraryName ? libraryName : "")
+DynamicLibrary::DynamicLibrary(const char* libraryName, bool ignored) : mLibraryName(libraryName ? libraryName : "")
 {
     mConstructorImplementation(ignored);
 }

@@ -14,9 +14,9 @@ class formatport {
 public:
     // Off (every value passes unchanged) when the input types are "off" or
     // any list's length differs from its type text's.
-    formatport(const std::string& inputTypes, const std::string& outputTypes,
-               const std::list<int>& inputIntBits, const std::list<int>& inputFracBits,
-               const std::list<int>& outputIntBits, const std::list<int>& outputFracBits);
+    formatport(const std::string& inputTypes, const std::string& outputTypes, const std::list<int>& inputIntBits,
+               const std::list<int>& inputFracBits, const std::list<int>& outputIntBits,
+               const std::list<int>& outputFracBits);
     virtual ~formatport() = default;
 
     // The value to write to the simulator for input i ("f": scaled by 2^frac).

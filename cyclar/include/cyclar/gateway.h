@@ -36,8 +36,8 @@ public:
 
     // Loads the netlist's database and builds the simulation; with analyse,
     // fills feedthrough per design input. True on failure.
-    bool SetupModels(const std::string& netlistPath, bool ipCore, int inputCount, const std::list<std::string>& inputNames,
-                     Sim::FeedthroughResult& feedthrough, bool analyse);
+    bool SetupModels(const std::string& netlistPath, bool ipCore, int inputCount,
+                     const std::list<std::string>& inputNames, Sim::FeedthroughResult& feedthrough, bool analyse);
     // Finds the port nodes by the names handed over. A name that is not found
     // keeps its index, so later ports keep theirs.
     void ResolveDesignPorts();

@@ -17,8 +17,8 @@ public:
 protected:
     virtual const char* Symbol() const = 0;
 
-    int m_ = 6;      // the larger of the input and output widths
-    int mode_ = 0;   // the "fill" parameter
+    int m_ = 6;  // the larger of the input and output widths
+    int mode_ = 0;  // the "fill" parameter
     int outWidth_ = 6;
     Port_Base* datain_ = nullptr;
     Port_Base* amount_ = nullptr;

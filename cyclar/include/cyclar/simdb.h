@@ -53,8 +53,13 @@ private:
 
 class Slice {
 public:
-    Slice(Input* input, Port* source, int32_t sourceLowBit, int32_t lowBit, int32_t width, uint32_t inverted)
-        : input(input), source(source), source_low_bit(sourceLowBit), low_bit(lowBit), width(width), inverted(inverted)
+    Slice(Input* input_, Port* source_, int32_t sourceLowBit, int32_t lowBit, int32_t width_, uint32_t inverted_)
+        : input(input_),
+          source(source_),
+          source_low_bit(sourceLowBit),
+          low_bit(lowBit),
+          width(width_),
+          inverted(inverted_)
     {
     }
     Port* GetSource(int32_t& sourceLowBit) const

@@ -144,9 +144,9 @@ private:
     LibModule* mModule = nullptr;
     QZC::Node* mNode = nullptr;
     std::string mParamName;
-    int32_t mNesting = 0;           // concatenations open around the current element
-    int64_t mCurrentWidth = 0;      // least width of the current connection so far
-    int64_t mReplicated = 0;        // elements made by replication in this parse
+    int32_t mNesting = 0;  // concatenations open around the current element
+    int64_t mCurrentWidth = 0;  // least width of the current connection so far
+    int64_t mReplicated = 0;  // elements made by replication in this parse
 };
 
 }  // namespace Parser

@@ -155,7 +155,7 @@ private:
 
     std::FILE* mFile = nullptr;
     unsigned char mBuffer[kBlockSize];
-    int mLength = 0;    // bytes held in the buffer
+    int mLength = 0;  // bytes held in the buffer
     int mPosition = 0;  // next byte to read; mLength when used up
     bool mOpened = false;
     bool mEof = false;  // the last block has been read

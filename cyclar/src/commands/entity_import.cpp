@@ -135,8 +135,8 @@ int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clock
             addPort(doc.get(), entity, {parser.InputName(i), parser.InputWidth(i), parser.InputIsBus(i)}, true, i,
                     inputs, inputTypes, clockOf(i), inputTypeList);
         for (int j = 0; j < outputs; ++j)
-            addPort(doc.get(), entity, {parser.OutputName(j), parser.OutputWidth(j), parser.OutputIsBus(j)}, false,
-                    j, outputs, outputTypes, clockOf(inputs + j), outputTypeList);
+            addPort(doc.get(), entity, {parser.OutputName(j), parser.OutputWidth(j), parser.OutputIsBus(j)}, false, j,
+                    outputs, outputTypes, clockOf(inputs + j), outputTypeList);
 
         DOMElement* hdl = newElement(doc.get(), "hdl");
         DOMElement* native = newElement(doc.get(), "native");

@@ -89,7 +89,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     readNetlistPorts(netlist, map, r.ninput, r.noutput, r.nclock, r.inputNames, r.outputNames, r.clockNames,
                      r.topLevelName, r.topClockName, r.inputWidths, r.outputWidths);
     const double counts[] = {double(r.ninput), double(r.noutput), double(r.nclock)};
-    const std::string* texts[] = {&r.inputNames,   &r.outputNames,  &r.clockNames, &r.topLevelName,
+    const std::string* texts[] = {&r.inputNames,   &r.outputNames, &r.clockNames,  &r.topLevelName,
                                   &r.topClockName, &r.inputWidths, &r.outputWidths};
     const int wanted = nlhs < 1 ? 1 : nlhs;
     for (int i = 0; i < wanted; ++i)

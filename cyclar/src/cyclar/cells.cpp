@@ -6,8 +6,8 @@ namespace Sim {
 
 Word4 wordOf(const VLIB_UINTEGER& a)
 {
-    return {a.get_word(0) | uint64_t(a.get_word(1)) << 32, a.get_unknown_word(0) | uint64_t(a.get_unknown_word(1)) << 32,
-            a.get_flags()};
+    return {a.get_word(0) | uint64_t(a.get_word(1)) << 32,
+            a.get_unknown_word(0) | uint64_t(a.get_unknown_word(1)) << 32, a.get_flags()};
 }
 
 bool fitsWord(const VLIB_UINTEGER& a)

@@ -101,12 +101,30 @@ std::optional<std::string> Node_Reduction::HexTrace()
     return in + "  -->  " + dataout_->GetValue().to_hex_string();
 }
 
-std::string Node_CombOr::TypeTag() const { return Tag::kCombOr; }
-std::string Node_CombOr_Sm::TypeTag() const { return Tag::kCombOrSm; }
-std::string Node_CombAnd::TypeTag() const { return Tag::kCombAnd; }
-std::string Node_CombAnd_Sm::TypeTag() const { return Tag::kCombAndSm; }
-std::string Node_CombXor::TypeTag() const { return Tag::kCombXor; }
-std::string Node_CombXor_Sm::TypeTag() const { return Tag::kCombXorSm; }
+std::string Node_CombOr::TypeTag() const
+{
+    return Tag::kCombOr;
+}
+std::string Node_CombOr_Sm::TypeTag() const
+{
+    return Tag::kCombOrSm;
+}
+std::string Node_CombAnd::TypeTag() const
+{
+    return Tag::kCombAnd;
+}
+std::string Node_CombAnd_Sm::TypeTag() const
+{
+    return Tag::kCombAndSm;
+}
+std::string Node_CombXor::TypeTag() const
+{
+    return Tag::kCombXor;
+}
+std::string Node_CombXor_Sm::TypeTag() const
+{
+    return Tag::kCombXorSm;
+}
 
 // The wide reductions read value bits only, so their output is always known.
 bool Node_CombOr::Evaluate()
@@ -143,7 +161,8 @@ bool Node_CombOr_Sm::Evaluate()
 
 bool Node_CombOr_Sm::Compile(ProgramBuilder& program)
 {
-    return compileReduction<orSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
+    return compileReduction<orSmall<FrameIo, ReductionStep>>(program,
+                                                             ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 bool Node_CombAnd_Sm::Evaluate()
@@ -154,7 +173,8 @@ bool Node_CombAnd_Sm::Evaluate()
 
 bool Node_CombAnd_Sm::Compile(ProgramBuilder& program)
 {
-    return compileReduction<andSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
+    return compileReduction<andSmall<FrameIo, ReductionStep>>(program,
+                                                              ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 void Node_CombXor_Sm::CheckLimit()
@@ -171,14 +191,21 @@ bool Node_CombXor_Sm::Evaluate()
 
 bool Node_CombXor_Sm::Compile(ProgramBuilder& program)
 {
-    return compileReduction<xorSmall<FrameIo, ReductionStep>>(program, ReductionPorts{datain_, dataout_, smallMask(width_)});
+    return compileReduction<xorSmall<FrameIo, ReductionStep>>(program,
+                                                              ReductionPorts{datain_, dataout_, smallMask(width_)});
 }
 
 // ---------------------------------------------------------------------------
 // Buffers
 
-std::string Node_BufTri::TypeTag() const { return Tag::kBufTri; }
-std::string Node_BufDrn::TypeTag() const { return Tag::kBufDrn; }
+std::string Node_BufTri::TypeTag() const
+{
+    return Tag::kBufTri;
+}
+std::string Node_BufDrn::TypeTag() const
+{
+    return Tag::kBufDrn;
+}
 
 void Node_BufTri::CreatePorts(const ParamSource& source)
 {
@@ -223,7 +250,9 @@ bool Node_BufDrn::Evaluate()
 
 std::optional<std::string> Node_BufDrn::TraceText()
 {
-    auto show = [](Port_Base* p) { return p->IsZero() ? std::string("ZERO") : std::string(p->GetValue().to_hex_string()); };
+    auto show = [](Port_Base* p) {
+        return p->IsZero() ? std::string("ZERO") : std::string(p->GetValue().to_hex_string());
+    };
     return "in " + show(datain_) + "  -->  " + show(dataout_);
 }
 
@@ -261,9 +290,18 @@ std::optional<std::string> Node_Adder::TraceText()
                       asInt(dataout_), cout_->GetIntValue() ? "+cout" : "");
 }
 
-std::string Node_UnsnAdd::TypeTag() const { return Tag::kUnsnAdd; }
-std::string Node_UnsnAdd_Sm::TypeTag() const { return Tag::kUnsnAddSm; }
-std::string Node_SignAdd::TypeTag() const { return Tag::kSignAdd; }
+std::string Node_UnsnAdd::TypeTag() const
+{
+    return Tag::kUnsnAdd;
+}
+std::string Node_UnsnAdd_Sm::TypeTag() const
+{
+    return Tag::kUnsnAddSm;
+}
+std::string Node_SignAdd::TypeTag() const
+{
+    return Tag::kSignAdd;
+}
 
 namespace {
 
@@ -290,8 +328,8 @@ bool addWords(Io& io, const F& f)
 
 // A frame with narrow or wide references to both operands.
 template <class InA, class InB>
-bool compileSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_Base* cin, Port_Base* cout,
-                Port_Base* out, int o)
+bool compileSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_Base* cin, Port_Base* cout, Port_Base* out,
+                int o)
 {
     using Frame = SumFrame<InA, InB, IntIn, OutRef>;
     Frame f{};
@@ -412,8 +450,14 @@ std::optional<std::string> Node_AddSub::TraceText()
                       asInt(dataout_));
 }
 
-std::string Node_UnsnAddSub::TypeTag() const { return Tag::kUnsnAddSub; }
-std::string Node_SignAddSub::TypeTag() const { return Tag::kSignAddSub; }
+std::string Node_UnsnAddSub::TypeTag() const
+{
+    return Tag::kUnsnAddSub;
+}
+std::string Node_SignAddSub::TypeTag() const
+{
+    return Tag::kSignAddSub;
+}
 
 bool Node_UnsnAddSub::Evaluate()
 {
@@ -446,8 +490,14 @@ std::optional<std::string> Node_Multiplier::TraceText()
     return formatText("%d * %d  -->  %d", asInt(dataa_), asInt(datab_), asInt(dataout_));
 }
 
-std::string Node_UnsnMul::TypeTag() const { return Tag::kUnsnMul; }
-std::string Node_SignMul::TypeTag() const { return Tag::kSignMul; }
+std::string Node_UnsnMul::TypeTag() const
+{
+    return Tag::kUnsnMul;
+}
+std::string Node_SignMul::TypeTag() const
+{
+    return Tag::kSignMul;
+}
 
 bool Node_UnsnMul::Evaluate()
 {
@@ -491,10 +541,22 @@ std::optional<std::string> Node_Divider::TraceText()
     return formatText("%d %s %d  -->  %d", asInt(dataa_), Symbol(), asInt(datab_), asInt(dataout_));
 }
 
-std::string Node_UnsnDiv::TypeTag() const { return Tag::kUnsnDiv; }
-std::string Node_UnsnMod::TypeTag() const { return Tag::kUnsnMod; }
-std::string Node_SignDiv::TypeTag() const { return Tag::kSignDiv; }
-std::string Node_SignMod::TypeTag() const { return Tag::kSignMod; }
+std::string Node_UnsnDiv::TypeTag() const
+{
+    return Tag::kUnsnDiv;
+}
+std::string Node_UnsnMod::TypeTag() const
+{
+    return Tag::kUnsnMod;
+}
+std::string Node_SignDiv::TypeTag() const
+{
+    return Tag::kSignDiv;
+}
+std::string Node_SignMod::TypeTag() const
+{
+    return Tag::kSignMod;
+}
 
 namespace {
 
@@ -556,7 +618,10 @@ VLIB_UINTEGER Node_SignMod::Divide()
 // ---------------------------------------------------------------------------
 // Absolute value
 
-std::string Node_Abs::TypeTag() const { return Tag::kAbs; }
+std::string Node_Abs::TypeTag() const
+{
+    return Tag::kAbs;
+}
 
 void Node_Abs::CreatePorts(const ParamSource& source)
 {

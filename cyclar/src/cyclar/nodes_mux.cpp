@@ -85,10 +85,22 @@ std::string hexOf(Port_Base* port)
 // ---------------------------------------------------------------------------
 // Two-input multiplexers
 
-std::string Node_MuxSimple::TypeTag() const { return Tag::kMuxSimple; }
-std::string Node_MuxSmall::TypeTag() const { return Tag::kMuxSmall; }
-std::string Node_Mux2to1::TypeTag() const { return Tag::kMux2to1; }
-std::string Node_BusMux2::TypeTag() const { return Tag::kBusMux2; }
+std::string Node_MuxSimple::TypeTag() const
+{
+    return Tag::kMuxSimple;
+}
+std::string Node_MuxSmall::TypeTag() const
+{
+    return Tag::kMuxSmall;
+}
+std::string Node_Mux2to1::TypeTag() const
+{
+    return Tag::kMux2to1;
+}
+std::string Node_BusMux2::TypeTag() const
+{
+    return Tag::kBusMux2;
+}
 
 void Node_MuxSimple::CreatePorts(const ParamSource& source)
 {
@@ -137,8 +149,8 @@ bool Node_MuxSmall::Evaluate()
 
 bool Node_MuxSmall::Compile(ProgramBuilder& program)
 {
-    return compileChoice<muxSmall<FrameIo, ChoiceStep>>(program,
-                                                        ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
+    return compileChoice<muxSmall<FrameIo, ChoiceStep>>(
+        program, ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
 }
 
 std::optional<std::string> Node_MuxSmall::TraceText()
@@ -195,8 +207,14 @@ std::optional<std::string> Node_BusMux2::TraceText()
 // ---------------------------------------------------------------------------
 // Single-bit selectors
 
-std::string Node_Mux::TypeTag() const { return Tag::kMux; }
-std::string Node_Mux_Sm::TypeTag() const { return Tag::kMuxSm; }
+std::string Node_Mux::TypeTag() const
+{
+    return Tag::kMux;
+}
+std::string Node_Mux_Sm::TypeTag() const
+{
+    return Tag::kMuxSm;
+}
 
 void Node_Mux::CreatePorts(const ParamSource& source)
 {
@@ -220,8 +238,8 @@ bool Node_Mux::Evaluate()
         // No such data bit: the output is unknown, which a 1-bit port shows
         // as 0; said once per node.
         if (!reported_) {
-            postMessage(MessageSeverity::Error, "Select value " + std::to_string(k) + " of multiplexer '" +
-                                                    GetName() + "' is beyond its " + intToString(in.width()) +
+            postMessage(MessageSeverity::Error, "Select value " + std::to_string(k) + " of multiplexer '" + GetName() +
+                                                    "' is beyond its " + intToString(in.width()) +
                                                     " data bits; its output is unknown.");
             reported_ = true;
         }
@@ -252,14 +270,21 @@ bool Node_Mux_Sm::Evaluate()
 
 bool Node_Mux_Sm::Compile(ProgramBuilder& program)
 {
-    return compileChoice<bitOfWord<FrameIo, ChoiceStep>>(program, ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
+    return compileChoice<bitOfWord<FrameIo, ChoiceStep>>(program,
+                                                         ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
 }
 
 // ---------------------------------------------------------------------------
 // Word multiplexers
 
-std::string Node_MuxConc::TypeTag() const { return Tag::kMuxConc; }
-std::string Node_MuxPiped::TypeTag() const { return Tag::kMuxPiped; }
+std::string Node_MuxConc::TypeTag() const
+{
+    return Tag::kMuxConc;
+}
+std::string Node_MuxPiped::TypeTag() const
+{
+    return Tag::kMuxPiped;
+}
 
 void Node_WordMux::CreatePorts(const ParamSource& source)
 {
@@ -267,8 +292,8 @@ void Node_WordMux::CreatePorts(const ParamSource& source)
     Ask(source, "lpm_size", size_);
     AskWidth(source, "lpm_widths", selectWidth_);
     Ask(source, "lpm_pipeline", pipeline_);
-    data_ = AddPort(NewInputPort("data", CheckedWidth(int64_t(width_) * (size_ > 0 ? size_ : 0)),
-                                 kUnconnectedUndefined));
+    data_ =
+        AddPort(NewInputPort("data", CheckedWidth(int64_t(width_) * (size_ > 0 ? size_ : 0)), kUnconnectedUndefined));
     sel_ = AddPort(NewInputPort("sel", selectWidth_, kUnconnectedUndefined));
     MakeControlPorts();
 }
@@ -322,8 +347,8 @@ void Node_MuxPiped::CreatePorts(const ParamSource& source)
         return;
     }
     if (int64_t(pipeline_) * (width_ > 0 ? width_ : 1) > kMaxNodeStateBits) {
-        postMessage(MessageSeverity::Error, "Pipelined multiplexer '" + GetName() + "' with " +
-                                                intToString(pipeline_) + " stages cannot be simulated.");
+        postMessage(MessageSeverity::Error, "Pipelined multiplexer '" + GetName() + "' with " + intToString(pipeline_) +
+                                                " stages cannot be simulated.");
         return;
     }
     ring_.assign(static_cast<size_t>(pipeline_), VLIB_UINTEGER(0u, width_));
@@ -356,8 +381,14 @@ bool Node_MuxPiped::ClockUpdate()
 // ---------------------------------------------------------------------------
 // Any-bit selectors
 
-std::string Node_Selector::TypeTag() const { return Tag::kSelector; }
-std::string Node_Selector_Sm::TypeTag() const { return Tag::kSelectorSm; }
+std::string Node_Selector::TypeTag() const
+{
+    return Tag::kSelector;
+}
+std::string Node_Selector_Sm::TypeTag() const
+{
+    return Tag::kSelectorSm;
+}
 
 void Node_Selector::CreatePorts(const ParamSource& source)
 {
@@ -402,7 +433,10 @@ bool Node_Selector_Sm::Compile(ProgramBuilder& program)
 // ---------------------------------------------------------------------------
 // Decoder
 
-std::string Node_Decoder::TypeTag() const { return Tag::kDecoder; }
+std::string Node_Decoder::TypeTag() const
+{
+    return Tag::kDecoder;
+}
 
 void Node_Decoder::CreatePorts(const ParamSource& source)
 {

@@ -220,8 +220,8 @@ bool emitRegister(ProgramBuilder& program, const PortFrames& ports)
 template <RegisterKind K, class In>
 bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
 {
-    bool async = !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) &&
-                   program.NeverActive(ports.aload));
+    bool async =
+        !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) && program.NeverActive(ports.aload));
     if (program.AlwaysOnes(ports.ena))
         return async ? emitRegister<K, In, true, false>(program, ports)
                      : emitRegister<K, In, false, false>(program, ports);
@@ -278,8 +278,14 @@ Frame Node_Register::PortFrame(uint64_t mask) const
     return Frame{{preset_, clear_, aload_, adata_}, {ena_}, datain_, dataout_, stateCells_, GetPosition(), mask};
 }
 
-std::string Node_DFFE::TypeTag() const { return Tag::kDFFE; }
-std::string Node_DFFE_Bit::TypeTag() const { return Tag::kDFFEBit; }
+std::string Node_DFFE::TypeTag() const
+{
+    return Tag::kDFFE;
+}
+std::string Node_DFFE_Bit::TypeTag() const
+{
+    return Tag::kDFFEBit;
+}
 
 void Node_DFFE::CreatePorts(const ParamSource& source)
 {
@@ -359,8 +365,8 @@ std::optional<std::string> Node_DFFE::TraceText()
     if (Words()) {
         Word4 e = cells_->Get(StateCells() + kEnable);
         assignWord(enable, e);
-        assignWord(w, loaded(e, cells_->Get(StateCells() + kNext), cells_->Get(StateCells() + kState),
-                             valueMask(width_)));
+        assignWord(w,
+                   loaded(e, cells_->Get(StateCells() + kNext), cells_->Get(StateCells() + kState), valueMask(width_)));
     } else {
         enable = enable_;
         w = Loaded();
@@ -437,7 +443,10 @@ std::optional<std::string> Node_DFFE_Bit::TraceText()
 // ---------------------------------------------------------------------------
 // Latch
 
-std::string Node_Latch::TypeTag() const { return Tag::kLatch; }
+std::string Node_Latch::TypeTag() const
+{
+    return Tag::kLatch;
+}
 
 void Node_Latch::CreatePorts(const ParamSource&)
 {
@@ -498,7 +507,10 @@ std::optional<std::string> Node_Latch::TraceText()
 // ---------------------------------------------------------------------------
 // Shift taps
 
-std::string Node_NrvShiftTaps::TypeTag() const { return Tag::kNrvShiftTaps; }
+std::string Node_NrvShiftTaps::TypeTag() const
+{
+    return Tag::kNrvShiftTaps;
+}
 
 void Node_NrvShiftTaps::CreatePorts(const ParamSource& source)
 {
@@ -515,8 +527,8 @@ void Node_NrvShiftTaps::CreatePorts(const ParamSource& source)
     int64_t length = int64_t(taps_) * distance_;
     if (taps_ < 1 || distance_ < 1 || tapBits > kMaxPortWidth ||
         length * (width_ > 0 ? width_ : 1) > kMaxNodeStateBits) {
-        postMessage(MessageSeverity::Error, "Shift taps '" + GetName() + "' with " + intToString(taps_) +
-                                                " taps " + intToString(distance_) +
+        postMessage(MessageSeverity::Error, "Shift taps '" + GetName() + "' with " + intToString(taps_) + " taps " +
+                                                intToString(distance_) +
                                                 " apart cannot be simulated; its outputs stay 0.");
         return;
     }

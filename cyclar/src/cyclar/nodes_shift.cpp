@@ -19,8 +19,8 @@ std::string hexOf(Port_Base* port)
 // "datain <op> amount  -->  dataout", the trace of shifters and rotators.
 std::string shiftTrace(Port_Base* datain, const char* symbol, Port_Base* amount, Port_Base* dataout)
 {
-    return hexOf(datain) + " " + symbol + " " + intToString(static_cast<int32_t>(amount->GetIntValue())) +
-           "  -->  " + hexOf(dataout);
+    return hexOf(datain) + " " + symbol + " " + intToString(static_cast<int32_t>(amount->GetIntValue())) + "  -->  " +
+           hexOf(dataout);
 }
 
 // Shift amounts beyond the widths involved act as that width.
@@ -35,8 +35,14 @@ int amountOf(Port_Base* port)
 // ---------------------------------------------------------------------------
 // Shifters
 
-std::string Node_SHL::TypeTag() const { return Tag::kSHL; }
-std::string Node_SHR::TypeTag() const { return Tag::kSHR; }
+std::string Node_SHL::TypeTag() const
+{
+    return Tag::kSHL;
+}
+std::string Node_SHR::TypeTag() const
+{
+    return Tag::kSHR;
+}
 
 void Node_Shifter::CreatePorts(const ParamSource& source)
 {
@@ -108,8 +114,14 @@ bool Node_SHR::Evaluate()
 // ---------------------------------------------------------------------------
 // Rotators
 
-std::string Node_ROL::TypeTag() const { return Tag::kROL; }
-std::string Node_ROR::TypeTag() const { return Tag::kROR; }
+std::string Node_ROL::TypeTag() const
+{
+    return Tag::kROL;
+}
+std::string Node_ROR::TypeTag() const
+{
+    return Tag::kROR;
+}
 
 void Node_Rotator::CreatePorts(const ParamSource& source)
 {
@@ -147,8 +159,14 @@ std::optional<std::string> Node_Rotator::TraceText()
 // ---------------------------------------------------------------------------
 // Comparators with equ_ok
 
-std::string Node_UnsnCmpLE::TypeTag() const { return Tag::kUnsnCmpLE; }
-std::string Node_SignCmpLE::TypeTag() const { return Tag::kSignCmpLE; }
+std::string Node_UnsnCmpLE::TypeTag() const
+{
+    return Tag::kUnsnCmpLE;
+}
+std::string Node_SignCmpLE::TypeTag() const
+{
+    return Tag::kSignCmpLE;
+}
 
 void Node_CmpLE::CreatePorts(const ParamSource& source)
 {
@@ -188,8 +206,14 @@ bool Node_SignCmpLE::Evaluate()
 // ---------------------------------------------------------------------------
 // lpm comparators
 
-std::string Node_LpmCompare::TypeTag() const { return Tag::kLpmCompare; }
-std::string Node_LpmComparePiped::TypeTag() const { return Tag::kLpmComparePiped; }
+std::string Node_LpmCompare::TypeTag() const
+{
+    return Tag::kLpmCompare;
+}
+std::string Node_LpmComparePiped::TypeTag() const
+{
+    return Tag::kLpmComparePiped;
+}
 
 void Node_LpmCompare::AskRepresentation(const ParamSource& source)
 {
@@ -221,12 +245,12 @@ uint8_t Node_LpmCompare::Compare()
     bool r[6];
     if (signed_) {
         VLIB_SINTEGER a(dataa_->GetValue()), b(datab_->GetValue());
-        r[0] = a < b, r[1] = a == b, r[2] = a > b, r[3] = a <= b, r[4] = a != b, r[5] = a >= b;
+        r[0] = a<b, r[1] = a == b, r[2] = a> b, r[3] = a <= b, r[4] = a != b, r[5] = a >= b;
     } else {
         // Equality sees unknown bits and states, the order value bits only.
         const VLIB_UINTEGER& a = dataa_->GetValue();
         const VLIB_UINTEGER& b = datab_->GetValue();
-        r[0] = a < b, r[1] = a == b, r[2] = a > b, r[3] = a <= b, r[4] = a != b, r[5] = a >= b;
+        r[0] = a<b, r[1] = a == b, r[2] = a> b, r[3] = a <= b, r[4] = a != b, r[5] = a >= b;
     }
     uint8_t bits = 0;
     for (int i = 0; i < 6; ++i)

@@ -57,7 +57,9 @@ constexpr char kModuleExtension[] = ".so";
 
 }  // namespace
 
-Node_VMDL::Node_VMDL() : entry_(std::make_unique<VmdlEntryPoints>()) {}
+Node_VMDL::Node_VMDL() : entry_(std::make_unique<VmdlEntryPoints>())
+{
+}
 
 Node_VMDL::~Node_VMDL()
 {
@@ -95,9 +97,12 @@ void Node_VMDL::LoadModel(const std::string& library)
         bool loaded;
     };
     Support support[] = {
-        {"vast_stl", "(VMDL req STL)", false},         {"gbx_util", nullptr, false},
-        {"vast_xml_parser", "(VMDL req XML)", false}, {"vast_info", "(VMDL req VAST)", false},
-        {"vlib_int", nullptr, false},                 {"vmdl_base", "(VMDL req BASE)", false},
+        {"vast_stl", "(VMDL req STL)", false},
+        {"gbx_util", nullptr, false},
+        {"vast_xml_parser", "(VMDL req XML)", false},
+        {"vast_info", "(VMDL req VAST)", false},
+        {"vlib_int", nullptr, false},
+        {"vmdl_base", "(VMDL req BASE)", false},
     };
     for (Support& s : support)
         s.loaded = DynamicLibrary(pathOf(s.name)).getLibraryInstance() != nullptr;
@@ -200,8 +205,8 @@ void Node_VMDL::MakePorts(const std::vector<PortSpec>& ports, CellParams& params
     }
 }
 
-void Node_VMDL::BuildCell(const char* library, const std::vector<ParamSpec>& params,
-                          const std::vector<PortSpec>& ports, const ParamSource& source)
+void Node_VMDL::BuildCell(const char* library, const std::vector<ParamSpec>& params, const std::vector<PortSpec>& ports,
+                          const ParamSource& source)
 {
     LoadModel(library);
     if (!HasModel())

@@ -17,7 +17,10 @@ constexpr int k1 = kUnconnectedOnes;
 // ---------------------------------------------------------------------------
 // Arithmetic
 
-std::string Node_LpmMult::TypeTag() const { return Tag::kLpmMult; }
+std::string Node_LpmMult::TypeTag() const
+{
+    return Tag::kLpmMult;
+}
 
 void Node_LpmMult::CreatePorts(const ParamSource& source)
 {
@@ -45,7 +48,10 @@ void Node_LpmMult::CreatePorts(const ParamSource& source)
     BuildCell("vmdl_lpm_mult", params, ports, source);
 }
 
-std::string Node_NrvAccumulate::TypeTag() const { return Tag::kNrvAccumulate; }
+std::string Node_NrvAccumulate::TypeTag() const
+{
+    return Tag::kNrvAccumulate;
+}
 
 void Node_NrvAccumulate::CreatePorts(const ParamSource& source)
 {
@@ -59,22 +65,17 @@ void Node_NrvAccumulate::CreatePorts(const ParamSource& source)
         IntParam("extra_latency", 0),
     };
     static const std::vector<PortSpec> ports = {
-        ClockPort("clock"),
-        Bit("cin", k0),
-        In("data", "width_in", kX),
-        Bit("add_sub", k1),
-        Bit("sload", k0),
-        Bit("clken", k1),
-        Bit("sign_data", k0),
-        Bit("aclr", k0),
-        Out("result", "width_out"),
-        OutBits("cout", 1),
-        OutBits("overflow", 1),
+        ClockPort("clock"),         Bit("cin", k0),     In("data", "width_in", kX), Bit("add_sub", k1),
+        Bit("sload", k0),           Bit("clken", k1),   Bit("sign_data", k0),       Bit("aclr", k0),
+        Out("result", "width_out"), OutBits("cout", 1), OutBits("overflow", 1),
     };
     BuildCell("vmdl_nrvaccumulate", params, ports, source);
 }
 
-std::string Node_LpmAddSub::TypeTag() const { return Tag::kLpmAddSub; }
+std::string Node_LpmAddSub::TypeTag() const
+{
+    return Tag::kLpmAddSub;
+}
 
 void Node_LpmAddSub::CreatePorts(const ParamSource& source)
 {
@@ -102,7 +103,10 @@ void Node_LpmAddSub::CreatePorts(const ParamSource& source)
     BuildCell("vmdl_lpm_add_sub", params, ports, source);
 }
 
-std::string Node_ParallelAdd::TypeTag() const { return Tag::kParallelAdd; }
+std::string Node_ParallelAdd::TypeTag() const
+{
+    return Tag::kParallelAdd;
+}
 
 void Node_ParallelAdd::CreatePorts(const ParamSource& source)
 {
@@ -131,7 +135,10 @@ void Node_ParallelAdd::CreatePorts(const ParamSource& source)
 // ---------------------------------------------------------------------------
 // Counters
 
-std::string Node_Counter::TypeTag() const { return Tag::kCounter; }
+std::string Node_Counter::TypeTag() const
+{
+    return Tag::kCounter;
+}
 
 void Node_Counter::CreatePorts(const ParamSource& source)
 {
@@ -148,26 +155,17 @@ void Node_Counter::CreatePorts(const ParamSource& source)
         TextParam("lpm_port_updown", "PORT_CONNECTIVITY", "port_updown"),
     };
     static const std::vector<PortSpec> ports = {
-        ClockPort("clock"),
-        In("data", "width", kX),
-        Bit("clk_en", k1),
-        Bit("cnt_en", k1),
-        Bit("updown", k1),
-        Bit("aclr", k0),
-        Bit("aset", k0),
-        Bit("aload", k0),
-        Bit("sclr", k0),
-        Bit("sset", k0),
-        Bit("sload", k0),
-        Bit("cin", k0),
-        Out("q", "width"),
-        OutBits("cout", 1),
-        OutBits("eq", 16),
+        ClockPort("clock"), In("data", "width", kX), Bit("clk_en", k1), Bit("cnt_en", k1),  Bit("updown", k1),
+        Bit("aclr", k0),    Bit("aset", k0),         Bit("aload", k0),  Bit("sclr", k0),    Bit("sset", k0),
+        Bit("sload", k0),   Bit("cin", k0),          Out("q", "width"), OutBits("cout", 1), OutBits("eq", 16),
     };
     BuildCell("vmdl_lpm_counter", params, ports, source);
 }
 
-std::string Node_GrayCounter::TypeTag() const { return Tag::kGrayCounter; }
+std::string Node_GrayCounter::TypeTag() const
+{
+    return Tag::kGrayCounter;
+}
 
 void Node_GrayCounter::CreatePorts(const ParamSource& source)
 {
@@ -177,14 +175,8 @@ void Node_GrayCounter::CreatePorts(const ParamSource& source)
         TextParam("lpm_type", "n_graycounter"),
     };
     static const std::vector<PortSpec> ports = {
-        ClockPort("clock"),
-        Bit("cnt_en", k1),
-        Bit("clk_en", k1),
-        Bit("updown", k0),
-        Bit("aclr", k0),
-        Bit("sclr", k0),
-        Out("q", "width"),
-        Out("qbin", "width"),
+        ClockPort("clock"), Bit("cnt_en", k1), Bit("clk_en", k1), Bit("updown", k0),
+        Bit("aclr", k0),    Bit("sclr", k0),   Out("q", "width"), Out("qbin", "width"),
     };
     BuildCell("vmdl_n_graycounter", params, ports, source);
 }
@@ -192,7 +184,10 @@ void Node_GrayCounter::CreatePorts(const ParamSource& source)
 // ---------------------------------------------------------------------------
 // Dual-port RAM
 
-std::string Node_RamDP::TypeTag() const { return Tag::kRamDP; }
+std::string Node_RamDP::TypeTag() const
+{
+    return Tag::kRamDP;
+}
 
 void Node_RamDP::CreatePorts(const ParamSource& source)
 {
@@ -230,7 +225,10 @@ void Node_RamDP::CreatePorts(const ParamSource& source)
 // ---------------------------------------------------------------------------
 // FIFOs
 
-std::string Node_SnglFifo::TypeTag() const { return Tag::kSnglFifo; }
+std::string Node_SnglFifo::TypeTag() const
+{
+    return Tag::kSnglFifo;
+}
 
 void Node_SnglFifo::CreatePorts(const ParamSource& source)
 {
@@ -255,23 +253,20 @@ void Node_SnglFifo::CreatePorts(const ParamSource& source)
         IntParam("legacy_speed", 0),
     };
     static const std::vector<PortSpec> ports = {
-        ClockPort("clock"),
-        In("data", "lpm_width", k0),
-        Bit("wrreq", k0),
-        Bit("rdreq", k1),
-        Bit("aclr", k0),
-        Bit("sclr", k0),
-        Out("q", "lpm_width"),
-        Out("usedw", "lpm_widthu"),
-        OutBits("full", 1),
-        OutBits("empty", 1),
-        OutBits("almost_full", 1),
-        OutBits("almost_empty", 1),
+        ClockPort("clock"),        In("data", "lpm_width", k0),
+        Bit("wrreq", k0),          Bit("rdreq", k1),
+        Bit("aclr", k0),           Bit("sclr", k0),
+        Out("q", "lpm_width"),     Out("usedw", "lpm_widthu"),
+        OutBits("full", 1),        OutBits("empty", 1),
+        OutBits("almost_full", 1), OutBits("almost_empty", 1),
     };
     BuildCell("vmdl_monofifo", params, ports, source);
 }
 
-std::string Node_DualFifo::TypeTag() const { return Tag::kDualFifo; }
+std::string Node_DualFifo::TypeTag() const
+{
+    return Tag::kDualFifo;
+}
 
 void Node_DualFifo::CreatePorts(const ParamSource& source)
 {
@@ -298,18 +293,9 @@ void Node_DualFifo::CreatePorts(const ParamSource& source)
         TextParam("lpm_type", "twinfifo"),
     };
     static const std::vector<PortSpec> ports = {
-        ClockPort("rdclk"),
-        ClockPort("wrclk"),
-        In("data", "lpm_width", k0),
-        Bit("aclr", k0),
-        Bit("rdreq", k1),
-        Bit("wrreq", k0),
-        OutBits("rdfull", 1),
-        OutBits("wrfull", 1),
-        OutBits("rdempty", 1),
-        OutBits("wrempty", 1),
-        Out("rdusedw", "lpm_widthu"),
-        Out("wrusedw", "lpm_widthu"),
+        ClockPort("rdclk"),    ClockPort("wrclk"),    In("data", "lpm_width", k0),  Bit("aclr", k0),
+        Bit("rdreq", k1),      Bit("wrreq", k0),      OutBits("rdfull", 1),         OutBits("wrfull", 1),
+        OutBits("rdempty", 1), OutBits("wrempty", 1), Out("rdusedw", "lpm_widthu"), Out("wrusedw", "lpm_widthu"),
         Out("q", "lpm_width"),
     };
     BuildCell("vmdl_twinfifo", params, ports, source);

@@ -131,10 +131,22 @@ void deriveWordCount(CellParams& params, const char* words, const char* addressW
 
 }  // namespace
 
-std::string Node_NrvSyncRam::TypeTag() const { return Tag::kNrvSyncRam; }
-std::string Node_NorvaneSyncRam::TypeTag() const { return Tag::kNorvaneSyncRam; }
-unsigned Node_NrvSyncRam::ForwardMask() const { return kNrv; }
-unsigned Node_NorvaneSyncRam::ForwardMask() const { return kNorvane; }
+std::string Node_NrvSyncRam::TypeTag() const
+{
+    return Tag::kNrvSyncRam;
+}
+std::string Node_NorvaneSyncRam::TypeTag() const
+{
+    return Tag::kNorvaneSyncRam;
+}
+unsigned Node_NrvSyncRam::ForwardMask() const
+{
+    return kNrv;
+}
+unsigned Node_NorvaneSyncRam::ForwardMask() const
+{
+    return kNorvane;
+}
 
 std::string Node_SyncRamBase::ResolveInitFile(bool rom, const std::string& file) const
 {

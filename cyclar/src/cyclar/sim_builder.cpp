@@ -67,9 +67,8 @@ template <class Signed, class Unsigned>
 Node_Base* bySign(Manager& m, const QZC::Node& node, const ParamSource& source)
 {
     int32_t v = 0;
-    return intParam(node, "signed", v) && v == 1
-               ? static_cast<Node_Base*>(m.NewNode<Signed>(node.GetName(), source))
-               : static_cast<Node_Base*>(m.NewNode<Unsigned>(node.GetName(), source));
+    return intParam(node, "signed", v) && v == 1 ? static_cast<Node_Base*>(m.NewNode<Signed>(node.GetName(), source))
+                                                 : static_cast<Node_Base*>(m.NewNode<Unsigned>(node.GetName(), source));
 }
 
 template <class Piped, class Plain>

@@ -37,7 +37,8 @@ void Node_Base::CreatePorts(const ParamSource&)
 {
     postMessage(MessageSeverity::InternalError,
                 "CreatePorts() reached in abstract class Node_Base. Function should be overridden when creating node "
-                "model. Call was on object: " + name_);
+                "model. Call was on object: " +
+                    name_);
 }
 
 Node_Constant_Sngl& Node_Base::Constants() const
@@ -48,7 +49,7 @@ Node_Constant_Sngl& Node_Base::Constants() const
 Port_In* Node_Base::NewInputPort(const std::string& name, int width, int kind)
 {
     Node_Constant_Sngl& constants = Constants();
-    Port_Base* source = kind == kUnconnectedZero ? static_cast<Port_Base*>(constants.Zero())
+    Port_Base* source = kind == kUnconnectedZero   ? static_cast<Port_Base*>(constants.Zero())
                         : kind == kUnconnectedOnes ? static_cast<Port_Base*>(constants.One())
                                                    : static_cast<Port_Base*>(constants.Unused());
     width = CheckedWidth(width);

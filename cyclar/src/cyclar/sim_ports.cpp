@@ -15,7 +15,9 @@ Port_Base::Port_Base(Node_Base* owner, std::string name, int width)
 // Outputs
 
 Port_Out::Port_Out(Node_Base* owner, std::string name, int width)
-    : Port_Base(owner, std::move(name), width), cells_(&CellStore::Of(owner)), cell_(cells_->Allocate()),
+    : Port_Base(owner, std::move(name), width),
+      cells_(&CellStore::Of(owner)),
+      cell_(cells_->Allocate()),
       value_(0u, width)
 {
 }

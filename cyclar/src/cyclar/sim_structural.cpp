@@ -165,8 +165,8 @@ void Node_Perimeter_Out::Report()
     } else if (!value_.is_undefined() && inUndefinedRun_) {
         runEnd_ = cycle - 1;
         if (runStart_ >= 0 && runEnd_ >= 0 && runEnd_ > runStart_) {
-            postMessage(MessageSeverity::Warning, prefix + " from cycle " + intToString(runStart_) + " to cycle " +
-                                                      intToString(runEnd_));
+            postMessage(MessageSeverity::Warning,
+                        prefix + " from cycle " + intToString(runStart_) + " to cycle " + intToString(runEnd_));
             ++reportCount_;
         }
         inUndefinedRun_ = false;
@@ -198,8 +198,8 @@ void Node_Adapter::SetSize(int sliceCount, int outputWidth)
 
 void Node_Adapter::AddSlice(int sourceLowBit, int destLowBit, int width, Port_Base* source, bool inverted)
 {
-    bool onlyZeros = source && ((source->GetName() == "(zero)" && !inverted) ||
-                                (source->GetName() == "(one)" && inverted));
+    bool onlyZeros =
+        source && ((source->GetName() == "(zero)" && !inverted) || (source->GetName() == "(one)" && inverted));
     if (sliceCount_ == 0) {
         postMessage(MessageSeverity::InternalError,
                     "Attempted to define a Node_Adapter input before sizing. Action could not complete.");
@@ -207,10 +207,11 @@ void Node_Adapter::AddSlice(int sourceLowBit, int destLowBit, int width, Port_Ba
     }
     if (onlyZeros || !source)
         return;
-    Slice slice{sourceLowBit, destLowBit, width, int64_t(sourceLowBit) + width < 32 && int64_t(destLowBit) + width < 32};
+    Slice slice{sourceLowBit, destLowBit, width,
+                int64_t(sourceLowBit) + width < 32 && int64_t(destLowBit) + width < 32};
     int n = static_cast<int>(slices_.size());
-    Port_Base* created = AddPort(NewInputPort(formatText("in %03d", n), CheckedWidth(int64_t(sourceLowBit) + width),
-                                              kUnconnectedUndefined));
+    Port_Base* created = AddPort(
+        NewInputPort(formatText("in %03d", n), CheckedWidth(int64_t(sourceLowBit) + width), kUnconnectedUndefined));
     auto* input = dynamic_cast<Port_In*>(created);
     if (!input) {
         postMessage(MessageSeverity::InternalError, "Dynamic cast or memory allocation failed in Node_Adapter");

@@ -24,19 +24,19 @@ void Input::Log() const
     log_unindent(1);
 }
 
-Slice* Input::NewSlice(int32_t lowBit, int32_t width, Port* source, int32_t sourceLowBit)
+Slice* Input::NewSlice(int32_t lowBit, int32_t width_, Port* source, int32_t sourceLowBit)
 {
     if (!source) {
         postMessage(MessageSeverity::InternalError, "Passed a null ptr into Input::NewSlice.");
         return nullptr;
     }
     uint32_t inverted = 0;
-    if (width > 32 && source->GetName() == "(one)") {
+    if (width_ > 32 && source->GetName() == "(one)") {
         // Wide constant ones travel as inverted zeros.
         source = GetNode()->GetDatabase()->ZeroPort();
         inverted = 1;
     }
-    int64_t lo = lowBit, hi = int64_t(lowBit) + width - 1;
+    int64_t lo = lowBit, hi = int64_t(lowBit) + width_ - 1;
     bool overlaps = false;
     for (const auto& s : slices_) {
         int64_t slo = s->low_bit, shi = int64_t(s->low_bit) + s->width - 1;
@@ -48,7 +48,7 @@ Slice* Input::NewSlice(int32_t lowBit, int32_t width, Port* source, int32_t sour
     }
     if (overlaps)
         return nullptr;
-    slices_.push_back(std::make_unique<Slice>(this, source, sourceLowBit, lowBit, width, inverted));
+    slices_.push_back(std::make_unique<Slice>(this, source, sourceLowBit, lowBit, width_, inverted));
     ++source->fanout;
     return slices_.back().get();
 }

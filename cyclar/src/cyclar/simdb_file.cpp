@@ -293,10 +293,7 @@ private:
         name = names_[id];
         return true;
     }
-    Node* NodeByName(SimDB& db, const std::string& name)
-    {
-        return name == "(top)" ? db.Top() : db.FindNode(name);
-    }
+    Node* NodeByName(SimDB& db, const std::string& name) { return name == "(top)" ? db.Top() : db.FindNode(name); }
     bool Missing(const std::string& what, const std::string& name)
     {
         postMessage(MessageSeverity::InternalError,

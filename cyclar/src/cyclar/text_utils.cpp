@@ -37,7 +37,8 @@ std::string popToken(std::string& line, const std::string& delimiters)
     }
     std::string::size_type end = line.find_first_of(delimiters, start);
     std::string token = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string::size_type next = end == std::string::npos ? std::string::npos : line.find_first_not_of(delimiters, end);
+    std::string::size_type next =
+        end == std::string::npos ? std::string::npos : line.find_first_not_of(delimiters, end);
     if (next == std::string::npos)
         line.clear();
     else

@@ -17,9 +17,9 @@ enum class ParamKind { Integer, Text, Path };
 
 struct ParamSpec {
     const char* name;  // as the model is told
-    const char* key;   // as the netlist gives it; null when it is the name
+    const char* key;  // as the netlist gives it; null when it is the name
     ParamKind kind;
-    int32_t number;    // the default's integer part
+    int32_t number;  // the default's integer part
     const char* text;  // the default's text part
 
     const char* Key() const { return key ? key : name; }

@@ -2,4 +2,6 @@
 // its entry point does nothing.
 #include "mex.h"
 
-void mexFunction(int, mxArray*[], int, const mxArray*[]) {}
+void mexFunction(int, mxArray*[], int, const mxArray*[])
+{
+}

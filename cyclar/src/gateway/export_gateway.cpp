@@ -36,7 +36,9 @@ void fixedFromWide(sc_dt::sc_fxnum& number, const VLIB_UINTEGER& value)
 
 }  // namespace
 
-ExportCyclarC_Gateway::ExportCyclarC_Gateway() : mGateway(std::make_unique<CyclarC_Gateway>()) {}
+ExportCyclarC_Gateway::ExportCyclarC_Gateway() : mGateway(std::make_unique<CyclarC_Gateway>())
+{
+}
 
 ExportCyclarC_Gateway::~ExportCyclarC_Gateway() = default;
 
@@ -67,8 +69,8 @@ void ExportCyclarC_Gateway::Exportcreate_port_formatter(const std::string& input
     mInputFracBits = inputFracBits;
     mOutputIntBits = outputIntBits;
     mOutputFracBits = outputFracBits;
-    mFormatter = std::make_unique<formatport>(mInputTypes, mOutputTypes, mInputIntBits, mInputFracBits,
-                                              mOutputIntBits, mOutputFracBits);
+    mFormatter = std::make_unique<formatport>(mInputTypes, mOutputTypes, mInputIntBits, mInputFracBits, mOutputIntBits,
+                                              mOutputFracBits);
 }
 
 void ExportCyclarC_Gateway::Exportdelete_port_formatter()

@@ -60,9 +60,7 @@ bool CyclarC_Gateway::ReportMessages(int threshold)
         it = queue.erase(it);
         std::string line;
         switch (static_cast<MessageSeverity>(m.severity)) {
-        case MessageSeverity::Info:
-            mexPrintf(" Fennick Info: %s\n    %s", mDesignName.c_str(), m.text.c_str());
-            break;
+        case MessageSeverity::Info: mexPrintf(" Fennick Info: %s\n    %s", mDesignName.c_str(), m.text.c_str()); break;
         case MessageSeverity::Warning: line = "Fennick Warning: "; break;
         case MessageSeverity::Error: line = "Fennick Error: "; break;
         case MessageSeverity::FatalError: line = "Fennick Fatal Error: "; break;
@@ -121,8 +119,8 @@ void CyclarC_Gateway::ResolveDesignPorts()
     for (size_t i = 0; i < mInputNames.size(); ++i) {
         auto* node = dynamic_cast<Sim::Node_Perimeter_In*>(mManager->FindNode(mInputNames[i]));
         if (!node)
-            postMessage(MessageSeverity::FatalError, "Unable to locate design input #" + intToString(int32_t(i)) +
-                                                         " named " + mInputNames[i]);
+            postMessage(MessageSeverity::FatalError,
+                        "Unable to locate design input #" + intToString(int32_t(i)) + " named " + mInputNames[i]);
         mInputNodes.push_back(node);
     }
     for (const std::string& name : mOutputNames) {
@@ -192,7 +190,8 @@ bool CyclarC_Gateway::WriteWideInput(int index, VLIB_UINTEGER value)
 
 double CyclarC_Gateway::ReadOutput(int index)
 {
-    Sim::Node_Perimeter_Out* node = OutputNode(index, "No Sim::Manager found when reading output value from simulation");
+    Sim::Node_Perimeter_Out* node =
+        OutputNode(index, "No Sim::Manager found when reading output value from simulation");
     double value = 0.0;
     if (node)
         postFaults([&] { value = static_cast<double>(node->GetIntValue()); });
@@ -201,7 +200,8 @@ double CyclarC_Gateway::ReadOutput(int index)
 
 VLIB_UINTEGER CyclarC_Gateway::ReadWideOutput(int index)
 {
-    Sim::Node_Perimeter_Out* node = OutputNode(index, "No Sim::Manager found when reading output value from simulation");
+    Sim::Node_Perimeter_Out* node =
+        OutputNode(index, "No Sim::Manager found when reading output value from simulation");
     // Built by copy: assigning to a value keeps the target's width.
     std::unique_ptr<VLIB_UINTEGER> value;
     if (node)

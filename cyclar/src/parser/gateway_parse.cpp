@@ -2,8 +2,8 @@
 // Only the netlist commands carry it; the exported gateway does not.
 #include "cyclar/gateway.h"
 
-#include "cyclar/vo_parser.h"
 #include "../gateway/gateway_impl.h"
+#include "cyclar/vo_parser.h"
 
 std::unique_ptr<VoParser> CyclarC_Gateway::ParseNetlist(const std::string& netlistPath, const std::string& mapPath,
                                                         bool& success)

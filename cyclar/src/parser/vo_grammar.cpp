@@ -12,7 +12,9 @@
 
 namespace Parser {
 
-X_Grammar::X_Grammar(const Tokenizer* tokenizer) : mLine(tokenizer ? tokenizer->Line() : -1) {}
+X_Grammar::X_Grammar(const Tokenizer* tokenizer) : mLine(tokenizer ? tokenizer->Line() : -1)
+{
+}
 
 namespace {
 
@@ -81,8 +83,7 @@ SignalRef constant(int32_t bit, int64_t width)
 
 }  // namespace
 
-GrammarParser::GrammarParser(QZC::SimDB& database, std::string mapPath)
-    : mDb(database), mMapPath(std::move(mapPath))
+GrammarParser::GrammarParser(QZC::SimDB& database, std::string mapPath) : mDb(database), mMapPath(std::move(mapPath))
 {
 }
 
@@ -231,8 +232,7 @@ void GrammarParser::SeparateClocks()
 {
     // A clock that is a design port does not become a database port.
     for (const std::string& clock : mClockNames) {
-        auto it = std::find_if(mIoDecls.begin(), mIoDecls.end(),
-                               [&clock](const IoDecl& d) { return d.name == clock; });
+        auto it = std::find_if(mIoDecls.begin(), mIoDecls.end(), [&clock](const IoDecl& d) { return d.name == clock; });
         if (it != mIoDecls.end())
             mIoDecls.erase(it);
         else

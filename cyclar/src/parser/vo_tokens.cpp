@@ -45,8 +45,8 @@ int32_t symbolCode(int c)
 
 int32_t keywordCode(const std::string& word)
 {
-    static const char* const kKeywords[] = {"module", "input", "output", "inout",
-                                            "wire", "defparam", "assign", "endmodule"};
+    static const char* const kKeywords[] = {"module", "input",    "output", "inout",
+                                            "wire",   "defparam", "assign", "endmodule"};
     for (int32_t i = 0; i < 8; ++i)
         if (word == kKeywords[i])
             return kKwModule + i;

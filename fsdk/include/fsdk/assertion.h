@@ -13,8 +13,8 @@ public:
     UnreachableHandler(const UnreachableHandler&) = default;
     UnreachableHandler& operator=(const UnreachableHandler&) = default;
 
-    virtual void operator()(const char* condition, const char* file, unsigned line,
-                            const char* function, const char* message) = 0;
+    virtual void operator()(const char* condition, const char* file, unsigned line, const char* function,
+                            const char* message) = 0;
 
     // Makes `handler` the current one; it must stay alive while installed.
     static void setUnreachableHandler(UnreachableHandler* handler);
@@ -25,8 +25,8 @@ protected:
 
 // Forwards a failed check to the current handler. Returns only when that
 // handler returns; the code after the check then runs on.
-void fsdkAssertHandler(const char* condition, const char* file, unsigned line,
-                       const char* function, const char* message);
+void fsdkAssertHandler(const char* condition, const char* file, unsigned line, const char* function,
+                       const char* message);
 
 // Whether the condition held; a failed one has been reported.
 inline bool fsdkCheck(bool held, const char* condition, const char* file, unsigned line, const char* function) {

@@ -181,7 +181,9 @@ public:
     std::size_t size() const { return mElements.size(); }
     // Throws std::out_of_range beyond the end.
     ValueRefBase<Value> at(std::size_t i) const { return mElements.at(i); }
-    ValueRefBase<Value> maybeAt(std::size_t i) const { return i < mElements.size() ? mElements[i] : ValueRefBase<Value>(); }
+    ValueRefBase<Value> maybeAt(std::size_t i) const {
+        return i < mElements.size() ? mElements[i] : ValueRefBase<Value>();
+    }
     const_iterator begin() const { return mElements.begin(); }
     const_iterator end() const { return mElements.end(); }
 

@@ -17,7 +17,7 @@ namespace fsdk {
 // identifier has the empty role word. An empty interface name stays an
 // empty element of the pair.
 ValueRefBase<PureTupleValue> getCorridorMMPortName(ValueRefBase<StringValue> signal,
-                                                  ValueRefBase<StringValue> interfaceName);
+                                                   ValueRefBase<StringValue> interfaceName);
 // Element 0 (the role word) and element 1 (the interface name) of a port-name
 // tuple; empty when missing or not a string.
 ValueRefBase<StringValue> getCorridorMMPortTag(ValueRefBase<PureTupleValue> portName);

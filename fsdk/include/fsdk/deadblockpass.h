@@ -3,7 +3,6 @@
 // The dead-block passes remove, model by model, the blocks whose results
 // reach nothing immortal; their late variants ask the handlers in late mode,
 // in which model references, gotos and bus registers lose their protection.
-// The dead-model pass removes the models that no synthesis output needs.
 #pragma once
 
 #include <string>
@@ -82,20 +81,6 @@ public:
 
     std::string getName() const override { return sName; }
     bool isLatePass() const override { return true; }
-};
-
-// Keeps the models that carry "synthOutputMode" and those they instantiate,
-// directly or not, and deletes the others. A design without such a model
-// loses every model, after the warning "NO_SYNTH_OUTPUT_MODEL" ("models":
-// how many go). A reference block without a model node is reported as
-// "MODEL_BLOCK_WITHOUT_MODEL_NODE" ("block") and keeps nothing.
-class DeadModelPass : public Pass {
-public:
-    static const std::string sName;
-    static Pass* create();
-
-    std::string getName() const override { return sName; }
-    void apply(PassContext& context) override;
 };
 
 }  // namespace fsdk

@@ -10,7 +10,7 @@
 
 #include "fsdk/deadblockpass.h"
 #include "fsdk/typeinferpass.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 

@@ -27,13 +27,13 @@ public:
 
 // Declares the two lookups a concrete handler overrides, keeping the const
 // forms of the base visible.
-#define FSDK_PORT_ORDERING_HANDLER(Name)                                  \
-    class Name : public PortOrderingHandler {                             \
-    public:                                                               \
-        using PortOrderingHandler::getInputPortByNumber;                  \
-        using PortOrderingHandler::getOutputWireByNumber;                 \
-        Port& getInputPortByNumber(Block& block, int n) const override;   \
-        Wire& getOutputWireByNumber(Block& block, int n) const override;  \
+#define FSDK_PORT_ORDERING_HANDLER(Name)                                 \
+    class Name : public PortOrderingHandler {                            \
+    public:                                                              \
+        using PortOrderingHandler::getInputPortByNumber;                 \
+        using PortOrderingHandler::getOutputWireByNumber;                \
+        Port& getInputPortByNumber(Block& block, int n) const override;  \
+        Wire& getOutputWireByNumber(Block& block, int n) const override; \
     }
 
 // Ports in key order, wires in name order; registered for no block type.

@@ -106,8 +106,7 @@ public:
     // From any handle-like object (another reference, a static string, a node
     // parameter) whose values convert to T.
     template <class U, class D,
-              class = std::enable_if_t<std::is_convertible<U*, T*>::value &&
-                                       !std::is_same<D, ValueRefBase>::value>>
+              class = std::enable_if_t<std::is_convertible<U*, T*>::value && !std::is_same<D, ValueRefBase>::value>>
     ValueRefBase(const RefLikeBase<U, D>& other) : Base(other.crtp().get_ptr()) {}
 
     ValueRefBase(const ValueRefBase&) = default;

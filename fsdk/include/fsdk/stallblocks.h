@@ -8,7 +8,7 @@
 
 #include "fsdk/stallblocks_names.h"
 #include "fsdk/typeinferpass.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 

@@ -34,7 +34,7 @@ public:
         Invalid = 0,
         UFixed = 1,
         SFixed = 2,
-        SFloatAny = 3,    // a float whose layout is not decided yet
+        SFloatAny = 3,  // a float whose layout is not decided yet
         SFloatIEEE = 4,
         SFloatFPLib = 5,  // the internal layout, two bits more than IEEE
     };

@@ -14,6 +14,7 @@
 
 #include "fsdk/block.h"
 #include "fsdk/blockclass.h"
+#include "fsdk/boundaryunroller.h"
 #include "fsdk/pass.h"
 #include "fsdk/types.h"
 
@@ -86,7 +87,7 @@ protected:
 // The cross-model pass's unroller of input, output and model-reference
 // blocks: one replacement (name, "cunroll") on which every complex port and
 // wire is present twice, under part names.
-class BoundaryComplexUnroller : public ComplexUnroller {
+class BoundaryComplexUnroller : public ComplexUnroller, private BoundaryUnrollerBase {
 public:
     explicit BoundaryComplexUnroller(Block& block);
 
@@ -101,11 +102,6 @@ public:
     // The name itself for a real spec, else the name with "real" or "imag"
     // put in front of its last element (see pieceName).
     static PureValueRef partName(const PureValueRef& name, const ComplexDecorSpec& spec, bool imag, Context* ctx);
-
-private:
-    std::vector<PureValueRef> mWireNames;
-    Block* mBlock;
-    Block* mUnrolled;
 };
 
 class UnrollComplexPass : public ModelPass {

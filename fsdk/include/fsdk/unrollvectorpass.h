@@ -23,6 +23,7 @@
 
 #include "fsdk/block.h"
 #include "fsdk/blockclass.h"
+#include "fsdk/boundaryunroller.h"
 #include "fsdk/pass.h"
 #include "fsdk/typeinferpass.h"
 #include "fsdk/types.h"
@@ -55,8 +56,7 @@ public:
     virtual void attachWire(Wire& wire, const VectorDecorSpec& spec, const std::vector<int>& index,
                             MaybePort& consumer) = 0;
     // `wire` now carries the element `index` of the port.
-    virtual void attachPort(Port& port, const VectorDecorSpec& spec, const std::vector<int>& index,
-                            Wire& wire) = 0;
+    virtual void attachPort(Port& port, const VectorDecorSpec& spec, const std::vector<int>& index, Wire& wire) = 0;
     virtual void postAttach() = 0;
     virtual ~VectorUnroller();
 };
@@ -108,7 +108,7 @@ protected:
 // blocks: one replacement block (name, "vunroll") with one scalar port or
 // wire per element, named by one rule for every boundary, so the two sides
 // of a model boundary keep matching names.
-class BoundaryVectorUnroller : public VectorUnroller {
+class BoundaryVectorUnroller : public VectorUnroller, private BoundaryUnrollerBase {
 public:
     explicit BoundaryVectorUnroller(Block& block);
 
@@ -125,11 +125,6 @@ public:
     // flat number put in front of its last element (see pieceName).
     static PureValueRef elementName(const PureValueRef& name, const VectorDecorSpec& spec, std::int64_t flat,
                                     Context* ctx);
-
-private:
-    Block* mBlock;
-    Block* mUnrolled;
-    std::vector<PureValueRef> mWireNames;
 };
 
 // Unrolls, model by model, every block whose class has a vector unroll

@@ -130,8 +130,7 @@ struct DeepValueCmp {
 
     template <class T1, class D1, class T2, class D2>
     bool operator()(const RefLikeBase<T1, D1>& a, const RefLikeBase<T2, D2>& b) const {
-        return (*this)(static_cast<const Value*>(a.crtp().get_ptr()),
-                       static_cast<const Value*>(b.crtp().get_ptr()));
+        return (*this)(static_cast<const Value*>(a.crtp().get_ptr()), static_cast<const Value*>(b.crtp().get_ptr()));
     }
 };
 

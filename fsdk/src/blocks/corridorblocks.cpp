@@ -82,7 +82,7 @@ void typeByteEnable(TypeInferAPI2& api) {
 }  // namespace
 
 ValueRefBase<PureTupleValue> getCorridorMMPortName(ValueRefBase<StringValue> signal,
-                                                  ValueRefBase<StringValue> interfaceName) {
+                                                   ValueRefBase<StringValue> interfaceName) {
     Context* ctx = ContextMgr::get();
     const RoleTable& roles = signalRoles();
     const auto it = roles.find(signal->getString());
@@ -130,10 +130,7 @@ ValueRefBase<StringValue> getCorridorSTRoleFromTuple(ValueRefBase<PureTupleValue
     return {};
 }
 
-bool CorridorMMTypeHandlerBase::busExposed(TypeInferAPI2& api) {
-    return api.getParam(A_BUS_EXPOSE) == A_TRUE;
-}
-
+bool CorridorMMTypeHandlerBase::busExposed(TypeInferAPI2& api) { return api.getParam(A_BUS_EXPOSE) == A_TRUE; }
 
 void CorridorMMTypeHandlerBase::inferRequestSignals(TypeInferAPI2& api) {
     typeSizedSignal(api, A_CORRIDOR_MM_ADDRESS, A_CORRIDOR_MM_ADDRESS_WIDTH, A_SYNTH_BUS_ADDR_WIDTH);

@@ -88,9 +88,7 @@ class IPParams {
 public:
     explicit IPParams(TypeInferAPI2& api) : mApi(api) {}
 
-    double clock() {
-        return positive(mApi.getModelParam(A_SYNTH_CLOCK_FREQ), A_SYNTH_CLOCK_FREQ, 0.0);
-    }
+    double clock() { return positive(mApi.getModelParam(A_SYNTH_CLOCK_FREQ), A_SYNTH_CLOCK_FREQ, 0.0); }
     double positiveNumber(const StaticString& key, double absent) { return positive(mApi.getParam(key), key, absent); }
     int intAtLeast(const StaticString& key, int absent, int least) {
         const ValueRefBase<const Value> value = mApi.getParam(key);
@@ -360,7 +358,8 @@ void CICTypeHandler::inferForward(TypeInferAPI2& api) const {
     else if (s.kind == CICKind::Decim)
         width = CIC_DecimCalcOutputWidth(in.fixedBits(), s.N, s.R, s.M);
     if (width == 0) return;
-    const NumTypeSpec element = fixedChecked(in.isSigned(), static_cast<std::int64_t>(width) - in.fracBits(), in.fracBits());
+    const NumTypeSpec element =
+        fixedChecked(in.isSigned(), static_cast<std::int64_t>(width) - in.fracBits(), in.fracBits());
     recordSignal(api, false, A_CIC_WIRE_DATA, PureValueRef(), s.outCount, element);
 }
 
@@ -446,8 +445,9 @@ void MixerTypeHandler::inferForward(TypeInferAPI2& api) const {
     NumTypeSpec quadOut;
     int count = 0;
     if (quad.valid()) {
-        realOut = fixedChecked(true, static_cast<std::int64_t>(real.intBits()) + std::max(sin.intBits(), cos.intBits()) + 1,
-                               static_cast<std::int64_t>(real.fracBits()) + std::max(sin.fracBits(), cos.fracBits()));
+        realOut =
+            fixedChecked(true, static_cast<std::int64_t>(real.intBits()) + std::max(sin.intBits(), cos.intBits()) + 1,
+                         static_cast<std::int64_t>(real.fracBits()) + std::max(sin.fracBits(), cos.fracBits()));
         quadOut = realOut;
         count = std::max(s.chansIn, s.chansF);
     } else {
@@ -465,7 +465,8 @@ void ScaleTypeHandler::inferStatic(TypeInferAPI2& api) const {
     recordControlSignals(api);
     const TupleValue* shifts = dynamic_cast<const TupleValue*>(api.getParam(A_SCALE_SHIFT_VECTOR).get_ptr());
     const std::uint32_t n = shifts ? static_cast<std::uint32_t>(shifts->size()) : 0;
-    api.setInputType(A_SCALE_PORT_SHIFT, NumTypeSpec::ufixed(static_cast<int>(util::addrWidth(n)), 0).toValue(ContextMgr::get()));
+    api.setInputType(A_SCALE_PORT_SHIFT,
+                     NumTypeSpec::ufixed(static_cast<int>(util::addrWidth(n)), 0).toValue(ContextMgr::get()));
 }
 
 void ScaleTypeHandler::inferForward(TypeInferAPI2& api) const {
@@ -475,7 +476,8 @@ void ScaleTypeHandler::inferForward(TypeInferAPI2& api) const {
     // Recorded even without an input type, then as scalars.
     const int count = in.vectorLength(0);
     recordSignal(api, false, A_SCALE_WIRE_DATA, PureValueRef(), count, out);
-    recordSignal(api, false, A_SCALE_WIRE_OVERFLOW, PureValueRef(A_SCALE_WIRE_OVERFLOW), count, NumTypeSpec::ufixed(1, 0));
+    recordSignal(api, false, A_SCALE_WIRE_OVERFLOW, PureValueRef(A_SCALE_WIRE_OVERFLOW), count,
+                 NumTypeSpec::ufixed(1, 0));
 }
 
 void ChanViewTypeHandler::inferStatic(TypeInferAPI2& api) const { recordControlSignals(api); }

@@ -99,7 +99,8 @@ PureValueRef IPVectorUnroller::pieceKey(const PureValueRef& key, bool split, boo
 }
 
 void IPVectorUnroller::reportMismatch(const char* side, const PureValueRef& key) const {
-    log::error("IP_UNROLL_ELEMENT_MISMATCH", log::makeLogParams("block", mBlock->value()) % log::makeLogParams(side, key));
+    log::error("IP_UNROLL_ELEMENT_MISMATCH",
+               log::makeLogParams("block", mBlock->value()) % log::makeLogParams(side, key));
 }
 
 void IPVectorUnroller::attachPort(Port& port, const VectorDecorSpec&, const std::vector<int>& index, Wire& wire) {

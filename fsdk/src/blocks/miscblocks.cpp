@@ -23,7 +23,6 @@ Context* current() { return ContextMgr::get(); }
 
 PureValueRef number(int n) { return NumberValue::get(n, current()); }
 
-
 // The parameter under the pure tuple (head, name), when it is a pure value.
 PureValueRef keyedType(TypeInferAPI2& api, const StaticString& head, const PureValueRef& name) {
     Context* ctx = current();
@@ -195,7 +194,8 @@ void VecConcatTypeHandler::inferTypes(TypeInferAPI& api) const {
         allKnown = allKnown && base.valid();
     }
     if (!common.valid() || !allKnown) return;
-    api.setType(api.getWire(A_VCONCAT_WIRE_OUT.get(ctx)), sum <= 1 ? common : VectorDecorSpec(sum).toValue(common, ctx));
+    api.setType(api.getWire(A_VCONCAT_WIRE_OUT.get(ctx)),
+                sum <= 1 ? common : VectorDecorSpec(sum).toValue(common, ctx));
 }
 
 void VecSplitTypeHandler::inferTypes(TypeInferAPI& api) const {

@@ -52,7 +52,9 @@ void connectPin(Block& pin, const PureValueRef& key, std::size_t listed, Width w
     pin.setParam(PureTupleValue::get(elements, ctx), wire);
 }
 
-const TupleValue* asTuple(const ValueRefBase<const Value>& value) { return dynamic_cast<const TupleValue*>(value.get_ptr()); }
+const TupleValue* asTuple(const ValueRefBase<const Value>& value) {
+    return dynamic_cast<const TupleValue*>(value.get_ptr());
+}
 
 int saturatedCount(std::int64_t count) { return static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)); }
 
@@ -98,8 +100,9 @@ void TypePinVectorUnroller::attachPort(Port& port, const VectorDecorSpec& spec, 
     Context* ctx = wire.getContext();
     PureTupleValue::Elements pieceKey;
     for (int i : index) pieceKey.push_back(NumberValue::get(i, ctx));
-    connectPin(*mNewPin, port.getName(), mCounts.size(), [this](int i) { return std::max(mCounts[i], 1); },
-               spec.elementIndex(index), pieceKey, wire);
+    connectPin(
+        *mNewPin, port.getName(), mCounts.size(), [this](int i) { return std::max(mCounts[i], 1); },
+        spec.elementIndex(index), pieceKey, wire);
 }
 
 void TypePinVectorUnroller::postAttach() {
@@ -143,8 +146,9 @@ void TypePinComplexUnroller::attachWire(Wire&, const ComplexDecorSpec&, bool, Ma
 
 void TypePinComplexUnroller::attachPort(Port& port, const ComplexDecorSpec&, bool imag, Wire& wire) {
     Context* ctx = wire.getContext();
-    connectPin(*mNewPin, port.getName(), mComplex.size(), [this](int i) { return mComplex[i] ? 2 : 1; }, imag ? 1 : 0,
-               {StringValue::get(imag ? "imag" : "real", ctx)}, wire);
+    connectPin(
+        *mNewPin, port.getName(), mComplex.size(), [this](int i) { return mComplex[i] ? 2 : 1; }, imag ? 1 : 0,
+        {StringValue::get(imag ? "imag" : "real", ctx)}, wire);
 }
 
 void TypePinComplexUnroller::postAttach() {
@@ -194,8 +198,9 @@ void TypePinAggregateUnroller::attachWire(Wire&, const AggregateTypeSpec&, int, 
 
 void TypePinAggregateUnroller::attachPort(Port& port, const AggregateTypeSpec&, int member, Wire& wire) {
     Context* ctx = wire.getContext();
-    connectPin(*mNewPin, port.getName(), mCounts.size(), [this](int i) { return std::max(mCounts[i], 1); }, member,
-               {NumberValue::get(member, ctx)}, wire);
+    connectPin(
+        *mNewPin, port.getName(), mCounts.size(), [this](int i) { return std::max(mCounts[i], 1); }, member,
+        {NumberValue::get(member, ctx)}, wire);
 }
 
 void TypePinAggregateUnroller::postAttach() {
@@ -244,8 +249,7 @@ void VecConcatUnroller::attachPort(Port& port, const VectorDecorSpec&, const std
         mUnpacks[k]->setParam(A_VUNPACK_PORT_IN.get(ctx), wire);
         return;
     }
-    const std::int64_t position =
-        firstPosition(k, mLengths.size(), [this](int i) { return std::max(mLengths[i], 1); });
+    const std::int64_t position = firstPosition(k, mLengths.size(), [this](int i) { return std::max(mLengths[i], 1); });
     mPack->setParam(number(position, ctx), wire);
 }
 

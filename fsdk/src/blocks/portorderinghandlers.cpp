@@ -6,11 +6,10 @@
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 
-// A kit check whose report text is not the tested expression.
-#define PORT_ORDERING_CHECK(cond, text)                                                                  \
-    ((cond) ? static_cast<void>(0)                                                                       \
-            : ::fsdk::fsdkAssertHandler(text, __FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, \
-                                        nullptr))
+// FSDK_ASSERT with a report text that is not the tested expression: yields
+// whether the condition held, a failed one reported as `text`.
+#define PORT_ORDERING_CHECK(cond, text) \
+    ::fsdk::fsdkCheck(static_cast<bool>(cond), text, __FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__)
 
 namespace fsdk {
 
@@ -30,8 +29,7 @@ template <class It>
 auto nthEntry(It it, It end, int n, const char* check) -> decltype(&*it) {
     if (n < 0) it = end;
     for (int step = 0; step < n && it != end; ++step) ++it;
-    PORT_ORDERING_CHECK(it != end, check);
-    return it != end ? &*it : nullptr;
+    return PORT_ORDERING_CHECK(it != end, check) ? &*it : nullptr;
 }
 
 PureValueRef numberKey(const Block& block, int n) { return NumberValue::get(n, block.getContext()); }
@@ -85,7 +83,8 @@ PureValueRef channelKey(const Block& block, int n, bool hasPacketBegin, const St
 }
 
 bool isType(const Block& block, const StaticString& type) {
-    const ValueRefBase<const StringValue> blockType = valueAs<const StringValue>(block.getParam(A_BLOCK_TYPE.get(block.getContext())));
+    const ValueRefBase<const StringValue> blockType =
+        valueAs<const StringValue>(block.getParam(A_BLOCK_TYPE.get(block.getContext())));
     return blockType.valid() && blockType == type.get(block.getContext());
 }
 
@@ -119,7 +118,8 @@ Port& ChannelInAndOutHandler::getInputPortByNumber(Block& block, int n) const {
 
 Wire& ChannelInAndOutHandler::getOutputWireByNumber(Block& block, int n) const {
     const bool hasPacketBegin = block.getWire(key(block, A_WIRE_PACKET_BEGIN)) != nullptr;
-    const PureValueRef wireKey = channelKey(block, n, hasPacketBegin, A_WIRE_PACKET_BEGIN, A_WIRE_VALID, A_WIRE_CHANNEL);
+    const PureValueRef wireKey =
+        channelKey(block, n, hasPacketBegin, A_WIRE_PACKET_BEGIN, A_WIRE_VALID, A_WIRE_CHANNEL);
     Wire* wire = wireKey.valid() ? block.getWire(wireKey) : nullptr;
     PORT_ORDERING_CHECK(wire, "wire");
     return found(wire);
@@ -147,7 +147,7 @@ Port& SelectHandler::getInputPortByNumber(Block& block, int n) const {
 Wire& SelectHandler::getOutputWireByNumber(Block& block, int n) const { return onlyOutputWire(block, n); }
 
 Port& DualMemHandler::getInputPortByNumber(Block& block, int n) const {
-    static const StaticString* const keys[] = {&A_DUAL_MEM_PORT_DATA1, &A_DUAL_MEM_PORT_ADDR1,
+    static const StaticString* const keys[] = {&A_DUAL_MEM_PORT_DATA1,     &A_DUAL_MEM_PORT_ADDR1,
                                                &A_DUAL_MEM_PORT_WRITE1_EN, &A_DUAL_MEM_PORT_ADDR2,
                                                &A_DUAL_MEM_PORT_WRITE2_EN, &A_DUAL_MEM_PORT_DATA2};
     return namedPort(block, FSDK_ASSERT(n >= 0 && n < 6) ? key(block, *keys[n]) : PureValueRef());
@@ -199,7 +199,9 @@ Wire& CordicHandler::getOutputWireByNumber(Block& block, int n) const {
     return namedOutputWire(block, FSDK_ASSERT(n >= 0 && n < 3) ? key(block, *names[n]) : PureValueRef());
 }
 
-Port& AuxOutputHandler::getInputPortByNumber(Block& block, int n) const { return namedPort(block, numberKey(block, n)); }
+Port& AuxOutputHandler::getInputPortByNumber(Block& block, int n) const {
+    return namedPort(block, numberKey(block, n));
+}
 
 Wire& AuxOutputHandler::getOutputWireByNumber(Block& block, int n) const {
     PORT_ORDERING_CHECK(n == 0 || n == 1, "n < 2");

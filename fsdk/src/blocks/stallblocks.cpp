@@ -24,11 +24,11 @@ struct BoundaryNames {
     const StaticString& dataOut;
 };
 
-const BoundaryNames kEnterNames{A_STALLENTER_PORT_STALL_FRONT, A_STALLENTER_WIRE_STALL_BACK,
-                                A_STALLENTER_PORT_VALID_BACK,  A_STALLENTER_WIRE_VALID_FRONT,
+const BoundaryNames kEnterNames{A_STALLENTER_PORT_STALL_FRONT,  A_STALLENTER_WIRE_STALL_BACK,
+                                A_STALLENTER_PORT_VALID_BACK,   A_STALLENTER_WIRE_VALID_FRONT,
                                 A_STALLENTER_PORTKEY_DATA_BACK, A_STALLENTER_WIREKEY_DATA_FRONT};
-const BoundaryNames kExitNames{A_STALLEXIT_PORT_STALL_FRONT, A_STALLEXIT_WIRE_STALL_BACK,
-                               A_STALLEXIT_PORT_VALID_BACK,  A_STALLEXIT_WIRE_VALID_FRONT,
+const BoundaryNames kExitNames{A_STALLEXIT_PORT_STALL_FRONT,  A_STALLEXIT_WIRE_STALL_BACK,
+                               A_STALLEXIT_PORT_VALID_BACK,   A_STALLEXIT_WIRE_VALID_FRONT,
                                A_STALLEXIT_PORTKEY_DATA_BACK, A_STALLEXIT_WIREKEY_DATA_FRONT};
 
 PureValueRef oneBit() { return NumTypeSpec::ufixed(1, 0).toValue(ContextMgr::get()); }
@@ -212,7 +212,9 @@ void StallBoundaryUnrollerBase::createReplacement(const char* suffix) {
         if (!valueAs<const NodeValue>(it->second).valid()) m_newBlock->setParam(it->first, it->second);
 }
 
-void StallBoundaryUnrollerBase::attachControlPort(Port& port, Wire& wire) { m_newBlock->setParam(port.getName(), wire); }
+void StallBoundaryUnrollerBase::attachControlPort(Port& port, Wire& wire) {
+    m_newBlock->setParam(port.getName(), wire);
+}
 
 void StallBoundaryUnrollerBase::attachControlWire(Wire& wire, MaybePort& consumer) {
     Wire* replacement = m_newBlock->getWire(wire.getName());
@@ -246,12 +248,13 @@ std::int64_t StallBoundaryUnrollerBase::offset(const std::vector<int>& counts, i
 void StallBoundaryUnrollerBase::createCountedOutputs(const std::vector<int>& counts, std::vector<Wire*>& wires) {
     std::int64_t number = 0;
     for (int count : counts)
-        for (int element = 0; element < count; ++element) wires.push_back(Wire::create(*m_newBlock, dataOutKey(number++)));
+        for (int element = 0; element < count; ++element)
+            wires.push_back(Wire::create(*m_newBlock, dataOutKey(number++)));
 }
 
 Wire* StallBoundaryUnrollerBase::countedWire(const std::vector<Wire*>& wires, std::int64_t number) {
     return number >= 0 && static_cast<std::size_t>(number) < wires.size() ? wires[static_cast<std::size_t>(number)]
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
 // ------------------------------------------------------------ vector
@@ -409,7 +412,8 @@ void registerBoundary(Context& ctx, const StaticString& type, TypeInferHandler2*
 
 void registerStallBlocks(Context& ctx) {
     ContextMgr current(&ctx);
-    ctx.getBlockClass(A_STALLREG_BLOCK.get(&ctx))->registerHandler<TypeInferHandler2>(new internal::StallRegTypeHandler);
+    ctx.getBlockClass(A_STALLREG_BLOCK.get(&ctx))
+        ->registerHandler<TypeInferHandler2>(new internal::StallRegTypeHandler);
     ctx.getBlockClass(A_STALLENABLE_BLOCK.get(&ctx))
         ->registerHandler<TypeInferHandler2>(new internal::StallEnableTypeHandler);
     registerBoundary(ctx, A_STALLENTER_BLOCK, new internal::StallEnterTypeHandler);

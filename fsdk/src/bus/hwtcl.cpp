@@ -133,9 +133,9 @@ bool HwTcl::dumpFilesetsToFile(std::FILE* file) const {
                word(fileSet.callback.name) + "\n";
         for (const hwtcl::ModuleProperty& property : fileSet.properties) out += propertyCommand(property) + "\n";
         out += "\nproc " + word(fileSet.callback.name) + " {entity_name} {\n";
-        for (const hwtcl::FileSetFile& file : fileSet.callback.files)
-            out += "\tadd_fileset_file " + quotedWord(file.outputName) + " " + word(file.fileType) + " " +
-                   word(file.mode) + " " + quotedWord(file.source) + "\n";
+        for (const hwtcl::FileSetFile& entry : fileSet.callback.files)
+            out += "\tadd_fileset_file " + quotedWord(entry.outputName) + " " + word(entry.fileType) + " " +
+                   word(entry.mode) + " " + quotedWord(entry.source) + "\n";
         out += "}";
     }
     return write(file, out);

@@ -9,7 +9,7 @@ namespace fsdk {
 namespace {
 
 // Prints the restriction report and ends the process.
-class DefaultUnreachableHandler : public UnreachableHandler {
+class DefaultUnreachableHandler final : public UnreachableHandler {
 public:
     void operator()(const char* condition, const char* file, unsigned line, const char* function,
                     const char* message) override {

@@ -104,10 +104,10 @@ std::ostream& operator<<(std::ostream& os, const ReadWriteWithDelim& rw) {
 // ------------------------------------------------------------------ string
 
 namespace {
-const char* const kStringTokens[] = {
-    "\"", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q",
-    "r",  "s", "t", "u", "v", "w", "x", "y", "z", "A", "B", "C", "D", "E", "F", "G", "H", "I",
-    "J",  "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+const char* const kStringTokens[] = {"\"", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                     "n",  "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "A",
+                                     "B",  "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+                                     "P",  "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
 const char* const kTupleTokens[] = {"("};
 const char* const kNodeTokens[] = {"["};
 }  // namespace
@@ -121,7 +121,8 @@ StringValue::StringValue(Context* ctx, std::string text) : PureValue(ctx), mText
 ValueRefBase<StringValue> StringValue::get(const std::string& text, Context* ctx) {
     if (!FSDK_ASSERT(ctx)) return {};
     StringValue prototype(ctx, text);
-    return ValueRefBase<StringValue>(FromPtr<StringValue>(static_cast<StringValue*>(ctx->internValue(prototype).get_ptr())));
+    return ValueRefBase<StringValue>(
+        FromPtr<StringValue>(static_cast<StringValue*>(ctx->internValue(prototype).get_ptr())));
 }
 
 ValueRefBase<Value> StringValue::parse(Context* ctx, std::istream& is) {
@@ -167,7 +168,8 @@ template <class Kind>
 ValueRefBase<TupleValue> TupleValue::intern(Elements elements, Context* ctx) {
     Kind prototype(ctx, std::move(elements));
     if (!ctx) return {};
-    return ValueRefBase<TupleValue>(FromPtr<TupleValue>(static_cast<TupleValue*>(ctx->internValue(prototype).get_ptr())));
+    return ValueRefBase<TupleValue>(
+        FromPtr<TupleValue>(static_cast<TupleValue*>(ctx->internValue(prototype).get_ptr())));
 }
 
 ValueRefBase<TupleValue> TupleValue::get(const Elements& elements, Context* ctx) {
@@ -259,7 +261,8 @@ bool TupleValue::before(const Value* rhs) const {
 std::size_t TupleValue::hashValue() const {
     // The order compares the sizes, then the interned elements by address.
     std::size_t h = mElements.size();
-    for (const ValueRefBase<Value>& element : mElements) h = h * 1000003u ^ std::hash<const Value*>()(element.get_ptr());
+    for (const ValueRefBase<Value>& element : mElements)
+        h = h * 1000003u ^ std::hash<const Value*>()(element.get_ptr());
     return h;
 }
 

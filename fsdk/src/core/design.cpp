@@ -43,7 +43,10 @@ void Design::removeDesignListener(DesignListener* listener) {
     const std::size_t oldSize = mListeners.size();
     auto it = std::find(mListeners.begin(), mListeners.end(), listener);
     if (it != mListeners.end()) mListeners.erase(it);
+    // A failed check reports its condition as written here.
+    // clang-format off
     FSDK_ASSERT(mListeners.size() == oldSize-1);
+    // clang-format on
 }
 
 void Design::registerModel(Model* model) { addChild(model); }

@@ -274,14 +274,14 @@ DesignDotRenderer::DesignDotRenderer() {
         const char* colour;
     };
     const Entry table[] = {
-        {A_INPUT_BLOCK, "blue"},      {A_OUTPUT_BLOCK, "blue"},     {A_CHANNEL_IN_BLOCK, "blue"},
-        {A_CHANNEL_OUT_BLOCK, "blue"}, {A_CONST_BLOCK, "green"},    {A_MUX_BLOCK, "cyan"},
-        {A_SELECT_BLOCK, "cyan"},     {A_DELAY_BLOCK, "red"},       {A_AND_BLOCK, "yellow"},
-        {A_NAND_BLOCK, "yellow"},     {A_OR_BLOCK, "yellow"},       {A_NOR_BLOCK, "yellow"},
-        {A_XOR_BLOCK, "yellow"},      {A_XNOR_BLOCK, "yellow"},     {A_NOT_BLOCK, "yellow"},
-        {A_CMP_EQ_BLOCK, "pink"},     {A_CMP_NE_BLOCK, "pink"},     {A_CMP_GE_BLOCK, "pink"},
-        {A_CMP_LT_BLOCK, "pink"},     {A_ADD_BLOCK, "purple"},      {A_MULT_BLOCK, "purple"},
-        {A_DUAL_MEM_BLOCK, "grey"},   {A_CAST_BLOCK, "orange"},     {A_TYPE_PIN_BLOCK, "orange"},
+        {A_INPUT_BLOCK, "blue"},       {A_OUTPUT_BLOCK, "blue"}, {A_CHANNEL_IN_BLOCK, "blue"},
+        {A_CHANNEL_OUT_BLOCK, "blue"}, {A_CONST_BLOCK, "green"}, {A_MUX_BLOCK, "cyan"},
+        {A_SELECT_BLOCK, "cyan"},      {A_DELAY_BLOCK, "red"},   {A_AND_BLOCK, "yellow"},
+        {A_NAND_BLOCK, "yellow"},      {A_OR_BLOCK, "yellow"},   {A_NOR_BLOCK, "yellow"},
+        {A_XOR_BLOCK, "yellow"},       {A_XNOR_BLOCK, "yellow"}, {A_NOT_BLOCK, "yellow"},
+        {A_CMP_EQ_BLOCK, "pink"},      {A_CMP_NE_BLOCK, "pink"}, {A_CMP_GE_BLOCK, "pink"},
+        {A_CMP_LT_BLOCK, "pink"},      {A_ADD_BLOCK, "purple"},  {A_MULT_BLOCK, "purple"},
+        {A_DUAL_MEM_BLOCK, "grey"},    {A_CAST_BLOCK, "orange"}, {A_TYPE_PIN_BLOCK, "orange"},
         {A_MODEL_BLOCK, "magenta"},
     };
     Context* ctx = ContextMgr::get();
@@ -296,9 +296,8 @@ void DesignDotRenderer::numberModels(const Design& design) {
     m_baseNames.clear();
     std::vector<std::pair<std::string, const Model*>> models;
     for (const Model& model : design) models.emplace_back(model.getName()->toString(), &model);
-    std::stable_sort(models.begin(), models.end(), [](const auto& a, const auto& b) {
-        return a.first.size() < b.first.size();
-    });
+    std::stable_sort(models.begin(), models.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
     int number = 0;
     for (const auto& model : models) {
         std::string legal = model.first;

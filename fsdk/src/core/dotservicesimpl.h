@@ -51,9 +51,7 @@ public:
         bool operator<(const GraphNode& other) const { return m_name < other.m_name; }
 
     protected:
-        void setAttribute(const std::string& name, const std::string& value) {
-            m_attributes.setAttribute(name, value);
-        }
+        void setAttribute(const std::string& name, const std::string& value) { m_attributes.setAttribute(name, value); }
 
     private:
         std::string m_name;
@@ -201,7 +199,8 @@ public:
 
     private:
         struct NameLess {
-            bool operator()(const std::shared_ptr<const GraphNode>& a, const std::shared_ptr<const GraphNode>& b) const {
+            bool operator()(const std::shared_ptr<const GraphNode>& a,
+                            const std::shared_ptr<const GraphNode>& b) const {
                 return *a < *b;
             }
         };

@@ -62,7 +62,6 @@ bool onChain(const Model& model, const Model& current, const RefChain& chain) {
     return false;
 }
 
-
 }  // namespace
 
 const std::string DumpDotPass::sName = "DumpDotPass";
@@ -97,7 +96,6 @@ void DumpXMLPass::apply(PassContext& context) {
     out.close();
     if (out.fail()) reportUnwritten(log::makeLogParams("fileName", fileName));
 }
-
 
 const std::string DumpTypesPass::sName = "DumpTypesPass";
 

@@ -6,93 +6,32 @@
 
 #include "contextimpl.h"
 #include "fsdk/busblocks.h"
-#include "fsdk/busmodelsetuppass.h"
-#include "fsdk/buswiringpass.h"
-#include "fsdk/conduitsetuppass.h"
-#include "fsdk/constmultpass.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
-#include "fsdk/deadblockpass.h"
-#include "fsdk/decodemagicbuswiringpass.h"
-#include "fsdk/decomposecompositepass.h"
-#include "fsdk/decomposefloatpass.h"
-#include "fsdk/dumppasses.h"
-#include "fsdk/elideconstshiftspass.h"
-#include "fsdk/elidefromgotopass.h"
-#include "fsdk/elidestructuralpass.h"
-#include "fsdk/exportextmemifcpass.h"
 #include "fsdk/extmemblocks.h"
-#include "fsdk/flattenpass.h"
-#include "fsdk/fusefloatpass.h"
 #include "fsdk/ipblocks.h"
 #include "fsdk/miscblocks.h"
-#include "fsdk/modeltreepass.h"
-#include "fsdk/passregistry.h"
-#include "fsdk/precisionadjustmentpass.h"
-#include "fsdk/preparetierpass.h"
-#include "fsdk/primblocks.h"
 #include "fsdk/portorderinghandlers.h"
-#include "fsdk/readysignals.h"
+#include "fsdk/primblocks.h"
 #include "fsdk/stallblocks.h"
-#include "fsdk/standalonemodelpass.h"
-#include "fsdk/typeinferpass.h"
-#include "fsdk/unrelaxboolspass.h"
-#include "fsdk/unrollaggpass.h"
-#include "fsdk/unrollcomplexpass.h"
-#include "fsdk/unrollvectorpass.h"
+#include "passfolders.h"
 
 namespace fsdk {
 namespace internal {
 
 namespace {
 
-// The parse dispatcher's kinds and the kit's forty passes by name.
+// The parse dispatcher's kinds, and the passes of every folder by name.
 void registerProcessWide() {
     registerValue(StringValue::sMetaData, &StringValue::parse);
     registerValue(NumberValue::sMetaData, &NumberValue::parse);
     registerValue(NodeValue::sMetaData, &NodeValue::parse);
     registerValue(TupleValue::sMetaData, &TupleValue::parse);
 
-    registerPass(DeadBlockPass::sName, &DeadBlockPass::create);
-    registerPass(DeadBlockLatePass::sName, &DeadBlockLatePass::create);
-    registerPass(AggressiveDeadBlockPass::sName, &AggressiveDeadBlockPass::create);
-    registerPass(AggressiveDeadBlockLatePass::sName, &AggressiveDeadBlockLatePass::create);
-    registerPass(DumpDotPass::sName, &DumpDotPass::create);
-    registerPass(DumpTypesPass::sName, &DumpTypesPass::create);
-    registerPass(DumpXMLPass::sName, &DumpXMLPass::create);
-    registerPass(GlobalTypePass::sName, &GlobalTypePass::create);
-    registerPass(FlattenEverythingPass::sName, &FlattenEverythingPass::create);
-    registerPass(FlattenSimulinkPass::sName, &FlattenSimulinkPass::create);
-    registerPass(FlattenExplicitPass::sName, &FlattenExplicitPass::create);
-    registerPass(ElideTerminalPass::sName, &ElideTerminalPass::create);
-    registerPass(UnrollAggregatePass::sName, &UnrollAggregatePass::create);
-    registerPass(UnrollAggregateCrossModelPass::sName, &UnrollAggregateCrossModelPass::create);
-    registerPass(UnrollComplexPass::sName, &UnrollComplexPass::create);
-    registerPass(UnrollComplexCrossModelPass::sName, &UnrollComplexCrossModelPass::create);
-    registerPass(UnrollVectorPass::sName, &UnrollVectorPass::create);
-    registerPass(UnrollVectorCrossModelPass::sName, &UnrollVectorCrossModelPass::create);
-    registerPass(ElideUnpackPass::sName, &ElideUnpackPass::create);
-    registerPass(ElideFromGotoPass::sName, &ElideFromGotoPass::create);
-    registerPass(ModelTreePass::sName, &ModelTreePass::create);
-    registerPass(DeadModelPass::sName, &DeadModelPass::create);
-    registerPass(PrecisionAdjustmentPass::sName, &PrecisionAdjustmentPass::create);
-    registerPass(DecomposeFloatPass::sName, &DecomposeFloatPass::create);
-    registerPass(DecomposeCompositePass::sName, &DecomposeCompositePass::create);
-    registerPass(FuseFloatSplitPass::sName, &FuseFloatSplitPass::create);
-    registerPass(FuseFloatJoinPass::sName, &FuseFloatJoinPass::create);
-    registerPass(FuseFloatNegPass::sName, &FuseFloatNegPass::create);
-    registerPass(ElideConstShiftsPass::sName, &ElideConstShiftsPass::create);
-    registerPass(BusModelSetupPass::sName, &BusModelSetupPass::create);
-    registerPass(BusWiringPass::sName, &BusWiringPass::create);
-    registerPass(DecodeMagicBusWiringPass::sName, &DecodeMagicBusWiringPass::create);
-    registerPass(ExportExtMemIfcPass::sName, &ExportExtMemIfcPass::create);
-    registerPass(ConduitSetupPass::sName, &ConduitSetupPass::create);
-    registerPass(ConstMultPass::sName, &ConstMultPass::create);
-    registerPass(UnrelaxBoolsPass::sName, &UnrelaxBoolsPass::create);
-    registerPass(CheckReadySignalsUsePass::sName, &CheckReadySignalsUsePass::create);
-    registerPass(DecomposeReadySignalsPass::sName, &DecomposeReadySignalsPass::create);
-    registerPass(PrepareTierPass::sName, &PrepareTierPass::create);
-    registerPass(StandaloneModelPass::sName, &StandaloneModelPass::create);
+    registerCorePasses();
+    registerTypePasses();
+    registerGraphPasses();
+    registerBusPasses();
 }
 
 // A block-handler library: registers its handlers into the given Context's

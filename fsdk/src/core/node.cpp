@@ -49,8 +49,7 @@ NodeParamRef& NodeParamRef::operator=(const NodeParamRef& other) {
 
 // ------------------------------------------------------------------- Node
 
-Node::Node(const PureValueRef& name, Node* parent)
-    : mName(name), mParent(parent), mValue(nullptr), mProcessFlags(0) {
+Node::Node(const PureValueRef& name, Node* parent) : mName(name), mParent(parent), mValue(nullptr), mProcessFlags(0) {
     if (!mName.valid() && mParent) mName = sInvalidName.get(mParent->getContext());
 }
 
@@ -81,7 +80,9 @@ Value* Node::findParam(const PureValueRef& key) const {
     return it == mParams.end() ? nullptr : it->second.get_ptr();
 }
 
-ValueRefBase<Value> Node::getParam(const PureValueRef& key) { return ValueRefBase<Value>(FromPtr<Value>(findParam(key))); }
+ValueRefBase<Value> Node::getParam(const PureValueRef& key) {
+    return ValueRefBase<Value>(FromPtr<Value>(findParam(key)));
+}
 
 ValueRefBase<const Value> Node::getParam(const PureValueRef& key) const {
     return ValueRefBase<const Value>(FromPtr<const Value>(findParam(key)));

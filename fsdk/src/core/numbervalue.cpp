@@ -67,7 +67,8 @@ Value* NumberValue::createOnHeap() {
 ValueRefBase<NumberValue> NumberValue::getImpl(bool special, mpfr_ptr number, Context* ctx) {
     NumberValue prototype(ctx, special, number);
     if (!FSDK_ASSERT(ctx)) return {};
-    return ValueRefBase<NumberValue>(FromPtr<NumberValue>(static_cast<NumberValue*>(ctx->internValue(prototype).get_ptr())));
+    return ValueRefBase<NumberValue>(
+        FromPtr<NumberValue>(static_cast<NumberValue*>(ctx->internValue(prototype).get_ptr())));
 }
 
 ValueRefBase<NumberValue> NumberValue::get(int value, Context* ctx) {

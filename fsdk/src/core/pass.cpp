@@ -196,9 +196,8 @@ void PassResults::run(const std::vector<std::string>& scheduled, const std::set<
             try {
                 command.pass->apply(context);
             } catch (const std::bad_typeid& e) {
-                log::error("BAD_TYPEID_WITH_PASS_INFO",
-                           log::makeLogParams("passName", command.pass->getName()) %
-                               log::makeLogParams("exception", e.what()));
+                log::error("BAD_TYPEID_WITH_PASS_INFO", log::makeLogParams("passName", command.pass->getName()) %
+                                                            log::makeLogParams("exception", e.what()));
                 FSDK_ASSERT(false && "bad_typeid PASSCMD_APPLY");
             }
         } else {

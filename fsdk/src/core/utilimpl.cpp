@@ -5,12 +5,12 @@
 #include <set>
 #include <unordered_set>
 
+#include "blockkinds.h"
 #include "fsdk/busblocks_names.h"
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks_names.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/primblocks_names.h"
-#include "blockkinds.h"
 
 namespace fsdk {
 

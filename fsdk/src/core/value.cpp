@@ -7,10 +7,10 @@
 #include <typeinfo>
 
 #include "contextimpl.h"
-#include "valueorder.h"
 #include "fsdk/corevalues.h"
 #include "parselimits.h"
 #include "textinput.h"
+#include "valueorder.h"
 
 namespace fsdk {
 
@@ -49,9 +49,8 @@ public:
 namespace internal {
 
 int kindRank(const Value& value) {
-    static const std::type_info* const kinds[kOtherKinds] = {&typeid(NodeValue), &typeid(NumberValue),
-                                                             &typeid(PureTupleValue), &typeid(StringValue),
-                                                             &typeid(TupleValue)};
+    static const std::type_info* const kinds[kOtherKinds] = {
+        &typeid(NodeValue), &typeid(NumberValue), &typeid(PureTupleValue), &typeid(StringValue), &typeid(TupleValue)};
     const std::type_info& kind = typeid(value);
     // The kit's kinds match their own records by address. Comparing records
     // compares names, which the intern table would do at every step.

@@ -90,8 +90,8 @@ class Utf8 {
 public:
     Utf8() {
         xc::XMLTransService::Codes code;
-        mTranscoder.reset(xc::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(xc::XMLRecognizer::UTF_8, code,
-                                                                                      16 * 1024));
+        mTranscoder.reset(
+            xc::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(xc::XMLRecognizer::UTF_8, code, 16 * 1024));
     }
 
     // A DOM string as a narrow string.
@@ -190,8 +190,8 @@ struct Releaser {
 class DesignRestorer {
 public:
     explicit DesignRestorer(Design& design)
-        : mDesign(design), mParams(static_cast<const Design&>(design).param_begin(),
-                                   static_cast<const Design&>(design).param_end()) {}
+        : mDesign(design),
+          mParams(static_cast<const Design&>(design).param_begin(), static_cast<const Design&>(design).param_end()) {}
     ~DesignRestorer() {
         if (mKeep) return;
         while (mDesign.begin() != mDesign.end()) delete &*mDesign.begin();

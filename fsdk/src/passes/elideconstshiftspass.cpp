@@ -39,7 +39,8 @@ void elide(Block& shift) {
     shift[A_BLOCK_TYPE] = left ? A_BARREL_LEFT_BLOCK.get(ctx) : A_BARREL_RIGHT_BLOCK.get(ctx);
     Block* constant = Block::create(shift.getModel(), "shiftamount");
     (*constant)[A_BLOCK_TYPE] = A_CONST_BLOCK.get(ctx);
-    (*constant)[A_CONST_VALUE] = number->isNegative() ? magnitude(*number.get_ptr(), ctx) : shift.getParam(A_RAW_SHIFT_VALUE.get(ctx));
+    (*constant)[A_CONST_VALUE] =
+        number->isNegative() ? magnitude(*number.get_ptr(), ctx) : shift.getParam(A_RAW_SHIFT_VALUE.get(ctx));
     shift[A_RAW_SHIFT_VALUE] = ValueRefBase<Value>();
     shift.setParam(A_BARREL_PORT_SHIFT.get(ctx), *Wire::create(*constant, A_PRIM_WIRE_OUT.get(ctx)));
 }

@@ -148,8 +148,7 @@ private:
         TagInfo& info = mTags[TagKey{scope, tag, keyModel}];
         // The first goto keeps its tag; a second one would take the signal
         // away from the froms that read the first.
-        if (info.gotoModel)
-            return log::error("GOTO_DUPLICATE_TAG", log::makeLogParams("tag", tag) % blockParam(block));
+        if (info.gotoModel) return log::error("GOTO_DUPLICATE_TAG", log::makeLogParams("tag", tag) % blockParam(block));
         info.gotoModel = &model;
         Wire& source = port->getWire();
         info.wires[&model] = &source;
@@ -161,8 +160,8 @@ private:
     TagInfo* match(const Model& model, const ValueRefBase<const StringValue>& tag, TagKey& key) {
         const Model* scopeModel = scopeWalk(
             mTree, model, [&](const Model& m) { return mScopedTags[&m].count(tag) > 0; }, true);
-        const TagKey candidates[] = {{kLocal, tag, &model}, {kScoped, tag, scopeModel}, {kGlobal, tag, nullptr},
-                                     {kBus, tag, nullptr}};
+        const TagKey candidates[] = {
+            {kLocal, tag, &model}, {kScoped, tag, scopeModel}, {kGlobal, tag, nullptr}, {kBus, tag, nullptr}};
         for (const TagKey& candidate : candidates) {
             if (candidate.scope == kScoped && !scopeModel) continue;
             auto it = mTags.find(candidate);
@@ -187,8 +186,7 @@ private:
         // A from that its own tag's goto reads, directly or through other
         // tags: nothing drives the signal, and deleting the block would
         // leave the tags on a deleted wire.
-        if (signal == out)
-            return log::error("FROM_GOTO_LOOP", log::makeLogParams("tag", tag) % blockParam(block));
+        if (signal == out) return log::error("FROM_GOTO_LOOP", log::makeLogParams("tag", tag) % blockParam(block));
         out->replace(*signal);
         auto fed = mFeedingFroms.find(&block);
         if (fed != mFeedingFroms.end()) {
@@ -220,8 +218,7 @@ bool routeAcrossModels(Model& fromModel, const TagKey& key, TagInfo& info, Model
         return false;
     }
     std::size_t common = 0;
-    while (common + 1 < fromList.size() && common + 1 < gotoList.size() &&
-           fromList[common + 1] == gotoList[common + 1])
+    while (common + 1 < fromList.size() && common + 1 < gotoList.size() && fromList[common + 1] == gotoList[common + 1])
         ++common;
     if (fromList.front() != gotoList.front()) {
         log::error("FROM_GOTO_NO_ROUTE", modelParam("gotoModel", *info.gotoModel) % modelParam("fromModel", fromModel));
@@ -274,6 +271,8 @@ Pass* ElideFromGotoPass::create() { return new ElideFromGotoPass; }
 
 void ElideFromGotoPass::declare(PassDeclarations& declarations) { declarations.requirePass(ModelTreePass::sName); }
 
-void ElideFromGotoPass::apply(PassContext& context) { Elision(context.getDesign(), internal::modelTreeOf(context)).run(); }
+void ElideFromGotoPass::apply(PassContext& context) {
+    Elision(context.getDesign(), internal::modelTreeOf(context)).run();
+}
 
 }  // namespace fsdk

@@ -58,8 +58,9 @@ void FlattenEverythingPass::apply(PassContext& context) {
 bool FlattenEverythingPass::dstPredicate(const Model&, PassContext&) { return true; }
 
 bool FlattenEverythingPass::srcPredicate(const Model& model, PassContext&) {
-    return std::none_of(model.begin(), model.end(),
-                        [](const Block& block) { return isOfKind(block, {&A_BUS_IN_BLOCK, &A_BUS_OUT_BLOCK}); });
+    return std::none_of(model.begin(), model.end(), [](const Block& block) {
+        return isOfKind(block, {&A_BUS_IN_BLOCK, &A_BUS_OUT_BLOCK});
+    });
 }
 
 void FlattenEverythingPass::validateSubsystemNesting(Design&, PassContext&) {}
@@ -192,8 +193,8 @@ void FlattenSimulinkPass::validateSubsystemNesting(Design& design, PassContext& 
         if (dstPredicate(model, context)) continue;
         for (const Block& block : model) {
             if (isOfKind(block, kInputSide) || isOfKind(block, kOutputSide)) {
-                log::error("IOBLOCKS_OUTSIDE_PRIMITIVE_SUBSYSTEM", log::makeLogParams("block", block.getName()) %
-                                                                       log::makeLogParams("model", model.getName()));
+                log::error("IOBLOCKS_OUTSIDE_PRIMITIVE_SUBSYSTEM",
+                           log::makeLogParams("block", block.getName()) % log::makeLogParams("model", model.getName()));
             } else if (isOfKind(block, A_MODEL_BLOCK)) {
                 const Model* referenced = nodeValueToNode<const Model>(block.getParam(nodeKey));
                 if (referenced && dstPredicate(*referenced, context)) subsystems.push_back(referenced);

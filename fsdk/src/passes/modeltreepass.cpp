@@ -48,7 +48,8 @@ public:
             ModelInfo& info = it->second;
             for (ModelInfo* child : info.mChildren) {
                 std::vector<Block*>& refs = child->mRefBlocks;
-                for (Block* gone : info.mChildBlocks) refs.erase(std::remove(refs.begin(), refs.end(), gone), refs.end());
+                for (Block* gone : info.mChildBlocks)
+                    refs.erase(std::remove(refs.begin(), refs.end(), gone), refs.end());
             }
             info.mModel = nullptr;
             info.mChildren.clear();
@@ -93,8 +94,8 @@ private:
     // reference that closes it.
     void reportCycle(const Block& ref) {
         if (!mReportedCycles.insert(&ref).second) return;
-        log::error("RECURSIVE_MODEL_REFERENCE", log::makeLogParams("block", ref.value()) %
-                                                    log::makeLogParams("model", ref.getParam(A_MODEL_NODE)));
+        log::error("RECURSIVE_MODEL_REFERENCE",
+                   log::makeLogParams("block", ref.value()) % log::makeLogParams("model", ref.getParam(A_MODEL_NODE)));
     }
 
     // Each scanned model carries a processing flag, so a change inside it

@@ -17,8 +17,7 @@ using internal::isOfKind;
 // One boundary block of the tier, made with its first signal.
 class TierBoundary {
 public:
-    TierBoundary(Model& model, const char* name, const StaticString& kind)
-        : mModel(model), mName(name), mKind(kind) {}
+    TierBoundary(Model& model, const char* name, const StaticString& kind) : mModel(model), mName(name), mKind(kind) {}
 
     // The next numbered output wire; the caller moves consumers onto it and
     // then feeds the input of the same number.

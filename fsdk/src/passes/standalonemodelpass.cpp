@@ -3,14 +3,14 @@
 #include <utility>
 #include <vector>
 
+#include "bus/bussupport.h"
+#include "core/blockkinds.h"
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
 #include "fsdk/log.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/utils.h"
-#include "bus/bussupport.h"
-#include "core/blockkinds.h"
 #include "passes/passsupport.h"
 
 namespace fsdk {

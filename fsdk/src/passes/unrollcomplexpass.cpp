@@ -6,6 +6,7 @@
 #include "fsdk/globals.h"
 #include "fsdk/log.h"
 #include "fsdk/primblocks_names.h"
+#include "primblocks/primblocks_inputs.h"
 #include "unrollsupport.h"
 
 namespace fsdk {
@@ -105,7 +106,7 @@ void DefaultComplexUnroller::postAttach() {
 
 // ------------------------------------------------------ boundary unroller
 
-BoundaryComplexUnroller::BoundaryComplexUnroller(Block& block) : mBlock(&block), mUnrolled(nullptr) {}
+BoundaryComplexUnroller::BoundaryComplexUnroller(Block& block) : BoundaryUnrollerBase(block) {}
 
 BoundaryComplexUnroller::~BoundaryComplexUnroller() = default;
 
@@ -117,8 +118,8 @@ PureValueRef BoundaryComplexUnroller::partName(const PureValueRef& name, const C
 
 ComplexUnroller::AttachMode BoundaryComplexUnroller::originalWire(Wire& wire, const ComplexDecorSpec& spec) {
     Context* ctx = wire.getContext();
-    mWireNames.push_back(partName(wire.getName(), spec, false, ctx));
-    if (spec.isComplex()) mWireNames.push_back(partName(wire.getName(), spec, true, ctx));
+    notePieceWire(partName(wire.getName(), spec, false, ctx));
+    if (spec.isComplex()) notePieceWire(partName(wire.getName(), spec, true, ctx));
     return AttachParts;
 }
 
@@ -126,23 +127,17 @@ ComplexUnroller::AttachMode BoundaryComplexUnroller::originalPort(Port&, const C
     return AttachParts;
 }
 
-void BoundaryComplexUnroller::preAttach() {
-    mUnrolled = internal::createBoundaryReplacement(*mBlock, "cunroll");
-    for (const PureValueRef& name : mWireNames) Wire::create(*mUnrolled, name);
-}
+void BoundaryComplexUnroller::preAttach() { buildReplacement("cunroll"); }
 
 void BoundaryComplexUnroller::attachWire(Wire& wire, const ComplexDecorSpec& spec, bool imag, MaybePort& consumer) {
-    consumer.setWire(mUnrolled->getWire(partName(wire.getName(), spec, imag, wire.getContext())));
+    attachPieceReader(partName(wire.getName(), spec, imag, wire.getContext()), consumer);
 }
 
 void BoundaryComplexUnroller::attachPort(Port& port, const ComplexDecorSpec& spec, bool imag, Wire& wire) {
-    mUnrolled->setParam(partName(port.getName(), spec, imag, wire.getContext()), wire);
+    attachPieceSource(partName(port.getName(), spec, imag, wire.getContext()), wire);
 }
 
-void BoundaryComplexUnroller::postAttach() {
-    delete mBlock;
-    mBlock = nullptr;
-}
+void BoundaryComplexUnroller::postAttach() { removeBlock(); }
 
 // ---------------------------------------------------------- block unroller
 
@@ -154,26 +149,21 @@ public:
                       const ComplexUnrollHandler& handler)
         : mBlock(&block), mUnroller(handler.createUnroller(block)), mNeedsUnroll(false), mFailed(false) {
         Context* ctx = block.getContext();
-        for (Wire& wire : block) {
-            const ComplexDecorSpec spec(types.getType(wire, refChain), ctx);
-            mWires.push_back({&wire, spec, mUnroller->originalWire(wire, spec)});
-            if (spec.isComplex()) mNeedsUnroll = true;
-            if (!spec.valid()) {
-                log::error("UNCOMPLEX_INVALID_WIRE_TYPE", log::makeLogParams("wire", wire.value()));
-                mFailed = true;
-            }
-        }
-        for (Port& port : block.ports()) {
-            PureValueRef elementType;
-            const ComplexDecorSpec spec(types.getType(port, refChain), elementType, ctx);
-            mPorts.push_back({MaybePort(port), spec, elementType, mUnroller->originalPort(port, spec)});
-            if (spec.isComplex()) mNeedsUnroll = true;
-            if (!spec.valid()) {
-                log::error("UNCOMPLEX_INVALID_PORT_TYPE",
-                           log::makeLogParams("block", block.value()) % log::makeLogParams("port", port.getName()));
-                mFailed = true;
-            }
-        }
+        mFailed = !internal::collectSignals(
+            block, refChain, types, "UNCOMPLEX_INVALID_WIRE_TYPE", "UNCOMPLEX_INVALID_PORT_TYPE",
+            [&](Wire& wire, const PureValueRef& type) {
+                const ComplexDecorSpec spec(type, ctx);
+                mWires.push_back({&wire, spec, mUnroller->originalWire(wire, spec)});
+                if (spec.isComplex()) mNeedsUnroll = true;
+                return spec.valid();
+            },
+            [&](Port& port, const PureValueRef& type) {
+                PureValueRef elementType;
+                const ComplexDecorSpec spec(type, elementType, ctx);
+                mPorts.push_back({MaybePort(port), spec, elementType, mUnroller->originalPort(port, spec)});
+                if (spec.isComplex()) mNeedsUnroll = true;
+                return spec.valid();
+            });
     }
 
     bool readyToUnroll() const { return mNeedsUnroll && !mFailed; }
@@ -287,50 +277,13 @@ private:
     std::vector<WireEntry> mWires;
 };
 
-// The block types whose inputs must never be complex: every input, or the
-// inputs of listed keys.
+// The block types whose inputs must never be complex (the primitive
+// library's tables): every input, or the inputs of listed keys.
 class RealOnlyPorts {
 public:
     explicit RealOnlyPorts(Context* ctx) : mCtx(ctx) {
-        for (const StaticString* kind : {&A_ACOS_BLOCK,          &A_ASIN_BLOCK,
-                                         &A_ATAN_BLOCK,          &A_ABS_BLOCK,
-                                         &A_ACC_BLOCK,           &A_ARCCOSPI_BLOCK,
-                                         &A_ARCSINPI_BLOCK,      &A_ARCTAN2_BLOCK,
-                                         &A_ARCTANPI_BLOCK,      &A_BIT_COUNT_BLOCK,
-                                         &A_COMPARECTRL_BLOCK,   &A_COS_BLOCK,
-                                         &A_COSPIX_BLOCK,        &A_COT_BLOCK,
-                                         &A_COTPIX_BLOCK,        &A_COUNTER_BLOCK,
-                                         &A_CUBEROOT_BLOCK,      &A_DIM_BLOCK,
-                                         &A_DIVIDE_BLOCK,        &A_EXP10_BLOCK,
-                                         &A_EXP2_BLOCK,          &A_EXP_BLOCK,
-                                         &A_EXPM1_BLOCK,         &A_FOR_LOOP_BLOCK,
-                                         &A_HYPOT_BLOCK,         &A_ILOGB_BLOCK,
-                                         &A_MULT_POW2_BLOCK,     &A_LD_COUNTER_BLOCK,
-                                         &A_LOG10_BLOCK,         &A_LOG1P_BLOCK,
-                                         &A_LOG2_BLOCK,          &A_LOG_BLOCK,
-                                         &A_LOOP_BLOCK,          &A_MAGMAX_BLOCK,
-                                         &A_MAGMIN_BLOCK,        &A_MAX_BLOCK,
-                                         &A_MIN_BLOCK,           &A_MINMAX_BLOCK,
-                                         &A_MOD_BLOCK,           &A_POLYNOMIAL_BLOCK,
-                                         &A_POW_BLOCK,           &A_POWR_BLOCK,
-                                         &A_RECIP_SQRT_BLOCK,    &A_RECIPROCAL_BLOCK,
-                                         &A_SEQUENCE_BLOCK,      &A_SIN_BLOCK,
-                                         &A_SINCOSFUSED_BLOCK,   &A_SINCOSPIXFUSED_BLOCK,
-                                         &A_SINPIX_BLOCK,        &A_SQRT_BLOCK,
-                                         &A_TAN_BLOCK,           &A_TANPIX_BLOCK,
-                                         &A_FLOAT_MULTACC_BLOCK, &A_BIT_JOIN_REDUCE_BLOCK,
-                                         &A_CMP_GE_BLOCK,        &A_CMP_LT_BLOCK,
-                                         &A_AND_REDUCE_BLOCK,    &A_AND_BLOCK,
-                                         &A_NAND_REDUCE_BLOCK,   &A_NAND_BLOCK,
-                                         &A_OR_REDUCE_BLOCK,     &A_OR_BLOCK,
-                                         &A_NOR_REDUCE_BLOCK,    &A_NOR_BLOCK,
-                                         &A_XOR_REDUCE_BLOCK,    &A_XOR_BLOCK,
-                                         &A_XNOR_REDUCE_BLOCK,   &A_XNOR_BLOCK,
-                                         &A_NOT_BLOCK,           &A_REVERSE_BLOCK})
-            addAllPorts(*kind);
-        addPort(A_CORDIC_BLOCK, A_CORDIC_PORT_MODE);
-        addPort(A_BARREL_RIGHT_BLOCK, A_BARREL_PORT_SHIFT);
-        addPort(A_BARREL_LEFT_BLOCK, A_BARREL_PORT_SHIFT);
+        for (const StaticString* kind : internal::realOnlyKinds()) addAllPorts(*kind);
+        for (const auto& input : internal::realOnlyInputs()) addPort(*input.first, *input.second);
     }
 
     // Reports the block once, naming the last complex input met, when a

@@ -1,6 +1,7 @@
 #include "unrollsupport.h"
 
 #include "core/blockkinds.h"
+#include "fsdk/boundaryunroller.h"
 #include "fsdk/globals.h"
 
 namespace fsdk {
@@ -31,6 +32,28 @@ Block* createBoundaryReplacement(Block& block, const char* tag) {
     }
     return replacement;
 }
+
+}  // namespace internal
+
+void BoundaryUnrollerBase::buildReplacement(const char* tag) {
+    mUnrolled = internal::createBoundaryReplacement(*mBlock, tag);
+    for (const PureValueRef& name : mWireNames) Wire::create(*mUnrolled, name);
+}
+
+void BoundaryUnrollerBase::attachPieceReader(const PureValueRef& piece, MaybePort& consumer) {
+    consumer.setWire(mUnrolled->getWire(piece));
+}
+
+void BoundaryUnrollerBase::attachPieceSource(const PureValueRef& piece, Wire& wire) {
+    mUnrolled->setParam(piece, wire);
+}
+
+void BoundaryUnrollerBase::removeBlock() {
+    delete mBlock;
+    mBlock = nullptr;
+}
+
+namespace internal {
 
 std::string nameText(const PureValueRef& name) { return name.valid() ? name->toString() : "*INVALID*"; }
 

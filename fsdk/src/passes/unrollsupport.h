@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fsdk/design.h"
+#include "fsdk/log.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/typeinferpass.h"
 #include "passsupport.h"
@@ -32,6 +33,30 @@ Block* createBoundaryReplacement(Block& block, const char* tag);
 
 // The text form of a name, "*INVALID*" for none.
 std::string nameText(const PureValueRef& name);
+
+// The collection loop of the families' block unrollers: each wire, then
+// each input, of the block goes to the family's `recordWire` or
+// `recordPort` with its type in the chain; they note it and tell whether
+// the family can read the type. One it cannot is reported, a wire under
+// the family's `invalidWire` key, an input under `invalidPort`. False when
+// one was reported.
+template <class RecordWire, class RecordPort>
+bool collectSignals(Block& block, const RefChain& chain, GlobalTypePass& types, const char* invalidWire,
+                    const char* invalidPort, RecordWire recordWire, RecordPort recordPort) {
+    bool readable = true;
+    for (Wire& wire : block) {
+        if (recordWire(wire, types.getType(wire, chain))) continue;
+        log::error(invalidWire, log::makeLogParams("wire", wire.value()));
+        readable = false;
+    }
+    for (Port& port : block.ports()) {
+        if (recordPort(port, types.getType(port, chain))) continue;
+        log::error(invalidPort,
+                   log::makeLogParams("block", block.value()) % log::makeLogParams("port", port.getName()));
+        readable = false;
+    }
+    return readable;
+}
 
 // A family without a check of its own.
 struct NoBlockCheck {

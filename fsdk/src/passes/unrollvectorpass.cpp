@@ -9,6 +9,7 @@
 #include "fsdk/globals.h"
 #include "fsdk/log.h"
 #include "fsdk/primblocks_names.h"
+#include "primblocks/primblocks_inputs.h"
 #include "unrollsupport.h"
 
 namespace fsdk {
@@ -126,7 +127,7 @@ void DefaultVectorUnroller::postAttach() {
 
 // ------------------------------------------------------ boundary unroller
 
-BoundaryVectorUnroller::BoundaryVectorUnroller(Block& block) : mBlock(&block), mUnrolled(nullptr) {}
+BoundaryVectorUnroller::BoundaryVectorUnroller(Block& block) : BoundaryUnrollerBase(block) {}
 
 BoundaryVectorUnroller::~BoundaryVectorUnroller() = default;
 
@@ -137,10 +138,9 @@ PureValueRef BoundaryVectorUnroller::elementName(const PureValueRef& name, const
 }
 
 VectorUnroller::AttachMode BoundaryVectorUnroller::originalWire(Wire& wire, const VectorDecorSpec& spec) {
-    Context* ctx = wire.getContext();
     const std::int64_t count = spec.isVector() ? spec.elementCount() : 1;
     for (std::int64_t flat = 0; flat < count; ++flat)
-        mWireNames.push_back(elementName(wire.getName(), spec, flat, ctx));
+        notePieceWire(elementName(wire.getName(), spec, flat, wire.getContext()));
     return AttachOwnElements;
 }
 
@@ -148,27 +148,19 @@ VectorUnroller::AttachMode BoundaryVectorUnroller::originalPort(Port&, const Vec
     return AttachOwnElements;
 }
 
-void BoundaryVectorUnroller::preAttach(const VectorDecorSpec&) {
-    mUnrolled = internal::createBoundaryReplacement(*mBlock, "vunroll");
-    for (const PureValueRef& name : mWireNames) Wire::create(*mUnrolled, name);
-}
+void BoundaryVectorUnroller::preAttach(const VectorDecorSpec&) { buildReplacement("vunroll"); }
 
 void BoundaryVectorUnroller::attachWire(Wire& wire, const VectorDecorSpec& spec, const std::vector<int>& index,
                                         MaybePort& consumer) {
-    Context* ctx = wire.getContext();
-    consumer.setWire(mUnrolled->getWire(elementName(wire.getName(), spec, spec.elementIndex(index), ctx)));
+    attachPieceReader(elementName(wire.getName(), spec, spec.elementIndex(index), wire.getContext()), consumer);
 }
 
 void BoundaryVectorUnroller::attachPort(Port& port, const VectorDecorSpec& spec, const std::vector<int>& index,
                                         Wire& wire) {
-    Context* ctx = wire.getContext();
-    mUnrolled->setParam(elementName(port.getName(), spec, spec.elementIndex(index), ctx), wire);
+    attachPieceSource(elementName(port.getName(), spec, spec.elementIndex(index), wire.getContext()), wire);
 }
 
-void BoundaryVectorUnroller::postAttach() {
-    delete mBlock;
-    mBlock = nullptr;
-}
+void BoundaryVectorUnroller::postAttach() { removeBlock(); }
 
 // ---------------------------------------------------------- block unroller
 
@@ -250,27 +242,22 @@ public:
           mFailed(false),
           mExpandSpec(0) {
         Context* ctx = block.getContext();
-        for (Wire& wire : block) {
-            const VectorDecorSpec spec(types.getType(wire, mRefChain), ctx);
-            const VectorUnroller::AttachMode mode = mUnroller->originalWire(wire, spec);
-            mWires.push_back({&wire, spec, mode});
-            note(spec, mode);
-            if (!spec.valid()) {
-                log::error("UNVEC_INVALID_WIRE_TYPE", log::makeLogParams("wire", wire.value()));
-                mFailed = true;
-            }
-        }
-        for (Port& port : block.ports()) {
-            const VectorDecorSpec spec(types.getType(port, mRefChain), ctx);
-            const VectorUnroller::AttachMode mode = mUnroller->originalPort(port, spec);
-            mPorts.push_back({MaybePort(port), spec, mode});
-            note(spec, mode);
-            if (!spec.valid()) {
-                log::error("UNVEC_INVALID_PORT_TYPE",
-                           log::makeLogParams("block", block.value()) % log::makeLogParams("port", port.getName()));
-                mFailed = true;
-            }
-        }
+        mFailed = !internal::collectSignals(
+            block, mRefChain, types, "UNVEC_INVALID_WIRE_TYPE", "UNVEC_INVALID_PORT_TYPE",
+            [&](Wire& wire, const PureValueRef& type) {
+                const VectorDecorSpec spec(type, ctx);
+                const VectorUnroller::AttachMode mode = mUnroller->originalWire(wire, spec);
+                mWires.push_back({&wire, spec, mode});
+                note(spec, mode);
+                return spec.valid();
+            },
+            [&](Port& port, const PureValueRef& type) {
+                const VectorDecorSpec spec(type, ctx);
+                const VectorUnroller::AttachMode mode = mUnroller->originalPort(port, spec);
+                mPorts.push_back({MaybePort(port), spec, mode});
+                note(spec, mode);
+                return spec.valid();
+            });
         if (!mExpandSpec.valid()) {
             log::error("UNVEC_INVALID_EXPAND_TYPE", log::makeLogParams("block", block.value()));
             mFailed = true;
@@ -382,20 +369,15 @@ private:
     VectorDecorSpec mExpandSpec;
 };
 
-// Reports inputs whose vector lengths disagree. Blocks that take apart or
-// join vectors of any shape are not examined; a for-loop needs equal lengths
-// on every input; any other block may mix inputs of the widest length with
-// scalar-length ones.
+// Reports inputs whose vector lengths disagree. The primitive library's
+// shape-free kinds are not examined; its equal-width kinds need equal
+// lengths on every input; any other block may mix inputs of the widest
+// length with scalar-length ones.
 class PortWidthCheck {
 public:
     explicit PortWidthCheck(Context* ctx)
-        : mExemptTypes{A_TYPE_PIN_BLOCK.get(ctx).get_ptr(),    A_MODEL_BLOCK.get(ctx).get_ptr(),
-                       A_VCONCAT_BLOCK.get(ctx).get_ptr(),     A_INPUT_BLOCK.get(ctx).get_ptr(),
-                       A_OUTPUT_BLOCK.get(ctx).get_ptr(),      A_CHANNEL_IN_BLOCK.get(ctx).get_ptr(),
-                       A_CHANNEL_OUT_BLOCK.get(ctx).get_ptr(), A_SIGNAL_IN_BLOCK.get(ctx).get_ptr(),
-                       A_SIGNAL_OUT_BLOCK.get(ctx).get_ptr(),  A_DEMUX_BLOCK.get(ctx).get_ptr(),
-                       A_LOOP_BLOCK.get(ctx).get_ptr()},
-          mStrictTypes{A_FOR_LOOP_BLOCK.get(ctx).get_ptr()} {}
+        : mExemptTypes(kinds(internal::vectorShapeFreeKinds(), ctx)),
+          mStrictTypes(kinds(internal::equalVectorWidthKinds(), ctx)) {}
 
     void check(Block& block, const RefChain& refChain, GlobalTypePass& types) const {
         Context* ctx = block.getContext();
@@ -423,6 +405,12 @@ public:
     }
 
 private:
+    static std::set<const Value*> kinds(const std::vector<const StaticString*>& names, Context* ctx) {
+        std::set<const Value*> interned;
+        for (const StaticString* name : names) interned.insert(name->get(ctx).get_ptr());
+        return interned;
+    }
+
     // Interned block types of the pass's Context, by identity.
     const std::set<const Value*> mExemptTypes;
     const std::set<const Value*> mStrictTypes;

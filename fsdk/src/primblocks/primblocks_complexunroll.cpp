@@ -95,12 +95,14 @@ void EqualityComplexUnroller::attachWire(Wire&, const ComplexDecorSpec&, bool, M
 // ---------------------------------------------------------- products
 
 ComplexProductUnroller::ComplexProductUnroller(Block& block)
-    : mBlock(&block), mProducts{{nullptr, nullptr}, {nullptr, nullptr}}, mRealOut(nullptr), mImagOut(nullptr),
-      mAComplex(false), mBComplex(false) {}
+    : mBlock(&block),
+      mProducts{{nullptr, nullptr}, {nullptr, nullptr}},
+      mRealOut(nullptr),
+      mImagOut(nullptr),
+      mAComplex(false),
+      mBComplex(false) {}
 
-ComplexUnroller::AttachMode ComplexProductUnroller::originalWire(Wire&, const ComplexDecorSpec&) {
-    return AttachParts;
-}
+ComplexUnroller::AttachMode ComplexProductUnroller::originalWire(Wire&, const ComplexDecorSpec&) { return AttachParts; }
 
 void ComplexProductUnroller::attachWire(Wire&, const ComplexDecorSpec&, bool imag, MaybePort& consumer) {
     consumer.setWire(imag ? mImagOut : mRealOut);

@@ -180,7 +180,8 @@ void MultPow2DecomposeHandler::decompose(Block& block, GlobalTypePass& types, co
     Wire& signBit = resultOf(rawShiftRight(network.add(A_RAW_SHIFT_BLOCK), k - 1, *n));
     Wire& sign = resultOf(reinterpret(network.add(A_CAST_BLOCK), boolType(), signBit));
     Wire& notNegative = resultOf(operation(network, A_NOT_BLOCK, {&sign}));
-    Wire& lowBits = resultOf(reinterpret(network.add(A_CAST_BLOCK), NumTypeSpec::ufixed(static_cast<int>(k - 1), 0), *n));
+    Wire& lowBits =
+        resultOf(reinterpret(network.add(A_CAST_BLOCK), NumTypeSpec::ufixed(static_cast<int>(k - 1), 0), *n));
     Wire& biased = resultOf(operation(network, A_BIT_JOIN_BLOCK, {&lowBits, &notNegative}));
     Wire& wide = resultOf(reinterpret(network.add(A_CAST_BLOCK), widened, *x));
     shifter.setParam(number(0), wide);
@@ -209,12 +210,12 @@ void decomposeMagnitude(Block& block, GlobalTypePass& types, const RefChain& ref
 
     Wire& magnitudeA = resultOf(operation(network, A_ABS_BLOCK, {a}));
     Wire& magnitudeB = resultOf(operation(network, A_ABS_BLOCK, {b}));
-    Wire* passB = &resultOf(
-        maximum ? operation(network, A_CMP_LT_BLOCK, {&magnitudeA, &magnitudeB})
-                : operation(network, A_CMP_LT_BLOCK, {&magnitudeB, &magnitudeA}));
+    Wire* passB = &resultOf(maximum ? operation(network, A_CMP_LT_BLOCK, {&magnitudeA, &magnitudeB})
+                                    : operation(network, A_CMP_LT_BLOCK, {&magnitudeB, &magnitudeA}));
     if (tieType.isSigned()) {
         Wire& tie = resultOf(operation(network, A_CMP_EQ_BLOCK, {&magnitudeA, &magnitudeB}));
-        Wire& negative = resultOf(bitSelect(network.add(A_BIT_SELECT_BLOCK), tieType.fixedBits() - 1, boolType(), *tieBreak));
+        Wire& negative =
+            resultOf(bitSelect(network.add(A_BIT_SELECT_BLOCK), tieType.fixedBits() - 1, boolType(), *tieBreak));
         Wire& negativeTie = resultOf(operation(network, A_AND_BLOCK, {&tie, &negative}));
         passB = &resultOf(operation(network, A_OR_BLOCK, {passB, &negativeTie}));
     }
@@ -257,7 +258,8 @@ void FloatClassifierDecomposeHandler::decompose(Block& block, GlobalTypePass& ty
     Wire& exponentZero = resultOf(operation(network, A_CMP_EQ_BLOCK, {&exponent, &zeroExponent}));
     Wire& zeroSignificand = resultOf(constant(network.add(A_CONST_BLOCK), significandField, number(0)));
     Wire& significandZero = resultOf(operation(network, A_CMP_EQ_BLOCK, {&significand, &zeroSignificand}));
-    Wire& onesExponent = resultOf(constant(network.add(A_CONST_BLOCK), exponentField, prim::integer((std::int64_t(1) << wE) - 1)));
+    Wire& onesExponent =
+        resultOf(constant(network.add(A_CONST_BLOCK), exponentField, prim::integer((std::int64_t(1) << wE) - 1)));
     Wire& exponentOnes = resultOf(operation(network, A_CMP_EQ_BLOCK, {&exponent, &onesExponent}));
     Wire& infinity = resultOf(operation(network, A_AND_BLOCK, {&exponentOnes, &significandZero}));
     Wire& significandSet = resultOf(operation(network, A_NOT_BLOCK, {&significandZero}));

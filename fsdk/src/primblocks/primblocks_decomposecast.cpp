@@ -39,12 +39,12 @@ Block& bitAt(internal::prim::Network& network, const std::string& name, std::int
 // What the conversion asks for, and the widths it works with (64 bits, so
 // that no width can wrap).
 struct Conversion {
-    bool rounds;      // to nearest; anything else truncates
-    bool saturates;   // clamps to the output range instead of wrapping
-    bool symmetric;   // ... and keeps the lowest value out
+    bool rounds;        // to nearest; anything else truncates
+    bool saturates;     // clamps to the output range instead of wrapping
+    bool symmetric;     // ... and keeps the lowest value out
     std::int64_t drop;  // fraction bits rounded away (negative: added)
     std::int64_t inW, outW, outF;
-    std::int64_t rem;   // width of the rounded value
+    std::int64_t rem;        // width of the rounded value
     simulation::MPZ hi, lo;  // output limits in output units
 };
 
@@ -128,8 +128,8 @@ void replaceByConstant(internal::prim::Network& network, const Conversion& c, co
 
 // Clamps the rounded value r to [lo, hi] (lo only for a signed input) in a
 // select block, whose valid output is the clip; b is the wrapped value.
-void clampToRange(internal::prim::Network& network, const Conversion& c, const NumTypeSpec& from,
-                  const NumTypeSpec& to, Wire& r, Wire& b, Wire& out, Wire* clip) {
+void clampToRange(internal::prim::Network& network, const Conversion& c, const NumTypeSpec& from, const NumTypeSpec& to,
+                  Wire& r, Wire& b, Wire& out, Wire* clip) {
     std::vector<std::pair<Wire*, Wire*>> limits;  // (limit passed, its value)
     // The limit "_<tag>const" and whether r is past it: not ("_<tag>cmp")
     // r >= lo, or not hi >= r.
@@ -180,7 +180,7 @@ void CastDecomposeHandler::decompose(Block& block, GlobalTypePass& types, const 
     }
 
     const ValueRefBase<const Value> rounding = block.getParam(A_CAST_ROUNDING_MODE);
-    Block& round = network.add(!c.rounds                        ? A_TRUNCATE_BLOCK
+    Block& round = network.add(!c.rounds                       ? A_TRUNCATE_BLOCK
                                : rounding == A_ROUNDING_BIASED ? A_BIASED_ROUND_BLOCK
                                                                : A_UNBIASED_ROUND_BLOCK,
                                network.named("_rnd"));

@@ -68,7 +68,9 @@ public:
 
     // The wire takes over the consumers of the block's output; with the last
     // one, the block goes.
-    void takeOver(const StaticString& output, Wire& result) const { block().getWire(output.get(block().getContext()))->replace(result); }
+    void takeOver(const StaticString& output, Wire& result) const {
+        block().getWire(output.get(block().getContext()))->replace(result);
+    }
     void finish() const { delete &block(); }
 
 private:
@@ -154,8 +156,7 @@ void AddFuseFloatJoinHandler::fusefloatjoin(Block& block, GlobalTypePass& types,
     const Fusing::Constant k1 = Fusing::constantOf(d1);
     if (Fusing::isOperator(d1, A_CONSTMULT_BLOCK, 1) && fusing.single({Fusing::input(d1, 0)}) && k1.valid()) {
         Wire& q = resultOf(fusing.constant(subtract ? fusing.negated(k1) : PureValueRef(k1)));
-        fusing.takeOver(A_PRIM_WIRE_OUT,
-                        resultOf(fusing.make(A_FLOAT_MULTADD_BLOCK, {Fusing::input(d1, 0), &q, x0})));
+        fusing.takeOver(A_PRIM_WIRE_OUT, resultOf(fusing.make(A_FLOAT_MULTADD_BLOCK, {Fusing::input(d1, 0), &q, x0})));
         return fusing.finish();
     }
 }
@@ -205,7 +206,8 @@ void NegFuseFloatNegHandler::fusefloatneg(Block& block, GlobalTypePass& types, c
     if (x->port_size() != 1) return;
     // -(s0 - s1) = s1 - s0.
     if (Fusing::isOperator(d, A_SUB_BLOCK, 2) && fusing.single({Fusing::input(d, 0), Fusing::input(d, 1)})) {
-        fusing.takeOver(A_PRIM_WIRE_OUT, resultOf(fusing.make(A_SUB_BLOCK, {Fusing::input(d, 1), Fusing::input(d, 0)})));
+        fusing.takeOver(A_PRIM_WIRE_OUT,
+                        resultOf(fusing.make(A_SUB_BLOCK, {Fusing::input(d, 1), Fusing::input(d, 0)})));
         return fusing.finish();
     }
     // -(k·c) = (-k)·c.

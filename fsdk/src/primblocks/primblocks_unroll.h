@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 

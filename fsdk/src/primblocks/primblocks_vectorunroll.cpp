@@ -33,9 +33,7 @@ void copySettings(const Block& from, Block& to) {
 
 PrimReduceVectorUnroller::PrimReduceVectorUnroller(Block& block) : mBlock(&block), mNewBlock(nullptr) {}
 
-VectorUnroller::AttachMode PrimReduceVectorUnroller::originalWire(Wire&, const VectorDecorSpec&) {
-    return AttachWhole;
-}
+VectorUnroller::AttachMode PrimReduceVectorUnroller::originalWire(Wire&, const VectorDecorSpec&) { return AttachWhole; }
 
 VectorUnroller::AttachMode PrimReduceVectorUnroller::originalPort(Port&, const VectorDecorSpec&) {
     return AttachOwnElements;
@@ -109,7 +107,8 @@ VectorUnroller::AttachMode LoopVecUnroller::originalPort(Port& port, const Vecto
 
 void LoopVecUnroller::preAttach(const VectorDecorSpec&) {
     Context* ctx = mBlock->getContext();
-    mNewBlock = Block::create(mBlock->getModel(), PureTupleValue::get(mBlock->getName(), StringValue::get("vunroll", ctx), ctx));
+    mNewBlock = Block::create(mBlock->getModel(),
+                              PureTupleValue::get(mBlock->getName(), StringValue::get("vunroll", ctx), ctx));
     copySettings(*mBlock, *mNewBlock);
 }
 
@@ -169,9 +168,9 @@ void DemuxVectorUnroller::preAttach(const VectorDecorSpec&) {
         if (lane >= mLaneCount) continue;
         Block*& block = mLanes[static_cast<std::size_t>(lane)];
         if (!block) {
-            block = Block::create(mBlock->getModel(),
-                                  PureTupleValue::get(mBlock->getName(), StringValue::get("vunroll", ctx),
-                                                      integer(lane), ctx));
+            block = Block::create(
+                mBlock->getModel(),
+                PureTupleValue::get(mBlock->getName(), StringValue::get("vunroll", ctx), integer(lane), ctx));
             (*block)[A_BLOCK_TYPE.get(ctx)] = A_DEMUX_BLOCK.get(ctx);
         }
         Wire::create(*block, integer(o % mChannelsPerLane));
@@ -184,8 +183,7 @@ Block* DemuxVectorUnroller::laneOf(std::int64_t o) const {
     return lane < static_cast<std::int64_t>(mLanes.size()) ? mLanes[static_cast<std::size_t>(lane)] : nullptr;
 }
 
-void DemuxVectorUnroller::attachWire(Wire& wire, const VectorDecorSpec&, const std::vector<int>&,
-                                     MaybePort& consumer) {
+void DemuxVectorUnroller::attachWire(Wire& wire, const VectorDecorSpec&, const std::vector<int>&, MaybePort& consumer) {
     int o;
     if (!numberKey(wire.getName(), o)) return;
     if (Block* lane = laneOf(o)) consumer.setWire(lane->getWire(integer(o % mChannelsPerLane)));

@@ -33,8 +33,8 @@ public:
         CauseKind mKind;
         PathRef mModelPath;
         const BlockLocationSpec* mLocation = nullptr;  // BlockCause
-        std::string mName;                            // ExternalInputCause: the input's wire name as text
-        LoopBlocks mLoopBlocks;                       // LoopCause, shared with the search that found it
+        std::string mName;                             // ExternalInputCause: the input's wire name as text
+        LoopBlocks mLoopBlocks;                        // LoopCause, shared with the search that found it
     };
 
     TypeInferDebugImpl(GlobalTypePass& pass, const Design& design);
@@ -227,7 +227,7 @@ bool TypeInferDebugImpl::hasKnownLoop(const Block* block, const PathRef& modelPa
 }
 
 const TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::knownLoopCause(const Block* block,
-                                                                          const PathRef& modelPathRef) {
+                                                                        const PathRef& modelPathRef) {
     auto& mapping = BlockAndRefChainToKnownLoopCause;
     if (!FSDK_ASSERT(mapping.find(block) != mapping.end())) return nullptr;
     const std::map<PathRef, const CauseSpec*>* modelPathToLoopCauseMap = &mapping[block];
@@ -306,8 +306,8 @@ TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::blockCause(const BlockLocatio
     return cause;
 }
 
-TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::causeSpecGet(const PathRef& modelPath,
-                                                                 const Block* inputBlock, const std::string& name) {
+TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::causeSpecGet(const PathRef& modelPath, const Block* inputBlock,
+                                                                const std::string& name) {
     CauseSpec*& cause = mExternalCauses[std::make_tuple(modelPath.get_ptr(), inputBlock, name)];
     if (!cause) {
         cause = addCause(CauseSpec::ExternalInputCause, modelPath);
@@ -317,7 +317,7 @@ TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::causeSpecGet(const PathRef& m
 }
 
 TypeInferDebugImpl::CauseSpec* TypeInferDebugImpl::causeSpecGet(const PathRef& modelPath,
-                                                                 const LoopBlocks& loopBlocksPtr) {
+                                                                const LoopBlocks& loopBlocksPtr) {
     FSDK_ASSERT(!loopBlocksPtr->empty());
     CauseSpec*& cause = mLoopCauses[std::make_pair(modelPath.get_ptr(), *loopBlocksPtr)];
     if (!cause) {
@@ -344,7 +344,8 @@ std::vector<TypeInferDebugImpl::CauseSpec*> TypeInferDebugImpl::findCausesOfFail
         }
         if (isOfType(block, A_INPUT_BLOCK)) {
             for (const Wire& wire : block)
-                if (!typed(wire, chain)) causes.push_back(causeSpecGet(location.mModelPath, &block, nameText(wire.getName())));
+                if (!typed(wire, chain))
+                    causes.push_back(causeSpecGet(location.mModelPath, &block, nameText(wire.getName())));
             continue;
         }
         bool untypedInput = false;
@@ -458,7 +459,8 @@ void TypeInferDebugImpl::traceFrom(std::ostream& os, const Block& block, const R
             if (hasKnownLoop(&driver, driverPath)) {
                 os << std::endl << indent << "from LOOP, involving the following:" << std::endl;
                 if (const CauseSpec* loop = knownLoopCause(&driver, driverPath))
-                    for (const Block* member : *loop->mLoopBlocks) os << indent << "  " << describe(*member) << std::endl;
+                    for (const Block* member : *loop->mLoopBlocks)
+                        os << indent << "  " << describe(*member) << std::endl;
                 seen.insert(&driver);
             } else if (!seen.count(&driver)) {
                 if (!typed(wire, chain)) {

@@ -456,9 +456,9 @@ bool ModelTypeInfo::visit(BlockTypeInfo& info) {
         if (info.mSetCount == 0) handler->inferStatic(info);
         if (info.mPendingInputs == 0) handler->inferForward(info);
         if (info.mPendingOutputs == 0) handler->inferBackward(info);
-    } else if (const TypeInferHandler* handler = handlers.generation1) {
+    } else if (const TypeInferHandler* firstGeneration = handlers.generation1) {
         TypeInferAPI api(info);
-        handler->inferTypes(api);
+        firstGeneration->inferTypes(api);
     }
     return info.mSetCount != before;
 }
@@ -488,8 +488,8 @@ bool ModelTypeInfo::classifyBlocks() {
                     mShared.trialFailed = true;
                     continue;
                 }
-                log::error("RECURSIVE_MODEL_REFERENCE",
-                           log::makeLogParams("block", block.value()) % log::makeLogParams("model", referenced->value()));
+                log::error("RECURSIVE_MODEL_REFERENCE", log::makeLogParams("block", block.value()) %
+                                                            log::makeLogParams("model", referenced->value()));
                 continue;
             }
             mChainMap[&block].reset(new ModelTypeInfo(this, &record(block), *referenced, mShared));

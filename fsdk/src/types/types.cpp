@@ -83,9 +83,8 @@ const StaticString& classNameOf(NumTypeSpec::TypeClass typeClass) {
 }
 
 NumTypeSpec::TypeClass classNamed(const Value* name, Context* ctx) {
-    static const NumTypeSpec::TypeClass kClasses[] = {NumTypeSpec::UFixed, NumTypeSpec::SFixed,
-                                                      NumTypeSpec::SFloatAny, NumTypeSpec::SFloatIEEE,
-                                                      NumTypeSpec::SFloatFPLib};
+    static const NumTypeSpec::TypeClass kClasses[] = {NumTypeSpec::UFixed, NumTypeSpec::SFixed, NumTypeSpec::SFloatAny,
+                                                      NumTypeSpec::SFloatIEEE, NumTypeSpec::SFloatFPLib};
     for (NumTypeSpec::TypeClass typeClass : kClasses)
         if (name == classNameOf(typeClass).get(ctx).get_ptr()) return typeClass;
     return NumTypeSpec::Invalid;
@@ -520,8 +519,7 @@ ComplexDecorSpec::ComplexDecorSpec(const PureValueRef& typeValue, Context* ctx) 
     decode(typeValue, nullptr, ctx);
 }
 
-ComplexDecorSpec::ComplexDecorSpec(const PureValueRef& typeValue, PureValueRef& rest, Context* ctx)
-    : mState(Invalid) {
+ComplexDecorSpec::ComplexDecorSpec(const PureValueRef& typeValue, PureValueRef& rest, Context* ctx) : mState(Invalid) {
     decode(typeValue, &rest, ctx);
 }
 

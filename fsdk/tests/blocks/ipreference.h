@@ -143,7 +143,8 @@ inline bool interpStageWidth(int inputWidth, int N, int R, int M, int stage, lon
         return true;
     }
     // The smallest e with 2^e >= G, unless G lies within a relative 1e-9 of 2^e.
-    long e = static_cast<long>(mpz_sizeinbase(num.get_mpz_t(), 2)) - static_cast<long>(mpz_sizeinbase(den.get_mpz_t(), 2)) - 2;
+    long e = static_cast<long>(mpz_sizeinbase(num.get_mpz_t(), 2)) -
+             static_cast<long>(mpz_sizeinbase(den.get_mpz_t(), 2)) - 2;
     const auto pow2 = [](long k) {
         return k >= 0 ? mpq_class(mpz_class(1) << k) : mpq_class(mpz_class(1), mpz_class(1) << -k);
     };

@@ -27,7 +27,8 @@ TEST(IPFormulas, PhysChannelsMatchExactArithmetic) {
                 long expected = 0;
                 if (!test::physChannels(clock, rate, channels, expected)) continue;
                 ++checked;
-                EXPECT_EQ(IP_CalcPhysChannels(clock, rate, channels), expected) << clock << " " << rate << " " << channels;
+                EXPECT_EQ(IP_CalcPhysChannels(clock, rate, channels), expected)
+                    << clock << " " << rate << " " << channels;
                 EXPECT_EQ(CIC_CalcPhysChanIn(clock, rate, channels), test::cicPhysIn(clock, rate, channels))
                     << clock << " " << rate << " " << channels;
             }

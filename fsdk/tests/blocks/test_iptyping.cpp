@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks.h"
@@ -37,11 +37,7 @@ protected:
     }
     static std::string text(const PureValueRef& value) { return value.valid() ? value->toString() : "-"; }
 
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const test::LogEntry& entry : log.entries) result.push_back(entry.message);
-        return result;
-    }
+    std::vector<std::string> messages() const { return log.messages(); }
 
     // Both phases, as the store calls them on a first visit.
     static void infer(const TypeInferHandler2& handler, TypingAPI& api) {
@@ -51,7 +47,7 @@ protected:
 
     ContextMgr scope;
     Context* ctx;
-    test::RecordingLog log;
+    testsupport::KitLog log;
 };
 
 // ---------------------------------------------------------------- CIC
@@ -81,7 +77,8 @@ TEST_F(IPTyping, CICTableAgainstReference) {
                                     TypingAPI api;
                                     api.modelParams[A_SYNTH_CLOCK_FREQ] = num(clock);
                                     api.params[A_BLOCK_TYPE] = A_CIC_BLOCK.get(ctx);
-                                    api.params[A_CIC_SCALE_TYPE] = (interp ? A_CIC_SCALE_INTERP : A_CIC_SCALE_DECIM).get(ctx);
+                                    api.params[A_CIC_SCALE_TYPE] =
+                                        (interp ? A_CIC_SCALE_INTERP : A_CIC_SCALE_DECIM).get(ctx);
                                     api.params[A_CIC_INPUT_RATE] = num(inputRate);
                                     api.params[A_CIC_RATE_FACTOR] = num(factor);
                                     api.params[A_CIC_STAGE_COUNT] = num(N);
@@ -94,9 +91,12 @@ TEST_F(IPTyping, CICTableAgainstReference) {
 
                                     const std::string where = std::to_string(interp) + " " + std::to_string(inputRate) +
                                                               " " + std::to_string(change) + " N" + std::to_string(N) +
-                                                              " M" + std::to_string(M) + " c" + std::to_string(channels);
+                                                              " M" + std::to_string(M) + " c" +
+                                                              std::to_string(channels);
                                     const int outInt = static_cast<int>(width) - inFrac;
-                                    EXPECT_EQ(api.output(A_CIC_WIRE_DATA), text(fixed(isSigned, outInt, inFrac, outCount))) << where;
+                                    EXPECT_EQ(api.output(A_CIC_WIRE_DATA),
+                                              text(fixed(isSigned, outInt, inFrac, outCount)))
+                                        << where;
                                     for (int k = 0; k < outCount; ++k)
                                         EXPECT_EQ(api.output(num(k)), text(fixed(isSigned, outInt, inFrac))) << where;
                                     EXPECT_EQ(api.output(num(outCount)), "-") << where;
@@ -155,15 +155,21 @@ TEST_F(IPTyping, IPBlockInputTypeForms) {
          [&](TypingAPI& a) { a.feeding[A_CIC_PORT_DATA] = fixed(false, 12, 4, 4); }, 2, text(fixed(false, 12, 4, 4))},
         {"elements of one type", [&](TypingAPI& a) { a.feeding[num(0)] = a.feeding[num(1)] = s16; }, 2,
          text(fixed(true, 16, 15, 2))},
-        {"elements of two types", [&](TypingAPI& a) { a.feeding[num(0)] = s16; a.feeding[num(1)] = fixed(true, 16, 14); },
+        {"elements of two types",
+         [&](TypingAPI& a) {
+             a.feeding[num(0)] = s16;
+             a.feeding[num(1)] = fixed(true, 16, 14);
+         },
          2, "-"},
-        {"as many elements as found", [&](TypingAPI& a) { a.feeding[num(0)] = a.feeding[num(1)] = a.feeding[num(2)] = u12; },
-         -1, text(fixed(false, 12, 4, 3))},
+        {"as many elements as found",
+         [&](TypingAPI& a) { a.feeding[num(0)] = a.feeding[num(1)] = a.feeding[num(2)] = u12; }, -1,
+         text(fixed(false, 12, 4, 3))},
         {"nothing found", [&](TypingAPI&) {}, -1, "-"},
-        {"complex of the count", [&](TypingAPI& a) { a.feeding[A_CIC_PORT_DATA] = value("(typeComplex (typeSFixed 1 15))"); },
-         1, "-"},
-        {"float of another count", [&](TypingAPI& a) { a.feeding[A_CIC_PORT_DATA] = value("(typeVector 2 (typeSFloatIEEE 23 8))"); },
-         3, "(typeVector 2 (typeSFloatIEEE 23 8))"},
+        {"complex of the count",
+         [&](TypingAPI& a) { a.feeding[A_CIC_PORT_DATA] = value("(typeComplex (typeSFixed 1 15))"); }, 1, "-"},
+        {"float of another count",
+         [&](TypingAPI& a) { a.feeding[A_CIC_PORT_DATA] = value("(typeVector 2 (typeSFloatIEEE 23 8))"); }, 3,
+         "(typeVector 2 (typeSFloatIEEE 23 8))"},
     };
     for (const Case& c : cases) {
         TypingAPI api;
@@ -213,9 +219,11 @@ TEST_F(IPTyping, FIRTableAgainstReference) {
                             infer(handler, api);
                             ++checked;
                             const int growth = test::addrWidth((taps + L - 1) / L);
-                            const std::string where = std::to_string(channels) + " " + std::to_string(inputRate) + " L" +
-                                                      std::to_string(L) + " D" + std::to_string(D) + " t" + std::to_string(taps);
-                            EXPECT_EQ(api.output(A_FIR_WIRE_DATA), text(fixed(isSigned, growth + 3, 31, outCount))) << where;
+                            const std::string where = std::to_string(channels) + " " + std::to_string(inputRate) +
+                                                      " L" + std::to_string(L) + " D" + std::to_string(D) + " t" +
+                                                      std::to_string(taps);
+                            EXPECT_EQ(api.output(A_FIR_WIRE_DATA), text(fixed(isSigned, growth + 3, 31, outCount)))
+                                << where;
                             for (int k = 0; k < outCount; ++k)
                                 EXPECT_EQ(api.output(num(k)), text(fixed(isSigned, growth + 3, 31))) << where;
                         }
@@ -248,8 +256,8 @@ TEST_F(IPTyping, FIRQuotedCases) {
     // The sign follows the input alone.
     EXPECT_EQ(run(1, coefs64, true, false), text(fixed(false, 9, 31)));
     // Coefficient type from the coefficients: ufixed(3, 1), two taps.
-    const PureValueRef sets = PureTupleValue::get(PureTupleValue::get(num(3), num(5), ctx),
-                                                  PureTupleValue::get(num(2.5), num(1), ctx), ctx);
+    const PureValueRef sets =
+        PureTupleValue::get(PureTupleValue::get(num(3), num(5), ctx), PureTupleValue::get(num(2.5), num(1), ctx), ctx);
     EXPECT_EQ(run(1, sets, false, true), text(fixed(true, 1 + 2 + 3, 14 + 1)));
 }
 
@@ -267,8 +275,10 @@ TEST_F(IPTyping, FIRBusAndSetSelect) {
     api.feeding[A_FIR_PORT_DATA] = fixed(true, 1, 15, 2);
     api.feeding[pair(A_FIR_PORT_BANK, 0)] = api.feeding[pair(A_FIR_PORT_BANK, 1)] = fixed(false, 2, 0);
     infer(FIRTypeHandler(), api);
-    const PureValueRef writeData = getCorridorMMPortName(A_CORRIDOR_MM_WRITEDATA.get(ctx), StringValue::get("coefs", ctx));
-    const PureValueRef readData = getCorridorMMPortName(A_CORRIDOR_MM_READDATA.get(ctx), StringValue::get("coefs", ctx));
+    const PureValueRef writeData =
+        getCorridorMMPortName(A_CORRIDOR_MM_WRITEDATA.get(ctx), StringValue::get("coefs", ctx));
+    const PureValueRef readData =
+        getCorridorMMPortName(A_CORRIDOR_MM_READDATA.get(ctx), StringValue::get("coefs", ctx));
     EXPECT_EQ(text(writeData), "(writedata coefs)");
     // Exposed bus data carry one coefficient; the other bus signals come from the settings.
     EXPECT_EQ(api.input(writeData), text(fixed(true, 1, 15)));
@@ -297,7 +307,8 @@ TEST_F(IPTyping, NCOTableAgainstReference) {
                 for (int c = 1; c < channels; ++c) phases += " " + std::to_string(c);
                 api.params[A_NCO_PHASE_DATA] = value(phases + "))");
                 handler.inferStatic(api);
-                const std::string where = std::to_string(accum) + " " + std::to_string(channels) + " " + std::to_string(rate);
+                const std::string where =
+                    std::to_string(accum) + " " + std::to_string(channels) + " " + std::to_string(rate);
                 EXPECT_EQ(api.input(A_NCO_PORT_PHASE), text(fixed(false, accum, 0, count))) << where;
                 EXPECT_EQ(api.input(A_NCO_PORT_SYNC), text(fixed(false, 1, 0, count))) << where;
                 EXPECT_EQ(api.output(A_NCO_WIRE_SIN), text(fixed(true, 1, 15, count))) << where;
@@ -370,8 +381,7 @@ TEST_F(IPTyping, MixerTableAgainstReference) {
                             const long count = complex ? std::max(chansIn, chansF) : realCount;
                             const PureValueRef realOut =
                                 complex ? fixed(true, 1 + maxInt + 1, 15 + maxFrac) : fixed(true, sinInt + 1, 17 + 15);
-                            const PureValueRef quadOut =
-                                complex ? realOut : fixed(true, 1 + 1, cosFrac + 15);
+                            const PureValueRef quadOut = complex ? realOut : fixed(true, 1 + 1, cosFrac + 15);
                             const std::string where = std::to_string(rate) + " " + std::to_string(channels) + " " +
                                                       std::to_string(freqs) + " " + std::to_string(complex);
                             NumTypeSpec realVector(realOut, ctx), quadVector(quadOut, ctx);
@@ -504,7 +514,8 @@ TEST_F(IPTyping, MeaninglessCountsAreLoggedAndLeaveDataUntyped) {
             api.feeding[A_FIR_PORT_DATA] = in;
         } else if (c.block == &A_MIXER_BLOCK) {
             handler = &mixer;
-            for (const auto* key : {&A_MIXER_INPUT_RATE, &A_MIXER_CHANNEL_COUNT, &A_MIXER_FREQ_COUNT}) api.params[*key] = num(1);
+            for (const auto* key : {&A_MIXER_INPUT_RATE, &A_MIXER_CHANNEL_COUNT, &A_MIXER_FREQ_COUNT})
+                api.params[*key] = num(1);
             for (const auto* key : {&A_MIXER_PORT_REAL, &A_MIXER_PORT_SIN, &A_MIXER_PORT_COS}) api.feeding[*key] = in;
         } else {
             handler = &nco;
@@ -556,11 +567,17 @@ TEST_F(IPTyping, CorridorSignalKeysAndWidths) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {[&](TypingAPI& a) { a.params[A_CORRIDOR_MM_ADDRESS_WIDTH] = num(12); a.modelParams[A_SYNTH_BUS_ADDR_WIDTH] = num(16); },
+        {[&](TypingAPI& a) {
+             a.params[A_CORRIDOR_MM_ADDRESS_WIDTH] = num(12);
+             a.modelParams[A_SYNTH_BUS_ADDR_WIDTH] = num(16);
+         },
          &A_CORRIDOR_MM_ADDRESS, text(fixed(false, 12, 0))},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_ADDR_WIDTH] = num(16); }, &A_CORRIDOR_MM_ADDRESS,
          text(fixed(false, 16, 0))},
-        {[&](TypingAPI& a) { a.params[A_CORRIDOR_MM_ADDRESS_WIDTH] = num(-1); a.modelParams[A_SYNTH_BUS_ADDR_WIDTH] = num(16); },
+        {[&](TypingAPI& a) {
+             a.params[A_CORRIDOR_MM_ADDRESS_WIDTH] = num(-1);
+             a.modelParams[A_SYNTH_BUS_ADDR_WIDTH] = num(16);
+         },
          &A_CORRIDOR_MM_ADDRESS, "-"},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(32); }, &A_CORRIDOR_MM_BYTEENABLE,
          text(fixed(false, 4, 0))},

@@ -6,15 +6,14 @@
 
 #include <typeinfo>
 
+#include "blocktesting.h"
 #include "fsdk/globals.h"
 #include "fsdk/ipblocks.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
-#include "blocktesting.h"
 
 namespace fsdk {
 namespace {
-
 
 const std::string kU12 = "(typeUFixed 12 4)";
 const std::string kU13 = "(typeUFixed 13 4)";
@@ -33,7 +32,9 @@ protected:
 
     PureValueRef real(double x) const { return NumberValue::get(x, ctx); }
 
-    Block* ip(const StaticString& type, const std::string& name) { return test::addBlock(*top, name, type.getString()); }
+    Block* ip(const StaticString& type, const std::string& name) {
+        return test::addBlock(*top, name, type.getString());
+    }
     static void set(Block& block, const StaticString& key, const PureValueRef& value) {
         block.setParam(key.get(block.getContext()), value);
     }
@@ -155,8 +156,8 @@ TEST_F(IPUnrolling, ScaleAndChannelView) {
     const Block* rs = top->getBlock(str("sc"));
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(portKeys(*rs), (Names{"0", "1", "2", "scalePortShift"}));
-    EXPECT_EQ(wireNames(*rs), (Names{"0", "1", "2", "(scaleWireOverflow 0)", "(scaleWireOverflow 1)",
-                                     "(scaleWireOverflow 2)"}));
+    EXPECT_EQ(wireNames(*rs),
+              (Names{"0", "1", "2", "(scaleWireOverflow 0)", "(scaleWireOverflow 1)", "(scaleWireOverflow 2)"}));
     const Block* rv = top->getBlock(str("view"));
     ASSERT_NE(rv, nullptr);
     EXPECT_EQ(portKeys(*rv), (Names{"0", "1"}));

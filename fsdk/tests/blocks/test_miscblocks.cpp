@@ -22,7 +22,9 @@ class CoreTyping : public test::UnrollTest {
 protected:
     // The inferred type of a wire or port of the root model, "-" for none,
     // from a store solved for the design as it is now.
-    std::string typeOf(const Wire& wire, const RefChain& chain = {}) { return text(GlobalTypePass().getType(wire, chain)); }
+    std::string typeOf(const Wire& wire, const RefChain& chain = {}) {
+        return text(GlobalTypePass().getType(wire, chain));
+    }
     std::string typeOf(const Block& block, const PureValueRef& key) {
         return text(GlobalTypePass().getType(block.getPort(key), {}));
     }
@@ -198,8 +200,8 @@ TEST_F(CoreTyping, VectorUnpackSplitsTheOuterDimension) {
 }
 
 TEST_F(CoreTyping, ConcatenationAndSplitLengths) {
-    Block* src = source("src", {{"v3", vec(3, kT)}, {"t", kT}, {"v2", vec(2, kT)}, {"v7", vec(7, kT)},
-                                {"v5", vec(5, kT)}});
+    Block* src =
+        source("src", {{"v3", vec(3, kT)}, {"t", kT}, {"v2", vec(2, kT)}, {"v7", vec(7, kT)}, {"v5", vec(5, kT)}});
     Block* cat = addBlock(*top, "cat", "vectorConcatBlock");
     connect(*src, "v3", *cat, num(0));
     connect(*src, "t", *cat, num(1));
@@ -261,8 +263,8 @@ TEST_F(CoreTyping, AnEmptySelectionIsAnErrorNotAnExit) {
 
 TEST_F(CoreTyping, ComplexPackingWidensForwardAndSplitsBackward) {
     const std::string c = "(typeComplex (typeSFixed 12 4))";
-    Block* src = source("src", {{"a", "(typeSFixed 8 4)"}, {"b", "(typeSFixed 12 2)"}, {"r", ""}, {"i", ""},
-                                {"z", c}, {"n", ""}});
+    Block* src = source(
+        "src", {{"a", "(typeSFixed 8 4)"}, {"b", "(typeSFixed 12 2)"}, {"r", ""}, {"i", ""}, {"z", c}, {"n", ""}});
     Block* pack = addBlock(*top, "pack", "complexPackBlock");
     connect(*src, "a", *pack, "complexPackPortReal");
     connect(*src, "b", *pack, "complexPackPortImag");

@@ -49,8 +49,8 @@ TEST_F(CoreUnrolling, AVectorTypePinPinsEveryElement) {
     EXPECT_EQ(type(kT), unrolled->getParam(A_TYPE_PIN_TYPE.get(ctx)));
     EXPECT_EQ(tuple("(" + kT + " " + kT + " " + kT + " " + kT + " " + kT + " " + kT + ")"),
               unrolled->getParam(A_TYPE_PIN_PORT_TYPES.get(ctx)));
-    const char* feeds[] = {"pin1_0_vup0.0", "pin1_0_vup0.1", "pin1_0_vup0.2", "src.b", "pin1_2_vup0.0",
-                           "pin1_2_vup0.1"};
+    const char* feeds[] = {"pin1_0_vup0.0", "pin1_0_vup0.1", "pin1_0_vup0.2",
+                           "src.b",         "pin1_2_vup0.0", "pin1_2_vup0.1"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(feeds[i], feed(*unrolled, num(i))) << i;
     EXPECT_EQ("pin1_en_vup0.0", feed(*unrolled, "(en 0)"));
     EXPECT_EQ("pin1_en_vup0.1", feed(*unrolled, "(en 1)"));

@@ -3,7 +3,7 @@
 // numbers outside a handler's range and on missing ports and wires.
 #include <gtest/gtest.h>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/globals.h"
 #include "fsdk/portorderinghandlers.h"
@@ -67,19 +67,26 @@ using Keys = std::vector<std::string>;
 TEST_F(PortOrdering, EachRegisteredTypeFollowsItsConvention) {
     struct Case {
         const StaticString* type;
-        Keys ports;          // as the block has them
+        Keys ports;  // as the block has them
         Keys wires;
-        Keys inputOrder;     // as the handler numbers them
+        Keys inputOrder;  // as the handler numbers them
         Keys outputOrder;
     };
     const std::vector<Case> cases = {
-        {&A_CHANNEL_IN_BLOCK, {"1", "0", "portChannel", "portValid"}, {"0", "wireChannel", "wireValid"},
-         {"portValid", "portChannel", "0", "1"}, {"wireValid", "wireChannel", "0"}},
-        {&A_CHANNEL_OUT_BLOCK, {"0", "portChannel", "portValid", "portPacketBegin"},
+        {&A_CHANNEL_IN_BLOCK,
+         {"1", "0", "portChannel", "portValid"},
+         {"0", "wireChannel", "wireValid"},
+         {"portValid", "portChannel", "0", "1"},
+         {"wireValid", "wireChannel", "0"}},
+        {&A_CHANNEL_OUT_BLOCK,
+         {"0", "portChannel", "portValid", "portPacketBegin"},
          {"0", "1", "wireChannel", "wireValid", "wirePacketBegin"},
          {"portPacketBegin", "portValid", "portChannel", "0"},
          {"wirePacketBegin", "wireValid", "wireChannel", "0", "1"}},
-        {&A_MUX_BLOCK, {"2", "1", "0", "muxPortSelect"}, {"primWireOut"}, {"muxPortSelect", "0", "1", "2"},
+        {&A_MUX_BLOCK,
+         {"2", "1", "0", "muxPortSelect"},
+         {"primWireOut"},
+         {"muxPortSelect", "0", "1", "2"},
          {"primWireOut"}},
         {&A_SELECT_BLOCK,
          {"(selectPortkeyData 1)", "(selectPortkeyCtrl 1)", "(selectPortkeyData 0)", "(selectPortkeyCtrl 0)",
@@ -95,19 +102,38 @@ TEST_F(PortOrdering, EachRegisteredTypeFollowsItsConvention) {
          {"dualMemPortData1", "dualMemPortAddr1", "dualMemPortWrite1En", "dualMemPortAddr2", "dualMemPortWrite2En",
           "dualMemPortData2"},
          {"dualMemWireData1", "dualMemWireData2"}},
-        {&A_CPACK_BLOCK, {"complexPackPortImag", "complexPackPortReal"}, {"complexPackWireOut"},
-         {"complexPackPortReal", "complexPackPortImag"}, {"complexPackWireOut", "complexPackWireOut"}},
-        {&A_CUNPACK_BLOCK, {"complexUnpackPortIn"}, {"complexUnpackWireImag", "complexUnpackWireReal"},
-         {"complexUnpackPortIn", "complexUnpackPortIn"}, {"complexUnpackWireReal", "complexUnpackWireImag"}},
-        {&A_MINMAX_BLOCK, {"1", "0", "minMaxPortSelect"}, {"primWireOut"}, {"minMaxPortSelect", "0", "1"},
+        {&A_CPACK_BLOCK,
+         {"complexPackPortImag", "complexPackPortReal"},
+         {"complexPackWireOut"},
+         {"complexPackPortReal", "complexPackPortImag"},
+         {"complexPackWireOut", "complexPackWireOut"}},
+        {&A_CUNPACK_BLOCK,
+         {"complexUnpackPortIn"},
+         {"complexUnpackWireImag", "complexUnpackWireReal"},
+         {"complexUnpackPortIn", "complexUnpackPortIn"},
+         {"complexUnpackWireReal", "complexUnpackWireImag"}},
+        {&A_MINMAX_BLOCK,
+         {"1", "0", "minMaxPortSelect"},
+         {"primWireOut"},
+         {"minMaxPortSelect", "0", "1"},
          {"primWireOut"}},
-        {&A_ADD_SLOAD_BLOCK, {"addSLoadPortLoadValue", "addSLoadPortLoadCtrl", "1", "0"}, {"primWireOut"},
-         {"0", "1", "addSLoadPortLoadCtrl", "addSLoadPortLoadValue"}, {"primWireOut"}},
-        {&A_ADDSUB_BLOCK, {"1", "0", "addSubPortSelect"}, {"primWireOut"}, {"addSubPortSelect", "0", "1"},
+        {&A_ADD_SLOAD_BLOCK,
+         {"addSLoadPortLoadValue", "addSLoadPortLoadCtrl", "1", "0"},
+         {"primWireOut"},
+         {"0", "1", "addSLoadPortLoadCtrl", "addSLoadPortLoadValue"},
          {"primWireOut"}},
-        {&A_COMPARECTRL_BLOCK, {"1", "0", "comparePortSelect"}, {"primWireOut"}, {"comparePortSelect", "0", "1"},
+        {&A_ADDSUB_BLOCK,
+         {"1", "0", "addSubPortSelect"},
+         {"primWireOut"},
+         {"addSubPortSelect", "0", "1"},
          {"primWireOut"}},
-        {&A_CORDIC_BLOCK, {"cordicPortMode", "cordicPortAngle", "cordicPortY", "cordicPortX"},
+        {&A_COMPARECTRL_BLOCK,
+         {"1", "0", "comparePortSelect"},
+         {"primWireOut"},
+         {"comparePortSelect", "0", "1"},
+         {"primWireOut"}},
+        {&A_CORDIC_BLOCK,
+         {"cordicPortMode", "cordicPortAngle", "cordicPortY", "cordicPortX"},
          {"cordicWireAngle", "cordicWireY", "cordicWireX"},
          {"cordicPortX", "cordicPortY", "cordicPortAngle", "cordicPortMode"},
          {"cordicWireX", "cordicWireY", "cordicWireAngle"}},

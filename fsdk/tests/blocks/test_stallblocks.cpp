@@ -4,11 +4,11 @@
 // and the registration.
 #include <gtest/gtest.h>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
+#include "blocktesting.h"
 #include "fsdk/globals.h"
 #include "fsdk/stallblocks.h"
-#include "blocktesting.h"
 
 namespace fsdk {
 namespace {
@@ -24,7 +24,9 @@ class StallBlocks : public test::BlockTest {
 protected:
     StallBlocks() { registerStallBlocks(*ctx); }
 
-    PureValueRef numbered(const StaticString& kind, int n) const { return PureTupleValue::get(kind.get(ctx), num(n), ctx); }
+    PureValueRef numbered(const StaticString& kind, int n) const {
+        return PureTupleValue::get(kind.get(ctx), num(n), ctx);
+    }
 
     std::string typeText(const PureValueRef& value) const { return value.valid() ? value->toString() : "-"; }
 
@@ -39,8 +41,10 @@ protected:
         consume(*block, (enter ? A_STALLENTER_WIRE_VALID_FRONT : A_STALLEXIT_WIRE_VALID_FRONT).get(ctx), kBit);
         for (std::size_t n = 0; n < dataTypes.size(); ++n) {
             const int k = static_cast<int>(n);
-            feedFrom(*block, numbered(enter ? A_STALLENTER_PORTKEY_DATA_BACK : A_STALLEXIT_PORTKEY_DATA_BACK, k), dataTypes[n]);
-            consume(*block, numbered(enter ? A_STALLENTER_WIREKEY_DATA_FRONT : A_STALLEXIT_WIREKEY_DATA_FRONT, k), dataTypes[n]);
+            feedFrom(*block, numbered(enter ? A_STALLENTER_PORTKEY_DATA_BACK : A_STALLEXIT_PORTKEY_DATA_BACK, k),
+                     dataTypes[n]);
+            consume(*block, numbered(enter ? A_STALLENTER_WIREKEY_DATA_FRONT : A_STALLEXIT_WIREKEY_DATA_FRONT, k),
+                    dataTypes[n]);
         }
         return block;
     }
@@ -57,13 +61,16 @@ TEST_F(StallBlocks, StallRegisterTyping) {
     feedFrom(*r, numbered(A_STALLREG_PORTKEY_DATA_BACK, 1), "(typeAggregate (typeUFixed 8 0) (typeSFixed 1 15))");
     // Names that fit no numbered signal are passed over.
     feedFrom(*r, PureTupleValue::get(A_STALLREG_PORTKEY_DATA_BACK.get(ctx), str("x"), ctx), kS1);
-    for (const PureValueRef& name : Keys{A_STALLREG_WIRE_STALL_BACK.get(ctx), numbered(A_STALLREG_WIREKEY_VALID_FRONT, 0),
-                                     numbered(A_STALLREG_WIREKEY_VALID_FRONT, 1), numbered(A_STALLREG_WIREKEY_DATA_FRONT, 0),
-                                     numbered(A_STALLREG_WIREKEY_DATA_FRONT, 1)})
+    for (const PureValueRef& name :
+         Keys{A_STALLREG_WIRE_STALL_BACK.get(ctx), numbered(A_STALLREG_WIREKEY_VALID_FRONT, 0),
+              numbered(A_STALLREG_WIREKEY_VALID_FRONT, 1), numbered(A_STALLREG_WIREKEY_DATA_FRONT, 0),
+              numbered(A_STALLREG_WIREKEY_DATA_FRONT, 1)})
         Wire::create(*r, name);
 
     GlobalTypePass types;
-    const auto wireType = [&](const PureValueRef& name) { return typeText(types.getType(r->getWire(name), RefChain())); };
+    const auto wireType = [&](const PureValueRef& name) {
+        return typeText(types.getType(r->getWire(name), RefChain()));
+    };
     EXPECT_EQ(wireType(A_STALLREG_WIRE_STALL_BACK.get(ctx)), kBit);
     EXPECT_EQ(wireType(numbered(A_STALLREG_WIREKEY_VALID_FRONT, 0)), "(typeSFixed 1 0)");
     EXPECT_EQ(wireType(numbered(A_STALLREG_WIREKEY_VALID_FRONT, 1)), "-");
@@ -77,14 +84,15 @@ TEST_F(StallBlocks, StallEnableAndBoundaryTyping) {
     Block* e = test::addBlock(*top, "en", A_STALLENABLE_BLOCK.getString());
     feedFrom(*e, numbered(A_STALLENABLE_PORTKEY_VALID_BACK, 0), "(typeSFixed 1 0)");
     feedFrom(*e, numbered(A_STALLENABLE_PORTKEY_STALL_FRONT, 0), kBit);
-    for (const PureValueRef& name : Keys{A_STALLENABLE_WIRE_ENABLE.get(ctx), A_STALLENABLE_WIRE_STALL_BACK.get(ctx),
-                                     numbered(A_STALLENABLE_WIREKEY_VALID_FRONT, 0),
-                                     numbered(A_STALLENABLE_WIREKEY_VALID_FRONT, 1)})
+    for (const PureValueRef& name :
+         Keys{A_STALLENABLE_WIRE_ENABLE.get(ctx), A_STALLENABLE_WIRE_STALL_BACK.get(ctx),
+              numbered(A_STALLENABLE_WIREKEY_VALID_FRONT, 0), numbered(A_STALLENABLE_WIREKEY_VALID_FRONT, 1)})
         Wire::create(*e, name);
     Block* x = boundary(A_STALLEXIT_BLOCK, "exit", {kU8, "(typeVector 3 (typeSFixed 1 15))"});
 
     GlobalTypePass types;
-    for (const Wire& wire : *e) EXPECT_EQ(typeText(types.getType(wire, RefChain())), kBit) << wire.getName()->toString();
+    for (const Wire& wire : *e)
+        EXPECT_EQ(typeText(types.getType(wire, RefChain())), kBit) << wire.getName()->toString();
     EXPECT_EQ(typeText(types.getType(x->getWire(A_STALLEXIT_WIRE_VALID_FRONT.get(ctx)), RefChain())), kBit);
     EXPECT_EQ(typeText(types.getType(x->getWire(numbered(A_STALLEXIT_WIREKEY_DATA_FRONT, 0)), RefChain())), kU8);
     EXPECT_EQ(typeText(types.getType(x->getWire(numbered(A_STALLEXIT_WIREKEY_DATA_FRONT, 1)), RefChain())),
@@ -106,9 +114,9 @@ TEST_F(StallBlocks, VectorDataRenumberedElementByElement) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(typeOf(*r), "stallenterBlock");
     // Tuples sort before strings.
-    EXPECT_EQ(portKeys(*r), (Names{"(stallenterPortkeyDataBack 0)", "(stallenterPortkeyDataBack 1)",
-                                   "(stallenterPortkeyDataBack 2)", "(stallenterPortkeyDataBack 3)",
-                                   "stallenterPortStallFront", "stallenterPortValidBack"}));
+    EXPECT_EQ(portKeys(*r),
+              (Names{"(stallenterPortkeyDataBack 0)", "(stallenterPortkeyDataBack 1)", "(stallenterPortkeyDataBack 2)",
+                     "(stallenterPortkeyDataBack 3)", "stallenterPortStallFront", "stallenterPortValidBack"}));
     EXPECT_EQ(wireNames(*r), (Names{"(stallenterWirekeyDataFront 0)", "(stallenterWirekeyDataFront 1)",
                                     "(stallenterWirekeyDataFront 2)", "(stallenterWirekeyDataFront 3)",
                                     "stallenterWireStallBack", "stallenterWireValidFront"}));
@@ -129,10 +137,12 @@ TEST_F(StallBlocks, ComplexDataTakeTwoNumbers) {
     EXPECT_TRUE(messages().empty());
     const Block* r = top->getBlock(str("sx_cunroll"));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(portKeys(*r), (Names{"(stallexitPortkeyDataBack 0)", "(stallexitPortkeyDataBack 1)",
-                                   "(stallexitPortkeyDataBack 2)", "stallexitPortStallFront", "stallexitPortValidBack"}));
-    EXPECT_EQ(wireNames(*r), (Names{"(stallexitWirekeyDataFront 0)", "(stallexitWirekeyDataFront 1)",
-                                    "(stallexitWirekeyDataFront 2)", "stallexitWireStallBack", "stallexitWireValidFront"}));
+    EXPECT_EQ(portKeys(*r),
+              (Names{"(stallexitPortkeyDataBack 0)", "(stallexitPortkeyDataBack 1)", "(stallexitPortkeyDataBack 2)",
+                     "stallexitPortStallFront", "stallexitPortValidBack"}));
+    EXPECT_EQ(wireNames(*r),
+              (Names{"(stallexitWirekeyDataFront 0)", "(stallexitWirekeyDataFront 1)", "(stallexitWirekeyDataFront 2)",
+                     "stallexitWireStallBack", "stallexitWireValidFront"}));
     // The real input keeps its own wire.
     EXPECT_EQ(feed(*r, numbered(A_STALLEXIT_PORTKEY_DATA_BACK, 2)), "s3.o");
 }
@@ -143,8 +153,9 @@ TEST_F(StallBlocks, AggregateDataTakeOneNumberPerMember) {
     EXPECT_TRUE(messages().empty());
     const Block* r = top->getBlock(str("sa_aunroll"));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(portKeys(*r), (Names{"(stallenterPortkeyDataBack 0)", "(stallenterPortkeyDataBack 1)",
-                                   "(stallenterPortkeyDataBack 2)", "stallenterPortStallFront", "stallenterPortValidBack"}));
+    EXPECT_EQ(portKeys(*r),
+              (Names{"(stallenterPortkeyDataBack 0)", "(stallenterPortkeyDataBack 1)", "(stallenterPortkeyDataBack 2)",
+                     "stallenterPortStallFront", "stallenterPortValidBack"}));
     EXPECT_EQ(wireNames(*r).size(), 5u);
     EXPECT_EQ(feed(*r, numbered(A_STALLENTER_PORTKEY_DATA_BACK, 2)), "s3.o");
 }
@@ -155,7 +166,8 @@ TEST_F(StallBlocks, MalformedDataKeysAreReportedAndLeaveTheBlock) {
         PureValueRef key;
         bool port;
     };
-    const PureValueRef kind = A_STALLENTER_PORTKEY_DATA_BACK.get(ctx), wireKind = A_STALLENTER_WIREKEY_DATA_FRONT.get(ctx);
+    const PureValueRef kind = A_STALLENTER_PORTKEY_DATA_BACK.get(ctx),
+                       wireKind = A_STALLENTER_WIREKEY_DATA_FRONT.get(ctx);
     const std::vector<Case> cases = {
         {"string number", PureTupleValue::get(kind, str("x"), ctx), true},
         {"negative number", PureTupleValue::get(kind, num(-1), ctx), true},
@@ -187,7 +199,8 @@ TEST_F(StallBlocks, MalformedDataKeysAreReportedAndLeaveTheBlock) {
 }
 
 TEST_F(StallBlocks, Registration) {
-    for (const StaticString* type : {&A_STALLREG_BLOCK, &A_STALLENABLE_BLOCK, &A_STALLENTER_BLOCK, &A_STALLEXIT_BLOCK}) {
+    for (const StaticString* type :
+         {&A_STALLREG_BLOCK, &A_STALLENABLE_BLOCK, &A_STALLENTER_BLOCK, &A_STALLEXIT_BLOCK}) {
         const BlockClass* blockClass = ctx->getBlockClass(type->get(ctx));
         const bool boundaryBlock = type == &A_STALLENTER_BLOCK || type == &A_STALLEXIT_BLOCK;
         EXPECT_NE(blockClass->lookupHandler<TypeInferHandler2>(), nullptr) << type->getString();

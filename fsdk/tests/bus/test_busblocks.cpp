@@ -2,9 +2,9 @@
 // bus-signals block's wiring and their registration in every Context.
 #include <typeinfo>
 
-#include "blocks/typingapi.h"
 #include "bustesting.h"
 #include "fsdk/extmemblocks.h"
+#include "typingapi.h"
 
 namespace fsdk {
 namespace {

@@ -1,13 +1,13 @@
 // External memories: their handlers, the export of their interfaces to the
 // top model, and what the access structure does cycle by cycle.
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
-#include "blocks/typingapi.h"
 #include "bustesting.h"
 #include "busview.h"
 #include "fsdk/exportextmemifcpass.h"
 #include "fsdk/extmemblocks.h"
 #include "fsdk/flattenpass.h"
+#include "typingapi.h"
 
 namespace fsdk {
 namespace {

@@ -191,9 +191,8 @@ TEST_F(HwTclWriter, AFullDescriptionFollowsTheLayoutWordForWord) {
 }
 
 TEST_F(HwTclWriter, TclReadsBackEveryWordAsWritten) {
-    const Texts plain = {"comp",          "2.4",        "module",   "",     "NAME", "comp",
-                         "SYNTH", "files",       "comp.vhd", "VHDL", "PATH", "rtl/comp.vhd",
-                         "csr",           "csr_address", "address",  "12"};
+    const Texts plain = {"comp", "2.4",  "module",       "",    "NAME",        "comp",    "SYNTH", "files", "comp.vhd",
+                         "VHDL", "PATH", "rtl/comp.vhd", "csr", "csr_address", "address", "12"};
     std::vector<Texts> cases = {plain};
     // Each hostile text in every field; the procedure needs a name.
     for (const std::string& h :

@@ -3,7 +3,7 @@
 // refuses.
 #include <cstring>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "bustesting.h"
 #include "fsdk/busmodelsetuppass.h"
@@ -259,7 +259,7 @@ TEST_F(SharedMemory, WhatTheReplacementNeedsIsReportedAndTheBlockStays) {
         decomposeBusBlocks();
         EXPECT_EQ(childNames(*top), before);
         ASSERT_FALSE(log.entries.empty());
-        const test::LogEntry& entry = log.entries.back();
+        const testsupport::KitLog::Entry& entry = log.entries.back();
         EXPECT_EQ(entry.message, c.message);
         EXPECT_EQ(entry.params.at("block"), mem->value()->toString());
         const std::string k = c.param.substr(0, c.param.find('='));

@@ -2,7 +2,7 @@
 // classes following "blockType"; bound node references.
 #include <sstream>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/blockclass.h"
 #include "graphsupport.h"
@@ -10,8 +10,8 @@
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
+using testsupport::failedCheck;
 
 class Connections : public GraphTest {
 protected:
@@ -192,8 +192,14 @@ TEST_F(NodeValues, PathResolution) {
         const char* path;
         const Node* expected;
     } cases[] = {
-        {"", design},  {"/top", top},       {"/top/b", top->getBlock(str("b"))},
-        {"/x", nullptr}, {"/top/b/none", nullptr}, {"top", nullptr}, {"/top/", nullptr}, {"/(", nullptr},
+        {"", design},
+        {"/top", top},
+        {"/top/b", top->getBlock(str("b"))},
+        {"/x", nullptr},
+        {"/top/b/none", nullptr},
+        {"top", nullptr},
+        {"/top/", nullptr},
+        {"/(", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

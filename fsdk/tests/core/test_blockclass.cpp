@@ -23,13 +23,13 @@ struct UnrollHandler : BlockHandler {
 };
 
 struct Typing : TypingHandler {
-    explicit Typing(int id) : id(id) {}
+    explicit Typing(int id_) : id(id_) {}
     ~Typing() override { gDestroyed.insert(id); }
     int typing() const override { return id; }
     int id;
 };
 struct Unroll : UnrollHandler {
-    explicit Unroll(int id) : id(id) {}
+    explicit Unroll(int id_) : id(id_) {}
     ~Unroll() override { gDestroyed.insert(id); }
     int unroll() const override { return id; }
     int id;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/blockclass.h"
 #include "fsdk/context.h"
@@ -40,9 +40,7 @@ TEST(ContextScopes, OwningScopeMakesAFreshContextCurrent) {
 
 TEST(ContextScopes, BorrowingScopeLeavesTheContextAlive) {
     Context* ctx = Context::create();
-    {
-        ContextMgr scope(ctx);
-    }
+    { ContextMgr scope(ctx); }
     EXPECT_EQ("x", StringValue::get("x", ctx)->getString());
     delete ctx;
     EXPECT_EQ("mContext", failedCheck([] { ContextMgr scope(nullptr); }));

@@ -3,7 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <cctype>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 #include <testsupport/tempdir.h>
 
 #include "dotservicesimpl.h"
@@ -15,16 +15,15 @@
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
+using testsupport::failedCheck;
 using testsupport::TempDir;
 using DS = DotServices;
 
 TEST(DotText, QuoteEscaping) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},     {"a\"b", "a\\\"b"},         {"a\\\"b", "a\\\\\\\"b"},
-        {"a\\b", "a\\b"},       {"end\\", "end\\\\"},        {"two\\\\\"", "two\\\\\\\""},
-        {"{|<>}", "{|<>}"},     {"\\\\", "\\\\"},
+        {"plain", "plain"},   {"a\"b", "a\\\"b"},           {"a\\\"b", "a\\\\\\\"b"}, {"a\\b", "a\\b"},
+        {"end\\", "end\\\\"}, {"two\\\\\"", "two\\\\\\\""}, {"{|<>}", "{|<>}"},       {"\\\\", "\\\\"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, DS::escapeQuotes(c.first)) << c.first;
 }
@@ -129,7 +128,8 @@ TEST_F(Renderer, DrawsAModelWithColoursAndBackEdges) {
         "shape=\"record\",style=\"filled\"];\n"
         "    \"dly\" [fillcolor=\"red\",label=\"{{<wire0> q}|<blockNameField> dly|{<port0> d}}\",shape=\"record\","
         "style=\"filled\"];\n"
-        "    \"in\" [fillcolor=\"blue\",label=\"{<blockNameField> in|{<wire0> x}}\",shape=\"record\",style=\"filled\"];\n"
+        "    \"in\" [fillcolor=\"blue\",label=\"{<blockNameField> in|{<wire0> "
+        "x}}\",shape=\"record\",style=\"filled\"];\n"
         "    \"out\" [fillcolor=\"blue\",label=\"{{<port0> 0}|<blockNameField> out}\",shape=\"record\","
         "style=\"filled\"];\n"
         "    \"dly\":port0 -> \"add\":wire0 [dir=\"back\"];\n"
@@ -225,7 +225,8 @@ TEST_F(Renderer, GraphvizReadsEveryName) {
     ASSERT_TRUE(test::toolAccepts("dot -Tsvg -o " + dir.file("out.svg"), file));
     // Every field shows the name's text form as it is.
     const std::string svg = testsupport::readFile(dir.file("out.svg"));
-    for (const char* name : names) EXPECT_NE(std::string::npos, svg.find(">" + svgText(str(name)->toString()) + "<")) << name;
+    for (const char* name : names)
+        EXPECT_NE(std::string::npos, svg.find(">" + svgText(str(name)->toString()) + "<")) << name;
 }
 
 }  // namespace

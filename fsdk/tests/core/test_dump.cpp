@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include <testsupport/kitlog.h>
 #include <testsupport/tempdir.h>
 
 #include "fsdk/dumppasses.h"
@@ -92,22 +93,15 @@ TEST_F(Dumps, XmlDumpsAreNumberedAndReadable) {
     }
 }
 
-class LogRecorder : public ContextListener {
-public:
-    void notifyLog(int level, const std::string& message, const log::LogParams&) override {
-        lines.push_back(std::to_string(level) + " " + message);
-    }
-    std::vector<std::string> lines;
-};
-
 TEST_F(Dumps, AnUnwritableDumpIsReported) {
     // A working directory that no longer exists refuses every new file.
     TempDir gone(true);
     fs::remove_all(gone.path());
-    LogRecorder recorder;
+    testsupport::KitLog recorder;
     ctx->setListener(&recorder);
     run("DumpXMLPass");
-    EXPECT_EQ((std::vector<std::string>{"2 DUMP_FILE_NOT_WRITTEN"}), recorder.lines);
+    EXPECT_EQ(1u, recorder.entries.size());
+    EXPECT_EQ((std::vector<std::string>{"DUMP_FILE_NOT_WRITTEN"}), recorder.messages(2));
     // The dot dump cannot even make its directory, and says so.
     EXPECT_THROW(run("DumpDotPass"), fs::filesystem_error);
     ctx->setListener(nullptr);
@@ -118,7 +112,8 @@ class SourceTyping : public TypeInferHandler {
 public:
     void inferTypes(TypeInferAPI& api) const override {
         Context* ctx = api.getBlock().getContext();
-        for (const Wire& wire : api.getBlock()) api.setType(wire, PureTupleValue::get(StringValue::get("width", ctx), NumberValue::get(8, ctx), ctx));
+        for (const Wire& wire : api.getBlock())
+            api.setType(wire, PureTupleValue::get(StringValue::get("width", ctx), NumberValue::get(8, ctx), ctx));
     }
 };
 
@@ -166,7 +161,8 @@ TEST_F(Dumps, TypeDumpsAnnotateEveryBlockPerInstance) {
     run("DumpXMLPass");
     bool found = false;
     for (const std::string& name : entries())
-        if (name.substr(0, 5) == "dump-") found = testsupport::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
+        if (name.substr(0, 5) == "dump-")
+            found = testsupport::readFile(dir.file(name)).find("DUMP$Types") != std::string::npos;
     EXPECT_TRUE(found);
 }
 

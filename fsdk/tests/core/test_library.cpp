@@ -12,18 +12,22 @@
 #include "fsdk/busblocks_names.h"
 #include "fsdk/busmodelsetuppass.h"
 #include "fsdk/buswiringpass.h"
+#include "fsdk/checkreadysignalsusepass.h"
 #include "fsdk/conduitsetuppass.h"
 #include "fsdk/constmultpass.h"
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
+#include "fsdk/deadmodelpass.h"
 #include "fsdk/decodemagicbuswiringpass.h"
 #include "fsdk/decomposecompositehandler.h"
 #include "fsdk/decomposecompositepass.h"
 #include "fsdk/decomposefloatpass.h"
+#include "fsdk/decomposereadysignalspass.h"
 #include "fsdk/dumppasses.h"
 #include "fsdk/elideconstshiftspass.h"
 #include "fsdk/elidefromgotopass.h"
-#include "fsdk/elidestructuralpass.h"
+#include "fsdk/elideterminalpass.h"
+#include "fsdk/elideunpackpass.h"
 #include "fsdk/exportextmemifcpass.h"
 #include "fsdk/flattenpass.h"
 #include "fsdk/fusefloatpass.h"
@@ -35,13 +39,12 @@
 #include "fsdk/precisionadjustmentpass.h"
 #include "fsdk/preparetierpass.h"
 #include "fsdk/primblocks_names.h"
-#include "fsdk/readysignals.h"
 #include "fsdk/stallblocks_names.h"
 #include "fsdk/standalonemodelpass.h"
 #include "fsdk/typeinferpass.h"
 #include "fsdk/unrelaxboolshandler.h"
 #include "fsdk/unrelaxboolspass.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 
@@ -87,11 +90,8 @@ TEST(Library, ANewContextParsesEveryValueKind) {
     ContextMgr scope;
     Context* ctx = scope.context();
     const std::vector<std::pair<std::string, const std::type_info*>> kinds = {
-        {"name", &typeid(StringValue)},
-        {"\"two words\"", &typeid(StringValue)},
-        {"-42", &typeid(NumberValue)},
-        {"[/m/b]", &typeid(NodeValue)},
-        {"(a 1)", &typeid(PureTupleValue)},
+        {"name", &typeid(StringValue)}, {"\"two words\"", &typeid(StringValue)}, {"-42", &typeid(NumberValue)},
+        {"[/m/b]", &typeid(NodeValue)}, {"(a 1)", &typeid(PureTupleValue)},
     };
     for (const auto& kind : kinds) {
         const ValueRefBase<Value> value = Value::parse(kind.first, ctx);

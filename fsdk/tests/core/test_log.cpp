@@ -1,6 +1,8 @@
 // Log lines on standard error and through a Context's listener.
 #include <gtest/gtest.h>
 
+#include <testsupport/kitlog.h>
+
 #include <vector>
 
 #include "fsdk/context.h"
@@ -41,27 +43,15 @@ TEST(Log, ParametersJoinKeepingTheFirstValue) {
 TEST(Log, ValueParametersUseTheTextForm) {
     ContextMgr scope;
     Context* ctx = scope.context();
-    PureValueRef name = TupleValue::get(StringValue::get("dupName", ctx), NumberValue::get(0, ctx),
-                                        StringValue::get("a b", ctx), ctx);
+    PureValueRef name =
+        TupleValue::get(StringValue::get("dupName", ctx), NumberValue::get(0, ctx), StringValue::get("a b", ctx), ctx);
     EXPECT_EQ("(dupName 0 \"a b\")", makeLogParams("name", name).getParams().at("name"));
     EXPECT_EQ("*INVALID*", makeLogParams("name", PureValueRef()).getParams().at("name"));
     EXPECT_EQ("0x8p-4", makeLogParams("v", NumberValue::get(0.5, ctx)).getParams().at("v"));
 }
 
-struct Recorder : ContextListener {
-    struct Entry {
-        int level;
-        std::string message;
-        LogParams::Map params;
-    };
-    void notifyLog(int level, const std::string& message, const LogParams& params) override {
-        entries.push_back({level, message, params.getParams()});
-    }
-    std::vector<Entry> entries;
-};
-
 TEST(Log, ListenerOfTheCurrentContextTakesTheMessages) {
-    Recorder recorder;
+    testsupport::KitLog recorder;
     ContextMgr scope;
     scope.context()->setListener(&recorder);
     EXPECT_EQ("", stderrOf([] {

@@ -2,16 +2,16 @@
 // names, renaming; designs, models and their listeners.
 #include <cstdint>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "graphsupport.h"
 
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
 using test::RecordingListener;
+using testsupport::failedCheck;
 
 // A root node of its own kind, recording what setParam tells it.
 class ProbeNode : public Node {
@@ -229,19 +229,20 @@ TEST_P(ChangeWalk, ClearsFlagsUpTheParentChain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, ChangeWalk,
-    ::testing::Values(WalkCase{"block param", 0x07, 0x07, 0x0e, 0x0f}, WalkCase{"wire param", 0x07, 0x07, 0x07, 0x0e},
-                      WalkCase{"model param", 0x07, 0x0e, 0x0f, 0x0f}, WalkCase{"new wire", 0x07, 0x03, 0x0c, 0x0f},
-                      WalkCase{"delete wire", 0x07, 0x07, 0x03, 0},
-                      WalkCase{"delete spare block", 0x07, 0x03, 0x0f, 0x0f},
-                      WalkCase{"connect block", 0x07, 0x07, 0x0e, 0x0f}),
-    [](const ::testing::TestParamInfo<WalkCase>& info) {
-        std::string name = info.param.change;
-        for (char& c : name)
-            if (c == ' ') c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Flags, ChangeWalk,
+                         ::testing::Values(WalkCase{"block param", 0x07, 0x07, 0x0e, 0x0f},
+                                           WalkCase{"wire param", 0x07, 0x07, 0x07, 0x0e},
+                                           WalkCase{"model param", 0x07, 0x0e, 0x0f, 0x0f},
+                                           WalkCase{"new wire", 0x07, 0x03, 0x0c, 0x0f},
+                                           WalkCase{"delete wire", 0x07, 0x07, 0x03, 0},
+                                           WalkCase{"delete spare block", 0x07, 0x03, 0x0f, 0x0f},
+                                           WalkCase{"connect block", 0x07, 0x07, 0x0e, 0x0f}),
+                         [](const ::testing::TestParamInfo<WalkCase>& run) {
+                             std::string name = run.param.change;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
 
 TEST_F(ChangeWalk, ANodeHoldingAnyBitIsNotifiedAndKeepsTheOthers) {
     Model* m = Model::create(*design, "m");

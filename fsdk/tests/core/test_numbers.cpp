@@ -34,9 +34,7 @@ protected:
     ContextMgr scope;
     Context* ctx = scope.context();
 
-    ValueRefBase<NumberValue> number(const std::string& text) {
-        return valueAs<NumberValue>(Value::parse(text, ctx));
-    }
+    ValueRefBase<NumberValue> number(const std::string& text) { return valueAs<NumberValue>(Value::parse(text, ctx)); }
 
     // The printed text read by MPFR must equal the reference exactly.
     static void expectMpfrReads(const std::string& text, mpfr_srcptr reference) {
@@ -115,8 +113,8 @@ TEST_F(Numbers, ExponentsOutOfRangeFailWithoutAllocating) {
 
 TEST_F(Numbers, DoublesRoundTripAndMatchStrtod) {
     std::mt19937_64 random(20240611);
-    std::vector<double> values = {0.1,     -0.1,   DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MAX, -DBL_MAX,
-                                  1e300,   1e-300, 2147483648.0, -2147483649.0, 4294967296.5, 1.0 / 3};
+    std::vector<double> values = {0.1,   -0.1,   DBL_MIN,      DBL_TRUE_MIN,  -DBL_TRUE_MIN, DBL_MAX, -DBL_MAX,
+                                  1e300, 1e-300, 2147483648.0, -2147483649.0, 4294967296.5,  1.0 / 3};
     while (values.size() < 2000) {
         std::uint64_t bits = random();
         double d;
@@ -233,9 +231,9 @@ TEST_F(Numbers, ScaledIntegersRoundHalfAwayFromZero) {
         long expected;
     };
     const Case cases[] = {
-        {2.5, 0, 3},      {-2.5, 0, -3},     {2.4999, 0, 2}, {0.25, 1, 1}, {-0.25, 1, -1}, {0.125, 1, 0},
-        {0.375, 1, 1},    {-0.375, 2, -2},   {3, 4, 48},     {48, -4, 3},  {40, -4, 3},    {-40, -4, -3},
-        {1e-300, 0, 0},   {0.5, -100000, 0}, {7, 0, 7},      {0, 5, 0},
+        {2.5, 0, 3},    {-2.5, 0, -3},     {2.4999, 0, 2}, {0.25, 1, 1}, {-0.25, 1, -1}, {0.125, 1, 0},
+        {0.375, 1, 1},  {-0.375, 2, -2},   {3, 4, 48},     {48, -4, 3},  {40, -4, 3},    {-40, -4, -3},
+        {1e-300, 0, 0}, {0.5, -100000, 0}, {7, 0, 7},      {0, 5, 0},
     };
     for (const Case& c : cases) {
         Mpz result;
@@ -280,9 +278,8 @@ TEST_F(Numbers, BitWidths) {
         int fractionBits;
     };
     const Case cases[] = {
-        {0, 1, 0},   {0.25, -1, 2}, {1024, 11, -10}, {-5, 4, 0},  {8, 4, -3},
-        {1, 1, 0},   {-1, 2, 0},    {-0.75, 1, 2},   {5.5, 3, 1}, {-4, 4, -2},
-        {255, 8, 0}, {-256, 10, -8}, {0.1, -3, 55},
+        {0, 1, 0},     {0.25, -1, 2}, {1024, 11, -10}, {-5, 4, 0},  {8, 4, -3},     {1, 1, 0},     {-1, 2, 0},
+        {-0.75, 1, 2}, {5.5, 3, 1},   {-4, 4, -2},     {255, 8, 0}, {-256, 10, -8}, {0.1, -3, 55},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::make_pair(c.integerBits, c.fractionBits), NumberValue::get(c.value, ctx)->getBitWidths())

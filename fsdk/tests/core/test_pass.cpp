@@ -4,7 +4,8 @@
 #include <map>
 #include <typeinfo>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
+#include <testsupport/kitlog.h>
 
 #include "fsdk/pass.h"
 #include "graphsupport.h"
@@ -12,8 +13,8 @@
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
+using testsupport::failedCheck;
 
 // What the scripted passes need, and what happened to them.
 std::map<std::string, std::vector<std::string>> gNeeds;
@@ -210,28 +211,18 @@ public:
     void apply(PassContext&) override { throw std::bad_typeid(); }
 };
 
-class LogRecorder : public ContextListener {
-public:
-    void notifyLog(int level, const std::string& message, const log::LogParams& params) override {
-        std::string text = std::to_string(level) + " " + message;
-        for (const auto& param : params.getParams()) text += " " + param.first + "=" + param.second;
-        lines.push_back(text);
-    }
-    std::vector<std::string> lines;
-};
-
 TEST_F(Scheduling, BadTypeidIsLoggedAndChecked) {
     internal::registerPass("TestTypeidPass", &TypeidPass::create);
-    LogRecorder recorder;
+    testsupport::KitLog recorder;
     ctx->setListener(&recorder);
     PassScheduler scheduler;
     scheduler.addPass("TestTypeidPass");
     EXPECT_EQ("false && \"bad_typeid PASSCMD_APPLY\"", failedCheck([&] { scheduler.apply(*design); }));
     ctx->setListener(nullptr);
-    ASSERT_EQ(1u, recorder.lines.size());
-    EXPECT_EQ("2 BAD_TYPEID_WITH_PASS_INFO exception=" + std::string(std::bad_typeid().what()) +
-                  " passName=TestTypeidPass",
-              recorder.lines[0]);
+    ASSERT_EQ(1u, recorder.entries.size());
+    EXPECT_EQ((std::vector<std::string>{"BAD_TYPEID_WITH_PASS_INFO exception=" + std::string(std::bad_typeid().what()) +
+                                        " passName=TestTypeidPass"}),
+              recorder.lines(2));
 }
 
 }  // namespace

@@ -26,13 +26,14 @@ TEST(DefaultRestrictionHandler, KitChecksNameTheirConditionAndFunction) {
             static_ref_cast<ValueRefBase<NumberValue>>(ValueRefBase<Value>(StringValue::get("s", scope.context())));
         },
         testing::ExitedWithCode(1),
-        "^FSDK restriction: 'dynamic_cast<typename T::element_type\\*>\\(p\\.get_ptr\\(\\)\\)'\\.  in .*static_ref_cast.*"
+        "^FSDK restriction: 'dynamic_cast<typename T::element_type\\*>\\(p\\.get_ptr\\(\\)\\)'\\.  in "
+        ".*static_ref_cast.*"
         " at .*refbase\\.h:[0-9]+\\.$");
 }
 
 // A handler that returns lets the code run on; the kit's checks that guard a
 // dereference then give empty results rather than crash.
-struct Returning : UnreachableHandler {
+struct Returning final : UnreachableHandler {
     void operator()(const char*, const char*, unsigned, const char*, const char*) override { ++count; }
     int count = 0;
 };
@@ -46,9 +47,9 @@ TEST(ReturningRestrictionHandler, CodeRunsOnSafely) {
             const bool empty = !StringValue::get("x", nullptr).valid() && !NumberValue::get(1, nullptr).valid() &&
                                !TupleValue::get(nullptr).valid() && !NodeValue::get("/a", nullptr).valid();
             ContextMgr scope;
-            const bool castEmpty = !static_ref_cast<ValueRefBase<NumberValue>>(
-                                        ValueRefBase<Value>(StringValue::get("s", scope.context())))
-                                        .valid();
+            const bool castEmpty =
+                !static_ref_cast<ValueRefBase<NumberValue>>(ValueRefBase<Value>(StringValue::get("s", scope.context())))
+                     .valid();
             std::exit(empty && castEmpty && handler.count == 6 ? 3 : 4);
         },
         testing::ExitedWithCode(3), "");

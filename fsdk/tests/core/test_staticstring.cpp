@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/context.h"
 #include "fsdk/staticstring.h"

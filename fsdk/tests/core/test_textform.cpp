@@ -114,8 +114,9 @@ TEST_F(TextForm, EveryStreamReadsTheSameValues) {
     struct OtherBuffer : std::stringbuf {
         explicit OtherBuffer(const std::string& text) : std::stringbuf(text) {}
     };
-    for (const char* text : {"abc rest", "\"a \\\" b\" rest", "-0x1.8p+3)", "+inf", "-nan", "12.5", "(1 ^3 (a \"b\") [/m/0])",
-                             "[/m/\\]x] tail", "(1 ^0)", "((()", "\"open", "0x", "1e5", "  ;", "", "[unclosed"}) {
+    for (const char* text :
+         {"abc rest", "\"a \\\" b\" rest", "-0x1.8p+3)", "+inf", "-nan", "12.5", "(1 ^3 (a \"b\") [/m/0])",
+          "[/m/\\]x] tail", "(1 ^0)", "((()", "\"open", "0x", "1e5", "  ;", "", "[unclosed"}) {
         std::istringstream direct(text);
         OtherBuffer buffer(text);
         std::istream throughCalls(&buffer);
@@ -196,7 +197,8 @@ TEST_F(TextForm, TuplesWriteRepeatRunsAndReadThemBack) {
 }
 
 TEST_F(TextForm, MalformedTuplesFail) {
-    for (const char* text : {"(7 ^0)", "(^2)", "(1 2", "(", "(7 ^-1)", "(7 ^)", "(7 ^x)", "(1 ,)", "(7 ^99999999999)"}) {
+    for (const char* text :
+         {"(7 ^0)", "(^2)", "(1 2", "(", "(7 ^-1)", "(7 ^)", "(7 ^x)", "(1 ,)", "(7 ^99999999999)"}) {
         auto parsed = parseWithRest(text);
         EXPECT_FALSE(parsed.value.valid()) << text;
         EXPECT_TRUE(parsed.failed) << text;

@@ -24,12 +24,14 @@ protected:
 
     static std::vector<std::string> names(const std::vector<const Wire*>& wires) {
         std::vector<std::string> result;
-        for (const Wire* wire : wires) result.push_back(wire->getBlock().getName()->toString() + "." + wire->getName()->toString());
+        for (const Wire* wire : wires)
+            result.push_back(wire->getBlock().getName()->toString() + "." + wire->getName()->toString());
         return result;
     }
     static std::vector<std::string> names(const std::vector<const Port*>& ports) {
         std::vector<std::string> result;
-        for (const Port* port : ports) result.push_back(port->getBlock().getName()->toString() + "." + port->getName()->toString());
+        for (const Port* port : ports)
+            result.push_back(port->getBlock().getName()->toString() + "." + port->getName()->toString());
         return result;
     }
 
@@ -78,8 +80,9 @@ TEST_F(Tracing, ForwardClassesThroughUnpackBlocks) {
     std::vector<const Port*> ports;
     const Wire& wire = wireOf(*src, "o");
     EXPECT_EQ(TRACE_MODEL_BOUNDARY | TRACE_SIGNAL_BOUNDARY | TRACE_BUS_BOUNDARY | TRACE_OTHER_BLOCK,
-              traceWireForward(wire, TRACE_THROUGH_PACKING | TRACE_MODEL_BOUNDARY | TRACE_SIGNAL_BOUNDARY |
-                                         TRACE_BUS_BOUNDARY | TRACE_OTHER_BLOCK,
+              traceWireForward(wire,
+                               TRACE_THROUGH_PACKING | TRACE_MODEL_BOUNDARY | TRACE_SIGNAL_BOUNDARY |
+                                   TRACE_BUS_BOUNDARY | TRACE_OTHER_BLOCK,
                                ports));
     EXPECT_EQ((std::vector<std::string>{"out.y", "sig.s", "other.i", "bus.r"}), names(ports));
     EXPECT_EQ(TRACE_OTHER_BLOCK, traceWireForward(wire, TRACE_BUS_BOUNDARY | TRACE_OTHER_BLOCK));
@@ -218,8 +221,9 @@ TEST_F(ModelTracing, BackwardOutOfAModelReachesEveryReference) {
     fresh.apply(context);
     RecordAll trace(fresh);
     trace.traceBackward(*f->getPort(num(0)));
-    EXPECT_EQ((std::vector<std::string>{"f.0@0", "in:x@0", "r.x@0", "src:o@0", "src@0", "r2.x@0", "src2:o@0", "src2@0"}),
-              trace.visits);
+    EXPECT_EQ(
+        (std::vector<std::string>{"f.0@0", "in:x@0", "r.x@0", "src:o@0", "src@0", "r2.x@0", "src2:o@0", "src2@0"}),
+        trace.visits);
 
     // Inside the instance of r only, the walk leaves through r.
     RecordAll inner(fresh);

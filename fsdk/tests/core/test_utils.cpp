@@ -1,5 +1,5 @@
 // Copies of parameters, models and designs; the block work queue.
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/utils.h"
 #include "fsdk/workqueue.h"
@@ -8,8 +8,8 @@
 namespace fsdk {
 namespace {
 
-using testsupport::failedCheck;
 using test::GraphTest;
+using testsupport::failedCheck;
 
 using Cloning = GraphTest;
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/context.h"
 #include "fsdk/corevalues.h"
@@ -213,7 +213,8 @@ TEST(Tuples, ResolveTakesEachSharedElementOnce) {
     EXPECT_EQ(NumberValue::get(1, ctx).get_ptr(), level->at(1).get_ptr());
 
     // A path that names nothing fails the whole value, wherever it stands.
-    EXPECT_FALSE(sharedLevels(TupleValue::get(NodeValue::get("/none", ctx), ctx), 2, 64, ctx)->resolve(&design).valid());
+    EXPECT_FALSE(
+        sharedLevels(TupleValue::get(NodeValue::get("/none", ctx), ctx), 2, 64, ctx)->resolve(&design).valid());
 }
 
 TEST(DeepOrder, KindsThenContents) {
@@ -231,9 +232,9 @@ TEST(DeepOrder, KindsThenContents) {
     EXPECT_FALSE(less(ValueRefBase<Value>(), ValueRefBase<Value>()));
 
     // Every kind in rank order: node, number, pure tuple, string, tuple.
-    std::vector<ValueRefBase<Value>> ranked = {
-        NodeValue::get("/z", ctx), NumberValue::get(1e300, ctx), PureTupleValue::get(ctx), StringValue::get("", ctx),
-        TupleValue::get(NodeValue::get("", ctx), ctx)};
+    std::vector<ValueRefBase<Value>> ranked = {NodeValue::get("/z", ctx), NumberValue::get(1e300, ctx),
+                                               PureTupleValue::get(ctx), StringValue::get("", ctx),
+                                               TupleValue::get(NodeValue::get("", ctx), ctx)};
     for (std::size_t i = 0; i + 1 < ranked.size(); ++i) {
         EXPECT_TRUE(less(ranked[i], ranked[i + 1])) << i;
         EXPECT_FALSE(less(ranked[i + 1], ranked[i])) << i;
@@ -245,8 +246,8 @@ TEST(DeepOrder, SortedMapsIterateByContents) {
     Context* ctx = scope.context();
     std::map<PureValueRef, int, DeepValueCmp> keys;
     // Inserted in an order unrelated to the expected one; addresses do not matter.
-    for (const char* text : {"b", "(1 2)", "\"\xff\"", "(1)", "10", "-3", "a", "(1 1)", "ab", "+inf", "-inf",
-                             "+nan", "(\"\" 0)", "0x8p-4", "A"})
+    for (const char* text : {"b", "(1 2)", "\"\xff\"", "(1)", "10", "-3", "a", "(1 1)", "ab", "+inf", "-inf", "+nan",
+                             "(\"\" 0)", "0x8p-4", "A"})
         keys[PureValueRef(Value::parse(text, ctx))] = 0;
     std::string order;
     for (const auto& entry : keys) order += entry.first->toString() + " ";

@@ -3,13 +3,13 @@
 #include <gmp.h>
 
 #include <boost/function.hpp>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <tuple>
-#include <fstream>
 
 #include <testsupport/gmp.h>
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 #include <testsupport/tempdir.h>
 
 #include "fsdk/xmlservices.h"
@@ -199,34 +199,50 @@ TEST_F(XmlTest, EveryReadErrorKind) {
         {"bad param value", doc("<param name=\"k\">(1 2</param><param name=\"j\"/>"), {4, 4}, ""},
         {"duplicate param", doc("<param name=\"k\">1</param><param name=\"k\">2</param>"), {5}, "k = 2"},
         {"wire outside block", doc("<model name=\"m\"><wire name=\"w\"/></model>"), {6}, "/m"},
-        {"wire renamed", doc("<model name=\"m\"><block name=\"b\"><wire name=\"w\"/><wire name=\"w\"/></block></model>"),
-         {7}, "/m/b/(dupName 0 w)"},
-        {"block outside model", doc("<block name=\"b\"><param name=\"k\">1</param><wire name=\"w\"/></block>"), {8}, ""},
-        {"block renamed", doc("<model name=\"m\"><block name=\"b\"/><block name=\"b\"/></model>"), {9},
+        {"wire renamed",
+         doc("<model name=\"m\"><block name=\"b\"><wire name=\"w\"/><wire name=\"w\"/></block></model>"),
+         {7},
+         "/m/b/(dupName 0 w)"},
+        {"block outside model",
+         doc("<block name=\"b\"><param name=\"k\">1</param><wire name=\"w\"/></block>"),
+         {8},
+         ""},
+        {"block renamed",
+         doc("<model name=\"m\"><block name=\"b\"/><block name=\"b\"/></model>"),
+         {9},
          "/m/(dupName 0 b)"},
         {"block without name", doc("<model name=\"m\"><block/></model>"), {9}, "/m/invalidName"},
         {"model outside design", doc("<model name=\"m\"><model name=\"n\"/></model>"), {10}, "/m"},
         {"model renamed", doc("<model name=\"m\"/><model name=\"m\"/>"), {11}, "/(dupName 0 m)"},
         {"design inside", doc("<model name=\"m\"><design version=\"1.2\"/></model>"), {12}, "/m"},
-        {"second design", "<fennick " + ns + "><design version=\"1.2\"><param name=\"a\">1</param></design>" +
-                              "<design version=\"1.2\"><param name=\"b\">2</param></design></fennick>",
-         {12}, "a = 1"},
+        {"second design",
+         "<fennick " + ns + "><design version=\"1.2\"><param name=\"a\">1</param></design>" +
+             "<design version=\"1.2\"><param name=\"b\">2</param></design></fennick>",
+         {12},
+         "a = 1"},
         {"no design", "<fennick " + ns + "><other/></fennick>", {13}, ""},
         {"empty root", "<fennick " + ns + "/>", {13}, ""},
         {"no design of version", "<fennick " + ns + "><design version=\"1.1\"/></fennick>", {14}, ""},
-        {"unresolved", doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/m/none]</param></block></model>"),
-         {15}, "/m/b"},
+        {"unresolved",
+         doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/m/none]</param></block></model>"),
+         {15},
+         "/m/b"},
         {"error deep in the tree",
-         doc("<model name=\"m\"><block name=\"b\"><wire name=\"w\"><param name=\"k\">+x</param></wire></block></model>"),
-         {4}, "/m/b/w"},
+         doc("<model name=\"m\"><block name=\"b\"><wire name=\"w\"><param "
+             "name=\"k\">+x</param></wire></block></model>"),
+         {4},
+         "/m/b/w"},
         {"foreign and other elements pass",
          "<fennick " + ns + "><!-- c --><x:design xmlns:x=\"urn:x\" version=\"1.2\"/><design version=\"1.2\">" +
              "<other/><x:model xmlns:x=\"urn:x\" name=\"n\"/> <param name=\"k\"><![CDATA[(1]]> 2)</param>" +
              "</design></fennick>",
-         {}, "k = (1 2)"},
-        {"forward reference", doc("<model name=\"m\"><block name=\"a\"><param name=\"in\">[/m/z/q]</param></block>"
-                                  "<block name=\"z\"><wire name=\"q\"/></block></model>"),
-         {}, "port in <- /m/z/q"},
+         {},
+         "k = (1 2)"},
+        {"forward reference",
+         doc("<model name=\"m\"><block name=\"a\"><param name=\"in\">[/m/z/q]</param></block>"
+             "<block name=\"z\"><wire name=\"q\"/></block></model>"),
+         {},
+         "port in <- /m/z/q"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,9 +320,8 @@ TEST_F(XmlTest, RefusedDocumentsFailAtTheirPositionAndChangeNothing) {
         {"external entity",
          "<!DOCTYPE fennick [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>" + doc("<param name=\"k\">&e;</param>")},
         {"external dtd", "<!DOCTYPE fennick SYSTEM \"file:///nonexistent.dtd\">" + doc("")},
-        {"entity expansion",
-         "<!DOCTYPE fennick [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
-             doc("<param name=\"k\">&b;</param>")},
+        {"entity expansion", "<!DOCTYPE fennick [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
+                                 doc("<param name=\"k\">&b;</param>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -374,8 +389,9 @@ TEST_F(XmlTest, AFailedReadLeavesTheDesignAsItWas) {
     Design d(ctx);
     d.setParam(str("kept"), num(1));
     d.setParam(str("changed"), num(2));
-    const std::string text = doc("<param name=\"changed\">3</param><param name=\"new\">4</param>"
-                                 "<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param></block></model>");
+    const std::string text =
+        doc("<param name=\"changed\">3</param><param name=\"new\">4</param>"
+            "<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param></block></model>");
     // The design's own parameter counts as a duplicate.
     EXPECT_TRUE(read(text, d, true));
     EXPECT_EQ((std::vector<int>{XMLServices::DUPLICATE_PARAM}), kinds());

@@ -48,7 +48,8 @@ protected:
     }
     static std::string line(const Block& block, const std::vector<std::string>& shown = {}) {
         std::string text = block.getName()->toString() + " " + typeOf(block);
-        for (const Port& port : block.ports()) text += " " + port.getName()->toString() + "<-" + feed(block, port.getName());
+        for (const Port& port : block.ports())
+            text += " " + port.getName()->toString() + "<-" + feed(block, port.getName());
         for (const std::string& key : shown) {
             const ValueRefBase<const Value> value = block.getParam(StringValue::get(key, block.getContext()));
             if (value.valid()) text += " " + key + "=" + value->toString();
@@ -58,16 +59,7 @@ protected:
 
     // The messages logged at the level (0 info, 1 warning, 2 error), each
     // with its parameters as "key=value" in key order.
-    std::vector<std::string> logged(int level) const {
-        std::vector<std::string> lines;
-        for (const LogEntry& entry : log.entries) {
-            if (entry.level != level) continue;
-            std::string line = entry.message;
-            for (const auto& param : entry.params) line += " " + param.first + "=" + param.second;
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> logged(int level) const { return log.lines(level); }
 };
 
 }  // namespace test

@@ -2,6 +2,7 @@
 // keeps of one design with every kind of liveness, the queue that takes up
 // drivers already walked past, and the models kept by synthesis outputs.
 #include "fsdk/deadblockpass.h"
+#include "fsdk/deadmodelpass.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "passtesting.h"

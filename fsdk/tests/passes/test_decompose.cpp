@@ -2,7 +2,7 @@
 // offered to their kind's handlers and in what order, composites taken
 // all the way down, components and their names, and the reports of
 // handlers that throw std::bad_typeid.
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include <algorithm>
 #include <typeinfo>
@@ -29,7 +29,9 @@ class SplitHandler : public DecomposeCompositeHandler {
 public:
     void decompose(Block& block, GlobalTypePass&, const RefChain&) const override {
         offered.push_back(block.getName()->toString());
-        for (int i = 0; i < 2; ++i) (*Block::create(block.getModel(), block.getName()))[A_BLOCK_TYPE] = StringValue::get("leaf", block.getContext());
+        for (int i = 0; i < 2; ++i)
+            (*Block::create(block.getModel(), block.getName()))[A_BLOCK_TYPE] =
+                StringValue::get("leaf", block.getContext());
         delete &block;
     }
 };
@@ -60,9 +62,9 @@ TEST_F(DecomposeComposite, NewBlocksComeAfterThoseListedInTheOrderMade) {
     make("c", "split", {}, {});
     make("d", "mortal", {}, {});
     run({DecomposeCompositePass::sName});
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "(dupName 0 a)", "(dupName 1 a)", "(dupName 0 c)",
-                                        "(dupName 1 c)"}),
-              offered);
+    EXPECT_EQ(
+        (std::vector<std::string>{"a", "b", "c", "(dupName 0 a)", "(dupName 1 a)", "(dupName 0 c)", "(dupName 1 c)"}),
+        offered);
 }
 
 TEST_F(DecomposeComposite, OnlyModelsWithASingleChainAreDecomposed) {
@@ -93,7 +95,8 @@ TEST_F(DecomposeComposite, ACompositeGoesAllTheWayDownInOneRun) {
     EXPECT_EQ("muxBlock", typeOf(read.getBlock()));
     GlobalTypePass types;
     test::NetworkValues values(types);
-    for (const std::array<int, 3>& v : std::vector<std::array<int, 3>>{{5, 3, -2}, {-7, 3, -2}, {1, 3, -2}, {-128, 127, -128}}) {
+    for (const std::array<int, 3>& v :
+         std::vector<std::array<int, 3>>{{5, 3, -2}, {-7, 3, -2}, {1, 3, -2}, {-128, 127, -128}}) {
         for (int i = 0; i < 3; ++i) values.setSource(*block("s" + std::to_string(i)), v[i]);
         EXPECT_EQ(std::max(std::min(v[0], v[1]), v[2]), values.valueOf(read)) << v[0] << " " << v[1] << " " << v[2];
     }
@@ -171,7 +174,8 @@ protected:
     std::vector<std::string> componentsOf(const Design& d) const {
         std::vector<std::string> names;
         for (const Model& m : d)
-            if (m.getName()->toString().find("floatComponent") != std::string::npos) names.push_back(m.getName()->toString());
+            if (m.getName()->toString().find("floatComponent") != std::string::npos)
+                names.push_back(m.getName()->toString());
         return names;
     }
 };
@@ -191,8 +195,8 @@ TEST_F(DecomposeFloat, EqualBlocksOfAModelShareOneComponent) {
     const std::string single = "(typeSFloatIEEE 23 8)", fixed = "(typeSFixed 8 0)";
     const std::string plainTop = "(floatComponent top fop " + single + " " + single + " plain)";
     EXPECT_EQ((std::vector<std::string>{"(floatComponent other fop " + single + " " + single + " plain)",
-                                        "(floatComponent top fop " + fixed + " " + single + " plain)",
-                                        plainTop, "(floatComponent top fop " + single + " " + single + " spicy)"}),
+                                        "(floatComponent top fop " + fixed + " " + single + " plain)", plainTop,
+                                        "(floatComponent top fop " + single + " " + single + " spicy)"}),
               componentsOf(*design));
     // Each component is rebuilt once, with the copy in it.
     EXPECT_EQ(4u, offered.size());
@@ -286,7 +290,10 @@ TEST_F(DecomposeFloat, PrimitivesNameTheirComponentsAndRebuildThem) {
     make("dot", A_SCALAR_PRODUCT_BLOCK.getString(), {{"0", "s0.o"}, {"1", "s1.o"}, {"2", "s2.o"}, {"3", "s3.o"}});
     make("k", "mortal", {{"0", "add.primWireOut"}, {"1", "dot.primWireOut"}});
     run({DecomposeFloatPass::sName});
-    const std::string sum = GlobalTypePass().getType(componentOf(*block("add")).getBlock(str("output"))->getPort(A_PRIM_WIRE_OUT.get(ctx)), {})->toString();
+    const std::string sum =
+        GlobalTypePass()
+            .getType(componentOf(*block("add")).getBlock(str("output"))->getPort(A_PRIM_WIRE_OUT.get(ctx)), {})
+            ->toString();
     EXPECT_EQ("(floatComponent top addBlock " + kSingle + " " + kSingle + " " + sum +
                   " 0 0 addFpArchSoleDatapath correctRounding)",
               componentOf(*block("add")).getName()->toString());
@@ -294,10 +301,10 @@ TEST_F(DecomposeFloat, PrimitivesNameTheirComponentsAndRebuildThem) {
     std::vector<std::string> kinds;
     for (const Block& b : componentOf(*block("dot"))) kinds.push_back(typeOf(b));
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ((std::vector<std::string>{"addBlock", "inputBlock", "multBlock", "multBlock", "outputBlock",
-                                        "typePinBlock", "typePinBlock", "typePinBlock", "typePinBlock",
-                                        "typePinBlock"}),
-              kinds);
+    EXPECT_EQ(
+        (std::vector<std::string>{"addBlock", "inputBlock", "multBlock", "multBlock", "outputBlock", "typePinBlock",
+                                  "typePinBlock", "typePinBlock", "typePinBlock", "typePinBlock"}),
+        kinds);
 }
 
 TEST_F(DecomposeFloat, ModelsWithoutASingleChainStay) {

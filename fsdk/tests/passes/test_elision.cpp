@@ -2,7 +2,8 @@
 // signals that pass through, nested packing collapsed in any block order,
 // and raw shifts turned into barrel shifters fed by their amounts.
 #include "fsdk/elideconstshiftspass.h"
-#include "fsdk/elidestructuralpass.h"
+#include "fsdk/elideterminalpass.h"
+#include "fsdk/elideunpackpass.h"
 #include "fsdk/globals.h"
 #include "fsdk/primblocks_names.h"
 #include "passtesting.h"
@@ -23,8 +24,7 @@ TEST_F(Elision, TerminalsHandTheirConsumersToTheirInput) {
     make("u", A_TERMINAL_BLOCK.getString(), {{"1", "s.primWireOut"}}, {"o"});
     make("k2", "mortal", {{"0", "u.o"}});
     run({ElideTerminalPass::sName});
-    EXPECT_EQ((std::vector<std::string>{"k1 mortal 0<-s.primWireOut 1<-s.primWireOut", "k2 mortal",
-                                        "s mortal"}),
+    EXPECT_EQ((std::vector<std::string>{"k1 mortal 0<-s.primWireOut 1<-s.primWireOut", "k2 mortal", "s mortal"}),
               listing(*top));
 }
 
@@ -44,8 +44,7 @@ TEST_F(Elision, NestedPackingCollapsesInAnyBlockOrder) {
              {A_APACK_WIRE_OUT.getString()});
         make("au", A_AUNPACK_BLOCK.getString(), {{A_AUNPACK_PORT_IN.getString(), "ap.aggregateWireOut"}}, {"0", "1"});
         make(vectorUnpack, A_VUNPACK_BLOCK.getString(), {{A_VUNPACK_PORT_IN.getString(), "au.0"}}, {"0", "1"});
-        make("k", "mortal",
-             {{"0", vectorUnpack + ".0"}, {"1", vectorUnpack + ".1"}, {"2", "au.1"}});
+        make("k", "mortal", {{"0", vectorUnpack + ".0"}, {"1", vectorUnpack + ".1"}, {"2", "au.1"}});
         run({ElideUnpackPass::sName});
         EXPECT_EQ("k mortal 0<-x.primWireOut 1<-y.primWireOut 2<-w.primWireOut", line(*block("k"))) << vectorUnpack;
         // The packs and unpacks stay for the dead-block passes.
@@ -64,8 +63,7 @@ TEST_F(Elision, UnpacksTakeOnlyWhatTheirPackHas) {
     make("vp", A_VPACK_BLOCK.getString(), {{"0", "re.primWireOut"}}, {A_VPACK_WIRE_OUT.getString()});
     make("cv", A_CUNPACK_BLOCK.getString(), {{A_CUNPACK_PORT_IN.getString(), "vp.vectorPackWireOut"}}, halves);
     make("vo", A_VUNPACK_BLOCK.getString(), {{A_VUNPACK_PORT_IN.getString(), "re.primWireOut"}}, {"0"});
-    make("k", "mortal",
-         {{"0", "cu." + halves[0]}, {"1", "cu." + halves[1]}, {"2", "cv." + halves[0]}, {"3", "vo.0"}});
+    make("k", "mortal", {{"0", "cu." + halves[0]}, {"1", "cu." + halves[1]}, {"2", "cv." + halves[0]}, {"3", "vo.0"}});
     run({ElideUnpackPass::sName});
     EXPECT_EQ("k mortal 0<-re.primWireOut 1<-im.primWireOut 2<-cv.complexUnpackWireReal 3<-vo.0", line(*block("k")));
 }
@@ -111,7 +109,8 @@ TEST_F(Elision, RawShiftsBecomeBarrelShiftersOfTheirAmount) {
         run({ElideConstShiftsPass::sName});
         const std::string label = std::string(row.mode) + " " + row.amount;
         EXPECT_EQ((std::vector<std::string>{
-                      "s mortal", std::string("shift ") + row.kind + " 0<-s.primWireOut barrelPortShift<-shiftamount.primWireOut",
+                      "s mortal",
+                      std::string("shift ") + row.kind + " 0<-s.primWireOut barrelPortShift<-shiftamount.primWireOut",
                       std::string("shiftamount constBlock constValue=") + row.constant}),
                   listing(*top, {"constValue", "rawShiftValue"}))
             << label;
@@ -146,7 +145,8 @@ TEST_F(Elision, RawShiftsWithoutAUsableAmountOrModeStay) {
         const std::string parameter = row.first.empty() ? "rawShiftMode" : "rawShiftValue";
         const std::string value = row.first.empty() ? "*INVALID*" : row.second.empty() ? "*INVALID*" : row.second;
         EXPECT_EQ((std::vector<std::string>{"PRIM_BLOCK_INVALID_PARAMETER block=[/top/shift] blockType=rawShiftBlock "
-                                            "parameter=" + parameter + " value=" + value}),
+                                            "parameter=" +
+                                            parameter + " value=" + value}),
                   logged(2))
             << label;
     }

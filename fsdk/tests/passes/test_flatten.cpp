@@ -58,8 +58,8 @@ TEST_F(Flatten, NestedAndRepeatedReferencesGiveTheFlatDesign) {
     addInner(*design);
     Model* a = Model::create(*design, "a");
     make(*a, "in", A_INPUT_BLOCK.getString(), {}, {"u"});
-    make(*a, "rb", A_MODEL_BLOCK.getString(), {{"x", "in.u"}}, {"y"})->setParam(A_MODEL_NODE.get(ctx),
-                                                                            *design->getModel(str("b")));
+    make(*a, "rb", A_MODEL_BLOCK.getString(), {{"x", "in.u"}}, {"y"})
+        ->setParam(A_MODEL_NODE.get(ctx), *design->getModel(str("b")));
     make(*a, "n", "mortal", {{"0", "rb.y"}});
     make(*a, "out", A_OUTPUT_BLOCK.getString(), {{"v", "n.primWireOut"}, {"w", "in.u"}}, {});
     make("s", "mortal");
@@ -119,7 +119,8 @@ TEST_F(Flatten, EachPassInlinesItsOwnSources) {
     };
     const auto contents = [&](const char* name) {
         std::string names;
-        for (const Block& b : *design->getModel(str(name))) names += (names.empty() ? "" : " ") + b.getName()->toString();
+        for (const Block& b : *design->getModel(str(name)))
+            names += (names.empty() ? "" : " ") + b.getName()->toString();
         return names;
     };
     struct Row {
@@ -164,8 +165,7 @@ TEST_F(Flatten, RecursiveReferencesStayWithAnError) {
     // a: its own reference stays; b's contents come in, with b's reference
     // back to a, which a is already being inlined into. b likewise.
     EXPECT_EQ((std::vector<std::string>{"(b ra) modelBlock", "op mortal", "self modelBlock"}), listing(*a));
-    EXPECT_EQ((std::vector<std::string>{"(a (b ra)) modelBlock", "(a op) mortal", "(a self) modelBlock"}),
-              listing(*b));
+    EXPECT_EQ((std::vector<std::string>{"(a (b ra)) modelBlock", "(a op) mortal", "(a self) modelBlock"}), listing(*b));
     EXPECT_EQ((std::vector<std::string>{
                   "RECURSIVE_MODEL_REFERENCE block=[/a/self] model=[/a]",
                   "RECURSIVE_MODEL_REFERENCE block=[/a/(b ra)] model=[/a]",

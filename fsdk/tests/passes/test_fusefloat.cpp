@@ -3,7 +3,7 @@
 // exact meaning, for the value it computes on random operands; the device
 // families and models that take part; blocks the rewrites leave alone.
 #include <gmpxx.h>
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include <functional>
 #include <random>
@@ -67,7 +67,9 @@ protected:
         }
         return text + ")";
     }
-    std::string readExpr(const Model& model) const { return expr(block(const_cast<Model&>(model), "k")->getPort(num(0))->getWire()); }
+    std::string readExpr(const Model& model) const {
+        return expr(block(const_cast<Model&>(model), "k")->getPort(num(0))->getWire());
+    }
     std::string readExpr() const { return readExpr(*top); }
 
     // The value "k" reads on random operands, each run the same draws.
@@ -96,10 +98,10 @@ protected:
 
 struct JoinCase {
     const char* label;
-    const char* kind;            // the adder or subtractor
-    const char* in0;             // "a" a source, "ab" a product, "3a" a scaling,
-    const char* in1;             // "?a" a scaling without a constant
-    std::string joined;          // what k reads afterwards
+    const char* kind;    // the adder or subtractor
+    const char* in0;     // "a" a source, "ab" a product, "3a" a scaling,
+    const char* in1;     // "?a" a scaling without a constant
+    std::string joined;  // what k reads afterwards
 };
 
 TEST_F(Fusion, ProductsJoinTheAdditionAfterThemToTheSameValue) {
@@ -155,8 +157,7 @@ TEST_F(Fusion, AProductThatFeedsOthersStaysAndIsRepeated) {
 
 TEST_F(Fusion, AddSubtractSplitsIntoAnAdderOfAChoice) {
     sources(*top);
-    make("as", A_ADDSUB_BLOCK.getString(),
-         {{"0", "a.o"}, {"1", "b.o"}, {A_ADDSUB_PORT_SELECT.getString(), "c.o"}});
+    make("as", A_ADDSUB_BLOCK.getString(), {{"0", "a.o"}, {"1", "b.o"}, {A_ADDSUB_PORT_SELECT.getString(), "c.o"}});
     read(*top, "as.primWireOut");
     run(kSplit);
     EXPECT_EQ("add(a, mux(negate(b), b, muxPortSelect=c))", readExpr());
@@ -178,14 +179,16 @@ TEST_F(Fusion, SumAndDifferenceSplitAndTheirNegationsFoldAfterwards) {
 }
 
 TEST_F(Fusion, OnlySinglePrecisionIsRewritten) {
-    const std::pair<std::string, bool> rows[] = {
-        {kSingle, true}, {"(typeSFloat 23 8)", true}, {kDouble, false}, {"(typeSFloatIEEE 24 8)", false},
-        {"(typeSFloatIEEE 23 9)", false}, {"(typeSFixed 23 8)", false}};
+    const std::pair<std::string, bool> rows[] = {{kSingle, true},
+                                                 {"(typeSFloat 23 8)", true},
+                                                 {kDouble, false},
+                                                 {"(typeSFloatIEEE 24 8)", false},
+                                                 {"(typeSFloatIEEE 23 9)", false},
+                                                 {"(typeSFixed 23 8)", false}};
     for (const auto& row : rows) {
         fresh();
         sources(*top, row.first);
-        make("as", A_ADDSUB_BLOCK.getString(),
-             {{"0", "a.o"}, {"1", "b.o"}, {A_ADDSUB_PORT_SELECT.getString(), "c.o"}});
+        make("as", A_ADDSUB_BLOCK.getString(), {{"0", "a.o"}, {"1", "b.o"}, {A_ADDSUB_PORT_SELECT.getString(), "c.o"}});
         read(*top, "as.primWireOut");
         run(kSplit);
         EXPECT_EQ(row.second ? "add(a, mux(negate(b), b, muxPortSelect=c))" : "addSub(a, b, addSubPortSelect=c)",
@@ -284,10 +287,15 @@ TEST_F(Fusion, OperandsUnderOtherKeysLeaveTheBlocksAlone) {
     // An add/subtract without its choice, a sum and difference without its
     // second operand.
     make("as", A_ADDSUB_BLOCK.getString(), {{"0", "a.o"}, {"1", "b.o"}});
-    make("sd", A_ADDSUBFUSED_BLOCK.getString(), {{"0", "a.o"}}, {A_PRIM_WIRE_OUT.getString(), A_PRIM_WIRE_AUX.getString()});
+    make("sd", A_ADDSUBFUSED_BLOCK.getString(), {{"0", "a.o"}},
+         {A_PRIM_WIRE_OUT.getString(), A_PRIM_WIRE_AUX.getString()});
     make("k", "mortal",
-         {{"0", "sum.primWireOut"}, {"1", "odd.primWireOut"}, {"2", "nn.primWireOut"}, {"3", "as.primWireOut"},
-          {"4", "sd.primWireOut"}, {"5", "sd.primWireAux"}});
+         {{"0", "sum.primWireOut"},
+          {"1", "odd.primWireOut"},
+          {"2", "nn.primWireOut"},
+          {"3", "as.primWireOut"},
+          {"4", "sd.primWireOut"},
+          {"5", "sd.primWireAux"}});
     const std::string before = line(*block("k"));
     run({FuseFloatSplitPass::sName, FuseFloatNegPass::sName, FuseFloatJoinPass::sName, FuseFloatNegPass::sName});
     EXPECT_EQ(before, line(*block("k")));
@@ -297,8 +305,9 @@ TEST_F(Fusion, OperandsUnderOtherKeysLeaveTheBlocksAlone) {
 
 TEST_F(Fusion, OnlyTheHardFloatFamiliesOfTheModelItselfTakePart) {
     const std::pair<const char*, bool> rows[] = {
-        {"Quorin 10", true},   {"Opalon 10", true},    {"Opalon 10 Early Access", true}, {"opalon 10", false},
-        {"Opalon 10 ", false}, {"Opalon 100", false},  {"Quorin 1", false},              {"", false},
+        {"Quorin 10", true},  {"Opalon 10", true},   {"Opalon 10 Early Access", true},
+        {"opalon 10", false}, {"Opalon 10 ", false}, {"Opalon 100", false},
+        {"Quorin 1", false},  {"", false},
     };
     for (const auto& row : rows) {
         fresh();

@@ -14,11 +14,11 @@ class GotoFrom : public test::PassTest {
 protected:
     // A goto of the tag fed by the wire, and a from of the tag read by a
     // block "<name>k".
-    Block* gotoOf(Model& model, const std::string& name, const std::string& tag, const StaticString* scope,
+    Block* gotoOf(Model& model, const std::string& name, const std::string& tag, const StaticString* scope_,
                   const std::string& source) {
         Block* g = make(model, name, A_GOTO_BLOCK.getString(), {{A_GOTO_PORT_IN.getString(), source}}, {});
         (*g)[A_GOTO_TAG] = str(tag);
-        if (scope) (*g)[A_GOTO_TAG_TYPE] = *scope;
+        if (scope_) (*g)[A_GOTO_TAG_TYPE] = *scope_;
         return g;
     }
     Block* fromOf(Model& model, const std::string& name, const std::string& tag) {
@@ -89,16 +89,17 @@ TEST_F(GotoFrom, FromsMatchLocalThenScopedThenGlobalThenBus) {
     fromOf(*top, "f1", "L");
     fromOf(*top, "f2", "G");
     fromOf(*top, "f3", "B");
-    fromOf(*a, "f4", "S");  // inside the scope
+    fromOf(*a, "f4", "S");    // inside the scope
     fromOf(*top, "f5", "S");  // outside it
-    fromOf(*b, "f6", "L");  // a local tag of another model
+    fromOf(*b, "f6", "L");    // a local tag of another model
     run({ElideFromGotoPass::sName});
     EXPECT_EQ("f1k mortal 0<-local.primWireOut", readBy(*top, "f1"));
     EXPECT_EQ("f2k mortal 0<-global.primWireOut", readBy(*top, "f2"));
     EXPECT_EQ("f3k mortal 0<-bus.primWireOut", readBy(*top, "f3"));
     EXPECT_EQ("f4k mortal 0<-rb." + route("scoped", "b", "S"), readBy(*a, "f4"));
-    EXPECT_EQ((std::vector<std::string>{"FROM_UNKNOWN_TAG block=[/b/f6] tag=L", "FROM_UNKNOWN_TAG block=[/top/f5] tag=S"}),
-              logged(2));
+    EXPECT_EQ(
+        (std::vector<std::string>{"FROM_UNKNOWN_TAG block=[/b/f6] tag=L", "FROM_UNKNOWN_TAG block=[/top/f5] tag=S"}),
+        logged(2));
     // The marker has served its froms.
     EXPECT_FALSE(a->getParam(marker).valid());
 }
@@ -134,7 +135,7 @@ TEST_F(GotoFrom, BlocksWithProblemsStayAndAreReported) {
     make("g2", A_GOTO_BLOCK.getString(), {{A_GOTO_PORT_IN.getString(), "s.primWireOut"}}, {});
     (*block("g2"))[A_GOTO_TAG] = num(7);
     make("g3", A_GOTO_BLOCK.getString(), {{A_GOTO_PORT_IN.getString(), "s.primWireOut"}}, {});
-    gotoOf(*top, "g4", "U", nullptr, "s.primWireOut");  // treated as local
+    gotoOf(*top, "g4", "U", nullptr, "s.primWireOut");                 // treated as local
     gotoOf(*top, "g5", "U", &A_GOTO_TAG_TYPE_LOCAL, "s.primWireOut");  // the same key again
     gotoOf(*twice, "g6", "V", &A_GOTO_TAG_TYPE_GLOBAL, "s.primWireOut");
     gotoOf(*other, "g7", "W", &A_GOTO_TAG_TYPE_GLOBAL, "s.primWireOut");
@@ -197,10 +198,10 @@ TEST_F(GotoFrom, AScopeSearchEndsInAReferenceCycle) {
     run({ElideFromGotoPass::sName});
     // The goto's scope is the last model before the walk comes round; no
     // route leads through a cycle, which has no root.
-    EXPECT_EQ((std::vector<std::string>{"RECURSIVE_MODEL_REFERENCE block=[/a/rb] model=[/b]",
-                                        "FROM_NO_REFCHAIN model=[/a]", "RECURSIVE_MODEL_REFERENCE block=[/b/ra] model=[/a]",
-                                        "FROM_NO_REFCHAIN model=[/b]"}),
-              logged(2));
+    EXPECT_EQ(
+        (std::vector<std::string>{"RECURSIVE_MODEL_REFERENCE block=[/a/rb] model=[/b]", "FROM_NO_REFCHAIN model=[/a]",
+                                  "RECURSIVE_MODEL_REFERENCE block=[/b/ra] model=[/a]", "FROM_NO_REFCHAIN model=[/b]"}),
+        logged(2));
     EXPECT_NE(nullptr, block(*a, "f"));
     EXPECT_NE(nullptr, block(*b, "f2"));
 }

@@ -1,6 +1,6 @@
 // The model-reference tree: chains and ancestry, models instantiated more
 // than once, reference cycles, and updates through the design's changes.
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/modeltreepass.h"
 #include "unrolltesting.h"
@@ -10,7 +10,6 @@ namespace {
 
 using test::addBlock;
 using test::addModelRef;
-using test::RecordingLog;
 using testsupport::failedCheck;
 
 class ModelTree : public test::GraphTest {
@@ -137,7 +136,7 @@ TEST_F(ModelTree, ACycleIsReportedOncePerTree) {
     // a -> b -> c -> a once r1 is gone.
     Block* back = addModelRef(*c, "back", *a);
     delete r1;
-    RecordingLog log;
+    testsupport::KitLog log;
     ctx->setListener(&log);
     RefChain chain;
     for (int query = 0; query < 3; ++query) EXPECT_FALSE(tree->getRefChain(*b, chain));

@@ -6,6 +6,7 @@
 
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
+#include "fsdk/deadmodelpass.h"
 #include "fsdk/fusefloatpass.h"
 #include "fsdk/passregistry.h"
 
@@ -14,12 +15,27 @@ namespace {
 
 TEST(PassNames, EveryPassIsRegisteredUnderItsName) {
     ContextMgr scope;
-    const char* const names[] = {
-        "FlattenEverythingPass", "FlattenSimulinkPass", "FlattenExplicitPass", "DeadBlockPass",
-        "DeadBlockLatePass", "AggressiveDeadBlockPass", "AggressiveDeadBlockLatePass", "DeadModelPass",
-        "ElideFromGotoPass", "ElideTerminalPass", "ElideUnpackPass", "ElideConstShiftsPass", "ConstMultPass",
-        "PrecisionAdjustmentPass", "PrepareTierPass", "DecomposeFloatPass", "FuseFloatSplitPass",
-        "FuseFloatJoinPass", "FuseFloatNegPass", "DecomposeCompositePass", "ModelTreePass"};
+    const char* const names[] = {"FlattenEverythingPass",
+                                 "FlattenSimulinkPass",
+                                 "FlattenExplicitPass",
+                                 "DeadBlockPass",
+                                 "DeadBlockLatePass",
+                                 "AggressiveDeadBlockPass",
+                                 "AggressiveDeadBlockLatePass",
+                                 "DeadModelPass",
+                                 "ElideFromGotoPass",
+                                 "ElideTerminalPass",
+                                 "ElideUnpackPass",
+                                 "ElideConstShiftsPass",
+                                 "ConstMultPass",
+                                 "PrecisionAdjustmentPass",
+                                 "PrepareTierPass",
+                                 "DecomposeFloatPass",
+                                 "FuseFloatSplitPass",
+                                 "FuseFloatJoinPass",
+                                 "FuseFloatNegPass",
+                                 "DecomposeCompositePass",
+                                 "ModelTreePass"};
     for (const char* name : names) {
         const PassFactory factory = internal::findPass(name);
         ASSERT_NE(nullptr, factory) << name;

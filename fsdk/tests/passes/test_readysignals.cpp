@@ -2,9 +2,10 @@
 // the first wrong one, and the constant one that replaces every ready block.
 #include <memory>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
-#include "fsdk/readysignals.h"
+#include "fsdk/checkreadysignalsusepass.h"
+#include "fsdk/decomposereadysignalspass.h"
 #include "fsdk/types.h"
 #include "unrolltesting.h"
 

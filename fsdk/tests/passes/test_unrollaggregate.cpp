@@ -1,6 +1,6 @@
 // Aggregate unrolling: members of ports and wires through unpack and pack
 // blocks, and the boundary replacements.
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "unrolltesting.h"
 
 namespace fsdk {

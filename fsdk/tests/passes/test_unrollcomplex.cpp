@@ -222,7 +222,7 @@ TEST_F(ComplexUnrolling, RealOnlyInputsAreReportedOncePerBlockAndPass) {
     }
     run({UnrollComplexCrossModelPass::sName, UnrollComplexPass::sName});
     std::map<std::string, std::vector<std::string>> reported;
-    for (const test::LogEntry& entry : log.entries)
+    for (const testsupport::KitLog::Entry& entry : log.entries)
         if (entry.message == "REAL_ONLY_PORT_IS_COMPLEX")
             reported[entry.params.at("block")].push_back(entry.params.at("port"));
     for (std::size_t c = 0; c < cases.size(); ++c) {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fsdk/modeltreepass.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 #include "unrolldesigns.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/unrollvectorpass.h"
 #include "unrolltesting.h"
@@ -16,8 +16,8 @@ namespace {
 using test::addBlock;
 using test::addModelRef;
 using test::connect;
-using testsupport::failedCheck;
 using test::wireOf;
+using testsupport::failedCheck;
 
 std::string dims(const VectorDecorSpec& spec) {
     if (!spec.valid()) return "invalid";
@@ -57,8 +57,8 @@ public:
                                 consumer.getBlock()->getName()->toString() + "." + consumer.getName()->toString());
     }
     void attachPort(Port& port, const VectorDecorSpec& spec, const std::vector<int>& index, Wire& wire) override {
-        mScript.calls.push_back("attach " + port.getName()->toString() + " " + dims(spec) + indexText(index) +
-                                " <- " + wire.getBlock().getName()->toString() + "." + wire.getName()->toString());
+        mScript.calls.push_back("attach " + port.getName()->toString() + " " + dims(spec) + indexText(index) + " <- " +
+                                wire.getBlock().getName()->toString() + "." + wire.getName()->toString());
     }
     void postAttach() override { mScript.calls.push_back("post"); }
 
@@ -91,7 +91,8 @@ protected:
         ctx->getBlockClass(str("scripted"))->registerHandler<VectorUnrollHandler>(new ScriptedHandler(script));
         ctx->getBlockClass(str("copied"))->registerHandler<TypeInferHandler2>(new test::ParamTyping);
         registerDefaultVectorUnrollHandler(*ctx->getBlockClass(str("copied")));
-        src = typed(*top, "src", {}, {{"a", kV3}, {"b", kV3}, {"c", kT}, {"d", kV4}, {"e", "(typeVector 8 (typeUFixed 8 0))"}});
+        src = typed(*top, "src", {},
+                    {{"a", kV3}, {"b", kV3}, {"c", kT}, {"d", kV4}, {"e", "(typeVector 8 (typeUFixed 8 0))"}});
     }
 
     // A block of the kind fed by src's wires of the same names, with
@@ -137,13 +138,26 @@ TEST_F(VectorUnrolling, AttachCallsFollowEachAnswer) {
                     {"d", VectorUnroller::AttachUnrollElements},
                     {"y", VectorUnroller::AttachWhole}};
     run({UnrollVectorPass::sName});
-    EXPECT_EQ((std::vector<std::string>{
-                  "wire y []", "port a [3]", "port c []", "port d [4]", "pre [4]",
-                  "attach a [3](0) <- blk_a_vup0.0", "attach a [3](1) <- blk_a_vup0.1", "attach a [3](2) <- blk_a_vup0.2",
-                  "attach c [4](0) <- src.c", "attach c [4](1) <- src.c", "attach c [4](2) <- src.c",
-                  "attach c [4](3) <- src.c", "attach d [4](0) <- blk_d_vup0.0", "attach d [4](1) <- blk_d_vup0.1",
-                  "attach d [4](2) <- blk_d_vup0.2", "attach d [4](3) <- blk_d_vup0.3", "attach y []() -> k1.i",
-                  "attach y []() -> k2.i", "attach y []() -> k3.i", "post"}),
+    EXPECT_EQ((std::vector<std::string>{"wire y []",
+                                        "port a [3]",
+                                        "port c []",
+                                        "port d [4]",
+                                        "pre [4]",
+                                        "attach a [3](0) <- blk_a_vup0.0",
+                                        "attach a [3](1) <- blk_a_vup0.1",
+                                        "attach a [3](2) <- blk_a_vup0.2",
+                                        "attach c [4](0) <- src.c",
+                                        "attach c [4](1) <- src.c",
+                                        "attach c [4](2) <- src.c",
+                                        "attach c [4](3) <- src.c",
+                                        "attach d [4](0) <- blk_d_vup0.0",
+                                        "attach d [4](1) <- blk_d_vup0.1",
+                                        "attach d [4](2) <- blk_d_vup0.2",
+                                        "attach d [4](3) <- blk_d_vup0.3",
+                                        "attach y []() -> k1.i",
+                                        "attach y []() -> k2.i",
+                                        "attach y []() -> k3.i",
+                                        "post"}),
               script.calls);
     EXPECT_EQ(1, script.destroyed);
     const Block* unpack = top->getBlock(str("blk_a_vup0"));
@@ -339,12 +353,12 @@ TEST_F(VectorUnrolling, InputLengthsMayMixByKind) {
     // Both passes check every block.
     run({UnrollVectorCrossModelPass::sName, UnrollVectorPass::sName});
     std::map<std::string, std::vector<std::string>> reported;
-    for (const test::LogEntry& entry : log.entries) {
+    for (const testsupport::KitLog::Entry& entry : log.entries) {
         // The kinds' own unrollers may have their say (the demultiplexer
         // here has no lanes); only the width reports count.
         if (entry.message.compare(0, 23, "UNEQUAL_PORT_VECTOR_WID") != 0) continue;
         reported[entry.params.at("block")].push_back(entry.message + " " + entry.params.at("port") + " " +
-                                                    entry.params.at("width"));
+                                                     entry.params.at("width"));
     }
     for (std::size_t c = 0; c < cases.size(); ++c) {
         std::vector<std::string> twice = cases[c].reports;

@@ -67,7 +67,7 @@ Block* PrimTest::prim(const std::string& kind, const Pairs& inputs, const Pairs&
         feedFrom(*block, key(input.first), wireType);
     }
     for (const auto& param : params) block->setParam(key(param.first), type(param.second));
-    for (const std::string& name : wires) Wire::create(*block, key(name));
+    for (const std::string& wire : wires) Wire::create(*block, key(wire));
     return block;
 }
 
@@ -108,12 +108,7 @@ std::string PrimTest::portType(const Block& block, const std::string& name) {
     return type.valid() ? type->toString() : "-";
 }
 
-std::vector<std::string> PrimTest::errors() const {
-    std::vector<std::string> result;
-    for (const LogEntry& entry : log.entries)
-        if (entry.level == 2) result.push_back(entry.message);
-    return result;
-}
+std::vector<std::string> PrimTest::errors() const { return log.messages(2); }
 
 Block* PrimTest::reader(Block& block, const std::string& wire, const std::string& name) {
     Block* sink = addBlock(*top, name, "typed");

@@ -3,7 +3,7 @@
 // number of its own, in order, and named signals keep their keys.
 #include <cctype>
 
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 #include "primtesting.h"
@@ -30,7 +30,8 @@ protected:
     // The new block's input keys with what feeds them, in key order.
     std::vector<std::string> inputsOf(const Block& block) const {
         std::vector<std::string> result;
-        for (const Port& port : block.ports()) result.push_back(port.getName()->toString() + "<-" + describe(port.getWire()));
+        for (const Port& port : block.ports())
+            result.push_back(port.getName()->toString() + "<-" + describe(port.getWire()));
         return result;
     }
 
@@ -85,15 +86,16 @@ TEST_F(PrimBoundary, NumberedSignalsTakeOneNumberPerScalarPart) {
         run({c.pass});
         EXPECT_EQ(nullptr, block("b")) << c.kind;
         const Block* made = block(std::string("b_") + (c.pass == UnrollVectorPass::sName    ? "vunroll"
-                                                     : c.pass == UnrollComplexPass::sName ? "cunroll"
-                                                                                           : "aunroll"));
+                                                       : c.pass == UnrollComplexPass::sName ? "cunroll"
+                                                                                            : "aunroll"));
         ASSERT_NE(nullptr, made) << c.kind;
         EXPECT_EQ(c.kind, typeOf(*made));
         EXPECT_EQ(c.expected, inputsOf(*made)) << c.kind;
         // One new wire per numbered place (named wires come with readers).
         std::vector<std::string> numbered;
         for (const std::string& entry : c.expected)
-            if (std::isdigit(static_cast<unsigned char>(entry[0]))) numbered.push_back(entry.substr(0, entry.find("<-")));
+            if (std::isdigit(static_cast<unsigned char>(entry[0])))
+                numbered.push_back(entry.substr(0, entry.find("<-")));
         EXPECT_EQ(numbered, wireNames(*made)) << c.kind;
         EXPECT_TRUE(log.entries.empty()) << c.kind;
     }

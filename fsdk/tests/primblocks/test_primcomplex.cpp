@@ -103,7 +103,9 @@ TEST_F(PrimComplex, CopiesShareTheirControlInputs) {
           {{"(selectPortkeyData 0)", "re s1.o", "im s1.o"}},
           {{"selectPortDefaultData", "s2.o", "zero " + s8}}}},
         {"cordicBlock",
-         {{"cordicPortX", "c s(2,14)"}, {"cordicPortY", "s(2,14)"}, {"cordicPortAngle", "s(3,13)"},
+         {{"cordicPortX", "c s(2,14)"},
+          {"cordicPortY", "s(2,14)"},
+          {"cordicPortAngle", "s(3,13)"},
           {"cordicPortMode", "u(1,0)"}},
          {},
          {"cordicWireX"},
@@ -164,20 +166,19 @@ TEST_F(PrimComplex, CopiesShareTheirControlInputs) {
         }
         // Readers see the parts joined again, and everything types.
         for (std::size_t i = 0; i < c.wires.size(); ++i)
-            EXPECT_EQ("complexPackBlock", typeOf(block("k" + std::to_string(i))->getPort(str("i"))->getWire().getBlock()))
+            EXPECT_EQ("complexPackBlock",
+                      typeOf(block("k" + std::to_string(i))->getPort(str("i"))->getWire().getBlock()))
                 << c.kind;
         EXPECT_EQ(std::vector<std::string>{}, untypedSignals()) << c.kind;
-        std::vector<std::string> reported;
-        for (const test::LogEntry& entry : log.entries) reported.push_back(entry.message);
-        EXPECT_EQ(c.messages, reported) << c.kind;
+        EXPECT_EQ(c.messages, log.messages()) << c.kind;
     }
 }
 
 // Table and memory contents in the complex-roll form split into their
 // parts; plain real contents leave zeros in the imaginary copy.
 TEST_F(PrimComplex, StoredContentsSplitIntoParts) {
-    Block* lut = prim("lutBlock", {{"lutPortAddr", "u(1,0)"}}, {{"lutData", "(vectorRollTag 3 5)"},
-                                                                 {"lutType", T("c s(8,0)")}});
+    Block* lut =
+        prim("lutBlock", {{"lutPortAddr", "u(1,0)"}}, {{"lutData", "(vectorRollTag 3 5)"}, {"lutType", T("c s(8,0)")}});
     reader(*lut, "primWireOut", "k");
     unroll();
     ASSERT_TRUE(realCopy() && imagCopy());
@@ -186,10 +187,10 @@ TEST_F(PrimComplex, StoredContentsSplitIntoParts) {
     EXPECT_EQ(T("s(8,0)"), imagCopy()->getParam(A_LUT_TYPE.get(ctx))->toString());
 
     clearDesign();
-    Block* memory = prim("dualMemBlock",
-                         {{"dualMemPortAddr1", "u(1,0)"}, {"dualMemPortData1", "c s(8,0)"}, {"dualMemPortWrite1En", "u(1,0)"}},
-                         {{"dualMemData", "(complexRollTag (vectorRollTag 1 2) (vectorRollTag -1 0))"}},
-                         {"dualMemWireData1"});
+    Block* memory =
+        prim("dualMemBlock",
+             {{"dualMemPortAddr1", "u(1,0)"}, {"dualMemPortData1", "c s(8,0)"}, {"dualMemPortWrite1En", "u(1,0)"}},
+             {{"dualMemData", "(complexRollTag (vectorRollTag 1 2) (vectorRollTag -1 0))"}}, {"dualMemWireData1"});
     reader(*memory, "dualMemWireData1", "k");
     unroll();
     ASSERT_TRUE(realCopy() && imagCopy());
@@ -288,7 +289,8 @@ protected:
             const Block* part = block(entry.first);
             if (!part) continue;
             for (const auto& input : entry.second)
-                EXPECT_EQ(input.second, feeding(*part, input.first)) << c.label << " " << entry.first << " " << input.first;
+                EXPECT_EQ(input.second, feeding(*part, input.first))
+                    << c.label << " " << entry.first << " " << input.first;
         }
         EXPECT_EQ(c.real, halfRead("kRe")) << c.label;
         EXPECT_EQ(c.imag, halfRead("kIm")) << c.label;
@@ -330,8 +332,8 @@ TEST_F(PrimComplexProducts, MultiplierNetworkFollowsTheOperands) {
 
 TEST_F(PrimComplexProducts, MultiplierSettingsReachTheNetwork) {
     for (const char* growth : {"", "false", "true"}) {
-        test::Pairs params = {{"multType", T("c s(16,0)")}, {"floatRoundingMode", "faithfulRounding"},
-                              {"lutType", T("u(3,0)")}};
+        test::Pairs params = {
+            {"multType", T("c s(16,0)")}, {"floatRoundingMode", "faithfulRounding"}, {"lutType", T("u(3,0)")}};
         if (*growth) params.push_back({"addNoGrowth", growth});
         clearDesign();
         Block* b = prim("multBlock", {{"0", "c s(8,0)"}, {"1", "c s(6,0)"}}, params);

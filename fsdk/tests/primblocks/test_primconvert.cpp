@@ -124,9 +124,9 @@ TEST_F(PrimConvert, FloatingPointFunctions) {
 }
 
 TEST_F(PrimConvert, OneOperandFunctionsTypeTheirInputFromTheirOutput) {
-    Block* log = prim("logBlock", {{"0", "-"}});
-    consume(*log, A_PRIM_WIRE_OUT, T("ieee"));
-    EXPECT_EQ(T("ieee"), portType(*log, "0"));
+    Block* logOp = prim("logBlock", {{"0", "-"}});
+    consume(*logOp, A_PRIM_WIRE_OUT, T("ieee"));
+    EXPECT_EQ(T("ieee"), portType(*logOp, "0"));
 }
 
 TEST_F(PrimConvert, MultifunctionUnitsAndTheCordic) {

@@ -224,7 +224,8 @@ TEST_F(PrimDecompose, MagnitudeMinimumAndMaximum) {
             const NumTypeSpec spec = test::specOf(t, ctx);
             mpz_class v;
             random.signedOperand(v.get_mpz_t(), static_cast<unsigned>(spec.fixedBits() + (spec.isSigned() ? 0 : 1)));
-            if (!spec.isSigned()) mpz_fdiv_r_2exp(v.get_mpz_t(), v.get_mpz_t(), static_cast<mp_bitcnt_t>(spec.fixedBits()));
+            if (!spec.isSigned())
+                mpz_fdiv_r_2exp(v.get_mpz_t(), v.get_mpz_t(), static_cast<mp_bitcnt_t>(spec.fixedBits()));
             return mpq_class(v);
         };
         std::vector<std::pair<mpq_class, mpq_class>> values;
@@ -267,11 +268,9 @@ TEST_F(PrimDecompose, FloatClassifierReadsTheFields) {
         unsigned long bits;
         int zero, sign, inf, nan;
     } values[] = {
-        {"+0", 0x00000000, 1, 0, 0, 0},          {"-0", 0x80000000, 1, 1, 0, 0},
-        {"subnormal", 0x00000001, 1, 0, 0, 0},   {"+inf", 0x7f800000, 0, 0, 1, 0},
-        {"-inf", 0xff800000, 0, 1, 1, 0},        {"nan", 0x7fc00001, 0, 0, 0, 1},
-        {"-nan", 0xff800001, 0, 1, 0, 1},        {"1.0", 0x3f800000, 0, 0, 0, 0},
-        {"largest", 0x7f7fffff, 0, 0, 0, 0},
+        {"+0", 0x00000000, 1, 0, 0, 0},   {"-0", 0x80000000, 1, 1, 0, 0},   {"subnormal", 0x00000001, 1, 0, 0, 0},
+        {"+inf", 0x7f800000, 0, 0, 1, 0}, {"-inf", 0xff800000, 0, 1, 1, 0}, {"nan", 0x7fc00001, 0, 0, 0, 1},
+        {"-nan", 0xff800001, 0, 1, 0, 1}, {"1.0", 0x3f800000, 0, 0, 0, 0},  {"largest", 0x7f7fffff, 0, 0, 0, 0},
     };
     for (const auto& v : values) {
         const std::vector<mpq_class> pattern = {mpq_class(mpz_class(v.bits))};
@@ -325,8 +324,8 @@ TEST_F(PrimDecompose, MinimumAndMaximum) {
         // The block stays behind, feeding nothing.
         EXPECT_EQ(0u, b->getWire(A_PRIM_WIRE_OUT.get(ctx))->port_size());
         for (const auto& xy : std::vector<std::pair<int, int>>{{-1, 1}, {1, -1}, {5, 5}, {-128, -32}}) {
-            const int expected = std::string(kind) == "minBlock" ? std::min(xy.first, xy.second)
-                                                                  : std::max(xy.first, xy.second);
+            const int expected =
+                std::string(kind) == "minBlock" ? std::min(xy.first, xy.second) : std::max(xy.first, xy.second);
             EXPECT_EQ(expected, readValue("k", {xy.first, xy.second})) << kind << " " << xy.first << " " << xy.second;
         }
         EXPECT_EQ(std::vector<std::string>{}, untypedSignals());
@@ -352,7 +351,12 @@ TEST_F(PrimDecompose, MissingInputsAndOutputsAreReported) {
     const std::vector<Case> cases = {
         {"castBlock", {}, {"primWireOut"}, unconnected, "port", "0"},
         {"castBlock", {{"0", "s(8,0)"}}, {}, missing, "wire", "primWireOut"},
-        {"demuxBlock", {{"demuxPortData", "s(8,0)"}, {"portValid", "u(1,0)"}}, {"0"}, unconnected, "port", "portChannel"},
+        {"demuxBlock",
+         {{"demuxPortData", "s(8,0)"}, {"portValid", "u(1,0)"}},
+         {"0"},
+         unconnected,
+         "port",
+         "portChannel"},
         {"addSubFusedBlock", {{"0", "s(8,0)"}, {"1", "s(8,0)"}}, {"primWireOut"}, missing, "wire", "primWireAux"},
         {"saturateBlock", {{"0", "s(8,0)"}, {"1", "s(8,0)"}}, {"primWireOut"}, unconnected, "port", "2"},
         {"dimBlock", {{"1", "s(8,0)"}}, {"primWireOut"}, unconnected, "port", "0"},
@@ -378,7 +382,7 @@ TEST_F(PrimDecompose, MissingInputsAndOutputsAreReported) {
         EXPECT_EQ(b, block("b")) << c.kind;
         EXPECT_EQ(before, network()) << c.kind;
         ASSERT_EQ(std::vector<std::string>{c.message}, errors()) << c.kind;
-        const test::LogEntry& entry = log.entries.back();
+        const testsupport::KitLog::Entry& entry = log.entries.back();
         EXPECT_EQ(c.kind, entry.params.at("blockType")) << c.kind;
         EXPECT_EQ("[/top/b]", entry.params.at("block")) << c.kind;
         EXPECT_EQ(c.detail, entry.params.at(c.detailKey)) << c.kind;

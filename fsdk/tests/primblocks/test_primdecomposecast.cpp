@@ -68,26 +68,34 @@ struct NetworkCase {
 TEST_F(CastDecompose, NetworksFollowWhatTheConversionCanDo) {
     const std::string round = "b_rnd truncateBlock", sel = "(b sel) bitSelectBlock";
     const std::vector<std::string> signedClamp = {
-        "(dupName 0 b) notBlock",  "(dupName 1 b) notBlock", "(b sel) bitSelectBlock", "b_hcmp cmpGEBlock",
-        "b_hconst constBlock",     "b_lcmp cmpGEBlock",      "b_lconst constBlock",    "b_mux selectBlock",
-        "b_rnd truncateBlock"};
+        "(dupName 0 b) notBlock", "(dupName 1 b) notBlock", "(b sel) bitSelectBlock",
+        "b_hcmp cmpGEBlock",      "b_hconst constBlock",    "b_lcmp cmpGEBlock",
+        "b_lconst constBlock",    "b_mux selectBlock",      "b_rnd truncateBlock"};
     const std::vector<NetworkCase> cases = {
         {"s(8,8)", "s(8,0)", {{"castRoundingMode", "roundingTrunc"}}, {sel, round}},
         {"s(8,8)", "s(8,0)", {{"castSaturateMode", "saturateAsymmetric"}}, {sel, round}},
         {"s(8,8)", "s(8,0)", {{"castSaturateMode", "saturateSymmetric"}}, signedClamp},
-        {"s(8,8)", "s(9,0)", {{"castRoundingMode", "roundingBiased"}, {"castSaturateMode", "saturateAsymmetric"}},
+        {"s(8,8)",
+         "s(9,0)",
+         {{"castRoundingMode", "roundingBiased"}, {"castSaturateMode", "saturateAsymmetric"}},
          {sel, "b_rnd biasedRoundBlock"}},
-        {"u(8,0)", "s(8,0)", {{"castSaturateMode", "saturateAsymmetric"}},
+        {"u(8,0)",
+         "s(8,0)",
+         {{"castSaturateMode", "saturateAsymmetric"}},
          {"(dupName 0 b) notBlock", "(b sel) bitSelectBlock", "b_hcmp cmpGEBlock", "b_hconst constBlock",
           "b_mux selectBlock", "b_rnd truncateBlock"}},
         {"u(8,0)", "s(9,0)", {{"castSaturateMode", "saturateAsymmetric"}}, {sel, round}},
         {"s(2,6)", "s(4,0)", {{"castRoundingMode", "rouningUnbiased"}}, {sel, "b_rnd unbiasedRoundBlock"}},
-        {"s(0,8)", "s(4,0)", {{"castRoundingMode", "roundingTrunc"}},
+        {"s(0,8)",
+         "s(4,0)",
+         {{"castRoundingMode", "roundingTrunc"}},
          {"b_const_select_mux muxBlock", "b_msb_select bitSelectBlock", "b_replace_allones_const constBlock",
           "b_replace_zero_const constBlock"}},
         // Without a rounding mode the cast truncates too: a negative input
         // gives -1, not 0.
-        {"s(0,8)", "s(4,0)", {},
+        {"s(0,8)",
+         "s(4,0)",
+         {},
          {"b_const_select_mux muxBlock", "b_msb_select bitSelectBlock", "b_replace_allones_const constBlock",
           "b_replace_zero_const constBlock"}},
         {"s(0,8)", "s(4,0)", {{"castRoundingMode", "roundingBiased"}}, {sel, "b_rnd biasedRoundBlock"}},
@@ -135,7 +143,8 @@ TEST_F(CastDecompose, NetworkSettings) {
         const auto limit = [&](const char* name) -> std::string {
             const Block* constant = block(name);
             if (!constant) return "";
-            const NumberValue* value = dynamic_cast<const NumberValue*>(constant->getParam(A_CONST_VALUE.get(ctx)).get_ptr());
+            const NumberValue* value =
+                dynamic_cast<const NumberValue*>(constant->getParam(A_CONST_VALUE.get(ctx)).get_ptr());
             return value ? mpq_class(value->toDouble()).get_str() : "?";
         };
         EXPECT_EQ(l.lo, limit("b_lconst")) << l.from << " -> " << l.to;

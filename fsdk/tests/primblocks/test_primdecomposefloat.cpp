@@ -76,10 +76,8 @@ TEST_F(PrimFloatDecompose, ScalarProductBecomesProductsAndOneAdder) {
         std::string label, even, odd, setting;
         bool rewritten;
     } cases[] = {
-        {"single, fused", "ieee", "ieee", "5", false},
-        {"single, not fused", "ieee", "ieee", "1", true},
-        {"single, no setting", "ieee", "ieee", "", true},
-        {"single by double, fused", "ieee", "f(52,11)", "5", true},
+        {"single, fused", "ieee", "ieee", "5", false},    {"single, not fused", "ieee", "ieee", "1", true},
+        {"single, no setting", "ieee", "ieee", "", true}, {"single by double, fused", "ieee", "f(52,11)", "5", true},
         {"fixed point", "s(8,0)", "s(8,0)", "1", false},
     };
     for (const auto& c : cases) {
@@ -144,7 +142,7 @@ TEST_F(PrimFloatDecompose, ScalarProductWithoutPairsIsReported) {
         EXPECT_EQ(c.inputs.size() + 1, top->size()) << c.missing;
         // Typing the block reports the gap too; the rewrite names the block.
         ASSERT_FALSE(log.entries.empty()) << c.missing;
-        const test::LogEntry& entry = log.entries.back();
+        const testsupport::KitLog::Entry& entry = log.entries.back();
         EXPECT_EQ("PRIM_BLOCK_UNCONNECTED_INPUT", entry.message);
         EXPECT_EQ("[/top/b]", entry.params.at("block")) << c.missing;
         EXPECT_EQ(c.missing, entry.params.at("port"));
@@ -154,8 +152,9 @@ TEST_F(PrimFloatDecompose, ScalarProductWithoutPairsIsReported) {
 // An adder with synchronous load becomes an adder and a multiplexer that
 // passes the load value under the load control; the block stays behind.
 TEST_F(PrimFloatDecompose, AdderWithSynchronousLoad) {
-    Block* b = prim("addSLoadBlock", {{"0", "ieee"}, {"1", "ieee"}, {"addSLoadPortLoadCtrl", "u(1,0)"},
-                                      {"addSLoadPortLoadValue", "ieee"}});
+    Block* b =
+        prim("addSLoadBlock",
+             {{"0", "ieee"}, {"1", "ieee"}, {"addSLoadPortLoadCtrl", "u(1,0)"}, {"addSLoadPortLoadValue", "ieee"}});
     reader(*b, "primWireOut", "k");
     decompose(*b);
     EXPECT_EQ(b, block("b"));

@@ -13,7 +13,7 @@
 #include "fsdk/decomposefloathandler.h"
 #include "fsdk/fusefloatpass.h"
 #include "fsdk/unrelaxboolshandler.h"
-#include "fsdk/unrollaggpass.h"
+#include "fsdk/unrollaggregatepass.h"
 #include "fsdk/unrollcomplexpass.h"
 #include "fsdk/unrollvectorpass.h"
 #include "fsdk/xmlservices.h"
@@ -194,9 +194,11 @@ TEST(PrimLibrary, HandlersOfSingleKinds) {
     Model* model = Model::create(*design, "m");
     Block* block = Block::create(*model, "b");
     (*block)[A_BLOCK_TYPE] = A_NEG_BLOCK;
-    std::unique_ptr<VectorUnroller> vectorUnroller(negate->lookupHandler<VectorUnrollHandler>()->createUnroller(*block));
+    std::unique_ptr<VectorUnroller> vectorUnroller(
+        negate->lookupHandler<VectorUnrollHandler>()->createUnroller(*block));
     EXPECT_NE(nullptr, dynamic_cast<DefaultVectorUnroller*>(vectorUnroller.get()));
-    std::unique_ptr<ComplexUnroller> complexUnroller(negate->lookupHandler<ComplexUnrollHandler>()->createUnroller(*block));
+    std::unique_ptr<ComplexUnroller> complexUnroller(
+        negate->lookupHandler<ComplexUnrollHandler>()->createUnroller(*block));
     EXPECT_NE(nullptr, dynamic_cast<DefaultComplexUnroller*>(complexUnroller.get()));
 
     const BlockClass* loadExp = classOf(A_LOAD_EXP_BLOCK);
@@ -322,7 +324,7 @@ TEST_F(PrimFaults, OneErrorAndNoTypeForWhatIsMissing) {
             const std::string where = c.kind + " " + name;
             EXPECT_EQ("-", wireType(*block, c.result)) << where;
             ASSERT_EQ(std::vector<std::string>{c.message}, errors()) << where;
-            const test::LogEntry& entry = log.entries.back();
+            const testsupport::KitLog::Entry& entry = log.entries.back();
             EXPECT_EQ(c.kind, entry.params.at("blockType")) << where;
             EXPECT_EQ(c.detail, entry.params.at(c.detailKey)) << where;
         }

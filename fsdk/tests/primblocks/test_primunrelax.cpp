@@ -32,13 +32,16 @@ TEST(PrimUnrelax, BooleanInputsOfEachKind) {
         const UnrelaxBoolsHandler* handler =
             ctx->getBlockClass(StringValue::get(c.kind, ctx))->lookupHandler<UnrelaxBoolsHandler>();
         ASSERT_NE(nullptr, handler) << c.kind;
-        for (const std::string& input : c.booleans) EXPECT_TRUE(handler->isBoolPort(key(input))) << c.kind << " " << input;
-        for (const std::string& input : c.others) EXPECT_FALSE(handler->isBoolPort(key(input))) << c.kind << " " << input;
+        for (const std::string& input : c.booleans)
+            EXPECT_TRUE(handler->isBoolPort(key(input))) << c.kind << " " << input;
+        for (const std::string& input : c.others)
+            EXPECT_FALSE(handler->isBoolPort(key(input))) << c.kind << " " << input;
     }
     // Kinds whose typing honours the flag without a handler are reported by
     // the unrelaxing instead.
     for (const char* kind : {"demuxBlock", "decodeBlock"})
-        EXPECT_EQ(nullptr, ctx->getBlockClass(StringValue::get(kind, ctx))->lookupHandler<UnrelaxBoolsHandler>()) << kind;
+        EXPECT_EQ(nullptr, ctx->getBlockClass(StringValue::get(kind, ctx))->lookupHandler<UnrelaxBoolsHandler>())
+            << kind;
 }
 
 }  // namespace

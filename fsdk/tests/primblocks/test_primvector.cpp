@@ -89,8 +89,9 @@ TEST_F(PrimVector, ScalarProductInterleavesItsOperands) {
 // One loop counts against one limit per element; go, enable and valid stay
 // single.
 TEST_F(PrimVector, LoopCountsAgainstOneLimitPerElement) {
-    Block* b = prim("loopBlock", {{"loopPortLimit", "v3 u(4,0)"}, {"loopPortGo", "u(1,0)"}, {"loopPortEnable", "u(1,0)"}},
-                    {}, {"loopWireValue", "loopWireFirstIter", "loopWireLastIter", "loopWireValid"});
+    Block* b =
+        prim("loopBlock", {{"loopPortLimit", "v3 u(4,0)"}, {"loopPortGo", "u(1,0)"}, {"loopPortEnable", "u(1,0)"}}, {},
+             {"loopWireValue", "loopWireFirstIter", "loopWireLastIter", "loopWireValid"});
     for (const char* wire : {"loopWireValue", "loopWireFirstIter", "loopWireLastIter", "loopWireValid"})
         reader(*b, wire, std::string("k_") + wire);
     unroll();
@@ -175,8 +176,9 @@ TEST_F(PrimVector, DemultiplexerWithoutChannelsStays) {
         log.entries.clear();
         test::Pairs params;
         if (*count) params.push_back({"demuxChannelCount", count});
-        Block* b = prim("demuxBlock", {{"demuxPortData", "v4 s(8,0)"}, {"portValid", "u(1,0)"}, {"portChannel", "u(2,0)"}},
-                        params, {"0"});
+        Block* b =
+            prim("demuxBlock", {{"demuxPortData", "v4 s(8,0)"}, {"portValid", "u(1,0)"}, {"portChannel", "u(2,0)"}},
+                 params, {"0"});
         reader(*b, "0", "k");
         const std::size_t blocks = top->size();
         unroll();

@@ -3,7 +3,7 @@
 // the trace of one block back to where its types stop.
 #include <sstream>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/typeinferdebug.h"
 #include "graphsupport.h"
@@ -17,8 +17,8 @@ using test::addModelRef;
 using test::addSource;
 using test::connect;
 using test::PinTyping;
-using testsupport::failedCheck;
 using test::wireOf;
+using testsupport::failedCheck;
 
 // Blocks of the types "mystery" and "loopBlock" have no handler: only their
 // neighbours could type them.
@@ -56,7 +56,7 @@ protected:
     Model* top;
     const PureValueRef t;
     GlobalTypePass types;
-    test::RecordingLog log;
+    testsupport::KitLog log;
     std::unique_ptr<TypeInferDebug> mDebug;
 };
 

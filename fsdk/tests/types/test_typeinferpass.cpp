@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include <testsupport/restriction.h>
+#include <testsupport/kitchecks.h>
 
 #include "fsdk/pass.h"
 #include "fsdk/passregistry.h"
@@ -20,10 +20,8 @@ using test::addBlock;
 using test::addModelRef;
 using test::addSource;
 using test::connect;
-using testsupport::failedCheck;
-using test::LogEntry;
-using test::RecordingLog;
 using test::wireOf;
+using testsupport::failedCheck;
 
 // Handlers whose phases run the test's own code.
 class Scripted2 : public TypeInferHandler2 {
@@ -71,15 +69,11 @@ protected:
 
     PureValueRef type(const std::string& text) { return PureValueRef(Value::parse(text, ctx)); }
     static std::string text(const PureValueRef& value) { return value.valid() ? value->toString() : "<none>"; }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const LogEntry& entry : log.entries) result.push_back(entry.message);
-        return result;
-    }
+    std::vector<std::string> messages() const { return log.messages(); }
 
     Model* top;
     GlobalTypePass types;
-    RecordingLog log;
+    testsupport::KitLog log;
     const RefChain root;
 };
 
@@ -108,17 +102,15 @@ TEST_F(TypeInference, FirstRecordStandsAndADifferentOneWarns) {
     ASSERT_EQ(2u, log.entries.size());
     EXPECT_EQ(1, log.entries[0].level);
     EXPECT_EQ("MODIFYING_WIRE_TYPE", log.entries[0].message);
-    EXPECT_EQ((log::LogParams::Map{{"block", "[/top/a]"},
-                                   {"wire", "y"},
-                                   {"oldType", "(typeUFixed 8 0)"},
-                                   {"newType", "(typeSFixed 4 1)"}}),
-              log.entries[0].params);
+    EXPECT_EQ(
+        (log::LogParams::Map{
+            {"block", "[/top/a]"}, {"wire", "y"}, {"oldType", "(typeUFixed 8 0)"}, {"newType", "(typeSFixed 4 1)"}}),
+        log.entries[0].params);
     EXPECT_EQ("MODIFYING_PORT_TYPE", log.entries[1].message);
-    EXPECT_EQ((log::LogParams::Map{{"block", "[/top/b]"},
-                                   {"port", "x"},
-                                   {"oldType", "(typeUFixed 8 0)"},
-                                   {"newType", "(typeSFixed 4 1)"}}),
-              log.entries[1].params);
+    EXPECT_EQ(
+        (log::LogParams::Map{
+            {"block", "[/top/b]"}, {"port", "x"}, {"oldType", "(typeUFixed 8 0)"}, {"newType", "(typeSFixed 4 1)"}}),
+        log.entries[1].params);
 }
 
 TEST_F(TypeInference, TypesPassThroughWiresInBothDirections) {
@@ -563,30 +555,30 @@ protected:
         Model& model = *models[level];
         const std::string name = "b" + std::to_string(serial++);
         switch (pick(level == 0 ? 3 : 4)) {
-        case 0:
-            wireOf(*addSource(model, name, randomType()), "o");
-            break;
-        case 1: {
-            Block* op = addBlock(model, name, "widest");
-            wireOf(*op, "o");
-            feed(*op, "a", model);
-            feed(*op, "b", model);
-            break;
-        }
-        case 2: {
-            Block* sink = addBlock(model, name, "sink");
-            sink->setParam(str("sourceType"), randomType());
-            feed(*sink, "i", model);
-            break;
-        }
-        default: {
-            // leaf1 may hold leaf0; mid and top anything below them.
-            Block* ref = addModelRef(model, name, *models[pick(level)]);
-            wireOf(*ref, "y0");
-            wireOf(*ref, "y1");
-            feed(*ref, "x0", model);
-            feed(*ref, "x1", model);
-        }
+            case 0:
+                wireOf(*addSource(model, name, randomType()), "o");
+                break;
+            case 1: {
+                Block* op = addBlock(model, name, "widest");
+                wireOf(*op, "o");
+                feed(*op, "a", model);
+                feed(*op, "b", model);
+                break;
+            }
+            case 2: {
+                Block* sink = addBlock(model, name, "sink");
+                sink->setParam(str("sourceType"), randomType());
+                feed(*sink, "i", model);
+                break;
+            }
+            default: {
+                // leaf1 may hold leaf0; mid and top anything below them.
+                Block* ref = addModelRef(model, name, *models[pick(level)]);
+                wireOf(*ref, "y0");
+                wireOf(*ref, "y1");
+                feed(*ref, "x0", model);
+                feed(*ref, "x1", model);
+            }
         }
     }
 
@@ -614,44 +606,44 @@ protected:
         Block& block = *blocks[pick(blocks.size())];
         const std::string kind = text(block.getParam(A_BLOCK_TYPE.get(ctx)));
         switch (pick(4)) {
-        case 0:
-            if (kind == "\"source\"") block.setParam(str("sourceType"), randomType());
-            break;
-        case 1:
-            if (block.port_size() > 0) {
-                const std::size_t index = pick(block.port_size());
-                auto port = block.port_begin();
-                std::advance(port, index);
-                const PureValueRef key = port->getName();
-                std::vector<Wire*> wires = wiresOf(model);
-                block.setParam(key, *wires[pick(wires.size())]);
-            }
-            break;
-        case 2:
-            addRandomBlock(level);
-            break;
-        default:
-            if (kind == "\"source\"" || kind == "\"widest\"" || kind == "\"sink\"") delete &block;
+            case 0:
+                if (kind == "\"source\"") block.setParam(str("sourceType"), randomType());
+                break;
+            case 1:
+                if (block.port_size() > 0) {
+                    const std::size_t index = pick(block.port_size());
+                    auto port = block.port_begin();
+                    std::advance(port, index);
+                    const PureValueRef key = port->getName();
+                    std::vector<Wire*> wires = wiresOf(model);
+                    block.setParam(key, *wires[pick(wires.size())]);
+                }
+                break;
+            case 2:
+                addRandomBlock(level);
+                break;
+            default:
+                if (kind == "\"source\"" || kind == "\"widest\"" || kind == "\"sink\"") delete &block;
         }
     }
 
     // Every port and wire of the instance and those below it, in the store.
-    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types) {
+    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types_) {
         for (const Block& block : model) {
-            for (const Port& port : block.ports()) types.push_back(text(store.getType(port, chain)));
-            for (const Wire& wire : block) types.push_back(text(store.getType(wire, chain)));
+            for (const Port& port : block.ports()) types_.push_back(text(store.getType(port, chain)));
+            for (const Wire& wire : block) types_.push_back(text(store.getType(wire, chain)));
             const Model* referenced = nodeValueToNode<const Model>(block.getParam(A_MODEL_NODE.get(ctx)));
             if (!referenced) continue;
             chain.push_back(&block);
-            read(store, *referenced, chain, types);
+            read(store, *referenced, chain, types_);
             chain.pop_back();
         }
     }
     std::vector<std::string> readAll(GlobalTypePass& store) {
-        std::vector<std::string> types;
+        std::vector<std::string> texts;
         RefChain chain;
-        read(store, *top, chain, types);
-        return types;
+        read(store, *top, chain, texts);
+        return texts;
     }
 
     std::vector<Model*> models;  // leaves first, top last

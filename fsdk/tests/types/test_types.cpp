@@ -13,8 +13,9 @@
 #include <sstream>
 
 #include <testsupport/gmp.h>
+#include <testsupport/ieee.h>
+#include <testsupport/kitchecks.h>
 #include <testsupport/mpfr.h>
-#include <testsupport/restriction.h>
 
 #include "fsdk/context.h"
 #include "fsdk/types.h"
@@ -124,8 +125,8 @@ TEST_F(Types, TypeOpTable) {
         {TS::sfixed(INT_MIN, 0), TS::sfixed(-1, 0), TS::Product, "invalid"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.result, describe(TS::typeOp(c.a, c.b, c.op))) << describe(c.a) << " op " << c.op << " "
-                                                                  << describe(c.b);
+        EXPECT_EQ(c.result, describe(TS::typeOp(c.a, c.b, c.op)))
+            << describe(c.a) << " op " << c.op << " " << describe(c.b);
         NumTypeSpec applied = c.a;
         applied.applyOp(c.b, c.op);
         EXPECT_EQ(c.result, describe(applied));
@@ -196,7 +197,8 @@ TEST_F(Types, CombinedTypesHoldTheSumsAndProductsOfTheirOperands) {
         const NumTypeSpec carry = TS::typeOp(a, b, TS::WidestCarry);
         const NumTypeSpec product = TS::typeOp(a, b, TS::Product);
         const std::string what = describe(a) + " " + describe(b);
-        for (mpz_srcptr x : {ra.low.value, ra.high.value, rb.low.value, rb.high.value}) EXPECT_TRUE(holds(widest, x, scale)) << what;
+        for (mpz_srcptr x : {ra.low.value, ra.high.value, rb.low.value, rb.high.value})
+            EXPECT_TRUE(holds(widest, x, scale)) << what;
         Mpz sum;
         mpz_add(sum.value, ra.low.value, rb.low.value);
         EXPECT_TRUE(holds(carry, sum.value, scale)) << what;
@@ -273,13 +275,12 @@ TEST_F(Types, DecodingTable) {
     for (const Case& c : cases) EXPECT_EQ(c.spec, decoded(c.value)) << c.value;
 
     // Widths and lengths are truncated to integers.
-    EXPECT_EQ("sfixed(16,-2)[3]", describe(NumTypeSpec(PureTupleValue::get(v("typeVector"), NumberValue::get(3.7, ctx),
-                                                                            PureTupleValue::get(v("typeSFixed"),
-                                                                                                NumberValue::get(16.9, ctx),
-                                                                                                NumberValue::get(-2.5, ctx),
-                                                                                                ctx),
-                                                                            ctx),
-                                                       ctx)));
+    EXPECT_EQ("sfixed(16,-2)[3]",
+              describe(NumTypeSpec(PureTupleValue::get(v("typeVector"), NumberValue::get(3.7, ctx),
+                                                       PureTupleValue::get(v("typeSFixed"), NumberValue::get(16.9, ctx),
+                                                                           NumberValue::get(-2.5, ctx), ctx),
+                                                       ctx),
+                                   ctx)));
     // Names are this Context's interned strings.
     ContextMgr other;
     const PureValueRef foreign = TS::ufixed(1, 0).toValue(other.context());
@@ -490,11 +491,9 @@ TEST_F(Types, MultiplyByConstantTable) {
     EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 0)));
 
     // An exponent beyond the int range gives no type.
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emax(mpfr_get_emax_max());
+    const testsupport::MpfrExponentRange range(mpfr_get_emin(), mpfr_get_emax_max());
     mpfr_set_ui_2exp(c.value, 1, 1L << 40, MPFR_RNDN);
     EXPECT_EQ("invalid", describe(TS::ufixed(8, 0).multiplyByConstant(c.value, 16, 1)));
-    mpfr_set_emax(emax);
 }
 
 TEST_F(Types, ProductWithAConstantFitsItsIntegerBits) {
@@ -632,12 +631,8 @@ TEST_F(Types, VectorShapesMergeAndCountWithoutOverflow) {
     VectorDecorSpec v84(8);
     v84.addVector(4);
     const Case cases[] = {
-        {VectorDecorSpec(0), v84, "[8,4]"},
-        {VectorDecorSpec(8), v84, "[8,4]"},
-        {v84, VectorDecorSpec(8), "[8,4]"},
-        {VectorDecorSpec(4), v84, "invalid"},
-        {v84, VectorDecorSpec(), "invalid"},
-        {VectorDecorSpec(), v84, "invalid"},
+        {VectorDecorSpec(0), v84, "[8,4]"},   {VectorDecorSpec(8), v84, "[8,4]"},  {v84, VectorDecorSpec(8), "[8,4]"},
+        {VectorDecorSpec(4), v84, "invalid"}, {v84, VectorDecorSpec(), "invalid"}, {VectorDecorSpec(), v84, "invalid"},
     };
     for (const Case& c : cases) {
         VectorDecorSpec merged = c.a;

@@ -14,6 +14,8 @@ namespace opmath {
 
 // Returns the bit select, whose output port the caller may type.
 CBitSelect* driveOutput(CMathFunc* unit, int port, const Signal* result, const char* prefix);
+// The same for bits hi down to lo of the result.
+CBitSelect* driveOutput(CMathFunc* unit, int port, const Signal* result, int hi, int lo, const char* prefix);
 
 // The name of a numbered signal or unit: the text and the number's decimal
 // digits.

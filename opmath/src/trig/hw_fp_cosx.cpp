@@ -20,20 +20,23 @@ constexpr mpfr_prec_t kRangeBits = 100;
 
 // The range-reduced datapath.
 Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) {
-    using namespace opmath::sincos;
+    return opmath::sincos::cosineWord(s, opmath::sincos::reduceAndFold(s), params, 0);
+}
+
+}  // namespace
+
+Signal* opmath::sincos::cosineWord(const Start& s, const Fold& f, const TabGenParams& params, int scale) {
     const int wE = s.wE, wF = s.wF, G = s.G;
     CModel* model = s.model;
     Signal* en = s.en;
 
-    Signal* cstBias = constant(model, Unsigned(wE), s.bias, "cstBias", s.base);
+    Signal* cstBias = constant(model, Unsigned(wE), s.bias + scale, "cstBias", s.base);
     Signal* cstBiasMwShift = constant(model, Unsigned(wE), s.bias - G, "cstBiasMwShift", s.base);
-    Signal* cstBiasMwShiftM2 = constant(model, Unsigned(wE), s.bias - G - 3, "cstBiasMwShiftM2", s.base);
-    Signal* biasM1 = constant(model, Unsigned(wE), s.bias - 1, "biasM1", s.base);
+    Signal* biasM1 = constant(model, Unsigned(wE), s.bias - 1 + scale, "biasM1", s.base);
 
-    const Fold f = reduceAndFold(s, cstBiasMwShiftM2);
     // E <= -G or t < 2^-(G + 2): cos(x) is 1.
     Signal* cosXIsOne = compareLTE(s.expX, cstBiasMwShift, en, "cosXIsOne");
-    Signal* cosXIsOneXRR = compareLTE(f.expXRR, cstBiasMwShiftM2, en, "cosXIsOneXRR");
+    Signal* cosXIsOneXRR = compareLTE(f.expXRR, f.shiftBase, en, "cosXIsOneXRR");
     const int m = f.y->width();
     Signal* yIsZero = compareEQ(f.y, zero(model, s.base), en, "yIsZero");
     Signal* halfBits = conc(one(model, s.base), constant(model, Unsigned(m - 1), 0, "cstZmwFRRPwSM1", s.base), "half");
@@ -81,8 +84,6 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
     Signal* signRFinal = And({inv(s.exc.nan, en), inv(s.exc.infinity, en), signR}, en, "signRNotNaNOrInf");
     return conc({fracR, expR, signRFinal}, "cosXR");
 }
-
-}  // namespace
 
 DMFUniqueId DMFloatCosX::m_classId;
 

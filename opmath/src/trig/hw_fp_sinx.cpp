@@ -19,17 +19,20 @@ constexpr const char* kSourceFile = "opmath/hw_fp_sinx";
 
 // The range-reduced datapath.
 Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) {
-    using namespace opmath::sincos;
+    return opmath::sincos::sineWord(s, opmath::sincos::reduceAndFold(s), params, 0);
+}
+
+}  // namespace
+
+Signal* opmath::sincos::sineWord(const Start& s, const Fold& f, const TabGenParams& params, int scale) {
     const int wE = s.wE, wF = s.wF, G = s.G;
     CModel* model = s.model;
     Signal* en = s.en;
 
     Signal* cstBiasMwShift = constant(model, Unsigned(wE), s.bias - G, "cstBiasMwShift", s.base);
     Signal* cstBiasMwShiftM2 = constant(model, Unsigned(wE), s.bias - G - 2, "cstBiasMwShiftM2", s.base);
-    Signal* cstBiasMwShiftM3 = constant(model, Unsigned(wE), s.bias - G - 3, "cstBiasMwShiftM3", s.base);
-    Signal* biasM1 = constant(model, Unsigned(wE), s.bias - 1, "biasM1", s.base);
+    Signal* biasM1 = constant(model, Unsigned(wE), s.bias - 1 + scale, "biasM1", s.base);
 
-    const Fold f = reduceAndFold(s, cstBiasMwShiftM3);
     // E <= -G: sin(x) is x; t < 2^-(G + 1): sin(x) is 2pi t with x's sign.
     Signal* sinXIsX = compareLTE(s.expX, cstBiasMwShift, en, "sinXIsX");
     Signal* sinXIsXRR = compareLTE(f.expXRR, cstBiasMwShiftM2, en, "sinXIsXRR");
@@ -43,6 +46,13 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
     Signal* expPH = range(expHardCase, wE, 0, Signed(wE + 1), "expPH");
     Signal* signExt =
         reinterpret(conc(msbU(f.expXRR), f.expXRR, "signExtExpXRR"), Signed(wE + 1), "signExtExpXRRSigned");
+    // Scaled, the small arguments' exponents (both far below the top).
+    Signal* expXP = s.expX;
+    if (scale != 0) {
+        Signal* cstScale = constant(model, Unsigned(2), scale, "cstScale", s.base);
+        signExt = range(add(signExt, cstScale, en, "expXRRPScaleExt"), wE, 0, Signed(wE + 1), "expXRRPScale");
+        expXP = range(add(s.expX, cstScale, en, "expXPScaleExt"), wE - 1, 0, Unsigned(wE), "expXPScale");
+    }
     Signal* expP = mux(expPH, signExt, sinXIsXRR, en, "expP");
 
     // The second factor: P(2z), or the reduced argument's significand.
@@ -70,15 +80,13 @@ Signal* generalPath(const opmath::sincos::Start& s, const TabGenParams& params) 
     Signal* fracR = mux(fracRComp, s.fracX, fracZero, fracNaN, excSel, en, "fracRPostExc");
     Signal* expZero = constant(model, Unsigned(wE), 0, "expZero", s.base);
     Signal* expNaNInf = constant(model, Unsigned(wE), (1L << wE) - 1, "expNaNInf", s.base);
-    Signal* expR = mux(expRComp, s.expX, expZero, expNaNInf, excSel, en, "expRPostExc");
+    Signal* expR = mux(expRComp, expXP, expZero, expNaNInf, excSel, en, "expRPostExc");
 
     // sin(x) = sign(x) (-1)^n sin(pi z).
     Signal* signComp = And({s.exc.normal, inv(sinXIsX, en), inv(sinXIsXRR, en), f.intXParity}, en, "signComp");
     Signal* signR = Xor(s.signX, signComp, en, "signR");
     return conc({fracR, expR, signR}, "sinXR");
 }
-
-}  // namespace
 
 DMFUniqueId DMFloatSinX::m_classId;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include <simulation/amath.h>
 #include <unitcore/model.h>
 #include <unitcore/units.h>
 
@@ -107,12 +108,94 @@ Signal* alignSignificand(const Operand& op, Signal* v, Signal* reference, int ze
     return rightShiftNoSticky(significand, shiftRange, significand->width(), op.en, name + "Align");
 }
 
+const std::vector<SINT> kArctanPaths{2, 1, 0, 1, 3, 3, 3, 3};
+
+ArctanPaths arctanPaths(const Operand& op, const TabGenParams& params) {
+    const int wE = op.wE, wF = op.wF, k = op.k;
+
+    // +-1 and +-infinity give +-pi/4 and +-pi/2 cut to wF bits.
+    Signal* cstBias = op.cst(wE, op.bias, "cstBias");
+    Signal* cstBiasM1 = op.cst(wE, op.bias - 1, "cstBiasM1");
+    Signal* fracXIsZero = compareEQ(op.fracX, op.cst(wF, 0, "cstAllZWF"), op.en, "fracXIsZero");
+    Signal* expXIsBias = compareEQ(op.expX, cstBias, op.en, "expXIsBias");
+    Signal* inIsOne = And(fracXIsZero, expXIsBias, op.en, "inIsOne");
+    Signal* piO2 = constantPiO2(op.model, wF + 3, "piO2", op.base);
+    Signal* piO4 = constantPiO4(op.model, wF + 1, "piO4", op.base);
+    Signal* cstPiO2 = bitsBelow(piO2, piO2->width() - 1, wF, Fraction(wF), "cstPiO2");
+    Signal* cstPiO4 = bitsBelow(piO4, piO4->width() - 1, wF, Fraction(wF), "cstPiO4");
+    Signal* constFrac = mux(cstPiO4, cstPiO2, op.classes.infinity, op.en, "fracOutCst");
+    Signal* constExp = mux(cstBiasM1, cstBias, op.classes.infinity, op.en, "expOutCst");
+    Signal* isConst = Or(op.classes.infinity, inIsOne, op.en, "arctanIsConst");
+
+    // u = 1/x for |x| >= 1, else x.
+    Signal* path2 = compareGTE(op.expX, cstBias, op.en, "path2");
+    Signal* recip = fpRecip(op.x, op.en, "z", false);
+    Signal* u = mux(op.x, recip, path2, op.en, "u");
+    Signal* expU = u->exponent();
+    Signal* significand = addLeadingOne(u->fraction(), "oFracU");
+    Signal* uIsU = compareLTE(expU, op.cst(wE, op.bias - k, "biasMwShift"), op.en, "atanUIsU");
+
+    // |u| as a fixed-point value: 1.fracU shifted left by its exponent minus
+    // bias - k - 1, a negative amount taken as 0.
+    const int shiftBits = static_cast<int>(simulation::bitsForValue(k + 1));
+    Signal* shift = sub(expU, op.cst(wE, op.bias - k - 1, "shiftBias"), op.en, "shiftValue");
+    Signal* clamped = mux(shift, constant(op.model, Signed(wE + 1), 0, "zS", op.base),
+                          msbU(shift, "msbShiftValNegDetect"), op.en, "shiftValuePostNeg");
+    Signal* shiftRange = range(clamped, shiftBits - 1, 0, Unsigned(shiftBits), "fxpShifterBits");
+    Signal* extended = conc(op.cst(k + 1, 0, "cst01pWShift"), significand, "oFracUExt");
+    Signal* fxpU = leftShift(extended, shiftRange, k, op.en, "fxpU");
+    Signal* y = range(fxpU, wF + k, 1, Fraction(wF + k), "y");
+
+    // |u| < 1: arctan|u| = |u| Q(y), Q(v) = atan(v)/v in (pi/4, 1].
+    const Approximation q =
+        approximate(op, y, params, "arctanxox.cache", "atanXOXTabGen", "atanXOXPolyEval", "peAtanXOXOut", wF + 3);
+    const int f = q.value->fxp()->fraction();
+    Signal* qBits = bitsBelow(q.value, f + 1, q.g + 1, Unsigned(q.g + 1), "fxpAtanXOXRes");
+    Signal* product = mult(significand, qBits, op.en, "mulXAtanXOXRes");
+    const Normalised n = normalise(op, product, q.g + wF, wF + 1, "fracRPath3");
+    Signal* expTable = sub(expU, inv(n.norm, op.en), op.en, "expRPath3Ext");
+    const Fields tablePath = roundFields(op, expTable, n.fraction, "expfracRPath3");
+
+    // |x| > 1: arctan|x| = pi/2 - arctan(1/|x|), from the unrounded value;
+    // below 2^-wF every bit of arctan(1/|x|) is shifted out.
+    const int alignBits = static_cast<int>(simulation::bitsForValue(wF + 2));
+    Signal* alignPre = sub(cstBias, expTable, op.en, "shiftValPath2PreSub");
+    // Signed: bias - wF is negative for narrow exponents.
+    Signal* shiftOut =
+        compareLT(expU, constant(op.model, Signed(wE + 1), op.bias - wF, "cstBiasMWF", op.base), op.en, "shiftOut");
+    Signal* alignRange = range(alignPre, wE - 1, 0, Unsigned(wE), "shiftValPath2PreSubR");
+    Signal* align = mux(alignRange, op.cst(wE, wF + 2, "cstWFP2"), shiftOut, op.en, "sValPostSOut");
+    Signal* alignAmount = range(align, alignBits - 1, 0, Unsigned(alignBits), "sValPostSOutR");
+    Signal* atanU =
+        rightShiftNoSticky(addLeadingOne(n.fraction, "oFracRPath2"), alignAmount, wF + 2, op.en, "fxpOp2Path2");
+    Signal* diff = sub(piO2, atanU, op.en, "path2Diff");
+    const Normalised d = normalise(op, diff, diff->fxp()->fraction(), wF + 1, "path2Diff");
+    Signal* expDiff = mux(cstBiasM1, cstBias, d.norm, op.en, "expRPath2Pre");
+    const Fields recipPath = roundFields(op, expDiff, d.fraction, "expFracRPath2");
+
+    return {isConst,
+            uIsU,
+            path2,
+            {op.fracX, recipPath.frac, tablePath.frac, constFrac},
+            {op.expX, recipPath.exp, tablePath.exp, constExp}};
+}
+
+Fields choosePath(const Operand& op, Signal* pathBits, const std::vector<SINT>& paths,
+                  const std::vector<Signal*>& fracs, const std::vector<Signal*>& exps) {
+    Signal* pathSel = table(pathBits, paths, Unsigned(2), op.en, "fracOutMuxSelEnc", true);
+    return {mux(exps[0], exps[1], exps[2], exps[3], pathSel, op.en, "expRCalc"),
+            mux(fracs[0], fracs[1], fracs[2], fracs[3], pathSel, op.en, "fracRCalc")};
+}
+
 void finish(const Operand& op, Signal* pathBits, const std::vector<SINT>& paths, const std::vector<Signal*>& fracs,
             const std::vector<Signal*>& exps, Signal* nan, Signal* zeroFlag, Signal* sign, const char* prefix) {
-    Signal* pathSel = table(pathBits, paths, Unsigned(2), op.en, "fracOutMuxSelEnc", true);
-    Signal* fracCalc = mux(fracs[0], fracs[1], fracs[2], fracs[3], pathSel, op.en, "fracRCalc");
-    Signal* expCalc = mux(exps[0], exps[1], exps[2], exps[3], pathSel, op.en, "expRCalc");
+    finishFields(op, choosePath(op, pathBits, paths, fracs, exps), nan, zeroFlag, sign, prefix);
+}
 
+void finishFields(const Operand& op, const Fields& computed, Signal* nan, Signal* zeroFlag, Signal* sign,
+                  const char* prefix) {
+    Signal* fracCalc = computed.frac;
+    Signal* expCalc = computed.exp;
     // Zero (selector 0), computed (1), NaN (3).
     Signal* excBits = conc(nan, zero(op.model, op.base), zeroFlag, "excSelBits");
     Signal* excSel = table(excBits, {1, 0, 2, 1, 3, 1, 1, 1}, Unsigned(2), op.en, "outMuxSelEnc", true);
@@ -125,6 +208,40 @@ void finish(const Operand& op, Signal* pathBits, const std::vector<SINT>& paths,
     Signal* expPost = mux(allZWE, expR, allOWE, allOWE, excSel, op.en, "expRPostExc");
     Signal* result = conc(sign, expPost, fracPost, "R");
     driveOutput(op.unit, 0, result, prefix)->getOutPort(CBitSelect::O_DATA0).setIEEE(op.wE, op.wF);
+}
+
+void referenceOverPi(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), std::vector<NumValue>& out,
+                     const std::vector<NumValue>& in, const std::vector<unsigned>& precisions,
+                     const std::vector<mpfr_rnd_t>& roundings) {
+    constexpr mpfr_prec_t kWorking = 100;
+    NumValue result(precisions[0]);
+    simulation::MPFR pi(kWorking), value(kWorking);
+    mpfr_const_pi(pi, MPFR_RNDN);
+    f(value, in[0].mpfr(), MPFR_RNDN);
+    mpfr_div(value, value, pi, MPFR_RNDN);
+    mpfr_set(result.mpfr(), value, roundings[0]);
+    out.push_back(std::move(result));
+}
+
+std::pair<int, int> decomposeOverPi(CMathFunc* unit, const OverPi& how) {
+    CModel* model = unit->getModel();
+    const std::string& base = unit->GetName();
+    CFuncUnit::Port& portX = unit->getInPort(0);
+    const int wE = portX.getWE(), wF = portX.getWF();
+    Signal* x = buildFPSignal(true, wE, wF, portX.disconnectAndGetOldNet(), "x", base);
+    Signal* en = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", base);
+
+    // 1/pi = 1.f 2^-2: the bits below the leading one of its wF + 1 first.
+    Signal* cstBiasM2 = constant(model, Unsigned(wE), (1L << (wE - 1)) - 3, "cstBiasM2", base);
+    Signal* ooPi = constantOOPi(model, wF + 1, "ooPi", base);
+    Signal* fracOOPi = range(ooPi, wF - 1, 0, Fraction(wF), "fracOOPi");
+    Signal* fpOOPi = conc(constant(model, Unsigned(1), 0, "z", base), cstBiasM2, fracOOPi, "fpOOPi");
+    Signal* fpOOPiR = reinterpret(fpOOPi, FloatingPoint::get(wE, wF), "fpOOPiR");
+
+    Signal* inner = how.inner(x, en, how.innerName);
+    Signal* product = fpMul(inner, fpOOPiR, en, how.productName, false);
+    driveOutput(unit, 0, product, how.prefix)->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
+    return {wE, wF};
 }
 
 }  // namespace opmath::invtrig

@@ -10,6 +10,7 @@
 #include <mpfr.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unitcore/generator.h>
@@ -92,11 +93,58 @@ Signal* halfComplementSqrt(const Operand& op, Signal* y);
 // bit of weight 2^(r - bias), the pattern is v, cut.
 Signal* alignSignificand(const Operand& op, Signal* v, Signal* reference, int zeros, const std::string& name);
 
+// arctan |q| of the operand q (op's x) in the parts a final selection
+// chooses from: u = q for |q| < 1, else u = 1/q (a faithful reciprocal
+// unit); u itself where |u| < 2^(1-k); |u| atan(y)/y from the table
+// "arctanxox" of `params` (rounded to nearest, ties away); pi/2 less that
+// value unrounded for |q| > 1 (rounded again); pi/4 and pi/2 cut to wF
+// bits at |q| = 1 and for an infinite q.
+struct ArctanPaths {
+    Signal* isConst;  // |q| = 1 or q infinite
+    Signal* uIsU;     // |u| < 2^(1-k)
+    Signal* path2;    // |q| >= 1
+    // The four candidates in the order of kArctanPaths' codes: q itself,
+    // pi/2 - arctan(1/|q|), the table's value, the constant.
+    std::vector<Signal*> fracs;
+    std::vector<Signal*> exps;
+};
+ArctanPaths arctanPaths(const Operand& op, const TabGenParams& params);
+// The selection of those candidates by (isConst, uIsU, path2), isConst
+// most significant.
+extern const std::vector<SINT> kArctanPaths;
+
 // The computed fields chosen by `pathBits` through the table `paths` (four
 // candidates each), then the exceptions: a zero when `zeroFlag`, NaN (sign
 // 0, exponent all ones, fraction 1) when `nan`. The result (sign, exponent,
 // fraction) drives output 0 through a select named after `prefix`.
 void finish(const Operand& op, Signal* pathBits, const std::vector<SINT>& paths, const std::vector<Signal*>& fracs,
             const std::vector<Signal*>& exps, Signal* nan, Signal* zeroFlag, Signal* sign, const char* prefix);
+// Its two halves: the choice of the computed fields, and the exceptions
+// and output on given fields.
+Fields choosePath(const Operand& op, Signal* pathBits, const std::vector<SINT>& paths,
+                  const std::vector<Signal*>& fracs, const std::vector<Signal*>& exps);
+void finishFields(const Operand& op, const Fields& computed, Signal* nan, Signal* zeroFlag, Signal* sign,
+                  const char* prefix);
+
+// --- The inverse functions over pi.
+
+// f(in[0]) / pi at precisions[0] with roundings[0]: pi and f(x) at 100 bits
+// to nearest, their quotient to nearest, that rounded once more.
+void referenceOverPi(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), std::vector<NumValue>& out,
+                     const std::vector<NumValue>& in, const std::vector<unsigned>& precisions,
+                     const std::vector<mpfr_rnd_t>& roundings);
+
+// What names one of them.
+struct OverPi {
+    Signal* (*inner)(Signal* x, Signal* en, std::string name);  // the builder of the plain function
+    const char* innerName;                                      // its unit
+    const char* productName;                                    // the multiplier
+    const char* prefix;                                         // the output's select
+};
+// The plain function of the unit's IEEE x in a sub-unit, times 1/pi in x's
+// format (the wF + 1 leading bits of 1/pi, cut) on a floating-point
+// multiplier (to nearest, ties to even), drives output 0. The caller
+// checked the port; returns the widths (wE, wF) read from it.
+std::pair<int, int> decomposeOverPi(CMathFunc* unit, const OverPi& how);
 
 }  // namespace opmath::invtrig

@@ -4,14 +4,18 @@
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 
+#include "framework/frame.h"
 #include "framework/hard_fp.h"
+#include "framework/subnormals.h"
 #include "framework/table_polynomial.h"
 #include "opmath/framework/builder_fp.h"
 
 namespace opmath {
 namespace sincos {
 
-Start start(CMathFunc* unit) {
+Start start(CMathFunc* unit) { return start(unit, subnormalSupport(unit)); }
+
+Start start(CMathFunc* unit, bool subnormals) {
     CFuncUnit::Port& portX = unit->getInPort(0);
     Start s{};
     s.model = unit->getModel();
@@ -25,7 +29,7 @@ Start start(CMathFunc* unit) {
     s.expX = range(s.x, s.wE + s.wF - 1, s.wF, Unsigned(s.wE), "expX");
     s.fracX = range(s.x, s.wF - 1, 0, Fraction(s.wF), "fracX");
     s.signX = of(s.x, s.wE + s.wF, "signX");
-    s.exc = getExceptions(s.x, s.en, !s.model->getOptions()->subnormals, false);
+    s.exc = getExceptions(s.x, s.en, !subnormals, false);
     return s;
 }
 
@@ -33,8 +37,9 @@ bool hardFloatingPointAsked(CMathFunc* unit, bool noRangeReduction) {
     return noRangeReduction && hardFloatingPointCells(unit);
 }
 
-Fold reduceAndFold(const Start& s, Signal* shiftBase) {
+Fold reduceAndFold(const Start& s) {
     Fold f{};
+    f.shiftBase = constant(s.model, Unsigned(s.wE), s.bias - s.G - 3, "cstBiasMwShiftM3", s.base);
     Signal* px = fpAbs(s.x, s.en, "px");
     Signal* rrx = fpRangeReduction(px, s.en, "rrx");
     f.wRR = rrx->fp()->frac();
@@ -44,7 +49,7 @@ Fold reduceAndFold(const Start& s, Signal* shiftBase) {
 
     // 2t with one integer bit: 1.f of t moved up by its exponent, counted
     // from the shift base.
-    Signal* fxpX = sinpi::fixedPoint(f.expXRR, shiftBase, f.oFracXRR, s.G + 2, s.G + 3, s.en,
+    Signal* fxpX = sinpi::fixedPoint(f.expXRR, f.shiftBase, f.oFracXRR, s.G + 2, s.G + 3, s.en,
                                      {"fxpXShiftValExt", "fxpXShiftVal", "cstZwShiftP1", "extendedFracX", "fxpX"});
 
     // The fold: 2t = n mod 2 + y.
@@ -86,6 +91,20 @@ Product product(const Start& s, Signal* p, Signal* second) {
 Signal* roundWithExponent(const Start& s, Signal* expP, const Product& prod, Signal* normUpdate) {
     return sinpi::roundWithExponent(expP, prod.fraction, normUpdate, s.en,
                                     {"expRCompFracRCompPreRnd", "rndBit", "rndOp", "expRCompFracRComp"});
+}
+
+std::pair<int, int> decomposeQuotient(CMathFunc* unit, bool cotangent, const TabGenParams& params) {
+    const Start s = start(unit);
+    const Fold f = reduceAndFold(s);
+    Signal* fpSin = sineWord(s, f, params, 2);
+    Signal* fpCos = cosineWord(s, f, params, 2);
+    const FloatingPoint* format = FloatingPoint::get(s.wE, s.wF);
+    Signal* sinFP = reinterpret(fpSin, format, "fpSin");
+    Signal* cosFP = reinterpret(fpCos, format, "fpCos");
+    Signal* quotient =
+        cotangent ? fpDiv(cosFP, sinFP, s.en, "fpTanXComp", false) : fpDiv(sinFP, cosFP, s.en, "fpTanXComp", false);
+    driveOutput(unit, 0, quotient, "tanXR")->getOutPort(CBitSelect::O_DATA0).setIEEE(s.wE, s.wF);
+    return {s.wE, s.wF};
 }
 
 }  // namespace sincos

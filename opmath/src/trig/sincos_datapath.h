@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <unitcore/generator.h>
 #include <unitcore/signalops.h>
@@ -33,11 +34,14 @@ struct Start {
     Signal* expX;
     Signal* fracX;
     Signal* signX;
-    _ExceptionSignals exc;  // subnormals count as zero unless the options support them
+    _ExceptionSignals exc;  // subnormals count as zero unless `subnormals`
 };
 
-// After the caller checked that input port 0 is IEEE.
+// After the caller checked that input port 0 is IEEE; `subnormals`: the
+// classes leave subnormal inputs apart (by default as the model's options
+// say).
 Start start(CMathFunc* unit);
+Start start(CMathFunc* unit, bool subnormals);
 
 // The single-precision hard floating-point datapath is asked for: IEEE
 // (8, 23), a device with single-precision multiply-adders, the options'
@@ -46,6 +50,7 @@ bool hardFloatingPointAsked(CMathFunc* unit, bool noRangeReduction);
 
 // The reduced argument and its fold.
 struct Fold {
+    Signal* shiftBase;        // the exponent field of 2^-(G + 3), Unsigned(wE)
     int wRR;                  // the reduced argument's fraction width
     Signal* expXRR;           // its exponent, Signed(wE)
     Signal* oFracXRR;         // 1.f of it, (wRR + 1, wRR)
@@ -57,9 +62,9 @@ struct Fold {
 };
 
 // t of |x| by fpRangeReduction, 2t in fixed point (1.f of t shifted left by
-// its exponent less shiftBase), then n modulo 2 and y. Valid while t's
-// exponent exceeds shiftBase.
-Fold reduceAndFold(const Start& s, Signal* shiftBase);
+// its exponent less that of 2^-(G + 3)), then n modulo 2 and y. Valid while
+// t is at least 2^-(G + 3).
+Fold reduceAndFold(const Start& s);
 
 // z (wRR + G bits, read as w = 2z) normalised: its leading zeros and the
 // top wF + 3 bits from its leading one.
@@ -84,6 +89,22 @@ Product product(const Start& s, Signal* p, Signal* second);
 // wF .. 1 are the fraction and whose bits from wF + 1 up the exponent
 // (sinpi::roundWithExponent under the sine's and cosine's names).
 Signal* roundWithExponent(const Start& s, Signal* expP, const Product& prod, Signal* normUpdate);
+
+// The words of 2^scale sin(x) and 2^scale cos(x) on one fold, IEEE
+// patterns in x's format (opmath/trig/hw_fp_sinx.h and
+// opmath/trig/hw_fp_cosx.h tell their values for scale 0; scale is 0 to 3,
+// and a word falls below the normal range only below 2^(1 - bias)), each
+// with its own polynomial on the table of `params`.
+Signal* sineWord(const Start& s, const Fold& f, const TabGenParams& params, int scale);
+Signal* cosineWord(const Start& s, const Fold& f, const TabGenParams& params, int scale);
+
+// The quotient of the two words of the unit's IEEE x, sin / cos, or cos /
+// sin when `cotangent`, on a faithful divider; it drives output 0 through
+// a select named "tanXR_uid<N>". Both words are of four times the sine and
+// cosine, which leaves the quotient unchanged while keeping either of them
+// in the normal range down to 2^-(bias + 1). Returns the widths read from
+// the port.
+std::pair<int, int> decomposeQuotient(CMathFunc* unit, bool cotangent, const TabGenParams& params);
 
 }  // namespace sincos
 }  // namespace opmath

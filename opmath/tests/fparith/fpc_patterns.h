@@ -33,7 +33,7 @@ inline long biasedExponent(mpfr_srcptr v, IeeeFormat f) { return mpfr_get_exp(v)
 // The pattern the system returns for r, a value already rounded to wF + 1
 // bits: exponents of 0 or below give zeros, those beyond the format
 // infinities, each of r's sign. Returns false for NaN.
-inline bool ieeePattern(mpz_ptr out, mpfr_srcptr r, IeeeFormat f) {
+inline bool resultPattern(mpz_ptr out, mpfr_srcptr r, IeeeFormat f) {
     if (mpfr_nan_p(r)) return false;
     const bool negative = mpfr_signbit(r) != 0;
     const unsigned long ones = (1ul << f.wE) - 1;
@@ -70,7 +70,7 @@ inline void nanPattern(mpz_ptr out, IeeeFormat f) {
 // gives; NaN is any NaN with fraction 1.
 inline std::string verdict(mpz_srcptr got, mpfr_srcptr r, IeeeFormat f) {
     Mpz expected;
-    if (!ieeePattern(expected, r, f)) {
+    if (!resultPattern(expected, r, f)) {
         Mpz nan, low;
         nanPattern(nan, f);
         mpz_fdiv_r_2exp(low, got, static_cast<mp_bitcnt_t>(f.wE + f.wF));

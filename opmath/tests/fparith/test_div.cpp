@@ -82,11 +82,11 @@ std::vector<std::pair<Mpz, Mpz>> operandPairs(IeeeFormat f, unsigned long seed) 
     // Quotients at the bottom of the range (subnormal or just normal
     // results): x of a small exponent field, y of one from bias - 2 up.
     const auto withExponent = [&](unsigned long lowest, unsigned long span) {
-        Mpz fraction, bits;
+        Mpz fraction, pattern;
         random.signedOperand(fraction, static_cast<unsigned>(f.wF));
         mpz_fdiv_r_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(f.wF));
-        optest::encodeIeee(bits, random.engine()() % 2 != 0, lowest + random.engine()() % span, fraction, f);
-        return bits;
+        optest::encodeIeee(pattern, random.engine()() % 2 != 0, lowest + random.engine()() % span, fraction, f);
+        return pattern;
     };
     for (int k = 0; k < 2000; ++k) {
         Mpz xb = withExponent(0, static_cast<unsigned long>(f.wF) + 3);
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FloatDivRandom,
                                          Configuration{{11, 52}, false, 1}, Configuration{{8, 30}, true, 0},
                                          Configuration{{8, 30}, false, 7}, Configuration{{5, 10}, true, 0, true},
                                          Configuration{{8, 23}, true, 0, true}, Configuration{{11, 52}, true, 0, true}),
-                         [](const testing::TestParamInfo<Configuration>& info) {
-                             const Configuration& c = info.param;
+                         [](const testing::TestParamInfo<Configuration>& run) {
+                             const Configuration& c = run.param;
                              return "E" + std::to_string(c.format.wE) + "F" + std::to_string(c.format.wF) +
                                     (c.correctRounding ? "Correct" : "Faithful") + "Method" + std::to_string(c.method) +
                                     (c.subnormals ? "Subnormals" : "");

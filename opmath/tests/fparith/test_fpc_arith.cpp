@@ -514,13 +514,105 @@ TEST(FPCArith, ChainsOfProductsAndSumsStayWithinTheirTruncationBound) {
             }
 }
 
+// --- One addition of the explicit form, normalised to nearest
+
+// What the adder's header states: the operand of the smaller exponent (y at
+// equal ones) cut at a quarter of the larger's last place u, the sum's
+// magnitude at half of it, then rounded to nearest, ties to even, at wF + 1
+// bits by the normaliser; r that value (x, y numbers, not both zero).
+void cutSum(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y, IeeeFormat f) {
+    const mpfr_prec_t wide = 4 * f.wF + 256;
+    const bool yLarger = mpfr_zero_p(x) || (!mpfr_zero_p(y) && mpfr_get_exp(y) > mpfr_get_exp(x));
+    mpfr_srcptr larger = yLarger ? y : x;
+    mpfr_srcptr smaller = yLarger ? x : y;
+    const long lsb = mpfr_get_exp(larger) - 1 - f.wF;  // of u
+    Mpfr cut(wide), sum(wide);
+    mpfr_mul_2si(cut, smaller, -(lsb - 2), MPFR_RNDN);
+    mpfr_trunc(cut, cut);
+    mpfr_mul_2si(cut, cut, lsb - 2, MPFR_RNDN);
+    mpfr_add(sum, larger, cut, MPFR_RNDN);
+    mpfr_mul_2si(sum, sum, -(lsb - 1), MPFR_RNDN);
+    mpfr_trunc(sum, sum);
+    mpfr_mul_2si(sum, sum, lsb - 1, MPFR_RNDN);
+    mpfr_set(r, sum, MPFR_RNDN);
+}
+
+// fpcAdd of two cast IEEE values, fpcNorm to nearest and the cast back: the
+// result is the cut sum rounded, bit for bit, and so within one unit in the
+// last place of the exact sum but not always within half of it (the pairs
+// outside checks found, and random pairs of nearby exponents, where the cut
+// matters).
+TEST(FPCArith, OneExplicitAdditionToNearestIsTheCutSumRounded) {
+    struct Known {
+        IeeeFormat f;
+        unsigned long x, y, result;
+    } known[] = {{kHalf, 0x0c1e, 0x1c01, 0x1c42}, {kSingle, 0xd7b8e3f9, 0xdf800000, 0xdf8000b8}};
+    for (const IeeeFormat f : kFormats) {
+        ModelFixture fx;
+        Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+        Signal* y = fx.input(FloatingPoint::get(f.wE, f.wF), "y");
+        Signal* r = castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", f.wF + 1),
+                                                 castIEEEToFPC(y, nullptr, "", f.wF + 1), nullptr, nullptr, "", 0),
+                                          nullptr, "", FloatingPoint::get(f.wE, f.wF), 0),
+                                  nullptr, "");
+        fx.model.Reset();
+        Draw draw(1300 + static_cast<unsigned long>(f.wF));
+        const mpfr_prec_t wide = 4 * f.wF + 256;
+        Mpfr a(f.wF + 1), b(f.wF + 1), exact(wide), cut(wide), rounded(f.wF + 1), got(f.wF + 1), error(wide);
+        Mpz va, vb, result, expected;
+        double worst = 0;
+        const long count = 10 * randomCount();
+        for (long i = -2; i < count; ++i) {
+            if (i < 0) {
+                const Known& k = known[i + 2];
+                if (k.f.wF != f.wF) continue;
+                mpz_set_ui(va, k.x);
+                mpz_set_ui(vb, k.y);
+            } else {
+                // Exponents a few binades apart, within the reach of the cut.
+                draw.ieee(va, f, f.bias() - 4, f.bias() + 4);
+                draw.ieee(vb, f, f.bias() - 4 - draw.uniform(0, f.wF + 4), f.bias() + 4);
+            }
+            fx.set(x, va);
+            fx.set(y, vb);
+            fx.model.Execute();
+            fx.get(r, result);
+            readIeee(a, va, f);
+            readIeee(b, vb, f);
+            if (mpfr_zero_p(a) && mpfr_zero_p(b)) continue;
+            cutSum(cut, a, b, f);
+            mpfr_set(rounded, cut, MPFR_RNDN);
+            readIeee(got, result, f);
+            if (mpfr_zero_p(rounded)) {
+                // An exact cancellation: a zero, its sign the larger operand's.
+                ASSERT_TRUE(mpfr_zero_p(got)) << hex(va) << " + " << hex(vb) << " gives " << hex(result);
+                continue;
+            }
+            ASSERT_EQ(verdict(result, rounded, f), "") << hex(va) << " + " << hex(vb) << " gives " << hex(result);
+            if (i < 0) {
+                EXPECT_EQ(mpz_get_ui(result), known[i + 2].result) << hex(va) << " + " << hex(vb);
+            }
+            // Against the exact sum: below one unit of its binade's last place.
+            mpfr_add(exact, a, b, MPFR_RNDN);
+            if (mpfr_zero_p(exact) || !mpfr_number_p(got) || mpfr_zero_p(got)) continue;
+            mpfr_sub(error, got, exact, MPFR_RNDN);
+            mpfr_mul_2si(error, error, -(mpfr_get_exp(exact) - 1 - f.wF), MPFR_RNDN);
+            const double ulps = std::abs(mpfr_get_d(error, MPFR_RNDN));
+            ASSERT_LT(ulps, 1.0) << hex(va) << " + " << hex(vb);
+            worst = std::max(worst, ulps);
+        }
+        RecordProperty("worstUlps" + std::to_string(f.wF), std::to_string(worst));
+        EXPECT_GT(worst, 0.5) << "the cut shows beyond half a unit at (" << f.wE << ", " << f.wF << ")";
+    }
+}
+
 // --- Special values and the signs of zeros, through both adders
 
 // The single-precision pattern of an MPFR text ("-0", "1.5", "@Inf@").
 void singlePattern(mpz_ptr out, const char* text) {
     Mpfr v(kSingle.wF + 1);
     mpfr_set_str(v, text, 10, MPFR_RNDN);
-    if (!ieeePattern(out, v, kSingle)) nanPattern(out, kSingle);
+    if (!optest::resultPattern(out, v, kSingle)) optest::nanPattern(out, kSingle);
 }
 
 TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {

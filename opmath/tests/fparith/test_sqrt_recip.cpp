@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/ieee.h>
 #include <testsupport/random.h>
 #include <unitcore/device.h>
 #include <unitcore/messages.h>
@@ -86,24 +87,6 @@ const Operator kRecip{
 
 const Operator* const kOperators[] = {&kSqrt, &kRecip};
 
-// MPFR's exponent range set to the format's (normal and subnormal numbers
-// of wF + 1 bits) for as long as it lives.
-class FormatRange {
-public:
-    explicit FormatRange(IeeeFormat f) : FormatRange(2 - f.bias() - f.wF, f.bias() + 1) {}
-    FormatRange(mpfr_exp_t emin, mpfr_exp_t emax) : mEmin(mpfr_get_emin()), mEmax(mpfr_get_emax()) {
-        mpfr_set_emin(emin);
-        mpfr_set_emax(emax);
-    }
-    ~FormatRange() {
-        mpfr_set_emin(mEmin);
-        mpfr_set_emax(mEmax);
-    }
-
-private:
-    mpfr_exp_t mEmin, mEmax;
-};
-
 bool isSubnormal(mpfr_srcptr v, IeeeFormat f) { return mpfr_regular_p(v) && mpfr_get_exp(v) - 1 < 1 - f.bias(); }
 
 // The IEEE pattern of v, a number of at most wF + 1 bits on the format's
@@ -134,8 +117,8 @@ void encodeValue(mpz_ptr out, mpfr_srcptr v, IeeeFormat f, bool subnormals) {
 // at wF + 1 bits, as a pattern. Without subnormal support a subnormal x
 // enters as a zero of its sign.
 void reference(mpz_ptr out, DecomposeMathFunc& generator, mpz_srcptr x, IeeeFormat f, mpfr_rnd_t rnd, bool subnormals) {
-    std::unique_ptr<FormatRange> range;
-    if (subnormals) range = std::make_unique<FormatRange>(f);
+    std::unique_ptr<testsupport::MpfrExponentRange> range;
+    if (subnormals) range = std::make_unique<testsupport::MpfrExponentRange>(f);
     std::vector<NumValue> in;
     in.emplace_back(f.wF + 1);
     optest::decodeIeee(in[0].mpfr(), x, f);
@@ -367,7 +350,7 @@ TEST(FloatInverse, FunctionIsTheRoundedReciprocalAndSubnormalisesOnRequest) {
     EXPECT_TRUE(std::signbit(run(-std::numeric_limits<double>::infinity(), 24, MPFR_RNDN)));
     // With the exponent range starting at 2^-11, 1/3 lies 10 binades above
     // it: subnormalised, it keeps 10 bits.
-    const FormatRange range(-10, mpfr_get_emax());
+    const testsupport::MpfrExponentRange range(-10, mpfr_get_emax());
     options.subnormals = false;
     EXPECT_EQ(run(3.0, 24, MPFR_RNDN), 0x1.555556p-2);
     options.subnormals = true;
@@ -498,7 +481,7 @@ TEST(FloatSqrt, FunctionIsTheRoundedRootAndSubnormalisesOnRequest) {
     }
     // With the exponent range starting at 2^-11, sqrt(2) = 1.41.. lies 12
     // binades above it: subnormalised, it keeps 12 bits.
-    const FormatRange range(-10, mpfr_get_emax());
+    const testsupport::MpfrExponentRange range(-10, mpfr_get_emax());
     for (bool subnormals : {false, true}) {
         options.subnormals = subnormals;
         std::vector<NumValue> in, out;

@@ -14,6 +14,8 @@
 #include <unitcore/messages.h>
 #include <unitcore/signalops.h>
 
+#include <testsupport/ieee.h>
+
 #include "fp_unit_harness.h"
 #include "horner_check.h"
 #include "opmath/framework/builder_fp.h"
@@ -385,8 +387,8 @@ TEST(InverseTrigFunction, MpfrValuesSubnormalisedWhereTheOptionsAskForIt) {
         {&asin, mpfr_asin, &without, 0.5, false},     {&acos, mpfr_acos, &withSubnormals, -0.25, false},
         {&acos, mpfr_acos, &without, 3, false},       {&atan, mpfr_atan, &without, -1e30, false},
     };
-    const mpfr_exp_t emin = mpfr_get_emin();
-    mpfr_set_emin(-148);  // single precision's subnormal range, as a test bench sets it
+    // Single precision's subnormal range, as a test bench sets it.
+    const testsupport::MpfrExponentRange range(-148, mpfr_get_emax());
     for (const Case& c : cases) {
         c.generator->setModelOptions(c.options);
         std::vector<NumValue> in(1), out;
@@ -403,7 +405,6 @@ TEST(InverseTrigFunction, MpfrValuesSubnormalisedWhereTheOptionsAskForIt) {
         EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected) || (mpfr_nan_p(out[0].mpfr()) && mpfr_nan_p(expected)))
             << c.x << ": " << mpfr_get_d(out[0].mpfr(), MPFR_RNDN);
     }
-    mpfr_set_emin(emin);
 }
 
 TEST(InverseTrigGenerators, IdentityWidthsAndCopies) {

@@ -1,10 +1,12 @@
-// The trigonometric argument reduction, sine and cosine: their reference
-// models against the definitions, their netlists (through the builders)
-// against MPFR on special values, exhaustively at half precision and on
-// random operands at single and double precision, and the builders' names,
-// enables, port types and checks.
+// The trigonometric argument reduction, sine and cosine and their pair:
+// their reference models against the definitions, their netlists (through
+// the builders) against MPFR on special values, exhaustively at half
+// precision, on random operands at single and double precision and near
+// the zeros (hard arguments, the values nearest k pi/2), and the builders'
+// names, enables, port types and checks.
 //
-// OPMATH_SINCOS_FULL=1 raises the random operands to 10^5 per format.
+// OPMATH_SINCOS_FULL=1 raises the random operands to 10^5 per format (10^6
+// for the pair) and takes every k up to 10^6 near k pi/2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <random>
 
 #include <testsupport/random.h>
@@ -26,8 +29,10 @@
 #include "opmath/framework/builder_fp.h"
 #include "opmath/trig/hw_fp_cosx.h"
 #include "opmath/trig/hw_fp_range_reduction.h"
+#include "opmath/trig/hw_fp_sincosx.h"
 #include "opmath/trig/hw_fp_sinx.h"
 #include "support.h"
+#include "trig/trig_check.h"
 
 namespace {
 
@@ -282,7 +287,7 @@ bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr exp
 // below 2^-(wF + 9).
 struct Bound {
     double ulps;
-    long absoluteExponent;
+    double absolute;
 };
 
 struct Accuracy {
@@ -308,7 +313,7 @@ struct Accuracy {
     mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
     mpfr_mul_d(allowed, unit, bound.ulps, MPFR_RNDN);
     Mpfr reduction(p);
-    mpfr_set_ui_2exp(reduction, 1, bound.absoluteExponent, MPFR_RNDN);
+    mpfr_set_d(reduction, bound.absolute, MPFR_RNDN);
     mpfr_add(allowed, allowed, reduction, MPFR_RNDN);
     bool ok = mpfr_number_p(r) != 0;
     if (ok) {
@@ -338,6 +343,14 @@ struct Accuracy {
                                          << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
 }
 
+// The accuracy the sine and cosine headers state: 2 ulp and the absolute
+// error of the reduced argument times 2pi.
+Bound sinCosBound(IeeeFormat f) {
+    Mpfr a(64);
+    trigtest::sinCosAbsoluteError(a, f.wF);
+    return {2, mpfr_get_d(a, MPFR_RNDU)};
+}
+
 // Rounding to nearest shows in the share of results that are the exact
 // value rounded to nearest: about 0.8 on the range-reduced datapath and 0.72
 // on the hard floating-point one (truncating would halve it).
@@ -352,7 +365,63 @@ void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, 
         ASSERT_EQ(mpz_cmp(result, expected), 0) << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(result);
         if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) return;
     }
-    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, {2, -(2 * f.wF + 5)}));
+    ASSERT_TRUE(withinAccuracy(fn, x, result, f, acc, sinCosBound(f)));
+}
+
+// Near the zeros of the sine and the cosine, where the reduction's absolute
+// error rules: three double-precision arguments outside checks found beyond
+// an earlier statement of the bound (the last is the double closest to a
+// multiple of pi/2) and the single-precision sine's largest error found so
+// far, then at single and double precision the values nearest k pi/2 and
+// their neighbours, for k up to 10^6 (every k with the full switch; else
+// those up to 2000 and 2000 more at random).
+TEST(SinCosNearZeros, HardArgumentsAndMultiplesOfHalfPiAreWithinTheAccuracy) {
+    struct Hard {
+        Fn fn;
+        IeeeFormat f;
+        unsigned long bits;
+    } hard[] = {{Fn::Sin, kDouble, 0x4056c6cbc45dc8deul},
+                {Fn::Cos, kDouble, 0x4046c6cbc45dc8deul},
+                {Fn::Cos, kDouble, 0x7506ac5b262ca1fful},
+                {Fn::Sin, kSingle, 0x458971d8ul}};
+    for (const Hard& h : hard) {
+        Operator op(h.fn, h.f, false);
+        Accuracy acc;
+        Mpz x;
+        mpz_set_ui(x, h.bits);
+        checkOne(h.fn, op, x, h.f, false, acc);
+        if (HasFatalFailure()) return;
+        std::cout << nameOf(h.fn) << "(0x" << hex(x) << "): " << acc.worstUlps << " ulp\n";
+    }
+    const bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr;
+    std::vector<long> ks;
+    for (long k = 1; k <= (full ? 1000000 : 2000); ++k) ks.push_back(k);
+    std::mt19937_64 random(107);
+    if (!full)
+        for (int i = 0; i < 2000; ++i) ks.push_back(2001 + static_cast<long>(random() % 998000));
+    for (const IeeeFormat f : {kSingle, kDouble}) {
+        Operator sine(Fn::Sin, f, false), cosine(Fn::Cos, f, false);
+        Accuracy acc[2];
+        Mpfr halfPi(200), kx(200), v(f.wF + 1);
+        mpfr_const_pi(halfPi, MPFR_RNDN);
+        mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
+        Mpz x, neighbour;
+        for (long k : ks) {
+            mpfr_mul_si(kx, halfPi, k, MPFR_RNDN);
+            mpfr_set(v, kx, MPFR_RNDN);
+            optest::packIeee(x, v, f);
+            for (int d : {-1, 0, 1}) {
+                mpz_set(neighbour, x);
+                if (d < 0) mpz_sub_ui(neighbour, neighbour, 1);
+                if (d > 0) mpz_add_ui(neighbour, neighbour, 1);
+                checkOne(Fn::Sin, sine, neighbour, f, false, acc[0]);
+                checkOne(Fn::Cos, cosine, neighbour, f, false, acc[1]);
+                if (HasFatalFailure()) return;
+            }
+        }
+        std::cout << "near k pi/2 (" << f.wE << ", " << f.wF << "): sin " << acc[0].worstUlps << ", cos "
+                  << acc[1].worstUlps << " ulp at most\n";
+    }
 }
 
 TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
@@ -400,6 +469,117 @@ TEST(SinCosRandom, SingleAndDoubleAreWithinTheAccuracy) {
                            std::to_string(acc.nearestShare()));
             EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn) << " " << f.wF;
         }
+}
+
+// --- The pair.
+
+// The pair's unit, its two outputs from one input.
+struct PairOperator {
+    GeneratorUnit g;
+
+    PairOperator(IeeeFormat f, bool subnormals)
+        : g(new DMFloatSinCosX(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 1,
+            GeneratorUnit::Port::IEEE, GeneratorUnit::Port::IEEE, 2) {
+        g.fx.options.subnormals = subnormals;
+        g.elaborate();
+    }
+    void run(mpz_srcptr in, mpz_ptr sine, mpz_ptr cosine) {
+        Mpz x;
+        mpz_set(x.value, in);
+        g.run(sine, {&x});
+        g.output(1, cosine);
+    }
+};
+
+// Both outputs as the sine and the cosine state them: their fixed results
+// bit for bit (NaN with sign 0 on both, subnormals always zeros), the rest
+// within the accuracy; every half-precision pattern, 10^4 operands at
+// single and double precision (10^6 with the full switch).
+void checkPair(PairOperator& pair, mpz_srcptr x, IeeeFormat f, Accuracy (&acc)[2]) {
+    Mpz results[2], expected;
+    pair.run(x, results[0], results[1]);
+    for (int i = 0; i < 2; ++i) {
+        const Fn fn = i == 0 ? Fn::Sin : Fn::Cos;
+        if (fixedResult(fn, x, f, false, expected)) {
+            if (ieeeFields(x, f).exponent == (1ul << f.wE) - 1) mpz_clrbit(expected, f.wE + f.wF);
+            ASSERT_EQ(mpz_cmp(results[i], expected), 0)
+                << "the pair's " << nameOf(fn) << "(0x" << hex(x) << ") gave 0x" << hex(results[i]);
+            continue;
+        }
+        ASSERT_TRUE(withinAccuracy(fn, x, results[i], f, acc[i], sinCosBound(f))) << "the pair";
+    }
+}
+
+TEST(SinCosPair, BothOutputsAsTheSineAndCosineStateThem) {
+    for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
+        PairOperator pair(f, false);
+        Accuracy acc[2];
+        if (f.wF == kHalf.wF) {
+            Mpz x;
+            for (unsigned long v = 0; v < (1ul << 16); ++v) {
+                mpz_set_ui(x, v);
+                checkPair(pair, x, f, acc);
+                if (HasFatalFailure()) return;
+            }
+        } else {
+            const int count = std::getenv("OPMATH_SINCOS_FULL") ? 1000000 : 10000;
+            for (const Mpz& x : operands(f, count, 106 + static_cast<unsigned long>(f.wF))) {
+                checkPair(pair, x, f, acc);
+                if (HasFatalFailure()) return;
+            }
+        }
+        std::cout << "the pair (" << f.wE << ", " << f.wF << "): sin " << acc[0].worstUlps << ", cos "
+                  << acc[1].worstUlps << " ulp at most\n";
+    }
+}
+
+// One reduction serves both outputs, and the pair has no subnormal support:
+// with the model's support on, subnormals still give zeros and one.
+TEST(SinCosPair, SharesOneReductionAndFlushesSubnormals) {
+    PairOperator pair(kHalf, true);
+    int reductions = 0;
+    for (const auto& u : pair.g.fx.model.getUnits())
+        if (auto* m = dynamic_cast<CMathFunc*>(u.get()))
+            if (dynamic_cast<DMFloatRangeReduction*>(m->getDecompose())) ++reductions;
+    EXPECT_EQ(reductions, 1);
+    Accuracy acc[2];
+    Mpz x;
+    for (bool negative : {false, true})
+        for (unsigned long fraction : {1ul, 2ul, 513ul, 1023ul}) {
+            pattern(x, negative, 0, fraction, kHalf);
+            checkPair(pair, x, kHalf, acc);
+        }
+}
+
+// The reference model: sine and cosine at their own precisions, defined.
+TEST(SinCosPair, FunctionGivesBothAtTheirPrecisions) {
+    DMFloatSinCosX pair;
+    std::vector<NumValue> in(1), out;
+    in[0] = NumValue(53);
+    mpfr_set_d(in[0].mpfr(), 2.0, MPFR_RNDN);
+    in[0].dontCare = 1;
+    pair.Function(out, in, {24, 53}, {MPFR_RNDU});
+    ASSERT_EQ(out.size(), 2u);
+    Mpfr s(24), c(53);
+    mpfr_sin(s, in[0].mpfr(), MPFR_RNDU);
+    mpfr_cos(c, in[0].mpfr(), MPFR_RNDU);
+    EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 24);
+    EXPECT_EQ(mpfr_get_prec(out[1].mpfr()), 53);
+    EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), s));
+    EXPECT_TRUE(mpfr_equal_p(out[1].mpfr(), c));
+    EXPECT_EQ(out[0].dontCare, 0);
+    EXPECT_EQ(out[1].dontCare, 0);
+    for (double special : {HUGE_VAL, std::nan("")}) {
+        out.clear();
+        mpfr_set_d(in[0].mpfr(), special, MPFR_RNDN);
+        pair.Function(out, in, {24, 24}, {MPFR_RNDN});
+        EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()) && mpfr_nan_p(out[1].mpfr()));
+    }
+    EXPECT_EQ(pair.getWE(), 8u);
+    EXPECT_EQ(pair.getWF(), 23u);
+    optest::GeneratorUnit g(new DMFloatSinCosX(), kSingle, 1, GeneratorUnit::Port::FPLib, GeneratorUnit::Port::IEEE, 2);
+    EXPECT_EQ(optest::failureOf([&] { g.elaborate(); }),
+              " | DMFloatSinCosX: input format unsupported | opmath/hw_fp_sincosx");
 }
 
 TEST(SinCosModel, SpecialValuesRangeMarkAndSubnormalRounding) {
@@ -638,7 +818,7 @@ std::vector<Mpz> hardOperands(int count, unsigned long seed) {
 
 // Each table value and cell rounds once; the two-part constants are exact
 // to 2^-46, which the result inherits near the zeros of sine and cosine.
-constexpr Bound kHardBound{3, -45};
+const Bound kHardBound{3, std::ldexp(1.0, -45)};
 
 TEST(SinCosHardFloatingPoint, BothVariantsAreWithinTheAccuracyOnTheirRange) {
     for (Fn fn : {Fn::Sin, Fn::Cos})

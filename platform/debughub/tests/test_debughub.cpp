@@ -15,8 +15,7 @@ using namespace scanclient;
 
 class Hub : public ::testing::Test {
 protected:
-    Hub()
-    {
+    Hub() {
         Board::instance().reset();
         Device fpga{0x20, "FPGA", 10, true, {Node{0x2F3, 6, 1, 0, nullptr}, Node{0x45, 9, 2, 3, nullptr}}};
         Device blank{0x21, "FPGA", 10, false, {}};
@@ -25,14 +24,12 @@ protected:
     }
     ~Hub() override { Board::instance().reset(); }
 
-    static std::vector<std::string> names(int count, char const* const* list)
-    {
+    static std::vector<std::string> names(int count, char const* const* list) {
         return std::vector<std::string>(list, list + count);
     }
 };
 
-TEST_F(Hub, NamesOfHardwareAndDevices)
-{
+TEST_F(Hub, NamesOfHardwareAndDevices) {
     int count = 0;
     char const* const* list = nullptr;
     ASSERT_EQ(hdx_get_hardware(&count, &list), HDX_SUCCESS);
@@ -42,8 +39,7 @@ TEST_F(Hub, NamesOfHardwareAndDevices)
     EXPECT_EQ(hdx_get_device("C", &count, &list), HDX_NOT_FOUND);
 }
 
-TEST_F(Hub, NodeRecordsOfAConfiguredDevice)
-{
+TEST_F(Hub, NodeRecordsOfAConfiguredDevice) {
     int hub = -1;
     EXPECT_EQ(hdx_hub_open("B", "FPGA", &hub), HDX_NO_HUB);
     EXPECT_EQ(hdx_hub_open("A", "GPU", &hub), HDX_NOT_FOUND);
@@ -63,4 +59,4 @@ TEST_F(Hub, NodeRecordsOfAConfiguredDevice)
     EXPECT_EQ(hdx_hub_get_number_of_nodes(hub, &nodes), HDX_INVALID_ARGUMENT);
 }
 
-} // namespace
+}  // namespace

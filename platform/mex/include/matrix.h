@@ -67,7 +67,8 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 #define mxCreateDoubleMatrix mxCreateDoubleMatrix_700
 MX_API mxArray* mxCreateDoubleMatrix_700(mwSize m, mwSize n, mxComplexity complexity);
 MX_API mxArray* mxCreateDoubleScalar(double value);
-MX_API mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexity complexity);
+MX_API mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid,
+                                      mxComplexity complexity);
 MX_API mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
                                      mxComplexity complexity);
 MX_API mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n);

@@ -37,7 +37,8 @@ void* allocateZeroed(size_t bytes) {
 size_t elementCount(const std::vector<mwSize>& dims) {
   size_t n = 1;
   for (mwSize d : dims) {
-    if (d != 0 && n > std::numeric_limits<size_t>::max() / d) mexhost::detail::raise("Out of memory.");
+    if (d != 0 && n > std::numeric_limits<size_t>::max() / d)
+      mexhost::detail::raise("Out of memory.");
     n *= d;
   }
   return n;
@@ -51,19 +52,32 @@ double elementAsDouble(const void* data, size_t k) {
 // Element k of numeric, logical or char data of class `id` as a double.
 double numberAt(mxClassID id, const void* d, size_t k) {
   switch (id) {
-    case mxDOUBLE_CLASS: return elementAsDouble<double>(d, k);
-    case mxSINGLE_CLASS: return elementAsDouble<float>(d, k);
-    case mxINT8_CLASS: return elementAsDouble<int8_t>(d, k);
-    case mxUINT8_CLASS: return elementAsDouble<uint8_t>(d, k);
-    case mxINT16_CLASS: return elementAsDouble<int16_t>(d, k);
-    case mxUINT16_CLASS: return elementAsDouble<uint16_t>(d, k);
-    case mxINT32_CLASS: return elementAsDouble<int32_t>(d, k);
-    case mxUINT32_CLASS: return elementAsDouble<uint32_t>(d, k);
-    case mxINT64_CLASS: return elementAsDouble<int64_t>(d, k);
-    case mxUINT64_CLASS: return elementAsDouble<uint64_t>(d, k);
-    case mxLOGICAL_CLASS: return elementAsDouble<mxLogical>(d, k);
-    case mxCHAR_CLASS: return elementAsDouble<mxChar>(d, k);
-    default: return 0.0;
+    case mxDOUBLE_CLASS:
+      return elementAsDouble<double>(d, k);
+    case mxSINGLE_CLASS:
+      return elementAsDouble<float>(d, k);
+    case mxINT8_CLASS:
+      return elementAsDouble<int8_t>(d, k);
+    case mxUINT8_CLASS:
+      return elementAsDouble<uint8_t>(d, k);
+    case mxINT16_CLASS:
+      return elementAsDouble<int16_t>(d, k);
+    case mxUINT16_CLASS:
+      return elementAsDouble<uint16_t>(d, k);
+    case mxINT32_CLASS:
+      return elementAsDouble<int32_t>(d, k);
+    case mxUINT32_CLASS:
+      return elementAsDouble<uint32_t>(d, k);
+    case mxINT64_CLASS:
+      return elementAsDouble<int64_t>(d, k);
+    case mxUINT64_CLASS:
+      return elementAsDouble<uint64_t>(d, k);
+    case mxLOGICAL_CLASS:
+      return elementAsDouble<mxLogical>(d, k);
+    case mxCHAR_CLASS:
+      return elementAsDouble<mxChar>(d, k);
+    default:
+      return 0.0;
   }
 }
 
@@ -150,25 +164,44 @@ bool isNumericClass(mxClassID id) { return id >= mxDOUBLE_CLASS && id <= mxUINT6
 
 const char* className(const mxArray* array) {
   switch (array->classId) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxVOID_CLASS: return "void";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    case mxFUNCTION_CLASS: return "function_handle";
-    case mxOPAQUE_CLASS: return "opaque";
-    case mxOBJECT_CLASS: return array->objectClass.c_str();
-    default: return "unknown";
+    case mxCELL_CLASS:
+      return "cell";
+    case mxSTRUCT_CLASS:
+      return "struct";
+    case mxLOGICAL_CLASS:
+      return "logical";
+    case mxCHAR_CLASS:
+      return "char";
+    case mxVOID_CLASS:
+      return "void";
+    case mxDOUBLE_CLASS:
+      return "double";
+    case mxSINGLE_CLASS:
+      return "single";
+    case mxINT8_CLASS:
+      return "int8";
+    case mxUINT8_CLASS:
+      return "uint8";
+    case mxINT16_CLASS:
+      return "int16";
+    case mxUINT16_CLASS:
+      return "uint16";
+    case mxINT32_CLASS:
+      return "int32";
+    case mxUINT32_CLASS:
+      return "uint32";
+    case mxINT64_CLASS:
+      return "int64";
+    case mxUINT64_CLASS:
+      return "uint64";
+    case mxFUNCTION_CLASS:
+      return "function_handle";
+    case mxOPAQUE_CLASS:
+      return "opaque";
+    case mxOBJECT_CLASS:
+      return array->objectClass.c_str();
+    default:
+      return "unknown";
   }
 }
 
@@ -284,8 +317,10 @@ void setElement(mxArray* container, size_t slot, mxArray* value) {
   if (old == value) return;
   if (value) {
     // An array held by another container stays there; this one gets a copy.
-    if (value->parent) value = duplicate(value).release();
-    else if (value->scope) value->scope->untrack(value);
+    if (value->parent)
+      value = duplicate(value).release();
+    else if (value->scope)
+      value->scope->untrack(value);
     value->parent = container;
   }
   container->elements[slot] = value;
@@ -296,7 +331,9 @@ void setElement(mxArray* container, size_t slot, mxArray* value) {
   }
 }
 
-double realValue(const mxArray* array, size_t k) { return numberAt(array->classId, array->real, k); }
+double realValue(const mxArray* array, size_t k) {
+  return numberAt(array->classId, array->real, k);
+}
 
 ArrayPtr toDouble(const mxArray* a) {
   if (a->classId == mxDOUBLE_CLASS) return duplicate(a);
@@ -370,14 +407,17 @@ mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char** fiel
   return mxCreateStructArray(2, std::vector<mwSize>{m, n}.data(), nfields, fieldnames);
 }
 
-mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int nfields, const char** fieldnames) {
+mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int nfields,
+                             const char** fieldnames) {
   std::vector<std::string> fields;
   for (int f = 0; f < nfields; ++f)
     fields.emplace_back(fieldnames && fieldnames[f] ? fieldnames[f] : "");
   return track(newStruct(makeDims(ndim, dims), std::move(fields)));
 }
 
-mxArray* mxDuplicateArray(const mxArray* array) { return array ? track(duplicate(array)) : nullptr; }
+mxArray* mxDuplicateArray(const mxArray* array) {
+  return array ? track(duplicate(array)) : nullptr;
+}
 
 void mxDestroyArray(mxArray* array) {
   if (!array) return;
@@ -436,8 +476,12 @@ const mwSize* mxGetDimensions(const mxArray* array) { return array ? array->dims
 size_t mxGetNumberOfElements(const mxArray* array) { return array ? array->numel() : 0; }
 size_t mxGetElementSize(const mxArray* array) { return array ? elementSize(array->classId) : 0; }
 
-double* mxGetPr(const mxArray* array) { return array ? static_cast<double*>(array->real) : nullptr; }
-double* mxGetPi(const mxArray* array) { return array ? static_cast<double*>(array->imag) : nullptr; }
+double* mxGetPr(const mxArray* array) {
+  return array ? static_cast<double*>(array->real) : nullptr;
+}
+double* mxGetPi(const mxArray* array) {
+  return array ? static_cast<double*>(array->imag) : nullptr;
+}
 void* mxGetData(const mxArray* array) { return array ? array->real : nullptr; }
 void* mxGetImagData(const mxArray* array) { return array ? array->imag : nullptr; }
 
@@ -509,7 +553,8 @@ mxArray* mxGetFieldByNumber(const mxArray* array, mwIndex index, int field) {
 
 void mxSetField(mxArray* array, mwIndex index, const char* name, mxArray* value) {
   const int field = mxGetFieldNumber(array, name);
-  if (field < 0) raise(std::string("Reference to non-existent field '") + (name ? name : "") + "'.");
+  if (field < 0)
+    raise(std::string("Reference to non-existent field '") + (name ? name : "") + "'.");
   mxSetFieldByNumber(array, index, field, value);
 }
 

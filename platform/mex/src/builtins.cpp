@@ -46,7 +46,8 @@ Results evalIn(Host& host, int nargout, const Args& args) {
   expectArgs(args, 2, 2);
   const std::string which = textArg("evalin", args, 0);
   const std::string code = textArg("evalin", args, 1);
-  if (which != "base" && which != "caller") raise("evalin: the workspace must be 'base' or 'caller'.");
+  if (which != "base" && which != "caller")
+    raise("evalin: the workspace must be 'base' or 'caller'.");
   Workspace& workspace = *host.workspace(which);
   if (nargout == 0) {
     evaluate(host, workspace, code);
@@ -74,7 +75,8 @@ Results makeStruct(int, const Args& args) {
   std::vector<mwSize> dims{1, 1};
   bool spread = false;
   for (size_t k = 0; k < args.size(); k += 2) {
-    if (!mxIsChar(args[k]) || mxGetM(args[k]) > 1) raise("struct: field names must be character vectors.");
+    if (!mxIsChar(args[k]) || mxGetM(args[k]) > 1)
+      raise("struct: field names must be character vectors.");
     names.push_back(text(args[k]));
     const mxArray* v = args[k + 1];
     if (mxIsCell(v) && v->numel() != 1) {
@@ -140,11 +142,14 @@ void registerBuiltins(Host& host) {
   host.registerFunction("false", constant([] { return newLogicalScalar(false); }));
   // MATLAB's spellings: Inf and inf, NaN and nan, pi and eps.
   for (const char* name : {"Inf", "inf"})
-    host.registerFunction(name, constant([] { return newScalar(std::numeric_limits<double>::infinity()); }));
+    host.registerFunction(
+        name, constant([] { return newScalar(std::numeric_limits<double>::infinity()); }));
   for (const char* name : {"NaN", "nan"})
-    host.registerFunction(name, constant([] { return newScalar(std::numeric_limits<double>::quiet_NaN()); }));
+    host.registerFunction(
+        name, constant([] { return newScalar(std::numeric_limits<double>::quiet_NaN()); }));
   host.registerFunction("pi", constant([] { return newScalar(3.14159265358979323846); }));
-  host.registerFunction("eps", constant([] { return newScalar(std::numeric_limits<double>::epsilon()); }));
+  host.registerFunction("eps",
+                        constant([] { return newScalar(std::numeric_limits<double>::epsilon()); }));
   host.registerFunction("struct", makeStruct);
   host.registerFunction("disp", [&host](int, const Args& args) {
     if (args.size() != 1) raise("disp: exactly one argument expected.");
@@ -155,7 +160,8 @@ void registerBuiltins(Host& host) {
     expectArgs(args, 0, 0);
     return one(newString(host.lastError()));
   });
-  host.registerFunction("evalin", [&host](int nargout, const Args& args) { return evalIn(host, nargout, args); });
+  host.registerFunction(
+      "evalin", [&host](int nargout, const Args& args) { return evalIn(host, nargout, args); });
   host.registerFunction("errordlg", dialog(host, "errordlg"));
   host.registerFunction("warndlg", dialog(host, "warndlg"));
   // hilite_system(block) or hilite_system(block, scheme): the block is noted.

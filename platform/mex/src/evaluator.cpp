@@ -80,11 +80,13 @@ std::vector<Token> tokenize(const std::string& s) {
       }
       Token t{Tok::Number, s.substr(start, i - start)};
       t.value = std::strtod(t.text.c_str(), nullptr);
-      if (i < s.size() && (s[i] == 'i' || s[i] == 'j') && !(i + 1 < s.size() && isIdentChar(s[i + 1]))) {
+      if (i < s.size() && (s[i] == 'i' || s[i] == 'j') &&
+          !(i + 1 < s.size() && isIdentChar(s[i + 1]))) {
         t.imaginary = true;
         ++i;
       }
-      if (i < s.size() && isIdentChar(s[i])) syntaxError(i + 1, "unexpected '" + std::string(1, s[i]) + "'");
+      if (i < s.size() && isIdentChar(s[i]))
+        syntaxError(i + 1, "unexpected '" + std::string(1, s[i]) + "'");
       push(std::move(t), start);
     } else if (isIdentStart(c)) {
       while (i < s.size() && isIdentChar(s[i])) ++i;
@@ -123,14 +125,26 @@ std::vector<Token> tokenize(const std::string& s) {
 // ---------------------------------------------------------------- syntax tree
 
 struct Node {
-  enum Kind { Number, String, Name, Matrix, Cell, Negate, Add, Subtract, Multiply, Divide, Power } kind;
+  enum Kind {
+    Number,
+    String,
+    Name,
+    Matrix,
+    Cell,
+    Negate,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Power
+  } kind;
   double value = 0.0;
   bool imaginary = false;
-  std::string text;  // string contents or dotted function name
-  bool call = false;  // a name followed by an argument list
-  std::vector<std::unique_ptr<Node>> operands;  // arguments or operands
+  std::string text;                                      // string contents or dotted function name
+  bool call = false;                                     // a name followed by an argument list
+  std::vector<std::unique_ptr<Node>> operands;           // arguments or operands
   std::vector<std::vector<std::unique_ptr<Node>>> rows;  // matrix and cell literals
-  size_t depth = 1;  // of the tree this node heads
+  size_t depth = 1;                                      // of the tree this node heads
 };
 
 using NodePtr = std::unique_ptr<Node>;
@@ -179,7 +193,8 @@ class Parser {
   [[noreturn]] static void unexpected(const Token& t) {
     if (t.kind == Tok::End) syntaxError(t.column, "unexpected end of input");
     if (t.kind == Tok::Newline) syntaxError(t.column, "unexpected end of line");
-    syntaxError(t.column, "unexpected '" + (t.kind == Tok::String ? "'" + t.text + "'" : t.text) + "'");
+    syntaxError(t.column,
+                "unexpected '" + (t.kind == Tok::String ? "'" + t.text + "'" : t.text) + "'");
   }
 
   void expect(char c) {
@@ -427,17 +442,20 @@ mxClassID concatClass(const std::vector<ArrayPtr>& parts) {
 
 // Concatenates two-dimensional arrays side by side or one above the other.
 ArrayPtr concatenate(std::vector<ArrayPtr> parts, bool horizontal) {
-  const bool allChar = !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const ArrayPtr& p) {
-    return p->classId == mxCHAR_CLASS;
-  });
+  const bool allChar =
+      !parts.empty() && std::all_of(parts.begin(), parts.end(),
+                                    [](const ArrayPtr& p) { return p->classId == mxCHAR_CLASS; });
   // [] takes no part in a concatenation.
   parts.erase(std::remove_if(parts.begin(), parts.end(),
-                             [](const ArrayPtr& p) { return p->dims == std::vector<mwSize>{0, 0}; }),
+                             [](const ArrayPtr& p) {
+                               return p->dims == std::vector<mwSize>{0, 0};
+                             }),
               parts.end());
   if (parts.empty()) return newNumeric(allChar ? mxCHAR_CLASS : mxDOUBLE_CLASS, {0, 0}, false);
   if (parts.size() == 1) return std::move(parts.front());
   for (const ArrayPtr& p : parts)
-    if (!is2D(p.get())) raise("Concatenation of arrays with more than two dimensions is not supported.");
+    if (!is2D(p.get()))
+      raise("Concatenation of arrays with more than two dimensions is not supported.");
   const mxClassID cls = concatClass(parts);
   const size_t keep = horizontal ? 0 : 1;  // the dimension that must agree
   mwSize total = 0;
@@ -515,13 +533,23 @@ ArrayPtr arithmetic(Node::Kind kind, const mxArray* a, const mxArray* b) {
   bool complex = x->complex || y->complex;
   for (size_t k = 0; k < n; ++k) {
     const size_t i = nx == 1 ? 0 : k, j = ny == 1 ? 0 : k;
-    const Complex p(realAt(x.get(), i), imagAt(x.get(), i)), q(realAt(y.get(), j), imagAt(y.get(), j));
+    const Complex p(realAt(x.get(), i), imagAt(x.get(), i)),
+        q(realAt(y.get(), j), imagAt(y.get(), j));
     switch (kind) {
-      case Node::Add: values[k] = p + q; break;
-      case Node::Subtract: values[k] = p - q; break;
-      case Node::Multiply: values[k] = complex ? p * q : Complex(p.real() * q.real()); break;
-      case Node::Divide: values[k] = complex ? p / q : Complex(p.real() / q.real()); break;
-      default: values[k] = powerOf(p, q);
+      case Node::Add:
+        values[k] = p + q;
+        break;
+      case Node::Subtract:
+        values[k] = p - q;
+        break;
+      case Node::Multiply:
+        values[k] = complex ? p * q : Complex(p.real() * q.real());
+        break;
+      case Node::Divide:
+        values[k] = complex ? p / q : Complex(p.real() / q.real());
+        break;
+      default:
+        values[k] = powerOf(p, q);
     }
     complex = complex || values[k].imag() != 0;
   }
@@ -591,7 +619,8 @@ class Machine {
       case Node::Cell: {
         const size_t rows = n.rows.size(), cols = rows ? n.rows.front().size() : 0;
         for (const auto& row : n.rows)
-          if (row.size() != cols) raise("Dimensions of arrays being concatenated are not consistent.");
+          if (row.size() != cols)
+            raise("Dimensions of arrays being concatenated are not consistent.");
         ArrayPtr cell = newCell({rows, cols});
         for (size_t r = 0; r < rows; ++r)
           for (size_t c = 0; c < cols; ++c) {

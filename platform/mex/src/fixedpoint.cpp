@@ -31,14 +31,22 @@ void store(void* data, size_t k, V value) {
 template <class V>
 void storeAs(mxClassID id, void* data, size_t k, V value) {
   switch (id) {
-    case mxINT8_CLASS: return store<int8_t>(data, k, value);
-    case mxUINT8_CLASS: return store<uint8_t>(data, k, value);
-    case mxINT16_CLASS: return store<int16_t>(data, k, value);
-    case mxUINT16_CLASS: return store<uint16_t>(data, k, value);
-    case mxINT32_CLASS: return store<int32_t>(data, k, value);
-    case mxUINT32_CLASS: return store<uint32_t>(data, k, value);
-    case mxINT64_CLASS: return store<int64_t>(data, k, value);
-    default: return store<uint64_t>(data, k, value);
+    case mxINT8_CLASS:
+      return store<int8_t>(data, k, value);
+    case mxUINT8_CLASS:
+      return store<uint8_t>(data, k, value);
+    case mxINT16_CLASS:
+      return store<int16_t>(data, k, value);
+    case mxUINT16_CLASS:
+      return store<uint16_t>(data, k, value);
+    case mxINT32_CLASS:
+      return store<int32_t>(data, k, value);
+    case mxUINT32_CLASS:
+      return store<uint32_t>(data, k, value);
+    case mxINT64_CLASS:
+      return store<int64_t>(data, k, value);
+    default:
+      return store<uint64_t>(data, k, value);
   }
 }
 
@@ -48,7 +56,8 @@ double integerArg(const Args& args, size_t k, const char* what) {
   if (!(mxIsNumeric(a) || mxIsLogical(a)) || a->complex || a->numel() != 1)
     raise(std::string("fi: the ") + what + " must be a real scalar.");
   const double v = realValue(a, 0);
-  if (!std::isfinite(v) || std::trunc(v) != v) raise(std::string("fi: the ") + what + " must be a whole number.");
+  if (!std::isfinite(v) || std::trunc(v) != v)
+    raise(std::string("fi: the ") + what + " must be a whole number.");
   return v;
 }
 
@@ -65,16 +74,16 @@ double roundScaled(double value, int fractionLength) {
 // A rounded value saturated to the word, fi's default overflow action. The
 // bounds are taken as integers: 2^63 - 1 and 2^64 - 1 have no double.
 int64_t saturateSigned(double r, int wordLength) {
-  const int64_t high = wordLength == 64 ? std::numeric_limits<int64_t>::max()
-                                        : (int64_t{1} << (wordLength - 1)) - 1;
+  const int64_t high =
+      wordLength == 64 ? std::numeric_limits<int64_t>::max() : (int64_t{1} << (wordLength - 1)) - 1;
   if (r < -std::ldexp(1.0, wordLength - 1)) return -high - 1;
   if (r >= std::ldexp(1.0, wordLength - 1)) return high;
   return static_cast<int64_t>(r);
 }
 
 uint64_t saturateUnsigned(double r, int wordLength) {
-  const uint64_t high = wordLength == 64 ? std::numeric_limits<uint64_t>::max()
-                                         : (uint64_t{1} << wordLength) - 1;
+  const uint64_t high =
+      wordLength == 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << wordLength) - 1;
   if (r < 0) return 0;
   if (r >= std::ldexp(1.0, wordLength)) return high;
   return static_cast<uint64_t>(r);
@@ -141,7 +150,8 @@ Results getProperty(int, const Args& args) {
   if (mxGetClassID(object) != mxOBJECT_CLASS) raise("get: argument 1 must be an object.");
   const std::string name = textArg("get", args, 1);
   const mxArray* value = property(object, name);
-  if (!value) raise("get: there is no property '" + name + "' of class '" + className(object) + "'.");
+  if (!value)
+    raise("get: there is no property '" + name + "' of class '" + className(object) + "'.");
   return one(duplicate(value));
 }
 

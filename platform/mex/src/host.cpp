@@ -36,8 +36,9 @@ std::string moduleName(const std::string& path) {
 
 bool isValidName(const std::string& name) {
   if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
 }
 
 // ---------------------------------------------------------------- workspaces
@@ -99,8 +100,10 @@ Module* Host::module(const std::string& name) const {
 
 Module& Host::load(const std::string& path, std::string name) {
   if (name.empty()) name = moduleName(path);
-  if (!isValidName(name)) throw std::invalid_argument("\"" + name + "\" is not a valid MATLAB function name");
-  if (modules_.count(name)) throw std::logic_error("A MEX module named \"" + name + "\" is loaded already.");
+  if (!isValidName(name))
+    throw std::invalid_argument("\"" + name + "\" is not a valid MATLAB function name");
+  if (modules_.count(name))
+    throw std::logic_error("A MEX module named \"" + name + "\" is loaded already.");
   auto module = std::make_unique<Module>(path);
   Module& m = *module;
   modules_[name] = std::move(module);
@@ -214,7 +217,8 @@ void Host::clearTranscript() {
   highlights_.clear();
 }
 
-Host::CurrentModel::CurrentModel(Host& host, ModelFunctions& model) : host_(host), previous_(host.model_) {
+Host::CurrentModel::CurrentModel(Host& host, ModelFunctions& model)
+    : host_(host), previous_(host.model_) {
   host_.model_ = &model;
 }
 

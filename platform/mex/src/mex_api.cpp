@@ -77,7 +77,8 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   }
 }
 
-mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
+                               const char* name) {
   Host& host = requireHost();
   try {
     mexhost::Results results = host.invoke(name ? name : "", nlhs, argsOf(nrhs, prhs));

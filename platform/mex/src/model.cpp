@@ -20,7 +20,8 @@ ModelFunctions& modelFor(Host& host, const std::string& function, const std::str
 }
 
 // The name/value pairs after the first argument, every value a text.
-std::vector<std::pair<std::string, std::string>> textPairs(const std::string& function, const Args& args) {
+std::vector<std::pair<std::string, std::string>> textPairs(const std::string& function,
+                                                           const Args& args) {
   if (args.size() % 2 != 1) raise(function + ": parameter names and values must come in pairs.");
   std::vector<std::pair<std::string, std::string>> pairs;
   for (size_t k = 1; k < args.size(); k += 2)
@@ -40,16 +41,18 @@ ArrayPtr optionalScalar(const std::optional<double>& value) {
 }
 
 ArrayPtr connectivity(const std::vector<PortConnection>& ports) {
-  ArrayPtr s = newStruct({1, ports.size()}, {"Type", "Position", "SrcBlock", "SrcPort", "DstBlock", "DstPort"});
+  ArrayPtr s = newStruct({1, ports.size()},
+                         {"Type", "Position", "SrcBlock", "SrcPort", "DstBlock", "DstPort"});
   for (size_t p = 0; p < ports.size(); ++p) {
     const PortConnection& port = ports[p];
     if (port.dstBlocks.size() != port.dstPorts.size())
-      throw std::invalid_argument("port " + port.type + " has " + std::to_string(port.dstBlocks.size()) +
-                                  " destination blocks but " + std::to_string(port.dstPorts.size()) +
-                                  " destination ports");
-    ArrayPtr fields[] = {newString(port.type), doubleRow({port.position[0], port.position[1]}),
-                         optionalScalar(port.srcBlock), optionalScalar(port.srcPort),
-                         doubleRow(port.dstBlocks), doubleRow(port.dstPorts)};
+      throw std::invalid_argument(
+          "port " + port.type + " has " + std::to_string(port.dstBlocks.size()) +
+          " destination blocks but " + std::to_string(port.dstPorts.size()) + " destination ports");
+    ArrayPtr fields[] = {
+        newString(port.type),          doubleRow({port.position[0], port.position[1]}),
+        optionalScalar(port.srcBlock), optionalScalar(port.srcPort),
+        doubleRow(port.dstBlocks),     doubleRow(port.dstPorts)};
     for (size_t f = 0; f < 6; ++f) setElement(s.get(), p * 6 + f, fields[f].release());
   }
   return s;
@@ -78,7 +81,8 @@ ArrayPtr complexities(const std::vector<CompiledPort>& ports) {
 
 ArrayPtr dataTypes(const std::vector<CompiledPort>& ports) {
   ArrayPtr c = newCell({1, ports.size()});
-  for (size_t k = 0; k < ports.size(); ++k) setElement(c.get(), k, newString(ports[k].dataType).release());
+  for (size_t k = 0; k < ports.size(); ++k)
+    setElement(c.get(), k, newString(ports[k].dataType).release());
   return c;
 }
 
@@ -139,15 +143,18 @@ void registerModelFunctions(Host& host) {
     expectArgs(args, 1, static_cast<size_t>(-1));
     const std::string system = textArg("find_system", args, 0);
     const auto conditions = textPairs("find_system", args);
-    const std::vector<std::string> paths = modelFor(host, "find_system", system).findSystem(system, conditions);
+    const std::vector<std::string> paths =
+        modelFor(host, "find_system", system).findSystem(system, conditions);
     ArrayPtr found = newCell({paths.size(), 1});
-    for (size_t k = 0; k < paths.size(); ++k) setElement(found.get(), k, newString(paths[k]).release());
+    for (size_t k = 0; k < paths.size(); ++k)
+      setElement(found.get(), k, newString(paths[k]).release());
     return one(std::move(found));
   });
   host.registerFunction("getBlocksAndParametersForKintar", [&host](int, const Args& args) {
     expectArgs(args, 1, 1);
     const std::string root = textArg("getBlocksAndParametersForKintar", args, 0);
-    return one(blockTable(modelFor(host, "getBlocksAndParametersForKintar", root).blocksAndParameters(root)));
+    return one(blockTable(
+        modelFor(host, "getBlocksAndParametersForKintar", root).blocksAndParameters(root)));
   });
 }
 

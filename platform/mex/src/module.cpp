@@ -12,7 +12,8 @@ Module::Module(const std::string& path) : path_(path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
-    throw std::runtime_error("Cannot load MEX file \"" + path + "\": " + (why ? why : "unknown error"));
+    throw std::runtime_error("Cannot load MEX file \"" + path +
+                             "\": " + (why ? why : "unknown error"));
   }
   entry_ = reinterpret_cast<Entry>(dlsym(handle_, "mexFunction"));
   if (!entry_) {

@@ -31,9 +31,11 @@ struct ScriptStandIn::State {
   std::string failure;
 };
 
-ScriptStandIn::ScriptStandIn(Host& host, const std::string& name) : state_(std::make_shared<State>()) {
+ScriptStandIn::ScriptStandIn(Host& host, const std::string& name)
+    : state_(std::make_shared<State>()) {
   auto it = scripts().find(name);
-  if (it == scripts().end()) throw std::invalid_argument("no stand-in for the script \"" + name + "\"");
+  if (it == scripts().end())
+    throw std::invalid_argument("no stand-in for the script \"" + name + "\"");
   const std::vector<mxClassID> classes = it->second;
   host.registerFunction(name, [state = state_, name, classes](int, const Args& args) {
     detail::expectArgs(args, classes.size(), classes.size());

@@ -23,23 +23,35 @@ struct ClassCase {
 
 TEST(MxArray, ClassNumbersNamesAndElementSizes) {
   const ClassCase cases[] = {
-      {mxCELL_CLASS, 1, "cell", sizeof(void*)},  {mxSTRUCT_CLASS, 2, "struct", sizeof(void*)},
-      {mxLOGICAL_CLASS, 3, "logical", 1},        {mxCHAR_CLASS, 4, "char", 2},
-      {mxDOUBLE_CLASS, 6, "double", 8},          {mxSINGLE_CLASS, 7, "single", 4},
-      {mxINT8_CLASS, 8, "int8", 1},              {mxUINT8_CLASS, 9, "uint8", 1},
-      {mxINT16_CLASS, 10, "int16", 2},           {mxUINT16_CLASS, 11, "uint16", 2},
-      {mxINT32_CLASS, 12, "int32", 4},           {mxUINT32_CLASS, 13, "uint32", 4},
-      {mxINT64_CLASS, 14, "int64", 8},           {mxUINT64_CLASS, 15, "uint64", 8},
+      {mxCELL_CLASS, 1, "cell", sizeof(void*)},
+      {mxSTRUCT_CLASS, 2, "struct", sizeof(void*)},
+      {mxLOGICAL_CLASS, 3, "logical", 1},
+      {mxCHAR_CLASS, 4, "char", 2},
+      {mxDOUBLE_CLASS, 6, "double", 8},
+      {mxSINGLE_CLASS, 7, "single", 4},
+      {mxINT8_CLASS, 8, "int8", 1},
+      {mxUINT8_CLASS, 9, "uint8", 1},
+      {mxINT16_CLASS, 10, "int16", 2},
+      {mxUINT16_CLASS, 11, "uint16", 2},
+      {mxINT32_CLASS, 12, "int32", 4},
+      {mxUINT32_CLASS, 13, "uint32", 4},
+      {mxINT64_CLASS, 14, "int64", 8},
+      {mxUINT64_CLASS, 15, "uint64", 8},
   };
   for (const ClassCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(static_cast<int>(c.id), c.number);
     ArrayPtr a;
-    if (c.id == mxCELL_CLASS) a.reset(mxCreateCellMatrix(2, 3));
-    else if (c.id == mxSTRUCT_CLASS) a.reset(mxCreateStructMatrix(2, 3, 0, nullptr));
-    else if (c.id == mxLOGICAL_CLASS) a.reset(mxCreateLogicalMatrix(2, 3));
-    else if (c.id == mxCHAR_CLASS) a.reset(mxCreateCharArray(2, std::vector<mwSize>{2, 3}.data()));
-    else a.reset(mxCreateNumericMatrix(2, 3, c.id, mxREAL));
+    if (c.id == mxCELL_CLASS)
+      a.reset(mxCreateCellMatrix(2, 3));
+    else if (c.id == mxSTRUCT_CLASS)
+      a.reset(mxCreateStructMatrix(2, 3, 0, nullptr));
+    else if (c.id == mxLOGICAL_CLASS)
+      a.reset(mxCreateLogicalMatrix(2, 3));
+    else if (c.id == mxCHAR_CLASS)
+      a.reset(mxCreateCharArray(2, std::vector<mwSize>{2, 3}.data()));
+    else
+      a.reset(mxCreateNumericMatrix(2, 3, c.id, mxREAL));
     ASSERT_TRUE(a);
     EXPECT_EQ(mxGetClassID(a.get()), c.id);
     EXPECT_STREQ(mxGetClassName(a.get()), c.name);
@@ -56,8 +68,8 @@ TEST(MxArray, DimensionsAreNormalised) {
     std::vector<mwSize> given, kept;
   };
   const Case cases[] = {
-      {{}, {0, 0}},          {{5}, {5, 1}},          {{2, 3}, {2, 3}},
-      {{2, 3, 1}, {2, 3}},   {{2, 1, 4}, {2, 1, 4}}, {{2, 3, 4, 1, 1}, {2, 3, 4}},
+      {{}, {0, 0}},        {{5}, {5, 1}},          {{2, 3}, {2, 3}},
+      {{2, 3, 1}, {2, 3}}, {{2, 1, 4}, {2, 1, 4}}, {{2, 3, 4, 1, 1}, {2, 3, 4}},
   };
   for (const Case& c : cases) {
     ArrayPtr a(mxCreateNumericArray(c.given.size(), c.given.data(), mxDOUBLE_CLASS, mxREAL));
@@ -65,7 +77,8 @@ TEST(MxArray, DimensionsAreNormalised) {
                                    mxGetDimensions(a.get()) + mxGetNumberOfDimensions(a.get()));
     EXPECT_EQ(dims, c.kept);
   }
-  ArrayPtr a(mxCreateNumericArray(3, std::vector<mwSize>{2, 3, 4}.data(), mxINT16_CLASS, mxCOMPLEX));
+  ArrayPtr a(
+      mxCreateNumericArray(3, std::vector<mwSize>{2, 3, 4}.data(), mxINT16_CLASS, mxCOMPLEX));
   EXPECT_EQ(mxGetM(a.get()), 2u);
   EXPECT_EQ(mxGetN(a.get()), 12u);
   EXPECT_TRUE(mxIsComplex(a.get()));
@@ -202,8 +215,10 @@ TEST(MxArray, ElementsHaveOneOwner) {
 TEST(MxArray, BadStructsAndSlotsRaiseInsteadOfCorrupting) {
   const char* bad[] = {"1x"};
   const char* twice[] = {"a", "a"};
-  EXPECT_FALSE(mexhost::runGuarded("t", [&] { mxCreateStructMatrix(1, 1, 1, bad); }) == std::nullopt);
-  EXPECT_FALSE(mexhost::runGuarded("t", [&] { mxCreateStructMatrix(1, 1, 2, twice); }) == std::nullopt);
+  EXPECT_FALSE(mexhost::runGuarded("t", [&] { mxCreateStructMatrix(1, 1, 1, bad); }) ==
+               std::nullopt);
+  EXPECT_FALSE(mexhost::runGuarded("t", [&] { mxCreateStructMatrix(1, 1, 2, twice); }) ==
+               std::nullopt);
   ArrayPtr cell(mxCreateCellMatrix(1, 1));
   auto error = mexhost::runGuarded("t", [&] {
     mexhost::CallScope scope;

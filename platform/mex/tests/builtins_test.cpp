@@ -22,15 +22,24 @@ namespace {
 long double storedAt(const mxArray* a, size_t k) {
   const void* d = mxGetData(a);
   switch (mxGetClassID(a)) {
-    case mxINT8_CLASS: return static_cast<const int8_t*>(d)[k];
-    case mxUINT8_CLASS: return static_cast<const uint8_t*>(d)[k];
-    case mxINT16_CLASS: return static_cast<const int16_t*>(d)[k];
-    case mxUINT16_CLASS: return static_cast<const uint16_t*>(d)[k];
-    case mxINT32_CLASS: return static_cast<const int32_t*>(d)[k];
-    case mxUINT32_CLASS: return static_cast<const uint32_t*>(d)[k];
-    case mxINT64_CLASS: return static_cast<const int64_t*>(d)[k];
-    case mxUINT64_CLASS: return static_cast<const uint64_t*>(d)[k];
-    default: return NAN;
+    case mxINT8_CLASS:
+      return static_cast<const int8_t*>(d)[k];
+    case mxUINT8_CLASS:
+      return static_cast<const uint8_t*>(d)[k];
+    case mxINT16_CLASS:
+      return static_cast<const int16_t*>(d)[k];
+    case mxUINT16_CLASS:
+      return static_cast<const uint16_t*>(d)[k];
+    case mxINT32_CLASS:
+      return static_cast<const int32_t*>(d)[k];
+    case mxUINT32_CLASS:
+      return static_cast<const uint32_t*>(d)[k];
+    case mxINT64_CLASS:
+      return static_cast<const int64_t*>(d)[k];
+    case mxUINT64_CLASS:
+      return static_cast<const uint64_t*>(d)[k];
+    default:
+      return NAN;
   }
 }
 
@@ -73,7 +82,9 @@ TEST_F(Builtins, FiQuantizesRoundsAndSaturates) {
       {"fi(-3, 0, 17, 0)", mxUINT32_CLASS, {0}},
       {"fi(8, 1, 8, -2)", mxINT8_CLASS, {2}},
       {"fi([1 2; 3 4], 1, 8, 0)", mxINT8_CLASS, {1, 3, 2, 4}},
-      {"fi([Inf -Inf 2^62], 1, 64, 0)", mxINT64_CLASS, {int64Max, int64Min, 4611686018427387904.0L}},
+      {"fi([Inf -Inf 2^62], 1, 64, 0)",
+       mxINT64_CLASS,
+       {int64Max, int64Min, 4611686018427387904.0L}},
       {"fi([Inf 2^63], 0, 64, 0)", mxUINT64_CLASS, {uint64Max, 9223372036854775808.0L}},
       {"fi(1, 0, 1, 0)", mxUINT8_CLASS, {1}},
       {"fi(true, 1, 2, 0)", mxINT8_CLASS, {1}},
@@ -89,7 +100,8 @@ TEST_F(Builtins, FiQuantizesRoundsAndSaturates) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(mxGetClassID(stored.get()), c.storage);
     EXPECT_EQ(dimsOf(stored.get()), dimsOf(f.get()));
-    for (size_t k = 0; k < c.stored.size(); ++k) EXPECT_EQ(storedAt(stored.get(), k), c.stored[k]) << k;
+    for (size_t k = 0; k < c.stored.size(); ++k)
+      EXPECT_EQ(storedAt(stored.get(), k), c.stored[k]) << k;
   }
 }
 
@@ -201,7 +213,8 @@ TEST_F(Builtins, FixedPointErrors) {
       {"x = double(struct('a', 1));", "Conversion to double from struct is not possible."},
       {"x = double(1, 2);", "Too many input arguments."},
       {"x = get(5, 'int');", "get: argument 1 must be an object."},
-      {"x = get(fi(1, 1, 8, 0), 'Nope');", "get: there is no property 'Nope' of class 'embedded.fi'."},
+      {"x = get(fi(1, 1, 8, 0), 'Nope');",
+       "get: there is no property 'Nope' of class 'embedded.fi'."},
       {"x = get(fi(1, 1, 8, 0), 3);", "get: argument 2 must be a character vector."},
       {"x = get(fi(1, 1, 8, 0));", "Not enough input arguments."},
       {"x = -fi(1, 1, 8, 0);", "Arithmetic is not supported for values of class 'embedded.fi'."},
@@ -238,14 +251,17 @@ TEST_F(Builtins, EvalinUsesTheNamedWorkspace) {
     const char* expression;
     const char* text;
   };
-  const Case cases[] = {{"base", "v", "base value"}, {"caller", "v", "frame value"}, {"base", "[v '!']", "base value!"}};
+  const Case cases[] = {{"base", "v", "base value"},
+                        {"caller", "v", "frame value"},
+                        {"base", "[v '!']", "base value!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.workspace) + " " + c.expression);
     // Through mexCallMATLAB from a module, as the parameter getters call it.
     ArrayPtr action = value("'call'"), function = value("'evalin'");
     ArrayPtr workspace = value(std::string("'") + c.workspace + "'");
     ArrayPtr code(mxCreateString(c.expression));
-    CallResult r = host.call("probe", 2, {action.get(), function.get(), workspace.get(), code.get()});
+    CallResult r =
+        host.call("probe", 2, {action.get(), function.get(), workspace.get(), code.get()});
     ASSERT_TRUE(r.ok()) << *r.error;
     EXPECT_EQ(textOf(r.outputs[1].get()), c.text);
   }
@@ -256,7 +272,8 @@ TEST_F(Builtins, EvalinUsesTheNamedWorkspace) {
   EXPECT_EQ(mxGetScalar(host.base().get("w")), 5.0);
   EXPECT_EQ(frame.workspace().get("w"), nullptr);
 
-  EXPECT_EQ(errorOf("x = evalin('global', 'n');"), "evalin: the workspace must be 'base' or 'caller'.");
+  EXPECT_EQ(errorOf("x = evalin('global', 'n');"),
+            "evalin: the workspace must be 'base' or 'caller'.");
   EXPECT_EQ(errorOf("x = evalin('base', 'nosuch');"), "Undefined function 'nosuch'.");
   EXPECT_EQ(errorOf("x = evalin('base', 'n n');"), "Syntax error at column 3: unexpected 'n'");
   EXPECT_EQ(errorOf("x = evalin('base');"), "Not enough input arguments.");
@@ -264,7 +281,8 @@ TEST_F(Builtins, EvalinUsesTheNamedWorkspace) {
 }
 
 TEST_F(Builtins, DialogsAndHighlightsAreRecorded) {
-  host.eval("errordlg('It went wrong', 'Block error'); warndlg('Careful'); hilite_system('top/Add')");
+  host.eval(
+      "errordlg('It went wrong', 'Block error'); warndlg('Careful'); hilite_system('top/Add')");
   host.eval("hilite_system('top/Sub', 'error'); errordlg()");
   ASSERT_EQ(host.dialogs().size(), 3u);
   struct Expected {
@@ -272,7 +290,9 @@ TEST_F(Builtins, DialogsAndHighlightsAreRecorded) {
     const char* message;
     const char* title;
   };
-  const Expected expected[] = {{"errordlg", "It went wrong", "Block error"}, {"warndlg", "Careful", ""}, {"errordlg", "", ""}};
+  const Expected expected[] = {{"errordlg", "It went wrong", "Block error"},
+                               {"warndlg", "Careful", ""},
+                               {"errordlg", "", ""}};
   for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(host.dialogs()[k].function, expected[k].function);
     EXPECT_EQ(host.dialogs()[k].message, expected[k].message);
@@ -284,7 +304,8 @@ TEST_F(Builtins, DialogsAndHighlightsAreRecorded) {
   EXPECT_EQ(errorOf("errordlg(1)"), "errordlg: argument 1 must be a character vector.");
   EXPECT_EQ(errorOf("warndlg('a', 'b', 'c')"), "Too many input arguments.");
   EXPECT_EQ(errorOf("hilite_system()"), "Not enough input arguments.");
-  EXPECT_EQ(errorOf("hilite_system(['ab'; 'cd'])"), "hilite_system: argument 1 must be a character vector.");
+  EXPECT_EQ(errorOf("hilite_system(['ab'; 'cd'])"),
+            "hilite_system: argument 1 must be a character vector.");
   EXPECT_EQ(host.dialogs().size(), 3u);
 
   host.clearTranscript();

@@ -233,7 +233,7 @@ TEST_F(Evaluator, StatementsRunInOrderAndSyntaxErrorsRunNothing) {
 
   EXPECT_THROW(host.eval("a = 2; b = nosuch; c = 3;"), mexhost::MatlabError);
   EXPECT_EQ(mxGetScalar(host.base().get("a")), 2.0);  // done before the failure
-  EXPECT_EQ(textOf(host.base().get("c")), "x");        // never reached
+  EXPECT_EQ(textOf(host.base().get("c")), "x");       // never reached
 
   EXPECT_THROW(host.eval("a = 5; b = ["), mexhost::MatlabError);
   EXPECT_EQ(mxGetScalar(host.base().get("a")), 2.0);
@@ -267,7 +267,9 @@ TEST_F(Evaluator, CallsReachRegisteredFunctions) {
     host.eval("x = fenba.openProgressBar('a');");
     ADD_FAILURE();
   } catch (const mexhost::MatlabError& e) {
-    EXPECT_STREQ(e.what(), "One or more output arguments not assigned during call to \"fenba.openProgressBar\".");
+    EXPECT_STREQ(
+        e.what(),
+        "One or more output arguments not assigned during call to \"fenba.openProgressBar\".");
   }
   // A workspace name is a value, not a call; indexing it is not supported.
   host.eval("gcs = 'shadowed'; y = gcs;");
@@ -296,16 +298,20 @@ TEST_F(Evaluator, DeepNestingIsRefused) {
   const std::string ok[] = {repeat("(", 100) + "1" + repeat(")", 100), repeat("1+", 200) + "1",
                             repeat("-", 200) + "1", repeat("[", 100) + "1" + repeat("]", 100)};
   for (const std::string& e : ok) EXPECT_NO_THROW(host.value(e)) << e.substr(0, 20);
-  const std::string deep[] = {repeat("(", 100000) + "1" + repeat(")", 100000), repeat("1+", 100000) + "1",
-                              repeat("-", 100000) + "1", repeat("2^", 100000) + "1",
-                              repeat("{", 100000) + repeat("}", 100000), repeat("f(", 100000) + repeat(")", 100000),
+  const std::string deep[] = {repeat("(", 100000) + "1" + repeat(")", 100000),
+                              repeat("1+", 100000) + "1",
+                              repeat("-", 100000) + "1",
+                              repeat("2^", 100000) + "1",
+                              repeat("{", 100000) + repeat("}", 100000),
+                              repeat("f(", 100000) + repeat(")", 100000),
                               repeat("-(", 100) + repeat("1+", 200) + "1" + repeat(")", 100)};
   for (const std::string& e : deep) {
     try {
       host.value(e);
       ADD_FAILURE() << e.substr(0, 20);
     } catch (const mexhost::MatlabError& error) {
-      EXPECT_NE(std::string(error.what()).find("expression nested too deeply"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("expression nested too deeply"), std::string::npos)
+          << error.what();
     }
   }
 }

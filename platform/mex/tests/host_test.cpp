@@ -1,7 +1,7 @@
 // The host driving real MEX modules: loading, calls, errors, trap semantics,
 // workspaces, captured output and the memory of each call.
-#include "mex.h"
 #include "mexhost/host.hpp"
+#include "mex.h"
 #include "test_arrays.hpp"
 
 #include <dlfcn.h>
@@ -24,9 +24,8 @@ class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host.load(PROBE_MODULE, "probe");
-    host.registerFunction("failing", [](int, const Args&) -> Results {
-      throw mexhost::MatlabError("it failed");
-    });
+    host.registerFunction(
+        "failing", [](int, const Args&) -> Results { throw mexhost::MatlabError("it failed"); });
     host.registerFunction("answer", [](int, const Args&) {
       Results r;
       r.emplace_back(mxCreateDoubleScalar(42));
@@ -35,7 +34,8 @@ class HostTest : public ::testing::Test {
   }
 
   // Arguments are written as expressions, e.g. call("probe", 1, {"'echo'", "[1 2]"}).
-  CallResult call(const std::string& function, int nargout, const std::vector<std::string>& expressions) {
+  CallResult call(const std::string& function, int nargout,
+                  const std::vector<std::string>& expressions) {
     return callWith(host, function, nargout, expressions);
   }
 
@@ -76,7 +76,9 @@ TEST_F(HostTest, ErrorsEndTheCallWithTheirText) {
       {{"'echo'", "1"}, 2, "One or more output arguments not assigned during call to \"probe\"."},
       {{"'call'", "'failing'"}, 1, "it failed"},
       {{"'call'", "'nosuch'"}, 1, "Undefined function 'nosuch'."},
-      {{"'call'", "'answer'"}, 3, "One or more output arguments not assigned during call to \"answer\"."},
+      {{"'call'", "'answer'"},
+       3,
+       "One or more output arguments not assigned during call to \"answer\"."},
       {{}, 0, "probe: first argument must name an action"},
   };
   for (const Case& c : cases) {
@@ -119,7 +121,8 @@ TEST_F(HostTest, TrapFlagAndTrappedCalls) {
   // A module reached by name from a module: the nested call has its own scope.
   r = call("probe", 2, {"'call'", "'probe'", "'count'"});
   ASSERT_TRUE(r.ok()) << *r.error;
-  EXPECT_EQ(mxGetScalar(r.outputs[1].get()), mxGetScalar(call("probe", 1, {"'count'"}).outputs[0].get()) - 1);
+  EXPECT_EQ(mxGetScalar(r.outputs[1].get()),
+            mxGetScalar(call("probe", 1, {"'count'"}).outputs[0].get()) - 1);
 }
 
 TEST_F(HostTest, PrintAndWarningsAreCaptured) {
@@ -157,25 +160,34 @@ TEST_F(HostTest, WorkspacesBaseCallerAndGlobal) {
     const char* name;
     const char* expected;  // text of the value, or "missing"
   };
-  const Case reads[] = {{"base", "v", "base value"}, {"caller", "v", "base value"},
-                        {"global", "v", "missing"},  {"nope", "v", "missing"},
+  const Case reads[] = {{"base", "v", "base value"},
+                        {"caller", "v", "base value"},
+                        {"global", "v", "missing"},
+                        {"nope", "v", "missing"},
                         {"base", "absent", "missing"}};
   for (const Case& c : reads) {
     SCOPED_TRACE(std::string(c.workspace) + " " + c.name);
-    CallResult r = call("probe", 1, {"'getvar'", std::string("'") + c.workspace + "'", std::string("'") + c.name + "'"});
+    CallResult r =
+        call("probe", 1,
+             {"'getvar'", std::string("'") + c.workspace + "'", std::string("'") + c.name + "'"});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(textOf(r.outputs[0].get()), c.expected);
   }
-  EXPECT_EQ(mxGetNumberOfElements(call("probe", 1, {"'getvar'", "'global'", "'g'"}).outputs[0].get()), 2u);
+  EXPECT_EQ(
+      mxGetNumberOfElements(call("probe", 1, {"'getvar'", "'global'", "'g'"}).outputs[0].get()),
+      2u);
 
   struct Put {
     const char* workspace;
     const char* name;
     double status;
   };
-  const Put puts[] = {{"base", "p", 0}, {"global", "q", 0}, {"base", "1p", 1}, {"elsewhere", "p", 1}};
+  const Put puts[] = {
+      {"base", "p", 0}, {"global", "q", 0}, {"base", "1p", 1}, {"elsewhere", "p", 1}};
   for (const Put& p : puts) {
-    CallResult r = call("probe", 1, {"'putvar'", std::string("'") + p.workspace + "'", std::string("'") + p.name + "'", "{7}"});
+    CallResult r = call(
+        "probe", 1,
+        {"'putvar'", std::string("'") + p.workspace + "'", std::string("'") + p.name + "'", "{7}"});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(mxGetScalar(r.outputs[0].get()), p.status) << p.workspace << " " << p.name;
   }
@@ -190,7 +202,8 @@ TEST_F(HostTest, WorkspacesBaseCallerAndGlobal) {
     ASSERT_TRUE(call("probe", 1, {"'eval'", "'fenb_var = 5;'"}).ok());
     EXPECT_NE(frame.workspace().get("local"), nullptr);
     EXPECT_NE(frame.workspace().get("fenb_var"), nullptr);
-    EXPECT_EQ(textOf(call("probe", 1, {"'getvar'", "'caller'", "'v'"}).outputs[0].get()), "missing");
+    EXPECT_EQ(textOf(call("probe", 1, {"'getvar'", "'caller'", "'v'"}).outputs[0].get()),
+              "missing");
   }
   EXPECT_EQ(host.base().get("local"), nullptr);
   EXPECT_EQ(host.base().get("fenb_var"), nullptr);
@@ -263,11 +276,22 @@ TEST_F(HostTest, CallbackScopeFreesEachCallAndGivesTheBareErrorText) {
     std::optional<std::string> error;
   };
   const Case cases[] = {
-      {"success", [](void*) { mxCreateCellMatrix(2, 2); mxMalloc(8); }, std::nullopt},
-      {"mexErrMsgTxt", [](void*) { mxCreateDoubleScalar(1); mexErrMsgTxt("own text"); }, "own text"},
+      {"success",
+       [](void*) {
+         mxCreateCellMatrix(2, 2);
+         mxMalloc(8);
+       },
+       std::nullopt},
+      {"mexErrMsgTxt",
+       [](void*) {
+         mxCreateDoubleScalar(1);
+         mexErrMsgTxt("own text");
+       },
+       "own text"},
       {"std::exception", [](void*) { throw std::out_of_range("no port 3"); }, "no port 3"},
       {"other", [](void*) { throw 42; }, "Unexpected exception of unknown type."},
-      {"untrapped call", [](void*) { mexCallMATLAB(0, nullptr, 0, nullptr, "failing"); }, "it failed"},
+      {"untrapped call", [](void*) { mexCallMATLAB(0, nullptr, 0, nullptr, "failing"); },
+       "it failed"},
   };
   mexhost::CallbackScope scope;
   const size_t arrays = mexhost::liveArrays(), blocks = mexhost::liveBlocks();
@@ -302,7 +326,7 @@ TEST_F(HostTest, CallbackScopeNestedCallsKeepTheOuterCallsMemory) {
       &outer);
   EXPECT_FALSE(error);
   EXPECT_EQ(outer.liveAfter, outer.liveBefore);  // the inner call's array went with it
-  EXPECT_EQ(outer.kept, 5.0);                     // the outer call's array stayed
+  EXPECT_EQ(outer.kept, 5.0);                    // the outer call's array stayed
   EXPECT_EQ(mexhost::liveArrays(), arrays);
 }
 

@@ -40,24 +40,28 @@ class FakeModel : public mexhost::ModelFunctions {
   ArrayPtr getParam(const std::string& object, const std::string& parameter) override {
     if (parameter == "Ports") return ArrayPtr(mxCreateDoubleMatrix(1, 8, mxREAL));
     auto it = params_.find({object, parameter});
-    if (it == params_.end()) throw mexhost::MatlabError("no parameter " + parameter + " of " + object);
+    if (it == params_.end())
+      throw mexhost::MatlabError("no parameter " + parameter + " of " + object);
     return ArrayPtr(mxCreateString(it->second.c_str()));
   }
 
-  void setParam(const std::string& object, const std::string& parameter, const std::string& value) override {
+  void setParam(const std::string& object, const std::string& parameter,
+                const std::string& value) override {
     history.push_back(object + "|" + parameter + "|" + value);
     params_[{object, parameter}] = value;
   }
 
-  std::vector<std::string> findSystem(const std::string& system,
-                                      const std::vector<std::pair<std::string, std::string>>& conditions) override {
+  std::vector<std::string> findSystem(
+      const std::string& system,
+      const std::vector<std::pair<std::string, std::string>>& conditions) override {
     std::vector<std::string> found;
     for (const char* block : {"/Add", "/Sig"}) {
       const std::string path = system + block;
       bool all = true;
       for (const auto& [name, value] : conditions) {
         auto it = params_.find({path, name});
-        all = all && (name == "type" ? value == "block" : it != params_.end() && it->second == value);
+        all =
+            all && (name == "type" ? value == "block" : it != params_.end() && it->second == value);
       }
       if (all) found.push_back(path);
     }
@@ -98,7 +102,8 @@ class ModelFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override { host.load(PROBE_MODULE, "probe"); }
 
-  CallResult call(const std::string& function, int nargout, const std::vector<std::string>& expressions) {
+  CallResult call(const std::string& function, int nargout,
+                  const std::vector<std::string>& expressions) {
     return callWith(host, function, nargout, expressions);
   }
 
@@ -147,7 +152,8 @@ TEST_F(ModelFunctionsTest, ParametersAndSearches) {
     std::vector<std::string> found;
   };
   const Search searches[] = {
-      {{"'top'", "'type'", "'block'", "'MaskType'", "'Fennick Advanced Blockset Signals Block'"}, {"top/Sig"}},
+      {{"'top'", "'type'", "'block'", "'MaskType'", "'Fennick Advanced Blockset Signals Block'"},
+       {"top/Sig"}},
       {{"'top'", "'type'", "'block'"}, {"top/Add", "top/Sig"}},
       {{"'top'", "'MaskType'", "'none'"}, {}},
   };
@@ -170,8 +176,14 @@ TEST_F(ModelFunctionsTest, ArgumentsAndModelErrorsAreMatlabErrors) {
     const char* error;
   };
   const Case withoutModel[] = {
-      {"get_param", {"'top/Add'", "'MaskType'"}, 1, "get_param: no model is open to answer for 'top/Add'."},
-      {"set_param", {"'top/Add'", "'latency'", "'1'"}, 0, "set_param: no model is open to answer for 'top/Add'."},
+      {"get_param",
+       {"'top/Add'", "'MaskType'"},
+       1,
+       "get_param: no model is open to answer for 'top/Add'."},
+      {"set_param",
+       {"'top/Add'", "'latency'", "'1'"},
+       0,
+       "set_param: no model is open to answer for 'top/Add'."},
       {"find_system", {"'top'"}, 1, "find_system: no model is open to answer for 'top'."},
   };
   for (const Case& c : withoutModel) {
@@ -185,12 +197,22 @@ TEST_F(ModelFunctionsTest, ArgumentsAndModelErrorsAreMatlabErrors) {
       {"get_param", {"'top/Add'", "'Nope'"}, 1, "no parameter Nope of top/Add"},
       {"get_param", {"'top/Add'"}, 1, "Not enough input arguments."},
       {"get_param", {"2.5", "'MaskType'"}, 1, "get_param: argument 1 must be a character vector."},
-      {"set_param", {"'top/Add'", "'latency'", "3"}, 0, "set_param: argument 3 must be a character vector."},
-      {"set_param", {"'top/Add'", "'latency'", "'1'", "'x'"}, 0,
+      {"set_param",
+       {"'top/Add'", "'latency'", "3"},
+       0,
+       "set_param: argument 3 must be a character vector."},
+      {"set_param",
+       {"'top/Add'", "'latency'", "'1'", "'x'"},
+       0,
        "set_param: parameter names and values must come in pairs."},
-      {"find_system", {"'top'", "'type'"}, 1, "find_system: parameter names and values must come in pairs."},
+      {"find_system",
+       {"'top'", "'type'"},
+       1,
+       "find_system: parameter names and values must come in pairs."},
       {"bdroot", {"'top/Add'"}, 1, "Too many input arguments."},
-      {"getBlocksAndParametersForKintar", {"{'top'}"}, 1,
+      {"getBlocksAndParametersForKintar",
+       {"{'top'}"},
+       1,
        "getBlocksAndParametersForKintar: argument 1 must be a character vector."},
   };
   for (const Case& c : cases) {
@@ -213,9 +235,9 @@ TEST_F(ModelFunctionsTest, BlockTableHasTheLayoutTheWalkReads) {
   ASSERT_EQ(dimsOf(table), (std::vector<mwSize>{2, 12}));
   auto at = [&](size_t row, size_t column) { return mxGetCell(table, row + column * 2); };
 
-  const char* texts[2][7] = {
-      {"top", "block_diagram", "", "", "", "", ""},
-      {"top/Add", "block", "S-Function", "lib/Add", "Fennick Advanced Blockset primitive", "Kintar/Add", "Add"}};
+  const char* texts[2][7] = {{"top", "block_diagram", "", "", "", "", ""},
+                             {"top/Add", "block", "S-Function", "lib/Add",
+                              "Fennick Advanced Blockset primitive", "Kintar/Add", "Add"}};
   for (size_t row = 0; row < 2; ++row)
     for (size_t column = 0; column < 7; ++column) {
       ASSERT_TRUE(mxIsChar(at(row, column))) << row << "," << column;
@@ -308,7 +330,8 @@ TEST_F(ModelFunctionsTest, ScriptStandInsCheckRecordAndFail) {
       {"nrv_fennick_internal_VCD_launch('f', 'sb', '2', '8 1', 'x y')",
        "nrv_fennick_internal_VCD_launch: argument 3 is of class 'char'."},
       {"fenba.openProgressBar()", "Not enough input arguments."},
-      {"nrv_fennick_internal_get_connectivity(1)", "nrv_fennick_internal_get_connectivity: argument 1 is of class 'double'."},
+      {"nrv_fennick_internal_get_connectivity(1)",
+       "nrv_fennick_internal_get_connectivity: argument 1 is of class 'double'."},
   };
   for (const Bad& b : bad) {
     try {

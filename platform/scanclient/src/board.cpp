@@ -10,8 +10,7 @@ namespace scanclient {
 NodeLogic::~NodeLogic() = default;
 HilDesign::~HilDesign() = default;
 
-Board& Board::instance()
-{
+Board& Board::instance() {
     static Board board;
     return board;
 }
@@ -21,13 +20,10 @@ Board::~Board() = default;
 
 Board::State& Board::state() { return *mState; }
 
-void Board::reset()
-{
+void Board::reset() {
     State& s = *mState;
-    for (auto& c : s.chains)
-        s.retiredChains.push_back(std::move(c));
-    for (auto& n : s.nodes)
-        s.retiredNodes.push_back(std::move(n));
+    for (auto& c : s.chains) s.retiredChains.push_back(std::move(c));
+    for (auto& n : s.nodes) s.retiredNodes.push_back(std::move(n));
     s.chains.clear();
     s.nodes.clear();
     s.cables.clear();
@@ -36,8 +32,7 @@ void Board::reset()
     s.log.clear();
 }
 
-void Board::addCable(Cable cable)
-{
+void Board::addCable(Cable cable) {
     mState->cables.push_back(std::move(cable));
     mState->chains.push_back(std::make_unique<zji_chain>(zji_chain{mState->cables.size() - 1}));
 }
@@ -46,10 +41,8 @@ std::vector<Cable> const& Board::cables() const { return mState->cables; }
 
 void Board::failDataAccess(int after) { mState->failAfter = after; }
 
-void Board::loseLocks()
-{
-    for (auto& n : mState->nodes)
-        n->locked = false;
+void Board::loseLocks() {
+    for (auto& n : mState->nodes) n->locked = false;
 }
 
 void Board::refuseLocks(bool refuse) { mState->refuseLocks = refuse; }
@@ -58,4 +51,4 @@ std::vector<std::string> const& Board::log() const { return mState->log; }
 
 void Board::clearLog() { mState->log.clear(); }
 
-} // namespace scanclient
+}  // namespace scanclient

@@ -36,4 +36,4 @@ struct Board::State {
     std::vector<std::string> log;
 };
 
-} // namespace scanclient
+}  // namespace scanclient

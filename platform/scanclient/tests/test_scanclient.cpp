@@ -18,12 +18,11 @@ using namespace scanclient;
 // Output = input + 1 (input bits wide), and a count of clears.
 class Increment : public HilDesign {
 public:
-    explicit Increment(int bits) : bits(bits) {}
+    explicit Increment(int bits_) : bits(bits_) {}
     int inputBits() const override { return bits; }
     int outputBits() const override { return bits; }
     void clear() override { ++clears; }
-    std::vector<bool> clock(std::vector<bool> const& in) override
-    {
+    std::vector<bool> clock(std::vector<bool> const& in) override {
         std::vector<bool> out(in);
         for (std::size_t k = 0; k < out.size() && (out[k] = !out[k]) == false; ++k) {
         }
@@ -40,16 +39,14 @@ protected:
 
     // One cable with a device whose hub holds a plain node and a
     // hardware-in-the-loop node (manufacturer 0x45, node id 6).
-    void hilBoard(HilNode::Settings settings, int bits = 6)
-    {
+    void hilBoard(HilNode::Settings settings, int bits = 6) {
         design = std::make_shared<Increment>(bits);
         node = std::make_shared<HilNode>(design, settings);
         Device fpga{0x12345678, "FPGA", 10, true, {Node{0x45, 9, 1, 0, nullptr}, Node{0x45, 6, 1, 0, node}}};
         Board::instance().addCable(Cable{"Cable-A", "usb-1", "local", 7, {Device{0x1, "CPLD"}, fpga}});
     }
 
-    ZJI_OPEN open()
-    {
+    ZJI_OPEN open() {
         ZJI_HARDWARE hw;
         EXPECT_EQ(zji_find_hardware("Cable-A", &hw, 5000), ZJI_SUCCESS);
         EXPECT_EQ(zji_lock_chain(hw.chain, 10000), ZJI_SUCCESS);
@@ -62,8 +59,7 @@ protected:
         return n;
     }
 
-    static std::vector<uint8_t> scan(ZJI_OPEN n, std::vector<uint8_t> const& write, ZJI_ERROR expected = ZJI_SUCCESS)
-    {
+    static std::vector<uint8_t> scan(ZJI_OPEN n, std::vector<uint8_t> const& write, ZJI_ERROR expected = ZJI_SUCCESS) {
         std::vector<uint8_t> read(write.size(), 0xee);
         auto const bits = static_cast<uint32_t>(8 * write.size());
         EXPECT_EQ(zji_access_dr(n, bits, ZJI_DR_UPDATE | ZJI_DR_CAPTURE, 0, bits, write.data(), 0, bits, read.data()),
@@ -75,8 +71,7 @@ protected:
     std::shared_ptr<HilNode> node;
 };
 
-TEST_F(Client, ListsCountedAndTooSmall)
-{
+TEST_F(Client, ListsCountedAndTooSmall) {
     for (uint32_t k = 0; k < 9; ++k)
         Board::instance().addCable(Cable{"C" + std::to_string(k), "p", "s", 100 + k, {Device{0x8000000u + k, "D"}}});
     std::vector<ZJI_HARDWARE> list(8);
@@ -104,8 +99,7 @@ TEST_F(Client, ListsCountedAndTooSmall)
     EXPECT_EQ(zji_lock_chain(list[3].chain, 10), ZJI_INVALID_ARGUMENT);
 }
 
-TEST_F(Client, TheNodesRomDelayAndOffset)
-{
+TEST_F(Client, TheNodesRomDelayAndOffset) {
     hilBoard({0x45, 0xA1B2C3D4, 2, 37});
     ZJI_OPEN n = open();
     ASSERT_EQ(zji_access_overlay(n, 3, nullptr), ZJI_SUCCESS);
@@ -119,8 +113,7 @@ TEST_F(Client, TheNodesRomDelayAndOffset)
     std::vector<uint8_t> read(65, 0);
     ASSERT_EQ(zji_access_dr(n, 520, ZJI_DR_UPDATE | ZJI_DR_CAPTURE, 0, 32, pattern, 0, 520, read.data()), ZJI_SUCCESS);
     auto const bitAt = [&](int k) { return read[k / 8] >> (k % 8) & 1; };
-    for (int k = 0; k < 24; ++k)
-        EXPECT_EQ(bitAt(4 + 37 + k), (0x8A51C0 >> k) & 1) << k;
+    for (int k = 0; k < 24; ++k) EXPECT_EQ(bitAt(4 + 37 + k), (0x8A51C0 >> k) & 1) << k;
 
     uint8_t const offset[1] = {37};
     ASSERT_EQ(zji_access_overlay(n, 2, nullptr), ZJI_SUCCESS);
@@ -128,8 +121,7 @@ TEST_F(Client, TheNodesRomDelayAndOffset)
     EXPECT_EQ(node->offsetRegister(), 37u);
 }
 
-TEST_F(Client, DataFramesClockTheDesignTwoFramesLater)
-{
+TEST_F(Client, DataFramesClockTheDesignTwoFramesLater) {
     // Frames of two bytes: six input bits, the marker in bit 15.
     hilBoard({0x45, 1, 2, 3});
     ZJI_OPEN n = open();
@@ -154,8 +146,7 @@ TEST_F(Client, DataFramesClockTheDesignTwoFramesLater)
     EXPECT_EQ(scan(n, {0, 0, 0, 0}), (std::vector<uint8_t>{10, 0x80, 0, 0}));
 }
 
-TEST_F(Client, InjectedFaults)
-{
+TEST_F(Client, InjectedFaults) {
     hilBoard({0x45, 1, 1, 0});
     ZJI_OPEN n = open();
     ASSERT_EQ(zji_access_overlay(n, 0, nullptr), ZJI_SUCCESS);
@@ -163,7 +154,7 @@ TEST_F(Client, InjectedFaults)
     Board::instance().failDataAccess(1);
     scan(n, {0x81});
     scan(n, {0x81}, ZJI_ACCESS_FAILED);
-    scan(n, {0x81}); // once only
+    scan(n, {0x81});  // once only
 
     Board::instance().loseLocks();
     scan(n, {0x81}, ZJI_NOT_LOCKED);
@@ -179,8 +170,7 @@ TEST_F(Client, InjectedFaults)
     EXPECT_EQ(zji_flush(n), ZJI_INVALID_ARGUMENT);
 }
 
-TEST_F(Client, NodesAreFoundByTypeOnALockedChain)
-{
+TEST_F(Client, NodesAreFoundByTypeOnALockedChain) {
     hilBoard({0x45, 1, 1, 0});
     ZJI_HARDWARE hw;
     ASSERT_EQ(zji_find_hardware("Cable-A", &hw, 5000), ZJI_SUCCESS);
@@ -198,4 +188,4 @@ TEST_F(Client, NodesAreFoundByTypeOnALockedChain)
     EXPECT_EQ(count, 1u);
 }
 
-} // namespace
+}  // namespace

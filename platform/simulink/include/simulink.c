@@ -106,7 +106,6 @@ const slhostCallbacks slhostCallbackTable = {
 #endif
 };
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
-{
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     slhostMexFunction(&slhostCallbackTable, nlhs, plhs, nrhs, prhs);
 }

@@ -47,9 +47,10 @@ void setParamValue(std::vector<std::pair<std::string, ArrayPtr>>& params, const 
 ModelError::ModelError(const std::string& block, const std::string& message)
     : std::runtime_error(block.empty() ? message : block + ": " + message), mBlock(block), mMessage(message) {}
 
-Model::Impl::Impl(Model& self, mexhost::Host& host, const std::string& name, Options options)
-    : self(self), host(host), name(name), options(std::move(options)) {
-    if (name.empty() || name.find('/') != std::string::npos) throw ModelError("", "'" + name + "' is no model name");
+Model::Impl::Impl(Model& self_, mexhost::Host& host_, const std::string& name_, Options options_)
+    : self(self_), host(host_), name(name_), options(std::move(options_)) {
+    if (name_.empty() || name_.find('/') != std::string::npos)
+        throw ModelError("", "'" + name_ + "' is no model name_");
 }
 
 // ---------------------------------------------------------------- the tree

@@ -12,8 +12,8 @@ using slhost::detail::PortAttributes;
 
 namespace slhost::detail {
 
-Engine::Engine(mexhost::Host* host, DTypeId firstCustomId, WideStorage wide, SS_SimMode simMode, bool dataTypeAccess)
-    : host(host), types(firstCustomId, wide), hasDataTypeAccess(dataTypeAccess), simMode(simMode) {
+Engine::Engine(mexhost::Host* host_, DTypeId firstCustomId, WideStorage wide, SS_SimMode simMode_, bool dataTypeAccess)
+    : host(host_), types(firstCustomId, wide), hasDataTypeAccess(dataTypeAccess), simMode(simMode_) {
     root.engine = this;
     root.isRoot = true;
 }

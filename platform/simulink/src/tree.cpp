@@ -48,13 +48,13 @@ bool isNode(Kind kind) {
     }
 }
 
-const mxArray* Block::param(const std::string& name) const {
+const mxArray* Block::param(const std::string& name_) const {
     for (const auto& [key, value] : params)
-        if (key == name) return value.get();
+        if (key == name_) return value.get();
     return nullptr;
 }
 
-std::string Block::text(const std::string& name) const { return textOf(param(name)); }
+std::string Block::text(const std::string& name_) const { return textOf(param(name_)); }
 
 bool Block::hasEnable() const {
     for (const Block* child : children)

@@ -187,8 +187,9 @@ TEST_F(Lifecycle, WhatABlockIsGiven) {
     EXPECT_EQ(ssGetOptions(m->simStruct("top/B")), 0x200800u);
 
     host.clearTranscript();
-    auto sizes = model("model top FixedStep=1 StopTime=0\noption SimMode='sizes'\n"
-                       "block top/A S-Function FunctionName='slapi' Parameters={5}\n");
+    auto sizes = model(
+        "model top FixedStep=1 StopTime=0\noption SimMode='sizes'\n"
+        "block top/A S-Function FunctionName='slapi' Parameters={5}\n");
     sizes->run();
     ASSERT_EQ(lines("top/A start").size(), 1u);
     EXPECT_NE(lines("top/A start")[0].find(" mode 1 "), std::string::npos);

@@ -24,15 +24,13 @@ struct Sum {
 
 class Accumulator : public Model {
 protected:
-    void start() override
-    {
+    void start() override {
         mWidth = std::max(1, integer("width_out", 8));
         mSignedData = textIs("lpm_representation", "UNSIGNED", "SIGNED");
         mStages.assign(stages("extra_latency", 0) + 1, cleared());
     }
 
-    void compute() override
-    {
+    void compute() override {
         if (high("aclr")) {
             std::fill(mStages.begin(), mStages.end(), cleared());
         } else if (risen("clock") && high("clken")) {
@@ -50,15 +48,12 @@ private:
     Sum cleared() const { return {VLIB_UINTEGER(0u, mWidth), false, false}; }
 
     // The sum after this edge, from the sum before it.
-    Sum next(const VLIB_UINTEGER& sum) const
-    {
+    Sum next(const VLIB_UINTEGER& sum) const {
         const bool isSigned = mSignedData || high("sign_data");
         const VLIB_UINTEGER& data = in("data");
-        if (!known(data) || !known(sum))
-            return {unknown(mWidth), false, false};
+        if (!known(data) || !known(sum)) return {unknown(mWidth), false, false};
         const VLIB_UINTEGER operand = fitted(data, mWidth, isSigned);
-        if (high("sload"))
-            return {operand, false, false};
+        if (high("sload")) return {operand, false, false};
         const bool add = high("add_sub");
         const VLIB_UINTEGER carry(high("cin") ? 1u : 0u, mWidth + 2);
         // Two guard bits: bit width is the carry (or borrow) of the plain
@@ -87,7 +82,4 @@ private:
 
 }  // namespace
 
-extern "C" void* vmdl_create_model()
-{
-    return createModel<Accumulator>();
-}
+extern "C" void* vmdl_create_model() { return createModel<Accumulator>(); }

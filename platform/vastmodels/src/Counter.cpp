@@ -18,8 +18,7 @@ using namespace vastmodels;
 
 class Counter : public Model {
 protected:
-    void start() override
-    {
+    void start() override {
         mWidth = std::max(1, integer("lpm_width", 1));
         const int32_t modulus = integer("lpm_modulus", 0);
         const bool fits = modulus > 0 && (mWidth >= 31 || modulus < (int32_t(1) << mWidth));
@@ -30,8 +29,7 @@ protected:
         mQ = preset("lpm_pvalue", 0);
     }
 
-    void compute() override
-    {
+    void compute() override {
         if (high("aclr"))
             mQ = 0u;
         else if (high("aset"))
@@ -47,33 +45,24 @@ protected:
     }
 
 private:
-    VLIB_UINTEGER next() const
-    {
-        if (high("sclr"))
-            return VLIB_UINTEGER(0u, mWidth);
-        if (high("sset"))
-            return preset("lpm_svalue", -1);
-        if (high("sload"))
-            return fitted(in("data"), mWidth, false);
-        if (!high("cnt_en") || !known(mQ))
-            return mQ;
+    VLIB_UINTEGER next() const {
+        if (high("sclr")) return VLIB_UINTEGER(0u, mWidth);
+        if (high("sset")) return preset("lpm_svalue", -1);
+        if (high("sload")) return fitted(in("data"), mWidth, false);
+        if (!high("cnt_en") || !known(mQ)) return mQ;
         if (up())
             return mQ == mLast ? VLIB_UINTEGER(0u, mWidth) : fitted(mQ + VLIB_UINTEGER(1u, mWidth), mWidth, false);
         return mQ == VLIB_UINTEGER(0u, mWidth) ? mLast : mQ - VLIB_UINTEGER(1u, mWidth);
     }
 
-    bool up() const
-    {
-        if (textIs("lpm_direction", "UNUSED", "UP"))
-            return true;
-        if (textIs("lpm_direction", "UNUSED", "DOWN"))
-            return false;
+    bool up() const {
+        if (textIs("lpm_direction", "UNUSED", "UP")) return true;
+        if (textIs("lpm_direction", "UNUSED", "DOWN")) return false;
         return high("updown");
     }
 
     // A value parameter, unset given as "UNUSED".
-    VLIB_UINTEGER preset(const char* name, int64_t unset) const
-    {
+    VLIB_UINTEGER preset(const char* name, int64_t unset) const {
         return number(textIs(name, "UNUSED", "UNUSED") ? unset : integer(name, 0), mWidth);
     }
 
@@ -84,7 +73,4 @@ private:
 
 }  // namespace
 
-extern "C" void* vmdl_create_model()
-{
-    return createModel<Counter>();
-}
+extern "C" void* vmdl_create_model() { return createModel<Counter>(); }

@@ -20,8 +20,7 @@ using namespace vastmodels;
 
 class Fifo : public Model {
 protected:
-    void start() override
-    {
+    void start() override {
         mWidth = std::max(1, integer("lpm_width", 1));
         mDepth = static_cast<size_t>(std::max(1, integer("lpm_numwords", 2)));
         mShowAhead = textIs("lpm_showahead", "OFF", "ON");
@@ -30,8 +29,7 @@ protected:
         clear();
     }
 
-    void compute() override
-    {
+    void compute() override {
         if (high("aclr")) {
             clear();
         } else if (risen("clock")) {
@@ -50,26 +48,21 @@ protected:
     }
 
 private:
-    void clear()
-    {
+    void clear() {
         mWords.clear();
         mQ.resize(mWidth);
         mQ = 0u;
     }
 
-    void step()
-    {
+    void step() {
         const bool read = high("rdreq") && !mWords.empty();
         const bool write = high("wrreq") && mWords.size() < mDepth;
         if (read) {
-            if (!mShowAhead)
-                mQ = mWords.front();
+            if (!mShowAhead) mQ = mWords.front();
             mWords.pop_front();
         }
-        if (write)
-            mWords.push_back(fitted(in("data"), mWidth, false));
-        if (mShowAhead && !mWords.empty())
-            mQ = mWords.front();
+        if (write) mWords.push_back(fitted(in("data"), mWidth, false));
+        if (mShowAhead && !mWords.empty()) mQ = mWords.front();
     }
 
     int mWidth = 1;
@@ -83,7 +76,4 @@ private:
 
 }  // namespace
 
-extern "C" void* vmdl_create_model()
-{
-    return createModel<Fifo>();
-}
+extern "C" void* vmdl_create_model() { return createModel<Fifo>(); }

@@ -16,8 +16,7 @@ using namespace vastmodels;
 
 class Multiplier : public Model {
 protected:
-    void start() override
-    {
+    void start() override {
         mSigned = textIs("lpm_representation", "UNSIGNED", "SIGNED");
         mWidthA = std::max(1, integer("lpm_widtha", 1));
         mWidthB = std::max(1, integer("lpm_widthb", 1));
@@ -25,11 +24,9 @@ protected:
         mPipeline.assign(stages("lpm_pipeline", 0), VLIB_UINTEGER(0u, mWidthP));
     }
 
-    void compute() override
-    {
+    void compute() override {
         if (high("aclr")) {
-            for (VLIB_UINTEGER& stage : mPipeline)
-                stage = 0u;
+            for (VLIB_UINTEGER& stage : mPipeline) stage = 0u;
         } else if (risen("clock") && high("clken") && !mPipeline.empty()) {
             std::rotate(mPipeline.rbegin(), mPipeline.rbegin() + 1, mPipeline.rend());
             mPipeline.front() = product();
@@ -38,20 +35,17 @@ protected:
     }
 
 private:
-    VLIB_UINTEGER product() const
-    {
+    VLIB_UINTEGER product() const {
         const VLIB_UINTEGER& a = in("dataa");
         const VLIB_UINTEGER& b = in("datab");
         const VLIB_UINTEGER& s = in("sum");
-        if (!known(a) || !known(b) || !known(s))
-            return unknown(mWidthP);
+        if (!known(a) || !known(b) || !known(s)) return unknown(mWidthP);
         // The low bits of a product of extended operands are those of the
         // signed product.
         const int full = mWidthA + mWidthB;
         VLIB_UINTEGER t = fitted(fitted(a, full, mSigned) * fitted(b, full, mSigned), full, false);
         t = fitted(t + fitted(s, full, mSigned), full, false);
-        if (mWidthP < full)
-            return fitted(t >> (full - mWidthP), mWidthP, false);
+        if (mWidthP < full) return fitted(t >> (full - mWidthP), mWidthP, false);
         return fitted(t, mWidthP, mSigned);
     }
 
@@ -62,7 +56,4 @@ private:
 
 }  // namespace
 
-extern "C" void* vmdl_create_model()
-{
-    return createModel<Multiplier>();
-}
+extern "C" void* vmdl_create_model() { return createModel<Multiplier>(); }

@@ -35,18 +35,14 @@ namespace {
 
 using namespace vastmodels;
 
-bool sameText(const std::string& a, const char* b)
-{
-    return strcasecmp(a.c_str(), b) == 0;
-}
+bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // Most bits a memory of this model holds.
 constexpr int64_t kMaxBits = int64_t(1) << 28;
 
 class BitMemory {
 public:
-    void reset(int64_t bits, bool unknownContents)
-    {
+    void reset(int64_t bits, bool unknownContents) {
         mBits = bits >= 0 && bits <= kMaxBits ? bits : 0;
         const size_t words = static_cast<size_t>((mBits + 31) / 32);
         mValues.assign(words, 0u);
@@ -55,8 +51,7 @@ public:
 
     bool holds(int64_t offset, int width) const { return offset >= 0 && offset + width <= mBits; }
 
-    VLIB_UINTEGER read(int64_t offset, int width) const
-    {
+    VLIB_UINTEGER read(int64_t offset, int width) const {
         VLIB_UINTEGER r(0u, width);
         for (int k = 0; k < r.word_count(); ++k) {
             uint32_t value = 0, unknownBits = 0;
@@ -73,12 +68,10 @@ public:
 
     // Bit i takes data bit i where enable(i) says so.
     template <class Enable>
-    void write(int64_t offset, const VLIB_UINTEGER& data, Enable enable)
-    {
+    void write(int64_t offset, const VLIB_UINTEGER& data, Enable enable) {
         for (int i = 0; i < data.width(); ++i) {
             bool enableUnknown = false;
-            if (!enable(i, enableUnknown))
-                continue;
+            if (!enable(i, enableUnknown)) continue;
             const int64_t at = offset + i;
             const bool unknownBit = enableUnknown || data.is_unknown(i) || data.get_flags() != 0;
             setBit(mValues, at, !unknownBit && data.bit(i));
@@ -87,12 +80,10 @@ public:
     }
 
 private:
-    static uint32_t bitOf(const std::vector<uint32_t>& words, int64_t at)
-    {
+    static uint32_t bitOf(const std::vector<uint32_t>& words, int64_t at) {
         return (words[static_cast<size_t>(at / 32)] >> (at % 32)) & 1u;
     }
-    static void setBit(std::vector<uint32_t>& words, int64_t at, bool on)
-    {
+    static void setBit(std::vector<uint32_t>& words, int64_t at, bool on) {
         uint32_t& w = words[static_cast<size_t>(at / 32)];
         const uint32_t bit = 1u << (at % 32);
         w = on ? w | bit : w & ~bit;
@@ -125,8 +116,7 @@ struct RamPort {
 
 class SyncRam : public Model {
 protected:
-    void start() override
-    {
+    void start() override {
         auto is = [this](const char* m) { return textIs("operation_mode", "SINGLE_PORT", m); };
         const bool dual = is("DUAL_PORT"), bidir = is("BIDIR_DUAL_PORT"), rom = is("ROM");
         setUp(mA, "_a", "CLOCK0");
@@ -142,26 +132,21 @@ protected:
         mMemory.reset(mA.words * mA.width, contentsUnknown);
     }
 
-    void compute() override
-    {
+    void compute() override {
         // Output registers take what their port showed before this edge.
         for (RamPort* p : {&mA, &mB})
-            if (p->registered && risen(p->outClock) && (p->outputBypass || high(p->outClockEnable)))
-                p->outReg = p->q;
+            if (p->registered && risen(p->outClock) && (p->outputBypass || high(p->outClockEnable))) p->outReg = p->q;
         const bool edgeA = edge(mA), edgeB = mB.reads && edge(mB);
-        if (edgeA || edgeB)
-            access(edgeA, edgeB);
+        if (edgeA || edgeB) access(edgeA, edgeB);
         for (RamPort* p : {&mA, &mB}) {
-            if (!p->outClear.empty() && high(p->outClear))
-                p->outReg = 0u;
+            if (!p->outClear.empty() && high(p->outClear)) p->outReg = 0u;
             out(p->port("q"), p->registered ? p->outReg : p->q);
         }
         out("eccstatus", VLIB_UINTEGER(0u, 2));
     }
 
 private:
-    void setUp(RamPort& p, const char* suffix, const std::string& clock)
-    {
+    void setUp(RamPort& p, const char* suffix, const std::string& clock) {
         p.suffix = suffix;
         const std::string s = suffix;
         p.width = std::max(1, integer("width" + s, 8));
@@ -191,17 +176,14 @@ private:
 
     int64_t offset(const RamPort& p) const { return p.address < 0 || p.address >= p.words ? -1 : p.address * p.width; }
 
-    VLIB_UINTEGER read(const RamPort& p) const
-    {
+    VLIB_UINTEGER read(const RamPort& p) const {
         const int64_t at = offset(p);
         return at >= 0 && mMemory.holds(at, p.width) ? mMemory.read(at, p.width) : unknown(p.width);
     }
 
-    bool write(const RamPort& p)
-    {
+    bool write(const RamPort& p) {
         const int64_t at = offset(p);
-        if (!p.writes || !high(p.port("wren")) || at < 0 || !mMemory.holds(at, p.width))
-            return false;
+        if (!p.writes || !high(p.port("wren")) || at < 0 || !mMemory.holds(at, p.width)) return false;
         const VLIB_UINTEGER& enables = in(p.port("byteena"));
         const int perBit = p.byteEnables > 1 ? mByteSize : p.width;
         mMemory.write(at, fitted(in(p.port("data")), p.width, false), [&](int i, bool& unknownBit) {
@@ -212,8 +194,7 @@ private:
         return true;
     }
 
-    void access(bool edgeA, bool edgeB)
-    {
+    void access(bool edgeA, bool edgeB) {
         uint64_t n = 0;
         for (RamPort* p : {&mA, &mB}) {
             if ((p == &mA ? edgeA : edgeB) && !high(p->port("addressstall")))
@@ -222,10 +203,8 @@ private:
         const VLIB_UINTEGER oldA = read(mA), oldB = read(mB);
         const bool wroteA = edgeA && write(mA);
         const bool wroteB = edgeB && write(mB);
-        if (edgeA && mA.reads)
-            mA.q = mA.oldData && wroteA ? oldA : read(mA);
-        if (edgeB && high("rden_b"))
-            mB.q = (wroteB ? mB.oldData : wroteA && mMixedOld) ? oldB : read(mB);
+        if (edgeA && mA.reads) mA.q = mA.oldData && wroteA ? oldA : read(mA);
+        if (edgeB && high("rden_b")) mB.q = (wroteB ? mB.oldData : wroteA && mMixedOld) ? oldB : read(mB);
     }
 
     RamPort mA, mB;
@@ -236,7 +215,4 @@ private:
 
 }  // namespace
 
-extern "C" void* vmdl_create_model()
-{
-    return createModel<SyncRam>();
-}
+extern "C" void* vmdl_create_model() { return createModel<SyncRam>(); }

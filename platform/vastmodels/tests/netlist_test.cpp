@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <dlfcn.h>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -37,38 +37,28 @@ struct Design {
     std::string body;
 };
 
-std::string declaration(const char* kind, const Signal& s)
-{
+std::string declaration(const char* kind, const Signal& s) {
     return std::string(kind) + (s.width > 1 ? " [" + std::to_string(s.width - 1) + ":0]" : "") + " " + s.name + ";\n";
 }
 
-std::string netlistOf(const Design& d)
-{
+std::string netlistOf(const Design& d) {
     std::ostringstream v;
     v << "module top (clk";
-    for (const Signal& s : d.inputs)
-        v << ", " << s.name;
-    for (const Signal& s : d.outputs)
-        v << ", " << s.name;
+    for (const Signal& s : d.inputs) v << ", " << s.name;
+    for (const Signal& s : d.outputs) v << ", " << s.name;
     v << ");\ninput clk;\n";
-    for (const Signal& s : d.inputs)
-        v << declaration("input", s);
-    for (const Signal& s : d.outputs)
-        v << declaration("output", s);
-    for (const Signal& s : d.outputs)
-        v << declaration("wire", {"w_" + s.name, s.width});
+    for (const Signal& s : d.inputs) v << declaration("input", s);
+    for (const Signal& s : d.outputs) v << declaration("output", s);
+    for (const Signal& s : d.outputs) v << declaration("wire", {"w_" + s.name, s.width});
     v << d.body;
-    for (const Signal& s : d.outputs)
-        v << "assign " << s.name << " = w_" << s.name << ";\n";
+    for (const Signal& s : d.outputs) v << "assign " << s.name << " = w_" << s.name << ";\n";
     v << "endmodule\n";
     return v.str();
 }
 
-std::list<std::string> namesOf(const std::vector<Signal>& signals)
-{
+std::list<std::string> namesOf(const std::vector<Signal>& signals) {
     std::list<std::string> names;
-    for (const Signal& s : signals)
-        names.push_back(s.name);
+    for (const Signal& s : signals) names.push_back(s.name);
     return names;
 }
 
@@ -81,8 +71,7 @@ public:
 
 // Parses the design's netlist into its database beside it, as the netlist
 // command does; answers the netlist path.
-std::string saveDesign(const testsupport::TempDir& dir, const Design& d)
-{
+std::string saveDesign(const testsupport::TempDir& dir, const Design& d) {
     const std::string netlist = dir.file("top.vo");
     testsupport::writeFile(netlist, netlistOf(d));
     CyclarC_Gateway parse;
@@ -95,8 +84,7 @@ std::string saveDesign(const testsupport::TempDir& dir, const Design& d)
 // The exported gateway on a saved design, set up as the IP-core model sets
 // it up, with the host that catches what it prints.
 struct Simulation {
-    Simulation(const std::string& netlist, const Design& d)
-    {
+    Simulation(const std::string& netlist, const Design& d) {
         g.ExportAddInputNames(namesOf(d.inputs));
         g.ExportAddOutputNames(namesOf(d.outputs));
         std::vector<bool> feedthrough;
@@ -119,18 +107,13 @@ struct CellCase {
     Reference reference;
 };
 
-uint64_t mask(int width)
-{
-    return width >= 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
-}
+uint64_t mask(int width) { return width >= 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1; }
 
-int64_t asSigned(uint64_t v, int width)
-{
+int64_t asSigned(uint64_t v, int width) {
     return (v & (uint64_t(1) << (width - 1))) ? int64_t(v) - int64_t(uint64_t(1) << width) : int64_t(v);
 }
 
-std::vector<CellCase> cellCases()
-{
+std::vector<CellCase> cellCases() {
     std::vector<CellCase> cases;
     {
         // An unsigned product at once and a signed one two edges later.
@@ -148,7 +131,8 @@ defparam m2.lpm_representation = "SIGNED",
 )"};
         auto stages = std::make_shared<uint64_t>(0);
         cases.push_back({"multipliers", d, [stages](const Values& in) {
-                             const uint64_t signedProduct = uint64_t(asSigned(in[0], 8) * asSigned(in[1], 8)) & mask(16);
+                             const uint64_t signedProduct =
+                                 uint64_t(asSigned(in[0], 8) * asSigned(in[1], 8)) & mask(16);
                              const uint64_t shown = *stages;
                              *stages = signedProduct;
                              return Values{in[0] * in[1], shown};
@@ -199,8 +183,7 @@ defparam ram.operation_mode = "SINGLE_PORT",
 )"};
         auto memory = std::make_shared<std::vector<uint64_t>>(16, 0);
         cases.push_back({"synchronous RAM", d, [memory](const Values& in) {
-                             if (in[2])
-                                 (*memory)[in[0]] = in[1];
+                             if (in[2]) (*memory)[in[0]] = in[1];
                              return Values{(*memory)[in[0]]};
                          }});
     }
@@ -223,8 +206,7 @@ defparam f.lpm_width = 8,
                                  s->q = s->words.front();
                                  s->words.pop_front();
                              }
-                             if (in[1] && !full)
-                                 s->words.push_back(in[0]);
+                             if (in[1] && !full) s->words.push_back(in[0]);
                              const uint64_t n = s->words.size();
                              return Values{s->q, n & mask(3), uint64_t(n == 8), uint64_t(n == 0)};
                          }});
@@ -235,8 +217,7 @@ defparam f.lpm_width = 8,
 // Each design through the exported gateway the way the IP-core model drives
 // it: inputs written and settled, one clock edge, outputs read, for 300
 // edges of random inputs (one-bit controls set one time in three or two).
-TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle)
-{
+TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle) {
     SuiteRoot root(VAST_SUITE_ROOT);
     std::mt19937_64 random(20261219);
     for (CellCase& c : cellCases()) {
@@ -266,8 +247,7 @@ TEST(VastfunctionNetlists, EachCellKindFollowsItsReferenceCycleByCycle)
 // A multiplier asking for more pipeline stages than the model takes does
 // not start: it answers no values, which the simulator reports once, and
 // the output keeps its value.
-TEST(VastfunctionNetlists, AModelThatCannotStartIsReported)
-{
+TEST(VastfunctionNetlists, AModelThatCannotStartIsReported) {
     SuiteRoot root(VAST_SUITE_ROOT);
     testsupport::TempDir dir;
     const Design d{{{"a", 8}, {"b", 8}}, {{"p", 16}}, R"(
@@ -285,13 +265,12 @@ defparam m.lpm_widtha = 8, m.lpm_widthb = 8, m.lpm_widthp = 16, m.lpm_pipeline =
     g.ExportRun(1);
     EXPECT_EQ(g.ExportReadOutput(0), 0);
     EXPECT_EQ(sim.host.transcript(), "Fennick Error: top: Model library " + std::string(VAST_SUITE_ROOT) +
-                                     "/bin64/vmdl_lpm_mult.so gave no value for output 'result' of node 'm'.\n");
+                                         "/bin64/vmdl_lpm_mult.so gave no value for output 'result' of node 'm'.\n");
 }
 
 // The RAM model does not read initialisation files: a RAM given one reads
 // unknown words rather than zeros. Driven through its entry points.
-TEST(VastfunctionModels, ARamWithAnInitialisationFileReadsUnknownWords)
-{
+TEST(VastfunctionModels, ARamWithAnInitialisationFileReadsUnknownWords) {
     void* library = dlopen((std::string(VAST_SUITE_ROOT) + "/bin64/vmdl_nrvsyncram.so").c_str(), RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
     auto entry = [library](const char* name) { return dlsym(library, name); };
@@ -325,8 +304,7 @@ TEST(VastfunctionModels, ARamWithAnInitialisationFileReadsUnknownWords)
 
 // A suite root whose model directory holds the run time but not the
 // multiplier's library: the set-up fails with the three fatal messages.
-TEST(VastfunctionNetlists, AMissingModelLibraryIsFatal)
-{
+TEST(VastfunctionNetlists, AMissingModelLibraryIsFatal) {
     testsupport::TempDir dir;
     const std::string bin = dir.file("bin64");
     std::filesystem::create_directory(bin);
@@ -347,10 +325,10 @@ defparam m.lpm_widtha = 8,
     // reported after the fatal messages.
     const std::string library = bin + "/vmdl_lpm_mult.so";
     const std::string fatal = "Fennick Fatal Error: top: ";
-    const std::string expected = fatal + "Unable to load DLL: " + library + " (Function Model)dll_path: " + bin + "\n" +
-                                 fatal + "Unable to link to DLL model: " + library + "\n" + fatal +
-                                 "DLL failed to create a model: " + library + "\n" +
-                                 "Fennick Error: top: Referenced non-existent port name 'result' on 'LPM MULT'node 'm'.";
+    const std::string expected =
+        fatal + "Unable to load DLL: " + library + " (Function Model)dll_path: " + bin + "\n" + fatal +
+        "Unable to link to DLL model: " + library + "\n" + fatal + "DLL failed to create a model: " + library + "\n" +
+        "Fennick Error: top: Referenced non-existent port name 'result' on 'LPM MULT'node 'm'.";
     EXPECT_EQ(sim.host.transcript().substr(0, expected.size()), expected);
 }
 

@@ -179,6 +179,97 @@ void cordic(PWorkLegacy& work, const PWork::StepParam& p) {
     }
 }
 
+// ---------------------------------------------------------------- boundary blocks
+
+int wireCount(const std::vector<std::unique_ptr<PPortInfo>>& ports) {
+    int n = 0;
+    for (const std::unique_ptr<PPortInfo>& port : ports) n += port->vecWidth * port->complexity;
+    PRIMSIM_CHECK_IN(kSource, n <= MAX_PORT_WIRES);
+    return n;
+}
+
+// Whether a port with this sample time index has a hit in the call.
+bool portHit(SimStruct* S, int sampleTimeIndex, int tid) {
+    return sampleTimeIndex < 0 || ssIsSampleHit(S, sampleTimeIndex, tid);
+}
+
+// The channel input block's wires go to the model in hardware order, as
+// they arrive when the model is cycle accurate, else delayed.
+void channelIn(PWorkLegacy& work, const PWork::StepParam& p) {
+    const int n = wireCount(work.outputs);
+    PRIMSIM_CHECK_IN(kSource, n <= wireCount(work.inputs));
+    for (int i = 0; i < n; ++i) mpz_set(p.outputs[i].value, p.inputs[i].value);
+    PInOutBuffer& buffer = *work.inOutBuffer();
+    SignalsInHardwareOrder now =
+        SignalsInHardwareOrder::transformChannelBlockDataIfRequired(work.outputs, work.dossier(), p.outputs);
+    buffer.writeToModel(now.data(), now.size(), true);
+    buffer.bufferedRewrite(p.outputs, n);
+    SignalsInHardwareOrder delayed =
+        SignalsInHardwareOrder::transformChannelBlockDataIfRequired(work.outputs, work.dossier(), p.outputs);
+    buffer.writeToModel(delayed.data(), delayed.size(), false);
+}
+
+// Each output port takes the input port of its number.
+void passPorts(PWorkLegacy& work, const PWork::StepParam& p) {
+    for (int k = 0; k < work.nOutputs; ++k) {
+        const PPortInfo& out = *work.outputs[static_cast<std::size_t>(k)];
+        for (int el = 0; el < out.vecWidth; ++el)
+            for (int part = 0; part < out.complexity; ++part) {
+                const int to = work.flatOutputIndex(static_cast<unsigned>(k), static_cast<unsigned>(el), part == 1);
+                const int from = k < work.nInputs ? work.flatInputIndex(k, el, part == 1, false) : -1;
+                mpz_set(p.outputs[to].value, from < 0 ? zeroWide().value : p.inputs[from].value);
+            }
+    }
+}
+
+void generalInOut(PWorkLegacy& work, const PWork::StepParam& p) {
+    passPorts(work, p);
+    const int n = wireCount(work.outputs);
+    PInOutBuffer& buffer = *work.inOutBuffer();
+    if (work.primType == P_GPIN) {
+        buffer.writeToModel(p.outputs, n, true);
+        buffer.bufferedRewrite(p.outputs, n);
+        buffer.writeToModel(p.outputs, n, false);
+    } else {
+        buffer.readFromModel(p.outputs, n, false);
+        buffer.bufferedRewrite(p.outputs, n);
+        buffer.readFromModel(p.outputs, n, true);
+    }
+}
+
+// Loads on a hit of the inputs, emits on a hit of the outputs: the model's
+// outputs when it has them, delayed unless the model is cycle accurate.
+void channelOut(PWorkLegacy& work, const PWork::StepParam& p) {
+    PChannelOut* buffer = work.channelOut();
+    PRIMSIM_CHECK_IN(kSource, buffer != NULL);
+    const ChannelBlockDossier& dossier = work.dossier();
+    if (portHit(p.S, ssGetInputPortSampleTimeIndex(p.S, 0), p.tid)) {
+        const bool valid = mpz_sgn(p.inputs[work.flatInputIndex(dossier.getValidIndex(), 0, false, true)].value) != 0;
+        const int channel =
+            simulation::detail::low32(p.inputs[work.flatInputIndex(dossier.getChannelIndex(), 0, false, true)].value);
+        bool packetBegin = true;
+        if (dossier.hasPacketBegin())
+            packetBegin =
+                mpz_sgn(p.inputs[work.flatInputIndex(dossier.getPacketBeginIndex(), 0, false, true)].value) != 0;
+        else if (dynamic_cast<PChannelOutAluFold*>(buffer))
+            packetBegin = valid;
+        int at = work.inputOffsets.at(static_cast<std::size_t>(dossier.getFirstDataIndex()));
+        for (int d = 0; d + dossier.getFirstDataIndex() < work.nInputs; ++d)
+            at += buffer->loadOutputs(d, packetBegin, valid, channel, p.inputs + at);
+        PRIMSIM_CHECK_IN(kSource, at <= wireCount(work.inputs));
+    }
+    if (!portHit(p.S, ssGetOutputPortSampleTimeIndex(p.S, 0), p.tid)) return;
+    const int n = buffer->emitOutputs(dossier, p.outputs);
+    PRIMSIM_CHECK_IN(kSource, n == wireCount(work.outputs));
+    for (bool cycleAccurate : {false, true}) {
+        SignalsInHardwareOrder signals =
+            SignalsInHardwareOrder::transformChannelBlockDataIfRequired(work.outputs, dossier, p.outputs);
+        buffer->readFromModel(signals.data(), signals.size(), cycleAccurate);
+        signals.untransform(p.outputs);
+        if (!cycleAccurate) buffer->bufferedRewrite(p.outputs, n);
+    }
+}
+
 // The kinds without a computation here give zeros, never what another
 // block left in the shared wires.
 void zeroOutputs(PWorkLegacy& work, const PWork::StepParam& p) {
@@ -208,9 +299,41 @@ void runLegacyStep(PWorkLegacy& work, const PWork::StepParam& p) {
         case P_WRAP:
             wrap(work, p);
             break;
+        case P_CHANNELIN:
+            channelIn(work, p);
+            break;
+        case P_CHANNELOUT:
+            channelOut(work, p);
+            break;
+        case P_GPIN:
+        case P_GPOUT:
+            generalInOut(work, p);
+            break;
+        case P_DEMUX:
+            work.demuxData()->step(work, p);
+            break;
         default:
             zeroOutputs(work, p);
             break;
+    }
+}
+
+bool hasLegacyStep(PRIM_TYPE type) {
+    switch (type) {
+        case P_RSHIFT:
+        case P_CONVERT:
+        case P_CHANNELIN:
+        case P_CHANNELOUT:
+        case P_GPIN:
+        case P_LSHIFT:
+        case P_GPOUT:
+        case P_COUNTLEADING:
+        case P_CORDIC:
+        case P_DEMUX:
+        case P_WRAP:
+            return true;
+        default:
+            return false;
     }
 }
 

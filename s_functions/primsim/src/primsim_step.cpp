@@ -94,11 +94,17 @@ void typeOutputs(PWork& work, WideTypedFormat* wires) {
     }
 }
 
-void writeOutputs(SimStruct* S, PWork& work, const WideTypedFormat* wires) {
+// Ports of their own sample time keep their values between their hits.
+void writeOutputs(SimStruct* S, int_T tid, PWork& work, const WideTypedFormat* wires) {
     int at = 0;
     for (int j = 0; j < work.nOutputs; ++j) {
-        const PDataType& type = *work.outputs[static_cast<std::size_t>(j)]->dataType;
-        at += setOutputWide(S, j, type.width, type.isSigned, wires + at);
+        const PPortInfo& port = *work.outputs[static_cast<std::size_t>(j)];
+        const int sampleTime = ssGetOutputPortSampleTimeIndex(S, j);
+        if (sampleTime >= 0 && !ssIsSampleHit(S, sampleTime, tid)) {
+            at += port.vecWidth * port.complexity;
+            continue;
+        }
+        at += setOutputWide(S, j, port.dataType->width, port.dataType->isSigned, wires + at);
     }
 }
 
@@ -196,7 +202,7 @@ void outputs(SimStruct* S, int_T tid) {
             runLegacyStep(*pLegacy, p);
         }
     }
-    writeOutputs(S, target, p.outputs);
+    writeOutputs(S, tid, target, p.outputs);
     stimulus(S, *workOf(S), target, p);
 }
 

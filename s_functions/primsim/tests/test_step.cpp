@@ -156,9 +156,9 @@ TEST_F(Step, KindsWithoutAComputationGiveZeros) {
     EXPECT_EQ(values(*m, "top/RP"), (Rows{{0}, {0}}));
 }
 
-TEST_F(Step, KindsThatNeedTheirOwnWorks) {
-    // Until their works exist, such blocks stop at the start with an error
-    // that names the block, never a crash.
+TEST_F(Step, DemuxWithoutChannelsStopsAtTheStart) {
+    // An empty channel count stops the block at the start with an error that
+    // names the block, never a crash.
     auto channel = build("model top FixedStep=1 StopTime=1\noption RunMode='start'\n" +
                          prim("top/P", "Demux", 3, 2, "4", "''", "[]") +
                          "block top/A Stimulus OutType='int8' Stored=1\nblock top/B Stimulus OutType='uint8' Stored=0\n"
@@ -166,8 +166,8 @@ TEST_F(Step, KindsThatNeedTheirOwnWorks) {
                          "block top/T0 Terminator\nblock top/T1 Terminator\n"
                          "line top/A:1 -> top/P:1\nline top/B:1 -> top/P:2\nline top/C:1 -> top/P:3\n"
                          "line top/P:1 -> top/T0:1\nline top/P:2 -> top/T1:1\n");
-    EXPECT_EQ(errorOf([&] { channel->run(); }),
-              failure("top/P", "PRIMITIVE_NOT_SIMULATED", {{"block", "top/P"}, {"primitive", "Demux"}}));
+    EXPECT_EQ(errorOf([&] { channel->run(); }), failure("top/P", "DEMUX_CHANNEL_COUNT_INVALID",
+                                                        {{"block", "top/P"}, {"channels", "0"}, {"limit", "65536"}}));
 }
 
 // CORDIC rotation and vectoring against the trigonometry they approximate:

@@ -27,7 +27,9 @@ class IEEEFloatRef : public VariableRef {
     // Elements viewed; 0 while no vector is set.
     std::size_t size() const { return m_vector ? m_vector->size() : 0; }
     // Throws std::out_of_range for i outside the vector.
-    void bindElem(IEEEFloatRef& r, int i) const { r.bind(m_vector->at(static_cast<std::size_t>(i))); }
+    void bindElem(IEEEFloatRef& r, int i) const {
+      r.bind(m_vector->at(static_cast<std::size_t>(i)));
+    }
 
    private:
     std::vector<T>* m_vector;
@@ -37,9 +39,15 @@ class IEEEFloatRef : public VariableRef {
   class Array2D {
    public:
     Array2D(const VarType* t, unsigned rows, unsigned cols);
-    void setElem(unsigned row, unsigned col, double v) { m_data[row * m_cols + col] = static_cast<T>(v); }
-    void getElem(IEEEFloatRef& r, unsigned row, unsigned col) const { *r.m_value = m_data[row * m_cols + col]; }
-    void bindElem(IEEEFloatRef& r, unsigned row, unsigned col) { r.bind(m_data[row * m_cols + col]); }
+    void setElem(unsigned row, unsigned col, double v) {
+      m_data[row * m_cols + col] = static_cast<T>(v);
+    }
+    void getElem(IEEEFloatRef& r, unsigned row, unsigned col) const {
+      *r.m_value = m_data[row * m_cols + col];
+    }
+    void bindElem(IEEEFloatRef& r, unsigned row, unsigned col) {
+      r.bind(m_data[row * m_cols + col]);
+    }
 
    private:
     friend class VectorRef;

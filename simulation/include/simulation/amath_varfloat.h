@@ -32,7 +32,7 @@ class VarFloatPacker {
 // IEEE-like layout: fraction in bits 0..wF-1, biased exponent (bias
 // 2^(wE-1) - 1) above it, sign at bit wE + wF; wE is at most 30. NaN is
 // written as sign 1, exponent all ones, fraction 3.
-class VFPackerDefault : public VarFloatPacker {
+class VFPackerDefault final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
@@ -43,14 +43,14 @@ class VFPackerDefault : public VarFloatPacker {
 };
 
 // Format (8, 23) through IEEE_Single.
-class VFPackerSingle : public VarFloatPacker {
+class VFPackerSingle final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
 };
 
 // Format (11, 52) through IEEE_Double.
-class VFPackerDouble : public VarFloatPacker {
+class VFPackerDouble final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
@@ -70,7 +70,9 @@ class VarFloatRef : public VariableRef {
     // Elements viewed; 0 while no vector is set.
     std::size_t size() const { return m_vector ? m_vector->size() : 0; }
     // Throws std::out_of_range for i outside the vector.
-    void bindElem(VarFloatRef& r, int i) const { r.bind(m_vector->at(static_cast<std::size_t>(i))); }
+    void bindElem(VarFloatRef& r, int i) const {
+      r.bind(m_vector->at(static_cast<std::size_t>(i)));
+    }
 
    private:
     std::vector<MPFR*>* m_vector;
@@ -91,7 +93,9 @@ class VarFloatRef : public VariableRef {
     void getElem(VarFloatRef& r, unsigned row, unsigned col) const {
       mpfr_set(r.getRef(), m_data[row * m_cols + col]->value, MPFR_RNDN);
     }
-    void bindElem(VarFloatRef& r, unsigned row, unsigned col) { r.bind(m_data[row * m_cols + col]); }
+    void bindElem(VarFloatRef& r, unsigned row, unsigned col) {
+      r.bind(m_data[row * m_cols + col]);
+    }
 
    private:
     friend class VectorRef;
@@ -146,14 +150,28 @@ class VarFloatRef : public VariableRef {
   void setInf(bool negative) { mpfr_set_inf(getRef(), negative ? -1 : 1); }
   void setNaN() { mpfr_set_nan(getRef()); }
 
-  void setAdd(const VarFloatRef& a, const VarFloatRef& b) { mpfr_add(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
-  void setSub(const VarFloatRef& a, const VarFloatRef& b) { mpfr_sub(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
-  void setMult(const VarFloatRef& a, const VarFloatRef& b) { mpfr_mul(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
-  void setDiv(const VarFloatRef& a, const VarFloatRef& b) { mpfr_div(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
-  void setScaleDouble(const VarFloatRef& a, double d) { mpfr_mul_d(getRef(), a.getRef(), d, MPFR_RNDN); }
-  void setMod(const VarFloatRef& a, const VarFloatRef& b) { mpfr_fmod(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setAdd(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_add(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
+  void setSub(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_sub(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
+  void setMult(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_mul(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
+  void setDiv(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_div(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
+  void setScaleDouble(const VarFloatRef& a, double d) {
+    mpfr_mul_d(getRef(), a.getRef(), d, MPFR_RNDN);
+  }
+  void setMod(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_fmod(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
   void setFrac(const VarFloatRef& a) { mpfr_frac(getRef(), a.getRef(), MPFR_RNDN); }
-  void setDim(const VarFloatRef& a, const VarFloatRef& b) { mpfr_dim(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setDim(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_dim(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
   void setNeg(const VarFloatRef& a) { mpfr_neg(getRef(), a.getRef(), MPFR_RNDN); }
   void setAbs(const VarFloatRef& a) { mpfr_abs(getRef(), a.getRef(), MPFR_RNDN); }
   void setLdExp(const VarFloatRef& a, int n) { mpfr_mul_2si(getRef(), a.getRef(), n, MPFR_RNDN); }
@@ -177,9 +195,15 @@ class VarFloatRef : public VariableRef {
   void setACos(const VarFloatRef& a) { mpfr_acos(getRef(), a.getRef(), MPFR_RNDN); }
   void setATan(const VarFloatRef& a) { mpfr_atan(getRef(), a.getRef(), MPFR_RNDN); }
   // The angle of the point (b, a): a is the ordinate.
-  void setATan2(const VarFloatRef& a, const VarFloatRef& b) { mpfr_atan2(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
-  void setHypot(const VarFloatRef& a, const VarFloatRef& b) { mpfr_hypot(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
-  void setPow(const VarFloatRef& a, const VarFloatRef& b) { mpfr_pow(getRef(), a.getRef(), b.getRef(), MPFR_RNDN); }
+  void setATan2(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_atan2(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
+  void setHypot(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_hypot(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
+  void setPow(const VarFloatRef& a, const VarFloatRef& b) {
+    mpfr_pow(getRef(), a.getRef(), b.getRef(), MPFR_RNDN);
+  }
   void setTrunc(const VarFloatRef& a) { mpfr_trunc(getRef(), a.getRef()); }
   void setRint(const VarFloatRef& a) { mpfr_rint(getRef(), a.getRef(), MPFR_RNDN); }
   void setRound(const VarFloatRef& a) { mpfr_round(getRef(), a.getRef()); }

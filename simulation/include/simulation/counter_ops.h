@@ -90,12 +90,16 @@ class PDecode : public PBaseOp<FixedRef> {
 };
 
 ExecStepPrimitive<PCounter>* createExecStepCounter(OperatorInfo& d, const std::vector<int>& outputs,
-                                                   const std::vector<int>& inputs, int frameLocation);
-ExecStepPrimitive<PLoadableCounter>* createExecStepLoadableCounter(OperatorInfo& d, const std::vector<int>& outputs,
+                                                   const std::vector<int>& inputs,
+                                                   int frameLocation);
+ExecStepPrimitive<PLoadableCounter>* createExecStepLoadableCounter(OperatorInfo& d,
+                                                                   const std::vector<int>& outputs,
                                                                    const std::vector<int>& inputs,
                                                                    int frameLocation);
-ExecStepPrimitive<PSequencer>* createExecStepSequencer(OperatorInfo& d, const std::vector<int>& outputs,
-                                                       const std::vector<int>& inputs, int frameLocation);
+ExecStepPrimitive<PSequencer>* createExecStepSequencer(OperatorInfo& d,
+                                                       const std::vector<int>& outputs,
+                                                       const std::vector<int>& inputs,
+                                                       int frameLocation);
 ExecStepPrimitive<PDecode>* createExecStepDecode(OperatorInfo& d, const std::vector<int>& outputs,
                                                  const std::vector<int>& inputs, int frameLocation);
 

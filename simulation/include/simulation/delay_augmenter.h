@@ -5,8 +5,8 @@
 #ifndef SIMULATION_DELAY_AUGMENTER_H
 #define SIMULATION_DELAY_AUGMENTER_H
 
-#include <string>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "simulation/execution_model.h"

@@ -70,7 +70,8 @@ class PDualMemory : public PStateOp<FixedRef> {
 class ExecStepDualMemory : public ExecStepNode {
  public:
   // Inputs: the present inputs in port order; outputs: read data A, B.
-  ExecStepDualMemory(OperatorInfo& d, const std::vector<int>& outputs, const std::vector<int>& inputs);
+  ExecStepDualMemory(OperatorInfo& d, const std::vector<int>& outputs,
+                     const std::vector<int>& inputs);
   ~ExecStepDualMemory() override;
 
   void execute(ExecutionModel& model) override;

@@ -80,7 +80,8 @@ class ExecutionModel {
   // Groups.
   InOutLocations* nameInOutStorage(const std::string& name, const std::vector<int>& locations);
   InOutLocations* getInOut(const std::string& name);
-  void namePortBlockIndex(const std::string& portName, const std::string& inOutName, int blockIndex);
+  void namePortBlockIndex(const std::string& portName, const std::string& inOutName,
+                          int blockIndex);
 
   // Segments and steps.
   void newSegment(InOutLocations* input);
@@ -150,7 +151,7 @@ class ExecutionModel {
   // building; rebuilt after any change of groups or segments.
   struct GroupTable {
     InOutLocations* group;
-    bool named;  // one of m_inOuts: can be a trigger
+    bool named;                               // one of m_inOuts: can be a trigger
     std::vector<std::vector<int>*> counters;  // per paged location
   };
   // A segment's steps as the step loop runs them: a table operation on
@@ -176,7 +177,8 @@ class ExecutionModel {
   // Keeps the index of the current page's first location.
   void placePage(int page) {
     m_currentPage = page;
-    m_pageBase = static_cast<long long>(m_sharedLocations) + static_cast<long long>(page) * m_pageSize;
+    m_pageBase =
+        static_cast<long long>(m_sharedLocations) + static_cast<long long>(page) * m_pageSize;
   }
   MPZ& outsideStorage(int location);
   void resetPage(int label);
@@ -187,7 +189,9 @@ class ExecutionModel {
   // The current page's first value when storage holds the page up to
   // `reach`, else null.
   MPZ* tablePage(long long reach) {
-    return m_pageBase + reach <= static_cast<long long>(m_storage.size()) ? m_storage.data() + m_pageBase : nullptr;
+    return m_pageBase + reach <= static_cast<long long>(m_storage.size())
+               ? m_storage.data() + m_pageBase
+               : nullptr;
   }
   std::size_t groupTableIndex(InOutLocations* group);
   bool groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const;

@@ -294,7 +294,8 @@ class ExecStepModelInOut : public ExecStepNode {
 class ExecStepModelRead : public ExecStepModelInOut {
  public:
   ExecStepModelRead() = default;
-  ExecStepModelRead(int parentLocation, ExecutionModel* model, InOutLocations* group, unsigned blockIndex);
+  ExecStepModelRead(int parentLocation, ExecutionModel* model, InOutLocations* group,
+                    unsigned blockIndex);
   ExecStepModelRead(const std::vector<int>& parentLocations, ExecutionModel* model,
                     InOutLocations* group, unsigned blockIndex);
 
@@ -307,7 +308,8 @@ class ExecStepModelRead : public ExecStepModelInOut {
 class ExecStepModelWrite : public ExecStepModelInOut {
  public:
   ExecStepModelWrite() = default;
-  ExecStepModelWrite(int parentLocation, ExecutionModel* model, InOutLocations* group, unsigned blockIndex);
+  ExecStepModelWrite(int parentLocation, ExecutionModel* model, InOutLocations* group,
+                     unsigned blockIndex);
   ExecStepModelWrite(const std::vector<int>& parentLocations, ExecutionModel* model,
                      InOutLocations* group, unsigned blockIndex);
 

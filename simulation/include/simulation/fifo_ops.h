@@ -59,7 +59,8 @@ class PFIFO : public PStateOp<FixedRef> {
 
 // The FIFO of record 0 at the frame location; its outputs are the storage
 // locations frame + base_index + 0..3.
-ExecStepUpdate<PFIFO>* createExecStepFIFO(OperatorInfo& d, const std::vector<int>& inputs, int frameLocation);
+ExecStepUpdate<PFIFO>* createExecStepFIFO(OperatorInfo& d, const std::vector<int>& inputs,
+                                          int frameLocation);
 
 }  // namespace simulation
 

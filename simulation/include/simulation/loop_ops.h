@@ -71,10 +71,13 @@ class PNestedLoops : public PStateOp<FixedRef> {
 
 ExecStepPrimitive<PForLoopA>* createExecStepFLA(OperatorInfo& d, const std::vector<int>& outputs,
                                                 const std::vector<int>& inputs);
-ExecStepPrimitive<PNestedLoops>* createExecStepLoops(OperatorInfo& d, const std::vector<int>& outputs,
-                                                     const std::vector<int>& inputs, int frameLocation);
+ExecStepPrimitive<PNestedLoops>* createExecStepLoops(OperatorInfo& d,
+                                                     const std::vector<int>& outputs,
+                                                     const std::vector<int>& inputs,
+                                                     int frameLocation);
 // The loop's outputs are the storage locations frame + 0..5.
-ExecStepUpdate<PForLoopB>* createExecStepFLB(OperatorInfo& d, const std::vector<int>& inputs, int frameLocation);
+ExecStepUpdate<PForLoopB>* createExecStepFLB(OperatorInfo& d, const std::vector<int>& inputs,
+                                             int frameLocation);
 
 }  // namespace simulation
 

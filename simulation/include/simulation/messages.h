@@ -19,6 +19,7 @@ class UnreachableHandler {
   UnreachableHandler() = default;
   UnreachableHandler(const UnreachableHandler&) = default;
   UnreachableHandler& operator=(const UnreachableHandler&) = default;
+  virtual ~UnreachableHandler() = default;
 
   virtual void operator()(const char* condition, const char* file, unsigned line,
                           const char* function, const char* message);
@@ -57,8 +58,8 @@ void setMessageHandler(MessageType type, MessageHandler handler);
 
 // Engine entry points. reportRestriction forwards to the installed handler;
 // reportMessage ends the process with status 1 after an error message.
-void reportRestriction(const char* condition, const char* file, unsigned line,
-                       const char* function, const char* message);
+void reportRestriction(const char* condition, const char* file, unsigned line, const char* function,
+                       const char* message);
 void reportMessage(int type, const std::string& key,
                    const std::map<std::string, std::string>& params);
 
@@ -67,13 +68,13 @@ void reportMessage(int type, const std::string& key,
 // Checks a condition of the engine; `text` is the condition as reported. The
 // expression yields the condition so callers can skip work after a returning
 // handler. Each source file defines kRestrictionSource (its module name).
-#define SIMULATION_REQUIRE(cond, text, message)                                              \
-  ((cond) ? true                                                                            \
-          : (::simulation::reportRestriction((text), kRestrictionSource, __LINE__,          \
-                                             __PRETTY_FUNCTION__, (message)),               \
+#define SIMULATION_REQUIRE(cond, text, message)                                    \
+  ((cond) ? true                                                                   \
+          : (::simulation::reportRestriction((text), kRestrictionSource, __LINE__, \
+                                             __PRETTY_FUNCTION__, (message)),      \
              false))
 
-#define SIMULATION_UNREACHABLE()                                                             \
+#define SIMULATION_UNREACHABLE()                                                              \
   ::simulation::reportRestriction(nullptr, kRestrictionSource, __LINE__, __PRETTY_FUNCTION__, \
                                   "Code should be unreachable")
 

@@ -24,7 +24,8 @@ void checkOperandLocations(const POperands<FixedRef>& operands, std::size_t loca
 void bindOperands(ExecutionModel& model, POperands<FixedRef>& operands,
                   const ExecStepNode::LocationList& locations);
 // "<prefix>_ctrl" and "<prefix>_data" with each operand's index.
-void transcribeOperands(TranscriptionStep& sink, const POperands<FixedRef>& operands, const std::string& prefix);
+void transcribeOperands(TranscriptionStep& sink, const POperands<FixedRef>& operands,
+                        const std::string& prefix);
 // One fixed-point operand per port of the description's lists.
 void addOperands(POperands<FixedRef>& operands, const std::vector<unsigned>& ctrlPorts,
                  const std::vector<OperatorInfo::DataPort>& dataPorts);
@@ -64,8 +65,8 @@ class ExecStepUpdate : public ExecStepNode {
 template <class P>
 class ExecStepPrimitive : public ExecStepNode {
  public:
-  ExecStepPrimitive(OperatorInfo& d, const std::vector<int>& outputs, const std::vector<int>& inputs,
-                    int frameLocation)
+  ExecStepPrimitive(OperatorInfo& d, const std::vector<int>& outputs,
+                    const std::vector<int>& inputs, int frameLocation)
       : m_op(d), m_frameLocation(frameLocation) {
     detail::addOperands(m_in, d.m_ctrlIn, d.m_dataIn);
     detail::addOperands(m_out, d.m_ctrlOut, d.m_dataOut);

@@ -196,8 +196,8 @@ ExecStepSelectCtrl<PMux>* createExecStepMux(OperatorInfo& d, int out);
 ExecStepSelectCtrl<PSelector>* createExecStepSelector(OperatorInfo& d, int out);
 ExecStepSelectCtrl<PLdExp<FixedRef>>* createExecStepLdExp(OperatorInfo& d, int out);
 
-ExecStepBinaryOpCtrl<PAddSubCtrl<FixedRef>>* createExecStepAddSub(OperatorInfo& d, int out, int in0, int in1,
-                                                                  int ctrl);
+ExecStepBinaryOpCtrl<PAddSubCtrl<FixedRef>>* createExecStepAddSub(OperatorInfo& d, int out, int in0,
+                                                                  int in1, int ctrl);
 
 }  // namespace simulation
 

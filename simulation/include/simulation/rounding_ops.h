@@ -101,7 +101,9 @@ class PSingleOp : public PBaseOp<FixedRef> {
     const float y = IEEE_Single(b, flush).getFloat();
     IEEE_Single(Op::combine(x, y), flush).Set(out);
   }
-  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) { apply(out.getRef(), a.getRef(), b.getRef()); }
+  void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
+    apply(out.getRef(), a.getRef(), b.getRef());
+  }
 };
 
 class FloatAddFlush : public PSingleOp<FloatAddFlush> {

@@ -85,7 +85,7 @@ class TranscriptionStep {
 
 // Writes records as lines: "[name]", "key:value", "name=value", "in n",
 // "out n". The stream is not owned and never closed.
-class ExecModelFileWriter : public TranscriptionStep {
+class ExecModelFileWriter final : public TranscriptionStep {
  public:
   explicit ExecModelFileWriter(std::FILE* stream) : m_stream(stream) {}
   ExecModelFileWriter(const ExecModelFileWriter&) = default;

@@ -4,7 +4,7 @@
 #include <fsdk/block.h>
 #include <fsdk/corevalues.h>
 #include <fsdk/design.h>
-#include <fsdk/elidestructuralpass.h>
+#include <fsdk/elideterminalpass.h>
 #include <fsdk/globals.h>
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>

@@ -10,7 +10,7 @@
 #include <tdmshare/prepare/wide_units.h>
 
 #include <fsdk/busblocks_names.h>
-#include <fsdk/elidestructuralpass.h>
+#include <fsdk/elideterminalpass.h>
 #include <fsdk/passregistry.h>
 #include <fsdk/unrelaxboolspass.h>
 #include <fsdk/utils.h>

@@ -62,7 +62,7 @@ class Graph {
   void computeDelays();
 
   std::FILE* out_;
-  std::deque<GraphNode> nodes_;  // stable addresses for the links
+  std::deque<GraphNode> nodes_;                         // stable addresses for the links
   std::unordered_map<std::string, GraphNode*> byName_;  // the first node of each name
   std::string syntheticPrefix_ = "synth";
   int syntheticCount_ = 0;

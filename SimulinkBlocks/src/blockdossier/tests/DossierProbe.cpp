@@ -40,12 +40,10 @@ void describe_ports(std::ostream& out, char const* label, std::vector<BlockDossi
         BlockDossier::PortInfo const& p = ports[k];
         out << label << ' ' << k << " bwl=" << p.bwl << " bwr=" << p.bwr << " signed=" << p.is_signed
             << " complex=" << p.is_complex << " nofeed=" << p.no_feedthrough << " sltyped=" << p.simulink_typed
-            << " st=" << p.sample_time << " name=" << p.name << " o=" << p.overflow_mode
-            << " q=" << p.quantisation_mode << " double=" << p.is_double << " typeset=" << p.type_set
-            << " logged=" << p.logged << '\n';
+            << " st=" << p.sample_time << " name=" << p.name << " o=" << p.overflow_mode << " q=" << p.quantisation_mode
+            << " double=" << p.is_double << " typeset=" << p.type_set << " logged=" << p.logged << '\n';
     }
 }
-
 
 std::string run_request(BlockDossier& d, std::string const& what, std::string const& argument)
 {
@@ -103,10 +101,10 @@ JNIEXPORT jstring JNICALL Java_bridgetest_DossierProbe_describe(JNIEnv* env, jcl
     if (!d)
         return nullptr;
     std::ostringstream out;
-    out << "name=" << d->name << " params=" << d->num_params << " in=" << d->num_inputs
-        << " out=" << d->num_outputs << " extra=" << d->num_extras << " feedthrough=" << d->direct_feedthrough
-        << " error=" << d->get_error() << " library=" << d->library_name << " model=" << d->model_name
-        << " peer=" << (d->peer ? "yes" : "none") << '\n';
+    out << "name=" << d->name << " params=" << d->num_params << " in=" << d->num_inputs << " out=" << d->num_outputs
+        << " extra=" << d->num_extras << " feedthrough=" << d->direct_feedthrough << " error=" << d->get_error()
+        << " library=" << d->library_name << " model=" << d->model_name << " peer=" << (d->peer ? "yes" : "none")
+        << '\n';
     for (std::string const& n : d->param_names)
         out << "param " << n << '\n';
     describe_ports(out, "in", d->input_ports);

@@ -52,8 +52,8 @@ TEST_F(Dossier, PortValuesFollowThePortDescriptions)
         {"signed 8.0", port(8, 0, true, false, false), EPT_SIGNED, &typeid(FENB_Signed), 8, 8},
         {"unsigned 3.5", port(3, 5, false, false, false), EPT_UNSIGNED, &typeid(FENB_Unsigned), 8, 3},
         {"signed complex", port(2, 6, true, true, false), EPT_SIGNED_COMPLEX, &typeid(FENB_Signed_Complex), 8, 2},
-        {"unsigned complex", port(4, 0, false, true, false), EPT_UNSIGNED_COMPLEX, &typeid(FENB_Unsigned_Complex),
-         4, 4},
+        {"unsigned complex", port(4, 0, false, true, false), EPT_UNSIGNED_COMPLEX, &typeid(FENB_Unsigned_Complex), 4,
+         4},
         {"double", port(0, 0, true, false, true), EPT_DOUBLE, &typeid(FENB_Double), 0, 0},
         {"complex double", port(0, 0, false, true, true), EPT_DOUBLE_COMPLEX, &typeid(FENB_Double_Complex), 0, 0},
         {"Simulink-typed", port(0, 0, false, false, false, true), EPT_UNSIGNED, nullptr, 0, 0},
@@ -278,8 +278,7 @@ TEST_F(Dossier, RegistryFindsRenamesAndRemovesByPath)
 
 namespace {
 
-class CountingModel : public Model {
-};
+class CountingModel : public Model {};
 
 class FixedFactory : public ModelFactory {
 public:
@@ -290,7 +289,6 @@ public:
     }
     BlockDossier* seen = nullptr;
 };
-
 
 } // namespace
 

@@ -35,16 +35,17 @@ TEST(FixedPointCast, EveryQuantisationAndOverflowModeMatchesExactReference)
 {
     Format const formats[] = {{true, 8, 4}, {false, 6, 3}, {true, 5, 7}, {false, 7, -1}, {true, 12, 12}};
     // Ties, near-ties, negative values, overflows in both directions.
-    std::vector<double> values = {0.0, 0.03125, 0.0625, 0.09375, 0.5, 0.75, 1.5, 2.5, -0.5, -1.5, -2.5,
-                                  -2.53125, 3.96875, -3.96875, 7.9, -8.0, -8.03125, 9.25, 100.0, -100.0,
-                                  0.3, -0.3, 63.5, 2047.5, -2048.5, 4096.0};
+    std::vector<double> values = {0.0,   0.03125, 0.0625,   0.09375, 0.5,      0.75,   1.5,     2.5,      -0.5,
+                                  -1.5,  -2.5,    -2.53125, 3.96875, -3.96875, 7.9,    -8.0,    -8.03125, 9.25,
+                                  100.0, -100.0,  0.3,      -0.3,    63.5,     2047.5, -2048.5, 4096.0};
     for (Format const& fmt : formats)
         for (int q = 0; q <= 6; ++q)
             for (int o : {0, 1, 2, 3})
                 for (double x : values) {
                     auto v = make_fixed(fmt.is_signed, fmt.wl, fmt.iwl, o, q);
                     *v = sc_fxval(x);
-                    mpq_class const expected = fixedref::reference_cast(mpq_class(x), fmt.wl, fmt.iwl, fmt.is_signed, o, q);
+                    mpq_class const expected =
+                        fixedref::reference_cast(mpq_class(x), fmt.wl, fmt.iwl, fmt.is_signed, o, q);
                     mpq_class const got(v->toDouble());
                     EXPECT_EQ(got, expected) << "x=" << x << " signed=" << fmt.is_signed << " wl=" << fmt.wl
                                              << " iwl=" << fmt.iwl << " q=" << q << " o=" << o;
@@ -59,8 +60,8 @@ TEST(FixedPointCast, ModeNumbersMapToSystemCModes)
 {
     // -2.75 into 4 bits with 2 integer bits: every quantisation mode lands on
     // its own neighbour, so a wrong mapping shows.
-    char const* const q_names[] = {"SC_RND", "SC_RND_ZERO", "SC_RND_MIN_INF", "SC_RND_INF",
-                                   "SC_RND_CONV", "SC_TRN", "SC_TRN_ZERO"};
+    char const* const q_names[] = {"SC_RND",      "SC_RND_ZERO", "SC_RND_MIN_INF", "SC_RND_INF",
+                                   "SC_RND_CONV", "SC_TRN",      "SC_TRN_ZERO"};
     for (int q = 0; q <= 6; ++q) {
         FENB_Signed v(6, 3, 0, q);
         v = sc_fxval(-1.125);

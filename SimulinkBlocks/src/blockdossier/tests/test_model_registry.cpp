@@ -77,9 +77,17 @@ TEST_F(Registry, LoadsAModelLibraryByNameAndCreatesItsModels)
     NoParameters params;
     struct Setup : ModelPortSetup {
         void add_input_port_types(PortValues& v) const override { v.push_back(new FENB_Double); }
-        void delete_input_port_types(PortValues const& v) const override { for (auto* x : v) delete x; }
+        void delete_input_port_types(PortValues const& v) const override
+        {
+            for (auto* x : v)
+                delete x;
+        }
         void add_output_port_types(PortValues& v) const override { v.push_back(new FENB_Double); }
-        void delete_output_port_types(PortValues const& v) const override { for (auto* x : v) delete x; }
+        void delete_output_port_types(PortValues const& v) const override
+        {
+            for (auto* x : v)
+                delete x;
+        }
         EPortType get_input_port_type(int) const override { return EPT_DOUBLE; }
         EPortType get_output_port_type(int) const override { return EPT_DOUBLE; }
         EPortType get_extra_port_type(int) const override { return EPT_DOUBLE; }
@@ -156,7 +164,8 @@ TEST_F(Registry, NamesThatLeaveTheDirectoryAreRefused)
     fs::create_directories(dir / "sub");
     fs::copy_file(fs::path(TEST_MODEL_DIR) / "BlockDossierTestModels.so", dir / "Escaped.so");
     set_dll_path((dir / "sub").c_str());
-    for (std::string const& name : std::vector<std::string>{"../Escaped", (dir / "Escaped").string(), "..\\Escaped", ".."}) {
+    for (std::string const& name :
+         std::vector<std::string>{"../Escaped", (dir / "Escaped").string(), "..\\Escaped", ".."}) {
         host.clearTranscript();
         std::string out;
         EXPECT_EQ(request(name, "Increment", &out), nullptr) << name;

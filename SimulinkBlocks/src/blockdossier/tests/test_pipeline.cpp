@@ -18,7 +18,7 @@ namespace {
 // the values alive so that leaks and double deletes show.
 class CountingSetup : public ModelPortSetup {
 public:
-    CountingSetup(int inputs, int outputs) : inputs(inputs), outputs(outputs) {}
+    CountingSetup(int inputs_, int outputs_) : inputs(inputs_), outputs(outputs_) {}
 
     void add_input_port_types(PortValues& values) const override { add(values, inputs); }
     void delete_input_port_types(PortValues const& values) const override { remove(values); }
@@ -50,13 +50,11 @@ private:
     int outputs;
 };
 
-
 // Input 0 is the data input; the control inputs follow in the order given.
 struct Controls {
-    Controls(int latency, int enable = -1, int sync_clear = -1, int async_clear = -1, std::string pattern = "")
-        : latency(latency), enable(enable), sync_clear(sync_clear), async_clear(async_clear), pattern(pattern)
-    {
-    }
+    Controls(int latency_, int enable_ = -1, int sync_clear_ = -1, int async_clear_ = -1, std::string pattern_ = "")
+        : latency(latency_), enable(enable_), sync_clear(sync_clear_), async_clear(async_clear_), pattern(pattern_)
+    {}
     int latency;
     int enable;
     int sync_clear;
@@ -71,7 +69,7 @@ Model& driven(Model& m) { return m; }
 // Identity models: output 0 = input 0; computes are counted.
 class Identity : public SimplePipelinedModel {
 public:
-    explicit Identity(Controls c) : c(c) {}
+    explicit Identity(Controls c_) : c(c_) {}
     int computes = 0;
     int resets = 0;
 
@@ -96,7 +94,7 @@ private:
 
 class PhasedIdentity : public PhaseSelectedModel {
 public:
-    explicit PhasedIdentity(Controls c) : c(c) {}
+    explicit PhasedIdentity(Controls c_) : c(c_) {}
     std::vector<int> compute_steps;
     int step = 0;
 
@@ -122,7 +120,7 @@ private:
 // Output 0 = the current input plus the inputs of the last `latency` steps.
 class DelaySum : public FeedthroughAndPipelinedModel {
 public:
-    explicit DelaySum(Controls c) : c(c) {}
+    explicit DelaySum(Controls c_) : c(c_) {}
     std::function<void(PipelineAccessor const&)> inspect;
 
 protected:
@@ -197,13 +195,17 @@ TEST(SimplePipelinedModel, LatencyEnableAndClears)
         {"latency 0 async clear shows zeros", {0, -1, -1, 1}, {{5, 0}, {6, 1}, {7, 0}}, {5, 0, 7}},
         {"enable inactive in step 1", {2, 1}, {{1, 1}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}, {0, 0, 0, 1, 3}},
         {"latency 1 hold", {1, 1}, {{1, 1}, {2, 0}, {3, 0}, {4, 1}, {5, 1}}, {0, 1, 1, 1, 4}},
-        {"sync clear", {2, 1, 2}, {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}},
+        {"sync clear",
+         {2, 1, 2},
+         {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}},
          {0, 0, 1, 0, 0, 4}}, // the value computed in step 1 is cleared before it shows
-        {"async clear", {2, 1, 2, 3},
+        {"async clear",
+         {2, 1, 2, 3},
          {{1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0}, {6, 1, 0, 0}},
          {0, 0, 0, 0, 0, 4}},
-        {"clear wins over enable off", {3, 1, 2}, {{1, 1, 0}, {2, 1, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 0},
-                                                   {6, 1, 0}, {7, 1, 0}},
+        {"clear wins over enable off",
+         {3, 1, 2},
+         {{1, 1, 0}, {2, 1, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}},
          {0, 0, 0, 0, 0, 0, 4}},
     };
     for (StepCase const& c : cases) {
@@ -327,8 +329,8 @@ TEST(PhaseSelectedModel, OutputsHoldOnSkippedPhasesAndClearRestartsThePattern)
     auto& model = d.model;
     std::vector<double> got;
     std::vector<std::vector<double>> const inputs = {
-        {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, // computes 2 and 4
-        {6, 1, 1},                                           // clear
+        {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0},  {5, 1, 0}, // computes 2 and 4
+        {6, 1, 1}, // clear
         {7, 1, 0}, {8, 1, 0}, {9, 0, 0}, {10, 1, 0}, {11, 1, 0}};
     for (std::size_t s = 0; s < inputs.size(); ++s) {
         model.step = static_cast<int>(s);
@@ -375,10 +377,10 @@ TEST(FeedthroughAndPipelinedModel, EnableAndSynchronousClear)
     // Inputs: data, enable (1), sync clear (2).
     Driver<DelaySum> d(Controls{1, 1, 2}, 3);
     EXPECT_EQ(d.step({1, 1, 0}), 1.0);
-    EXPECT_EQ(d.step({2, 0, 0}), 3.0);   // step 1's input is not taken
-    EXPECT_EQ(d.step({3, 1, 1}), 4.0);   // clear takes effect in update
+    EXPECT_EQ(d.step({2, 0, 0}), 3.0); // step 1's input is not taken
+    EXPECT_EQ(d.step({3, 1, 1}), 4.0); // clear takes effect in update
     EXPECT_EQ(d.step({4, 1, 0}), 999.0); // the clear hook's outputs
-    EXPECT_EQ(d.step({5, 1, 0}), 9.0);   // store was zeroed, then took 4
+    EXPECT_EQ(d.step({5, 1, 0}), 9.0); // store was zeroed, then took 4
 }
 
 TEST(FeedthroughAndPipelinedModel, LatencyZeroHasNoDelayedInputs)

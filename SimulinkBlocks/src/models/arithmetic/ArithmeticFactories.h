@@ -8,10 +8,10 @@
 
 namespace arithmetic {
 
-#define ARITHMETIC_FACTORY(Family)                                                                                 \
-    class Family##Factory : public ModelFactory {                                                                  \
-    public:                                                                                                        \
-        Model* create(ParamMap& parameters, BlockDossier* dossier) override;                                       \
+#define ARITHMETIC_FACTORY(Family)                                                                                     \
+    class Family##Factory : public ModelFactory {                                                                      \
+    public:                                                                                                            \
+        Model* create(ParamMap& parameters, BlockDossier* dossier) override;                                           \
     };
 
 ARITHMETIC_FACTORY(BarrelShifter)

@@ -27,9 +27,9 @@ protected:
         InputIndices indices(2);
         direction_input = indices.take(direction == "Use direction input pin");
         take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
-        int const latency = parameters.get_bool("pipeline") ? 3 : 0;
+        int const stages = parameters.get_bool("pipeline") ? 3 : 0;
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

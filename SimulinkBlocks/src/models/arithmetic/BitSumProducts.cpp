@@ -39,9 +39,9 @@ protected:
         }
         InputIndices indices(static_cast<int>(data_ports.size()));
         take_enable_and_clear(parameters, indices, "use_sclr", enable_index, sync_clear_index);
-        int const latency = parameters.get_bool("register_inputs") ? 1 : 0;
+        int const stages = parameters.get_bool("register_inputs") ? 1 : 0;
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

@@ -30,18 +30,12 @@ template <class X, class Y>
 bool holds(Relation relation, X const& a, Y const& b)
 {
     switch (relation) {
-    case not_equal:
-        return a != b;
-    case less:
-        return a < b;
-    case less_equal:
-        return a <= b;
-    case greater_equal:
-        return a >= b;
-    case greater:
-        return a > b;
-    case equal:
-        break;
+    case not_equal: return a != b;
+    case less: return a < b;
+    case less_equal: return a <= b;
+    case greater_equal: return a >= b;
+    case greater: return a > b;
+    case equal: break;
     }
     return a == b;
 }

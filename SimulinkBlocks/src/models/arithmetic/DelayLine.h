@@ -17,7 +17,7 @@ class DelayLine {
 public:
     // depth + 1 stages, each a copy of the reset value; a written value
     // reaches the oldest stage after depth clocks.
-    DelayLine(int depth, T const& reset) : DelayLine(depth, reset, stages_for(depth) + 1) {}
+    DelayLine(int depth_, T const& reset_) : DelayLine(depth_, reset_, stages_for(depth_) + 1) {}
 
     // Exactly depth stages, for lines whose oldest stage is read in the step
     // a value enters (at least one stage: an empty line has nothing to read).
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    DelayLine(int depth, T const& reset, std::size_t count) : depth(depth), reset(reset), stages(count, reset) {}
+    DelayLine(int depth_, T const& reset_, std::size_t count) : depth(depth_), reset(reset_), stages(count, reset_) {}
 
     static std::size_t stages_for(int depth)
     {

@@ -22,9 +22,9 @@ protected:
     {
         InputIndices indices(2);
         take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), 2);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

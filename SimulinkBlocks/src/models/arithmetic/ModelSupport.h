@@ -39,16 +39,10 @@ inline bool control_active(PortValues const& inputs, int index, bool when_absent
 }
 
 // An enable: an absent one counts as active.
-inline bool enabled(PortValues const& inputs, int index)
-{
-    return control_active(inputs, index, true);
-}
+inline bool enabled(PortValues const& inputs, int index) { return control_active(inputs, index, true); }
 
 // A clear, set, load or direction input: an absent one counts as inactive.
-inline bool asserted(PortValues const& inputs, int index)
-{
-    return control_active(inputs, index, false);
-}
+inline bool asserted(PortValues const& inputs, int index) { return control_active(inputs, index, false); }
 
 // Gives the optional inputs of a block their indices, in the order a model
 // lists them, counting up from the first index after the data inputs.
@@ -86,10 +80,7 @@ inline void require_ports(ParamMap const& parameters, int inputs, int outputs)
     require_ports("output", static_cast<std::size_t>(parameters.num_outputs()), outputs);
 }
 
-inline void require_extras(PortValues const& extras, int used)
-{
-    require_ports("extra", extras.size(), used);
-}
+inline void require_extras(PortValues const& extras, int used) { require_ports("extra", extras.size(), used); }
 
 // A count written as text, read as C's atoi reads it: leading white space, an
 // optional sign, then the decimal digits up to the first other character; no
@@ -98,10 +89,7 @@ int leading_integer(std::string const& text);
 
 // A dialog flag held as text: false exactly when the text is "0" (so "false"
 // and an empty text are true).
-inline bool text_flag(ParamMap const& parameters, char const* name)
-{
-    return parameters.get_string(name) != "0";
-}
+inline bool text_flag(ParamMap const& parameters, char const* name) { return parameters.get_string(name) != "0"; }
 
 // A fixed-point register set to one unit in its last place: 0, then its
 // least significant bit 1 (2^-f for f fraction bits, 1 for an integer format).
@@ -112,20 +100,11 @@ inline void set_unit_in_last_place(sc_fxnum& value)
 }
 
 // The exact value of a fixed-point number or of a double.
-inline sc_fxval exact(sc_fxnum const& value)
-{
-    return sc_fxval(value);
-}
+inline sc_fxval exact(sc_fxnum const& value) { return sc_fxval(value); }
 
-inline sc_fxval exact(double value)
-{
-    return sc_fxval(value);
-}
+inline sc_fxval exact(double value) { return sc_fxval(value); }
 
-inline sc_fxval const& exact(sc_fxval const& value)
-{
-    return value;
-}
+inline sc_fxval const& exact(sc_fxval const& value) { return value; }
 
 // A number as a model's arithmetic takes it: exact for fixed point, the
 // double itself for double.
@@ -147,15 +126,9 @@ auto product(X const& x, Y const& y)
     return value_of(x) * value_of(y);
 }
 
-inline double to_double(double value)
-{
-    return value;
-}
+inline double to_double(double value) { return value; }
 
-inline double to_double(sc_fxval const& value)
-{
-    return value.to_double();
-}
+inline double to_double(sc_fxval const& value) { return value.to_double(); }
 
 // Adds (or subtracts) a term to a running sum held in a register: a
 // fixed-point sum takes the exact result, quantised and overflowed in its own
@@ -174,9 +147,6 @@ void add_to(S& sum, V const& term, bool add = true)
 // integer, SC_TRN, SC_WRAP): rounded toward minus infinity to an integer and
 // wrapped into the 32-bit two's complement range. A NaN or an infinity fails
 // with SystemC's "invalid fixed-point value".
-inline sc_fxval default_format(double value)
-{
-    return sc_fxval(sc_fix(value));
-}
+inline sc_fxval default_format(double value) { return sc_fxval(sc_fix(value)); }
 
 } // namespace arithmetic

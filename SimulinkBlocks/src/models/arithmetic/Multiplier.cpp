@@ -27,15 +27,9 @@ sc_fxval integer_view(T const& x)
         return default_format(x);
 }
 
-double as_double(sc_fix const& x)
-{
-    return x.to_double();
-}
+double as_double(sc_fix const& x) { return x.to_double(); }
 
-double as_double(double x)
-{
-    return x;
-}
+double as_double(double x) { return x; }
 
 template <class A, class B, class C>
 class Multiplier : public SimplePipelinedModel {
@@ -48,9 +42,9 @@ protected:
             output_lsb = 0;
         else
             output_lsb = parameters.get_int("OutputLsb");
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     // A negative output_lsb scales the product up.

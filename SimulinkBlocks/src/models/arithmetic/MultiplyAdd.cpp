@@ -56,9 +56,9 @@ protected:
             read_constants(parameters, extras, n);
         else
             read_direction(parameters.get_string("direction"), n);
-        int const latency = register_latency(parameters.get_string("pipeline_register"));
+        int const stages = register_latency(parameters.get_string("pipeline_register"));
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

@@ -38,9 +38,9 @@ protected:
             *carry_weight = 0.0;
 
         subtract = parameters.get_string("AddSubDirection") == "SUB";
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), use_ovl ? 2 : 1);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

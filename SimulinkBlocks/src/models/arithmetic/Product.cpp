@@ -21,9 +21,9 @@ protected:
         InputIndices indices(2);
         take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         phase_pattern = parameters.get_string("phase_selection");
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     // Fixed-point products are exact; a double product is rounded once. A

@@ -23,9 +23,9 @@ protected:
         take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         use_remain = parameters.get_bool("use_remain");
         parameters.get_int("bwl"); // read by the block; the simulation does not use it
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), use_remain ? 2 : 1);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

@@ -39,9 +39,9 @@ protected:
         InputIndices indices(static_cast<int>(data_ports.size()));
         take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         truncate_lsb = parameters.get_bool("full_resolution") ? 0 : parameters.get_int("TruncateLsb");
-        int const latency = parameters.get_int("pipeline");
+        int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), 1);
-        return latency;
+        return stages;
     }
 
     void compute(PortValues const& inputs, PortValues const& outputs) override

@@ -17,10 +17,7 @@ sc_unsigned newton_step(sc_unsigned const& d, sc_unsigned const& t, int width)
 }
 
 // t - x and x - t taken as signed integers: more than 1 apart.
-bool apart(sc_unsigned const& t, sc_unsigned const& x)
-{
-    return t > x ? t - x > 1 : x - t > 1;
-}
+bool apart(sc_unsigned const& t, sc_unsigned const& x) { return t > x ? t - x > 1 : x - t > 1; }
 
 } // namespace
 

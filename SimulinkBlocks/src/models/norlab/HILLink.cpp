@@ -39,13 +39,13 @@ std::string cableNotFound(std::string const& cable)
 
 std::string nodeNotFound(std::string const& cable, ZJI_ERROR code)
 {
-    return "HIL ERROR zji_find_node on " + cable + "\nThe FPGA doesn't seem to contain the right design. Error code:" +
-           std::to_string(code);
+    return "HIL ERROR zji_find_node on " + cable +
+           "\nThe FPGA doesn't seem to contain the right design. Error code:" + std::to_string(code);
 }
 
 } // namespace
 
-HILLink::HILLink(Clock clock) : clock(std::move(clock)) {}
+HILLink::HILLink(Clock clock_) : clock(std::move(clock_)) {}
 
 int HILLink::findNode(std::string const& cable, std::string const& device)
 {

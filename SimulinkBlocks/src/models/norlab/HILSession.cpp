@@ -106,9 +106,9 @@ void HILSession::open(std::string const& cable, std::string const& device, bool 
     }
 }
 
-void HILSession::setup_ports(std::string const&, std::string const& inputWidths, std::string const&,
-                             std::string const&, std::string const& outputWidths, std::string const&,
-                             std::string const& inputExports, std::string const& outputExports)
+void HILSession::setup_ports(std::string const&, std::string const& inputWidths, std::string const&, std::string const&,
+                             std::string const& outputWidths, std::string const&, std::string const& inputExports,
+                             std::string const& outputExports)
 {
     mInputWidths = keptWidths(numberList(inputWidths), numberList(inputExports), "Input");
     mOutputWidths = keptWidths(numberList(outputWidths), numberList(outputExports), "Output");
@@ -123,8 +123,8 @@ void HILSession::setup_ports(std::string const&, std::string const& inputWidths,
     if (std::max(inputBits, outputBits) > room)
         throw HILException("HIL ERROR: the ports need " + std::to_string(std::max(inputBits, outputBits)) +
                            " bits, more than the " + std::to_string(room) + " bits of a frame below its marker");
-    if (mFrameMode && (mSyncInput < 0 || static_cast<std::uint64_t>(mSyncInput) >= mKeptInputs ||
-                       mOutputValid < 0 || static_cast<std::uint64_t>(mOutputValid) >= mKeptOutputs))
+    if (mFrameMode && (mSyncInput < 0 || static_cast<std::uint64_t>(mSyncInput) >= mKeptInputs || mOutputValid < 0 ||
+                       static_cast<std::uint64_t>(mOutputValid) >= mKeptOutputs))
         throw HILException("Input sync port is out of range");
 }
 

@@ -26,7 +26,7 @@ namespace {
 template <class V>
 class DomainDelayLine {
 public:
-    DomainDelayLine(int depth, V const& initial) : stages(depth + 1, initial), depth(depth), initial(initial) {}
+    DomainDelayLine(int depth_, V const& initial_) : stages(depth_ + 1, initial_), depth(depth_), initial(initial_) {}
 
     V& input() { return stages.front(); }
     V const& output(bool clear) const { return clear && depth >= 1 ? initial : stages.back(); }
@@ -269,13 +269,13 @@ private:
     bool use_wrusedw = false, use_wrempty = false, use_wrfull = false;
     int numwords = 0;
     bool showahead_mode = false;
-    T* q_initial = nullptr;         // in extra port 0, owned by the framework
+    T* q_initial = nullptr; // in extra port 0, owned by the framework
     Count* usedw_initial = nullptr; // in extra port 1, owned by the framework
-    std::deque<T> storage;          // the stored words, oldest first
+    std::deque<T> storage; // the stored words, oldest first
     std::unique_ptr<PointerLine> write_pointer, read_pointer;
     bool read_accepted = false, write_accepted = false;
     std::unique_ptr<PointerLine> write_pointer_sync; // read side
-    std::unique_ptr<PointerLine> read_pointer_sync;  // write side
+    std::unique_ptr<PointerLine> read_pointer_sync; // write side
     std::unique_ptr<DomainDelayLine<Count>> wrusedw_line;
     std::unique_ptr<FlagLine> wrfull_line, wrempty_line;
     std::unique_ptr<DomainDelayLine<Count>> rdusedw_line;

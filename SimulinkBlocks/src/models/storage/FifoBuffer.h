@@ -17,8 +17,7 @@ template <class T>
 class FifoBuffer {
 public:
     // The words are copies of the q register, so they carry its format.
-    FifoBuffer(int depth, T* q, bool show_ahead, bool les_only)
-        : q(q), show_ahead(show_ahead)
+    FifoBuffer(int depth, T* q_, bool show_ahead_, bool les_only) : q(q_), show_ahead(show_ahead_)
     {
         std::uint32_t p = 1;
         while (p < static_cast<std::uint32_t>(depth))
@@ -30,8 +29,8 @@ public:
         // flag waits for: it would take that word beyond its depth and
         // overwrite the first before full is set. It shows its word as a FIFO
         // of logic elements does.
-        late_empty = show_ahead && !les_only && depth > 1;
-        words.assign(ring_size, *q);
+        late_empty = show_ahead_ && !les_only && depth > 1;
+        words.assign(ring_size, *q_);
     }
     bool is_full() const { return full; }
     bool is_empty() const { return empty; }

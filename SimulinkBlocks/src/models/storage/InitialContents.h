@@ -24,8 +24,8 @@ struct InitialArray {
 
 inline std::string values_clause(InitialArray const& a, std::size_t n, char const* relation, std::uint64_t words)
 {
-    return a.prefix + ": The number of data values specified by the MATLAB expression (" + std::to_string(n) +
-           ") is " + relation + " the number of words in the " + a.memory + " (" + std::to_string(words) + ").";
+    return a.prefix + ": The number of data values specified by the MATLAB expression (" + std::to_string(n) + ") is " +
+           relation + " the number of words in the " + a.memory + " (" + std::to_string(words) + ").";
 }
 
 // `words` copies of zero (so every word has the word format), the first of
@@ -36,8 +36,8 @@ std::vector<T> fill_from_array(InitialArray const& a, std::vector<double> const&
 {
     std::size_t const n = values.size();
     if (n < words) {
-        std::string const text = values_clause(a, n, a.less, words) + " The remaining " +
-                                 std::to_string(words - n) + " memory contents will be set to zero.";
+        std::string const text = values_clause(a, n, a.less, words) + " The remaining " + std::to_string(words - n) +
+                                 " memory contents will be set to zero.";
         mexWarnMsgTxt(text.c_str());
     } else if (n > words) {
         std::string const text = values_clause(a, n, a.greater, words) + " The " + std::to_string(n - words) + " " +

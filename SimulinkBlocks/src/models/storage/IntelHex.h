@@ -31,8 +31,12 @@ public:
     // Reads the whole file for a memory of `words` words (at least 1) whose
     // format, and fill, is that of `format`.
     CIntelHex(std::string file, std::string block, std::uint64_t words, T const& format)
-        : data_width(static_cast<std::uint32_t>(format.wl())), record_width(data_width), number_of_words(words),
-          file_name(std::move(file)), block_name(std::move(block)), format_value(format)
+        : data_width(static_cast<std::uint32_t>(format.wl())),
+          record_width(data_width),
+          number_of_words(words),
+          file_name(std::move(file)),
+          block_name(std::move(block)),
+          format_value(format)
     {
         std::ifstream in(file_name);
         if (!in.good())
@@ -189,8 +193,8 @@ private:
 
     void warn_width() const
     {
-        std::string text = block_name + ": The data width specified in initialization hex file " + file_name +
-                           " is " + std::to_string(record_width) + ", but the requested data width on the block is " +
+        std::string text = block_name + ": The data width specified in initialization hex file " + file_name + " is " +
+                           std::to_string(record_width) + ", but the requested data width on the block is " +
                            std::to_string(data_width) + ". ";
         if (record_width < data_width)
             text += "The remaining " + std::to_string(data_width - record_width) +

@@ -55,7 +55,7 @@ public:
         data_register = std::make_unique<StageLine<T>>(registered_data ? 1 : 0, *data_zero);
         bool const reset_valid = !(use_enable && use_lpm) || parameters.get_string("ram_type") == "RLAB";
         address_register = std::make_unique<StageLine<AddressEntry<A>>>(registered_address ? 1 : 0,
-                                                                       AddressEntry<A>{address_zero, reset_valid});
+                                                                        AddressEntry<A>{address_zero, reset_valid});
     }
 
     PortValues const& outputs(PortValues const& inputs, PortValues const& outputs) override

@@ -15,10 +15,7 @@ namespace {
 
 // Stage position of word bit i: the most significant bit travels first with
 // "msbfirst", else bit 0 does.
-int stage_of_bit(int bit, int bits, bool msb_first)
-{
-    return msb_first ? bit : bits - 1 - bit;
-}
+int stage_of_bit(int bit, int bits, bool msb_first) { return msb_first ? bit : bits - 1 - bit; }
 
 template <class T>
 class ParallelToSerial : public Model {

@@ -52,10 +52,14 @@ InitSource init_source(std::string const& initialization)
 // The memory block kind ("memory_type", compared exactly).
 struct MemoryBlock {
     explicit MemoryBlock(std::string const& type)
-        : r_ram(type == "R-RAM"), r144k(type == "R144K"), rlab(type == "RLAB"), r20k(type == "R20K"),
-          r10k(type == "R10K"), r9k(type == "R9K"), automatic(type == "AUTO")
-    {
-    }
+        : r_ram(type == "R-RAM"),
+          r144k(type == "R144K"),
+          rlab(type == "RLAB"),
+          r20k(type == "R20K"),
+          r10k(type == "R10K"),
+          r9k(type == "R9K"),
+          automatic(type == "AUTO")
+    {}
     MemoryBlock() = default;
 
     bool r_ram = false, r144k = false, rlab = false, r20k = false, r10k = false, r9k = false, automatic = false;
@@ -79,21 +83,14 @@ struct Layout {
 char const* kind_prefix(MemoryKind kind)
 {
     switch (kind) {
-    case ROM_KIND:
-        return "ROM ";
-    case SINGLE_PORT:
-        return "Single-Port RAM ";
-    case DUAL_PORT:
-        return "Dual-Port RAM ";
-    default:
-        return "True Dual-Port RAM ";
+    case ROM_KIND: return "ROM ";
+    case SINGLE_PORT: return "Single-Port RAM ";
+    case DUAL_PORT: return "Dual-Port RAM ";
+    default: return "True Dual-Port RAM ";
     }
 }
 
-void warn(std::string const& text)
-{
-    mexWarnMsgTxt(text.c_str());
-}
+void warn(std::string const& text) { mexWarnMsgTxt(text.c_str()); }
 
 template <class A, class T>
 class RAM : public Model {
@@ -163,18 +160,10 @@ public:
         bool const write_a = kind != ROM_KIND && active && asserted(inputs, layout.write_enable_a);
         bool const write_b = kind == TRUE_DUAL_PORT && active && asserted(inputs, layout.write_enable_b);
         switch (kind) {
-        case ROM_KIND:
-            rom_access(inputs, active);
-            break;
-        case SINGLE_PORT:
-            single_port_access(inputs, write_a, active);
-            break;
-        case DUAL_PORT:
-            dual_port_access(inputs, write_a, active);
-            break;
-        default:
-            true_dual_port_access(inputs, write_a, write_b, active);
-            break;
+        case ROM_KIND: rom_access(inputs, active); break;
+        case SINGLE_PORT: single_port_access(inputs, write_a, active); break;
+        case DUAL_PORT: dual_port_access(inputs, write_a, active); break;
+        default: true_dual_port_access(inputs, write_a, write_b, active); break;
         }
         phase->step(enable, false);
     }
@@ -183,9 +172,7 @@ private:
     void initialise_memory(ParamMap const& parameters, std::string const& ram_type, InitSource source)
     {
         switch (source) {
-        case BLANK:
-            memory.assign(word_count, *zero);
-            break;
+        case BLANK: memory.assign(word_count, *zero); break;
         case HEX_FILE:
             memory = CIntelHex<T>(parameters.get_string("init_file"), block_name, word_count, *zero).getData();
             break;
@@ -201,17 +188,14 @@ private:
             memory = fill_from_array(array, values, word_count, *zero);
             break;
         }
-        default:
-            throw RamException("Unknown initialization option");
+        default: throw RamException("Unknown initialization option");
         }
     }
 
     void lay_out_inputs()
     {
         switch (kind) {
-        case ROM_KIND:
-            layout.address_a = 0;
-            break;
+        case ROM_KIND: layout.address_a = 0; break;
         case SINGLE_PORT:
             layout.data_a = 0;
             layout.address_a = 1;
@@ -232,8 +216,7 @@ private:
             layout.write_enable_b = 5;
             layout.output_b = 1;
             break;
-        default:
-            throw RamException("Unsupported RAM type selected");
+        default: throw RamException("Unsupported RAM type selected");
         }
     }
 
@@ -253,10 +236,8 @@ private:
         bool const r = registered_outputs;
         bool const d = dont_care;
         switch (kind) {
-        case ROM_KIND:
-            return block.rlab || !gated ? w0 : z;
-        case SINGLE_PORT:
-            return (block.automatic || block.r144k) && gated ? z : w0;
+        case ROM_KIND: return block.rlab || !gated ? w0 : z;
+        case SINGLE_PORT: return (block.automatic || block.r144k) && gated ? z : w0;
         case DUAL_PORT:
             if (block.r10k || block.r144k)
                 return gated || d ? z : w0;
@@ -267,8 +248,7 @@ private:
             if (block.rlab)
                 return r && !d && gated ? z : w0;
             return r ? z : w0;
-        default:
-            return gated ? z : w0;
+        default: return gated ? z : w0;
         }
     }
 
@@ -318,8 +298,8 @@ private:
 
     void warn_corrupt(char const* side, std::string const& address) const
     {
-        warn("True Dual-Port RAM " + block_name + ": " + side + "-side reading corrupt RAM data at address " +
-             address + ". Memory contents at this address will be Unknown (X) in hardware.");
+        warn("True Dual-Port RAM " + block_name + ": " + side + "-side reading corrupt RAM data at address " + address +
+             ". Memory contents at this address will be Unknown (X) in hardware.");
     }
 
     void rom_access(PortValues const& inputs, bool active)
@@ -379,8 +359,8 @@ private:
         Index const b = index_of(inputs, layout.address_b, ": b-side address ");
         T value_a(*zero);
         T value_b(*zero);
-        bool const same = a.in_range && b.in_range &&
-                          number<A>(inputs, layout.address_a) == number<A>(inputs, layout.address_b);
+        bool const same =
+            a.in_range && b.in_range && number<A>(inputs, layout.address_a) == number<A>(inputs, layout.address_b);
         bool const collision_a = write_a && same;
         bool const collision_b = write_b && same;
         if (collision_a && collision_b) {

@@ -14,7 +14,7 @@ namespace storage {
 template <class S>
 class StageLine {
 public:
-    StageLine(int depth, S const& reset) : stages(depth > 0 ? depth : 0, reset), reset(reset) {}
+    StageLine(int depth, S const& reset_) : stages(depth > 0 ? depth : 0, reset_), reset(reset_) {}
 
     int depth() const { return static_cast<int>(stages.size()); }
     S const& oldest() const { return at(depth() - 1); }

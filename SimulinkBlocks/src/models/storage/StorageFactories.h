@@ -8,10 +8,10 @@
 
 namespace storage {
 
-#define STORAGE_FACTORY(Name)                                         \
-    class Name : public ModelFactory {                                \
-    public:                                                           \
-        Model* create(ParamMap& parameters, BlockDossier* dossier) override; \
+#define STORAGE_FACTORY(Name)                                                                                          \
+    class Name : public ModelFactory {                                                                                 \
+    public:                                                                                                            \
+        Model* create(ParamMap& parameters, BlockDossier* dossier) override;                                           \
     };
 
 STORAGE_FACTORY(DelayFactory)

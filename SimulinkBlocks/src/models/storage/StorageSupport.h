@@ -27,10 +27,7 @@ private:
 };
 
 // A position outside a port vector, a stage line or a table.
-[[noreturn]] inline void subscript_error()
-{
-    throw std::out_of_range("invalid vector<T> subscript");
-}
+[[noreturn]] inline void subscript_error() { throw std::out_of_range("invalid vector<T> subscript"); }
 
 template <class V>
 auto& checked_at(V& values, std::size_t index)
@@ -55,10 +52,7 @@ T& number(PortValues const& values, std::size_t index)
 
 // A control input (enable, clear, load, request) is asserted when its whole
 // value is not zero.
-inline bool asserted(PortValues const& inputs, int index)
-{
-    return number<sc_ufix>(inputs, index) != 0;
-}
+inline bool asserted(PortValues const& inputs, int index) { return number<sc_ufix>(inputs, index) != 0; }
 
 // Counts below their minimum leave a model without stages or words; start
 // refuses them.

@@ -18,8 +18,10 @@
 
 namespace storage {
 
-template <class T> struct is_unsigned : std::false_type {};
-template <> struct is_unsigned<sc_ufix> : std::true_type {};
+template <class T>
+struct is_unsigned : std::false_type {};
+template <>
+struct is_unsigned<sc_ufix> : std::true_type {};
 
 class FENB_type_mismatch_exception : public MessageException {
 public:

@@ -53,10 +53,7 @@ std::vector<bool> wide_ports(std::vector<int> const& integer_bits, std::vector<i
     return wide;
 }
 
-bool bit(std::vector<bool> const& bits, unsigned i)
-{
-    return i < bits.size() && bits[i];
-}
+bool bit(std::vector<bool> const& bits, unsigned i) { return i < bits.size() && bits[i]; }
 
 // A port value of this step; a port without a value is a bad cast.
 FENB_Type& value_at(PortValues const& values, unsigned i)
@@ -85,8 +82,8 @@ Resets reset_table(ParamMap const& parameters, std::vector<std::string>& names)
     std::vector<int> const lengths = integers(parameters.get_string("resetLengths"));
     if (types.size() != reset_names.size() || lengths.size() != reset_names.size())
         throw std::invalid_argument("Internal error: parameters 'resetNames', 'resetTypes' and 'resetLengths' hold " +
-                                    std::to_string(reset_names.size()) + ", " + std::to_string(types.size()) +
-                                    " and " + std::to_string(lengths.size()) + " value(s)");
+                                    std::to_string(reset_names.size()) + ", " + std::to_string(types.size()) + " and " +
+                                    std::to_string(lengths.size()) + " value(s)");
     std::map<std::string, unsigned> index;
     for (std::size_t i = 0; i < names.size(); ++i)
         index[names[i]] = static_cast<unsigned>(i);
@@ -108,10 +105,7 @@ Resets reset_table(ParamMap const& parameters, std::vector<std::string>& names)
 
 void Vastcore::start(ParamMap const&, PortValues&, ModelPortSetup const&, PortValues const&) {}
 
-PortValues const& Vastcore::outputs(PortValues const&, PortValues const& outputs)
-{
-    return outputs;
-}
+PortValues const& Vastcore::outputs(PortValues const&, PortValues const& outputs) { return outputs; }
 
 void Vastcore::update(PortValues const&) {}
 
@@ -152,8 +146,8 @@ void Cycle_Accurate_Vastcore::start(ParamMap const& parameters, PortValues& outp
     std::vector<int> const out_bwl = integers(parameters.get_string("outBwls"));
     std::vector<int> const out_bwr = integers(parameters.get_string("outBwrs"));
     gateway.Exportcreate_port_formatter(parameters.get_string("inTypes"), parameters.get_string("outTypes"),
-                                        as_list(in_bwl), as_list(in_bwr), as_list(out_bwl), as_list(out_bwr),
-                                        inputs, outputs_used);
+                                        as_list(in_bwl), as_list(in_bwr), as_list(out_bwl), as_list(out_bwr), inputs,
+                                        outputs_used);
     input_is_wide = wide_ports(in_bwl, in_bwr);
     output_is_wide = wide_ports(out_bwl, out_bwr);
 
@@ -233,9 +227,9 @@ Cycle_Accurate_Vastcore::~Cycle_Accurate_Vastcore() = default;
 netlist_error::netlist_error(std::string const& vofile)
     : message("An error occurred whilst loading the Cycle Accurate IP / HDL Import / State Machine simulation netlist "
               "derived from the file " +
-              vofile + "." + "\nThe corresponding block may need regeneration or its required .mif files may be missing." +
+              vofile + "." +
+              "\nThe corresponding block may need regeneration or its required .mif files may be missing." +
               "\nPlease look in the MATLAB Command Window for further information.")
-{
-}
+{}
 
 } // namespace vastcore

@@ -55,7 +55,7 @@ private:
 
 class BlockParams : public MutableParamMap {
 public:
-    explicit BlockParams(BlockDossier const& d) : d(d) {}
+    explicit BlockParams(BlockDossier const& d_) : d(d_) {}
     void set(std::string const& name, std::string const& value) override { set_block_param(d, name, value); }
 
 private:
@@ -69,8 +69,8 @@ protected:
     ParamMaps() : dossier("top/block", &peer)
     {
         peer.dossier = &dossier;
-        peer.parameter_names = {"flag", "vector", "ratio", "count", "mode", "repr", "flag", "empty", "nan",
-                                "negative", "text_on", "matrix", "huge"};
+        peer.parameter_names = {"flag",  "vector", "ratio",    "count",   "mode",   "repr", "flag",
+                                "empty", "nan",    "negative", "text_on", "matrix", "huge"};
         dossier.setup(static_cast<int>(peer.parameter_names.size()), 3, 2, 0, false);
         dossier.initialise_param_names();
         values.push_back(text("on"));
@@ -100,9 +100,9 @@ TEST_F(ParamMaps, BooleansFromTextAndNumbers)
 {
     ArrayParamMap map(dossier, values);
     EXPECT_TRUE(map.get_bool("flag"));
-    EXPECT_FALSE(map.get_bool("mode"));    // "On": letter case counts
+    EXPECT_FALSE(map.get_bool("mode")); // "On": letter case counts
     EXPECT_FALSE(map.get_bool("text_on")); // "on ": trailing blank counts
-    EXPECT_FALSE(map.get_bool("vector"));  // [0 1]: the first element only
+    EXPECT_FALSE(map.get_bool("vector")); // [0 1]: the first element only
     EXPECT_TRUE(map.get_bool("nan"));
     EXPECT_TRUE(map.get_bool("ratio"));
     EXPECT_FALSE(map.get_bool("empty"));
@@ -168,7 +168,7 @@ TEST_F(ParamMaps, DynamicParametersStandInForBooleansAndTextsOnly)
 TEST_F(ParamMaps, NamesAreWholeAndWithinTheParameterCount)
 {
     ArrayParamMap map(dossier, values);
-    EXPECT_THROW(map.get_double("rat"), undefined_param_exception);    // a prefix is no match
+    EXPECT_THROW(map.get_double("rat"), undefined_param_exception); // a prefix is no match
     EXPECT_THROW(map.get_double("ratio2"), undefined_param_exception); // nor a longer name
     EXPECT_THROW(map.get_double("Ratio"), undefined_param_exception);
     // Fewer dialog parameters than names: the names past them are missing.
@@ -197,9 +197,8 @@ TEST_F(ParamMaps, MutableMapWritesThroughSetParam)
     EXPECT_EQ(calls.size(), 1u); // MATLAB was not called
 
     // MATLAB's refusal is not reported.
-    host.registerFunction("set_param", [](int, mexhost::Args const&) -> mexhost::Results {
-        throw mexhost::MatlabError("cannot set");
-    });
+    host.registerFunction(
+        "set_param", [](int, mexhost::Args const&) -> mexhost::Results { throw mexhost::MatlabError("cannot set"); });
     {
         mexhost::CallScope scope;
         EXPECT_NO_THROW(writable->set("ratio", "2"));

@@ -16,11 +16,11 @@
 namespace {
 
 using blocktest::doublePort;
-using modeltest::fixed_port;
 using blocktest::Mpz;
 using blocktest::Port;
 using blocktest::RecordedBlock;
 using blocktest::simulinkPort;
+using modeltest::fixed_port;
 
 std::string const kTestModels = TEST_MODEL_DIR;
 
@@ -92,8 +92,7 @@ TEST_F(ModelBlocks, FeedsTheModelAsItsRecordSays)
     };
     // Input 2 is needed by the update only; input 3 is not connected.
     Case const cases[] = {
-        {true,
-         {"outputs in=1 0 0 out=0", "update in=1 10 0", "outputs in=2 10 0 out=0", "update in=2 20 0"}},
+        {true, {"outputs in=1 0 0 out=0", "update in=1 10 0", "outputs in=2 10 0 out=0", "update in=2 20 0"}},
         {false, {"outputs in=[] out=0", "update in=1 10 0", "outputs in=[] out=0", "update in=2 20 0"}},
     };
     for (Case const& c : cases) {
@@ -139,7 +138,8 @@ TEST_F(ModelBlocks, LogsTheFlaggedOutputsToTheirFiles)
             probe.model("BlockSetTestModels", "Probe", kTestModels);
             probe.peer.log_outputs = c.peerAgrees;
             model("model top FixedStep=1 StopTime=2\n"
-                  "block top/M S-Function FunctionName='sAnyModel' Parameters={'" + std::string(c.logOutputs) +
+                  "block top/M S-Function FunctionName='sAnyModel' Parameters={'" +
+                  std::string(c.logOutputs) +
                   "','p.log'}\n"
                   "block top/T1 Terminator\n"
                   "block top/T2 Terminator\n"
@@ -197,7 +197,9 @@ TEST_F(ModelBlocks, FailuresBecomeTheBlocksError)
         RecordedBlock thrower("top/M", {"fail_in"}, {}, {ufix8()}, {}, false);
         thrower.model("BlockSetTestModels", c.model, kTestModels);
         auto m = model("model top FixedStep=1 StopTime=2\n"
-                       "block top/M S-Function FunctionName='sAnyModel' Parameters={'" + std::string(c.failIn) + "'}\n"
+                       "block top/M S-Function FunctionName='sAnyModel' Parameters={'" +
+                       std::string(c.failIn) +
+                       "'}\n"
                        "block top/T Terminator\n"
                        "line top/M:1 -> top/T:1\n");
         EXPECT_EQ(errorOf([&] { m->run(); }), c.error);
@@ -249,8 +251,8 @@ protected:
         for (char const* out : {"top/O1", "top/O2"}) {
             Port simulink = simulinkPort();
             simulink.sample_time = 1;
-            records.push_back(std::make_unique<RecordedBlock>(out, std::vector<std::string>{},
-                                                              std::vector<Port>{at(1)}, std::vector<Port>{simulink}));
+            records.push_back(std::make_unique<RecordedBlock>(out, std::vector<std::string>{}, std::vector<Port>{at(1)},
+                                                              std::vector<Port>{simulink}));
         }
         return model("model top FixedStep=1 StopTime=3 SolverMode='" + solver + "'\n" +
                      source("A", "SampleTime=1 OutType='ufix8' Stored=[1 2 3 4]") +
@@ -333,9 +335,11 @@ TEST_F(ModelBlocks, TheTestBenchReportsTheSimulatedSpan)
     EXPECT_EQ(bench.peer.log, (std::vector<std::string>{"parameters", "complete", "simdata 0.000000 3.000000"}));
 
     bench.record->set_error("no test bench");
-    EXPECT_EQ(errorOf([&] { model("model top FixedStep=1 StopTime=1\n"
-                                  "block top/C S-Function FunctionName='sCapture'\n")
-                                ->run(); }),
+    EXPECT_EQ(errorOf([&] {
+                  model("model top FixedStep=1 StopTime=1\n"
+                        "block top/C S-Function FunctionName='sCapture'\n")
+                      ->run();
+              }),
               "top/C: no test bench");
 }
 

@@ -72,11 +72,14 @@ std::ostream& operator<<(std::ostream& out, StepOut const& s)
 // next step on. Words are kept per byte address in the byte form.
 class Reference {
 public:
-    explicit Reference(Geometry const& g)
-        : g(g), bytes(g.width > 32 ? g.width / 8 : 1), pending(g.writes), writeBursts(g.writes), readBursts(g.reads),
-          shown(g.reads, Shown{zero(), false})
-    {
-    }
+    explicit Reference(Geometry const& g_)
+        : g(g_),
+          bytes(g_.width > 32 ? g_.width / 8 : 1),
+          pending(g_.writes),
+          writeBursts(g_.writes),
+          readBursts(g_.reads),
+          shown(g_.reads, Shown{zero(), false})
+    {}
 
     StepOut outputs(int step) const
     {
@@ -220,7 +223,8 @@ std::string ramModel(Geometry const& g, std::vector<StepIn> const& steps)
     auto number = [](std::int64_t v) { return std::to_string(v); };
     for (std::uint32_t w = 0; w < g.writes; ++w) {
         if (wide)
-            stimulus(dataType, "Stored={" + column([&](StepIn const& s) { return "'" + s.writes[w].data + "'"; }) + "}");
+            stimulus(dataType,
+                     "Stored={" + column([&](StepIn const& s) { return "'" + s.writes[w].data + "'"; }) + "}");
         else
             stimulus(dataType, "Values=[" + column([&](StepIn const& s) { return s.writes[w].data; }) + "]");
         stimulus("double", "Values=[" + column([&](StepIn const& s) { return number(s.writes[w].address); }) + "]");
@@ -347,9 +351,10 @@ TEST_F(OffchipMem, ParametersAreChecked)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.params);
         auto m = model("model top FixedStep=1 StopTime=1\n"
-                       "block top/M S-Function FunctionName='sOffchipMem' Parameters={" + std::string(c.params) +
-                       "}\nblock top/S Stimulus SampleTime=1 Values=0\nblock top/T Terminator\n"
-                       "line top/S:1 -> top/T:1\n",
+                       "block top/M S-Function FunctionName='sOffchipMem' Parameters={" +
+                           std::string(c.params) +
+                           "}\nblock top/S Stimulus SampleTime=1 Values=0\nblock top/T Terminator\n"
+                           "line top/S:1 -> top/T:1\n",
                        slhost::Options{});
         m->options().runMode = slhost::RunMode::Start;
         EXPECT_EQ(errorOf([&] { m->run(); }), c.error.empty() ? "" : "top/M: " + c.error);
@@ -368,7 +373,9 @@ TEST_F(OffchipMem, PortsAndTypes)
         {{1, 2, 64, 0, 1, 16, 0}, "ufix64", ""},
         {{2, 1, 128, 0, 1, 16, 0}, "ufix128", ""},
         // Without a write interface input port 0 is an address.
-        {{0, 1, 128, 0, 1, 16, 0}, "ufix128", "top/M: Data width parameter did not match either input or output data type "},
+        {{0, 1, 128, 0, 1, 16, 0},
+         "ufix128",
+         "top/M: Data width parameter did not match either input or output data type "},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(params(c.g));
@@ -408,7 +415,7 @@ TEST_F(OffchipMem, BurstsAndWaitStatesStepByStep)
         char const* what;
         Geometry g;
         std::vector<StepIn> in;
-        std::vector<std::string> data;   // read data shown at each step
+        std::vector<std::string> data; // read data shown at each step
         std::vector<bool> busy;
     };
     ReadIn const idle{0, false, 0};
@@ -433,9 +440,15 @@ TEST_F(OffchipMem, BurstsAndWaitStatesStepByStep)
         // request while busy is refused, so the driver holds it.
         {"wait states",
          {1, 1, 16, 2, 1, 16, 0},
-         script({{"5", 3, true, 0}, {"6", 4, true, 0}, {"6", 4, true, 0}, {"6", 4, true, 0}},
-                {{3, true, 0}, {3, true, 0}, {3, true, 0}, {3, true, 0}, {3, true, 0}, {4, true, 0}, {4, true, 0},
-                 {4, true, 0}, {4, true, 0}}),
+         script({{"5", 3, true, 0}, {"6", 4, true, 0}, {"6", 4, true, 0}, {"6", 4, true, 0}}, {{3, true, 0},
+                                                                                               {3, true, 0},
+                                                                                               {3, true, 0},
+                                                                                               {3, true, 0},
+                                                                                               {3, true, 0},
+                                                                                               {4, true, 0},
+                                                                                               {4, true, 0},
+                                                                                               {4, true, 0},
+                                                                                               {4, true, 0}}),
          {"0", "0", "0", "5", "5", "5", "5", "6", "6", "6", "6"},
          {false, true, true, false, true, true, false, false, false, false, false}},
     };
@@ -487,7 +500,9 @@ TEST_F(OffchipMem, AddressesAndBurstCountsAreChecked)
         // The byte form of 64 bits counts addresses in bytes: 32 to 88.
         Geometry const g{1, 1, 64, 0, 1, 8, 4};
         EXPECT_EQ(errorOf([&] { model(ramModel(g, script({{"1", 88, true, 0}}, {{32, true, 0}})))->run(); }), "");
-        EXPECT_EQ(errorOf([&] { model(ramModel(g, script({{"1", 89, true, 0}}, {{32, true, 0}})))->run(); }),
+        EXPECT_EQ(errorOf([&] {
+                      model(ramModel(g, script({{"1", 89, true, 0}}, {{32, true, 0}})))->run();
+                  }),
                   "top/M: Address data must be less than the offset + size ");
     }
 }

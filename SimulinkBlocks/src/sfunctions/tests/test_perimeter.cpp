@@ -15,15 +15,15 @@
 
 namespace {
 
-using blocktest::Port;
-using blocktest::RecordedBlock;
-using modeltest::fixed_port;
-using blocktest::simulinkPort;
-using blocktest::Mpz;
 using blocktest::decimal;
+using blocktest::Mpz;
 using blocktest::operands;
+using blocktest::Port;
 using blocktest::quantise;
+using blocktest::RecordedBlock;
+using blocktest::simulinkPort;
 using blocktest::storedCell;
+using modeltest::fixed_port;
 
 class Perimeter : public Harness {};
 
@@ -36,7 +36,9 @@ std::string chain(std::string const& inType, std::string const& samples, std::st
     return "model top FixedStep=1 StopTime=" + std::to_string(steps - 1) + "\n" + option +
            "block top/S Stimulus SampleTime=1 OutType='" + inType + "' " + samples + "\n" +
            "block top/In S-Function FunctionName='sPerimeter' externalType='' iofile=''\n"
-           "block top/Out S-Function FunctionName='sPerimeter' externalType='" + outExternal + "' iofile=''\n"
+           "block top/Out S-Function FunctionName='sPerimeter' externalType='" +
+           outExternal +
+           "' iofile=''\n"
            "block top/R Recorder\n"
            "line top/S:1 -> top/In:1\n"
            "line top/In:1 -> top/Out:1\n"
@@ -54,8 +56,8 @@ TEST_F(Perimeter, ConvertsEveryStorageCategoryBothWays)
         bool is_signed;
         int wl, fraction;
         char const* option;
-        Port format;           // of the block value between the two blocks
-        char const* outType;   // the Simulink type Out takes from that format
+        Port format; // of the block value between the two blocks
+        char const* outType; // the Simulink type Out takes from that format
     };
     std::string const chunk = "option WideStorage='chunk'\n", single = "option WideStorage='single'\n";
     Case const cases[] = {
@@ -137,8 +139,12 @@ TEST_F(Perimeter, TheSimulinkSideFollowsExternalType)
         SCOPED_TRACE(std::string(c.external) + " " + c.stimulus);
         RecordedBlock in("top/In", {}, {simulinkPort()}, {fixed_port(true, 8, 4)});
         auto m = model("model top FixedStep=1 StopTime=1\n"
-                       "block top/S Stimulus SampleTime=1 OutType='" + std::string(c.stimulus) + "' Values=[1]\n"
-                       "block top/In S-Function FunctionName='sPerimeter' externalType='" + c.external + "' iofile=''\n"
+                       "block top/S Stimulus SampleTime=1 OutType='" +
+                       std::string(c.stimulus) +
+                       "' Values=[1]\n"
+                       "block top/In S-Function FunctionName='sPerimeter' externalType='" +
+                       c.external +
+                       "' iofile=''\n"
                        "block top/T Terminator\n"
                        "line top/S:1 -> top/In:1\n"
                        "line top/In:1 -> top/T:1\n");

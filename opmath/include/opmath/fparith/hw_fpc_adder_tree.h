@@ -7,7 +7,8 @@
 // from level 0: levels k - 1, 2k - 1, ... for k >= 2, none for k <= 1),
 // and the tree's result is normalised once more unless its last level did
 // so, then cast back to IEEE. The adders truncate their aligned operands
-// two bits below the wider mantissa's last place; the normalisations round
+// two bits below the wider mantissa's last place and their sums one bit
+// below it (opmath/fparith/hw_fpc_alu.h); the normalisations round
 // with the rounding type (0 to nearest, ties to even; 1 toward minus
 // infinity; 2 toward plus infinity; 3 toward zero). The exponent range is
 // checked only by the cast back, which gives infinities and zeros.

@@ -1,10 +1,16 @@
 // Adds or subtracts two FPC values of the explicit-mantissa form (E, M)
 // (opmath/fparith/fpc.h) without normalising or rounding: the smaller operand is
-// aligned to the larger one's exponent, truncated two bits below the
-// operands' lsb, and the result (E, M + 2) keeps the larger exponent with
-// one more bit of headroom. A sum that cancels to zero stays a number with
-// a zero mantissa, which the normaliser flags. The rounding type (0 to 3,
-// as for the normaliser) only gives the sign of an exact zero sum.
+// aligned to the larger one's exponent and cut two bits below the
+// operands' last place u, and the sum's magnitude is cut one bit below it:
+// the result (E, M + 2) keeps the larger exponent with one more bit of
+// headroom, its last place u/2, and lies within u/2 of the exact sum (no
+// sticky bit is kept). Normalised to nearest (opmath/fparith/hw_fpc_norm.h),
+// one such sum of two cast IEEE values is therefore within one unit in the
+// last place of the exact sum, not half: at half precision 0x0c1e + 0x1c01
+// gives 0x1c42 where the nearest is 0x1c43 (0.9995 ulp). A sum that cancels
+// to zero stays a number with a zero mantissa, which the normaliser flags.
+// The rounding type (0 to 3, as for the normaliser) only gives the sign of
+// an exact zero sum.
 //
 // The unit: inputs 0 and 1 x (value, exception), 2 and 3 y, 4 the
 // operation select (1 subtracts y), 5 the enable; output 0 the value,

@@ -2,7 +2,10 @@
 // anywhere to the normalised FPC form (E, M'): the leading one explicit in
 // the top mantissa bit, h = 0, rounded with one of the rounding types (0 to
 // nearest, ties to even; 1 toward minus infinity; 2 toward plus infinity;
-// 3 toward zero). The input's headroom h must be (M - M') / 2, which holds
+// 3 toward zero). It rounds its input: after the adders' cut
+// (opmath/fparith/hw_fpc_alu.h) that is not the exact sum, and to nearest
+// the result may lie up to one unit in the last place from the exact sum.
+// The input's headroom h must be (M - M') / 2, which holds
 // for M' = wF + 1 of the fraction width wF the value came from. A number
 // whose mantissa cancelled to zero leaves as a zero of its own sign; the
 // exponent range is left to the cast back to IEEE.

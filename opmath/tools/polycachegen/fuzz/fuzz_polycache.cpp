@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto records = polycache::parseCache(text, "fuzz");
         // Accepted text is in the writer's layout except for spacing.
         const auto again = polycache::parseCache(polycache::writeCache(records), "fuzz");
-        if (again.size() != records.size())
-            std::abort();
+        if (again.size() != records.size()) std::abort();
     } catch (const polycache::CacheFormatError&) {
     }
     return 0;

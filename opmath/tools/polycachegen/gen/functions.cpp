@@ -177,23 +177,35 @@ void sine(mpfr_ptr out, mpfr_srcptr t) { mpfr_sin(out, t, N); }
 
 FunctionEval functionOf(const std::string& stem) {
     static const std::map<std::string, FunctionEval> table = {
-        {"inverse", inverse},           {"inv1o1pX", inverse},
-        {"log1pxox", log1pxox},         {"log1pxo2oxm1", log1pxo2oxm1},
-        {"eatxo2", eatxo2},             {"sqrt1pxo2", sqrt1pxo2},
-        {"sqrt2p2xo2", sqrt2p2xo2},     {"sinpixo2o2x", sinpixo2o2x},
-        {"arctanxox", arctanxox},       {"arccosxo2", arccosxo2},
-        {"arcsinxo2x", arcsinxo2x},     {"arcsinx", arcsinx},
-        {"recipSqrtOdd", recipSqrtOdd}, {"recipSqrtEven", recipSqrtEven},
-        {"tlog101pxo2ox", tlog101pxo2ox}, {"tlog101pxox", tlog101pxox},
-        {"log21pxo2oxm1", log21pxo2oxm1}, {"log21pxo2x", log21pxo2x},
-        {"eatmxm1omx", eatmxm1omx},     {"eatxm1o2x", eatxm1o2x},
-        {"twoatxo2", twoatxo2},         {"tenatxo2o2", tenatxo2o2},
-        {"cbrt1pxo2", cbrt1pxo2},       {"cbrt2p2xo2", cbrt2p2xo2},
-        {"cbrt4p4xo2", cbrt4p4xo2},     {"sin", sine},
+        {"inverse", inverse},
+        {"inv1o1pX", inverse},
+        {"log1pxox", log1pxox},
+        {"log1pxo2oxm1", log1pxo2oxm1},
+        {"eatxo2", eatxo2},
+        {"sqrt1pxo2", sqrt1pxo2},
+        {"sqrt2p2xo2", sqrt2p2xo2},
+        {"sinpixo2o2x", sinpixo2o2x},
+        {"arctanxox", arctanxox},
+        {"arccosxo2", arccosxo2},
+        {"arcsinxo2x", arcsinxo2x},
+        {"arcsinx", arcsinx},
+        {"recipSqrtOdd", recipSqrtOdd},
+        {"recipSqrtEven", recipSqrtEven},
+        {"tlog101pxo2ox", tlog101pxo2ox},
+        {"tlog101pxox", tlog101pxox},
+        {"log21pxo2oxm1", log21pxo2oxm1},
+        {"log21pxo2x", log21pxo2x},
+        {"eatmxm1omx", eatmxm1omx},
+        {"eatxm1o2x", eatxm1o2x},
+        {"twoatxo2", twoatxo2},
+        {"tenatxo2o2", tenatxo2o2},
+        {"cbrt1pxo2", cbrt1pxo2},
+        {"cbrt2p2xo2", cbrt2p2xo2},
+        {"cbrt4p4xo2", cbrt4p4xo2},
+        {"sin", sine},
     };
     auto it = table.find(stem);
-    if (it == table.end())
-        throw std::invalid_argument("no function for cache file \"" + stem + "\"");
+    if (it == table.end()) throw std::invalid_argument("no function for cache file \"" + stem + "\"");
     return it->second;
 }
 

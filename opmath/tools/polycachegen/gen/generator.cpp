@@ -32,8 +32,7 @@ int bitLength(const mpz_class& v) { return v == 0 ? 0 : int(mpz_sizeinbase(v.get
 mpfr_prec_t workPrecision(const RecordSpec& s) { return mpfr_prec_t(2 * s.key().wOut + 64); }
 
 double log2Of(const Real& x) {
-    if (mpfr_zero_p(x.get()))
-        return -1e9;
+    if (mpfr_zero_p(x.get())) return -1e9;
     Real a(64);
     mpfr_abs(a.get(), x.get(), N);
     mpfr_log2(a.get(), a.get(), N);
@@ -44,14 +43,14 @@ double log2Of(const Real& x) {
 struct Work {
     const Component::Member* member;
     int a = 0;
-    std::vector<int> fraction;  // f_j
+    std::vector<int> fraction;                  // f_j
     std::vector<std::unique_ptr<RowFit>> rows;  // null outside the domain
     std::vector<std::vector<mpz_class>> coefs;  // C_j per row
     std::vector<CoefFormat> formats;
     std::vector<bool> clamped;
     std::vector<Real> errLo, errHi, valueMax;  // of p - f and p, per row
-    Real boundLo{64}, boundHi{64};              // magnitudes of the evaluator's error
-    double lastHi = 0;                          // worst E - f bound of the last attempt
+    Real boundLo{64}, boundHi{64};             // magnitudes of the evaluator's error
+    double lastHi = 0;                         // worst E - f bound of the last attempt
 
     const RecordSpec& spec() const { return *member->spec; }
     int wOut() const { return spec().key().wOut; }
@@ -64,8 +63,7 @@ struct Work {
 std::string describe(const RecordSpec& s) { return s.file->fileName() + " " + s.key().text(); }
 
 int gridBitsFor(const RecordSpec& s, int a) {
-    if (s.unbounded || s.argumentMax - a > kGridModeBits)
-        return -1;
+    if (s.unbounded || s.argumentMax - a > kGridModeBits) return -1;
     return std::max(0, s.argumentMax - a);
 }
 
@@ -84,8 +82,7 @@ RowSetup setupFor(const RecordSpec& s, int a, long row) {
 std::vector<long> validRows(const RecordSpec& s, int a) {
     std::vector<long> out;
     for (long i = 0; i < (1L << a); ++i)
-        if (s.validRow(i, a))
-            out.push_back(i);
+        if (s.validRow(i, a)) out.push_back(i);
     return out;
 }
 
@@ -107,18 +104,15 @@ int neededAddressBits(const RecordSpec& s) {
         for (long row : pick) {
             RowFit fit(setupFor(s, a, row));
             Real e = fit.minimaxError();
-            if (mpfr_cmp(e.get(), worst.get()) > 0)
-                mpfr_set(worst.get(), e.get(), U);
-            if (mpfr_cmp(worst.get(), target.get()) > 0)
-                break;
+            if (mpfr_cmp(e.get(), worst.get()) > 0) mpfr_set(worst.get(), e.get(), U);
+            if (mpfr_cmp(worst.get(), target.get()) > 0) break;
         }
-        if (mpfr_cmp(worst.get(), target.get()) <= 0)
-            return a;
+        if (mpfr_cmp(worst.get(), target.get()) <= 0) return a;
     }
     std::ostringstream msg;
-    msg << "cannot meet " << describe(s) << ": degree " << s.key().degree << " reaches an error of 2^"
-        << log2Of(worst) << " with 2^" << top << " intervals, the most its readers can address; 2^"
-        << -(s.key().wOut + kMargin + 2) << " is needed";
+    msg << "cannot meet " << describe(s) << ": degree " << s.key().degree << " reaches an error of 2^" << log2Of(worst)
+        << " with 2^" << top << " intervals, the most its readers can address; 2^" << -(s.key().wOut + kMargin + 2)
+        << " is needed";
     throw GenerationError(msg.str());
 }
 
@@ -127,8 +121,7 @@ void fitRows(Work& w) {
     const RecordSpec& s = w.spec();
     const long m = 1L << w.a;
     std::vector<int> grid;
-    for (int j = 0; j <= w.degree(); ++j)
-        grid.push_back(w.fraction[std::size_t(j)] + w.a * j);
+    for (int j = 0; j <= w.degree(); ++j) grid.push_back(w.fraction[std::size_t(j)] + w.a * j);
     w.rows.clear();
     w.rows.resize(std::size_t(m));
     w.coefs.assign(std::size_t(m), std::vector<mpz_class>(std::size_t(w.degree()) + 1));
@@ -138,8 +131,7 @@ void fitRows(Work& w) {
     w.errHi.assign(std::size_t(m), Real(p));
     w.valueMax.assign(std::size_t(m), Real(p));
     for (long i = 0; i < m; ++i) {
-        if (!s.validRow(i, w.a))
-            continue;  // zero coefficients, so the singular end widens no format
+        if (!s.validRow(i, w.a)) continue;  // zero coefficients, so the singular end widens no format
         w.rows[std::size_t(i)] = std::make_unique<RowFit>(setupFor(s, w.a, i));
         w.coefs[std::size_t(i)] = w.rows[std::size_t(i)]->quantize(grid);
         w.rows[std::size_t(i)]->errorRange(w.coefs[std::size_t(i)], grid, w.errLo[std::size_t(i)],
@@ -162,7 +154,8 @@ void setFormats(std::vector<Work*> group, int from, int to) {
                 }
         for (Work* w : group) {
             w->formats.resize(std::size_t(w->degree()) + 1);
-            w->formats[std::size_t(j)] = {std::max(1, bits + (isSigned ? 1 : 0)), w->fraction[std::size_t(j)], isSigned};
+            w->formats[std::size_t(j)] = {std::max(1, bits + (isSigned ? 1 : 0)), w->fraction[std::size_t(j)],
+                                          isSigned};
         }
     }
 }
@@ -172,8 +165,7 @@ CoefFormat argumentFormat(const Work& w) {
     if (w.spec().unbounded) {
         // Wider arguments than every coefficient are cut to the same values.
         int widest = 0;
-        for (int j = 1; j <= w.degree(); ++j)
-            widest = std::max(widest, w.formats[std::size_t(j)].width);
+        for (int j = 1; j <= w.degree(); ++j) widest = std::max(widest, w.formats[std::size_t(j)].width);
         fy = std::max(w.spec().argumentMin, w.a + widest + 2);
     }
     return {fy - w.a, fy, false};
@@ -188,8 +180,7 @@ void evaluatorBounds(Work& w) {
     auto maxAbs = [&](int j, Real& out) {
         mpz_class big = 0;
         for (std::size_t i = 0; i < w.coefs.size(); ++i)
-            if (w.rows[i])
-                big = std::max(big, mpz_class(abs(w.coefs[i][std::size_t(j)])));
+            if (w.rows[i]) big = std::max(big, mpz_class(abs(w.coefs[i][std::size_t(j)])));
         mpfr_set_z_2exp(out.get(), big.get_mpz_t(), -w.formats[std::size_t(j)].fraction, U);
     };
     Real lo(64), hi(64), smax(64), tmp(64), delta(64), trunc(64);
@@ -200,18 +191,15 @@ void evaluatorBounds(Work& w) {
         const HornerModel::Step& st = model.steps()[std::size_t(i)];
         const bool signedS = model.steps()[std::size_t(i - 1)].sum.isSigned;
         mpfr_set_zero(delta.get(), 1);
-        if (st.cut > 0)
-            mpfr_set_si_2exp(delta.get(), 1, -(arg.fraction - st.cut), U);
+        if (st.cut > 0) mpfr_set_si_2exp(delta.get(), 1, -(arg.fraction - st.cut), U);
         mpfr_set_zero(trunc.get(), 1);
-        if (st.dropped > 0)
-            mpfr_set_si_2exp(trunc.get(), 1, -st.truncated.fraction, U);
+        if (st.dropped > 0) mpfr_set_si_2exp(trunc.get(), 1, -st.truncated.fraction, U);
         mpfr_mul(tmp.get(), delta.get(), smax.get(), U);  // cut error times |s(i-1)|
         mpfr_div_2si(lo.get(), lo.get(), w.a, U);
         mpfr_add(lo.get(), lo.get(), trunc.get(), U);
         mpfr_add(lo.get(), lo.get(), tmp.get(), U);
         mpfr_div_2si(hi.get(), hi.get(), w.a, U);
-        if (signedS)
-            mpfr_add(hi.get(), hi.get(), tmp.get(), U);
+        if (signedS) mpfr_add(hi.get(), hi.get(), tmp.get(), U);
         Real c(64);
         maxAbs(n - i, c);
         mpfr_div_2si(smax.get(), smax.get(), w.a, U);
@@ -246,14 +234,12 @@ void shiftAndClamp(Work& w) {
     const mpfr_prec_t p = workPrecision(w.spec());
     Real need(p);
     for (std::size_t i = 0; i < w.coefs.size(); ++i) {
-        if (!w.rows[i])
-            continue;
+        if (!w.rows[i]) continue;
         mpfr_set_si_2exp(need.get(), 1, -(w.wOut() + kMargin + 3), N);
         mpfr_add(need.get(), need.get(), w.boundLo.get(), U);
         mpfr_sub(need.get(), need.get(), w.errLo[i].get(), U);
         moveC0(w, i, unitsAbove(need, w.fraction[0]));
-        if (!w.spec().belowOne || w.exemptAtZero(long(i)))
-            continue;
+        if (!w.spec().belowOne || w.exemptAtZero(long(i))) continue;
         // E <= p + boundHi must stay below 1; p peaks at a sample (f is
         // monotone, v = 1 is a sample in interval mode).
         mpfr_add(need.get(), w.valueMax[i].get(), w.boundHi.get(), U);
@@ -276,8 +262,7 @@ bool measure(Work& w, Real& lo, Real& hi) {
     mpfr_set_si_2exp(slack.get(), 1, -int(p) + 16, N);
     bool first = true, ok = true;
     for (std::size_t i = 0; i < w.coefs.size(); ++i) {
-        if (!w.rows[i])
-            continue;
+        if (!w.rows[i]) continue;
         const RowFit& row = *w.rows[i];
         std::vector<mpz_class> c(w.coefs[i]);
         for (std::size_t j = 0; j < c.size(); ++j)
@@ -288,18 +273,14 @@ bool measure(Work& w, Real& lo, Real& hi) {
         mpfr_add(bHi.get(), bHi.get(), slack.get(), N);
         const int shift = (arg.width) - row.sampleBits();
         for (std::size_t k = 0; k < row.positions().size(); ++k) {
-            if (!row.gridMode() && k + 1 == row.positions().size())
-                continue;  // v = 1 starts the next row
+            if (!row.gridMode() && k + 1 == row.positions().size()) continue;  // v = 1 starts the next row
             const mpz_class y = mpz_class(long(k)) << shift;
             const mpz_class out = model.evaluate(y, c);
             mpfr_set_z_2exp(e.get(), out.get_mpz_t(), -fo, N);
             mpfr_sub(e.get(), e.get(), row.values()[k].get(), N);
-            if (mpfr_cmp(e.get(), bLo.get()) < 0 || mpfr_cmp(e.get(), bHi.get()) > 0)
-                ok = false;
-            if (first || mpfr_cmp(e.get(), lo.get()) < 0)
-                mpfr_set(lo.get(), e.get(), N);
-            if (first || mpfr_cmp(e.get(), hi.get()) > 0)
-                mpfr_set(hi.get(), e.get(), N);
+            if (mpfr_cmp(e.get(), bLo.get()) < 0 || mpfr_cmp(e.get(), bHi.get()) > 0) ok = false;
+            if (first || mpfr_cmp(e.get(), lo.get()) < 0) mpfr_set(lo.get(), e.get(), N);
+            if (first || mpfr_cmp(e.get(), hi.get()) > 0) mpfr_set(hi.get(), e.get(), N);
             first = false;
         }
     }
@@ -313,8 +294,7 @@ bool accept(const Work& w, double& lo, double& hi) {
     Real l(p), h(p), limit(p), worst(p);
     bool ok = true, first = true;
     for (std::size_t i = 0; i < w.coefs.size(); ++i) {
-        if (!w.rows[i])
-            continue;
+        if (!w.rows[i]) continue;
         mpfr_sub(l.get(), w.errLo[i].get(), w.boundLo.get(), MPFR_RNDD);
         mpfr_add(h.get(), w.errHi[i].get(), w.boundHi.get(), U);
         // Clamped rows may fall below f by less than a unit of wOut.
@@ -340,8 +320,7 @@ polycache::CacheRecord toRecord(const Work& w) {
     r.formats = w.formats;
     for (const auto& row : w.coefs) {
         std::vector<mpz_class> pat;
-        for (std::size_t j = 0; j < row.size(); ++j)
-            pat.push_back(polycache::patternOf(row[j], w.formats[j]));
+        for (std::size_t j = 0; j < row.size(); ++j) pat.push_back(polycache::patternOf(row[j], w.formats[j]));
         r.rows.push_back(std::move(pat));
     }
     return r;
@@ -351,8 +330,7 @@ polycache::CacheRecord toRecord(const Work& w) {
 
 int errorBudgetBits(int degree) {
     int bits = 0;
-    while ((1 << bits) < 3 * degree + 1)
-        ++bits;
+    while ((1 << bits) < 3 * degree + 1) ++bits;
     return 2 + bits;
 }
 
@@ -368,9 +346,9 @@ std::vector<GeneratedRecord> generateComponent(const Component& component) {
             w.a = base + w.member->rowShift;
             if (w.a > std::min(w.spec().maxAddressBits, kMaxAddressBits) || w.a < 1) {
                 std::ostringstream msg;
-                msg << "cannot meet " << describe(w.spec()) << ": E - f reaches " << w.lastHi
-                    << " units of 2^-" << w.wOut() << " with 2^" << w.a - 1
-                    << " intervals, the most its readers can address; below 2^-" << kMargin << " is needed";
+                msg << "cannot meet " << describe(w.spec()) << ": E - f reaches " << w.lastHi << " units of 2^-"
+                    << w.wOut() << " with 2^" << w.a - 1 << " intervals, the most its readers can address; below 2^-"
+                    << kMargin << " is needed";
                 throw GenerationError(msg.str());
             }
             w.fraction.clear();
@@ -379,21 +357,18 @@ std::vector<GeneratedRecord> generateComponent(const Component& component) {
         }
         // Joint members take the larger fraction rule of the group.
         std::vector<Work*> joint, own;
-        for (Work& w : work)
-            (w.member->jointFormats ? joint : own).push_back(&w);
+        for (Work& w : work) (w.member->jointFormats ? joint : own).push_back(&w);
         for (Work* w : joint)
             for (Work* o : joint)
                 for (std::size_t j = 0; j < w->fraction.size() && j < o->fraction.size(); ++j)
                     w->fraction[j] = std::max(w->fraction[j], o->fraction[j]);
-        for (Work& w : work)
-            fitRows(w);
+        for (Work& w : work) fitRows(w);
         auto formatsOf = [&](int from, bool high) {
             if (!joint.empty()) {
                 const int top = high ? joint.front()->degree() : from;
                 setFormats(joint, from, top);
             }
-            for (Work* w : own)
-                setFormats({w}, from, high ? w->degree() : from);
+            for (Work* w : own) setFormats({w}, from, high ? w->degree() : from);
         };
         formatsOf(1, true);
         for (Work& w : work) {
@@ -411,8 +386,7 @@ std::vector<GeneratedRecord> generateComponent(const Component& component) {
             const bool ok = accept(w, g.boundLo, g.boundHi);
             w.lastHi = std::max(g.boundHi, -g.boundLo);
             Real lo(workPrecision(w.spec())), hi(workPrecision(w.spec()));
-            if (!measure(w, lo, hi))
-                throw std::logic_error("evaluator model left its bound in " + describe(w.spec()));
+            if (!measure(w, lo, hi)) throw std::logic_error("evaluator model left its bound in " + describe(w.spec()));
             mpfr_mul_2si(lo.get(), lo.get(), w.wOut(), N);
             mpfr_mul_2si(hi.get(), hi.get(), w.wOut(), N);
             g.measuredLo = mpfr_get_d(lo.get(), N);
@@ -423,15 +397,13 @@ std::vector<GeneratedRecord> generateComponent(const Component& component) {
             all = all && ok;
             out.push_back(std::move(g));
         }
-        if (all)
-            return out;
+        if (all) return out;
     }
 }
 
 std::vector<Component> components(const std::vector<RecordSpec>& specs) {
     std::map<std::pair<std::string, CacheKey>, const RecordSpec*> byKey;
-    for (const RecordSpec& s : specs)
-        byKey[{s.file->stem, s.key()}] = &s;
+    for (const RecordSpec& s : specs) byKey[{s.file->stem, s.key()}] = &s;
     std::vector<Component> out;
     std::map<const RecordSpec*, bool> taken;
     for (const polycache::BankTable& t : polycache::bankTables()) {
@@ -441,8 +413,7 @@ std::vector<Component> components(const std::vector<RecordSpec>& specs) {
             for (const polycache::BankMember& b : t.banks) {
                 const auto keys = polycache::familyKeys(b.family);
                 auto it = byKey.find({b.stem, keys.at(k).key});
-                if (it == byKey.end())
-                    throw std::logic_error(std::string("bank table partner missing: ") + b.stem);
+                if (it == byKey.end()) throw std::logic_error(std::string("bank table partner missing: ") + b.stem);
                 c.members.push_back({it->second, b.rowShift, b.jointFormats});
                 taken[it->second] = true;
             }
@@ -450,8 +421,7 @@ std::vector<Component> components(const std::vector<RecordSpec>& specs) {
         }
     }
     for (const RecordSpec& s : specs)
-        if (!taken.count(&s))
-            out.push_back(Component{{{&s, 0, true}}});
+        if (!taken.count(&s)) out.push_back(Component{{{&s, 0, true}}});
     return out;
 }
 

@@ -31,8 +31,8 @@ struct GeneratedRecord {
     polycache::CacheRecord record;
     const polycache::RecordSpec* spec = nullptr;
     int addressBits = 0;
-    double boundLo = 0, boundHi = 0;       // bounds of E - f, in units of 2^-wOut
-    double measuredLo = 0, measuredHi = 0; // E - f seen on the samples, same units
+    double boundLo = 0, boundHi = 0;        // bounds of E - f, in units of 2^-wOut
+    double measuredLo = 0, measuredHi = 0;  // E - f seen on the samples, same units
 };
 
 // The records to generate together and how their interval counts relate.

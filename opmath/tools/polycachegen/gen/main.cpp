@@ -43,8 +43,7 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
-            if (i + 1 >= argc)
-                throw std::invalid_argument(a + " needs a value");
+            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
             return argv[++i];
         };
         if (a == "--out")
@@ -61,18 +60,15 @@ Options parse(int argc, char** argv) {
         } else
             throw std::invalid_argument("unknown argument \"" + a + "\"");
     }
-    if (o.out.empty())
-        throw std::invalid_argument("--out DIR is required");
-    if (o.jobs == 0)
-        o.jobs = 1;
+    if (o.out.empty()) throw std::invalid_argument("--out DIR is required");
+    if (o.jobs == 0) o.jobs = 1;
     return o;
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + path.string());
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string fixed(double v) {
@@ -91,8 +87,7 @@ std::string manifest(const std::map<std::string, std::vector<GeneratedRecord>>& 
     m << "units E - f in units of 2^-wOut; bound from the formats, measured on the fit samples\n";
     for (const polycache::FileSpec& f : polycache::cacheFiles()) {
         auto it = byFile.find(f.stem);
-        if (it == byFile.end())
-            continue;
+        if (it == byFile.end()) continue;
         m << "\nfile " << f.fileName() << "\n";
         m << "function " << f.function << "\n";
         m << "interval " << f.interval << "\n";
@@ -109,19 +104,15 @@ std::string manifest(const std::map<std::string, std::vector<GeneratedRecord>>& 
 int run(const Options& o) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::vector<polycache::RecordSpec>> perFile;
-    for (const polycache::FileSpec& f : polycache::cacheFiles())
-        perFile.push_back(polycache::fileRecords(f, o.grid));
+    for (const polycache::FileSpec& f : polycache::cacheFiles()) perFile.push_back(polycache::fileRecords(f, o.grid));
     std::vector<polycache::RecordSpec> specs;
-    for (const auto& v : perFile)
-        specs.insert(specs.end(), v.begin(), v.end());
+    for (const auto& v : perFile) specs.insert(specs.end(), v.begin(), v.end());
     std::vector<Component> all = components(specs);
     std::vector<Component> todo;
     for (const Component& c : all) {
         bool wanted = o.files.empty();
-        for (const auto& m : c.members)
-            wanted = wanted || o.files.count(m.spec->file->stem);
-        if (wanted)
-            todo.push_back(c);
+        for (const auto& m : c.members) wanted = wanted || o.files.count(m.spec->file->stem);
+        if (wanted) todo.push_back(c);
     }
     // Largest first, so that the long ones do not end the run alone.
     std::stable_sort(todo.begin(), todo.end(), [](const Component& a, const Component& b) {
@@ -138,8 +129,7 @@ int run(const Options& o) {
                 results[i] = generateComponent(todo[i]);
             } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> lock(errorLock);
-                if (error.empty())
-                    error = e.what();
+                if (error.empty()) error = e.what();
                 next = todo.size();
             }
         }
@@ -147,10 +137,8 @@ int run(const Options& o) {
         mpfr_free_cache();
     };
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < o.jobs; ++t)
-        threads.emplace_back(worker);
-    for (auto& t : threads)
-        t.join();
+    for (unsigned t = 0; t < o.jobs; ++t) threads.emplace_back(worker);
+    for (auto& t : threads) t.join();
     if (!error.empty()) {
         std::cerr << "polycache-gen: " << error << "\n";
         return 1;
@@ -167,13 +155,11 @@ int run(const Options& o) {
         std::sort(kv.second.begin(), kv.second.end(),
                   [](const GeneratedRecord& a, const GeneratedRecord& b) { return a.record.key < b.record.key; });
         std::vector<polycache::CacheRecord> records;
-        for (const GeneratedRecord& g : kv.second)
-            records.push_back(g.record);
+        for (const GeneratedRecord& g : kv.second) records.push_back(g.record);
         texts[kv.first] = polycache::writeCache(records);
         writeFile(o.out / (kv.first + ".cache"), texts[kv.first]);
     }
-    if (o.files.empty())
-        writeFile(o.out / "MANIFEST", manifest(byFile, texts, o.grid));
+    if (o.files.empty()) writeFile(o.out / "MANIFEST", manifest(byFile, texts, o.grid));
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cerr << "polycache-gen: " << byFile.size() << " files in " << fixed(secs) << " s\n";
     return 0;

@@ -18,8 +18,7 @@ std::vector<std::size_t> alternatingExtrema(const std::vector<Real>& r, const st
     int sign = 0;
     for (std::size_t i : idx) {
         const int s = mpfr_sgn(r[i].get());
-        if (s == 0)
-            continue;
+        if (s == 0) continue;
         if (s != sign) {
             out.push_back(i);
             sign = s;
@@ -39,8 +38,7 @@ RowFit::RowFit(const RowSetup& setup) : mSetup(setup), mPrec(setup.precision) {
         count = 1L << mSampleBits;  // the row's arguments; v = 1 belongs to the next row
     } else {
         mSampleBits = 4;
-        while ((1 << mSampleBits) < 16 * (setup.degree + 2))
-            ++mSampleBits;
+        while ((1 << mSampleBits) < 16 * (setup.degree + 2)) ++mSampleBits;
         count = (1L << mSampleBits) + 1;
     }
     mV.reserve(std::size_t(count));
@@ -67,15 +65,12 @@ void RowFit::polyAt(Real& out, const Real& v, const std::vector<Fixed>& fixed, c
                     const std::vector<Real>& b) const {
     // Horner over the powers 0..degree; absent powers count as 0.
     std::vector<const Real*> coef(std::size_t(mSetup.degree) + 1, nullptr);
-    for (const Fixed& f : fixed)
-        coef[std::size_t(f.power)] = &f.value;
-    for (std::size_t i = 0; i < free.size() && i < b.size(); ++i)
-        coef[std::size_t(free[i])] = &b[i];
+    for (const Fixed& f : fixed) coef[std::size_t(f.power)] = &f.value;
+    for (std::size_t i = 0; i < free.size() && i < b.size(); ++i) coef[std::size_t(free[i])] = &b[i];
     mpfr_set_zero(out.get(), 1);
     for (int j = mSetup.degree; j >= 0; --j) {
         mpfr_mul(out.get(), out.get(), v.get(), N);
-        if (coef[std::size_t(j)])
-            mpfr_add(out.get(), out.get(), coef[std::size_t(j)]->get(), N);
+        if (coef[std::size_t(j)]) mpfr_add(out.get(), out.get(), coef[std::size_t(j)]->get(), N);
     }
 }
 
@@ -101,14 +96,11 @@ bool RowFit::solve(const std::vector<Real>& xs, const std::vector<Real>& ts, con
     for (std::size_t c = 0; c < cols; ++c) {
         std::size_t piv = c;
         for (std::size_t i = c + 1; i < n; ++i)
-            if (mpfr_cmpabs(m[i][c].get(), m[piv][c].get()) > 0)
-                piv = i;
-        if (mpfr_zero_p(m[piv][c].get()))
-            return false;
+            if (mpfr_cmpabs(m[i][c].get(), m[piv][c].get()) > 0) piv = i;
+        if (mpfr_zero_p(m[piv][c].get())) return false;
         std::swap(m[c], m[piv]);
         for (std::size_t i = 0; i < n; ++i) {
-            if (i == c || mpfr_zero_p(m[i][c].get()))
-                continue;
+            if (i == c || mpfr_zero_p(m[i][c].get())) continue;
             mpfr_div(tmp.get(), m[i][c].get(), m[c][c].get(), N);
             for (std::size_t cc = c; cc <= cols; ++cc) {
                 Real p(mPrec);
@@ -122,19 +114,16 @@ bool RowFit::solve(const std::vector<Real>& xs, const std::vector<Real>& ts, con
         Real& dst = (level && c == k) ? out.level : out.b[c];
         mpfr_div(dst.get(), m[c][cols].get(), m[c][c].get(), N);
     }
-    if (!level)
-        mpfr_set_zero(out.level.get(), 1);
+    if (!level) mpfr_set_zero(out.level.get(), 1);
     return true;
 }
 
 RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vector<int>& freeIn, int iterations) {
     std::vector<std::size_t> usable;
-    for (std::size_t i = 0; i < mV.size(); ++i)
-        usable.push_back(i);
+    for (std::size_t i = 0; i < mV.size(); ++i) usable.push_back(i);
     std::vector<int> free = freeIn;
     // Fewer arguments than powers: interpolate with the lowest powers.
-    if (usable.size() <= free.size())
-        free.resize(usable.size());
+    if (usable.size() <= free.size()) free.resize(usable.size());
 
     Real tmp(mPrec);
     std::vector<Real> r(mV.size(), Real(mPrec));
@@ -164,8 +153,7 @@ RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vecto
                 mpfr_mul_d(c.get(), c.get(), 0.5 * double(usable.size() - 1), N);
                 pick = std::size_t(mpfr_get_si(c.get(), N));
             }
-            if (i > 0 && pick <= last)
-                pick = last + 1;
+            if (i > 0 && pick <= last) pick = last + 1;
             pick = std::min(pick, usable.size() - refs + i);
             last = pick;
             const std::size_t s = usable[pick];
@@ -177,8 +165,7 @@ RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vecto
 
     Solution sol{{}, Real(mPrec), Real(mPrec)};
     for (int it = 0;; ++it) {
-        if (!solve(xs, ts, free, sol))
-            break;
+        if (!solve(xs, ts, free, sol)) break;
         for (std::size_t i : usable) {
             polyAt(r[i], mV[i], fixed, free, sol.b);
             mpfr_sub(r[i].get(), mF[i].get(), r[i].get(), N);
@@ -186,10 +173,8 @@ RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vecto
         std::vector<std::size_t> ext = alternatingExtrema(r, usable);
         mpfr_set_zero(sol.maxError.get(), 1);
         for (std::size_t i : usable)
-            if (mpfr_cmpabs(r[i].get(), sol.maxError.get()) > 0)
-                mpfr_abs(sol.maxError.get(), r[i].get(), N);
-        if (refs < free.size() + 1 || ext.size() < refs || it + 1 >= iterations)
-            break;
+            if (mpfr_cmpabs(r[i].get(), sol.maxError.get()) > 0) mpfr_abs(sol.maxError.get(), r[i].get(), N);
+        if (refs < free.size() + 1 || ext.size() < refs || it + 1 >= iterations) break;
         while (ext.size() > refs) {
             if (mpfr_cmpabs(r[ext.front()].get(), r[ext.back()].get()) < 0)
                 ext.erase(ext.begin());
@@ -224,8 +209,7 @@ RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vecto
                     }
                 }
             }
-            if (mpfr_cmpabs(re.get(), sol.maxError.get()) > 0)
-                mpfr_abs(sol.maxError.get(), re.get(), N);
+            if (mpfr_cmpabs(re.get(), sol.maxError.get()) > 0) mpfr_abs(sol.maxError.get(), re.get(), N);
             nt.emplace_back(mPrec);
             target(x, f, nt.back());
             nx.push_back(std::move(x));
@@ -235,8 +219,7 @@ RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vecto
         mpfr_sub(tmp.get(), sol.maxError.get(), tmp.get(), N);
         mpfr_mul_2ui(tmp.get(), tmp.get(), 12, N);
         const bool done = mpfr_cmp(tmp.get(), sol.maxError.get()) <= 0;
-        if (done)
-            break;
+        if (done) break;
         xs = std::move(nx);
         ts = std::move(nt);
     }
@@ -247,8 +230,7 @@ RowFit::Solution RowFit::remez(const std::vector<Fixed>& fixed, const std::vecto
 
 Real RowFit::minimaxError() {
     std::vector<int> free;
-    for (int j = 0; j <= mSetup.degree; ++j)
-        free.push_back(j);
+    for (int j = 0; j <= mSetup.degree; ++j) free.push_back(j);
     return remez({}, free, 8).maxError;
 }
 
@@ -257,8 +239,7 @@ std::vector<mpz_class> RowFit::quantize(const std::vector<int>& grid) {
     std::vector<mpz_class> c(std::size_t(d) + 1);
     std::vector<Fixed> fixed;
     std::vector<int> free;
-    for (int j = 0; j <= d; ++j)
-        free.push_back(j);
+    for (int j = 0; j <= d; ++j) free.push_back(j);
     Solution sol = remez(fixed, free, 8);
     Real scaled(mPrec);
     while (!free.empty()) {
@@ -269,8 +250,7 @@ std::vector<mpz_class> RowFit::quantize(const std::vector<int>& grid) {
         mpfr_set_z_2exp(fixed.back().value.get(), c[std::size_t(j)].get_mpz_t(), -grid[std::size_t(j)], N);
         free.pop_back();
         sol.b.pop_back();
-        if (!free.empty())
-            sol = remez(fixed, free, 3);
+        if (!free.empty()) sol = remez(fixed, free, 3);
     }
     return c;
 }
@@ -287,8 +267,7 @@ void RowFit::errorRange(const std::vector<mpz_class>& coefs, const std::vector<i
     for (std::size_t i = 0; i < mV.size(); ++i) {
         polyAt(p, mV[i], fixed, {}, {});
         const bool argument = gridMode() || i + 1 < mV.size();  // v = 1 starts the next row
-        if (argument && (i == 0 || mpfr_cmp(p.get(), valueMax.get()) > 0))
-            mpfr_set(valueMax.get(), p.get(), N);
+        if (argument && (i == 0 || mpfr_cmp(p.get(), valueMax.get()) > 0)) mpfr_set(valueMax.get(), p.get(), N);
         mpfr_sub(e[i].get(), p.get(), mF[i].get(), N);
     }
     if (!gridMode() && mSetup.argumentBits >= 0) {
@@ -296,8 +275,7 @@ void RowFit::errorRange(const std::vector<mpz_class>& coefs, const std::vector<i
         mpfr_set_si_2exp(last.get(), 1, -mSetup.argumentBits, N);
         mpfr_ui_sub(last.get(), 1, last.get(), N);
         polyAt(p, last, fixed, {}, {});
-        if (mpfr_cmp(p.get(), valueMax.get()) > 0)
-            mpfr_set(valueMax.get(), p.get(), N);
+        if (mpfr_cmp(p.get(), valueMax.get()) > 0) mpfr_set(valueMax.get(), p.get(), N);
     }
     mpfr_set(lo.get(), e[0].get(), N);
     mpfr_set(hi.get(), e[0].get(), N);
@@ -326,10 +304,8 @@ void RowFit::errorRange(const std::vector<mpz_class>& coefs, const std::vector<i
             }
         }
         for (const Real* x : {&e[i], &best}) {
-            if (mpfr_cmp(x->get(), lo.get()) < 0)
-                mpfr_set(lo.get(), x->get(), N);
-            if (mpfr_cmp(x->get(), hi.get()) > 0)
-                mpfr_set(hi.get(), x->get(), N);
+            if (mpfr_cmp(x->get(), lo.get()) < 0) mpfr_set(lo.get(), x->get(), N);
+            if (mpfr_cmp(x->get(), hi.get()) > 0) mpfr_set(hi.get(), x->get(), N);
         }
     }
 }

@@ -18,7 +18,7 @@ using polycache::Real;
 struct RowSetup {
     FunctionEval function = nullptr;
     mpfr_prec_t precision = 128;
-    int addressBits = 1;   // a
+    int addressBits = 1;  // a
     long row = 0;
     int degree = 0;
     // The argument grid when the row holds few arguments (2^gridBits of

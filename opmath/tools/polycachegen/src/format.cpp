@@ -20,8 +20,7 @@ mpz_class signedValue(const mpz_class& pattern, const CoefFormat& format) {
 }
 
 mpz_class patternOf(const mpz_class& value, const CoefFormat& format) {
-    if (value >= 0)
-        return value;
+    if (value >= 0) return value;
     mpz_class full;
     mpz_ui_pow_ui(full.get_mpz_t(), 2, format.width);
     return value + full;
@@ -31,22 +30,18 @@ namespace {
 
 class Parser {
 public:
-    Parser(const std::string& text, const std::string& source) : mSource(source) {
-        splitLines(text);
-    }
+    Parser(const std::string& text, const std::string& source) : mSource(source) { splitLines(text); }
 
     std::vector<CacheRecord> records() {
         std::vector<CacheRecord> out;
-        while (mLine < mLines.size())
-            out.push_back(record());
+        while (mLine < mLines.size()) out.push_back(record());
         return out;
     }
 
 private:
     [[noreturn]] void fail(std::size_t line, const std::string& what) const {
         std::string where = mSource + ": line " + std::to_string(line + 1);
-        if (!mKey.empty())
-            where += " (record " + mKey + ")";
+        if (!mKey.empty()) where += " (record " + mKey + ")";
         throw CacheFormatError(where + ": " + what);
     }
 
@@ -54,13 +49,11 @@ private:
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                fail(mLines.size(), "the last line has no line end");
+            if (end == std::string::npos) fail(mLines.size(), "the last line has no line end");
             std::string line = text.substr(start, end - start);
             if (line.size() > kMaxLineLength)
                 fail(mLines.size(), "line longer than " + std::to_string(kMaxLineLength) + " characters");
-            if (line.find('\r') != std::string::npos)
-                fail(mLines.size(), "carriage return in line");
+            if (line.find('\r') != std::string::npos) fail(mLines.size(), "carriage return in line");
             mLines.push_back(std::move(line));
             start = end + 1;
         }
@@ -68,12 +61,10 @@ private:
 
     // The tokens of the next line, which must hold exactly `count` of them.
     std::vector<std::string> tokens(std::size_t count, const char* what) {
-        if (mLine >= mLines.size())
-            fail(mLine, std::string("file ends where ") + what + " is expected");
+        if (mLine >= mLines.size()) fail(mLine, std::string("file ends where ") + what + " is expected");
         std::istringstream in(mLines[mLine]);
         std::vector<std::string> out;
-        for (std::string t; in >> t;)
-            out.push_back(t);
+        for (std::string t; in >> t;) out.push_back(t);
         if (out.size() != count)
             fail(mLine, std::string(what) + ": expected " + std::to_string(count) + " tokens, found " +
                             std::to_string(out.size()));
@@ -82,11 +73,9 @@ private:
 
     static bool isDecimal(const std::string& t, bool allowMinus) {
         std::size_t i = (allowMinus && t.size() > 1 && t[0] == '-') ? 1 : 0;
-        if (i == t.size())
-            return false;
+        if (i == t.size()) return false;
         for (; i < t.size(); ++i)
-            if (t[i] < '0' || t[i] > '9')
-                return false;
+            if (t[i] < '0' || t[i] > '9') return false;
         return true;
     }
 
@@ -95,8 +84,8 @@ private:
             fail(mLine, std::string(what) + " \"" + t + "\" is not a decimal integer");
         long v = std::stol(t);
         if (v < lo || v > hi)
-            fail(mLine, std::string(what) + " " + t + " outside [" + std::to_string(lo) + ", " +
-                            std::to_string(hi) + "]");
+            fail(mLine,
+                 std::string(what) + " " + t + " outside [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
         return v;
     }
 
@@ -160,8 +149,7 @@ std::vector<CacheRecord> parseCache(const std::string& text, const std::string& 
 
 std::vector<CacheRecord> readCacheFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CacheFormatError(path.string() + ": cannot open");
+    if (!in) throw CacheFormatError(path.string() + ": cannot open");
     std::ostringstream text;
     text << in.rdbuf();
     return parseCache(text.str(), path.string());
@@ -175,16 +163,14 @@ std::string writeCache(const std::vector<CacheRecord>& records) {
         out += std::to_string(r.rows.size()) + '\n';
         std::string line;
         for (const CoefFormat& f : r.formats) {
-            if (!line.empty())
-                line += ' ';
+            if (!line.empty()) line += ' ';
             line += std::to_string(f.width) + ' ' + std::to_string(f.fraction) + ' ' + (f.isSigned ? '1' : '0');
         }
         out += line + '\n';
         for (const auto& row : r.rows) {
             line.clear();
             for (const mpz_class& v : row) {
-                if (!line.empty())
-                    line += ' ';
+                if (!line.empty()) line += ' ';
                 line += v.get_str(10);
             }
             out += line + '\n';

@@ -36,8 +36,7 @@ HornerModel::HornerModel(const CoefFormat& argument, const std::vector<CoefForma
     mSteps.push_back(first);
     auto widthOk = [this](const CoefFormat& f) { mNative = mNative && f.width <= kNativeBits; };
     widthOk(mArgument);
-    for (const CoefFormat& c : mCoefficients)
-        widthOk(c);
+    for (const CoefFormat& c : mCoefficients) widthOk(c);
     for (int i = 1; i <= n; ++i) {
         Step st;
         const CoefFormat& c = mCoefficients[n - i];
@@ -62,8 +61,7 @@ Int HornerModel::run(Int y, const Int* coefs) const {
         const Step& st = mSteps[i];
         const CoefFormat& c = mCoefficients[n - i];
         Int tp = ((y >> st.cut) * s) >> st.dropped;  // >> floors, as the truncated multiplier does
-        s = scaleUp(coefs[n - i], st.sum.fraction - c.fraction) +
-            scaleUp(tp, st.sum.fraction - st.truncated.fraction);
+        s = scaleUp(coefs[n - i], st.sum.fraction - c.fraction) + scaleUp(tp, st.sum.fraction - st.truncated.fraction);
     }
     return s;
 }

@@ -10,8 +10,7 @@ namespace polycachetest {
 
 std::string cacheText(const std::string& name) {
     std::ifstream in(std::string(POLYCACHE_DATA_DIR) + "/" + name, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("missing " + name + " in " POLYCACHE_DATA_DIR);
+    if (!in) throw std::runtime_error("missing " + name + " in " POLYCACHE_DATA_DIR);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -31,16 +31,14 @@ constexpr int kMachineSlackBits = 55;
 
 int log2Exact(std::size_t n) {
     int a = 0;
-    while ((std::size_t(1) << a) < n)
-        ++a;
+    while ((std::size_t(1) << a) < n) ++a;
     return a;
 }
 
 class Checker {
 public:
     Checker(const Context& c, Outcome& out)
-        : mC(c), mS(*c.spec), mOut(out), mRef(referenceOf(c.spec->file->stem)),
-          mModel(argumentFormat(c), c.formats) {
+        : mC(c), mS(*c.spec), mOut(out), mRef(referenceOf(c.spec->file->stem)), mModel(argumentFormat(c), c.formats) {
         mG = mS.key().wOut;
         mFy = mModel.argument().fraction;
         mRowBits = mModel.argument().width;
@@ -53,10 +51,9 @@ public:
 
     static CoefFormat argumentFormat(const Context& c) {
         int widest = 0;
-        for (std::size_t j = 1; j < c.formats.size(); ++j)
-            widest = std::max(widest, c.formats[j].width);
-        const int fy = c.spec->unbounded ? std::max(c.spec->argumentMin, c.addressBits + widest + 2)
-                                         : c.spec->argumentMax;
+        for (std::size_t j = 1; j < c.formats.size(); ++j) widest = std::max(widest, c.formats[j].width);
+        const int fy =
+            c.spec->unbounded ? std::max(c.spec->argumentMin, c.addressBits + widest + 2) : c.spec->argumentMax;
         return {fy - c.addressBits, fy, false};
     }
 
@@ -66,8 +63,7 @@ public:
         // the units bit, at the cost of up to one unit below f.
         const long double start = ldexpl((long double)i, -mC.addressBits);
         const long double end = ldexpl((long double)(i + 1), -mC.addressBits);
-        mNearOne = mS.belowOne &&
-                   std::max(mRef.machine(start), mRef.machine(end)) >= 1 - ldexpl(1, 1 - mG);
+        mNearOne = mS.belowOne && std::max(mRef.machine(start), mRef.machine(end)) >= 1 - ldexpl(1, 1 - mG);
         if (mNative) {
             mNat.assign(c.size(), 0);
             for (std::size_t j = 0; j < c.size(); ++j)
@@ -75,12 +71,10 @@ public:
                           __int128(mpz_get_ui(mpz_class(c[j] & ((mpz_class(1) << 62) - 1)).get_mpz_t()));
         }
         if (mRowBits <= kExhaustiveBits) {
-            for (unsigned long long k = 0; k < (1ULL << mRowBits); ++k)
-                point(i, k, c);
+            for (unsigned long long k = 0; k < (1ULL << mRowBits); ++k) point(i, k, c);
             return;
         }
-        for (const mpz_class& k : samples(i, seed))
-            point(i, k.get_ui(), c, &k);
+        for (const mpz_class& k : samples(i, seed)) point(i, k.get_ui(), c, &k);
     }
 
 private:
@@ -97,20 +91,18 @@ private:
         std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + std::uint64_t(i));
         while (ks.size() < std::size_t(kSamplesPerRow)) {
             mpz_class k = 0;
-            for (int b = 0; b < mRowBits; b += 64)
-                k = (k << 64) + mpz_class(std::to_string(rng()));
+            for (int b = 0; b < mRowBits; b += 64) k = (k << 64) + mpz_class(std::to_string(rng()));
             ks.insert(mpz_class(k & (count - 1)));
         }
         return ks;
     }
 
     void fail(long i, const mpz_class& k, const std::string& what, const mpz_class& e) {
-        if (mOut.failures.size() >= kMaxFailures)
-            return;
+        if (mOut.failures.size() >= kMaxFailures) return;
         std::ostringstream m;
         m << mS.file->fileName() << " " << mS.key().text() << (mC.table.empty() ? "" : " in " + mC.table)
-          << ": interval " << i << ", argument " << k.get_str() << "/2^" << mRowBits << ": E = " << e.get_str()
-          << "/2^" << mFo << " " << what;
+          << ": interval " << i << ", argument " << k.get_str() << "/2^" << mRowBits << ": E = " << e.get_str() << "/2^"
+          << mFo << " " << what;
         mOut.failures.push_back(m.str());
     }
 
@@ -136,8 +128,7 @@ private:
 
     void point(long i, unsigned long long kSmall, const std::vector<mpz_class>& c, const mpz_class* kBig = nullptr) {
         ++mOut.points;
-        if (mNative && mMachine && fastPoint(i, kSmall))
-            return;
+        if (mNative && mMachine && fastPoint(i, kSmall)) return;
         slowPoint(i, kBig ? *kBig : mpz_class(std::to_string(kSmall)), c);
     }
 
@@ -147,10 +138,8 @@ private:
         const __int128 s = mModel.evaluate(k, mNat.data());
         const __int128 one = __int128(1) << mFo;
         const bool atZero = i == 0 && k == 0;
-        if (atZero && mPin)
-            return false;
-        if (mS.belowOne && s >= one)
-            return false;
+        if (atZero && mPin) return false;
+        if (mS.belowOne && s >= one) return false;
         const long long q = mFo >= mG ? (long long)(s >> (mFo - mG)) : (long long)(s << (mG - mFo));
         const unsigned long long T = (static_cast<unsigned long long>(i) << mRowBits) | k;
         const long double t = ldexpl((long double)T, -mFy);
@@ -163,8 +152,7 @@ private:
         lo -= ldexpl(1, -kMachineSlackBits);
         hi += ldexpl(1, -kMachineSlackBits);
         const long long kLo = (long long)floorl(ldexpl(lo, mG)), kHi = (long long)floorl(ldexpl(hi, mG));
-        if (!(kHi <= q && q <= kLo + 1))
-            return false;
+        if (!(kHi <= q && q <= kLo + 1)) return false;
         note(double(ldexpl((long double)s, mG - mFo) - ldexpl(f1, mG)));
         return true;
     }
@@ -177,14 +165,12 @@ private:
 
     void slowPoint(long i, const mpz_class& k, const std::vector<mpz_class>& c) {
         const mpz_class s = mModel.evaluate(k, c);
-        if (!exactChecks(i, k, s))
-            return;
+        if (!exactChecks(i, k, s)) return;
         const mpz_class T = (mpz_class(i) << mRowBits) + k;
         Real f1(mPrec), f2(mPrec), lo(mPrec), hi(mPrec), slack(mPrec), e(mPrec);
         reference(f1.get(), T, 0);
         mpfr_set(f2.get(), f1.get(), MPFR_RNDN);
-        if (mS.unbounded)
-            reference(f2.get(), T, 1);
+        if (mS.unbounded) reference(f2.get(), T, 1);
         mpfr_min(lo.get(), f1.get(), f2.get(), MPFR_RNDN);
         mpfr_max(hi.get(), f1.get(), f2.get(), MPFR_RNDN);
         mpfr_set_si_2exp(slack.get(), 1, -int(mPrec) + 9, MPFR_RNDN);
@@ -203,12 +189,11 @@ private:
         mpfr_mul_2si(e.get(), e.get(), mG, MPFR_RNDN);
         const double eu = mpfr_get_d(e.get(), MPFR_RNDN);
         note(eu);
-        if (kHi <= q && q <= kLo + 1)
-            return;
-        if (mNearOne && std::fabs(eu) < 1)
-            return;
-        fail(i, k, "is not truncation-faithful at 2^-" + std::to_string(mG) + " (E - f = " + std::to_string(eu) +
-                       " units)", s);
+        if (kHi <= q && q <= kLo + 1) return;
+        if (mNearOne && std::fabs(eu) < 1) return;
+        fail(i, k,
+             "is not truncation-faithful at 2^-" + std::to_string(mG) + " (E - f = " + std::to_string(eu) + " units)",
+             s);
     }
 
     const Context& mC;
@@ -231,8 +216,7 @@ Context ownContext(const RecordSpec& spec, const CacheRecord& record) {
     c.formats = record.formats;
     for (const auto& row : record.rows) {
         std::vector<mpz_class> v;
-        for (std::size_t j = 0; j < row.size(); ++j)
-            v.push_back(polycache::signedValue(row[j], record.formats[j]));
+        for (std::size_t j = 0; j < row.size(); ++j) v.push_back(polycache::signedValue(row[j], record.formats[j]));
         c.values.push_back(std::move(v));
     }
     return c;
@@ -241,15 +225,13 @@ Context ownContext(const RecordSpec& spec, const CacheRecord& record) {
 std::vector<Context> mergedContexts(const std::string& table, const std::vector<const RecordSpec*>& specs,
                                     const std::vector<const CacheRecord*>& records) {
     std::size_t n = 0;
-    for (const CacheRecord* r : records)
-        n = std::max(n, r->formats.size());
+    for (const CacheRecord* r : records) n = std::max(n, r->formats.size());
     std::vector<CoefFormat> merged(n);
     for (std::size_t j = 0; j < n; ++j) {
         bool isSigned = false;
         int msbS = -100, msbU = -100, lsb = 100;
         for (const CacheRecord* r : records) {
-            if (j >= r->formats.size())
-                continue;  // a lower-degree bank, padded with zeros
+            if (j >= r->formats.size()) continue;  // a lower-degree bank, padded with zeros
             const CoefFormat& f = r->formats[j];
             isSigned = isSigned || f.isSigned;
             (f.isSigned ? msbS : msbU) = std::max(f.isSigned ? msbS : msbU, f.width - f.fraction - 1);
@@ -277,8 +259,7 @@ Outcome certify(const Context& context, std::uint64_t seed) {
     Outcome out;
     Checker checker(context, out);
     for (long i = 0; i < long(context.values.size()); ++i)
-        if (context.spec->validRow(i, context.addressBits))
-            checker.row(i, seed);
+        if (context.spec->validRow(i, context.addressBits)) checker.row(i, seed);
     return out;
 }
 

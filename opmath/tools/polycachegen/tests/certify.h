@@ -39,8 +39,7 @@ Context ownContext(const polycache::RecordSpec& spec, const polycache::CacheReco
 // Every bank of a table in the table's merged formats: signed if any bank's
 // is, from the highest msb to the lowest lsb over the banks, values kept;
 // lower-degree banks padded with zero coefficients.
-std::vector<Context> mergedContexts(const std::string& table,
-                                    const std::vector<const polycache::RecordSpec*>& specs,
+std::vector<Context> mergedContexts(const std::string& table, const std::vector<const polycache::RecordSpec*>& specs,
                                     const std::vector<const polycache::CacheRecord*>& records);
 
 struct Outcome {

@@ -88,58 +88,94 @@ void root(mpfr_ptr out, mpfr_srcptr t, unsigned k, bool cube, bool reciprocal) {
 
 const std::map<std::string, Reference>& table() {
     static const std::map<std::string, Reference> t = {
-        {"inverse", {[](long double x) { return 1 / (1 + x); },
-                     [](mpfr_ptr o, mpfr_srcptr x) { Tmp a(o); mpfr_add_ui(a.v, x, 1, R); mpfr_ui_div(o, 1, a.v, R); }}},
-        {"log1pxox", {[](long double x) { return x == 0 ? 1.0L : log1pl(x) / x; },
-                      [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_log1p, 1, 1); }}},
-        {"log1pxo2oxm1", {[](long double x) { return logl((1 + x) / 2) / (x - 1); },
-                          [](mpfr_ptr o, mpfr_srcptr x) { halfLog(o, x, 0, 1); }}},
-        {"eatxo2", {[](long double x) { return expl(x) / 2; },
-                    [](mpfr_ptr o, mpfr_srcptr x) { mpfr_exp(o, x, R); mpfr_div_2ui(o, o, 1, R); }}},
-        {"sqrt1pxo2", {[](long double x) { return sqrtl(1 + x) / 2; },
-                       [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 1, false, false); }}},
-        {"sqrt2p2xo2", {[](long double x) { return sqrtl(2 + 2 * x) / 2; },
-                        [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 2, false, false); }}},
-        {"sinpixo2o2x", {[](long double x) { return x == 0 ? kPi / 4 : sinl(kPi * x / 2) / (2 * x); },
-                         [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, sinHalfPi, 0.5, kPi / 4); }}},
-        {"arctanxox", {[](long double x) { return x == 0 ? 1.0L : atanl(x) / x; },
-                       [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_atan, 1, 1); }}},
-        {"arccosxo2", {[](long double x) { return acosl(x) / 2; },
-                       [](mpfr_ptr o, mpfr_srcptr x) { mpfr_acos(o, x, R); mpfr_div_2ui(o, o, 1, R); }}},
-        {"arcsinxo2x", {[](long double x) { return x == 0 ? 0.5L : asinl(x) / (2 * x); },
-                        [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_asin, 0.5, 0.5L); }}},
+        {"inverse",
+         {[](long double x) { return 1 / (1 + x); },
+          [](mpfr_ptr o, mpfr_srcptr x) {
+              Tmp a(o);
+              mpfr_add_ui(a.v, x, 1, R);
+              mpfr_ui_div(o, 1, a.v, R);
+          }}},
+        {"log1pxox",
+         {[](long double x) { return x == 0 ? 1.0L : log1pl(x) / x; },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_log1p, 1, 1); }}},
+        {"log1pxo2oxm1",
+         {[](long double x) { return logl((1 + x) / 2) / (x - 1); },
+          [](mpfr_ptr o, mpfr_srcptr x) { halfLog(o, x, 0, 1); }}},
+        {"eatxo2",
+         {[](long double x) { return expl(x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) {
+              mpfr_exp(o, x, R);
+              mpfr_div_2ui(o, o, 1, R);
+          }}},
+        {"sqrt1pxo2",
+         {[](long double x) { return sqrtl(1 + x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 1, false, false); }}},
+        {"sqrt2p2xo2",
+         {[](long double x) { return sqrtl(2 + 2 * x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 2, false, false); }}},
+        {"sinpixo2o2x",
+         {[](long double x) { return x == 0 ? kPi / 4 : sinl(kPi * x / 2) / (2 * x); },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, sinHalfPi, 0.5, kPi / 4); }}},
+        {"arctanxox",
+         {[](long double x) { return x == 0 ? 1.0L : atanl(x) / x; },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_atan, 1, 1); }}},
+        {"arccosxo2",
+         {[](long double x) { return acosl(x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) {
+              mpfr_acos(o, x, R);
+              mpfr_div_2ui(o, o, 1, R);
+          }}},
+        {"arcsinxo2x",
+         {[](long double x) { return x == 0 ? 0.5L : asinl(x) / (2 * x); },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_asin, 0.5, 0.5L); }}},
         {"arcsinx", {[](long double x) { return asinl(x); }, [](mpfr_ptr o, mpfr_srcptr x) { mpfr_asin(o, x, R); }}},
-        {"recipSqrtOdd", {[](long double x) { return 1 / sqrtl(2 * (1 + x)); },
-                          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 2, false, true); }}},
-        {"recipSqrtEven", {[](long double x) { return 1 / sqrtl(1 + x); },
-                           [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 1, false, true); }}},
-        {"tlog101pxo2ox", {[](long double x) { return 2 * log10l((1 + x) / 2) / (x - 1); },
-                           [](mpfr_ptr o, mpfr_srcptr x) { halfLog(o, x, 10, 2); }}},
-        {"tlog101pxox", {[](long double x) { return x == 0 ? 2 / kLn10 : 2 * log10l(1 + x) / x; },
-                         [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, log10p1, 2, 2 / kLn10); }}},
-        {"log21pxo2oxm1", {[](long double x) { return log2l((1 + x) / 2) / (x - 1); },
-                           [](mpfr_ptr o, mpfr_srcptr x) { halfLog(o, x, 2, 1); }}},
-        {"log21pxo2x", {[](long double x) { return x == 0 ? 1 / (2 * kLn2) : log2l(1 + x) / (2 * x); },
-                        [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, log2p1, 0.5, 1 / (2 * kLn2)); }}},
-        {"eatmxm1omx", {[](long double x) { return x == 0 ? 1.0L : -expm1l(-x) / x; },
-                        [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, negExpm1Neg, 1, 1); }}},
-        {"eatxm1o2x", {[](long double x) { return x == 0 ? 0.5L : expm1l(x) / (2 * x); },
-                       [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_expm1, 0.5, 0.5L); }}},
-        {"twoatxo2", {[](long double x) { return exp2l(x) / 2; },
-                      [](mpfr_ptr o, mpfr_srcptr x) { mpfr_exp2(o, x, R); mpfr_div_2ui(o, o, 1, R); }}},
-        {"tenatxo2o2", {[](long double x) { return powl(10, x / 2) / 2; },
-                        [](mpfr_ptr o, mpfr_srcptr x) {
-                            Tmp h(o);
-                            mpfr_div_2ui(h.v, x, 1, R);
-                            mpfr_exp10(o, h.v, R);
-                            mpfr_div_2ui(o, o, 1, R);
-                        }}},
-        {"cbrt1pxo2", {[](long double x) { return cbrtl(1 + x) / 2; },
-                       [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 1, true, false); }}},
-        {"cbrt2p2xo2", {[](long double x) { return cbrtl(2 + 2 * x) / 2; },
-                        [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 2, true, false); }}},
-        {"cbrt4p4xo2", {[](long double x) { return cbrtl(4 + 4 * x) / 2; },
-                        [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 4, true, false); }}},
+        {"recipSqrtOdd",
+         {[](long double x) { return 1 / sqrtl(2 * (1 + x)); },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 2, false, true); }}},
+        {"recipSqrtEven",
+         {[](long double x) { return 1 / sqrtl(1 + x); },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 1, false, true); }}},
+        {"tlog101pxo2ox",
+         {[](long double x) { return 2 * log10l((1 + x) / 2) / (x - 1); },
+          [](mpfr_ptr o, mpfr_srcptr x) { halfLog(o, x, 10, 2); }}},
+        {"tlog101pxox",
+         {[](long double x) { return x == 0 ? 2 / kLn10 : 2 * log10l(1 + x) / x; },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, log10p1, 2, 2 / kLn10); }}},
+        {"log21pxo2oxm1",
+         {[](long double x) { return log2l((1 + x) / 2) / (x - 1); },
+          [](mpfr_ptr o, mpfr_srcptr x) { halfLog(o, x, 2, 1); }}},
+        {"log21pxo2x",
+         {[](long double x) { return x == 0 ? 1 / (2 * kLn2) : log2l(1 + x) / (2 * x); },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, log2p1, 0.5, 1 / (2 * kLn2)); }}},
+        {"eatmxm1omx",
+         {[](long double x) { return x == 0 ? 1.0L : -expm1l(-x) / x; },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, negExpm1Neg, 1, 1); }}},
+        {"eatxm1o2x",
+         {[](long double x) { return x == 0 ? 0.5L : expm1l(x) / (2 * x); },
+          [](mpfr_ptr o, mpfr_srcptr x) { quotient(o, x, mpfr_expm1, 0.5, 0.5L); }}},
+        {"twoatxo2",
+         {[](long double x) { return exp2l(x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) {
+              mpfr_exp2(o, x, R);
+              mpfr_div_2ui(o, o, 1, R);
+          }}},
+        {"tenatxo2o2",
+         {[](long double x) { return powl(10, x / 2) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) {
+              Tmp h(o);
+              mpfr_div_2ui(h.v, x, 1, R);
+              mpfr_exp10(o, h.v, R);
+              mpfr_div_2ui(o, o, 1, R);
+          }}},
+        {"cbrt1pxo2",
+         {[](long double x) { return cbrtl(1 + x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 1, true, false); }}},
+        {"cbrt2p2xo2",
+         {[](long double x) { return cbrtl(2 + 2 * x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 2, true, false); }}},
+        {"cbrt4p4xo2",
+         {[](long double x) { return cbrtl(4 + 4 * x) / 2; },
+          [](mpfr_ptr o, mpfr_srcptr x) { root(o, x, 4, true, false); }}},
         {"sin", {[](long double x) { return sinl(x); }, [](mpfr_ptr o, mpfr_srcptr x) { mpfr_sin(o, x, R); }}},
     };
     return t;
@@ -148,11 +184,9 @@ const std::map<std::string, Reference>& table() {
 }  // namespace
 
 const Reference& referenceOf(const std::string& stem) {
-    if (stem == "inv1o1pX")
-        return table().at("inverse");
+    if (stem == "inv1o1pX") return table().at("inverse");
     auto it = table().find(stem);
-    if (it == table().end())
-        throw std::invalid_argument("no reference for " + stem);
+    if (it == table().end()) throw std::invalid_argument("no reference for " + stem);
     return it->second;
 }
 

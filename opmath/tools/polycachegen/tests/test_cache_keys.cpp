@@ -24,8 +24,7 @@ using Selector = std::function<CacheKey(int)>;
 int bucket(int p) {
     const int tops[] = {10, 17, 23, 26, 35, 44};
     int k = 0;
-    while (k < 6 && p > tops[k])
-        ++k;
+    while (k < 6 && p > tops[k]) ++k;
     return k;
 }
 
@@ -46,9 +45,12 @@ const Selector tableD = guarded(3, {1, 2, 2, 2, 3, 4, 4});
 const Selector tableE = guarded(3, {1, 2, 2, 2, 4, 4, 5});
 const Selector tableF = guarded(2, {1, 2, 2, 2, 3, 4, 4});
 const Selector tableG = [](int p) { return p > 52 ? CacheKey{52, 55, 4} : guarded(1, {2, 2, 2, 2, 3, 4, 5})(p); };
-const Selector tableH = explicitTable({10, 17, 23, 26, 35, 44, 52}, {21, 28, 34, 37, 46, 55, 63}, {2, 2, 3, 3, 4, 5, 6});
-const Selector tableI = explicitTable({10, 17, 23, 26, 35, 44, 52}, {21, 29, 35, 37, 46, 55, 63}, {2, 2, 3, 3, 4, 5, 6});
-const Selector tableJ = explicitTable({21, 28, 34, 37, 46, 55, 63}, {11, 18, 24, 27, 36, 45, 53}, {1, 2, 2, 2, 3, 4, 5});
+const Selector tableH =
+    explicitTable({10, 17, 23, 26, 35, 44, 52}, {21, 28, 34, 37, 46, 55, 63}, {2, 2, 3, 3, 4, 5, 6});
+const Selector tableI =
+    explicitTable({10, 17, 23, 26, 35, 44, 52}, {21, 29, 35, 37, 46, 55, 63}, {2, 2, 3, 3, 4, 5, 6});
+const Selector tableJ =
+    explicitTable({21, 28, 34, 37, 46, 55, 63}, {11, 18, 24, 27, 36, 45, 53}, {1, 2, 2, 2, 3, 4, 5});
 const Selector tableK = [](int p) { return p <= 10 ? CacheKey{11, 12, 1} : CacheKey{p, p + 1, (p + 2) / 10}; };
 const Selector plusOne = guarded(1, {1, 2, 2, 2, 3, 4, 5});  // faithful reciprocal, roots, exponentials
 const Selector plusTwo = guarded(2, {1, 2, 2, 2, 3, 4, 5});  // correctly rounded ones, log2, cbrt, sin(pi x)
@@ -93,8 +95,7 @@ std::map<std::string, std::vector<Use>> selectorsByFile() {
 
 std::set<CacheKey> keysOf(const std::vector<CacheRecord>& records) {
     std::set<CacheKey> out;
-    for (const CacheRecord& r : records)
-        out.insert(r.key);
+    for (const CacheRecord& r : records) out.insert(r.key);
     return out;
 }
 
@@ -102,8 +103,7 @@ TEST(CacheKeys, EverySelectedKeyIsPresentAndNoOther) {
     auto selectors = selectorsByFile();
     std::set<CacheKey> sine;  // the fixed-point sine's grid of precisions
     for (int in = 4; in <= 32; ++in)
-        for (int out = 4; out <= 32; ++out)
-            sine.insert({in, out, 2});
+        for (int out = 4; out <= 32; ++out) sine.insert({in, out, 2});
     ASSERT_EQ(cacheData().size(), selectors.size() + 1);
     for (const auto& [stem, records] : cacheData()) {
         std::set<CacheKey> wanted;
@@ -112,12 +112,10 @@ TEST(CacheKeys, EverySelectedKeyIsPresentAndNoOther) {
         } else {
             ASSERT_TRUE(selectors.count(stem)) << stem;
             for (const Use& u : selectors.at(stem))
-                for (int p = u.pLo; p <= u.pHi; ++p)
-                    wanted.insert(u.selector(p));
+                for (int p = u.pLo; p <= u.pHi; ++p) wanted.insert(u.selector(p));
         }
         const std::set<CacheKey> have = keysOf(records);
-        for (const CacheKey& k : wanted)
-            EXPECT_TRUE(have.count(k)) << stem << ".cache lacks " << k.text();
+        for (const CacheKey& k : wanted) EXPECT_TRUE(have.count(k)) << stem << ".cache lacks " << k.text();
         for (const CacheKey& k : have)
             EXPECT_TRUE(wanted.count(k)) << stem << ".cache holds " << k.text() << ", which no selector asks for";
     }
@@ -138,14 +136,13 @@ TEST(CacheStructure, RecordsFollowTheWriterRules) {
             EXPECT_EQ(r.name.rfind(stem + "_", 0), 0u) << r.name;
             EXPECT_LE(r.name.size(), polycache::kMaxNameLength);
             int a = 0;
-            while ((std::size_t(1) << a) < r.intervals())
-                ++a;
+            while ((std::size_t(1) << a) < r.intervals()) ++a;
             // Outside the domain every coefficient is zero.
             for (std::size_t row = 0; row < r.rows.size(); ++row) {
                 const long start2 = long(row) * 2;  // twice the row start in units of 2^-a
-                const bool valid = file.domain == polycache::Domain::Unit ||
-                                   (file.domain == polycache::Domain::BelowHalf ? start2 < (1L << a)
-                                                                                : start2 <= (1L << a));
+                const bool valid =
+                    file.domain == polycache::Domain::Unit ||
+                    (file.domain == polycache::Domain::BelowHalf ? start2 < (1L << a) : start2 <= (1L << a));
                 for (const mpz_class& v : r.rows[row]) {
                     if (!valid) {
                         EXPECT_EQ(v, 0) << "row " << row << " outside the domain";
@@ -158,8 +155,7 @@ TEST(CacheStructure, RecordsFollowTheWriterRules) {
 
 const CacheRecord& record(const std::string& stem, const CacheKey& key) {
     for (const CacheRecord& r : cacheData().at(stem))
-        if (r.key == key)
-            return r;
+        if (r.key == key) return r;
     throw std::runtime_error(stem + " lacks " + key.text());
 }
 

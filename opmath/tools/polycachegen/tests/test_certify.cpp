@@ -35,8 +35,7 @@ bool inQuickSample(const std::string& stem, const CacheKey& k) {
 
 const CacheRecord* findRecord(const std::string& stem, const CacheKey& key) {
     for (const CacheRecord& r : cacheData().at(stem))
-        if (r.key == key)
-            return &r;
+        if (r.key == key) return &r;
     return nullptr;
 }
 
@@ -45,8 +44,7 @@ void expectCertified(const Context& c, Outcome& total) {
     total.points += o.points;
     total.lo = std::min(total.lo, o.lo);
     total.hi = std::max(total.hi, o.hi);
-    for (const std::string& f : o.failures)
-        ADD_FAILURE() << f;
+    for (const std::string& f : o.failures) ADD_FAILURE() << f;
 }
 
 class CertifyFile : public ::testing::TestWithParam<std::string> {};
@@ -56,8 +54,7 @@ TEST_P(CertifyFile, EveryRecordIsTruncationFaithfulForItsReaders) {
     Outcome total;
     std::size_t records = 0;
     for (const RecordSpec& spec : polycache::fileRecords(file)) {
-        if (!fullRun() && !inQuickSample(file.stem, spec.key()))
-            continue;
+        if (!fullRun() && !inQuickSample(file.stem, spec.key())) continue;
         const CacheRecord* r = findRecord(file.stem, spec.key());
         ASSERT_NE(r, nullptr) << file.fileName() << " lacks " << spec.key().text();
         expectCertified(ownContext(spec, *r), total);
@@ -70,13 +67,11 @@ TEST_P(CertifyFile, EveryRecordIsTruncationFaithfulForItsReaders) {
 
 std::vector<std::string> stems() {
     std::vector<std::string> out;
-    for (const polycache::FileSpec& f : polycache::cacheFiles())
-        out.push_back(f.stem);
+    for (const polycache::FileSpec& f : polycache::cacheFiles()) out.push_back(f.stem);
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cache, CertifyFile, ::testing::ValuesIn(stems()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cache, CertifyFile, ::testing::ValuesIn(stems()), [](const auto& run) { return run.param; });
 
 // Tables whose banks have different formats are evaluated in the merged
 // formats, which changes the cuts and truncations of every bank.
@@ -85,26 +80,22 @@ class CertifyTable : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(CertifyTable, BanksStayFaithfulInTheMergedFormats) {
     const polycache::BankTable& table = polycache::bankTables()[GetParam()];
     std::vector<std::vector<RecordSpec>> specs;
-    for (const auto& b : table.banks)
-        specs.push_back(polycache::fileRecords(polycache::cacheFile(b.stem)));
+    for (const auto& b : table.banks) specs.push_back(polycache::fileRecords(polycache::cacheFile(b.stem)));
     const std::size_t buckets = polycache::familyKeys(table.banks.front().family).size();
     Outcome total;
     for (std::size_t k = 0; k < buckets; ++k) {
-        if (!fullRun() && k != 0 && k != 2)
-            continue;
+        if (!fullRun() && k != 0 && k != 2) continue;
         std::vector<const RecordSpec*> ss;
         std::vector<const CacheRecord*> rs;
         for (std::size_t b = 0; b < table.banks.size(); ++b) {
             const CacheKey key = polycache::familyKeys(table.banks[b].family).at(k).key;
             for (const RecordSpec& s : specs[b])
-                if (s.key() == key)
-                    ss.push_back(&s);
+                if (s.key() == key) ss.push_back(&s);
             rs.push_back(findRecord(table.banks[b].stem, key));
             ASSERT_NE(rs.back(), nullptr) << table.banks[b].stem << " lacks " << key.text();
         }
         ASSERT_EQ(ss.size(), rs.size());
-        for (const Context& c : mergedContexts(table.reader, ss, rs))
-            expectCertified(c, total);
+        for (const Context& c : mergedContexts(table.reader, ss, rs)) expectCertified(c, total);
     }
     std::cout << "margin table \"" << table.reader << "\" points " << total.points << " E-f [" << total.lo << ", "
               << total.hi << "]\n";

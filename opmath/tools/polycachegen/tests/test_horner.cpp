@@ -42,7 +42,7 @@ mpq_class reference(const CoefFormat& y, const mpz_class& yv, const std::vector<
     const mpq_class arg = mpq_class(yv) * pow2(-y.fraction);
     mpq_class s = mpq_class(cv[n]) * pow2(-cf[n].fraction);
     for (int i = 1; i <= n; ++i) {
-        const int keep = std::min(y.width, cf[n - i + 1].width);   // argument bits kept, from the top
+        const int keep = std::min(y.width, cf[n - i + 1].width);  // argument bits kept, from the top
         const mpq_class cut = floorTo(arg, y.fraction - (y.width - keep));
         const int guard = i == n ? 2 : 1;
         s = mpq_class(cv[n - i]) * pow2(-cf[n - i].fraction) + floorTo(cut * s, cf[n - i].fraction + guard);
@@ -79,8 +79,7 @@ TEST(HornerModel, MatchesTheValueLevelDefinition) {
             const int w = 2 + int(rng() % 40);
             cf.push_back({w, int(rng() % (w + 12)) - 4, s});
             mpz_class v = mpz_class(std::to_string(rng())) % (mpz_class(1) << (s ? w - 1 : w));
-            if (s && rng() % 2)
-                v = -v - 1;
+            if (s && rng() % 2) v = -v - 1;
             cv.push_back(v);
         }
         const mpz_class yv = mpz_class(std::to_string(rng())) % (mpz_class(1) << yw);
@@ -89,8 +88,7 @@ TEST(HornerModel, MatchesTheValueLevelDefinition) {
         ASSERT_EQ(got, reference(y, yv, cf, cv)) << "trial " << trial;
         if (m.native()) {
             std::vector<__int128> nat;
-            for (const mpz_class& v : cv)
-                nat.push_back(__int128(v.get_si()));
+            for (const mpz_class& v : cv) nat.push_back(__int128(v.get_si()));
             ASSERT_EQ(fromWord(m.evaluate(yv.get_ui(), nat.data())), m.evaluate(yv, cv)) << "trial " << trial;
         }
     }

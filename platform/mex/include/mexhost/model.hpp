@@ -52,12 +52,12 @@ struct CompiledPort {
 // each a struct with the fields Inport and Outport.
 struct BlockRow {
   std::string path;
-  bool root = false;                 // 'block_diagram' rather than 'block'
-  std::string blockType;             // 'S-Function', 'SubSystem', 'Inport', ...
-  std::string ancestorBlock;         // second library reference or ''
+  bool root = false;          // 'block_diagram' rather than 'block'
+  std::string blockType;      // 'S-Function', 'SubSystem', 'Inport', ...
+  std::string ancestorBlock;  // second library reference or ''
   std::string maskType;
   std::string referenceBlock;
-  std::string primitive;             // primitive name or ''
+  std::string primitive;  // primitive name or ''
   std::vector<PortConnection> ports;
   double handle = 0;
   std::vector<CompiledPort> inports;
@@ -84,7 +84,8 @@ class MX_API ModelFunctions {
   // find_system(system, name, value, ...): the paths of the blocks under
   // `system` whose properties have all the given values, in model order.
   virtual std::vector<std::string> findSystem(
-      const std::string& system, const std::vector<std::pair<std::string, std::string>>& conditions) = 0;
+      const std::string& system,
+      const std::vector<std::pair<std::string, std::string>>& conditions) = 0;
   // getBlocksAndParametersForKintar(root).
   virtual std::vector<BlockRow> blocksAndParameters(const std::string& root) = 0;
 };

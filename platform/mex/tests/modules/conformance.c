@@ -87,9 +87,9 @@ static void dimsOf(const char* key, const mxArray* a) {
 }
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  static const mxClassID numeric[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS, mxUINT8_CLASS,
-                                      mxINT16_CLASS, mxUINT16_CLASS, mxINT32_CLASS, mxUINT32_CLASS,
-                                      mxINT64_CLASS, mxUINT64_CLASS};
+  static const mxClassID numeric[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,  mxUINT8_CLASS,
+                                      mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS, mxUINT32_CLASS,
+                                      mxINT64_CLASS,  mxUINT64_CLASS};
   const char* fields[] = {"first", "second"};
   mwSize dims4[4] = {2, 3, 1, 1}, dims1[1] = {5}, dims3[3] = {2, 3, 4}, dims2[2] = {2, 3};
   mxArray *on, *a, *b, *out = NULL, *args[2], *e;
@@ -115,7 +115,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   classOf("struct", mxCreateStructMatrix(1, 1, 2, fields));
   classOf("logical", mxCreateLogicalScalar(1));
   classOf("char", mxCreateString("x"));
-  for (k = 0; k < sizeof numeric / sizeof numeric[0]; ++k) classOf("numeric", mxCreateNumericMatrix(1, 1, numeric[k], mxREAL));
+  for (k = 0; k < sizeof numeric / sizeof numeric[0]; ++k)
+    classOf("numeric", mxCreateNumericMatrix(1, 1, numeric[k], mxREAL));
 
   a = mxCreateNumericArray(4, dims4, mxDOUBLE_CLASS, mxREAL);
   dimsOf("dims 2x3x1x1", a);
@@ -208,7 +209,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   noteDouble("cell literal (2,1)", mxGetScalar(mxGetCell(a, 1)));
   noteText("cell literal (1,2)", mxGetCell(a, 2));
   noteInt("cell literal (2,2) elements", (long)mxGetNumberOfElements(mxGetCell(a, 3)));
-  noteInt("struct literal", mexEvalString("conformance_s = struct('first', {1, 2}, 'second', 'x');"));
+  noteInt("struct literal",
+          mexEvalString("conformance_s = struct('first', {1, 2}, 'second', 'x');"));
   a = (mxArray*)caller("conformance_s");
   dimsOf("struct literal dims", a);
   noteText("struct literal (2).second", mxGetField(a, 1, "second"));

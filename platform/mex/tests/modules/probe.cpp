@@ -71,7 +71,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const mxArray* v = mexGetVariablePtr(textOf(rest[0]).c_str(), textOf(rest[1]).c_str());
     plhs[0] = v ? mxDuplicateArray(v) : mxCreateString("missing");
   } else if (action == "putvar") {
-    plhs[0] = mxCreateDoubleScalar(mexPutVariable(textOf(rest[0]).c_str(), textOf(rest[1]).c_str(), rest[2]));
+    plhs[0] = mxCreateDoubleScalar(
+        mexPutVariable(textOf(rest[0]).c_str(), textOf(rest[1]).c_str(), rest[2]));
   } else if (action == "leak") {
     // Everything here belongs to the call and must be gone after it.
     mxArray* cell = mxCreateCellMatrix(2, 2);

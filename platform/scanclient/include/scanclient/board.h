@@ -50,7 +50,7 @@ struct Cable {
     std::string server{};
     std::uint32_t hardwareId = 0;
     std::vector<Device> chain{};
-    ZJI_ERROR chainReadError = ZJI_SUCCESS; // what reading the chain answers instead of the devices
+    ZJI_ERROR chainReadError = ZJI_SUCCESS;  // what reading the chain answers instead of the devices
 };
 
 class Board {
@@ -89,4 +89,4 @@ private:
     std::unique_ptr<State> mState;
 };
 
-} // namespace scanclient
+}  // namespace scanclient

@@ -41,10 +41,10 @@ public:
 class HilNode : public NodeLogic {
 public:
     struct Settings {
-        std::uint8_t manufacturer = 0; // as the ROM gives it
+        std::uint8_t manufacturer = 0;  // as the ROM gives it
         std::uint32_t designId = 0;
         int frameBytes = 1;
-        int scanDelay = 0; // bits of the ROM path beyond its nibble
+        int scanDelay = 0;  // bits of the ROM path beyond its nibble
     };
 
     HilNode(std::shared_ptr<HilDesign> design, Settings settings);
@@ -65,7 +65,7 @@ private:
     int mRomIndex = 0;
     std::uint32_t mOffset = 0;
     int mClocks = 0;
-    std::vector<std::vector<bool>> mPipeline; // the two frames on their way out
+    std::vector<std::vector<bool>> mPipeline;  // the two frames on their way out
 };
 
-} // namespace scanclient
+}  // namespace scanclient

@@ -66,10 +66,10 @@ typedef struct {
 
 /* One device of a chain, the same kind of record (24 bytes). */
 typedef struct {
-    uint32_t id;           /* 0: the device's JTAG identifier */
-    uint32_t irLength;     /* 4: bits of its instruction register */
-    const void* reserved;  /* 8 */
-    const char* name;      /* 16: the device's name */
+    uint32_t id;          /* 0: the device's JTAG identifier */
+    uint32_t irLength;    /* 4: bits of its instruction register */
+    const void* reserved; /* 8 */
+    const char* name;     /* 16: the device's name */
 } ZJI_DEVICE;
 
 /* What a client claims of a node when it opens it. */

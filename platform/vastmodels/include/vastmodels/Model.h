@@ -112,8 +112,7 @@ bool smallValue(const VLIB_UINTEGER& v, uint64_t& n);
 // A new model of class T for vmdl_create_model: the caller (the simulator)
 // hands it back to vmdl_delete_model; null when it cannot be made.
 template <class T>
-void* createModel()
-{
+void* createModel() {
     try {
         return static_cast<Model*>(std::make_unique<T>().release());
     } catch (...) {

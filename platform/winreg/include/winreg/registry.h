@@ -29,35 +29,35 @@ inline constexpr const char* kRegistryFileVariable = "FENBA_REGISTRY";
 
 // A registry file that cannot be read or is malformed.
 class RegistryError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Key {
- public:
-  // Opens `path` (components joined by backslashes) under the root key
-  // `root`, e.g. "HKEY_LOCAL_MACHINE", from the registry file. Returns
-  // nothing when no file is set or the key is not in it; throws
-  // RegistryError when the file cannot be read or is malformed.
-  static std::optional<Key> open(const std::string& root, const std::string& path);
-  // The same from the text of a registry file (`source` names it in errors).
-  static std::optional<Key> fromText(const std::string& text, const std::string& source,
-                                     const std::string& root, const std::string& path);
+public:
+    // Opens `path` (components joined by backslashes) under the root key
+    // `root`, e.g. "HKEY_LOCAL_MACHINE", from the registry file. Returns
+    // nothing when no file is set or the key is not in it; throws
+    // RegistryError when the file cannot be read or is malformed.
+    static std::optional<Key> open(const std::string& root, const std::string& path);
+    // The same from the text of a registry file (`source` names it in errors).
+    static std::optional<Key> fromText(const std::string& text, const std::string& source, const std::string& root,
+                                       const std::string& path);
 
-  // The name of value `index` (0-based, in file order); nothing when there
-  // is no such value or its name does not fit `nameCapacity` characters or
-  // its data `dataCapacity` bytes.
-  std::optional<std::string> enumerate(size_t index, size_t nameCapacity, size_t dataCapacity) const;
-  // The data of the value named `name`; nothing when there is none or the
-  // data does not fit `capacity` bytes.
-  std::optional<std::string> query(const std::string& name, size_t capacity) const;
+    // The name of value `index` (0-based, in file order); nothing when there
+    // is no such value or its name does not fit `nameCapacity` characters or
+    // its data `dataCapacity` bytes.
+    std::optional<std::string> enumerate(size_t index, size_t nameCapacity, size_t dataCapacity) const;
+    // The data of the value named `name`; nothing when there is none or the
+    // data does not fit `capacity` bytes.
+    std::optional<std::string> query(const std::string& name, size_t capacity) const;
 
- private:
-  struct Value {
-    std::string name;
-    std::string data;
-  };
-  std::vector<Value> values_;
+private:
+    struct Value {
+        std::string name;
+        std::string data;
+    };
+    std::vector<Value> values_;
 };
 
 }  // namespace winreg

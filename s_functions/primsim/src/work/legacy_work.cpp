@@ -1,7 +1,12 @@
 // What the legacy work prepares per primitive type.
 #include "legacy_work.h"
 
+#include "../channel/channel_setup.h"
 #include "../primsim_check.h"
+
+#include <sfuncbase/modelcache.h>
+
+#include <sfuncbase/control.h>
 
 #include <unitcore/helpers.h>
 #include <unitcore/messages.h>
@@ -78,11 +83,13 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
         case P_CHANNELOUT:
         case P_GPIN:
         case P_GPOUT:
-        case P_DEMUX: {
-            const PrimTypeInfo* info = primTypeInfo(primType);
-            FENBA_showErrorMessage("PRIMITIVE_NOT_SIMULATED",
-                                   {{"block", ssGetPath(S)}, {"primitive", info ? info->name : ""}});
-        }
+            blkParam.setAllInputFlags();
+            prepareBoundary(S, blkParam);
+            break;
+        case P_DEMUX:
+            blkParam.setAllInputFlags();
+            mDemux = std::make_unique<PDemuxData>(S, inputs.at(0)->vecWidth, inputs[0]->complexity == 2);
+            break;
         case P_CONVERT: {
             blkParam.setAllInputFlags();
             const PDataType& in = *inputs[0]->dataType;
@@ -130,6 +137,29 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
 }
 
 PWorkLegacy::~PWorkLegacy() = default;
+
+void PWorkLegacy::prepareBoundary(SimStruct* S, PBlockPortInfo&) {
+    CControl* control = findControlForBlock(S);
+    PRIMSIM_CHECK_IN(kSource, control != NULL);
+    if (primType == P_GPIN || primType == P_GPOUT) {
+        mBuffer = std::make_unique<PInOutBuffer>();
+        control->ExecuteCommandAfterCompile(std::make_unique<InOutBufferSetup>(S, mBuffer.get()));
+        return;
+    }
+    mDossier = std::make_unique<ChannelBlockDossier>(S);
+    control->ExecuteCommandAfterCompile(std::make_unique<PacketBeginChecker>(S));
+    if (primType == P_CHANNELIN) {
+        mBuffer = std::make_unique<PChannelIn>();
+        control->ExecuteCommandAfterCompile(std::make_unique<InOutBufferSetup>(S, mBuffer.get()));
+        return;
+    }
+    const int numCtrlOutputPorts = mDossier->hasPacketBegin() ? 3 : 2;
+    if (!(nOutputs > numCtrlOutputPorts))
+        umbrel_assert_handler("nOutputs > numCtrlOutputPorts", kSource, __LINE__, __PRETTY_FUNCTION__,
+                              "The Channel Out block must have at least one data port.");
+    control->ExecuteCommandAfterCompile(
+        std::make_unique<ChannelOutFactory>(nOutputs, nOutputs - numCtrlOutputPorts, outputs, S, &mChannelOut));
+}
 
 const std::vector<simulation::MPZ>& PWorkLegacy::cordicAngleTable(int cell, int stages, int fracBits) {
     std::vector<simulation::MPZ>& table = mAngleTables.at(static_cast<size_t>(cell));

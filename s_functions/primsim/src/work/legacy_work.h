@@ -6,6 +6,8 @@
 #include "dialog_types.h"
 #include "pwork.h"
 
+#include "../channel/channel_blocks.h"
+
 #include <simulation/amath.h>
 
 #include <memory>
@@ -20,6 +22,14 @@ public:
 
     // P_CONVERT: the conversion settings.
     PConvertData* convertData() const { return mConvert.get(); }
+    // P_CHANNELIN, P_GPIN, P_GPOUT: the buffer; P_CHANNELOUT: its buffer,
+    // null until the set-up after compilation has made it.
+    PInOutBuffer* inOutBuffer() const { return mBuffer.get(); }
+    PChannelOut* channelOut() const { return mChannelOut.get(); }
+    // P_CHANNELIN, P_CHANNELOUT.
+    const ChannelBlockDossier& dossier() const { return *mDossier; }
+    // P_DEMUX.
+    PDemuxData* demuxData() const { return mDemux.get(); }
     // P_COUNTLEADING: 0 leading zeroes, 1 leading ones, 2 leading digits.
     int countMode() const { return mCountMode; }
     // P_CORDIC: the angle table of flat output element `cell`, built on its
@@ -28,7 +38,14 @@ public:
     const std::vector<simulation::MPZ>& cordicAngleTable(int cell, int stages, int fracBits);
 
 private:
+    // Queues the set-up commands of a boundary block with its control block.
+    void prepareBoundary(SimStruct* S, PBlockPortInfo& blkParam);
+
     std::unique_ptr<PConvertData> mConvert;
+    std::unique_ptr<PInOutBuffer> mBuffer;
+    std::unique_ptr<PChannelOut> mChannelOut;
+    std::unique_ptr<ChannelBlockDossier> mDossier;
+    std::unique_ptr<PDemuxData> mDemux;
     int mCountMode = 0;
     std::vector<std::vector<simulation::MPZ>> mAngleTables;
     std::vector<bool> mAngleTableBuilt;

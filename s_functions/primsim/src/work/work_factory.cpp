@@ -2,16 +2,22 @@
 #include "work_factory.h"
 
 #include "legacy_work.h"
+#include "vector_works.h"
+
+#include "../channel/channel_blocks.h"
+#include "../creators/creators.h"
 
 #include "../block_info.h"
 #include "../primsim_check.h"
 #include "../primsim_delay.h"
 #include "../primsim_fifo.h"
 #include "../primsim_float.h"
+#include "../primsim_legacy.h"
 
 #include <sfuncbase/blocks.h>
 #include <sfuncbase/tblock.h>
 #include <simulation/amath_tempvars.h>
+#include <simulation/counter_ops.h>
 #include <unitcore/messages.h>
 
 #include <algorithm>
@@ -52,14 +58,49 @@ PWorkFactory& PWorkFactory::instance() {
 }
 
 void PWorkFactory::registerCreators() {
+    mCreators[P_MUX] = createMuxWork;
+    mCreators[P_AND] = createAndWork;
+    mCreators[P_OR] = createOrWork;
+    mCreators[P_NAND] = createNandWork;
+    mCreators[P_NOR] = createNorWork;
+    mCreators[P_NOT] = createNotWork;
+    mCreators[P_XOR] = createXorWork;
+    mCreators[P_XNOR] = createXnorWork;
+    mCreators[P_BITEXTRACT] = createBitExtractWork;
+    mCreators[P_CHOOSEBITS] = createChooseBitsWork;
+    mCreators[P_BITCOMBINE] = createBitCombineWork;
     mCreators[P_DELAY] = createDelayWork;
+    mCreators[P_DUALMEM] = createDualMemWork;
+    mCreators[P_LUT] = createLookupTableWork;
+    mCreators[P_CONST] = createConstWork;
+    mCreators[P_SELECTOR] = createSelectorWork;
+    mCreators[P_SEQUENCER] = createSeqCountWork<simulation::PSequencer>;
     mCreators[P_SAMPLEDELAY] = createDelayWork;
+    mCreators[P_COUNTER] = createSeqCountWork<simulation::PCounter>;
+    mCreators[P_BITREVERSE] = createBitReverseWork;
+    mCreators[P_FIFO] = createFIFOWork;
+    mCreators[P_NESTEDLOOPS] = createNestedLoopsWork;
+    mCreators[P_FORLOOPA] = createForLoopA;
+    mCreators[P_FORLOOPB] = createForLoopB;
+    mCreators[P_LOADABLECOUNTER] = createSeqCountWork<simulation::PLoadableCounter>;
+    mCreators[P_CONST_ALT] = createConstWork;
+    mCreators[P_STALLBOUNDARY0] = createStallBoundaryWork;
+    mCreators[P_STALLBOUNDARY1] = createStallBoundaryWork;
 }
 
 void PWorkFactory::registerValidators() {
+    mValidators[P_MUX] = validateMux;
+    mValidators[P_BITEXTRACT] = validateBitExtract;
+    mValidators[P_CHOOSEBITS] = validateChooseBits;
+    mValidators[P_DUALMEM] = validateDualMem;
+    mValidators[P_LUT] = validateLookupTable;
+    mValidators[P_SEQUENCER] = validateSeqCount;
+    mValidators[P_COUNTER] = validateSeqCount;
+    mValidators[P_LOADABLECOUNTER] = validateSeqCount;
     // Both delay kinds check their lengths (and a flexible delay its control).
     mValidators[P_DELAY] = checkDelay;
     mValidators[P_SAMPLEDELAY] = checkDelay;
+    mValidators[P_DEMUX] = validateDemux;
     mValidators[P_FIFO] = validateFIFO;
     registerAccumulatorValidator(mValidators);
 }
@@ -81,6 +122,16 @@ std::unique_ptr<PWork> PWorkFactory::createPlainWork(SimStruct* S) {
     std::unique_ptr<PWork> work;
     const auto creator = mCreators.find(blkParam.primType);
     if (creator != mCreators.end()) work = creator->second(S, blkParam);
+    // A layout the kind's creator declines is simulated by the output
+    // callback where it has a computation for the kind, else not at all.
+    if (!work && creator != mCreators.end() && !primsim::hasLegacyStep(blkParam.primType)) {
+        const PrimTypeInfo* info = primTypeInfo(blkParam.primType);
+        FENBA_showErrorMessage("PRIMITIVE_LAYOUT_NOT_SIMULATED",
+                               {{"block", ssGetPath(S)},
+                                {"primitive", info ? info->name : ""},
+                                {"inputs", std::to_string(blkParam.inputs.size())},
+                                {"outputs", std::to_string(blkParam.outputs.size())}});
+    }
     if (!work) work = std::make_unique<PWorkLegacy>(S, blkParam);
     alignInputs(*work, blkParam);
     return work;
@@ -99,7 +150,10 @@ int PWorkFactory::getNumChannelsInContext(CControl* control, SimStruct* S) {
     PRIMSIM_CHECK_IN(kSource, parentSubsystem != NULL);
     TFoldingBlock* siblingFoldingBlock = foldingBlockOf(control, S);
     PRIMSIM_CHECK_IN(kSource, siblingFoldingBlock != NULL);
-    const double channels = siblingFoldingBlock->getNumChannels();
+    return checkedFoldingChannels(S, siblingFoldingBlock->getNumChannels());
+}
+
+int checkedFoldingChannels(SimStruct* S, double channels) {
     // Each channel needs a work of its own: a count below one (or none at
     // all) leaves nothing to step.
     if (!(channels >= 1 && channels <= kMaxChannels))

@@ -41,3 +41,7 @@ private:
     std::unordered_map<int, Creator> mCreators;
     std::map<int, Validator> mValidators;
 };
+
+// The channel count of a folding block, truncated: FOLDING_CHANNEL_COUNT_INVALID
+// {block, channels} unless it is from 1 to 65536.
+int checkedFoldingChannels(SimStruct* S, double channels);

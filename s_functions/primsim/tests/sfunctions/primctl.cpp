@@ -9,7 +9,16 @@
 //   {'subsystem', path}                        a subsystem of the tree
 //   {'scheduled', path, zero slack, group, slack}  its model is scheduled; a
 //                                              negative slack: no variable
-//   {'folding', path, channels, at data rate}  a folding block in it
+//   {'folding', path, channels, at data rate[, latch outputs]}
+//                                              a folding block in it (sample
+//                                              rate 100 MHz)
+//   {'signals', path, clock MHz}               a Signals block in it
+//   {'ports', path, in block, out block}       its model, made, has a port
+//                                              input unit for the in block
+//                                              (valid, channel, an int8
+//                                              datum) feeding the out
+//                                              block's output unit with the
+//                                              datum plus 1
 //   {'boundary', path, block path, directory}  its model, writing its files
 //                                              under the directory, has a
 //                                              boundary unit standing for the
@@ -26,6 +35,9 @@
 #include <sfuncbase/tblock.h>
 #include <unitcore/boundary.h>
 #include <unitcore/model.h>
+#include <unitcore/signal.h>
+#include <unitcore/signalops.h>
+#include <unitcore/types.h>
 
 #include <fsdk/context.h>
 
@@ -76,9 +88,31 @@ void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArra
                 model->getSchedulerConstraints().setSlackLatencyVariable(textOf(mxGetCell(row, 3)),
                                                                          static_cast<int>(slack));
         } else if (kind == "folding") {
+            const bool latch = mxGetNumberOfElements(row) > 4 && mxGetScalar(mxGetCell(row, 4)) != 0;
             subsystem->AddBlock(std::make_unique<TFoldingBlock>("Folding", control, path + "/Folding", subsystem, 100.0,
-                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "", "", false,
+                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "", "", latch,
                                                                 false, "", false, mxGetScalar(mxGetCell(row, 3)) != 0));
+        } else if (kind == "signals") {
+            subsystem->AddBlock(std::make_unique<TSignalsBlock>("Signals", control, path + "/Signals", "clk",
+                                                                mxGetScalar(mxGetCell(row, 2)), 0.0, "areset", 1, "bus",
+                                                                false, 0.0, false, subsystem));
+        } else if (kind == "ports") {
+            CModel* model = modelOf(subsystem, cache, control);
+            auto* in = new CPortIn(model, "in", {"v", 0}, {"c", 1}, {{"d", 2}}, textOf(mxGetCell(row, 2)));
+            auto* out = new CPortOut(model, "out", {"ov", 0}, {"oc", 1}, {{"q", 2}}, textOf(mxGetCell(row, 3)));
+            const Type* types[] = {Boolean(), Unsigned(8), Signed(8)};
+            std::vector<Signal*> s;
+            for (int k = 0; k < 3; ++k) {
+                auto* net = new CNet(model);
+                in->getOutPort(k).connect(net);
+                s.push_back(new Signal(types[k], net, "s" + std::to_string(k), "t"));
+            }
+            const Signal* outputs[] = {s[0], s[1], add(s[2], one(model, "t"))};
+            for (int k = 0; k < 3; ++k) {
+                out->getInPort(k).connect(outputs[k]->net());
+                out->getInPort(k).setType(outputs[k]->type());
+            }
+            model->Make("");
         } else if (kind == "boundary") {
             CModel* model = modelOf(subsystem, cache, control);
             model->setDestRootDirectory(textOf(mxGetCell(row, 3)));

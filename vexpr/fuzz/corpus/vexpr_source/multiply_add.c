@@ -1,5 +1,4 @@
-void f()
-{
+void f() {
   long a, b, c, y;
   y = a * b + c;
 }

@@ -23,19 +23,19 @@ enum InOut { INPORT = 0, OUTPORT = 1, EXTRAPORT = 2 };
 class BlockDossier : public ModelPortSetup {
 public:
     struct PortInfo {
-        int bwl = 0;                 // integer bits; -1 after a static description
-        int bwr = 0;                 // fraction bits; -1 after a static description
+        int bwl = 0; // integer bits; -1 after a static description
+        int bwr = 0; // fraction bits; -1 after a static description
         bool is_signed = false;
         bool is_complex = false;
         bool no_feedthrough = false; // this input does not feed the outputs directly
         bool simulink_typed = false; // Simulink decides the type; no port value is made
-        double sample_time = 0.0;    // 0 or less: the port gives none
+        double sample_time = 0.0; // 0 or less: the port gives none
         std::string name;
-        int overflow_mode = 0;       // SystemC sc_o_mode number
-        int quantisation_mode = 0;   // SystemC sc_q_mode number
+        int overflow_mode = 0; // SystemC sc_o_mode number
+        int quantisation_mode = 0; // SystemC sc_q_mode number
         bool is_double = false;
-        bool type_set = false;       // set by the S-functions when Simulink assigns the type
-        bool logged = false;         // the output's values go to the block's log
+        bool type_set = false; // set by the S-functions when Simulink assigns the type
+        bool logged = false; // the output's values go to the block's log
     };
 
     BlockDossier(char const* name, jni_Block_c* peer);
@@ -94,7 +94,7 @@ public:
     // the peer's reports and cleared only by setup().
     void set_error(std::string const& text);
 
-    std::string name;  // the block's Simulink path, its key in block_factory
+    std::string name; // the block's Simulink path, its key in block_factory
     jni_Block_c* peer; // not owned; null once the Java object let go of it
     std::vector<std::string> param_names;
     std::string model_name;

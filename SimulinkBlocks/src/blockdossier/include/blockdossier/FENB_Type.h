@@ -36,7 +36,7 @@ public:
     enum Type { Unsigned, Signed, UnsignedComplex, SignedComplex, Double, DoubleComplex };
 
     PortType() = default;
-    PortType(Type type, int bwl, int bwr) : type(type), bwl(bwl), bwr(bwr) {}
+    PortType(Type type_, int bwl_, int bwr_) : type(type_), bwl(bwl_), bwr(bwr_) {}
 
     Type type = Unsigned;
     int bwl = -1;
@@ -77,21 +77,21 @@ private:
 };
 
 // Every kind overrides all virtual slots of FENB_Type.
-#define FENB_TYPE_OVERRIDES                                                   \
-    FENB_Type& operator=(std::string const& text) override;                   \
-    FENB_Type& operator=(sc_fxval const& value) override;                     \
-    FENB_Type& operator=(double const& value) override;                       \
-    FENB_Type& operator=(FENB_Type const& other) override;                    \
-    bool equals(double const& value) const override;                          \
-    std::string toString() const override;                                    \
-    std::string toBinaryString() const override;                              \
-    double toDouble() const override;                                         \
-    void copyTo(sc_fxnum& dst) const override;                                \
-    int getWidth() const override;                                            \
-    int getBWL() const override;                                              \
-    int getBWR() const override;                                              \
-    bool isSigned() const override;                                           \
-    std::uint32_t getRange(int first, int second) const override;             \
+#define FENB_TYPE_OVERRIDES                                                                                            \
+    FENB_Type& operator=(std::string const& text) override;                                                            \
+    FENB_Type& operator=(sc_fxval const& value) override;                                                              \
+    FENB_Type& operator=(double const& value) override;                                                                \
+    FENB_Type& operator=(FENB_Type const& other) override;                                                             \
+    bool equals(double const& value) const override;                                                                   \
+    std::string toString() const override;                                                                             \
+    std::string toBinaryString() const override;                                                                       \
+    double toDouble() const override;                                                                                  \
+    void copyTo(sc_fxnum& dst) const override;                                                                         \
+    int getWidth() const override;                                                                                     \
+    int getBWL() const override;                                                                                       \
+    int getBWR() const override;                                                                                       \
+    bool isSigned() const override;                                                                                    \
+    std::uint32_t getRange(int first, int second) const override;                                                      \
     void setRange(int first, int second, std::uint32_t value) override;
 
 // Common base of the exceptions for operations a kind does not implement; the

@@ -23,7 +23,7 @@ public:
 // Holds a JNI global reference to a Java object and deletes it with itself.
 class jni_base_always_release : public jni_base {
 public:
-    explicit jni_base_always_release(jobject global_ref) : global_ref(global_ref) {}
+    explicit jni_base_always_release(jobject global_ref_) : global_ref(global_ref_) {}
     ~jni_base_always_release() override;
     void release() override; // deletes the wrapper
 
@@ -48,7 +48,7 @@ public:
 // dossier's set_* operations as the Java peer does through the natives.
 class jni_Block_c : public jni_AbstractBlock_c {
 public:
-    explicit jni_Block_c(jobject global_ref) : jni_AbstractBlock_c(global_ref) {}
+    explicit jni_Block_c(jobject global_ref_) : jni_AbstractBlock_c(global_ref_) {}
 
     // The Java methods below that check for a Java exception turn it into
     // std::logic_error "Exception thrown by JniStubs : " + its text.

@@ -13,7 +13,7 @@
 
 class NorvaneException : public std::exception {
 public:
-    explicit NorvaneException(std::string message) : message(std::move(message)) {}
+    explicit NorvaneException(std::string message_) : message(std::move(message_)) {}
     char const* what() const noexcept override { return message.c_str(); }
 
 private:

@@ -21,10 +21,20 @@ struct type_tag {
 };
 
 // The port value kind that holds each value type.
-template <class T> struct PortKind;
-template <> struct PortKind<sc_ufix> { using type = FENB_Unsigned; };
-template <> struct PortKind<sc_fix> { using type = FENB_Signed; };
-template <> struct PortKind<double> { using type = FENB_Double; };
+template <class T>
+struct PortKind;
+template <>
+struct PortKind<sc_ufix> {
+    using type = FENB_Unsigned;
+};
+template <>
+struct PortKind<sc_fix> {
+    using type = FENB_Signed;
+};
+template <>
+struct PortKind<double> {
+    using type = FENB_Double;
+};
 
 // The number inside a port value, assigned in place through the reference. A
 // missing value (a port without a sample hit under the multi-rate driver) or
@@ -38,10 +48,23 @@ T& port_value(FENB_Type* value)
 }
 
 // The value types as type-mismatch messages name them.
-template <class T> char const* value_type_name();
-template <> inline char const* value_type_name<sc_ufix>() { return "class sc_dt::sc_ufix"; }
-template <> inline char const* value_type_name<sc_fix>() { return "class sc_dt::sc_fix"; }
-template <> inline char const* value_type_name<double>() { return "double"; }
+template <class T>
+char const* value_type_name();
+template <>
+inline char const* value_type_name<sc_ufix>()
+{
+    return "class sc_dt::sc_ufix";
+}
+template <>
+inline char const* value_type_name<sc_fix>()
+{
+    return "class sc_dt::sc_fix";
+}
+template <>
+inline char const* value_type_name<double>()
+{
+    return "double";
+}
 
 // f(type_tag<T>()) with the value type of `kind`; double only when Floating.
 // Any other kind is refused with "Internal error: unrecognised port type",

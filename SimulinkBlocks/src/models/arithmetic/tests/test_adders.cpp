@@ -21,10 +21,7 @@ struct AdderCase {
 };
 
 // One unit in the last place of a fixed-point format; a double carry weighs 0.
-mpq_class unit(Port const& p)
-{
-    return p.is_double ? mpq_class(0) : fixedref::scaled(1, p.bwr);
-}
+mpq_class unit(Port const& p) { return p.is_double ? mpq_class(0) : fixedref::scaled(1, p.bwr); }
 
 } // namespace
 
@@ -66,8 +63,8 @@ TEST(PipelinedAdder, SumCarryAndOverflowFlagFollowTheirDefinition)
             bool const over = !c.out.is_double && (overflows(sum, c.out) != (subtracting && !c.out.is_signed));
             std::vector<mpq_class> const expected = {over, cast(sum, c.out)};
             if (c.pipeline == 0) {
-                ASSERT_EQ(shown, expected) << c.what << ": " << x << (subtracting ? " - " : " + ") << y
-                                           << " carry " << carry;
+                ASSERT_EQ(shown, expected)
+                    << c.what << ": " << x << (subtracting ? " - " : " + ") << y << " carry " << carry;
                 continue;
             }
             std::size_t const n = computed.size();
@@ -91,10 +88,9 @@ TEST(PipelinedAdder, EdgeCasesOfTheDirectionAndThePorts)
         double a, b, result, flag;
     };
     std::vector<Case> const cases = {
-        {ufix(8), "ADD", 200, 100, 44, 1}, {ufix(8), "ADD", 100, 100, 200, 0}, {ufix(8), "SUB", 7, 5, 2, 1},
-        {ufix(8), "SUB", 5, 7, 254, 0},    {sfix(8), "ADD", 100, 100, -56, 1}, {sfix(8), "SUB", -100, 100, 56, 1},
-        {sfix(8), "SUB", 100, 50, 50, 0},  {sfix(8), "sub", 100, 50, 150 - 256, 1},
-        {sfix(8), "Sub", 1, 2, 3, 0},
+        {ufix(8), "ADD", 200, 100, 44, 1}, {ufix(8), "ADD", 100, 100, 200, 0},      {ufix(8), "SUB", 7, 5, 2, 1},
+        {ufix(8), "SUB", 5, 7, 254, 0},    {sfix(8), "ADD", 100, 100, -56, 1},      {sfix(8), "SUB", -100, 100, 56, 1},
+        {sfix(8), "SUB", 100, 50, 50, 0},  {sfix(8), "sub", 100, 50, 150 - 256, 1}, {sfix(8), "Sub", 1, 2, 3, 0},
     };
     for (Case const& c : cases) {
         // "pipeline" 0: enable and clear are neither read nor counted.

@@ -66,8 +66,8 @@ TEST(Comparator, EdgeCasesOfTheRelation)
     comparator(mixed, "a < b");
     EXPECT_EQ(mixed.step(std::vector<double>{-1, 255})[0], 1);
     // 0.5 with one fraction bit equals the double 0.5; an unknown text is equality.
-    for (auto const& [text, expected] : std::vector<std::pair<std::string, double>>{
-             {"a == b", 1}, {"a ~= b", 0}, {"", 1}, {"a = b", 1}}) {
+    for (auto const& [text, expected] :
+         std::vector<std::pair<std::string, double>>{{"a == b", 1}, {"a ~= b", 0}, {"", 1}, {"a = b", 1}}) {
         Block b("Comparator", {sfix(4, 1), dbl()}, {ufix(1)});
         comparator(b, text);
         EXPECT_EQ(b.step(std::vector<double>{0.5, 0.5})[0], expected) << "'" << text << "'";
@@ -152,9 +152,12 @@ TEST(Magnitude, AbsoluteValueInTheOutputFormat)
         double x, expected;
     };
     std::vector<Case> const cases = {
-        {sfix(8, 2), sfix(8, 2), -3.25, 3.25},    {sfix(8), sfix(8), -128, -128},
-        {sfix(8), sfix(8, 0, TRN, SAT), -128, 127}, {sfix(8), sfix(9), -128, 128},
-        {ufix(8), ufix(8), 200, 200},              {sfix(8, 2), sfix(8, 2), 3.5, 3.5},
+        {sfix(8, 2), sfix(8, 2), -3.25, 3.25},
+        {sfix(8), sfix(8), -128, -128},
+        {sfix(8), sfix(8, 0, TRN, SAT), -128, 127},
+        {sfix(8), sfix(9), -128, 128},
+        {ufix(8), ufix(8), 200, 200},
+        {sfix(8, 2), sfix(8, 2), 3.5, 3.5},
         {dbl(), dbl(), -2.5, 2.5},
     };
     for (Case const& c : cases) {

@@ -24,11 +24,12 @@ struct CounterCase {
 // The counter as its definition states it, on exact rationals.
 class ReferenceCounter {
 public:
-    explicit ReferenceCounter(CounterCase const& c)
-        : c(c), set_value(cast(mpq_class(c.svalue), c.set)), modulus(cast(mpq_class(c.modulo_value), c.modulus)),
-          unit(fixedref::scaled(1, c.step.bwr))
-    {
-    }
+    explicit ReferenceCounter(CounterCase const& c_)
+        : c(c_),
+          set_value(cast(mpq_class(c_.svalue), c_.set)),
+          modulus(cast(mpq_class(c_.modulo_value), c_.modulus)),
+          unit(fixedref::scaled(1, c_.step.bwr))
+    {}
 
     void clock(bool clock_enable, bool clear, bool set, bool load, mpq_class const& data, bool enable, bool up)
     {
@@ -191,10 +192,8 @@ TEST(IncrementDecrement, EnableClearDirectionAndStep)
     EXPECT_EQ(seen, (std::vector<double>{1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 15}));
 
     // The step is one unit in the last place of extra port 2; 1.0 for double.
-    for (auto const& [step_port, out_port, expected] :
-         std::vector<std::tuple<Port, Port, double>>{{sfix(8, 3), sfix(8, 3), 0.125},
-                                                     {ufix(6, -2), ufix(8), 4},
-                                                     {dbl(), dbl(), 1.0}}) {
+    for (auto const& [step_port, out_port, expected] : std::vector<std::tuple<Port, Port, double>>{
+             {sfix(8, 3), sfix(8, 3), 0.125}, {ufix(6, -2), ufix(8), 4}, {dbl(), dbl(), 1.0}}) {
         Block s("IncrementDecrement", {}, {out_port}, {out_port, out_port, step_port});
         s.number("clr_value", 0).flag("use_ena", false).flag("use_sclr", false).text("direction", "Increment");
         s.text("phase_selection", "").start();

@@ -44,8 +44,8 @@ TEST(Divider, QuotientAndRemainderOverRandomOperands)
         Port in, q;
     };
     std::vector<Case> const cases = {
-        {ufix(12), ufix(12)},          {sfix(12), sfix(12)},          {sfix(12, 3), sfix(10, 4, RND, SAT)},
-        {ufix(10, 2), sfix(8, 3)},     {sfix(16), ufix(8)},           {sfix(9, -2), sfix(6, 2, TRN, SAT)},
+        {ufix(12), ufix(12)},         {sfix(12), sfix(12)}, {sfix(12, 3), sfix(10, 4, RND, SAT)},
+        {ufix(10, 2), sfix(8, 3)},    {sfix(16), ufix(8)},  {sfix(9, -2), sfix(6, 2, TRN, SAT)},
         {ufix(16, 16), ufix(20, 18)},
     };
     Stimuli random(13);
@@ -102,8 +102,8 @@ TEST(Divider, PipelineWithEnableAndAsynchronousClear)
     mexhost::Host host;
     Block b("Divider", {ufix(8), ufix(8), ufix(1), ufix(1)}, {ufix(8), ufix(8)});
     divider(b, true, true, 2);
-    std::vector<std::vector<double>> const in = {
-        {7, 2, 1, 0}, {9, 4, 1, 0}, {8, 3, 0, 0}, {20, 6, 1, 0}, {1, 1, 1, 0}, {5, 5, 1, 1}, {6, 1, 1, 0}};
+    std::vector<std::vector<double>> const in = {{7, 2, 1, 0}, {9, 4, 1, 0}, {8, 3, 0, 0}, {20, 6, 1, 0},
+                                                 {1, 1, 1, 0}, {5, 5, 1, 1}, {6, 1, 1, 0}};
     std::vector<std::vector<double>> seen;
     for (auto const& i : in)
         seen.push_back(b.step(i));

@@ -168,7 +168,8 @@ struct DspFormats {
 // the step, the oldest read; a register of depth 0 is a wire the clear does
 // not reach.
 struct Reg : ReferenceLine {
-    Reg(int depth, mpq_class const& reset = 0, Port const* format = nullptr) : ReferenceLine(depth + 1, reset, format)
+    Reg(int depth, mpq_class const& reset_ = 0, Port const* format_ = nullptr)
+        : ReferenceLine(depth + 1, reset_, format_)
     {}
     mpq_class read(bool clear) const { return size() > 1 && clear ? reset_value() : oldest(); }
 };
@@ -177,28 +178,28 @@ struct Reg : ReferenceLine {
 // evaluation per step, the outputs, then every register clocked.
 class DspReference {
 public:
-    DspReference(Dsp const& d, DspFormats const& f) : d(d), f(f), p(d)
+    DspReference(Dsp const& d_, DspFormats const& f_) : d(d_), f(f_), p(d_)
     {
-        int const n = d.count();
+        int const n = d_.count();
         Port const* e = this->f.extras.data();
         selector = this->f.selector_register();
         for (int i = 0; i < n; ++i) {
-            bool const delayed = i >= 1 && d.scan && d.scan_delay && (d.scan_delay_ay || i == 2);
-            a.emplace_back(d.reg_A + delayed, 0, &e[0]);
+            bool const delayed = i >= 1 && d_.scan && d_.scan_delay && (d_.scan_delay_ay || i == 2);
+            a.emplace_back(d_.reg_A + delayed, 0, &e[0]);
             a_pipe.emplace_back(pipe(), 0, &e[0]);
-            b.emplace_back(d.reg_B, 0, &e[1]);
+            b.emplace_back(d_.reg_B, 0, &e[1]);
             b_pipe.emplace_back(pipe(), 0, &e[1]);
-            c.emplace_back(d.reg_A, 0, &e[2]);
+            c.emplace_back(d_.reg_A, 0, &e[2]);
             c_pipe.emplace_back(pipe(), 0, &e[2]);
-            sel.emplace_back(d.reg_A, 0, &selector);
+            sel.emplace_back(d_.reg_A, 0, &selector);
             sel_pipe.emplace_back(pipe(), 0, &selector);
             std::vector<mpq_class> table(8, 0);
-            for (std::size_t j = 0; k_has(i) && j < d.coeffs[i].size() && j < 8; ++j)
-                table[j] = cast(mpq_class(d.coeffs[i][j]), e[2]);
+            for (std::size_t j = 0; k_has(i) && j < d_.coeffs[i].size() && j < 8; ++j)
+                table[j] = cast(mpq_class(d_.coeffs[i][j]), e[2]);
             coeffs.push_back(table);
         }
-        int const v = d.constant_value < 0 || d.constant_value > 63 ? 63 : d.constant_value;
-        int const point = d.bwr >= 1 && d.bwr <= 63 ? d.bwr : 0;
+        int const v = d_.constant_value < 0 || d_.constant_value > 63 ? 63 : d_.constant_value;
+        int const point = d_.bwr >= 1 && d_.bwr <= 63 ? d_.bwr : 0;
         rounding = times_power_of_two(mpq_class(v == 63 ? -1 : 1), v - point);
     }
 

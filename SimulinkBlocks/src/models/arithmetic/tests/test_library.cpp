@@ -24,27 +24,13 @@ protected:
     mexhost::Host host;
 };
 
-char const* const models[] = {"BarrelShifter",
-                              "BitSumProducts",
-                              "Comparator",
-                              "Counter",
-                              "Differentiator",
-                              "Divider",
-                              "Gain",
-                              "IncrementDecrement",
-                              "Integrator",
-                              "Magnitude",
-                              "Multiplier",
-                              "MultiplyAccumulate",
-                              "MultiplyAdd",
-                              "MultiplyAddOpalonIII",
-                              "VariablePrecisionFENBlock",
-                              "ParallelAdder",
-                              "PipelinedAdder",
-                              "Product",
-                              "SOPTAP",
-                              "SquareRoot",
-                              "SumOfProducts"};
+char const* const models[] = {"BarrelShifter", "BitSumProducts",       "Comparator",
+                              "Counter",       "Differentiator",       "Divider",
+                              "Gain",          "IncrementDecrement",   "Integrator",
+                              "Magnitude",     "Multiplier",           "MultiplyAccumulate",
+                              "MultiplyAdd",   "MultiplyAddOpalonIII", "VariablePrecisionFENBlock",
+                              "ParallelAdder", "PipelinedAdder",       "Product",
+                              "SOPTAP",        "SquareRoot",           "SumOfProducts"};
 
 std::string const unrecognised = "Internal error: unrecognised port type";
 
@@ -127,7 +113,9 @@ TEST_F(Library, TwoAndThreeTypeFamiliesJudgeTheirConditionAfterEveryKind)
                       fixed ? "" : unrecognised);
             // Parallel adder: the same type in and out.
             EXPECT_EQ(creation("ParallelAdder", {of_kind(a), of_kind(a)}, {of_kind(b)}),
-                      !usable ? unrecognised : a == b ? "" : "Internal error: types violated assertion (found " + pair + ")");
+                      !usable  ? unrecognised
+                      : a == b ? ""
+                               : "Internal error: types violated assertion (found " + pair + ")");
             // Product: unsigned only with unsigned.
             EXPECT_EQ(creation("Product", {of_kind(a), of_kind(a)}, {of_kind(b)}),
                       !usable                ? unrecognised
@@ -279,7 +267,8 @@ TEST_F(Library, StartReportsTheFirstParameterEachFamilyReads)
     };
     for (Case const& c : cases) {
         Block b(c.model, c.in, c.out, c.ex);
-        EXPECT_EQ(error_of([&] { b.start(); }), std::string("Internal error: parameter '") + c.first + "' does not exist")
+        EXPECT_EQ(error_of([&] { b.start(); }),
+                  std::string("Internal error: parameter '") + c.first + "' does not exist")
             << c.model;
     }
 }
@@ -302,8 +291,8 @@ TEST_F(Library, StartRefusesBlocksWithoutThePortsTheirModelUses)
         {"counter loading without its inputs", [&] { return counter(4, true, 1); }},
         {"differentiator without extra port",
          [] {
-             auto b = std::make_unique<Block>("Differentiator", std::vector<Port>{sfix(8)},
-                                              std::vector<Port>{sfix(8)}, std::vector<Port>{});
+             auto b = std::make_unique<Block>("Differentiator", std::vector<Port>{sfix(8)}, std::vector<Port>{sfix(8)},
+                                              std::vector<Port>{});
              b->flag("use_ena", false).flag("use_sclr", false).number("depth", 2);
              return b;
          }},
@@ -332,8 +321,8 @@ TEST_F(Library, StartRefusesBlocksWithoutThePortsTheirModelUses)
          }},
         {"divider without remainder output",
          [] {
-             auto b = std::make_unique<Block>("Divider", std::vector<Port>{sfix(8), sfix(8)},
-                                              std::vector<Port>{sfix(8)});
+             auto b =
+                 std::make_unique<Block>("Divider", std::vector<Port>{sfix(8), sfix(8)}, std::vector<Port>{sfix(8)});
              b->flag("use_ena", false).flag("use_aclr", false).number("pipeline", 0);
              return b;
          }},
@@ -344,7 +333,8 @@ TEST_F(Library, StartRefusesBlocksWithoutThePortsTheirModelUses)
             b->start();
             ADD_FAILURE() << c.what << " started";
         } catch (std::out_of_range const& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Internal error: the block has ", 0), 0u) << c.what << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Internal error: the block has ", 0), 0u)
+                << c.what << ": " << e.what();
         }
     }
 }
@@ -355,8 +345,8 @@ TEST_F(Library, StartRefusesCountsThatLeaveNoStageOrTerm)
         for (char const* model : {"Differentiator", "Integrator"}) {
             Block b(model, {sfix(8)}, {sfix(8)}, {sfix(8)});
             b.flag("use_ena", false).flag("use_sclr", false).number("depth", depth);
-            EXPECT_EQ(error_of([&] { b.start(); }), "Internal error: parameter 'depth' must be at least 1 (found " +
-                                                        std::to_string(depth) + ")")
+            EXPECT_EQ(error_of([&] { b.start(); }),
+                      "Internal error: parameter 'depth' must be at least 1 (found " + std::to_string(depth) + ")")
                 << model;
         }
     }

@@ -232,10 +232,10 @@ namespace {
 // pass L stages, the accumulator register shows one step later.
 class AccumulatorReference {
 public:
-    AccumulatorReference(int stages, Port format, bool use_addsub, bool adds)
-        : format(format),
-          use_addsub(use_addsub),
-          adds(adds),
+    AccumulatorReference(int stages, Port format_, bool use_addsub_, bool adds_)
+        : format(format_),
+          use_addsub(use_addsub_),
+          adds(adds_),
           products(stages + 1, 0, &this->format),
           addsub(stages + 1),
           loads(stages + 1)
@@ -497,28 +497,28 @@ struct Madd3Ports {
 // A register line of the reference: depth d, d + 1 stages, the newest
 // written in the step, the oldest read (the reset value under the clear).
 struct Line : ReferenceLine {
-    Line(int depth, Port const* format) : ReferenceLine(depth + 1, 0, format) {}
+    Line(int depth, Port const* format_) : ReferenceLine(depth + 1, 0, format_) {}
     mpq_class read(bool clear) const { return clear ? reset_value() : oldest(); }
 };
 
 // The generation-III datapath, step by step, in exact rationals.
 class Madd3Reference {
 public:
-    Madd3Reference(Madd3 const& m, Port const& a, Port const& b, Port const& result)
-        : m(m),
+    Madd3Reference(Madd3 const& m_, Port const& a, Port const& b, Port const& result_)
+        : m(m_),
           a_format(a),
           b_format(b),
-          result(result),
-          pairs(m.mults > 2 ? 2 : 1, Line(m.register_multiplier, nullptr)),
-          adder(m.adder_register(), nullptr),
-          overflow(m.output_register(), nullptr),
-          shiftout(m.reg_shiftout && m.use_shiftout, &a_format),
-          output(m.output_register(), &this->result),
-          load(m.input_registers() + m.register_multiplier, nullptr)
+          result(result_),
+          pairs(m_.mults > 2 ? 2 : 1, Line(m_.register_multiplier, nullptr)),
+          adder(m_.adder_register(), nullptr),
+          overflow(m_.output_register(), nullptr),
+          shiftout(m_.reg_shiftout && m_.use_shiftout, &a_format),
+          output(m_.output_register(), &this->result),
+          load(m_.input_registers() + m_.register_multiplier, nullptr)
     {
-        for (int i = 0; i < m.mults; ++i) {
-            a_lines.emplace_back(m.input_registers(), &a_format);
-            b_lines.emplace_back(m.input_registers(), &b_format);
+        for (int i = 0; i < m_.mults; ++i) {
+            a_lines.emplace_back(m_.input_registers(), &a_format);
+            b_lines.emplace_back(m_.input_registers(), &b_format);
         }
     }
 

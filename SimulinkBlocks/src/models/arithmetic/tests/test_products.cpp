@@ -179,16 +179,18 @@ TEST(Gain, ConstantInItsFormatAndOneWarningPerStartForAZeroGain)
         Port constant;
         bool warns;
     };
-    std::vector<Case> const cases = {{0.0, sfix(8, 4), true}, {-0.0, sfix(8, 4), true}, {0.01, sfix(8), false},
-                                     {0.3, sfix(8, 4), false}, {-1.75, sfix(8, 4, RND), false}};
+    std::vector<Case> const cases = {{0.0, sfix(8, 4), true},
+                                     {-0.0, sfix(8, 4), true},
+                                     {0.01, sfix(8), false},
+                                     {0.3, sfix(8, 4), false},
+                                     {-1.75, sfix(8, 4, RND), false}};
     Stimuli random(43);
     for (Case const& c : cases) {
         host.clearTranscript();
         Block b("Gain", {sfix(8, 2)}, {sfix(12, 3, RND, SAT)}, {c.constant});
         b.number("vgain", c.gain).flag("use_ena", false).flag("use_aclr", false).text("MaskValue", "");
         b.number("pipeline", 0).start();
-        EXPECT_EQ(host.warnings(), c.warns ? std::vector<std::string>{warning} : std::vector<std::string>{})
-            << c.gain;
+        EXPECT_EQ(host.warnings(), c.warns ? std::vector<std::string>{warning} : std::vector<std::string>{}) << c.gain;
         mpq_class const constant = cast(mpq_class(c.gain), c.constant);
         EXPECT_EQ(value(b.extra(0)), constant) << c.gain;
         for (int i = 0; i < 300; ++i) {

@@ -163,8 +163,8 @@ namespace {
 // extra port 1's format.
 class TapsReference {
 public:
-    TapsReference(int taps, Port chain, Port in_flight, Port accumulator)
-        : chain_format(chain),
+    TapsReference(int taps, Port chain_, Port in_flight, Port accumulator)
+        : chain_format(chain_),
           flight_format(in_flight),
           accumulator_format(accumulator),
           chain(taps, 0, &chain_format),
@@ -415,19 +415,19 @@ TEST(ConstantCoefficients, CountsAndListsThatDoNotFitAreRefusedAtStart)
 {
     mexhost::Host host;
     Port const w = sfix(12);
-    struct Model {
+    struct ModelCase {
         char const* name;
         Port data;
         int extras_before; // extra ports before the coefficients'
         void (*configure)(Block&, std::vector<double> const&, int n);
     };
-    std::vector<Model> const models = {
+    std::vector<ModelCase> const models = {
         {"SumOfProducts", w, 1,
          [](Block& b, std::vector<double> const& c, int n) { sum_of_products_block(b, c, n, 0, 1, true); }},
         {"BitSumProducts", ufix(1), 0,
          [](Block& b, std::vector<double> const& c, int n) { bit_sum_block(b, c, n, true, true); }},
     };
-    for (Model const& m : models) {
+    for (ModelCase const& m : models) {
         // No terms: the output stays 0 and the enable is input 0 (for the
         // sum of products its kind then picks the input type; extra port 1
         // still gives the coefficients' type).

@@ -68,8 +68,8 @@ TEST_F(EntityBased, SimulatesTheBlockThroughItsLibrary)
         calls("complete");
         {
             ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation",
-                         {fixed_port(true, 4, 4), fixed_port(false, 4, 2)}, {fixed_port(true, 6, 2), fixed_port(false, 4, 2)},
-                         {}, "top/E");
+                         {fixed_port(true, 4, 4), fixed_port(false, 4, 2)},
+                         {fixed_port(true, 6, 2), fixed_port(false, 4, 2)}, {}, "top/E");
             b.text("SimulationDLL", entity("complete")).flag("cycle_accuracy_required", cycleAccurate);
             Model& m = b.start();
             double const x[] = {-1.5, 2.25, 7.9375};
@@ -128,8 +128,7 @@ TEST_F(EntityBased, LibrariesThatCannotBeUsedAreRefused)
     // Relative to the test's working directory, which holds the entities.
     std::string const relative = "entities/test_entity_complete.so";
     Case const cases[] = {
-        {entity("without_clock_tick"),
-         "Internal error: bit-accurate DLL missing function clock_tick for block top/E."},
+        {entity("without_clock_tick"), "Internal error: bit-accurate DLL missing function clock_tick for block top/E."},
         {entity("decorated"), "Internal error: bit-accurate DLL missing function initialize_model for block top/E."},
         {entity("absent"), "Internal error: bit-accurate DLL " + entity("absent") + " not found for block top/E."},
         // Never looked for in the working directory or the loader's path.
@@ -138,7 +137,8 @@ TEST_F(EntityBased, LibrariesThatCannotBeUsedAreRefused)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.path);
-        ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation", {}, {fixed_port(false, 4, 0)}, {}, "top/E");
+        ModelBlock b("NorvaneEntityBased", kModels, "ExternalDLLSimulation", {}, {fixed_port(false, 4, 0)}, {},
+                     "top/E");
         b.text("SimulationDLL", c.path).flag("cycle_accuracy_required", true);
         EXPECT_EQ(error_of([&] { b.start(); }), c.error);
     }

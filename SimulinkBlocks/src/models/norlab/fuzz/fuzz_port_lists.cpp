@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static HILSession session(64, false, 0, true, 0, 0);
     try {
         session.setup_ports("", lists[0], "", "", lists[1], "", lists[2], lists[3]);
-    } catch (HILException const&) {
-    }
+    } catch (HILException const&) {}
     return 0;
 }

@@ -21,7 +21,7 @@ namespace hiltest {
 // widths.
 class Datapath : public scanclient::HilDesign {
 public:
-    Datapath(std::vector<int> in, std::vector<int> out) : in(std::move(in)), out(std::move(out)) {}
+    Datapath(std::vector<int> in_, std::vector<int> out_) : in(std::move(in_)), out(std::move(out_)) {}
 
     int inputBits() const override { return total(in); }
     int outputBits() const override { return total(out); }
@@ -103,8 +103,8 @@ inline std::shared_ptr<scanclient::HilNode> setUpBoard(std::shared_ptr<Datapath>
 {
     using namespace scanclient;
     Board::instance().reset();
-    auto node = std::make_shared<HilNode>(design, HilNode::Settings{s.romManufacturer, s.designId, s.frameBytes,
-                                                                    s.scanDelay});
+    auto node =
+        std::make_shared<HilNode>(design, HilNode::Settings{s.romManufacturer, s.designId, s.frameBytes, s.scanDelay});
     Node hil{s.nodeManufacturer, s.nodeId, 1, 0, node};
     Node other{0x2F3, 9, 1, 0, nullptr};
     Device fpga{0x0A5A5001, "FPGA0", 10, s.configured, {}};

@@ -182,15 +182,18 @@ TEST_F(Hil, FailuresAreReported)
     std::string const cable = "JTAG-1";
     Case const cases[] = {
         {"no cable", {}, noCable, "HIL ERROR JTAG cable JTAG-2 not found\nIs the selected JTAG cable connected?\n"},
-        {"no device", {}, noDevice,
+        {"no device",
+         {},
+         noDevice,
          "HIL ERROR Selected device FPGA1 not found from Jtag cable " + cable + "\nDid you select the right device?\n"},
-        {"no design", noDesign, {},
+        {"no design",
+         noDesign,
+         {},
          "HIL ERROR hdx_hub_open failed on " + cable +
              "\nDid you configure the FPGA or select the right device in the JTAG chain?\n"},
         {"two nodes", twoNodes, {}, "HIL ERROR found more than one HIL node"},
         {"not node 0", notFirst, {}, "HIL ERROR - The design on " + cable + "is not a HIL design\n"},
-        {"no node", otherId, {},
-         "HIL ERROR cannot find HIL node - the design on " + cable + " is not a HIL design\n"},
+        {"no node", otherId, {}, "HIL ERROR cannot find HIL node - the design on " + cable + " is not a HIL design\n"},
         {"wrong ROM", wrongRom, {}, "HIL ERROR: device not valid"},
         {"offset too large", farDelay, {}, "HIL ERROR: offset is too large"},
         {"offset not found", lostPattern, {}, "HIL ERROR: offset not found"},
@@ -231,9 +234,9 @@ TEST_F(Hil, InjectedFaultsAreReported)
 {
     struct Case {
         char const* what;
-        int failAccess;   // the data-register access that fails
+        int failAccess; // the data-register access that fails
         bool refuseLocks; // before start
-        int loseLocksAt;  // the step before which the locks are lost, or -1
+        int loseLocksAt; // the step before which the locks are lost, or -1
         std::string startError, stepError;
     };
     Case const cases[] = {

@@ -27,10 +27,10 @@ TEST(HilFrame, ValuesArePackedBitByBitFromBitZero)
     FENB_Unsigned a(12, 12, 3, 5), b(4, 4, 3, 5);
     a = 0xABC;
     b = 0x5;
-    std::uint8_t frame[3] = {0, 0, 0};
-    pack_frame({&a, &b}, frame, 3);
-    EXPECT_EQ(frame[0], 0xBC);
-    EXPECT_EQ(frame[1], 0x5A);
+    std::uint8_t two[3] = {0, 0, 0};
+    pack_frame({&a, &b}, two, 3);
+    EXPECT_EQ(two[0], 0xBC);
+    EXPECT_EQ(two[1], 0x5A);
 
     // Random widths against the layout written out bit by bit.
     std::mt19937 random(3);
@@ -70,7 +70,7 @@ TEST(HilFrame, ValuesArePackedBitByBitFromBitZero)
 
     // The marker bit stays free.
     FENB_Unsigned full(16, 16, 3, 5);
-    EXPECT_THROW(pack_frame({&full}, frame, 2), HILException);
+    EXPECT_THROW(pack_frame({&full}, two, 2), HILException);
 }
 
 class Link : public ::testing::Test {
@@ -120,8 +120,7 @@ TEST_F(Link, TheNodeLockIsRenewedAfterPauses)
     EXPECT_EQ(calls("zji_access_overlay"), (std::vector<std::string>{"zji_access_overlay 0"}));
     link.lock_node();
     link.select_overlay(0);
-    EXPECT_EQ(calls("zji_access_overlay"),
-              (std::vector<std::string>{"zji_access_overlay 0", "zji_access_overlay 0"}));
+    EXPECT_EQ(calls("zji_access_overlay"), (std::vector<std::string>{"zji_access_overlay 0", "zji_access_overlay 0"}));
     link.unlock_node();
     link.close();
 }

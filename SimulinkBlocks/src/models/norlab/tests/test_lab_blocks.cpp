@@ -13,10 +13,10 @@
 
 namespace {
 
-using modeltest::fixed_port;
 using blocktest::Port;
 using blocktest::RecordedBlock;
 using blocktest::simulinkPort;
+using modeltest::fixed_port;
 
 std::string const kModels = MODEL_LIBRARY_DIR;
 
@@ -46,8 +46,8 @@ TEST_F(LabBlocks, TheBusProbeWritesTheRangeItSaw)
 {
     struct Case {
         char const* what;
-        char const* type;  // of the signal
-        Port format;       // of the probed value and of the two extra ports
+        char const* type; // of the signal
+        Port format; // of the probed value and of the two extra ports
         char const* stored;
         double min, max;
         char const* maxBits;
@@ -67,8 +67,8 @@ TEST_F(LabBlocks, TheBusProbeWritesTheRangeItSaw)
                             false);
         probe.model("NorvaneNorLab", "BusProbe", kModels);
         auto m = model("model top FixedStep=1 StopTime=3\n"
-                       "block top/S Stimulus SampleTime=1 OutType='" + std::string(c.type) + "' Stored=" +
-                       (steps ? c.stored : "[0]") + "\n" +
+                       "block top/S Stimulus SampleTime=1 OutType='" +
+                       std::string(c.type) + "' Stored=" + (steps ? c.stored : "[0]") + "\n" +
                        "block top/In S-Function FunctionName='sPerimeter' externalType='' iofile=''\n"
                        "block top/P S-Function FunctionName='sAnyModel' min_value='' max_value='' max_bits='' "
                        "Parameters={'','',''}\n"
@@ -113,16 +113,16 @@ TEST_F(LabBlocks, TheVcdSinkWritesItsFileAndLaunchesTheViewer)
         std::string const path = dir.file("it's.txt");
         RecordedBlock a("top/A", {}, {simulinkPort()}, {fixed_port(true, 4, 4)});
         RecordedBlock b("top/B", {}, {simulinkPort()}, {fixed_port(false, 1, 0)});
-        RecordedBlock sink("top/V", {"Inputs", "TextFilePath", "inNames"}, {fixed_port(true, 4, 4), fixed_port(false, 1, 0)},
-                           {}, {}, false);
+        RecordedBlock sink("top/V", {"Inputs", "TextFilePath", "inNames"},
+                           {fixed_port(true, 4, 4), fixed_port(false, 1, 0)}, {}, {}, false);
         sink.model("NorvaneNorLab", "VCDSink", kModels);
         auto m = model("model top FixedStep=1 StopTime=1\n"
                        "block top/SA Stimulus SampleTime=1 OutType='sfix8_En4' Values=-1.5\n"
                        "block top/SB Stimulus SampleTime=1 OutType='ufix1' Values=1\n"
                        "block top/A S-Function FunctionName='sPerimeter' externalType='' iofile=''\n"
                        "block top/B S-Function FunctionName='sPerimeter' externalType='' iofile=''\n"
-                       "block top/V S-Function FunctionName='sAnyModel' Parameters={" + std::to_string(c.inputs) +
-                       ",'" + dir.file("it''s.txt") + "','x''y z'}\n" +
+                       "block top/V S-Function FunctionName='sAnyModel' Parameters={" +
+                       std::to_string(c.inputs) + ",'" + dir.file("it''s.txt") + "','x''y z'}\n" +
                        "line top/SA:1 -> top/A:1\n"
                        "line top/SB:1 -> top/B:1\n"
                        "line top/A:1 -> top/V:1\n"

@@ -36,8 +36,7 @@ void read(std::uint64_t words, T const& format)
         storage::CIntelHex<T> hex(input_file(), "fuzz", words, format);
         if (hex.getData().size() != words)
             __builtin_trap();
-    } catch (typename storage::CIntelHex<T>::hexParseException const&) {
-    }
+    } catch (typename storage::CIntelHex<T>::hexParseException const&) {}
 }
 
 } // namespace

@@ -69,17 +69,37 @@ TEST_F(Delays, DelayTimingCases)
     };
     std::vector<Case> const cases = {
         {"three stages", false, false, 3, "", {{1}, {2}, {3}, {4}, {5}}, {0, 0, 0, 1, 2}},
-        {"phase 10 takes every other step from step 1", false, false, 1, "10",
-         {{1}, {2}, {3}, {4}, {5}, {6}, {7}}, {0, 0, 2, 2, 4, 4, 6}},
+        {"phase 10 takes every other step from step 1",
+         false,
+         false,
+         1,
+         "10",
+         {{1}, {2}, {3}, {4}, {5}, {6}, {7}},
+         {0, 0, 2, 2, 4, 4, 6}},
         {"phase 11 skips the first step only", false, false, 1, "11", {{1}, {2}, {3}, {4}}, {0, 0, 2, 3}},
         {"phase 1 is every step", false, false, 1, "1", {{1}, {2}, {3}}, {0, 1, 2}},
         {"phase 0 never takes", false, false, 1, "0", {{1}, {2}, {3}}, {0, 0, 0}},
-        {"enable 3 counts, enable 0 holds the phase", true, false, 1, "10",
-         {{1, 3}, {2, 0}, {3, 3}, {4, 3}, {5, 3}, {6, 0}}, {0, 0, 0, 3, 3, 5}},
-        {"clear alone at index 1 wins over take", false, true, 2, "",
-         {{1, 0}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}}, {0, 0, 1, 0, 0, 4}},
-        {"clear with the enable low restarts the phase", true, true, 1, "10",
-         {{1, 1, 0}, {2, 1, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}}, {0, 0, 2, 0, 0, 5}},
+        {"enable 3 counts, enable 0 holds the phase",
+         true,
+         false,
+         1,
+         "10",
+         {{1, 3}, {2, 0}, {3, 3}, {4, 3}, {5, 3}, {6, 0}},
+         {0, 0, 0, 3, 3, 5}},
+        {"clear alone at index 1 wins over take",
+         false,
+         true,
+         2,
+         "",
+         {{1, 0}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}},
+         {0, 0, 1, 0, 0, 4}},
+        {"clear with the enable low restarts the phase",
+         true,
+         true,
+         1,
+         "10",
+         {{1, 1, 0}, {2, 1, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}},
+         {0, 0, 2, 0, 0, 5}},
     };
     for (Case const& c : cases) {
         Block block("Delay", {ufix(8), ufix(2), ufix(1)}, {ufix(8)}, {ufix(8)});
@@ -117,8 +137,7 @@ TEST_F(Delays, DelayFollowsItsReferenceOnRandomStreams)
                 double const data = random() % 256;
                 double const enable = random() % 4 == 0 ? 0 : random() % 3 + 1;
                 double const clear = random() % 16 == 0;
-                double const expected =
-                    taken.size() >= std::size_t(pipeline) ? taken[taken.size() - pipeline] : 0;
+                double const expected = taken.size() >= std::size_t(pipeline) ? taken[taken.size() - pipeline] : 0;
                 ASSERT_EQ(block.step({data, enable, clear}).at(0), expected)
                     << "phase '" << phase << "', pipeline " << pipeline << ", step " << step;
                 if (clear)
@@ -142,10 +161,18 @@ TEST_F(Delays, MemDelayTimingCases)
     };
     std::vector<Case> const cases = {
         {"two stages", false, false, 2, {{5}, {6}, {7}, {8}}, {0, 0, 5, 6}},
-        {"a clear zeroes its own step and the next two", false, true, 2,
-         {{5, 0}, {6, 0}, {7, 1}, {8, 0}, {9, 0}, {10, 0}}, {0, 0, 0, 0, 0, 8}},
+        {"a clear zeroes its own step and the next two",
+         false,
+         true,
+         2,
+         {{5, 0}, {6, 0}, {7, 1}, {8, 0}, {9, 0}, {10, 0}},
+         {0, 0, 0, 0, 0, 8}},
         {"no stages: combinational but for the clear", false, true, 0, {{5, 0}, {6, 1}, {7, 0}}, {5, 0, 7}},
-        {"enable low holds and loses nothing", true, false, 1, {{5, 1}, {6, 0}, {7, 0}, {8, 1}, {9, 1}},
+        {"enable low holds and loses nothing",
+         true,
+         false,
+         1,
+         {{5, 1}, {6, 0}, {7, 0}, {8, 1}, {9, 1}},
          {0, 5, 5, 5, 8}},
     };
     for (Case const& c : cases) {

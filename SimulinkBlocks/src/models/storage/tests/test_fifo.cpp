@@ -39,10 +39,7 @@ struct Step {
 };
 struct Shown {
     double q, full, empty, usedw;
-    bool operator==(Shown const& o) const
-    {
-        return q == o.q && full == o.full && empty == o.empty && usedw == o.usedw;
-    }
+    bool operator==(Shown const& o) const { return q == o.q && full == o.full && empty == o.empty && usedw == o.usedw; }
 };
 
 std::ostream& operator<<(std::ostream& out, Shown const& s)
@@ -60,7 +57,7 @@ Shown step(Block& b, Step const& s)
 // show-ahead mode (two words or more) keeps empty set after the first write
 // into it until the next accepted write.
 struct FifoReference {
-    FifoReference(std::size_t depth, Mode mode) : depth(depth), mode(mode) {}
+    FifoReference(std::size_t depth_, Mode mode_) : depth(depth_), mode(mode_) {}
 
     std::size_t depth;
     Mode mode;
@@ -110,34 +107,60 @@ TEST_F(Fifo, TimingCases)
         Mode mode;
         std::vector<Step> steps;
         std::vector<Shown> expected; // after the last step
-        std::size_t first_checked;   // index of the step whose outputs expected[0] is
+        std::size_t first_checked; // index of the step whose outputs expected[0] is
     };
     std::vector<Case> const cases = {
-        {"five words set full, a sixth write is ignored", 5, NORMAL,
+        {"five words set full, a sixth write is ignored",
+         5,
+         NORMAL,
          {{1, 0, 1, 0}, {2, 0, 1, 0}, {3, 0, 1, 0}, {4, 0, 1, 0}, {5, 0, 1, 0}, {6, 0, 1, 0}, {0, 0, 0, 0}},
-         {{0, 1, 0, 5}, {0, 1, 0, 5}}, 5},
-        {"normal reads show the word a step later and hold it", 4, NORMAL,
+         {{0, 1, 0, 5}, {0, 1, 0, 5}},
+         5},
+        {"normal reads show the word a step later and hold it",
+         4,
+         NORMAL,
          {{10, 0, 1, 0}, {11, 0, 1, 0}, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-         {{0, 0, 0, 2}, {10, 0, 0, 1}, {11, 0, 1, 0}, {11, 0, 1, 0}}, 2},
-        {"read and write with one word stored", 4, NORMAL, {{7, 0, 1, 0}, {8, 1, 1, 0}, {0, 0, 0, 0}},
-         {{7, 0, 0, 1}}, 2},
-        {"read and write while full: only the read", 2, NORMAL,
+         {{0, 0, 0, 2}, {10, 0, 0, 1}, {11, 0, 1, 0}, {11, 0, 1, 0}},
+         2},
+        {"read and write with one word stored",
+         4,
+         NORMAL,
+         {{7, 0, 1, 0}, {8, 1, 1, 0}, {0, 0, 0, 0}},
+         {{7, 0, 0, 1}},
+         2},
+        {"read and write while full: only the read",
+         2,
+         NORMAL,
          {{1, 0, 1, 0}, {2, 0, 1, 0}, {3, 1, 1, 0}, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}},
-         {{0, 1, 0, 2}, {1, 0, 0, 1}, {2, 0, 1, 0}, {2, 0, 1, 0}}, 2},
-        {"logic-element show-ahead", 4, SHOWAHEAD_LES, {{7, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}},
-         {{7, 0, 0, 1}, {0, 0, 1, 0}}, 1},
-        {"memory show-ahead: empty clears at the second write", 4, SHOWAHEAD_MEMORY,
+         {{0, 1, 0, 2}, {1, 0, 0, 1}, {2, 0, 1, 0}, {2, 0, 1, 0}},
+         2},
+        {"logic-element show-ahead",
+         4,
+         SHOWAHEAD_LES,
+         {{7, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}},
+         {{7, 0, 0, 1}, {0, 0, 1, 0}},
+         1},
+        {"memory show-ahead: empty clears at the second write",
+         4,
+         SHOWAHEAD_MEMORY,
          {{7, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {8, 0, 1, 0}, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}},
-         {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {7, 0, 0, 2}, {8, 0, 0, 1}, {0, 0, 1, 0}}, 1},
-        {"a clear wins over both requests", 4, NORMAL, {{7, 0, 1, 0}, {8, 1, 1, 1}, {0, 0, 0, 0}},
-         {{0, 0, 1, 0}}, 2},
-        {"one word: full until read", 1, NORMAL, {{7, 0, 1, 0}, {8, 0, 1, 0}, {0, 1, 1, 0}, {9, 0, 1, 0}, {0, 0, 0, 0}},
-         {{0, 1, 0, 1}, {0, 1, 0, 1}, {7, 0, 1, 0}, {7, 1, 0, 1}}, 1},
+         {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {7, 0, 0, 2}, {8, 0, 0, 1}, {0, 0, 1, 0}},
+         1},
+        {"a clear wins over both requests", 4, NORMAL, {{7, 0, 1, 0}, {8, 1, 1, 1}, {0, 0, 0, 0}}, {{0, 0, 1, 0}}, 2},
+        {"one word: full until read",
+         1,
+         NORMAL,
+         {{7, 0, 1, 0}, {8, 0, 1, 0}, {0, 1, 1, 0}, {9, 0, 1, 0}, {0, 0, 0, 0}},
+         {{0, 1, 0, 1}, {0, 1, 0, 1}, {7, 0, 1, 0}, {7, 1, 0, 1}},
+         1},
         // A one-word FIFO of memory blocks holds one word: it shows it at
         // once and refuses further writes until it is read.
-        {"one word of memory blocks in show-ahead", 1, SHOWAHEAD_MEMORY,
+        {"one word of memory blocks in show-ahead",
+         1,
+         SHOWAHEAD_MEMORY,
          {{7, 0, 1, 0}, {8, 0, 1, 0}, {9, 0, 1, 0}, {0, 1, 0, 0}, {5, 0, 1, 0}, {0, 0, 0, 0}},
-         {{7, 1, 0, 1}, {7, 1, 0, 1}, {7, 1, 0, 1}, {0, 0, 1, 0}, {5, 1, 0, 1}}, 1},
+         {{7, 1, 0, 1}, {7, 1, 0, 1}, {7, 1, 0, 1}, {0, 0, 1, 0}, {5, 1, 0, 1}},
+         1},
     };
     for (Case const& c : cases) {
         auto block = fifo(c.words, c.mode);
@@ -173,7 +196,8 @@ TEST_F(Fifo, FollowsItsReferenceOnRandomRequests)
             for (int n = 0; n < 400; ++n) {
                 Step const s{double(random() % 256), double(random() % 2), double(random() % 3 != 0),
                              double(random() % 40 == 0)};
-                ASSERT_EQ(step(*block, s), reference.shown()) << mode_name(mode) << ", " << words << " words, step " << n;
+                ASSERT_EQ(step(*block, s), reference.shown())
+                    << mode_name(mode) << ", " << words << " words, step " << n;
                 reference.clock(s);
             }
         }

@@ -17,11 +17,10 @@ protected:
 };
 
 struct Registers {
-    explicit Registers(bool reg_addr = false, bool use_lpm = false, bool reg_data = false, bool use_ena = false,
-                       std::string ram_type = "AUTO")
-        : reg_addr(reg_addr), use_lpm(use_lpm), reg_data(reg_data), use_ena(use_ena), ram_type(std::move(ram_type))
-    {
-    }
+    explicit Registers(bool reg_addr_ = false, bool use_lpm_ = false, bool reg_data_ = false, bool use_ena_ = false,
+                       std::string ram_type_ = "AUTO")
+        : reg_addr(reg_addr_), use_lpm(use_lpm_), reg_data(reg_data_), use_ena(use_ena_), ram_type(std::move(ram_type_))
+    {}
     bool reg_addr, use_lpm, reg_data, use_ena;
     std::string ram_type;
 };
@@ -32,8 +31,8 @@ std::unique_ptr<Block> lut(int addr_width, std::vector<double> const& init, Regi
     std::vector<Port> inputs = {address};
     if (with_enable_input)
         inputs.push_back(ufix(1));
-    auto b = std::make_unique<Block>("LUT", inputs, std::vector<Port>{data}, std::vector<Port>{data, address},
-                                     "top/lut");
+    auto b =
+        std::make_unique<Block>("LUT", inputs, std::vector<Port>{data}, std::vector<Port>{data, address}, "top/lut");
     b->number("addr_width", addr_width).numbers("init_array", init).flag("reg_data", r.reg_data);
     b->flag("use_lpm", r.use_lpm).flag("reg_addr", r.reg_addr).flag("use_ena", r.use_ena).text("ram_type", r.ram_type);
     b->start();
@@ -58,20 +57,29 @@ TEST_F(Lut, InitialArrayWarnings)
     std::string const head = "LUT top/lut: The number of data values specified by the MATLAB expression (";
     double const nan = std::nan("");
     std::vector<Case> const cases = {
-        {"three values for four words", {1, 2, 3}, ufix(8),
+        {"three values for four words",
+         {1, 2, 3},
+         ufix(8),
          {head + "3) is less that the number of words in the LUT (4). The remaining 1 memory contents will be set "
                  "to zero."},
          {1, 2, 3, 0}},
-        {"six values for four words", {1, 2, 3, 4, 5, 6}, ufix(8),
+        {"six values for four words",
+         {1, 2, 3, 4, 5, 6},
+         ufix(8),
          {head + "6) is greater that the number of words in the LUT (4). The 2 extra value(s) will be discarded."},
          {1, 2, 3, 4}},
-        {"no values", {}, ufix(8),
+        {"no values",
+         {},
+         ufix(8),
          {head + "0) is less that the number of words in the LUT (4). The remaining 4 memory contents will be set "
                  "to zero."},
          {0, 0, 0, 0}},
         {"exactly four that fit", {1, 2, 3, 255}, ufix(8), {}, {1, 2, 3, 255}},
-        {"0.3 in four fraction bits, and an overflow", {0.3, 1.5, 300, 0}, ufix(4, 4),
-         {"LUT top/lut: 2" + inexact_tail}, {0.25, 1.5, 12, 0}},
+        {"0.3 in four fraction bits, and an overflow",
+         {0.3, 1.5, 300, 0},
+         ufix(4, 4),
+         {"LUT top/lut: 2" + inexact_tail},
+         {0.25, 1.5, 12, 0}},
         {"0.3 in a double table", {0.3, 1.5, 300, 0}, dbl(), {}, {0.3, 1.5, 300, 0}},
         {"NaN in a double table", {nan, 1, 2, 3}, dbl(), {"LUT top/lut: 1" + inexact_tail}, {nan, 1, 2, 3}},
     };

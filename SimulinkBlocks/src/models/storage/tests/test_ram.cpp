@@ -99,28 +99,41 @@ TEST_F(Ram, InitialisationMessages)
     Config rlab = config("DualRAM", "RLAB");
     Config rlab_lower = config("DualRAM", "rlab");
     std::vector<Case> const cases = {
-        {"five values for eight words", with(8, sequence(1, 5)), "",
+        {"five values for eight words",
+         with(8, sequence(1, 5)),
+         "",
          {head + "5) is less than the number of words in the SingleRAM (8). The remaining 3 memory contents will be "
                  "set to zero."}},
-        {"100 values for eight words", with(8, sequence(1, 100)), "",
+        {"100 values for eight words",
+         with(8, sequence(1, 100)),
+         "",
          {head + "100) is greater than the number of words in the SingleRAM (8). The 92 extra values will be "
                  "discarded."}},
-        {"109 values for eight words", with(8, sequence(1, 109)),
+        {"109 values for eight words",
+         with(8, sequence(1, 109)),
          head + "109) is much greater than the number of words in the SingleRAM (8). Please check that the number "
                 "of values specified by the MATLAB expression is correct.",
          {}},
-        {"400 values for 200 words", with(200, sequence(1, 400)), "",
+        {"400 values for 200 words",
+         with(200, sequence(1, 400)),
+         "",
          {head + "400) is greater than the number of words in the SingleRAM (200). The 200 extra values will be "
                  "discarded."}},
-        {"values an integer word cannot hold", with(4, {0.3, 1, 2.5, 3}), "",
+        {"values an integer word cannot hold",
+         with(4, {0.3, 1, 2.5, 3}),
+         "",
          {"SingleRAM top/ram: 2 data value(s) specified by the MATLAB expression cannot be expressed exactly in the "
           "chosen data type.Data values that cannot be exactly represented are truncated to fit the data type"}},
-        {"R-RAM cannot be initialised", r_ram, "",
+        {"R-RAM cannot be initialised",
+         r_ram,
+         "",
          {"SingleRAM: Cannot use Memory Initialization with R-RAM block. The memory contents will be set to zero in "
           "simulation, Unknown (X) in hardware."}},
         {"unknown initialisation", unknown_init, "Unknown initialization option", {}},
         {"unknown memory kind", unknown_kind, "Unsupported RAM type selected", {}},
-        {"RLAB dual-port outputs become registered", rlab, "",
+        {"RLAB dual-port outputs become registered",
+         rlab,
+         "",
          {"Dual-Mem top/ram: RLAB outputs must be registered if not using DONT_CARE mixed read/write mode."}},
         {"memory block names are case-sensitive", rlab_lower, "", {}},
     };
@@ -140,8 +153,7 @@ TEST_F(Ram, OutputBeforeTheFirstRead)
         Config config;
         std::vector<double> expected; // steps 0 to 2
     };
-    auto make = [](char const* kind, char const* block, bool registered, bool ena, char const* phase,
-                   bool dont_care) {
+    auto make = [](char const* kind, char const* block, bool registered, bool ena, char const* phase, bool dont_care) {
         Config c = config(kind, block);
         c.registered = registered;
         c.ena = ena;

@@ -24,15 +24,9 @@ using modeltest::error_of;
 using modeltest::ModelBlock;
 using modeltest::Port;
 
-Port ufix(int bits)
-{
-    return modeltest::fixed_port(false, bits, 0);
-}
+Port ufix(int bits) { return modeltest::fixed_port(false, bits, 0); }
 
-Port sfix(int bits)
-{
-    return modeltest::fixed_port(true, bits, 0);
-}
+Port sfix(int bits) { return modeltest::fixed_port(true, bits, 0); }
 
 // The design: an accumulator of the registered input a, cleared by the
 // reset clr; the product of the feedthrough input b and the sum; a counter
@@ -96,11 +90,21 @@ public:
                                       std::vector<Port> out = {ufix(10), ufix(18), ufix(8), ufix(8)})
     {
         std::map<std::string, std::string> dialog = {
-            {"vofile", netlist},      {"xmlmapfile", VAST_CELL_MAP}, {"hex_file_path", ""},
-            {"inNames", "  a b "},    {"outNames", "sum p ticks live"}, {"resetNames", "clr run"},
-            {"resetTypes", "H L"},    {"resetLengths", "3 2"},     {"inTypes", "uu"},
-            {"outTypes", "uuuu"},     {"inBwls", "8 8"},           {"inBwrs", "0 0"},
-            {"outBwls", "10 18 8 8"}, {"outBwrs", "0 0 0 0"},      {"inDelayed", "1 0"},
+            {"vofile", netlist},
+            {"xmlmapfile", VAST_CELL_MAP},
+            {"hex_file_path", ""},
+            {"inNames", "  a b "},
+            {"outNames", "sum p ticks live"},
+            {"resetNames", "clr run"},
+            {"resetTypes", "H L"},
+            {"resetLengths", "3 2"},
+            {"inTypes", "uu"},
+            {"outTypes", "uuuu"},
+            {"inBwls", "8 8"},
+            {"inBwrs", "0 0"},
+            {"outBwls", "10 18 8 8"},
+            {"outBwrs", "0 0 0 0"},
+            {"inDelayed", "1 0"},
         };
         for (auto const& [name, text] : texts)
             dialog[name] = text;
@@ -193,14 +197,22 @@ TEST_F(Vastcore, WidePortsTravelAsFixedPointNumbers)
 {
     std::string const wide = dir.file("wide.vo");
     save(wide, wide_design);
-    auto b = block({{"vofile", wide}, {"inNames", "w u b c"}, {"outNames", "p q"}, {"resetNames", ""},
-                    {"inTypes", "susu"}, {"outTypes", "su"}, {"inBwls", "56 60 8 4"}, {"inBwrs", "0 0 0 0"},
-                    {"outBwls", "64 64"}, {"outBwrs", "0 0"}, {"inDelayed", "0 0 0 0"}},
+    auto b = block({{"vofile", wide},
+                    {"inNames", "w u b c"},
+                    {"outNames", "p q"},
+                    {"resetNames", ""},
+                    {"inTypes", "susu"},
+                    {"outTypes", "su"},
+                    {"inBwls", "56 60 8 4"},
+                    {"inBwrs", "0 0 0 0"},
+                    {"outBwls", "64 64"},
+                    {"outBwrs", "0 0"},
+                    {"inDelayed", "0 0 0 0"}},
                    4, {sfix(56), ufix(60), sfix(8), ufix(4)}, {sfix(64), ufix(64)});
     b->start();
     std::mt19937_64 random(11);
     for (int step = 0; step < 50; ++step) {
-        int64_t const w = int64_t(random() << 8) >> 8;  // 56 bits, either sign
+        int64_t const w = int64_t(random() << 8) >> 8; // 56 bits, either sign
         uint64_t const u = random() >> 4;
         int64_t const in_b = int64_t(int8_t(random()));
         uint64_t const c = random() & 0xF;
@@ -230,12 +242,18 @@ TEST_F(Vastcore, StartRefusals)
     std::vector<Row> const rows = {
         {"reset types short", {{"resetTypes", "H"}}, 2, reset_lists + "2, 1 and 2 value(s)"},
         {"reset lengths long", {{"resetNames", "clr"}, {"resetTypes", "H"}}, 2, reset_lists + "1, 1 and 2 value(s)"},
-        {"more inputs than the block has", {{"inDelayed", "1 0 0"}}, 3,
+        {"more inputs than the block has",
+         {{"inDelayed", "1 0 0"}},
+         3,
          "Internal error: the block has 2 input port(s), the model uses 3"},
         {"negative input count", {}, -1, "Internal error: parameter 'n_input_port' must be at least 0 (found -1)"},
-        {"fewer names than inputs", {{"inNames", "a"}}, 2,
+        {"fewer names than inputs",
+         {{"inNames", "a"}},
+         2,
          "Internal error: parameter 'inNames' holds 1 value(s), the model uses 2"},
-        {"no database", {{"vofile", dir.file("absent.vo")}}, 2,
+        {"no database",
+         {{"vofile", dir.file("absent.vo")}},
+         2,
          "An error occurred whilst loading the Cycle Accurate IP / HDL Import / State Machine simulation netlist "
          "derived from the file " +
              dir.file("absent.vo") +

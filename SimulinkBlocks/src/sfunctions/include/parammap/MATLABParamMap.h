@@ -14,7 +14,7 @@ class BlockDossier;
 
 class MATLABParamMap : public ParamMap {
 public:
-    explicit MATLABParamMap(BlockDossier& dossier) : dossier(dossier) {}
+    explicit MATLABParamMap(BlockDossier& dossier_) : dossier(dossier_) {}
 
     bool get_bool(std::string const& name) const override;
     double get_double(std::string const& name) const override;

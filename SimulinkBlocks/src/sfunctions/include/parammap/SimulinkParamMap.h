@@ -13,7 +13,7 @@
 
 class SimulinkParamMap : public MATLABParamMap {
 public:
-    SimulinkParamMap(BlockDossier& dossier, SimStruct* S) : MATLABParamMap(dossier), S(S) {}
+    SimulinkParamMap(BlockDossier& dossier_, SimStruct* S_) : MATLABParamMap(dossier_), S(S_) {}
 
     // Dialog parameter `index`; null past the parameters the block was given.
     mxArray const* param_by_index(int index) const override;
@@ -29,7 +29,7 @@ class MutableSimulinkParamMap : public MutableParamMap {
 public:
     // Writing goes through set_param by the block's path: the SimStruct
     // itself is not needed for it.
-    MutableSimulinkParamMap(SimStruct*, BlockDossier& dossier) : dossier(dossier) {}
+    MutableSimulinkParamMap(SimStruct*, BlockDossier& dossier_) : dossier(dossier_) {}
 
     // set_param of the block's parameter (set_block_param).
     void set(std::string const& name, std::string const& text) override;

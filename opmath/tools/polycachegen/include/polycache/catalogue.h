@@ -42,11 +42,11 @@ enum class Domain {
 struct ReaderUse {
     const char* reader;
     Family family;
-    int offset = 0;             // F_y = p + offset
-    int bankBits = 0;           // address bits spent on selecting the bank
-    bool dropsUnitsBit = false; // reads the result as a pure fraction
-    bool unbounded = false;     // any F_y from the narrowest up
-    int fixedArgument = 0;      // the narrowest F_y when it does not follow p
+    int offset = 0;              // F_y = p + offset
+    int bankBits = 0;            // address bits spent on selecting the bank
+    bool dropsUnitsBit = false;  // reads the result as a pure fraction
+    bool unbounded = false;      // any F_y from the narrowest up
+    int fixedArgument = 0;       // the narrowest F_y when it does not follow p
 };
 
 struct FileSpec {
@@ -72,11 +72,11 @@ struct RecordSpec {
     const FileSpec* file = nullptr;
     Family family = Family::S1;
     KeySelection selection;
-    int argumentMin = 0;   // narrowest F_y any reader feeds
-    int argumentMax = 0;   // widest; meaningless when unbounded
+    int argumentMin = 0;  // narrowest F_y any reader feeds
+    int argumentMax = 0;  // widest; meaningless when unbounded
     bool unbounded = false;
     int maxAddressBits = 0;
-    bool belowOne = false; // results must stay below 1 (a pinned 1 at t = 0 excepted)
+    bool belowOne = false;  // results must stay below 1 (a pinned 1 at t = 0 excepted)
 
     const CacheKey& key() const { return selection.key; }
     bool validRow(long row, int addressBits) const;  // inside the domain

@@ -58,8 +58,8 @@ struct CacheKey {
 struct CacheRecord {
     std::string name;
     CacheKey key;
-    std::vector<CoefFormat> formats;          // degree + 1 entries
-    std::vector<std::vector<mpz_class>> rows; // rows[interval][coefficient], bit patterns
+    std::vector<CoefFormat> formats;           // degree + 1 entries
+    std::vector<std::vector<mpz_class>> rows;  // rows[interval][coefficient], bit patterns
 
     std::size_t intervals() const { return rows.size(); }
 };

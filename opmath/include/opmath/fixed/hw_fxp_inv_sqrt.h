@@ -1,0 +1,30 @@
+// The reciprocal square root 1/sqrt(x) of an unsigned fixed-point value.
+//
+// The datapaths are those of the square root (opmath/fixed/hw_fxp_sqrt.h)
+// with the reciprocal's tables and series: a direct table up to 10 bits; from
+// 11 to 16 bits the bipartite pair ([1, 2) flag) or the piecewise-linear
+// table with its small-input table; from 17 to 24 bits a coefficient table
+// and one product on the argument (3 r_mid - x) / 2; from 25 to 32 bits,
+// with the flag, the Taylor series (method 1) or one Halley step (method
+// 2), otherwise one Newton-Raphson step on a bipartite seed ("multipartite
+// table + newton-raphson"). From 17 bits on, an input not known to lie in
+// [1, 2) is normalised first and the result denormalised after. A zero input
+// to the tables gives all ones, as does every result beyond the output.
+//
+// The unit: input 0 x, input 1 the enable; output 0 the result. The ports'
+// formats are not read; the output unit is "fxpInvSQRT_uid<N>".
+#pragma once
+
+#include "opmath/fixed/fxp_method_func.h"
+
+class DMFxPInvSQRT : public DMFxPMethodFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    DMFxPInvSQRT(const FixedPoint& inFormat, const FixedPoint& outFormat, bool inputInOneToTwo, int method);
+
+    // 1/sqrt(in[0]) at precisions[0] with roundings[0].
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+};

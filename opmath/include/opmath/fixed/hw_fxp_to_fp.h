@@ -1,0 +1,48 @@
+// Conversion of a fixed-point value (any width, fraction and signedness)
+// into floating point of exponent width wE and fraction width wF.
+//
+// Inputs of three or more bits are normalised by a leading-zero shifter and
+// rounded to nearest, ties away from zero on the magnitude (only the bit
+// below the kept fraction takes part); the result has the input's sign,
+// values below the smallest normal number become a zero of that sign,
+// values whose exponent reaches all ones an infinity, and no subnormal is
+// made. This path needs an IEEE output. Inputs of one or two bits select a
+// precomputed word per input code; their exponent is clamped into the
+// field, the fraction's top bit kept. On an FPLib output the word carries
+// the class of the value it codes: 0 for a zero or an exponent clamped at
+// 0, 2 for an exponent that reaches all ones, else 1.
+//
+// The unit: input 0 x (fixed point), input 1 the enable; output 0 the
+// result, IEEE or FPLib, whose widths decide the netlist (the constructor's
+// are replaced by the port's) and whose format is set again when done.
+#pragma once
+
+#include "opmath/framework/generator.h"
+#include "opmath/framework/generator_defaults.h"
+
+class Signal;
+
+class DMFxPToFP : public DMUnaryFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    explicit DMFxPToFP(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF);
+
+    // in[0] rounded to precisions[0] with roundings[0].
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+
+    unsigned getWE() const { return m_wE; }
+    unsigned getWF() const { return m_wF; }
+
+private:
+    Signal* general(Signal* x, Signal* en) const;
+    Signal* narrow(Signal* x, bool fplib) const;
+
+    int m_w = 0;
+    int m_f = 0;
+    bool m_signed = false;
+    unsigned m_wE;
+    unsigned m_wF;
+};

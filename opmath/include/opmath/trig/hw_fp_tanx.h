@@ -1,0 +1,50 @@
+// tan(x) of an IEEE x in radians, in the same format.
+//
+// The unit: input 0 x, input 1 the enable; output 0 the result, IEEE in
+// x's format. The widths are taken from the input port when decomposing;
+// an FPLib port is refused.
+//
+// The netlist reduces |x| once and computes the words of sin(x) and cos(x)
+// as the sine and cosine do (opmath/trig/hw_fp_sinx.h,
+// opmath/trig/hw_fp_cosx.h), each with its own polynomial, then divides
+// sin(x) by cos(x) on a faithful divider (opmath/fparith/hw_fp_div.h). |x| < 2^(1-s), s = ceil((wF+1)/2),
+// gives x / 1, a zero itself; a cosine word of zero (the reduced angle at
+// pi/2 + k pi) an infinity.
+// NaN and infinities give NaN (sign 0, exponent all ones, fraction 1).
+// The result lies within 9 units in the last place of the exact value
+// (the two words' 2 ulp and the divider's unit, as for tan(pi x)) and
+// 2^(wF+1) A (1/|sin x| + 1/|cos x|) units more, A the words' absolute
+// error (opmath/trig/hw_fp_sinx.h): near the zeros and poles that term
+// rules (measured: 1.94 at half precision,
+// 1.91 at single, 2.14 at double).
+// The divider refuses the model's subnormal support, so tan(x) is built
+// without it.
+#pragma once
+
+#include "opmath/framework/generator.h"
+#include "opmath/framework/generator_defaults.h"
+#include "opmath/framework/tabgenparams.h"
+
+class DMFloatTanX : public DMUnaryFunc {
+    OPMATH_GENERATOR_IDENTITY;
+
+public:
+    explicit DMFloatTanX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
+        : m_wE(wE), m_wF(wF) {}
+
+    // tan(in[0]) at precisions[0] with roundings[0], MPFR's special values
+    // included (tan(+-0) = +-0, NaN for NaN and infinities).
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override;
+    bool decompose(CMathFunc* unit) override;
+
+    unsigned getWE() const { return m_wE; }
+    unsigned getWF() const { return m_wF; }
+
+private:
+    // The table of the sine and cosine polynomials.
+    static TabGenParams getTableParams(int wF);
+
+    unsigned m_wE;
+    unsigned m_wF;
+};

@@ -1,0 +1,27 @@
+// arctan(x)/pi.
+#include "opmath/trig/hw_fp_arctanpi.h"
+
+#include "framework/check.h"
+#include "opmath/framework/builder_fp.h"
+#include "trig/inverse_trig.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "opmath/hw_fp_arctanpi";
+
+}  // namespace
+
+DMFUniqueId DMFloatArcTanPi::m_classId;
+
+void DMFloatArcTanPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                               std::vector<mpfr_rnd_t> roundings) {
+    opmath::invtrig::referenceOverPi(mpfr_atan, out, in, precisions, roundings);
+}
+
+bool DMFloatArcTanPi::decompose(CMathFunc* unit) {
+    if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatArcTanPi: input format unsupported");
+    const auto widths = opmath::invtrig::decomposeOverPi(unit, {fpArctanX, "atanX", "rAtanPi", "arctanR"});
+    m_wE = static_cast<unsigned>(widths.first);
+    m_wF = static_cast<unsigned>(widths.second);
+    return true;
+}

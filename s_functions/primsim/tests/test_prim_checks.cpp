@@ -1,0 +1,168 @@
+// What the checks of the control primitives tell the user, each from a
+// minimal block whose dialog or layout is wrong; and that a layout no work
+// simulates is refused rather than simulated as zeros.
+#include "primsim_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class PrimChecks : public Primsim {
+protected:
+    // A block top/P with a source of each type ("int8", "int8[3]" for a
+    // vector, "int8*" for a complex one) and a terminator per output.
+    static std::string block(const std::string& primitive, const std::vector<std::string>& inputs, int outputs,
+                             const std::string& value, const std::string& mode = "4", const std::string& type = "''") {
+        return blockLine(prim("top/P", primitive, static_cast<int>(inputs.size()), outputs, mode, type, value), inputs,
+                         outputs);
+    }
+    static std::string blockLine(const std::string& line, const std::vector<std::string>& inputs, int outputs) {
+        std::string text = line;
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            std::string type = inputs[k], dims = "1";
+            const bool complex = !type.empty() && type.back() == '*';
+            if (complex) type.pop_back();
+            if (const auto open = type.find('['); open != std::string::npos) {
+                dims = type.substr(open + 1, type.size() - open - 2);
+                type = type.substr(0, open);
+            }
+            const std::string n = std::to_string(k + 1);
+            std::string zeros;
+            for (int e = 0; e < std::stoi(dims); ++e) zeros += " 0";
+            text += "block top/S" + n + " Stimulus OutType='" + type + "' Dims=[" + dims + "]" +
+                    (complex ? " Complex=true" : "") + " Stored=[" + zeros + "]\nline top/S" + n + ":1 -> top/P:" + n +
+                    "\n";
+        }
+        for (int j = 1; j <= outputs; ++j)
+            text += "block top/T" + std::to_string(j) + " Terminator\nline top/P:" + std::to_string(j) + " -> top/T" +
+                    std::to_string(j) + ":1\n";
+        return text;
+    }
+    // The demultiplexer's dialog: channels in parameter 10, the selection in 9.
+    static std::string demux(const std::string& selection, const std::string& channels) {
+        return blockLine(
+            "block top/P S-Function FunctionName='primsim' Parameters={'Demux',3,1,4,'','',"
+            "'Truncate','','None'," +
+                selection + "," + channels + "}\n",
+            {"int8[2]", "boolean", "uint8"}, 1);
+    }
+};
+
+TEST_F(PrimChecks, EachCheckNamesTheBlockAndItsProblem) {
+    struct Row {
+        const char* what;
+        std::string model;
+        const char* key;
+        FENBAException::Params params;
+    };
+    const std::string range = "SEQCOUNT_PARAMETER_RANGE_VIOLATION";
+    const Row rows[] = {
+        {"bit extract without positions",
+         block("BitExtract", {"uint8"}, 1, "[]"),
+         "MISSING_INITIALIZATION_BITEXTRACT",
+         {}},
+        {"bit extract beyond the word",
+         block("BitExtract", {"uint8"}, 1, "[3 9]"),
+         "BITEXTRACT_OUT_OF_RANGE",
+         {{"pos", "9"}, {"msb", "7"}}},
+        {"bit extract below the word",
+         block("BitExtract", {"uint8"}, 1, "-9"),
+         "BITEXTRACT_OUT_OF_RANGE",
+         {{"pos", "-1"}, {"msb", "7"}}},
+        {"choose bits beyond the word",
+         block("ChooseBits", {"int8"}, 1, "[0 8 1]"),
+         "CHOOSEBITS_OUT_OF_RANGE",
+         {{"pos", "8"}, {"msb", "7"}}},
+        {"table columns for no element",
+         block("LUT", {"uint8[2]"}, 1, "[1 2 3;4 5 6;7 8 9;10 11 12]"),
+         "DUALMEM_INIT_DIMENSIONS_MISMATCH",
+         {{"vecsize", "2"}, {"initcols", "3"}}},
+        {"table of no addresses", block("LUT", {"uint8"}, 1, "[]"), "ZERO_SIZE_DUALMEM_LUT", {}},
+        {"memory columns for no element",
+         block("DualMem", {"int8[2]", "uint8[2]", "boolean", "uint8[2]"}, 2, "[1 2 3;4 5 6;7 8 9;10 11 12]"),
+         "DUALMEM_INIT_DIMENSIONS_MISMATCH",
+         {{"vecsize", "2"}, {"initcols", "3"}}},
+        {"memory of no addresses",
+         block("DualMem", {"int8", "uint8", "boolean", "uint8"}, 2, "[]"),
+         "ZERO_SIZE_DUALMEM_LUT",
+         {}},
+        {"counter of two settings",
+         block("Counter", {"boolean"}, 1, "[0 5]", "0", "'uint8'"),
+         "SEQCOUNT_WRONG_NUMBER_INITVALUES",
+         {}},
+        {"counter modulo 0", block("Counter", {"boolean"}, 1, "[0 0 1]", "0", "'uint8'"), "COUNTER_ZERO_MODULUS", {}},
+        {"counter modulo 0.5",
+         block("Counter", {"boolean"}, 1, "[0 0.5 1]", "0", "'uint8'"),
+         "COUNTER_ZERO_MODULUS",
+         {}},
+        {"sequencer period 0", block("Sequencer", {"boolean"}, 1, "[0 1 0]"), "SEQUENCER_ZERO_MODULUS", {}},
+        {"negative counter modulo",
+         block("Counter", {"boolean"}, 1, "[0 -5 1]", "0", "'uint8'"),
+         range.c_str(),
+         {{"ptype", "Counter"}, {"pname", "modulo"}, {"val", "-5"}, {"min", "0"}, {"max", "2147483647"}}},
+        {"loadable counter step beyond 32 bits",
+         block("LoadableCounter", {"boolean", "boolean", "uint8", "int8", "uint8"}, 1, "[0 5 3e9]", "0", "'uint8'"),
+         range.c_str(),
+         {{"ptype", "Counter"},
+          {"pname", "step"},
+          {"val", "3000000000"},
+          {"min", "-2147483648"},
+          {"max", "2147483647"}}},
+        {"sequencer step of no number",
+         block("Sequencer", {"boolean"}, 1, "[0 NaN 4]"),
+         range.c_str(),
+         {{"ptype", "Sequencer"}, {"pname", "step"}, {"val", "nan"}, {"min", "-2147483648"}, {"max", "2147483647"}}},
+        {"demux selection below 0",
+         demux("[1 -1.6]", "4"),
+         "DEMUX_VECTOR_INDEX_BELOW_ZERO",
+         {{"outchan", "1"}, {"index", "-1"}}},
+        {"demux selection beyond the channels",
+         demux("[3.6 0]", "4"),
+         "DEMUX_VECTOR_INDEX_TOOBIG",
+         {{"outchan", "0"}, {"index", "4"}}},
+        {"demux of no channels",
+         demux("0", "-2"),
+         "DEMUX_CHANNEL_COUNT_INVALID",
+         {{"channels", "-2"}, {"limit", "65536"}}},
+        {"FIFO of depth 0",
+         block("FIFO", {"boolean", "int8", "boolean"}, 4, "[0 1 1]"),
+         "FIFO_DEPTH_INVALID",
+         {{"row", "0"}, {"depth", "0"}}},
+        {"FIFO without bound",
+         block("FIFO", {"boolean", "int8", "boolean"}, 4, "[1e9 1 1]"),
+         "FIFO_DEPTH_TOO_LARGE",
+         {{"row", "0"}, {"depth", "1000000000"}, {"limit", "16777215"}}},
+        {"FIFO threshold of no number",
+         block("FIFO", {"boolean", "int8", "boolean"}, 4, "[4 NaN 1]"),
+         "FIFO_SETTING_INVALID",
+         {{"row", "0"}, {"column", "1"}, {"value", "nan"}}},
+        {"logic with a complex output",
+         block("And", {"int8*", "int8*"}, 1, "[]"),
+         "PRIMITIVE_LAYOUT_NOT_SIMULATED",
+         {{"primitive", "And"}, {"inputs", "2"}, {"outputs", "1"}}},
+        {"memory of five inputs",
+         block("DualMem", {"int8", "uint8", "boolean", "uint8", "int8"}, 2, "[1;2]"),
+         "PRIMITIVE_LAYOUT_NOT_SIMULATED",
+         {{"primitive", "DualMem"}, {"inputs", "5"}, {"outputs", "2"}}},
+    };
+    for (const Row& r : rows) {
+        auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
+        FENBAException::Params params = r.params;
+        params["block"] = "top/P";
+        EXPECT_EQ(errorOf([&] { m->run(); }), failure("top/P", r.key, params)) << r.what;
+    }
+}
+
+TEST_F(PrimChecks, DialogConstantsOfNoNumber) {
+    // NaN gives 0; an infinite constant has no word and stops the run.
+    auto nan = build("model top FixedStep=1 StopTime=0\n" + prim("top/P", "Const", 0, 1, "0", "'int8'", "[NaN 3]") +
+                     "block top/R Recorder\nline top/P:1 -> top/R:1\n");
+    ASSERT_EQ(errorOf([&] { nan->run(); }), "");
+    EXPECT_EQ(nan->recorded("top/R").at(0).stored, (std::vector<std::string>{"0", "3"}));
+    auto inf = build("model top FixedStep=1 StopTime=0\n" + prim("top/P", "Const", 0, 1, "0", "'int8'", "[1 Inf]") +
+                     "block top/R Recorder\nline top/P:1 -> top/R:1\n");
+    EXPECT_NE(errorOf([&] { inf->run(); }).find("Infinite constant value"), std::string::npos);
+}
+
+}  // namespace

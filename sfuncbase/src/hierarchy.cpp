@@ -1,0 +1,399 @@
+// The block tree as a design: one model per subsystem, joined by model
+// blocks, each holding the subsystem's blocks and wires. The shape is
+// documented with TSubSystemBlock::AddModelToHierarchy.
+#include "sfuncbase/blocks.h"
+#include "sfuncbase/primblock.h"
+
+#include "check.h"
+
+#include <fsdk/design.h>
+#include <fsdk/globals.h>
+#include <fsdk/primblocks_names.h>
+
+#include <map>
+#include <set>
+
+using namespace fsdk;
+
+class HierarchyBuilder {
+public:
+    explicit HierarchyBuilder(Design& design) : mDesign(design), mCtx(design.getContext()) {}
+
+    Model* build(TSubSystemBlock& subsystem);
+
+private:
+    // A design port or wire key for each side of a tree block, in port
+    // order.
+    using Keys = std::vector<PureValueRef>;
+
+    PureValueRef number(int n) const { return NumberValue::get(n, mCtx); }
+    PureValueRef text(const std::string& s) const { return StringValue::get(s, mCtx); }
+    PureValueRef key(const StaticString& name) const { return name.get(mCtx); }
+    PureValueRef flag(bool on) const { return (on ? A_TRUE : A_FALSE).get(mCtx); }
+    void set(Node& node, const StaticString& name, const PureValueRef& value) const { node.setParam(key(name), value); }
+
+    void setModelAttributes(TSubSystemBlock& subsystem, Model& model);
+    void addBlock(TBlock& block, Model& model);
+    Block* makeBlock(TBlock& block, Model& model, const StaticString& type);
+    // Wires of the design block for the tree block's outputs.
+    void addWires(Block& design, TBlock& block, const Keys& keys);
+    void addUnsupported(TBlock& block, Model& model);
+    void addPrimitive(TPrimBlock& block, Model& model);
+    Keys primitiveInputKeys(const TPrimBlock& block) const;
+    Keys primitiveOutputKeys(const TPrimBlock& block) const;
+    // The input and output blocks of the model, made on first use.
+    Block& boundary(Model& model, bool input);
+    void connectInputs();
+
+    Design& mDesign;
+    Context* mCtx;
+    // Per model: the design block of each tree block and the keys of its
+    // inputs, and the wire each tree output port became.
+    struct Inputs {
+        Block* design;
+        TBlock* block;
+        Keys keys;
+    };
+    std::vector<Inputs> mInputs;
+    std::map<const TPort*, Wire*> mWires;
+    Block* mInputBlock = nullptr;
+    Block* mOutputBlock = nullptr;
+};
+
+namespace {
+
+// Keys by port name when every name of the side is given and unique, as the
+// factories name the ports of memory and bus blocks; else by number.
+std::vector<PureValueRef> portKeys(const std::vector<std::unique_ptr<TPort>>& ports, Context* ctx) {
+    std::set<std::string> names;
+    for (const auto& port : ports)
+        if (!port->getName().empty()) names.insert(port->getName());
+    std::vector<PureValueRef> keys;
+    for (std::size_t k = 0; k < ports.size(); ++k)
+        keys.push_back(names.size() == ports.size() ? PureValueRef(StringValue::get(ports[k]->getName(), ctx))
+                                                    : PureValueRef(NumberValue::get(static_cast<int>(k), ctx)));
+    return keys;
+}
+
+// The value of a block's value parameter: a number, or a rolled vector of
+// them; complex elements as rolled complex pairs.
+PureValueRef valueOf(const MatrixParam& value, Context* ctx) {
+    auto elementAt = [&](std::size_t k) -> PureValueRef {
+        const PureValueRef re = NumberValue::get(value.realData()[k], ctx);
+        if (!value.isComplex()) return re;
+        return PureTupleValue::get(A_COMPLEX_ROLL_TAG.get(ctx), re, NumberValue::get(value.imagData()[k], ctx), ctx);
+    };
+    if (value.count() == 1) return elementAt(0);
+    PureTupleValue::Elements elements{A_VECTOR_ROLL_TAG.get(ctx)};
+    for (std::size_t k = 0; k < value.count(); ++k) elements.push_back(elementAt(k));
+    return PureTupleValue::get(elements, ctx);
+}
+
+const StaticString* relationMode(const std::string& relation) {
+    if (relation == ">=") return &A_SYNTH_LATENCY_CONSTRAINT_GE;
+    if (relation == ">") return &A_SYNTH_LATENCY_CONSTRAINT_GT;
+    if (relation == "=" || relation == "==") return &A_SYNTH_LATENCY_CONSTRAINT_EQ;
+    if (relation == "<") return &A_SYNTH_LATENCY_CONSTRAINT_LT;
+    if (relation == "<=") return &A_SYNTH_LATENCY_CONSTRAINT_LE;
+    return nullptr;
+}
+
+bool isSetting(const TBlock& block) {
+    switch (block.getBlockType()) {
+        case TBlock::CONTROL:
+        case TBlock::SETTINGS:
+        case TBlock::SIGNALS:
+        case TBlock::DEVICE:
+        case TBlock::FOLDING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+Model* HierarchyBuilder::build(TSubSystemBlock& subsystem) {
+    Model* model = Model::create(mDesign, subsystem.getPath());
+    subsystem.mDesignModel = model;
+    setModelAttributes(subsystem, *model);
+    // The blocks below are built first, each model by a builder of its own,
+    // so its boundary blocks and wiring are its own.
+    for (const auto& block : subsystem.blocks()) {
+        TSubSystemBlock* sub = dynamic_cast<TSubSystemBlock*>(block.get());
+        if (sub && !sub->isIgnored()) {
+            Block* ref = makeBlock(*sub, *model, A_MODEL_BLOCK);
+            ref->setParam(key(A_MODEL_NODE), *HierarchyBuilder(mDesign).build(*sub));
+            Keys keys;
+            for (std::size_t k = 0; k < sub->outputs().size(); ++k) keys.push_back(number(static_cast<int>(k)));
+            addWires(*ref, *sub, keys);
+            Keys in;
+            for (std::size_t k = 0; k < sub->inputs().size(); ++k) in.push_back(number(static_cast<int>(k)));
+            mInputs.push_back({ref, sub, in});
+        } else {
+            addBlock(*block, *model);
+        }
+    }
+    connectInputs();
+    return model;
+}
+
+void HierarchyBuilder::setModelAttributes(TSubSystemBlock& subsystem, Model& model) {
+    set(model, A_SIMULINK_PATH, text(subsystem.getPath()));
+    if (subsystem.FindTBlock(TBlock::DEVICE)) {
+        set(model, A_SYNTH_OUTPUT_MODE, key(A_SYNTH_OUTPUT_HDL_ROOT));
+        set(model, A_SIMULINK_HAS_DEVICE_BLOCK, key(A_TRUE));
+    }
+    if (const TSignalsBlock* signals = subsystem.FindTSignalsBlock())
+        set(model, A_SYNTH_CLOCK_FREQ, NumberValue::get(signals->getFrequency(), mCtx));
+    if (subsystem.getSynthesisStyle() != 0) {
+        set(model, A_SYNTH_BIT_ACCURATE, flag(subsystem.isBitAccurate()));
+        const StaticString* mode = relationMode(subsystem.getConstraintRelation());
+        if (subsystem.isLatencyUserConstrained() && mode) {
+            set(model, A_SYNTH_LATENCY_CONSTRAINT_MODE, key(*mode));
+            set(model, A_SYNTH_LATENCY_CONSTRAINT_VALUE, number(subsystem.getConstraintLimit()));
+        }
+    }
+    if (const TFoldingBlock* folding = dynamic_cast<const TFoldingBlock*>(subsystem.FindTBlock(TBlock::FOLDING))) {
+        set(model, A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD, key(A_TRUE));
+        set(model, A_FOLDING_SAMPLE_RATE, NumberValue::get(folding->getSampleRate(), mCtx));
+        set(model, A_FOLDING_NUM_CHANNELS, NumberValue::get(folding->getNumChannels(), mCtx));
+        set(model, A_FOLDING_MAX_LATENCY, NumberValue::get(folding->getMaxLatency(), mCtx));
+        set(model, A_FOLDING_HAS_IDLE_STATE, flag(folding->hasIdleState()));
+        set(model, A_FOLDING_LATCH_OUTPUTS, flag(folding->latchesOutputs()));
+        set(model, A_FOLDING_ORIGINAL_RATE, flag(folding->usesOriginalRate()));
+        set(model, A_FOLDING_INPUT_FORMAT, text(folding->getInputFormat()));
+        set(model, A_FOLDING_OUTPUT_FORMAT, text(folding->getOutputFormat()));
+        set(model, A_FOLDING_GEN_SYS_FILENAME, text(folding->getGenModelFileName()));
+    }
+    // A scoped tag a GotoTagVisibility declares here is visible from here.
+    for (const TSubSystemBlock::GotoRegistration& g : subsystem.gotos())
+        if (g.visibility == 1 && !g.block)
+            model.setParam(PureTupleValue::get(key(A_GOTO_TAG_TYPE_SCOPED), text(g.tag), mCtx), key(A_TRUE));
+}
+
+Block* HierarchyBuilder::makeBlock(TBlock& block, Model& model, const StaticString& type) {
+    Block* design = Block::create(model, block.get_name());
+    set(*design, A_BLOCK_TYPE, key(type));
+    set(*design, A_SIMULINK_PATH, text(block.getPath()));
+    return design;
+}
+
+void HierarchyBuilder::addWires(Block& design, TBlock& block, const Keys& keys) {
+    for (std::size_t k = 0; k < keys.size() && k < block.outputs().size(); ++k)
+        mWires[block.outputs()[k].get()] = Wire::create(design, keys[k]);
+}
+
+Block& HierarchyBuilder::boundary(Model& model, bool input) {
+    Block*& made = input ? mInputBlock : mOutputBlock;
+    if (!made) {
+        made = Block::create(model, input ? "input" : "output");
+        set(*made, A_BLOCK_TYPE, key(input ? A_INPUT_BLOCK : A_OUTPUT_BLOCK));
+    }
+    return *made;
+}
+
+void HierarchyBuilder::addBlock(TBlock& block, Model& model) {
+    if (isSetting(block)) return;
+    if (TPrimBlock* prim = dynamic_cast<TPrimBlock*>(&block)) return addPrimitive(*prim, model);
+    if (TPortBlock* port = dynamic_cast<TPortBlock*>(&block)) {
+        const PureValueRef k = number(port->getPortNumber() - 1);
+        if (port->isInport())
+            addWires(boundary(model, true), block, {k});
+        else
+            mInputs.push_back({&boundary(model, false), &block, {k}});
+        return;
+    }
+    if (TEnablePort* enable = dynamic_cast<TEnablePort*>(&block))
+        return addWires(boundary(model, true), block, {number(enable->getPortNumber() - 1)});
+    if (TLinkBlock* link = dynamic_cast<TLinkBlock*>(&block)) {
+        if (link->getLinkType() == TLinkBlock::TAG_VISIBILITY) return;
+        const bool isGoto = link->getLinkType() == TLinkBlock::GOTO;
+        Block* design = makeBlock(block, model, isGoto ? A_GOTO_BLOCK : A_FROM_BLOCK);
+        set(*design, A_GOTO_TAG, text(link->getTag()));
+        if (isGoto) {
+            static const StaticString* const scopes[] = {&A_GOTO_TAG_TYPE_LOCAL, &A_GOTO_TAG_TYPE_SCOPED,
+                                                         &A_GOTO_TAG_TYPE_GLOBAL};
+            set(*design, A_GOTO_TAG_TYPE, key(*scopes[link->getVisibility()]));
+            mInputs.push_back({design, &block, {key(A_GOTO_PORT_IN)}});
+        } else {
+            addWires(*design, block, {key(A_FROM_WIRE_OUT)});
+        }
+        return;
+    }
+    if (dynamic_cast<TTerminatorBlock*>(&block)) {
+        Block* design = makeBlock(block, model, A_TERMINAL_BLOCK);
+        mInputs.push_back({design, &block, {number(0)}});
+        return;
+    }
+    if (dynamic_cast<TSimulinkMuxBlock*>(&block)) {
+        Block* design = makeBlock(block, model, A_VCONCAT_BLOCK);
+        addWires(*design, block, {key(A_VCONCAT_WIRE_OUT)});
+        Keys in;
+        for (std::size_t k = 0; k < block.inputs().size(); ++k) in.push_back(number(static_cast<int>(k)));
+        mInputs.push_back({design, &block, in});
+        return;
+    }
+    if (dynamic_cast<TSimulinkDemuxBlock*>(&block)) {
+        Block* design = makeBlock(block, model, A_VSPLIT_BLOCK);
+        Keys out;
+        PureTupleValue::Elements layout;
+        for (std::size_t k = 0; k < block.outputs().size(); ++k) {
+            out.push_back(number(static_cast<int>(k)));
+            layout.push_back(number(block.outputs()[k]->getWidth()));
+        }
+        set(*design, A_VSPLIT_LAYOUT, PureTupleValue::get(layout, mCtx));
+        addWires(*design, block, out);
+        mInputs.push_back({design, &block, {key(A_VSPLIT_PORT_IN)}});
+        return;
+    }
+    if (dynamic_cast<TSimulinkRealImagToComplexBlock*>(&block)) {
+        Block* design = makeBlock(block, model, A_CPACK_BLOCK);
+        addWires(*design, block, {key(A_CPACK_WIRE_OUT)});
+        mInputs.push_back({design, &block, {key(A_CPACK_PORT_REAL), key(A_CPACK_PORT_IMAG)}});
+        return;
+    }
+    if (dynamic_cast<TSimulinkComplexToRealImagBlock*>(&block)) {
+        Block* design = makeBlock(block, model, A_CUNPACK_BLOCK);
+        addWires(*design, block, {key(A_CUNPACK_WIRE_REAL), key(A_CUNPACK_WIRE_IMAG)});
+        mInputs.push_back({design, &block, {key(A_CUNPACK_PORT_IN)}});
+        return;
+    }
+    addUnsupported(block, model);
+}
+
+// A block the design kit does not model: its ports and wires keep the
+// types Simulink compiled, so the types around it are known.
+void HierarchyBuilder::addUnsupported(TBlock& block, Model& model) {
+    Block* design = makeBlock(block, model, A_UNSUPPORTED_BLOCK);
+    const Keys in = portKeys(block.inputs(), mCtx);
+    const Keys out = portKeys(block.outputs(), mCtx);
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        const PureValueRef type = block.inputs()[k]->signalType().toValue(mCtx);
+        if (type.valid()) design->setParam(PureTupleValue::get(key(A_UNSUPPORTED_PORTKEY), in[k], mCtx), type);
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const PureValueRef type = block.outputs()[k]->signalType().toValue(mCtx);
+        if (type.valid()) design->setParam(PureTupleValue::get(key(A_UNSUPPORTED_WIREKEY), out[k], mCtx), type);
+    }
+    addWires(*design, block, out);
+    mInputs.push_back({design, &block, in});
+}
+
+HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& block) const {
+    const PrimTypeInfo& info = block.info();
+    const int n = static_cast<int>(block.inputs().size());
+    Keys keys;
+    auto numbered = [&](int from) {
+        for (int k = from; k < n; ++k) keys.push_back(number(k - from));
+    };
+    switch (info.keys) {
+        case PrimKeys::None:
+        case PrimKeys::Operands:
+            numbered(0);
+            break;
+        case PrimKeys::SelectFirst:
+            keys.push_back(key(*info.selectKey));
+            numbered(1);
+            break;
+        case PrimKeys::AddSLoad:
+            keys = {number(0), number(1), key(A_ADD_SLOAD_PORT_LOAD_CTRL), key(A_ADD_SLOAD_PORT_LOAD_VALUE)};
+            break;
+        case PrimKeys::Shift:
+            keys = {number(0), key(A_BARREL_PORT_SHIFT)};
+            break;
+        case PrimKeys::Channel: {
+            if (block.hasPacketBegin()) keys.push_back(key(A_PORT_PACKET_BEGIN));
+            keys.push_back(key(A_PORT_VALID));
+            keys.push_back(key(A_PORT_CHANNEL));
+            numbered(static_cast<int>(keys.size()));
+            break;
+        }
+        case PrimKeys::DualMem:
+            keys = {key(A_DUAL_MEM_PORT_DATA1), key(A_DUAL_MEM_PORT_ADDR1),     key(A_DUAL_MEM_PORT_WRITE1_EN),
+                    key(A_DUAL_MEM_PORT_ADDR2), key(A_DUAL_MEM_PORT_WRITE2_EN), key(A_DUAL_MEM_PORT_DATA2)};
+            break;
+        case PrimKeys::Selector:
+            keys.push_back(key(A_SELECT_PORT_DEFAULT_DATA));
+            for (int k = 1; k < n; ++k)
+                keys.push_back(PureTupleValue::get(key(k % 2 ? A_SELECT_PORTKEY_CTRL : A_SELECT_PORTKEY_DATA),
+                                                   number((k - 1) / 2), mCtx));
+            break;
+        case PrimKeys::Cordic:
+            keys = {key(A_CORDIC_PORT_X), key(A_CORDIC_PORT_Y), key(A_CORDIC_PORT_ANGLE), key(A_CORDIC_PORT_MODE)};
+            break;
+        case PrimKeys::Lut:
+            keys = {key(A_LUT_PORT_ADDR)};
+            break;
+        case PrimKeys::Fifo:
+            keys = {key(A_FIFO_PORT_WRITE_EN), key(A_FIFO_PORT_DATA), key(A_FIFO_PORT_READ_ACK),
+                    key(A_FIFO_PORT_FLUSH)};
+            break;
+    }
+    keys.resize(std::min<std::size_t>(keys.size(), static_cast<std::size_t>(n)));
+    return keys;
+}
+
+HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& block) const {
+    Keys keys;
+    switch (block.info().keys) {
+        case PrimKeys::Channel:
+            if (block.hasPacketBegin()) keys.push_back(key(A_WIRE_PACKET_BEGIN));
+            keys.push_back(key(A_WIRE_VALID));
+            keys.push_back(key(A_WIRE_CHANNEL));
+            for (std::size_t k = keys.size(); k < block.outputs().size(); ++k)
+                keys.push_back(number(static_cast<int>(k - (block.hasPacketBegin() ? 3 : 2))));
+            break;
+        case PrimKeys::DualMem:
+            keys = {key(A_DUAL_MEM_WIRE_DATA1), key(A_DUAL_MEM_WIRE_DATA2)};
+            break;
+        case PrimKeys::Cordic:
+            keys = {key(A_CORDIC_WIRE_X), key(A_CORDIC_WIRE_Y), key(A_CORDIC_WIRE_ANGLE)};
+            break;
+        case PrimKeys::Selector:
+            keys = {key(A_PRIM_WIRE_OUT), key(A_SELECT_WIRE_VALID)};
+            break;
+        case PrimKeys::Fifo:
+            keys = {key(A_FIFO_WIRE_VALID), key(A_FIFO_WIRE_DATA), key(A_FIFO_WIRE_LOW), key(A_FIFO_WIRE_HIGH)};
+            break;
+        default:
+            keys = {key(A_PRIM_WIRE_OUT), key(A_PRIM_WIRE_AUX)};
+            break;
+    }
+    keys.resize(std::min(keys.size(), block.outputs().size()));
+    return keys;
+}
+
+void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
+    const PrimTypeInfo& info = block.info();
+    if (!info.designType || info.keys == PrimKeys::None) {
+        // A settings primitive has no signal; another without a design kind
+        // of its own stays as Simulink typed it.
+        if (!block.inputs().empty() || !block.outputs().empty()) addUnsupported(block, model);
+        return;
+    }
+    Block* design = makeBlock(block, model, *info.designType);
+    if (info.typeAttribute && !block.outputs().empty()) {
+        const PureValueRef type = block.outputs()[0]->elementType().toValue(mCtx);
+        if (type.valid()) set(*design, *info.typeAttribute, type);
+    }
+    if (info.valueAttribute && block.getValue().count() > 0)
+        set(*design, *info.valueAttribute, valueOf(block.getValue(), mCtx));
+    addWires(*design, block, primitiveOutputKeys(block));
+    mInputs.push_back({design, &block, primitiveInputKeys(block)});
+}
+
+void HierarchyBuilder::connectInputs() {
+    for (const Inputs& entry : mInputs) {
+        for (std::size_t k = 0; k < entry.keys.size() && k < entry.block->inputs().size(); ++k) {
+            const TConnection* net = entry.block->inputs()[k]->getConnection();
+            auto wire = net ? mWires.find(net->getSource()) : mWires.end();
+            if (wire != mWires.end()) entry.design->setParam(entry.keys[k], *wire->second);
+        }
+    }
+}
+
+Model* TSubSystemBlock::AddModelToHierarchy(Design* design) {
+    SFB_CHECK(design);
+    return HierarchyBuilder(*design).build(*this);
+}

@@ -1,0 +1,54 @@
+// Bit patterns of floating-point values in IEEE-style formats of any width.
+#include "base/check.h"
+#include "unitcore/numeric.h"
+
+namespace unitcore {
+
+simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, int wE, int wF, bool withCode, bool quietNaN) {
+    // The exponent arithmetic below is done in long.
+    UNITCORE_CHECK(wE >= 1 && wE <= 31 && wF >= 1, "packFloatingPointToMPZ: unsupported format");
+    const long bias = (1L << (wE - 1)) - 1;
+    const long emin = 1 - bias;
+    const long allOnes = (1L << wE) - 1;
+
+    unsigned long code = 0;
+    bool sign = mpfr_signbit(value) != 0;
+    long exponentField = 0;
+    simulation::MPZ fraction;
+    if (mpfr_nan_p(value)) {
+        code = 3;
+        sign = false;
+        exponentField = allOnes;
+        mpz_setbit(fraction, quietNaN ? static_cast<mp_bitcnt_t>(wF - 1) : 0);
+    } else if (mpfr_inf_p(value)) {
+        code = 2;
+        exponentField = allOnes;
+    } else if (!mpfr_zero_p(value)) {
+        const long e = static_cast<long>(mpfr_get_exp(value)) - 1;  // value = 1.f * 2^e
+        UNITCORE_CHECK(emin - wF <= e && e <= bias, "packFloatingPointToMPZ input is out of FP range");
+        code = 1;
+        // The stored fraction bits: |value| scaled so that the last one has
+        // weight 1, truncated; a normal number drops its hidden bit.
+        const bool normal = e >= emin;
+        simulation::MPFR scaled(mpfr_get_prec(value));
+        mpfr_abs(scaled, value, MPFR_RNDN);
+        mpfr_mul_2si(scaled, scaled, wF - (normal ? e : emin), MPFR_RNDN);
+        mpfr_get_z(fraction, scaled, MPFR_RNDZ);
+        if (normal) {
+            exponentField = e + bias;
+            mpz_clrbit(fraction, static_cast<mp_bitcnt_t>(wF));
+        }
+    }
+
+    simulation::MPZ bits;
+    mpz_set_ui(bits, withCode ? code : 0);
+    mpz_mul_2exp(bits, bits, 1);
+    mpz_add_ui(bits, bits, sign ? 1 : 0);
+    mpz_mul_2exp(bits, bits, static_cast<mp_bitcnt_t>(wE));
+    mpz_add_ui(bits, bits, static_cast<unsigned long>(exponentField));
+    mpz_mul_2exp(bits, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_add(bits, bits, fraction);
+    return bits;
+}
+
+}  // namespace unitcore

@@ -1,0 +1,291 @@
+// Message texts by key. Keys belong to the code that raises them; a new
+// message adds its row here.
+#include "base/message_table.h"
+
+#include <unordered_map>
+
+namespace unitcore {
+
+namespace {
+
+const std::vector<MessageTemplate> kTable = {
+    // Failed checks and the layer's own services.
+    {"INTERNAL_ASSERTION", "Internal error: check '%cond%' failed. %msg% in %func% at %file%:%line%."},
+    {"LOG_FILE_NOT_OPENED", "Cannot open the log file '%file%'; log output goes to standard error."},
+    {"FEATURE_FILE_NOT_READABLE", "Cannot read the feature file '%file%'."},
+    {"FEATURE_FILE_MALFORMED_LINE", "%file%:%line%: %reason%; expected 'name = value'."},
+    {"FEATURE_FILE_UNKNOWN_TYPE",
+     "%file%:%line%: the value '%value%' of feature '%name%' is of no known type (true or false, a "
+     "number, a \"string\", a [list] of strings or a {map} of strings)."},
+    {"FEATURE_FILE_VALUE_OUT_OF_RANGE",
+     "%file%:%line%: the value '%value%' of feature '%name%' is out of the range of a double."},
+    {"FEATURE_FILE_DUPLICATE_NAME", "%file%:%line%: feature '%name%' is set a second time."},
+
+    // The feature switch structure of the base workspace.
+    {"FENBA_FEATURES_VARIABLE_NOT_STRUCT",
+     "The variable FENBA_Features is not a struct; feature switches are ignored."},
+    {"FENBA_FEATURES_MULTIPLE_ELEMENTS",
+     "The variable FENBA_Features has more than one element; feature switches are ignored."},
+    {"CELLARRAY_ELEMENT_IS_NOT_A_STRING",
+     "Element %cellelementindex% of the feature '%fieldname%' is of class %cellelementtype%, not a "
+     "string; it is ignored."},
+    {"SUBFIELD_IS_NOT_A_STRING",
+     "The field '%subfieldname%' of the feature '%fieldname%' is not a string; it is ignored."},
+    {"FIELD_IS_NON_SCALAR_LOGICAL", "The logical feature '%fieldname%' is not a scalar; it is ignored."},
+    {"FIELD_IS_NON_SCALAR_DOUBLE", "The numeric feature '%fieldname%' is not a scalar; it is ignored."},
+    {"UNSUPPORTED_FIELD_TYPE",
+     "The feature '%fieldname%' is of class %fieldtype%, which feature switches do not support; it is "
+     "ignored."},
+
+    // Netlists.
+    {"COMBINATIONAL_LOOP", "Model '%model%' has a combinational loop through net '%net%'."},
+    {"MODEL_HAS_BLACK_BOX",
+     "Model '%model%' cannot be run: its black box '%unit%' (component '%component%') has no bit-accurate "
+     "model."},
+    {"LATENCY_CONSTRAINT_UNSATISFIABLE",
+     "Model '%model%' needs a latency of %latency% cycles, above its limit of %limit% cycles."},
+
+    // Model generation.
+    {"MODELGEN_UNSUPPORTED_BLOCK", "Block '%block%' of type '%type%' has no model to generate."},
+    {"MODELGEN_UNTYPED_SIGNAL", "Signal '%signal%' of block '%block%' has no scalar type."},
+    {"MODELGEN_UNCONNECTED_INPUT", "Input '%port%' of block '%block%' is not connected."},
+    {"MODELGEN_BAD_PARAMETER", "Block '%block%' has the unusable value %value% for parameter '%parameter%'."},
+    {"HWTCL_NOT_WRITTEN", "The component description '%file%' could not be written."},
+    {"MODELGEN_IP_BLOCK_REFUSED", "Block '%block%' cannot be built: %reason%"},
+    {"MODELGEN_RECURSIVE_REFERENCE", "Model '%model%' instantiates itself."},
+    {"MODELGEN_FORMAT_MISMATCH", "Signal '%signal%' cannot take a value of another floating-point format."},
+
+    // IP block models.
+    {"IP_MODEL_BAD_PARAMETER", "IP model '%model%' has the unusable value %value% for parameter '%parameter%'."},
+
+    // Generation.
+    {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
+    {"HDL_LANGUAGE_NOT_SUPPORTED", "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
+    {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
+    {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
+     "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
+     "generation on or set the folding block to simulate at data rate."},
+    {"ALUFOLDING_EXCEPTION", "%exceptionMessage%"},
+    {"ALUFOLDING_SAMPLE_RATE_INVALID", "The sample rate of a folded subsystem is missing or not a positive number."},
+    {"ALUFOLDING_NUM_CHANNELS_INVALID",
+     "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
+    {"ALUFOLDING_LATENCY_CONSTRAINT_INVALID",
+     "The latency constraint of a folded subsystem is missing or not a whole number."},
+    {"ALUFOLDING_CLOCK_RATE_INVALID",
+     "The clock rate of a folded subsystem is missing, not a positive number, or more than 2147483647 times its "
+     "sample rate."},
+    {"ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
+     "The clock rate %clockRate% of a folded subsystem is not a whole multiple of its sample rate %sampleRate%."},
+
+    // The folding preparation and the design script.
+    {"CLOCK_DATA_RATE_MIX",
+     "The design mixes clock-rate and data-rate parts in a way folding does not support: a clock-rate "
+     "part holds IP blocks, or a data-rate system holds parts that are not folded or folded parts "
+     "that do not pad their inputs."},
+    {"MULTIPLE_DATA_RATES", "The folded data-rate systems of the design run at different sample rates."},
+    {"MULTIPLE_DATA_RATE_SYSTEMS", "The design holds more than one folded data-rate system."},
+    {"MBITS_NO_FILENAME", "No file name is given for the design script."},
+    {"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
+     "The design script '%file%' would lie outside the output directory '%directory%'."},
+    {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_FSDK", "The design holds an unsupported block; no script is written for it."},
+    {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_MBITS", "Blocks of type '%Block_type%' cannot be written to the design script."},
+    {"MBITS_PASS_TYPE_INFRERENCE_FAILED",
+     "The type inference left a signal of the design script untyped; see typeTrace.txt."},
+
+    // Dialog parameters and design settings.
+    {"EMPTY_INPUT_NUMBER_PARAM", "Block '%block%': the number of inputs must not be empty."},
+    {"NEGATIVE_INPUT_NUMBER_PARAM", "Block '%block%': the number of inputs must not be negative."},
+    {"EMPTY_OUTPUT_NUMBER_PARAM", "Block '%block%': the number of outputs must not be empty."},
+    {"TYPE_UNSUPPORTED_ARRAY_INITIALIZE",
+     "Block '%block%': the parameter value cannot be read as an array of numbers."},
+    {"CLOCK_RATE_TOO_HIGH", "The clock frequency must not be above 1000 MHz."},
+    {"BUS_CLOCK_NOT_SYNCHRONOUS",
+     "The system clock (%sysfreq% MHz) is not a whole multiple of the bus clock (%busfreq% MHz)."},
+    {"UNKNOWN_LOOP_TEST", "Block '%block%': unknown loop test '%testvalue%'; use <, <=, > or >=."},
+    {"RUN_ALL_ATBS_DEPRECATED",
+     "The block '%blockname%' is deprecated; automatic test benches are set on the control block."},
+
+    // Block parameters and the block tree.
+    {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
+    {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
+    {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
+    {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
+    {"RESSHARE_FOLDER_USED",
+     "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
+    {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",
+     "Block '%block%' has a packet-begin port outside a folding context; packet begin is not enabled."},
+    {"INVALID_NUMBER_OF_FIFO_PARAMETERS", "Block '%block%': the FIFO settings must have 3 or 4 columns."},
+
+    // Dialog checks of primitive blocks.
+    {"NEGATIVE_SAMPLEDELAY_LENGTH", "Block '%block%': a delay length must not be negative."},
+    {"SAMPDELAY_VECTOR_INIT_MISMATCH",
+     "Block '%block%': %initlen% delay lengths are given for an output of %vecsize% elements; give one length "
+     "or one per element."},
+    {"MINIMUM_DELAY_WITHOUT_CONTROL", "Block '%block%': a flexible delay needs a control block in its model."},
+
+    // The primitive S-function: dialogs, port types and shapes, and works.
+    {"NEGATIVE_OUTPUT_NUMBER_PARAM", "Block '%block%': the number of outputs must not be negative."},
+    {"TOO_MANY_INPUT_PORTS", "Block '%block%': %inputs% inputs are more than the %limit% a block can have."},
+    {"TOO_MANY_OUTPUT_PORTS", "Block '%block%': %outputs% outputs are more than the %limit% a block can have."},
+    {"PORT_NUMBER_PARAM_NOT_FINITE", "Block '%block%': a number of ports must be a finite number."},
+    {"EMPTY_VALUE_PARAMETER", "Block '%block%': the value parameter holds no elements."},
+    {"PRIMITIVE_NOT_SIMULATED", "Block '%block%': blocks of type '%primitive%' cannot be simulated here."},
+    {"FOLDING_CHANNEL_COUNT_INVALID",
+     "Block '%block%': the folding block's channel count (%channels%) must be a whole number of at least 1."},
+    {"CHANNEL_COUNT_INVALID", "Block '%block%': the channel count (%channels%) must be a whole number of at least 1."},
+    {"CHANNEL_RATE_RATIO_INVALID",
+     "Block '%block%': the Signals block frequency (%freq%) and the channel rate (%rate%) give no positive "
+     "sample time; a channel block with its own timing needs a Signals block and a positive rate."},
+    {"COULD_NOT_CONVERT_TYPE_STRING_DATA", "The name of the float precision could not be read."},
+    {"SPECIFY_UNSUPPORTED_FLOAT_TYPE",
+     "Block '%block%': no float precision has %width% bits with %frac% fraction bits."},
+    {"OUTPUT_BITWIDTH_EXCEEDED", "Block '%block%': an output of %width% bits is wider than the limit of %limit% bits."},
+    {"OUTPUT_BITWIDTH_NOT_POSITIVE", "Block '%block%': an output of %width% bits has no bits."},
+    {"SAMPLEDELAY_LENGTH_INVALID",
+     "Block '%block%': the delay length %length% is not a whole number of samples up to %limit%."},
+    {"FAIL_LATENCY_VARIABLE_SAMPDELAY",
+     "Block '%block%': the scheduled model gives the flexible delay's slack group no latency variable."},
+    {"UNSCHEDULED_VARIABLE_SAMPDELAY",
+     "Block '%block%': the flexible delay is outside any scheduled model; it keeps its length."},
+    {"FIFO_DEPTH_INVALID", "Block '%block%': the FIFO depth %depth% of row %row% is not a number of entries."},
+    {"ACCUMULATOR_WRONG_NUMBER_INITVALUES", "Block '%block%': the accumulator needs three initial values."},
+    {"ACCUMULATOR_INITVALUES_BAD_RANGE",
+     "Block '%block%': the accumulator's initial values must satisfy first < third <= second."},
+    {"FLOAT_DRIVES_BOOLEAN_PORT", "A floating-point signal drives the boolean input %port%."},
+    {"BOOLEAN_PORT_TOO_WIDE", "The boolean input %port% is driven by a signal of %width% bits."},
+    {"FLOAT_DRIVES_FIXEDPOINT_PORT", "A floating-point signal drives the fixed-point input %port%."},
+    {"FIXEDPOINT_DRIVES_DOUBLE_PORT", "A fixed-point signal drives the double input %port%."},
+    {"WRONG_PRECISION_DRIVES_DOUBLE_PORT", "A signal of precision %wrong% drives the double input %port%."},
+    {"FIXEDPOINT_DRIVES_SINGLE_PORT", "A fixed-point signal drives the single input %port%."},
+    {"WRONG_PRECISION_DRIVES_SINGLE_PORT", "A signal of precision %wrong% drives the single input %port%."},
+    {"FIXEDPOINT_DRIVES_FLOAT_PORT", "A fixed-point signal drives the floating-point input %port%."},
+    {"SINGLE_DOUBLE_FLOAT_ONLY", "Input %port% takes only single or double signals."},
+    {"MIXED_PRECISION_INPUT_PORTS",
+     "Input %port0% (%prec0%) and input %port1% (%prec1%) must have the same floating-point precision."},
+    {"MIXED_DATATYPE_DRIVES_MULTI_PORTS", "Inputs %ports% must be %rule%, but %violated%"},
+    {"DUAL_MEM_WEN_NOT_BOOLEAN", "Write enable %portno% of the dual memory is of type %wrongtype%, not boolean."},
+    {"CHANNEL_BLOCK_BAD_VALID_PORT", "The valid input of a channel block must be boolean."},
+    {"CHANNEL_BLOCK_BAD_PACKET_BEGIN_PORT", "The packet-begin input of a channel block must be boolean."},
+    {"STALL_VALID_NOT_BOOLEAN", "The valid input of a stall boundary must be boolean."},
+    {"SHIFTBY_FRACTION_OR_SIGNED", "The shift amount must be an unsigned integer."},
+    {"COUNTER_NUMBER_INIT_PARAMS", "A counter needs three settings."},
+    {"COUNTER_INIT_LIMIT_SIGNED", "The initial value and the limit of a loadable counter must be unsigned."},
+    {"BACKPROP_OUTPUT_TYPE_MISMATCH",
+     "Block '%block%': output %port% has the type %typegot% where %typeexp% is expected."},
+    {"TYPEPROP_FIXEDIN_FLOATOUT", "Output %port% is of floating-point type %type% for fixed-point inputs."},
+    {"TYPEPROP_FLOATIN_FIXEDOUT", "Output %port% is of fixed-point type %type% for floating-point inputs."},
+    {"INPUT_PORT_MISSING", "Block '%block%': the block has no input %port%, which its kind needs."},
+    {"BITEXTRACT_BEYOND_WORD_WIDTH", "The bit position %maxpos% lies beyond the input word of %width% bits."},
+    {"FOLDER_VECTOR_TDM_SLOTS",
+     "Block '%block%': a vector cannot reach the data input of a channel block that gathers several channels."},
+    {"FIFO_CTRL_VECTOR_MISMATCH",
+     "FIFO control input %port% has %vecsize% elements; it must be a scalar or have %rows%."},
+    {"FIFO_DATA_VECTOR_MISMATCH", "The FIFO data input has %vecsize% elements; it must be a scalar or have %rows%."},
+    {"CONSTMULT_VECTOR_INPUT_WIDTH_MISMATCH", "An input of %inputlen% elements is multiplied by %initlen% constants."},
+    {"BITEXTRACT_VECTOR_INPUT_WIDTH_MISMATCH",
+     "An input of %inputlen% elements has %initlen% bit positions extracted."},
+    {"DIMENSIONALITY_MISMATCH", "Block '%block%': inputs %portA% and %portB% have different shapes."},
+    {"OUTPUT_PORT_DIMENSION_ZERO", "Output %port% would have no elements."},
+    {"OUTPUT_PORT_DIMENSIONALITY_MISMATCH", "Output %port% has %dim0% dimensions, where %dim1% are given to it."},
+    {"BLOCK_DOES_NOT_SUPPORT_COMPLEX", "Block '%block%': input %port% cannot be complex."},
+    {"COMPLEX_OUTPUT_PORT_SET_REAL", "Output %port% must be %compset1%, but it is %compset2%."},
+    {"PRIMITIVE_LAYOUT_NOT_SIMULATED",
+     "Block '%block%': a '%primitive%' block with %inputs% inputs and %outputs% outputs of these types and "
+     "shapes cannot be simulated."},
+
+    // Dialog checks of the control primitives.
+    {"MISSING_INITIALIZATION_BITEXTRACT", "Block '%block%': no bit positions are given to extract from."},
+    {"BITEXTRACT_OUT_OF_RANGE",
+     "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
+    {"MISSING_INITIALIZATION_CHOOSEBITS", "Block '%block%': no bit positions are given to choose."},
+    {"CHOOSEBITS_OUT_OF_RANGE",
+     "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
+    {"MUX_SELECT_VECTOR_MISMATCH",
+     "Block '%block%': the select input must be a scalar or have as many elements as the output."},
+    {"MUX_SELECT_COMPLEX", "Block '%block%': the select input must be real."},
+    {"INVALID_INIT_DIMENSIONS", "Block '%block%': the contents must be a vector or a matrix."},
+    {"DUALMEM_INIT_DIMENSIONS_MISMATCH",
+     "Block '%block%': contents of %initcols% columns for an output of %vecsize% elements; give one column or "
+     "one per element."},
+    {"ZERO_SIZE_DUALMEM_LUT", "Block '%block%': the contents hold no addresses."},
+    {"SEQCOUNT_WRONG_NUMBER_INITVALUES", "Block '%block%': the counter needs three settings."},
+    {"COUNTER_ZERO_MODULUS", "Block '%block%': the counter's modulo must not be 0."},
+    {"SEQUENCER_ZERO_MODULUS", "Block '%block%': the sequencer's period must not be 0."},
+    {"SEQCOUNT_PARAMETER_RANGE_VIOLATION",
+     "Block '%block%': the %ptype% setting '%pname%' (%val%) must lie from %min% to %max%."},
+    {"DEMUX_VECTOR_INDEX_BELOW_ZERO", "Block '%block%': output %outchan% selects channel %index%, which is below 0."},
+    {"DEMUX_VECTOR_INDEX_TOOBIG",
+     "Block '%block%': output %outchan% selects channel %index%, which the input does not carry."},
+    {"DEMUX_CHANNEL_COUNT_INVALID",
+     "Block '%block%': the number of input channels (%channels%) must be a whole number from 1 to %limit%."},
+    {"FIFO_DEPTH_TOO_LARGE",
+     "Block '%block%': the FIFO depth %depth% of row %row% is more than the %limit% entries a FIFO can hold."},
+    {"FIFO_SETTING_INVALID",
+     "Block '%block%': the FIFO setting %value% in row %row%, column %column% is not a 32-bit number."},
+
+    // The set-up of channel blocks after compilation.
+    {"ALUFOLDING_NO_PACKET_BEGIN",
+     "A channel block in a folded subsystem of several channels needs a packet-begin port."},
+    {"ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
+     "Block '%block%': the system clock (%clockRate% Hz) is not a whole multiple of the folding sample rate "
+     "(%sampleRate% Hz)."},
+    {"ALUFOLDING_SAMPLE_RATE_INVALID",
+     "Block '%block%': the system clock (%clockRate% Hz) and the folding sample rate (%sampleRate% Hz) must be "
+     "positive."},
+    {"NEGATIVE_LATENCY_CORRECTION",
+     "Block '%block%': the generated model gives a negative latency correction; the block is not delayed."},
+    {"EXCESS_SAMPLEDELAYS_OPTIMIZED_AWAY",
+     "Subsystem '%subsystem%': the generated model gives the channel output a negative latency (its sample "
+     "delays optimized away, or no input reaching it)."},
+};
+
+const MessageTemplate* findTemplate(const std::string& key) {
+    static const std::unordered_map<std::string, const MessageTemplate*> byKey = [] {
+        std::unordered_map<std::string, const MessageTemplate*> index;
+        for (const MessageTemplate& entry : kTable) index.emplace(entry.key, &entry);
+        return index;
+    }();
+    const auto found = byKey.find(key);
+    return found == byKey.end() ? nullptr : found->second;
+}
+
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string fillTemplate(const std::string& text, const std::map<std::string, std::string>& params) {
+    std::string out;
+    std::string::size_type pos = 0;
+    while (pos < text.size()) {
+        const std::string::size_type open = text.find('%', pos);
+        if (open == std::string::npos) break;
+        std::string::size_type close = open + 1;
+        while (close < text.size() && isNameChar(text[close])) ++close;
+        out.append(text, pos, open - pos);
+        if (close == open + 1 || close == text.size() || text[close] != '%') {
+            out += '%';  // a lone '%'
+            pos = open + 1;
+            continue;
+        }
+        const auto param = params.find(text.substr(open + 1, close - open - 1));
+        out += param == params.end() ? text.substr(open, close + 1 - open) : param->second;
+        pos = close + 1;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<MessageTemplate>& messageTable() { return kTable; }
+
+std::string formatMessage(const std::string& key, const std::map<std::string, std::string>& params) {
+    if (const MessageTemplate* entry = findTemplate(key)) return fillTemplate(entry->text, params);
+    if (params.empty()) return key;
+    std::string out = key + " (";
+    for (auto it = params.begin(); it != params.end(); ++it)
+        out += (it == params.begin() ? "" : ", ") + it->first + "=" + it->second;
+    return out + ")";
+}
+
+}  // namespace unitcore

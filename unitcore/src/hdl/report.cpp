@@ -1,0 +1,60 @@
+// The generation report: a text summary of what a model was generated as.
+#include <sstream>
+
+#include "hdl/hdl.h"
+#include "netlist/executable.h"
+#include "unitcore/boundary.h"
+#include "unitcore/model.h"
+
+namespace unitcore {
+
+namespace {
+
+const char* kindName(int kind) {
+    switch (kind) {
+        case CModel::kFileHDL:
+            return "HDL";
+        case CModel::kFileTestbench:
+            return "test bench";
+        case CModel::kFileStimulus:
+            return "test-bench records";
+        case CModel::kFileReport:
+            return "report";
+        case CModel::kFileHeader:
+            return "header";
+        default:
+            return "other";
+    }
+}
+
+}  // namespace
+
+void writeReport(CModel& model) {
+    HdlNames names(model);
+    std::ostringstream out;
+    out << "Model: " << model.get_name() << "\nEntity: " << names.entity() << "\n";
+    if (!model.getSimulinkPath().empty()) out << "Design path: " << model.getSimulinkPath() << "\n";
+    if (!model.getLibrary().empty()) out << "Library: " << model.getLibrary() << "\n";
+    if (!model.getHelpPath().empty()) out << "Help: " << model.getHelpPath() << "\n";
+    out << "Arithmetic: " << (model.isFloatingPoint() ? "floating point" : "fixed point") << "\n";
+    out << "Latency: " << model.inputToOutputLatency(true) << " cycles\n";
+    const ResourceUsage usage = model.GetResourceUsage();
+    out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetDSPs() << " DSPs, " << usage.GetRAMBits()
+        << " RAM bits, " << usage.GetRAMBlockUsage() << " RAM blocks\n";
+    out << "Ports:\n  in  " << names.clock() << " 1 (clock)\n  in  " << names.reset() << " 1 (reset)\n";
+    for (const CInOutBase* io : model.getBoundaryUnits()) {
+        for (int k = 0; k < io->countBoundaryPorts(); ++k) {
+            const CFuncUnitPort& port = io->getBoundaryPort(k);
+            out << (io->isInput() ? "  in  " : "  out ") << names.port(*io, k) << " " << boundaryPortWidth(port);
+            if (!io->isInput()) out << " latency " << model.inputToOutputLatency(true, io->getGroupName().c_str());
+            if (names.port(*io, k) != port.getName()) out << " (port '" << port.getName() << "')";
+            out << " of '" << io->getGroupName() << "'\n";
+        }
+    }
+    out << "Files:\n";
+    for (const auto& file : model.getGeneratedFiles())
+        out << "  " << file.first << " (" << kindName(file.second) << ")\n";
+    writeTextFile(model, names.entity() + "_report", ".txt", CModel::kFileReport, out.str());
+}
+
+}  // namespace unitcore

@@ -1,0 +1,527 @@
+// The model-generation pass: design models into CModels, block by block.
+#include <algorithm>
+#include <functional>
+
+#include "fsdk/design.h"
+#include "fsdk/globals.h"
+#include "fsdk/portorderinghandlers.h"
+#include "fsdk/primblocks_names.h"
+#include "fsdk/wire.h"
+#include "modelgen/modelgen.h"
+#include "unitcore/boundary.h"
+#include "unitcore/cells.h"
+#include "unitcore/device.h"
+#include "unitcore/helpers.h"
+#include "unitcore/messages.h"
+#include "unitcore/modelgenpass.h"
+#include "unitcore/signalops.h"
+
+namespace unitcore {
+namespace modelgen {
+
+using fsdk::Block;
+using fsdk::NumTypeSpec;
+using fsdk::PureValueRef;
+
+namespace {
+
+[[noreturn]] void untyped(const Block& block, const std::string& signal) {
+    FENBA_showErrorMessage("MODELGEN_UNTYPED_SIGNAL", {{"block", Instance::pathOf(block)}, {"signal", signal}});
+}
+
+NumTypeSpec checked(const PureValueRef& value, const Block& block, const std::string& signal) {
+    const NumTypeSpec type(value, block.getContext());
+    if (!type.valid() || type.isVector() || type.isComplex() || !formatOf(type)) untyped(block, signal);
+    return type;
+}
+
+}  // namespace
+
+const Type* formatOf(const NumTypeSpec& type) {
+    if (!type.valid() || type.isVector() || type.isComplex()) return nullptr;
+    if (type.isFixed()) {
+        const int width = type.fixedBits();
+        return width > 0 ? FixedPoint::get(width, type.fracBits(), type.isSigned()) : nullptr;
+    }
+    if (type.isFloatFPLib()) return FPLib::get(type.exponentWidth(), type.significandWidth());
+    return FloatingPoint::get(type.exponentWidth(), type.significandWidth());
+}
+
+const fsdk::PortOrderingHandler& orderingOf(const Block& block) {
+    static const fsdk::DefaultPortOrderingHandler fallback;
+    const fsdk::PortOrderingHandler* handler =
+        block.getClass() ? block.getClass()->lookupHandler<fsdk::PortOrderingHandler>() : nullptr;
+    return handler ? *handler : fallback;
+}
+
+NumTypeSpec Instance::typeOf(const fsdk::Port& port) const {
+    return checked(mTypes.getType(port, mChain), port.getBlock(), "<-" + port.getName()->toString());
+}
+
+NumTypeSpec Instance::typeOf(const fsdk::Wire& wire) const {
+    return checked(mTypes.getType(wire, mChain), wire.getBlock(), wire.getName()->toString());
+}
+
+Signal* Instance::signalOf(const fsdk::Wire& wire) {
+    auto known = mSignals.find(&wire);
+    if (known != mSignals.end()) return known->second;
+    const std::string name = pathOf(wire.getBlock()) + "." + wire.getName()->toString();
+    Signal* signal = new Signal(formatOf(typeOf(wire)), new CNet(&mModel), name, "");
+    mSignals[&wire] = signal;
+    return signal;
+}
+
+Signal* Instance::input(const Block& block, const PureValueRef& key) {
+    const fsdk::Port* port = block.getPort(key);
+    if (!port)
+        FENBA_showErrorMessage("MODELGEN_UNCONNECTED_INPUT", {{"block", pathOf(block)}, {"port", key->toString()}});
+    return signalOf(port->getWire());
+}
+
+Signal* Instance::input(const Block& block, int n) {
+    if (n >= inputCount(block))
+        FENBA_showErrorMessage("MODELGEN_UNCONNECTED_INPUT", {{"block", pathOf(block)}, {"port", std::to_string(n)}});
+    return signalOf(orderingOf(block).getInputPortByNumber(block, n).getWire());
+}
+
+void Instance::drive(const Block& block, const PureValueRef& wire, Signal* result, bool raw) {
+    if (const fsdk::Wire* target = block.getWire(wire)) drive(signalOf(*target), result, raw);
+}
+
+void Instance::drive(const Block& block, int n, Signal* result, bool raw) {
+    if (n < static_cast<int>(block.size()))
+        drive(signalOf(orderingOf(block).getOutputWireByNumber(block, n)), result, raw);
+}
+
+void Instance::drive(Signal* target, Signal* result, bool raw) {
+    const FixedPoint* to = target->fxp();
+    const FixedPoint* from = result->fxp();
+    Signal* fitted = result;
+    if (to && from) {
+        if (raw) {
+            // Bits from bit 0: the same fit on integer views of both.
+            Signal* integer = reinterpret(result, FixedPoint::get(from->width(), 0, from->sign()));
+            fitted = reinterpret(rangeS(integer, FixedPoint::get(to->width(), 0, to->sign())), to);
+        } else {
+            fitted = rangeS(result, to);
+        }
+    } else if (target->width() != result->width()) {
+        FENBA_showErrorMessage("MODELGEN_FORMAT_MISMATCH", {{"signal", target->name()}});
+    }
+    auto* wiring = new CBitSelect(&mModel, mModel.CreateLocalName("drive", target->name()), target->width() - 1, 0);
+    wiring->Connect(target->net(), fitted->net());
+}
+
+std::string Instance::pathOf(const Block& block) {
+    const fsdk::ValueRefBase<const fsdk::Value> path = block.getParam(fsdk::A_SIMULINK_PATH.get(block.getContext()));
+    const fsdk::StringValue* text = dynamic_cast<const fsdk::StringValue*>(path.get_ptr());
+    if (text) return text->toString();
+    return block.getModel().getName()->toString() + "/" + block.getName()->toString();
+}
+
+bool isFloatBlock(Instance& instance, const Block& block) {
+    for (const fsdk::Port& port : block.ports())
+        if (instance.typeOf(port).isFloat()) return true;
+    for (const fsdk::Wire& wire : block)
+        if (instance.typeOf(wire).isFloat()) return true;
+    return false;
+}
+
+const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticString& parameter) {
+    return dynamic_cast<const fsdk::NumberValue*>(node.getParam(parameter.get(node.getContext())).get_ptr());
+}
+
+int wholeParam(const Block& block, const fsdk::StaticString& parameter, int lowest, int highest) {
+    const fsdk::NumberValue* value = numberParam(block, parameter);
+    // isInt: whole and within the int range, so toInt is exact.
+    if (!value || !value->isInt() || value->toInt() < lowest || value->toInt() > highest)
+        badParameter(block, parameter);
+    return value->toInt();
+}
+
+const fsdk::TupleValue& tupleParam(const Block& block, const fsdk::StaticString& parameter) {
+    const auto* tuple =
+        dynamic_cast<const fsdk::TupleValue*>(block.getParam(parameter.get(block.getContext())).get_ptr());
+    if (!tuple || tuple->size() == 0) badParameter(block, parameter);
+    return *tuple;
+}
+
+void badParameter(const Block& block, const fsdk::StaticString& parameter) {
+    const fsdk::ValueRefBase<const fsdk::Value> value = block.getParam(parameter.get(block.getContext()));
+    FENBA_showErrorMessage("MODELGEN_BAD_PARAMETER", {{"block", Instance::pathOf(block)},
+                                                      {"parameter", parameter.get(block.getContext())->toString()},
+                                                      {"value", value.valid() ? value->toString() : "-"}});
+}
+
+}  // namespace modelgen
+}  // namespace unitcore
+
+namespace fsdk {
+
+using unitcore::modelgen::Instance;
+using unitcore::modelgen::isKind;
+using unitcore::modelgen::numberParam;
+using unitcore::modelgen::referencedModel;
+
+struct CModelDatabaseHandle::Database {
+    std::map<const Model*, CModel*> byModel;  // the first typing met
+    std::map<std::pair<const Model*, RefChain>, CModel*> byInstance;
+    CModelDatabaseHandle::Released owned;
+};
+
+CModelDatabaseHandle::CModelDatabaseHandle() : mDatabase(std::make_shared<Database>()) {}
+
+CModel* CModelDatabaseHandle::getCModel(const Model& node) const {
+    auto found = mDatabase->byModel.find(&node);
+    return found == mDatabase->byModel.end() ? nullptr : found->second;
+}
+
+CModel* CModelDatabaseHandle::getCModel(const Model& node, const RefChain& chain) const {
+    auto found = mDatabase->byInstance.find({&node, chain});
+    return found == mDatabase->byInstance.end() ? nullptr : found->second;
+}
+
+CModelDatabaseHandle::Released CModelDatabaseHandle::releaseCModels() {
+    mDatabase->byModel.clear();
+    mDatabase->byInstance.clear();
+    return std::move(mDatabase->owned);
+}
+
+void CModelGenPass::UnitFactory::initParam(const Block&, bool isFloat) { m_isFloat = isFloat; }
+
+void CModelGenPass::UnitFactory::setupParam(FuncUnitInfo&, const Block&) {}
+
+namespace {
+
+std::vector<CModelGenPass::ConfigCallBack>& callBacks() {
+    static std::vector<CModelGenPass::ConfigCallBack> list;
+    return list;
+}
+
+std::string kindOf(const Block& block) {
+    const ValueRefBase<const Value> kind = block.getParam(A_BLOCK_TYPE.get(block.getContext()));
+    return kind.valid() ? kind->toString() : "";
+}
+
+[[noreturn]] void recursive(const Model& model) {
+    FENBA_showErrorMessage("MODELGEN_RECURSIVE_REFERENCE", {{"model", model.getName()->toString()}});
+}
+
+}  // namespace
+
+// Builds the CModel of one design model, instance by instance.
+class ModelGenBuilder {
+public:
+    ModelGenBuilder(CModelGenPass& pass, GlobalTypePass& types, CModel& model)
+        : mPass(pass), mTypes(types), mModel(model) {}
+
+    // The model's own boundary becomes boundary units.
+    void buildRoot(const Model& model, const RefChain& chain) {
+        Instance instance(mModel, mTypes, chain);
+        if (const Block* in = model.getInputBlock()) {
+            std::vector<BoundaryPort> ports;
+            const int count = static_cast<int>(in->size());
+            for (int k = 0; k < count; ++k)
+                ports.push_back(
+                    {unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k).getName()->toString(), k});
+            auto* unit = new CGPIn(&mModel, "in", ports, Instance::pathOf(*in));
+            for (int k = 0; k < count; ++k) {
+                Signal* signal = instance.signalOf(unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k));
+                unit->getOutPort(k).connect(signal->net());
+                unit->getOutPort(k).setType(signal->type());
+            }
+        }
+        if (const Block* out = model.getOutputBlock()) {
+            std::vector<BoundaryPort> ports;
+            for (int k = 0; k < Instance::inputCount(*out); ++k)
+                ports.push_back(
+                    {unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getName()->toString(), k});
+            auto* unit = new CGPOut(&mModel, "out", ports, Instance::pathOf(*out));
+            for (int k = 0; k < Instance::inputCount(*out); ++k) {
+                Signal* signal = instance.input(*out, k);
+                unit->getInPort(k).connect(signal->net());
+                unit->getInPort(k).setType(signal->type());
+            }
+        }
+        buildBlocks(model, instance);
+    }
+
+private:
+    void buildBlocks(const Model& model, Instance& instance) {
+        for (const Block& block : model) {
+            if (isKind(block, A_INPUT_BLOCK) || isKind(block, A_OUTPUT_BLOCK)) continue;
+            if (isKind(block, A_MODEL_BLOCK))
+                buildReference(block, instance);
+            else if (isKind(block, A_CHANNEL_IN_BLOCK))
+                buildChannelIn(block, instance);
+            else if (isKind(block, A_CHANNEL_OUT_BLOCK))
+                buildChannelOut(block, instance);
+            else
+                buildBlock(block, instance);
+        }
+    }
+
+    // A channel block's signals in hardware order: valid, channel, the data,
+    // then packet begin, which the kit's numbering puts first.
+    template <class Item>
+    static std::vector<const Item*> hardwareOrder(int count, bool hasPacketBegin,
+                                                  const std::function<const Item&(int)>& byNumber) {
+        std::vector<const Item*> items;
+        for (int n = 0; n < count; ++n) items.push_back(&byNumber(n));
+        if (hasPacketBegin && !items.empty()) std::rotate(items.begin(), items.begin() + 1, items.end());
+        return items;
+    }
+
+    static std::vector<BoundaryPort> portsOf(const std::vector<std::string>& names) {
+        std::vector<BoundaryPort> ports;
+        for (const std::string& name : names) ports.push_back({name, static_cast<int>(ports.size())});
+        return ports;
+    }
+
+    // A channel input: a port unit that drives the block's wires; its own
+    // inputs only carry the kit's typing.
+    void buildChannelIn(const Block& block, Instance& instance) {
+        const std::vector<const Wire*> wires = hardwareOrder<Wire>(
+            static_cast<int>(block.size()), block.getWire(A_WIRE_PACKET_BEGIN.get(block.getContext())) != nullptr,
+            [&](int n) -> const Wire& {
+                return unitcore::modelgen::orderingOf(block).getOutputWireByNumber(block, n);
+            });
+        if (wires.size() < 2) unitcore::modelgen::badParameter(block, A_WIRE_CHANNEL);
+        std::vector<std::string> names;
+        for (const Wire* wire : wires) names.push_back(wire->getName()->toString());
+        const std::vector<BoundaryPort> ports = portsOf(names);
+        auto* unit =
+            new CPortIn(&mModel, mModel.CreateLocalName("portIn", block.getName()->toString()), ports[0], ports[1],
+                        std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        for (size_t k = 0; k < wires.size(); ++k) {
+            Signal* signal = instance.signalOf(*wires[k]);
+            unit->getOutPort(static_cast<int>(k)).connect(signal->net());
+            unit->getOutPort(static_cast<int>(k)).setType(signal->type());
+        }
+    }
+
+    // A channel output: a port unit reading the block's inputs, which also
+    // pass on to its wires.
+    void buildChannelOut(const Block& block, Instance& instance) {
+        const int count = Instance::inputCount(block);
+        const std::vector<const Port*> inputs = hardwareOrder<Port>(
+            count, block.getPort(A_PORT_PACKET_BEGIN.get(block.getContext())) != nullptr,
+            [&](int n) -> const Port& { return unitcore::modelgen::orderingOf(block).getInputPortByNumber(block, n); });
+        if (inputs.size() < 2) unitcore::modelgen::badParameter(block, A_PORT_CHANNEL);
+        std::vector<std::string> names;
+        for (const Port* port : inputs) names.push_back(port->getName()->toString());
+        const std::vector<BoundaryPort> ports = portsOf(names);
+        auto* unit =
+            new CPortOut(&mModel, mModel.CreateLocalName("portOut", block.getName()->toString()), ports[0], ports[1],
+                         std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            Signal* signal = instance.signalOf(inputs[k]->getWire());
+            unit->getInPort(static_cast<int>(k)).connect(signal->net());
+            unit->getInPort(static_cast<int>(k)).setType(signal->type());
+        }
+        for (int n = 0; n < count && n < static_cast<int>(block.size()); ++n)
+            instance.drive(block, n, instance.input(block, n));
+    }
+
+    // The referenced model's blocks join this netlist: its input wires are
+    // the reference's input signals, its outputs drive the reference's wires.
+    void buildReference(const Block& block, Instance& outer) {
+        const Model* model = referencedModel(block);
+        if (!model) unitcore::modelgen::badParameter(block, A_MODEL_NODE);
+        if (std::find(outer.chain().begin(), outer.chain().end(), &block) != outer.chain().end()) recursive(*model);
+        RefChain chain = outer.chain();
+        chain.push_back(&block);
+        Instance inner(mModel, mTypes, chain);
+        if (const Block* in = model->getInputBlock())
+            for (const Wire& wire : *in) inner.bind(wire, outer.input(block, wire.getName()));
+        buildBlocks(*model, inner);
+        const Block* out = model->getOutputBlock();
+        for (const Wire& wire : block) {
+            if (!out || !out->getPort(wire.getName()))
+                FENBA_showErrorMessage("MODELGEN_UNCONNECTED_INPUT",
+                                       {{"block", Instance::pathOf(block)}, {"port", wire.getName()->toString()}});
+            outer.drive(outer.signalOf(wire), inner.input(*out, wire.getName()));
+        }
+    }
+
+    void buildBlock(const Block& block, Instance& instance) {
+        const std::string kind = kindOf(block);
+        const unitcore::modelgen::Native* native = unitcore::modelgen::findNative(kind);
+        auto registered = mPass.mFactories.find(kind);
+        const bool hasFactory = registered != mPass.mFactories.end();
+        if (!native && !hasFactory) unsupported(block, kind);
+        const bool isFloat = unitcore::modelgen::isFloatBlock(instance, block);
+        if (hasFactory && (!registered->second.preferNative || isFloat || !native)) {
+            buildFromFactory(*registered->second.factory, block, instance, isFloat);
+            return;
+        }
+        if (isFloat && native->ports == unitcore::modelgen::Ports::FixedOnly) unsupported(block, kind);
+        native->build(instance, block);
+    }
+
+    [[noreturn]] static void unsupported(const Block& block, const std::string& kind) {
+        FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK", {{"block", Instance::pathOf(block)}, {"type", kind}});
+    }
+
+    void buildFromFactory(CModelGenPass::UnitFactory& factory, const Block& block, Instance& instance, bool isFloat) {
+        factory.initParam(block, isFloat);
+        CModelGenPass::UnitFactory::FuncUnitInfo info;
+        fillInfo(info, block, instance);
+        factory.setupParam(info, block);
+        CFuncUnit* unit =
+            factory.createUnit(&mModel, mModel.CreateLocalName(block.getName()->toString(), mModel.get_name()), info);
+        for (int i = 0; i < factory.numInputs(); ++i) {
+            const std::pair<ValueRefBase<const Value>, int> source = factory.portMap(i);
+            Signal* signal =
+                source.first.valid() ? instance.input(block, PureValueRef(source.first)) : instance.input(block, i);
+            // Typed as well: generators decompose by their ports' formats.
+            CFuncUnit::Port& port = unit->getInPort(factory.inputIndex(i));
+            port.connect(signal->net());
+            port.setType(signal->type());
+        }
+        for (int j = 0; j < factory.numOutputs(); ++j) {
+            const ValueRefBase<const Value> name = factory.wireMap(j);
+            const Wire* wire = name.valid() ? block.getWire(PureValueRef(name)) : nullptr;
+            if (!wire && !name.valid() && j < static_cast<int>(block.size()))
+                wire = &unitcore::modelgen::orderingOf(block).getOutputWireByNumber(block, j);
+            if (!wire) continue;
+            Signal* signal = instance.signalOf(*wire);
+            CFuncUnit::Port& port = unit->getOutPort(factory.outputIndex(j));
+            port.connect(signal->net());
+            port.setType(signal->type());
+        }
+    }
+
+    // What every factory finds in its description before setupParam.
+    static void fillInfo(CModelGenPass::UnitFactory::FuncUnitInfo& info, const Block& block, Instance& instance) {
+        std::vector<NumTypeSpec> types;
+        for (int i = 0; i < Instance::inputCount(block); ++i)
+            types.push_back(instance.typeOf(unitcore::modelgen::orderingOf(block).getInputPortByNumber(block, i)));
+        for (const Wire& wire : block) types.push_back(instance.typeOf(wire));
+        for (const NumTypeSpec& type : types) {
+            info.portFormats.push_back(
+                type.isFixed() ? static_cast<const FixedPoint*>(unitcore::modelgen::formatOf(type)) : nullptr);
+            if (type.isFloat() && info.wE == 0) {
+                info.wE = static_cast<unsigned>(type.exponentWidth());
+                info.wF = static_cast<unsigned>(type.significandWidth());
+            }
+        }
+        const std::string kind = kindOf(block);
+        static const std::map<std::string, int> comparisons = {{A_CMP_LT_BLOCK.getString(), -2},
+                                                               {A_CMP_GE_BLOCK.getString(), 1},
+                                                               {A_CMP_EQ_BLOCK.getString(), 0},
+                                                               {A_CMP_NE_BLOCK.getString(), 3}};
+        auto comparison = comparisons.find(kind);
+        if (comparison != comparisons.end()) info.mode = comparison->second;
+        if (isKind(block, A_CAST_BLOCK) && !types.empty()) {
+            const NumTypeSpec& from = types.front();
+            const NumTypeSpec& to = types.back();
+            if (!from.isFloat()) {
+                info.mode = 0;
+            } else if (to.isFixed()) {
+                info.mode = 1;
+                info.intParams = {to.fixedBits(), to.fracBits(), to.isSigned() ? 1 : 0};
+            } else {
+                info.mode = 2;
+                info.intParams = {to.exponentWidth(), to.significandWidth()};
+            }
+        }
+        if (isKind(block, A_ADD_BLOCK) || isKind(block, A_SCALAR_PRODUCT_BLOCK)) {
+            info.mode = 0;
+            info.intParams = {Instance::inputCount(block), 0};
+        }
+    }
+
+    CModelGenPass& mPass;
+    GlobalTypePass& mTypes;
+    CModel& mModel;
+};
+
+const std::string CModelGenPass::sName = "CModelGenPass";
+
+Pass* CModelGenPass::create() { return new CModelGenPass; }
+
+CModelGenPass::CModelGenPass() = default;
+CModelGenPass::~CModelGenPass() = default;
+
+void CModelGenPass::declareConfigCallBack(ConfigCallBack callBack) {
+    std::vector<ConfigCallBack>& list = callBacks();
+    if (std::find(list.begin(), list.end(), callBack) == list.end()) list.push_back(callBack);
+}
+
+void CModelGenPass::declare(PassDeclarations& declarations) { declarations.requirePass(GlobalTypePass::sName); }
+
+void CModelGenPass::setUnitFactory(ValueRefBase<const Value> blockType, UnitFactory* factory, bool preferNative) {
+    if (blockType.valid() && factory) mFactories[blockType->toString()] = {factory, preferNative};
+}
+
+namespace {
+
+std::string stringParam(const Model& model, const StaticString& key) {
+    const StringValue* text = dynamic_cast<const StringValue*>(model.getParam(key.get(model.getContext())).get_ptr());
+    return text ? text->getString() : "";
+}
+
+bool isFalse(const Model& model, const StaticString& key) {
+    return model.getParam(key.get(model.getContext())) == A_FALSE.get(model.getContext());
+}
+
+// The model's synthesis attributes into its options and constraints.
+void configure(CModelOptions& options, CModel& cmodel, const Model& model) {
+    if (const NumberValue* clock = numberParam(model, A_SYNTH_CLOCK_FREQ)) options.clockMHz = clock->toDouble();
+    const std::string family = stringParam(model, A_SYNTH_DEVICE_FAMILY);
+    if (!family.empty())
+        options.setDevice(DeviceFactory::GetDevice(family, stringParam(model, A_SYNTH_DEVICE_SUBFAMILY),
+                                                   stringParam(model, A_SYNTH_DEVICE_SPEED_GRADE),
+                                                   stringParam(model, A_SYNTH_DEVICE_PART), false));
+    const std::string language = stringParam(model, A_GENERATE_LANGUAGE);
+    if (!language.empty()) options.setLanguage(GetLanguageFromName(language));
+    if (isFalse(model, A_SYNTH_CIRCUIT_TIMED)) options.combinatorial = true;
+    if (isFalse(model, A_SYNTH_BIT_ACCURATE)) cmodel.setBitAccurate(false);
+    if (const NumberValue* bits = numberParam(model, A_SYNTH_DELAY_RAM_THRESHOLD))
+        options.delayLogicThresholdBits = bits->toInt();
+    if (const NumberValue* bits = numberParam(model, A_SYNTH_MEM_MEDIUM_THRESHOLD))
+        options.romLogicThresholdBits = bits->toInt();
+    if (model.getParam(A_SYNTH_LATENCY_CONSTRAINT_MODE.get(model.getContext())) ==
+        A_SYNTH_LATENCY_CONSTRAINT_EQ.get(model.getContext())) {
+        const NumberValue* limit = numberParam(model, A_SYNTH_LATENCY_CONSTRAINT_VALUE);
+        if (!limit)
+            FENBA_showErrorMessage("MODELGEN_BAD_PARAMETER",
+                                   {{"block", model.getName()->toString()},
+                                    {"parameter", A_SYNTH_LATENCY_CONSTRAINT_VALUE.get(model.getContext())->toString()},
+                                    {"value", "-"}});
+        ModelSchedulerConstraints& constraints = cmodel.getSchedulerConstraints();
+        constraints.setConstraintRelation(ModelSchedulerConstraints::S_EQ);
+        constraints.setConstraintLimit(limit->toInt());
+        constraints.setLatencyIsUserConstrained(true);
+    }
+}
+
+}  // namespace
+
+void CModelGenPass::apply(PassContext& context) {
+    for (ConfigCallBack callBack : callBacks()) callBack(this);
+    GlobalTypePass& types = static_cast<GlobalTypePass&>(context.getPass(GlobalTypePass::sName));
+    const std::vector<unitcore::modelgen::Typing> typings = unitcore::modelgen::findTypings(context.getDesign(), types);
+    std::set<const Model*> reached;
+    for (const unitcore::modelgen::Typing& typing : typings) reached.insert(typing.model);
+    for (const Model& model : context.getDesign())
+        if (!reached.count(&model)) recursive(model);  // only inside a reference cycle
+
+    mDatabase = CModelDatabaseHandle();
+    CModelDatabaseHandle::Database& database = *mDatabase.mDatabase;
+    for (const unitcore::modelgen::Typing& typing : typings) {
+        const Model& model = *typing.model;
+        auto options = std::make_unique<CModelOptions>(false);
+        auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
+        configure(*options, *cmodel, model);
+        unitcore::modelgen::configureScheduling(*cmodel, model);
+        ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());
+        database.byModel.emplace(&model, cmodel.get());
+        for (const RefChain& chain : typing.chains) database.byInstance[{&model, chain}] = cmodel.get();
+        database.owned.models.push_back(std::move(cmodel));
+        database.owned.options.push_back(std::move(options));
+    }
+}
+
+}  // namespace fsdk

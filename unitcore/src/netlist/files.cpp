@@ -1,0 +1,86 @@
+// The model's files: its directories, file names and opened files, and the
+// boundary units' test-bench records.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/check.h"
+#include "netlist/executable.h"
+#include "unitcore/boundary.h"
+#include "unitcore/helpers.h"
+#include "unitcore/messages.h"
+#include "unitcore/model.h"
+#include "unitcore/modeloptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool makeDirectory(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return fs::is_directory(path, error);
+}
+
+}  // namespace
+
+std::string CFuncUnit::getSTMFileDesc() const {
+    std::string base = mSTMBaseName;
+    if (base.empty()) {
+        const auto* io = dynamic_cast<const CInOutBase*>(this);
+        base = io ? io->getGroupName() : GetName();
+    }
+    return mModel->GetFileInModelDir(base, ".stm", CModel::kFileStimulus);
+}
+
+std::string CModel::getModelDirectory() const {
+    if (mOptions->getCreateFlatFileStructure()) return mRootDirectory;
+    return (fs::path(mRootDirectory) / SanitiseName(mName)).string();
+}
+
+bool CModel::CreateDestRootDirectory() { return makeDirectory(mRootDirectory) && makeDirectory(getModelDirectory()); }
+
+std::string CModel::GetFileInModelDir(const std::string& name, const std::string& ext, int type, bool inRoot,
+                                      bool sanitise, bool create, bool list) {
+    const std::string directory = inRoot ? mRootDirectory : getModelDirectory();
+    if (create) makeDirectory(directory);
+    const std::string path = (fs::path(directory) / ((sanitise ? SanitiseName(name) : name) + ext)).string();
+    if (list) {
+        bool listed = false;
+        for (const auto& file : mGeneratedFiles) listed = listed || file.first == path;
+        if (!listed) mGeneratedFiles.emplace_back(path, type);
+    }
+    return path;
+}
+
+std::FILE* CModel::OpenFileDesc(const std::string& path, const char* mode) {
+    const fs::path directory = fs::path(path).parent_path();
+    if (!directory.empty()) makeDirectory(directory.string());
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", path}, {"reason", std::strerror(errno)}});
+    return file;
+}
+
+std::FILE* CModel::OpenFile(const std::string& name, const std::string& ext, const char* mode, std::string* path,
+                            std::string* directory, bool list) {
+    const std::string where = GetFileInModelDir(name, ext, kFileOther, false, true, true, list);
+    if (path) *path = where;
+    if (directory) *directory = getModelDirectory();
+    return OpenFileDesc(where, mode);
+}
+
+simulation::ExecutionModel* CModel::getExecutionModel() const {
+    if (!mBitAccurate || !mExecutable || mExecutable->getRevision() != mRevision) return nullptr;
+    return &mExecutable->engine();
+}
+
+void CModel::openRecordFiles() {
+    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(OpenFileDesc(io->getSTMFileDesc(), "w"));
+}
+
+void CModel::StepTestbench() { executable().writeRecords(); }
+
+void CModel::CloseTestbenchHandles() {
+    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr);
+}

@@ -1,0 +1,103 @@
+// The resource estimate of a netlist (unitcore/schedule.h).
+#include <algorithm>
+
+#include "unitcore/cells.h"
+#include "unitcore/device.h"
+#include "unitcore/model.h"
+#include "unitcore/modeloptions.h"
+
+namespace {
+
+constexpr int kDspSide = 27;           // bits of a multiplier block's operands
+constexpr int kLutEntries = 64;        // entries of a 6-input table
+constexpr int kBlockBits = 20 * 1024;  // bits of a memory block
+
+int tiles(int a, int b) { return ((a + kDspSide - 1) / kDspSide) * ((b + kDspSide - 1) / kDspSide); }
+
+int inputWidth(const CCell& cell, int i) { return cell.getInPort(i).getNet()->getWidth(); }
+
+struct Tally {
+    long luts = 0;
+    long dsps = 0;
+    long ramBits = 0;
+    long ramBlocks = 0;
+};
+
+void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
+    const std::vector<unitcore::FloatFormat>& f = cell.getParams().floats;
+    const bool single =
+        std::all_of(f.begin(), f.end(), [](const unitcore::FloatFormat& x) { return x.wE == 8 && x.wF == 23; });
+    if (hardSingle && single) {
+        ++tally.dsps;
+        return;
+    }
+    const int w = cell.getOutputWidth();
+    if (cell.getKind() == unitcore::CellKind::FPAdd) {
+        tally.luts += 4L * w;  // aligning shifter, adder, normalising shifter, rounding
+        return;
+    }
+    tally.dsps += tiles(f[0].wF + 1, f[1].wF + 1);
+    tally.luts += (cell.getKind() == unitcore::CellKind::FPMul ? 2L : 5L) * w;
+}
+
+void count(const CCell& cell, bool hardSingle, Tally& tally) {
+    const int w = cell.getOutputWidth();
+    switch (cell.getKind()) {
+        case unitcore::CellKind::Not:
+        case unitcore::CellKind::And:
+        case unitcore::CellKind::Or:
+        case unitcore::CellKind::Xor:
+        case unitcore::CellKind::Add:
+        case unitcore::CellKind::Sub:
+        case unitcore::CellKind::AddSub:
+        case unitcore::CellKind::Mux:
+        case unitcore::CellKind::Lzc:
+        case unitcore::CellKind::ShiftLeft:
+        case unitcore::CellKind::ShiftRight:
+            tally.luts += w;
+            return;
+        case unitcore::CellKind::Compare:
+        case unitcore::CellKind::ReduceAnd:
+        case unitcore::CellKind::ReduceOr:
+            tally.luts += inputWidth(cell, 0);
+            return;
+        case unitcore::CellKind::Table: {
+            const long entries = static_cast<long>(cell.getParams().entries.size());
+            if (cell.getParams().memoryBlock) {
+                const long bits = entries * w;
+                tally.ramBits += bits;
+                tally.ramBlocks += (bits + kBlockBits - 1) / kBlockBits;
+            } else {
+                tally.luts += w * std::max(1L, (entries + kLutEntries - 1) / kLutEntries);
+            }
+            return;
+        }
+        case unitcore::CellKind::Mul:
+            tally.dsps += tiles(inputWidth(cell, 0), inputWidth(cell, 1));
+            return;
+        case unitcore::CellKind::FPAdd:
+        case unitcore::CellKind::FPMul:
+        case unitcore::CellKind::FPFma:
+            countFloat(cell, hardSingle, tally);
+            return;
+        case unitcore::CellKind::Const:
+        case unitcore::CellKind::Slice:
+        case unitcore::CellKind::Concat:
+        case unitcore::CellKind::Register:
+        case unitcore::CellKind::Watch:
+            return;
+    }
+}
+
+}  // namespace
+
+ResourceUsage CModel::GetResourceUsage() const {
+    const Device* device = mOptions->getDevice();
+    const bool hardSingle = device && device->SupportsSPMultAdd() && mOptions->hardFP;
+    Tally tally;
+    for (const auto& unit : mUnits)
+        if (const auto* cell = dynamic_cast<const CCell*>(unit.get()))
+            if (cell->getOutput()) count(*cell, hardSingle, tally);
+    return ResourceUsage(static_cast<int>(tally.luts), static_cast<int>(tally.dsps), static_cast<int>(tally.ramBits),
+                         static_cast<int>(tally.ramBlocks));
+}

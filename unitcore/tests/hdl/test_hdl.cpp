@@ -1,0 +1,283 @@
+// The VHDL a model generates, simulated by GHDL against the model's own
+// evaluator: the model runs random stimuli while its test-bench records
+// are written, and the generated test bench drives the entity with the
+// input records and compares every output, cycle by cycle, with the output
+// records. Cores: a pipelined fixed-point adder tree with names that are no
+// VHDL identifiers, floating-point adders with valid, channel and a global
+// enable that stalls, and a polynomial of fused multiply-adds. The
+// test bench of the console generator's files is run on accepted-value
+// columns, and shown to fail on a wrong expectation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "float_support.h"
+#include "hdl_support.h"
+#include "unitcore/boundary.h"
+#include "unitcore/entity.h"
+#include "unitcore/signalops.h"
+#include "unitcore/units.h"
+
+namespace {
+
+using testsupport::IeeeFormat;
+using testsupport::IeeeSampler;
+using uctest::Mpz;
+using uctest::TempDir;
+
+void expectNoMismatch(const testsupport::CommandResult& run, int cycles) {
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(std::to_string(cycles) + " cycles, 0 mismatches")) << run.output;
+}
+
+// Six inputs of mixed formats summed into one, pipelined at 600 MHz; the
+// port names need mending.
+TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 600;
+    CModel model(&options, "2 adder-tree");
+    const std::vector<std::string> names = {"in", "2x", "_a__b", "signal", "Data", "data"};
+    const FixedPoint* formats[] = {FixedPoint::get(12, 4, true), FixedPoint::get(10, 6, false),
+                                   FixedPoint::get(20, 0, true), FixedPoint::get(7, 7, false),
+                                   FixedPoint::get(16, 8, true), FixedPoint::get(33, 3, true)};
+    std::vector<BoundaryPort> ports;
+    for (size_t k = 0; k < names.size(); ++k) ports.push_back({names[k], static_cast<int>(k)});
+    auto* in = new CGPIn(&model, "in unit", ports);
+    std::vector<Signal*> terms;
+    for (size_t k = 0; k < names.size(); ++k) {
+        auto* net = new CNet(&model);
+        in->getOutPort(static_cast<int>(k)).connect(net);
+        in->getOutPort(static_cast<int>(k)).setType(formats[k]);
+        terms.push_back(new Signal(formats[k], net, names[k], "t"));
+    }
+    Signal* sum = add(terms);
+    auto* out = new CGPOut(&model, "out unit", {{"out", 0}});
+    out->getInPort(0).connect(sum->net());
+    out->getInPort(0).setType(sum->type());
+
+    std::int64_t values[6] = {}, result = 0;
+    in->SetValuePtr(values);
+    out->SetValuePtr(&result);
+    std::mt19937_64 random(5);
+    const int cycles = 300;
+    uctest::generateAndRecord(model, dir.path(), cycles, [&](int) {
+        for (std::int64_t& v : values) v = static_cast<std::int64_t>(random());
+    });
+    ASSERT_GT(model.inputToOutputLatency(true), 0);
+    expectNoMismatch(uctest::ghdl(model, "x2_adder_tree"), cycles);
+
+    // One mending for the entity, the test bench and the report.
+    const std::string entity = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree.vhd");
+    for (const char* port :
+         {"x_in : in", "x2x : in", "a_b : in", "x_signal : in", "Data : in", "data_2 : in", "x_out : out"})
+        EXPECT_NE(std::string::npos, entity.find(port)) << port;
+    model.WriteGenerationReport();
+    const std::string report = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree_report.txt");
+    EXPECT_NE(std::string::npos, report.find("in  x_signal 7 (port 'signal')")) << report;
+    EXPECT_NE(std::string::npos, report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)))) << report;
+    EXPECT_NE(std::string::npos, report.find("x2_adder_tree_tb.vhd (test bench)")) << report;
+    EXPECT_NE(std::string::npos, report.find("Arithmetic: fixed point\n")) << report;
+}
+
+// A watch becomes a clocked assertion: GHDL reports its key and path (a
+// quote doubled, a line break unprintable) in every cycle its condition
+// holds, the evaluator once, and the run still matches the evaluator.
+TEST(Hdl, WatchReportsItsConditionAsAnAssertionWarning) {
+    uctest::EngineWarnings warnings;
+    TempDir dir;
+    CModelOptions options(true);
+    CModel model(&options, "watched");
+    auto* in = new CGPIn(&model, "in", {{"x", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(Unsigned(2));
+    auto* x = new Signal(Unsigned(2), net, "x", "");
+    warnOnce(compareEQ(x, constant(&model, Unsigned(2), 3)), "TEST_WATCH_HIT", "top/say \"hi\"\nthere");
+    auto* out = new CGPOut(&model, "out", {{"y", 0}});
+    out->getInPort(0).connect(net);
+    out->getInPort(0).setType(x->type());
+
+    std::int64_t value = 0, result = 0;
+    in->SetValuePtr(&value);
+    out->SetValuePtr(&result);
+    const int cycles = 12;
+    int hits = 0;
+    uctest::generateAndRecord(model, dir.path(), cycles, [&](int n) {
+        value = n % 5 == 1 ? 3 : n % 3;
+        hits += value == 3;
+    });
+    EXPECT_EQ(std::vector<std::string>{"TEST_WATCH_HIT path=top/say \"hi\"\nthere time=1"},
+              uctest::EngineWarnings::all());
+    const testsupport::CommandResult run = uctest::ghdl(model, "watched");
+    expectNoMismatch(run, cycles);
+    const std::regex report("TEST_WATCH_HIT: top/say \"hi\"\\?there");
+    const auto found =
+        std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), report), std::sregex_iterator());
+    EXPECT_EQ(hits, found) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("(assertion warning)")) << run.output;
+}
+
+// A floating-point adder with valid and channel and the global enable,
+// stalled in about one cycle of four; specials, subnormals, near operands
+// and ties from the sampler.
+void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 400;
+    options.subnormals = subnormals;
+    const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
+    CSynthSingleEntity entity(&options, "fp_adder", {{"x", type}, {"y", type}}, {{"r", type}}, false);
+    auto* unit = new CFloatAdd(&entity, "adder", f.wE, f.wF, 2, false, tieBreaksToEven, 0, false, false);
+    for (int i = 0; i < 2; ++i) unit->getInPort(i).setIEEE(f.wE, f.wF);
+    unit->getOutPort(CFloatAdd::O_R).setIEEE(f.wE, f.wF);
+    unit->setGlobalEnable();
+    entity.setHasValidAndChannel(true);
+    entity.setIsFloatingPoint(true);
+    entity.setEntity(unit);
+
+    std::int64_t in[3] = {}, result = 0;
+    bool valid = false, validOut = false;
+    int channel = 0, channelOut = 0;
+    static_cast<CPortBase*>(entity.getInputUnit())->SetValuePtr(in, &valid, &channel);
+    static_cast<CPortBase*>(entity.getOutputUnit())->SetValuePtr(&result, &validOut, &channelOut);
+    IeeeSampler sampler(f, 17);
+    std::mt19937 random(3);
+    Mpz a, b;
+    const int cycles = 400;
+    uctest::generateAndRecord(entity, dir.path(), cycles, [&](int n) {
+        sampler.draw(a.value);
+        if (n % 3 == 0)
+            sampler.addTie(a.value, b.value);
+        else
+            sampler.draw(b.value, a.value);
+        in[0] = static_cast<std::int64_t>(mpz_get_ui(a.value));
+        in[1] = static_cast<std::int64_t>(mpz_get_ui(b.value));
+        in[2] = random() % 4 != 0;
+        valid = random() % 2 != 0;
+        channel = n;
+    });
+    expectNoMismatch(uctest::ghdl(entity, "fp_adder"), cycles);
+    entity.WriteGenerationReport();
+    const std::string report = testsupport::readFile(entity.getModelDirectory() + "/fp_adder_report.txt");
+    EXPECT_NE(std::string::npos, report.find("Arithmetic: floating point\n")) << report;
+}
+
+TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
+    floatAdder(IeeeFormat{8, 23}, false, 1);
+    floatAdder(IeeeFormat{5, 10}, true, 0);
+}
+
+// p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused
+// multiply-add, with subnormals.
+TEST(Hdl, MultiplyAddChainMatchesTheEvaluator) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 300;
+    options.subnormals = true;
+    CModel model(&options, "horner");
+    const FloatingPoint* single = FloatingPoint::get(8, 23);
+    auto* in = new CGPIn(&model, "x", {{"x", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(single);
+    Signal* x = new Signal(single, net, "x", "t");
+    const float coefficients[] = {0.75f, -1.5f, 3.0e-3f, 1.0e-30f};  // a3, a2, a1, a0
+    const auto coefficient = [&](float c) {
+        return constant(&model, single, static_cast<SINT>(uctest::bitCast<std::uint32_t>(c)));
+    };
+    Signal* p = coefficient(coefficients[0]);
+    for (int k = 1; k < 4; ++k) p = fpMultAdd(p, x, coefficient(coefficients[k]));
+    auto* out = new CGPOut(&model, "p", {{"p", 0}});
+    out->getInPort(0).connect(p->net());
+    out->getInPort(0).setIEEE(8, 23);
+
+    std::int64_t value = 0, result = 0;
+    static_cast<CGPBase*>(in)->SetValuePtr(&value);
+    out->SetValuePtr(&result);
+    IeeeSampler sampler(IeeeFormat{8, 23}, 29);
+    Mpz v;
+    const int cycles = 300;
+    uctest::generateAndRecord(model, dir.path(), cycles, [&](int) {
+        sampler.draw(v.value);
+        value = static_cast<std::int64_t>(mpz_get_ui(v.value));
+    });
+    ASSERT_GE(model.inputToOutputLatency(true), 12);
+    expectNoMismatch(uctest::ghdl(model, "horner"), cycles);
+}
+
+// The console generator's layout: binary columns, "-" for any bit, two
+// accepted values per output. The first accepted value is wrong in every
+// line and the second right; then, with both wrong, the run fails. (A wrong
+// value flips exponent bits, so it is never a NaN where the output is one.)
+TEST(Hdl, ConsoleTestBenchAcceptsAnyAcceptedValueAndFailsOnNone) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 200;
+    options.errorList = {1.0f};
+    const FloatingPoint* type = FloatingPoint::get(5, 10);
+    CSynthSingleEntity entity(&options, "core", {{"x", type}, {"y", type}}, {{"r", type}}, false);
+    auto* unit = new CFloatAdd(&entity, "coreTest", 5, 10, 2, false, 1, 0, false, false);
+    for (int i = 0; i < 2; ++i) unit->getInPort(i).setIEEE(5, 10);
+    unit->getOutPort(CFloatAdd::O_R).setIEEE(5, 10);
+    unit->setSTMFileBaseName("core");
+    unit->setIsSTMEnabled(true);
+    entity.setHasValidAndChannel(true);
+    entity.setEntity(unit);
+    entity.setDestRootDirectory(dir.path());
+    entity.Make();
+    entity.Generate();
+    entity.WriteAutomaticKintarTestBench();
+    entity.CloseTestbenchHandles();
+
+    std::int64_t in[2] = {}, result = 0;
+    bool valid = false, validOut = false;
+    int channel = 0, channelOut = 0;
+    static_cast<CPortBase*>(entity.getInputUnit())->SetValuePtr(in, &valid, &channel);
+    static_cast<CPortBase*>(entity.getOutputUnit())->SetValuePtr(&result, &validOut, &channelOut);
+    const auto bits = [](std::uint64_t v, int w) {
+        std::string s;
+        for (int k = w - 1; k >= 0; --k) s += (v >> k) & 1 ? '1' : '0';
+        return " " + s + " ";
+    };
+    const auto write = [&](bool bothWrong) {
+        std::ofstream stimuli(entity.getModelDirectory() + "/core_xIn.stm");
+        std::ofstream responses(entity.getModelDirectory() + "/core_xOut.stm");
+        entity.Reset();
+        IeeeSampler sampler(IeeeFormat{5, 10}, 41);
+        Mpz a, b;
+        const int latency = entity.inputToOutputLatency(true);
+        for (int n = 0; n < 100 + latency; ++n) {
+            sampler.draw(a.value);
+            sampler.draw(b.value, a.value);
+            in[0] = static_cast<std::int64_t>(mpz_get_ui(a.value));
+            in[1] = static_cast<std::int64_t>(mpz_get_ui(b.value));
+            valid = n < 100;
+            channel = n % 256;
+            entity.Execute();
+            stimuli << bits(valid, 1) << bits(static_cast<std::uint64_t>(channel), 8)
+                    << bits(static_cast<std::uint64_t>(in[0]), 16) << bits(static_cast<std::uint64_t>(in[1]), 16)
+                    << "\n";
+            responses << bits(validOut, 1) << bits(static_cast<std::uint64_t>(channelOut), 8);
+            const auto r = static_cast<std::uint64_t>(result);
+            if (n < latency)
+                responses << " ---------------- "
+                          << " ---------------- ";
+            else
+                responses << bits(r ^ 0x7C00, 16) << (bothWrong ? bits(r ^ 0x3C00, 16) : bits(r, 16));
+            responses << "\n";
+        }
+        return 100 + latency;
+    };
+    const int cycles = write(false);
+    expectNoMismatch(uctest::ghdl(entity, "core"), cycles);
+    write(true);
+    const testsupport::CommandResult failed = uctest::ghdl(entity, "core");
+    EXPECT_NE(0, failed.status);
+    EXPECT_NE(std::string::npos, failed.output.find("100 mismatches")) << failed.output;
+}
+
+}  // namespace
