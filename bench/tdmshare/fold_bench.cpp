@@ -162,8 +162,8 @@ void BM_RomProgramming(benchmark::State& state) {
         const size_t before = heapInUse();
         state.ResumeTiming();
         for (const auto& description : descriptions)
-            machine.addRom(folder::createRom(*description, model, kit.out(pc), kit.block(model, "sink", A_TERMINAL_BLOCK),
-                                             kit.num(0)));
+            machine.addRom(folder::createRom(*description, model, kit.out(pc),
+                                             kit.block(model, "sink", A_TERMINAL_BLOCK), kit.num(0)));
         for (int r = 0; r < kRoms; ++r)
             for (int t = 0; t < kLength; ++t)
                 if (holds(r, t)) machine.getRoms()[static_cast<size_t>(r)]->specifyRomValue(t, word(r, t));

@@ -6,6 +6,7 @@
 #include <tdmshare/generate/tdmshare.h>
 #include <tdmshare/prepare/tdmshare_preparation.h>
 
+#include <fsdk/checkreadysignalsusepass.h>
 #include <fsdk/context.h>
 #include <fsdk/corevalues.h>
 #include <fsdk/design.h>
@@ -13,7 +14,6 @@
 #include <fsdk/modeltreepass.h>
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>
-#include <fsdk/checkreadysignalsusepass.h>
 #include <simulation/messages.h>
 #include <unitcore/features.h>
 #include <unitcore/hwtclgenpass.h>
