@@ -1,7 +1,8 @@
-// The whole folding of generated subsystems (the tests' generator: adders,
-// products, delays, sample-delay loops and constants) of about 50, 500 and
-// 5,000 operations at folding factors 8 to 1,024, and the programming of a
-// machine's ROMs.
+// The whole folding of FIR filters (constants, products, delays and the sum
+// of the products) of about 50, 500 and 5,000 operations (a tap gives about
+// five: its constant, its product, its delay's sample write and read, and an
+// adder) at folding factors 8 to 1,024, and the programming of a machine's
+// ROMs.
 //
 //   BM_WholeFolding   preparation, then folder::Tdmshare. Counters:
 //                     "preparation_s"; "scheduling_s", the graph stages
@@ -38,11 +39,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
-#include "fold_designs.h"
 #include "fold_flow.h"
+#include "support/example_designs.h"
 
 namespace {
 
@@ -51,11 +53,8 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Generated designs grow by about 1.3 blocks per operation of the generator.
-int generatorOperations(int operations) { return operations * 10 / 13; }
-
 void design(Kit& kit, int operations, int factor) {
-    buildGenerated(kit, 17, generatorOperations(operations));
+    buildFir(kit, std::max(1, operations / 5));
     Model& filt = *kit.design.getModel(kit.str("filt"));
     filt[kit.key(A_FOLDING_SAMPLE_RATE)] = NumberValue::get(1.0, kit.ctx);
     filt[kit.key(A_SYNTH_CLOCK_FREQ)] = NumberValue::get(static_cast<double>(factor), kit.ctx);

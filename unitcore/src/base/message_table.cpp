@@ -66,7 +66,6 @@ const std::vector<MessageTemplate> kTable = {
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
      "generation on or set the folding block to simulate at data rate."},
     {"ALUFOLDING_EXCEPTION", "%exceptionMessage%"},
-    {"ALUFOLDING_SAMPLE_RATE_INVALID", "The sample rate of a folded subsystem is missing or not a positive number."},
     {"ALUFOLDING_NUM_CHANNELS_INVALID",
      "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
     {"ALUFOLDING_LATENCY_CONSTRAINT_INVALID",
@@ -74,8 +73,6 @@ const std::vector<MessageTemplate> kTable = {
     {"ALUFOLDING_CLOCK_RATE_INVALID",
      "The clock rate of a folded subsystem is missing, not a positive number, or more than 2147483647 times its "
      "sample rate."},
-    {"ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
-     "The clock rate %clockRate% of a folded subsystem is not a whole multiple of its sample rate %sampleRate%."},
 
     // The folding preparation and the design script.
     {"CLOCK_DATA_RATE_MIX",
