@@ -46,8 +46,8 @@ sc_unsigned far_above(sc_unsigned const& d, sc_unsigned const&, int width)
 
 TEST(NewtonRoot, ASoundStepGivesTheRoot)
 {
-    for (std::uint64_t const d : {1ull, 3ull, 4ull, 99ull, 4294967296ull, 18446744065119617025ull,
-                                  18446744073709551615ull}) {
+    for (std::uint64_t const d :
+         {1ull, 3ull, 4ull, 99ull, 4294967296ull, 18446744065119617025ull, 18446744073709551615ull}) {
         sc_unsigned t(kWidth);
         t = 0;
         t[(63 - __builtin_clzll(d)) / 2] = 1;
