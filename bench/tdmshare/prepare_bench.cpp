@@ -12,7 +12,7 @@
 // size (10 is linear; the target is at most 12).
 //
 // The comparisons and multiplexers become the kit's fixed-point function
-// unit, which the model generator builds through the tests' stand-in.
+// unit, which the model generator builds with the operator library.
 //
 // Reference: BM_TypeInference, one global type inference of the same design
 // by the kit, the cost every typed pass pays at least once.

@@ -11,15 +11,15 @@
 #include <random>
 #include <stdexcept>
 
+#include <testsupport/float_bits.h>
 #include <testsupport/random.h>
 #include <testsupport/restriction.h>
 
-#include "float_bits.h"
 #include "simulation/amath_dataimpl.h"
 #include "simulation/messages.h"
 
 using namespace simulation;
-using simtest::bitsOf;
+using testsupport::bitsOf;
 
 namespace {
 

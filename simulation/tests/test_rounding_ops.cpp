@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/float_bits.h>
 #include <testsupport/random.h>
 #include <testsupport/restriction.h>
 
 #include "execution_support.h"
-#include "float_bits.h"
 
 using namespace simulation;
-using simtest::bitsOf;
 using simtest::describe;
-using simtest::floatOf;
 using simtest::mpz;
 using simtest::Refs;
+using testsupport::bitsOf;
+using testsupport::floatOf;
 
 namespace {
 

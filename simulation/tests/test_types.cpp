@@ -5,17 +5,17 @@
 #include <limits>
 #include <random>
 
+#include <testsupport/float_bits.h>
 #include <testsupport/restriction.h>
 #include <testsupport/word.h>
 
-#include "float_bits.h"
 #include "simulation/amath_types.h"
 #include "simulation/amath_varfloat.h"
 #include "simulation/messages.h"
 
 using namespace simulation;
-using simtest::bitsOf;
-using simtest::floatOf;
+using testsupport::bitsOf;
+using testsupport::floatOf;
 
 namespace {
 

@@ -142,8 +142,8 @@ bool DMFxPFusedMultiFunction::decompose(CMathFunc* unit) {
     Signal* x = opmath::fixed::takeInput(unit, 0, Signed(w), "x");
     Signal* y = opmath::fixed::takeInput(unit, 1, Signed(w), "y");
     Signal* z = opmath::fixed::takeInput(unit, 2, Signed(w), "z");
-    Signal* sel = opmath::fixed::takeInput(unit, 3, Unsigned(2), "sel");
-    Signal* opSel = opmath::fixed::takeInput(unit, 4, Unsigned(5), "opSel");
+    Signal* sel = opmath::takeControl(unit, 3, 2, "sel");
+    Signal* opSel = opmath::takeControl(unit, 4, 5, "opSel");
     Signal* en = opmath::fixed::takeEnable(unit);
     Signal* zeroCst = constant(model, Signed(w), 0, "zeroCst", base);
 

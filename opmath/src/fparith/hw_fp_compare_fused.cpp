@@ -36,7 +36,7 @@ bool DMFloatCompareFused::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portS = unit->getInPort(2);
     const opmath::IEEEPair in =
         opmath::takeIEEEPair(unit, "DMFloatCompareFused", kSourceFile, m_wE, m_wF, portS.isFixedPoint());
-    Signal* s = in.take(unit, 2, Unsigned(3), "s");
+    Signal* s = opmath::takeControl(unit, 2, 3, "s");
     Signal* en = in.take(unit, 3, Boolean(), "enableSignal");
     const opmath::CompareOperands c = opmath::compareOperands(in, en, false);
     // Selects 6 and 7 lie beyond the list: 0.

@@ -32,7 +32,7 @@ void DMFloatFusedMinMax::Function(std::vector<NumValue>& out, std::vector<NumVal
 bool DMFloatFusedMinMax::decompose(CMathFunc* unit) {
     const opmath::IEEEPair in = opmath::takeIEEEPair(unit, "DMFloatFusedMinMax", kSourceFile, m_wE, m_wF);
     Signal *x = in.x, *y = in.y;
-    Signal* s = in.take(unit, 2, Unsigned(1), "selSig");
+    Signal* s = opmath::takeControl(unit, 2, 1, "selSig");
     Signal* en = in.take(unit, 3, Boolean(), "enableSignal");
     const opmath::MinMaxOperands o = opmath::minMaxOperands(in, en);
     Signal *efx = o.efx, *efy = o.efy, *sx = o.sx, *sy = o.sy;

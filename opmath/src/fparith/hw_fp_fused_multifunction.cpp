@@ -108,8 +108,8 @@ bool DMFloatFusedMultiFunction::decompose(CMathFunc* unit) {
     const std::string& base = in.base;
     Signal *x = in.x, *y = in.y;
     Signal* z = in.take(unit, 2, FloatingPoint::get(wE, wF), "z");
-    Signal* sel = in.take(unit, 3, Unsigned(2), "sel");
-    Signal* opSel = in.take(unit, 4, Unsigned(4), "opSel");
+    Signal* sel = opmath::takeControl(unit, 3, 2, "sel");
+    Signal* opSel = opmath::takeControl(unit, 4, 4, "opSel");
     Signal* en = in.take(unit, 5, Boolean(), "enableSignal");
     // The comparisons' zeros are exact ones: subnormals order by their bits.
     const opmath::CompareOperands c = opmath::compareOperands(in, en, false);

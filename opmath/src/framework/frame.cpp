@@ -3,6 +3,8 @@
 
 #include <unitcore/model.h>
 #include <unitcore/signal.h>
+#include <unitcore/signalops.h>
+#include <unitcore/types.h>
 
 namespace opmath {
 
@@ -19,6 +21,15 @@ CBitSelect* driveOutput(CMathFunc* unit, int port, const Signal* result, int hi,
     select->Connect(output, result->net());
     select->PropagateClocksAndWidths(nullptr);
     return select;
+}
+
+Signal* takeControl(CMathFunc* unit, int port, int bits, const std::string& name) {
+    CFuncUnit::Port& p = unit->getInPort(port);
+    const int width = p.getWidth() > 0 ? p.getWidth() : bits;
+    CNet* net = p.disconnectAndGetOldNet();
+    if (width == bits) return new Signal(Unsigned(bits), net, name, unit->GetName());
+    Signal* given = new Signal(Unsigned(width), net, name + "Port", unit->GetName());
+    return range(given, bits - 1, 0, Unsigned(bits), name);
 }
 
 }  // namespace opmath

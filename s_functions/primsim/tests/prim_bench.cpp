@@ -1,13 +1,25 @@
 // The harness bench of one primitive block.
 #include "prim_bench.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace bench {
 
+bool isFloatType(const std::string& name) {
+    return name == "single" || name == "double" ||
+           (name.compare(0, 5, "float") == 0 && name.find("_m") != std::string::npos);
+}
+
 Type typeOf(const std::string& name) {
     if (name == "boolean") return {name, 1, false};
+    if (name == "single") return {name, 32, false};
+    if (name == "double") return {name, 64, false};
+    if (isFloatType(name)) return {name, std::stoi(name.substr(5)), false};
     for (const char* prefix : {"int", "uint"}) {
         const std::string p = prefix;
         if (name.compare(0, p.size(), p) == 0 && std::isdigit(static_cast<unsigned char>(name[p.size()])))
@@ -89,6 +101,62 @@ std::string PrimBench::storedRow(const Port& port, const Sample& sample) {
     return row;
 }
 
+namespace {
+
+std::string machineFloatText(std::int64_t bits, bool single) {
+    double v;
+    if (single) {
+        float f;
+        const std::uint32_t b = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &b, sizeof f);
+        v = f;
+    } else {
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+    if (v == 0) return std::signbit(v) ? "-0" : "0";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// A harness stimulus of the port's type: singles and doubles by value,
+// float precisions as custom types of whole 32-bit words.
+std::string stimulusData(const Port& port, bool values) {
+    if (values) return " Values=[";
+    if (!isFloatType(port.type)) return " Stored=[";
+    return " TypeBytes=" + std::to_string((typeOf(port.type).bits + 31) / 32 * 4) + " Stored=[";
+}
+
+// A recorded element of a type without stored integers: its bytes, low
+// first.
+std::int64_t rawElement(const std::vector<unsigned char>& raw, std::size_t size, std::size_t k) {
+    std::uint64_t v = 0;
+    for (std::size_t b = std::min<std::size_t>(size, 8); b-- > 0;) v = (v << 8) | raw[k * size + b];
+    return static_cast<std::int64_t>(v);
+}
+
+}  // namespace
+
+std::string PrimBench::valueRow(const Port& port, const Sample& sample) {
+    std::string row;
+    for (int e = 0; e < port.width; ++e) {
+        if (e) row += " ";
+        const auto text = [&](int k) {
+            return machineFloatText(sample[static_cast<std::size_t>(k)], port.type == "single");
+        };
+        if (!port.complex) {
+            row += text(e);
+            continue;
+        }
+        // Finite parts only: re+imi.
+        const std::string im = text(2 * e + 1);
+        row += text(2 * e) + (im[0] == '-' ? "" : "+") + im + "i";
+    }
+    return row;
+}
+
 PrimBench::Result PrimBench::run(const Block& block, const std::vector<Stream>& streams, int steps,
                                  const std::string& rows) {
     std::string text = "model top FixedStep=1 StopTime=" + std::to_string(steps - 1) + "\n";
@@ -102,11 +170,14 @@ PrimBench::Result PrimBench::run(const Block& block, const std::vector<Stream>& 
     for (std::size_t k = 0; k < block.inputs.size(); ++k) {
         const Port& port = block.inputs[k];
         const std::string n = std::to_string(k + 1);
+        const bool values = port.type == "single" || port.type == "double";
         std::string data;
-        for (int s = 0; s < steps; ++s)
-            data += (s ? ";" : "") + storedRow(port, streams[k][static_cast<std::size_t>(s)]);
+        for (int s = 0; s < steps; ++s) {
+            const Sample& sample = streams[k][static_cast<std::size_t>(s)];
+            data += (s ? ";" : "") + (values ? valueRow(port, sample) : storedRow(port, sample));
+        }
         text += "block top/S" + n + " Stimulus OutType='" + port.type + "' Dims=[" + std::to_string(port.width) + "]" +
-                (port.complex ? " Complex=true" : "") + " Stored=[" + data + "]\n";
+                (port.complex ? " Complex=true" : "") + stimulusData(port, values) + data + "]\n";
         text += "block top/DUT/In" + n + " Inport Port='" + n + "'\n";
         lines += "line top/S" + n + ":1 -> top/DUT:" + n + "\nline top/DUT/In" + n + ":1 -> top/DUT/P:" + n + "\n";
     }
@@ -126,6 +197,13 @@ PrimBench::Result PrimBench::run(const Block& block, const std::vector<Stream>& 
         for (const slhost::RecordedSample& s : m->recorded("top/R" + std::to_string(j))) {
             Sample sample;
             for (const std::string& v : s.stored) sample.push_back(std::stoll(v));
+            // Floats: their bit patterns (a float precision's elements are
+            // `outputElementBytes` long).
+            const std::size_t size = block.outputElementBytes > 0 ? static_cast<std::size_t>(block.outputElementBytes)
+                                     : s.values.empty()           ? 0
+                                                                  : s.raw.size() / s.values.size();
+            if (s.stored.empty() && size > 0)
+                for (std::size_t k = 0; k < s.raw.size() / size; ++k) sample.push_back(rawElement(s.raw, size, k));
             out.push_back(sample);
         }
         result.outputs.push_back(out);

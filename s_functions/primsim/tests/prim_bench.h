@@ -16,14 +16,16 @@
 
 namespace bench {
 
-// A fixed-point or integer port type by its Simulink name (int8, uint16,
-// boolean, ufix5, sfix12_En4, ...).
+// A port type by its Simulink name: fixed point or integer (int8, uint16,
+// boolean, ufix5, sfix12_En4, ...), or a float (single, double, a float
+// precision floatW_mF) whose samples are its bit patterns.
 struct Type {
     std::string name;
     int bits;
     bool isSigned;
 };
 Type typeOf(const std::string& name);
+bool isFloatType(const std::string& name);
 
 struct Port {
     std::string type;
@@ -65,6 +67,9 @@ struct Block {
     std::string type;
     std::string value;
     std::string extra;
+    // The bytes of an output element of a float precision (a custom type
+    // the recorder cannot decode); 0 for every other type.
+    int outputElementBytes = 0;
 };
 
 class PrimBench : public Primsim {
@@ -90,8 +95,11 @@ protected:
     void expectElementwise(const Block& block, std::vector<Stream> streams, const std::string& outType, int width,
                            bool complexOut, const ElementReference& reference, const std::string& label, int steps,
                            std::mt19937_64& random);
-    // The text of one step's values as a row of a Stored matrix.
+    // The text of one step's values as a row of a Stored matrix, and for a
+    // single or double port (whose samples are bit patterns) of a Values
+    // matrix.
     static std::string storedRow(const Port& port, const Sample& sample);
+    static std::string valueRow(const Port& port, const Sample& sample);
 };
 
 }  // namespace bench

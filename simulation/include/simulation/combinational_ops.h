@@ -176,7 +176,10 @@ class PCompareEQ : public PBaseOp<R> {
  public:
   PCompareEQ() = default;
   explicit PCompareEQ(OperatorInfo&) {}
-  void apply2Op(R& out, R& a, R& b) {
+  // The result may be of another kind than the operands (a fixed-point flag
+  // from float operands).
+  template <class O>
+  void apply2Op(O& out, R& a, R& b) {
     const bool equal = a.isEqual(b);
     equal ? out.setOne() : out.setZero();
   }
@@ -189,7 +192,8 @@ class PCompareNE : public PBaseOp<R> {
  public:
   PCompareNE() = default;
   explicit PCompareNE(OperatorInfo&) {}
-  void apply2Op(R& out, R& a, R& b) {
+  template <class O>
+  void apply2Op(O& out, R& a, R& b) {
     const bool differ = a.lessThan(b) || b.lessThan(a);
     differ ? out.setOne() : out.setZero();
   }

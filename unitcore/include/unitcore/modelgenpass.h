@@ -112,7 +112,8 @@ public:
         virtual int numInputs() { return 1; }
         virtual int numOutputs() { return 1; }
         // The block port feeding block input i: the port of the key, or with
-        // an empty key the block's input number i.
+        // an empty key the operand port keyed by the number i (block input
+        // number i when the block has no such port).
         virtual std::pair<ValueRefBase<const Value>, int> portMap(int i) { return {ValueRefBase<const Value>(), i}; }
         // The block wire of block output i: the wire of the name, or with an
         // empty name the block's output number i.

@@ -74,5 +74,7 @@ void writeRecordsTestbench(CModel& model);
 // files (unitcore/entity.h).
 void writeAcceptedValuesTestbench(CSynthSingleEntity& entity);
 void writeReport(CModel& model);
+void writeVirtualPins(CModel& model);
+void writeProject(CModel& model);
 
 }  // namespace unitcore

@@ -4,7 +4,9 @@
 #include "hdl/hdl.h"
 #include "netlist/executable.h"
 #include "unitcore/boundary.h"
+#include "unitcore/device.h"
 #include "unitcore/model.h"
+#include "unitcore/modeloptions.h"
 
 namespace unitcore {
 
@@ -55,6 +57,28 @@ void writeReport(CModel& model) {
     for (const auto& file : model.getGeneratedFiles())
         out << "  " << file.first << " (" << kindName(file.second) << ")\n";
     writeTextFile(model, names.entity() + "_report", ".txt", CModel::kFileReport, out.str());
+}
+
+void writeVirtualPins(CModel& model) {
+    HdlNames names(model);
+    std::ostringstream out;
+    for (const CInOutBase* io : model.getBoundaryUnits())
+        for (int k = 0; k < io->countBoundaryPorts(); ++k) out << names.port(*io, k) << "\n";
+    writeTextFile(model, names.entity() + "_virtual_pins", ".txt", CModel::kFileOther, out.str());
+}
+
+void writeProject(CModel& model) {
+    HdlNames names(model);
+    const Device* device = model.getOptions()->getDevice();
+    std::ostringstream out;
+    out << "top " << names.entity() << "\n";
+    if (device)
+        out << "family " << device->getFamily() << "\nmember " << device->getMember() << "\nspeed "
+            << device->getSpeedGrade() << "\n";
+    out << "clock_mhz " << model.getOptions()->clockMHz << "\n";
+    for (const auto& file : model.getGeneratedFiles())
+        if (file.second == CModel::kFileHDL) out << "file " << file.first << "\n";
+    writeTextFile(model, names.entity() + "_project", ".txt", CModel::kFileOther, out.str());
 }
 
 }  // namespace unitcore

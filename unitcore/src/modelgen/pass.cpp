@@ -372,8 +372,12 @@ private:
             factory.createUnit(&mModel, mModel.CreateLocalName(block.getName()->toString(), mModel.get_name()), info);
         for (int i = 0; i < factory.numInputs(); ++i) {
             const std::pair<ValueRefBase<const Value>, int> source = factory.portMap(i);
-            Signal* signal =
-                source.first.valid() ? instance.input(block, PureValueRef(source.first)) : instance.input(block, i);
+            // Without a key, the operand port numbered i (the blocks with a
+            // control port order it first), else block input i.
+            const PureValueRef operand = NumberValue::get(i, block.getContext());
+            Signal* signal = source.first.valid()     ? instance.input(block, PureValueRef(source.first))
+                             : block.getPort(operand) ? instance.input(block, operand)
+                                                      : instance.input(block, i);
             // Typed as well: generators decompose by their ports' formats.
             CFuncUnit::Port& port = unit->getInPort(factory.inputIndex(i));
             port.connect(signal->net());
@@ -426,6 +430,10 @@ private:
                 info.intParams = {to.exponentWidth(), to.significandWidth()};
             }
         }
+        // The multi-function unit's operand width.
+        if (isKind(block, A_FIXED_MFUNC_BLOCK))
+            if (const Port* x = block.getPort(NumberValue::get(0, block.getContext())))
+                if (instance.typeOf(*x).isFixed()) info.intParams = {instance.typeOf(*x).fixedBits()};
         if (isKind(block, A_ADD_BLOCK) || isKind(block, A_SCALAR_PRODUCT_BLOCK)) {
             info.mode = 0;
             info.intParams = {Instance::inputCount(block), 0};

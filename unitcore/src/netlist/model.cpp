@@ -128,6 +128,18 @@ void CModel::WriteGenerationReport() {
     unitcore::writeReport(*this);
 }
 
+void CModel::GenerateVirtualPinAssignments() {
+    checkMade("GenerateVirtualPinAssignments");
+    if (mGenerationLevel == 0) return;
+    unitcore::writeVirtualPins(*this);
+}
+
+void CModel::GenerateBrisalProject() {
+    checkMade("GenerateBrisalProject");
+    if (mGenerationLevel == 0) return;
+    unitcore::writeProject(*this);
+}
+
 void CModel::checkMade(const char* what) const {
     UNITCORE_CHECK(mMade, (std::string(what) + ": model '" + mName + "' is not made").c_str());
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include <testsupport/float_bits.h>
 #include <testsupport/word.h>
 
 #include "support.h"
@@ -289,16 +290,7 @@ TEST(BestDataType, ArraysAndComplexVectorsTakeLargestIntegerAndFractionApart) {
 
 namespace {
 
-std::uint32_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-std::uint64_t bitsOf(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
+using testsupport::bitsOf;
 
 unsigned long long pack(mpfr_srcptr v, int wE, int wF, bool withCode = false, bool quiet = false) {
     const simulation::MPZ bits = unitcore::packFloatingPointToMPZ(v, wE, wF, withCode, quiet);

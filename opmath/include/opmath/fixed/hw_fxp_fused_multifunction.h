@@ -27,7 +27,8 @@
 // gives 2^(w-1) - 1 for codes 14 and 15 (the reference model -x and |x|).
 //
 // The unit: inputs x, y, z (Signed(w)), sel (2 bits), the code (5 bits) and
-// the enable; outputs R ("RW_uid<N>") and F ("R1_uid<N>").
+// the enable; outputs R ("RW_uid<N>") and F ("R1_uid<N>"). Of a wider sel
+// or code the low bits are read; a narrower one is zero-extended.
 #pragma once
 
 #include "opmath/framework/generator.h"

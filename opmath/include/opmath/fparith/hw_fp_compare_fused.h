@@ -4,7 +4,7 @@
 // (opmath/fparith/hw_fp_compare.h).
 //
 // The unit: inputs 0 x, 1 y, 2 the select (fixed point, its low three
-// bits read), 3 the enable; output 0 one bit, 1 for true. The widths come
+// bits read, a narrower one zero-extended), 3 the enable; output 0 one bit, 1 for true. The widths come
 // from port 0.
 #pragma once
 

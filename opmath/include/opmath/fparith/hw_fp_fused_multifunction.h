@@ -10,7 +10,8 @@
 //
 // The unit: inputs 0 x, 1 y (IEEE of one widths), 2 z (IEEE), 3 the
 // multiplexer select (two bits), 4 the operation code (four bits), 5 the
-// enable. The widths come from port 0.
+// enable. The widths come from port 0. Of a wider select or code the low
+// bits are read; a narrower one is zero-extended.
 #pragma once
 
 #include "opmath/framework/generator.h"

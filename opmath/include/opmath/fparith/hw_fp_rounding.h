@@ -33,6 +33,8 @@
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 
+class Signal;
+
 namespace opmath {
 
 struct IntegralRoundingInputs;

@@ -49,6 +49,7 @@ void CxDUnaryReIm<F, T>::apply(PWork& work, const PWork::StepParam& step, unsign
     io.bindInput(mOperandIm, 0, e, true, false);
     io.bindOutput(mResultRe, o, e, false);
     io.bindOutput(mResultIm, o, e, true);
+    delegate_detail::setElement(mF, e);
     mF.applyReIm(mResultRe, mResultIm, mOperandRe, mOperandIm);
 }
 

@@ -10,6 +10,8 @@
 // signed); its floatDescription must be set.
 #pragma once
 
+#include "delegate.h"
+
 #include "../primsim_check.h"
 #include "../work/operator_info.h"
 
@@ -57,6 +59,9 @@ public:
           mOutFraction(unary_fixed_detail::param(d, 1)),
           mOutWidth(unary_fixed_detail::param(d, 2)) {}
 
+    // The element goes on to a float functor that has constants per element.
+    void setElement(unsigned e) { delegate_detail::setElement(mF, e); }
+
     void apply1Op(simulation::FixedRef& r, simulation::FixedRef& x) {
         unary_fixed_detail::lift(mIn, x, mInFraction);
         mF.apply1Op(mOut, mIn);
@@ -85,6 +90,8 @@ public:
           mInFraction(unary_fixed_detail::param(d, 0)),
           mOutFraction(unary_fixed_detail::param(d, 1)),
           mOutWidth(unary_fixed_detail::param(d, 2)) {}
+
+    void setElement(unsigned e) { delegate_detail::setElement(mF, e); }
 
     void applyReIm(simulation::FixedRef& re, simulation::FixedRef& im, simulation::FixedRef& xRe,
                    simulation::FixedRef& xIm) {

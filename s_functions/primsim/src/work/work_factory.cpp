@@ -86,6 +86,7 @@ void PWorkFactory::registerCreators() {
     mCreators[P_CONST_ALT] = createConstWork;
     mCreators[P_STALLBOUNDARY0] = createStallBoundaryWork;
     mCreators[P_STALLBOUNDARY1] = createStallBoundaryWork;
+    registerFloatWorkCreators(mCreators);
 }
 
 void PWorkFactory::registerValidators() {

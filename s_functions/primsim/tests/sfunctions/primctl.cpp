@@ -13,6 +13,8 @@
 //                                              a folding block in it (sample
 //                                              rate 100 MHz)
 //   {'signals', path, clock MHz}               a Signals block in it
+//   {'reinterpretcast', path}                  fixed-point multiplies keep
+//                                              their raw product
 //   {'ports', path, in block, out block}       its model, made, has a port
 //                                              input unit for the in block
 //                                              (valid, channel, an int8
@@ -72,6 +74,10 @@ void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArra
         const mxArray* row = mxGetCell(rows, r);
         const std::string kind = textOf(mxGetCell(row, 0));
         const std::string path = textOf(mxGetCell(row, 1));
+        if (kind == "reinterpretcast") {  // the control's fixed-point multiply setting
+            control->setReinterpretCastMult(true);
+            continue;
+        }
         if (kind == "subsystem") {
             TSubSystemBlock* parent = root->getSubSystemFromPath(TBlock::getParentPath(path));
             if (!parent) parent = root;

@@ -1,0 +1,70 @@
+// Accuracy evaluation of hardware responses.
+//
+// A second run of the core generator with the arguments of the first and
+// -evaluateAccuracy replays the stimulus file that the test bench fed to
+// the hardware through the operator's reference model (1000 bits, to
+// nearest), compares every output of the simulator's response file with it
+// and prints per output port the largest, smallest and average error, and
+// the counts of values at or beyond the port's budget and of mismatched
+// special values, between "@@start" and "@@end".
+//
+// Records are white-space separated tokens: valid and channel (without
+// noChanValid), one token per port, and in stimulus records an enable token
+// (with enable). A token is a base-2 integer, or begins with "-" for a value
+// of no interest.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include <unitcore/generator.h>
+#include <unitcore/types.h>
+
+#include "arithgen/options.h"
+
+namespace arithgen {
+
+struct RecordLayout {
+    bool validAndChannel;
+    std::vector<int> widths;  // of the ports, in order
+    bool enable;
+};
+
+// One record: header values -1 when the record has none; each value's image
+// with its don't-care mark.
+struct Record {
+    int valid = -1;
+    int channel = -1;
+    int enable = -1;
+    std::vector<NumValue> values;
+};
+
+class RecordReader {
+public:
+    RecordReader(std::istream& in, const std::string& name) : mIn(in), mName(name) {}
+    // No token is left.
+    bool atEnd();
+    // False when the file ended before the record did. A token that is
+    // neither a base-2 integer nor a "-" token, a value wider than its port
+    // or a header value beyond 31 bits ends the run (RunError) naming the
+    // file and line.
+    bool read(const RecordLayout& layout, Record& record);
+
+private:
+    std::string token();
+    int header(const std::string& text);
+    std::istream& mIn;
+    std::string mName;
+    int mLine = 1;
+};
+
+// Returns 1 when the evaluation completed. A file that cannot be opened, or a
+// response file that ends before a stimulus record of valid 1, ends the run
+// (RunError); records past the last response (the lines that flush the
+// pipeline) are not compared.
+int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
+                     int latency, TestingOptions options, const std::string& stimuliFile,
+                     const std::string& responseFile);
+
+}  // namespace arithgen

@@ -1,0 +1,23 @@
+// How a stage of the core generator ends the run on a user's error: it
+// throws RunError with the text to print (exactly, line end included when it
+// has one), and the driver prints it, adds the usage text when asked, and
+// returns the status -1. Failed internal checks travel as the unit library's
+// FENBAException instead (unitcore/messages.h).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace arithgen {
+
+class RunError : public std::runtime_error {
+public:
+    explicit RunError(const std::string& text, bool withUsage = false)
+        : std::runtime_error(text), mWithUsage(withUsage) {}
+    bool withUsage() const { return mWithUsage; }
+
+private:
+    bool mWithUsage;
+};
+
+}  // namespace arithgen

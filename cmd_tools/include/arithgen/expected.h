@@ -1,0 +1,82 @@
+// Expected outputs: per test vector the values each output port may show.
+//
+// The reference is the test-bench unit's bit-accurate function (or, with
+// useExecuteModel, the cycle model of the generated core), evaluated three
+// times: rounded down, rounded up and rounded in the chosen mode. Each
+// output's accepted values follow from its error budget e in ulps:
+//   - e = 0.5 (correct rounding), or any budget below 1: the chosen result;
+//   - e >= 1: floor(e) pairs (lower, upper), the first pair the results
+//     rounded down and up, each further pair one step wider on both sides.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <unitcore/entity.h>
+#include <unitcore/generator.h>
+#include <unitcore/types.h>
+
+#include "arithgen/options.h"
+
+namespace arithgen {
+
+// The number of accepted-value columns of a port with budget `e`.
+int acceptedColumns(float e);
+
+// Per output port: the precision (wF + 1 for a floating-point port, 200
+// otherwise) and the three rounding modes.
+struct RoundingVectors {
+    std::vector<unsigned> precisions;
+    std::vector<mpfr_rnd_t> up, down, chosen;
+};
+// The chosen mode from the record's roundType; a roundType outside 0..3
+// prints "Rounding mode is an option in the range 0-3" and ends the run
+// (UsageError).
+RoundingVectors buildRoundingVectors(const PortSpecList& outputs, const TestingOptions& options);
+// The same with the chosen mode to nearest.
+RoundingVectors nearestRoundingVectors(const PortSpecList& outputs);
+
+struct Results {
+    std::vector<NumValue> lower, upper, chosen;
+};
+
+// The unit's function into `out`: one result per entry of `precisions`, a
+// don't-care value for each output it gives none for. Returns the number of
+// results the function gave.
+size_t evaluate(CFuncUnitCleanInterface& unit, std::vector<NumValue>& out, const std::vector<NumValue>& inputs,
+                const std::vector<unsigned>& precisions, const std::vector<mpfr_rnd_t>& roundings);
+// The unit's function with the downward, upward and chosen modes.
+void evaluateUnit(CFuncUnitCleanInterface& unit, const std::vector<NumValue>& inputs, const RoundingVectors& rounding,
+                  Results& results);
+// The outputs of the generated core on constant inputs, from its cycle model
+// run for its latency plus one cycle. Output ports must be floating point.
+void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& inputPorts,
+                     std::vector<NumValue>& outputs, const PortSpecList& outputPorts, CSynthSingleEntity& model);
+// The outputs by the route the record asks for.
+void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const std::vector<NumValue>& inputs,
+                     const PortSpecList& inputPorts, const PortSpecList& outputPorts, const RoundingVectors& rounding,
+                     const TestingOptions& options, Results& results);
+
+// `value` in the format of `type`: at wF + 1 bits, below the smallest
+// exponent a signed zero, above the largest a signed infinity (FPLib reaches
+// one exponent further at both ends); with subnormals, values of the
+// subnormal range rounded onto the subnormal grid with `mode`. A value
+// without an MPFR value is copied.
+NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals,
+                              mpfr_rnd_t mode = MPFR_RNDN);
+void roundOutputsToFloatingPoint(const PortSpecList& outputs, Results& results, const TestingOptions& options);
+// The leading fixed-point outputs: the chosen result rounded onto the port's
+// grid, ties away from zero.
+void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results);
+std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const PortSpecList& outputs,
+                                                                           Results& results,
+                                                                           const TestingOptions& options);
+// One test vector: the outputs brought into their formats, the stimulus line
+// (valid 1) and the response line of accepted values.
+void writeTestVector(const PortSpecList& outputs, Results& results, const PortSpecList& inputs,
+                     const std::vector<NumValue>& inputValues, const TestingOptions& options, std::FILE* stimuli,
+                     std::FILE* responses, int channel, int enable);
+
+}  // namespace arithgen

@@ -1,0 +1,70 @@
+// The core generator's record of test-bench and stimulus options.
+//
+// The option loop of the driver fills it, the generation tail completes the
+// error budgets and the per-port latencies, and the stimulus writer and the
+// accuracy evaluation each take a copy. Copies are deep, except that the
+// values given with -injectTestVector are shared: they live until the run
+// ends.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <simulation/amath.h>
+
+namespace arithgen {
+
+// The rounding modes of -roundType.
+enum RoundType { kRoundNearestEven = 0, kRoundDown = 1, kRoundUp = 2, kRoundTowardZero = 3 };
+
+struct TestingOptions {
+    int testCount = 0;
+    bool specialCaseTests = false;
+    bool cancellationTests = false;
+    bool nearInfinityTests = false;
+    bool nearZeroTests = false;
+    bool handTesting = false;
+    bool randomTests = false;
+    bool exhaustiveTests = false;
+    bool faithful = false;
+    bool subnormals = false;
+    // The exponent range is in force only while expMin <= expMax.
+    int expMin = 1;
+    int expMax = 0;
+    bool positiveStimuli = false;
+    bool negativeStimuli = false;
+    bool genZero = true;
+    bool genInf = true;
+    bool genNaN = true;
+    bool noChanValid = false;
+    bool quietNaN = false;
+    bool useExecuteModel = false;
+    // Accepted error in ulps, one entry per output port.
+    std::vector<float> maxErrors;
+    int piMultiples = 0;
+    int piIntervalSize = 1;
+    // 0 binary, 1 hexadecimal, 2 signed decimal.
+    int testOutputType = 0;
+    bool enable = false;
+    int roundType = kRoundNearestEven;
+    // The value range is in force only while valRangeLow <= valRangeHigh.
+    simulation::MPZ valRangeLow = one();
+    simulation::MPZ valRangeHigh;
+    // Latency of each output port when the ports have latencies of their own.
+    std::vector<int> outLatency;
+    std::vector<std::shared_ptr<const simulation::MPFR>> injectedVector;
+    bool hasInjectedVector = false;
+    int verbosity = 0;
+
+    bool hasExpRange() const { return expMin <= expMax; }
+    bool hasValRange() const { return mpz_cmp(valRangeLow.value, valRangeHigh.value) <= 0; }
+
+private:
+    static simulation::MPZ one() {
+        simulation::MPZ v;
+        mpz_set_ui(v, 1);
+        return v;
+    }
+};
+
+}  // namespace arithgen

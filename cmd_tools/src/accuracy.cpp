@@ -1,0 +1,259 @@
+// Accuracy evaluation: the stimulus records replayed through the reference
+// model and compared with the simulator's responses.
+#include "arithgen/accuracy.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+#include "arithgen/errors.h"
+#include "arithgen/expected.h"
+#include "arithgen/packing.h"
+#include "arithgen/testbench.h"
+
+namespace arithgen {
+
+bool RecordReader::atEnd() {
+    for (int c = mIn.peek(); c != EOF && std::isspace(c); c = mIn.peek()) {
+        if (c == '\n') ++mLine;
+        mIn.get();
+    }
+    return mIn.peek() == EOF;
+}
+
+std::string RecordReader::token() {
+    std::string text;
+    if (atEnd()) return text;
+    for (int c = mIn.peek(); c != EOF && !std::isspace(c); c = mIn.peek()) text += static_cast<char>(mIn.get());
+    return text;
+}
+
+namespace {
+
+[[noreturn]] void malformed(const std::string& file, int line, const std::string& what) {
+    throw RunError("Error: " + file + " line " + std::to_string(line) + ": " + what + "\n");
+}
+
+// A base-2 token, or a don't-care one; false for anything else.
+bool parseToken(const std::string& text, NumValue& value) {
+    value = NumValue();
+    value.extra = 1;
+    if (text[0] == '-') {
+        value.dontCare = 1;
+        return true;
+    }
+    for (char c : text)
+        if (c != '0' && c != '1') return false;
+    mpz_set_str(value.bits, text.c_str(), 2);
+    return true;
+}
+
+}  // namespace
+
+int RecordReader::header(const std::string& text) {
+    NumValue value;
+    if (!parseToken(text, value)) malformed(mName, mLine, "'" + text + "' is no base-2 value");
+    if (value.dontCare) return -1;
+    if (mpz_sizeinbase(value.bits, 2) > 31) malformed(mName, mLine, "'" + text + "' does not fit a header field");
+    return static_cast<int>(mpz_get_si(value.bits));
+}
+
+bool RecordReader::read(const RecordLayout& layout, Record& record) {
+    record = Record();
+    if (layout.validAndChannel) {
+        const std::string valid = token(), channel = token();
+        if (valid.empty() || channel.empty()) return false;
+        record.valid = header(valid);
+        record.channel = header(channel);
+    }
+    for (int width : layout.widths) {
+        const std::string text = token();
+        if (text.empty()) return false;
+        NumValue value;
+        if (!parseToken(text, value)) malformed(mName, mLine, "'" + text + "' is no base-2 value");
+        if (!value.dontCare && mpz_sizeinbase(value.bits, 2) > static_cast<size_t>(width))
+            malformed(mName, mLine, "'" + text + "' is wider than its port (" + std::to_string(width) + " bits)");
+        record.values.push_back(std::move(value));
+    }
+    if (layout.enable) {
+        const std::string enable = token();
+        if (enable.empty()) return false;
+        record.enable = header(enable);
+    }
+    return true;
+}
+
+namespace {
+
+constexpr mpfr_prec_t kPrecision = 1000;
+
+struct PortStatistics {
+    explicit PortStatistics(const PortSpec& port, float budget) {
+        const FixedPoint* fx = fixedFormat(port.getType());
+        const FloatingPoint* fp = floatingFormat(port.getType());
+        fractionBits = fx ? fx->fraction() : fp ? fp->frac() : 0;
+        floating = fp != nullptr;
+        fixed = fx != nullptr;
+        mpfr_set_d(tolerance, budget, MPFR_RNDN);
+        mpfr_mul_2si(tolerance, tolerance, -fractionBits, MPFR_RNDN);
+        for (mpfr_ptr v : {maxAbs.value, minAbs.value, sumAbs.value, maxRel.value, minRel.value, sumRel.value})
+            mpfr_set_zero(v, 1);
+    }
+    int fractionBits;
+    bool floating, fixed;
+    simulation::MPFR tolerance{100};
+    simulation::MPFR maxAbs{kPrecision}, minAbs{kPrecision}, sumAbs{kPrecision};
+    simulation::MPFR maxRel{kPrecision}, minRel{kPrecision}, sumRel{kPrecision};
+    long countAbs = 0, countRel = 0;
+    int failedValues = 0, failedSpecial = 0;
+};
+
+// The reference brought into the port's format, as the hardware delivers it.
+NumValue rounded(const NumValue& reference, const Type* type, bool subnormals) {
+    if (const FloatingPoint* fp = floatingFormat(type)) return roundToFloatingPoint(reference, *fp, subnormals);
+    if (const FixedPoint* fx = fixedFormat(type)) return saturateToFixedPoint(reference, *fx);
+    NumValue copy(100);
+    mpfr_set(copy.mpfr(), reference.mpfr(), MPFR_RNDN);
+    return copy;
+}
+
+void compare(size_t k, const NumValue& reference, const NumValue& hardware, const Type* type, bool subnormals,
+             PortStatistics& s) {
+    const NumValue soft = rounded(reference, type, subnormals);
+    const mpfr_srcptr r = soft.mpfr(), h = hardware.mpfr();
+    // Zero is an ordinary value of a fixed-point output: there only the
+    // don't-care marks compare as classes.
+    const bool special =
+        (!s.fixed && (!mpfr_regular_p(r) || !mpfr_regular_p(h))) || soft.dontCare == 1 || hardware.dontCare == 1;
+    if (special) {
+        const bool zeros = (mpfr_zero_p(r) != 0) == (mpfr_zero_p(h) != 0);
+        const bool infs = (mpfr_inf_p(r) != 0) == (mpfr_inf_p(h) != 0);
+        const bool nans = (mpfr_nan_p(r) != 0) == (mpfr_nan_p(h) != 0);
+        if (zeros && infs && nans) return;
+        if (zeros && !infs) {
+            const FloatingPoint* fp = floatingFormat(type);
+            std::printf("out %zu; soft out %f (exp %ld, max %ld); hard out %f\n", k, mpfr_get_d(r, MPFR_RNDN),
+                        mpfr_regular_p(r) ? static_cast<long>(mpfr_get_exp(r)) : 0L, fp ? 1L << (fp->exp() - 1) : 0L,
+                        mpfr_get_d(h, MPFR_RNDN));
+        } else {
+            std::printf("out %zu; soft out %f; hard out %f\n", k, mpfr_get_d(r, MPFR_RNDN), mpfr_get_d(h, MPFR_RNDN));
+        }
+        ++s.failedSpecial;
+        return;
+    }
+    // A fixed-point output holds no value beyond its range: the reference
+    // there is the saturated one (saturation leaves values in range as they
+    // are).
+    const mpfr_srcptr exact = s.fixed && !mpfr_equal_p(r, reference.mpfr()) ? r : reference.mpfr();
+    simulation::MPFR d(kPrecision), magnitude(kPrecision);
+    mpfr_sub(d, exact, h, MPFR_RNDN);
+    mpfr_abs(magnitude, d, MPFR_RNDN);
+    mpfr_add(s.sumAbs, s.sumAbs, magnitude, MPFR_RNDN);
+    mpfr_max(s.maxAbs, s.maxAbs, d, MPFR_RNDN);
+    mpfr_min(s.minAbs, s.minAbs, d, MPFR_RNDN);
+    ++s.countAbs;
+    const bool fixedFails = mpfr_cmp(magnitude, s.tolerance) >= 0;
+    if (s.fixed && fixedFails) ++s.failedValues;
+    if (mpfr_zero_p(exact)) return;  // no relative error
+    mpfr_div(d, d, exact, MPFR_RNDN);
+    mpfr_abs(magnitude, d, MPFR_RNDN);
+    mpfr_max(s.maxRel, s.maxRel, d, MPFR_RNDN);
+    mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
+    mpfr_add(s.sumRel, s.sumRel, magnitude, MPFR_RNDN);
+    ++s.countRel;
+    if (s.floating && mpfr_cmp(magnitude, s.tolerance) >= 0) ++s.failedValues;
+}
+
+void printStatistic(const char* key, size_t k, mpfr_srcptr value, int fractionBits) {
+    simulation::MPFR ulps(kPrecision);
+    mpfr_mul_2si(ulps, value, fractionBits, MPFR_RNDN);
+    std::printf("@%s out %zu %e ", key, k, mpfr_get_d(value, MPFR_RNDN));
+    std::printf("%.3f@\n", mpfr_get_d(ulps, MPFR_RNDN));
+}
+
+void printReport(std::vector<PortStatistics>& stats) {
+    std::printf("@@start\n");
+    for (size_t k = 0; k < stats.size(); ++k) {
+        PortStatistics& s = stats[k];
+        if (s.floating) {
+            if (s.countRel > 0) mpfr_div_si(s.sumRel, s.sumRel, s.countRel, MPFR_RNDN);
+            printStatistic("mpre", k, s.maxRel, s.fractionBits);
+            printStatistic("mnre", k, s.minRel, s.fractionBits);
+            printStatistic("avgre", k, s.sumRel, s.fractionBits);
+        } else if (s.fixed) {
+            if (s.countAbs > 0) mpfr_div_si(s.sumAbs, s.sumAbs, s.countAbs, MPFR_RNDN);
+            printStatistic("mpae", k, s.maxAbs, s.fractionBits);
+            printStatistic("mnae", k, s.minAbs, s.fractionBits);
+            printStatistic("avgae", k, s.sumAbs, s.fractionBits);
+        }
+    }
+    for (size_t k = 0; k < stats.size(); ++k) {
+        std::printf("@out %zu #failedValues %d times@\n", k, stats[k].failedValues);
+        std::printf("@out %zu #failedSpecial %d times@\n", k, stats[k].failedSpecial);
+    }
+    std::printf("@@end\n");
+}
+
+std::vector<int> widthsOf(const PortSpecList& ports) {
+    std::vector<int> widths;
+    for (const PortSpec& port : ports) widths.push_back(port.getType()->width());
+    return widths;
+}
+
+// The stimulus values as the reference model takes them.
+void toValues(std::vector<NumValue>& values, const PortSpecList& ports) {
+    for (size_t i = 0; i < values.size(); ++i) values[i] = bitImageToValue(values[i], ports[i].getType());
+}
+
+}  // namespace
+
+int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
+                     int latency, TestingOptions options, const std::string& stimuliFile,
+                     const std::string& responseFile) {
+    std::ifstream stimuliStream(stimuliFile), responseStream(responseFile);
+    if (!stimuliStream || !responseStream) throw RunError("Error: failed to open one of the files");
+    RecordReader stimuli(stimuliStream, stimuliFile), responses(responseStream, responseFile);
+    const bool header = !options.noChanValid;
+    const RecordLayout in{header, widthsOf(inputs), options.enable};
+    const RecordLayout out{header, widthsOf(outputs), false};
+    Record record, response;
+    if (!options.enable)
+        for (int k = 0; k < latency; ++k) responses.read(out, response);
+
+    std::vector<PortStatistics> stats;
+    for (size_t k = 0; k < outputs.size(); ++k) stats.emplace_back(outputs[k], options.maxErrors[k]);
+    const bool delayed = options.enable && latency > 0;
+    if (delayed) std::printf("Will create a new pipeline with enable=true having a latency of %d cycles \n", latency);
+    DelayLine pipeline(static_cast<int>(inputs.size()), delayed ? latency : 0, header, options.enable);
+
+    const std::vector<unsigned> precisions(outputs.size(), kPrecision);
+    const std::vector<mpfr_rnd_t> nearest(outputs.size(), MPFR_RNDN);
+    std::vector<NumValue> reference;
+    while (!stimuli.atEnd()) {
+        const bool complete = stimuli.read(in, record);
+        if (complete) toValues(record.values, inputs);
+        // The stimuli outlast the responses by the lines that flush the
+        // pipeline, whose valid is 0; a test vector without its response
+        // means the responses stopped early.
+        if (responses.atEnd()) {
+            if (complete && record.valid == 1) throw RunError("Error: in sync files");
+            break;
+        }
+        if (!responses.read(out, response) || !complete) continue;
+        toValues(response.values, outputs);
+
+        StimulusLine line{record.valid, record.channel, record.enable, record.values};
+        if (options.enable) line = pipeline.step(line);
+        // The lines that fill the pipeline at the start carry no stimulus.
+        bool fill = false;
+        for (const NumValue& v : line.values) fill = fill || v.dontCare == 1;
+        if (options.enable && (fill || line.valid == 0)) continue;
+        const size_t given = evaluate(unit, reference, line.values, precisions, nearest);
+        for (size_t k = 0; k < given && k < outputs.size(); ++k)
+            compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k]);
+    }
+    printReport(stats);
+    return 1;
+}
+
+}  // namespace arithgen

@@ -1,0 +1,55 @@
+// Commands at the edge of the internal FPC format: a value two exponent bits
+// wider than its IEEE format and a 3-bit exception word.
+#include <opmath/fparith/hw_fp_to_fpc.h>
+#include <opmath/fparith/hw_fpc_ieee_alu.h>
+#include <opmath/fparith/hw_fpc_to_fp.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+// wE and wF are the format of the first input. These commands leave the
+// method as it is.
+const std::vector<CommandEntry> kCommands = {
+    {"FPToFPCIEEE",
+     [](CommandContext& c) {
+         const Widths w = readWidths(c);
+         c.identify(75, "FPToFP");
+         c.input("a", fp(w));
+         c.output("q", fp({w.wE + 2, w.wF}));
+         c.output("qExc", Unsigned(3));
+         c.generatorUnits("fpToFPCIEEECastTest", " fpToFPCIEEECastTestBench",
+                          make<DMFloatCastIEEEtoFPC>(u(w.wE), u(w.wF), 0u));
+     }},
+    {"FPCIEEEToFP",
+     [](CommandContext& c) {
+         const Widths w = readWidths(c);
+         c.identify(74, "FPToFP");
+         c.input("a", fp(w));
+         c.input("aExc", Unsigned(3));
+         c.output("q", fp({w.wE - 2, w.wF}));
+         c.generatorUnits("fpcIEEEToFPCastTest", " fpcIEEEToFPCastTestBench",
+                          make<DMFloatCastFPCToIEEE>(u(w.wE), u(w.wF), 0u));
+     }},
+    {"FPCIEEEALU",
+     [](CommandContext& c) {
+         const Widths w = readWidths(c);
+         c.identify(73, "FPAdd");
+         c.input("a", fp(w));
+         c.input("aExc", Unsigned(3));
+         c.input("b", fp(w));
+         c.input("bExc", Unsigned(3));
+         c.input("sel", Unsigned(1));
+         c.output("q", fp(w));
+         c.output("qExc", Unsigned(3));
+         c.generatorUnits("fpcIEEEALUTest", "fpcIEEEALUTestBench", make<DMFloatFPCIEEEALU>(u(w.wE), u(w.wF), 0));
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& fpcCommands() { return kCommands; }
+
+}  // namespace arithgen

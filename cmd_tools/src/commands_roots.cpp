@@ -1,0 +1,66 @@
+// Commands of the floating-point roots, reciprocals and dividers.
+#include <opmath/fparith/hw_fp_div.h>
+#include <opmath/fparith/hw_fp_div_sqrt.h>
+#include <opmath/fparith/hw_fp_inverse.h>
+#include <opmath/fparith/hw_fp_inverse_sqrt.h>
+#include <opmath/fparith/hw_fp_sqrt.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+const char* const kPolynomial = "polynomial approximation";
+
+const std::vector<CommandEntry> kCommands = {
+    {"FPSqrt",
+     [](CommandContext& c) {
+         c.identify(23, "FPSqrt", kPolynomial);
+         const Widths w = readWidths(c);
+         unaryCore(c, w, "q", "fpSqrtTest", "fpSqrtTestBench",
+                   make<DMFloatSqrt>(u(w.wE), u(w.wF), !c.testing().faithful));
+     }},
+    {"FPRecipSqrt",
+     [](CommandContext& c) {
+         c.identify(22, "FPRecipSqrt", kPolynomial);
+         const Widths w = readWidths(c);
+         unaryCore(c, w, "q", "fpInvSqrtTest", "fpInvSqrtTestBench", make<DMFloatInverseSqrt>(u(w.wE), u(w.wF)));
+     }},
+    {"FPInverse",
+     [](CommandContext& c) {
+         c.identify(22, "FPInverse", kPolynomial);
+         const Widths w = readWidths(c);
+         unaryCore(c, w, "q", "fpInverseTest", "fpInverseTestBench",
+                   make<DMFloatInverse>(u(w.wE), u(w.wF), !c.testing().faithful));
+     }},
+    {"FPDiv",
+     [](CommandContext& c) {
+         c.identify(17, "FPDiv");
+         const Widths w = readWidths(c);
+         const int version = c.integer();
+         c.setMethod(version == 1 && w.wE == 11 && w.wF == 52 ? "polynomial approximation + newton-raphson"
+                                                              : kPolynomial);
+         c.input("a", fp(w));
+         c.input("b", fp(w));
+         c.output("q", fp(w));
+         c.generatorUnits("fpDivTest", "fpDivTestBench",
+                          make<DMFloatDiv>(u(w.wE), u(w.wF), !c.modelOptions().faithful, version));
+     }},
+    {"FPDivSqrt",
+     [](CommandContext& c) {
+         c.identify(18, "FPDivSqrt", kPolynomial);
+         const Widths w = readWidths(c);
+         c.input("a", fp(w));
+         c.input("b", fp(w));
+         c.input("s", Boolean());
+         c.output("q", fp(w));
+         c.generatorUnits("fpDivSqrtTest", "fpDivSqrtTestBench", make<DMFloatDivSqrt>(u(w.wE), u(w.wF)));
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& rootCommands() { return kCommands; }
+
+}  // namespace arithgen

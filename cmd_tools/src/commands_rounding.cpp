@@ -1,0 +1,34 @@
+// Commands of rounding to integral values and of the fractional part.
+#include <opmath/fparith/hw_fp_frac.h>
+#include <opmath/fparith/hw_fp_rounding.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+// These commands leave the method as it is.
+template <class G>
+void rounding(CommandContext& c, int kind, const char* component, const char* output, const char* unitName,
+              const char* testbenchUnitName) {
+    c.identify(kind, component);
+    const Widths w = readWidths(c);
+    unaryCore(c, w, output, unitName, testbenchUnitName, make<G>(w.wE, w.wF));
+}
+
+const std::vector<CommandEntry> kCommands = {
+    {"FPFloor",
+     [](CommandContext& c) { rounding<DMFloatFloor>(c, 26, "FPFloor", "q", "fpFloorTest", "fpFloorTestBench"); }},
+    {"FPCeil", [](CommandContext& c) { rounding<DMFloatCeil>(c, 27, "FPCeil", "q", "fpCeilTest", "fpCeilTestBench"); }},
+    {"FPRound",
+     [](CommandContext& c) { rounding<DMFloatRound>(c, 28, "FPRound", "q", "fpRoundTest", "fpRoundTestBench"); }},
+    {"FPRint", [](CommandContext& c) { rounding<DMFloatRint>(c, 29, "FPRint", "b", "fpRintTest", "fpRintTestBench"); }},
+    {"FPFrac", [](CommandContext& c) { rounding<DMFloatFrac>(c, 30, "FPFrac", "b", "fpFracTest", "fpFracTestBench"); }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& roundingCommands() { return kCommands; }
+
+}  // namespace arithgen

@@ -1,0 +1,59 @@
+// Commands of the adder trees and dot products with a variable number of
+// inputs, summed in the internal FPC format.
+#include <opmath/fparith/hw_fpc_adder_tree.h>
+#include <opmath/fparith/hw_fpc_dot_product.h>
+#include <opmath/fparith/hw_fpc_ieee_adder_tree.h>
+#include <opmath/fparith/hw_fpc_ieee_dot_product.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+// The inputs a0, a1, ... of a tree, or a0, b0, a1, b1, ... of a dot product.
+void vectorInputs(CommandContext& c, Widths w, int count, bool pairs) {
+    for (int i = 0; i < count; ++i) c.input((pairs && i % 2 ? "b" : "a") + std::to_string(pairs ? i / 2 : i), fp(w));
+    c.output("q", fp(w));
+}
+
+// The level count of the FPC forms between normalisations.
+constexpr int kNormInterval = 4;
+
+// wE, wF and n: the n inputs of a tree or the n pairs of a dot product,
+// summed by a generator G of (wE, wF, the number of inputs, the rounding
+// type, `extra`). These commands leave the method as it is.
+template <class G, class... Extra>
+void sum(CommandContext& c, int kind, const char* component, bool pairs, const char* unitName,
+         const char* testbenchUnitName, Extra... extra) {
+    c.identify(kind, component);
+    const Widths w = readWidths(c);
+    const int n = c.integer();
+    const int inputs = pairs ? 2 * n : n;
+    vectorInputs(c, w, inputs, pairs);
+    c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), inputs, c.testing().roundType, extra...));
+}
+
+const std::vector<CommandEntry> kCommands = {
+    {"FPAddTreeFPCIEEE",
+     [](CommandContext& c) { sum<DMFloatFPCIEEEAdderTree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench"); }},
+    {"FPAddTreeFPC",
+     [](CommandContext& c) {
+         sum<DMFloatFPCAdderTree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench", kNormInterval);
+     }},
+    {"FPDotProductFPCIEEE",
+     [](CommandContext& c) {
+         sum<DMFloatFPCIEEEDotProduct>(c, 76, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench");
+     }},
+    {"FPDotProductFPC",
+     [](CommandContext& c) {
+         sum<DMFloatFPCDotProduct>(c, 77, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench",
+                                   kNormInterval);
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& sumCommands() { return kCommands; }
+
+}  // namespace arithgen

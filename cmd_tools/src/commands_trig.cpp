@@ -1,0 +1,138 @@
+// Commands of the trigonometric functions and their inverses.
+#include <opmath/trig/hw_fp_arccospi.h>
+#include <opmath/trig/hw_fp_arccosx.h>
+#include <opmath/trig/hw_fp_arcsinpi.h>
+#include <opmath/trig/hw_fp_arcsinx.h>
+#include <opmath/trig/hw_fp_arctan2.h>
+#include <opmath/trig/hw_fp_arctanpi.h>
+#include <opmath/trig/hw_fp_arctanx.h>
+#include <opmath/trig/hw_fp_cospix.h>
+#include <opmath/trig/hw_fp_cosx.h>
+#include <opmath/trig/hw_fp_cotpix.h>
+#include <opmath/trig/hw_fp_cotx.h>
+#include <opmath/trig/hw_fp_hypot.h>
+#include <opmath/trig/hw_fp_hypot3d.h>
+#include <opmath/trig/hw_fp_range_reduction.h>
+#include <opmath/trig/hw_fp_sincosx.h>
+#include <opmath/trig/hw_fp_sinpix.h>
+#include <opmath/trig/hw_fp_sinx.h>
+#include <opmath/trig/hw_fp_tanpix.h>
+#include <opmath/trig/hw_fp_tanx.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+const char* const kPolynomial = "polynomial approximation";
+
+// A sine or cosine of x: reduction skipped by the NoRR forms, memory blocks
+// by the third parameter of the expert forms.
+template <class G>
+void trigX(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
+           bool skipReduction, bool expert) {
+    c.identify(kind, component, kPolynomial);
+    const Widths w = readWidths(c);
+    const bool memory = expert && c.integer() > 0;
+    unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), skipReduction, memory));
+}
+
+// Inputs a0, a1, ... as `inputs` names them, output "q", all of one format.
+template <class G>
+void multiInput(CommandContext& c, int kind, const char* component, const char* method,
+                const std::vector<const char*>& inputs, const char* unitName, const char* testbenchUnitName) {
+    c.identify(kind, component, method);
+    const Widths w = readWidths(c);
+    for (const char* name : inputs) c.input(name, fp(w));
+    c.output("q", fp(w));
+    c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF)));
+}
+
+template <class G>
+void unaryTrig(CommandContext& c, int kind, const char* component, const char* unitName,
+               const char* testbenchUnitName) {
+    c.identify(kind, component, kPolynomial);
+    const Widths w = readWidths(c);
+    unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF)));
+}
+
+const std::vector<CommandEntry> kCommands = {
+    {"FPSinX",
+     [](CommandContext& c) { trigX<DMFloatSinX>(c, 41, "FPSinX", "fpSinPiTest", "fpSinXTestBench", false, false); }},
+    {"FPSinXNoRR",
+     [](CommandContext& c) { trigX<DMFloatSinX>(c, 41, "FPSinXNoRR", "fpSinPiTest", "fpSinXTestBench", true, false); }},
+    {"FPSinXNoRRExpert",
+     [](CommandContext& c) { trigX<DMFloatSinX>(c, 41, "FPSinXNoRR", "fpSinPiTest", "fpSinXTestBench", true, true); }},
+    {"FPCosX",
+     [](CommandContext& c) { trigX<DMFloatCosX>(c, 42, "FPCosX", "fpCosPiTest", "fpCosXTestBench", false, false); }},
+    {"FPCosXNoRR",
+     [](CommandContext& c) { trigX<DMFloatCosX>(c, 42, "FPCosXNoRR", "fpCosPiTest", "fpCosXTestBench", true, false); }},
+    {"FPCosXNoRRExpert",
+     [](CommandContext& c) { trigX<DMFloatCosX>(c, 42, "FPCosXNoRR", "fpCosPiTest", "fpCosXTestBench", true, true); }},
+    {"FPSinCosX",
+     [](CommandContext& c) {
+         c.identify(43, "FPSinCosX", kPolynomial);
+         const Widths w = readWidths(c);
+         c.input("a", fp(w));
+         c.output("s", fp(w));
+         c.output("c", fp(w));
+         c.generatorUnits("fpSinCosXTest", "fpSinCosXTestBench", make<DMFloatSinCosX>(u(w.wE), u(w.wF)));
+     }},
+    {"FPTanX", [](CommandContext& c) { unaryTrig<DMFloatTanX>(c, 44, "FPTanX", "fpTanTest", "fpTanTestBench"); }},
+    {"FPCotX", [](CommandContext& c) { unaryTrig<DMFloatCotX>(c, 45, "FPCotX", "fpCotTest", "fpCotTestBench"); }},
+    {"FPArcsinPi",
+     [](CommandContext& c) {
+         unaryTrig<DMFloatArcSinPi>(c, 47, "FPArcsinPi", "fpArcsinPiTest", "fpArcsinPiTestBench");
+     }},
+    {"FPArccosPi",
+     [](CommandContext& c) {
+         unaryTrig<DMFloatArcCosPi>(c, 49, "FPArccosPi", "fpArccosPiTest", "fpArccosPiTestBench");
+     }},
+    {"FPArctanPi",
+     [](CommandContext& c) {
+         unaryTrig<DMFloatArcTanPi>(c, 51, "FPArctanPi", "fpArctanPiTest", "fpArctanPiTestBench");
+     }},
+    {"FPTanPiX",
+     [](CommandContext& c) { unaryTrig<DMFloatTanPiX>(c, 54, "FPTanPiX", "fpTanPiTest", "fpTanPiTestBench"); }},
+    {"FPCotPiX",
+     [](CommandContext& c) { unaryTrig<DMFloatCotPiX>(c, 55, "FPCotPiX", "fpCotPiTest", "fpCotPiTestBench"); }},
+    {"FPArctan2",
+     [](CommandContext& c) {
+         multiInput<DMFloatArcTan2>(c, 50, "FPArctan2", kPolynomial, {"a", "b"}, "fpArctan2Test", "fpArctan2TestBench");
+     }},
+    {"FPHypot",
+     [](CommandContext& c) {
+         multiInput<DMFloatHypot>(c, 56, "FPHypot", "operator assembly", {"a", "b"}, "fpHypotTest", "fpHypotTestBench");
+     }},
+    {"FPHypot3d",
+     [](CommandContext& c) {
+         multiInput<DMFloatHypot3d>(c, 56, "FPHypot", "operator assembly", {"a", "b", "c"}, "fpHypot3dTest",
+                                    "fpHypot3dTestBench");
+     }},
+    {"FPArcsinX",
+     [](CommandContext& c) { unaryTrig<DMFloatArcSinX>(c, 46, "FPArcsinX", "fpArcsinXTest", "fpArcsinXTestBench"); }},
+    {"FPArccosX",
+     [](CommandContext& c) { unaryTrig<DMFloatArcCosX>(c, 48, "FPArccosX", "fpArccosXTest", "fpArccosXTestBench"); }},
+    {"FPArctanX",
+     [](CommandContext& c) { unaryTrig<DMFloatArcTanX>(c, 50, "FPArctanX", "fpArctanXTest", "fpArctanXTestBench"); }},
+    {"FPSinPiX",
+     [](CommandContext& c) { unaryTrig<DMFloatSinPiX>(c, 52, "FPSinPiX", "fpSinPiTest", "fpSinPiTestBench"); }},
+    {"FPCosPiX",
+     [](CommandContext& c) { unaryTrig<DMFloatCosPiX>(c, 53, "FPCosPiX", "fpCosPiTest", "fpCosPiTestBench"); }},
+    {"FPRangeReduction",
+     [](CommandContext& c) {
+         c.identify(56, "FPRangeReduction", "mult and shift");
+         const Widths w = readWidths(c);
+         c.input("a", fp(w));
+         c.output("q", fp({w.wE, w.wF + 7}));
+         c.generatorUnits("fpRangeReductionTest", "fpRangeReductionTestBench",
+                          make<DMFloatRangeReduction>(u(w.wE), u(w.wF)));
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& trigCommands() { return kCommands; }
+
+}  // namespace arithgen

@@ -1,0 +1,460 @@
+// The command-line driver: start-up, the option loop and the command
+// dispatch.
+#include "arithgen/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fsdk/context.h>
+#include <unitcore/device.h>
+#include <unitcore/features.h>
+#include <unitcore/helpers.h>
+#include <unitcore/messages.h>
+
+#include "arithgen/errors.h"
+#include "arithgen/packing.h"
+#include "session.h"
+
+namespace arithgen {
+
+const char* ArgumentReader::word(const std::string& owner) {
+    if (done()) throw RunError("    Missing parameter of '" + owner + "'\n", true);
+    return mWords[mIndex++];
+}
+
+int ArgumentReader::integer(const std::string& owner) { return std::atoi(word(owner)); }
+double ArgumentReader::real(const std::string& owner) { return std::atof(word(owner)); }
+
+void CommandContext::identify(int kind, const std::string& component, const char* method) {
+    mSession.settings.commandKind = kind;
+    mSession.settings.componentName = component;
+    if (method) mSession.settings.methodName = method;
+}
+
+mpfr_srcptr CommandContext::keep(std::unique_ptr<simulation::MPFR> number) {
+    mSession.objects.numbers.push_back(std::move(number));
+    return mSession.objects.numbers.back()->value;
+}
+
+void CommandContext::input(const std::string& name, const Type* type) {
+    mSession.objects.inputs.emplace_back(name, type);
+}
+void CommandContext::output(const std::string& name, const Type* type) {
+    mSession.objects.outputs.emplace_back(name, type);
+}
+
+namespace {
+
+void typePort(CFuncUnit::Port& port, const Type* type) {
+    if (const auto* lib = dynamic_cast<const FPLib*>(type))
+        port.setFPLib(lib->exp(), lib->frac());
+    else if (const FloatingPoint* fp = floatingFormat(type))
+        port.setIEEE(fp->exp(), fp->frac());
+    else if (const FixedPoint* fx = fixedFormat(type))
+        port.setFixedPoint(fx->sign(), fx->width(), fx->fraction());
+}
+
+}  // namespace
+
+void CommandContext::generatorUnits(const std::string& unitName, const std::string& testbenchUnitName,
+                                    const GeneratorFactory& make) {
+    CommandObjects& o = mSession.objects;
+    const DriverSettings& s = mSession.settings;
+    const auto entity = [&](const std::string& name) {
+        auto e = std::make_unique<CSynthSingleEntity>(&mSession.modelOptions, name, o.inputs, o.outputs, s.wrapper);
+        e->m_modelKind = 2;
+        return e;
+    };
+    // A unit registers with its model, which owns it; the unit owns its
+    // generator.
+    const auto unit = [&](CModel* model, const std::string& name) {
+        auto* u = new CMathFunc(model, name, make().release(), true);
+        for (size_t k = 0; k < o.inputs.size(); ++k) typePort(u->getInPort(static_cast<int>(k)), o.inputs[k].getType());
+        for (size_t k = 0; k < o.outputs.size(); ++k)
+            typePort(u->getOutPort(static_cast<int>(k)), o.outputs[k].getType());
+        return u;
+    };
+    o.model = entity(s.modelName);
+    o.testbench = entity(s.testModelName);
+    o.unitUnderTest = unit(o.model.get(), unitName);
+    o.testbenchUnit = unit(o.testbench.get(), testbenchUnitName);
+}
+
+const CommandEntry* findCommand(const std::string& word) {
+    using Table = const std::vector<CommandEntry>& (*)();
+    static const Table kTables[] = {rootCommands, trigCommands,   roundingCommands,
+                                    fpcCommands,  hornerCommands, comparisonCommands,
+                                    sumCommands,  fusedCommands,  fixedDividerCommands};
+    for (Table table : kTables)
+        for (const CommandEntry& entry : table())
+            if (word == entry.word) return &entry;
+    return nullptr;
+}
+
+namespace {
+
+// --- Options
+
+using Apply = void (*)(Session&, ArgumentReader&);
+struct Option {
+    const char* word;
+    Apply apply;
+};
+
+const char* const kFaithfulDetected = "    Faithful rounding constraint detected \n";
+
+void setFaithful(Session& s, bool on) { s.settings.faithfulChoice = s.testing.faithful = s.modelOptions.faithful = on; }
+
+void pipelining(Session& s, ArgumentReader& a) {
+    static const char* const kMessages[] = {
+        "    Combinatorial design (debugging) \n",
+        "    Subcycle pipelining DAG-based enabled! \n",
+        "    Subcycle pipelining DAG-based enabled gen2! \n",
+        "    Large granularity pipelining enabled (old way)! \n",
+        "    Combined min-area delay balancing + subcycle pipelining [Leiserson and Saxe 1991] \n",
+    };
+    static const int kSchedulerMethods[] = {0, 1, 2, 0, 3};
+    const int type = a.integer("-pipelining");
+    if (type < 0 || type > 4) throw RunError("", true);
+    if (type == 0) s.modelOptions.combinatorial = true;
+    SetFeatureInteger("SchedulerMethod", kSchedulerMethods[type]);
+    std::printf("%s", kMessages[type]);
+}
+
+void name(Session& s, ArgumentReader& a) {
+    const std::string n = a.word("-name");
+    // The name becomes a directory and file names: a plain file name only.
+    if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string::npos)
+        throw RunError("    The component name must be a plain file name: '" + n + "'\n");
+    s.settings.modelName = n;
+    s.settings.testModelName = n + "Test";
+    std::printf("    The new component name is %s\n", n.c_str());
+}
+
+void injectTestVector(Session& s, ArgumentReader& a) {
+    const int n = a.integer("-injectTestVector");
+    if (n < 1) umbrel_assert_handler("m>=1", __FILE__, __LINE__, __func__, "Error in injectTestVector n >= 1");
+    s.testing.injectedVector.clear();
+    for (int k = 0; k < n; ++k) {
+        auto value = std::make_shared<simulation::MPFR>(100);
+        if (mpfr_set_str(*value, a.word("-injectTestVector"), 10, MPFR_RNDN) != 0) mpfr_set_zero(*value, 1);
+        s.testing.injectedVector.push_back(value);
+    }
+    s.testing.hasInjectedVector = true;
+}
+
+void valueRange(Session& s, ArgumentReader& a, const char* option, int base) {
+    s.settings.valRangeLowText = a.word(option);
+    s.settings.valRangeHighText = a.word(option);
+    if (mpz_set_str(s.testing.valRangeLow, s.settings.valRangeLowText.c_str(), base) != 0)
+        mpz_set_ui(s.testing.valRangeLow, 0);
+    if (mpz_set_str(s.testing.valRangeHigh, s.settings.valRangeHighText.c_str(), base) != 0)
+        mpz_set_ui(s.testing.valRangeHigh, 0);
+}
+
+void testFlag(bool& flag, const char* message) {
+    flag = true;
+    std::printf("%s", message);
+}
+
+const Option kOptions[] = {
+    {"-target", [](Session& s, ArgumentReader& a) { s.settings.family = a.word("-target"); }},
+    {"-speedgrade", [](Session& s, ArgumentReader& a) { s.settings.speedGrade = a.word("-speedgrade"); }},
+    {"-frequency",
+     [](Session& s, ArgumentReader& a) {
+         s.settings.frequency = a.integer("-frequency");
+         std::printf("    Frequency %dMHz \n", s.settings.frequency);
+     }},
+    {"-pipelining", pipelining},
+    {"-constrainLatency",
+     [](Session& s, ArgumentReader& a) { s.settings.latencyConstraint = a.integer("-constrainLatency"); }},
+    {"-forceRegisters",
+     [](Session& s, ArgumentReader& a) { s.modelOptions.forcedRegisterMask = a.integer("-forceRegisters"); }},
+    {"-evaluateAccuracy",
+     [](Session& s, ArgumentReader& a) {
+         s.settings.stimuliFile = a.word("-evaluateAccuracy");
+         s.settings.responseFile = a.word("-evaluateAccuracy");
+         s.settings.evaluateAccuracy = true;
+         std::printf("    Will evaluate the accuracy of the responses in %s to the stimuli in %s\n",
+                     s.settings.responseFile.c_str(), s.settings.stimuliFile.c_str());
+     }},
+    {"-name", name},
+    {"-enable",
+     [](Session& s, ArgumentReader&) {
+         s.modelOptions.globalEnable = true;
+         s.testing.enable = true;
+         s.settings.globalEnable = true;
+     }},
+    {"-dontCareOnReset", [](Session& s, ArgumentReader&) { s.modelOptions.dontCareOnReset = true; }},
+    {"-splitOutputPorts", [](Session& s, ArgumentReader&) { s.modelOptions.splitOutputPorts = true; }},
+    {"-noFileGenerate", [](Session& s, ArgumentReader&) { s.settings.generateFiles = false; }},
+    {"-printMachineReadable", [](Session& s, ArgumentReader&) { s.settings.machineReadable = true; }},
+    {"-wrapper", [](Session& s, ArgumentReader&) { s.settings.wrapper = true; }},
+    {"-debug",
+     [](Session&, ArgumentReader&) {
+         SetFeatureBoolean("DebugMessages", true);
+         SetFeatureString("DebugMessagesFile", "log.txt");
+         SetFeatureBoolean("DumpDotty", true);
+         SetFeatureBoolean("DottyShortFormat", true);
+         std::printf("    Debug pipelining enabled! \n");
+     }},
+    {"-label", [](Session&, ArgumentReader& a) { a.word("-label"); }},
+    {"-base2stimuli", [](Session& s, ArgumentReader&) { s.modelOptions.base2Stimuli = true; }},
+    {"-intStimuli", [](Session& s, ArgumentReader&) { s.modelOptions.base2Stimuli = false; }},
+    {"-correctRounding",
+     [](Session& s, ArgumentReader&) {
+         setFaithful(s, false);
+         std::printf("    Correct rounding constraint detected \n");
+     }},
+    {"-faithfulRounding",
+     [](Session& s, ArgumentReader&) {
+         setFaithful(s, true);
+         std::printf("%s", kFaithfulDetected);
+     }},
+    {"-error",
+     [](Session& s, ArgumentReader& a) {
+         s.testing.maxErrors.push_back(static_cast<float>(a.integer("-error")));
+         setFaithful(s, true);
+         std::printf("%s", kFaithfulDetected);
+     }},
+    {"-errors",
+     [](Session& s, ArgumentReader& a) {
+         const int count = a.integer("-errors");
+         for (int k = 0; k < count; ++k) {
+             const float e = static_cast<float>(a.real("-errors"));
+             s.testing.maxErrors.push_back(e);
+             s.modelOptions.errorList.push_back(e);
+         }
+         setFaithful(s, true);
+         std::printf("%s", kFaithfulDetected);
+     }},
+    {"-roundType",
+     [](Session& s, ArgumentReader& a) {
+         const int r = a.integer("-roundType");
+         if (r < 0 || r > 3) throw RunError("Rounding mode is an option in the range 0-3");
+         s.testing.roundType = r;
+         std::printf("    Explicit rounding mode detected %d\n", r);
+     }},
+    {"-testbench",
+     [](Session& s, ArgumentReader& a) {
+         s.settings.testbenchCount = s.testing.testCount = a.integer("-testbench");
+         s.modelOptions.setCreateFlatFileStructure(false);
+         std::printf("    Generating test-bench with %d test-cases\n", s.testing.testCount);
+     }},
+    {"-vsimToFile",
+     [](Session& s, ArgumentReader&) {
+         s.modelOptions.vsimToFile = true;
+         s.modelOptions.setCreateFlatFileStructure(false);
+         s.modelOptions.testbenchReportMismatches = false;
+         s.modelOptions.testbenchReportAll = false;
+         std::printf("    Will generate the code for vsim to output the results to file\n");
+     }},
+    {"-simulateHardFP",
+     [](Session& s, ArgumentReader&) {
+         s.modelOptions.simulateHardFP = true;
+         std::printf("    HardFP Simulation (not good for performance) is enabled \n");
+     }},
+    {"-enableHardFP",
+     [](Session& s, ArgumentReader& a) {
+         s.modelOptions.hardFP = a.integer("-enableHardFP") > 0;
+         std::printf("    HardFP is enabled enabling set to %s \n", s.modelOptions.hardFP ? "true" : "false");
+     }},
+    {"-fuseCoefTables",
+     [](Session& s, ArgumentReader&) {
+         s.modelOptions.fuseCoefTables = true;
+         std::printf("    Enables width stitching of polyonmial approx. coeff tables; \n");
+     }},
+    {"-expRange",
+     [](Session& s, ArgumentReader& a) {
+         s.testing.expMin = a.integer("-expRange");
+         s.testing.expMax = a.integer("-expRange");
+         std::printf("        Exponent range eMin=%d eMax=%d\n", s.testing.expMin, s.testing.expMax);
+     }},
+    {"-valRangeB", [](Session& s, ArgumentReader& a) { valueRange(s, a, "-valRangeB", 2); }},
+    {"-valRange", [](Session& s, ArgumentReader& a) { valueRange(s, a, "-valRange", 10); }},
+    {"-injectTestVector", injectTestVector},
+    {"-genNaN",
+     [](Session& s, ArgumentReader& a) {
+         s.testing.genNaN = a.integer("-genNaN") > 0;
+         std::printf("        Generate NaNs is =%d\n", s.testing.genNaN ? 1 : 0);
+     }},
+    {"-genInf",
+     [](Session& s, ArgumentReader& a) {
+         s.testing.genInf = a.integer("-genInf") > 0;
+         std::printf("        Generate Infs is =%d\n", s.testing.genInf ? 1 : 0);
+     }},
+    {"-subnormals",
+     [](Session& s, ArgumentReader& a) {
+         s.testing.subnormals = s.modelOptions.subnormals = a.integer("-subnormals") > 0;
+         std::printf("        Generate Subnormals is =%d\n", s.testing.subnormals ? 1 : 0);
+     }},
+    {"-positiveStimuli",
+     [](Session& s, ArgumentReader&) { testFlag(s.testing.positiveStimuli, "        Positive stimuli detected\n"); }},
+    {"-negativeStimuli",
+     [](Session& s, ArgumentReader&) { testFlag(s.testing.negativeStimuli, "        Negative stimuli detected\n"); }},
+    {"-specialCaseTests",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.specialCaseTests,
+                  "        Will generate test vectors which have floating-point special values\n");
+     }},
+    {"-cancellationTests",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.cancellationTests, "        Will generate test vectors produce cancellations \n");
+     }},
+    {"-nearInfinityTests",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.nearInfinityTests,
+                  "        Will generate test vectors which test the regions around largest FP, +infinity \n");
+     }},
+    {"-nearZeroTests",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.nearZeroTests,
+                  "        Will generate test vectors which test the regions around smallest FP, -infinity \n");
+     }},
+    {"-handTesting",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.handTesting, "        Will generate test vectors hand selected \n");
+     }},
+    {"-randomTests",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.randomTests, "        Will generate random test vectors \n");
+     }},
+    {"-exhaustiveTests",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.exhaustiveTests, "        Will generate exhaustive test vectors \n");
+     }},
+    {"-piTesting",
+     [](Session& s, ArgumentReader& a) {
+         s.testing.piMultiples = a.integer("-piTesting");
+         s.testing.piIntervalSize = a.integer("-piTesting");
+         std::printf(
+             "        Will generate test vectors around %d multiples of pi/2, with each interval size %d\n, "
+             "centered",
+             s.testing.piMultiples, s.testing.piIntervalSize);
+     }},
+    {"-noChanValid",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.testing.noChanValid, "        Will not generate valid and channel signals \n");
+     }},
+    {"-qnan",
+     [](Session& s, ArgumentReader&) { testFlag(s.testing.quietNaN, "        Will generate quiet NaN signals \n"); }},
+    {"-noTruncMult",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.modelOptions.noTruncatedMultipliers, "        Will disable truncated multipliers\n");
+     }},
+    {"-allTests",
+     [](Session& s, ArgumentReader&) {
+         TestingOptions& t = s.testing;
+         t.cancellationTests = t.handTesting = t.nearZeroTests = t.nearInfinityTests = t.randomTests = true;
+         t.positiveStimuli = t.negativeStimuli = false;
+         t.piMultiples = t.testCount;
+         // The exponent range stays as it is: all of the format's, or what
+         // -expRange gave.
+         std::printf("        Will generate all possible test vectors \n");
+     }},
+    {"-testOutputType",
+     [](Session& s, ArgumentReader& a) {
+         const int k = a.integer("-testOutputType");
+         s.testing.testOutputType = k == 1 || k == 2 ? k : 0;
+         std::printf("        Will generate the corresponding output test type\n");
+     }},
+    {"-useExecuteModel", [](Session& s, ArgumentReader&) { s.testing.useExecuteModel = true; }},
+    {"-lang",
+     [](Session& s, ArgumentReader& a) {
+         const char* language = a.word("-lang");
+         s.settings.language = GetLanguageFromName(language);
+         if (s.settings.language == 3) {
+             umbrel_error_printf("Unknown language '%s'", language);
+             throw RunError("");
+         }
+     }},
+    {"-generateBrisalProject",
+     [](Session& s, ArgumentReader&) {
+         testFlag(s.settings.generateProject, "        Will generate a Brisal project\n");
+     }},
+    {"-verbose",
+     [](Session& s, ArgumentReader& a) {
+         s.modelOptions.verbosity = s.testing.verbosity = a.integer("-verbose");
+         std::printf("        Verbosity set to %d\n", s.testing.verbosity);
+     }},
+};
+
+// The device of the run, set up before the first command word.
+void setUpDeployment(Session& s) {
+    const std::string speed = s.settings.speedGrade.empty() ? "fast" : s.settings.speedGrade;
+    Device* device = DeviceFactory::GetDevice(s.settings.family, "", speed, "Auto");
+    s.modelOptions.setDevice(device);
+    device->SetSystemSettings(static_cast<double>(s.settings.frequency), 0.0, -1, -1, -1);
+    s.modelOptions.clockMHz = static_cast<double>(s.settings.frequency);
+    std::printf("    Deployment FPGA %s \n", s.settings.family.c_str());
+}
+
+void command(Session& s, ArgumentReader& a) {
+    const std::string word = a.peek();
+    const CommandEntry* entry = findCommand(word);
+    if (!entry) throw RunError("", true);
+    if (!s.objects.word.empty())
+        throw RunError("    Only one command per run: '" + word + "' follows '" + s.objects.word + "'\n", true);
+    setUpDeployment(s);
+    a.skip();
+    s.objects.word = word;
+    CommandContext context(s, a, word);
+    entry->build(context);
+}
+
+void startUp(Session& s, int argc) {
+    Device* device = DeviceFactory::GetDevice("Opalon V", "Opalon V GX", "fast", "Auto");
+    device->SetSystemSettings(400.0, 0.0, -1, -1, -1);
+    s.settings.methodName = "default";
+    s.modelOptions.setDevice(device);
+    std::printf("argc=%d\n", argc);
+    if (argc == 1) printUsage();
+    CModelOptions& m = s.modelOptions;
+    m.base2Stimuli = true;
+    m.faithful = true;
+    m.clockMHz = 400.0;
+    m.truncatedMultipliers = true;
+    m.registerIO = true;
+    m.romLogicThresholdBits = 2048;
+    m.delayLogicThresholdBits = 100;
+    m.setCreateFlatFileStructure(true);
+    s.testing.faithful = true;
+    s.settings.faithfulChoice = true;
+    s.testing.roundType = kRoundNearestEven;
+}
+
+}  // namespace
+
+int safeMain(int argc, char** argv) {
+    const fsdk::ContextMgr context;
+    std::printf("starting execution ... \n");
+    Session session;
+    std::printf("build model options ... \n");
+    try {
+        startUp(session, argc);
+        std::printf("Generation context:\n");
+        ArgumentReader args(argc, argv);
+        while (!args.done()) {
+            const std::string word = args.peek();
+            const Option* option = nullptr;
+            for (const Option& o : kOptions)
+                if (word == o.word) option = &o;
+            if (option) {
+                args.skip();
+                option->apply(session, args);
+            } else if (word[0] == '-') {
+                throw RunError("    Unknown option '" + word + "'\n", true);
+            } else {
+                command(session, args);
+            }
+        }
+        return generationTail(session);
+    } catch (const RunError& error) {
+        std::printf("%s", error.what());
+        if (error.withUsage()) printUsage();
+        std::fflush(stdout);
+        return -1;
+    }
+}
+
+}  // namespace arithgen

@@ -1,0 +1,76 @@
+// The program entry and its fatal-error exit.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <unitcore/messages.h>
+
+#include "arithgen/driver.h"
+#include "session.h"
+
+namespace arithgen {
+
+namespace {
+
+// Written once by programMain before the handlers are armed; read only by
+// onFatalSignal.
+int gArgumentCount = 0;
+char** gArguments = nullptr;
+
+void (*gGenerationHook)() = nullptr;
+
+void writeText(const char* text) {
+    // In signal context only write is safe; a short write is not retried.
+    ssize_t written = ::write(STDOUT_FILENO, text, std::strlen(text));
+    (void)written;
+}
+
+}  // namespace
+
+void onFatalSignal(int signal) {
+    // Output printed before the failure comes first, unless the failure is
+    // a signal, which may have struck inside the output library.
+    if (signal == 0) std::fflush(stdout);
+    writeText("Exception occured processing command: ");
+    for (int k = 0; k < gArgumentCount; ++k) {
+        writeText(gArguments[k]);
+        writeText(" ");
+    }
+    writeText("\n");
+    if (signal == 0) std::exit(3);
+    ::_exit(3);
+}
+
+namespace {
+
+void fatalSignal(int signal) { onFatalSignal(signal == 0 ? -1 : signal); }
+
+}  // namespace
+
+int programMain(int argc, char** argv) {
+    gArgumentCount = argc;
+    gArguments = argv;
+    std::signal(SIGABRT, fatalSignal);
+    std::signal(SIGSEGV, fatalSignal);
+    try {
+        return safeMain(argc, argv);
+    } catch (const std::exception& error) {
+        // What the unit library reports of a failed check or an error.
+        std::fflush(stdout);
+        FENBAMessageHandler::getMessageHandler()->show(FENBAMessageHandler::Error, error.what());
+    } catch (...) {
+    }
+    onFatalSignal(0);
+}
+
+void setGenerationHook(void (*hook)()) { gGenerationHook = hook; }
+
+void runGenerationHook() {
+    if (gGenerationHook) gGenerationHook();
+}
+
+}  // namespace arithgen

@@ -1,0 +1,273 @@
+// Expected outputs: rounding vectors, the two evaluation routes, rounding
+// into the output formats and the accepted-value lists.
+#include "arithgen/expected.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <unitcore/boundary.h>
+#include <unitcore/messages.h>
+#include <unitcore/modeloptions.h>
+
+#include "arithgen/errors.h"
+#include "arithgen/packing.h"
+#include "arithgen/stimfiles.h"
+#include "check.h"
+
+namespace arithgen {
+
+int acceptedColumns(float e) { return e >= 1.0f ? 2 * static_cast<int>(e) : 1; }
+
+namespace {
+
+RoundingVectors roundingVectors(const PortSpecList& outputs, mpfr_rnd_t chosen) {
+    RoundingVectors r;
+    for (const PortSpec& port : outputs) {
+        const FloatingPoint* fp = floatingFormat(port.getType());
+        r.precisions.push_back(fp ? static_cast<unsigned>(fp->frac() + 1) : 200u);
+        r.up.push_back(MPFR_RNDU);
+        r.down.push_back(MPFR_RNDD);
+        r.chosen.push_back(chosen);
+    }
+    return r;
+}
+
+void unreachable() { umbrel_assert_handler("false", __FILE__, __LINE__, __func__, "Code should be unreachable"); }
+
+NumValue copyAt(const NumValue& value, mpfr_prec_t precision) {
+    if (!value.mpfr()) return value;
+    NumValue copy(precision);
+    mpfr_set(copy.mpfr(), value.mpfr(), MPFR_RNDN);
+    copy.dontCare = value.dontCare;
+    return copy;
+}
+
+}  // namespace
+
+namespace {
+
+mpfr_rnd_t chosenMode(const TestingOptions& options) {
+    static const mpfr_rnd_t kModes[] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
+    if (options.roundType < 0 || options.roundType > 3) throw RunError("Rounding mode is an option in the range 0-3");
+    return kModes[options.roundType];
+}
+
+}  // namespace
+
+RoundingVectors buildRoundingVectors(const PortSpecList& outputs, const TestingOptions& options) {
+    return roundingVectors(outputs, chosenMode(options));
+}
+
+RoundingVectors nearestRoundingVectors(const PortSpecList& outputs) { return roundingVectors(outputs, MPFR_RNDN); }
+
+size_t evaluate(CFuncUnitCleanInterface& unit, std::vector<NumValue>& out, const std::vector<NumValue>& inputs,
+                const std::vector<unsigned>& precisions, const std::vector<mpfr_rnd_t>& roundings) {
+    out.clear();
+    unit.Function(out, inputs, precisions, roundings);
+    const size_t given = out.size();
+    // Outputs the reference model gives no value for (the exception words
+    // of the FPC adders) are expected to be anything.
+    while (out.size() < precisions.size()) {
+        NumValue any(2);
+        mpfr_set_zero(any.mpfr(), 1);
+        any.dontCare = 1;
+        out.push_back(std::move(any));
+    }
+    return given;
+}
+
+void evaluateUnit(CFuncUnitCleanInterface& unit, const std::vector<NumValue>& inputs, const RoundingVectors& rounding,
+                  Results& results) {
+    evaluate(unit, results.lower, inputs, rounding.precisions, rounding.down);
+    evaluate(unit, results.upper, inputs, rounding.precisions, rounding.up);
+    evaluate(unit, results.chosen, inputs, rounding.precisions, rounding.chosen);
+}
+
+void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& inputPorts,
+                     std::vector<NumValue>& outputs, const PortSpecList& outputPorts, CSynthSingleEntity& model) {
+    CInOutBase* in = model.getInputUnit();
+    CInOutBase* out = model.getOutputUnit();
+    ARITHGEN_CHECK(in && out, "false", "Code should be unreachable");
+    // The images go onto the boundary nets as they are: exact at any width.
+    TestingOptions packing;
+    packing.subnormals = model.getOptions()->subnormals;
+    const int first = model.hasValidAndChannel() ? 2 : 0;
+    simulation::MPZ word;
+    for (int k = 0; k < in->countBoundaryPorts(); ++k) {
+        const int data = k - first;
+        if (data >= 0 && data < static_cast<int>(inputPorts.size())) {
+            const Type* type = inputPorts[static_cast<size_t>(data)].getType();
+            const mpfr_srcptr value = inputs[static_cast<size_t>(data)].mpfr();
+            if (const FloatingPoint* fp = floatingFormat(type))
+                word = packFloatingPointToMPZ(value, *fp, packing, dynamic_cast<const FPLib*>(type) != nullptr);
+            else if (const FixedPoint* fx = fixedFormat(type))
+                word = packFixedPointToMPZ(value, *fx);
+            else
+                unreachable();
+        } else {
+            mpz_set_ui(word, 1);  // valid, and the enable; the channel is 1 as well
+        }
+        model.setNetValue(in->getBoundaryPort(k).getNet(), word);
+    }
+    mip_set_logging(true);
+    model.Reset();
+    const int latency = model.inputToOutputLatency(true);
+    for (int cycle = 0; latency >= 0 && cycle <= latency; ++cycle) model.Execute();
+    outputs.clear();
+    for (size_t j = 0; j < outputPorts.size(); ++j) {
+        const FloatingPoint* fp = floatingFormat(outputPorts[j].getType());
+        if (!fp) unreachable();
+        model.getNetValue(out->getBoundaryPort(first + static_cast<int>(j)).getNet(), word);
+        NumValue value(fp->frac() + 1);
+        unpackFloatingPoint(value.mpfr(), word, fp->exp(), fp->frac(), dynamic_cast<const FPLib*>(fp) != nullptr);
+        outputs.push_back(std::move(value));
+    }
+}
+
+void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const std::vector<NumValue>& inputs,
+                     const PortSpecList& inputPorts, const PortSpecList& outputPorts, const RoundingVectors& rounding,
+                     const TestingOptions& options, Results& results) {
+    if (!options.useExecuteModel) {
+        evaluateUnit(unit, inputs, rounding, results);
+        return;
+    }
+    executeFunction(inputs, inputPorts, results.chosen, outputPorts, model);
+    results.lower = results.chosen;
+    results.upper = results.chosen;
+}
+
+NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
+    if (!value.mpfr()) return value;
+    const int wF = type.frac();
+    const bool lib = dynamic_cast<const FPLib*>(&type) != nullptr;
+    NumValue result = copyAt(value, wF + 1);
+    const mpfr_ptr x = result.mpfr();
+    if (!mpfr_regular_p(x)) return result;
+    const long bias = (1L << (type.exp() - 1)) - 1;
+    const long emin = 1 - bias - (lib ? 1 : 0);
+    const long k = static_cast<long>(mpfr_get_exp(x)) - 1;
+    const int sign = mpfr_signbit(x) ? -1 : 1;
+    if (k > bias + (lib ? 1 : 0)) {
+        mpfr_set_inf(x, sign);
+    } else if (k < emin && !subnormals) {
+        mpfr_set_zero(x, sign);
+    } else if (k < emin) {
+        // Onto the subnormal grid, whose step is 2^(emin - wF), from the
+        // unrounded value; the result may be a signed zero or the smallest
+        // normal.
+        simulation::MPFR steps(std::max<mpfr_prec_t>(mpfr_get_prec(value.mpfr()), 2));
+        mpfr_mul_2si(steps, value.mpfr(), wF - emin, MPFR_RNDN);
+        mpfr_rint(steps, steps, mode);
+        mpfr_mul_2si(x, steps, emin - wF, MPFR_RNDN);
+    }
+    return result;
+}
+
+void roundOutputsToFloatingPoint(const PortSpecList& outputs, Results& results, const TestingOptions& options) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const FloatingPoint* fp = floatingFormat(outputs[i].getType());
+        if (!fp || dynamic_cast<const FPLib*>(fp)) continue;
+        results.lower[i] = roundToFloatingPoint(results.lower[i], *fp, options.subnormals, MPFR_RNDD);
+        results.upper[i] = roundToFloatingPoint(results.upper[i], *fp, options.subnormals, MPFR_RNDU);
+        results.chosen[i] = roundToFloatingPoint(results.chosen[i], *fp, options.subnormals, chosenMode(options));
+    }
+}
+
+void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const FixedPoint* fx = fixedFormat(outputs[i].getType());
+        if (!fx) break;
+        results.lower[i] = copyAt(results.lower[i], 200);
+        results.upper[i] = copyAt(results.upper[i], 200);
+        NumValue chosen = copyAt(results.chosen[i], 200);
+        if (chosen.mpfr() && mpfr_number_p(chosen.mpfr())) {
+            mpfr_mul_2si(chosen.mpfr(), chosen.mpfr(), fx->fraction(), MPFR_RNDN);
+            mpfr_round(chosen.mpfr(), chosen.mpfr());  // ties away from zero
+            mpfr_div_2si(chosen.mpfr(), chosen.mpfr(), fx->fraction(), MPFR_RNDN);
+        }
+        results.chosen[i] = std::move(chosen);
+    }
+}
+
+namespace {
+
+// |value| cut toward zero onto the grid 2^-f, plus `steps` grid steps, with
+// the sign of `signOf`.
+void onGrid(mpfr_ptr value, int f, int steps, mpfr_srcptr signOf) {
+    const bool negative = mpfr_signbit(signOf) != 0;
+    mpfr_abs(value, value, MPFR_RNDN);
+    mpfr_mul_2si(value, value, f, MPFR_RNDN);
+    mpfr_trunc(value, value);
+    mpfr_add_si(value, value, steps, MPFR_RNDN);
+    mpfr_div_2si(value, value, f, MPFR_RNDN);
+    if (negative) mpfr_neg(value, value, MPFR_RNDN);
+}
+
+// The next representable value of `value`'s precision below (or above) it,
+// brought back into the format; zeros step across their sign.
+NumValue stepped(const NumValue& previous, bool down, const FloatingPoint& type, const TestingOptions& options) {
+    NumValue next = previous;
+    const mpfr_ptr x = next.mpfr();
+    if (mpfr_zero_p(x)) {
+        if (down != (mpfr_signbit(x) != 0)) mpfr_neg(x, x, MPFR_RNDN);
+        return next;
+    }
+    if (!mpfr_number_p(x)) return next;
+    if (down)
+        mpfr_nextbelow(x);
+    else
+        mpfr_nextabove(x);
+    return roundToFloatingPoint(next, type, options.subnormals, down ? MPFR_RNDD : MPFR_RNDU);
+}
+
+}  // namespace
+
+std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const PortSpecList& outputs,
+                                                                           Results& results,
+                                                                           const TestingOptions& options) {
+    std::vector<std::vector<NumValue>> lists(outputs.size());
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const Type* type = outputs[i].getType();
+        const FloatingPoint* fp = floatingFormat(type);
+        const FixedPoint* fx = fixedFormat(type);
+        if (!fp && !fx) unreachable();
+        const float e = options.maxErrors[i];
+        const mpfr_prec_t p = fp ? fp->frac() + 1 : fx->width();
+        if (e < 1.0f) {
+            lists[i].push_back(copyAt(results.chosen[i], std::max<mpfr_prec_t>(p, 2)));
+            continue;
+        }
+        NumValue lower = results.lower[i], upper = results.upper[i];
+        if (fx) {
+            onGrid(results.lower[i].mpfr(), fx->fraction(), 0, lower.mpfr());
+            onGrid(results.upper[i].mpfr(), fx->fraction(), 1, lower.mpfr());
+            lower = results.lower[i];
+            upper = results.upper[i];
+        }
+        for (int j = 0; j < static_cast<int>(e); ++j) {
+            if (j > 0 && fp) {
+                lower = stepped(lower, true, *fp, options);
+                upper = stepped(upper, false, *fp, options);
+            } else if (j > 0) {
+                onGrid(lower.mpfr(), fx->fraction(), -1, lower.mpfr());
+                onGrid(upper.mpfr(), fx->fraction(), 1, upper.mpfr());
+            }
+            lists[i].push_back(lower);
+            lists[i].push_back(upper);
+        }
+    }
+    return lists;
+}
+
+void writeTestVector(const PortSpecList& outputs, Results& results, const PortSpecList& inputs,
+                     const std::vector<NumValue>& inputValues, const TestingOptions& options, std::FILE* stimuli,
+                     std::FILE* responses, int channel, int enable) {
+    roundOutputsToFixedPoint(outputs, results);
+    roundOutputsToFloatingPoint(outputs, results, options);
+    const std::vector<std::vector<NumValue>> accepted =
+        generateOutputsForBeyondFaithfulTesting(outputs, results, options);
+    printToStimuliFile(stimuli, inputValues, inputs, 1, channel, options, enable);
+    printToStimuliFileVV(responses, accepted, outputs, channel, 1, options);
+}
+
+}  // namespace arithgen

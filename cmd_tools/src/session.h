@@ -1,0 +1,142 @@
+// The state of one run of the core generator: the driver's settings, the
+// test options, the model options and the objects the command word built;
+// and the command interface through which the command tables build them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unitcore/entity.h>
+#include <unitcore/generator.h>
+#include <unitcore/modeloptions.h>
+#include <unitcore/types.h>
+
+#include "arithgen/options.h"
+
+namespace arithgen {
+
+struct DriverSettings {
+    std::string modelName = "topModel";
+    std::string testModelName = "topModelTest";
+    std::string componentName;
+    std::string methodName = "default";
+    std::string family = "Opalon V";
+    std::string speedGrade;  // "fast" when none was given
+    int frequency = 50;
+    int latencyConstraint = -1;
+    int testbenchCount = -1;
+    int language = 0;
+    bool evaluateAccuracy = false;
+    std::string stimuliFile, responseFile;
+    std::string valRangeLowText, valRangeHighText;
+    bool generateProject = false;
+    bool generateFiles = true;
+    bool machineReadable = false;
+    bool wrapper = false;
+    bool faithfulChoice = true;
+    bool globalEnable = false;
+    int commandKind = 0;
+};
+
+// What the command word built, released by the generation tail.
+struct CommandObjects {
+    std::string word;  // empty until a command was read
+    // Numbers that generators refer to (polynomial coefficients); they
+    // outlive the units.
+    std::vector<std::unique_ptr<simulation::MPFR>> numbers;
+    PortSpecList inputs, outputs;
+    std::unique_ptr<CSynthSingleEntity> model, testbench;
+    CFuncUnit* unitUnderTest = nullptr;                // owned by the model entity
+    CFuncUnitCleanInterface* testbenchUnit = nullptr;  // owned by the test-bench entity
+};
+
+// The command line, read word by word; a word that is missing is a usage
+// error naming the option or command that needed it.
+class ArgumentReader {
+public:
+    ArgumentReader(int argc, char** argv) : mCount(argc), mWords(argv) {}
+    bool done() const { return mIndex >= mCount; }
+    const char* peek() const { return mWords[mIndex]; }
+    void skip() { ++mIndex; }
+    const char* word(const std::string& owner);
+    // Plain decimal conversions: text that is no number reads as 0.
+    int integer(const std::string& owner);
+    double real(const std::string& owner);
+
+private:
+    int mCount;
+    char** mWords;
+    int mIndex = 1;
+};
+
+struct Session {
+    CModelOptions modelOptions{true};
+    TestingOptions testing;
+    DriverSettings settings;
+    CommandObjects objects;
+};
+
+// A generator of the units of a command: called once for the unit under
+// test and once for the test-bench unit.
+using GeneratorFactory = std::function<std::unique_ptr<DecomposeMathFunc>()>;
+
+// What a command block sees: its parameters, the settings it reads, and the
+// steps every block takes.
+class CommandContext {
+public:
+    CommandContext(Session& session, ArgumentReader& args, const std::string& word)
+        : mSession(session), mArgs(args), mWord(word) {}
+
+    const std::string& word() const { return mWord; }
+    int integer() { return mArgs.integer(mWord); }
+    const char* text() { return mArgs.word(mWord); }
+    const TestingOptions& testing() const { return mSession.testing; }
+    const CModelOptions& modelOptions() const { return mSession.modelOptions; }
+    bool faithfulChoice() const { return mSession.settings.faithfulChoice; }
+
+    // commandKind, componentName and, unless null, methodName.
+    void identify(int kind, const std::string& component, const char* method = nullptr);
+    void setMethod(const std::string& method) { mSession.settings.methodName = method; }
+    // A number that lives until the run ends.
+    mpfr_srcptr keep(std::unique_ptr<simulation::MPFR> number);
+    void input(const std::string& name, const Type* type);
+    void output(const std::string& name, const Type* type);
+    // Both entities over the port lists, and in each a CMathFunc around a
+    // generator of its own, its ports typed as the port lists say: input
+    // port k and output port k of the unit take the format of list entry k.
+    void generatorUnits(const std::string& unitName, const std::string& testbenchUnitName,
+                        const GeneratorFactory& make);
+
+private:
+    Session& mSession;
+    ArgumentReader& mArgs;
+    std::string mWord;
+};
+
+// A row of a command table: the word and the block that builds its core.
+struct CommandEntry {
+    const char* word;
+    void (*build)(CommandContext&);
+};
+
+// The command tables, one per family of operators.
+const std::vector<CommandEntry>& rootCommands();          // roots, reciprocals, division, fused division
+const std::vector<CommandEntry>& trigCommands();          // trigonometry and its inverses
+const std::vector<CommandEntry>& roundingCommands();      // rounding to integral values, fractional part
+const std::vector<CommandEntry>& fpcCommands();           // the internal FPC format: casts and ALU
+const std::vector<CommandEntry>& hornerCommands();        // fused Horner polynomials
+const std::vector<CommandEntry>& comparisonCommands();    // remainder, difference, min/max, compare
+const std::vector<CommandEntry>& sumCommands();           // adder trees and dot products
+const std::vector<CommandEntry>& fusedCommands();         // fused add-subtract and multi-function units
+const std::vector<CommandEntry>& fixedDividerCommands();  // fixed-point dividers
+
+// The row of `word` in the tables, or null.
+const CommandEntry* findCommand(const std::string& word);
+
+// The generation tail: returns safeMain's status.
+int generationTail(Session& session);
+void runGenerationHook();
+
+}  // namespace arithgen

@@ -1,0 +1,146 @@
+// Stimulus and response files: names, line layouts and column encodings.
+#include "arithgen/stimfiles.h"
+
+#include <stdexcept>
+
+#include <unitcore/messages.h>
+
+#include "arithgen/expected.h"
+#include "arithgen/packing.h"
+#include "check.h"
+
+namespace arithgen {
+
+namespace {
+
+std::FILE* openForWriting(const std::string& path) { return std::fopen(path.c_str(), "w"); }
+
+void printHeader(std::FILE* file, int valid, int channel, const TestingOptions& options) {
+    if (options.noChanValid) return;
+    printWordImage(file, static_cast<std::uint64_t>(valid), 1, options.testOutputType);
+    printWordImage(file, static_cast<std::uint64_t>(channel), 8, options.testOutputType);
+}
+
+// The image of a value in its port's type, FPLib tested before
+// FloatingPoint, which it derives from. A value without an MPFR value
+// carries its image already.
+simulation::MPZ imageOf(const NumValue& value, const Type* type, const TestingOptions& options) {
+    if (!value.mpfr()) return value.bits;
+    if (const auto* lib = dynamic_cast<const FPLib*>(type))
+        return packFloatingPointToMPZ(value.mpfr(), *lib, options, true);
+    if (const auto* fp = floatingFormat(type)) return packFloatingPointToMPZ(value.mpfr(), *fp, options, false);
+    if (const auto* fx = fixedFormat(type)) return packFixedPointToMPZ(value.mpfr(), *fx);
+    throw std::runtime_error("Problem in test-bench");
+}
+
+void printColumn(std::FILE* file, const NumValue& value, const Type* type, const TestingOptions& options) {
+    const simulation::MPZ image = imageOf(value, type, options);
+    printBigImage(file, image, type->width(), options.testOutputType, value.dontCare == 1);
+}
+
+}  // namespace
+
+StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
+                                const TestingOptions& options, bool perPort) {
+    const std::string base = directory + "/" + modelName;
+    StimulusFiles files;
+    files.stimuli.reset(openForWriting(base + "_xIn.stm"));
+    if (!perPort) {
+        files.responses.emplace_back(openForWriting(base + "_xOut.stm"));
+        ARITHGEN_CHECK(files.stimuli && files.responses.back(), "i!=NULL && o!=NULL",
+                       "Could not open stimuli or output files\n");
+        return files;
+    }
+    bool opened = true;
+    for (size_t i = 0; i < options.outLatency.size(); ++i) {
+        files.responses.emplace_back(openForWriting(base + "_xOut" + std::to_string(i) + ".stm"));
+        opened = opened && files.responses.back();
+    }
+    ARITHGEN_CHECK(files.stimuli && opened, "i!=NULL && o.size()==t.outLatency.size()",
+                   "Could not open stimuli or output files\n");
+    return files;
+}
+
+void printToStimuliFile(std::FILE* file, const std::vector<NumValue>& values, const PortSpecList& ports, int valid,
+                        int channel, const TestingOptions& options, int enable) {
+    printHeader(file, valid, channel, options);
+    for (size_t j = 0; j < values.size(); ++j) printColumn(file, values[j], ports[j % ports.size()].getType(), options);
+    if (options.enable) printWordImage(file, static_cast<std::uint64_t>(enable), 1, options.testOutputType);
+    std::fputs("\n", file);
+}
+
+void printToStimuliFileVV(std::FILE* file, const std::vector<std::vector<NumValue>>& accepted,
+                          const PortSpecList& outputs, int channel, int valid, const TestingOptions& options) {
+    printHeader(file, valid, channel, options);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const Type* type = outputs[i].getType();
+        for (const NumValue& value : accepted[i]) {
+            if (dynamic_cast<const FPLib*>(type)) {
+                umbrel_assert_handler("false", __FILE__, __LINE__, __func__, "Code should be unreachable");
+            } else if (const auto* fp = floatingFormat(type)) {
+                printColumn(file, roundToFloatingPoint(value, *fp, options.subnormals), type, options);
+            } else if (const auto* fx = fixedFormat(type)) {
+                printColumn(file, value.mpfr() ? saturateToFixedPoint(value, *fx) : value, type, options);
+            } else {
+                throw std::runtime_error("Problem in test-bench");
+            }
+        }
+    }
+    std::fputs("\n", file);
+}
+
+void printToResponseFiles(const std::vector<std::FILE*>& files, const std::vector<std::vector<NumValue>>& accepted,
+                          const PortSpecList& outputs, const std::vector<std::pair<int, int>>& headers,
+                          const TestingOptions& options) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        printHeader(files[i], headers[i].first, headers[i].second, options);
+        const Type* type = outputs[i].getType();
+        for (const NumValue& value : accepted[i]) {
+            if (value.dontCare == 1) {
+                NumValue blank;
+                blank.dontCare = 1;
+                printColumn(files[i], blank, type, options);
+            } else {
+                printColumn(files[i], value, type, options);
+            }
+        }
+        std::fputs("\n", files[i]);
+    }
+}
+
+void printStimuliPair(std::FILE* file, const std::vector<NumValue>& lower, const std::vector<NumValue>& upper,
+                      const PortSpecList& outputs, int channel, const TestingOptions& options) {
+    printHeader(file, 1, channel, options);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        printColumn(file, lower[i], outputs[i].getType(), options);
+        printColumn(file, upper[i], outputs[i].getType(), options);
+    }
+    std::fputs("\n", file);
+}
+
+void initialOutputPipelineFill(std::FILE* file, const PortSpecList& outputs, int lines, const TestingOptions& options) {
+    for (int line = 0; line < lines; ++line) {
+        printHeader(file, 0, 0, options);
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            const Type* type = outputs[i].getType();
+            ARITHGEN_CHECK(floatingFormat(type) || fixedFormat(type), "false", "Code should be unreachable");
+            const simulation::MPZ zero;
+            for (int c = 0; c < acceptedColumns(options.maxErrors[i]); ++c)
+                printBigImage(file, zero, type->width(), options.testOutputType, true);
+        }
+        std::fputs("\n", file);
+    }
+}
+
+void printFlushLine(std::FILE* file, const PortSpecList& inputs, const TestingOptions& options) {
+    printHeader(file, 0, 1, options);
+    const simulation::MPZ zero;
+    for (const PortSpec& port : inputs) {
+        if (!floatingFormat(port.getType()) && !fixedFormat(port.getType()))
+            FENBA_showErrorMessageNoLookup("Not implemented input type in FP design");
+        printBigImage(file, zero, port.getType()->width(), options.testOutputType, false);
+    }
+    std::fputs("\n", file);
+}
+
+}  // namespace arithgen

@@ -1,0 +1,150 @@
+// The generation tail: error budgets, generation, the latency and resource
+// reports, the machine-readable report, the accuracy evaluation and the test
+// bench.
+#include <cstdio>
+
+#include <unitcore/boundary.h>
+#include <unitcore/schedule.h>
+
+#include "arithgen/accuracy.h"
+#include "arithgen/packing.h"
+#include "arithgen/testbench.h"
+#include "session.h"
+
+namespace arithgen {
+
+namespace {
+
+void completeErrorBudgets(Session& s) {
+    std::vector<float>& errors = s.testing.maxErrors;
+    const size_t outputs = s.objects.outputs.size();
+    if (errors.empty())
+        errors.assign(outputs, s.testing.faithful ? 1.0f : 0.5f);
+    else
+        while (errors.size() < outputs) errors.push_back(errors.front());
+    std::vector<float>& list = s.modelOptions.errorList;
+    if (list.size() != errors.size()) list.insert(list.end(), errors.begin(), errors.end());
+}
+
+void printPorts(const char* side, const PortSpecList& ports) {
+    int index = 0;
+    for (const PortSpec& port : ports) {
+        const Type* type = port.getType();
+        if (const FixedPoint* fx = fixedFormat(type))
+            std::printf("@%s %d fxp %d %d %d@\n", side, index, fx->width(), fx->fraction(), fx->sign() ? 1 : 0);
+        else if (dynamic_cast<const FPLib*>(type))
+            std::printf("@%s %d fplib %d %d@\n", side, index, floatingFormat(type)->exp(),
+                        floatingFormat(type)->frac());
+        else if (const FloatingPoint* fp = floatingFormat(type))
+            std::printf("@%s %d fpieee %d %d@\n", side, index, fp->exp(), fp->frac());
+        ++index;
+    }
+}
+
+void printReport(const Session& s, int latency, const ResourceUsage& usage) {
+    const TestingOptions& t = s.testing;
+    static const char* const kRounding[] = {"RNE", "RD", "RU", "RZ"};
+    std::printf("@@start\n");
+    std::printf("@name %s@\n", s.settings.componentName.c_str());
+    std::printf("@latency %d@\n", latency);
+    std::printf("@LUT %d@\n", usage.GetLUTs());
+    std::printf("@DSP %d@\n", usage.GetDSPs());
+    std::printf("@RAMBits %d@\n", usage.GetRAMBits());
+    std::printf("@RAMBlockUsage %d@\n", usage.GetRAMBlockUsage());
+    std::printf("@enable %d@\n", t.enable ? 1 : 0);
+    std::printf("@subnormals %d@\n", t.subnormals ? 1 : 0);
+    std::printf("@error %1.2f@\n", static_cast<double>(t.maxErrors.empty() ? 0.0f : t.maxErrors.front()));
+    if (!t.faithful && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
+        if (t.roundType >= 0 && t.roundType <= 3) std::printf("@rounding %s@\n", kRounding[t.roundType]);
+    } else {
+        std::printf("@rounding NA@\n");
+    }
+    std::printf("@method %s@\n", s.settings.methodName.c_str());
+    printPorts("inPort", s.objects.inputs);
+    printPorts("outPort", s.objects.outputs);
+    if (t.testCount > 0) {
+        if (t.randomTests) std::printf("@test random %d@\n", t.testCount);
+        if (t.exhaustiveTests) std::printf("@test exhaustive@\n");
+        if (t.hasValRange())
+            std::printf("@valrange %s %s@\n", s.settings.valRangeLowText.c_str(), s.settings.valRangeHighText.c_str());
+        if (t.hasExpRange()) std::printf("@exprange %d %d@\n", t.expMin, t.expMax);
+    }
+    std::printf("@nochanvalid %d@\n", t.noChanValid ? 1 : 0);
+    std::printf("@@end\n");
+}
+
+// The latency of every output port from the stages of the entity's
+// boundary units.
+std::vector<int> outputLatencies(const CSynthSingleEntity& model, size_t outputs) {
+    const int in = model.getInputUnit()->get_tStep();
+    return std::vector<int>(outputs, model.getOutputUnit()->get_tStep() - in);
+}
+
+}  // namespace
+
+int generationTail(Session& s) {
+    completeErrorBudgets(s);
+    CommandObjects& o = s.objects;
+    DriverSettings& settings = s.settings;
+    if (!o.unitUnderTest || !o.model) {
+        std::printf("Error: did not generate unit\n");
+        return -1;
+    }
+    CSynthSingleEntity& model = *o.model;
+    s.modelOptions.setLanguage(settings.language);
+    model.setIsFloatingPoint(true);
+    model.setHasValidAndChannel(!s.testing.noChanValid);
+    if (settings.latencyConstraint >= 0) {
+        ModelSchedulerConstraints& c = model.getSchedulerConstraints();
+        c.setConstraintRelation(ModelSchedulerConstraints::S_EQ);
+        c.setConstraintLimit(settings.latencyConstraint);
+        c.setLatencyIsUserConstrained(true);
+        c.setEveryPair(true);
+    }
+    o.unitUnderTest->setSTMFileBaseName(settings.modelName);
+    o.unitUnderTest->setIsSTMEnabled(true);
+    if (settings.globalEnable) o.unitUnderTest->setGlobalEnable(true);
+    model.setEntity(o.unitUnderTest);
+
+    model.setBitAccurate(true);
+    runGenerationHook();
+    model.Make("");
+    model.EnableGeneration(4);
+    if (settings.generateFiles) {
+        model.Generate();
+        if (settings.generateProject) {
+            model.GenerateVirtualPinAssignments();
+            model.GenerateBrisalProject();
+        }
+    }
+    const ResourceUsage usage = model.GetResourceUsage();
+    std::printf("Estimated resources LUTs %d, DSPs %d, RAMBits %d, RAMBlocks %d \n", usage.GetLUTs(), usage.GetDSPs(),
+                usage.GetRAMBits(), usage.GetRAMBlockUsage());
+    const int latency = model.inputToOutputLatency(true);
+    if (s.modelOptions.splitOutputPorts) {
+        std::printf("Enhanced latency reporting mechanism: \n");
+        s.testing.outLatency = outputLatencies(model, o.outputs.size());
+        for (size_t k = 0; k < s.testing.outLatency.size(); ++k)
+            std::printf(" latency port %zu is %d \n", k, s.testing.outLatency[k]);
+    } else {
+        std::printf("The pipeline depth of the block is %d cycle(s)\n", latency);
+    }
+    if (settings.machineReadable) printReport(s, latency, usage);
+    if (settings.evaluateAccuracy)
+        evaluateAccuracy(*o.testbenchUnit, o.inputs, o.outputs, latency, s.testing, settings.stimuliFile,
+                         settings.responseFile);
+    if (settings.testbenchCount > 0) {
+        model.WriteAutomaticKintarTestBench();
+        model.CloseTestbenchHandles();
+        std::int64_t count = 0;
+        // The format conversion and the accumulator write no stimulus files.
+        if (settings.commandKind != 12 && settings.commandKind != 13)
+            count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);
+        std::printf("\n Finished generating testbench having %lld test cases \n", static_cast<long long>(count));
+    }
+    o.testbench.reset();
+    o.model.reset();
+    return 0;
+}
+
+}  // namespace arithgen

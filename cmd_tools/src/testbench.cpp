@@ -1,0 +1,246 @@
+// The test-bench writer: entry, path choice, the plain path and the folded
+// ALU's operations.
+#include "arithgen/testbench.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <opmath/trig/hw_fp_cosx.h>
+#include <opmath/trig/hw_fp_cotx.h>
+#include <opmath/trig/hw_fp_sincosx.h>
+#include <opmath/trig/hw_fp_sinx.h>
+#include <opmath/trig/hw_fp_tanx.h>
+#include <unitcore/units.h>
+
+#include "arithgen/packing.h"
+#include "testbench_impl.h"
+
+namespace arithgen {
+
+void printProgressBar(std::int64_t position, std::int64_t total, int width, std::int64_t interval) {
+    if (interval < 1) interval = 1;
+    if (position % interval != 0 || total <= 0 || !isatty(fileno(stdout))) return;
+    const float q = static_cast<float>(position) / static_cast<float>(total);
+    const int filled = static_cast<int>(q * static_cast<float>(width));
+    std::printf("%3d%% [", static_cast<int>(q * 100));
+    for (int k = 0; k < width; ++k) std::putchar(k < filled ? '=' : ' ');
+    std::printf("]\r");
+    std::fflush(stdout);
+}
+
+void inheritDontCare(const std::vector<NumValue>& inputs, Results& results) {
+    bool dontCare = false;
+    for (const NumValue& v : inputs) dontCare = dontCare || v.dontCare == 1;
+    if (!dontCare) return;
+    for (auto* list : {&results.lower, &results.upper, &results.chosen})
+        for (NumValue& v : *list) v.dontCare = 1;
+}
+
+namespace {
+
+// Restores the MPFR exponent range at the end of a run that narrowed it.
+class ExponentRangeGuard {
+public:
+    ExponentRangeGuard() : mMin(mpfr_get_emin()), mMax(mpfr_get_emax()) {}
+    ~ExponentRangeGuard() {
+        mpfr_set_emin(mMin);
+        mpfr_set_emax(mMax);
+    }
+    ExponentRangeGuard(const ExponentRangeGuard&) = delete;
+    ExponentRangeGuard& operator=(const ExponentRangeGuard&) = delete;
+
+private:
+    mpfr_exp_t mMin, mMax;
+};
+
+bool isPiTestedClass(const CFuncUnitCleanInterface& unit) {
+    const auto* math = dynamic_cast<const CMathFunc*>(&unit);
+    if (!math || unit.m_fuType != FU_MATHFUNC) return false;
+    const int id = math->getDecompose()->getTypeId();
+    return id == DMFloatSinX::getClassId() || id == DMFloatCosX::getClassId() || id == DMFloatSinCosX::getClassId() ||
+           id == DMFloatTanX::getClassId() || id == DMFloatCotX::getClassId();
+}
+
+// One vector of a region test: its stimulus line and the response of its
+// results rounded into the output formats, to nearest or as a pair.
+void writeRegionVector(TestbenchRun& run, const std::vector<NumValue>& in, const RoundingVectors& rounding,
+                       int channel) {
+    const TestingOptions& t = run.options;
+    Results r;
+    if (t.faithful) {
+        evaluate(run.unit, r.lower, in, rounding.precisions, rounding.down);
+        evaluate(run.unit, r.upper, in, rounding.precisions, rounding.up);
+        r.chosen = r.lower;
+    } else {
+        evaluate(run.unit, r.chosen, in, rounding.precisions, rounding.chosen);
+        r.lower = r.upper = r.chosen;
+    }
+    for (size_t i = 0; i < run.outputs.size(); ++i) {
+        const FloatingPoint* fp = floatingFormat(run.outputs[i].getType());
+        if (!fp) continue;
+        r.lower[i] = roundToFloatingPoint(r.lower[i], *fp, t.subnormals, MPFR_RNDD);
+        r.upper[i] = roundToFloatingPoint(r.upper[i], *fp, t.subnormals, MPFR_RNDU);
+        r.chosen[i] = roundToFloatingPoint(r.chosen[i], *fp, t.subnormals);
+    }
+    printToStimuliFile(run.stimuli(), in, run.inputs, 1, channel, t, 1);
+    if (t.faithful)
+        printStimuliPair(run.responses(), r.lower, r.upper, run.outputs, channel, t);
+    else
+        printToStimuliFile(run.responses(), r.chosen, run.outputs, 1, channel, t, 1);
+}
+
+void regionTests(TestbenchRun& run) {
+    const TestingOptions& t = run.options;
+    const int kind = run.unit.m_fuType;
+    RoundingVectors rounding;
+    const auto family = [&](bool enabled, bool countBefore, auto&& generate) {
+        if (!enabled) return;
+        generate(RegionSink{[&] { rounding = nearestRoundingVectors(run.outputs); },
+                            [&](const std::vector<NumValue>& in) {
+                                const int channel = static_cast<int>((run.vectors + (countBefore ? 0 : 1)) % 256);
+                                writeRegionVector(run, in, rounding, channel);
+                                ++run.vectors;
+                            }});
+    };
+    family(kind == FU_FLOATADD && t.cancellationTests, true,
+           [&](const RegionSink& s) { cancellationVectors(run.random, run.inputs, t, s); });
+    family(kind == FU_FLOATADD && t.nearInfinityTests, false,
+           [&](const RegionSink& s) { nearInfinityVectors(run.inputs, t, s); });
+    family(kind == FU_FLOATADD && t.nearZeroTests, false,
+           [&](const RegionSink& s) { nearZeroAdderVectors(run.inputs, t, s); });
+    family(kind == FU_FLOATMULT && t.nearZeroTests, false,
+           [&](const RegionSink& s) { nearZeroMultiplierVectors(run.inputs, t, s); });
+}
+
+void narrowExponentRange(const TestbenchRun& run) {
+    const FloatingPoint* fp = run.outputs.size() == 1 ? floatingFormat(run.outputs[0].getType()) : nullptr;
+    if (!fp || !run.options.subnormals) return;
+    mpfr_set_emax(1L << (fp->exp() - 1));
+    mpfr_set_emin(3 - (1L << (fp->exp() - 1)) - fp->frac());
+}
+
+void testKinds(TestbenchRun& run) {
+    const TestingOptions& t = run.options;
+    using Generator = void (*)(TestbenchRun&, std::vector<NumValue>&, std::int64_t);
+    struct Kind {
+        bool enabled;
+        std::int64_t count;
+        Generator generate;
+    };
+    const Kind kinds[] = {
+        {t.randomTests, t.testCount,
+         [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t) {
+             generateRandomStimuli(v, r.random, r.inputs, r.options);
+         }},
+        {t.exhaustiveTests, run.exhaustiveCount,
+         [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
+             generateExhaustiveStimuli(v, r.inputs, r.options, i);
+         }},
+        {t.piMultiples >= 1 && isPiTestedClass(run.unit), static_cast<std::int64_t>(t.piIntervalSize) * t.piMultiples,
+         [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
+             generatePiOverTwoRegionStimuli(v, r.inputs, r.options, i);
+         }},
+        {t.handTesting, t.handTesting ? getHandTestCount(run.unit) : 0,
+         [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
+             generateHandTestStimuli(v, r.inputs, i, r.unit);
+         }},
+        {t.specialCaseTests, t.specialCaseTests ? getSpecialCasesCount(run.inputs, t) : 0,
+         [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
+             generateSpecialCasesStimuli(v, r.inputs, r.options, i);
+         }},
+        {t.hasInjectedVector, 1,
+         [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t) {
+             generateInjectedStimuli(v, r.inputs, r.options);
+         }},
+    };
+    std::vector<NumValue> in;
+    Results results;
+    for (const Kind& kind : kinds) {
+        if (!kind.enabled) continue;
+        narrowExponentRange(run);
+        const RoundingVectors rounding = buildRoundingVectors(run.outputs, t);
+        for (std::int64_t i = 0; i < kind.count; ++i) {
+            printProgressBar(i, kind.count, 40, 1000);
+            kind.generate(run, in, i);
+            computeExpected(run.unit, run.model, in, run.inputs, run.outputs, rounding, t, results);
+            writeTestVector(run.outputs, results, run.inputs, in, t, run.stimuli(), run.responses(), run.channel, 1);
+            run.nextChannel();
+            ++run.vectors;
+        }
+        printProgressBar(kind.count, kind.count, 40, 1);
+        std::printf("\n");
+    }
+}
+
+// The folded ALU: operation s (0 to 4) of x and y takes its own number of
+// cycles from the cycle in which n is 1; its result is expected in the last.
+void foldedAluTests(TestbenchRun& run) {
+    const TestingOptions& t = run.options;
+    const FloatingPoint* fp = floatingFormat(run.inputs[0].getType());
+    const RoundingVectors rounding = buildRoundingVectors(run.outputs, t);
+    for (int test = 0; test < t.testCount; ++test) {
+        printProgressBar(test, t.testCount, 40, 1000);
+        const int op = std::rand() % 5;
+        std::vector<NumValue> in(4);
+        in[0] = randomFloatingPointValue(run.random, *fp, t);
+        in[1] = op <= 2 ? in[0] : randomFloatingPointValue(run.random, *fp, t);
+        in[2] = NumValue(2);
+        mpfr_set_ui(in[2].mpfr(), static_cast<unsigned long>(op), MPFR_RNDN);
+        in[3] = NumValue(2);
+        mpfr_set_ui(in[3].mpfr(), 1, MPFR_RNDN);
+        Results results;
+        evaluateUnit(run.unit, in, rounding, results);
+        Results waiting = results;
+        for (auto* list : {&waiting.lower, &waiting.upper, &waiting.chosen})
+            for (NumValue& v : *list) v.dontCare = 1;
+        const int last = CFPFoldedALUNR::cycles(op);
+        for (int cycle = 0; cycle <= last; ++cycle) {
+            if (cycle >= 1 && cycle <= last - 2) mpfr_set_ui(in[3].mpfr(), 0, MPFR_RNDN);
+            Results& shown = cycle < last ? waiting : results;
+            Results copy = shown;
+            writeTestVector(run.outputs, copy, run.inputs, in, t, run.stimuli(), run.responses(), run.channel, 1);
+        }
+        run.nextChannel();
+        ++run.vectors;
+    }
+}
+
+std::int64_t plainPath(TestbenchRun& run) {
+    const bool folded = run.unit.m_fuType == FU_FPFOLDEDALU;
+    if (!folded) initialOutputPipelineFill(run.responses(), run.outputs, run.latency, run.options);
+    regionTests(run);
+    testKinds(run);
+    if (!folded)
+        for (int k = 0; k < run.latency; ++k) printFlushLine(run.stimuli(), run.inputs, run.options);
+    if (folded) foldedAluTests(run);
+    printProgressBar(run.options.testCount, run.options.testCount, 40, 1);
+    return run.vectors;
+}
+
+}  // namespace
+
+std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const PortSpecList& inputs,
+                                const PortSpecList& outputs, int latency, TestingOptions options) {
+    const ExponentRangeGuard range;
+    model.CreateDestRootDirectory();
+    TestbenchRun run{
+        unit,
+        model,
+        inputs,
+        outputs,
+        latency,
+        options,
+        openStimultiFiles(model.getModelDirectory(), model.get_name(), options, !options.outLatency.empty()),
+        RandomState(static_cast<unsigned long>(options.testCount))};
+    if (options.exhaustiveTests) {
+        run.exhaustiveCount = getExhaustiveTestCount(inputs, options);
+        std::printf("\n Should generate at least %lld test vectors \n", static_cast<long long>(run.exhaustiveCount));
+    }
+    if (unit.m_fuType == FU_FLOATMULTACC) return multiplyAccumulatePath(run);
+    if (options.enable || !options.outLatency.empty()) return enablePath(run);
+    return plainPath(run);
+}
+
+}  // namespace arithgen

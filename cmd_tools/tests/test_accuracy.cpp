@@ -1,0 +1,121 @@
+// The accuracy evaluation on response files written here: the latency
+// skip, the class and tolerance rules, don't-care tokens, and the refusal
+// of malformed records.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+std::string single(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    std::string text;
+    for (int k = 31; k >= 0; --k) text += (b >> k) & 1 ? '1' : '0';
+    return text;
+}
+
+std::string bitsOf(std::uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, 4);
+    return single(f);
+}
+
+struct Evaluation {
+    int status;
+    std::string output, report;
+};
+
+// The square root at single precision evaluated on `stimuli` (one value per
+// line) against `responses` (one image per line), after the latency's
+// lines of `fill`.
+Evaluation evaluate(const std::vector<float>& stimuli, const std::vector<std::string>& responses,
+                    const std::string& fill = "1 00000000 " + std::string(32, '1'), const std::string& options = "") {
+    testsupport::TempDir dir;
+    const testsupport::CommandResult made = agtest::arithgen(dir.path(), "-noFileGenerate " + options + " FPSqrt 8 23");
+    const std::string key = "The pipeline depth of the block is ";
+    const int latency = std::stoi(made.output.substr(made.output.find(key) + key.size()));
+    std::string in, out;
+    for (int k = 0; k < latency; ++k) out += fill + "\n";
+    for (size_t n = 0; n < stimuli.size(); ++n)
+        in += " 1  " + std::string("00000000") + "  " + single(stimuli[n]) + " \n";
+    for (const std::string& r : responses) out += "1 00000000 " + r + "\n";
+    testsupport::writeFile(dir.file("in.stm"), in);
+    testsupport::writeFile(dir.file("out.sim"), out);
+    const testsupport::CommandResult run =
+        agtest::arithgen(dir.path(), "-noFileGenerate " + options + " -evaluateAccuracy in.stm out.sim FPSqrt 8 23");
+    return {run.status, run.output, agtest::report(run.output)};
+}
+
+std::string failures(int values, int special) {
+    return "@out 0 #failedValues " + std::to_string(values) + " times@\n@out 0 #failedSpecial " +
+           std::to_string(special) + " times@\n@@end\n";
+}
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(Accuracy, ExactResultsAfterTheLatency) {
+    const Evaluation e = evaluate({4.0f, 0.25f, 9.0f}, {single(2.0f), single(0.5f), single(3.0f)});
+    ASSERT_EQ(0, e.status) << e.output;
+    EXPECT_EQ(
+        "@@start\n@mpre out 0 0.000000e+00 0.000@\n@mnre out 0 0.000000e+00 0.000@\n"
+        "@avgre out 0 0.000000e+00 0.000@\n" +
+            failures(0, 0),
+        e.report);
+}
+
+// A result is off when its relative error reaches the budget times 2^-23.
+TEST(Accuracy, ToleranceOfOneUlp) {
+    const float two = 2.0f;
+    const Evaluation e = evaluate({4.0f, 4.0f}, {single(std::nextafter(two, 0.0f)), single(std::nextafter(two, 4.0f))});
+    // 2 - 2^-22 is 2^-24 off relatively, 2 + 2^-22 2^-23.
+    EXPECT_EQ(
+        "@@start\n@mpre out 0 5.960464e-08 0.500@\n@mnre out 0 -1.192093e-07 -1.000@\n"
+        "@avgre out 0 8.940697e-08 0.750@\n" +
+            failures(1, 0),
+        e.report);
+}
+
+TEST(Accuracy, SpecialClassesAreComparedAsClasses) {
+    // A NaN for 1.5, an infinity for 2, -0 for +0, "-" for 0 and for 3.
+    const Evaluation e =
+        evaluate({2.25f, 4.0f, 0.0f, 0.0f, 9.0f}, {bitsOf(0x7FC00000), bitsOf(0x7F800000), single(-0.0f), "-", "-"});
+    ASSERT_EQ(0, e.status) << e.output;
+    const size_t nan = e.output.find("out 0; soft out 1.500000; hard out ");
+    ASSERT_NE(std::string::npos, nan) << e.output;
+    EXPECT_NE(std::string::npos, e.output.substr(nan, 45).find("nan\n"));
+    EXPECT_NE(std::string::npos, e.output.find("out 0; soft out 2.000000 (exp 2, max 128); hard out inf\n"));
+    EXPECT_NE(std::string::npos, e.output.find("out 0; soft out 3.000000; hard out 0.000000\n"));
+    EXPECT_TRUE(endsWith(e.report, failures(0, 3))) << e.report;
+}
+
+TEST(Accuracy, MalformedAndMissingRecordsAreRefused) {
+    struct Case {
+        std::vector<std::string> responses;
+        std::string fill, message;
+    } cases[] = {
+        {{single(2.0f), "10x1", single(3.0f)}, "1 00000000 " + std::string(32, '0'), ": '10x1' is no base-2 value\n"},
+        {{single(2.0f), "1" + single(2.0f), single(3.0f)},
+         "1 00000000 " + std::string(32, '0'),
+         "is wider than its port (32 bits)\n"},
+        {{single(2.0f)}, "1 00000000 " + std::string(32, '0'), "Error: in sync files"},
+        {{single(2.0f), single(2.0f), single(3.0f)},
+         "1 111111111111111111111111111111111 0",
+         "does not fit a header field\n"},
+    };
+    for (const Case& c : cases) {
+        const Evaluation e = evaluate({4.0f, 4.0f, 9.0f}, c.responses, c.fill);
+        EXPECT_EQ(255, e.status) << c.message;
+        EXPECT_NE(std::string::npos, e.output.find(c.message)) << e.output;
+        EXPECT_EQ("", e.report) << c.message;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// End to end: a core generated, its test bench run by GHDL on the stimulus
+// file, and the simulator's responses evaluated by a second run; a response
+// corrupted here is reported.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+const char* const kOptions = "-name core -testbench 300 -randomTests -specialCaseTests -handTesting -vsimToFile";
+
+struct Outcome {
+    testsupport::CommandResult ghdl;
+    std::string report;
+};
+
+Outcome run(const std::string& dir, const std::string& command, const std::string& extra = "") {
+    const testsupport::CommandResult made = agtest::arithgen(dir, std::string(kOptions) + " " + extra + " " + command);
+    EXPECT_EQ(0, made.status) << made.output;
+    Outcome o{agtest::ghdl(dir, "core"), ""};
+    const testsupport::CommandResult evaluated =
+        agtest::arithgen(dir, "-name core -noFileGenerate " + extra +
+                                  " -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + command);
+    EXPECT_EQ(0, evaluated.status) << evaluated.output;
+    o.report = agtest::report(evaluated.output);
+    return o;
+}
+
+bool clean(const std::string& report, int outputs) {
+    for (int k = 0; k < outputs; ++k)
+        for (const char* what : {"#failedValues", "#failedSpecial"})
+            if (report.find("@out " + std::to_string(k) + " " + what + " 0 times@") == std::string::npos) return false;
+    return true;
+}
+
+TEST(EndToEnd, SingleSquareRootThroughGhdl) {
+    testsupport::TempDir dir;
+    const Outcome o = run(dir.path(), "FPSqrt 8 23");
+    EXPECT_EQ(0, o.ghdl.status) << o.ghdl.output;
+    EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << o.ghdl.output;
+    EXPECT_TRUE(clean(o.report, 1)) << o.report;
+
+    // One response line with a wrong last bit: one failed value.
+    const std::string sim = dir.file("core/core_xOut.stm.sim");
+    auto lines = agtest::columns(sim);
+    // A result of a normal number: exponent field neither 0 nor all ones.
+    size_t n = 40;
+    while (n < lines.size() && (lines[n][2].substr(1, 8) == "00000000" || lines[n][2].substr(1, 8) == "11111111")) ++n;
+    ASSERT_LT(n, lines.size());
+    std::string& bits = lines[n][2];
+    bits[20] = bits[20] == '0' ? '1' : '0';
+    std::string text;
+    for (const auto& fields : lines) {
+        for (const std::string& f : fields) text += " " + f + " ";
+        text += "\n";
+    }
+    testsupport::writeFile(sim, text);
+    const testsupport::CommandResult evaluated = agtest::arithgen(
+        dir.path(),
+        "-name core -noFileGenerate -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim FPSqrt 8 23");
+    EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 1 times@")) << evaluated.output;
+}
+
+// A core of two inputs and one of two outputs at half precision, and a
+// fixed-point divider.
+TEST(EndToEnd, HalfPrecisionDividerAndFusedAddSubtract) {
+    for (const char* command : {"FPDiv 5 10 0", "FPFusedAddSub 5 10", "FXPDivUI 8"}) {
+        testsupport::TempDir dir;
+        const Outcome o = run(dir.path(), command);
+        EXPECT_EQ(0, o.ghdl.status) << command << "\n" << o.ghdl.output;
+        EXPECT_TRUE(clean(o.report, std::string(command).find("AddSub") == std::string::npos ? 1 : 2))
+            << command << "\n"
+            << o.report;
+    }
+}
+
+// The pipelined paths of the test-bench writer and the cycle-model route of
+// the expected values, through GHDL and the evaluation.
+TEST(EndToEnd, PipelinedPathsThroughGhdl) {
+    struct Case {
+        const char* options;
+        const char* command;
+        int outputs;
+    } cases[] = {
+        {"-enable", "FPSqrt 5 10", 1},
+        {"-noChanValid -enable", "FPDiv 5 10 0", 1},
+        {"-splitOutputPorts", "FPFusedAddSub 5 10", 2},
+        {"-useExecuteModel", "FPInverse 5 10", 1},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const Outcome o = run(dir.path(), c.command, c.options);
+        EXPECT_EQ(0, o.ghdl.status) << c.options << "\n" << o.ghdl.output;
+        EXPECT_TRUE(clean(o.report, c.outputs)) << c.options << "\n" << o.report;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Every command word the program knows, end to end at half and at single
+// precision: the core and its test bench generated with random, special and
+// hand-picked vectors, the test bench run by GHDL, and the accuracy
+// evaluation of GHDL's responses clean within the command's budget.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+enum Formats { kBoth, kHalf, kSingle };
+
+struct Command {
+    const char* words;       // with %E and %F for the format, %e for wE + 2
+    const char* options;     // the budget and stimulus options the operator is specified with
+    const char* tests;       // the test kinds
+    const char* evaluation;  // options of the evaluation run beyond `options`
+    int outputs;
+    Formats formats;
+    const char* knownFault;  // why the command cannot pass yet, or null
+};
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.words << " " << c.options; }
+
+const char* const kAll = "-randomTests -specialCaseTests -handTesting";
+// Sums rounded at every addition: the test bench compares them bit for bit
+// with the per-addition reference, and the evaluation against the exact sum
+// allows an ulp per addition, on positive operands (whose relative error
+// cancellation cannot grow).
+const char* const kSum = "-correctRounding -positiveStimuli";
+// The FPC value of these cores keeps the exponent bias of its IEEE format,
+// while their ports, typed FloatingPoint(wE + 2, wF), read it with the
+// wider format's bias: the reference values and the images cannot agree.
+const char* const kFpcBias = "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF)";
+
+const Command kCommands[] = {
+    {"FPSqrt %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPRecipSqrt %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPInverse %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPDiv %E %F 0", "", kAll, "", 1, kBoth, nullptr},
+    {"FPDivSqrt %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPSqrt %E %F", "-correctRounding", kAll, "", 1, kBoth, nullptr},
+    {"FPInverse %E %F", "-correctRounding", kAll, "", 1, kBoth, nullptr},
+    {"FPDiv %E %F 0", "-correctRounding", kAll, "", 1, kBoth, nullptr},
+    {"FPSinX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPSinXNoRR %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPSinXNoRRExpert %E %F 1", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCosX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCosXNoRR %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCosXNoRRExpert %E %F 1", "", kAll, "", 1, kBoth, nullptr},
+    {"FPSinPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCosPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPSinCosX %E %F", "", kAll, "", 2, kBoth, nullptr},
+    {"FPTanX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
+    {"FPCotX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
+    {"FPTanPiX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
+    {"FPCotPiX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
+    {"FPArcsinPi %E %F", "-error 5", kAll, "", 1, kBoth, nullptr},
+    {"FPArccosPi %E %F", "-error 7", kAll, "", 1, kBoth, nullptr},
+    {"FPArctanPi %E %F", "-error 6", kAll, "", 1, kBoth, nullptr},
+    {"FPArctan2 %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
+    {"FPHypot %E %F", "-error 2 -expRange -14 13", kAll, "", 1, kBoth, nullptr},
+    {"FPHypot3d %E %F", "-error 3 -expRange -14 13", kAll, "", 1, kBoth, nullptr},
+    {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPArccosX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
+    {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    // The reduction reads |x| and gives no meaning to infinities and NaN.
+    {"FPRangeReduction %E %F", "-positiveStimuli -genNaN 0 -genInf 0", "-randomTests", "", 1, kSingle, nullptr},
+    {"FPRangeReduction %E %F", "-positiveStimuli -genNaN 0 -genInf 0", "-randomTests", "", 1, kHalf,
+     "turns below the normal range of wE < 8 wrap their exponent"},
+    {"FPFloor %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCeil %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPRound %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPRint %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPFrac %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMod %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPDim %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMin %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMax %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMinAbs %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMaxAbs %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMinMaxFused %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMinMaxAbsFused %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCompare %E %F -2", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCompare %E %F 3", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCompareFused %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPFusedAddSub %E %F", "", kAll, "", 2, kBoth, nullptr},
+    {"FPFusedMultiFunction %E %F", "", kAll, "", 2, kBoth, nullptr},
+    // Polynomials without a root among the positive stimuli, whose relative
+    // error Horner's rule keeps within an ulp.
+    {"FPFusedHorner %E %F 0 2 1 0.5 0.25", "-positiveStimuli", "-randomTests -handTesting", "", 1, kBoth, nullptr},
+    {"FPFusedHornerExpert %E %F 0 2 24 0 0 -8 2 1 0.5 0.25", "-positiveStimuli", "-randomTests", "", 1, kBoth, nullptr},
+    {"FPFusedHornerMulti %E %F 0 2 2 1 0.5 0.25 2 0.75 0.125", "-positiveStimuli", "-randomTests", "", 1, kSingle,
+     nullptr},
+    {"FPAddTreeFPCIEEE %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    {"FPDotProductFPCIEEE %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    {"FPAddTreeFPC %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    {"FPDotProductFPC %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    // The dividers' quotient is X 2^(wR - wX - s) / Y of the raw inputs: the
+    // formats below make it x / y. Their special values are every pattern.
+    {"FXPDivUI 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivUI 16", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
+    {"FXPDivU 12 4 10 2 16 6", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivS 12 4 10 2 16 5", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivS 24 10 20 8 32 9", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
+    {"FPToFPCIEEE %E %F", "", kAll, "", 2, kBoth, kFpcBias},
+    {"FPCIEEEToFP %e %F", "", kAll, "", 1, kBoth, kFpcBias},
+    {"FPCIEEEALU %e %F", "", kAll, "", 2, kBoth, kFpcBias},
+};
+
+struct Format {
+    int wE, wF;
+};
+
+void PrintTo(const Format& f, std::ostream* os) { *os << "(" << f.wE << ", " << f.wF << ")"; }
+
+std::string instantiate(std::string words, Format f) {
+    for (const auto& [key, value] : {std::pair<std::string, int>{"%E", f.wE}, {"%e", f.wE + 2}, {"%F", f.wF}})
+        for (size_t at; (at = words.find(key)) != std::string::npos;) words.replace(at, 2, std::to_string(value));
+    return words;
+}
+
+class EveryCommand : public ::testing::TestWithParam<std::tuple<Command, Format>> {};
+
+TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
+    const Command& c = std::get<0>(GetParam());
+    const std::string words = instantiate(c.words, std::get<1>(GetParam()));
+    const Format f = std::get<1>(GetParam());
+    if ((c.formats == kHalf && f.wE != 5) || (c.formats == kSingle && f.wE != 8)) GTEST_SKIP() << "other format";
+    if (c.knownFault) GTEST_SKIP() << words << ": " << c.knownFault;
+    testsupport::TempDir dir;
+    const std::string options = std::string("-name core ") + c.options;
+    const testsupport::CommandResult made =
+        agtest::arithgen(dir.path(), options + " -testbench 1000 " + c.tests + " -vsimToFile " + words);
+    ASSERT_EQ(0, made.status) << words << "\n" << made.output;
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << words << "\n" << simulated.output;
+    const testsupport::CommandResult evaluated = agtest::arithgen(
+        dir.path(), options + " " + c.evaluation +
+                        " -noFileGenerate -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + words);
+    ASSERT_EQ(0, evaluated.status) << words << "\n" << evaluated.output;
+    const std::string report = agtest::report(evaluated.output);
+    for (int k = 0; k < c.outputs; ++k)
+        for (const char* what : {"#failedValues", "#failedSpecial"})
+            EXPECT_NE(std::string::npos, report.find("@out " + std::to_string(k) + " " + what + " 0 times@"))
+                << words << " " << c.options << "\n"
+                << evaluated.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand,
+                         ::testing::Combine(::testing::ValuesIn(kCommands),
+                                            ::testing::Values(Format{5, 10}, Format{8, 23})),
+                         [](const auto& testInfo) {
+                             std::string name =
+                                 instantiate(std::get<0>(testInfo.param).words, std::get<1>(testInfo.param)) + "_" +
+                                 std::get<0>(testInfo.param).options;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name + "_" + std::to_string(testInfo.index);
+                         });
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Expected outputs: rounding into the output formats and the accepted-value
+// lists of each error budget.
+#include <mpfr.h>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "arithgen/errors.h"
+#include "arithgen/expected.h"
+
+namespace {
+
+using arithgen::TestingOptions;
+
+NumValue number(double v, mpfr_prec_t precision = 24) {
+    NumValue n(precision);
+    mpfr_set_d(n.mpfr(), v, MPFR_RNDN);
+    return n;
+}
+
+double value(const NumValue& v) { return mpfr_get_d(v.mpfr(), MPFR_RNDN); }
+
+std::vector<double> values(const std::vector<NumValue>& list) {
+    std::vector<double> out;
+    for (const NumValue& v : list) out.push_back(value(v));
+    return out;
+}
+
+TEST(Expected, AcceptedValuesPerBudget) {
+    const PortSpecList outputs = {{"q", FloatingPoint::get(8, 23)}};
+    const double one = 1.0, below = 1.0 - std::ldexp(1.0, -24), above = 1.0 + std::ldexp(1.0, -23);
+    struct Case {
+        float budget;
+        std::vector<double> accepted;
+    } cases[] = {
+        {0.5f, {above}},
+        {0.75f, {above}},  // below one ulp: the chosen result alone, as one column
+        {1.0f, {one, above}},
+        {2.0f, {one, above, below, above + std::ldexp(1.0, -23)}},
+    };
+    for (const Case& c : cases) {
+        TestingOptions t;
+        t.maxErrors = {c.budget};
+        arithgen::Results r;
+        r.lower = {number(one)};
+        r.upper = {number(above)};
+        r.chosen = {number(above)};
+        const auto lists = arithgen::generateOutputsForBeyondFaithfulTesting(outputs, r, t);
+        EXPECT_EQ(c.accepted, values(lists[0])) << c.budget;
+        EXPECT_EQ(static_cast<int>(c.accepted.size()), arithgen::acceptedColumns(c.budget)) << c.budget;
+    }
+}
+
+TEST(Expected, WideningStepsAcrossZeroAndStaysInTheFormat) {
+    const PortSpecList outputs = {{"q", FloatingPoint::get(8, 23)}};
+    TestingOptions t;
+    t.maxErrors = {2.0f};
+    arithgen::Results r;
+    r.lower = {number(0.0)};
+    r.upper = {number(std::ldexp(1.0, -126))};
+    r.chosen = r.lower;
+    auto lists = arithgen::generateOutputsForBeyondFaithfulTesting(outputs, r, t);
+    ASSERT_EQ(4u, lists[0].size());
+    EXPECT_FALSE(mpfr_signbit(lists[0][0].mpfr()));
+    EXPECT_TRUE(mpfr_zero_p(lists[0][2].mpfr()) && mpfr_signbit(lists[0][2].mpfr()));
+    EXPECT_EQ(std::ldexp(1.0, -126) + std::ldexp(1.0, -149), value(lists[0][3]));
+    // One step below the smallest normal leaves the format: +0.
+    r.lower = {number(std::ldexp(1.0, -126))};
+    r.upper = {number(FLT_MAX)};
+    lists = arithgen::generateOutputsForBeyondFaithfulTesting(outputs, r, t);
+    EXPECT_EQ(0.0, value(lists[0][2]));
+    EXPECT_TRUE(std::isinf(value(lists[0][3])));
+}
+
+TEST(Expected, FixedPointRoundsTiesAwayFromZero) {
+    const PortSpecList outputs = {{"q", FixedPoint::get(8, 0, true)}, {"r", FloatingPoint::get(8, 23)}};
+    for (const double v : {1.5, -1.5, 2.5, 0.25}) {
+        arithgen::Results r;
+        r.lower = {number(v), number(v)};
+        r.upper = r.chosen = r.lower;
+        arithgen::roundOutputsToFixedPoint(outputs, r);
+        EXPECT_EQ(std::round(v), value(r.chosen[0])) << v;
+        EXPECT_EQ(v, value(r.chosen[1])) << v;  // not fixed point: left alone
+    }
+}
+
+TEST(Expected, RoundingIntoTheFormat) {
+    const FloatingPoint& single = *FloatingPoint::get(8, 23);
+    struct Case {
+        double in;
+        bool subnormals;
+        mpfr_rnd_t mode;
+        double out;
+    } cases[] = {
+        {std::ldexp(1.0, -130), false, MPFR_RNDN, 0.0},
+        {std::ldexp(1.0, -130), true, MPFR_RNDN, std::ldexp(1.0, -130)},
+        {-std::ldexp(1.0, -130), false, MPFR_RNDN, -0.0},
+        {std::ldexp(0.7, -149), true, MPFR_RNDU, std::ldexp(1.0, -149)},
+        {std::ldexp(0.7, -149), true, MPFR_RNDD, 0.0},
+        {std::ldexp(1.25, -149) + std::ldexp(1.0, -140), true, MPFR_RNDD,
+         std::ldexp(1.0, -140) + std::ldexp(1.0, -149)},
+        {std::ldexp(1.0, 128), false, MPFR_RNDN, INFINITY},
+        {-std::ldexp(1.0, 129), false, MPFR_RNDN, -INFINITY},
+        {1.0 + std::ldexp(1.0, -30), false, MPFR_RNDN, 1.0},
+    };
+    for (const Case& c : cases) {
+        const NumValue out = arithgen::roundToFloatingPoint(number(c.in, 80), single, c.subnormals, c.mode);
+        EXPECT_EQ(c.out, value(out)) << c.in;
+        EXPECT_EQ(std::signbit(c.out), mpfr_signbit(out.mpfr()) != 0) << c.in;
+    }
+    // The internal format reaches one exponent further at both ends.
+    const FPLib& lib = *FPLib::get(8, 23);
+    EXPECT_EQ(std::ldexp(1.0, 128), value(arithgen::roundToFloatingPoint(number(std::ldexp(1.0, 128)), lib, false)));
+    EXPECT_EQ(std::ldexp(1.0, -127), value(arithgen::roundToFloatingPoint(number(std::ldexp(1.0, -127)), lib, false)));
+}
+
+TEST(Expected, RoundingVectors) {
+    const PortSpecList outputs = {{"q", FloatingPoint::get(5, 10)}, {"c", Unsigned(1)}};
+    TestingOptions t;
+    const mpfr_rnd_t chosen[] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
+    for (int r = 0; r < 4; ++r) {
+        t.roundType = r;
+        const arithgen::RoundingVectors v = arithgen::buildRoundingVectors(outputs, t);
+        EXPECT_EQ((std::vector<unsigned>{11, 200}), v.precisions);
+        EXPECT_EQ((std::vector<mpfr_rnd_t>{MPFR_RNDU, MPFR_RNDU}), v.up);
+        EXPECT_EQ((std::vector<mpfr_rnd_t>{MPFR_RNDD, MPFR_RNDD}), v.down);
+        EXPECT_EQ(chosen[r], v.chosen[0]);
+    }
+    t.roundType = 4;
+    try {
+        arithgen::buildRoundingVectors(outputs, t);
+        ADD_FAILURE() << "roundType 4 accepted";
+    } catch (const arithgen::RunError& e) {
+        EXPECT_STREQ("Rounding mode is an option in the range 0-3", e.what());
+    }
+}
+
+}  // namespace
