@@ -55,7 +55,7 @@ public:
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }
     bool getCorrectRounding() const { return m_correctRounding; }
-    int getMethod() const { return m_archPoly ? 0 : m_archPolyNewton ? 1 : 2; }
+    int getMethod() const { return m_archPolyNewton ? 1 : m_archMethod2 ? 2 : 0; }
 
 private:
     unsigned m_wE;
