@@ -33,7 +33,7 @@
 #include <fsdk/types.h>
 #include <unitcore/modelgenpass.h>
 
-#include "fused_unit.h"
+#include "support/fused_unit.h"
 
 #include <algorithm>
 #include <chrono>

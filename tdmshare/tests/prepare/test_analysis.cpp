@@ -15,8 +15,8 @@
 #include <memory>
 #include <sstream>
 
-#include "fused_unit.h"
 #include "support/example_designs.h"
+#include "support/fused_unit.h"
 
 namespace foldertest {
 namespace {

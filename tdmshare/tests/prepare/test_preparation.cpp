@@ -7,8 +7,8 @@
 #include <functional>
 #include <random>
 
-#include "fused_unit.h"
 #include "support/example_designs.h"
+#include "support/fused_unit.h"
 #include "support/simulate.h"
 
 namespace foldertest {
