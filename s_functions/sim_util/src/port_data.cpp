@@ -36,8 +36,6 @@ struct TypeRule {
 struct ConversionCache {
     bool stale = true;
     std::unordered_map<DTypeId, TypeRule> rules;
-    // Two's complement of the value being written, cut to its width.
-    simulation::MPZ scratch;
     // An integer port's value on its way to or from a multiword container.
     simulation::MPZ integer;
 };
@@ -97,19 +95,43 @@ int topRegion(int w) { return w > 96 ? 3 : w > 64 ? 2 : w > 32 ? 1 : 0; }
 
 // ---------------------------------------------------------------- input
 
-void wordsToWide(const std::uint32_t* in, int words, int w, bool isSigned, mpz_ptr value) {
-    const int top = (w - 1) % 32;
-    if (isSigned && ((in[words - 1] >> top) & 1)) {
-        // Negative: complement, clear the sign bit and above, add one, negate.
-        std::uint32_t complement[(kMaxWideTypeBits + 31) / 32];
-        for (int k = 0; k < words; ++k) complement[k] = ~in[k];
-        complement[words - 1] &= top == 0 ? 0u : (std::uint32_t(1) << top) - 1;
-        mpz_import(value, words, -1, sizeof(std::uint32_t), 0, 0, complement);
-        mpz_add_ui(value, value, 1);
-        mpz_neg(value, value);
-    } else {
-        mpz_import(value, words, -1, sizeof(std::uint32_t), 0, 0, in);
+// Limbs are read and written in place, as mpz_word.h does with words: for
+// the few words of a port element, mpz_import and mpz_export cost several
+// times the conversion itself.
+
+// Clears the bits from w upward of a value of n limbs that spans bit w - 1.
+void clearAbove(mp_limb_t* limbs, int n, int w) {
+    const int top = w % 64;
+    if (top != 0) limbs[(w - 1) / 64] &= (mp_limb_t(1) << top) - 1;
+    for (int k = (w + 63) / 64; k < n; ++k) limbs[k] = 0;
+}
+
+// limbs := 2^(64 n) - limbs, modulo 2^(64 n).
+void negateLimbs(mp_limb_t* limbs, int n) {
+    mp_limb_t carry = 1;
+    for (int k = 0; k < n; ++k) {
+        limbs[k] = ~limbs[k] + carry;
+        carry = carry & (limbs[k] == 0);
     }
+}
+
+// A negative value's words hold it in two's complement: its magnitude is
+// 2^w minus the low w bits. A non-negative one takes every word as it is.
+void wordsToWide(const std::uint32_t* in, int words, int w, bool isSigned, mpz_ptr value) {
+    const bool negative = isSigned && ((in[(w - 1) / 32] >> ((w - 1) % 32)) & 1);
+    int n = (words + 1) / 2;
+    mp_limb_t* limbs = value->_mp_alloc >= n ? value->_mp_d : mpz_limbs_write(value, n);
+    for (int k = 0; k < n; ++k) {
+        const std::uint64_t high = 2 * k + 1 < words ? in[2 * k + 1] : 0;
+        limbs[k] = static_cast<mp_limb_t>(in[2 * k] | high << 32);
+    }
+    if (negative) {
+        clearAbove(limbs, n, w);
+        negateLimbs(limbs, n);
+        clearAbove(limbs, n, w);
+    }
+    while (n > 0 && limbs[n - 1] == 0) --n;
+    value->_mp_size = negative ? -n : n;
 }
 
 void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth, bool isSigned, mpz_ptr value) {
@@ -129,14 +151,15 @@ void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth
 // significant first; above w the words hold the sign when `isSigned` and
 // bit w - 1 is set, else zeros.
 void wideToWords(mpz_srcptr v, int w, bool isSigned, std::uint32_t* out, int words) {
-    mpz_srcptr bits = v;
-    if (mpz_sgn(v) < 0 || static_cast<int>(mpz_sizeinbase(v, 2)) > w) {
-        mpz_fdiv_r_2exp(cache().scratch, v, static_cast<mp_bitcnt_t>(w));
-        bits = cache().scratch;
-    }
-    std::memset(out, 0, static_cast<std::size_t>(words) * 4);
-    mpz_export(out, nullptr, -1, sizeof(std::uint32_t), 0, 0, bits);
-    if (isSigned && mpz_tstbit(bits, static_cast<mp_bitcnt_t>(w - 1))) {
+    // The low w bits of v in two's complement.
+    mp_limb_t bits[(kMaxWideTypeBits + 63) / 64];
+    const int n = (w + 63) / 64;
+    const int size = v->_mp_size < 0 ? -v->_mp_size : v->_mp_size;
+    for (int k = 0; k < n; ++k) bits[k] = k < size ? v->_mp_d[k] : 0;
+    if (v->_mp_size < 0) negateLimbs(bits, n);
+    clearAbove(bits, n, w);
+    for (int k = 0; k < words; ++k) out[k] = k / 2 < n ? static_cast<std::uint32_t>(bits[k / 2] >> (32 * (k % 2))) : 0;
+    if (isSigned && ((bits[(w - 1) / 64] >> ((w - 1) % 64)) & 1)) {
         const int top = w % 32;
         if (top != 0) out[w / 32] |= ~((std::uint32_t(1) << top) - 1);
         for (int k = (w + 31) / 32; k < words; ++k) out[k] = ~std::uint32_t(0);
@@ -157,7 +180,6 @@ void initDataConversionCache() {
     if (!c.stale) return;
     c.rules.clear();
     c.stale = false;
-    mpz_realloc2(c.scratch, 128);
     mpz_realloc2(c.integer, 128);
 }
 
@@ -181,14 +203,13 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedF
     if (rule.words) {
         const int words = (rule.wordBits + 31) / 32;
         const bool sign = isSigned && !rule.precision;
+        const simulation::VarType* type = rule.precision ? static_cast<const simulation::VarType*>(rule.precision)
+                                                         : &simulation::WideFixedType::legacy;
         for (int i = 0; i < n; ++i) {
             std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
             std::memcpy(element, data + static_cast<std::size_t>(i) * words * 4, static_cast<std::size_t>(words) * 4);
             wordsToWide(element, words, rule.wordBits, sign, values[i].value);
-            if (rule.precision)
-                values[i].setVType(rule.precision);
-            else
-                values[i].setSPType(simulation::SPT_FIXED);
+            values[i].setVType(type);
         }
         return n;
     }
