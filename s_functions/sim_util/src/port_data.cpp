@@ -97,7 +97,13 @@ int topRegion(int w) { return w > 96 ? 3 : w > 64 ? 2 : w > 32 ? 1 : 0; }
 
 // Limbs are read and written in place, as mpz_word.h does with words: for
 // the few words of a port element, mpz_import and mpz_export cost several
-// times the conversion itself.
+// times the conversion itself. On this little-endian layout two words,
+// least significant first, are the bytes of one limb.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian words expected");
+
+// The bytes of limb k of an element of `words` words (an odd count leaves
+// the last limb half), which a port need not align.
+std::size_t limbBytes(int k, int words) { return 2 * k + 1 < words ? 8 : 4; }
 
 // Clears the bits from w upward of a value of n limbs that spans bit w - 1.
 void clearAbove(mp_limb_t* limbs, int n, int w) {
@@ -117,14 +123,16 @@ void negateLimbs(mp_limb_t* limbs, int n) {
 
 // A negative value's words hold it in two's complement: its magnitude is
 // 2^w minus the low w bits. A non-negative one takes every word as it is.
-void wordsToWide(const std::uint32_t* in, int words, int w, bool isSigned, mpz_ptr value) {
-    const bool negative = isSigned && ((in[(w - 1) / 32] >> ((w - 1) % 32)) & 1);
+// Inlined into the element loops, which keep the port's invariants.
+__attribute__((always_inline)) inline void wordsToWide(const void* in, int words, int w, bool isSigned, mpz_ptr value) {
     int n = (words + 1) / 2;
     mp_limb_t* limbs = value->_mp_alloc >= n ? value->_mp_d : mpz_limbs_write(value, n);
+    const auto* bytes = static_cast<const unsigned char*>(in);
     for (int k = 0; k < n; ++k) {
-        const std::uint64_t high = 2 * k + 1 < words ? in[2 * k + 1] : 0;
-        limbs[k] = static_cast<mp_limb_t>(in[2 * k] | high << 32);
+        limbs[k] = 0;
+        std::memcpy(&limbs[k], bytes + 8 * k, limbBytes(k, words));
     }
+    const bool negative = isSigned && ((limbs[(w - 1) / 64] >> ((w - 1) % 64)) & 1);
     if (negative) {
         clearAbove(limbs, n, w);
         negateLimbs(limbs, n);
@@ -150,20 +158,21 @@ void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth
 // The value's low w bits in two's complement, in whole 32-bit words, least
 // significant first; above w the words hold the sign when `isSigned` and
 // bit w - 1 is set, else zeros.
-void wideToWords(mpz_srcptr v, int w, bool isSigned, std::uint32_t* out, int words) {
-    // The low w bits of v in two's complement.
+__attribute__((always_inline)) inline void wideToWords(mpz_srcptr v, int w, bool isSigned, void* out, int words) {
+    // The limbs of the words.
     mp_limb_t bits[(kMaxWideTypeBits + 63) / 64];
-    const int n = (w + 63) / 64;
+    const int n = (words + 1) / 2;
     const int size = v->_mp_size < 0 ? -v->_mp_size : v->_mp_size;
     for (int k = 0; k < n; ++k) bits[k] = k < size ? v->_mp_d[k] : 0;
     if (v->_mp_size < 0) negateLimbs(bits, n);
-    clearAbove(bits, n, w);
-    for (int k = 0; k < words; ++k) out[k] = k / 2 < n ? static_cast<std::uint32_t>(bits[k / 2] >> (32 * (k % 2))) : 0;
     if (isSigned && ((bits[(w - 1) / 64] >> ((w - 1) % 64)) & 1)) {
-        const int top = w % 32;
-        if (top != 0) out[w / 32] |= ~((std::uint32_t(1) << top) - 1);
-        for (int k = (w + 31) / 32; k < words; ++k) out[k] = ~std::uint32_t(0);
+        if (w % 64 != 0) bits[(w - 1) / 64] |= ~((mp_limb_t(1) << (w % 64)) - 1);
+        for (int k = (w + 63) / 64; k < n; ++k) bits[k] = ~mp_limb_t(0);
+    } else {
+        clearAbove(bits, n, w);
     }
+    auto* bytes = static_cast<unsigned char*>(out);
+    for (int k = 0; k < n; ++k) std::memcpy(bytes + 8 * k, &bits[k], limbBytes(k, words));
 }
 
 void wideToMultiword(SimStruct* S, void* element, DTypeId id, int bitWidth, bool isSigned, mpz_srcptr v) {
@@ -206,9 +215,7 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedF
         const simulation::VarType* type = rule.precision ? static_cast<const simulation::VarType*>(rule.precision)
                                                          : &simulation::WideFixedType::legacy;
         for (int i = 0; i < n; ++i) {
-            std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
-            std::memcpy(element, data + static_cast<std::size_t>(i) * words * 4, static_cast<std::size_t>(words) * 4);
-            wordsToWide(element, words, rule.wordBits, sign, values[i].value);
+            wordsToWide(data + static_cast<std::size_t>(i) * words * 4, words, rule.wordBits, sign, values[i].value);
             values[i].setVType(type);
         }
         return n;
@@ -274,9 +281,7 @@ int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const Wid
         const int words = (rule.wordBits + 31) / 32;
         const bool sign = isSigned && !rule.precision;
         for (int i = 0; i < n; ++i) {
-            std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
-            wideToWords(values[i].value, rule.wordBits, sign, element, words);
-            std::memcpy(data + static_cast<std::size_t>(i) * words * 4, element, static_cast<std::size_t>(words) * 4);
+            wideToWords(values[i].value, rule.wordBits, sign, data + static_cast<std::size_t>(i) * words * 4, words);
         }
         return n;
     }
