@@ -135,11 +135,10 @@ std::string model(const Case& c, int width, bool withBlock) {
     std::string text = "model top FixedStep=1 StopTime=1e12\n";
     for (int k = 1; k <= c.inputs; ++k) {
         const std::string n = std::to_string(k);
-        text += "block top/S" + n + " Stimulus Dims=[" + std::to_string(width) + "] " + type +
-                (values        ? " Values=["
-                 : wideCase(c) ? " Stored={"
-                               : " Stored=[") +
-                sample(c, width, random, wide) + (wideCase(c) ? "}\n" : "]\n");
+        const std::string row = sample(c, width, random, wide);
+        const std::string data =
+            wideCase(c) ? " Stored={" + row + "}" : std::string(values ? " Values=[" : " Stored=[") + row + "]";
+        text += "block top/S" + n + " Stimulus Dims=[" + std::to_string(width) + "] " + type + data + "\n";
         // The baseline ends every stimulus in a terminator, the block's model
         // only the block.
         if (!withBlock) text += "block top/T" + n + " Terminator\nline top/S" + n + ":1 -> top/T" + n + ":1\n";
