@@ -222,6 +222,11 @@ bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
 {
     bool async =
         !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) && program.NeverActive(ports.aload));
+    if constexpr (K != RegisterKind::Wide) {
+        // Only datain is read: as it is, when it allows that.
+        if (!async && program.AlwaysOnes(ports.ena) && program.Plain(ports.datain))
+            return emitRegister<K, PlainIn, false, false>(program, ports);
+    }
     if (program.AlwaysOnes(ports.ena))
         return async ? emitRegister<K, In, true, false>(program, ports)
                      : emitRegister<K, In, false, false>(program, ports);

@@ -42,6 +42,13 @@ struct IntIn {
     uint32_t mask;
 };
 
+// GetIntValue of a narrow input that reads its source's word as it is: not
+// inverted, from a narrow output or a constant whose bits all lie within the
+// input's width (so the mask of an IntIn would change nothing).
+struct PlainIn {
+    uint32_t cell;
+};
+
 // GetValue of an input of 32 to 64 bits: the source fitted to the width (all
 // ones for "(one)"), through the inversion mask when there is one.
 struct WordIn {
@@ -63,12 +70,15 @@ public:
     FrameIo(CellStore& store, Scheduler* scheduler) : store_(store), cells_(store.View()), scheduler_(scheduler) {}
 
     uint32_t Int(const IntIn& in) const { return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask; }
+    uint32_t Int(const PlainIn& in) const { return static_cast<uint32_t>(cells_.v[in.cell]); }
     Word4 Word(const IntIn& in) const { return {Int(in), 0, 0}; }
+    Word4 Word(const PlainIn& in) const { return {Int(in), 0, 0}; }
     Word4 Word(const WordIn& in) const
     {
         return readInput(Load(in.cell), in.ones, in.inverted ? &in.invert : nullptr, in.width);
     }
     bool Zero(const IntIn& in) const { return Int(in) == 0; }
+    bool Zero(const PlainIn& in) const { return Int(in) == 0; }
     bool Zero(const WordIn& in) const { return Word(in).v == 0; }
 
     bool SetInt(const OutRef& out, uint32_t word)
@@ -237,6 +247,9 @@ public:
     // References to a node's ports; false when a step cannot use the port.
     bool In(Port_Base* port, IntIn& in);
     bool In(Port_Base* port, WordIn& in);
+    bool In(Port_Base* port, PlainIn& in);
+    // Whether In(port, PlainIn) would take the port.
+    bool Plain(Port_Base* port) const;
     bool Out(Port_Base* port, OutRef& out);
     // True when the input reads, uninverted, a constant whose value bits are
     // all zero: as a control input it never acts.

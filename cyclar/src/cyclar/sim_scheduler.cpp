@@ -483,6 +483,31 @@ bool ProgramBuilder::In(Port_Base* port, WordIn& in)
     return true;
 }
 
+bool ProgramBuilder::Plain(Port_Base* port) const
+{
+    auto* input = dynamic_cast<Port_In_Int*>(port);
+    if (!input || input->sourceCells_ != &store_ || input->GetWidth() < 1 || input->invert_ != 0)
+        return false;
+    // A narrow output keeps no bit outside its mask in its cell; a constant's
+    // cell never changes.
+    uint32_t bits = 0;
+    if (auto* narrow = dynamic_cast<Port_Out_Con_Int*>(input->GetSource()))
+        bits = narrow->mask_;
+    else if (auto* constant = dynamic_cast<Port_Constant*>(input->GetSource()); constant && !input->sourceAllOnes_)
+        bits = static_cast<uint32_t>(store_.Value(input->sourceCell_));
+    else
+        return false;
+    return (bits & ~input->widthMask_) == 0 && (store_.Value(input->sourceCell_) >> 32) == 0;
+}
+
+bool ProgramBuilder::In(Port_Base* port, PlainIn& in)
+{
+    if (!Plain(port))
+        return false;
+    in.cell = static_cast<Port_In*>(port)->sourceCell_;
+    return true;
+}
+
 bool ProgramBuilder::Out(Port_Base* port, OutRef& out)
 {
     auto* wide = dynamic_cast<Port_Out_Con*>(port);
