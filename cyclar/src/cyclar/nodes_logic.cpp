@@ -416,12 +416,12 @@ bool Node_UnsnAdd_Sm::Evaluate()
 
 namespace {
 
-template <class In>
+template <class In, class Out>
 bool compileSmallSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_Base* cin, Port_Base* cout,
                      Port_Base* dataout, int o)
 {
-    using Frame = AdderFrame<In, OutRef>;
-    Frame f = adderFrame(In{}, In{}, In{}, OutRef{}, OutRef{}, o);
+    using Frame = AdderFrame<In, Out>;
+    Frame f = adderFrame(In{}, In{}, In{}, Out{}, Out{}, o);
     if (!program.In(a, f.dataa) || !program.In(b, f.datab) || !program.In(cin, f.cin) || !program.Out(cout, f.cout) ||
         !program.Out(dataout, f.dataout))
         return false;
@@ -433,9 +433,8 @@ bool compileSmallSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_B
 
 bool Node_UnsnAdd_Sm::Compile(ProgramBuilder& program)
 {
-    if (program.Plain(dataa_) && program.Plain(datab_) && program.Plain(cin_))
-        return compileSmallSum<PlainIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
-    return compileSmallSum<IntIn>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
+    return compileSmallSum<PlainIn, NarrowOut>(program, dataa_, datab_, cin_, cout_, dataout_, o_) ||
+           compileSmallSum<IntIn, OutRef>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
 }
 
 bool Node_SignAdd::Evaluate()

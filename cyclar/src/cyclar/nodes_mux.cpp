@@ -16,16 +16,18 @@ int32_t asInt(Port_Base* port)
 }
 
 // Two words and a select chosen between, or combined under a mask.
-template <class In, class Out>
+template <class In, class Out, class Select = In>
 struct ChoiceFrame {
-    In a, b, select;
+    In a, b;
+    Select select;
     Out out;
     uint32_t mask;  // the result's bits
 };
 using ChoicePorts = ChoiceFrame<Port_Base*, Port_Base*>;
 using ChoiceStep = ChoiceFrame<IntIn, OutRef>;
 
-using PlainChoice = ChoiceFrame<PlainIn, OutRef>;
+// Data read as they are into a narrow output.
+using PlainChoice = ChoiceFrame<PlainIn, NarrowOut, IntIn>;
 
 template <class Step, bool (*Fn)(FrameIo&, const Step&)>
 bool emitChoice(ProgramBuilder& program, const ChoicePorts& ports)
@@ -39,14 +41,13 @@ bool emitChoice(ProgramBuilder& program, const ChoicePorts& ports)
     return true;
 }
 
-// The step of a kernel (a class with a static Run(io, frame)), on inputs
-// read as they are when they all allow it.
+// The step of a kernel (a class with a static Run(io, frame)), on plain
+// references when the ports allow them.
 template <class Kernel>
 bool compileChoice(ProgramBuilder& program, const ChoicePorts& ports)
 {
-    if (program.Plain(ports.a) && (!ports.b || program.Plain(ports.b)) && program.Plain(ports.select))
-        return emitChoice<PlainChoice, Kernel::template Run<FrameIo, PlainChoice>>(program, ports);
-    return emitChoice<ChoiceStep, Kernel::template Run<FrameIo, ChoiceStep>>(program, ports);
+    return emitChoice<PlainChoice, Kernel::template Run<FrameIo, PlainChoice>>(program, ports) ||
+           emitChoice<ChoiceStep, Kernel::template Run<FrameIo, ChoiceStep>>(program, ports);
 }
 
 // The select is a single bit.

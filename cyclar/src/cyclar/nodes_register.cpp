@@ -189,10 +189,10 @@ using PortFrames = RegisterFrame<Port_Base*, Port_Base*, true>;
 
 enum class RegisterKind { Narrow, Wide, Bit };
 
-template <RegisterKind K, class In, bool Async, bool Enabled>
+template <RegisterKind K, class In, bool Async, bool Enabled, class Out = OutRef>
 bool emitRegister(ProgramBuilder& program, const PortFrames& ports)
 {
-    using F = RegisterFrame<In, OutRef, Async, Enabled>;
+    using F = RegisterFrame<In, Out, Async, Enabled>;
     F f{};
     f.cells = ports.cells;
     f.position = ports.position;
@@ -224,8 +224,9 @@ bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
         !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) && program.NeverActive(ports.aload));
     if constexpr (K != RegisterKind::Wide) {
         // Only datain is read: as it is, when it allows that.
-        if (!async && program.AlwaysOnes(ports.ena) && program.Plain(ports.datain))
-            return emitRegister<K, PlainIn, false, false>(program, ports);
+        if (!async && program.AlwaysOnes(ports.ena) &&
+            emitRegister<K, PlainIn, false, false, NarrowOut>(program, ports))
+            return true;
     }
     if (program.AlwaysOnes(ports.ena))
         return async ? emitRegister<K, In, true, false>(program, ports)

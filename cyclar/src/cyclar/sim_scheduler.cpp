@@ -483,7 +483,7 @@ bool ProgramBuilder::In(Port_Base* port, WordIn& in)
     return true;
 }
 
-bool ProgramBuilder::Plain(Port_Base* port) const
+bool ProgramBuilder::In(Port_Base* port, PlainIn& in)
 {
     auto* input = dynamic_cast<Port_In_Int*>(port);
     if (!input || input->sourceCells_ != &store_ || input->GetWidth() < 1 || input->invert_ != 0)
@@ -497,14 +497,9 @@ bool ProgramBuilder::Plain(Port_Base* port) const
         bits = static_cast<uint32_t>(store_.Value(input->sourceCell_));
     else
         return false;
-    return (bits & ~input->widthMask_) == 0 && (store_.Value(input->sourceCell_) >> 32) == 0;
-}
-
-bool ProgramBuilder::In(Port_Base* port, PlainIn& in)
-{
-    if (!Plain(port))
+    if ((bits & ~input->widthMask_) != 0 || (store_.Value(input->sourceCell_) >> 32) != 0)
         return false;
-    in.cell = static_cast<Port_In*>(port)->sourceCell_;
+    in.cell = input->sourceCell_;
     return true;
 }
 
@@ -519,6 +514,16 @@ bool ProgramBuilder::Out(Port_Base* port, OutRef& out)
     out.cell = wide->Cell();
     out.mask = narrow ? narrow->mask_ : 0u;
     wide_ = wide_ || !narrow;
+    return true;
+}
+
+bool ProgramBuilder::Out(Port_Base* port, NarrowOut& out)
+{
+    auto* narrow = dynamic_cast<Port_Out_Con_Int*>(port);
+    if (!narrow || &narrow->Cells() != &store_ || narrow->GetWidth() < 1 || narrow->GetWidth() >= 32)
+        return false;
+    out.cell = narrow->Cell();
+    out.mask = narrow->mask_;
     return true;
 }
 
