@@ -490,14 +490,14 @@ bool ProgramBuilder::In(Port_Base* port, PlainIn& in)
         return false;
     // A narrow output keeps no bit outside its mask in its cell; a constant's
     // cell never changes.
-    uint32_t bits = 0;
+    uint64_t bits = 0;
     if (auto* narrow = dynamic_cast<Port_Out_Con_Int*>(input->GetSource()))
         bits = narrow->mask_;
-    else if (auto* constant = dynamic_cast<Port_Constant*>(input->GetSource()); constant && !input->sourceAllOnes_)
-        bits = static_cast<uint32_t>(store_.Value(input->sourceCell_));
+    else if (dynamic_cast<Port_Constant*>(input->GetSource()))
+        bits = store_.Value(input->sourceCell_);
     else
         return false;
-    if ((bits & ~input->widthMask_) != 0 || (store_.Value(input->sourceCell_) >> 32) != 0)
+    if ((bits & ~uint64_t(input->widthMask_)) != 0)
         return false;
     in.cell = input->sourceCell_;
     return true;
