@@ -6,6 +6,7 @@
 
 #include "ops_util.h"
 #include "simulation/messages.h"
+#include "simulation/pattern_steps.h"
 #include "simulation/rounding_ops.h"
 
 namespace simulation {
@@ -242,13 +243,15 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
   for (const auto& step : segment.steps) {
     if (!step) continue;
     ProgramStep entry{step.get(), step->tableForm()};
-    if (entry.form.op != TableOp::None) {
-      const int lowest = std::min({entry.form.out, entry.form.in0, entry.form.in1});
-      const int highest = std::max({entry.form.out, entry.form.in0, entry.form.in1});
+    TableForm& f = entry.form;
+    if (f.op != TableOp::None) {
+      const int enable = f.enabled ? f.enable : f.out;
+      const int lowest = std::min({f.out, f.in0, f.in1, f.in2, enable});
+      const int highest = std::max({f.out, f.in0, f.in1, f.in2, enable});
       // Shared locations, and those outside the page (which the step
       // reports), go through the step.
       if (lowest < 0 || highest >= m_pageSize)
-        entry.form.op = TableOp::None;
+        f.op = TableOp::None;
       else
         program.reach = std::max(program.reach, highest + 1LL);
     }
@@ -266,16 +269,19 @@ bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int f
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
   for (const ProgramStep& s : program.steps) {
-    if (s.form.op == TableOp::None || !page) {
+    const TableForm& f = s.form;
+    if (f.op == TableOp::None || !page) {
       s.step->enabledExecute(*this);
       // The step may have changed the page or the storage.
       page = tablePage(program.reach);
       continue;
     }
-    mpz_ptr out = page[s.form.out].value;
-    mpz_srcptr in0 = page[s.form.in0].value;
-    mpz_srcptr in1 = page[s.form.in1].value;
-    switch (s.form.op) {
+    // Bit 0 in two's complement: odd values, of either sign, enable.
+    if (f.enabled && !mpz_odd_p(page[f.enable].value)) continue;
+    mpz_ptr out = page[f.out].value;
+    mpz_srcptr in0 = page[f.in0].value;
+    mpz_srcptr in1 = page[f.in1].value;
+    switch (f.op) {
       case TableOp::SingleAdd:
         FloatAddFlush::apply(out, in0, in1);
         break;
@@ -285,7 +291,8 @@ void ExecutionModel::runProgram(const Program& program) {
       case TableOp::SingleMult:
         FloatMultFlush::apply(out, in0, in1);
         break;
-      case TableOp::None:
+      default:
+        detail::applyPattern(f, out, in0, in1, page[f.in2].value);
         break;
     }
   }

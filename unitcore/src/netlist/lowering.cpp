@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <simulation/operator_steps.h>
+#include <simulation/pattern_steps.h>
 
 #include "base/check.h"
 #include "netlist/cellstep.h"
@@ -312,6 +313,124 @@ int Lowering::signedOperand(int location, int width, int k) {
     return t;
 }
 
+namespace {
+
+namespace sim = simulation;
+
+sim::TableOp patternOp(CellKind kind) {
+    switch (kind) {
+        case CellKind::Slice:
+            return sim::TableOp::Slice;
+        case CellKind::Concat:
+            return sim::TableOp::Concat;
+        case CellKind::Not:
+            return sim::TableOp::Not;
+        case CellKind::And:
+            return sim::TableOp::And;
+        case CellKind::Or:
+            return sim::TableOp::Or;
+        case CellKind::Xor:
+            return sim::TableOp::Xor;
+        case CellKind::ReduceAnd:
+            return sim::TableOp::ReduceAnd;
+        case CellKind::ReduceOr:
+            return sim::TableOp::ReduceOr;
+        case CellKind::Add:
+            return sim::TableOp::Add;
+        case CellKind::Sub:
+            return sim::TableOp::Sub;
+        case CellKind::AddSub:
+            return sim::TableOp::AddSub;
+        case CellKind::Mul:
+            return sim::TableOp::Mul;
+        case CellKind::Compare:
+            return sim::TableOp::Compare;
+        case CellKind::Mux:
+            return sim::TableOp::Mux;
+        case CellKind::Lzc:
+            return sim::TableOp::Lzc;
+        case CellKind::ShiftLeft:
+            return sim::TableOp::ShiftLeft;
+        case CellKind::ShiftRight:
+            return sim::TableOp::ShiftRight;
+        default:
+            return sim::TableOp::None;
+    }
+}
+
+sim::PatternCompare patternCompare(CompareOp op) {
+    switch (op) {
+        case CompareOp::EQ:
+            return sim::PatternCompare::EQ;
+        case CompareOp::NE:
+            return sim::PatternCompare::NE;
+        case CompareOp::LT:
+            return sim::PatternCompare::LT;
+        case CompareOp::LE:
+            return sim::PatternCompare::LE;
+        case CompareOp::GT:
+            return sim::PatternCompare::GT;
+        case CompareOp::GE:
+            break;
+    }
+    return sim::PatternCompare::GE;
+}
+
+}  // namespace
+
+bool Lowering::emitPattern(const CCell& cell) {
+    const sim::TableOp op = patternOp(cell.getKind());
+    const int inputs = cell.countInputPorts();
+    // The table holds three inputs: two-input logic and concatenations,
+    // multiplexers of two data inputs.
+    if (op == sim::TableOp::None || inputs > 3 ||
+        (inputs > 2 && op != sim::TableOp::Add && op != sim::TableOp::AddSub && op != sim::TableOp::Mux))
+        return false;
+    const CellParams& p = cell.getParams();
+    const int w = cell.getOutputWidth();
+    std::vector<int> locations;
+    int inputBits = 0;
+    for (int i = 0; i < inputs; ++i) {
+        locations.push_back(in(cell, i));
+        inputBits = std::max(inputBits, inWidth(cell, i));
+    }
+    const int x = inWidth(cell, 0);
+    int a = 0, b = 0, c = 0, d = 0;
+    switch (cell.getKind()) {
+        case CellKind::Slice:
+            // Sign bits only where the field reaches above the operand.
+            a = p.low;
+            b = x;
+            c = p.signExtend && p.low + w > x ? 1 : 0;
+            break;
+        case CellKind::Concat:
+        case CellKind::Lzc:
+        case CellKind::ReduceAnd:
+            b = x;
+            break;
+        case CellKind::Mul:
+            a = p.drop;
+            b = x;
+            c = inWidth(cell, 1);
+            d = (p.signedA ? 1 : 0) | (p.signedB ? 2 : 0);
+            break;
+        case CellKind::Compare:
+            a = static_cast<int>(patternCompare(p.compare));
+            b = x;
+            c = p.signedCompare ? 1 : 0;
+            break;
+        case CellKind::ShiftRight:
+            c = p.arithmetic ? 1 : 0;
+            break;
+        default:
+            break;
+    }
+    sim::ExecStepPattern* step = sim::createExecStepPattern(op, w, inputBits, out(cell), locations, a, b, c, d);
+    if (!step) return false;
+    append(step);
+    return true;
+}
+
 void Lowering::emitCell(const CCell& cell) {
     namespace sim = simulation;
     const CellParams& p = cell.getParams();
@@ -330,6 +449,7 @@ void Lowering::emitCell(const CCell& cell) {
         for (int i = 0; i < inputs; ++i) locations.push_back(in(cell, i));
         append(new ExecStepCell(cell, locations, o));
     };
+    if (emitPattern(cell)) return;
     switch (cell.getKind()) {
         case CellKind::Slice: {
             // The field of w bits from bit `low`; sign bits only where the
