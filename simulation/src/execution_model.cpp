@@ -242,7 +242,7 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
   program.reach = 0;
   for (const auto& step : segment.steps) {
     if (!step) continue;
-    ProgramStep entry{step.get(), step->tableForm()};
+    ProgramStep entry{step.get(), step->tableForm(), kRunStep};
     TableForm& f = entry.form;
     if (f.op != TableOp::None) {
       const int enable = f.enabled ? f.enable : f.out;
@@ -250,10 +250,21 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
       const int highest = std::max({f.out, f.in0, f.in1, f.in2, enable});
       // Shared locations, and those outside the page (which the step
       // reports), go through the step.
-      if (lowest < 0 || highest >= m_pageSize)
+      if (lowest < 0 || highest >= m_pageSize) {
         f.op = TableOp::None;
-      else
+      } else {
         program.reach = std::max(program.reach, highest + 1LL);
+        const bool single = f.op == TableOp::SingleAdd || f.op == TableOp::SingleSub ||
+                            f.op == TableOp::SingleMult;
+        if (f.enabled)
+          entry.run = kRunEnabled;
+        else if (single)
+          entry.run = kRunSingle;
+        else if (f.op == TableOp::Copy)
+          entry.run = kRunCopy;
+        else
+          entry.run = f.word ? static_cast<unsigned char>(f.op) : static_cast<unsigned char>(kRunWide);
+      }
     }
     program.steps.push_back(entry);
   }
@@ -266,35 +277,53 @@ bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int f
   return true;
 }
 
+void ExecutionModel::runTableOp(const TableForm& f, MPZ* page) {
+  mpz_ptr out = page[f.out].value;
+  mpz_srcptr in0 = page[f.in0].value;
+  mpz_srcptr in1 = page[f.in1].value;
+  switch (f.op) {
+    case TableOp::SingleAdd:
+      FloatAddFlush::apply(out, in0, in1);
+      break;
+    case TableOp::SingleSub:
+      FloatSubFlush::apply(out, in0, in1);
+      break;
+    case TableOp::SingleMult:
+      FloatMultFlush::apply(out, in0, in1);
+      break;
+    default:
+      detail::applyPattern(f, out, in0, in1, page[f.in2].value);
+      break;
+  }
+}
+
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
   for (const ProgramStep& s : program.steps) {
     const TableForm& f = s.form;
-    if (f.op == TableOp::None || !page) {
+    if (__builtin_expect(s.run < kRunStep && page != nullptr, 1)) {
+      // A word operation: one dispatch, no call.
+      mpz_ptr out = page[f.out].value;
+      mpz_srcptr in0 = page[f.in0].value;
+      mpz_srcptr in1 = page[f.in1].value;
+      mpz_srcptr in2 = page[f.in2].value;
+      detail::dispatchWord(static_cast<TableOp>(s.run), [&](auto op) {
+        detail::applyWord<decltype(op)::value>(f, out, in0, in1, in2);
+      });
+      continue;
+    }
+    if (s.run == kRunStep || !page) {
       s.step->enabledExecute(*this);
       // The step may have changed the page or the storage.
       page = tablePage(program.reach);
       continue;
     }
     // Bit 0 in two's complement: odd values, of either sign, enable.
-    if (f.enabled && !mpz_odd_p(page[f.enable].value)) continue;
-    mpz_ptr out = page[f.out].value;
-    mpz_srcptr in0 = page[f.in0].value;
-    mpz_srcptr in1 = page[f.in1].value;
-    switch (f.op) {
-      case TableOp::SingleAdd:
-        FloatAddFlush::apply(out, in0, in1);
-        break;
-      case TableOp::SingleSub:
-        FloatSubFlush::apply(out, in0, in1);
-        break;
-      case TableOp::SingleMult:
-        FloatMultFlush::apply(out, in0, in1);
-        break;
-      default:
-        detail::applyPattern(f, out, in0, in1, page[f.in2].value);
-        break;
-    }
+    if (s.run == kRunEnabled && !mpz_odd_p(page[f.enable].value)) continue;
+    if (s.run == kRunCopy)
+      detail::copyValue(page[f.out].value, page[f.in0].value);
+    else
+      runTableOp(f, page);
   }
 }
 

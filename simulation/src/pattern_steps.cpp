@@ -160,8 +160,8 @@ ExecStepPattern* createExecStepPattern(TableOp op, int width, int inputBits, int
   form.word = width <= detail::kWordBits && inputBits <= detail::kWordBits;
   form.a = a;
   form.b = b;
-  form.c = c;
-  form.d = d;
+  form.c = static_cast<unsigned char>(c);
+  form.d = static_cast<unsigned char>(d);
   // The carry and the data inputs follow from the inputs given.
   if (op == TableOp::Add) form.a = inputs.size() > 2 ? 1 : 0;
   if (op == TableOp::Mux) form.a = static_cast<int>(std::max<std::size_t>(inputs.size(), 1) - 1);

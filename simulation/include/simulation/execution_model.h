@@ -157,9 +157,19 @@ class ExecutionModel {
   // A segment's steps as the step loop runs them: a table operation on
   // locations of the page straight from its entry, anything else through
   // the step. Rebuilt after a step is appended or its locations change.
+  // How the step loop runs an entry: a word pattern operation by its
+  // TableOp value, anything else by one of the codes from kRunStep on.
+  enum RunCode : unsigned char {
+    kRunStep = 0x80,  // through the step
+    kRunEnabled,      // a table operation behind an enable
+    kRunSingle,
+    kRunCopy,
+    kRunWide
+  };
   struct ProgramStep {
     ExecutionStep* step;
     TableForm form;  // TableOp::None: through the step
+    unsigned char run;
   };
   struct Program {
     std::vector<ProgramStep> steps;
@@ -196,6 +206,8 @@ class ExecutionModel {
   std::size_t groupTableIndex(InOutLocations* group);
   bool groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const;
   void runProgram(const Program& program);
+  // A table entry's operation on the page, without its enable.
+  static void runTableOp(const TableForm& form, MPZ* page);
   void transcribeSegment(TranscriptionStep& sink, ExecSegment& segment);
   ExecSegment* segmentWithInputs(const std::set<InOutLocations*>& inputs);
 

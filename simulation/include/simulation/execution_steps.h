@@ -63,6 +63,8 @@ struct TableForm {
   TableOp op = TableOp::None;
   bool word = false;
   bool enabled = false;
+  unsigned char c = 0;  // flags
+  unsigned char d = 0;
   int out = 0;
   int in0 = 0;
   int in1 = 0;
@@ -71,8 +73,6 @@ struct TableForm {
   int width = 0;
   int a = 0;
   int b = 0;
-  int c = 0;
-  int d = 0;
 };
 
 class ExecutionStep {

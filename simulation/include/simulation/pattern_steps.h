@@ -41,6 +41,7 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "simulation/execution_steps.h"
@@ -108,89 +109,125 @@ inline void copyValue(mpz_ptr out, mpz_srcptr in) {
     mpz_set(out, in);
 }
 
-// A word step: every operand and the result fit a machine word.
-inline void applyWordPattern(const TableForm& f, mpz_ptr out, mpz_srcptr in0, mpz_srcptr in1,
-                             mpz_srcptr in2) {
-  const std::uint64_t x = low64(in0), y = low64(in1), z = low64(in2);
-  std::uint64_t r = 0;
-  switch (f.op) {
-    case TableOp::Add:
-      r = x + y + (f.a ? z : 0);
-      break;
-    case TableOp::Sub:
-      r = x - y;
-      break;
-    case TableOp::AddSub:
-      r = z != 0 ? x + y : x - y;
-      break;
-    case TableOp::And:
-      r = x & y;
-      break;
-    case TableOp::Or:
-      r = x | y;
-      break;
-    case TableOp::Xor:
-      r = x ^ y;
-      break;
-    case TableOp::Not:
-      r = ~x;
-      break;
-    case TableOp::Slice: {
-      const __int128 v = f.c ? __int128(signedPattern(x, f.b)) : __int128(x);
-      r = f.a >= 0 ? floorShift(v, f.a) : scaleUp(static_cast<unsigned __int128>(v), -f.a);
-      break;
+// The two's complement low 64 bits of a stored value without a branch:
+// GMP points even an integer without limbs at a readable limb.
+inline std::uint64_t wordAt(mpz_srcptr v) {
+  const std::uint64_t limb = v->_mp_d[0];
+  const std::uint64_t magnitude = v->_mp_size != 0 ? limb : 0;
+  return v->_mp_size < 0 ? 0 - magnitude : magnitude;
+}
+
+// The inputs each word operation reads.
+constexpr int wordInputs(TableOp op) {
+  return op == TableOp::Add || op == TableOp::AddSub || op == TableOp::Mux ? 3
+         : op == TableOp::Mask || op == TableOp::Not || op == TableOp::Slice ||
+                 op == TableOp::Lzc || op == TableOp::ReduceAnd || op == TableOp::ReduceOr
+             ? 1
+             : 2;
+}
+
+// The result of a word operation before the mask to its width.
+template <TableOp Op>
+inline std::uint64_t wordResult(const TableForm& f, std::uint64_t x, std::uint64_t y,
+                                std::uint64_t z) {
+  if constexpr (Op == TableOp::Mask) {
+    return x;
+  } else if constexpr (Op == TableOp::Add) {
+    return x + y + (f.a ? z : 0);
+  } else if constexpr (Op == TableOp::Sub) {
+    return x - y;
+  } else if constexpr (Op == TableOp::AddSub) {
+    return z != 0 ? x + y : x - y;
+  } else if constexpr (Op == TableOp::And) {
+    return x & y;
+  } else if constexpr (Op == TableOp::Or) {
+    return x | y;
+  } else if constexpr (Op == TableOp::Xor) {
+    return x ^ y;
+  } else if constexpr (Op == TableOp::Not) {
+    return ~x;
+  } else if constexpr (Op == TableOp::Slice) {
+    if (!f.c) {
+      if (f.a >= 0) return f.a >= kWordBits ? 0 : x >> f.a;
+      return -f.a >= kWordBits ? 0 : x << -f.a;
     }
-    case TableOp::Compare:
-      r = compareHolds(f.a, f.c ? order(signedPattern(x, f.b), signedPattern(y, f.b)) : order(x, y));
-      break;
-    case TableOp::Mux:
-      r = x == 0 ? y : (x == 1 && f.a == 2 ? z : 0);
-      break;
-    case TableOp::Mul: {
-      const __int128 a = (f.d & 1) ? __int128(signedPattern(x, f.b)) : __int128(x);
-      const __int128 b = (f.d & 2) ? __int128(signedPattern(y, f.c)) : __int128(y);
-      // Two unsigned words can exceed the signed range; a signed factor
-      // keeps the product within it.
-      if ((f.d & 3) == 0) {
-        const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
-        r = f.a >= 0 ? (f.a >= 128 ? 0 : static_cast<std::uint64_t>(p >> f.a)) : scaleUp(p, -f.a);
-      } else {
-        const __int128 p = a * b;
-        r = f.a >= 0 ? floorShift(p, f.a) : scaleUp(static_cast<unsigned __int128>(p), -f.a);
-      }
-      break;
+    const __int128 v = signedPattern(x, f.b);
+    return f.a >= 0 ? floorShift(v, f.a) : scaleUp(static_cast<unsigned __int128>(v), -f.a);
+  } else if constexpr (Op == TableOp::Compare) {
+    return compareHolds(f.a, f.c ? order(signedPattern(x, f.b), signedPattern(y, f.b))
+                                 : order(x, y));
+  } else if constexpr (Op == TableOp::Mux) {
+    // A select of 0 or 1 picks its input; anything else gives 0.
+    const std::uint64_t picked = x == 0 ? y : z;
+    return x < static_cast<std::uint64_t>(f.a) ? picked : 0;
+  } else if constexpr (Op == TableOp::Mul) {
+    if ((f.d & 3) == 0) {
+      // Two unsigned words can exceed the signed range.
+      const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+      return f.a >= 0 ? (f.a >= 128 ? 0 : static_cast<std::uint64_t>(p >> f.a)) : scaleUp(p, -f.a);
     }
-    case TableOp::ShiftLeft:
-      r = y >= static_cast<std::uint64_t>(f.width) ? 0 : x << y;
-      break;
-    case TableOp::ShiftRight: {
-      const std::int64_t s = f.c ? signedPattern(x, f.width) : 0;
-      if (y >= static_cast<std::uint64_t>(f.width))
-        r = s < 0 ? ~std::uint64_t(0) : 0;
-      else
-        r = f.c ? static_cast<std::uint64_t>(s >> y) : x >> y;
-      break;
-    }
-    case TableOp::Lzc:
-      r = x == 0 ? static_cast<std::uint64_t>(f.b)
-                 : static_cast<std::uint64_t>(f.b - (kWordBits - __builtin_clzll(x)));
-      break;
-    case TableOp::Concat:
-      r = x | (f.b >= kWordBits ? 0 : y << f.b);
-      break;
-    case TableOp::ReduceAnd:
-      r = x == lowMask(f.b);
-      break;
-    case TableOp::ReduceOr:
-      r = x != 0;
-      break;
-    case TableOp::Mask:
-      r = x;
-      break;
-    default:
-      break;
+    // A signed factor keeps the product within the signed range.
+    const __int128 a = (f.d & 1) ? __int128(signedPattern(x, f.b)) : __int128(x);
+    const __int128 b = (f.d & 2) ? __int128(signedPattern(y, f.c)) : __int128(y);
+    const __int128 p = a * b;
+    return f.a >= 0 ? floorShift(p, f.a) : scaleUp(static_cast<unsigned __int128>(p), -f.a);
+  } else if constexpr (Op == TableOp::ShiftLeft) {
+    return y >= static_cast<std::uint64_t>(f.width) ? 0 : x << y;
+  } else if constexpr (Op == TableOp::ShiftRight) {
+    const std::int64_t s = f.c ? signedPattern(x, f.width) : 0;
+    if (y >= static_cast<std::uint64_t>(f.width)) return s < 0 ? ~std::uint64_t(0) : 0;
+    return f.c ? static_cast<std::uint64_t>(s >> y) : x >> y;
+  } else if constexpr (Op == TableOp::Lzc) {
+    return x == 0 ? static_cast<std::uint64_t>(f.b)
+                  : static_cast<std::uint64_t>(f.b - (kWordBits - __builtin_clzll(x)));
+  } else if constexpr (Op == TableOp::Concat) {
+    return x | (f.b >= kWordBits ? 0 : y << f.b);
+  } else if constexpr (Op == TableOp::ReduceAnd) {
+    return x == lowMask(f.b);
+  } else {
+    static_assert(Op == TableOp::ReduceOr, "a word operation");
+    return x != 0;
   }
-  setPattern(out, r & lowMask(f.width));
+}
+
+// A word step: every operand and the result fit a machine word.
+template <TableOp Op>
+__attribute__((always_inline)) inline void applyWord(const TableForm& f, mpz_ptr out,
+                                                     mpz_srcptr in0, mpz_srcptr in1,
+                                                     mpz_srcptr in2) {
+  constexpr int inputs = wordInputs(Op);
+  const std::uint64_t x = wordAt(in0);
+  const std::uint64_t y = inputs > 1 ? wordAt(in1) : 0;
+  const std::uint64_t z = inputs > 2 ? wordAt(in2) : 0;
+  setPattern(out, wordResult<Op>(f, x, y, z) & lowMask(f.width));
+}
+
+// Calls run(std::integral_constant<TableOp, op>()) for a word operation;
+// false for any other.
+template <class Run>
+__attribute__((always_inline)) inline bool dispatchWord(TableOp op, Run&& run) {
+  typedef TableOp O;
+  switch (op) {
+    case O::Mask: run(std::integral_constant<O, O::Mask>()); return true;
+    case O::Add: run(std::integral_constant<O, O::Add>()); return true;
+    case O::Sub: run(std::integral_constant<O, O::Sub>()); return true;
+    case O::AddSub: run(std::integral_constant<O, O::AddSub>()); return true;
+    case O::And: run(std::integral_constant<O, O::And>()); return true;
+    case O::Or: run(std::integral_constant<O, O::Or>()); return true;
+    case O::Xor: run(std::integral_constant<O, O::Xor>()); return true;
+    case O::Not: run(std::integral_constant<O, O::Not>()); return true;
+    case O::Slice: run(std::integral_constant<O, O::Slice>()); return true;
+    case O::Compare: run(std::integral_constant<O, O::Compare>()); return true;
+    case O::Mux: run(std::integral_constant<O, O::Mux>()); return true;
+    case O::Mul: run(std::integral_constant<O, O::Mul>()); return true;
+    case O::ShiftLeft: run(std::integral_constant<O, O::ShiftLeft>()); return true;
+    case O::ShiftRight: run(std::integral_constant<O, O::ShiftRight>()); return true;
+    case O::Lzc: run(std::integral_constant<O, O::Lzc>()); return true;
+    case O::Concat: run(std::integral_constant<O, O::Concat>()); return true;
+    case O::ReduceAnd: run(std::integral_constant<O, O::ReduceAnd>()); return true;
+    case O::ReduceOr: run(std::integral_constant<O, O::ReduceOr>()); return true;
+    default: return false;
+  }
 }
 
 // A wide step (see patternSupports), on GMP values.
@@ -247,13 +284,13 @@ inline void applyWidePattern(const TableForm& f, mpz_ptr out, mpz_srcptr in0, mp
 }
 
 // What a table entry of a copy, a mask or a pattern operation does.
-inline void applyPattern(const TableForm& f, mpz_ptr out, mpz_srcptr in0, mpz_srcptr in1,
-                         mpz_srcptr in2) {
+__attribute__((always_inline)) inline void applyPattern(const TableForm& f, mpz_ptr out,
+                                                        mpz_srcptr in0, mpz_srcptr in1,
+                                                        mpz_srcptr in2) {
   if (f.op == TableOp::Copy)
     copyValue(out, in0);
-  else if (f.word)
-    applyWordPattern(f, out, in0, in1, in2);
-  else
+  else if (!f.word ||
+           !dispatchWord(f.op, [&](auto op) { applyWord<decltype(op)::value>(f, out, in0, in1, in2); }))
     applyWidePattern(f, out, in0, in1, in2);
 }
 
