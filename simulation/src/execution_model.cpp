@@ -232,6 +232,7 @@ bool ExecutionModel::buildRunTables() {
 
 void ExecutionModel::buildPrograms() {
   m_programEdits = ExecStepNode::locationEdits();
+  m_words.assign(static_cast<std::size_t>(std::max(m_pageSize, 0)), 0);
   for (SegmentTable& s : m_segmentTables) buildProgram(*s.segment, s.program);
   buildProgram(m_finalSegment, m_finalProgram);
   m_programsValid = true;
@@ -268,6 +269,35 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
     }
     program.steps.push_back(entry);
   }
+  addWordLoads(program);
+}
+
+void ExecutionModel::addWordLoads(Program& program) const {
+  std::vector<ProgramStep> steps;
+  steps.reserve(program.steps.size());
+  std::vector<char> current(static_cast<std::size_t>(std::max(m_pageSize, 0)), 0);
+  std::vector<int> touched;
+  for (const ProgramStep& entry : program.steps) {
+    if (entry.run >= kRunStep) {
+      for (int location : touched) current[static_cast<std::size_t>(location)] = 0;
+      touched.clear();
+      steps.push_back(entry);
+      continue;
+    }
+    for (int location : {entry.form.in0, entry.form.in1, entry.form.in2}) {
+      char& c = current[static_cast<std::size_t>(location)];
+      if (c) continue;
+      ProgramStep load{nullptr, TableForm(), kRunLoad};
+      load.form.in0 = location;
+      steps.push_back(load);
+      c = 1;
+      touched.push_back(location);
+    }
+    current[static_cast<std::size_t>(entry.form.out)] = 1;
+    touched.push_back(entry.form.out);
+    steps.push_back(entry);
+  }
+  program.steps.swap(steps);
 }
 
 bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const {
@@ -297,33 +327,53 @@ void ExecutionModel::runTableOp(const TableForm& f, MPZ* page) {
   }
 }
 
+void ExecutionModel::runSteps(const Program& program, std::size_t next) {
+  for (; next < program.steps.size(); ++next)
+    if (ExecutionStep* step = program.steps[next].step) step->enabledExecute(*this);
+}
+
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
-  for (const ProgramStep& s : program.steps) {
+  std::uint64_t* const words = m_words.data();
+  const std::size_t count = program.steps.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ProgramStep& s = program.steps[i];
     const TableForm& f = s.form;
-    if (__builtin_expect(s.run < kRunStep && page != nullptr, 1)) {
+    if (__builtin_expect(!page, 0)) return runSteps(program, i);
+    if (__builtin_expect(s.run < kRunStep, 1)) {
       // A word operation: one dispatch, no call.
-      mpz_ptr out = page[f.out].value;
-      mpz_srcptr in0 = page[f.in0].value;
-      mpz_srcptr in1 = page[f.in1].value;
-      mpz_srcptr in2 = page[f.in2].value;
       detail::dispatchWord(static_cast<TableOp>(s.run), [&](auto op) {
-        detail::applyWord<decltype(op)::value>(f, out, in0, in1, in2);
+        constexpr TableOp kOp = decltype(op)::value;
+        constexpr int inputs = detail::wordInputs(kOp);
+        const std::uint64_t r =
+            detail::wordResult<kOp>(f, words[f.in0], inputs > 1 ? words[f.in1] : 0,
+                                    inputs > 2 ? words[f.in2] : 0) &
+            detail::lowMask(f.width);
+        words[f.out] = r;
+        detail::setPattern(page[f.out].value, r);
       });
       continue;
     }
-    if (s.run == kRunStep || !page) {
-      s.step->enabledExecute(*this);
-      // The step may have changed the page or the storage.
-      page = tablePage(program.reach);
-      continue;
+    switch (s.run) {
+      case kRunLoad:
+        words[f.in0] = detail::wordAt(page[f.in0].value);
+        break;
+      case kRunStep:
+        s.step->enabledExecute(*this);
+        // The step may have changed the page or the storage.
+        page = tablePage(program.reach);
+        break;
+      case kRunCopy:
+        detail::copyValue(page[f.out].value, page[f.in0].value);
+        break;
+      case kRunEnabled:
+        // Bit 0 in two's complement: odd values, of either sign, enable.
+        if (mpz_odd_p(page[f.enable].value)) runTableOp(f, page);
+        break;
+      default:
+        runTableOp(f, page);
+        break;
     }
-    // Bit 0 in two's complement: odd values, of either sign, enable.
-    if (s.run == kRunEnabled && !mpz_odd_p(page[f.enable].value)) continue;
-    if (s.run == kRunCopy)
-      detail::copyValue(page[f.out].value, page[f.in0].value);
-    else
-      runTableOp(f, page);
   }
 }
 

@@ -159,12 +159,19 @@ class ExecutionModel {
   // the step. Rebuilt after a step is appended or its locations change.
   // How the step loop runs an entry: a word pattern operation by its
   // TableOp value, anything else by one of the codes from kRunStep on.
+  //
+  // Word operations read their operands from m_words, a word per location
+  // of the page, and write their results there and into storage. Within a
+  // stretch of word operations a location's word is current once a word
+  // operation has written it or a load entry has read it from storage; any
+  // other entry ends the stretch, and the next one loads again.
   enum RunCode : unsigned char {
     kRunStep = 0x80,  // through the step
     kRunEnabled,      // a table operation behind an enable
     kRunSingle,
     kRunCopy,
-    kRunWide
+    kRunWide,
+    kRunLoad  // the word of location form.in0 from storage
   };
   struct ProgramStep {
     ExecutionStep* step;
@@ -196,6 +203,10 @@ class ExecutionModel {
   bool buildRunTables();
   void buildPrograms();
   void buildProgram(const ExecSegment& segment, Program& program) const;
+  // Places load entries before the word operations that need them.
+  void addWordLoads(Program& program) const;
+  // The entries from `next` on through their steps.
+  void runSteps(const Program& program, std::size_t next);
   // The current page's first value when storage holds the page up to
   // `reach`, else null.
   MPZ* tablePage(long long reach) {
@@ -247,6 +258,7 @@ class ExecutionModel {
   bool m_programsValid;
   unsigned long m_programEdits;  // ExecStepNode::locationEdits() they were built at
   std::vector<char> m_ready;
+  std::vector<std::uint64_t> m_words;  // see RunCode
 
   static std::unordered_map<const ExecutionModel*, int>& modelRegistry();
   static std::unordered_map<std::string, std::uint32_t>& topPathIndex();
