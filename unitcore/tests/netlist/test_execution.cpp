@@ -307,7 +307,7 @@ TEST(Execution, TranscriptionNamesTheLayersCellSteps) {
     fx.model.getExecutionModel()->transcribe(writer);
     std::fclose(file);
     const std::string text = testsupport::readFile(path);
-    for (const char* step : {"[Cell:Lzc]", "[Cell:Compare]", "[Add]", "[Mask]", "[Cell:Watch]"})
+    for (const char* step : {"[Cell:Lzc]", "[Cell:Compare]", "[Cell:Add]", "[Mask]", "[Cell:Watch]"})
         EXPECT_NE(std::string::npos, text.find(step)) << step << "\n" << text;
 }
 
