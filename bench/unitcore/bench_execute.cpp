@@ -159,6 +159,7 @@ void BM_Execute64(benchmark::State& state) {
     sideBySide(
         state, [&] { n.model.Execute(); },
         {{"native", [&] { sink = nativeStages(sink + 1, 0xfedcba987654321ULL, constants); }}}, n.cells);
+    simbench::target(state, "native", 10);
 }
 
 void BM_Execute130(benchmark::State& state) {
@@ -174,6 +175,7 @@ void BM_Execute130(benchmark::State& state) {
     sideBySide(
         state, [&] { n.model.Execute(); }, {{"mpz", [&] { gmp.run(0x123456789abcdefULL, 0xfedcba987654321ULL); }}},
         n.cells);
+    simbench::target(state, "mpz", 3);
 }
 
 // One cycle per run: the execution model on a page of a host's instance

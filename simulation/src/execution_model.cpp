@@ -255,8 +255,8 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
         f.op = TableOp::None;
       } else {
         program.reach = std::max(program.reach, highest + 1LL);
-        const bool single = f.op == TableOp::SingleAdd || f.op == TableOp::SingleSub ||
-                            f.op == TableOp::SingleMult;
+        const bool single =
+            f.op == TableOp::SingleAdd || f.op == TableOp::SingleSub || f.op == TableOp::SingleMult;
         if (f.enabled)
           entry.run = kRunEnabled;
         else if (single)
@@ -264,7 +264,8 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
         else if (f.op == TableOp::Copy)
           entry.run = kRunCopy;
         else
-          entry.run = f.word ? static_cast<unsigned char>(f.op) : static_cast<unsigned char>(kRunWide);
+          entry.run =
+              f.word ? static_cast<unsigned char>(f.op) : static_cast<unsigned char>(kRunWide);
       }
     }
     program.steps.push_back(entry);

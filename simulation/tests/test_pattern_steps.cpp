@@ -75,7 +75,14 @@ std::vector<Case> cases() {
       };
     };
     all.push_back({"Add", TableOp::Add, w, two, 0, 0, 0, 0, ring(mpz_add)});
-    all.push_back({"Add carry", TableOp::Add, w, {w, w, 1}, 0, 0, 0, 0,
+    all.push_back({"Add carry",
+                   TableOp::Add,
+                   w,
+                   {w, w, 1},
+                   0,
+                   0,
+                   0,
+                   0,
                    [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr z) {
                      mpz_add(out, x, y);
                      mpz_add(out, out, z);
@@ -85,7 +92,14 @@ std::vector<Case> cases() {
     all.push_back({"And", TableOp::And, w, two, 0, 0, 0, 0, ring(mpz_and)});
     all.push_back({"Or", TableOp::Or, w, two, 0, 0, 0, 0, ring(mpz_ior)});
     all.push_back({"Xor", TableOp::Xor, w, two, 0, 0, 0, 0, ring(mpz_xor)});
-    all.push_back({"Mux of two", TableOp::Mux, w, {2, w, w}, 0, 0, 0, 0,
+    all.push_back({"Mux of two",
+                   TableOp::Mux,
+                   w,
+                   {2, w, w},
+                   0,
+                   0,
+                   0,
+                   0,
                    [](mpz_ptr out, mpz_srcptr s, mpz_srcptr y, mpz_srcptr z) {
                      if (mpz_cmp_ui(s, 0) == 0)
                        mpz_set(out, y);
@@ -94,7 +108,14 @@ std::vector<Case> cases() {
                      else
                        mpz_set_ui(out, 0);
                    }});
-    all.push_back({"Mux of one", TableOp::Mux, w, {1, w}, 0, 0, 0, 0,
+    all.push_back({"Mux of one",
+                   TableOp::Mux,
+                   w,
+                   {1, w},
+                   0,
+                   0,
+                   0,
+                   0,
                    [](mpz_ptr out, mpz_srcptr s, mpz_srcptr y, mpz_srcptr) {
                      if (mpz_cmp_ui(s, 0) == 0)
                        mpz_set(out, y);
@@ -103,24 +124,32 @@ std::vector<Case> cases() {
                    }});
     for (int op = 0; op < 6; ++op)
       for (int s = 0; s < (w <= 64 ? 2 : 1); ++s)
-        all.push_back({"Compare", TableOp::Compare, 1, two, op, w, s, 0,
-                       [w, op, s](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr) {
-                         MPZ a, b;
-                         if (s) {
-                           asSigned(a.value, x, w);
-                           asSigned(b.value, y, w);
-                         } else {
-                           mpz_set(a.value, x);
-                           mpz_set(b.value, y);
-                         }
-                         mpz_set_ui(out, holds(static_cast<PatternCompare>(op), mpz_cmp(a.value, b.value)));
-                       }});
+        all.push_back(
+            {"Compare", TableOp::Compare, 1, two, op, w, s, 0,
+             [w, op, s](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr) {
+               MPZ a, b;
+               if (s) {
+                 asSigned(a.value, x, w);
+                 asSigned(b.value, y, w);
+               } else {
+                 mpz_set(a.value, x);
+                 mpz_set(b.value, y);
+               }
+               mpz_set_ui(out, holds(static_cast<PatternCompare>(op), mpz_cmp(a.value, b.value)));
+             }});
     // Fields inside, across and beyond the operand, either way.
     for (int low : {-70, -3, 0, 5, w - 1, w + 2, 140})
       for (int out : {1, 20, 64, 65})
         for (int s = 0; s < 2; ++s) {
           if (s && (w > 64 || out > 64)) continue;
-          all.push_back({"Slice", TableOp::Slice, out, {w}, low, w, s, 0,
+          all.push_back({"Slice",
+                         TableOp::Slice,
+                         out,
+                         {w},
+                         low,
+                         w,
+                         s,
+                         0,
                          [w, low, out, s](mpz_ptr r, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
                            if (s)
                              asSigned(r, x, w);
@@ -132,7 +161,14 @@ std::vector<Case> cases() {
         }
     if (w > 64) continue;
     // The word-only operations.
-    all.push_back({"AddSub", TableOp::AddSub, w, {w, w, 1}, 0, 0, 0, 0,
+    all.push_back({"AddSub",
+                   TableOp::AddSub,
+                   w,
+                   {w, w, 1},
+                   0,
+                   0,
+                   0,
+                   0,
                    [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr z) {
                      if (mpz_sgn(z) != 0)
                        mpz_add(out, x, y);
@@ -140,14 +176,29 @@ std::vector<Case> cases() {
                        mpz_sub(out, x, y);
                      modulo(out, w);
                    }});
-    all.push_back({"Not", TableOp::Not, w, {w}, 0, 0, 0, 0, [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
+    all.push_back({"Not",
+                   TableOp::Not,
+                   w,
+                   {w},
+                   0,
+                   0,
+                   0,
+                   0,
+                   [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
                      mpz_com(out, x);
                      modulo(out, w);
                    }});
     for (int wa : {1, 17, 64})
       for (int drop : {-5, 0, 3, 60, 127, 130})
         for (int signs = 0; signs < 4; ++signs)
-          all.push_back({"Mul", TableOp::Mul, w, {wa, w}, drop, wa, w, signs,
+          all.push_back({"Mul",
+                         TableOp::Mul,
+                         w,
+                         {wa, w},
+                         drop,
+                         wa,
+                         w,
+                         signs,
                          [w, wa, drop, signs](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr) {
                            MPZ a, b;
                            if (signs & 1)
@@ -162,13 +213,27 @@ std::vector<Case> cases() {
                            floorScale(out, out, drop);
                            modulo(out, w);
                          }});
-    all.push_back({"ShiftLeft", TableOp::ShiftLeft, w, {w, 8}, 0, 0, 0, 0,
+    all.push_back({"ShiftLeft",
+                   TableOp::ShiftLeft,
+                   w,
+                   {w, 8},
+                   0,
+                   0,
+                   0,
+                   0,
                    [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr) {
                      floorScale(out, x, -static_cast<long>(mpz_get_ui(y)));
                      modulo(out, w);
                    }});
     for (int s = 0; s < 2; ++s)
-      all.push_back({"ShiftRight", TableOp::ShiftRight, w, {w, 8}, 0, 0, s, 0,
+      all.push_back({"ShiftRight",
+                     TableOp::ShiftRight,
+                     w,
+                     {w, 8},
+                     0,
+                     0,
+                     s,
+                     0,
                      [w, s](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr) {
                        if (s)
                          asSigned(out, x, w);
@@ -177,22 +242,54 @@ std::vector<Case> cases() {
                        floorScale(out, out, static_cast<long>(mpz_get_ui(y)));
                        modulo(out, w);
                      }});
-    all.push_back({"Lzc", TableOp::Lzc, 7, {w}, 0, w, 0, 0, [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
-                     mpz_set_ui(out, static_cast<unsigned long>(
-                                         w - (mpz_sgn(x) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(x, 2)))));
-                   }});
+    all.push_back(
+        {"Lzc",
+         TableOp::Lzc,
+         7,
+         {w},
+         0,
+         w,
+         0,
+         0,
+         [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
+           mpz_set_ui(out, static_cast<unsigned long>(
+                               w - (mpz_sgn(x) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(x, 2)))));
+         }});
     if (w < 64)
-      all.push_back({"Concat", TableOp::Concat, 64, {w, 64 - w}, 0, w, 0, 0,
+      all.push_back({"Concat",
+                     TableOp::Concat,
+                     64,
+                     {w, 64 - w},
+                     0,
+                     w,
+                     0,
+                     0,
                      [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr y, mpz_srcptr) {
                        mpz_mul_2exp(out, y, static_cast<mp_bitcnt_t>(w));
                        mpz_ior(out, out, x);
                      }});
-    all.push_back({"ReduceAnd", TableOp::ReduceAnd, 1, {w}, 0, w, 0, 0,
+    all.push_back({"ReduceAnd",
+                   TableOp::ReduceAnd,
+                   1,
+                   {w},
+                   0,
+                   w,
+                   0,
+                   0,
                    [w](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
                      mpz_set_ui(out, mpz_popcount(x) == static_cast<mp_bitcnt_t>(w));
                    }});
-    all.push_back({"ReduceOr", TableOp::ReduceOr, 1, {w}, 0, 0, 0, 0,
-                   [](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) { mpz_set_ui(out, mpz_sgn(x) != 0); }});
+    all.push_back({"ReduceOr",
+                   TableOp::ReduceOr,
+                   1,
+                   {w},
+                   0,
+                   0,
+                   0,
+                   0,
+                   [](mpz_ptr out, mpz_srcptr x, mpz_srcptr, mpz_srcptr) {
+                     mpz_set_ui(out, mpz_sgn(x) != 0);
+                   }});
   }
   return all;
 }
@@ -204,7 +301,8 @@ std::vector<MPZ> patterns(testsupport::RandomOperands& random, int bits, bool am
   for (std::size_t i = 0; i < values.size(); ++i) {
     mpz_ptr v = values[i].value;
     if (amount) {
-      mpz_set_ui(v, static_cast<unsigned long>(random.engine()() % static_cast<unsigned long>(width + 3)));
+      mpz_set_ui(
+          v, static_cast<unsigned long>(random.engine()() % static_cast<unsigned long>(width + 3)));
     } else {
       random.signedOperand(v, static_cast<unsigned>(bits));
       if (i < 3) mpz_set_si(v, static_cast<long>(i) - 1);  // 0, -1 (all ones), 1
@@ -235,14 +333,16 @@ TEST(PatternSteps, EveryOperationMatchesItsDefinitionOnWordsAndWideValues) {
       std::vector<int> locations;
       for (int i = 0; i < inputs; ++i) locations.push_back(i);
       const int out = table ? 3 : -1;
-      ExecStepPattern* step = createExecStepPattern(c.op, c.width, inputBits, out, locations, c.a, c.b, c.c, c.d);
+      ExecStepPattern* step =
+          createExecStepPattern(c.op, c.width, inputBits, out, locations, c.a, c.b, c.c, c.d);
       ASSERT_NE(nullptr, step) << c.name << " " << c.width;
       t.model.appendStep(step);
       t.start();
       std::vector<std::vector<MPZ>> values;
       const bool shift = c.op == TableOp::ShiftLeft || c.op == TableOp::ShiftRight;
       for (int i = 0; i < inputs; ++i)
-        values.push_back(patterns(random, c.inputWidths[static_cast<std::size_t>(i)], shift && i == 1, c.width));
+        values.push_back(
+            patterns(random, c.inputWidths[static_cast<std::size_t>(i)], shift && i == 1, c.width));
       for (std::size_t k = 0; k < values[0].size(); ++k) {
         MPZ none, expected, got;
         mpz_srcptr v[3] = {none.value, none.value, none.value};
@@ -254,9 +354,9 @@ TEST(PatternSteps, EveryOperationMatchesItsDefinitionOnWordsAndWideValues) {
         t.cycle();
         ASSERT_EQ(0, t.model.read(out, got.value));
         EXPECT_EQ(text(expected.value), text(got.value))
-            << c.name << " width " << c.width << " a " << c.a << " b " << c.b << " c " << c.c << " d " << c.d
-            << (table ? " (table)" : " (step)") << " x " << text(v[0]) << " y " << text(v[1]) << " z "
-            << text(v[2]);
+            << c.name << " width " << c.width << " a " << c.a << " b " << c.b << " c " << c.c
+            << " d " << c.d << (table ? " (table)" : " (step)") << " x " << text(v[0]) << " y "
+            << text(v[1]) << " z " << text(v[2]);
       }
     }
   }
@@ -265,7 +365,8 @@ TEST(PatternSteps, EveryOperationMatchesItsDefinitionOnWordsAndWideValues) {
 // No pattern step reads a wide value signed, nor has a wide form of the
 // word-only operations.
 TEST(PatternSteps, WideFormsExistOnlyWhereGmpComputesThem) {
-  EXPECT_NE(nullptr, std::unique_ptr<ExecStepPattern>(createExecStepPattern(TableOp::Add, 130, 130, 2, {0, 1})));
+  EXPECT_NE(nullptr, std::unique_ptr<ExecStepPattern>(
+                         createExecStepPattern(TableOp::Add, 130, 130, 2, {0, 1})));
   EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Mul, 130, 64, 2, {0, 1}));
   EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Compare, 1, 65, 2, {0, 1}, 2, 65, 1));
   EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Slice, 65, 65, 2, {0}, 0, 65, 1));
@@ -276,10 +377,10 @@ TEST(PatternSteps, WideFormsExistOnlyWhereGmpComputesThem) {
 // another step or the host writes in between is what the next one reads.
 TEST(PatternSteps, WordsFollowEveryOtherWriter) {
   simtest::Model t(5);
-  t.model.appendStep(createExecStepPattern(TableOp::Add, 64, 64, 2, {0, 1}));    // 2 := x + y
-  t.model.appendStep(createExecStepConst(simtest::mpz(5), 0));                    // x := 5
-  t.model.appendStep(createExecStepPattern(TableOp::Add, 64, 64, 3, {0, 2}));    // 3 := 5 + (x + y)
-  t.model.appendStep(createExecStepPattern(TableOp::Xor, 64, 64, 4, {3, 1}));    // 4 := 3 ^ y
+  t.model.appendStep(createExecStepPattern(TableOp::Add, 64, 64, 2, {0, 1}));  // 2 := x + y
+  t.model.appendStep(createExecStepConst(simtest::mpz(5), 0));                 // x := 5
+  t.model.appendStep(createExecStepPattern(TableOp::Add, 64, 64, 3, {0, 2}));  // 3 := 5 + (x + y)
+  t.model.appendStep(createExecStepPattern(TableOp::Xor, 64, 64, 4, {3, 1}));  // 4 := 3 ^ y
   t.start();
   t.set(0, 1);
   t.set(1, 2);

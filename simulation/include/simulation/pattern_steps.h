@@ -154,8 +154,8 @@ inline std::uint64_t wordResult(const TableForm& f, std::uint64_t x, std::uint64
     const __int128 v = signedPattern(x, f.b);
     return f.a >= 0 ? floorShift(v, f.a) : scaleUp(static_cast<unsigned __int128>(v), -f.a);
   } else if constexpr (Op == TableOp::Compare) {
-    return compareHolds(f.a, f.c ? order(signedPattern(x, f.b), signedPattern(y, f.b))
-                                 : order(x, y));
+    return compareHolds(f.a,
+                        f.c ? order(signedPattern(x, f.b), signedPattern(y, f.b)) : order(x, y));
   } else if constexpr (Op == TableOp::Mux) {
     // A select of 0 or 1 picks its input; anything else gives 0.
     const std::uint64_t picked = x == 0 ? y : z;
@@ -208,25 +208,62 @@ template <class Run>
 __attribute__((always_inline)) inline bool dispatchWord(TableOp op, Run&& run) {
   typedef TableOp O;
   switch (op) {
-    case O::Mask: run(std::integral_constant<O, O::Mask>()); return true;
-    case O::Add: run(std::integral_constant<O, O::Add>()); return true;
-    case O::Sub: run(std::integral_constant<O, O::Sub>()); return true;
-    case O::AddSub: run(std::integral_constant<O, O::AddSub>()); return true;
-    case O::And: run(std::integral_constant<O, O::And>()); return true;
-    case O::Or: run(std::integral_constant<O, O::Or>()); return true;
-    case O::Xor: run(std::integral_constant<O, O::Xor>()); return true;
-    case O::Not: run(std::integral_constant<O, O::Not>()); return true;
-    case O::Slice: run(std::integral_constant<O, O::Slice>()); return true;
-    case O::Compare: run(std::integral_constant<O, O::Compare>()); return true;
-    case O::Mux: run(std::integral_constant<O, O::Mux>()); return true;
-    case O::Mul: run(std::integral_constant<O, O::Mul>()); return true;
-    case O::ShiftLeft: run(std::integral_constant<O, O::ShiftLeft>()); return true;
-    case O::ShiftRight: run(std::integral_constant<O, O::ShiftRight>()); return true;
-    case O::Lzc: run(std::integral_constant<O, O::Lzc>()); return true;
-    case O::Concat: run(std::integral_constant<O, O::Concat>()); return true;
-    case O::ReduceAnd: run(std::integral_constant<O, O::ReduceAnd>()); return true;
-    case O::ReduceOr: run(std::integral_constant<O, O::ReduceOr>()); return true;
-    default: return false;
+    case O::Mask:
+      run(std::integral_constant<O, O::Mask>());
+      return true;
+    case O::Add:
+      run(std::integral_constant<O, O::Add>());
+      return true;
+    case O::Sub:
+      run(std::integral_constant<O, O::Sub>());
+      return true;
+    case O::AddSub:
+      run(std::integral_constant<O, O::AddSub>());
+      return true;
+    case O::And:
+      run(std::integral_constant<O, O::And>());
+      return true;
+    case O::Or:
+      run(std::integral_constant<O, O::Or>());
+      return true;
+    case O::Xor:
+      run(std::integral_constant<O, O::Xor>());
+      return true;
+    case O::Not:
+      run(std::integral_constant<O, O::Not>());
+      return true;
+    case O::Slice:
+      run(std::integral_constant<O, O::Slice>());
+      return true;
+    case O::Compare:
+      run(std::integral_constant<O, O::Compare>());
+      return true;
+    case O::Mux:
+      run(std::integral_constant<O, O::Mux>());
+      return true;
+    case O::Mul:
+      run(std::integral_constant<O, O::Mul>());
+      return true;
+    case O::ShiftLeft:
+      run(std::integral_constant<O, O::ShiftLeft>());
+      return true;
+    case O::ShiftRight:
+      run(std::integral_constant<O, O::ShiftRight>());
+      return true;
+    case O::Lzc:
+      run(std::integral_constant<O, O::Lzc>());
+      return true;
+    case O::Concat:
+      run(std::integral_constant<O, O::Concat>());
+      return true;
+    case O::ReduceAnd:
+      run(std::integral_constant<O, O::ReduceAnd>());
+      return true;
+    case O::ReduceOr:
+      run(std::integral_constant<O, O::ReduceOr>());
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -289,8 +326,9 @@ __attribute__((always_inline)) inline void applyPattern(const TableForm& f, mpz_
                                                         mpz_srcptr in2) {
   if (f.op == TableOp::Copy)
     copyValue(out, in0);
-  else if (!f.word ||
-           !dispatchWord(f.op, [&](auto op) { applyWord<decltype(op)::value>(f, out, in0, in1, in2); }))
+  else if (!f.word || !dispatchWord(f.op, [&](auto op) {
+             applyWord<decltype(op)::value>(f, out, in0, in1, in2);
+           }))
     applyWidePattern(f, out, in0, in1, in2);
 }
 
