@@ -415,9 +415,10 @@ bool Lowering::emitPattern(const CCell& cell) {
             d = (p.signedA ? 1 : 0) | (p.signedB ? 2 : 0);
             break;
         case CellKind::Compare:
+            // Equal patterns of one width are equal values, signed or not.
             a = static_cast<int>(patternCompare(p.compare));
             b = x;
-            c = p.signedCompare ? 1 : 0;
+            c = p.signedCompare && p.compare != CompareOp::EQ && p.compare != CompareOp::NE ? 1 : 0;
             break;
         case CellKind::ShiftRight:
             c = p.arithmetic ? 1 : 0;
@@ -488,17 +489,6 @@ void Lowering::emitCell(const CCell& cell) {
             sim::OperatorInfo d = description({inWidth(cell, 0)});
             return append(sim::createExecStepRedOr(d, o, in(cell, 0)));
         }
-        case CellKind::Add: {
-            sim::OperatorInfo d = description();
-            append(sim::createExecStepAdd(d, o, in(cell, 0), in(cell, 1)));
-            if (inputs == 3) append(sim::createExecStepAdd(d, o, o, in(cell, 2)));
-            return mask();
-        }
-        case CellKind::Sub: {
-            sim::OperatorInfo d = description();
-            append(sim::createExecStepSub(d, o, in(cell, 0), in(cell, 1)));
-            return mask();
-        }
         case CellKind::AddSub: {
             sim::OperatorInfo d = description();
             append(sim::createExecStepAddSub(d, o, in(cell, 0), in(cell, 1), in(cell, 2)));
@@ -512,14 +502,6 @@ void Lowering::emitCell(const CCell& cell) {
             append(sim::createExecStepMult(d, o, a, b));
             if (p.drop != 0) append(sim::createExecStepShift(p.drop, o, o));
             return mask();
-        }
-        case CellKind::Compare: {
-            // Equal patterns of one width are equal values, signed or not.
-            if (p.compare != CompareOp::EQ && p.compare != CompareOp::NE) return cellStep();
-            sim::OperatorInfo d = description();
-            return withInputs(p.compare == CompareOp::EQ
-                                  ? static_cast<sim::ExecStepNode*>(sim::createExecStepEqual(d, o))
-                                  : static_cast<sim::ExecStepNode*>(sim::createExecStepNEqual(d, o)));
         }
         case CellKind::Mux: {
             if (inWidth(cell, 0) > kControlBits) return cellStep();
@@ -563,12 +545,15 @@ void Lowering::emitCell(const CCell& cell) {
             return append(p.negate ? static_cast<sim::ExecStepNode*>(sim::createExecStepFPSub(d, o, a, b))
                                    : static_cast<sim::ExecStepNode*>(sim::createExecStepFPAdd(d, o, a, b)));
         }
+        case CellKind::Compare:  // wide and ordered on signed operands
         case CellKind::Lzc:
         case CellKind::FPFma:
             return cellStep();
         case CellKind::Watch:
             // Its cycle count: a paged location of its own, 0 after a reset.
             return append(new ExecStepCell(cell, {in(cell, 0)}, o, newLocation(-1)));
+        case CellKind::Add:
+        case CellKind::Sub:  // pattern steps at every width
         case CellKind::Const:
         case CellKind::Register:
             break;
