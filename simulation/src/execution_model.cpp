@@ -240,10 +240,11 @@ void ExecutionModel::buildPrograms() {
 
 void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) const {
   program.steps.clear();
+  program.calls.clear();
   program.reach = 0;
   for (const auto& step : segment.steps) {
     if (!step) continue;
-    ProgramStep entry{step.get(), step->tableForm(), kRunStep};
+    ProgramStep entry{step->tableForm(), kRunStep};
     TableForm& f = entry.form;
     if (f.op != TableOp::None) {
       const int enable = f.enabled ? f.enable : f.out;
@@ -269,36 +270,44 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
       }
     }
     program.steps.push_back(entry);
+    program.calls.push_back(step.get());
   }
   addWordLoads(program);
 }
 
 void ExecutionModel::addWordLoads(Program& program) const {
   std::vector<ProgramStep> steps;
+  std::vector<ExecutionStep*> calls;
   steps.reserve(program.steps.size());
+  calls.reserve(program.steps.size());
   std::vector<char> current(static_cast<std::size_t>(std::max(m_pageSize, 0)), 0);
   std::vector<int> touched;
-  for (const ProgramStep& entry : program.steps) {
+  for (std::size_t i = 0; i < program.steps.size(); ++i) {
+    const ProgramStep& entry = program.steps[i];
     if (entry.run >= kRunStep) {
       for (int location : touched) current[static_cast<std::size_t>(location)] = 0;
       touched.clear();
       steps.push_back(entry);
+      calls.push_back(program.calls[i]);
       continue;
     }
     for (int location : {entry.form.in0, entry.form.in1, entry.form.in2}) {
       char& c = current[static_cast<std::size_t>(location)];
       if (c) continue;
-      ProgramStep load{nullptr, TableForm(), kRunLoad};
+      ProgramStep load{TableForm(), kRunLoad};
       load.form.in0 = location;
       steps.push_back(load);
+      calls.push_back(nullptr);
       c = 1;
       touched.push_back(location);
     }
     current[static_cast<std::size_t>(entry.form.out)] = 1;
     touched.push_back(entry.form.out);
     steps.push_back(entry);
+    calls.push_back(program.calls[i]);
   }
   program.steps.swap(steps);
+  program.calls.swap(calls);
 }
 
 bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const {
@@ -329,13 +338,13 @@ void ExecutionModel::runTableOp(const TableForm& f, MPZ* page) {
 }
 
 void ExecutionModel::runSteps(const Program& program, std::size_t next) {
-  for (; next < program.steps.size(); ++next)
-    if (ExecutionStep* step = program.steps[next].step) step->enabledExecute(*this);
+  for (; next < program.calls.size(); ++next)
+    if (ExecutionStep* step = program.calls[next]) step->enabledExecute(*this);
 }
 
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
-  std::uint64_t* const words = m_words.data();
+  std::uint64_t* words = m_words.data();
   const std::size_t count = program.steps.size();
   for (std::size_t i = 0; i < count; ++i) {
     const ProgramStep& s = program.steps[i];
@@ -360,9 +369,11 @@ void ExecutionModel::runProgram(const Program& program) {
         words[f.in0] = detail::wordAt(page[f.in0].value);
         break;
       case kRunStep:
-        s.step->enabledExecute(*this);
-        // The step may have changed the page or the storage.
+        program.calls[i]->enabledExecute(*this);
+        // The step may have changed the page or the storage, or rebuilt
+        // the tables.
         page = tablePage(program.reach);
+        words = m_words.data();
         break;
       case kRunCopy:
         detail::copyValue(page[f.out].value, page[f.in0].value);

@@ -174,13 +174,13 @@ class ExecutionModel {
     kRunLoad  // the word of location form.in0 from storage
   };
   struct ProgramStep {
-    ExecutionStep* step;
     TableForm form;  // TableOp::None: through the step
     unsigned char run;
   };
   struct Program {
     std::vector<ProgramStep> steps;
-    long long reach = 0;  // 1 + the highest location a table operation uses
+    std::vector<ExecutionStep*> calls;  // the step of each entry; null for a load
+    long long reach = 0;                // 1 + the highest location a table operation uses
   };
   struct SegmentTable {
     ExecSegment* segment;
