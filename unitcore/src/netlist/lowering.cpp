@@ -398,10 +398,12 @@ bool Lowering::emitPattern(const CCell& cell) {
     int a = 0, b = 0, c = 0, d = 0;
     switch (cell.getKind()) {
         case CellKind::Slice:
-            // Sign bits only where the field reaches above the operand.
+            // Sign bits only where the field reaches above the operand; a
+            // wide field is shifted before its mask.
             a = p.low;
             b = x;
             c = p.signExtend && p.low + w > x ? 1 : 0;
+            reserve(out(cell), x + std::max(0, -p.low) + 1);
             break;
         case CellKind::Concat:
         case CellKind::Lzc:
