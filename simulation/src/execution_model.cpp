@@ -354,13 +354,13 @@ void ExecutionModel::runProgram(const Program& program) {
       // A word operation: one dispatch, no call.
       detail::dispatchWord(static_cast<TableOp>(s.run), [&](auto op) {
         constexpr TableOp kOp = decltype(op)::value;
-        constexpr int inputs = detail::wordInputs(kOp);
+        constexpr int inputs = detail::patternInputs(kOp);
         const std::uint64_t r =
             detail::wordResult<kOp>(f, words[f.in0], inputs > 1 ? words[f.in1] : 0,
                                     inputs > 2 ? words[f.in2] : 0) &
             detail::lowMask(f.width);
         words[f.out] = r;
-        detail::setPattern(page[f.out].value, r);
+        detail::setUnsignedWord(page[f.out].value, r);
       });
       continue;
     }

@@ -44,26 +44,6 @@ const PatternName* nameOf(TableOp op) {
   return nullptr;
 }
 
-// Inputs each operation reads (Add and Mux: the most).
-std::size_t inputsOf(TableOp op) {
-  switch (op) {
-    case TableOp::Add:
-    case TableOp::AddSub:
-    case TableOp::Mux:
-      return 3;
-    case TableOp::Copy:
-    case TableOp::Mask:
-    case TableOp::Not:
-    case TableOp::Slice:
-    case TableOp::Lzc:
-    case TableOp::ReduceAnd:
-    case TableOp::ReduceOr:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
 // Whether the operation reads an operand signed, which only words do.
 bool readsSigned(const TableForm& f) {
   switch (f.op) {
@@ -129,7 +109,8 @@ void ExecStepPattern::enabledExecute(ExecutionModel& model) {
 
 TableForm ExecStepPattern::tableForm() const {
   TableForm form = m_form;
-  if (m_outAddr.empty() || m_inAddr.empty() || m_inAddr.size() > inputsOf(m_form.op)) {
+  if (m_outAddr.empty() || m_inAddr.empty() ||
+      m_inAddr.size() > static_cast<std::size_t>(detail::patternInputs(m_form.op))) {
     form.op = TableOp::None;
     return form;
   }

@@ -46,22 +46,10 @@ void floorScale(mpz_ptr out, mpz_srcptr x, long n) {
 
 void modulo(mpz_ptr out, int width) { mpz_fdiv_r_2exp(out, out, static_cast<mp_bitcnt_t>(width)); }
 
+// Whether a <op> b holds, from c, the sign of a - b.
 bool holds(PatternCompare op, int c) {
-  switch (op) {
-    case PatternCompare::EQ:
-      return c == 0;
-    case PatternCompare::NE:
-      return c != 0;
-    case PatternCompare::LT:
-      return c < 0;
-    case PatternCompare::LE:
-      return c <= 0;
-    case PatternCompare::GT:
-      return c > 0;
-    case PatternCompare::GE:
-      return c >= 0;
-  }
-  return false;
+  const bool byOp[] = {c == 0, c != 0, c<0, c <= 0, c> 0, c >= 0};  // EQ, NE, LT, LE, GT, GE
+  return byOp[static_cast<int>(op)];
 }
 
 std::vector<Case> cases() {

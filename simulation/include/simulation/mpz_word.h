@@ -60,12 +60,6 @@ inline unsigned long long low64Magnitude(mpz_srcptr v) {
   return v->_mp_size == 0 ? 0 : static_cast<unsigned long long>(v->_mp_d[0]);
 }
 
-// The low 64 bits of v in two's complement: v modulo 2^64.
-inline std::uint64_t low64(mpz_srcptr v) {
-  const mp_limb_t magnitude = low64Magnitude(v);
-  return v->_mp_size < 0 ? 0 - magnitude : magnitude;
-}
-
 // The low 32 bits of v in two's complement, read as a signed number.
 inline int low32(mpz_srcptr v) {
   const mp_limb_t magnitude = low64Magnitude(v);

@@ -66,8 +66,6 @@ inline std::int64_t signedPattern(std::uint64_t x, int bits) {
   return static_cast<std::int64_t>((x ^ top) - top);
 }
 
-inline void setPattern(mpz_ptr out, std::uint64_t x) { setUnsignedWord(out, x); }
-
 // floor(x / 2^n) of a signed 128-bit value, for any n >= 0.
 inline std::uint64_t floorShift(__int128 x, int n) {
   if (n >= 128) return x < 0 ? ~std::uint64_t(0) : 0;
@@ -111,17 +109,19 @@ inline void copyValue(mpz_ptr out, mpz_srcptr in) {
 
 // The two's complement low 64 bits of a stored value without a branch:
 // GMP points even an integer without limbs at a readable limb.
+static_assert(__GNU_MP_RELEASE >= 60200, "GMP 6.2 or later: integers always point at a limb");
 inline std::uint64_t wordAt(mpz_srcptr v) {
   const std::uint64_t limb = v->_mp_d[0];
   const std::uint64_t magnitude = v->_mp_size != 0 ? limb : 0;
   return v->_mp_size < 0 ? 0 - magnitude : magnitude;
 }
 
-// The inputs each word operation reads.
-constexpr int wordInputs(TableOp op) {
+// The inputs each operation reads.
+constexpr int patternInputs(TableOp op) {
   return op == TableOp::Add || op == TableOp::AddSub || op == TableOp::Mux ? 3
-         : op == TableOp::Mask || op == TableOp::Not || op == TableOp::Slice ||
-                 op == TableOp::Lzc || op == TableOp::ReduceAnd || op == TableOp::ReduceOr
+         : op == TableOp::Copy || op == TableOp::Mask || op == TableOp::Not ||
+                 op == TableOp::Slice || op == TableOp::Lzc || op == TableOp::ReduceAnd ||
+                 op == TableOp::ReduceOr
              ? 1
              : 2;
 }
@@ -195,11 +195,11 @@ template <TableOp Op>
 __attribute__((always_inline)) inline void applyWord(const TableForm& f, mpz_ptr out,
                                                      mpz_srcptr in0, mpz_srcptr in1,
                                                      mpz_srcptr in2) {
-  constexpr int inputs = wordInputs(Op);
+  constexpr int inputs = patternInputs(Op);
   const std::uint64_t x = wordAt(in0);
   const std::uint64_t y = inputs > 1 ? wordAt(in1) : 0;
   const std::uint64_t z = inputs > 2 ? wordAt(in2) : 0;
-  setPattern(out, wordResult<Op>(f, x, y, z) & lowMask(f.width));
+  setUnsignedWord(out, wordResult<Op>(f, x, y, z) & lowMask(f.width));
 }
 
 // Calls run(std::integral_constant<TableOp, op>()) for a word operation;
@@ -299,7 +299,7 @@ inline void applyWidePattern(const TableForm& f, mpz_ptr out, mpz_srcptr in0, mp
       mpz_fdiv_r_2exp(out, out, width);
       break;
     case TableOp::Compare:  // unsigned only
-      setPattern(out, compareHolds(f.a, mpz_cmp(in0, in1)));
+      setUnsignedWord(out, compareHolds(f.a, mpz_cmp(in0, in1)));
       break;
     case TableOp::Mux: {
       const bool word = in0->_mp_size == 0 || in0->_mp_size == 1;
@@ -309,7 +309,7 @@ inline void applyWidePattern(const TableForm& f, mpz_ptr out, mpz_srcptr in0, mp
       else if (select == 1 && f.a == 2)
         mpz_set(out, in2);
       else
-        setPattern(out, 0);
+        setUnsignedWord(out, 0);
       break;
     }
     case TableOp::Mask:
