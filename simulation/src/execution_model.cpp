@@ -344,12 +344,12 @@ void ExecutionModel::runSteps(const Program& program, std::size_t next) {
 
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
+  if (!page) return runSteps(program, 0);
   std::uint64_t* words = m_words.data();
   const std::size_t count = program.steps.size();
   for (std::size_t i = 0; i < count; ++i) {
     const ProgramStep& s = program.steps[i];
     const TableForm& f = s.form;
-    if (__builtin_expect(!page, 0)) return runSteps(program, i);
     if (__builtin_expect(s.run < kRunStep, 1)) {
       // A word operation: one dispatch, no call.
       detail::dispatchWord(static_cast<TableOp>(s.run), [&](auto op) {
@@ -373,6 +373,7 @@ void ExecutionModel::runProgram(const Program& program) {
         // The step may have changed the page or the storage, or rebuilt
         // the tables.
         page = tablePage(program.reach);
+        if (!page) return runSteps(program, i + 1);
         words = m_words.data();
         break;
       case kRunCopy:
