@@ -5,7 +5,9 @@
 // slice, a comparison and a multiplexer) fed by the two stages before it.
 // The wide variant runs the same stages on 130-bit values, which go through
 // GMP integers, beside the same stages written on raw GMP integers. Each
-// benchmark first checks that the netlist and its reference agree.
+// benchmark first checks that the netlist and its reference agree. The
+// targets are printed beside the ratios: at most 10 times the native loop
+// at 64 bits, at most 3 times raw GMP at 130 bits.
 //
 // Execute runs the execution model the netlist compiles to; the last
 // benchmark gives the cycles per second of that execution model driven as

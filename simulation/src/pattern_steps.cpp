@@ -93,7 +93,8 @@ ExecStepPattern::ExecStepPattern(const TableForm& form, int out, const std::vect
 }
 
 void ExecStepPattern::execute(ExecutionModel& model) {
-  // Missing inputs read kNoLocation, which the model reports.
+  // As in the table: inputs the operation lacks read input 0, a step
+  // without inputs reads kNoLocation, which the model reports.
   const std::size_t inputs = m_inAddr.size();
   const int first = inLoc(0);
   MPZ& out = model.storageAt(outLoc(0));
@@ -146,7 +147,12 @@ ExecStepPattern* createExecStepPattern(TableOp op, int width, int inputBits, int
   // The carry and the data inputs follow from the inputs given.
   if (op == TableOp::Add) form.a = inputs.size() > 2 ? 1 : 0;
   if (op == TableOp::Mux) form.a = static_cast<int>(std::max<std::size_t>(inputs.size(), 1) - 1);
-  if (!patternSupports(op, width, inputBits, readsSigned(form))) return nullptr;
+  // Add and Mux take one input fewer than they can read.
+  const auto most = static_cast<std::size_t>(detail::patternInputs(op));
+  const std::size_t fewest = op == TableOp::Add || op == TableOp::Mux ? most - 1 : most;
+  if (inputs.size() < fewest || inputs.size() > most ||
+      !patternSupports(op, width, inputBits, readsSigned(form)))
+    return nullptr;
   return new ExecStepPattern(form, out, inputs);
 }
 

@@ -350,8 +350,8 @@ TEST(PatternSteps, EveryOperationMatchesItsDefinitionOnWordsAndWideValues) {
   }
 }
 
-// No pattern step reads a wide value signed, nor has a wide form of the
-// word-only operations.
+// No pattern step reads a wide value signed, has a wide form of the
+// word-only operations or takes inputs its operation lacks.
 TEST(PatternSteps, WideFormsExistOnlyWhereGmpComputesThem) {
   EXPECT_NE(nullptr, std::unique_ptr<ExecStepPattern>(
                          createExecStepPattern(TableOp::Add, 130, 130, 2, {0, 1})));
@@ -359,6 +359,10 @@ TEST(PatternSteps, WideFormsExistOnlyWhereGmpComputesThem) {
   EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Compare, 1, 65, 2, {0, 1}, 2, 65, 1));
   EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Slice, 65, 65, 2, {0}, 0, 65, 1));
   EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Add, 0, 1, 2, {0, 1}));
+  // Too few or too many inputs.
+  EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Sub, 8, 8, 2, {0}));
+  EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Mux, 8, 8, 2, {0}));
+  EXPECT_EQ(nullptr, createExecStepPattern(TableOp::Not, 8, 8, 2, {0, 1}));
 }
 
 // Word operations keep their operands as words between steps; a value

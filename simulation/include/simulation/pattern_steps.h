@@ -354,8 +354,8 @@ class ExecStepPattern : public ExecStepNode {
 
 // A step of `op` for a result of `width` bits and inputs of `inputBits`
 // bits at most, with the operation's parameters; null where no pattern step
-// computes the operation at these widths. Add takes its carry and Mux its
-// count of data inputs from the inputs given.
+// computes the operation at these widths or from this many inputs. Add
+// takes its carry and Mux its count of data inputs from the inputs given.
 ExecStepPattern* createExecStepPattern(TableOp op, int width, int inputBits, int out,
                                        const std::vector<int>& inputs, int a = 0, int b = 0,
                                        int c = 0, int d = 0);
