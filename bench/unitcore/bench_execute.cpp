@@ -5,7 +5,9 @@
 // slice, a comparison and a multiplexer) fed by the two stages before it.
 // The wide variant runs the same stages on 130-bit values, which go through
 // GMP integers, beside the same stages written on raw GMP integers. Each
-// benchmark first checks that the netlist and its reference agree.
+// benchmark first checks that the netlist and its reference agree. The
+// targets are printed beside the ratios: at most 10 times the native loop
+// at 64 bits, at most 3 times raw GMP at 130 bits.
 //
 // Execute runs the execution model the netlist compiles to; the last
 // benchmark gives the cycles per second of that execution model driven as
@@ -159,6 +161,7 @@ void BM_Execute64(benchmark::State& state) {
     sideBySide(
         state, [&] { n.model.Execute(); },
         {{"native", [&] { sink = nativeStages(sink + 1, 0xfedcba987654321ULL, constants); }}}, n.cells);
+    simbench::target(state, "native", 10);
 }
 
 void BM_Execute130(benchmark::State& state) {
@@ -174,6 +177,7 @@ void BM_Execute130(benchmark::State& state) {
     sideBySide(
         state, [&] { n.model.Execute(); }, {{"mpz", [&] { gmp.run(0x123456789abcdefULL, 0xfedcba987654321ULL); }}},
         n.cells);
+    simbench::target(state, "mpz", 3);
 }
 
 // One cycle per run: the execution model on a page of a host's instance

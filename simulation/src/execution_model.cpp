@@ -6,6 +6,7 @@
 
 #include "ops_util.h"
 #include "simulation/messages.h"
+#include "simulation/pattern_steps.h"
 #include "simulation/rounding_ops.h"
 
 namespace simulation {
@@ -231,6 +232,7 @@ bool ExecutionModel::buildRunTables() {
 
 void ExecutionModel::buildPrograms() {
   m_programEdits = ExecStepNode::locationEdits();
+  m_words.assign(static_cast<std::size_t>(std::max(m_pageSize, 0)), 0);
   for (SegmentTable& s : m_segmentTables) buildProgram(*s.segment, s.program);
   buildProgram(m_finalSegment, m_finalProgram);
   m_programsValid = true;
@@ -238,22 +240,74 @@ void ExecutionModel::buildPrograms() {
 
 void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) const {
   program.steps.clear();
+  program.calls.clear();
   program.reach = 0;
   for (const auto& step : segment.steps) {
     if (!step) continue;
-    ProgramStep entry{step.get(), step->tableForm()};
-    if (entry.form.op != TableOp::None) {
-      const int lowest = std::min({entry.form.out, entry.form.in0, entry.form.in1});
-      const int highest = std::max({entry.form.out, entry.form.in0, entry.form.in1});
+    ProgramStep entry{step->tableForm(), kRunStep};
+    TableForm& f = entry.form;
+    if (f.op != TableOp::None) {
+      const int enable = f.enabled ? f.enable : f.out;
+      const int lowest = std::min({f.out, f.in0, f.in1, f.in2, enable});
+      const int highest = std::max({f.out, f.in0, f.in1, f.in2, enable});
       // Shared locations, and those outside the page (which the step
       // reports), go through the step.
-      if (lowest < 0 || highest >= m_pageSize)
-        entry.form.op = TableOp::None;
-      else
+      if (lowest < 0 || highest >= m_pageSize) {
+        f.op = TableOp::None;
+      } else {
         program.reach = std::max(program.reach, highest + 1LL);
+        const bool single =
+            f.op == TableOp::SingleAdd || f.op == TableOp::SingleSub || f.op == TableOp::SingleMult;
+        if (f.enabled)
+          entry.run = kRunEnabled;
+        else if (single)
+          entry.run = kRunSingle;
+        else if (f.op == TableOp::Copy)
+          entry.run = kRunCopy;
+        else
+          entry.run =
+              f.word ? static_cast<unsigned char>(f.op) : static_cast<unsigned char>(kRunWide);
+      }
     }
     program.steps.push_back(entry);
+    program.calls.push_back(step.get());
   }
+  addWordLoads(program);
+}
+
+void ExecutionModel::addWordLoads(Program& program) const {
+  std::vector<ProgramStep> steps;
+  std::vector<ExecutionStep*> calls;
+  steps.reserve(program.steps.size());
+  calls.reserve(program.steps.size());
+  std::vector<char> current(static_cast<std::size_t>(std::max(m_pageSize, 0)), 0);
+  std::vector<int> touched;
+  for (std::size_t i = 0; i < program.steps.size(); ++i) {
+    const ProgramStep& entry = program.steps[i];
+    if (entry.run >= kRunStep) {
+      for (int location : touched) current[static_cast<std::size_t>(location)] = 0;
+      touched.clear();
+      steps.push_back(entry);
+      calls.push_back(program.calls[i]);
+      continue;
+    }
+    for (int location : {entry.form.in0, entry.form.in1, entry.form.in2}) {
+      char& c = current[static_cast<std::size_t>(location)];
+      if (c) continue;
+      ProgramStep load{TableForm(), kRunLoad};
+      load.form.in0 = location;
+      steps.push_back(load);
+      calls.push_back(nullptr);
+      c = 1;
+      touched.push_back(location);
+    }
+    current[static_cast<std::size_t>(entry.form.out)] = 1;
+    touched.push_back(entry.form.out);
+    steps.push_back(entry);
+    calls.push_back(program.calls[i]);
+  }
+  program.steps.swap(steps);
+  program.calls.swap(calls);
 }
 
 bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const {
@@ -263,29 +317,74 @@ bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int f
   return true;
 }
 
+void ExecutionModel::runTableOp(const TableForm& f, MPZ* page) {
+  mpz_ptr out = page[f.out].value;
+  mpz_srcptr in0 = page[f.in0].value;
+  mpz_srcptr in1 = page[f.in1].value;
+  switch (f.op) {
+    case TableOp::SingleAdd:
+      FloatAddFlush::apply(out, in0, in1);
+      break;
+    case TableOp::SingleSub:
+      FloatSubFlush::apply(out, in0, in1);
+      break;
+    case TableOp::SingleMult:
+      FloatMultFlush::apply(out, in0, in1);
+      break;
+    default:
+      detail::applyPattern(f, out, in0, in1, page[f.in2].value);
+      break;
+  }
+}
+
+void ExecutionModel::runSteps(const Program& program, std::size_t next) {
+  for (; next < program.calls.size(); ++next)
+    if (ExecutionStep* step = program.calls[next]) step->enabledExecute(*this);
+}
+
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
-  for (const ProgramStep& s : program.steps) {
-    if (s.form.op == TableOp::None || !page) {
-      s.step->enabledExecute(*this);
-      // The step may have changed the page or the storage.
-      page = tablePage(program.reach);
+  if (!page) return runSteps(program, 0);
+  std::uint64_t* words = m_words.data();
+  const std::size_t count = program.steps.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ProgramStep& s = program.steps[i];
+    const TableForm& f = s.form;
+    if (__builtin_expect(s.run < kRunStep, 1)) {
+      // A word operation: one dispatch, no call.
+      detail::dispatchWord(static_cast<TableOp>(s.run), [&](auto op) {
+        constexpr TableOp kOp = decltype(op)::value;
+        constexpr int inputs = detail::patternInputs(kOp);
+        const std::uint64_t r =
+            detail::wordResult<kOp>(f, words[f.in0], inputs > 1 ? words[f.in1] : 0,
+                                    inputs > 2 ? words[f.in2] : 0) &
+            detail::lowMask(f.width);
+        words[f.out] = r;
+        detail::setUnsignedWord(page[f.out].value, r);
+      });
       continue;
     }
-    mpz_ptr out = page[s.form.out].value;
-    mpz_srcptr in0 = page[s.form.in0].value;
-    mpz_srcptr in1 = page[s.form.in1].value;
-    switch (s.form.op) {
-      case TableOp::SingleAdd:
-        FloatAddFlush::apply(out, in0, in1);
+    switch (s.run) {
+      case kRunLoad:
+        words[f.in0] = detail::wordAt(page[f.in0].value);
         break;
-      case TableOp::SingleSub:
-        FloatSubFlush::apply(out, in0, in1);
+      case kRunStep:
+        program.calls[i]->enabledExecute(*this);
+        // The step may have changed the page or the storage, or rebuilt
+        // the tables.
+        page = tablePage(program.reach);
+        if (!page) return runSteps(program, i + 1);
+        words = m_words.data();
         break;
-      case TableOp::SingleMult:
-        FloatMultFlush::apply(out, in0, in1);
+      case kRunCopy:
+        detail::copyValue(page[f.out].value, page[f.in0].value);
         break;
-      case TableOp::None:
+      case kRunEnabled:
+        // Bit 0 in two's complement: odd values, of either sign, enable.
+        if (mpz_odd_p(page[f.enable].value)) runTableOp(f, page);
+        break;
+      default:
+        runTableOp(f, page);
         break;
     }
   }

@@ -1,5 +1,7 @@
 #include "simulation/execution_steps.h"
 
+#include <typeinfo>
+
 #include "ops_util.h"
 #include "simulation/execution_model.h"
 #include "simulation/messages.h"
@@ -67,6 +69,21 @@ void ExecStepShift::transcribeOp(TranscriptionStep& sink) {
 void ExecStepMask::execute(ExecutionModel& model) {
   bindOperands(model);
   model.outputRef().maskLower(model.inputRef(), m_width);
+}
+
+TableForm ExecStepMask::tableForm() const {
+  TableForm form;
+  if (m_inAddr.empty() || m_outAddr.empty() || m_width > static_cast<unsigned>(INT_MAX) ||
+      typeid(*this) != typeid(ExecStepMask))
+    return form;
+  form.op = TableOp::Mask;
+  form.width = static_cast<int>(m_width);
+  form.word = m_width <= 64;
+  form.out = m_outAddr[0];
+  form.in0 = form.in1 = form.in2 = m_inAddr[0];
+  form.enabled = m_hasEnable;
+  form.enable = m_enableAddr;
+  return form;
 }
 
 void ExecStepMask::transcribeOp(TranscriptionStep& sink) {

@@ -157,13 +157,30 @@ class ExecutionModel {
   // A segment's steps as the step loop runs them: a table operation on
   // locations of the page straight from its entry, anything else through
   // the step. Rebuilt after a step is appended or its locations change.
+  // How the step loop runs an entry: a word pattern operation by its
+  // TableOp value, anything else by one of the codes from kRunStep on.
+  //
+  // Word operations read their operands from m_words, a word per location
+  // of the page, and write their results there and into storage. Within a
+  // stretch of word operations a location's word is current once a word
+  // operation has written it or a load entry has read it from storage; any
+  // other entry ends the stretch, and the next one loads again.
+  enum RunCode : unsigned char {
+    kRunStep = 0x80,  // through the step
+    kRunEnabled,      // a table operation behind an enable
+    kRunSingle,
+    kRunCopy,
+    kRunWide,
+    kRunLoad  // the word of location form.in0 from storage
+  };
   struct ProgramStep {
-    ExecutionStep* step;
     TableForm form;  // TableOp::None: through the step
+    unsigned char run;
   };
   struct Program {
     std::vector<ProgramStep> steps;
-    long long reach = 0;  // 1 + the highest location a table operation uses
+    std::vector<ExecutionStep*> calls;  // the step of each entry; null for a load
+    long long reach = 0;                // 1 + the highest location a table operation uses
   };
   struct SegmentTable {
     ExecSegment* segment;
@@ -186,6 +203,10 @@ class ExecutionModel {
   bool buildRunTables();
   void buildPrograms();
   void buildProgram(const ExecSegment& segment, Program& program) const;
+  // Places load entries before the word operations that need them.
+  void addWordLoads(Program& program) const;
+  // The entries from `next` on through their steps.
+  void runSteps(const Program& program, std::size_t next);
   // The current page's first value when storage holds the page up to
   // `reach`, else null.
   MPZ* tablePage(long long reach) {
@@ -196,6 +217,8 @@ class ExecutionModel {
   std::size_t groupTableIndex(InOutLocations* group);
   bool groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const;
   void runProgram(const Program& program);
+  // A table entry's operation on the page, without its enable.
+  static void runTableOp(const TableForm& form, MPZ* page);
   void transcribeSegment(TranscriptionStep& sink, ExecSegment& segment);
   ExecSegment* segmentWithInputs(const std::set<InOutLocations*>& inputs);
 
@@ -235,6 +258,7 @@ class ExecutionModel {
   bool m_programsValid;
   unsigned long m_programEdits;  // ExecStepNode::locationEdits() they were built at
   std::vector<char> m_ready;
+  std::vector<std::uint64_t> m_words;  // see RunCode
 
   static std::unordered_map<const ExecutionModel*, int>& modelRegistry();
   static std::unordered_map<std::string, std::uint32_t>& topPathIndex();

@@ -25,17 +25,54 @@ class InOutLocations;
 
 // Operations the model runs from a table of its own instead of calling the
 // step: single-precision add, subtract and multiply of one location with
-// another into a third. A datapath of such steps would otherwise spend most
-// of its time calling steps and finding their locations.
-enum class TableOp : unsigned char { None, SingleAdd, SingleSub, SingleMult };
+// another into a third, copies, masks and the pattern operations (see
+// pattern_steps.h). A datapath of such steps would otherwise spend most of
+// its time calling steps and finding their locations.
+enum class TableOp : unsigned char {
+  None,
+  SingleAdd,
+  SingleSub,
+  SingleMult,
+  Copy,
+  Mask,
+  Add,
+  Sub,
+  AddSub,
+  And,
+  Or,
+  Xor,
+  Not,
+  Slice,
+  Compare,
+  Mux,
+  Mul,
+  ShiftLeft,
+  ShiftRight,
+  Lzc,
+  Concat,
+  ReduceAnd,
+  ReduceOr
+};
 
-// A step as the model's table records it: the operation and its locations
-// (output 0, inputs 0 and 1). TableOp::None: the step runs through itself.
+// A step as the model's table records it: the operation, its locations
+// (output 0, inputs 0 to 2, input 0 again for one an operation lacks, the
+// enable when `enabled`), and for the pattern
+// operations the result's width, whether it computes on machine words and
+// the parameters a to d. TableOp::None: the step runs through itself.
 struct TableForm {
   TableOp op = TableOp::None;
+  bool word = false;
+  bool enabled = false;
+  unsigned char c = 0;  // flags
+  unsigned char d = 0;
   int out = 0;
   int in0 = 0;
   int in1 = 0;
+  int in2 = 0;
+  int enable = 0;
+  int width = 0;
+  int a = 0;
+  int b = 0;
 };
 
 class ExecutionStep {
@@ -181,6 +218,7 @@ class ExecStepMask : public ExecStep1Op {
   ExecStepMask(unsigned width, int out, int in) : ExecStep1Op(out, in), m_width(width) {}
 
   void execute(ExecutionModel& model) override;
+  TableForm tableForm() const override;
   void transcribeOp(TranscriptionStep& sink) override;
 
  private:

@@ -30,6 +30,20 @@ class ExecStepUnary : public ExecStep1Op {
     bindOperands(model);
     m_op.apply1Op(model.outputRef(), model.inputRef());
   }
+  // A copy as a table operation; only this class's own execute is a copy,
+  // not that of a kind built on it.
+  TableForm tableForm() const override {
+    TableForm form;
+    if (!std::is_same<P, PIdentity<FixedRef>>::value || m_inAddr.empty() || m_outAddr.empty() ||
+        typeid(*this) != typeid(ExecStepUnary))
+      return form;
+    form.op = TableOp::Copy;
+    form.out = m_outAddr[0];
+    form.in0 = form.in1 = form.in2 = m_inAddr[0];
+    form.enabled = m_hasEnable;
+    form.enable = m_enableAddr;
+    return form;
+  }
   void transcribeOp(TranscriptionStep& sink) override { m_op.transcribeOp(sink); }
 
  protected:

@@ -1,7 +1,8 @@
-// The execution step of a primitive cell that the engine has no exact
-// operator for (concatenations, leading-zero counts, ordered comparisons,
-// wide selects and shift amounts, the floating-point cells outside the
-// engine's single precision, watches): it computes the cell's result from
+// The execution step of a primitive cell that neither the engine's pattern
+// steps nor its other operators compute exactly (concatenations of many or
+// wide inputs, wide leading-zero counts, ordered comparisons of wide signed
+// operands, wide selects and shift amounts, the floating-point cells outside
+// the engine's single precision, watches): it computes the cell's result from
 // its definition in unitcore/cells.h, on the patterns in the model's
 // storage.
 //

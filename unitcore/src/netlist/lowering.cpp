@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <simulation/operator_steps.h>
+#include <simulation/pattern_steps.h>
 
 #include "base/check.h"
 #include "netlist/cellstep.h"
@@ -312,6 +313,127 @@ int Lowering::signedOperand(int location, int width, int k) {
     return t;
 }
 
+namespace {
+
+namespace sim = simulation;
+
+sim::TableOp patternOp(CellKind kind) {
+    switch (kind) {
+        case CellKind::Slice:
+            return sim::TableOp::Slice;
+        case CellKind::Concat:
+            return sim::TableOp::Concat;
+        case CellKind::Not:
+            return sim::TableOp::Not;
+        case CellKind::And:
+            return sim::TableOp::And;
+        case CellKind::Or:
+            return sim::TableOp::Or;
+        case CellKind::Xor:
+            return sim::TableOp::Xor;
+        case CellKind::ReduceAnd:
+            return sim::TableOp::ReduceAnd;
+        case CellKind::ReduceOr:
+            return sim::TableOp::ReduceOr;
+        case CellKind::Add:
+            return sim::TableOp::Add;
+        case CellKind::Sub:
+            return sim::TableOp::Sub;
+        case CellKind::AddSub:
+            return sim::TableOp::AddSub;
+        case CellKind::Mul:
+            return sim::TableOp::Mul;
+        case CellKind::Compare:
+            return sim::TableOp::Compare;
+        case CellKind::Mux:
+            return sim::TableOp::Mux;
+        case CellKind::Lzc:
+            return sim::TableOp::Lzc;
+        case CellKind::ShiftLeft:
+            return sim::TableOp::ShiftLeft;
+        case CellKind::ShiftRight:
+            return sim::TableOp::ShiftRight;
+        default:
+            return sim::TableOp::None;
+    }
+}
+
+sim::PatternCompare patternCompare(CompareOp op) {
+    switch (op) {
+        case CompareOp::EQ:
+            return sim::PatternCompare::EQ;
+        case CompareOp::NE:
+            return sim::PatternCompare::NE;
+        case CompareOp::LT:
+            return sim::PatternCompare::LT;
+        case CompareOp::LE:
+            return sim::PatternCompare::LE;
+        case CompareOp::GT:
+            return sim::PatternCompare::GT;
+        case CompareOp::GE:
+            break;
+    }
+    return sim::PatternCompare::GE;
+}
+
+}  // namespace
+
+bool Lowering::emitPattern(const CCell& cell) {
+    const sim::TableOp op = patternOp(cell.getKind());
+    const int inputs = cell.countInputPorts();
+    // The table holds three inputs: two-input logic and concatenations,
+    // multiplexers of two data inputs.
+    if (op == sim::TableOp::None || inputs > 3 ||
+        (inputs > 2 && op != sim::TableOp::Add && op != sim::TableOp::AddSub && op != sim::TableOp::Mux))
+        return false;
+    const CellParams& p = cell.getParams();
+    const int w = cell.getOutputWidth();
+    std::vector<int> locations;
+    int inputBits = 0;
+    for (int i = 0; i < inputs; ++i) {
+        locations.push_back(in(cell, i));
+        inputBits = std::max(inputBits, inWidth(cell, i));
+    }
+    const int x = inWidth(cell, 0);
+    int a = 0, b = 0, c = 0, d = 0;
+    switch (cell.getKind()) {
+        case CellKind::Slice:
+            // Sign bits only where the field reaches above the operand; a
+            // wide field is shifted before its mask.
+            a = p.low;
+            b = x;
+            c = p.signExtend && p.low + w > x ? 1 : 0;
+            reserve(out(cell), x + std::max(0, -p.low) + 1);
+            break;
+        case CellKind::Concat:
+        case CellKind::Lzc:
+        case CellKind::ReduceAnd:
+            b = x;
+            break;
+        case CellKind::Mul:
+            a = p.drop;
+            b = x;
+            c = inWidth(cell, 1);
+            d = (p.signedA ? 1 : 0) | (p.signedB ? 2 : 0);
+            break;
+        case CellKind::Compare:
+            // Equal patterns of one width are equal values, signed or not.
+            a = static_cast<int>(patternCompare(p.compare));
+            b = x;
+            c = p.signedCompare && p.compare != CompareOp::EQ && p.compare != CompareOp::NE ? 1 : 0;
+            break;
+        case CellKind::ShiftRight:
+            c = p.arithmetic ? 1 : 0;
+            break;
+        default:
+            break;
+    }
+    sim::ExecStepPattern* step = sim::createExecStepPattern(op, w, inputBits, out(cell), locations, a, b, c, d);
+    if (!step) return false;
+    append(step);
+    return true;
+}
+
 void Lowering::emitCell(const CCell& cell) {
     namespace sim = simulation;
     const CellParams& p = cell.getParams();
@@ -330,6 +452,7 @@ void Lowering::emitCell(const CCell& cell) {
         for (int i = 0; i < inputs; ++i) locations.push_back(in(cell, i));
         append(new ExecStepCell(cell, locations, o));
     };
+    if (emitPattern(cell)) return;
     switch (cell.getKind()) {
         case CellKind::Slice: {
             // The field of w bits from bit `low`; sign bits only where the
@@ -368,17 +491,6 @@ void Lowering::emitCell(const CCell& cell) {
             sim::OperatorInfo d = description({inWidth(cell, 0)});
             return append(sim::createExecStepRedOr(d, o, in(cell, 0)));
         }
-        case CellKind::Add: {
-            sim::OperatorInfo d = description();
-            append(sim::createExecStepAdd(d, o, in(cell, 0), in(cell, 1)));
-            if (inputs == 3) append(sim::createExecStepAdd(d, o, o, in(cell, 2)));
-            return mask();
-        }
-        case CellKind::Sub: {
-            sim::OperatorInfo d = description();
-            append(sim::createExecStepSub(d, o, in(cell, 0), in(cell, 1)));
-            return mask();
-        }
         case CellKind::AddSub: {
             sim::OperatorInfo d = description();
             append(sim::createExecStepAddSub(d, o, in(cell, 0), in(cell, 1), in(cell, 2)));
@@ -392,14 +504,6 @@ void Lowering::emitCell(const CCell& cell) {
             append(sim::createExecStepMult(d, o, a, b));
             if (p.drop != 0) append(sim::createExecStepShift(p.drop, o, o));
             return mask();
-        }
-        case CellKind::Compare: {
-            // Equal patterns of one width are equal values, signed or not.
-            if (p.compare != CompareOp::EQ && p.compare != CompareOp::NE) return cellStep();
-            sim::OperatorInfo d = description();
-            return withInputs(p.compare == CompareOp::EQ
-                                  ? static_cast<sim::ExecStepNode*>(sim::createExecStepEqual(d, o))
-                                  : static_cast<sim::ExecStepNode*>(sim::createExecStepNEqual(d, o)));
         }
         case CellKind::Mux: {
             if (inWidth(cell, 0) > kControlBits) return cellStep();
@@ -443,12 +547,15 @@ void Lowering::emitCell(const CCell& cell) {
             return append(p.negate ? static_cast<sim::ExecStepNode*>(sim::createExecStepFPSub(d, o, a, b))
                                    : static_cast<sim::ExecStepNode*>(sim::createExecStepFPAdd(d, o, a, b)));
         }
+        case CellKind::Compare:  // wide and ordered on signed operands
         case CellKind::Lzc:
         case CellKind::FPFma:
             return cellStep();
         case CellKind::Watch:
             // Its cycle count: a paged location of its own, 0 after a reset.
             return append(new ExecStepCell(cell, {in(cell, 0)}, o, newLocation(-1)));
+        case CellKind::Add:
+        case CellKind::Sub:  // pattern steps at every width
         case CellKind::Const:
         case CellKind::Register:
             break;

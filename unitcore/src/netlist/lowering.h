@@ -43,6 +43,9 @@ private:
     void selectSegment(int set);
     void emitEntries(int group);
     void emitCell(const CCell& cell);
+    // The cell as one pattern step, where the engine has one for its kind
+    // and widths; false (nothing emitted) otherwise.
+    bool emitPattern(const CCell& cell);
     void emitCopies(const Executable::Boundary& output);
     void emitRegisters();
     void layOut();

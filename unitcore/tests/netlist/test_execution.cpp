@@ -298,7 +298,8 @@ TEST(Execution, TranscriptionNamesTheLayersCellSteps) {
     lzc(x);
     compareLT(x, y);
     add(x, y);
-    warnOnce(compareEQ(x, y), "SAME", "top");  // read by nothing, and kept
+    table(range(x, 1, 0), std::vector<SINT>{3, 1, 2}, Unsigned(2));  // an engine step
+    warnOnce(compareEQ(x, y), "SAME", "top");                        // read by nothing, and kept
     fx.model.Reset();
     TempDir dir;
     const std::string path = dir.file("model.txt");
@@ -307,7 +308,7 @@ TEST(Execution, TranscriptionNamesTheLayersCellSteps) {
     fx.model.getExecutionModel()->transcribe(writer);
     std::fclose(file);
     const std::string text = testsupport::readFile(path);
-    for (const char* step : {"[Cell:Lzc]", "[Cell:Compare]", "[Add]", "[Mask]", "[Cell:Watch]"})
+    for (const char* step : {"[Cell:Lzc]", "[Cell:Compare]", "[Cell:Add]", "[LookUpTable]", "[Cell:Watch]"})
         EXPECT_NE(std::string::npos, text.find(step)) << step << "\n" << text;
 }
 
