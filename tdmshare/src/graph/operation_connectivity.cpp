@@ -57,7 +57,7 @@ private:
     std::map<TerminalSpecification, TerminalSpecification, TerminalByAddress> mDriver;
     std::map<OperationPortPair, SpecList, PortByAddress> mOutputIndex;
     std::map<OperationPortPair, SpecList, PortByAddress> mInputIndex;
-    const SpecList mEmpty;
+    const SpecList mEmpty{};
 };
 
 void OperationConnectivityImpl::connectSpecs(const TerminalSpecification& outSpecification,
