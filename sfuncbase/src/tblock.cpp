@@ -5,6 +5,8 @@
 #include "sfuncbase/blocks.h"
 #include "sfuncbase/control.h"
 
+#include <unitcore/memorymap.h>
+
 #include <algorithm>
 
 // ------------------------------------------------------------ ports
