@@ -435,8 +435,11 @@ void RowWalk::typePorts(TBlock& block, std::size_t r) {
     }
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+// Whether `path` is the subsystem `subsystem` or lies below it ("top/a"
+// holds "top/a/b", not "top/ab").
+bool isWithin(const std::string& path, const std::string& subsystem) {
+    return path.compare(0, subsystem.size(), subsystem) == 0 &&
+           (path.size() == subsystem.size() || path[subsystem.size()] == '/');
 }
 
 int RowWalk::finish() {
@@ -464,12 +467,12 @@ int RowWalk::finish() {
         std::sort(devices.begin(), devices.end());
         if (devices.front().find('/') == std::string::npos) FENBA_showErrorMessage("DEVICE_BLOCK_NOT_IN_SUBSYSTEM");
         for (std::size_t k = 0; k + 1 < devices.size(); ++k)
-            if (startsWith(devices[k + 1], devices[k]))
+            if (isWithin(devices[k + 1], devices[k]))
                 FENBA_showErrorMessage("ILLEGAL_DEVICE_BLOCK_COMBINATION",
                                        {{"subsystem1", devices[k]}, {"subsystem2", devices[k + 1]}});
         auto inDevice = [&](const std::string& path) {
             return std::any_of(devices.begin(), devices.end(),
-                               [&](const std::string& d) { return startsWith(path, d); });
+                               [&](const std::string& d) { return isWithin(path, d); });
         };
         for (const Deferred& message : mDeferred) {
             if (!inDevice(message.path)) continue;

@@ -75,7 +75,9 @@ std::unique_ptr<TBlock> deviceBlock(TBlockFactory& f) {
     const mxArray* p = f.params.get();
     Device* device = DeviceFactory::GetDevice(getStringParam(p, "family"), getStringParam(p, "deviceMember"),
                                               getStringParam(p, "speed"), getStringParam(p, "device"), true);
-    if (!device)
+    // The factory makes a device of any family asked for; one it does not
+    // know cannot be generated for.
+    if (!device || device->getFamilyId() == Device::kUnknownFamily)
         FENBA_showErrorMessage("UNKNOWN_DEVICE", {{"block", f.path},
                                                   {"family", getStringParam(p, "family")},
                                                   {"device", getStringParam(p, "device")}});

@@ -136,7 +136,11 @@ static void mdlInitializeSizes(SimStruct* S) {
         control->setReinterpretCastMult(isOn(S, 23));
         setLibraryAndHelpPath(*control, ssGetPath(S));
         if (ssGetSimMode(S) == SS_SIMMODE_NORMAL) {
-            const mexhost::ArrayPtr stop = resolveBeyondChar(ssGetPath(ssGetRootSS(S)), "StopTime");
+            // The model's StopTime: a number, or a text naming one.
+            const std::string root = ssGetPath(ssGetRootSS(S));
+            const mexhost::ArrayPtr name(mxCreateString(root.c_str()));
+            mexhost::ArrayPtr stop = getParam(name.get(), "StopTime", false);
+            if (stop && mxIsChar(stop.get())) stop = resolveBeyondChar(root, "StopTime");
             if (stop && mxIsNumeric(stop.get()) && !mxIsEmpty(stop.get())) control->setStopTime(mxGetScalar(stop.get()));
         }
         cache->add(ssGetPath(S), std::move(control));
