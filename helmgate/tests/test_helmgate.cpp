@@ -107,6 +107,18 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
     }
     EXPECT_EQ(lines, 2);
 
+    // The tree as a graph graphviz reads; the file list as Tcl that names
+    // each HDL file of the system once; the metadata as XML.
+    EXPECT_EQ(testsupport::runProgram({"dot", "-Tcanon", "-o", mDir.file("canon.dot"), mDir.file("top_Control.dot")}), 0);
+    testsupport::writeFile(mDir.file("list.tcl"), "proc vcom {args} {puts [lindex $args end]}\nsource " +
+                                                      mDir.file("top_Control_msim.tcl") + "\n");
+    const testsupport::CommandResult tcl = testsupport::runIn(mDir.path(), "tclsh list.tcl");
+    ASSERT_EQ(tcl.status, 0) << tcl.output;
+    EXPECT_EQ(tcl.output, dut + "fenba_cells.vhd\n" + dut + "top_DUT.vhd\n" + dut + "top_DUT_tb.vhd\n");
+    EXPECT_EQ(testsupport::runProgram({XMLLINT_EXECUTABLE, "--noout", mDir.file("top_Control_metadata.xml")}), 0);
+    EXPECT_NE(testsupport::readFile(mDir.file("top_Control_metadata.xml")).find("<window name=\"gain\" base=\"0x10\""),
+              std::string::npos);
+
     // The generated test bench runs clean.
     const testsupport::CommandResult ghdl =
         testsupport::runGhdl(GHDL_EXECUTABLE, dut, {"fenba_cells.vhd", "top_DUT.vhd", "top_DUT_tb.vhd"}, "top_DUT_tb");
