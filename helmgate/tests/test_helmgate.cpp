@@ -19,39 +19,16 @@
 
 namespace {
 
-// The example: a device subsystem with a sample delay on a fixed-point
-// input and a single-precision adder, and a register field of the bus.
+// The bundled example (a device subsystem with a sample delay on a
+// fixed-point input and a single-precision adder, and a register field of
+// the bus), with the hardware-generation switch and RTL directory given.
 std::string filterModel(const std::string& rtl, const std::string& generate = "on") {
-    return "model top FixedStep=1 StopTime=8\n" + ControlBlockTest::signals() +
-           ControlBlockTest::control(generate, rtl) +
-           "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25 -0.5 0.125]\n"
-           "block top/DUT SubSystem\n" +
-           ControlBlockTest::device("top/DUT") +
-           "block top/DUT/In1 Inport Port='1'\n" +
-           ControlBlockTest::prim("top/DUT/D", "SampleDelay", 1, 1, "4", "''", "2", "value='2' flexible='off'") +
-           ControlBlockTest::stub("top/Gain", "RegField", 0, 1, "'ufix8'",
-                                  "reg_name='gain' reg_msb='7' reg_lsb='0' reg_addr='16' reg_rwmode='Read/Write' "
-                                  "reg_desc='the gain' reg_init='3'") +
-           "block top/DUT/In2 Inport Port='2'\n" +
-           ControlBlockTest::prim("top/DUT/Sum", "Add", 2, 1, "1", "''", "[2 1]", "nInputs='2' value='[2 1]'") +
-           "block top/DUT/Out1 Outport Port='1'\n"
-           "block top/DUT/Out2 Outport Port='2'\n"
-
-           "block top/B Stimulus OutType='single' Values=[1.5 -2.25 3 0.125]\n"
-           "block top/R Recorder\n"
-           "block top/R3 Recorder\n"
-           "block top/R2 Recorder\n"
-           "line top/A:1 -> top/DUT:1\n"
-           "line top/DUT/In1:1 -> top/DUT/D:1\n"
-           "line top/DUT/D:1 -> top/DUT/Out1:1\n"
-
-           "line top/B:1 -> top/DUT:2\n"
-           "line top/DUT/In2:1 -> top/DUT/Sum:1\n"
-           "line top/DUT/In2:1 -> top/DUT/Sum:2\n"
-           "line top/DUT/Sum:1 -> top/DUT/Out2:1\n"
-           "line top/DUT:2 -> top/R3:1\n"
-           "line top/DUT:1 -> top/R:1\n"
-           "line top/Gain:1 -> top/R2:1\n";
+    std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
+    const std::string dialog = "Parameters={'on','rtl',";
+    const std::size_t at = text.find(dialog);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, dialog.size(), "Parameters={'" + generate + "','" + rtl + "',");
+    return text;
 }
 
 namespace fs = std::filesystem;
@@ -90,6 +67,9 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
         ASSERT_TRUE(xml.fromXML(copy, twice, fsdk::XMLServices::silentErrorFunc));
         EXPECT_TRUE(nodesEqual(design, twice));
         EXPECT_NE(again.str().find("\"Fennick 15.0 b145 \""), std::string::npos);
+        // An absolute RTL directory is kept as it is.
+        EXPECT_NE(again.str().find("<param name=\"generateAbsoluteOutputPath\">\"" + mDir.path() + "\"</param>"),
+                  std::string::npos);
     }
 
     // The memory map names the register and compiles as C.
@@ -124,6 +104,19 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
         testsupport::runGhdl(GHDL_EXECUTABLE, dut, {"fenba_cells.vhd", "top_DUT.vhd", "top_DUT_tb.vhd"}, "top_DUT_tb");
     EXPECT_EQ(ghdl.status, 0) << ghdl.output;
     EXPECT_NE(ghdl.output.find("0 mismatches"), std::string::npos) << ghdl.output;
+}
+
+TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
+    testsupport::TempDir here(true);
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
+                                            "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* file : {"rtl/_top_DUT_/top_DUT.vhd", "rtl/top_mmap.h", "rtl/top.atbout"})
+        EXPECT_TRUE(exists(here.file(file))) << file;
+    // A relative RTL directory is taken below the working directory.
+    const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
+    EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
 }
 
 TEST_F(ControlBlockTest, WithoutHardwareGenerationNothingIsGenerated) {
