@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -365,6 +366,8 @@ private:
     int mInterfaceKind;
     std::string mDescription;
     std::vector<std::unique_ptr<TBlock>> mBlocks;
+    // The blocks by base name, for FindTBlock.
+    std::unordered_map<std::string, TBlock*> mByBaseName;
     std::vector<GotoRegistration> mGotos;
     int mSynthesisStyle = 0;
     bool mLatencyConstrained = false;
