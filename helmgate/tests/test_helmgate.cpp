@@ -119,6 +119,20 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
 }
 
+TEST_F(ControlBlockTest, TheModelsOutliveEveryBlockInAnyTerminateOrder) {
+    // The primitives look up the control object and their models until they
+    // terminate, before or after the control block does.
+    for (slhost::TerminateOrder order :
+         {slhost::TerminateOrder::Sorted, slhost::TerminateOrder::ReverseSorted, slhost::TerminateOrder::Model}) {
+        slhost::Options options;
+        options.terminateOrder = order;
+        auto m = build(filterModel(mDir.path()), options);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "");
+        EXPECT_EQ(m->simStruct("top/Control") ? ssGetUserData(ssGetRootSS(m->simStruct("top/Control"))) : nullptr,
+                  nullptr);
+    }
+}
+
 TEST_F(ControlBlockTest, WithoutHardwareGenerationNothingIsGenerated) {
     auto m = build(filterModel(mDir.path(), "off"));
     m->run();
@@ -140,7 +154,21 @@ TEST_F(ControlBlockTest, DumpXMLAndExitKeepsTheCacheAndStops) {
 
 TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
     // The IP block has no model builder: the run fails after the design
-    // cache was written, and an older failure copy is replaced.
+    // cache was written, and an older failure copy is replaced. The
+    // progress bar is closed as often as it was opened, on either way out.
+    int opened = 0, closed = 0;
+    host.registerFunction("fenba.openProgressBar", [&](int, const mexhost::Args&) {
+        ++opened;
+        return mexhost::Results{};
+    });
+    host.registerFunction("fenba.closeProgressBar", [&](int, const mexhost::Args&) {
+        ++closed;
+        return mexhost::Results{};
+    });
+    build(filterModel(mDir.path()))->run();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(exists(mDir.file("top_simulink.xml")));
     testsupport::writeFile(mDir.file("top_simulink.fail"), "old");
     std::string text = filterModel(mDir.path());
     text += stub("top/DUT/Odd", "Mystery IP", 1, 1, "'sfix16_En15'", "") + "line top/DUT/In1:1 -> top/DUT/Odd:1\n";
@@ -149,6 +177,8 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
               std::string::npos);
     EXPECT_FALSE(exists(mDir.file("top_simulink.xml")));
     EXPECT_NE(testsupport::readFile(mDir.file("top_simulink.fail")).find("designGenerator"), std::string::npos);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(closed, 2);
 }
 
 // Two device subsystems; the second one's delay length as given.
