@@ -108,7 +108,8 @@ private:
         k0.push_back({"Assertion", "", "a0", "", blackBox, 0});
         for (const char* key : {"DataTypeConversion", "Gain", "ZeroOrderHold", "RateTransition"})
             k0.push_back({key, "", "a", "q", blackBox, 0});
-        for (const char* key : {"Step", "Sin", "RandomNumber", "Constant"}) k0.push_back({key, "", "", "q", blackBox, 0});
+        for (const char* key : {"Step", "Sin", "RandomNumber", "Constant"})
+            k0.push_back({key, "", "", "q", blackBox, 0});
         k0.push_back({"Display", "", "a", "", blackBox, 0});
         k0.push_back({"DataTypeDuplicate", "", "a", "q", typeDup, 0});
         k0.push_back({"From", "", "a", "q", from(builtin, "From"), 0});
@@ -269,9 +270,7 @@ bool isBlank(const std::string& name) {
 
 class RowWalk {
 public:
-    RowWalk(SimStruct* S, CControl& control, const Table& table) : mControl(control), mTable(table) {
-        mContext.S = S;
-    }
+    RowWalk(SimStruct* S, CControl& control, const Table& table) : mControl(control), mTable(table) { mContext.S = S; }
 
     int run(BlockPathByHandle& paths);
 
@@ -406,8 +405,10 @@ void RowWalk::typePorts(TBlock& block, std::size_t r) {
             dataType_t type;
             const int parsed = parseDataTypeName(name, type);
             if (parsed == -2 || parsed == -1) {
-                Deferred message{false, parsed == -2 ? "CANNOT_GENERATE_USING_TYPE_AUTO" : "CANNOT_GENERATE_USING_TYPE",
-                                 {{"block", block.get_name()}}, block.getPath()};
+                Deferred message{false,
+                                 parsed == -2 ? "CANNOT_GENERATE_USING_TYPE_AUTO" : "CANNOT_GENERATE_USING_TYPE",
+                                 {{"block", block.get_name()}},
+                                 block.getPath()};
                 if (parsed == -1) message.params["type"] = name;
                 mDeferred.push_back(message);
                 continue;
@@ -471,8 +472,7 @@ int RowWalk::finish() {
                 FENBA_showErrorMessage("ILLEGAL_DEVICE_BLOCK_COMBINATION",
                                        {{"subsystem1", devices[k]}, {"subsystem2", devices[k + 1]}});
         auto inDevice = [&](const std::string& path) {
-            return std::any_of(devices.begin(), devices.end(),
-                               [&](const std::string& d) { return isWithin(path, d); });
+            return std::any_of(devices.begin(), devices.end(), [&](const std::string& d) { return isWithin(path, d); });
         };
         for (const Deferred& message : mDeferred) {
             if (!inDevice(message.path)) continue;
@@ -533,9 +533,8 @@ void CreatePorts(SimStruct* S, const mxArray* cellArray, const BlockPathByHandle
             const std::string number =
                 Table::textOf(mxGetFieldByNumber(ports, p, 0), "COULD_NOT_CONVERT_TYPE_STRING_DATA");
             int index = static_cast<int>(p) + 1;
-            if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) {
-                    return std::isdigit(static_cast<unsigned char>(c));
-                }))
+            if (!number.empty() && std::all_of(number.begin(), number.end(),
+                                               [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
                 index = std::stoi(number);
             else if (g_debug)
                 mexPrintf(" Found port %d: %s, ", static_cast<int>(p), number.c_str());
@@ -567,13 +566,15 @@ void CreatePorts(SimStruct* S, const mxArray* cellArray, const BlockPathByHandle
                 if (dstBlocks[i] == -1 || !paths.count(dstBlocks[i])) continue;
                 const std::string& dstPath = paths.at(dstBlocks[i]);
                 const int to = i < dstPorts.size() ? static_cast<int>(dstPorts[i]) : -1;
-                if (g_debug) mexPrintf("        dst[%d] = '%s', dstIndex=%d\n", static_cast<int>(i), dstPath.c_str(), to);
+                if (g_debug)
+                    mexPrintf("        dst[%d] = '%s', dstIndex=%d\n", static_cast<int>(i), dstPath.c_str(), to);
                 auto* sub = dynamic_cast<TSubSystemBlock*>(TSubSystemBlock::FindBlock(dstPath, &control, false));
                 if (!sub) continue;
                 if (g_debug) mexPrintf("Found dst subsystem = %s\n", dstPath.c_str());
                 HG_CHECK(to >= 0 && static_cast<std::size_t>(to) < sub->inputs().size(),
                          "dstIndex < dst->getNumInputs()");
-                if (auto* inport = dynamic_cast<TPortBlock*>(sub->inputs()[static_cast<std::size_t>(to)]->getDrivingBlock()))
+                if (auto* inport =
+                        dynamic_cast<TPortBlock*>(sub->inputs()[static_cast<std::size_t>(to)]->getDrivingBlock()))
                     if (static_cast<std::size_t>(index) <= block->outputs().size())
                         inport->setOutsideSource(block->outputs()[static_cast<std::size_t>(index - 1)].get());
             }

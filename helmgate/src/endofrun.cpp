@@ -49,7 +49,8 @@ void writeAtbOutputList(SimStruct* S) {
             if (std::FILE* file = std::fopen(path.c_str(), "w+")) {
                 std::string output;
                 bool flag = false;
-                while (synth->popSimOutputPath(&output, &flag)) std::fprintf(file, "%d:%s\n", flag ? 1 : 0, output.c_str());
+                while (synth->popSimOutputPath(&output, &flag))
+                    std::fprintf(file, "%d:%s\n", flag ? 1 : 0, output.c_str());
                 std::fclose(file);
             }
         }

@@ -27,7 +27,8 @@ std::unique_ptr<TBlock> demux(TBlockFactory& f) {
     auto block = std::make_unique<TSimulinkDemuxBlock>(f.baseName, f.control, TBlock::ROUTING, f.parent, f.path);
     const std::vector<double> outputs = getArrayParam(f.params.get(), "Outputs");
     const int count = outputs.size() > 1 ? static_cast<int>(outputs.size())
-                                         : outputs.empty() ? 0 : static_cast<int>(outputs.front());
+                      : outputs.empty()  ? 0
+                                         : static_cast<int>(outputs.front());
     for (int k = 0; k < count; ++k) block->addOutputPort(std::string(1, static_cast<char>('a' + k)) + "0");
     return block;
 }
@@ -121,8 +122,8 @@ std::map<std::string, BlockCreator> builtinFactories() {
          }},
         {"Terminator",
          [](TBlockFactory& f) {
-             auto block = std::make_unique<TTerminatorBlock>(f.baseName, f.control, TBlock::TERMINATOR, f.parent,
-                                                             f.path);
+             auto block =
+                 std::make_unique<TTerminatorBlock>(f.baseName, f.control, TBlock::TERMINATOR, f.parent, f.path);
              block->setIgnored(true);
              return block;
          }},
@@ -137,8 +138,8 @@ std::map<std::string, BlockCreator> builtinFactories() {
          [](TBlockFactory& f) {
              const std::string tag = getStringParam(f.params.get(), "GotoTag");
              f.parent->RegisterGoto(tag, TLinkBlock::SCOPED, nullptr);
-             return std::make_unique<TLinkBlock>(f.baseName, f.control, TLinkBlock::TAG_VISIBILITY,
-                                                 TLinkBlock::SCOPED, tag, f.path, f.parent);
+             return std::make_unique<TLinkBlock>(f.baseName, f.control, TLinkBlock::TAG_VISIBILITY, TLinkBlock::SCOPED,
+                                                 tag, f.path, f.parent);
          }},
         {"Goto", gotoBlock},
         {"Inport", [](TBlockFactory& f) { return portBlock(f, true); }},
@@ -148,8 +149,7 @@ std::map<std::string, BlockCreator> builtinFactories() {
          complexConversion<TSimulinkRealImagToComplexBlock>("Input", "REAL_IMAG_TO_COMPLEX_NON_INHERITED_SAMPLE_TIME",
                                                             "REAL_IMAG_TO_COMPLEX_UNSUPPORTED_INPUT")},
         {"ComplexToRealImag",
-         complexConversion<TSimulinkComplexToRealImagBlock>("Output",
-                                                            "COMPLEX_TO_REAL_IMAG_NON_INHERITED_SAMPLE_TIME",
+         complexConversion<TSimulinkComplexToRealImagBlock>("Output", "COMPLEX_TO_REAL_IMAG_NON_INHERITED_SAMPLE_TIME",
                                                             "COMPLEX_TO_REAL_IMAG_UNSUPPORTED_INPUT")},
         {"Selector",
          [](TBlockFactory& f) -> std::unique_ptr<TBlock> {

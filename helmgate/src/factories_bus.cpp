@@ -191,8 +191,9 @@ void registerMemoryPort(TBlockFactory& f, int identifier, TBlock* block) {
     AddCommandDest(*f.context, identifier, TBlock::EXTERNAL_MEMORY, block);
     for (TBlock* earlier : f.context->memoryPorts)
         if (earlier->get_name() == block->get_name())
-            FENBA_showErrorMessage("MULTIPLE_MEMORY_PORTS_WITH_SAME_NAME",
-                                   {{"name", block->get_name()}, {"block1", block->getPath()}, {"block2", earlier->getPath()}});
+            FENBA_showErrorMessage(
+                "MULTIPLE_MEMORY_PORTS_WITH_SAME_NAME",
+                {{"name", block->get_name()}, {"block1", block->getPath()}, {"block2", earlier->getPath()}});
     f.context->memoryPorts.push_back(block);
 }
 

@@ -78,9 +78,9 @@ std::unique_ptr<TBlock> deviceBlock(TBlockFactory& f) {
     // The factory makes a device of any family asked for; one it does not
     // know cannot be generated for.
     if (!device || device->getFamilyId() == Device::kUnknownFamily)
-        FENBA_showErrorMessage("UNKNOWN_DEVICE", {{"block", f.path},
-                                                  {"family", getStringParam(p, "family")},
-                                                  {"device", getStringParam(p, "device")}});
+        FENBA_showErrorMessage(
+            "UNKNOWN_DEVICE",
+            {{"block", f.path}, {"family", getStringParam(p, "family")}, {"device", getStringParam(p, "device")}});
     auto block = std::make_unique<TDeviceBlock>(f.baseName, f.control, f.path, device, f.parent);
     f.context->devices.push_back(device);
     device->setFixcast(getStringParamDefault(p, "fixcastcompat", "off") == "on");
@@ -150,7 +150,9 @@ std::map<std::string, BlockCreator> designFactories() {
         {"Threshold Block", thresholdBlock},
         {"Run All Testbenches", testbenchBlock},
         {"Enhanced Precision Support",
-         [](TBlockFactory& f) { return std::make_unique<TEnhPrecisionBlock>(f.baseName, f.control, f.path, f.parent); }},
+         [](TBlockFactory& f) {
+             return std::make_unique<TEnhPrecisionBlock>(f.baseName, f.control, f.path, f.parent);
+         }},
         {"ALU Folding", foldingBlock},
         {"For Loop", forLoop},
         {"Ignored Block",
@@ -160,9 +162,7 @@ std::map<std::string, BlockCreator> designFactories() {
              block->setIgnored(true);
              return block;
          }},
-        {"Corridor Streaming Input",
-         [](TBlockFactory& f) { return streaming(f, TSubSystemBlock::STREAMING_INPUT); }},
-        {"Corridor Streaming Output",
-         [](TBlockFactory& f) { return streaming(f, TSubSystemBlock::STREAMING_OUTPUT); }},
+        {"Corridor Streaming Input", [](TBlockFactory& f) { return streaming(f, TSubSystemBlock::STREAMING_INPUT); }},
+        {"Corridor Streaming Output", [](TBlockFactory& f) { return streaming(f, TSubSystemBlock::STREAMING_OUTPUT); }},
     };
 }

@@ -141,7 +141,8 @@ static void mdlInitializeSizes(SimStruct* S) {
             const mexhost::ArrayPtr name(mxCreateString(root.c_str()));
             mexhost::ArrayPtr stop = getParam(name.get(), "StopTime", false);
             if (stop && mxIsChar(stop.get())) stop = resolveBeyondChar(root, "StopTime");
-            if (stop && mxIsNumeric(stop.get()) && !mxIsEmpty(stop.get())) control->setStopTime(mxGetScalar(stop.get()));
+            if (stop && mxIsNumeric(stop.get()) && !mxIsEmpty(stop.get()))
+                control->setStopTime(mxGetScalar(stop.get()));
         }
         cache->add(ssGetPath(S), std::move(control));
         ssSetNumSampleTimes(S, 1);

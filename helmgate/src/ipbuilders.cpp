@@ -147,11 +147,10 @@ std::unique_ptr<CModel> buildFIR(BuildModelInfo& info, int kind, int decimation,
         size = 2;
         type = CFIRBase::ANTISYMMETRIC;
     }
-    return std::make_unique<CFIRBase>(info.options, info.name, kind, channels, inputRate, c.count, interpolation,
-                                      decimation, size, type, bands, c.sets, info.in(0).getBitWidth(),
-                                      info.in(0).getFractionLength(), c.wordLength, c.fractionLength, address,
-                                      readable(mode), writable(mode), exposed, info.options->getBusName(),
-                                      c.values.data());
+    return std::make_unique<CFIRBase>(
+        info.options, info.name, kind, channels, inputRate, c.count, interpolation, decimation, size, type, bands,
+        c.sets, info.in(0).getBitWidth(), info.in(0).getFractionLength(), c.wordLength, c.fractionLength, address,
+        readable(mode), writable(mode), exposed, info.options->getBusName(), c.values.data());
 }
 
 template <class Mode>
@@ -204,8 +203,8 @@ std::unique_ptr<CModel> buildChannelViewer(BuildModelInfo& info) {
     const std::vector<double> values = getArrayAndDimsParamFromPath(p, "chan_vector", dims);
     std::vector<int> viewed(values.begin(), values.end());
     return std::make_unique<CChanView>(info.options, info.name, info.in(0).getBitWidth(), info.in(0).isSigned(),
-                                       info.in(0).getWidth(), channels, static_cast<int>(viewed.size()),
-                                       viewed.data(), outsValid);
+                                       info.in(0).getWidth(), channels, static_cast<int>(viewed.size()), viewed.data(),
+                                       outsValid);
 }
 
 std::unique_ptr<CModel> buildNCO(BuildModelInfo& info) {
@@ -228,9 +227,9 @@ std::unique_ptr<CModel> buildNCO(BuildModelInfo& info) {
             p.c_str());
         return nullptr;
     }
-    return std::make_unique<CNCO>(info.options, info.name, channels, rows, info.out(0).getWidth(), accumBits,
-                                  tableSize, info.out(0).getBitWidth(), readable(mode), phases.data(), exposed,
-                                  mode == 4, static_cast<std::int64_t>(base[0]), "bus");
+    return std::make_unique<CNCO>(info.options, info.name, channels, rows, info.out(0).getWidth(), accumBits, tableSize,
+                                  info.out(0).getBitWidth(), readable(mode), phases.data(), exposed, mode == 4,
+                                  static_cast<std::int64_t>(base[0]), "bus");
 }
 
 std::unique_ptr<CModel> refuse(const char* key) { FENBA_showErrorMessage(key); }

@@ -140,14 +140,16 @@ void CheckForNonWorkingTdmshareMode(CControl& control) {
         for (TSubSystemBlock* sub : found)
             if (sub != subsystem) pending.push(sub);
         const auto* folding = dynamic_cast<const TFoldingBlock*>(subsystem->FindTBlock(TBlock::FOLDING));
-        if (folding && !folding->simulatesAtDataRate()) FENBA_showErrorMessage("ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR");
+        if (folding && !folding->simulatesAtDataRate())
+            FENBA_showErrorMessage("ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR");
     }
 }
 
 CModel* generatedModelOf(fsdk::Node& node, const fsdk::CModelDatabaseHandle& handle) {
     if (auto* designModel = dynamic_cast<fsdk::Model*>(&node)) return handle.getCModel(*designModel);
     if (auto* designBlock = dynamic_cast<fsdk::Block*>(&node))
-        if (auto* holder = dynamic_cast<fsdk::Model*>(node.getParent())) return handle.getCModel(*holder, {designBlock});
+        if (auto* holder = dynamic_cast<fsdk::Model*>(node.getParent()))
+            return handle.getCModel(*holder, {designBlock});
     return nullptr;
 }
 
@@ -168,8 +170,9 @@ void PatchTBlock(fsdk::Node& node, CModel* model, TSubSystemBlock& top, CModelCa
         const std::string name = "_fsdk_internal_/" + model->get_name();
         HG_CHECK(cache.lookup(name) != model,
                  "PatchTBlock: adding CModel that is already in CModelCache; it might get deleted too early here");
-        HG_CHECK(!cache.lookup(name), "PatchTBlock: CModel with the same name as another CModel will be overwritten in "
-                                      "CModelCache; the former may get deleted too early here");
+        HG_CHECK(!cache.lookup(name),
+                 "PatchTBlock: CModel with the same name as another CModel will be overwritten in "
+                 "CModelCache; the former may get deleted too early here");
         auto owned = generated.find(model);
         if (owned != generated.end()) {
             cache.add(name, std::move(owned->second));
@@ -210,7 +213,8 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     g_debug = GetFeatureBooleanWithDefault("Debug", false);
 
     const mexhost::ArrayPtr root = callMatlab("bdroot", nullptr);
-    const mexhost::ArrayPtr cells = callMatlab("getBlocksAndParametersForKintar", mxCreateString(textOf(root.get()).c_str()));
+    const mexhost::ArrayPtr cells =
+        callMatlab("getBlocksAndParametersForKintar", mxCreateString(textOf(root.get()).c_str()));
 
     BlockPathByHandle blockPathByHandle;
     if (CreateBlocks(S, cells.get(), blockPathByHandle) < 0) {
@@ -341,8 +345,8 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     if (MemoryMap* map = top.GetMemMapCollections("")) {
         valid = map->Validate();
         if (control->hardwareGeneration() && topModel) {
-            const std::string file = topModel->GetFileInModelDir(SanitiseName(top.getPath()), "_mmap.h", 5, false,
-                                                                 true, true, true);
+            const std::string file =
+                topModel->GetFileInModelDir(SanitiseName(top.getPath()), "_mmap.h", 5, false, true, true, true);
             if (std::FILE* header = topModel->OpenFileDesc(file, "w+")) {
                 map->WriteH(header);
                 std::fclose(header);

@@ -8,8 +8,8 @@
 #include <testsupport/tempdir.h>
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 class ControlBlockTest : public Harness {
 public:
@@ -32,8 +32,9 @@ public:
 
     static std::string signals(const std::string& freq = "200") {
         return "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='" +
-               freq + "' margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' "
-                      "bussync='off'\n";
+               freq +
+               "' margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' "
+               "bussync='off'\n";
     }
 
     static std::string device(const std::string& subsystem) {
@@ -47,10 +48,12 @@ public:
     static std::string prim(const std::string& path, const std::string& primitive, int inputs, int outputs,
                             const std::string& mode, const std::string& type, const std::string& value,
                             const std::string& extra = "") {
-        return "block " + path + " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
-                                 "Primitive='" +
-               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive + "'," + std::to_string(inputs) + "," +
-               std::to_string(outputs) + "," + mode + "," + type + ",'','Truncate','','None',''," + value + "}\n";
+        return "block " + path +
+               " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
+               "Primitive='" +
+               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive +
+               "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type +
+               ",'','Truncate','','None',''," + value + "}\n";
     }
 
     // A block of the block set (mask type after the product prefix, its

@@ -59,14 +59,12 @@ TEST_F(CacheCompare, EqualDesignsAndEachKindOfChange) {
         std::function<void(Model&)> tweak;
     };
     const Case changes[] = {
-        {"a parameter below the model",
-         [&](Model& m) { m.getBlock(str("d"))->setParam(str("delayLength"), num(3)); }},
+        {"a parameter below the model", [&](Model& m) { m.getBlock(str("d"))->setParam(str("delayLength"), num(3)); }},
         {"one block more", [&](Model& m) { Block::create(m, "extra"); }},
         {"a tuple of another length",
          [&](Model& m) { m.getBlock(str("d"))->setParam(str("taps"), TupleValue::get(num(1), ctx())); }},
-        {"a tuple element", [&](Model& m) {
-             m.getBlock(str("d"))->setParam(str("taps"), TupleValue::get(num(1), num(5), ctx()));
-         }},
+        {"a tuple element",
+         [&](Model& m) { m.getBlock(str("d"))->setParam(str("taps"), TupleValue::get(num(1), num(5), ctx())); }},
         {"a parameter missing on one side", [&](Model& m) { m.setParam(str("extraParam"), str("x")); }},
     };
     for (const Case& c : changes) {

@@ -46,8 +46,8 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
     const std::string dut = mDir.file("_top_DUT_/");
     for (const char* file : {"top_DUT.vhd", "top_DUT_tb.vhd", "fenba_cells.vhd", "top_DUT_report.txt"})
         EXPECT_TRUE(exists(dut + file)) << file;
-    for (const char* file : {"top_simulink.xml", "top_mmap.h", "top.atbout", "top_Control.dot",
-                             "top_Control_msim.tcl", "top_Control_metadata.xml"})
+    for (const char* file : {"top_simulink.xml", "top_mmap.h", "top.atbout", "top_Control.dot", "top_Control_msim.tcl",
+                             "top_Control_metadata.xml"})
         EXPECT_TRUE(exists(mDir.file(file))) << file;
     EXPECT_FALSE(exists(mDir.file("top_simulink.fail")));
 
@@ -89,7 +89,8 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
 
     // The tree as a graph graphviz reads; the file list as Tcl that names
     // each HDL file of the system once; the metadata as XML.
-    EXPECT_EQ(testsupport::runProgram({"dot", "-Tcanon", "-o", mDir.file("canon.dot"), mDir.file("top_Control.dot")}), 0);
+    EXPECT_EQ(testsupport::runProgram({"dot", "-Tcanon", "-o", mDir.file("canon.dot"), mDir.file("top_Control.dot")}),
+              0);
     testsupport::writeFile(mDir.file("list.tcl"), "proc vcom {args} {puts [lindex $args end]}\nsource " +
                                                       mDir.file("top_Control_msim.tcl") + "\n");
     const testsupport::CommandResult tcl = testsupport::runIn(mDir.path(), "tclsh list.tcl");
@@ -227,8 +228,7 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesOnlyTheChangedSubsystem) {
 
 // A model that holds the basics, with `extra` block lines and the Signals
 // and control lines as given.
-std::string minimal(const std::string& extra, const std::string& signalsLine,
-                    const std::string& controlLine) {
+std::string minimal(const std::string& extra, const std::string& signalsLine, const std::string& controlLine) {
     return "model top FixedStep=1 StopTime=2\n" + signalsLine + controlLine + "block top/DUT SubSystem\n" +
            ControlBlockTest::device("top/DUT") + extra;
 }
@@ -238,9 +238,10 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     const std::string okSignals = signals(), okControl = control("on", rtl);
     auto memory = [](const std::string& name, const std::string& id, const std::string& readyLow) {
         return stub("top/DUT/" + name, "External Memory", 0, 0, "",
-                    "identifier='" + id + "' word_size='64' memory_word_size='256' banks='1' cols='8' rows='16' "
-                    "start_address='0' init_data='[]' ready_low_time='" + readyLow +
-                    "' dump_content_enabled='off' dump_file_name='' dump_address='0' dump_size='0'");
+                    "identifier='" + id +
+                        "' word_size='64' memory_word_size='256' banks='1' cols='8' rows='16' "
+                        "start_address='0' init_data='[]' ready_low_time='" +
+                        readyLow + "' dump_content_enabled='off' dump_file_name='' dump_address='0' dump_size='0'");
     };
     struct Case {
         const char* what;
@@ -261,21 +262,18 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
                  okSignals, okControl),
          message("UNKNOWN_LOOP_TEST", {{"block", "top/DUT/Loop"}, {"testvalue", " <"}})},
         {"unknown device",
-         minimal(
-                 "block top/X SubSystem\nblock top/X/Device SubSystem MaskType='Fennick Advanced Blockset Device "
+         minimal("block top/X SubSystem\nblock top/X/Device SubSystem MaskType='Fennick Advanced Blockset Device "
                  "Block' family='Nowhere' deviceMember='None' device='Auto' speed='fast'\n",
                  okSignals, okControl),
          message("UNKNOWN_DEVICE", {{"block", "top/X/Device"}, {"family", "Nowhere"}, {"device", "Auto"}})},
-        {"two memories of one identifier", minimal(memory("M1", "3", "off") + memory("M2", "3", "off"),
-                                                   okSignals, okControl),
+        {"two memories of one identifier",
+         minimal(memory("M1", "3", "off") + memory("M2", "3", "off"), okSignals, okControl),
          message("MULTIPLE_MEMORIES_WITH_SAME_ID")},
         {"a read port without memory",
-         minimal(
-                 stub("top/DUT/Rd", "Memory Read", 0, 0, "", "identifier='9' max_burst_count='off'"),
-                 okSignals, okControl),
+         minimal(stub("top/DUT/Rd", "Memory Read", 0, 0, "", "identifier='9' max_burst_count='off'"), okSignals,
+                 okControl),
          message("NO_MATCHING_MEMORY", {{"memoryname", "Rd"}})},
-        {"a busy time that is no number", minimal(memory("M1", "3", "soon"), okSignals, okControl),
-         "bad lexical cast"},
+        {"a busy time that is no number", minimal(memory("M1", "3", "soon"), okSignals, okControl), "bad lexical cast"},
         {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
@@ -305,9 +303,8 @@ TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {
     EXPECT_NE(t.find(message("UNSUPPORTED_FIELD_TYPE", {{"fieldname", "Count"}, {"fieldtype", "int32"}})),
               std::string::npos)
         << t;
-    EXPECT_NE(t.find(message("CELLARRAY_ELEMENT_IS_NOT_A_STRING", {{"fieldname", "Names"},
-                                                                    {"cellelementtype", "double"},
-                                                                    {"cellelementindex", "2"}})),
+    EXPECT_NE(t.find(message("CELLARRAY_ELEMENT_IS_NOT_A_STRING",
+                             {{"fieldname", "Names"}, {"cellelementtype", "double"}, {"cellelementindex", "2"}})),
               std::string::npos)
         << t;
 }

@@ -36,8 +36,7 @@ CModel* generatedModelOf(fsdk::Node& node, const fsdk::CModelDatabaseHandle& han
 // Attaches that model to the block the node's Simulink path names, or
 // registers it in the cache under "_fsdk_internal_/<model name>" (taking
 // it from `generated`).
-void PatchTBlock(fsdk::Node& node, CModel* model, TSubSystemBlock& top, CModelCache& cache,
-                 GeneratedModels& generated);
+void PatchTBlock(fsdk::Node& node, CModel* model, TSubSystemBlock& top, CModelCache& cache, GeneratedModels& generated);
 
 // With hardware generation off, a folding block that simulates at clock
 // rate cannot work: ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR.
