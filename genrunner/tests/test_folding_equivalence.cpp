@@ -7,12 +7,11 @@
 #include "fold_designs.h"
 #include "fold_harness.h"
 
-#ifndef GENRUNNER_FOLD_DESIGNS
-#define GENRUNNER_FOLD_DESIGNS 24
-#endif
-
 namespace foldertest {
 namespace {
+
+// Designs that fold, of those generated.
+constexpr int kFoldedDesigns = 200;
 
 // The folder's texts for a sample period too short for the design.
 bool isTooShortAPeriod(const std::string& message) {
@@ -45,7 +44,7 @@ TEST(FoldingEquivalence, GeneratedDesigns) {
     testsupport::TempDir dir(true);
     std::map<std::string, int> counts;
     int folded = 0, attempts = 0;
-    for (unsigned seed = 1; folded < GENRUNNER_FOLD_DESIGNS; ++seed) {
+    for (unsigned seed = 1; folded < kFoldedDesigns; ++seed) {
         const Case c = generatedCase(seed);
         ++attempts;
         const FoldOutcome o = foldAndCompare(
