@@ -272,11 +272,9 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         fsdk::XMLServices xml;
         if (cacheState.cachingEnabled) {
             std::ifstream in(cachePath);
-            xml.fromXML(in, cachedDesign, fsdk::XMLServices::silentErrorFunc);
-            if (!in.good() && !in.eof()) {
-                cacheState.cachingEnabled = false;
-                if (cacheState.logCaching) mexPrintf("FENBA: Cannot read cache file, caching disabled.\n");
-            } else if (!in.is_open()) {
+            // A stream read to its end is good; a failed read or a missing
+            // file is not.
+            if (!in.is_open() || !xml.fromXML(in, cachedDesign, fsdk::XMLServices::silentErrorFunc)) {
                 cacheState.cachingEnabled = false;
                 if (cacheState.logCaching) mexPrintf("FENBA: Cannot read cache file, caching disabled.\n");
             }

@@ -224,6 +224,12 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesOnlyTheChangedSubsystem) {
     for (const char* line : {"FENBA: Generation disabled for 'top/F1' (cache valid)",
                              "FENBA: Generation enabled for 'top/F2' (does not match cache)"})
         EXPECT_NE(std::find(changed.begin(), changed.end(), line), changed.end()) << line;
+
+    // A broken cache file is no cache.
+    testsupport::writeFile(mDir.file("top_simulink.xml"), "<fennick><design version=\"1.2\"><model");
+    const std::vector<std::string> broken = runAndLog("3");
+    EXPECT_NE(std::find(broken.begin(), broken.end(), "FENBA: Cannot read cache file, caching disabled."),
+              broken.end());
 }
 
 // A model that holds the basics, with `extra` block lines and the Signals
