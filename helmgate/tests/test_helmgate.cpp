@@ -280,6 +280,15 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
                  okControl),
          message("NO_MATCHING_MEMORY", {{"memoryname", "Rd"}})},
         {"a busy time that is no number", minimal(memory("M1", "3", "soon"), okSignals, okControl), "bad lexical cast"},
+        {"an IP block the unit library does not build",
+         minimal(stub("top/DUT/Inv", "Reciprocal", 1, 1, "'sfix16_En15'", ""), okSignals, okControl),
+         message("RECIPROCAL_BLOCK_NOT_SUPPORTED")},
+        {"an NCO with a base address of two words",
+         minimal(stub("top/DUT/N", "NCO", 0, 1, "'sfix16_En15'",
+                      "tableSize='1024' accumBitWidth='24' phaseIncrAndInv='[1;2]' exposebus='off' rwmode='Read' "
+                      "phaseIncrAndInvMap='[0 4]'"),
+                 okSignals, okControl),
+         "Failed to allocate memory for NCO, unable to build"},
         {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
@@ -290,6 +299,9 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
         const std::string error = errorOf([&] { m->run(); });
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     }
+    EXPECT_NE(host.transcript().find("Incorrect Parameters for top/DUT/N. Use of the Base Address parameter with "
+                                     "non-scalar values is no longer allowed."),
+              std::string::npos);
 }
 
 TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {
