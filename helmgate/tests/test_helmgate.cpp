@@ -50,6 +50,8 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
                              "top_Control_metadata.xml"})
         EXPECT_TRUE(exists(mDir.file(file))) << file;
     EXPECT_FALSE(exists(mDir.file("top_simulink.fail")));
+    // No delay was lengthened: the workspace gets no list of them.
+    EXPECT_EQ(host.base().get("augmentedSampleDelays"), nullptr);
 
     // The design cache is well-formed XML and reads back as the design it is.
     EXPECT_EQ(testsupport::runProgram({XMLLINT_EXECUTABLE, "--noout", mDir.file("top_simulink.xml")}), 0);
