@@ -233,9 +233,9 @@ public:
     std::size_t rows() const { return mRows; }
     const mxArray* at(std::size_t r, std::size_t c) const { return mxGetCell(mCells, r + c * mRows); }
     // The text of a cell, as long as it is; `key` when it holds no text.
-    std::string text(std::size_t r, std::size_t c, const char* key) const { return textOf(at(r, c), key); }
+    std::string text(std::size_t r, std::size_t c, const char* key) const { return requiredText(at(r, c), key); }
 
-    static std::string textOf(const mxArray* a, const char* key) {
+    static std::string requiredText(const mxArray* a, const char* key) {
         char* t = a && mxIsChar(a) ? mxArrayToString(a) : nullptr;
         if (!t) FENBA_showErrorMessage(key);
         const std::string s = t;
@@ -400,7 +400,7 @@ void RowWalk::typePorts(TBlock& block, std::size_t r) {
         const auto& ports = input ? block.inputs() : block.outputs();
         const std::size_t count = names && mxIsCell(names) ? mxGetNumberOfElements(names) : 0;
         for (std::size_t k = 0; k < count && k < ports.size(); ++k) {
-            const std::string name = Table::textOf(mxGetCell(names, k), "COULD_NOT_CONVERT_TYPE_STRING_DATA");
+            const std::string name = Table::requiredText(mxGetCell(names, k), "COULD_NOT_CONVERT_TYPE_STRING_DATA");
             if (g_debug) mexPrintf("        %d: type %s\n", static_cast<int>(k), name.c_str());
             dataType_t type;
             const int parsed = parseDataTypeName(name, type);
@@ -531,7 +531,7 @@ void CreatePorts(SimStruct* S, const mxArray* cellArray, const BlockPathByHandle
         if (g_debug) mexPrintf("Item %d: %d ports found\n", static_cast<int>(r), static_cast<int>(count));
         for (std::size_t p = 0; p < count; ++p) {
             const std::string number =
-                Table::textOf(mxGetFieldByNumber(ports, p, 0), "COULD_NOT_CONVERT_TYPE_STRING_DATA");
+                Table::requiredText(mxGetFieldByNumber(ports, p, 0), "COULD_NOT_CONVERT_TYPE_STRING_DATA");
             int index = static_cast<int>(p) + 1;
             if (!number.empty() && std::all_of(number.begin(), number.end(),
                                                [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))

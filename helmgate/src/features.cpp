@@ -1,5 +1,7 @@
 #include "helmgate/features.h"
 
+#include <sfuncbase/params.h>
+
 #include <unitcore/features.h>
 #include <unitcore/messages.h>
 
@@ -8,13 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string textOf(const mxArray* a) {
-    char* t = mxArrayToString(a);
-    const std::string s = t ? t : "";
-    mxFree(t);
-    return s;
-}
 
 void readField(const std::string& name, const mxArray* value) {
     if (!value) return;

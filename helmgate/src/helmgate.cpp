@@ -29,13 +29,6 @@
 
 namespace {
 
-std::string textOf(const mxArray* a) {
-    char* t = a && mxIsChar(a) ? mxArrayToString(a) : nullptr;
-    const std::string s = t ? t : "";
-    mxFree(t);
-    return s;
-}
-
 bool isOn(SimStruct* S, int k) { return textOf(ssGetSFcnParam(S, k)) == "on"; }
 
 int integerOf(SimStruct* S, int k) {

@@ -48,13 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string textOf(const mxArray* a) {
-    char* t = a && mxIsChar(a) ? mxArrayToString(a) : nullptr;
-    const std::string s = t ? t : "";
-    mxFree(t);
-    return s;
-}
-
 mexhost::ArrayPtr callMatlab(const char* function, mxArray* argument) {
     mxArray* result = nullptr;
     mxArray* args[] = {argument};
