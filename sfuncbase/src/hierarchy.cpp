@@ -38,6 +38,10 @@ private:
     // Wires of the design block for the tree block's outputs.
     void addWires(Block& design, TBlock& block, const Keys& keys);
     void addUnsupported(TBlock& block, Model& model);
+    // The inputs of a subsystem that holds a Device block come from outside
+    // the generated hardware: a type pin on each keeps the type Simulink
+    // compiled for it.
+    void pinInputType(TPortBlock& port, Model& model);
     void addPrimitive(TPrimBlock& block, Model& model);
     Keys primitiveInputKeys(const TPrimBlock& block) const;
     Keys primitiveOutputKeys(const TPrimBlock& block) const;
@@ -193,14 +197,26 @@ Block& HierarchyBuilder::boundary(Model& model, bool input) {
     return *made;
 }
 
+void HierarchyBuilder::pinInputType(TPortBlock& port, Model& model) {
+    if (port.outputs().empty() || !port.getParent() || !port.getParent()->FindTBlock(TBlock::DEVICE)) return;
+    const PureValueRef type = port.outputs()[0]->signalType().toValue(mCtx);
+    auto wire = mWires.find(port.outputs()[0].get());
+    if (!type.valid() || wire == mWires.end()) return;
+    Block* pin = Block::create(model, "typePin_" + port.get_name());
+    set(*pin, A_BLOCK_TYPE, key(A_TYPE_PIN_BLOCK));
+    set(*pin, A_TYPE_PIN_TYPE, type);
+    pin->setParam(number(0), *wire->second);
+}
+
 void HierarchyBuilder::addBlock(TBlock& block, Model& model) {
     if (isSetting(block)) return;
     if (TPrimBlock* prim = dynamic_cast<TPrimBlock*>(&block)) return addPrimitive(*prim, model);
     if (TPortBlock* port = dynamic_cast<TPortBlock*>(&block)) {
         const PureValueRef k = number(port->getPortNumber() - 1);
-        if (port->isInport())
+        if (port->isInport()) {
             addWires(boundary(model, true), block, {k});
-        else
+            pinInputType(*port, model);
+        } else
             mInputs.push_back({&boundary(model, false), &block, {k}});
         return;
     }

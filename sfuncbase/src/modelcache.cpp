@@ -4,6 +4,8 @@
 #include "check.h"
 #include "sfuncbase/control.h"
 
+#include <unitcore/modeloptions.h>
+
 #include "simstruc.h"
 
 CModelCache::CModelCache(std::unique_ptr<fsdk::Context> context) : mContext(std::move(context)) {}
@@ -46,6 +48,8 @@ CModel* CModelCache::lookup(const std::string& name) const {
     auto it = mModels.find(name);
     return it == mModels.end() ? nullptr : it->second.get();
 }
+
+void CModelCache::keepOptions(std::unique_ptr<CModelOptions> options) { mOptions.push_back(std::move(options)); }
 
 CControl* findControlForBlock(SimStruct* S) {
     CModelCache* cache = CModelCache::find(S);

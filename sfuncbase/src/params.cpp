@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
 std::string textOf(const mxArray* array) {
     std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr, &mxFree);
     return text ? std::string(text.get()) : std::string();
 }
+
+namespace {
 
 // A MATLAB function with one result; empty when it fails.
 mexhost::ArrayPtr callOne(const char* function, std::vector<mexhost::ArrayPtr> args) {

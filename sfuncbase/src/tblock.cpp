@@ -5,6 +5,8 @@
 #include "sfuncbase/blocks.h"
 #include "sfuncbase/control.h"
 
+#include <unitcore/memorymap.h>
+
 #include <algorithm>
 
 // ------------------------------------------------------------ ports
@@ -131,18 +133,20 @@ TSubSystemBlock::~TSubSystemBlock() = default;
 
 TBlock* TSubSystemBlock::AddBlock(std::unique_ptr<TBlock> block) {
     mBlocks.push_back(std::move(block));
+    // The first block of a base name is the one found.
+    mByBaseName.emplace(getBaseName(mBlocks.back()->getPath()), mBlocks.back().get());
     return mBlocks.back().get();
 }
 
 TBlock* TSubSystemBlock::AddBlockToFront(std::unique_ptr<TBlock> block) {
     mBlocks.insert(mBlocks.begin(), std::move(block));
+    mByBaseName[getBaseName(mBlocks.front()->getPath())] = mBlocks.front().get();
     return mBlocks.front().get();
 }
 
 TBlock* TSubSystemBlock::FindTBlock(const std::string& baseName) const {
-    for (const auto& block : mBlocks)
-        if (getBaseName(block->getPath()) == baseName) return block.get();
-    return nullptr;
+    auto it = mByBaseName.find(baseName);
+    return it == mByBaseName.end() ? nullptr : it->second;
 }
 
 TBlock* TSubSystemBlock::FindTBlock(int blockType) const {

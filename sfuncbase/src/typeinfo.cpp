@@ -91,11 +91,6 @@ bool startsWith(const std::string& s, const char* prefix, std::string& rest) {
     return true;
 }
 
-std::string textOf(const mxArray* array) {
-    std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr, &mxFree);
-    return text ? std::string(text.get()) : std::string();
-}
-
 }  // namespace
 
 int getTypeMode(const mxArray* param) {

@@ -299,6 +299,10 @@ ArrayPtr Model::getParam(const std::string& object, const std::string& parameter
     }
     for (const auto& [key, value] : isModel ? m.modelParams : b->params)
         if (sameName(key, parameter)) return persistent(mxDuplicateArray(value.get()));
+    // Every block has these two; they are empty on a block that is no
+    // library link, respectively has no mask.
+    if (!isModel && (sameName(parameter, "ReferenceBlock") || sameName(parameter, "MaskType")))
+        return persistent(mxCreateString(""));
     throw MatlabError("get_param: '" + object + "' has no parameter named '" + parameter + "'.");
 }
 

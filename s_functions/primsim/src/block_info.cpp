@@ -20,13 +20,6 @@ const char kSource[] = "s_functions/primsim_helper";
 // The widest output list the type propagation keeps.
 constexpr int kMaxOutputPorts = 300;
 
-std::string textOf(const mxArray* a) {
-    char* text = mxArrayToString(a);
-    const std::string s = text ? text : "";
-    mxFree(text);
-    return s;
-}
-
 // A port count of dialog parameter `index`: its scalar value truncated.
 int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativeKey, const char* tooManyKey,
               const char* countName, int limit) {

@@ -160,6 +160,91 @@ bool getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, d
     return true;
 }
 
+// ---------------------------------------------------------------- compiled type names
+
+namespace {
+
+// Reads a decimal number without sign from `text` at `at`; false when there
+// is none or it does not fit an int.
+bool readNumber(const std::string& text, std::size_t& at, int& value) {
+    const std::size_t start = at;
+    long long v = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        v = v * 10 + (text[at++] - '0');
+        if (v > 0x7fffffff) return false;
+    }
+    value = static_cast<int>(v);
+    return at > start;
+}
+
+// `text` is `prefix`, a number, then optionally `separator` and a second
+// number (required when `second` is required).
+bool numbered(const std::string& text, const char* prefix, int& first, const char* separator, int* second,
+              bool secondRequired) {
+    const std::string p(prefix);
+    if (text.compare(0, p.size(), p) != 0) return false;
+    std::size_t at = p.size();
+    if (!readNumber(text, at, first)) return false;
+    if (at == text.size()) return !secondRequired;
+    const std::string sep(separator ? separator : "");
+    if (!second || sep.empty() || text.compare(at, sep.size(), sep) != 0) return false;
+    at += sep.size();
+    return readNumber(text, at, *second) && at == text.size();
+}
+
+}  // namespace
+
+int parseDataTypeName(const std::string& name, dataType_t& result) {
+    if (name == "auto") return -2;
+    dataType_t type;
+    int w = 0, f = 0;
+    auto fixed = [&type](bool isSigned, int width, int fraction) {
+        type.isSigned = isSigned;
+        type.width = width;
+        type.fractionBits = fraction;
+        return width >= 1;
+    };
+    bool ok = false;
+    if (name == "boolean") {
+        type.isBoolean = true;
+        ok = fixed(false, 1, 0);
+    } else if (name == "BIT") {
+        ok = fixed(false, 1, 0);
+    } else if (name == "single" || name == "double") {
+        type.floatType = PFloatPrecisionDict::lookupName(name == "single" ? "s" : "d");
+        ok = fixed(false, type.floatType->getW(), 0);
+    } else if (numbered(name, "uint", w, nullptr, nullptr, false) ||
+               numbered(name, "UINT_", w, nullptr, nullptr, false) ||
+               numbered(name, "CXUINT_", w, nullptr, nullptr, false)) {
+        ok = fixed(false, w, 0);
+    } else if (numbered(name, "int", w, nullptr, nullptr, false) ||
+               numbered(name, "INT_", w, nullptr, nullptr, false) ||
+               numbered(name, "CXINT_", w, nullptr, nullptr, false)) {
+        ok = fixed(true, w, 0);
+    } else if (numbered(name, "SBF_", w, "_", &f, true) || numbered(name, "CXFRAC_", w, "_", &f, true)) {
+        ok = fixed(true, w, f);
+    } else if (name.size() > 4 && (name.compare(0, 4, "sfix") == 0 || name.compare(0, 4, "ufix") == 0)) {
+        const bool isSigned = name[0] == 's';
+        const std::string prefix = name.substr(0, 4);
+        if (numbered(name, prefix.c_str(), w, "_En", &f, false))
+            ok = fixed(isSigned, w, f);
+        else if (numbered(name, prefix.c_str(), w, "_E", &f, true))
+            ok = fixed(isSigned, w, -f);
+    }
+    bool isSigned = false;
+    if (!ok && getWideTypeInfo(name, &isSigned, &w, &f)) ok = fixed(isSigned, w, f);
+    int outcome = 0;
+    if (!ok) {
+        const VarFloatType* precision = PFloatPrecisionDict::instance().findByName(name);
+        if (!precision) return -1;
+        type.floatType = precision;
+        fixed(false, precision->getW(), 0);
+        outcome = precision->isSynthesizable() ? 0 : 1;
+    }
+    result = type;
+    return outcome;
+}
+
 // ---------------------------------------------------------------- support and registration
 
 bool isDataTypeSupported(SimStruct* S, DTypeId id) {

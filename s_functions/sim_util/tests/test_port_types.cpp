@@ -275,4 +275,68 @@ TEST_F(PortTypes, DialogOutputTypes) {
               message("SPECIFY_UNSUPPORTED_FLOAT_TYPE", {{"block", "top/F"}, {"width", "35"}, {"frac", "25"}}));
 }
 
+TEST_F(PortTypes, CompiledTypeNames) {
+    struct Case {
+        const char* name;
+        int outcome;
+        int width, fraction;
+        bool isSigned, isBoolean;
+        const char* precision;  // null for fixed point
+    };
+    const Case cases[] = {
+        {"boolean", 0, 1, 0, false, true, nullptr},
+        {"BIT", 0, 1, 0, false, false, nullptr},
+        {"int8", 0, 8, 0, true, false, nullptr},
+        {"uint32", 0, 32, 0, false, false, nullptr},
+        {"sfix16_En15", 0, 16, 15, true, false, nullptr},
+        {"ufix8_En3", 0, 8, 3, false, false, nullptr},
+        {"sfix16_E3", 0, 16, -3, true, false, nullptr},
+        {"ufix1", 0, 1, 0, false, false, nullptr},
+        {"sfix128_En0", 0, 128, 0, true, false, nullptr},
+        {"INT_12", 0, 12, 0, true, false, nullptr},
+        {"UINT_5", 0, 5, 0, false, false, nullptr},
+        {"SBF_18_17", 0, 18, 17, true, false, nullptr},
+        {"CXINT_9", 0, 9, 0, true, false, nullptr},
+        {"CXUINT_9", 0, 9, 0, false, false, nullptr},
+        {"CXFRAC_10_9", 0, 10, 9, true, false, nullptr},
+        {"wsfix200_En15", 0, 200, 15, true, false, nullptr},
+        {"wufix300", 0, 300, 0, false, false, nullptr},
+        {"single", 0, 32, 0, false, false, "single"},
+        {"double", 0, 64, 0, false, false, "double"},
+        {"float35_m26", 0, 35, 0, false, false, "float35_m26"},
+        {"floatSilver", 1, -1, 0, false, false, "floatSilver"},
+        {"auto", -2, 0, 0, false, false, nullptr},
+        // Not names of a type.
+        {"sfix", -1, 0, 0, false, false, nullptr},
+        {"sfix0", -1, 0, 0, false, false, nullptr},
+        {"sfix16_En", -1, 0, 0, false, false, nullptr},
+        {"sfix16_En3x", -1, 0, 0, false, false, nullptr},
+        {"sfix-4", -1, 0, 0, false, false, nullptr},
+        {"int", -1, 0, 0, false, false, nullptr},
+        {"SBF_18", -1, 0, 0, false, false, nullptr},
+        {"uint99999999999", -1, 0, 0, false, false, nullptr},
+        {"Boolean", -1, 0, 0, false, false, nullptr},
+        {"", -1, 0, 0, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        dataType_t t;
+        t.width = -7;  // left as it was when the name is refused
+        EXPECT_EQ(c.outcome, parseDataTypeName(c.name, t)) << c.name;
+        if (c.outcome < 0) {
+            EXPECT_EQ(-7, t.width) << c.name;
+            continue;
+        }
+        const VarFloatType* precision = c.precision ? dict.findByName(c.precision) : nullptr;
+        if (c.precision) {
+            ASSERT_NE(nullptr, precision) << c.name;
+        }
+        EXPECT_EQ(precision, t.floatType) << c.name;
+        EXPECT_EQ(c.width < 0 ? precision->getW() : c.width, t.width) << c.name;
+        EXPECT_EQ(c.fraction, t.fractionBits) << c.name;
+        EXPECT_EQ(c.isSigned, t.isSigned) << c.name;
+        EXPECT_EQ(c.isBoolean, t.isBoolean) << c.name;
+        EXPECT_FALSE(t.inherit) << c.name;
+    }
+}
+
 }  // namespace

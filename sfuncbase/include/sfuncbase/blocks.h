@@ -8,6 +8,7 @@
 
 #include <unitcore/modeloptions.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     void setModel(CModel* model) { mModel = model; }
     bool isModelGenerated() const { return mModelGenerated; }
     void setModelGenerated(bool on) { mModelGenerated = on; }
+
+    // The block's model, when it has one, as TBlock says.
+    void PreBuild() override;
+    void Build() override;
 
 private:
     std::string mLibraryReference;
@@ -385,6 +390,12 @@ public:
     const std::string& getDumpFile() const { return mDumpFile; }
     int getDumpAddress() const { return mDumpAddress; }
     int getDumpSize() const { return mDumpSize; }
+    // Rows x columns x banks memory words, each of the memory word size.
+    std::uint64_t sizeInBytes() const;
+
+    // Hands the memory to the top block's model's external-memory
+    // interface, under the block's path.
+    void Build() override;
 
 private:
     int mIdentifier;

@@ -87,7 +87,11 @@ public:
 
     // ---- the run
     const std::string& getRTLDirectory() const { return mRTLDirectory; }
-    void setRTLDirectory(const std::string& directory) { mRTLDirectory = directory; }
+    // The control's own files (it is a model) go there too.
+    void setRTLDirectory(const std::string& directory) {
+        mRTLDirectory = directory;
+        setDestRootDirectory(directory);
+    }
     double getStopTime() const { return mStopTime; }
     void setStopTime(double t) { mStopTime = t; }
     // The options generation uses: the control's own, or those the top

@@ -16,9 +16,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CControl;
 class CModel;
+class CModelOptions;
 struct SimStruct_tag;
 typedef struct SimStruct_tag SimStruct;
 
@@ -45,6 +47,9 @@ public:
     void add(const std::string& name, std::unique_ptr<CModel> model);
     // The model under the name, or null.
     CModel* lookup(const std::string& name) const;
+    // Keeps model options that models of the cache refer to, until the
+    // cache and all its models are gone.
+    void keepOptions(std::unique_ptr<CModelOptions> options);
     const std::string& controlPath() const { return mControlPath; }
     fsdk::Context* context() const { return mContext.get(); }
     int references() const { return mReferences; }
@@ -52,6 +57,7 @@ public:
 private:
     // Declared first, so it outlives the models built in it.
     std::unique_ptr<fsdk::Context> mContext;
+    std::vector<std::unique_ptr<CModelOptions>> mOptions;
     std::map<std::string, std::unique_ptr<CModel>> mModels;
     std::string mControlPath;
     int mReferences = 0;

@@ -25,6 +25,9 @@
 
 // ---------------------------------------------------------- parameters
 
+// The text of a character array, as long as it is; "" for anything else.
+std::string textOf(const mxArray* array);
+
 // The parameter as an array: its text, or with `eval` the value of that
 // text in the base workspace. Empty when the block has no such parameter
 // (or, with `eval`, when the text does not evaluate).

@@ -15,14 +15,17 @@
 
 #include <fsdk/types.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class CControl;
 class CModel;
 class CModelOptions;
+class MemoryMap;
 class TBlock;
 class TPort;
 class TSignalsBlock;
@@ -193,6 +196,16 @@ public:
     // subsystem that sets its own (a Device block's), else the control's.
     virtual CModelOptions* FindModelOptions() const;
 
+    // ---- the build phase, once the unit models are attached (see
+    // TSubSystemBlock). Blocks without a model of their own do nothing.
+    // Before building: the model's files go to the control's RTL directory.
+    virtual void PreBuild() {}
+    // The model is made and handed to the top block's model as a model of
+    // its system (CModel::AddSystemModel).
+    virtual void Build() {}
+    // Checks on the made model.
+    virtual void PostBuild() {}
+
 private:
     int mBlockType;
     std::string mName;
@@ -276,6 +289,49 @@ public:
 
     CModelOptions* FindModelOptions() const override;
 
+    // ---- the build phase of the subtree, pre-order; ignored subsystems and
+    // everything below them are left out.
+    //  - PreBuild: the models' files go to the control's RTL directory.
+    //  - Build: blocks below first, then the subsystem's model is made and,
+    //    unless this is the top block, handed to the top block's model as a
+    //    model of its system; external memories are handed to the top
+    //    model's external-memory interface (CModel::AddExternalMemory).
+    //  - PostBuild: a latency-constrained subsystem whose made model misses
+    //    its constraint is warned about (LATENCY_CONSTRAINT_NOT_MET with
+    //    "subsystem", "latency", "relation" and "limit").
+    void PreBuild() override;
+    void Build() override;
+    void PostBuild() override;
+
+    // The bus windows of the subtree, collected into a memory map named
+    // after the subsystem on the control's bus address width: one window
+    // per register address (named by its first field, as wide as its
+    // highest field bit, with the access of all its fields), one per bus
+    // slave (words of the bus data width) and per shared memory (its first
+    // address on, one word per address, its data bits wide), and the
+    // windows of the IP models that sit on the bus. Access from the
+    // blocks' mode texts (GetRWMode; "Constant" reads). Made once; with
+    // `rebuild` made again.
+    void BuildMemoryInterface(bool rebuild);
+    // The memory map of the subsystem at the path below (or at) this one,
+    // "" for this one, made when not made yet; null when the subsystem is
+    // absent or its subtree has no bus window. Owned by that subsystem.
+    MemoryMap* GetMemMapCollections(const std::string& path);
+
+    // Files of the generated system, in the control's RTL directory, named
+    // after the control block's path (SanitiseName): each is written whole or
+    // not at all, with the warning FILE_NOT_OPENED when it cannot be opened.
+    //  - DumpBlockDot: "<name>.dot", the tree as a graphviz digraph: a
+    //    cluster per subsystem, a node per block, an edge per connection.
+    //  - WriteModelSimFileList: "<name>_msim.tcl", a "vcom -2008" line per
+    //    HDL file of the system's generated models, then one per test
+    //    bench, each file once; into `file` instead when one is given.
+    //  - WriteMetaData: "<name>_metadata.xml", the subsystems with their
+    //    models and generation levels and the bus windows.
+    void DumpBlockDot(const std::string& blockPath);
+    void WriteModelSimFileList(const std::string& blockPath, std::FILE* file = nullptr);
+    void WriteMetaData(const std::string& blockPath);
+
     // The subtree as models of the design; returns this subsystem's model.
     //  - Each subsystem that is not ignored becomes a model named by its
     //    path, with its path as "simulinkPath"; in its parent a model block
@@ -310,6 +366,8 @@ private:
     int mInterfaceKind;
     std::string mDescription;
     std::vector<std::unique_ptr<TBlock>> mBlocks;
+    // The blocks by base name, for FindTBlock.
+    std::unordered_map<std::string, TBlock*> mByBaseName;
     std::vector<GotoRegistration> mGotos;
     int mSynthesisStyle = 0;
     bool mLatencyConstrained = false;
@@ -319,6 +377,7 @@ private:
     CModel* mModel = nullptr;
     bool mModelGenerated = false;
     fsdk::Model* mDesignModel = nullptr;
+    std::unique_ptr<MemoryMap> mMemoryMap;
 };
 
 // Work the control block runs once the whole tree exists, for blocks that

@@ -49,13 +49,16 @@ public:
     void setSynthesisStyle(int style) { mSynthesisStyle = style; }
     int getSynthesisStyle() const { return mSynthesisStyle; }
 
-    // The record files the last test bench written reads, one at a time in
-    // the order they were opened, each with true for an output's (the
+    // The record files the last test bench (or the system's test benches)
+    // written read, one at a time in the order they were opened, each with true for an output's (the
     // values the test bench expects) and false for an input's; false when
     // none is left.
     bool popSimOutputPath(std::string* path, bool* isOutput);
 
     void WriteAutomaticKintarTestBench() override;
+    // The test benches of the system; popSimOutputPath then gives the
+    // record files of all of them, model by model in system order.
+    void WriteAutomaticTestBenches() override;
 
 private:
     int mSynthesisStyle = 0;

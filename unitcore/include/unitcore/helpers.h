@@ -25,6 +25,11 @@ std::string GetQEVOVersionString();
 // else 3, meaning unknown.
 int GetLanguageFromName(const std::string& name);
 
+// The bus access of a block's mode text, in any letter case: "Read" 1,
+// "Write" 2, "Read/Write" 3, "Constant" 4 (a word the bus reads that the
+// design never changes); anything else 0, meaning not on the bus.
+int GetRWMode(const std::string& mode);
+
 // The file of the shared library (or the program) whose code calls this
 // function; empty when it cannot be told.
 std::string GetCurrentLibraryLocation();

@@ -251,7 +251,9 @@ public:
     // Flushes and closes the boundary units' record files.
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
-    // files.
+    // files; the top model of a system also lists the system's generated
+    // models and external memories, and the report of each generated
+    // model of the system is written too.
     void WriteGenerationReport();
     // Writes "<entity>_virtual_pins.txt": the entity's ports but the clock
     // and the reset, one a line, which a compilation of the core on its own
@@ -261,6 +263,39 @@ public:
     // tools: "top", "family", "member", "speed" and "clock_mhz" lines, then a
     // "file" line per generated HDL file (after Generate).
     void GenerateBrisalProject();
+
+    // --- The system (the top model of a design)
+    // The models generated together with this one: the models of the
+    // design's subsystems and IP blocks, handed over by the front end. Not
+    // owned; each is kept once, in the order first handed over, and the
+    // model itself is never one of them.
+    void AddSystemModel(CModel* model);
+    const std::vector<CModel*>& getSystemModels() const { return mSystemModels; }
+    // The models of the system that generation writes, this one first: those
+    // whose generation is enabled and that hold units (a model without a
+    // netlist, such as a periphery core's, has no hardware of its own).
+    std::vector<CModel*> generatedSystemModels();
+    // Makes (when not made yet) and generates each model of
+    // generatedSystemModels.
+    void GenerateWholeSystem();
+    // The test bench of each model of generatedSystemModels that has
+    // boundary units (WriteAutomaticKintarTestBench).
+    virtual void WriteAutomaticTestBenches();
+
+    // External memories of the system: the memory's name, its size in
+    // bytes and its word in bytes. BuildExternalMemoryInterface lays them
+    // out on the external memory's byte addresses, in the order handed over,
+    // each at a multiple of its size rounded up to a power of two; the
+    // report lists the layout.
+    void AddExternalMemory(const std::string& name, std::uint64_t bytes, int wordBytes);
+    void BuildExternalMemoryInterface();
+    struct ExternalMemory {
+        std::string name;
+        std::uint64_t bytes;
+        int wordBytes;
+        std::uint64_t base;  // after BuildExternalMemoryInterface
+    };
+    const std::vector<ExternalMemory>& getExternalMemories() const { return mExternalMemories; }
 
 private:
     friend class CNet;
@@ -312,4 +347,6 @@ private:
     int mLatency = -1;
     std::map<const CFuncUnit*, int> mOutputLatencies;  // -1 when no input reaches the output
     std::vector<FlexibleDelay> mFlexibleDelays;
+    std::vector<CModel*> mSystemModels;
+    std::vector<ExternalMemory> mExternalMemories;
 };

@@ -71,6 +71,13 @@ int GetLanguageFromName(const std::string& name) {
     return 3;
 }
 
+int GetRWMode(const std::string& mode) {
+    static const char* const kModes[] = {"Read", "Write", "Read/Write", "Constant"};
+    for (int i = 0; i < 4; ++i)
+        if (caseInsensitiveEquals(mode, kModes[i])) return i + 1;
+    return 0;
+}
+
 __attribute__((noinline)) std::string GetCurrentLibraryLocation() {
     // The return address lies in the caller's code, so dladdr names the
     // caller's object, not this library.

@@ -26,6 +26,15 @@ void CSynth::WriteAutomaticKintarTestBench() {
     for (const CInOutBase* io : getBoundaryUnits()) mSimOutputPaths.emplace_back(io->getSTMFileDesc(), !io->isInput());
 }
 
+void CSynth::WriteAutomaticTestBenches() {
+    CModel::WriteAutomaticTestBenches();
+    mSimOutputPaths.clear();
+    mNextSimOutputPath = 0;
+    for (CModel* model : generatedSystemModels())
+        for (const CInOutBase* io : model->getBoundaryUnits())
+            mSimOutputPaths.emplace_back(io->getSTMFileDesc(), !io->isInput());
+}
+
 // --- CSynthSingleEntity
 
 CSynthSingleEntity::CSynthSingleEntity(CModelOptions* options, const std::string& name, const PortSpecList& inputs,

@@ -56,6 +56,19 @@ void writeReport(CModel& model) {
     out << "Files:\n";
     for (const auto& file : model.getGeneratedFiles())
         out << "  " << file.first << " (" << kindName(file.second) << ")\n";
+    if (!model.getSystemModels().empty()) {
+        out << "System:\n";
+        for (CModel* member : model.generatedSystemModels())
+            if (member != &model)
+                out << "  " << member->get_name() << " in " << member->getModelDirectory() << ", latency "
+                    << member->inputToOutputLatency(true) << " cycles\n";
+    }
+    if (!model.getExternalMemories().empty()) {
+        out << "External memories:\n";
+        for (const CModel::ExternalMemory& memory : model.getExternalMemories())
+            out << "  " << memory.name << " at byte " << memory.base << ", " << memory.bytes << " bytes in words of "
+                << memory.wordBytes << "\n";
+    }
     writeTextFile(model, names.entity() + "_report", ".txt", CModel::kFileReport, out.str());
 }
 

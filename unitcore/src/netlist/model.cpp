@@ -124,6 +124,8 @@ void CModel::WriteAutomaticKintarTestBench() {
 
 void CModel::WriteGenerationReport() {
     checkMade("WriteGenerationReport");
+    for (CModel* member : generatedSystemModels())
+        if (member != this) member->WriteGenerationReport();
     if (mGenerationLevel == 0) return;
     unitcore::writeReport(*this);
 }

@@ -56,6 +56,16 @@ TEST(Helpers, LanguageNumbers) {
     for (const Case& c : cases) EXPECT_EQ(c.language, GetLanguageFromName(c.name)) << "'" << c.name << "'";
 }
 
+TEST(Helpers, BusAccessModes) {
+    struct Case {
+        const char* mode;
+        int access;
+    };
+    const Case cases[] = {{"Read", 1},       {"read", 1},     {"Write", 2},      {"Read/Write", 3},
+                          {"READ/WRITE", 3}, {"Constant", 4}, {"Read Write", 0}, {"", 0}};
+    for (const Case& c : cases) EXPECT_EQ(c.access, GetRWMode(c.mode)) << "'" << c.mode << "'";
+}
+
 TEST(Helpers, LibraryLocationIsTheCallersObject) {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self);

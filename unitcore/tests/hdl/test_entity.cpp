@@ -3,11 +3,14 @@
 // latency, the global enable last, stalls holding everything), the checks
 // on what setEntity is given, where the model's files go, how record files
 // are named, the subsystem model's list of record files, and generation
-// switched off or asked for another language.
+// switched off or asked for another language; a system of models generated
+// together with its top model.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "float_support.h"
@@ -208,6 +211,71 @@ TEST(Entity, SubsystemsListTheirRecordFilesAndGenerationObeysItsLevelAndLanguage
         EXPECT_EQ(r.isOutput, isOutput);
     }
     EXPECT_FALSE(subsystem.popSimOutputPath(&path, &isOutput));
+}
+
+// A subsystem model passing a 5-bit input to its output.
+void passThrough(CSynth& model, const std::string& path) {
+    auto* in = new CGPIn(&model, "in", {{"x", 0}}, path + "/In1");
+    auto* out = new CGPOut(&model, "out", {{"y", 0}}, path + "/Out1");
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    out->getInPort(0).connect(net);
+    new Signal(Unsigned(5), net, "x", "t");
+}
+
+TEST(Entity, TheTopModelGeneratesItsSystem) {
+    TempDir dir;
+    CModelOptions options(true);
+    CSynth top(&options, "top");
+    CSynth a(&options, "a"), kept(&options, "kept"), empty(&options, "empty");
+    passThrough(a, "top/a");
+    passThrough(kept, "top/kept");
+    kept.EnableGeneration(0);  // its files stay as they are
+    for (CSynth* model : {&top, &a, &kept, &empty}) {
+        model->setDestRootDirectory(dir.path());
+        if (model != &top) {
+            top.AddSystemModel(model);
+            top.AddSystemModel(model);  // kept once
+        }
+    }
+    top.AddSystemModel(&top);  // never a member of its own system
+    ASSERT_EQ((std::vector<CModel*>{&a, &kept, &empty}), top.getSystemModels());
+    EXPECT_EQ((std::vector<CModel*>{&a}), top.generatedSystemModels());
+
+    top.Make();
+    top.GenerateWholeSystem();
+    EXPECT_TRUE(a.isMade());
+    EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a.vhd"));
+    EXPECT_FALSE(std::filesystem::exists(kept.getModelDirectory() + "/kept.vhd"));
+    EXPECT_FALSE(std::filesystem::exists(empty.getModelDirectory() + "/empty.vhd"));
+
+    top.WriteAutomaticTestBenches();
+    a.CloseTestbenchHandles();
+    EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a_tb.vhd"));
+    std::string path;
+    bool isOutput = true;
+    for (const char* file : {"/top_a_In1.stm", "/top_a_Out1.stm"}) {
+        ASSERT_TRUE(top.popSimOutputPath(&path, &isOutput));
+        EXPECT_EQ(a.getModelDirectory() + file, path);
+    }
+    EXPECT_FALSE(top.popSimOutputPath(&path, &isOutput));
+
+    // External memories of 100, 300 and 64 bytes: each at the next multiple
+    // of its size rounded up to a power of two.
+    top.AddExternalMemory("m0", 100, 4);
+    top.AddExternalMemory("m1", 300, 8);
+    top.AddExternalMemory("m2", 64, 1);
+    top.BuildExternalMemoryInterface();
+    const std::uint64_t bases[] = {0, 512, 832};
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(bases[k], top.getExternalMemories()[k].base) << k;
+
+    top.WriteGenerationReport();
+    std::ifstream report(top.getModelDirectory() + "/top_report.txt");
+    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("System:\n  a in ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("  kept in ")) << text;
+    EXPECT_NE(std::string::npos, text.find("  m1 at byte 512, 300 bytes in words of 8\n")) << text;
+    EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a_report.txt"));
 }
 
 }  // namespace

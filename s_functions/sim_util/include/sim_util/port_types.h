@@ -22,6 +22,7 @@
 #include <simulation/amath_types.h>
 
 #include <memory>
+#include <string>
 
 // The widest wide fixed-point type.
 constexpr int kMaxWideTypeBits = 2080;
@@ -98,6 +99,22 @@ struct dataType_t {
 // block parameter "floatPrecision". Errors: COULD_NOT_CONVERT_TYPE_STRING_DATA,
 // SPECIFY_UNSUPPORTED_FLOAT_TYPE {block, width, frac}.
 bool getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, dataType_t& result);
+
+// The type a compiled port's data-type name describes, in `result` (width,
+// fraction bits, signedness, boolean and float precision; inherit, the
+// output-type keeping and the full-precision mark cleared):
+//   "boolean"; "int<w>", "uint<w>"; "sfix<w>_En<f>", "ufix<w>_En<f>",
+//   "sfix<w>_E<e>", "ufix<w>_E<e>" (e fraction bits below the point taken
+//   as -e), "sfix<w>", "ufix<w>"; "INT_<w>", "UINT_<w>"; "SBF_<w>_<f>"
+//   (signed, f fraction bits); "BIT" (one unsigned bit); the complex forms
+//   "CXINT_<w>", "CXUINT_<w>", "CXFRAC_<w>_<f>" (the element's type);
+//   "single", "double"; a wide name (setWideTypeName); a name of the float
+//   precision dictionary.
+// Numbers are decimal without sign (the width at least 1). 0 on success,
+// 1 for a precision of the dictionary that cannot be generated (the result
+// is filled), -2 for "auto", -1 for any other text (the result is left as
+// it was).
+int parseDataTypeName(const std::string& name, dataType_t& result);
 
 // Whether a port of type `id` can be simulated; otherwise the S-function's
 // error status says why and the result is false.

@@ -1,0 +1,68 @@
+// The control block's work after a generation run.
+#include "helmgate/road.h"
+
+#include <sfuncbase/control.h>
+#include <sfuncbase/modelcache.h>
+#include <sfuncbase/tblock.h>
+
+#include <unitcore/device.h>
+#include <unitcore/entity.h>
+#include <unitcore/messages.h>
+#include <unitcore/modeloptions.h>
+
+#include "mex.h"
+
+#include <cstdio>
+#include <string>
+
+void reportAugmentedDelays(SimStruct* S) {
+    if (ssGetT(S) != 0.0) return;
+    const CControl* control = findControlForBlock(S);
+    if (!control || !control->hardwareGeneration()) return;
+    const int count = control->CountDelaysIncremented();
+    if (count <= 0) return;
+    mxArray* cells = mxCreateCellMatrix(static_cast<mwSize>(count), 2);
+    for (int i = 0; i < count; ++i) {
+        std::string path;
+        int delay = 0;
+        control->GetDelayIncrement(i, path, delay);
+        mxArray* args[] = {mxCreateString(path.c_str()), mxCreateString("augmented"),
+                           mxCreateString(std::to_string(delay).c_str())};
+        mexCallMATLAB(0, nullptr, 3, args, "set_param");
+        for (mxArray* a : args) mxDestroyArray(a);
+        mxSetCell(cells, static_cast<mwIndex>(i), mxCreateString(path.c_str()));
+        mxSetCell(cells, static_cast<mwIndex>(i + count), mxCreateDoubleScalar(delay));
+    }
+    mexPutVariable("base", "augmentedSampleDelays", cells);
+    mxDestroyArray(cells);
+}
+
+void writeAtbOutputList(SimStruct* S) {
+    CControl* control = findControlForBlock(S);
+    if (control) {
+        const CModelOptions* options = control->getModelOptions();
+        TSubSystemBlock* top = control->getTopBlock();
+        auto* synth = top ? dynamic_cast<CSynth*>(top->getModel()) : nullptr;
+        if (control->hardwareGeneration() && control->automaticTestbenches() && options &&
+            options->testbenchOutputList && synth) {
+            const std::string path = control->getRTLDirectory() + "/" + synth->get_name() + ".atbout";
+            if (std::FILE* file = std::fopen(path.c_str(), "w+")) {
+                std::string output;
+                bool flag = false;
+                while (synth->popSimOutputPath(&output, &flag))
+                    std::fprintf(file, "%d:%s\n", flag ? 1 : 0, output.c_str());
+                std::fclose(file);
+            }
+        }
+        // The tree goes first: its blocks point into the cache's models.
+        control->setTopBlock(nullptr);
+    }
+    // The cache, its models and its context go with the last block that
+    // holds a reference on them (the auxiliary S-functions may still run).
+    if (ssGetUserData(S)) {
+        ssSetUserData(S, nullptr);
+        CModelCache::release(S);
+    }
+    umbrel_close_log_file();
+    DeviceFactory::ClearDevices();
+}

@@ -1,0 +1,78 @@
+// Models with the control block for its tests: the harness fixture with
+// helmgate and primsim on the search path, writers of the control block's
+// line and of primitive blocks, and an output directory per test.
+#pragma once
+
+#include "harness_fixture.h"
+
+#include <testsupport/tempdir.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class ControlBlockTest : public Harness {
+public:
+    std::unique_ptr<slhost::Model> build(const std::string& text, slhost::Options options = {}) {
+        options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+        return slhost::parseModel(host, text, std::move(options));
+    }
+
+    // The control block top/Control with its 24 dialog parameters: hardware
+    // generation, the RTL directory, the language, automatic and bus test
+    // benches, the bus address and data widths (texts), the rest as the
+    // block's mask sets them by default.
+    static std::string control(const std::string& generate, const std::string& rtl, const std::string& automatic = "on",
+                               const std::string& addressWidth = "32", const std::string& dataWidth = "32") {
+        return "block top/Control S-Function FunctionName='helmgate' "
+               "MaskType='Fennick Advanced Blockset Control Block' ReferenceBlock='fenba_lib/Control' Parameters={'" +
+               generate + "','" + rtl + "','VHDL','" + automatic + "','off','off',0,0,'" + addressWidth + "','" +
+               dataWidth + "','Little Endian','','',0,0,0,0,'0','0','0','','','off','off'}\n";
+    }
+
+    static std::string signals(const std::string& freq = "200") {
+        return "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='" +
+               freq +
+               "' margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' "
+               "bussync='off'\n";
+    }
+
+    static std::string device(const std::string& subsystem) {
+        return "block " + subsystem +
+               "/Device SubSystem MaskType='Fennick Advanced Blockset Device Block' family='Opalon V' "
+               "deviceMember='Opalon V GX' device='Auto' speed='fast'\n";
+    }
+
+    // A primitive block of primsim: {primitive, inputs, outputs, type mode,
+    // type, scale, rounding, '', saturation, '', value}.
+    static std::string prim(const std::string& path, const std::string& primitive, int inputs, int outputs,
+                            const std::string& mode, const std::string& type, const std::string& value,
+                            const std::string& extra = "") {
+        return "block " + path +
+               " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
+               "Primitive='" +
+               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive +
+               "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type +
+               ",'','Truncate','','None',''," + value + "}\n";
+    }
+
+    // A block of the block set (mask type after the product prefix, its
+    // own parameters) standing in with sfbprim's ports and output types.
+    static std::string stub(const std::string& path, const std::string& maskType, int inputs, int outputs,
+                            const std::string& types, const std::string& params) {
+        return "block " + path + " S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset " + maskType +
+               "' ReferenceBlock='fenba_lib/" + maskType + "' " + params + " Parameters={'" + maskType + "'," +
+               std::to_string(inputs) + "," + std::to_string(outputs) + ",{" + types + "}}\n";
+    }
+
+    // FENBA_Features in the base workspace: each logical field set.
+    void features(const std::map<std::string, bool>& switches) {
+        std::vector<const char*> names;
+        for (const auto& entry : switches) names.push_back(entry.first.c_str());
+        mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
+        for (const auto& entry : switches) mxSetField(s, 0, entry.first.c_str(), mxCreateLogicalScalar(entry.second));
+        host.base().put("FENBA_Features", mexhost::ArrayPtr(s));
+    }
+
+    testsupport::TempDir mDir;
+};

@@ -1,0 +1,332 @@
+// The control block run by the harness on small models.
+#include "helmgate_fixture.h"
+
+#include <helmgate/cache.h>
+
+#include <unitcore/messages.h>
+
+#include <testsupport/process.h>
+#include <testsupport/tempdir.h>
+
+#include <fsdk/context.h>
+#include <fsdk/design.h>
+#include <fsdk/xmlservices.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+// The bundled example (a device subsystem with a sample delay on a
+// fixed-point input and a single-precision adder, and a register field of
+// the bus), with the hardware-generation switch and RTL directory given.
+std::string filterModel(const std::string& rtl, const std::string& generate = "on") {
+    std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
+    const std::string dialog = "Parameters={'on','rtl',";
+    const std::size_t at = text.find(dialog);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, dialog.size(), "Parameters={'" + generate + "','" + rtl + "',");
+    return text;
+}
+
+namespace fs = std::filesystem;
+
+// A message as the unit library's table words it.
+std::string message(const char* key, const FENBAException::Params& params = {}) {
+    return FENBAException(key, params).getMessage();
+}
+
+bool exists(const std::string& path) { return fs::exists(path); }
+
+TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
+    auto m = build(filterModel(mDir.path()));
+    m->run();
+    const std::string dut = mDir.file("_top_DUT_/");
+    for (const char* file : {"top_DUT.vhd", "top_DUT_tb.vhd", "fenba_cells.vhd", "top_DUT_report.txt"})
+        EXPECT_TRUE(exists(dut + file)) << file;
+    for (const char* file : {"top_simulink.xml", "top_mmap.h", "top.atbout", "top_Control.dot", "top_Control_msim.tcl",
+                             "top_Control_metadata.xml"})
+        EXPECT_TRUE(exists(mDir.file(file))) << file;
+    EXPECT_FALSE(exists(mDir.file("top_simulink.fail")));
+    // No delay was lengthened: the workspace gets no list of them.
+    EXPECT_EQ(host.base().get("augmentedSampleDelays"), nullptr);
+
+    // The design cache is well-formed XML and reads back as the design it is.
+    EXPECT_EQ(testsupport::runProgram({XMLLINT_EXECUTABLE, "--noout", mDir.file("top_simulink.xml")}), 0);
+    {
+        fsdk::ContextMgr context;
+        fsdk::Design design(context.context());
+        fsdk::XMLServices xml;
+        std::ifstream in(mDir.file("top_simulink.xml"));
+        ASSERT_TRUE(xml.fromXML(in, design, fsdk::XMLServices::silentErrorFunc));
+        std::ostringstream again;
+        xml.toXML(again, design);
+        EXPECT_EQ(again.str(), testsupport::readFile(mDir.file("top_simulink.xml")));
+        fsdk::Design twice(context.context());
+        std::istringstream copy(again.str());
+        ASSERT_TRUE(xml.fromXML(copy, twice, fsdk::XMLServices::silentErrorFunc));
+        EXPECT_TRUE(nodesEqual(design, twice));
+        EXPECT_NE(again.str().find("\"Fennick 15.0 b145 \""), std::string::npos);
+        // An absolute RTL directory is kept as it is.
+        EXPECT_NE(again.str().find("<param name=\"generateAbsoluteOutputPath\">\"" + mDir.path() + "\"</param>"),
+                  std::string::npos);
+    }
+
+    // The memory map names the register and compiles as C.
+    const std::string header = testsupport::readFile(mDir.file("top_mmap.h"));
+    EXPECT_NE(header.find("GAIN_BASE_ADDR 0x10"), std::string::npos) << header;
+    EXPECT_EQ(testsupport::runProgram({"cc", "-fsyntax-only", "-x", "c", mDir.file("top_mmap.h")}), 0);
+
+    // Each line of the test-bench output list: a flag, a colon, a record file.
+    std::istringstream list(testsupport::readFile(mDir.file("top.atbout")));
+    int lines = 0;
+    for (std::string line; std::getline(list, line); ++lines) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, std::regex("([01]):(.+)"))) << line;
+        EXPECT_TRUE(exists(parts[2].str())) << line;
+    }
+    EXPECT_EQ(lines, 2);
+
+    // The tree as a graph graphviz reads; the file list as Tcl that names
+    // each HDL file of the system once; the metadata as XML.
+    EXPECT_EQ(testsupport::runProgram({"dot", "-Tcanon", "-o", mDir.file("canon.dot"), mDir.file("top_Control.dot")}),
+              0);
+    testsupport::writeFile(mDir.file("list.tcl"), "proc vcom {args} {puts [lindex $args end]}\nsource " +
+                                                      mDir.file("top_Control_msim.tcl") + "\n");
+    const testsupport::CommandResult tcl = testsupport::runIn(mDir.path(), "tclsh list.tcl");
+    ASSERT_EQ(tcl.status, 0) << tcl.output;
+    EXPECT_EQ(tcl.output, dut + "fenba_cells.vhd\n" + dut + "top_DUT.vhd\n" + dut + "top_DUT_tb.vhd\n");
+    EXPECT_EQ(testsupport::runProgram({XMLLINT_EXECUTABLE, "--noout", mDir.file("top_Control_metadata.xml")}), 0);
+    EXPECT_NE(testsupport::readFile(mDir.file("top_Control_metadata.xml")).find("<window name=\"gain\" base=\"0x10\""),
+              std::string::npos);
+
+    // The generated test bench runs clean.
+    const testsupport::CommandResult ghdl =
+        testsupport::runGhdl(GHDL_EXECUTABLE, dut, {"fenba_cells.vhd", "top_DUT.vhd", "top_DUT_tb.vhd"}, "top_DUT_tb");
+    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
+    EXPECT_NE(ghdl.output.find("0 mismatches"), std::string::npos) << ghdl.output;
+}
+
+TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
+    testsupport::TempDir here(true);
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
+                                            "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* file : {"rtl/_top_DUT_/top_DUT.vhd", "rtl/top_mmap.h", "rtl/top.atbout"})
+        EXPECT_TRUE(exists(here.file(file))) << file;
+    // A relative RTL directory is taken below the working directory.
+    const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
+    EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
+}
+
+TEST_F(ControlBlockTest, TheModelsOutliveEveryBlockInAnyTerminateOrder) {
+    // The primitives look up the control object and their models until they
+    // terminate, before or after the control block does.
+    for (slhost::TerminateOrder order :
+         {slhost::TerminateOrder::Sorted, slhost::TerminateOrder::ReverseSorted, slhost::TerminateOrder::Model}) {
+        slhost::Options options;
+        options.terminateOrder = order;
+        auto m = build(filterModel(mDir.path()), options);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "");
+        EXPECT_EQ(m->simStruct("top/Control") ? ssGetUserData(ssGetRootSS(m->simStruct("top/Control"))) : nullptr,
+                  nullptr);
+    }
+}
+
+TEST_F(ControlBlockTest, WithoutHardwareGenerationNothingIsGenerated) {
+    auto m = build(filterModel(mDir.path(), "off"));
+    m->run();
+    EXPECT_FALSE(exists(mDir.file("top_simulink.xml")));
+    EXPECT_FALSE(exists(mDir.file("_top_DUT_/top_DUT.vhd")));
+    EXPECT_FALSE(exists(mDir.file("top.atbout")));
+    EXPECT_FALSE(exists(mDir.file("top_mmap.h")));
+    // The memory map is still checked and the metadata written.
+    EXPECT_TRUE(exists(mDir.file("top_Control_metadata.xml")));
+}
+
+TEST_F(ControlBlockTest, DumpXMLAndExitKeepsTheCacheAndStops) {
+    features({{"DumpXMLAndExit", true}});
+    auto m = build(filterModel(mDir.path()));
+    EXPECT_NE(errorOf([&] { m->run(); }).find("Simulation aborted to just dump XML"), std::string::npos);
+    EXPECT_TRUE(exists(mDir.file("top_simulink.xml")));
+    EXPECT_FALSE(exists(mDir.file("_top_DUT_/top_DUT.vhd")));
+}
+
+TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
+    // The IP block has no model builder: the run fails after the design
+    // cache was written, and an older failure copy is replaced. The
+    // progress bar is closed as often as it was opened, on either way out.
+    int opened = 0, closed = 0;
+    host.registerFunction("fenba.openProgressBar", [&](int, const mexhost::Args&) {
+        ++opened;
+        return mexhost::Results{};
+    });
+    host.registerFunction("fenba.closeProgressBar", [&](int, const mexhost::Args&) {
+        ++closed;
+        return mexhost::Results{};
+    });
+    build(filterModel(mDir.path()))->run();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(exists(mDir.file("top_simulink.xml")));
+    testsupport::writeFile(mDir.file("top_simulink.fail"), "old");
+    std::string text = filterModel(mDir.path());
+    text += stub("top/DUT/Odd", "Mystery IP", 1, 1, "'sfix16_En15'", "") + "line top/DUT/In1:1 -> top/DUT/Odd:1\n";
+    auto m = build(text);
+    EXPECT_NE(errorOf([&] { m->run(); }).find("Failed to allocate memory for Mystery IP, unable to build"),
+              std::string::npos);
+    EXPECT_FALSE(exists(mDir.file("top_simulink.xml")));
+    EXPECT_NE(testsupport::readFile(mDir.file("top_simulink.fail")).find("designGenerator"), std::string::npos);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(closed, 2);
+}
+
+// Two device subsystems; the second one's delay length as given.
+std::string twoFilters(const std::string& rtl, const std::string& secondDelay) {
+    auto filter = [](const std::string& name, const std::string& delay) {
+        const std::string p = "top/" + name;
+        return "block " + p + " SubSystem\n" + ControlBlockTest::device(p) + "block " + p + "/In1 Inport Port='1'\n" +
+               ControlBlockTest::prim(p + "/D", "SampleDelay", 1, 1, "4", "''", delay,
+                                      "value='" + delay + "' flexible='off'") +
+               "block " + p + "/Out1 Outport Port='1'\n" + "line " + p + "/In1:1 -> " + p + "/D:1\n" + "line " + p +
+               "/D:1 -> " + p + "/Out1:1\n";
+    };
+    return "model top FixedStep=1 StopTime=4\n" + ControlBlockTest::signals() + ControlBlockTest::control("on", rtl) +
+           "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25]\n" + filter("F1", "2") +
+           filter("F2", secondDelay) +
+           "block top/R1 Recorder\nblock top/R2 Recorder\n"
+           "line top/A:1 -> top/F1:1\nline top/A:1 -> top/F2:1\nline top/F1:1 -> top/R1:1\nline top/F2:1 -> top/R2:1\n";
+}
+
+TEST_F(ControlBlockTest, TheCacheRegeneratesOnlyTheChangedSubsystem) {
+    features({{"EnableCaching", true}, {"LogCaching", true}});
+    auto runAndLog = [&](const std::string& delay) {
+        const std::size_t from = host.transcript().size();
+        build(twoFilters(mDir.path(), delay))->run();
+        std::vector<std::string> verdicts;
+        std::istringstream log(host.transcript().substr(from));
+        for (std::string line; std::getline(log, line);)
+            if (line.compare(0, 6, "FENBA:") == 0) verdicts.push_back(line);
+        return verdicts;
+    };
+    const std::vector<std::string> first = runAndLog("2");
+    EXPECT_NE(std::find(first.begin(), first.end(), "FENBA: Cannot read cache file, caching disabled."), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "FENBA: Generation enabled for 'top/F2' (caching disabled)"),
+              first.end());
+
+    const std::vector<std::string> same = runAndLog("2");
+    for (const char* line : {"FENBA: Generation disabled for 'top/F1' (cache valid)",
+                             "FENBA: Generation disabled for 'top/F2' (cache valid)"})
+        EXPECT_NE(std::find(same.begin(), same.end(), line), same.end()) << line;
+
+    const std::vector<std::string> changed = runAndLog("3");
+    for (const char* line : {"FENBA: Generation disabled for 'top/F1' (cache valid)",
+                             "FENBA: Generation enabled for 'top/F2' (does not match cache)"})
+        EXPECT_NE(std::find(changed.begin(), changed.end(), line), changed.end()) << line;
+
+    // A broken cache file is no cache.
+    testsupport::writeFile(mDir.file("top_simulink.xml"), "<fennick><design version=\"1.2\"><model");
+    const std::vector<std::string> broken = runAndLog("3");
+    EXPECT_NE(std::find(broken.begin(), broken.end(), "FENBA: Cannot read cache file, caching disabled."),
+              broken.end());
+}
+
+// A model that holds the basics, with `extra` block lines and the Signals
+// and control lines as given.
+std::string minimal(const std::string& extra, const std::string& signalsLine, const std::string& controlLine) {
+    return "model top FixedStep=1 StopTime=2\n" + signalsLine + controlLine + "block top/DUT SubSystem\n" +
+           ControlBlockTest::device("top/DUT") + extra;
+}
+
+TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
+    const std::string rtl = mDir.path();
+    const std::string okSignals = signals(), okControl = control("on", rtl);
+    auto memory = [](const std::string& name, const std::string& id, const std::string& readyLow) {
+        return stub("top/DUT/" + name, "External Memory", 0, 0, "",
+                    "identifier='" + id +
+                        "' word_size='64' memory_word_size='256' banks='1' cols='8' rows='16' "
+                        "start_address='0' init_data='[]' ready_low_time='" +
+                        readyLow + "' dump_content_enabled='off' dump_file_name='' dump_address='0' dump_size='0'");
+    };
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"clock too fast", minimal("", signals("1000.5"), okControl), message("CLOCK_RATE_TOO_HIGH")},
+        {"no Signals block", minimal("", "", okControl), message("UNABLE_TO_FIND_SIGNALS_BLOCK")},
+        {"bus clock not a divisor",
+         minimal("",
+                 "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='300' "
+                 "margin='0.1' rst='rst' rstactive='low' bus='bus' enbusclock='on' busfreq='120' bussync='on'\n",
+                 okControl),
+         message("BUS_CLOCK_NOT_SYNCHRONOUS", {{"sysfreq", "300"}, {"busfreq", "120"}})},
+        {"unknown loop test",
+         minimal("block top/DUT/Loop SubSystem MaskType='Fennick Advanced Blockset For Loop' looptest=' <'\n",
+                 okSignals, okControl),
+         message("UNKNOWN_LOOP_TEST", {{"block", "top/DUT/Loop"}, {"testvalue", " <"}})},
+        {"unknown device",
+         minimal("block top/X SubSystem\nblock top/X/Device SubSystem MaskType='Fennick Advanced Blockset Device "
+                 "Block' family='Nowhere' deviceMember='None' device='Auto' speed='fast'\n",
+                 okSignals, okControl),
+         message("UNKNOWN_DEVICE", {{"block", "top/X/Device"}, {"family", "Nowhere"}, {"device", "Auto"}})},
+        {"two memories of one identifier",
+         minimal(memory("M1", "3", "off") + memory("M2", "3", "off"), okSignals, okControl),
+         message("MULTIPLE_MEMORIES_WITH_SAME_ID")},
+        {"a read port without memory",
+         minimal(stub("top/DUT/Rd", "Memory Read", 0, 0, "", "identifier='9' max_burst_count='off'"), okSignals,
+                 okControl),
+         message("NO_MATCHING_MEMORY", {{"memoryname", "Rd"}})},
+        {"a busy time that is no number", minimal(memory("M1", "3", "soon"), okSignals, okControl), "bad lexical cast"},
+        {"an IP block the unit library does not build",
+         minimal(stub("top/DUT/Inv", "Reciprocal", 1, 1, "'sfix16_En15'", ""), okSignals, okControl),
+         message("RECIPROCAL_BLOCK_NOT_SUPPORTED")},
+        {"an NCO with a base address of two words",
+         minimal(stub("top/DUT/N", "NCO", 0, 1, "'sfix16_En15'",
+                      "tableSize='1024' accumBitWidth='24' phaseIncrAndInv='[1;2]' exposebus='off' rwmode='Read' "
+                      "phaseIncrAndInvMap='[0 4]'"),
+                 okSignals, okControl),
+         "Failed to allocate memory for NCO, unable to build"},
+        {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
+         "Illegal value for Address Width (x32), expected an integer"},
+        {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
+         "Illegal value for Data Width (), expected an integer"},
+    };
+    for (const Case& c : cases) {
+        auto m = build(c.model);
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    }
+    EXPECT_NE(host.transcript().find("Incorrect Parameters for top/DUT/N. Use of the Base Address parameter with "
+                                     "non-scalar values is no longer allowed."),
+              std::string::npos);
+}
+
+TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {
+    mxArray* s = nullptr;
+    const char* names[] = {"ShowProgressBar", "Count", "Names"};
+    s = mxCreateStructMatrix(1, 1, 3, names);
+    mxSetField(s, 0, "ShowProgressBar", mxCreateLogicalScalar(false));
+    mxSetField(s, 0, "Count", mxCreateNumericMatrix(1, 1, mxINT32_CLASS, mxREAL));
+    mxArray* cell = mxCreateCellMatrix(1, 2);
+    mxSetCell(cell, 0, mxCreateString("a"));
+    mxSetCell(cell, 1, mxCreateDoubleScalar(2));
+    mxSetField(s, 0, "Names", cell);
+    host.base().put("FENBA_Features", mexhost::ArrayPtr(s));
+    auto m = build(filterModel(mDir.path(), "off"));
+    m->run();
+    const std::string& t = host.transcript();
+    EXPECT_NE(t.find(message("UNSUPPORTED_FIELD_TYPE", {{"fieldname", "Count"}, {"fieldtype", "int32"}})),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find(message("CELLARRAY_ELEMENT_IS_NOT_A_STRING",
+                             {{"fieldname", "Names"}, {"cellelementtype", "double"}, {"cellelementindex", "2"}})),
+              std::string::npos)
+        << t;
+}
+
+}  // namespace
