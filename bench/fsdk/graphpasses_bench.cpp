@@ -9,12 +9,13 @@
 //
 // The passes that rewrite typed blocks one at a time (constant multipliers,
 // composite decomposition, the fusions) ask the type store after each
-// rewrite. The store then infers again only the changed subsystem's
-// instance, but the whole design when the types it sends out change, as
-// the multiply-add fusion's do once per subsystem: that part still grows
-// with the square of the design. BM_StructuralPasses runs the sequence
-// without them at the full sizes; BM_WholeSequence runs all of it at a
-// tenth of the sizes.
+// rewrite. The store then infers again the changed subsystem's instance
+// and, when the types it sends out change (as the multiply-add fusion's do
+// once per subsystem), what read them in the top model.
+// BM_StructuralPasses runs the sequence without them, BM_WholeSequence all
+// of it. BM_WholeSequenceAtScale (apart: --benchmark_filter=AtScale) runs
+// all of it twice on 10^5 blocks beside runs on 10^4, with the counter
+// "per_block_vs_1e4", its cost per block over the smaller runs'.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -197,18 +198,24 @@ double secondsOfRun(int cells, bool typedRewrites, Run& run) {
 
 constexpr int kBlocksPerCell = 27;
 
-void measure(benchmark::State& state, bool typedRewrites) {
+// The mean seconds of the benchmark's runs on the size it is given; the
+// last run's blocks and messages go to `run`.
+double secondsPerRun(benchmark::State& state, bool typedRewrites, Run& run) {
     const int cells = static_cast<int>(state.range(0)) / kBlocksPerCell;
-    Run run;
     double seconds = 0;
     int runs = 0;
     for (auto _ : state) {
         seconds += secondsOfRun(cells, typedRewrites, run);
         ++runs;
     }
-    const double perRun = seconds / runs;
+    return seconds / runs;
+}
+
+void measure(benchmark::State& state, bool typedRewrites) {
+    Run run;
+    const double perRun = secondsPerRun(state, typedRewrites, run);
     Run smaller;
-    const double half = secondsOfRun(cells / 2, typedRewrites, smaller);
+    const double half = secondsOfRun(static_cast<int>(state.range(0)) / kBlocksPerCell / 2, typedRewrites, smaller);
     state.counters["blocks"] = run.blocks;
     state.counters["ns_per_block"] = perRun * 1e9 / run.blocks;
     state.counters["growth_x2"] = perRun / half;
@@ -219,7 +226,25 @@ void measure(benchmark::State& state, bool typedRewrites) {
 void BM_StructuralPasses(benchmark::State& state) { measure(state, false); }
 void BM_WholeSequence(benchmark::State& state) { measure(state, true); }
 
+// The whole sequence on the size, against the median of three runs on 10^4
+// blocks.
+void BM_WholeSequenceAtScale(benchmark::State& state) {
+    Run run;
+    const double perBlock = secondsPerRun(state, true, run) / run.blocks;
+    Run reference;
+    std::vector<double> references;
+    for (int i = 0; i < 3; ++i) references.push_back(secondsOfRun(10000 / kBlocksPerCell, true, reference));
+    std::sort(references.begin(), references.end());
+    const double referencePerBlock = references[1] / reference.blocks;
+    state.counters["blocks"] = run.blocks;
+    state.counters["ns_per_block"] = perBlock * 1e9;
+    state.counters["ns_per_block_1e4"] = referencePerBlock * 1e9;
+    state.counters["per_block_vs_1e4"] = perBlock / referencePerBlock;
+    state.counters["messages"] = run.messages;
+}
+
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeSequence)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeSequence)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeSequenceAtScale)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

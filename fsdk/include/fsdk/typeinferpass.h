@@ -171,8 +171,9 @@ public:
     std::string getName() const override { return sName; }
     using Pass::invalidate;
     // A solved model changed: the next query that is not made while frozen
-    // infers its instances again, and the whole root when that could give
-    // other types than inferring the root again from scratch.
+    // infers its instances again and, where they send out other types, what
+    // rests on those in the instances around them; the whole root when that
+    // could give other types than inferring the root again from scratch.
     void invalidate(Model& model) override;
 
     // The type of the port or wire in the instance the chain names; empty

@@ -511,18 +511,69 @@ TEST_F(Lifecycle, AChangeAnywhereDropsEveryStoredType) {
     connect(*src, "o", *more, "a");
     EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(wireOf(*more, "o"), root));
     EXPECT_EQ(2, visits);
-    // A change that sends out another type: the root is inferred again.
+    // A change that sends out another type: what read the old one in the
+    // root is inferred again, and the rest of the root keeps its records.
+    Block* after = addBlock(*top, "after", "widest");
+    connect(*r, "y", *after, "a");
+    EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(wireOf(*after, "o"), root));
     EXPECT_EQ(type("(typeUFixed 6 0)"), pass.getType(y, root));
+    EXPECT_EQ(3, visits);
     const PureValueRef wide = type("(typeUFixed 9 0)");
     connect(*addSource(*sub, "wide", wide), "o", *add, "b");
     EXPECT_EQ(wide, pass.getType(y, root));
+    EXPECT_EQ(wide, pass.getType(wireOf(*after, "o"), root));
     EXPECT_EQ(3, visits);
+}
+
+// leaf: a source sent out as y. pass: the widest of its input x sent out as
+// y. mid: leaf's y through pass and out. top, beside the fixture's blocks:
+// mid's y into a widest. A rewrite in leaf sends out a wider type: it
+// travels on through every model that reads it, as a full inference takes
+// it, and nothing else is visited again.
+TEST_F(Lifecycle, AnotherTypeSentOutTravelsOnThroughTheModelsThatReadIt) {
+    const PureValueRef narrowType = type("(typeUFixed 3 0)");
+    const PureValueRef wideType = type("(typeUFixed 11 0)");
+    Model* leaf = Model::create(*design, "leaf");
+    Block* narrow = addSource(*leaf, "s", narrowType);
+    connect(*narrow, "o", *addBlock(*leaf, "out", A_OUTPUT_BLOCK.getString()), "y");
+    Model* pass = Model::create(*design, "pass");
+    Block* w = addBlock(*pass, "w", "widest");
+    connect(*addBlock(*pass, "in", A_INPUT_BLOCK.getString()), "x", *w, "a");
+    connect(*w, "o", *addBlock(*pass, "out", A_OUTPUT_BLOCK.getString()), "y");
+    Model* mid = Model::create(*design, "mid");
+    Block* a = addModelRef(*mid, "a", *leaf);
+    Block* b = addModelRef(*mid, "b", *pass);
+    const Port& bx = connect(*a, "y", *b, "x");
+    connect(*b, "y", *addBlock(*mid, "out", A_OUTPUT_BLOCK.getString()), "y");
+    Block* m = addModelRef(*top, "m", *mid);
+    Block* after = addBlock(*top, "after", "widest");
+    connect(*m, "y", *after, "a");
+
+    GlobalTypePass& store = scheduled();
+    EXPECT_EQ(narrowType, store.getType(wireOf(*after, "o"), root));
+    EXPECT_EQ(1, visits);
+
+    Block* wide = addSource(*leaf, "s2", wideType);
+    wireOf(*narrow, "o").replace(wireOf(*wide, "o"));
+    delete narrow;
+    GlobalTypePass scratch;
+    for (GlobalTypePass* answers : {&store, &scratch}) {
+        EXPECT_EQ(wideType, answers->getType(wireOf(*after, "o"), root));
+        EXPECT_EQ(wideType, answers->getType(wireOf(*m, "y"), root));
+        EXPECT_EQ(wideType, answers->getType(bx, {m}));
+        EXPECT_EQ(wideType, answers->getType(wireOf(*w, "o"), {m, b}));
+        EXPECT_EQ(wideType, answers->getType(wireOf(*wide, "o"), {m, a}));
+    }
+    EXPECT_EQ(2, visits);  // the fresh store's one
 }
 
 // Random designs of nested model instances, with feedback across the
 // boundaries and types recorded backwards, changed at random: after each
 // change every port and wire of every instance reads what a store that
-// infers the changed design from scratch reads.
+// infers the changed design from scratch reads. Layered designs have
+// neither: each block is fed by blocks made before it, and no sink types
+// its input, so that what a sub-model sends out flows on through the models
+// above it.
 class IncrementalInference : public TypeInference {
 protected:
     IncrementalInference() {
@@ -538,42 +589,50 @@ protected:
     }
     std::size_t pick(std::size_t count) { return rng() % count; }
 
-    // The wires of the model a new connection may start from.
-    std::vector<Wire*> wiresOf(Model& model) {
+    // The wires of the model a new connection to the consumer may start
+    // from: in a layered design, those of blocks made before it.
+    std::vector<Wire*> wiresOf(Model& model, const Block& consumer) {
         std::vector<Wire*> wires;
         for (Block& block : model)
-            for (Wire& wire : block) wires.push_back(&wire);
+            if (!layered || made[&block] < made[&consumer])
+                for (Wire& wire : block) wires.push_back(&wire);
         return wires;
     }
     void feed(Block& consumer, const std::string& key, Model& model) {
-        std::vector<Wire*> wires = wiresOf(model);
+        std::vector<Wire*> wires = wiresOf(model, consumer);
         if (!wires.empty()) consumer.setParam(str(key), *wires[pick(wires.size())]);
+    }
+    Block* note(Block* block) {
+        made[block] = serial++;
+        return block;
     }
 
     // A source, an operator, a sink, or a reference to a model below.
     void addRandomBlock(std::size_t level) {
         Model& model = *models[level];
-        const std::string name = "b" + std::to_string(serial++);
-        switch (pick(level == 0 ? 3 : 4)) {
+        const std::string name = "b" + std::to_string(serial);
+        std::size_t kind = pick(level == 0 ? 3 - layered : 4 - layered);
+        if (layered && kind >= 2) ++kind;
+        switch (kind) {
             case 0:
-                wireOf(*addSource(model, name, randomType()), "o");
+                wireOf(*note(addSource(model, name, randomType())), "o");
                 break;
             case 1: {
-                Block* op = addBlock(model, name, "widest");
+                Block* op = note(addBlock(model, name, "widest"));
                 wireOf(*op, "o");
                 feed(*op, "a", model);
                 feed(*op, "b", model);
                 break;
             }
             case 2: {
-                Block* sink = addBlock(model, name, "sink");
+                Block* sink = note(addBlock(model, name, "sink"));
                 sink->setParam(str("sourceType"), randomType());
                 feed(*sink, "i", model);
                 break;
             }
             default: {
                 // leaf1 may hold leaf0; mid and top anything below them.
-                Block* ref = addModelRef(model, name, *models[pick(level)]);
+                Block* ref = note(addModelRef(model, name, *models[pick(level)]));
                 wireOf(*ref, "y0");
                 wireOf(*ref, "y1");
                 feed(*ref, "x0", model);
@@ -585,11 +644,11 @@ protected:
     void build() {
         for (std::size_t level = 0; level + 1 < models.size(); ++level) {
             Model& model = *models[level];
-            Block* in = addBlock(model, "in", A_INPUT_BLOCK.getString());
+            Block* in = note(addBlock(model, "in", A_INPUT_BLOCK.getString()));
             wireOf(*in, "x0");
             wireOf(*in, "x1");
             for (int i = 0; i < 4; ++i) addRandomBlock(level);
-            Block* out = addBlock(model, "out", A_OUTPUT_BLOCK.getString());
+            Block* out = note(addBlock(model, "out", A_OUTPUT_BLOCK.getString()));
             feed(*out, "y0", model);
             feed(*out, "y1", model);
         }
@@ -607,7 +666,7 @@ protected:
         const std::string kind = text(block.getParam(A_BLOCK_TYPE.get(ctx)));
         switch (pick(4)) {
             case 0:
-                if (kind == "\"source\"") block.setParam(str("sourceType"), randomType());
+                if (kind == "source") block.setParam(str("sourceType"), randomType());
                 break;
             case 1:
                 if (block.port_size() > 0) {
@@ -615,16 +674,47 @@ protected:
                     auto port = block.port_begin();
                     std::advance(port, index);
                     const PureValueRef key = port->getName();
-                    std::vector<Wire*> wires = wiresOf(model);
-                    block.setParam(key, *wires[pick(wires.size())]);
+                    std::vector<Wire*> wires = wiresOf(model, block);
+                    if (!wires.empty()) block.setParam(key, *wires[pick(wires.size())]);
                 }
                 break;
             case 2:
                 addRandomBlock(level);
                 break;
             default:
-                if (kind == "\"source\"" || kind == "\"widest\"" || kind == "\"sink\"") delete &block;
+                if (kind == "source" || kind == "widest" || kind == "sink") delete &block;
         }
+    }
+
+    // One rewrite in a random model, as the fusion passes make them: a block
+    // replaced by a new one that takes over the consumers of its output,
+    // then deleted. A source gives way to a source of a random type, an
+    // operator to a source, or an operator fed by another to one operator
+    // over the inner one's inputs and its own other input.
+    void rewrite() {
+        Model& model = *models[pick(models.size())];
+        std::vector<Block*> candidates;
+        for (Block& block : model) {
+            const std::string kind = text(block.getParam(A_BLOCK_TYPE.get(ctx)));
+            if (kind == "source" || kind == "widest") candidates.push_back(&block);
+        }
+        if (candidates.empty()) return;
+        Block& old = *candidates[pick(candidates.size())];
+        Block* replacement = nullptr;
+        const std::string name = "b" + std::to_string(serial++);
+        Port* a = old.getPort(str("a"));
+        Block* inner = a ? &a->getWire().getBlock() : nullptr;
+        if (inner && inner != &old && text(inner->getParam(A_BLOCK_TYPE.get(ctx))) == "widest" && pick(2)) {
+            replacement = addBlock(model, name, "widest");
+            for (Port& port : inner->ports()) replacement->setParam(port.getName(), port.getWire());
+            if (Port* b = old.getPort(str("b"))) replacement->setParam(str("x"), b->getWire());
+        } else {
+            replacement = addSource(model, name, randomType());
+        }
+        // In the old block's place among the blocks made.
+        made[replacement] = made[&old];
+        wireOf(old, "o").replace(wireOf(*replacement, "o"));
+        delete &old;
     }
 
     // Every port and wire of the instance and those below it, in the store.
@@ -646,31 +736,44 @@ protected:
         return texts;
     }
 
+    // Builds a design per seed, 12 of them layered, and edits each 40 times:
+    // after each edit every answer of the store is a fresh store's.
+    void compareAfterEachEdit(const std::function<void()>& edit) {
+        PassScheduler scheduler;
+        scheduler.requirePass(GlobalTypePass::sName);
+        for (unsigned seed = 1; seed <= 24; ++seed) {
+            rng.seed(seed);
+            layered = seed > 12;
+            build();
+            PassResults results = scheduler.apply(*design);
+            GlobalTypePass& store = dynamic_cast<GlobalTypePass&>(results.getPass(GlobalTypePass::sName));
+            readAll(store);
+            for (int step = 0; step < 40; ++step) {
+                edit();
+                GlobalTypePass scratch;
+                ASSERT_EQ(readAll(scratch), readAll(store)) << "seed " << seed << ", edit " << step;
+            }
+            for (Model* model : models) {
+                std::vector<Block*> blocks;
+                for (Block& block : *model) blocks.push_back(&block);
+                for (Block* block : blocks) delete block;
+            }
+        }
+    }
+
     std::vector<Model*> models;  // leaves first, top last
     std::mt19937 rng;
     int serial = 0;
+    bool layered = false;
+    std::map<const Block*, int> made;  // the order in which blocks were made
 };
 
 TEST_F(IncrementalInference, EveryAnswerAfterRandomChangesIsTheFromScratchOne) {
-    PassScheduler scheduler;
-    scheduler.requirePass(GlobalTypePass::sName);
-    for (unsigned seed = 1; seed <= 12; ++seed) {
-        rng.seed(seed);
-        build();
-        PassResults results = scheduler.apply(*design);
-        GlobalTypePass& store = dynamic_cast<GlobalTypePass&>(results.getPass(GlobalTypePass::sName));
-        readAll(store);
-        for (int step = 0; step < 40; ++step) {
-            change();
-            GlobalTypePass scratch;
-            ASSERT_EQ(readAll(scratch), readAll(store)) << "seed " << seed << ", change " << step;
-        }
-        for (Model* model : models) {
-            std::vector<Block*> blocks;
-            for (Block& block : *model) blocks.push_back(&block);
-            for (Block* block : blocks) delete block;
-        }
-    }
+    compareAfterEachEdit([this] { change(); });
+}
+
+TEST_F(IncrementalInference, EveryAnswerAfterRandomRewritesIsTheFromScratchOne) {
+    compareAfterEachEdit([this] { rewrite(); });
 }
 
 TEST_F(Lifecycle, FrozenTypesOutliveChangesUntilThaw) {

@@ -368,7 +368,6 @@ DMFloatDiv::DMFloatDiv(unsigned wE, unsigned wF, bool correctRounding, int metho
     : m_wE(wE),
       m_wF(wF),
       m_correctRounding(correctRounding),
-      m_archPoly(method != 1 && method != 2),
       m_archPolyNewton(method == 1),
       m_archMethod2(method == 2) {}
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 using simulation::WideTypedFormat;
@@ -37,6 +38,8 @@ struct ConversionCache {
     std::unordered_map<DTypeId, TypeRule> rules;
     // Two's complement of the value being written, cut to its width.
     simulation::MPZ scratch;
+    // An integer port's value on its way to or from a multiword container.
+    simulation::MPZ integer;
 };
 
 ConversionCache& cache() {
@@ -155,6 +158,7 @@ void initDataConversionCache() {
     c.rules.clear();
     c.stale = false;
     mpz_realloc2(c.scratch, 128);
+    mpz_realloc2(c.integer, 128);
 }
 
 void invalidateDataConversionCache() { cache().stale = true; }
@@ -294,4 +298,106 @@ int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const Wid
         }
     }
     return n;
+}
+
+// ---------------------------------------------------------------- 64-bit integers
+
+namespace {
+
+// Which of the built-in floats a rule stands for: 64 (double), 32
+// (single), else 0.
+int builtInFloatBits(const TypeRule& rule) {
+    if (rule.category == FXP_STORAGE_DOUBLE || rule.precision == &simulation::SysDoubleType::builtIn) return 64;
+    if (rule.category == FXP_STORAGE_SINGLE || rule.precision == &simulation::SysSingleType::builtIn) return 32;
+    return 0;
+}
+
+// The port's rule when its values fit `count` and its storage holds
+// integers (or, on output, a built-in float); null, with the error status
+// set, otherwise.
+const TypeRule* integerRule(SimStruct* S, int port, bool input, int count, int& n) {
+    initDataConversionCache();
+    n = valueCount(S, port, input);
+    if (n > count) {
+        static std::string text;
+        text = std::string(input ? "Input" : "Output") + " port " + std::to_string(port + 1) + " of '" + ssGetPath(S) +
+               "' has " + std::to_string(n) + " values; the block has room for " + std::to_string(count) + ".";
+        ssSetErrorStatus(S, text.c_str());
+        return nullptr;
+    }
+    const TypeRule& rule = ruleOf(S, input ? ssGetInputPortDataType(S, port) : ssGetOutputPortDataType(S, port));
+    const bool floats = !input && builtInFloatBits(rule) != 0;
+    const bool integers = !rule.words && rule.category >= FXP_STORAGE_UINT8 && rule.category <= FXP_STORAGE_INT32;
+    if (!(floats || integers || (!rule.words && rule.category == FXP_STORAGE_MULTIWORD))) {
+        ssSetErrorStatus(S, kNotSupported);
+        return nullptr;
+    }
+    return &rule;
+}
+
+bool signedContainer(int category) {
+    return category == FXP_STORAGE_INT8 || category == FXP_STORAGE_INT16 || category == FXP_STORAGE_INT32;
+}
+
+}  // namespace
+
+bool setInput(SimStruct* S, int port, std::int64_t* values, int count) {
+    int n = 0;
+    const TypeRule* rule = integerRule(S, port, true, count, n);
+    if (!rule) return false;
+    const DTypeId id = ssGetInputPortDataType(S, port);
+    const auto* data = static_cast<const unsigned char*>(ssGetInputPortSignal(S, port));
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* element = data + static_cast<std::size_t>(i) * rule->size;
+        if (rule->category == FXP_STORAGE_MULTIWORD) {
+            mpz_ptr v = cache().integer;
+            multiwordToWide(S, element, id, ssGetDataTypeFxpWordLength(S, id), ssGetDataTypeFxpIsSigned(S, id) != 0, v);
+            values[i] = static_cast<std::int64_t>(low64(v));
+            continue;
+        }
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, element, static_cast<std::size_t>(rule->size));
+        values[i] = static_cast<std::int64_t>(fitWidth(bits, 8 * rule->size, signedContainer(rule->category)));
+    }
+    return ssGetInputPortComplexSignal(S, port) == COMPLEX_YES;
+}
+
+void setOutput(SimStruct* S, int port, const std::int64_t* values, int count) {
+    if (ssGetErrorStatus(S)) return;
+    int n = 0;
+    const TypeRule* rule = integerRule(S, port, false, count, n);
+    if (!rule) return;
+    const DTypeId id = ssGetOutputPortDataType(S, port);
+    auto* data = static_cast<unsigned char*>(ssGetOutputPortSignal(S, port));
+    const int floatBits = builtInFloatBits(*rule);
+    for (int i = 0; i < n; ++i) {
+        if (floatBits == 64) {
+            const double v = static_cast<double>(values[i]);
+            std::memcpy(data + static_cast<std::size_t>(i) * sizeof v, &v, sizeof v);
+            continue;
+        }
+        if (floatBits == 32) {
+            const float v = static_cast<float>(values[i]);
+            std::memcpy(data + static_cast<std::size_t>(i) * sizeof v, &v, sizeof v);
+            continue;
+        }
+        unsigned char* element = data + static_cast<std::size_t>(i) * rule->size;
+        switch (rule->category) {
+            case FXP_STORAGE_MULTIWORD:
+                mpz_set_si(cache().integer, static_cast<long>(values[i]));
+                wideToMultiword(S, element, id, ssGetDataTypeFxpWordLength(S, id), ssGetDataTypeFxpIsSigned(S, id) != 0,
+                                cache().integer);
+                break;
+            default: {
+                const int w = id == SS_BOOLEAN ? 1 : ssGetDataTypeFxpWordLength(S, id);
+                std::uint32_t bits;
+                if (id == SS_BOOLEAN)
+                    bits = values[i] != 0;
+                else
+                    bits = static_cast<std::uint32_t>(fitWidth(static_cast<std::uint64_t>(values[i]), tableWidth(w),
+                                                               ssGetDataTypeFxpIsSigned(S, id) != 0));
+                std::memcpy(element, &bits, static_cast<std::size_t>(rule->size));  // little-endian: the low bytes
+            }
+        }
+    }
 }

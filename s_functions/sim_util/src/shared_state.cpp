@@ -14,7 +14,7 @@ using simulation::WideTypedFormat;
 
 // ---------------------------------------------------------------- the pool
 
-void GlobalTempVars::Values::reset(int count) {
+void WideValueArray::reset(int count) {
     for (int i = 0; i < mCount; ++i) mpz_clear(mValues[i].value);
     mValues.reset();
     mCount = 0;
@@ -24,7 +24,7 @@ void GlobalTempVars::Values::reset(int count) {
     mCount = count;
 }
 
-WideTypedFormat& GlobalTempVars::Values::at(int i) const {
+WideTypedFormat& WideValueArray::at(int i) const {
     SIM_UTIL_CHECK(i >= 0 && i < mCount);
     return mValues[i];
 }

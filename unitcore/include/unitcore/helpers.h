@@ -17,6 +17,10 @@ std::string Unixify(const std::string& path);
 // Equal apart from ASCII letter case.
 bool caseInsensitiveEquals(const std::string& a, const std::string& b);
 
+// The text naming the tool chain and its version, as generated files carry
+// it.
+std::string GetQEVOVersionString();
+
 // "VHDL" 0, "Verilog" 1, "SystemVerilog" 2 (in any letter case); anything
 // else 3, meaning unknown.
 int GetLanguageFromName(const std::string& name);

@@ -241,6 +241,10 @@ public:
     // don't-care-on-reset the first latency cycles are not compared. It
     // reports every mismatch and fails when there was one.
     virtual void WriteAutomaticKintarTestBench();
+    // Opens the record files of the test bench, one per boundary unit, for
+    // writing (WriteAutomaticKintarTestBench does so too): a host that
+    // records its stimuli without a new test bench starts them here.
+    void openRecordFiles();
     // One record per boundary unit whose record file is open: the values of
     // its group in the cycle Execute just ran.
     void StepTestbench();
@@ -257,11 +261,6 @@ public:
     // tools: "top", "family", "member", "speed" and "clock_mhz" lines, then a
     // "file" line per generated HDL file (after Generate).
     void GenerateBrisalProject();
-
-protected:
-    // The record files of the test bench, one per boundary unit, opened
-    // for writing.
-    void openRecordFiles();
 
 private:
     friend class CNet;

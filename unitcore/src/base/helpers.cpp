@@ -47,6 +47,8 @@ std::string SanitiseName(const std::string& name, bool hdlIdentifier) {
     return out;
 }
 
+std::string GetQEVOVersionString() { return "fenba 1.0"; }
+
 std::string Unixify(const std::string& path) {
     std::string out = path;
     for (char& c : out)

@@ -61,7 +61,6 @@ private:
     unsigned m_wE;
     unsigned m_wF;
     bool m_correctRounding;
-    bool m_archPoly;
     bool m_archPolyNewton;
     bool m_archMethod2;
 };

@@ -29,6 +29,8 @@
 
 #include <simulation/amath_types.h>
 
+#include <cstdint>
+
 // Fills `values` from input `port`; the number of values written (the port
 // width, doubled for a complex port). An unsupported storage sets the error
 // status "This data type is not supported by this sfunction." and writes
@@ -37,6 +39,22 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, simulation
 // Writes output `port` from `values`; the number of values read, as above,
 // or 0 (nothing written) when the S-function's error status is already set.
 int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const simulation::WideTypedFormat* values);
+
+// Ports to and from signed 64-bit integers, for blocks whose models take
+// plain integers. A port of width n gives n integers, a complex port 2n
+// (real, imaginary, element after element); they must fit `count`, else
+// the error status says so and nothing is moved. Only the integer
+// containers (8, 16 and 32 bits; multiword up to 128 bits) are read, and
+// the floats as well are written; any other storage sets the error status
+// "This data type is not supported by this sfunction.".
+//
+// Reading widens by the container's signedness, a multiword value by its
+// type's (its low 64 bits); the result is true when the port is complex.
+bool setInput(SimStruct* S, int port, std::int64_t* values, int count);
+// Writing gives a double or single port each value as a number, a boolean
+// port 1 for non-zero, and any other port the value in two's complement cut
+// to its type's width. Nothing is written once the error status is set.
+void setOutput(SimStruct* S, int port, const std::int64_t* values, int count);
 
 // Resets the cache if it is stale.
 void initDataConversionCache();

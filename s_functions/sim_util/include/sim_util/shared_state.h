@@ -19,11 +19,43 @@
 #include <simulation/amath_types.h>
 
 #include <memory>
+#include <utility>
 
 class FENBAException;
 
 // The wires of one block step, per direction.
 constexpr int MAX_PORT_WIRES = 8192;
+
+// Wide values, each with its big integer initialised (fixed point, 0);
+// cleared with the array.
+class WideValueArray {
+public:
+    WideValueArray() = default;
+    explicit WideValueArray(int count) { reset(count); }
+    ~WideValueArray() { reset(0); }
+    WideValueArray(const WideValueArray&) = delete;
+    WideValueArray& operator=(const WideValueArray&) = delete;
+    WideValueArray(WideValueArray&& other) noexcept
+        : mValues(std::move(other.mValues)), mCount(std::exchange(other.mCount, 0)) {}
+    WideValueArray& operator=(WideValueArray&& other) noexcept {
+        reset(0);
+        mValues = std::move(other.mValues);
+        mCount = std::exchange(other.mCount, 0);
+        return *this;
+    }
+
+    // `count` fresh values in place of the old ones.
+    void reset(int count);
+    int size() const { return mCount; }
+    simulation::WideTypedFormat* data() { return mValues.get(); }
+    const simulation::WideTypedFormat* data() const { return mValues.get(); }
+    // Checked.
+    simulation::WideTypedFormat& at(int i) const;
+
+private:
+    std::unique_ptr<simulation::WideTypedFormat[]> mValues;
+    int mCount = 0;
+};
 
 class GlobalTempVars {
 public:
@@ -56,19 +88,7 @@ public:
     const simulation::WideTypedFormat& negPow2(int i) const { return mNegPow2.at(i); }
 
 private:
-    // Initialised wide values; cleared with the array.
-    class Values {
-    public:
-        void reset(int count);
-        int size() const { return mCount; }
-        simulation::WideTypedFormat* data() { return mValues.get(); }
-        simulation::WideTypedFormat& at(int i) const;
-        ~Values() { reset(0); }
-
-    private:
-        std::unique_ptr<simulation::WideTypedFormat[]> mValues;
-        int mCount = 0;
-    };
+    using Values = WideValueArray;
 
     GlobalTempVars() = default;
 
