@@ -95,10 +95,12 @@ const std::vector<CommandEntry> kCommands = {
          c.units(
              "rightShiftTest", "rightShiftTestBench",
              [=](CModel* model, const std::string& name) { return new CBarrelShift(model, name, 0, maxShift, 2); },
+             // The data ports carry the sign flag: untyped, a width alone
+             // would make them unsigned and the shift logical.
              [=](CFuncUnit& unit) {
-                 unit.getInPort(CBarrelShift::I_A).setFxPWidth(wIn);
+                 unit.getInPort(CBarrelShift::I_A).setFixedPoint(isSigned, wIn, 0);
                  unit.getInPort(CBarrelShift::I_B).setFxPWidth(shiftBits);
-                 unit.getOutPort(CBarrelShift::O_Q).setFxPWidth(wIn);
+                 unit.getOutPort(CBarrelShift::O_Q).setFixedPoint(isSigned, wIn, 0);
              });
      }},
     {"FXPTruncMult",
