@@ -124,4 +124,16 @@ TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
     }
 }
 
+// Unit names that are no VHDL identifiers (the casts' test-bench units begin
+// with a blank) leave the generated VHDL one GHDL elaborates and runs to
+// the end (the cast's values themselves are another matter).
+TEST(EndToEnd, UnitNamesThatAreNoIdentifiers) {
+    testsupport::TempDir dir;
+    const testsupport::CommandResult made =
+        agtest::arithgen(dir.path(), "-name core -testbench 20 -randomTests -vsimToFile FPToFPCIEEE 5 10");
+    ASSERT_EQ(0, made.status) << made.output;
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    EXPECT_NE(std::string::npos, simulated.output.find("core_tb: 20 cycles, ")) << simulated.output;
+}
+
 }  // namespace

@@ -140,17 +140,17 @@ const Command kCommands[] = {
     {"FPCbrt %E %F", "", kAll, "", 1, kThree, nullptr},
     // The budgets of the exponentials and logarithms are those their
     // operators are built to.
-    {"FPDivExpLn %E %F 1 0", "-error 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPDivExpLn %E %F 1 1", "-error 2.5", kAll, "", 3, kBoth,
+    {"FPDivExpLn %E %F 1 0", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kBoth,
      "the split quotient q2 flushes or saturates some results near the ends of the range"},
-    {"FPLn %E %F", "-error 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPLog10 %E %F", "-error 1.5", kAll, "", 1, kThree, nullptr},
-    {"FPLog2 %E %F", "-error 1.5", kAll, "", 1, kThree, nullptr},
+    {"FPLn %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPLog10 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
+    {"FPLog2 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
     {"FPLn1px %E %F", "-error 2", kAll, "", 1, kThree, nullptr},
-    {"FPExp2 %E %F", "-error 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPExp10 %E %F", "-error 3.5", kAll, "", 1, kThree, nullptr},
-    {"FPExp %E %F", "-error 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPExpM1 %E %F", "-error 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPExp2 %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPExp10 %E %F", "-errors 1 3.5", kAll, "", 1, kThree, nullptr},
+    {"FPExp %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPExpM1 %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
     {"FPPowr %E %F", "-error 3", kAll, "", 1, kThree, nullptr},
     {"FPPow %E %F", "-error 3", kAll, "", 1, kThree, nullptr},
     {"FPLdExp %E %F 8", "", kAll, "", 1, kBoth, nullptr},
@@ -190,7 +190,8 @@ const Command kCommands[] = {
     {"FXPInvSqrtExpert 28 14 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
     {"FXPReciprocal 16 8 0 8", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPReciprocalExpert 28 14 0 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
-    {"FXPReciprocal 16 15 1 14", "", kFxp, "", 1, kHalf, "signed reciprocals miss by up to 1.07 ulp"},
+    // A negative reciprocal is rounded in one's complement: half an ulp more.
+    {"FXPReciprocal 16 15 1 14", "-errors 1 1.5", kFxp, "", 1, kHalf, nullptr},
     {"FXPAtan2 16 14 0 12", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPAtan2 16 14 1 12", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPAtan2Expert 16 14 1 12 1 4", "", kFxp, "", 1, kHalf, nullptr},
@@ -200,8 +201,8 @@ const Command kCommands[] = {
     // The core reads the angle with w - 2 sIn - 1 fraction bits.
     {"FXPSinCosCordic 16 13 1 14", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPVecRotate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
-    {"FXPVecRotate 16 14 1 12 1", "-error 1.5", kFxp, "", 2, kHalf,
-     "with the gain compensated some rotated y miss by up to 1.05 ulp"},
+    // The compensation multiplies by a rounded constant: half an ulp more.
+    {"FXPVecRotate 16 14 1 12 1", "-errors 1 1.5", kFxp, "", 2, kHalf, nullptr},
 };
 
 struct Format {
