@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace blockset {
 
@@ -61,10 +62,31 @@ void typePortsByName(SimStruct* S)
         fennick::typePortsByName(S, *record);
 }
 
+namespace {
+
+// The framework makes no value for a Simulink-typed port, and these blocks
+// read, write and log every input and output through its value; such a
+// record is refused before anything is made. Extra ports are the model's own.
+bool refuseSimulinkTypedPorts(SimStruct* S, BlockDossier const& record)
+{
+    for (InOut list : {INPORT, OUTPORT}) {
+        auto const& ports = record.portsForDirection(list);
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            if (ports[i].simulink_typed) {
+                fail(S, std::string(list == INPORT ? "Input " : "Output ") + std::to_string(i + 1) +
+                            " is Simulink-typed; a model block's ports carry block values");
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace
+
 bool startModel(SimStruct* S)
 {
     BlockDossier* record = requireRecord(S);
-    if (!record || reportRecordError(S, *record))
+    if (!record || reportRecordError(S, *record) || refuseSimulinkTypedPorts(S, *record))
         return false;
     ssGetPWork(S)[RECORD] = record;
     for (ModelEntry e : {INPUT_VALUES, OUTPUT_VALUES, EXTRA_VALUES})

@@ -42,30 +42,30 @@ void printLocatorUsage()
 // The registered cores whose directories mark them for the block set.
 class cregkey_ip {
 public:
+    // The key is opened once: the stand-in reads the whole registry file
+    // at every open. An unreadable or missing key lists no cores.
     cregkey_ip()
-    {
-        while (readNextValue()) {}
-    }
-    virtual ~cregkey_ip() = default;
-
-    // Reads the value at the current index; false once no value is left.
-    // The key is opened afresh for every value.
-    bool readNextValue()
     {
         std::optional<winreg::Key> key;
         try {
             key = winreg::Key::open(kRegistryRoot, kCoresKey);
         } catch (const winreg::RegistryError&) {
-            return false; // an unreadable key lists no cores
+            return;
         }
-        if (!key)
-            return false;
+        if (key)
+            while (readNextValue(*key)) {}
+    }
+    virtual ~cregkey_ip() = default;
+
+    // Reads the value at the current index; false once no value is left.
+    bool readNextValue(const winreg::Key& key)
+    {
         const std::optional<std::string> name =
-            key->enumerate(static_cast<size_t>(mIndex), kNameBuffer, kEnumDataBuffer);
+            key.enumerate(static_cast<size_t>(mIndex), kNameBuffer, kEnumDataBuffer);
         if (!name)
             return false;
         ++mIndex;
-        std::optional<std::string> directory = key->query(*name, kPathBuffer);
+        std::optional<std::string> directory = key.query(*name, kPathBuffer);
         if (!directory) {
             // Standard output, not the command window.
             std::printf("Unable to open the key %s\n", name->c_str());

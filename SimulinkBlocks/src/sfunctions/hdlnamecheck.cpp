@@ -4,10 +4,11 @@
 //
 //   [Status, ErrorMessage, VHDLName] = hdlnamecheck(name)
 //
-// Status is 1 for a legal name and -1 otherwise. The proposal is the name
-// without its forbidden substrings, with a "u" after a reserved word; it is
-// then checked itself and mended again until it passes, a proposal starting
-// with a digit or an underscore getting a leading "u".
+// Status is 1 for a legal name, which is proposed unchanged, and -1
+// otherwise. The proposal for an illegal name is the name without its
+// forbidden substrings, with a "u" after a reserved word; it is then checked
+// itself and mended again until it passes, a proposal starting with a digit
+// or an underscore getting a leading "u".
 #include "mex.h"
 
 #include <cctype>
@@ -53,14 +54,25 @@ void printNameCheckUsage()
 }
 
 // Removes every occurrence of `pattern`, searching again from the start after
-// each removal; returns how many were removed.
+// each removal; returns how many were removed. One pass gives that result:
+// the text is copied a character at a time and the pattern dropped whenever
+// the copy ends with it, so an occurrence that a removal joins together is
+// found when its last character arrives.
 int removeAll(std::string& text, const std::string& pattern)
 {
+    if (pattern.empty())
+        return 0;
     int removed = 0;
-    for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern)) {
-        text.erase(at, pattern.size());
-        ++removed;
+    std::string kept;
+    kept.reserve(text.size());
+    for (char c : text) {
+        kept += c;
+        if (kept.size() >= pattern.size() && kept.compare(kept.size() - pattern.size(), pattern.size(), pattern) == 0) {
+            kept.resize(kept.size() - pattern.size());
+            ++removed;
+        }
     }
+    text.swap(kept);
     return removed;
 }
 
@@ -137,10 +149,12 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
     std::string message;
     std::string proposal = name;
-    const double status = checkName(name, proposal, &message) ? -1.0 : 1.0;
-    mendProposal(proposal);
+    // Only the two checks decide legality, and a legal name stays as it is.
+    const bool legal = !checkName(name, proposal, &message);
+    if (!legal)
+        mendProposal(proposal);
 
-    plhs[0] = mxCreateDoubleScalar(status);
+    plhs[0] = mxCreateDoubleScalar(legal ? 1.0 : -1.0);
     if (nlhs > 1)
         plhs[1] = mxCreateString(message.c_str());
     if (nlhs > 2)

@@ -244,7 +244,7 @@ void Model::Impl::createNodes() {
         S->engine = engine.get();
         S->path = b->path;
         for (const mexhost::ArrayPtr& p : b->dialog) S->params.push_back(p.get());
-        S->tunable.assign(S->params.size(), false);
+        S->tunable.assign(S->params.size(), true);  // until the block declares otherwise
         if (b->kind == Kind::SFunction) {
             S->callbacks = loadSFunction(*b);
         } else {

@@ -16,7 +16,7 @@ SingleBlock::SingleBlock(std::string path, std::vector<const mxArray*> params, S
     mBlock->engine = mEngine.get();
     mBlock->path = std::move(path);
     mBlock->params = std::move(params);
-    mBlock->tunable.assign(mBlock->params.size(), false);
+    mBlock->tunable.assign(mBlock->params.size(), true);  // until the block declares otherwise
 }
 
 SingleBlock::~SingleBlock() = default;

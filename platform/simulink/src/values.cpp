@@ -68,6 +68,16 @@ void encodeCustomWords(const DataType& type, const mpz_class& value, unsigned ch
 }
 
 mpz_class storedOf(const DataType& type, const unsigned char* element) {
+    if (type.category != FXP_STORAGE_CHUNKARRAY) {
+        // The container as a whole, as an integer of its own width: bits
+        // above the word length that are not its extension change the value.
+        const size_t bits = 8 * static_cast<size_t>(type.size);
+        mpz_class whole;
+        mpz_import(whole.get_mpz_t(), static_cast<size_t>(type.size), -1, 1, 0, 0, element);
+        if (type.isSigned && mpz_tstbit(whole.get_mpz_t(), bits - 1)) whole -= mpz_class(1) << bits;
+        return whole;
+    }
+    // A chunk array holds the word in its low bits, whatever lies above.
     mpz_class word = 0;
     for (int k = regionCount(type) - 1; k >= 0; --k)
         word = (word << 32) + mpz_class(static_cast<unsigned long>(getRegion(type, element, k)));

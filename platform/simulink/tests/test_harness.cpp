@@ -282,9 +282,11 @@ TEST_F(Lifecycle, TuningParameters) {
     EXPECT_EQ(lines("top/A check"), (std::vector<std::string>{"top/A check 7"}));
     ASSERT_TRUE(m->step());
     EXPECT_EQ(values(*m, "top/R"), (std::vector<std::vector<double>>{{5}, {7}}));
-    // Not tunable: refused, and the run goes on.
+    // Declared not tunable: refused, and the run goes on. A parameter the
+    // block leaves undeclared is tunable.
     EXPECT_EQ(errorOf([&] { m->tuneParameter("top/F", 1, host.value("3")); }),
               "top/F: dialog parameter 2 is not tunable");
+    EXPECT_EQ(errorOf([&] { m->tuneParameter("top/F", 0, host.value("'other'")); }), "");
     ASSERT_TRUE(m->step());
     // A value the block refuses stops the run.
     EXPECT_EQ(errorOf([&] { m->tuneParameter("top/A", 0, host.value("-1")); }), "top/A: negative parameter");
@@ -344,6 +346,43 @@ TEST_F(Lifecycle, StimulusAndRecorderValues) {
         ASSERT_EQ(m->recorded("top/R").size(), 1u);
         EXPECT_EQ(m->recorded("top/R")[0].values, c.values);
         EXPECT_EQ(m->recorded("top/R")[0].stored, c.stored);
+    }
+}
+
+// A Recorder reads a container as the engine's blocks do, as a whole: bits
+// above the word length that do not extend it make another number. A chunk
+// array holds the word in its low bits only.
+TEST_F(Lifecycle, TheRecorderReadsWholeContainers) {
+    struct Case {
+        const char* type;  // [signed, word length]
+        const char* bytes;
+        slhost::WideStorage wide;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"[1 7]", "[240]", slhost::WideStorage::Multiword, "-16"},
+        {"[1 7]", "[112]", slhost::WideStorage::Multiword, "112"},  // -16 in 7 bits, not extended
+        {"[0 7]", "[240]", slhost::WideStorage::Multiword, "240"},
+        {"[1 12]", "[0 8]", slhost::WideStorage::Multiword, "2048"},
+        {"[1 12]", "[0 248]", slhost::WideStorage::Multiword, "-2048"},
+        {"[1 40]", "[1 0 0 0 128 0 0 0]", slhost::WideStorage::Multiword, "549755813889"},
+        {"[1 40]", "[1 0 0 0 128 255 255 255]", slhost::WideStorage::SingleWord, "-549755813887"},
+        {"[1 40]", "[1 0 0 0 128 0 0 0]", slhost::WideStorage::ChunkArray, "-549755813887"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.bytes);
+        slhost::Options options;
+        options.wideStorage = c.wide;
+        auto m = model(std::string("model top FixedStep=1 StopTime=0\n"
+                                   "block top/W S-Function FunctionName='slraw' Parameters={") +
+                           c.type + "," + c.bytes +
+                           "}\n"
+                           "block top/R Recorder\nline top/W:1 -> top/R:1\n",
+                       options);
+        m->run();
+        ASSERT_EQ(m->recorded("top/R").size(), 1u);
+        EXPECT_EQ(m->recorded("top/R")[0].stored, std::vector<std::string>{c.stored});
+        EXPECT_EQ(m->recorded("top/R")[0].values, std::vector<double>{std::stod(c.stored)});
     }
 }
 

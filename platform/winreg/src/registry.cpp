@@ -2,7 +2,6 @@
 // asked for.
 #include "winreg/registry.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +14,6 @@ namespace {
 std::string lowerCase(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-// The value of that name, compared without regard to case.
-template <class Values>
-auto findByName(Values& values, const std::string& name) {
-    const std::string lowered = lowerCase(name);
-    return std::find_if(values.begin(), values.end(), [&](const auto& v) { return lowerCase(v.name) == lowered; });
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -121,11 +113,11 @@ std::optional<Key> Key::fromText(const std::string& text, const std::string& sou
         reader.skipBlanks();
         if (!reader.atEnd()) reader.fail("unexpected text after the value");
         if (!inWanted) continue;
-        auto same = findByName(key.values_, value.name);
-        if (same != key.values_.end())
-            same->data = std::move(value.data);
-        else
+        const auto [at, isNew] = key.indexByLowerName_.emplace(lowerCase(value.name), key.values_.size());
+        if (isNew)
             key.values_.push_back(std::move(value));
+        else
+            key.values_[at->second].data = std::move(value.data);
     }
     if (!found) return std::nullopt;
     return key;
@@ -139,9 +131,9 @@ std::optional<std::string> Key::enumerate(size_t index, size_t nameCapacity, siz
 }
 
 std::optional<std::string> Key::query(const std::string& name, size_t capacity) const {
-    auto v = findByName(values_, name);
-    if (v == values_.end() || v->data.size() >= capacity) return std::nullopt;
-    return v->data;
+    const auto at = indexByLowerName_.find(lowerCase(name));
+    if (at == indexByLowerName_.end() || values_[at->second].data.size() >= capacity) return std::nullopt;
+    return values_[at->second].data;
 }
 
 }  // namespace winreg

@@ -112,6 +112,27 @@ TEST(RegistryFile, ReadsFailWhenTheBufferIsTooSmall) {
     EXPECT_FALSE(key.query("other", 100));
 }
 
+// A large key reads and lists in near-linear time: 200,000 values (reading
+// and listing once took minutes each at this size), every tenth given again
+// later under another case with new data.
+TEST(RegistryFile, ALargeKeyReadsAndListsInOnePass) {
+    const size_t count = 200000;
+    auto name = [](size_t k) { return "core" + std::to_string(k); };
+    std::string text = "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Cores]\n";
+    std::vector<std::string> expected;
+    for (size_t k = 0; k < count; ++k) {
+        text += "\"" + name(k) + "\"=\"/d/" + std::to_string(k) + "\"\n";
+        expected.push_back(name(k) + "=/d/" + std::to_string(k));
+    }
+    for (size_t k = 0; k < count; k += 10) {
+        text += "\"CORE" + std::to_string(k) + "\"=\"/again/" + std::to_string(k) + "\"\n";
+        expected[k] = name(k) + "=/again/" + std::to_string(k);
+    }
+    const std::optional<Key> key = Key::fromText(text, "large.reg", kRoot, kPath);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(listed(*key), expected);
+}
+
 TEST(RegistryFile, OpenReadsTheFileTheSettingNames) {
     const testsupport::TempDir dir;
     const std::string file = dir.file("registry.reg");

@@ -17,18 +17,21 @@ struct Subsystem {
     Model* filt = nullptr;
     Block* channelIn = nullptr;
     Block* channelOut = nullptr;
-    std::vector<Wire*> data;  // the Channel In block's data outputs
-    int outputs = 0;          // data outputs given to the Channel Out block so far
+    std::vector<Wire*> data;   // the Channel In block's data outputs
+    int outputs = 0;           // data outputs given to the Channel Out block so far
+    bool packetBegin = false;  // the channel blocks carry a packet begin, after the data
 
     // Feeds the next data input of the Channel Out block.
     void result(Kit& kit, Wire& wire) { kit.connect(wire, *channelOut, outputs++); }
 };
 
 // The top model and the marked subsystem with `inputs` data inputs of the
-// type; the Channel Out block's data inputs are fed with `result`, and
-// `finish` wires the outputs through once they are.
-inline Subsystem makeSubsystem(Kit& kit, int inputs, const NumTypeSpec& type) {
+// type (and a packet begin after them when asked); the Channel Out block's
+// data inputs are fed with `result`, and `finish` wires the outputs through
+// once they are.
+inline Subsystem makeSubsystem(Kit& kit, int inputs, const NumTypeSpec& type, bool packetBegin = false) {
     Subsystem s;
+    s.packetBegin = packetBegin;
     s.top = &kit.model("top");
     s.filt = &kit.model("filt");
     kit.mark(*s.filt);
@@ -40,16 +43,24 @@ inline Subsystem makeSubsystem(Kit& kit, int inputs, const NumTypeSpec& type) {
     s.channelIn = &kit.block(*s.filt, "cin", A_CHANNEL_IN_BLOCK);
     s.channelOut = &kit.block(*s.filt, "cout", A_CHANNEL_OUT_BLOCK);
     const std::vector<NumTypeSpec> control = {NumTypeSpec::ufixed(1, 0), NumTypeSpec::ufixed(8, 0)};
-    for (int k = 0; k < inputs + 2; ++k) {
+    const int ports = inputs + 2 + (packetBegin ? 1 : 0);
+    for (int k = 0; k < ports; ++k) {
+        const bool begin = k == inputs + 2;
         Wire& outer = kit.wire(topIn, kit.num(k));
-        kit.pin(*s.top, outer, k < 2 ? control[static_cast<size_t>(k)] : type, "pin" + std::to_string(k));
+        kit.pin(*s.top, outer, k < 2 || begin ? control[begin ? 0 : static_cast<size_t>(k)] : type,
+                "pin" + std::to_string(k));
         kit.connect(outer, ref, k);
         Wire& inner = kit.wire(in, kit.num(k));
-        const PureValueRef port = k == 0 ? kit.key(A_PORT_VALID) : k == 1 ? kit.key(A_PORT_CHANNEL) : kit.num(k - 2);
+        const PureValueRef port = k == 0   ? kit.key(A_PORT_VALID)
+                                  : k == 1 ? kit.key(A_PORT_CHANNEL)
+                                  : begin  ? kit.key(A_PORT_PACKET_BEGIN)
+                                           : kit.num(k - 2);
         kit.connect(inner, *s.channelIn, port);
     }
     kit.connect(kit.wire(*s.channelIn, kit.key(A_WIRE_VALID)), *s.channelOut, kit.key(A_PORT_VALID));
     kit.connect(kit.wire(*s.channelIn, kit.key(A_WIRE_CHANNEL)), *s.channelOut, kit.key(A_PORT_CHANNEL));
+    if (packetBegin)
+        kit.connect(kit.wire(*s.channelIn, kit.key(A_WIRE_PACKET_BEGIN)), *s.channelOut, kit.key(A_PORT_PACKET_BEGIN));
     for (int k = 0; k < inputs; ++k) s.data.push_back(&kit.wire(*s.channelIn, kit.num(k)));
     return s;
 }
@@ -62,6 +73,7 @@ inline void finish(Kit& kit, Subsystem& s) {
     Block& topOut = kit.block(*s.top, "out", A_OUTPUT_BLOCK);
     std::vector<PureValueRef> keys = {kit.key(A_WIRE_VALID), kit.key(A_WIRE_CHANNEL)};
     for (int k = 0; k < s.outputs; ++k) keys.push_back(kit.num(k));
+    if (s.packetBegin) keys.push_back(kit.key(A_WIRE_PACKET_BEGIN));
     for (size_t k = 0; k < keys.size(); ++k) {
         kit.connect(kit.wire(*s.channelOut, keys[k]), out, static_cast<int>(k));
         kit.connect(kit.wire(*ref, kit.num(static_cast<int>(k))), topOut, static_cast<int>(k));
@@ -85,8 +97,8 @@ inline Block& binary(Kit& kit, Model& m, const std::string& name, const StaticSt
 
 // A FIR filter of `taps` taps over one s(4,12) input: a delay line, one
 // constant coefficient and product per tap, and one adder of all products.
-inline Subsystem buildFir(Kit& kit, int taps) {
-    Subsystem s = makeSubsystem(kit, 1, NumTypeSpec::sfixed(4, 12));
+inline Subsystem buildFir(Kit& kit, int taps, bool packetBegin = false) {
+    Subsystem s = makeSubsystem(kit, 1, NumTypeSpec::sfixed(4, 12), packetBegin);
     Model& m = *s.filt;
     Wire* tap = s.data[0];
     Block& sum = kit.block(m, "sum", A_ADD_BLOCK);

@@ -65,6 +65,14 @@ const std::vector<MessageTemplate> kTable = {
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
      "generation on or set the folding block to simulate at data rate."},
+    {"ALUFOLDING_EXCEPTION", "%exceptionMessage%"},
+    {"ALUFOLDING_NUM_CHANNELS_INVALID",
+     "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
+    {"ALUFOLDING_LATENCY_CONSTRAINT_INVALID",
+     "The latency constraint of a folded subsystem is missing or not a whole number."},
+    {"ALUFOLDING_CLOCK_RATE_INVALID",
+     "The clock rate of a folded subsystem is missing, not a positive number, or more than 2147483647 times its "
+     "sample rate."},
 
     // The folding preparation and the design script.
     {"CLOCK_DATA_RATE_MIX",

@@ -597,6 +597,8 @@ NativeTable natives() {
     table.add(fsdk::A_BUS_IN_BLOCK, passOn, Ports::FloatToo);
     table.add(fsdk::A_BUS_OUT_BLOCK, passOn, Ports::FloatToo);
     table.add(fsdk::A_UNSCHED_BLOCK, passOn, Ports::FloatToo);
+    // So do the boundaries that keep signals apart inside a model.
+    table.add(fsdk::A_BOUNDARY_BLOCK, passOn, Ports::FloatToo);
     // A type pin only types the signal it reads.
     table.add(
         fsdk::A_TYPE_PIN_BLOCK, [](Instance&, const Block&) {}, Ports::FloatToo);

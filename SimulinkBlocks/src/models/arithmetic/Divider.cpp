@@ -9,7 +9,9 @@
 #include "ModelSupport.h"
 #include "TypeDispatch.h"
 
-#include <stdexcept>
+#include "mex.h"
+
+#include <string>
 
 namespace arithmetic {
 
@@ -24,6 +26,7 @@ protected:
         take_enable_and_clear(parameters, indices, "use_aclr", enable_index, async_clear_index);
         int const stages = parameters.get_int("pipeline");
         require_ports(parameters, indices.count(), 2);
+        block_name = parameters.block_name();
         return stages;
     }
 
@@ -44,11 +47,21 @@ protected:
         t = exact(a) / exact(b);
         q = t;
         r = exact(a) - exact(b) * exact(t);
-        // Fails only when Q or R is too narrow for the true results; the
-        // outputs keep what was computed.
-        if (!(exact(a) == exact(b) * exact(q) + exact(r) || (b == -1 && exact(a) == exact(q))))
-            throw std::logic_error("Internal error: failed check A == B * Q + R || B == -1 && A == Q");
+        // Fails only when Q or R is too narrow for the true results, which a
+        // user's data can reach: the outputs keep what was computed and the
+        // run goes on, with a warning the first time.
+        if (!warned && !(exact(a) == exact(b) * exact(q) + exact(r) || (b == -1 && exact(a) == exact(q)))) {
+            warned = true;
+            std::string const warning = block_name +
+                                        ": failed check A == B * Q + R || B == -1 && A == Q (the quotient or "
+                                        "remainder format is too narrow for the result)";
+            mexWarnMsgTxt(warning.c_str());
+        }
     }
+
+private:
+    std::string block_name;
+    bool warned = false;
 };
 
 } // namespace

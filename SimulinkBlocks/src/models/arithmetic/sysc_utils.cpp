@@ -43,16 +43,28 @@ sc_ufix integer_sqrt(sc_ufix const& d)
     t = 0;
     t[msb / 2] = 1;
 
-    sc_unsigned x = newton_step(radicand, t, width);
-    while (apart(t, x)) {
-        t = x;
-        x = newton_step(radicand, t, width);
-    }
-    while (x * x > radicand)
-        x = x - 1;
-
-    root = x;
+    root = newton_root(radicand, t, width, newton_step);
     return root;
+}
+
+sc_unsigned newton_root(sc_unsigned const& d, sc_unsigned t, int width, NewtonStep step)
+{
+    // From a start within a factor of two of the root the error falls at
+    // least by half each step, and the last estimate is at most one above
+    // the root: both loops end long before `width` rounds.
+    sc_unsigned x = step(d, t, width);
+    for (int round = 0; apart(t, x); ++round) {
+        if (round == width)
+            throw std::logic_error("Internal error: the square root's Newton steps do not settle");
+        t = x;
+        x = step(d, t, width);
+    }
+    for (int round = 0; x * x > d; ++round) {
+        if (round == width)
+            throw std::logic_error("Internal error: the square root's correction does not settle");
+        x = x - 1;
+    }
+    return x;
 }
 
 } // namespace arithmetic

@@ -11,4 +11,15 @@ namespace arithmetic {
 // most ceil(w / 2) bits.
 sc_ufix integer_sqrt(sc_ufix const& d);
 
+// One Newton step toward the root of d from the estimate t, in integers of
+// `width` bits.
+using NewtonStep = sc_dt::sc_unsigned (*)(sc_dt::sc_unsigned const& d, sc_dt::sc_unsigned const& t, int width);
+
+// The iteration behind integer_sqrt, from the start value t (a power of two
+// near the root, never 0): steps until two estimates are at most 1 apart,
+// then down to floor(sqrt(d)). Each loop ends within `width` rounds, which a
+// sound step always does; a step that does not settle throws
+// std::logic_error instead of running on.
+sc_dt::sc_unsigned newton_root(sc_dt::sc_unsigned const& d, sc_dt::sc_unsigned t, int width, NewtonStep step);
+
 } // namespace arithmetic

@@ -79,15 +79,23 @@ private:
             if (!in.getline(line, sizeof line))
                 throw hexParseException(block_name + ": Error reading file " + file_name);
             ++line_number;
-            if (line[0] != ':')
+            // A line holds a record only from its first character on; one
+            // that would be a record but for what precedes its colon is
+            // skipped all the same, with a word.
+            if (line[0] != ':') {
+                if (std::char_traits<char>::find(line, std::char_traits<char>::length(line), ':'))
+                    warn(block_name + ": Line number " + std::to_string(line_number) + " of initialization hex file " +
+                         file_name + " does not start with ':' and is skipped.");
                 continue;
+            }
             Record const record = parse(line + 1);
             std::uint32_t const address = base + record.address_field;
             if (address > largest)
                 largest = address;
-            // A data record holds one word: it may be as many bytes long as
-            // the word needs, no more.
-            if (record.type == 0x00 && record.byte_count > (data_width + 7) / 8)
+            // A data record holds one word: its bytes are counted against the
+            // word's bits, and a wider record gives its low bits (with the
+            // width warning below).
+            if (record.type == 0x00 && record.byte_count > data_width)
                 throw hexParseException(block_name + ": Data is out of range while reading initialization hex file " +
                                         file_name + ", line number " + std::to_string(line_number));
             if (address >= number_of_words) {

@@ -6,7 +6,9 @@
 #include "mex.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <list>
 #include <map>
 #include <sstream>
@@ -29,11 +31,20 @@ std::vector<std::string> words(std::string const& text)
     return list;
 }
 
-std::vector<int> integers(std::string const& text)
+// A parameter's words as integers, each read as C's atoi reads it (leading
+// white space, an optional sign, the digits up to the first other character;
+// no digits give 0), but a number past the range of int is refused.
+std::vector<int> integers(ParamMap const& parameters, char const* name)
 {
     std::vector<int> list;
-    for (std::string const& w : words(text))
-        list.push_back(std::atoi(w.c_str()));
+    for (std::string const& w : words(parameters.get_string(name))) {
+        errno = 0;
+        long const value = std::strtol(w.c_str(), nullptr, 10);
+        if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            throw std::invalid_argument(std::string("Internal error: parameter '") + name + "' holds the number '" + w +
+                                        "', beyond the range of an integer");
+        list.push_back(static_cast<int>(value));
+    }
     return list;
 }
 
@@ -79,7 +90,7 @@ Resets reset_table(ParamMap const& parameters, std::vector<std::string>& names)
     if (reset_names.empty())
         return resets;
     std::vector<std::string> const types = words(parameters.get_string("resetTypes"));
-    std::vector<int> const lengths = integers(parameters.get_string("resetLengths"));
+    std::vector<int> const lengths = integers(parameters, "resetLengths");
     if (types.size() != reset_names.size() || lengths.size() != reset_names.size())
         throw std::invalid_argument("Internal error: parameters 'resetNames', 'resetTypes' and 'resetLengths' hold " +
                                     std::to_string(reset_names.size()) + ", " + std::to_string(types.size()) + " and " +
@@ -141,10 +152,10 @@ void Cycle_Accurate_Vastcore::start(ParamMap const& parameters, PortValues& outp
     require_values("outNames", out_names.size(), outputs_used);
     gateway.ExportAddOutputNames(as_list(out_names));
 
-    std::vector<int> const in_bwl = integers(parameters.get_string("inBwls"));
-    std::vector<int> const in_bwr = integers(parameters.get_string("inBwrs"));
-    std::vector<int> const out_bwl = integers(parameters.get_string("outBwls"));
-    std::vector<int> const out_bwr = integers(parameters.get_string("outBwrs"));
+    std::vector<int> const in_bwl = integers(parameters, "inBwls");
+    std::vector<int> const in_bwr = integers(parameters, "inBwrs");
+    std::vector<int> const out_bwl = integers(parameters, "outBwls");
+    std::vector<int> const out_bwr = integers(parameters, "outBwrs");
     gateway.Exportcreate_port_formatter(parameters.get_string("inTypes"), parameters.get_string("outTypes"),
                                         as_list(in_bwl), as_list(in_bwr), as_list(out_bwl), as_list(out_bwr), inputs,
                                         outputs_used);
@@ -156,7 +167,7 @@ void Cycle_Accurate_Vastcore::start(ParamMap const& parameters, PortValues& outp
     if (gateway.ExportSetupModels(vofile, is_vastcore, inputs, as_list(names), input_feedthrough, false))
         throw netlist_error(vofile);
 
-    for (int delayed : integers(parameters.get_string("inDelayed")))
+    for (int delayed : integers(parameters, "inDelayed"))
         input_feedthrough.push_back(delayed == 0);
     if (input_feedthrough.size() < input_count) {
         mexPrintf("Warning: did not detect expected data feedthrough values - reverting to default settings\n");

@@ -199,6 +199,28 @@ TEST_F(CoreFinder, ValuesThatDoNotFitTheBuffers)
     }
 }
 
+// A large registry is read once: 20,000 values (800 once took seconds),
+// every thousandth a marked core, the others directories that do not exist;
+// a value given again under another case keeps its place.
+TEST_F(CoreFinder, ALargeRegistryIsReadOnce)
+{
+    const std::string marked = core("fir", "  fennick=\"true\"");
+    const std::string absent = dir_.file("absent");
+    std::string registry = std::string(kKeyHeader) + "\n", names;
+    for (int k = 0; k < 20000; ++k) {
+        const bool isMarked = k % 1000 == 7;
+        registry += value("core" + std::to_string(k), isMarked ? marked : absent);
+        if (isMarked)
+            names += "core" + std::to_string(k) + " ";
+    }
+    registry += value("CORE8", marked); // now marked, listed in its first place
+    names.insert(names.find("core1007 "), "core8 ");
+    writeRegistry(registry);
+    const auto [listedNames, paths] = find();
+    EXPECT_EQ(listedNames, names);
+    EXPECT_EQ(paths.size(), 21 * (marked.size() + 3));
+}
+
 TEST_F(CoreFinder, UsageForArgumentsOrTooManyResults)
 {
     const std::string marked = core("fir", "  fennick=\"true\"");

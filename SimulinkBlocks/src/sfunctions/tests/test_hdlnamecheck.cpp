@@ -90,6 +90,8 @@ protected:
         EXPECT_EQ(got.status, expected.status);
         EXPECT_EQ(got.message, expected.message);
         EXPECT_EQ(got.proposal, expected.proposal);
+        // A legal name is the name to use; one that must change is not legal.
+        EXPECT_EQ(got.status == 1, got.proposal == name);
     }
 
     Host host;
@@ -148,9 +150,10 @@ TEST_F(HdlNameCheck, EveryReservedWordInAnyCase)
     }
 }
 
-// The proposal is checked again until it passes, so it never is a reserved
-// word, never holds a forbidden substring and never starts with a digit or
-// an underscore; status and message describe the name as given.
+// The proposal for an illegal name is checked again until it passes, so it
+// never is a reserved word, never holds a forbidden substring and never
+// starts with a digit or an underscore; status and message describe the name
+// as given, and a name the two checks pass is proposed as it is.
 TEST_F(HdlNameCheck, TheProposalIsMendedUntilItPasses)
 {
     const std::pair<std::string, Check> cases[] = {
@@ -162,13 +165,29 @@ TEST_F(HdlNameCheck, TheProposalIsMendedUntilItPasses)
         {"__x", {-1, item("__"), "x"}},
         {"__1", {-1, item("__"), "u1"}},
         {"_/_", {-1, item("/"), ""}},
-        {"1abc", {1, "", "u1abc"}},
-        {"_abc", {1, "", "u_abc"}},
-        {"_", {1, "", "u_"}},
-        {"9", {1, "", "u9"}},
+        {"1abc", {1, "", "1abc"}},
+        {"_abc", {1, "", "_abc"}},
+        {"_", {1, "", "_"}},
+        {"9", {1, "", "9"}},
     };
     for (const auto& [name, expected] : cases)
         expect(name, expected);
+}
+
+// Long names are read in one pass: ten megabytes of pairs to remove, each
+// removal joining what is left, and a run of underscores whose pairs go one
+// after another until one is left.
+TEST_F(HdlNameCheck, LongNamesInOnePass)
+{
+    const size_t units = 1500000, run = 1000001;
+    std::string name, proposal;
+    for (size_t k = 0; k < units; ++k) {
+        name += "x___y.";
+        proposal += "x_y";
+    }
+    name += std::string(run, '_') + "b";
+    proposal += "_b";
+    expect(name, {-1, item("__") + item("."), proposal});
 }
 
 TEST_F(HdlNameCheck, ResultsAsManyAsAskedAndAlwaysTheFirst)

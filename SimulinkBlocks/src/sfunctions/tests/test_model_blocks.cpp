@@ -223,6 +223,44 @@ TEST_F(ModelBlocks, FailuresBecomeTheBlocksError)
     }
 }
 
+TEST_F(ModelBlocks, SimulinkTypedPortsAreRefusedAtStart)
+{
+    // The framework makes no value for a Simulink-typed port; each block
+    // would read an input, publish and log an output through it.
+    Port logged = simulinkPort();
+    logged.logged = true;
+    struct Case {
+        char const* sfunction;
+        Port in, out;
+        std::string error;
+    };
+    Case const cases[] = {
+        {"sAnyModel", simulinkPort(), ufix8(),
+         "top/M: Input 1 is Simulink-typed; a model block's ports carry block values"},
+        {"sAnyModel", ufix8(), logged, "top/M: Output 1 is Simulink-typed; a model block's ports carry block values"},
+        {"sRateMix", simulinkPort(), ufix8(),
+         "top/M: Input 1 is Simulink-typed; a model block's ports carry block values"},
+    };
+    testsupport::TempDir dir(true);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.error);
+        RecordedBlock a("top/A", {}, {simulinkPort()}, {ufix8()});
+        RecordedBlock probe("top/M", {"logOutputs", "logFile"}, {c.in}, {c.out});
+        probe.model("BlockSetTestModels", "Probe", kTestModels);
+        auto m = model("model top FixedStep=1 StopTime=1\n" + source("A", "SampleTime=1 OutType='ufix8' Stored=[1 2]") +
+                       "block top/M S-Function FunctionName='" + c.sfunction +
+                       "' Parameters={'on','p.log'}\n"
+                       "block top/T Terminator\n"
+                       "line top/A:1 -> top/M:1\n"
+                       "line top/M:1 -> top/T:1\n");
+        EXPECT_EQ(errorOf([&] { m->run(); }), c.error);
+        EXPECT_TRUE(calls().empty());
+        SimStruct* S = m->simStruct("top/M");
+        for (int e = 0; e < ssGetNumPWork(S); ++e)
+            EXPECT_EQ(ssGetPWork(S)[e], nullptr) << "entry " << e;
+    }
+}
+
 // A multi-rate probe: inputs at periods 1 and 2 and a constant one, outputs
 // at periods 1 and 2, each output read back through a boundary block at
 // period 1 (so a published value shows at every step).

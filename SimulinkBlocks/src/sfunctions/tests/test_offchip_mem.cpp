@@ -361,6 +361,25 @@ TEST_F(OffchipMem, ParametersAreChecked)
     }
 }
 
+// A dialog changed during the run is checked again: a value the checks
+// accept goes on, a refused one stops the run with the check's message.
+TEST_F(OffchipMem, ParametersAreCheckedAgainWhenTuned)
+{
+    auto m = model("model top FixedStep=1 StopTime=5\n"
+                   "block top/M S-Function FunctionName='sOffchipMem' Parameters={0,0,16,4,0,1,10,6}\n"
+                   "block top/S Stimulus SampleTime=1 Values=0\nblock top/T Terminator\n"
+                   "line top/S:1 -> top/T:1\n",
+                   slhost::Options{});
+    m->compile();
+    m->start();
+    ASSERT_TRUE(m->step());
+    EXPECT_EQ(errorOf([&] { m->tuneParameter("top/M", 6, host.value("4")); }), "");
+    ASSERT_TRUE(m->step());
+    EXPECT_EQ(errorOf([&] { m->tuneParameter("top/M", 0, host.value("6")); }),
+              "top/M: Number of write interfaces must be less than or equal to 5.");
+    EXPECT_THROW(m->step(), slhost::ModelError);
+}
+
 TEST_F(OffchipMem, PortsAndTypes)
 {
     struct Case {

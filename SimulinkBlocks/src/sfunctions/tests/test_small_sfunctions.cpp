@@ -81,6 +81,21 @@ TEST_F(SmallSFunctions, RamParametersAreChecked)
     }
 }
 
+// A dialog changed during the run is checked again: a value the checks
+// accept goes on, a refused one stops the run with the check's message.
+TEST_F(SmallSFunctions, RamParametersAreCheckedAgainWhenTuned)
+{
+    auto m = model(ram("16,4,0,1,16,0", stimulus("D", "0") + kIdleAddresses));
+    m->compile();
+    m->start();
+    ASSERT_TRUE(m->step());
+    EXPECT_EQ(Harness::errorOf([&] { m->tuneParameter("top/M", 4, host.value("8")); }), "");
+    ASSERT_TRUE(m->step());
+    EXPECT_EQ(Harness::errorOf([&] { m->tuneParameter("top/M", 5, host.value("9")); }),
+              "top/M: SIZE + OFFSET must be smaller than the maximum address ");
+    EXPECT_THROW(m->step(), slhost::ModelError);
+}
+
 TEST_F(SmallSFunctions, RamPortsAndTypes)
 {
     struct Case {

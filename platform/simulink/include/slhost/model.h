@@ -99,7 +99,10 @@ struct RecordedSample {
     // more than 53 bits cut toward zero), custom types through their
     // conversion (empty when the type has none).
     std::vector<double> values;
-    // Each stored integer in decimal, for integer and fixed-point types.
+    // Each stored integer in decimal, for integer and fixed-point types, read
+    // as the model's own blocks read it: the whole container, so a value not
+    // sign- or zero-extended to its container reads as another number (a
+    // chunk array by the word's bits only).
     std::vector<std::string> stored;
 };
 
@@ -146,8 +149,9 @@ public:
     bool step();
     void terminate();
     // Between steps: a new value of a tunable dialog parameter, then the
-    // block's mdlCheckParameters. Changing one that is not tunable is
-    // refused and the run goes on.
+    // block's mdlCheckParameters. Parameters are tunable unless the block
+    // declares them not tunable; changing one of those is refused and the
+    // run goes on.
     void tuneParameter(const std::string& path, int index, mexhost::ArrayPtr value);
 
     // ---- observing

@@ -8,7 +8,8 @@
 //   "victim" and "culprit": the culprit's mdlStart sets the status of the
 //       victim's SimStruct, as a block can for another;
 //   anything else: no fault.
-// Every block prints its start and its terminate with the time.
+// Every block prints its start and its terminate with the time. The second
+// parameter is declared not tunable; the first is left undeclared.
 #define S_FUNCTION_NAME slfaults
 #define S_FUNCTION_LEVEL 2
 
@@ -35,6 +36,7 @@ std::string mode(SimStruct* S) {
 static void mdlInitializeSizes(SimStruct* S) {
     ssSetNumSFcnParams(S, 2);
     if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
+    ssSetSFcnParamTunable(S, 1, SS_PRM_NOT_TUNABLE);  // the first stays tunable, as undeclared ones are
     if (mode(S) == "sizes") {
         ssSetErrorStatus(S, "bad sizes");
         return;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace winreg {
@@ -57,7 +58,8 @@ private:
         std::string name;
         std::string data;
     };
-    std::vector<Value> values_;
+    std::vector<Value> values_;                                 // in file order
+    std::unordered_map<std::string, size_t> indexByLowerName_;  // into values_
 };
 
 }  // namespace winreg

@@ -39,7 +39,26 @@ private:
 // them.)
 class ImpossibleToProgramException : public TdmshareException {
 public:
+    // What could not be programmed.
+    enum FailureReason {
+        // A timestep beyond a ROM's words.
+        ROM_TOO_SHORT = 0,
+        // Two values for one ROM word.
+        CONFLICTING_ROM_VALUES = 1,
+        // More timesteps than a sample period leaves room for.
+        PROGRAM_TOO_LONG = 2,
+    };
+
     using TdmshareException::TdmshareException;
+    ImpossibleToProgramException(std::string message, FailureReason reason)
+        : TdmshareException(std::move(message)), mFailureReason(reason) {}
+    ImpossibleToProgramException(const ImpossibleToProgramException&) = default;
+    ImpossibleToProgramException& operator=(const ImpossibleToProgramException&) = default;
+
+    FailureReason getFailureReason() const { return mFailureReason; }
+
+private:
+    FailureReason mFailureReason = ROM_TOO_SHORT;
 };
 
 }  // namespace folder

@@ -11,7 +11,8 @@ using namespace arithtest;
 
 namespace {
 
-std::string const divider_check = "Internal error: failed check A == B * Q + R || B == -1 && A == Q";
+std::string const divider_check = "top/arith: failed check A == B * Q + R || B == -1 && A == Q (the quotient or "
+                                  "remainder format is too narrow for the result)";
 
 Block& divider(Block& b, bool ena, bool aclr, int pipeline)
 {
@@ -51,17 +52,23 @@ TEST(Divider, QuotientAndRemainderOverRandomOperands)
     Stimuli random(13);
     int inconsistent = 0;
     for (Case const& c : cases) {
+        host.clearTranscript();
         Block b("Divider", {c.in, c.in}, {c.q, c.in});
         divider(b, false, false, 0);
+        bool failed = false;
         for (int i = 0; i < 2000; ++i) {
             mpq_class const x = random(c.in);
             mpq_class const y = random.flip(0.05) ? mpq_class(0) : random(c.in);
             Quotient const expected = reference_division(x, y, c.q, c.in);
             std::string const error = error_of([&] { b.step({x, y}); });
-            // The outputs keep what was computed, also when the check fails.
+            // The outputs keep what was computed, also when the check fails,
+            // which is a warning (the first time) and never stops the run.
             ASSERT_EQ(value(*b.outputs[0]), expected.q) << x << " / " << y;
             ASSERT_EQ(value(*b.outputs[1]), expected.r) << x << " / " << y;
-            ASSERT_EQ(error, expected.consistent ? "" : divider_check) << x << " / " << y;
+            ASSERT_EQ(error, "") << x << " / " << y;
+            failed = failed || !expected.consistent;
+            ASSERT_EQ(host.warnings(), failed ? std::vector<std::string>{divider_check} : std::vector<std::string>{})
+                << x << " / " << y;
             inconsistent += !expected.consistent;
         }
     }
@@ -86,14 +93,21 @@ TEST(Divider, EdgeCasesOfTruncatingDivision)
         {sfix(8), sfix(8), -128, -1, -128, 0},
         // Too large for Q: wrapped whatever Q's own overflow mode.
         {ufix(8), ufix(4, 0, TRN, SAT), 200, 10, 4, 160},
+        // 100 / 20 into sfix(3): Q wraps to -3 and R = 160 does not fit sfix(8).
+        {sfix(8), sfix(3), 100, 20, -3, -96},
     };
     for (Case const& c : cases) {
         Block b("Divider", {c.in, c.in}, {c.q, c.in});
         divider(b, false, false, 0);
+        host.clearTranscript();
         std::string const error = error_of([&] { b.step(std::vector<double>{c.a, c.b}); });
         EXPECT_EQ(b.outputs[0]->toDouble(), c.quotient) << c.a << " / " << c.b;
         EXPECT_EQ(b.outputs[1]->toDouble(), c.remainder) << c.a << " / " << c.b;
         EXPECT_EQ(error, "") << c.a << " / " << c.b;
+        // Division by zero is no division: nothing to check.
+        bool const consistent = c.b == 0 || c.a == c.b * c.quotient + c.remainder || (c.b == -1 && c.a == c.quotient);
+        EXPECT_EQ(host.warnings(), consistent ? std::vector<std::string>{} : std::vector<std::string>{divider_check})
+            << c.a << " / " << c.b;
     }
 }
 

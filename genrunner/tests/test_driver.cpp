@@ -1,0 +1,193 @@
+// The generation driver's own steps: the synthesis marks, the pipeline, the
+// ready check, the folding step's attribute checks and folding factors, and
+// what it writes on request.
+#include <genrunner/fsdk_generation.h>
+
+#include <tdmshare/prepare/tdmshare_preparation.h>
+
+#include <testsupport/tempdir.h>
+#include <unitcore/features.h>
+#include <unitcore/messages.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "support/example_designs.h"
+
+namespace foldertest {
+namespace {
+
+// The error f raises: its key and parameters; "" when none.
+std::pair<std::string, FENBAException::Params> raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const FENBAException& e) {
+        return {e.getKey(), e.getParams()};
+    }
+    return {"", {}};
+}
+
+TEST(GenerationDriver, InternalRootsAreTheModelsWithADevice) {
+    Kit kit;
+    Model& a = kit.model("a");
+    Model& b = kit.model("b");
+    Model& c = kit.model("c");
+    a[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
+    b[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.str("false");
+    b[kit.key(A_SYNTH_OUTPUT_MODE)] = kit.key(A_SYNTH_OUTPUT_HDL_ROOT);
+    c[kit.key(A_SYNTH_OUTPUT_MODE)] = kit.key(A_SYNTH_OUTPUT_HDL_ROOT);
+    fsdkGenerationSetSimulinkSynth(kit.design);
+    EXPECT_EQ(a[kit.key(A_SYNTH_OUTPUT_MODE)], kit.key(A_SYNTH_OUTPUT_INTERNAL_ROOT));
+    EXPECT_FALSE(b[kit.key(A_SYNTH_OUTPUT_MODE)].valid());
+    EXPECT_FALSE(c[kit.key(A_SYNTH_OUTPUT_MODE)].valid());
+}
+
+TEST(GenerationDriver, ThePipelineByItsSwitches) {
+    const auto count = [](const std::vector<std::string>& passes, const std::string& name) {
+        return std::count(passes.begin(), passes.end(), name);
+    };
+    const std::vector<std::string> all = genrunner::generationPipeline(true, true);
+    EXPECT_EQ(all.size(), 36u);
+    EXPECT_EQ(count(all, "DeadModelPass"), 5);
+    EXPECT_EQ(count(all, "BusModelSetupPass"), 2);
+    EXPECT_EQ(count(all, "FuseFloatNegPass"), 2);
+    EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()),
+              (std::vector<std::string>{"CModelGenPass", "ConduitSetupPass", "HwTclGenPass"}));
+    const std::vector<std::string> plain = genrunner::generationPipeline(false, false);
+    EXPECT_EQ(plain.size(), all.size() - 7);
+    EXPECT_EQ(count(plain, "BusModelSetupPass"), 1);
+    for (const char* gone : {"DecodeMagicBusWiringPass", "ElideFromGotoPass", "FuseFloatSplitPass", "FuseFloatNegPass",
+                             "FuseFloatJoinPass"})
+        EXPECT_EQ(count(plain, gone), 0) << gone;
+    EXPECT_EQ(count(plain, "DecomposeFloatPass"), 1);
+    // The folded hierarchy is flattened after the floating-point passes.
+    const auto folded = std::find(plain.begin(), plain.end(), "FlattenFoldedPass");
+    ASSERT_NE(folded, plain.end());
+    EXPECT_EQ(*(folded - 1), "DecomposeFloatPass");
+}
+
+TEST(GenerationDriver, AWronglyUsedReadyBlockStopsBeforeFolding) {
+    Kit kit;
+    Subsystem s = makeSubsystem(kit, 1, NumTypeSpec::sfixed(6, 6));
+    Block& ready = kit.block(*s.filt, "ready", A_READY_BLOCK);
+    Block& use = kit.block(*s.filt, "use", A_ADD_BLOCK);
+    kit.connect(kit.out(ready), use, 0);
+    kit.connect(*s.data[0], use, 1);
+    s.result(kit, kit.out(use));
+    finish(kit, s);
+    const std::string before = kit.xml();
+    const auto e = raised([&] { runFsdkGeneration(kit.design); });
+    EXPECT_EQ(e.first, "READYBLOCK_INCORRECT_USE");
+    EXPECT_EQ(e.second.at("readyBlockHumanId"), "ready");
+    EXPECT_EQ(kit.xml(), before);
+}
+
+TEST(GenerationDriver, FoldingFactors) {
+    struct Row {
+        double clock, sample;
+        bool whole;
+        int factor;
+    };
+    const Row rows[] = {{100, 25, true, 4},        {3.999999999, 1, true, 4},
+                        {4.000000001, 1, true, 4}, {100, 30, false, 0},
+                        {10, 20, false, 0},        {1e12, 1, false, 0},
+                        {1e-12, 1, false, 0},      {2147483647.0, 1, true, INT_MAX},
+                        {2e9, 1, true, 2000000000}};
+    for (const Row& row : rows) {
+        int factor = 0;
+        EXPECT_EQ(genrunner::foldingFactorOf(row.clock, row.sample, factor), row.whole)
+            << row.clock << "/" << row.sample;
+        if (row.whole) {
+            EXPECT_EQ(factor, row.factor) << row.clock << "/" << row.sample;
+        }
+    }
+}
+
+// The folding step on the FIR design with one attribute of the marked
+// subsystem changed.
+class FoldingStep : public ::testing::Test {
+protected:
+    std::pair<std::string, FENBAException::Params> fold(const std::function<void(Kit&, Model&)>& change) {
+        kit.reset();  // its context first
+        kit = std::make_unique<Kit>();
+        // With a packet begin, which several channels need.
+        buildFir(*kit, 2, true);
+        Model& filt = kit->model("filt");
+        filt[kit->key(A_FOLDING_SAMPLE_RATE)] = NumberValue::get(25.0, kit->ctx);
+        filt[kit->key(A_SYNTH_CLOCK_FREQ)] = NumberValue::get(1600.0, kit->ctx);
+        filt[kit->key(A_FOLDING_NUM_CHANNELS)] = kit->num(1);
+        filt[kit->key(A_FOLDING_MAX_LATENCY)] = kit->num(1000);
+        change(*kit, filt);
+        return raised([&] { genrunner::DoFolding(kit->design); });
+    }
+    std::unique_ptr<Kit> kit;
+    testsupport::TempDir dir{true};
+};
+
+TEST_F(FoldingStep, BadFoldingAttributes) {
+    const auto set = [](const StaticString& key, double value) {
+        return [&key, value](Kit& k, Model& m) { m[k.key(key)] = NumberValue::get(value, k.ctx); };
+    };
+    const auto remove = [](const StaticString& key) {
+        return [&key](Kit& k, Model& m) { m[k.key(key)] = ValueRefBase<Value>(); };
+    };
+    struct Row {
+        std::function<void(Kit&, Model&)> change;
+        std::string key;
+    };
+    const Row rows[] = {
+        {remove(A_FOLDING_SAMPLE_RATE), "ALUFOLDING_SAMPLE_RATE_INVALID"},
+        {set(A_FOLDING_SAMPLE_RATE, 0), "ALUFOLDING_SAMPLE_RATE_INVALID"},
+        {set(A_FOLDING_SAMPLE_RATE, -25), "ALUFOLDING_SAMPLE_RATE_INVALID"},
+        {[](Kit& k, Model& m) { m[k.key(A_FOLDING_SAMPLE_RATE)] = k.str("25"); }, "ALUFOLDING_SAMPLE_RATE_INVALID"},
+        {set(A_FOLDING_NUM_CHANNELS, 0), "ALUFOLDING_NUM_CHANNELS_INVALID"},
+        {set(A_FOLDING_NUM_CHANNELS, -2), "ALUFOLDING_NUM_CHANNELS_INVALID"},
+        {set(A_FOLDING_NUM_CHANNELS, 2.5), "ALUFOLDING_NUM_CHANNELS_INVALID"},
+        {set(A_FOLDING_NUM_CHANNELS, 4e9), "ALUFOLDING_NUM_CHANNELS_INVALID"},
+        {remove(A_FOLDING_MAX_LATENCY), "ALUFOLDING_LATENCY_CONSTRAINT_INVALID"},
+        {set(A_FOLDING_MAX_LATENCY, 2.5), "ALUFOLDING_LATENCY_CONSTRAINT_INVALID"},
+        {remove(A_SYNTH_CLOCK_FREQ), "ALUFOLDING_CLOCK_RATE_INVALID"},
+        {set(A_SYNTH_CLOCK_FREQ, 0), "ALUFOLDING_CLOCK_RATE_INVALID"},
+        {set(A_SYNTH_CLOCK_FREQ, 1e30), "ALUFOLDING_CLOCK_RATE_INVALID"},
+        {set(A_SYNTH_CLOCK_FREQ, 1610), "ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE"},
+        {set(A_SYNTH_CLOCK_FREQ, 10), "ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE"},
+        // A negative bound passes the driver; the folder finds no schedule.
+        {set(A_FOLDING_MAX_LATENCY, -3), "ALUFOLDING_EXCEPTION"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(fold(row.change).first, row.key);
+    const auto e = fold(set(A_SYNTH_CLOCK_FREQ, 1610));
+    EXPECT_EQ(e.second, (FENBAException::Params{{"clockRate", "1610.00"}, {"sampleRate", "25.00"}}));
+    // The folder's message: its exception's text.
+    EXPECT_NE(fold(set(A_FOLDING_MAX_LATENCY, -3)).second.at("exceptionMessage").find("latency constraint"),
+              std::string::npos);
+}
+
+TEST_F(FoldingStep, FactorOnTheSubsystemAndItsAncestryAndTheClockOnRequest) {
+    SetFeatureBoolean("FolderTesting", true);
+    const auto e = fold([](Kit& k, Model& m) {
+        m[k.key(A_SYNTH_CLOCK_FREQ)] = NumberValue::get(1599.99999999, k.ctx);
+        m[k.key(A_FOLDING_PAD_INPUTS)] = k.key(A_TRUE);
+    });
+    ClearFeatures();
+    EXPECT_EQ(e.first, "");
+    // The factor 64 on the folded (wide) model and every model above it.
+    int marked = 0;
+    for (const Model& model : kit->design) {
+        const std::string name = model.getName()->toString();
+        if (name.find("_folded") != std::string::npos) continue;
+        if (name != "filt" && name != "top" && name.find("filt_coreOps") == std::string::npos) continue;
+        EXPECT_EQ(model[kit->key(A_FOLDING_FOLDING_FACTOR)], kit->num(64)) << name;
+        EXPECT_EQ(model[kit->key(A_FOLDING_PAD_INPUTS)], kit->key(A_TRUE)) << name;
+        ++marked;
+    }
+    EXPECT_EQ(marked, 4);
+    EXPECT_EQ(testsupport::readFile("target_fmax"), "1600");
+    // Without folding marks nothing is prepared.
+    const auto none = fold([](Kit& k, Model& m) { m[k.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = k.key(A_FALSE); });
+    EXPECT_EQ(none.first, "");
+    EXPECT_EQ(kit->design.getModel(kit->str("filt_coreOps")), nullptr);
+}
+
+}  // namespace
+}  // namespace foldertest
