@@ -99,9 +99,10 @@ TEST(EndToEnd, PipelinedPathsThroughGhdl) {
     }
 }
 
-// Cores of the unit library's own units, a signed shifter among them, and
-// a fixed-point function; fixed-point inputs take random and hand-picked
-// vectors only (every pattern is a special value).
+// Cores of the unit library's own units, a signed shifter, an accumulator
+// and a folded unit among them, and a fixed-point function; fixed-point
+// inputs take random and hand-picked vectors only (every pattern is a
+// special value).
 TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
     const char* const fixedTests = "-randomTests -handTesting";
     const struct {
@@ -114,6 +115,10 @@ TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
         {"RightShiftNoSticky 12 11 1", fixedTests, 1},
         {"FXPConstMultSigned 8 -0.7 8", fixedTests, 1},
         {"FXPSinCosCordic 16 13 1 14", fixedTests, 2},
+        // A result fed back into the next operation, and the folded unit's
+        // operations of many cycles each.
+        {"FPMultAcc 5 10", "-randomTests", 1},
+        {"FPFoldedALUNR 5 10", "", 1},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;

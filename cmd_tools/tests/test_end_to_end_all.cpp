@@ -37,9 +37,6 @@ const char* const kSum = "-correctRounding -positiveStimuli";
 const char* const kFpcBias = "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF)";
 // Fixed-point inputs: every pattern is a special value, too many to test.
 const char* const kFxp = "-randomTests -handTesting";
-// The unit library's accumulators and folded unit keep a state from cycle
-// to cycle, which the per-vector reference of the evaluation does not hold.
-const char* const kState = "a result depends on the operations before, which the per-vector reference lacks";
 
 const Command kCommands[] = {
     {"FPSqrt %E %F", "", kAll, "", 1, kBoth, nullptr},
@@ -126,9 +123,11 @@ const Command kCommands[] = {
     {"FPAddSubExpert %E %F 0 1 0", "", kAll, "", 1, kBoth, nullptr},
     {"FPMultAdd %E %F", "", kAll, "", 1, kThree, nullptr},
     {"FPMultSub %E %F", "", kAll, "", 1, kThree, nullptr},
-    {"FPMultAcc %E %F", "", kAll, "", 1, kSingle, kState},
-    {"FPAccHard %E %F", "", kAll, "", 1, kSingle, kState},
-    {"FPFoldedALUNR %E %F", "", kAll, "", 1, kBoth, kState},
+    // The multiply-accumulators take random vectors only; the folded unit
+    // its own sequence of operations.
+    {"FPMultAcc %E %F", "", "-randomTests", "", 1, kThree, nullptr},
+    {"FPAccHard %E %F", "", "-randomTests", "", 1, kThree, nullptr},
+    {"FPFoldedALUNR %E %F", "", "", "", 1, kThree, nullptr},
     {"FPMul %E %F", "", kAll, "", 1, kThree, nullptr},
     {"FPMul %E %F", "-correctRounding", kAll, "", 1, kBoth, nullptr},
     {"FPMulExpert %E %F %E %F %E %F 1", "", kAll, "", 1, kThree, nullptr},
