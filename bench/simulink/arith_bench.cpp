@@ -9,7 +9,8 @@
 // the same run, the raw loop of the operation on values already in place:
 // native int64, float, double or complex float arithmetic, mpz_add and
 // mpz_mul at 200 bits, mpfr_add and mpfr_sinpi at the float precision's 27
-// bits.
+// bits. The 200-bit stimulus holds operands of 199 bits, as the mpz loops
+// do, so that both do the same arithmetic.
 //
 // BM_PiXFunctor: the sine of pi * x functor alone on MPFR values of 27 bits
 // (the general path: operands with a fraction) beside mpfr_sinpi on the same
@@ -35,6 +36,7 @@
 #include <chrono>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -72,14 +74,47 @@ const Case kCases[] = {
 const int kWidths[] = {1, 64, 1024};
 constexpr double kElementsPerRun = 4e5;
 
-// One sample of the stimulus: stored integers, singles' values or packed
-// float precision words, depending on the type.
-std::string sample(const Case& c, int width, std::mt19937_64& random) {
+// Random operands of 199 bits, the raw mpz loops' operands.
+class WideOperands {
+public:
+    WideOperands() {
+        gmp_randinit_default(mState);
+        mpz_init(mValue);
+    }
+    ~WideOperands() {
+        mpz_clear(mValue);
+        gmp_randclear(mState);
+    }
+    WideOperands(const WideOperands&) = delete;
+    WideOperands& operator=(const WideOperands&) = delete;
+
+    // The next operand in decimal.
+    std::string next() {
+        mpz_urandomb(mValue, mState, 199);
+        std::string text(mpz_sizeinbase(mValue, 10) + 2, '\0');
+        mpz_get_str(&text[0], 10, mValue);
+        text.resize(std::strlen(text.c_str()));
+        return text;
+    }
+
+private:
+    gmp_randstate_t mState;
+    mpz_t mValue;
+};
+
+bool wideCase(const Case& c) { return c.raw == Raw::kMpzAdd || c.raw == Raw::kMpzMul; }
+
+// One sample of the stimulus: stored integers (a cell of decimal texts for
+// 200 bits), singles' values or packed float precision words, depending on
+// the type.
+std::string sample(const Case& c, int width, std::mt19937_64& random, WideOperands& wide) {
     const std::string type = c.type;
     std::string row;
     for (int e = 0; e < width; ++e) {
-        if (e) row += " ";
-        if (type.find("float35") != std::string::npos) {
+        if (e) row += wideCase(c) ? "," : " ";
+        if (wideCase(c)) {
+            row += "'" + wide.next() + "'";
+        } else if (type.find("float35") != std::string::npos) {
             // 1 + f, f a fraction of 26 bits: exponent field 127.
             row += std::to_string((std::int64_t(127) << 26) | static_cast<std::int64_t>(random() % (1u << 26)));
         } else if (type.find("single") != std::string::npos || type.find("double") != std::string::npos) {
@@ -94,13 +129,16 @@ std::string sample(const Case& c, int width, std::mt19937_64& random) {
 
 std::string model(const Case& c, int width, bool withBlock) {
     std::mt19937_64 random(7);
+    WideOperands wide;
     const std::string type = c.type;
     const bool values = type.find("single") != std::string::npos || type.find("double") != std::string::npos;
     std::string text = "model top FixedStep=1 StopTime=1e12\n";
     for (int k = 1; k <= c.inputs; ++k) {
         const std::string n = std::to_string(k);
-        text += "block top/S" + n + " Stimulus Dims=[" + std::to_string(width) + "] " + type +
-                (values ? " Values=[" : " Stored=[") + sample(c, width, random) + "]\n";
+        const std::string row = sample(c, width, random, wide);
+        const std::string data =
+            wideCase(c) ? " Stored={" + row + "}" : std::string(values ? " Values=[" : " Stored=[") + row + "]";
+        text += "block top/S" + n + " Stimulus Dims=[" + std::to_string(width) + "] " + type + data + "\n";
         // The baseline ends every stimulus in a terminator, the block's model
         // only the block.
         if (!withBlock) text += "block top/T" + n + " Terminator\nline top/S" + n + ":1 -> top/T" + n + ":1\n";

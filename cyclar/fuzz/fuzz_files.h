@@ -32,4 +32,22 @@ private:
     std::string mPath;
 };
 
+// A new empty folder, removed with this when it is empty again.
+class TempFolder {
+public:
+    explicit TempFolder(const char* prefix) : mPath(std::string("/tmp/") + prefix + "-XXXXXX")
+    {
+        if (!mkdtemp(mPath.data()))
+            std::abort();
+    }
+    ~TempFolder() { rmdir(mPath.c_str()); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
 }  // namespace cyclarfuzz

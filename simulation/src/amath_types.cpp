@@ -50,18 +50,6 @@ void WideTypedFormat::setSPType(SIM_PORT_TYPE t) {
   m_spType = t;
 }
 
-void WideTypedFormat::setVType(const VarType* v) {
-  m_vType = v;
-  if (v == &WideFixedType::legacy)
-    m_spType = SPT_FIXED;
-  else if (v == &SysSingleType::builtIn)
-    m_spType = SPT_SINGLE;
-  else if (v == &SysDoubleType::builtIn)
-    m_spType = SPT_DOUBLE;
-  else
-    m_spType = SPT_OTHER;
-}
-
 IEEE_Single::IEEE_Single(const WideTypedFormat& s) : m_value(0.0f) {
   SIMULATION_REQUIRE(s.isSingle(), "s.isSingle()", nullptr);
   setBits(static_cast<std::uint32_t>(detail::low64Magnitude(s.value)));

@@ -61,12 +61,44 @@ void VFPackerDefault::unpackBits(MPFR& x, const WideTypedFormat& w) const {
   unpackBits(x, format.first, format.second, w.value);
 }
 
+namespace {
+
+// The packing of a normal value of one limb's precision into a layout of
+// at most 64 bits, computed on words: the same fields as the general path
+// below, which handles everything else. False when it does not apply.
+bool packNormalWord(mpfr_srcptr v, int wE, int wF, mpz_ptr out) {
+  if (wE + wF >= 64 || mpfr_get_prec(v) > GMP_NUMB_BITS || !mpfr_regular_p(v)) return false;
+  const long expAllOnes = (1L << wE) - 1;
+  const long bias = (1L << (wE - 1)) - 1;
+  // |v| = m * 2^k, m of 64 bits with its top bit set.
+  const mp_limb_t m = *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v));
+  long k = static_cast<long>(mpfr_get_exp(v)) - GMP_NUMB_BITS;
+  if (bias + k + GMP_NUMB_BITS - 1 <= 0) return false;
+  // The significand rounded to wF + 1 bits.
+  const int excess = GMP_NUMB_BITS - (wF + 1);
+  mp_limb_t q = detail::roundShiftRightEven(m, excess);
+  k += excess;
+  if (q >> (wF + 1)) {
+    q >>= 1;
+    ++k;
+  }
+  const long E = bias + k + wF;
+  mp_limb_t bits = E >= expAllOnes ? static_cast<mp_limb_t>(expAllOnes) << wF
+                                   : (q & ~(mp_limb_t(1) << wF)) | static_cast<mp_limb_t>(E) << wF;
+  if (mpfr_signbit(v)) bits |= mp_limb_t(1) << (wE + wF);
+  detail::setUnsignedWord(out, bits);
+  return true;
+}
+
+}  // namespace
+
 void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const {
   if (!validLayout(wE, wF)) return;
+  mpfr_srcptr v = x.value;
+  if (packNormalWord(v, wE, wF, out)) return;
   const mp_bitcnt_t signBit = static_cast<mp_bitcnt_t>(wE) + wF;
   const long expAllOnes = (1L << wE) - 1;
   const long bias = (1L << (wE - 1)) - 1;
-  mpfr_srcptr v = x.value;
   const bool negative = mpfr_signbit(v) != 0;
 
   if (mpfr_nan_p(v)) {
@@ -138,19 +170,43 @@ void VFPackerDefault::unpackBits(MPFR& x, int wE, int wF, mpz_srcptr in) const {
   static MPZ high;
   const unsigned long expAllOnes = (1UL << wE) - 1;
   const long bias = (1L << (wE - 1)) - 1;
-  mpz_fdiv_r_2exp(fraction.value, in, static_cast<mp_bitcnt_t>(wF));
-  mpz_fdiv_q_2exp(high.value, in, static_cast<mp_bitcnt_t>(wF));
-  const int sign = mpz_tstbit(high.value, static_cast<mp_bitcnt_t>(wE)) ? -1 : 1;
-  const unsigned long E = mpz_fdiv_ui(high.value, expAllOnes + 1);
+  // A layout of up to 64 bits in a word is taken apart on the word.
+  const bool word = wE + wF < 64 && mpz_sgn(in) >= 0 && mpz_size(in) <= 1;
+  mp_limb_t wordFraction = 0;
+  int sign;
+  unsigned long E;
+  bool fractionZero;
+  if (word) {
+    const mp_limb_t bits = detail::low64Magnitude(in);
+    wordFraction = bits & ((mp_limb_t(1) << wF) - 1);
+    sign = (bits >> (wE + wF)) & 1 ? -1 : 1;
+    E = (bits >> wF) & expAllOnes;
+    fractionZero = wordFraction == 0;
+  } else {
+    mpz_fdiv_r_2exp(fraction.value, in, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_q_2exp(high.value, in, static_cast<mp_bitcnt_t>(wF));
+    sign = mpz_tstbit(high.value, static_cast<mp_bitcnt_t>(wE)) ? -1 : 1;
+    E = mpz_fdiv_ui(high.value, expAllOnes + 1);
+    fractionZero = mpz_sgn(fraction.value) == 0;
+  }
   mpfr_ptr v = x.value;
-  const bool fractionZero = mpz_sgn(fraction.value) == 0;
+  // v := (the hidden bit when asked + the fraction) * 2^exponent.
+  auto setScaled = [&](bool hidden, long exponent) {
+    if (word) {
+      if (hidden) wordFraction |= mp_limb_t(1) << wF;
+      mpfr_set_ui_2exp(v, wordFraction, exponent, MPFR_RNDN);
+    } else {
+      if (hidden) mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF));
+      mpfr_set_z_2exp(v, fraction.value, exponent, MPFR_RNDN);
+    }
+  };
 
   if (E == 0) {
     if (fractionZero || subnormalsToZero) {
       mpfr_set_zero(v, sign);
       return;
     }
-    mpfr_set_z_2exp(v, fraction.value, 1 - bias - wF, MPFR_RNDN);
+    setScaled(false, 1 - bias - wF);
   } else if (E == expAllOnes) {
     if (fractionZero)
       mpfr_set_inf(v, sign);
@@ -158,8 +214,7 @@ void VFPackerDefault::unpackBits(MPFR& x, int wE, int wF, mpz_srcptr in) const {
       mpfr_set_nan(v);
     return;
   } else {
-    mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF));
-    mpfr_set_z_2exp(v, fraction.value, static_cast<long>(E) - bias - wF, MPFR_RNDN);
+    setScaled(true, static_cast<long>(E) - bias - wF);
   }
   if (sign < 0) mpfr_neg(v, v, MPFR_RNDN);
 }
@@ -202,7 +257,14 @@ void VarFloatRef::push() { m_stack->push(*m_value); }
 int VarFloatRef::pop(bool discard) {
   MPFR* top = m_stack->pop();
   if (!top) return -1;
-  if (!discard) mpfr_set(getRef(), top->value, MPFR_RNDN);
+  if (discard) return 0;
+  // The popped slot is written before it is read again, so a value of the
+  // same precision moves over, as exact as the copy. NaN is copied for the
+  // flag the copy raises.
+  if (mpfr_get_prec(getRef()) == mpfr_get_prec(top->value) && !mpfr_nan_p(top->value))
+    mpfr_swap(getRef(), top->value);
+  else
+    mpfr_set(getRef(), top->value, MPFR_RNDN);
   return 0;
 }
 

@@ -19,6 +19,14 @@ inline void roundShiftRightEven(mpz_ptr out, mpz_srcptr in, mp_bitcnt_t s) {
   if (half && (sticky || mpz_odd_p(out))) mpz_add_ui(out, out, 1);
 }
 
+// The same on a word, for 0 < s < 64.
+inline mp_limb_t roundShiftRightEven(mp_limb_t in, int s) {
+  const mp_limb_t q = in >> s;
+  const bool half = (in >> (s - 1)) & 1;
+  const bool sticky = (in & ((mp_limb_t(1) << (s - 1)) - 1)) != 0;
+  return half && (sticky || (q & 1)) ? q + 1 : q;
+}
+
 // A read-only integer view of the significand of a regular MPFR value, so
 // that |x| = view * 2^exp2; the view's top limb has its top bit set. Reading
 // the limbs in place avoids the reallocation of mpfr_get_z_2exp.

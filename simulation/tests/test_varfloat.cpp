@@ -302,7 +302,10 @@ TEST_F(VarFloatTest, WideFormatsRoundTripAndMachineFormatsAgreeWithTheHost) {
   gmp_randstate_t state;
   gmp_randinit_mt(state);
   gmp_randseed_ui(state, 34);
-  for (const Format& fmt : {Format{15, 112}, Format{20, 300}, Format{3, 4}}) {
+  // (10, 53) fills a 64-bit word, its sign in the top bit; (11, 53) is one
+  // bit wider.
+  for (const Format& fmt :
+       {Format{15, 112}, Format{20, 300}, Format{3, 4}, Format{10, 53}, Format{11, 53}}) {
     const VarFloatType type("t", fmt.wE, fmt.wF, false);
     testsupport::OwnedWord word(&type);
     VarFloatRef x(&type);

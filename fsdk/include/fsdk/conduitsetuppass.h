@@ -3,7 +3,9 @@
 // bus (data, valid, channel and ready signals of channel and signal boundary
 // blocks, ports of IP blocks, streaming signals), with the signal's role and
 // the name of its interface. Each model's conduits are carried up through
-// the model blocks that instantiate it. The map lives with the pass, in the
+// the model blocks that instantiate it; a climb that comes back to a model
+// it passed stops at the closing model block, logged as
+// "RECURSIVE_MODEL_REFERENCE" ("block", "model"). The map lives with the pass, in the
 // scheduler's results, for the component-description writer.
 #pragma once
 

@@ -100,7 +100,9 @@ public:
 
     // Prints the description to the open stream (the caller closes it) and
     // flushes it; false, with "HWTCL_WRITE_FAILED" logged, when the stream
-    // took the text incompletely.
+    // took the text incompletely. A file-set kind, interface kind or port
+    // direction outside its enumeration writes nothing and is logged as
+    // "HWTCL_UNKNOWN_VALUE" ("name", "field", "value").
     bool dumpToFile(std::FILE* file) const;
 
 protected:

@@ -79,8 +79,9 @@ public:
 void registerDefaultVectorUnrollHandler(BlockClass& blockClass);
 
 // One copy of the block per element of the unroll shape, named by the tuple
-// of the block's name and the element's indexes, with rolled vector
-// parameters split per element and vector type parameters stripped.
+// of the block's name and the element's indexes (outermost first), with
+// rolled vector parameters split per element and vector type parameters
+// stripped.
 class DefaultVectorUnroller : public VectorUnroller {
 public:
     explicit DefaultVectorUnroller(Block& block);

@@ -17,8 +17,10 @@ public:
     // parser refuses (malformed, truncated, with a document type) is
     // NO_DOCUMENT_ELEMENT at the parser's row and column; a document nested
     // more than 64 elements deep, or of an XML version the DOM cannot hold,
-    // is NO_DOCUMENT_ELEMENT too. Every report but the parser's has row and
-    // column -1.
+    // is NO_DOCUMENT_ELEMENT too. A name or value that does not parse is
+    // BAD_PARAM_NAME or BAD_PARAM_VALUE; so is one that would take the
+    // document's values past 2^24 tuple elements together (each value has
+    // 2^22 of its own). Every report but the parser's has row and column -1.
     enum ErrorType {
         NO_DOCUMENT_ELEMENT = 0,
         WRONG_NAMESPACE = 1,

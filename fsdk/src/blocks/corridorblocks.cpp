@@ -6,6 +6,7 @@
 
 #include "fsdk/context.h"
 #include "fsdk/globals.h"
+#include "fsdk/log.h"
 #include "fsdk/types.h"
 
 namespace fsdk {
@@ -65,18 +66,34 @@ bool widthOf(TypeInferAPI2& api, const StaticString& blockKey, const StaticStrin
     return width != -1;
 }
 
+// A signal of no bits or fewer has no type to give: it stays untyped, and
+// the width is reported with the block type and the signal's key.
 void typeSizedSignal(TypeInferAPI2& api, const StaticString& signal, const StaticString& blockKey,
                      const StaticString& modelKey) {
     int width = 0;
-    if (widthOf(api, blockKey, modelKey, width)) typeSignal(api, signal, width);
+    if (!widthOf(api, blockKey, modelKey, width)) return;
+    if (width > 0) return typeSignal(api, signal, width);
+    log::error(
+        "CORRIDOR_MM_INVALID_WIDTH",
+        log::makeLogParams("blockType", api.getParam(A_BLOCK_TYPE)) %
+            log::makeLogParams("signal", getCorridorMMPortName(signal.get(ContextMgr::get()), interfaceNameOf(api))) %
+            log::makeLogParams("width", width));
 }
 
-// One byte-enable bit per data byte, at least one.
+// A burst count of no bits means the interface has none, as on the
+// external-memory blocks whose widths the interface takes over.
+void typeBurstCount(TypeInferAPI2& api) {
+    int width = 0;
+    if (widthOf(api, A_CORRIDOR_MM_BURSTCOUNT_WIDTH, A_SYNTH_BUS_BURST_COUNT_WIDTH, width) && width > 0)
+        typeSignal(api, A_CORRIDOR_MM_BURSTCOUNT, width);
+}
+
+// One byte-enable bit per data byte, but never fewer than two.
 void typeByteEnable(TypeInferAPI2& api) {
     int dataWidth = 0;
     if (!widthOf(api, A_CORRIDOR_MM_DATA_WIDTH, A_SYNTH_BUS_DATA_WIDTH, dataWidth)) return;
     const int bytes = dataWidth > 0 ? dataWidth / 8 + (dataWidth % 8 != 0) : 0;
-    typeSignal(api, A_CORRIDOR_MM_BYTEENABLE, std::max(bytes, 1));
+    typeSignal(api, A_CORRIDOR_MM_BYTEENABLE, std::max(bytes, 2));
 }
 
 }  // namespace
@@ -142,7 +159,7 @@ void CorridorMMTypeHandlerBase::inferRequestSignals(TypeInferAPI2& api) {
     if (!busExposed(api))
         typeSizedSignal(api, A_CORRIDOR_MM_WRITEDATA, A_CORRIDOR_MM_DATA_WIDTH, A_SYNTH_BUS_DATA_WIDTH);
     typeSignal(api, A_CORRIDOR_MM_LOCK, 1);
-    typeSizedSignal(api, A_CORRIDOR_MM_BURSTCOUNT, A_CORRIDOR_MM_BURSTCOUNT_WIDTH, A_SYNTH_BUS_BURST_COUNT_WIDTH);
+    typeBurstCount(api);
 }
 
 void CorridorMMTypeHandlerBase::inferResponseSignals(TypeInferAPI2& api) {

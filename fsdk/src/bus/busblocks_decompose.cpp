@@ -140,7 +140,11 @@ bool SharedMemDecomposeHandlerImpl::gather() {
                        log::makeLogParams("width", mModel.getParam(A_SYNTH_BUS_DATA_WIDTH.get(mCtx))));
         return false;
     }
-    if (!gatherInitialData() || !gatherLayout() || !gatherConnections()) return false;
+    // The map is held against the size as given, before the initial data
+    // may supply one.
+    const ValueRefBase<NumberValue> size = valueAs<NumberValue>(mBlock[A_SHARED_MEM_SIZE.get(mCtx)]);
+    mSize = size.valid() ? size->toInt() : 0;
+    if (!gatherLayout() || !gatherInitialData() || !gatherConnections()) return false;
 
     const NumTypeSpec wordType(mBlock.getParam(A_SHARED_MEM_OUTPUT_TYPE.get(mCtx)), mCtx);
     mWordWidth = wordType.isFixed() ? wordType.fixedBits() : wordType.floatBits();
@@ -162,8 +166,6 @@ bool SharedMemDecomposeHandlerImpl::gather() {
 
 // N from "sharedMemSize", else the initial data's length.
 bool SharedMemDecomposeHandlerImpl::gatherInitialData() {
-    const ValueRefBase<NumberValue> size = valueAs<NumberValue>(mBlock[A_SHARED_MEM_SIZE.get(mCtx)]);
-    mSize = size.valid() ? size->toInt() : 0;
     const ValueRefBase<TupleValue> data = valueAs<TupleValue>(mBlock[A_SHARED_MEM_INITIAL_DATA.get(mCtx)]);
     mHasInitialData = data.valid();
     if (mSize == 0 && mHasInitialData) mSize = static_cast<int>(std::min<std::size_t>(data->size(), INT_MAX));
@@ -345,12 +347,11 @@ void SharedMemDecomposeHandlerImpl::decodeAddressMap() {
         const long long w = static_cast<long long>(j);
         if (!wide) {
             entry(a, w);
-        } else if (mBigEndian) {
+        } else {
+            // The lower bus address of a word reaches its upper half on a
+            // bus of either endianness.
             entry(a + 1, 2 * w);
             entry(a, 2 * w + 1);
-        } else {
-            entry(a, 2 * w);
-            entry(a + 1, 2 * w + 1);
         }
     }
     Block& lookup = createBlock("lookup", A_LUT_BLOCK);

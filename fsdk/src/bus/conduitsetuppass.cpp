@@ -1,11 +1,14 @@
 #include "fsdk/conduitsetuppass.h"
 
+#include <algorithm>
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corridorblocks.h"
 #include "fsdk/globals.h"
+#include "fsdk/log.h"
 #include "fsdk/modeltreepass.h"
 #include "fsdk/primblocks_names.h"
 #include "fsdk/utils.h"
@@ -54,12 +57,19 @@ void streamingRole(const PureValueRef& name, ValueRefBase<StringValue>& role, Co
 void ConduitSetupPass::apply(PassContext& context) {
     Design& design = context.getDesign();
     const ModelTreePass& tree = static_cast<ModelTreePass&>(context.getPass(ModelTreePass::sName));
+    // A queued model block carries the models its climb has passed through,
+    // so a loop of references ends at the block that closes it.
+    struct Climb {
+        Block* ref;
+        std::vector<const Model*> passed;
+    };
     // Model blocks of a model go to the front, so the walk climbs straight
     // up from each model block before it turns to those queued earlier.
-    std::deque<Block*> queue;
-    const auto queueRefs = [&](const Model& model) {
+    std::deque<Climb> queue;
+    const auto queueRefs = [&](const Model& model, std::vector<const Model*> passed) {
+        passed.push_back(&model);
         const std::vector<Block*> refs = tree.getRefBlocks(model);
-        queue.insert(queue.begin(), refs.begin(), refs.end());
+        for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) queue.push_front(Climb{*ref, passed});
     };
     for (const Model& model : design) {
         bool handled = false;
@@ -68,13 +78,22 @@ void ConduitSetupPass::apply(PassContext& context) {
             setupBlockConduits(block, model);
             handled = true;
         }
-        if (handled) queueRefs(model);
+        if (handled) queueRefs(model, {});
     }
+    std::set<const Block*> reported;
     while (!queue.empty()) {
-        Block* ref = queue.front();
+        const Climb climb = queue.front();
         queue.pop_front();
-        setupModelConduits(*ref, ref->getModel());
-        queueRefs(ref->getModel());
+        const Model& model = climb.ref->getModel();
+        if (std::find(climb.passed.begin(), climb.passed.end(), &model) != climb.passed.end()) {
+            if (reported.insert(climb.ref).second)
+                log::error("RECURSIVE_MODEL_REFERENCE",
+                           log::makeLogParams("block", climb.ref->value()) %
+                               log::makeLogParams("model", climb.ref->getParam(A_MODEL_NODE)));
+            continue;
+        }
+        setupModelConduits(*climb.ref, model);
+        queueRefs(model, climb.passed);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "fsdk/assertion.h"
 #include "fsdk/log.h"
 
 namespace fsdk {
@@ -71,9 +72,16 @@ std::string propertyCommand(const hwtcl::ModuleProperty& property) {
     return command + " " + word(property.name) + " " + word(property.value);
 }
 
+// The word tables, indexed by the stored value; a value past a table has no
+// word.
+template <std::size_t N>
+const char* tableWord(const char* const (&words)[N], std::int32_t value) {
+    return value >= 0 && static_cast<std::size_t>(value) < N ? words[value] : nullptr;
+}
+
 const char* fileSetKindWord(hwtcl::FileSetKind kind) {
     static const char* const kWords[] = {"SIM_VHDL", "SIM_VERILOG", "BRISAL_SYNTH", "EXAMPLE_DESIGN"};
-    return kWords[kind];
+    return tableWord(kWords, kind);
 }
 
 const char* interfaceKindWords(hwtcl::InterfaceKind kind) {
@@ -86,10 +94,27 @@ const char* interfaceKindWords(hwtcl::InterfaceKind kind) {
                                          "interrupt receiver",
                                          "corridor_streaming source",
                                          "corridor_streaming sink"};
-    return kWords[kind];
+    return tableWord(kWords, kind);
 }
 
-const char* directionWord(hwtcl::PortDirection direction) { return direction == hwtcl::Output ? "Output" : "Input"; }
+const char* directionWord(hwtcl::PortDirection direction) {
+    static const char* const kWords[] = {"Input", "Output"};
+    return tableWord(kWords, direction);
+}
+
+// The first stored value without a word, as (field, value); "" when every
+// value has one.
+std::pair<std::string, std::int32_t> unknownValue(const std::vector<hwtcl::FileSet>& fileSets,
+                                                  const std::vector<hwtcl::Interface>& interfaces) {
+    for (const hwtcl::FileSet& fileSet : fileSets)
+        if (!fileSetKindWord(fileSet.kind)) return {"fileSetKind", fileSet.kind};
+    for (const hwtcl::Interface& iface : interfaces) {
+        if (!interfaceKindWords(iface.kind)) return {"interfaceKind", iface.kind};
+        for (const hwtcl::InterfacePort& port : iface.ports)
+            if (!directionWord(port.direction)) return {"portDirection", port.direction};
+    }
+    return {"", 0};
+}
 
 bool write(std::FILE* file, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -107,6 +132,14 @@ void HwTcl::addInterface(hwtcl::Interface iface) { mInterfaces.push_back(std::mo
 void HwTcl::addFileSet(hwtcl::FileSet fileSet) { mFileSets.push_back(std::move(fileSet)); }
 
 bool HwTcl::dumpToFile(std::FILE* file) const {
+    // Nothing is written for a record the layout has no word for.
+    const std::pair<std::string, std::int32_t> unknown = unknownValue(mFileSets, mInterfaces);
+    if (!unknown.first.empty()) {
+        log::error("HWTCL_UNKNOWN_VALUE", log::makeLogParams("name", mName) %
+                                              log::makeLogParams("field", unknown.first) %
+                                              log::makeLogParams("value", unknown.second));
+        return false;
+    }
     const bool written = dumpFENBAHeaderToFile(file) && write(file, "\n") && dumpModuleInfoToFile(file) &&
                          write(file, "\n") && dumpFilesetsToFile(file) && write(file, "\n") &&
                          dumpInterfacesToFile(file) && std::fflush(file) == 0 && !std::ferror(file);
@@ -129,8 +162,9 @@ bool HwTcl::dumpModuleInfoToFile(std::FILE* file) const {
 bool HwTcl::dumpFilesetsToFile(std::FILE* file) const {
     std::string out = "\n# filesets";
     for (const hwtcl::FileSet& fileSet : mFileSets) {
-        out += "\nadd_fileset " + word(fileSet.name) + " " + fileSetKindWord(fileSet.kind) + " " +
-               word(fileSet.callback.name) + "\n";
+        const char* kind = fileSetKindWord(fileSet.kind);
+        if (!FSDK_ASSERT(kind)) return false;
+        out += "\nadd_fileset " + word(fileSet.name) + " " + kind + " " + word(fileSet.callback.name) + "\n";
         for (const hwtcl::ModuleProperty& property : fileSet.properties) out += propertyCommand(property) + "\n";
         out += "\nproc " + word(fileSet.callback.name) + " {entity_name} {\n";
         for (const hwtcl::FileSetFile& entry : fileSet.callback.files)
@@ -145,11 +179,15 @@ bool HwTcl::dumpInterfacesToFile(std::FILE* file) const {
     std::string out = "\n# interfaces";
     for (const hwtcl::Interface& iface : mInterfaces) {
         out += "\n# Interface " + word(iface.name) + "\n";
-        out += "add_interface " + word(iface.name) + " " + interfaceKindWords(iface.kind) + "\n";
+        const char* kind = interfaceKindWords(iface.kind);
+        if (!FSDK_ASSERT(kind)) return false;
+        out += "add_interface " + word(iface.name) + " " + kind + "\n";
         for (const hwtcl::ModuleProperty& property : iface.properties) out += propertyCommand(property) + "\n";
         for (const hwtcl::InterfacePort& port : iface.ports) {
+            const char* direction = directionWord(port.direction);
+            if (!FSDK_ASSERT(direction)) return false;
             out += "add_interface_port " + word(port.interfaceName) + " " + word(port.portName) + " " +
-                   word(port.role) + " " + directionWord(port.direction) + " " + word(port.width);
+                   word(port.role) + " " + direction + " " + word(port.width);
             for (const hwtcl::ModuleProperty& property : port.properties) out += "\n" + propertyCommand(property);
             out += "\n";
         }

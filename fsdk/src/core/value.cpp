@@ -1,5 +1,6 @@
 #include "fsdk/value.h"
 
+#include <algorithm>
 #include <istream>
 #include <map>
 #include <memory>
@@ -27,20 +28,29 @@ TrieNode& parserTable() {
     return root;
 }
 
-// Depth and element budget of the parse running on this thread.
+// Depth and element budget of the parse running on this thread, and the
+// budget it shares with other parses while a SharedParseBudget lives.
 struct ParseState {
     int depth = 0;
     std::size_t elementsLeft = 0;
+    std::size_t startedWith = 0;
+    std::size_t* shared = nullptr;
 };
 thread_local ParseState tParse;
 
 class ParseScope {
 public:
     ParseScope() {
-        if (tParse.depth == 0) tParse.elementsLeft = internal::kMaxParsedElements;
+        if (tParse.depth == 0) {
+            tParse.elementsLeft = internal::kMaxParsedElements;
+            if (tParse.shared) tParse.elementsLeft = std::min(tParse.elementsLeft, *tParse.shared);
+            tParse.startedWith = tParse.elementsLeft;
+        }
         ++tParse.depth;
     }
-    ~ParseScope() { --tParse.depth; }
+    ~ParseScope() {
+        if (--tParse.depth == 0 && tParse.shared) *tParse.shared -= tParse.startedWith - tParse.elementsLeft;
+    }
     bool tooDeep() const { return tParse.depth > internal::kMaxParseDepth; }
 };
 
@@ -93,6 +103,12 @@ bool takeParsedElements(std::size_t copies, std::size_t each) {
 }
 
 std::size_t parsedElementsLeft() { return tParse.elementsLeft; }
+
+SharedParseBudget::SharedParseBudget(std::size_t total) : mLeft(total), mOuter(tParse.shared) {
+    tParse.shared = &mLeft;
+}
+
+SharedParseBudget::~SharedParseBudget() { tParse.shared = mOuter; }
 
 void registerValue(const ValueMetaData& metaData, ParseFunction parse) {
     for (std::size_t i = 0; i < metaData.count; ++i) {

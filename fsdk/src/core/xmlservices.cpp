@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fsdk/design.h"
+#include "parselimits.h"
 
 namespace fsdk {
 
@@ -552,6 +553,8 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
     } else if (!is(root->getTagName(), mFennick)) {
         reader.report(XMLServices::WRONG_DOCUMENT_ELEMENT);
     } else {
+        // Every value the document holds draws on one budget, besides its own.
+        internal::SharedParseBudget budget(internal::kMaxDocumentElements);
         reader.readDocument(root);
         if (!reader.failed) reader.resolveParams(design);
     }

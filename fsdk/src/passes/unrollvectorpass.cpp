@@ -89,8 +89,9 @@ void DefaultVectorUnroller::preAttach(const VectorDecorSpec& shape) {
     const std::int64_t count = shape.elementCount();
     for (std::int64_t flat = 0; flat < count; ++flat) {
         const std::vector<int> index = indexOf(shape, flat);
+        // Named by the indexes outermost first.
         PureTupleValue::Elements name{source.getName()};
-        for (int i : index) name.push_back(NumberValue::get(i, ctx));
+        for (auto i = index.rbegin(); i != index.rend(); ++i) name.push_back(NumberValue::get(*i, ctx));
         Block* copy = Block::create(mBlock->getModel(), PureTupleValue::get(name, ctx));
         mUnrollBlks.push_back(copy);
         // Connections are copied too: every copy starts on the block's

@@ -16,22 +16,27 @@ using prim::numberKey;
 bool BoundaryRenumbering::Numbering::record(const PureValueRef& key, std::int64_t count) {
     int n;
     if (!numberKey(key, n) || n < 0) return false;
-    if (places.size() <= static_cast<std::size_t>(n)) places.resize(static_cast<std::size_t>(n) + 1, 0);
-    places[static_cast<std::size_t>(n)] = count;
+    places[n] = count;
     return true;
 }
 
 void BoundaryRenumbering::Numbering::finish() {
-    offsets.assign(places.size() + 1, 0);
-    for (std::size_t n = 0; n < places.size(); ++n) offsets[n + 1] = offsets[n] + std::max<std::int64_t>(places[n], 1);
+    // Every number below n takes one place, and a recorded one its count.
+    std::int64_t extra = 0;
+    offsets.clear();
+    for (const auto& entry : places) {
+        offsets[entry.first] = entry.first + extra;
+        extra += std::max<std::int64_t>(entry.second, 1) - 1;
+    }
 }
 
 bool BoundaryRenumbering::Numbering::position(const PureValueRef& key, std::int64_t part, std::int64_t& number) const {
     int n;
     if (!numberKey(key, n) || n < 0) return false;
     // Numbers are recorded before the replacement is built.
-    if (!FSDK_ASSERT(static_cast<std::size_t>(n) < places.size())) return false;
-    number = offsets[static_cast<std::size_t>(n)] + part;
+    const auto offset = offsets.find(n);
+    if (!FSDK_ASSERT(offset != offsets.end())) return false;
+    number = offset->second + part;
     return true;
 }
 
@@ -50,9 +55,11 @@ void BoundaryRenumbering::build(const char* suffix) {
     copySettings(*mBlock, *mNewBlock);
     mPorts.finish();
     mWires.finish();
-    // A number missing from the old block's numbering still takes its place,
-    // so the wires after it keep the numbers of their ports.
-    for (std::int64_t n = 0; n < mWires.offsets.back(); ++n) Wire::create(*mNewBlock, integer(n));
+    // A number missing from the old block's numbering gets no wire, but the
+    // wires after it keep the numbers of their ports.
+    for (const auto& entry : mWires.places)
+        for (std::int64_t part = 0; part < entry.second; ++part)
+            Wire::create(*mNewBlock, integer(mWires.offsets[entry.first] + part));
 }
 
 void BoundaryRenumbering::attachPort(const PureValueRef& key, std::int64_t part, Wire& source) {

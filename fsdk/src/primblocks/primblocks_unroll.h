@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "fsdk/unrollaggregatepass.h"
@@ -355,10 +356,12 @@ public:
     void removeBlock();
 
 private:
-    // Places by number, then their offsets.
+    // Places by number, then their offsets. A number missing from the
+    // block's numbering takes one place and nothing else, so numbers far
+    // apart cost nothing between them.
     struct Numbering {
-        std::vector<std::int64_t> places;
-        std::vector<std::int64_t> offsets;
+        std::map<int, std::int64_t> places;
+        std::map<int, std::int64_t> offsets;
         bool record(const PureValueRef& key, std::int64_t count);
         void finish();
         // The new number of a part; false when the key is not numbered.

@@ -581,9 +581,13 @@ TEST_F(IPTyping, CorridorSignalKeysAndWidths) {
          &A_CORRIDOR_MM_ADDRESS, "-"},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(32); }, &A_CORRIDOR_MM_BYTEENABLE,
          text(fixed(false, 4, 0))},
-        // One byte-enable bit per data byte: a single byte has one.
+        // One byte-enable bit per data byte, but never fewer than two.
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(8); }, &A_CORRIDOR_MM_BYTEENABLE,
-         text(fixed(false, 1, 0))},
+         text(fixed(false, 2, 0))},
+        {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(0); }, &A_CORRIDOR_MM_BYTEENABLE,
+         text(fixed(false, 2, 0))},
+        {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(1); }, &A_CORRIDOR_MM_BYTEENABLE,
+         text(fixed(false, 2, 0))},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(9); }, &A_CORRIDOR_MM_BYTEENABLE,
          text(fixed(false, 2, 0))},
         {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_DATA_WIDTH] = num(16); }, &A_CORRIDOR_MM_BYTEENABLE,
@@ -605,6 +609,11 @@ TEST_F(IPTyping, CorridorSignalKeysAndWidths) {
         {[&](TypingAPI&) {}, &A_CORRIDOR_MM_BEGINBURSTTRANSFER, text(fixed(false, 1, 0))},
         {[&](TypingAPI&) {}, &A_CORRIDOR_MM_READ_N, "-"},
         {[&](TypingAPI&) {}, &A_CORRIDOR_MM_BURSTCOUNT, "-"},
+        {[&](TypingAPI& a) { a.modelParams[A_SYNTH_BUS_BURST_COUNT_WIDTH] = num(4); }, &A_CORRIDOR_MM_BURSTCOUNT,
+         text(fixed(false, 4, 0))},
+        // A burst count of no bits is none.
+        {[&](TypingAPI& a) { a.params[A_CORRIDOR_MM_BURSTCOUNT_WIDTH] = num(0); }, &A_CORRIDOR_MM_BURSTCOUNT, "-"},
+        {[&](TypingAPI& a) { a.params[A_CORRIDOR_MM_BURSTCOUNT_WIDTH] = num(-3); }, &A_CORRIDOR_MM_BURSTCOUNT, "-"},
     };
     for (const Case& c : cases) {
         TypingAPI api;
@@ -615,6 +624,46 @@ TEST_F(IPTyping, CorridorSignalKeysAndWidths) {
         // Typed both ways: the block carries it as an input or an output.
         EXPECT_EQ(api.input(k), c.expected) << c.signal->getString();
         EXPECT_EQ(api.output(k), c.expected) << c.signal->getString();
+    }
+}
+
+// An address or data width of no bits or fewer, -1 (not set) aside, leaves
+// the signal untyped and is reported.
+TEST_F(IPTyping, CorridorWidthsOfNoBitsAreRefused) {
+    const ValueRefBase<StringValue> bus0 = StringValue::get("bus0", ctx);
+    struct Case {
+        const StaticString* blockKey;
+        const StaticString* modelKey;
+        int width;
+        std::vector<const StaticString*> signals;
+    };
+    const std::vector<Case> cases = {
+        {&A_CORRIDOR_MM_ADDRESS_WIDTH, &A_SYNTH_BUS_ADDR_WIDTH, 0, {&A_CORRIDOR_MM_ADDRESS}},
+        {&A_CORRIDOR_MM_ADDRESS_WIDTH, &A_SYNTH_BUS_ADDR_WIDTH, -2, {&A_CORRIDOR_MM_ADDRESS}},
+        {&A_CORRIDOR_MM_DATA_WIDTH, &A_SYNTH_BUS_DATA_WIDTH, 0, {&A_CORRIDOR_MM_WRITEDATA, &A_CORRIDOR_MM_READDATA}},
+        {&A_CORRIDOR_MM_DATA_WIDTH, &A_SYNTH_BUS_DATA_WIDTH, -16, {&A_CORRIDOR_MM_WRITEDATA, &A_CORRIDOR_MM_READDATA}},
+    };
+    for (const Case& c : cases) {
+        for (const bool onModel : {false, true}) {
+            const std::string label =
+                c.blockKey->getString() + " " + std::to_string(c.width) + (onModel ? " model" : "");
+            log.entries.clear();
+            TypingAPI api;
+            api.params[A_CORRIDOR_MM_INTERFACE_NAME] = bus0;
+            api.params[A_BLOCK_TYPE] = A_CORRIDOR_MM_SLAVE_IN_BLOCK.get(ctx);
+            (onModel ? api.modelParams[*c.modelKey] : api.params[*c.blockKey]) = num(c.width);
+            CorridorMMTypeHandlerBase().inferStatic(api);
+            ASSERT_EQ(log.entries.size(), c.signals.size()) << label;
+            for (std::size_t i = 0; i < c.signals.size(); ++i) {
+                const PureValueRef k = getCorridorMMPortName(c.signals[i]->get(ctx), bus0);
+                EXPECT_EQ(api.input(k), "-") << label;
+                EXPECT_EQ(api.output(k), "-") << label;
+                EXPECT_EQ(log.entries[i].message, "CORRIDOR_MM_INVALID_WIDTH") << label;
+                EXPECT_EQ(log.entries[i].params.at("blockType"), "corridorMMSlaveInBlock") << label;
+                EXPECT_EQ(log.entries[i].params.at("signal"), text(k)) << label;
+                EXPECT_EQ(log.entries[i].params.at("width"), std::to_string(c.width)) << label;
+            }
+        }
     }
 }
 

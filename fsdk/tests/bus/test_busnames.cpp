@@ -4,11 +4,13 @@
 #include <set>
 
 #include "bustesting.h"
+#include "busvocabulary.h"
 #include "fsdk/busmodelsetuppass.h"
 #include "fsdk/buswiringpass.h"
 #include "fsdk/conduitsetuppass.h"
 #include "fsdk/decodemagicbuswiringpass.h"
 #include "fsdk/exportextmemifcpass.h"
+#include "vocabularyfixture.h"
 
 namespace fsdk {
 namespace {
@@ -26,6 +28,13 @@ const std::vector<const StaticString*>& signalIdentifiers() {
         &A_CORRIDOR_MM_READDATAVALID_N, &A_CORRIDOR_MM_BURSTCOUNT,    &A_CORRIDOR_MM_BEGINBURSTTRANSFER,
     };
     return ids;
+}
+
+// The stored design spells every name as the bus vocabulary's table does;
+// the texts that several constants share are stored once per constant.
+TEST_F(BusNames, AStoredDesignWithEveryNameReadsBackUnderEachConstant) {
+    EXPECT_EQ(test::vocabularyMismatches(ctx, FENBA_BUS_VOCABULARY_XML, "busVocabulary", test::kBusVocabulary),
+              std::vector<std::string>{});
 }
 
 TEST_F(BusNames, SharedTextsInternToOneValue) {

@@ -127,7 +127,8 @@ TEST_F(BusWiring, AMasterReachesEveryWordAtItsAddress) {
     const std::vector<Case> cases = {
         {"synthBusEndianLittle", false, true},
         {"synthBusEndianBig", false, false},
-        {"synthBusEndianLittle", true, true},
+        // By the map, the lower address holds the high half on either bus.
+        {"synthBusEndianLittle", true, false},
         {"synthBusEndianBig", true, false},
     };
     const mpz_class word0("0x1122334455667788"), word1("0x99aabbccddeeff00");

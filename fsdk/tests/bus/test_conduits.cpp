@@ -106,6 +106,27 @@ TEST_F(Conduits, ConduitsClimbToEveryEnclosingModel) {
     EXPECT_EQ(lines.at("top"), (std::vector<std::string>{"tv: valid exp"}));
 }
 
+TEST_F(Conduits, AReferenceLoopEndsAtTheBlockThatClosesIt) {
+    // top -> a -> b -> a, with a channel input in a.
+    Model* a = Model::create(*design, "a");
+    Model* b = Model::create(*design, "b");
+    Block* toA = addModelRef(*top, "toA", *a);
+    Block* toB = addModelRef(*a, "toB", *b);
+    addModelRef(*b, "back", *a)->setParam(str("bv"), wireOf(*input(*b), "bv"));
+    addBlock(*a, "ch", A_CHANNEL_IN_BLOCK.getString())->setParam(A_PORT_VALID.get(ctx), wireOf(*input(*a), "av"));
+    toA->setParam(str("av"), wireOf(*input(*top), "tv"));
+    toB->setParam(str("x"), wireOf(*input(*a), "ax"));
+
+    const auto lines = conduits();
+    EXPECT_EQ(lines.at("top"), (std::vector<std::string>{"tv: valid exp"}));
+    // The model block inside the loop still carries what it reaches.
+    EXPECT_EQ(lines.at("a"), (std::vector<std::string>{"av: valid exp", "bv: - -"}));
+    std::vector<std::string> reports;
+    for (const auto& entry : log.entries)
+        reports.push_back(entry.message + " " + entry.params.at("block") + " " + entry.params.at("model"));
+    EXPECT_EQ(reports, (std::vector<std::string>{"RECURSIVE_MODEL_REFERENCE [/a/toB] [/b]"}));
+}
+
 TEST_F(Conduits, AModelAskedForGetsAnEmptyEntry) {
     ConduitSetupPass pass;
     EXPECT_TRUE(pass.getConduitInfosForModel(top).empty());

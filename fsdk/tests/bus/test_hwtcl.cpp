@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <testsupport/tempdir.h>
@@ -219,6 +220,59 @@ TEST_F(HwTclWriter, AStreamThatFailsIsReported) {
         describe({"c", "1", "k", "", "n", "v", "f", "cb", "o", "t", "m", "s", "i", "p", "r", "1"}).dumpToFile(full));
     std::fclose(full);
     EXPECT_EQ(messages(), std::vector<std::string>{"HWTCL_WRITE_FAILED"});
+}
+
+// A kind or direction without a word in the layout writes nothing; the
+// first one met is reported with its field and value.
+TEST_F(HwTclWriter, AValueOutsideItsEnumerationWritesNothing) {
+    struct Case {
+        std::string label;
+        std::function<void(hwtcl::FileSet&, hwtcl::Interface&)> spoil;
+        std::string field, value;
+    };
+    const std::vector<Case> cases = {
+        {"file-set kind past the table", [](hwtcl::FileSet& f, hwtcl::Interface&) { f.kind = hwtcl::FileSetKind(4); },
+         "fileSetKind", "4"},
+        {"negative file-set kind", [](hwtcl::FileSet& f, hwtcl::Interface&) { f.kind = hwtcl::FileSetKind(-1); },
+         "fileSetKind", "-1"},
+        {"interface kind past the table",
+         [](hwtcl::FileSet&, hwtcl::Interface& i) { i.kind = hwtcl::InterfaceKind(9); }, "interfaceKind", "9"},
+        {"huge interface kind", [](hwtcl::FileSet&, hwtcl::Interface& i) { i.kind = hwtcl::InterfaceKind(0x7fffffff); },
+         "interfaceKind", "2147483647"},
+        {"port direction past the table",
+         [](hwtcl::FileSet&, hwtcl::Interface& i) { i.ports.front().direction = hwtcl::PortDirection(2); },
+         "portDirection", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        log.entries.clear();
+        hwtcl::FileSet fileSet;
+        fileSet.name = t("f");
+        fileSet.callback.name = t("cb");
+        hwtcl::Interface iface;
+        iface.name = t("csr");
+        hwtcl::InterfacePort port;
+        port.interfaceName = t("csr");
+        port.portName = t("p");
+        port.role = t("r");
+        port.width = t("1");
+        iface.ports.push_back(port);
+        c.spoil(fileSet, iface);
+        HwTcl description(t("1"), t("comp"));
+        description.addFileSet(fileSet);
+        description.addInterface(iface);
+        const std::string path = dir.file("spoilt_hw.tcl");
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_TRUE(file);
+        EXPECT_FALSE(description.dumpToFile(file));
+        std::fclose(file);
+        EXPECT_EQ(testsupport::readFile(path), "");
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].message, "HWTCL_UNKNOWN_VALUE");
+        EXPECT_EQ(log.entries[0].params.at("name"), "comp");
+        EXPECT_EQ(log.entries[0].params.at("field"), c.field);
+        EXPECT_EQ(log.entries[0].params.at("value"), c.value);
+    }
 }
 
 }  // namespace

@@ -112,14 +112,16 @@ TEST_F(SharedMemory, WordsAndBusWordsSetDepthsWidthsAndTypes) {
     }
 }
 
-TEST_F(SharedMemory, TheAddressMapFollowsTheBusEndianness) {
+// The lower bus address of a word selects its upper half (bus word 2j + 1)
+// whatever the bus's endianness.
+TEST_F(SharedMemory, TheAddressMapPutsTheUpperHalfAtTheLowerAddress) {
     struct Case {
         std::string endian;
         int wordWidth;
         std::string addresses, words;
     };
     const std::vector<Case> cases = {
-        {"synthBusEndianLittle", 64, "(100 101 200 201)", "(0 1 2 3)"},
+        {"synthBusEndianLittle", 64, "(101 100 201 200)", "(0 1 2 3)"},
         {"synthBusEndianBig", 64, "(101 100 201 200)", "(0 1 2 3)"},
         {"synthBusEndianBig", 32, "(100 200)", "(0 1)"},
     };
@@ -221,6 +223,15 @@ TEST_F(SharedMemory, WhatTheReplacementNeedsIsReportedAndTheBlockStays) {
              b.setParam(A_SHARED_MEM_ADDR_MAP.get(ctx), tupleOf({1, 2, 3}));
          },
          "SHARED_MEM_INVALID_ADDR_MAP", "mapLength=3"},
+        // The map is held against the size as given, not the length of the
+        // initial data.
+        {"map without a size", "busAccessRead",
+         [&](Block& b) {
+             b.setParam(A_SHARED_MEM_SIZE.get(ctx), ValueRefBase<Value>());
+             b.setParam(A_SHARED_MEM_INITIAL_DATA.get(ctx), tupleOf({1, 2, 3, 4}));
+             b.setParam(A_SHARED_MEM_ADDR_MAP.get(ctx), tupleOf({1, 2, 3, 4}));
+         },
+         "SHARED_MEM_INVALID_ADDR_MAP", "size=0"},
         {"no size", "busAccessRead", remove(A_SHARED_MEM_SIZE.get(ctx)), "SHARED_MEM_INVALID_SIZE", "size=*INVALID*"},
         {"short initial data", "busAccessRead",
          [&](Block& b) {

@@ -385,6 +385,38 @@ TEST_F(XmlTest, HostileSmallDocumentsAreRefusedAtOnce) {
     }
 }
 
+// Each value keeps its own budget of 2^22 tuple elements, and the values of
+// one document share 2^24: sixty values of the largest size each would take
+// gigabytes, yet four fill the document and the fifth is refused at once.
+TEST_F(XmlTest, TheValuesOfADocumentShareOneBudget) {
+    std::string body;
+    for (int i = 0; i < 60; ++i)
+        body += "<param name=\"p" + std::to_string(i) + "\">(" + std::to_string(i) + " ^4194304)</param>";
+    const std::string text = doc(body);
+    EXPECT_GT(3000u, text.size());
+
+    // Read on past each report: the first four values are whole, the others
+    // find the budget spent.
+    Design kept(ctx);
+    EXPECT_FALSE(read(text, kept, false));
+    EXPECT_EQ(std::vector<int>(56, XMLServices::BAD_PARAM_VALUE), kinds());
+    ASSERT_EQ(4u, kept.param_size());
+    for (int i = 0; i < 4; ++i) {
+        const ValueRefBase<TupleValue> value = valueAs<TupleValue>(kept.getParam(str("p" + std::to_string(i))));
+        ASSERT_TRUE(value.valid()) << i;
+        EXPECT_EQ(4194304u, value->size()) << i;
+    }
+
+    // A new document has the whole budget again, and one value at its own
+    // limit reads in any document.
+    Design again(ctx);
+    EXPECT_FALSE(read(doc("<param name=\"p\">(0 ^4194304)</param>"), again, true));
+    EXPECT_EQ(std::vector<int>{}, kinds());
+    Design over(ctx);
+    EXPECT_TRUE(read(doc("<param name=\"p\">(0 ^4194305)</param>"), over, true));
+    EXPECT_EQ(std::vector<int>{XMLServices::BAD_PARAM_VALUE}, kinds());
+}
+
 TEST_F(XmlTest, AFailedReadLeavesTheDesignAsItWas) {
     Design d(ctx);
     d.setParam(str("kept"), num(1));

@@ -248,13 +248,38 @@ TEST_F(VectorUnrolling, TwoDimensionalSignalsGetATreeOfUnpacks) {
         EXPECT_EQ("\"Add_y_vp0-" + o + "\".vectorPackWireOut", feed(*top->getBlock(str("Add_y_vp0")), o));
         for (int in = 0; in < 3; ++in) {
             const std::string i = std::to_string(in);
-            // Copies are named by the indexes innermost first.
-            const Block* copy = block("(Add " + i + " " + o + ")");
+            // Copies are named by the indexes outermost first.
+            const Block* copy = block("(Add " + o + " " + i + ")");
             ASSERT_NE(nullptr, copy);
             EXPECT_EQ("\"Add_m_vup0-" + o + "\"." + i, feed(*copy, "m"));
-            EXPECT_EQ("(Add " + i + " " + o + ").y", feed(*innerPack, i));
+            EXPECT_EQ("(Add " + o + " " + i + ").y", feed(*innerPack, i));
             EXPECT_EQ(std::to_string(1 + in + 3 * outer), copy->getParam(str("coef"))->toString());
         }
+    }
+}
+
+// A copy's name holds the outermost index first, and a nested rolled value
+// gives its outermost level by that index.
+TEST_F(VectorUnrolling, CopiesAreNamedOutermostIndexFirst) {
+    const std::string v22 = "(typeVector 2 (typeVector 2 (typeUFixed 8 0)))";
+    Block* source = typed(*top, "s", {}, {{"m", v22}});
+    Block* b = typed(*top, "B", {{"m", v22}}, {{"y", v22}});
+    b->setParam(A_BLOCK_TYPE.get(ctx), str("copied"));
+    b->setParam(str("roll"), tuple("(vectorRollTag (vectorRollTag 1 2) (vectorRollTag 3 4))"));
+    connect(*source, "m", *b, "m");
+    sink("k", *b, "y", v22);
+    run({UnrollVectorPass::sName});
+    EXPECT_TRUE(log.entries.empty());
+    const std::vector<std::pair<std::string, std::string>> copies = {
+        {"(B 0 0)", "1"}, {"(B 1 0)", "3"}, {"(B 0 1)", "2"}, {"(B 1 1)", "4"}};
+    for (const auto& copy : copies) {
+        const Block* made = block(copy.first);
+        ASSERT_NE(nullptr, made) << copy.first;
+        EXPECT_EQ(copy.second, made->getParam(str("roll"))->toString()) << copy.first;
+        // The outer unpack's element i feeds the inner unpack of the copies
+        // (B i *).
+        EXPECT_EQ("\"B_m_vup0-" + copy.first.substr(3, 1) + "\"." + copy.first.substr(5, 1), feed(*made, "m"))
+            << copy.first;
     }
 }
 
@@ -274,7 +299,7 @@ TEST_F(VectorUnrolling, DefaultUnrollerOperations) {
     ASSERT_EQ(9u, top->size());  // src, B, k and six copies
     for (int outer = 0; outer < 3; ++outer) {
         for (int inner = 0; inner < 2; ++inner) {
-            const Block* copy = block("(B " + std::to_string(inner) + " " + std::to_string(outer) + ")");
+            const Block* copy = block("(B " + std::to_string(outer) + " " + std::to_string(inner) + ")");
             ASSERT_NE(nullptr, copy);
             EXPECT_EQ(tuple("(other 1 2)"), copy->getParam(str("plain")));
             EXPECT_EQ(num(7), copy->getParam(str("num")));
@@ -286,11 +311,11 @@ TEST_F(VectorUnrolling, DefaultUnrollerOperations) {
 
     Wire& other = wireOf(*src, "a");
     unroller.attachPort(*b->getPort(str("p")), shape, {1, 2}, other);
-    EXPECT_EQ("src.a", feed(*block("(B 1 2)"), "p"));
-    EXPECT_EQ("src.c", feed(*block("(B 0 2)"), "p"));
+    EXPECT_EQ("src.a", feed(*block("(B 2 1)"), "p"));
+    EXPECT_EQ("src.c", feed(*block("(B 2 0)"), "p"));
     MaybePort consumer(*k, str("i"));
     unroller.attachWire(wireOf(*b, "o"), shape, {0, 1}, consumer);
-    EXPECT_EQ("(B 0 1).o", feed(*k, "i"));
+    EXPECT_EQ("(B 1 0).o", feed(*k, "i"));
     unroller.postAttach();
     EXPECT_EQ(nullptr, top->getBlock(str("B")));
 }

@@ -1,6 +1,7 @@
 // The boundaries of a primitive subsystem through the three unroll passes:
 // one new boundary on which every scalar part of a numbered signal takes a
 // number of its own, in order, and named signals keep their keys.
+#include <algorithm>
 #include <cctype>
 
 #include "fsdk/unrollaggregatepass.h"
@@ -132,7 +133,8 @@ TEST_F(PrimBoundary, ReadersFollowTheirPartOntoTheNewWires) {
 }
 
 // A number missing from the numbering keeps its place, so the numbers after
-// it still match between inputs and outputs.
+// it still match between inputs and outputs, but it gets no wire: numbers
+// far apart cost nothing between them.
 TEST_F(PrimBoundary, AGapInTheNumberingKeepsItsPlace) {
     Block* b = boundary("signalInBlock", {{"0", T("v2 s(8,0)")}, {"2", T("v3 u(3,0)")}}, {"0", "2"});
     Block* k = reader(*b, "2", "k");
@@ -141,10 +143,44 @@ TEST_F(PrimBoundary, AGapInTheNumberingKeepsItsPlace) {
     ASSERT_NE(nullptr, made);
     EXPECT_EQ((std::vector<std::string>{"0<-s0.o[0]", "1<-s0.o[1]", "3<-s1.o[0]", "4<-s1.o[1]", "5<-s1.o[2]"}),
               inputsOf(*made));
-    EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5"}), wireNames(*made));
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "3", "4", "5"}), wireNames(*made));
     const Block& pack = k->getPort(str("i"))->getWire().getBlock();
     for (int i = 0; i < 3; ++i) EXPECT_EQ("b_vunroll." + std::to_string(3 + i), feed(pack, num(i)));
-    EXPECT_EQ((std::vector<std::string>{"b_vunroll.2"}), untypedSignals());
+    EXPECT_EQ(std::vector<std::string>{}, untypedSignals());
+}
+
+TEST_F(PrimBoundary, NumbersFarApartMakeNoWiresBetweenThem) {
+    struct Case {
+        std::string pass, made, type, real, imag;
+    };
+    const std::vector<Case> cases = {
+        {UnrollVectorPass::sName, "b_vunroll", T("v2 s(8,0)"), "0", "1"},
+        {UnrollComplexPass::sName, "b_cunroll", T("c s(8,0)"), "complexUnpackWireReal", "complexUnpackWireImag"},
+        {UnrollAggregatePass::sName, "b_aunroll", "(typeAggregate (typeSFixed 8 0) (typeUFixed 1 0))", "0", "1"},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        Block* b = boundary("signalInBlock", {{"0", c.type}, {"1000000", c.type}, {"2000000000", c.type}},
+                            {"0", "1000000", "2000000000"});
+        Block* k = reader(*b, "2000000000", "k");
+        run({c.pass});
+        const Block* made = block(c.made);
+        ASSERT_NE(nullptr, made) << c.pass;
+        EXPECT_EQ((std::vector<std::string>{"0<-s0.o[" + c.real + "]", "1<-s0.o[" + c.imag + "]",
+                                            "1000001<-s1.o[" + c.real + "]", "1000002<-s1.o[" + c.imag + "]",
+                                            "2000000002<-s2.o[" + c.real + "]", "2000000003<-s2.o[" + c.imag + "]"}),
+                  inputsOf(*made))
+            << c.pass;
+        EXPECT_EQ((std::vector<std::string>{"0", "1", "1000001", "1000002", "2000000002", "2000000003"}),
+                  wireNames(*made))
+            << c.pass;
+        std::vector<std::string> packed;
+        for (const Port& port : k->getPort(str("i"))->getWire().getBlock().ports())
+            packed.push_back(describe(port.getWire()));
+        // The pack's ports in key order: which part goes where the inputs show.
+        std::sort(packed.begin(), packed.end());
+        EXPECT_EQ((std::vector<std::string>{c.made + ".2000000002", c.made + ".2000000003"}), packed) << c.pass;
+    }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "fsdk/context.h"
 #include "primvocabulary.h"
+#include "vocabularyfixture.h"
 
 namespace fsdk {
 namespace {
@@ -21,6 +24,14 @@ TEST(PrimNames, TextsAreDistinctLowerCamelCase) {
         EXPECT_TRUE(seen.insert(text).second) << text << " names two constants";
     }
     EXPECT_EQ(296u, seen.size());
+}
+
+// The stored design spells every name as the library's table does.
+TEST(PrimNames, AStoredDesignWithEveryNameReadsBackUnderEachConstant) {
+    ContextMgr current;
+    EXPECT_EQ(test::vocabularyMismatches(current.context(), FENBA_PRIM_VOCABULARY_XML, "primVocabulary",
+                                         test::kPrimVocabulary),
+              std::vector<std::string>{});
 }
 
 }  // namespace

@@ -84,12 +84,10 @@ void typeOutputs(PWork& work, WideTypedFormat* wires) {
     for (const std::unique_ptr<PPortInfo>& out : work.outputs) {
         const int n = out->vecWidth * out->complexity;
         PRIMSIM_CHECK_IN(kSource, at + n <= MAX_PORT_WIRES);
-        for (int i = at; i < at + n; ++i) {
-            if (out->dataType->isFloat())
-                wires[i].setVType(out->dataType->floatType);
-            else
-                wires[i].setSPType(simulation::SPT_FIXED);
-        }
+        const simulation::VarType* type = out->dataType->isFloat()
+                                              ? static_cast<const simulation::VarType*>(out->dataType->floatType)
+                                              : &simulation::WideFixedType::legacy;
+        for (int i = at; i < at + n; ++i) wires[i].setVType(type);
         at += n;
     }
 }

@@ -36,8 +36,6 @@ struct TypeRule {
 struct ConversionCache {
     bool stale = true;
     std::unordered_map<DTypeId, TypeRule> rules;
-    // Two's complement of the value being written, cut to its width.
-    simulation::MPZ scratch;
     // An integer port's value on its way to or from a multiword container.
     simulation::MPZ integer;
 };
@@ -97,19 +95,51 @@ int topRegion(int w) { return w > 96 ? 3 : w > 64 ? 2 : w > 32 ? 1 : 0; }
 
 // ---------------------------------------------------------------- input
 
-void wordsToWide(const std::uint32_t* in, int words, int w, bool isSigned, mpz_ptr value) {
-    const int top = (w - 1) % 32;
-    if (isSigned && ((in[words - 1] >> top) & 1)) {
-        // Negative: complement, clear the sign bit and above, add one, negate.
-        std::uint32_t complement[(kMaxWideTypeBits + 31) / 32];
-        for (int k = 0; k < words; ++k) complement[k] = ~in[k];
-        complement[words - 1] &= top == 0 ? 0u : (std::uint32_t(1) << top) - 1;
-        mpz_import(value, words, -1, sizeof(std::uint32_t), 0, 0, complement);
-        mpz_add_ui(value, value, 1);
-        mpz_neg(value, value);
-    } else {
-        mpz_import(value, words, -1, sizeof(std::uint32_t), 0, 0, in);
+// Limbs are read and written in place, as mpz_word.h does with words: for
+// the few words of a port element, mpz_import and mpz_export cost several
+// times the conversion itself. On this little-endian layout two words,
+// least significant first, are the bytes of one limb.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian words expected");
+
+// The bytes of limb k of an element of `words` words (an odd count leaves
+// the last limb half), which a port need not align.
+std::size_t limbBytes(int k, int words) { return 2 * k + 1 < words ? 8 : 4; }
+
+// Clears the bits from w upward of a value of n limbs that spans bit w - 1.
+void clearAbove(mp_limb_t* limbs, int n, int w) {
+    const int top = w % 64;
+    if (top != 0) limbs[(w - 1) / 64] &= (mp_limb_t(1) << top) - 1;
+    for (int k = (w + 63) / 64; k < n; ++k) limbs[k] = 0;
+}
+
+// limbs := 2^(64 n) - limbs, modulo 2^(64 n).
+void negateLimbs(mp_limb_t* limbs, int n) {
+    mp_limb_t carry = 1;
+    for (int k = 0; k < n; ++k) {
+        limbs[k] = ~limbs[k] + carry;
+        carry = carry & (limbs[k] == 0);
     }
+}
+
+// A negative value's words hold it in two's complement: its magnitude is
+// 2^w minus the low w bits. A non-negative one takes every word as it is.
+// Inlined into the element loops, which keep the port's invariants.
+__attribute__((always_inline)) inline void wordsToWide(const void* in, int words, int w, bool isSigned, mpz_ptr value) {
+    int n = (words + 1) / 2;
+    mp_limb_t* limbs = value->_mp_alloc >= n ? value->_mp_d : mpz_limbs_write(value, n);
+    const auto* bytes = static_cast<const unsigned char*>(in);
+    for (int k = 0; k < n; ++k) {
+        limbs[k] = 0;
+        std::memcpy(&limbs[k], bytes + 8 * k, limbBytes(k, words));
+    }
+    const bool negative = isSigned && ((limbs[(w - 1) / 64] >> ((w - 1) % 64)) & 1);
+    if (negative) {
+        clearAbove(limbs, n, w);
+        negateLimbs(limbs, n);
+        clearAbove(limbs, n, w);
+    }
+    while (n > 0 && limbs[n - 1] == 0) --n;
+    value->_mp_size = negative ? -n : n;
 }
 
 void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth, bool isSigned, mpz_ptr value) {
@@ -128,19 +158,21 @@ void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth
 // The value's low w bits in two's complement, in whole 32-bit words, least
 // significant first; above w the words hold the sign when `isSigned` and
 // bit w - 1 is set, else zeros.
-void wideToWords(mpz_srcptr v, int w, bool isSigned, std::uint32_t* out, int words) {
-    mpz_srcptr bits = v;
-    if (mpz_sgn(v) < 0 || static_cast<int>(mpz_sizeinbase(v, 2)) > w) {
-        mpz_fdiv_r_2exp(cache().scratch, v, static_cast<mp_bitcnt_t>(w));
-        bits = cache().scratch;
+__attribute__((always_inline)) inline void wideToWords(mpz_srcptr v, int w, bool isSigned, void* out, int words) {
+    // The limbs of the words.
+    mp_limb_t bits[(kMaxWideTypeBits + 63) / 64];
+    const int n = (words + 1) / 2;
+    const int size = v->_mp_size < 0 ? -v->_mp_size : v->_mp_size;
+    for (int k = 0; k < n; ++k) bits[k] = k < size ? v->_mp_d[k] : 0;
+    if (v->_mp_size < 0) negateLimbs(bits, n);
+    if (isSigned && ((bits[(w - 1) / 64] >> ((w - 1) % 64)) & 1)) {
+        if (w % 64 != 0) bits[(w - 1) / 64] |= ~((mp_limb_t(1) << (w % 64)) - 1);
+        for (int k = (w + 63) / 64; k < n; ++k) bits[k] = ~mp_limb_t(0);
+    } else {
+        clearAbove(bits, n, w);
     }
-    std::memset(out, 0, static_cast<std::size_t>(words) * 4);
-    mpz_export(out, nullptr, -1, sizeof(std::uint32_t), 0, 0, bits);
-    if (isSigned && mpz_tstbit(bits, static_cast<mp_bitcnt_t>(w - 1))) {
-        const int top = w % 32;
-        if (top != 0) out[w / 32] |= ~((std::uint32_t(1) << top) - 1);
-        for (int k = (w + 31) / 32; k < words; ++k) out[k] = ~std::uint32_t(0);
-    }
+    auto* bytes = static_cast<unsigned char*>(out);
+    for (int k = 0; k < n; ++k) std::memcpy(bytes + 8 * k, &bits[k], limbBytes(k, words));
 }
 
 void wideToMultiword(SimStruct* S, void* element, DTypeId id, int bitWidth, bool isSigned, mpz_srcptr v) {
@@ -157,7 +189,6 @@ void initDataConversionCache() {
     if (!c.stale) return;
     c.rules.clear();
     c.stale = false;
-    mpz_realloc2(c.scratch, 128);
     mpz_realloc2(c.integer, 128);
 }
 
@@ -181,14 +212,11 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedF
     if (rule.words) {
         const int words = (rule.wordBits + 31) / 32;
         const bool sign = isSigned && !rule.precision;
+        const simulation::VarType* type = rule.precision ? static_cast<const simulation::VarType*>(rule.precision)
+                                                         : &simulation::WideFixedType::legacy;
         for (int i = 0; i < n; ++i) {
-            std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
-            std::memcpy(element, data + static_cast<std::size_t>(i) * words * 4, static_cast<std::size_t>(words) * 4);
-            wordsToWide(element, words, rule.wordBits, sign, values[i].value);
-            if (rule.precision)
-                values[i].setVType(rule.precision);
-            else
-                values[i].setSPType(simulation::SPT_FIXED);
+            wordsToWide(data + static_cast<std::size_t>(i) * words * 4, words, rule.wordBits, sign, values[i].value);
+            values[i].setVType(type);
         }
         return n;
     }
@@ -253,9 +281,7 @@ int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const Wid
         const int words = (rule.wordBits + 31) / 32;
         const bool sign = isSigned && !rule.precision;
         for (int i = 0; i < n; ++i) {
-            std::uint32_t element[(kMaxWideTypeBits + 31) / 32];
-            wideToWords(values[i].value, rule.wordBits, sign, element, words);
-            std::memcpy(data + static_cast<std::size_t>(i) * words * 4, element, static_cast<std::size_t>(words) * 4);
+            wideToWords(values[i].value, rule.wordBits, sign, data + static_cast<std::size_t>(i) * words * 4, words);
         }
         return n;
     }

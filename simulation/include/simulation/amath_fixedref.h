@@ -134,11 +134,16 @@ class FixedRef : public VariableRef {
   int setValue(const VarFloatRef& r);
 
   // Word operands give an exact word result (see mpz_word.h); the product
-  // is checked.
+  // is checked. A zero operand (a reduction's identity) makes the sum a
+  // copy.
   void setAdd(const FixedRef& a, const FixedRef& b) {
     long long x, y;
     if (words(a, b, x, y))
       detail::setWord(m_value, x + y);
+    else if (mpz_sgn(a.m_value) == 0)
+      mpz_set(m_value, b.m_value);
+    else if (mpz_sgn(b.m_value) == 0)
+      mpz_set(m_value, a.m_value);
     else
       mpz_add(m_value, a.m_value, b.m_value);
   }

@@ -120,7 +120,18 @@ class WideTypedFormat {
   bool isDouble() const;
 
   void setSPType(SIM_PORT_TYPE t);
-  void setVType(const VarType* v);
+  // Inline: the port reads and writes type every element of every step.
+  void setVType(const VarType* v) {
+    m_vType = v;
+    if (v == &WideFixedType::legacy)
+      m_spType = SPT_FIXED;
+    else if (v == &SysSingleType::builtIn)
+      m_spType = SPT_SINGLE;
+    else if (v == &SysDoubleType::builtIn)
+      m_spType = SPT_DOUBLE;
+    else
+      m_spType = SPT_OTHER;
+  }
 
   mpz_t value;
 

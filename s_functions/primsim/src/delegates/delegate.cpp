@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const char kSource[] = "s_functions/primsim_ops";
-
-}  // namespace
-
 ComplexDelegate::~ComplexDelegate() = default;
 
 DelegateResource::~DelegateResource() = default;
@@ -20,19 +14,7 @@ DelegateResource::~DelegateResource() = default;
 namespace delegate_detail {
 
 void checkDimensions(unsigned rows, unsigned elements, unsigned components) {
-    PRIMSIM_CHECK_IN(kSource, rows >= 1 && elements >= 1 && components >= 1);
-}
-
-simulation::WideTypedFormat& inputWire(const PWork::StepParam& step, int k) {
-    PRIMSIM_CHECK_IN(kSource, k >= 0 && k < MAX_PORT_WIRES);
-    PRIMSIM_CHECK_IN(kSource, step.inputs != NULL);
-    return step.inputs[k];
-}
-
-simulation::WideTypedFormat& outputWire(const PWork::StepParam& step, int k) {
-    PRIMSIM_CHECK_IN(kSource, k >= 0 && k < MAX_PORT_WIRES);
-    PRIMSIM_CHECK_IN(kSource, step.outputs != NULL);
-    return step.outputs[k];
+    PRIMSIM_CHECK_IN(kOpsSource, rows >= 1 && elements >= 1 && components >= 1);
 }
 
 // Control values are expected to fit 32 bits; a wider word gives its low
@@ -44,7 +26,7 @@ int controlValue(const simulation::WideTypedFormat& w) { return simulation::deta
 namespace delegate_detail {
 
 unsigned firstDataOutput(const POperatorInfo& d) {
-    PRIMSIM_CHECK_IN(kSource, !d.m_dataOut.empty());
+    PRIMSIM_CHECK_IN(kOpsSource, !d.m_dataOut.empty());
     return d.m_dataOut.front().first;
 }
 

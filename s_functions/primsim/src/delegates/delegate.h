@@ -118,9 +118,19 @@ namespace delegate_detail {
 
 // An intermediate has at least one row, element and component.
 void checkDimensions(unsigned rows, unsigned elements, unsigned components);
+inline constexpr char kOpsSource[] = "s_functions/primsim_ops";
+
 // The wire of an input or output, checked against the wire limit.
-simulation::WideTypedFormat& inputWire(const PWork::StepParam& step, int k);
-simulation::WideTypedFormat& outputWire(const PWork::StepParam& step, int k);
+inline simulation::WideTypedFormat& inputWire(const PWork::StepParam& step, int k) {
+    PRIMSIM_CHECK_IN(kOpsSource, k >= 0 && k < MAX_PORT_WIRES);
+    PRIMSIM_CHECK_IN(kOpsSource, step.inputs != NULL);
+    return step.inputs[k];
+}
+inline simulation::WideTypedFormat& outputWire(const PWork::StepParam& step, int k) {
+    PRIMSIM_CHECK_IN(kOpsSource, k >= 0 && k < MAX_PORT_WIRES);
+    PRIMSIM_CHECK_IN(kOpsSource, step.outputs != NULL);
+    return step.outputs[k];
+}
 
 template <class F, class = void>
 struct HasSetElement : std::false_type {};

@@ -52,6 +52,11 @@ PWork::PWork(SimStruct* S, PBlockPortInfo& blkParam)
         inputOffsets.push_back(offset);
         offset += in->vecWidth * in->complexity;
     }
+    offset = 0;
+    for (const std::unique_ptr<PPortInfo>& out : outputs) {
+        outputOffsets.push_back(offset);
+        offset += out->vecWidth * out->complexity;
+    }
 }
 
 PWork::~PWork() = default;
@@ -59,35 +64,6 @@ PWork::~PWork() = default;
 PWorkRateInfo& PWork::rateInfo() {
     if (!mRate) mRate = std::make_unique<PWorkRateInfo>();
     return *mRate;
-}
-
-int PWork::flatInputIndex(int input, int element, bool imag, bool realIfNoImag) const {
-    const PPortInfo& in = *inputs[static_cast<size_t>(input)];
-    if (element >= in.vecWidth) {
-        PRIMSIM_CHECK_IN(kSource, inputs[input]->vecWidth == 1);
-        element = 0;
-    }
-    int index = inputOffsets[static_cast<size_t>(input)] + in.complexity * element;
-    if (imag) {
-        if (in.complexity == 2)
-            ++index;
-        else if (!realIfNoImag)
-            return -1;
-    }
-    return index;
-}
-
-int PWork::flatOutputIndex(unsigned output, unsigned element, bool imag) const {
-    PRIMSIM_CHECK_IN(kSource, output < static_cast<unsigned int>(nOutputs));
-    PRIMSIM_CHECK_IN(kSource, element < static_cast<unsigned int>(outputs[output]->vecWidth));
-    int index = 0;
-    for (unsigned k = 0; k < output; ++k) index += outputs[k]->vecWidth * outputs[k]->complexity;
-    index += outputs[output]->complexity * static_cast<int>(element);
-    if (imag) {
-        PRIMSIM_CHECK_IN(kSource, outputs[output]->complexity == 2);
-        ++index;
-    }
-    return index;
 }
 
 std::shared_ptr<std::FILE> PWork::adoptFile(std::FILE* file) {

@@ -16,6 +16,8 @@
 
 #include "simstruc.h"
 
+#include "../primsim_check.h"
+
 #include <sim_util/port_types.h>
 
 #include <sfuncbase/primtypes.h>
@@ -26,6 +28,8 @@
 #include <vector>
 
 class PDialogDataTypeInfo;
+
+inline constexpr char kWorkSource[] = "s_functions/primsim_helper";
 
 // The ports of a block as creators and validators see them. A work takes
 // the port descriptions over; what none claims dies with the description.
@@ -82,8 +86,33 @@ public:
     // with `imag`). A scalar input gives element 0 for every element; the
     // imaginary part of a real input is -1, or its real part with
     // `realIfNoImag`.
-    int flatInputIndex(int input, int element, bool imag, bool realIfNoImag) const;
-    int flatOutputIndex(unsigned output, unsigned element, bool imag) const;
+    // Inline: the delegates ask for every operand of every element.
+    int flatInputIndex(int input, int element, bool imag, bool realIfNoImag) const {
+        const PPortInfo& in = *inputs[static_cast<size_t>(input)];
+        if (element >= in.vecWidth) {
+            PRIMSIM_CHECK_IN(kWorkSource, in.vecWidth == 1);
+            element = 0;
+        }
+        int index = inputOffsets[static_cast<size_t>(input)] + in.complexity * element;
+        if (imag) {
+            if (in.complexity == 2)
+                ++index;
+            else if (!realIfNoImag)
+                return -1;
+        }
+        return index;
+    }
+    int flatOutputIndex(unsigned output, unsigned element, bool imag) const {
+        PRIMSIM_CHECK_IN(kWorkSource, output < static_cast<unsigned int>(nOutputs));
+        const PPortInfo& out = *outputs[output];
+        PRIMSIM_CHECK_IN(kWorkSource, element < static_cast<unsigned int>(out.vecWidth));
+        int index = outputOffsets[output] + out.complexity * static_cast<int>(element);
+        if (imag) {
+            PRIMSIM_CHECK_IN(kWorkSource, out.complexity == 2);
+            ++index;
+        }
+        return index;
+    }
 
     // The test-bench stimulus file: shared by a channel-vector work and the
     // sub-work that steps, closed when its last holder lets go.
@@ -97,7 +126,9 @@ public:
     int nOutputs;
     std::vector<std::unique_ptr<PPortInfo>> inputs;
     std::vector<std::unique_ptr<PPortInfo>> outputs;
+    // The first wire of each port.
     std::vector<int> inputOffsets;
+    std::vector<int> outputOffsets;
     std::unique_ptr<PDialogDataTypeInfo> dialogType;
     // Cleared by the output callback when the block writes no stimulus.
     bool stimulusEnabled = true;

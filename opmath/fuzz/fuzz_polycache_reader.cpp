@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "../src/framework/polycache_reader.h"
+#include "framework/polycache_reader.h"
 
 namespace {
 
