@@ -68,7 +68,7 @@ void BM_ParseNetlist(benchmark::State& state)
         messageQueue().clear();
     }
     const double cells = 2.0 * n.stages;
-    state.SetItemsProcessed(int64_t(state.iterations() * cells));
+    state.SetItemsProcessed(int64_t(static_cast<double>(state.iterations()) * cells));
     state.counters["us_per_cell"] =
         benchmark::Counter(cells * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

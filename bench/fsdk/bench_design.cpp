@@ -137,7 +137,7 @@ void BM_WriteXml(benchmark::State& state) {
         state.SetIterationTime(t);
     }
     state.counters["ns_per_block"] = 1e9 * total / (double(state.iterations()) * blocks);
-    state.counters["file_MB"] = bytes / 1e6;
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 // The design as a file in a directory of its own.

@@ -169,7 +169,8 @@ template <typename Float, typename Bits>
 void executePow(benchmark::State& state, int wE, int wF) {
     FloatNetlist n(new DMFloatPow(static_cast<unsigned>(wE), static_cast<unsigned>(wF)), wE, wF, 2);
     std::mt19937 random(31);
-    std::uniform_real_distribution<Float> base(0.1, 10), power(-8, 8);  // results in the normal range
+    std::uniform_real_distribution<Float> base(Float(0.1), Float(10)),
+        power(Float(-8), Float(8));  // results in the normal range
     std::vector<std::pair<Float, Float>> inputs;
     for (int i = 0; i < kInputs; ++i) inputs.emplace_back(base(random), power(random));
     for (const auto& [x, y] : inputs) {

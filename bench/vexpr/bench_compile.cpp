@@ -57,8 +57,8 @@ void BM_CompileChain(benchmark::State& state) {
     }
     std::fclose(sink);
     state.counters["startup_ms"] = 1e3 * startup;
-    state.counters["ms_100"] = 1e3 * shortTotal / state.iterations();
-    state.counters["ms_400"] = 1e3 * longTotal / state.iterations();
+    state.counters["ms_100"] = 1e3 * shortTotal / static_cast<double>(state.iterations());
+    state.counters["ms_400"] = 1e3 * longTotal / static_cast<double>(state.iterations());
     state.counters["ratio_400_vs_100"] = longTotal / shortTotal;
     state.counters["target_400_vs_100"] = 3;
 }

@@ -106,7 +106,7 @@ void compareWithIcarus(const std::string& netlistSource, const std::string& rtlS
         std::ostringstream hex;
         for (int k = 0; k < kCycles; ++k) {
             const uint32_t mask = inputs[i].width >= 32 ? ~0u : (1u << inputs[i].width) - 1;
-            stimuli[i].push_back(random() & mask);
+            stimuli[i].push_back(static_cast<uint32_t>(random()) & mask);
             hex << std::hex << stimuli[i].back() << "\n";
         }
         nltest::writeFile(dir.file("stim_" + inputs[i].name + ".hex"), hex.str());

@@ -68,7 +68,7 @@ public:
             switch (std::uniform_int_distribution<int>(0, 5)(gen_)) {
             case 0: w = 0; break;
             case 1: w = ~0u; break;
-            default: w = gen_(); break;
+            default: w = static_cast<uint32_t>(gen_()); break;
             }
             Mpz t;
             mpz_set_ui(t.value, w);

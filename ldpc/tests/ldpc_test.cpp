@@ -200,7 +200,7 @@ TEST_F(LdpcSetupS2Test, EveryTableMatchesTheStandardsExpansion) {
         for (size_t p = 0; p < t.rows[j].size(); ++p) {
           const int check = (t.rows[j][p] + m * t.q) % nmk;
           h2[bit + p * t.k] = check + 1;
-          byCheck[check].push_back(bit + 1);
+          byCheck[check].push_back(static_cast<double>(bit + 1));
         }
       }
     size_t dc = 0;
@@ -233,7 +233,8 @@ TEST_F(LdpcSetupS2Test, EveryTableMatchesTheStandardsExpansion) {
         const double check = got2[bit + p * t.k];
         if (check == 0) continue;
         bool found = false;
-        for (size_t k = 0; k < dc && !found; ++k) found = got1[(check - 1) + k * nmk] == bit + 1;
+        for (size_t k = 0; k < dc && !found; ++k)
+          found = got1[static_cast<size_t>(check) - 1 + k * nmk] == bit + 1;
         EXPECT_TRUE(found) << "bit " << bit + 1 << " check " << check;
       }
 

@@ -35,7 +35,8 @@ bool compareCase(mexhost::Host& host, const std::string& file) {
   for (int m = 0; m < 2; ++m) {
     const mxArray* got = r.outputs[m].get();
     const double* p = mxGetPr(got);
-    if (mxGetM(got) != header[2 + 2 * m] || mxGetN(got) != header[3 + 2 * m] ||
+    if (static_cast<double>(mxGetM(got)) != header[2 + 2 * m] ||
+        static_cast<double>(mxGetN(got)) != header[3 + 2 * m] ||
         !std::equal(expected[m].begin(), expected[m].end(), p)) {
       std::printf("%s: H%d differs (ours %zux%zu, Octave %gx%g)\n", file.c_str(), m + 1,
                   mxGetM(got), mxGetN(got), header[2 + 2 * m], header[3 + 2 * m]);

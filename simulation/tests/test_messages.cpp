@@ -94,7 +94,7 @@ TEST(MessageHandler, DefaultPrintsKeyAndSortedParameters) {
 TEST(MessageHandler, InstallsPerTypeAndIgnoresUnknownTypes) {
   g_calls = 0;
   setMessageHandler(MT_WARNING, recordingHandler);
-  setMessageHandler(static_cast<MessageType>(7), recordingHandler);
+  setMessageHandler(static_cast<MessageType>(3), recordingHandler);
   ::testing::internal::CaptureStderr();
   reportMessage(MT_WARNING, "FIFO_WRITE_WHILE_FULL", {});
   reportMessage(MT_INFO, "NOTE", {});

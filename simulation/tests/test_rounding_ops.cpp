@@ -191,9 +191,11 @@ std::vector<float> floatOperands(std::mt19937& random) {
                           -INFINITY,
                           std::nanf("")};
   for (int i = 0; i < 300; ++i) {
-    std::uint32_t b = random();
-    if (i % 3 == 0) b = (b & 0x807FFFFF) | ((random() % 30) << 23);        // tiny
-    if (i % 3 == 1) b = (b & 0x807FFFFF) | ((100 + random() % 60) << 23);  // mid
+    std::uint32_t b = static_cast<std::uint32_t>(random());
+    if (i % 3 == 0)
+      b = (b & 0x807FFFFF) | (static_cast<std::uint32_t>(random() % 30) << 23);  // tiny
+    if (i % 3 == 1)
+      b = (b & 0x807FFFFF) | (static_cast<std::uint32_t>(100 + random() % 60) << 23);  // mid
     v.push_back(floatOf(b));
   }
   return v;

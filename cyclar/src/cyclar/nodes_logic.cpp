@@ -414,15 +414,27 @@ bool Node_UnsnAdd_Sm::Evaluate()
     return addSmall(io, adderFrame(dataa_, datab_, cin_, cout_, dataout_, o_));
 }
 
-bool Node_UnsnAdd_Sm::Compile(ProgramBuilder& program)
+namespace {
+
+template <class In, class Out>
+bool compileSmallSum(ProgramBuilder& program, Port_Base* a, Port_Base* b, Port_Base* cin, Port_Base* cout,
+                     Port_Base* dataout, int o)
 {
-    using Frame = AdderFrame<IntIn, OutRef>;
-    Frame f = adderFrame(IntIn{}, IntIn{}, IntIn{}, OutRef{}, OutRef{}, o_);
-    if (!program.In(dataa_, f.dataa) || !program.In(datab_, f.datab) || !program.In(cin_, f.cin) ||
-        !program.Out(cout_, f.cout) || !program.Out(dataout_, f.dataout))
+    using Frame = AdderFrame<In, Out>;
+    Frame f = adderFrame(In{}, In{}, In{}, Out{}, Out{}, o);
+    if (!program.In(a, f.dataa) || !program.In(b, f.datab) || !program.In(cin, f.cin) || !program.Out(cout, f.cout) ||
+        !program.Out(dataout, f.dataout))
         return false;
     program.Emit<addSmall<FrameIo, Frame>>(f);
     return true;
+}
+
+}  // namespace
+
+bool Node_UnsnAdd_Sm::Compile(ProgramBuilder& program)
+{
+    return compileSmallSum<PlainIn, NarrowOut>(program, dataa_, datab_, cin_, cout_, dataout_, o_) ||
+           compileSmallSum<IntIn, OutRef>(program, dataa_, datab_, cin_, cout_, dataout_, o_);
 }
 
 bool Node_SignAdd::Evaluate()

@@ -16,19 +16,23 @@ int32_t asInt(Port_Base* port)
 }
 
 // Two words and a select chosen between, or combined under a mask.
-template <class In, class Out>
+template <class In, class Out, class Select = In>
 struct ChoiceFrame {
-    In a, b, select;
+    In a, b;
+    Select select;
     Out out;
     uint32_t mask;  // the result's bits
 };
 using ChoicePorts = ChoiceFrame<Port_Base*, Port_Base*>;
 using ChoiceStep = ChoiceFrame<IntIn, OutRef>;
 
-template <bool (*Fn)(FrameIo&, const ChoiceStep&)>
-bool compileChoice(ProgramBuilder& program, const ChoicePorts& ports)
+// Data read as they are into a narrow output.
+using PlainChoice = ChoiceFrame<PlainIn, NarrowOut, IntIn>;
+
+template <class Step, bool (*Fn)(FrameIo&, const Step&)>
+bool emitChoice(ProgramBuilder& program, const ChoicePorts& ports)
 {
-    ChoiceStep f{};
+    Step f{};
     f.mask = ports.mask;
     if (!program.In(ports.a, f.a) || (ports.b && !program.In(ports.b, f.b)) || !program.In(ports.select, f.select) ||
         !program.Out(ports.out, f.out))
@@ -37,35 +41,52 @@ bool compileChoice(ProgramBuilder& program, const ChoicePorts& ports)
     return true;
 }
 
-// The select is a single bit.
-template <class Io, class F>
-bool muxSimple(Io& io, const F& f)
+// The step of a kernel (a class with a static Run(io, frame)), on plain
+// references when the ports allow them.
+template <class Kernel>
+bool compileChoice(ProgramBuilder& program, const ChoicePorts& ports)
 {
-    return io.SetInt(f.out, io.Zero(f.select) ? io.Int(f.a) : io.Int(f.b));
+    return emitChoice<PlainChoice, Kernel::template Run<FrameIo, PlainChoice>>(program, ports) ||
+           emitChoice<ChoiceStep, Kernel::template Run<FrameIo, ChoiceStep>>(program, ports);
 }
+
+// The select is a single bit.
+struct MuxSimple {
+    template <class Io, class F>
+    static bool Run(Io& io, const F& f)
+    {
+        return io.SetInt(f.out, io.Zero(f.select) ? io.Int(f.a) : io.Int(f.b));
+    }
+};
 
 // One select bit per data bit.
-template <class Io, class F>
-bool muxSmall(Io& io, const F& f)
-{
-    uint32_t s = io.Int(f.select);
-    return io.SetInt(f.out, ((~s & io.Int(f.a)) | (io.Int(f.b) & s)) & f.mask);
-}
+struct MuxSmall {
+    template <class Io, class F>
+    static bool Run(Io& io, const F& f)
+    {
+        uint32_t s = io.Int(f.select);
+        return io.SetInt(f.out, ((~s & io.Int(f.a)) | (io.Int(f.b) & s)) & f.mask);
+    }
+};
 
 // Bit `select` of a.
-template <class Io, class F>
-bool bitOfWord(Io& io, const F& f)
-{
-    uint32_t k = io.Int(f.select);
-    return io.SetInt(f.out, k < 32 ? (io.Int(f.a) >> k) & 1u : 0u);
-}
+struct BitOfWord {
+    template <class Io, class F>
+    static bool Run(Io& io, const F& f)
+    {
+        uint32_t k = io.Int(f.select);
+        return io.SetInt(f.out, k < 32 ? (io.Int(f.a) >> k) & 1u : 0u);
+    }
+};
 
 // Any bit of a set under the mask in select.
-template <class Io, class F>
-bool anyBit(Io& io, const F& f)
-{
-    return io.SetInt(f.out, (io.Int(f.a) & io.Int(f.select)) != 0 ? 1u : 0u);
-}
+struct AnyBit {
+    template <class Io, class F>
+    static bool Run(Io& io, const F& f)
+    {
+        return io.SetInt(f.out, (io.Int(f.a) & io.Int(f.select)) != 0 ? 1u : 0u);
+    }
+};
 
 // The bits a value of the port's width keeps of a 32-bit word (a width below
 // 1 counts as 1).
@@ -116,12 +137,12 @@ void Node_MuxSimple::CreatePorts(const ParamSource& source)
 bool Node_MuxSimple::Evaluate()
 {
     PortIo io(*this);
-    return muxSimple(io, ChoicePorts{dataa_, datab_, select_, dataout_, ~0u});
+    return MuxSimple::Run(io, ChoicePorts{dataa_, datab_, select_, dataout_, ~0u});
 }
 
 bool Node_MuxSimple::Compile(ProgramBuilder& program)
 {
-    return compileChoice<muxSimple<FrameIo, ChoiceStep>>(program, ChoicePorts{dataa_, datab_, select_, dataout_, ~0u});
+    return compileChoice<MuxSimple>(program, ChoicePorts{dataa_, datab_, select_, dataout_, ~0u});
 }
 
 std::optional<std::string> Node_MuxSimple::TraceText()
@@ -144,13 +165,12 @@ void Node_BitMux::CreatePorts(const ParamSource& source)
 bool Node_MuxSmall::Evaluate()
 {
     PortIo io(*this);
-    return muxSmall(io, ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
+    return MuxSmall::Run(io, ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
 }
 
 bool Node_MuxSmall::Compile(ProgramBuilder& program)
 {
-    return compileChoice<muxSmall<FrameIo, ChoiceStep>>(
-        program, ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
+    return compileChoice<MuxSmall>(program, ChoicePorts{dataa_, datab_, select_, dataout_, wordBits(dataout_)});
 }
 
 std::optional<std::string> Node_MuxSmall::TraceText()
@@ -265,13 +285,12 @@ void Node_Mux_Sm::CheckLimit()
 bool Node_Mux_Sm::Evaluate()
 {
     PortIo io(*this);
-    return bitOfWord(io, ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
+    return BitOfWord::Run(io, ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
 }
 
 bool Node_Mux_Sm::Compile(ProgramBuilder& program)
 {
-    return compileChoice<bitOfWord<FrameIo, ChoiceStep>>(program,
-                                                         ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
+    return compileChoice<BitOfWord>(program, ChoicePorts{datain_, nullptr, select_, dataout_, ~0u});
 }
 
 // ---------------------------------------------------------------------------
@@ -422,12 +441,12 @@ void Node_Selector_Sm::CheckLimit()
 bool Node_Selector_Sm::Evaluate()
 {
     PortIo io(*this);
-    return anyBit(io, ChoicePorts{data_, nullptr, mask_, out_, ~0u});
+    return AnyBit::Run(io, ChoicePorts{data_, nullptr, mask_, out_, ~0u});
 }
 
 bool Node_Selector_Sm::Compile(ProgramBuilder& program)
 {
-    return compileChoice<anyBit<FrameIo, ChoiceStep>>(program, ChoicePorts{data_, nullptr, mask_, out_, ~0u});
+    return compileChoice<AnyBit>(program, ChoicePorts{data_, nullptr, mask_, out_, ~0u});
 }
 
 // ---------------------------------------------------------------------------

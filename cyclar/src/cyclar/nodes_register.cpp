@@ -189,10 +189,10 @@ using PortFrames = RegisterFrame<Port_Base*, Port_Base*, true>;
 
 enum class RegisterKind { Narrow, Wide, Bit };
 
-template <RegisterKind K, class In, bool Async, bool Enabled>
+template <RegisterKind K, class In, bool Async, bool Enabled, class Out = OutRef>
 bool emitRegister(ProgramBuilder& program, const PortFrames& ports)
 {
-    using F = RegisterFrame<In, OutRef, Async, Enabled>;
+    using F = RegisterFrame<In, Out, Async, Enabled>;
     F f{};
     f.cells = ports.cells;
     f.position = ports.position;
@@ -222,6 +222,12 @@ bool compileRegister(ProgramBuilder& program, const PortFrames& ports)
 {
     bool async =
         !(program.NeverActive(ports.preset) && program.NeverActive(ports.clear) && program.NeverActive(ports.aload));
+    if constexpr (K != RegisterKind::Wide) {
+        // Only datain is read: as it is, when it allows that.
+        if (!async && program.AlwaysOnes(ports.ena) &&
+            emitRegister<K, PlainIn, false, false, NarrowOut>(program, ports))
+            return true;
+    }
     if (program.AlwaysOnes(ports.ena))
         return async ? emitRegister<K, In, true, false>(program, ports)
                      : emitRegister<K, In, false, false>(program, ports);

@@ -42,6 +42,13 @@ struct IntIn {
     uint32_t mask;
 };
 
+// GetIntValue of a narrow input that reads its source's word as it is: not
+// inverted, from a narrow output or a constant whose bits all lie within the
+// input's width (so the mask of an IntIn would change nothing).
+struct PlainIn {
+    uint32_t cell;
+};
+
 // GetValue of an input of 32 to 64 bits: the source fitted to the width (all
 // ones for "(one)"), through the inversion mask when there is one.
 struct WordIn {
@@ -58,29 +65,42 @@ struct OutRef {
     uint32_t mask;  // a narrow port's word mask; 0 for a wide port
 };
 
+// The same of an output known to be narrow (below 32 bits).
+struct NarrowOut {
+    uint32_t cell;
+    uint32_t mask;
+};
+
 class FrameIo {
 public:
     FrameIo(CellStore& store, Scheduler* scheduler) : store_(store), cells_(store.View()), scheduler_(scheduler) {}
 
     uint32_t Int(const IntIn& in) const { return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask; }
+    uint32_t Int(const PlainIn& in) const { return static_cast<uint32_t>(cells_.v[in.cell]); }
     Word4 Word(const IntIn& in) const { return {Int(in), 0, 0}; }
+    Word4 Word(const PlainIn& in) const { return {Int(in), 0, 0}; }
     Word4 Word(const WordIn& in) const
     {
         return readInput(Load(in.cell), in.ones, in.inverted ? &in.invert : nullptr, in.width);
     }
     bool Zero(const IntIn& in) const { return Int(in) == 0; }
+    bool Zero(const PlainIn& in) const { return Int(in) == 0; }
     bool Zero(const WordIn& in) const { return Word(in).v == 0; }
 
-    bool SetInt(const OutRef& out, uint32_t word)
+    bool SetInt(const NarrowOut& out, uint32_t word)
     {
         uint64_t& v = cells_.v[out.cell];
-        if (out.mask) {
-            // As the port has it, bits above the width count as a change.
-            bool changed = word != v;
-            moved_ = moved_ || (word & out.mask) != v;
-            v = word & out.mask;
-            return changed;
-        }
+        // As the port has it, bits above the width count as a change.
+        bool changed = word != v;
+        moved_ = moved_ || (word & out.mask) != v;
+        v = word & out.mask;
+        return changed;
+    }
+    bool SetInt(const OutRef& out, uint32_t word)
+    {
+        if (out.mask)
+            return SetInt(NarrowOut{out.cell, out.mask}, word);
+        uint64_t& v = cells_.v[out.cell];
         bool changed = v != word || cells_.x[out.cell] != 0 || (cells_.f[out.cell] & kStateFlags) != 0;
         moved_ = moved_ || changed;
         v = word;
@@ -89,6 +109,7 @@ public:
         return changed;
     }
     // value fits the port.
+    bool SetWord(const NarrowOut& out, const Word4& value) { return SetInt(out, static_cast<uint32_t>(value.v)); }
     bool SetWord(const OutRef& out, const Word4& value)
     {
         if (out.mask)
@@ -235,9 +256,13 @@ public:
         wide_ = false;
     }
     // References to a node's ports; false when a step cannot use the port.
+    // A PlainIn or NarrowOut that cannot be had leaves the builder as it
+    // was, so that a node can try them before the general references.
     bool In(Port_Base* port, IntIn& in);
     bool In(Port_Base* port, WordIn& in);
+    bool In(Port_Base* port, PlainIn& in);
     bool Out(Port_Base* port, OutRef& out);
+    bool Out(Port_Base* port, NarrowOut& out);
     // True when the input reads, uninverted, a constant whose value bits are
     // all zero: as a control input it never acts.
     bool NeverActive(Port_Base* input) const;

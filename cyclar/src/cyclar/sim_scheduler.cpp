@@ -483,6 +483,26 @@ bool ProgramBuilder::In(Port_Base* port, WordIn& in)
     return true;
 }
 
+bool ProgramBuilder::In(Port_Base* port, PlainIn& in)
+{
+    auto* input = dynamic_cast<Port_In_Int*>(port);
+    if (!input || input->sourceCells_ != &store_ || input->GetWidth() < 1 || input->invert_ != 0)
+        return false;
+    // A narrow output keeps no bit outside its mask in its cell; a constant's
+    // cell never changes.
+    uint64_t bits = 0;
+    if (auto* narrow = dynamic_cast<Port_Out_Con_Int*>(input->GetSource()))
+        bits = narrow->mask_;
+    else if (dynamic_cast<Port_Constant*>(input->GetSource()))
+        bits = store_.Value(input->sourceCell_);
+    else
+        return false;
+    if ((bits & ~uint64_t(input->widthMask_)) != 0)
+        return false;
+    in.cell = input->sourceCell_;
+    return true;
+}
+
 bool ProgramBuilder::Out(Port_Base* port, OutRef& out)
 {
     auto* wide = dynamic_cast<Port_Out_Con*>(port);
@@ -494,6 +514,16 @@ bool ProgramBuilder::Out(Port_Base* port, OutRef& out)
     out.cell = wide->Cell();
     out.mask = narrow ? narrow->mask_ : 0u;
     wide_ = wide_ || !narrow;
+    return true;
+}
+
+bool ProgramBuilder::Out(Port_Base* port, NarrowOut& out)
+{
+    auto* narrow = dynamic_cast<Port_Out_Con_Int*>(port);
+    if (!narrow || &narrow->Cells() != &store_ || narrow->GetWidth() < 1 || narrow->GetWidth() >= 32)
+        return false;
+    out.cell = narrow->Cell();
+    out.mask = narrow->mask_;
     return true;
 }
 

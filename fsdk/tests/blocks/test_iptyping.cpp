@@ -28,11 +28,13 @@ protected:
     PureValueRef str(const std::string& text) const { return StringValue::get(text, ctx); }
     PureValueRef num(double x) const { return NumberValue::get(x, ctx); }
     PureValueRef value(const std::string& text) const { return PureValueRef(Value::parse(text, ctx)); }
-    PureValueRef pair(const StaticString& name, int k) const { return PureTupleValue::get(name.get(ctx), num(k), ctx); }
+    PureValueRef pair(const StaticString& name, long k) const {
+        return PureTupleValue::get(name.get(ctx), num(static_cast<double>(k)), ctx);
+    }
     // A fixed-point type, with one dimension of length `count` when above 1.
-    PureValueRef fixed(bool isSigned, int intBits, int fracBits, int count = 1) const {
+    PureValueRef fixed(bool isSigned, int intBits, int fracBits, long count = 1) const {
         NumTypeSpec spec = NumTypeSpec::fixed(isSigned, intBits, fracBits);
-        if (count > 1) spec.addVector(count);
+        if (count > 1) spec.addVector(static_cast<int>(count));
         return spec.toValue(ctx);
     }
     static std::string text(const PureValueRef& value) { return value.valid() ? value->toString() : "-"; }
@@ -99,7 +101,7 @@ TEST_F(IPTyping, CICTableAgainstReference) {
                                         << where;
                                     for (int k = 0; k < outCount; ++k)
                                         EXPECT_EQ(api.output(num(k)), text(fixed(isSigned, outInt, inFrac))) << where;
-                                    EXPECT_EQ(api.output(num(outCount)), "-") << where;
+                                    EXPECT_EQ(api.output(num(static_cast<double>(outCount))), "-") << where;
                                 }
     EXPECT_GT(checked, 700);
     EXPECT_TRUE(messages().empty());
@@ -386,8 +388,8 @@ TEST_F(IPTyping, MixerTableAgainstReference) {
                                                       std::to_string(freqs) + " " + std::to_string(complex);
                             NumTypeSpec realVector(realOut, ctx), quadVector(quadOut, ctx);
                             if (count > 1) {
-                                realVector.addVector(count);
-                                quadVector.addVector(count);
+                                realVector.addVector(static_cast<int>(count));
+                                quadVector.addVector(static_cast<int>(count));
                             }
                             EXPECT_EQ(api.output(A_MIXER_WIRE_REAL), text(realVector.toValue(ctx))) << where;
                             EXPECT_EQ(api.output(A_MIXER_WIRE_QUAD), text(quadVector.toValue(ctx))) << where;

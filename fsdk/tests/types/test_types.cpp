@@ -546,7 +546,7 @@ TEST_F(Types, WidthHelpersMatchGmpBitLengths) {
     std::mt19937 random(1234);
     Mpz z;
     for (int trial = 0; trial < 20000; ++trial) {
-        const std::uint32_t u = random() >> (random() % 32);
+        const std::uint32_t u = static_cast<std::uint32_t>(random() >> (random() % 32));
         const std::int32_t s = static_cast<std::int32_t>(u);
         mpz_set_ui(z.value, u);
         EXPECT_EQ(std::max<std::size_t>(1, mpz_sizeinbase(z.value, 2)), util::bitWidthU(u));

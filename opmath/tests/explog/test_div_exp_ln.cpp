@@ -279,16 +279,18 @@ TEST(DivExpLnModel, ResultsAndTheirMarks) {
             mpfr_set_d(in[1].mpfr(), 8.0, MPFR_RNDN);
             mpfr_set_d(in[2].mpfr(), code, MPFR_RNDN);
             gen.Function(out, in, {24}, {MPFR_RNDN});
-            const double expected[] = {std::exp(2.0), std::log(2.0), 0.25};
+            // Compared as floats.
+            const float expected[] = {static_cast<float>(std::exp(2.0)), static_cast<float>(std::log(2.0)), 0.25f};
             if (!split) {
                 ASSERT_EQ(out.size(), 1u);
-                EXPECT_FLOAT_EQ(mpfr_get_d(out[0].mpfr(), MPFR_RNDN), expected[code >= 2 ? 2 : static_cast<int>(code)]);
+                EXPECT_FLOAT_EQ(static_cast<float>(mpfr_get_d(out[0].mpfr(), MPFR_RNDN)),
+                                expected[code >= 2 ? 2 : static_cast<int>(code)]);
                 EXPECT_EQ(out[0].dontCare, 0);
                 continue;
             }
             ASSERT_EQ(out.size(), 3u);
             for (int i = 0; i < 3; ++i) {
-                EXPECT_FLOAT_EQ(mpfr_get_d(out[i].mpfr(), MPFR_RNDN), expected[i]);
+                EXPECT_FLOAT_EQ(static_cast<float>(mpfr_get_d(out[i].mpfr(), MPFR_RNDN)), expected[i]);
                 EXPECT_EQ(out[i].dontCare, i == static_cast<int>(code) ? 0 : 1) << code << " " << i;
             }
         }

@@ -57,7 +57,7 @@ TEST(FusedHornerHdl, GhdlRunsTheCoreOnTheEvaluatorsRecordsWithoutAMismatch) {
     const std::uint32_t specials[] = {0, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x00000001u};
     const int cycles = 300;
     for (int n = 0; n < cycles; ++n) {
-        std::uint32_t x = (random() & 0x807FFFFFu) | ((120u + random() % 10u) << 23);
+        std::uint32_t x = static_cast<std::uint32_t>((random() & 0x807FFFFFu) | ((120u + random() % 10u) << 23));
         if (n % 11 == 0) x = specials[static_cast<size_t>(n / 11) % 6];
         in[0] = x;
         in[1] = static_cast<std::int64_t>(random() % 4);

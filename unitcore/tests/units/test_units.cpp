@@ -503,8 +503,8 @@ TEST(Units, FixedPointAccumulatorSumsItsStreamExactlyAndFlagsItsRanges) {
         std::deque<std::vector<std::int64_t>> expected;
         for (int n = 0; n < 4000; ++n) {
             // Exponents around the accumulator's range, some special values.
-            std::uint32_t bits =
-                (random() & 0x807FFFFFu) | ((127 + g.lsbA - 4 + random() % (g.maxMSBX - g.lsbA + 8)) << 23);
+            std::uint32_t bits = static_cast<std::uint32_t>(
+                (random() & 0x807FFFFFu) | ((127 + g.lsbA - 4 + random() % (g.maxMSBX - g.lsbA + 8)) << 23));
             if (n % 50 == 7) bits = (random() % 2 ? 0x7F800000u : 0x7FC00001u) | (random() % 2 ? 0x80000000u : 0);
             if (n % 50 == 9) bits = random() & 0x807FFFFFu;  // a subnormal, flushed
             const float value = bitCast<float>(bits);

@@ -187,7 +187,7 @@ TEST_F(Dossier, PortSettersWriteTheirFieldsOnly)
     EXPECT_EQ(d.extra_ports[0].bwl, 3);
     EXPECT_TRUE(d.extra_ports[0].is_signed);
     // Any other list number is the extra ports.
-    d.set_port_format(static_cast<InOut>(7), 0, 5, 0, false, false);
+    d.set_port_format(static_cast<InOut>(3), 0, 5, 0, false, false);
     EXPECT_EQ(d.extra_ports[0].bwl, 5);
 
     EXPECT_THROW(d.set_port(INPORT, 1, 1, 1, true, "x", 0, 3, 5, false, false), std::out_of_range);

@@ -107,7 +107,7 @@ TEST_F(Perimeter, DoublesInAndOut)
     samples.precision(17);
     samples << "Values=[";
     for (Mpz const& v : k)
-        samples << (&v == &k[0] ? "" : ",") << mpz_get_si(v) / 256.0;
+        samples << (&v == &k[0] ? "" : ",") << static_cast<double>(mpz_get_si(v)) / 256.0;
     samples << "]";
     RecordedBlock inBlock("top/In", {}, {simulinkPort()}, {format});
     RecordedBlock outBlock("top/Out", {}, {format}, {simulinkPort()});
@@ -117,7 +117,7 @@ TEST_F(Perimeter, DoublesInAndOut)
     ASSERT_EQ(rows.size(), k.size());
     for (std::size_t i = 0; i < k.size(); ++i) {
         Mpz const expected = quantise(k[i], 8, format);
-        EXPECT_EQ(rows[i].at(0), mpz_get_si(expected) / 64.0) << "step " << i;
+        EXPECT_EQ(rows[i].at(0), static_cast<double>(mpz_get_si(expected)) / 64.0) << "step " << i;
     }
 }
 

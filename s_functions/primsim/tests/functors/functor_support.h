@@ -64,7 +64,11 @@ using testsupport::OwnedWord;
 inline void set(SingleRef& r, double v) { r.getRef() = static_cast<float>(v); }
 inline void set(DoubleRef& r, double v) { r.getRef() = v; }
 inline void set(VarFloatRef& r, double v) { mpfr_set_d(r.getRef(), v, MPFR_RNDN); }
-inline void set(FixedRef& r, long v) { mpz_set_si(r.getRef(), v); }
+// Fixed-point test values are whole numbers, given as integers or doubles.
+template <class V>
+void set(FixedRef& r, V v) {
+    mpz_set_si(r.getRef(), static_cast<long>(v));
+}
 
 inline double get(const SingleRef& r) { return r.getRef(); }
 inline double get(const DoubleRef& r) { return r.getRef(); }

@@ -134,8 +134,8 @@ TEST_F(Delays, DelayFollowsItsReferenceOnRandomStreams)
             PhaseReference reference{phase};
             std::vector<double> taken;
             for (int step = 0; step < 200; ++step) {
-                double const data = random() % 256;
-                double const enable = random() % 4 == 0 ? 0 : random() % 3 + 1;
+                double const data = static_cast<double>(random() % 256);
+                double const enable = random() % 4 == 0 ? 0.0 : static_cast<double>(random() % 3 + 1);
                 double const clear = random() % 16 == 0;
                 double const expected = taken.size() >= std::size_t(pipeline) ? taken[taken.size() - pipeline] : 0;
                 ASSERT_EQ(block.step({data, enable, clear}).at(0), expected)

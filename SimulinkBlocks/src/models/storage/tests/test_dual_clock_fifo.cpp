@@ -212,7 +212,7 @@ TEST_F(DualClock, RandomTicksKeepTheWordsInOrderWithoutLoss)
             auto run = [&](int steps, bool writing) {
                 for (int s = 0; s < steps; ++s) {
                     bool const wt = random() % 3 != 0, rt = random() % 2 == 0;
-                    double const wr = writing && random() % 2, rd = random() % 2;
+                    double const wr = writing && random() % 2, rd = static_cast<double>(random() % 2);
                     double const data = next_word;
                     std::vector<double> shown;
                     ASSERT_EQ(error_of([&] { shown = fifo->step({data, wr, rd}, {true, wt, rt}, {}); }), "");

@@ -118,7 +118,7 @@ TEST_F(Lut, LatencyOfEachRegisterSetting)
         auto table = lut(3, init, c.registers);
         std::vector<double> address;
         for (int k = 0; k < 40; ++k) {
-            address.push_back(random() % 8);
+            address.push_back(static_cast<double>(random() % 8));
             double const shown = table->step({address.back(), 1}).at(0);
             double const expected = k < c.latency ? c.first[k] : init[int(address[k - c.latency])];
             EXPECT_EQ(shown, expected) << c.name << ", step " << k;

@@ -380,8 +380,9 @@ TEST_F(Ram, FollowsItsReferenceOnRandomAccesses)
             std::deque<double> line_b = line_a;
             std::size_t warnings = 0;
             for (int step = 0; step < 300; ++step) {
-                double const da = random() % 200, db = random() % 200;
-                double const aa = random() % 8, ab = random() % 8, wa = random() % 2, wb = random() % 2;
+                double const da = static_cast<double>(random() % 200), db = static_cast<double>(random() % 200);
+                double const aa = static_cast<double>(random() % 8), ab = static_cast<double>(random() % 8),
+                             wa = static_cast<double>(random() % 2), wb = static_cast<double>(random() % 2);
                 double const enable = random() % 4 != 0;
                 std::vector<double> in;
                 if (kind == "ROM")

@@ -129,7 +129,7 @@ TEST_F(SerialSampling, ConvertersFollowTheirReferenceOnRandomStreams)
             for (int step = 0; step < 300; ++step) {
                 int const word = int(random() % 64) - 32;
                 double const enable = random() % 4 != 0, load = random() % 7 == 0, clear = random() % 25 == 0;
-                double const serial = random() % 2;
+                double const serial = static_cast<double>(random() % 2);
                 ASSERT_EQ(p2s.step({double(word), enable, load, clear}).at(0), outgoing.front() ? 1 : 0)
                     << "step " << step;
                 int expected = 0;

@@ -3,6 +3,7 @@
 // counting the units it builds.
 #pragma once
 
+#include <fsdk/context.h>
 #include <fsdk/primblocks_names.h>
 #include <opmath/framework/unit_factories.h>
 #include <unitcore/modelgenpass.h>

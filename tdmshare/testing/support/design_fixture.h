@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,14 @@ namespace foldertest {
 
 using namespace fsdk;
 
-// The text of a file in the tests' data folder.
+// The text of a file in the tests' data folder, which a test binary names in
+// TDMSHARE_TEST_DATA (the benchmarks build their designs and have none).
 inline std::string dataFile(const std::string& name) {
+#ifdef TDMSHARE_TEST_DATA
     return testsupport::readFile(std::string(TDMSHARE_TEST_DATA) + "/" + name);
+#else
+    throw std::logic_error("no test data folder in this program for " + name);
+#endif
 }
 
 inline std::string designXml(const Design& design) {
