@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <unitcore/units.h>
+
 #include "arithgen/errors.h"
 #include "arithgen/expected.h"
 #include "arithgen/packing.h"
@@ -229,6 +231,14 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
     const std::vector<unsigned> precisions(outputs.size(), kPrecision);
     const std::vector<mpfr_rnd_t> nearest(outputs.size(), MPFR_RNDN);
     std::vector<NumValue> reference;
+    // A multiply-accumulator's result depends on the results before it.
+    const bool accumulates = unit.m_fuType == FU_FLOATMULTACC;
+    Accumulator accumulator;
+    // The folded unit's operation starts in a line with n (its fourth input)
+    // 1 and shows its result only in its last cycle.
+    const bool folded = unit.m_fuType == FU_FPFOLDEDALU;
+    std::vector<NumValue> started;
+    long line = 0, due = -1;
     while (!stimuli.atEnd()) {
         const bool complete = stimuli.read(in, record);
         if (complete) toValues(record.values, inputs);
@@ -242,13 +252,24 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         if (!responses.read(out, response) || !complete) continue;
         toValues(response.values, outputs);
 
-        StimulusLine line{record.valid, record.channel, record.enable, record.values};
-        if (options.enable) line = pipeline.step(line);
+        StimulusLine stimulus{record.valid, record.channel, record.enable, record.values};
+        if (options.enable) stimulus = pipeline.step(stimulus);
         // The lines that fill the pipeline at the start carry no stimulus.
         bool fill = false;
-        for (const NumValue& v : line.values) fill = fill || v.dontCare == 1;
-        if (options.enable && (fill || line.valid == 0)) continue;
-        const size_t given = evaluate(unit, reference, line.values, precisions, nearest);
+        for (const NumValue& v : stimulus.values) fill = fill || v.dontCare == 1;
+        if (options.enable && (fill || stimulus.valid == 0)) continue;
+        if (accumulates) stimulus.values.push_back(accumulator.value());
+        if (folded) {
+            const long now = line++;
+            if (mpfr_cmp_ui(stimulus.values[3].mpfr(), 1) == 0) {
+                started = stimulus.values;
+                due = now + CFPFoldedALUNR::cycles(static_cast<int>(mpfr_get_si(started[2].mpfr(), MPFR_RNDZ)));
+            }
+            if (now != due) continue;
+            stimulus.values = started;
+        }
+        const size_t given = evaluate(unit, reference, stimulus.values, precisions, nearest);
+        if (accumulates) accumulator.take(reference.front(), outputs.front(), options.subnormals);
         for (size_t k = 0; k < given && k < outputs.size(); ++k)
             compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k]);
     }

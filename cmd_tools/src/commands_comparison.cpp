@@ -1,11 +1,13 @@
 // Commands of the two-operand floating-point remainder, positive
-// difference, minimum and maximum and comparisons.
+// difference, minimum and maximum and comparisons, and the absolute value.
 #include <opmath/fparith/hw_fp_compare.h>
 #include <opmath/fparith/hw_fp_compare_fused.h>
 #include <opmath/fparith/hw_fp_dim.h>
 #include <opmath/fparith/hw_fp_fused_minmax.h>
 #include <opmath/fparith/hw_fp_minmax.h>
 #include <opmath/fparith/hw_fp_mod.h>
+
+#include <unitcore/units.h>
 
 #include "commands_support.h"
 
@@ -39,6 +41,16 @@ void fusedMinMax(CommandContext& c, const char* component, const char* unitName,
 
 // Only FPMod states a method; the others leave it as it is.
 const std::vector<CommandEntry> kCommands = {
+    // The unit library's absolute value; the method stays as it is.
+    {"FPAbs",
+     [](CommandContext& c) {
+         c.identify(32, "FPAbs");
+         const Widths w = readWidths(c);
+         c.input("a", fp(w));
+         c.output("q", fp(w));
+         c.units("fpAbsTest", "fpAbsTestBench",
+                 [](CModel* model, const std::string& name) { return new CFloatAbs(model, name); });
+     }},
     {"FPMod",
      [](CommandContext& c) {
          c.identify(31, "FPMod", "operator assembly");

@@ -1,5 +1,6 @@
-// Commands of the fused add-subtract and the multi-function unit: several
+// Commands of the fused add-subtract and the multi-function units: several
 // results of one set of inputs.
+#include <opmath/fixed/hw_fxp_fused_multifunction.h>
 #include <opmath/fparith/hw_fp_fused_addsub.h>
 #include <opmath/fparith/hw_fp_fused_multifunction.h>
 
@@ -34,6 +35,18 @@ const std::vector<CommandEntry> kCommands = {
          c.output("c", Unsigned(1));
          c.generatorUnits("fpMultiFunctionFusedTest", "fpMultiFunctionFusedTestBench",
                           make<DMFloatFusedMultiFunction>(u(w.wE), u(w.wF)));
+     }},
+    {"FXPFusedMultiFunction",
+     [](CommandContext& c) {
+         c.identify(59, "FXPFusedMultiFunction");
+         const int w = c.integer();
+         for (const char* name : {"x", "y", "z"}) c.input(name, Signed(w));
+         c.input("s", Unsigned(2));
+         c.input("sOp", Unsigned(5));
+         c.output("r", Signed(w));
+         c.output("c", Unsigned(1));
+         c.generatorUnits("fxpMultiFunctionFusedTest", "fxpMultiFunctionFusedTestBench",
+                          make<DMFxPFusedMultiFunction>(w));
      }},
 };
 

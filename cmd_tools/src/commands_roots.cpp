@@ -1,9 +1,14 @@
-// Commands of the floating-point roots, reciprocals and dividers.
+// Commands of the floating-point roots, reciprocals and dividers, and the
+// folded unit of one such operation at a time.
+#include <opmath/explog/hw_fp_cbrt.h>
+#include <opmath/explog/hw_fp_div_exp_ln.h>
 #include <opmath/fparith/hw_fp_div.h>
 #include <opmath/fparith/hw_fp_div_sqrt.h>
 #include <opmath/fparith/hw_fp_inverse.h>
 #include <opmath/fparith/hw_fp_inverse_sqrt.h>
 #include <opmath/fparith/hw_fp_sqrt.h>
+
+#include <unitcore/units.h>
 
 #include "commands_support.h"
 
@@ -26,6 +31,12 @@ const std::vector<CommandEntry> kCommands = {
          c.identify(22, "FPRecipSqrt", kPolynomial);
          const Widths w = readWidths(c);
          unaryCore(c, w, "q", "fpInvSqrtTest", "fpInvSqrtTestBench", make<DMFloatInverseSqrt>(u(w.wE), u(w.wF)));
+     }},
+    {"FPCbrt",
+     [](CommandContext& c) {
+         c.identify(24, "FPCbrt", kPolynomial);
+         const Widths w = readWidths(c);
+         unaryCore(c, w, "q", "fpCbrtTest", "fpCbrtTestBench", make<DMFloatCbrt>(u(w.wE), u(w.wF)));
      }},
     {"FPInverse",
      [](CommandContext& c) {
@@ -56,6 +67,34 @@ const std::vector<CommandEntry> kCommands = {
          c.input("s", Boolean());
          c.output("q", fp(w));
          c.generatorUnits("fpDivSqrtTest", "fpDivSqrtTestBench", make<DMFloatDivSqrt>(u(w.wE), u(w.wF)));
+     }},
+    // exp(a), ln(a) or a / b by the select, or all three on split outputs.
+    {"FPDivExpLn",
+     [](CommandContext& c) {
+         c.identify(18, "FPDivExpLn", kPolynomial);
+         const Widths w = readWidths(c);
+         const int faithfulDivision = c.integer();
+         const int split = c.integer();
+         c.input("a", fp(w));
+         c.input("b", fp(w));
+         c.input("s", Unsigned(2));
+         for (const char* name :
+              split != 0 ? std::vector<const char*>{"q0", "q1", "q2"} : std::vector<const char*>{"q"})
+             c.output(name, fp(w));
+         c.generatorUnits("fpDivExpLnTest", "fpDivExpLnTestBench",
+                          make<DMFloatDivExpLn>(u(w.wE), u(w.wF), faithfulDivision, split));
+     }},
+    {"FPFoldedALUNR",
+     [](CommandContext& c) {
+         c.identify(57, "FPFoldedALUNR", "NewtonRaphson");
+         const Widths w = readWidths(c);
+         c.input("x", fp(w));
+         c.input("y", fp(w));
+         c.input("op", Unsigned(3));
+         c.input("n", Unsigned(1));
+         c.output("r", fp(w));
+         c.units("fpFoldedALUTest", "fpFoldedALUTestBench",
+                 [](CModel* model, const std::string& name) { return new CFPFoldedALUNR(model, name); });
      }},
 };
 

@@ -1,9 +1,12 @@
 // Commands of the adder trees and dot products with a variable number of
-// inputs, summed in the internal FPC format.
+// inputs, summed in the internal FPC format or, for the IEEE dot product,
+// by a chain of fused multiply-adds.
 #include <opmath/fparith/hw_fpc_adder_tree.h>
 #include <opmath/fparith/hw_fpc_dot_product.h>
 #include <opmath/fparith/hw_fpc_ieee_adder_tree.h>
 #include <opmath/fparith/hw_fpc_ieee_dot_product.h>
+
+#include <unitcore/units.h>
 
 #include "commands_support.h"
 
@@ -49,6 +52,18 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          sum<DMFloatFPCDotProduct>(c, 77, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench",
                                    kNormInterval);
+     }},
+    // The unit library's chain of fused multiply-adds, rounded to nearest
+    // whatever the rounding type.
+    {"FPDotProductIEEE",
+     [](CommandContext& c) {
+         c.identify(77, "FPDotProductIEEE");
+         const Widths w = readWidths(c);
+         const int n = c.integer();
+         vectorInputs(c, w, 2 * n, true);
+         c.units("fpScalarProduct", "fpScalarProductTest", [=](CModel* model, const std::string& name) {
+             return new CFloatScalarProduct(model, name, n, false, w.wE, w.wF);
+         });
      }},
 };
 

@@ -38,6 +38,12 @@ inline void unaryCore(CommandContext& c, Widths w, const char* output, const cha
     c.generatorUnits(unitName, testbenchUnitName, generator);
 }
 
+// The generator of the unit under test, of class G.
+template <class G>
+const G& generatorUnderTest(const CommandContext& c) {
+    return dynamic_cast<const G&>(*dynamic_cast<CMathFunc&>(*c.unitUnderTest()).getDecompose());
+}
+
 inline unsigned u(int value) { return static_cast<unsigned>(value); }
 
 }  // namespace arithgen

@@ -101,12 +101,16 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          multiInput<DMFloatArcTan2>(c, 50, "FPArctan2", kPolynomial, {"a", "b"}, "fpArctan2Test", "fpArctan2TestBench");
      }},
+    // The hypotenuses and the range reduction settle the adders' rounding
+    // choice on faithful for the rest of the line.
     {"FPHypot",
      [](CommandContext& c) {
+         c.setFaithfulChoice(true);
          multiInput<DMFloatHypot>(c, 56, "FPHypot", "operator assembly", {"a", "b"}, "fpHypotTest", "fpHypotTestBench");
      }},
     {"FPHypot3d",
      [](CommandContext& c) {
+         c.setFaithfulChoice(true);
          multiInput<DMFloatHypot3d>(c, 56, "FPHypot", "operator assembly", {"a", "b", "c"}, "fpHypot3dTest",
                                     "fpHypot3dTestBench");
      }},
@@ -123,6 +127,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPRangeReduction",
      [](CommandContext& c) {
          c.identify(56, "FPRangeReduction", "mult and shift");
+         c.setFaithfulChoice(true);
          const Widths w = readWidths(c);
          c.input("a", fp(w));
          c.output("q", fp({w.wE, w.wF + 7}));

@@ -57,7 +57,16 @@ void typePort(CFuncUnit::Port& port, const Type* type) {
 }  // namespace
 
 void CommandContext::generatorUnits(const std::string& unitName, const std::string& testbenchUnitName,
-                                    const GeneratorFactory& make) {
+                                    const GeneratorFactory& make, const PortTyping& type) {
+    // The unit owns its generator.
+    units(
+        unitName, testbenchUnitName,
+        [&](CModel* model, const std::string& name) { return new CMathFunc(model, name, make().release(), true); },
+        type);
+}
+
+void CommandContext::units(const std::string& unitName, const std::string& testbenchUnitName, const UnitFactory& make,
+                           const PortTyping& type) {
     CommandObjects& o = mSession.objects;
     const DriverSettings& s = mSession.settings;
     const auto entity = [&](const std::string& name) {
@@ -65,13 +74,15 @@ void CommandContext::generatorUnits(const std::string& unitName, const std::stri
         e->m_modelKind = 2;
         return e;
     };
-    // A unit registers with its model, which owns it; the unit owns its
-    // generator.
-    const auto unit = [&](CModel* model, const std::string& name) {
-        auto* u = new CMathFunc(model, name, make().release(), true);
-        for (size_t k = 0; k < o.inputs.size(); ++k) typePort(u->getInPort(static_cast<int>(k)), o.inputs[k].getType());
+    const PortTyping fromLists = [&](CFuncUnit& u) {
+        for (size_t k = 0; k < o.inputs.size(); ++k) typePort(u.getInPort(static_cast<int>(k)), o.inputs[k].getType());
         for (size_t k = 0; k < o.outputs.size(); ++k)
-            typePort(u->getOutPort(static_cast<int>(k)), o.outputs[k].getType());
+            typePort(u.getOutPort(static_cast<int>(k)), o.outputs[k].getType());
+    };
+    // A unit registers with its model, which owns it.
+    const auto unit = [&](CModel* model, const std::string& name) {
+        CFuncUnitCleanInterface* u = make(model, name);
+        (type ? type : fromLists)(*u);
         return u;
     };
     o.model = entity(s.modelName);
@@ -80,11 +91,18 @@ void CommandContext::generatorUnits(const std::string& unitName, const std::stri
     o.testbenchUnit = unit(o.testbench.get(), testbenchUnitName);
 }
 
+void CommandContext::completeOutputs() {
+    CommandObjects& o = mSession.objects;
+    o.model->setOutputs(o.outputs);
+    o.testbench->setOutputs(o.outputs);
+}
+
 const CommandEntry* findCommand(const std::string& word) {
     using Table = const std::vector<CommandEntry>& (*)();
-    static const Table kTables[] = {rootCommands, trigCommands,   roundingCommands,
-                                    fpcCommands,  hornerCommands, comparisonCommands,
-                                    sumCommands,  fusedCommands,  fixedDividerCommands};
+    static const Table kTables[] = {rootCommands,          trigCommands,       roundingCommands,   fpcCommands,
+                                    hornerCommands,        comparisonCommands, sumCommands,        fusedCommands,
+                                    fixedDividerCommands,  adderCommands,      multiplierCommands, explogCommands,
+                                    fixedFunctionCommands, conversionCommands};
     for (Table table : kTables)
         for (const CommandEntry& entry : table())
             if (word == entry.word) return &entry;

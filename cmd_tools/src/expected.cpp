@@ -163,6 +163,17 @@ NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, 
     return result;
 }
 
+Accumulator::Accumulator() : mValue(24) {
+    mpfr_set_zero(mValue.mpfr(), 1);
+    mValue.dontCare = 1;
+}
+
+void Accumulator::take(const NumValue& result, const PortSpec& output, bool subnormals) {
+    if (result.dontCare == 1) return;
+    mValue = roundToFloatingPoint(result, *floatingFormat(output.getType()), subnormals);
+    mValue.dontCare = 0;
+}
+
 void roundOutputsToFloatingPoint(const PortSpecList& outputs, Results& results, const TestingOptions& options) {
     for (size_t i = 0; i < outputs.size(); ++i) {
         const FloatingPoint* fp = floatingFormat(outputs[i].getType());

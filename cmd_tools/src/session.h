@@ -81,6 +81,10 @@ struct Session {
 // A generator of the units of a command: called once for the unit under
 // test and once for the test-bench unit.
 using GeneratorFactory = std::function<std::unique_ptr<DecomposeMathFunc>()>;
+// A unit made in `model` under `name`, which the model owns.
+using UnitFactory = std::function<CFuncUnitCleanInterface*(CModel* model, const std::string& name)>;
+// Types the ports of one unit.
+using PortTyping = std::function<void(CFuncUnit& unit)>;
 
 // What a command block sees: its parameters, the settings it reads, and the
 // steps every block takes.
@@ -91,10 +95,15 @@ public:
 
     const std::string& word() const { return mWord; }
     int integer() { return mArgs.integer(mWord); }
+    double real() { return mArgs.real(mWord); }
     const char* text() { return mArgs.word(mWord); }
     const TestingOptions& testing() const { return mSession.testing; }
     const CModelOptions& modelOptions() const { return mSession.modelOptions; }
     bool faithfulChoice() const { return mSession.settings.faithfulChoice; }
+    void setFaithfulChoice(bool on) { mSession.settings.faithfulChoice = on; }
+    // Correct rounding for the model and the driver's choice, whatever the
+    // options before said; the test bench's setting stays.
+    void requireCorrectRounding() { mSession.settings.faithfulChoice = mSession.modelOptions.faithful = false; }
 
     // commandKind, componentName and, unless null, methodName.
     void identify(int kind, const std::string& component, const char* method = nullptr);
@@ -103,11 +112,21 @@ public:
     mpfr_srcptr keep(std::unique_ptr<simulation::MPFR> number);
     void input(const std::string& name, const Type* type);
     void output(const std::string& name, const Type* type);
+    const PortSpecList& inputs() const { return mSession.objects.inputs; }
+    const PortSpecList& outputs() const { return mSession.objects.outputs; }
     // Both entities over the port lists, and in each a CMathFunc around a
     // generator of its own, its ports typed as the port lists say: input
     // port k and output port k of the unit take the format of list entry k.
-    void generatorUnits(const std::string& unitName, const std::string& testbenchUnitName,
-                        const GeneratorFactory& make);
+    void generatorUnits(const std::string& unitName, const std::string& testbenchUnitName, const GeneratorFactory& make,
+                        const PortTyping& type = nullptr);
+    // Both entities over the port lists, and in each a unit from `make`,
+    // its ports typed by `type` (null: from the port lists as above).
+    void units(const std::string& unitName, const std::string& testbenchUnitName, const UnitFactory& make,
+               const PortTyping& type = nullptr);
+    CFuncUnit* unitUnderTest() const { return mSession.objects.unitUnderTest; }
+    // The output list as it is now becomes the entities' outputs (for a
+    // unit that gives its result format once built).
+    void completeOutputs();
 
 private:
     Session& mSession;
@@ -122,15 +141,20 @@ struct CommandEntry {
 };
 
 // The command tables, one per family of operators.
-const std::vector<CommandEntry>& rootCommands();          // roots, reciprocals, division, fused division
-const std::vector<CommandEntry>& trigCommands();          // trigonometry and its inverses
-const std::vector<CommandEntry>& roundingCommands();      // rounding to integral values, fractional part
-const std::vector<CommandEntry>& fpcCommands();           // the internal FPC format: casts and ALU
-const std::vector<CommandEntry>& hornerCommands();        // fused Horner polynomials
-const std::vector<CommandEntry>& comparisonCommands();    // remainder, difference, min/max, compare
-const std::vector<CommandEntry>& sumCommands();           // adder trees and dot products
-const std::vector<CommandEntry>& fusedCommands();         // fused add-subtract and multi-function units
-const std::vector<CommandEntry>& fixedDividerCommands();  // fixed-point dividers
+const std::vector<CommandEntry>& rootCommands();           // roots, reciprocals, division, fused division
+const std::vector<CommandEntry>& trigCommands();           // trigonometry and its inverses
+const std::vector<CommandEntry>& roundingCommands();       // rounding to integral values, fractional part
+const std::vector<CommandEntry>& fpcCommands();            // the internal FPC format: casts and ALU
+const std::vector<CommandEntry>& hornerCommands();         // fused Horner polynomials
+const std::vector<CommandEntry>& comparisonCommands();     // remainder, difference, min/max, compare
+const std::vector<CommandEntry>& sumCommands();            // adder trees and dot products
+const std::vector<CommandEntry>& fusedCommands();          // fused add-subtract and multi-function units
+const std::vector<CommandEntry>& fixedDividerCommands();   // fixed-point dividers
+const std::vector<CommandEntry>& adderCommands();          // adders, multiply-adders and accumulators
+const std::vector<CommandEntry>& multiplierCommands();     // multipliers by a value or a constant, the shifter
+const std::vector<CommandEntry>& explogCommands();         // exponentials, logarithms and powers
+const std::vector<CommandEntry>& fixedFunctionCommands();  // fixed-point functions and CORDIC cores
+const std::vector<CommandEntry>& conversionCommands();     // number-format conversions
 
 // The row of `word` in the tables, or null.
 const CommandEntry* findCommand(const std::string& word);

@@ -57,11 +57,11 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
     const TestingOptions& t = run.options;
     if (t.exhaustiveTests) std::printf("Exhaustive tests are not supported for FloatMultAcc \n");
     const bool header = !t.noChanValid;
+    // The result leaves a cycle after its operands, or in their own cycle
+    // when the unit has no register at all.
     DelayLine inputLine(static_cast<int>(run.inputs.size()), run.latency - 1, header, t.enable);
-    DelayLine resultLine(3, 1, header, t.enable);
-    NumValue accumulator(24);
-    mpfr_set_zero(accumulator.mpfr(), 1);
-    accumulator.dontCare = 1;
+    DelayLine resultLine(3, run.latency >= 1 ? 1 : 0, header, t.enable);
+    Accumulator accumulator;
     const RoundingVectors rounding = buildRoundingVectors(run.outputs, t);
     for (std::int64_t cycle = 0;; ++cycle) {
         const bool generating = t.randomTests && cycle < t.testCount;
@@ -76,7 +76,7 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
         const StimulusLine delayed = inputLine.step(now);
 
         std::vector<NumValue> in = delayed.values;
-        in.push_back(accumulator);
+        in.push_back(accumulator.value());
         Results computed;
         // The unit marks what it computes from an accumulator of no value.
         evaluateUnit(run.unit, in, rounding, computed);
@@ -86,10 +86,7 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
         result.enable = now.enable;
         result.values = {computed.lower[0], computed.upper[0], computed.chosen[0]};
         const StimulusLine leaving = resultLine.step(result);
-        if (computed.chosen[0].dontCare != 1) {
-            accumulator = computed.chosen[0];
-            accumulator.dontCare = 0;
-        }
+        accumulator.take(computed.chosen[0], run.outputs[0], t.subnormals);
 
         Results shown;
         shown.lower = {leaving.values[0]};

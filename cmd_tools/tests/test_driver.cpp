@@ -89,6 +89,130 @@ TEST(Driver, MachineReadableReports) {
     }
 }
 
+// The name, method and port lines of a report.
+std::string namesAndPorts(const std::string& report) {
+    static const std::regex kLine("@(name|method|inPort|outPort)[^@]*@\n");
+    std::string kept;
+    for (std::sregex_iterator it(report.begin(), report.end(), kLine), end; it != end; ++it) kept += it->str();
+    return kept;
+}
+
+// Each command word's component name, method text and port formats
+// ("fxp width fraction signed").
+TEST(Driver, CommandNamesMethodsAndPorts) {
+    const std::pair<const char*, std::string> cases[] = {
+        // The fixed-point roots and reciprocals report the method their
+        // generator chose for the input width.
+        {"FXPSqrt 28 14 20",
+         "@name FXPSqrt@\n@method multipartite tables + newton-rapshon@\n@inPort 0 fxp 28 14 0@\n"
+         "@outPort 0 fxp 28 20 0@\n"},
+        {"FXPSqrtExpert 28 14 20 0 1",
+         "@name FXPSqrt@\n@method taylor@\n@inPort 0 fxp 28 14 0@\n@outPort 0 fxp 28 20 0@\n"},
+        {"FXPSqrtExpert 28 14 20 0 2", "@name FXPSqrt@\n@method @\n@inPort 0 fxp 28 14 0@\n@outPort 0 fxp 28 20 0@\n"},
+        {"FXPSqrt 10 5 8", "@name FXPSqrt@\n@method tables@\n@inPort 0 fxp 10 5 0@\n@outPort 0 fxp 10 8 0@\n"},
+        {"FXPReciprocal 16 15 1 14",
+         "@name FXPReciprocal@\n@method multipartite tables@\n@inPort 0 fxp 16 15 1@\n@outPort 0 fxp 16 14 1@\n"},
+        {"FXPSinPi 16 15 -1 14 7",
+         "@name FXPSinPi@\n@method trigonometric identity + tables + taylor@\n@inPort 0 fxp 16 15 0@\n"
+         "@outPort 0 fxp 16 14 1@\n"},
+        // The CORDIC cores' formats follow from the input's; no method.
+        {"FXPAtan2 16 14 0 12",
+         "@name FXPAtan2@\n@method @\n@inPort 0 fxp 16 14 0@\n@inPort 1 fxp 16 14 0@\n"
+         "@outPort 0 fxp 14 12 1@\n"},
+        {"FXPAtan2Expert 16 14 1 12 0 0",
+         "@name FXPAtan2Expert@\n@method @\n@inPort 0 fxp 16 14 1@\n"
+         "@inPort 1 fxp 16 14 1@\n@outPort 0 fxp 15 12 1@\n"},
+        {"FXPVecTranslate 16 14 1 12 0",
+         "@name FXPVecTranslate@\n@method @\n@inPort 0 fxp 16 14 1@\n"
+         "@inPort 1 fxp 16 14 1@\n@outPort 0 fxp 15 12 1@\n@outPort 1 fxp 15 12 0@\n"},
+        {"FXPVecRotate 16 14 1 12 0",
+         "@name FXPVecRotate@\n@method @\n@inPort 0 fxp 16 14 1@\n@inPort 1 fxp 16 14 1@\n"
+         "@inPort 2 fxp 17 14 1@\n@outPort 0 fxp 15 12 1@\n@outPort 1 fxp 15 12 1@\n"},
+        // Conversions: a sign value of 0 or below is unsigned.
+        {"FPToFXP 8 23 16 8 -1", "@name FPToFXP@\n@method default@\n@inPort 0 fpieee 8 23@\n@outPort 0 fxp 16 8 0@\n"},
+        {"FPToFXPFused 8 23 16 8 1",
+         "@name FPToFXP@\n@method default@\n@inPort 0 fpieee 8 23@\n@inPort 1 fxp 1 0 0@\n"
+         "@outPort 0 fxp 16 8 1@\n"},
+        {"FPToBool 8 23", "@name FPToBool@\n@method default@\n@inPort 0 fpieee 8 23@\n@outPort 0 fxp 1 0 0@\n"},
+        // Multipliers and the shifter: the shift amount has the bits of wIn;
+        // both signed operands give up their top product bit.
+        {"RightShiftNoSticky 16 3 1",
+         "@name RightShiftNoSticky@\n@method na@\n@inPort 0 fxp 16 0 1@\n"
+         "@inPort 1 fxp 5 0 0@\n@outPort 0 fxp 16 0 1@\n"},
+        {"FXPTruncMultSigned 16 16 16",
+         "@name FXPTruncMult@\n@method default@\n@inPort 0 fxp 16 15 1@\n"
+         "@inPort 1 fxp 16 15 1@\n@outPort 0 fxp 16 15 1@\n"},
+        {"FXPTruncMultExpert 16 15 1 16 15 1 32",
+         "@name FXPTruncMult@\n@method default@\n@inPort 0 fxp 16 15 1@\n"
+         "@inPort 1 fxp 16 15 1@\n@outPort 0 fxp 32 30 1@\n"},
+        {"FPConstMult 8 23 0.1", "@name FPConstMult@\n@method KCM@\n@inPort 0 fpieee 8 23@\n@outPort 0 fpieee 8 23@\n"},
+        {"FPMulExpert 5 10 8 23 11 52 1",
+         "@name FPMul@\n@method default@\n@inPort 0 fpieee 5 10@\n"
+         "@inPort 1 fpieee 8 23@\n@outPort 0 fpieee 11 52@\n"},
+        // Adders: the method follows the architecture.
+        {"FPAddExpert 8 23 0 2 5",
+         "@name FPAdd@\n@method dual path@\n@inPort 0 fpieee 8 23@\n@inPort 1 fpieee 8 23@\n"
+         "@outPort 0 fpieee 8 23@\n"},
+        {"FPAddSub 8 23",
+         "@name FPAddSub@\n@method single path@\n@inPort 0 fpieee 8 23@\n@inPort 1 fpieee 8 23@\n"
+         "@inPort 2 fxp 1 0 0@\n@outPort 0 fpieee 8 23@\n"},
+        {"FPMultSub 8 23",
+         "@name FPMultSub@\n@method multsub@\n@inPort 0 fpieee 8 23@\n@inPort 1 fpieee 8 23@\n"
+         "@inPort 2 fpieee 8 23@\n@outPort 0 fpieee 8 23@\n"},
+        {"FPAccHard 8 23",
+         "@name FPAccHard@\n@method hard DSP@\n@inPort 0 fxp 1 0 0@\n@inPort 1 fpieee 8 23@\n"
+         "@outPort 0 fpieee 8 23@\n"},
+        {"FPAcc 8 23 -20 30 20",
+         "@name FPAcc@\n@method default@\n@inPort 0 fpieee 8 23@\n@inPort 1 fxp 1 0 0@\n"
+         "@outPort 0 fpieee 8 23@\n@outPort 1 fxp 1 0 0@\n@outPort 2 fxp 1 0 0@\n"
+         "@outPort 3 fxp 1 0 0@\n"},
+        {"FPAbs 8 23", "@name FPAbs@\n@method default@\n@inPort 0 fpieee 8 23@\n@outPort 0 fpieee 8 23@\n"},
+        {"FPDotProductIEEE 5 10 2",
+         "@name FPDotProductIEEE@\n@method default@\n@inPort 0 fpieee 5 10@\n"
+         "@inPort 1 fpieee 5 10@\n@inPort 2 fpieee 5 10@\n@inPort 3 fpieee 5 10@\n"
+         "@outPort 0 fpieee 5 10@\n"},
+        // Fused division: split outputs when Sp is not 0.
+        {"FPDivExpLn 8 23 1 3",
+         "@name FPDivExpLn@\n@method polynomial approximation@\n@inPort 0 fpieee 8 23@\n"
+         "@inPort 1 fpieee 8 23@\n@inPort 2 fxp 2 0 0@\n@outPort 0 fpieee 8 23@\n"
+         "@outPort 1 fpieee 8 23@\n@outPort 2 fpieee 8 23@\n"},
+        {"FPFoldedALUNR 8 23",
+         "@name FPFoldedALUNR@\n@method NewtonRaphson@\n@inPort 0 fpieee 8 23@\n"
+         "@inPort 1 fpieee 8 23@\n@inPort 2 fxp 3 0 0@\n@inPort 3 fxp 1 0 0@\n"
+         "@outPort 0 fpieee 8 23@\n"},
+        {"FPLdExp 8 23 10",
+         "@name FPLdExp@\n@method polynomial approximation@\n@inPort 0 fpieee 8 23@\n"
+         "@inPort 1 fxp 10 0 1@\n@outPort 0 fpieee 8 23@\n"},
+        {"FXPFusedMultiFunction 16",
+         "@name FXPFusedMultiFunction@\n@method default@\n@inPort 0 fxp 16 0 1@\n"
+         "@inPort 1 fxp 16 0 1@\n@inPort 2 fxp 16 0 1@\n@inPort 3 fxp 2 0 0@\n"
+         "@inPort 4 fxp 5 0 0@\n@outPort 0 fxp 16 0 1@\n@outPort 1 fxp 1 0 0@\n"},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + arguments);
+        EXPECT_EQ(0, run.status) << arguments << "\n" << run.output;
+        EXPECT_EQ(expected, namesAndPorts(agtest::report(run.output))) << arguments;
+    }
+}
+
+// The format conversion between IEEE widths and the fixed-point
+// accumulator write no stimulus files and count no test cases.
+TEST(Driver, CommandsWithoutStimulusFiles) {
+    for (const char* command : {"FPToFP 8 23 11 52", "FPAcc 8 23 -20 30 20"}) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-name core -testbench 10 -randomTests ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\n Finished generating testbench having 0 test cases \n"))
+            << command << "\n"
+            << run.output;
+        EXPECT_TRUE(std::ifstream(dir.file("core/core.vhd")).good()) << command;
+        EXPECT_FALSE(std::ifstream(dir.file("core/core_xIn.stm")).good()) << command;
+    }
+}
+
 TEST(Driver, RunMessages) {
     testsupport::TempDir dir;
     const testsupport::CommandResult run =

@@ -9,15 +9,17 @@
 
 namespace {
 
-const char* const kOptions = "-name core -testbench 300 -randomTests -specialCaseTests -handTesting -vsimToFile";
+const char* const kAllTests = "-randomTests -specialCaseTests -handTesting";
 
 struct Outcome {
     testsupport::CommandResult ghdl;
     std::string report;
 };
 
-Outcome run(const std::string& dir, const std::string& command, const std::string& extra = "") {
-    const testsupport::CommandResult made = agtest::arithgen(dir, std::string(kOptions) + " " + extra + " " + command);
+Outcome run(const std::string& dir, const std::string& command, const std::string& extra = "",
+            const std::string& tests = kAllTests) {
+    const testsupport::CommandResult made =
+        agtest::arithgen(dir, "-name core -testbench 300 " + tests + " -vsimToFile " + extra + " " + command);
     EXPECT_EQ(0, made.status) << made.output;
     Outcome o{agtest::ghdl(dir, "core"), ""};
     const testsupport::CommandResult evaluated =
@@ -95,6 +97,48 @@ TEST(EndToEnd, PipelinedPathsThroughGhdl) {
         EXPECT_EQ(0, o.ghdl.status) << c.options << "\n" << o.ghdl.output;
         EXPECT_TRUE(clean(o.report, c.outputs)) << c.options << "\n" << o.report;
     }
+}
+
+// Cores of the unit library's own units, a signed shifter, an accumulator
+// and a folded unit among them, and a fixed-point function; fixed-point
+// inputs take random and hand-picked vectors only (every pattern is a
+// special value).
+TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
+    const char* const fixedTests = "-randomTests -handTesting";
+    const struct {
+        const char* command;
+        const char* tests;
+        int outputs;
+    } cases[] = {
+        {"FPAddSub 5 10", kAllTests, 1},
+        {"FPMul 5 10", kAllTests, 1},
+        {"RightShiftNoSticky 12 11 1", fixedTests, 1},
+        {"FXPConstMultSigned 8 -0.7 8", fixedTests, 1},
+        {"FXPSinCosCordic 16 13 1 14", fixedTests, 2},
+        // A result fed back into the next operation, and the folded unit's
+        // operations of many cycles each.
+        {"FPMultAcc 5 10", "-randomTests", 1},
+        {"FPFoldedALUNR 5 10", "", 1},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const Outcome o = run(dir.path(), c.command, "", c.tests);
+        EXPECT_EQ(0, o.ghdl.status) << c.command << "\n" << o.ghdl.output;
+        EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << c.command << "\n" << o.ghdl.output;
+        EXPECT_TRUE(clean(o.report, c.outputs)) << c.command << "\n" << o.report;
+    }
+}
+
+// Unit names that are no VHDL identifiers (the casts' test-bench units begin
+// with a blank) leave the generated VHDL one GHDL elaborates and runs to
+// the end (the cast's values themselves are another matter).
+TEST(EndToEnd, UnitNamesThatAreNoIdentifiers) {
+    testsupport::TempDir dir;
+    const testsupport::CommandResult made =
+        agtest::arithgen(dir.path(), "-name core -testbench 20 -randomTests -vsimToFile FPToFPCIEEE 5 10");
+    ASSERT_EQ(0, made.status) << made.output;
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    EXPECT_NE(std::string::npos, simulated.output.find("core_tb: 20 cycles, ")) << simulated.output;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every command word the program knows, end to end at half and at single
-// precision: the core and its test bench generated with random, special and
-// hand-picked vectors, the test bench run by GHDL, and the accuracy
-// evaluation of GHDL's responses clean within the command's budget.
+// precision (the newer floating-point families at double as well): the core
+// and its test bench generated with random, special and hand-picked vectors,
+// the test bench run by GHDL, and the accuracy evaluation of GHDL's
+// responses clean within the command's budget.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-enum Formats { kBoth, kHalf, kSingle };
+enum Formats { kBoth, kHalf, kSingle, kThree };
 
 struct Command {
     const char* words;       // with %E and %F for the format, %e for wE + 2
@@ -34,6 +35,8 @@ const char* const kSum = "-correctRounding -positiveStimuli";
 // while their ports, typed FloatingPoint(wE + 2, wF), read it with the
 // wider format's bias: the reference values and the images cannot agree.
 const char* const kFpcBias = "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF)";
+// Fixed-point inputs: every pattern is a special value, too many to test.
+const char* const kFxp = "-randomTests -handTesting";
 
 const Command kCommands[] = {
     {"FPSqrt %E %F", "", kAll, "", 1, kBoth, nullptr},
@@ -108,6 +111,97 @@ const Command kCommands[] = {
     {"FPToFPCIEEE %E %F", "", kAll, "", 2, kBoth, kFpcBias},
     {"FPCIEEEToFP %e %F", "", kAll, "", 1, kBoth, kFpcBias},
     {"FPCIEEEALU %e %F", "", kAll, "", 2, kBoth, kFpcBias},
+    {"FPAdd %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPSub %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPAdd %E %F", "-correctRounding", kAll, "", 1, kBoth, nullptr},
+    {"FPAddExpert %E %F 1 0 0", "", kAll, "", 1, kBoth, nullptr},
+    {"FPAddExpert %E %F 0 1 0", "", kAll, "", 1, kThree, nullptr},
+    {"FPSubExpert %E %F 0 1 0", "", kAll, "", 1, kBoth, nullptr},
+    {"FPSubExpert %E %F 1 0 0", "", kAll, "", 1, kThree, nullptr},
+    {"FPAddSub %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPAddSubExpert %E %F 1 0 0", "", kAll, "", 1, kThree, nullptr},
+    {"FPAddSubExpert %E %F 0 1 0", "", kAll, "", 1, kBoth, nullptr},
+    {"FPMultAdd %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPMultSub %E %F", "", kAll, "", 1, kThree, nullptr},
+    // The multiply-accumulators take random vectors only; the folded unit
+    // its own sequence of operations.
+    {"FPMultAcc %E %F", "", "-randomTests", "", 1, kThree, nullptr},
+    {"FPAccHard %E %F", "", "-randomTests", "", 1, kThree, nullptr},
+    {"FPFoldedALUNR %E %F", "", "", "", 1, kThree, nullptr},
+    {"FPMul %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPMul %E %F", "-correctRounding", kAll, "", 1, kBoth, nullptr},
+    {"FPMulExpert %E %F %E %F %E %F 1", "", kAll, "", 1, kThree, nullptr},
+    {"FPMulExpert %E %F %E %F %E %F 0", "", kAll, "", 1, kBoth, nullptr},
+    {"FPConstMult %E %F 3.14159", "", kAll, "", 1, kThree, nullptr},
+    {"FPAbs %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPDotProductIEEE %E %F 2", "", kAll, "", 1, kBoth, nullptr},
+    {"FPDotProductIEEE %E %F 2", kSum, "-randomTests", "", 1, kThree, nullptr},
+    {"FPCbrt %E %F", "", kAll, "", 1, kThree, nullptr},
+    // The budgets of the exponentials and logarithms are those their
+    // operators are built to.
+    {"FPDivExpLn %E %F 1 0", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kBoth,
+     "the split quotient q2 flushes or saturates some results near the ends of the range"},
+    {"FPLn %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPLog10 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
+    {"FPLog2 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
+    {"FPLn1px %E %F", "-error 2", kAll, "", 1, kThree, nullptr},
+    {"FPExp2 %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPExp10 %E %F", "-errors 1 3.5", kAll, "", 1, kThree, nullptr},
+    {"FPExp %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPExpM1 %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
+    {"FPPowr %E %F", "-error 3", kAll, "", 1, kThree, nullptr},
+    {"FPPow %E %F", "-error 3", kAll, "", 1, kThree, nullptr},
+    {"FPLdExp %E %F 8", "", kAll, "", 1, kBoth, nullptr},
+    {"FPLdExp %E %F 12", "", kAll, "", 1, kThree, nullptr},
+    {"FPToFXP %E %F 32 16 1", "", kAll, "", 1, kThree, nullptr},
+    {"FPToFXP %E %F 16 8 0", "", kAll, "", 1, kBoth, nullptr},
+    {"FPToFXPExpert %E %F 32 16 1 0", "", kAll, "", 1, kThree, nullptr},
+    {"FPToFXPFused %E %F 32 16 1", "", kAll, "", 1, kThree, nullptr},
+    {"FPToBool %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FXPToFP 16 8 1 %E %F", "", kFxp, "", 1, kBoth, nullptr},
+    {"FXPToFP 32 16 1 %E %F", "", kFxp, "", 1, kThree, nullptr},
+    {"FXPFusedMultiFunction 16", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPFusedMultiFunction 32", "", kFxp, "", 2, kSingle, nullptr},
+    {"RightShiftNoSticky 16 15 1", "", kFxp, "", 1, kHalf, nullptr},
+    {"RightShiftNoSticky 32 31 0", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPTruncMult 16 16 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPTruncMultSigned 16 16 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPTruncMultExpert 16 15 1 16 15 1 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPTruncMult 24 24 24", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPConstMult 16 3.14159 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPConstMultSigned 16 -0.7 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPConstMultExpert 16 8 1 2.5 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPConstMultExpert2 16 8 1 2.5 16 0 -1", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPConstMult 24 0.3 24", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPSin 16 16", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPSin 24 24", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPSinCosPi 16 14 1 16 10", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPSinPi 16 15 1 16 6", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPCosPi 16 16 0 14 7", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPSinPi 16 15 1 14 7", "", kFxp, "", 1, kHalf,
+     "with fewer output than input fraction bits some sines miss by 1.13 ulp"},
+    {"FXPSqrt 16 8 8", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPSqrt 28 14 20", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPSqrtExpert 28 14 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPInvSqrt 16 8 8", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPInvSqrt 28 14 20", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPInvSqrtExpert 28 14 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
+    {"FXPReciprocal 16 8 0 8", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPReciprocalExpert 28 14 0 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
+    // A negative reciprocal is rounded in one's complement: half an ulp more.
+    {"FXPReciprocal 16 15 1 14", "-errors 1 1.5", kFxp, "", 1, kHalf, nullptr},
+    {"FXPAtan2 16 14 0 12", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPAtan2 16 14 1 12", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPAtan2Expert 16 14 1 12 1 4", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPVecTranslate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf,
+     "the generator drives a length of fOut + 3 bits, the port has fOut + 2 with the gain compensated"},
+    // The core reads the angle with w - 2 sIn - 1 fraction bits.
+    {"FXPSinCosCordic 16 13 1 14", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPVecRotate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
+    // The compensation multiplies by a rounded constant: half an ulp more.
+    {"FXPVecRotate 16 14 1 12 1", "-errors 1 1.5", kFxp, "", 2, kHalf, nullptr},
 };
 
 struct Format {
@@ -128,7 +222,8 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
     const Command& c = std::get<0>(GetParam());
     const std::string words = instantiate(c.words, std::get<1>(GetParam()));
     const Format f = std::get<1>(GetParam());
-    if ((c.formats == kHalf && f.wE != 5) || (c.formats == kSingle && f.wE != 8)) GTEST_SKIP() << "other format";
+    if ((c.formats == kHalf && f.wE != 5) || (c.formats == kSingle && f.wE != 8) || (c.formats != kThree && f.wE == 11))
+        GTEST_SKIP() << "other format";
     if (c.knownFault) GTEST_SKIP() << words << ": " << c.knownFault;
     testsupport::TempDir dir;
     const std::string options = std::string("-name core ") + c.options;
@@ -151,7 +246,7 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand,
                          ::testing::Combine(::testing::ValuesIn(kCommands),
-                                            ::testing::Values(Format{5, 10}, Format{8, 23})),
+                                            ::testing::Values(Format{5, 10}, Format{8, 23}, Format{11, 52})),
                          [](const auto& testInfo) {
                              std::string name =
                                  instantiate(std::get<0>(testInfo.param).words, std::get<1>(testInfo.param)) + "_" +

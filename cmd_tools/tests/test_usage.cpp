@@ -328,4 +328,26 @@ TEST(Usage, ListedButUnknownWordsAreRefused) {
     }
 }
 
+// Where the usage text and the parser differ, the parser holds: words the
+// usage does not list are commands, and the shifter reads the signed flag
+// the usage leaves out.
+TEST(Usage, ParserWordsTheUsageDoesNotList) {
+    testsupport::TempDir dir;
+    for (const char* words : {"FPSub 8 23", "FPMultSub 8 23", "FPPow 8 23", "FXPAtan2Expert 16 14 1 12 1 4",
+                              "FXPVecTranslate 16 14 1 12 0", "FXPSinCosCordic 16 13 1 14", "FXPVecRotate 16 14 1 12 0",
+                              "FXPConstMultExpert2 16 8 1 2.5 16 0 -1", "FPToFPCIEEE 8 23"}) {
+        const testsupport::CommandResult run = agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + words);
+        EXPECT_EQ(0, run.status) << words << "\n" << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(" Supported components: ")) << words;
+    }
+    const testsupport::CommandResult signedShift =
+        agtest::arithgen(dir.path(), "-printMachineReadable -noFileGenerate RightShiftNoSticky 16 15 1");
+    EXPECT_EQ(0, signedShift.status) << signedShift.output;
+    EXPECT_NE(std::string::npos, signedShift.output.find("@inPort 0 fxp 16 0 1@")) << signedShift.output;
+    const testsupport::CommandResult twoWords = agtest::arithgen(dir.path(), "RightShiftNoSticky 16 15");
+    EXPECT_EQ(255, twoWords.status);
+    EXPECT_NE(std::string::npos, twoWords.output.find("    Missing parameter of 'RightShiftNoSticky'\n"))
+        << twoWords.output;
+}
+
 }  // namespace

@@ -67,6 +67,18 @@ void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, c
 NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals,
                               mpfr_rnd_t mode = MPFR_RNDN);
 void roundOutputsToFloatingPoint(const PortSpecList& outputs, Results& results, const TestingOptions& options);
+// The multiply-accumulator's running value, which its function takes after
+// the port inputs: +0 of no value at first, then each result of a value as
+// the floating-point `output` holds it (an overflow stays an infinity).
+class Accumulator {
+public:
+    Accumulator();
+    const NumValue& value() const { return mValue; }
+    void take(const NumValue& result, const PortSpec& output, bool subnormals);
+
+private:
+    NumValue mValue;
+};
 // The leading fixed-point outputs: the chosen result rounded onto the port's
 // grid, ties away from zero.
 void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results);

@@ -75,6 +75,8 @@ public:
     // Before setEntity.
     void setHasValidAndChannel(bool on);
     bool hasValidAndChannel() const { return mValidAndChannel; }
+    // Before setEntity: replaces the output list given at construction.
+    void setOutputs(const PortSpecList& outputs);
     // Once. A unit of another model, with fewer input or another number of
     // output ports than the lists, or a typed port whose width differs from
     // its list entry's, is a failed check.

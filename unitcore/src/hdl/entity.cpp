@@ -46,6 +46,11 @@ void CSynthSingleEntity::setHasValidAndChannel(bool on) {
     mValidAndChannel = on;
 }
 
+void CSynthSingleEntity::setOutputs(const PortSpecList& outputs) {
+    UNITCORE_CHECK(!mEntity, ("entity '" + get_name() + "': the outputs are set before the unit").c_str());
+    mOutputs = outputs;
+}
+
 namespace {
 
 // A net of the width of `type`, typed on the boundary port.

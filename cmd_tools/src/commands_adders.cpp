@@ -1,0 +1,121 @@
+// Commands of the floating-point adders, multiply-adders and accumulators,
+// built on the unit library's own units.
+#include <unitcore/units.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+// The adder variant of the expert forms: tieBreaksToEven, architecture and
+// degradeAccuracy as given, or the variant the rounding choice implies.
+struct AdderVariant {
+    int tieBreaksToEven;
+    int architecture;
+    int degradeAccuracy;
+};
+
+AdderVariant readVariant(CommandContext& c, bool expert) {
+    if (!expert) return {c.faithfulChoice() ? 0 : 1, 0, 0};
+    AdderVariant v{};
+    v.tieBreaksToEven = c.integer();
+    v.architecture = c.integer();
+    v.degradeAccuracy = c.integer();
+    return v;
+}
+
+// FPAdd, FPSub and their expert forms: a CFloatAdd.
+void adder(CommandContext& c, bool subtract, bool expert) {
+    c.identify(14, subtract ? "FPSub" : "FPAdd");
+    const Widths w = readWidths(c);
+    const AdderVariant v = readVariant(c, expert);
+    c.setMethod(v.architecture != 0 ? "dual path" : "single path");
+    c.input("a", fp(w));
+    c.input("b", fp(w));
+    c.output("q", fp(w));
+    const bool faithful = c.faithfulChoice();
+    c.units(subtract ? "fpSubTest" : "fpAddTest", subtract ? "fpSubTestBench" : "fpAddTestBench",
+            [=](CModel* model, const std::string& name) {
+                return new CFloatAdd(model, name, u(w.wE), u(w.wF), 2, faithful, v.tieBreaksToEven, v.architecture,
+                                     v.degradeAccuracy != 0, subtract);
+            });
+}
+
+// FPAddSub and FPAddSubExpert: a CFloatAddSub, whose select adds when 1.
+void adderSubtracter(CommandContext& c, bool expert) {
+    c.identify(19, "FPAddSub");
+    const Widths w = readWidths(c);
+    const AdderVariant v = readVariant(c, expert);
+    c.setMethod(v.architecture != 0 ? "dual path" : "single path");
+    c.input(expert ? "a" : "x", fp(w));
+    c.input(expert ? "b" : "y", fp(w));
+    c.input(expert ? "s" : "opSel", Unsigned(1));
+    c.output(expert ? "q" : "r", fp(w));
+    const bool faithful = c.faithfulChoice();
+    c.units("fpAddSubTest", "fpAddSubTestBench", [=](CModel* model, const std::string& name) {
+        return new CFloatAddSub(model, name, w.wE, w.wF, 1, faithful, v.tieBreaksToEven, v.architecture,
+                                v.degradeAccuracy);
+    });
+}
+
+// FPMultAcc and FPAccHard: a CFloatMultAcc, with or without its multiplier.
+void multiplyAccumulator(CommandContext& c, bool accumulatorOnly) {
+    c.identify(21, accumulatorOnly ? "FPAccHard" : "FPMultAcc", "hard DSP");
+    const Widths w = readWidths(c);
+    c.input("acc", Unsigned(1));
+    c.input("a", fp(w));
+    if (!accumulatorOnly) c.input("b", fp(w));
+    c.output("q", fp(w));
+    c.units(accumulatorOnly ? "fpAccTest" : "fpMultAccTest", accumulatorOnly ? "fpAccTestBench" : "fpMultAccTestBench",
+            [=](CModel* model, const std::string& name) {
+                return new CFloatMultAcc(model, name, w.wE, w.wF, accumulatorOnly);
+            });
+}
+
+// FPMultAdd and FPMultSub: a CFloatMultAdd; both name their units alike.
+void multiplyAdder(CommandContext& c, bool subtract) {
+    c.identify(21, subtract ? "FPMultSub" : "FPMultAdd", subtract ? "multsub" : "multadd");
+    const Widths w = readWidths(c);
+    for (const char* name : {"a", "b", "c"}) c.input(name, fp(w));
+    c.output("q", fp(w));
+    const bool faithful = c.testing().faithful;
+    c.units("fpMultAddTest", "fpMultAddTestBench", [=](CModel* model, const std::string& name) {
+        return new CFloatMultAdd(model, name, w.wE, w.wF, 1, faithful, subtract);
+    });
+}
+
+const std::vector<CommandEntry> kCommands = {
+    {"FPAdd", [](CommandContext& c) { adder(c, false, false); }},
+    {"FPSub", [](CommandContext& c) { adder(c, true, false); }},
+    {"FPAddExpert", [](CommandContext& c) { adder(c, false, true); }},
+    {"FPSubExpert", [](CommandContext& c) { adder(c, true, true); }},
+    {"FPAddSub", [](CommandContext& c) { adderSubtracter(c, false); }},
+    {"FPAddSubExpert", [](CommandContext& c) { adderSubtracter(c, true); }},
+    {"FPMultAcc", [](CommandContext& c) { multiplyAccumulator(c, false); }},
+    {"FPAccHard", [](CommandContext& c) { multiplyAccumulator(c, true); }},
+    {"FPMultAdd", [](CommandContext& c) { multiplyAdder(c, false); }},
+    {"FPMultSub", [](CommandContext& c) { multiplyAdder(c, true); }},
+    // An accumulator in fixed point with its overflow and underflow flags.
+    {"FPAcc",
+     [](CommandContext& c) {
+         c.identify(13, "FPAcc");
+         const Widths w = readWidths(c);
+         const int lsbA = c.integer();
+         const int msbA = c.integer();
+         const int maxMSBX = c.integer();
+         c.input("x", fp(w));
+         c.input("n", FixedPoint::get(1, 0, false));
+         c.output("r", fp(w));
+         for (const char* flag : {"xo", "xu", "ao"}) c.output(flag, FixedPoint::get(1, 0, false));
+         c.units("fpAccTest", "fpAccTestBench", [=](CModel* model, const std::string& name) {
+             return new CFloatAcc(model, name, u(w.wE), u(w.wF), lsbA, msbA, maxMSBX);
+         });
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& adderCommands() { return kCommands; }
+
+}  // namespace arithgen

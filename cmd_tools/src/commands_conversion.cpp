@@ -1,0 +1,70 @@
+// Commands of the number-format conversions: fixed point to floating point,
+// floating point to fixed point (rounded, truncated, chosen at run time, or
+// the flag of a value not zero) and floating point to other widths.
+#include <opmath/fixed/hw_fp_to_fxp.h>
+#include <opmath/fixed/hw_fxp_to_fp.h>
+#include <opmath/fixed/hw_ieee_to_ieee.h>
+
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+// wE wF w f s: the floating-point input "a" (and the rounding select "s"
+// with rounding -1) to the fixed-point "q". The sign value goes to the
+// generator as given; its formats take it as set when above 0.
+void toFixed(CommandContext& c, bool expert, bool fused) {
+    c.identify(11, "FPToFXP");
+    if (expert || fused) c.requireCorrectRounding();
+    const Widths w = readWidths(c);
+    const int width = c.integer(), fraction = c.integer(), sign = c.integer();
+    const int rounding = expert ? c.integer() : fused ? -1 : 1;
+    c.input("a", fp(w));
+    if (fused) c.input("s", FixedPoint::get(1, 0, false));
+    c.output("q", FixedPoint::get(width, fraction, sign > 0));
+    c.generatorUnits("fpToFxPTest", "fpToFxPTestBench",
+                     make<DMFPToFxP>(u(w.wE), u(w.wF), width, fraction, sign, rounding));
+}
+
+const std::vector<CommandEntry> kCommands = {
+    {"FXPToFP",
+     [](CommandContext& c) {
+         c.identify(10, "FXPToFP");
+         const int width = c.integer(), fraction = c.integer();
+         const bool sign = c.integer() > 0;
+         const Widths w = readWidths(c);
+         c.input("a", FixedPoint::get(width, fraction, sign));
+         c.output("q", fp(w));
+         c.generatorUnits("fxpToFPTest", "fxpToFPTestBench", make<DMFxPToFP>(u(w.wE), u(w.wF)));
+     }},
+    {"FPToFXP", [](CommandContext& c) { toFixed(c, false, false); }},
+    {"FPToFXPExpert", [](CommandContext& c) { toFixed(c, true, false); }},
+    {"FPToFXPFused", [](CommandContext& c) { toFixed(c, false, true); }},
+    {"FPToBool",
+     [](CommandContext& c) {
+         c.identify(11, "FPToBool");
+         c.requireCorrectRounding();
+         const Widths w = readWidths(c);
+         c.input("a", fp(w));
+         c.output("q", FixedPoint::get(1, 0, false));
+         c.generatorUnits("fpToBoolTest", "fpToBoolTestBench", make<DMFPToFxP>(u(w.wE), u(w.wF), 1, 0, 0, -2));
+     }},
+    // The tail writes no stimulus files for this one.
+    {"FPToFP",
+     [](CommandContext& c) {
+         c.identify(12, "FPToFP");
+         const Widths in = readWidths(c);
+         const Widths out = readWidths(c);
+         c.input("a", fp(in));
+         c.output("q", fp(out));
+         c.generatorUnits("fpToFPTest", "fpToFPTestBench",
+                          make<DMFPIEEEToFPIEEE>(u(in.wE), u(in.wF), u(out.wE), u(out.wF)));
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& conversionCommands() { return kCommands; }
+
+}  // namespace arithgen

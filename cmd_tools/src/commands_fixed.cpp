@@ -1,0 +1,184 @@
+// Commands of the fixed-point functions: the sine of a fraction, sine and
+// cosine of pi x, square root, reciprocal square root and reciprocal, and
+// the CORDIC cores.
+#include <opmath/fixed/hw_fxp_atan2.h>
+#include <opmath/fixed/hw_fxp_inv_sqrt.h>
+#include <opmath/fixed/hw_fxp_reciprocal.h>
+#include <opmath/fixed/hw_fxp_sin.h>
+#include <opmath/fixed/hw_fxp_sincospi.h>
+#include <opmath/fixed/hw_fxp_sqrt.h>
+
+#include "arithgen/packing.h"
+#include "commands_support.h"
+
+namespace arithgen {
+
+namespace {
+
+const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
+
+// wIn fIn sIn fOut wA: sin(pi x) on "qs", cos(pi x) on "qc" as `function`
+// selects (0 both, 1 the sine, 2 the cosine).
+void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
+              const char* testbenchUnitName) {
+    c.identify(2, component, kSinCosPiMethod);
+    const int wIn = c.integer(), fIn = c.integer();
+    const bool sIn = c.integer() > 0;
+    const int fOut = c.integer(), wA = c.integer();
+    const FixedPoint* in = FixedPoint::get(wIn, fIn, sIn);
+    const FixedPoint* out = FixedPoint::get(fOut + 2, fOut, true);
+    c.input("a", in);
+    if (function != 2) c.output("qs", out);
+    if (function != 1) c.output("qc", out);
+    c.generatorUnits(unitName, testbenchUnitName,
+                     [=] { return std::make_unique<DMFxPSinCosPiX>(*in, *out, wA, function); });
+}
+
+// The square root, reciprocal square root and reciprocal (generator G):
+// the method is the one the generator chose for the input's width. The
+// reciprocal's formats carry the sign flag, its units' ports never do.
+template <class G>
+void methodFunction(CommandContext& c, int kind, const char* component, bool withSign, bool expert,
+                    const char* unitName, const char* testbenchUnitName) {
+    c.identify(kind, component);
+    const int w = c.integer(), fIn = c.integer();
+    const bool sIn = withSign && c.integer() > 0;
+    const int fOut = c.integer();
+    const bool inputInOneTwo = expert && c.integer() > 0;
+    const int method = expert ? c.integer() : 0;
+    const FixedPoint* in = FixedPoint::get(w, fIn, sIn);
+    const FixedPoint* out = FixedPoint::get(w, fOut, sIn);
+    c.input("a", in);
+    c.output("q", out);
+    c.generatorUnits(
+        unitName, testbenchUnitName, [=] { return std::make_unique<G>(*in, *out, inputInOneTwo, method); },
+        [=](CFuncUnit& unit) {
+            unit.getInPort(0).setFixedPoint(false, w, fIn);
+            unit.getOutPort(0).setFixedPoint(false, w, fOut);
+        });
+    c.setMethod(generatorUnderTest<G>(c).getMethod());
+}
+
+// w fIn sIn fOut, then for the expert form the LUT flag and input count,
+// for the translation and rotation the gain-compensation flag.
+struct CordicParameters {
+    int w, fIn, sIn, fOut;
+};
+
+CordicParameters readCordic(CommandContext& c) {
+    CordicParameters p{};
+    p.w = c.integer();
+    p.fIn = c.integer();
+    p.sIn = c.integer() > 0 ? 1 : 0;
+    p.fOut = c.integer();
+    return p;
+}
+
+// The CORDIC core of `config`; the generator names no method.
+void cordic(CommandContext& c, const constructConfigStruct& config, const char* unitName,
+            const char* testbenchUnitName) {
+    const FixedPoint* in = fixedFormat(c.inputs().front().getType());
+    const FixedPoint* out = fixedFormat(c.outputs().front().getType());
+    c.generatorUnits(unitName, testbenchUnitName, [=] { return std::make_unique<DMFxPAtan2>(*in, *out, config); });
+    c.setMethod(generatorUnderTest<DMFxPAtan2>(c).getMethod());
+}
+
+constructConfigStruct config(int function, bool gainCompensated, bool useTables, int lutInputs) {
+    constructConfigStruct k;
+    k.function = function;
+    k.gainCompensation = gainCompensated;
+    k.useTables = useTables;
+    k.lutInputs = lutInputs;
+    return k;
+}
+
+// FXPAtan2 and FXPAtan2Expert: the angle of (x, y).
+void atan2Core(CommandContext& c, const char* component, bool expert) {
+    c.identify(6, component);
+    const CordicParameters p = readCordic(c);
+    const bool useTables = expert ? c.integer() > 0 : true;
+    const int lutInputs = expert ? c.integer() : 0;
+    c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
+    c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
+    c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
+    cordic(c, config(0, false, useTables, lutInputs), "atan2Test", "atan2TestBench");
+}
+
+const std::vector<CommandEntry> kCommands = {
+    {"FXPSin",
+     [](CommandContext& c) {
+         c.identify(1, "FXPSin", "polynomial approximation");
+         const int precIn = c.integer(), precOut = c.integer();
+         const FixedPoint* in = Fraction(precIn);
+         const FixedPoint* out = Fraction(precOut);
+         c.input("a", in);
+         c.output("q", out);
+         // The generator keeps the formats: the units' ports stay untyped.
+         c.generatorUnits(
+             "sintest", "sintestTestBench", [=] { return std::make_unique<DMFxPSin>(*in, *out); }, [](CFuncUnit&) {});
+     }},
+    {"FXPSinCosPi", [](CommandContext& c) { sinCosPi(c, "FXPSinCosPi", 0, "sincospitest", "sincospitestTestBench"); }},
+    {"FXPSinPi", [](CommandContext& c) { sinCosPi(c, "FXPSinPi", 1, "sinpitest", "sinpitestTestBench"); }},
+    {"FXPCosPi", [](CommandContext& c) { sinCosPi(c, "FXPCosPi", 2, "cospitest", "cospitestTestBench"); }},
+    {"FXPSqrt",
+     [](CommandContext& c) { methodFunction<DMFxPSQRT>(c, 4, "FXPSqrt", false, false, "sqrttest", "sqrtTestBench"); }},
+    {"FXPSqrtExpert",
+     [](CommandContext& c) { methodFunction<DMFxPSQRT>(c, 4, "FXPSqrt", false, true, "sqrttest", "sqrtTestBench"); }},
+    {"FXPInvSqrt",
+     [](CommandContext& c) {
+         methodFunction<DMFxPInvSQRT>(c, 3, "FXPInvSqrt", false, false, "invsqrttest", "invsqrtTestBench");
+     }},
+    {"FXPInvSqrtExpert",
+     [](CommandContext& c) {
+         methodFunction<DMFxPInvSQRT>(c, 3, "FXPInvSqrt", false, true, "invsqrttest", "invsqrtTestBench");
+     }},
+    {"FXPReciprocal",
+     [](CommandContext& c) {
+         methodFunction<DMFxPReciprocal>(c, 5, "FXPReciprocal", true, false, "reciprocalTest", "reciprocalTestBench");
+     }},
+    {"FXPReciprocalExpert",
+     [](CommandContext& c) {
+         methodFunction<DMFxPReciprocal>(c, 5, "FXPReciprocal", true, true, "reciprocalTest", "reciprocalTestBench");
+     }},
+    {"FXPAtan2", [](CommandContext& c) { atan2Core(c, "FXPAtan2", false); }},
+    {"FXPAtan2Expert", [](CommandContext& c) { atan2Core(c, "FXPAtan2Expert", true); }},
+    // The angle and the length of (x, y); the length carries the CORDIC gain
+    // unless compensated, in one more integer bit.
+    {"FXPVecTranslate",
+     [](CommandContext& c) {
+         c.identify(6, "FXPVecTranslate");
+         const CordicParameters p = readCordic(c);
+         const int g = c.integer() > 0 ? 1 : 0;
+         c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
+         c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
+         c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
+         c.output("r", FixedPoint::get(p.fOut + 3 - g, p.fOut + 1 + p.fIn - p.w + p.sIn, false));
+         cordic(c, config(1, g, true, 0), "vecTranslateTest", "vecTranslateTestBench");
+     }},
+    {"FXPSinCosCordic",
+     [](CommandContext& c) {
+         c.identify(6, "FXPSinCosCordic");
+         const CordicParameters p = readCordic(c);
+         c.input("a", FixedPoint::get(p.w, p.fIn, p.sIn));
+         for (const char* name : {"c", "s"}) c.output(name, FixedPoint::get(p.fOut + 1 + p.sIn, p.fOut, p.sIn));
+         cordic(c, config(2, false, false, 0), "sincosTest", "sincosTestBench");
+     }},
+    // The angle input has one integer bit more than x and y.
+    {"FXPVecRotate",
+     [](CommandContext& c) {
+         c.identify(6, "FXPVecRotate");
+         const CordicParameters p = readCordic(c);
+         const int g = c.integer() > 0 ? 1 : 0;
+         c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
+         c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
+         c.input("a", FixedPoint::get(p.w + 1, p.fIn, p.sIn));
+         for (const char* name : {"xo", "yo"}) c.output(name, FixedPoint::get(p.fOut + 3 - g, p.fOut, p.sIn));
+         cordic(c, config(3, g, false, 0), "vecRotateTest", "vecRorateTestBench");
+     }},
+};
+
+}  // namespace
+
+const std::vector<CommandEntry>& fixedFunctionCommands() { return kCommands; }
+
+}  // namespace arithgen
