@@ -34,7 +34,11 @@ const char* const kSum = "-correctRounding -positiveStimuli";
 // The FPC value of these cores keeps the exponent bias of its IEEE format,
 // while their ports, typed FloatingPoint(wE + 2, wF), read it with the
 // wider format's bias: the reference values and the images cannot agree.
-const char* const kFpcBias = "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF)";
+// Nor can the classes: an FPC infinity or NaN lives in the exception word,
+// its value keeping the zero-extended exponent of any other number.
+const char* const kFpcBias =
+    "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF), "
+    "and their infinities and NaN are flagged in the exception word only";
 // Fixed-point inputs: every pattern is a special value, too many to test.
 const char* const kFxp = "-randomTests -handTesting";
 
