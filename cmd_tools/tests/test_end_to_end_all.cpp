@@ -144,7 +144,7 @@ const Command kCommands[] = {
     // The budgets of the exponentials and logarithms are those their
     // operators are built to.
     {"FPDivExpLn %E %F 1 0", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kBoth, nullptr},
+    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kThree, nullptr},
     {"FPLn %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
     {"FPLog10 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
     {"FPLog2 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
