@@ -195,8 +195,7 @@ const Command kCommands[] = {
     {"FXPAtan2 16 14 1 12", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPAtan2Expert 16 14 1 12 1 4", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPVecTranslate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
-    {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf,
-     "the generator drives a length of fOut + 3 bits, the port has fOut + 2 with the gain compensated"},
+    {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf, nullptr},
     // The core reads the angle with w - 2 sIn - 1 fraction bits.
     {"FXPSinCosCordic 16 13 1 14", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPVecRotate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
