@@ -34,7 +34,11 @@ const char* const kSum = "-correctRounding -positiveStimuli";
 // The FPC value of these cores keeps the exponent bias of its IEEE format,
 // while their ports, typed FloatingPoint(wE + 2, wF), read it with the
 // wider format's bias: the reference values and the images cannot agree.
-const char* const kFpcBias = "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF)";
+// Nor can the classes: an FPC infinity or NaN lives in the exception word,
+// its value keeping the zero-extended exponent of any other number.
+const char* const kFpcBias =
+    "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF), "
+    "and their infinities and NaN are flagged in the exception word only";
 // Fixed-point inputs: every pattern is a special value, too many to test.
 const char* const kFxp = "-randomTests -handTesting";
 
@@ -140,8 +144,7 @@ const Command kCommands[] = {
     // The budgets of the exponentials and logarithms are those their
     // operators are built to.
     {"FPDivExpLn %E %F 1 0", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kBoth,
-     "the split quotient q2 flushes or saturates some results near the ends of the range"},
+    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kThree, nullptr},
     {"FPLn %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
     {"FPLog10 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
     {"FPLog2 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
