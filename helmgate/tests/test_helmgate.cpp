@@ -20,8 +20,8 @@
 namespace {
 
 // The bundled example (a device subsystem with a sample delay on a
-// fixed-point input and a single-precision adder, and a register field of
-// the bus), with the hardware-generation switch and RTL directory given.
+// fixed-point input and a single-precision adder between general-purpose
+// input and output blocks, and a register field of the bus), with the hardware-generation switch and RTL directory given.
 std::string filterModel(const std::string& rtl, const std::string& generate = "on") {
     std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
     const std::string dialog = "Parameters={'on','rtl',";

@@ -306,6 +306,7 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
     switch (info.keys) {
         case PrimKeys::None:
         case PrimKeys::Operands:
+        case PrimKeys::Signals:
             numbered(0);
             break;
         case PrimKeys::SelectFirst:
@@ -368,6 +369,9 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
             break;
         case PrimKeys::Selector:
             keys = {key(A_PRIM_WIRE_OUT), key(A_SELECT_WIRE_VALID)};
+            break;
+        case PrimKeys::Signals:
+            for (std::size_t k = 0; k < block.outputs().size(); ++k) keys.push_back(number(static_cast<int>(k)));
             break;
         case PrimKeys::Fifo:
             keys = {key(A_FIFO_WIRE_VALID), key(A_FIFO_WIRE_DATA), key(A_FIFO_WIRE_LOW), key(A_FIFO_WIRE_HIGH)};
