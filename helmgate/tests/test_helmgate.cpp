@@ -329,4 +329,47 @@ TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {
         << t;
 }
 
+TEST_F(ControlBlockTest, IPBuildersMakeTheirBlocksModels) {
+    // An IP block beside the device subsystem becomes a model of its own,
+    // its data ports as wide as the block's compiled ports: the scale's
+    // input as in 0 and its output as out 0; the oscillator's sine and
+    // cosine as out 0.
+    struct Case {
+        const char* what;
+        std::string block;
+        bool fed;
+        std::vector<std::string> ports;  // report lines of the data ports
+    };
+    const Case cases[] = {
+        {"Scale",
+         stub("top/IP", "Scale", 1, 1, "'sfix8_En4'",
+              "rndmethod='UNBIASED' satmethod='Symmetric' shift_vec='[1 2]' wideSimulation='on'"),
+         true,
+         {"  in  x0 16 of ", "  out q0 8 latency "}},
+        {"NCO",
+         stub("top/IP", "NCO", 0, 1, "'sfix18_En16'",
+              "tableSize='1024' accumBitWidth='24' phaseIncrAndInv='[1;2]' exposebus='off' rwmode='Read' "
+              "phaseIncrAndInvMap='[0]'"),
+         false,
+         {"  out sine0 18 latency ", "  out cosine0 18 latency "}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        std::string text = "model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
+                           "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25]\n" + c.block +
+                           "block top/R Recorder\nline top/IP:1 -> top/R:1\n";
+        if (c.fed) text += "line top/A:1 -> top/IP:1\n";
+        auto m = build(text);
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << c.what;
+        const std::string report = testsupport::readFile(dir.file("top_IP_report.txt"));
+        EXPECT_NE(report.find("Design path: top/IP\n"), std::string::npos) << c.what << "\n" << report;
+        for (const std::string& line : c.ports)
+            EXPECT_NE(report.find(line), std::string::npos) << c.what << ": " << line << "\n" << report;
+        EXPECT_TRUE(exists(dir.file("top_IP.vhd"))) << c.what;
+        // The system's report lists the model as a part of it.
+        EXPECT_NE(testsupport::readFile(dir.file("top_report.txt")).find("  top_IP in "), std::string::npos)
+            << c.what;
+    }
+}
+
 }  // namespace
