@@ -21,7 +21,8 @@ namespace {
 
 // The bundled example (a device subsystem with a sample delay on a
 // fixed-point input and a single-precision adder between general-purpose
-// input and output blocks, and a register field of the bus), with the hardware-generation switch and RTL directory given.
+// input and output blocks, and a register field of the bus), with the hardware-generation switch and RTL directory
+// given.
 std::string filterModel(const std::string& rtl, const std::string& generate = "on") {
     std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
     const std::string dialog = "Parameters={'on','rtl',";
@@ -367,8 +368,7 @@ TEST_F(ControlBlockTest, IPBuildersMakeTheirBlocksModels) {
             EXPECT_NE(report.find(line), std::string::npos) << c.what << ": " << line << "\n" << report;
         EXPECT_TRUE(exists(dir.file("top_IP.vhd"))) << c.what;
         // The system's report lists the model as a part of it.
-        EXPECT_NE(testsupport::readFile(dir.file("top_report.txt")).find("  top_IP in "), std::string::npos)
-            << c.what;
+        EXPECT_NE(testsupport::readFile(dir.file("top_report.txt")).find("  top_IP in "), std::string::npos) << c.what;
     }
 }
 
