@@ -216,6 +216,15 @@ std::string instantiate(std::string words, Format f) {
     return words;
 }
 
+// The default run takes half and single precision, the slow one double.
+#ifdef ARITHGEN_TABLE_DOUBLE
+#define ARITHGEN_TABLE Double
+const Format kFormats[] = {{11, 52}};
+#else
+#define ARITHGEN_TABLE Commands
+const Format kFormats[] = {{5, 10}, {8, 23}};
+#endif
+
 class EveryCommand : public ::testing::TestWithParam<std::tuple<Command, Format>> {};
 
 TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
@@ -244,9 +253,8 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
                 << evaluated.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand,
-                         ::testing::Combine(::testing::ValuesIn(kCommands),
-                                            ::testing::Values(Format{5, 10}, Format{8, 23}, Format{11, 52})),
+INSTANTIATE_TEST_SUITE_P(ARITHGEN_TABLE, EveryCommand,
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kFormats)),
                          [](const auto& testInfo) {
                              std::string name =
                                  instantiate(std::get<0>(testInfo.param).words, std::get<1>(testInfo.param)) + "_" +
