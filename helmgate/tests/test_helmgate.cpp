@@ -372,4 +372,43 @@ TEST_F(ControlBlockTest, IPBuildersMakeTheirBlocksModels) {
     }
 }
 
+TEST_F(ControlBlockTest, AScheduledSubsystemWritesItsFlexibleDelayBack) {
+    // A subsystem of synthesis style 2 is scheduled with its flexible delay
+    // in a slack group: the design carries both, and the delay the schedule
+    // settles (here without lengthening) goes back into the block's
+    // "augmented" and the workspace list, one row of path and delay.
+    const std::string text =
+        "model top FixedStep=1 StopTime=4\n" + signals() + control("on", mDir.path()) +
+        "block top/A Stimulus OutType='int8' Values=[1 2 3 4]\nblock top/DUT SubSystem\n" + device("top/DUT") +
+        "block top/DUT/Info S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
+        "Primitive='SynthInfo' ReferenceBlock='fenba_lib/SynthInfo' style='2' constraintInUse='off' "
+        "bitAccurate='off' Parameters={'SynthInfo',0,0,4,'','','Truncate','','None','',[]}\n"
+        "block top/DUT/In1 Inport Port='1'\n" +
+        prim("top/DUT/D", "SampleDelay", 1, 1, "4", "''", "1",
+             "value='1' flexible='on' slackgroup='g' augmented='-1'") +
+        "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\nline top/A:1 -> top/DUT:1\n"
+        "line top/DUT/In1:1 -> top/DUT/D:1\nline top/DUT/D:1 -> top/DUT/Out1:1\nline top/DUT:1 -> top/R1:1\n";
+    auto m = build(text);
+    ASSERT_EQ(errorOf([&] { m->run(); }), "");
+    const std::string design = testsupport::readFile(mDir.file("top_simulink.xml"));
+    EXPECT_NE(design.find("<param name=\"synthStyle\">scheduled</param>"), std::string::npos) << design;
+    EXPECT_NE(design.find("<param name=\"flexible\">true</param>"), std::string::npos) << design;
+    EXPECT_NE(design.find("<param name=\"slackgroup\">g</param>"), std::string::npos) << design;
+
+    const mxArray* list = host.base().get("augmentedSampleDelays");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(mxIsCell(list));
+    ASSERT_EQ(mxGetM(list), 1u);
+    ASSERT_EQ(mxGetN(list), 2u);
+    char path[64] = {};
+    ASSERT_EQ(mxGetString(mxGetCell(list, 0), path, sizeof path), 0);
+    EXPECT_STREQ(path, "top/DUT/D");
+    EXPECT_EQ(mxGetScalar(mxGetCell(list, 1)), 0.0);
+    const mexhost::ArrayPtr augmented = m->getParam("top/DUT/D", "augmented");
+    ASSERT_TRUE(augmented && mxIsChar(augmented.get()));
+    char value[16] = {};
+    mxGetString(augmented.get(), value, sizeof value);
+    EXPECT_STREQ(value, "0");
+}
+
 }  // namespace
