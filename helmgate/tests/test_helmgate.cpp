@@ -20,8 +20,9 @@
 namespace {
 
 // The bundled example (a device subsystem with a sample delay on a
-// fixed-point input and a single-precision adder, and a register field of
-// the bus), with the hardware-generation switch and RTL directory given.
+// fixed-point input and a single-precision adder between general-purpose
+// input and output blocks, and a register field of the bus), with the hardware-generation switch and RTL directory
+// given.
 std::string filterModel(const std::string& rtl, const std::string& generate = "on") {
     std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
     const std::string dialog = "Parameters={'on','rtl',";
@@ -327,6 +328,87 @@ TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {
                              {{"fieldname", "Names"}, {"cellelementtype", "double"}, {"cellelementindex", "2"}})),
               std::string::npos)
         << t;
+}
+
+TEST_F(ControlBlockTest, IPBuildersMakeTheirBlocksModels) {
+    // An IP block beside the device subsystem becomes a model of its own,
+    // its data ports as wide as the block's compiled ports: the scale's
+    // input as in 0 and its output as out 0; the oscillator's sine and
+    // cosine as out 0.
+    struct Case {
+        const char* what;
+        std::string block;
+        bool fed;
+        std::vector<std::string> ports;  // report lines of the data ports
+    };
+    const Case cases[] = {
+        {"Scale",
+         stub("top/IP", "Scale", 1, 1, "'sfix8_En4'",
+              "rndmethod='UNBIASED' satmethod='Symmetric' shift_vec='[1 2]' wideSimulation='on'"),
+         true,
+         {"  in  x0 16 of ", "  out q0 8 latency "}},
+        {"NCO",
+         stub("top/IP", "NCO", 0, 1, "'sfix18_En16'",
+              "tableSize='1024' accumBitWidth='24' phaseIncrAndInv='[1;2]' exposebus='off' rwmode='Read' "
+              "phaseIncrAndInvMap='[0]'"),
+         false,
+         {"  out sine0 18 latency ", "  out cosine0 18 latency "}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        std::string text = "model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
+                           "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25]\n" + c.block +
+                           "block top/R Recorder\nline top/IP:1 -> top/R:1\n";
+        if (c.fed) text += "line top/A:1 -> top/IP:1\n";
+        auto m = build(text);
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << c.what;
+        const std::string report = testsupport::readFile(dir.file("top_IP_report.txt"));
+        EXPECT_NE(report.find("Design path: top/IP\n"), std::string::npos) << c.what << "\n" << report;
+        for (const std::string& line : c.ports)
+            EXPECT_NE(report.find(line), std::string::npos) << c.what << ": " << line << "\n" << report;
+        EXPECT_TRUE(exists(dir.file("top_IP.vhd"))) << c.what;
+        // The system's report lists the model as a part of it.
+        EXPECT_NE(testsupport::readFile(dir.file("top_report.txt")).find("  top_IP in "), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(ControlBlockTest, AScheduledSubsystemWritesItsFlexibleDelayBack) {
+    // A subsystem of synthesis style 2 is scheduled with its flexible delay
+    // in a slack group: the design carries both, and the delay the schedule
+    // settles (here without lengthening) goes back into the block's
+    // "augmented" and the workspace list, one row of path and delay.
+    const std::string text =
+        "model top FixedStep=1 StopTime=4\n" + signals() + control("on", mDir.path()) +
+        "block top/A Stimulus OutType='int8' Values=[1 2 3 4]\nblock top/DUT SubSystem\n" + device("top/DUT") +
+        "block top/DUT/Info S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
+        "Primitive='SynthInfo' ReferenceBlock='fenba_lib/SynthInfo' style='2' constraintInUse='off' "
+        "bitAccurate='off' Parameters={'SynthInfo',0,0,4,'','','Truncate','','None','',[]}\n"
+        "block top/DUT/In1 Inport Port='1'\n" +
+        prim("top/DUT/D", "SampleDelay", 1, 1, "4", "''", "1",
+             "value='1' flexible='on' slackgroup='g' augmented='-1'") +
+        "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\nline top/A:1 -> top/DUT:1\n"
+        "line top/DUT/In1:1 -> top/DUT/D:1\nline top/DUT/D:1 -> top/DUT/Out1:1\nline top/DUT:1 -> top/R1:1\n";
+    auto m = build(text);
+    ASSERT_EQ(errorOf([&] { m->run(); }), "");
+    const std::string design = testsupport::readFile(mDir.file("top_simulink.xml"));
+    EXPECT_NE(design.find("<param name=\"synthStyle\">scheduled</param>"), std::string::npos) << design;
+    EXPECT_NE(design.find("<param name=\"flexible\">true</param>"), std::string::npos) << design;
+    EXPECT_NE(design.find("<param name=\"slackgroup\">g</param>"), std::string::npos) << design;
+
+    const mxArray* list = host.base().get("augmentedSampleDelays");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(mxIsCell(list));
+    ASSERT_EQ(mxGetM(list), 1u);
+    ASSERT_EQ(mxGetN(list), 2u);
+    char path[64] = {};
+    ASSERT_EQ(mxGetString(mxGetCell(list, 0), path, sizeof path), 0);
+    EXPECT_STREQ(path, "top/DUT/D");
+    EXPECT_EQ(mxGetScalar(mxGetCell(list, 1)), 0.0);
+    const mexhost::ArrayPtr augmented = m->getParam("top/DUT/D", "augmented");
+    ASSERT_TRUE(augmented && mxIsChar(augmented.get()));
+    char value[16] = {};
+    mxGetString(augmented.get(), value, sizeof value);
+    EXPECT_STREQ(value, "0");
 }
 
 }  // namespace

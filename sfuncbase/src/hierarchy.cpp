@@ -2,6 +2,7 @@
 // blocks, each holding the subsystem's blocks and wires. The shape is
 // documented with TSubSystemBlock::AddModelToHierarchy.
 #include "sfuncbase/blocks.h"
+#include "sfuncbase/params.h"
 #include "sfuncbase/primblock.h"
 
 #include "check.h"
@@ -65,6 +66,13 @@ private:
 };
 
 namespace {
+
+// A subsystem of synthesis style 2 is scheduled as a whole; its flexible
+// sample delays take the slack of their group.
+const StaticString A_SYNTH_STYLE("synthStyle");
+const StaticString A_SYNTH_STYLE_SCHEDULED("scheduled");
+const StaticString A_FLEXIBLE("flexible");
+const StaticString A_SLACK_GROUP("slackgroup");
 
 // Keys by port name when every name of the side is given and unique, as the
 // factories name the ports of memory and bus blocks; else by number.
@@ -150,6 +158,7 @@ void HierarchyBuilder::setModelAttributes(TSubSystemBlock& subsystem, Model& mod
     }
     if (const TSignalsBlock* signals = subsystem.FindTSignalsBlock())
         set(model, A_SYNTH_CLOCK_FREQ, NumberValue::get(signals->getFrequency(), mCtx));
+    if (subsystem.getSynthesisStyle() == 2) set(model, A_SYNTH_STYLE, key(A_SYNTH_STYLE_SCHEDULED));
     if (subsystem.getSynthesisStyle() != 0) {
         set(model, A_SYNTH_BIT_ACCURATE, flag(subsystem.isBitAccurate()));
         const StaticString* mode = relationMode(subsystem.getConstraintRelation());
@@ -306,6 +315,7 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
     switch (info.keys) {
         case PrimKeys::None:
         case PrimKeys::Operands:
+        case PrimKeys::Signals:
             numbered(0);
             break;
         case PrimKeys::SelectFirst:
@@ -369,6 +379,9 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
         case PrimKeys::Selector:
             keys = {key(A_PRIM_WIRE_OUT), key(A_SELECT_WIRE_VALID)};
             break;
+        case PrimKeys::Signals:
+            for (std::size_t k = 0; k < block.outputs().size(); ++k) keys.push_back(number(static_cast<int>(k)));
+            break;
         case PrimKeys::Fifo:
             keys = {key(A_FIFO_WIRE_VALID), key(A_FIFO_WIRE_DATA), key(A_FIFO_WIRE_LOW), key(A_FIFO_WIRE_HIGH)};
             break;
@@ -395,6 +408,10 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     }
     if (info.valueAttribute && block.getValue().count() > 0)
         set(*design, *info.valueAttribute, valueOf(block.getValue(), mCtx));
+    if (block.getPrimType() == P_SAMPLEDELAY && getBoolParamFromPath(block.getPath(), "flexible")) {
+        set(*design, A_FLEXIBLE, key(A_TRUE));
+        set(*design, A_SLACK_GROUP, text(getStringParamFromPath(block.getPath(), "slackgroup")));
+    }
     addWires(*design, block, primitiveOutputKeys(block));
     mInputs.push_back({design, &block, primitiveInputKeys(block)});
 }

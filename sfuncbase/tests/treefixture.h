@@ -33,7 +33,7 @@ const char* const kTreeModel =
     "block top/DUT/my//sub SubSystem\n"
     "block top/DUT/my//sub/In1 Inport Port='1'\n"
     "block top/DUT/my//sub/D S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
-    "Primitive='SampleDelay' value='3' Parameters={'SampleDelay',1,1,{'sfix25_En15'}}\n"
+    "Primitive='SampleDelay' value='3' flexible='off' Parameters={'SampleDelay',1,1,{'sfix25_En15'}}\n"
     "block top/DUT/my//sub/Out1 Outport Port='1'\n"
     "block top/DUT/Reader SubSystem\n"
     "block top/DUT/Reader/F From GotoTag='x'\n"

@@ -178,6 +178,7 @@ enum class PrimParams {
 enum class PrimKeys {
     None,         // no design block of its own: an unsupported block
     Operands,     // inputs 0, 1, ...; outputs primWireOut, primWireAux
+    Signals,      // inputs 0, 1, ...; outputs 0, 1, ...: wire k carries input k
     SelectFirst,  // the kind's select key, then operands 0, 1, ...
     AddSLoad,     // 0, 1, load control, load value
     Shift,        // 0, barrel shift amount

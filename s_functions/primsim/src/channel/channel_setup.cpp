@@ -56,8 +56,10 @@ CModel* InOutBufferSetup::blockModel(CControl& control) const {
 }
 
 int InOutBufferSetup::latencyCorrection(CControl& control) {
+    // Without hardware generation the subsystem's model is never made: it
+    // has no boundary to correct by.
     const CModel* model = blockModel(control);
-    return model ? model->bufferIOCorrection(ssGetPath(mS)) : 0;
+    return model && model->isMade() ? model->bufferIOCorrection(ssGetPath(mS)) : 0;
 }
 
 void InOutBufferSetup::execute(CControl& control) {
