@@ -242,6 +242,11 @@ std::string minimal(const std::string& extra, const std::string& signalsLine, co
            ControlBlockTest::device("top/DUT") + extra;
 }
 
+// A constant signal of one element per value, of the given type.
+std::string constant(const std::string& path, const std::string& value, const std::string& type = "sfix16_En15") {
+    return "block " + path + " Constant OutType='" + type + "' Value=" + value + "\n";
+}
+
 TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     const std::string rtl = mDir.path();
     const std::string okSignals = signals(), okControl = control("on", rtl);
@@ -292,6 +297,42 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
                       "phaseIncrAndInvMap='[0 4]'"),
                  okSignals, okControl),
          "Failed to allocate memory for NCO, unable to build"},
+        {"a mixer whose sine and cosine differ in width",
+         minimal(stub("top/DUT/Mx", "Mixer", 5, 1, "'sfix16_En15'", "") + constant("top/DUT/S", "[0.5]") +
+                     constant("top/DUT/C", "[0.5 0.25]") + "line top/DUT/S:1 -> top/DUT/Mx:4\n" +
+                     "line top/DUT/C:1 -> top/DUT/Mx:5\n",
+                 okSignals, okControl),
+         "sinWires == cosWires"},
+        {"a complex mixer whose I and Q differ in bits",
+         minimal(stub("top/DUT/Cx", "ComplexMixer", 6, 2, "'sfix16_En15','sfix16_En15'", "") +
+                     constant("top/DUT/I", "[0.5]") + constant("top/DUT/Q", "[0.5]", "sfix8_En7") +
+                     "line top/DUT/I:1 -> top/DUT/Cx:1\nline top/DUT/Q:1 -> top/DUT/Cx:2\n",
+                 okSignals, okControl),
+         "dataIBitWidth == dataQBitWidth"},
+        {"a complex mixer whose I and Q differ in width",
+         minimal(stub("top/DUT/Cx", "ComplexMixer", 6, 2, "'sfix16_En15','sfix16_En15'", "") +
+                     constant("top/DUT/I", "[0.5]") + constant("top/DUT/Q", "[0.5 0.25]") +
+                     "line top/DUT/I:1 -> top/DUT/Cx:1\nline top/DUT/Q:1 -> top/DUT/Cx:2\n",
+                 okSignals, okControl),
+         "inIWires == inQWires"},
+        {"a complex mixer whose sine and cosine differ in width",
+         minimal(stub("top/DUT/Cx", "ComplexMixer", 6, 2, "'sfix16_En15','sfix16_En15'", "") +
+                     constant("top/DUT/S", "[0.5]") + constant("top/DUT/C", "[0.5 0.25]") +
+                     "line top/DUT/S:1 -> top/DUT/Cx:5\nline top/DUT/C:1 -> top/DUT/Cx:6\n",
+                 okSignals, okControl),
+         "sinWires == cosWires"},
+        {"a decimating filter without stages",
+         minimal(stub("top/DUT/Ci", "DecimatingCIC", 1, 1, "'sfix24_En15'",
+                      "nInputRate='1' nRate='4' nstages='0' nchan='1' ndelay='1'") +
+                     constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/Ci:1\n",
+                 okSignals, okControl),
+         message("IP_MODEL_BAD_PARAMETER", {{"model", "top_DUT_Ci"}, {"parameter", "nstages"}, {"value", "0"}})},
+        {"an interpolating filter without final decimation",
+         minimal(stub("top/DUT/Ci", "Interpolating CIC", 1, 1, "'sfix24_En15'",
+                      "nInputRate='1' nRate='4' nstages='2' nchan='1' ndelay='1' ndecimation='0'") +
+                     constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/Ci:1\n",
+                 okSignals, okControl),
+         message("IP_MODEL_BAD_PARAMETER", {{"model", "top_DUT_Ci"}, {"parameter", "ndecimation"}, {"value", "0"}})},
         {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
@@ -369,6 +410,41 @@ TEST_F(ControlBlockTest, IPBuildersMakeTheirBlocksModels) {
         EXPECT_TRUE(exists(dir.file("top_IP.vhd"))) << c.what;
         // The system's report lists the model as a part of it.
         EXPECT_NE(testsupport::readFile(dir.file("top_report.txt")).find("  top_IP in "), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(ControlBlockTest, IPBlocksOfTheDevicePeripheryBuildFromTheirPorts) {
+    // The mixers, the channel viewer and the CIC filters take their sine and
+    // cosine (in 3 and 4 of the mixer, in 4 and 5 of the complex mixer), data
+    // and bit widths from the ports the block has: with every port present
+    // and consistent the run ends without error.
+    const std::string sincos = constant("top/S", "[0.5]") + constant("top/C", "[0.25]");
+    struct Case {
+        const char* what;
+        std::string blocks;
+    };
+    const Case cases[] = {
+        {"Mixer", stub("top/IP", "Mixer", 5, 1, "'sfix16_En15'", "") + sincos +
+                      "line top/A:1 -> top/IP:1\nline top/S:1 -> top/IP:4\nline top/C:1 -> top/IP:5\n"},
+        {"ComplexMixer", stub("top/IP", "ComplexMixer", 6, 2, "'sfix16_En15','sfix16_En15'", "") + sincos +
+                             constant("top/Q", "[0.5]") +
+                             "line top/A:1 -> top/IP:1\nline top/Q:1 -> top/IP:2\nline top/S:1 -> top/IP:5\n"
+                             "line top/C:1 -> top/IP:6\n"},
+        {"Channel Viewer",
+         stub("top/IP", "Channel Viewer", 2, 1, "'sfix16_En15'", "outsvalid='on' nchans='4' chan_vector='[0 3]'") +
+             "line top/A:1 -> top/IP:1\n"},
+        {"DecimatingCIC", stub("top/IP", "DecimatingCIC", 1, 1, "'sfix24_En15'",
+                               "nInputRate='1' nRate='4' nstages='3' nchan='1' ndelay='1'") +
+                              "line top/A:1 -> top/IP:1\n"},
+        {"Interpolating CIC", stub("top/IP", "Interpolating CIC", 1, 1, "'sfix24_En15'",
+                                   "nInputRate='1' nRate='4' nstages='3' nchan='1' ndelay='1' ndecimation='1'") +
+                                  "line top/A:1 -> top/IP:1\n"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        auto m = build("model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
+                       "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25]\n" + c.blocks);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "") << c.what;
     }
 }
 
