@@ -34,7 +34,11 @@ const char* const kSum = "-correctRounding -positiveStimuli";
 // The FPC value of these cores keeps the exponent bias of its IEEE format,
 // while their ports, typed FloatingPoint(wE + 2, wF), read it with the
 // wider format's bias: the reference values and the images cannot agree.
-const char* const kFpcBias = "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF)";
+// Nor can the classes: an FPC infinity or NaN lives in the exception word,
+// its value keeping the zero-extended exponent of any other number.
+const char* const kFpcBias =
+    "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF), "
+    "and their infinities and NaN are flagged in the exception word only";
 // Fixed-point inputs: every pattern is a special value, too many to test.
 const char* const kFxp = "-randomTests -handTesting";
 
@@ -145,8 +149,7 @@ const Command kCommands[] = {
     // The budgets of the exponentials and logarithms are those their
     // operators are built to.
     {"FPDivExpLn %E %F 1 0", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kBoth,
-     "the split quotient q2 flushes or saturates some results near the ends of the range"},
+    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kThree, nullptr},
     {"FPLn %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
     {"FPLog10 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
     {"FPLog2 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
@@ -184,8 +187,7 @@ const Command kCommands[] = {
     {"FXPSinCosPi 16 14 1 16 10", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPSinPi 16 15 1 16 6", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPCosPi 16 16 0 14 7", "", kFxp, "", 1, kHalf, nullptr},
-    {"FXPSinPi 16 15 1 14 7", "", kFxp, "", 1, kHalf,
-     "with fewer output than input fraction bits some sines miss by 1.13 ulp"},
+    {"FXPSinPi 16 15 1 14 7", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPSqrt 16 8 8", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPSqrt 28 14 20", "", kFxp, "", 1, kSingle, nullptr},
     {"FXPSqrtExpert 28 14 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
@@ -200,8 +202,7 @@ const Command kCommands[] = {
     {"FXPAtan2 16 14 1 12", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPAtan2Expert 16 14 1 12 1 4", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPVecTranslate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
-    {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf,
-     "the generator drives a length of fOut + 3 bits, the port has fOut + 2 with the gain compensated"},
+    {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf, nullptr},
     // The core reads the angle with w - 2 sIn - 1 fraction bits.
     {"FXPSinCosCordic 16 13 1 14", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPVecRotate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},

@@ -72,6 +72,7 @@ Signal* sharedPolynomial(const Operands& in, Signal* condBranchLn) {
 struct Quotient {
     Signal* fraction;  // Unsigned(r - 1)
     Signal* exponent;  // Signed(wE + 2), biased
+    Signal* biased;    // expX - expY + bias - 1, the exponent of a significand quotient below 1
 };
 
 Quotient quotient(const Operands& in, Signal* postPEMul, Signal* invYOFused, int faithful) {
@@ -98,7 +99,7 @@ Quotient quotient(const Operands& in, Signal* postPEMul, Signal* invYOFused, int
     Signal* dividend = faithful ? reinterpret(s.fracX, Unsigned(wF))
                                 : conc(s.fracX, zero(s.model, s.base), "fracXExt", Unsigned(wF + 1));
     return {mux(kept, dividend, invYOFused, en, "fracPostRndDivF"),
-            range(rounded, F + wE + 1, F, Signed(wE + 2), "expPostRndDivF")};
+            range(rounded, F + wE + 1, F, Signed(wE + 2), "expPostRndDivF"), biased};
 }
 
 // The quotient of wF + 1 fraction bits rounded to wF by its last bit: up
@@ -129,7 +130,22 @@ Quotient correctlyRounded(const Operands& in, const Quotient& q) {
     Signal* carried = add(q.exponent, msbU(up, "ovfIncRnd"), en, "expFracPostRndInc");
     Signal* exponent =
         mux(q.exponent, range(carried, wE + 1, 0, Signed(wE + 2), "expFracPostRndR"), extraUlp, en, "expRDiv");
-    return {fraction, exponent};
+    return {fraction, exponent, q.biased};
+}
+
+// With three outputs x / y is driven on every code, while the shared
+// datapath divides only for codes 2 and 3. On the others the quotient's
+// exponent comes from the operands alone, 1.fx / 1.fy being at least 1
+// exactly when fx >= fy (rounding to wF bits never carries the quotient
+// into the next binade), so that the result is zero or infinite exactly
+// when x / y is.
+Signal* selectedExponent(const Operands& in, const Quotient& q) {
+    const Operand& s = in.x;
+    Signal* en = s.en;
+    Signal* atLeastOne = reinterpret(compareGTE(s.fracX, in.fracY, en, "fracXGTEFracYDiv"), Unsigned(1));
+    Signal* fromOperands = add(q.biased, atLeastOne, en, "expOperandsDiv");
+    return mux(range(fromOperands, s.wE + 1, 0, Signed(s.wE + 2), "expOperandsDivR"), q.exponent, in.divSel, en,
+               "expSelDiv");
 }
 
 Result division(const Operands& in, const Quotient& q) {
@@ -246,6 +262,7 @@ bool DMFloatDivExpLn::decompose(CMathFunc* unit) {
     // x / y.
     Quotient q = quotient(in, postPEMul, invYOFused, m_faithfulDivision ? 1 : 0);
     if (!m_faithfulDivision) q = correctlyRounded(in, q);
+    if (m_splitOutputs != 0) q.exponent = selectedExponent(in, q);
     const Result div = division(in, q);
 
     if (m_splitOutputs == 0) {

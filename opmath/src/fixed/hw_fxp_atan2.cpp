@@ -384,8 +384,11 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
                 pre = rangeS(state[0], fxp(M + 1, m + 1), "outMagPreRnd");
             }
             Signal* rounded = add(pre, ulp(pre, "ulpOutMagPreRnd"), en, "outMagPostRnd");
-            Signal* magnitude = rangeS(rounded, fxp(M, m), "outMag");
-            opmath::driveOutput(unit, 1, magnitude, M - 1, 0, "mag");
+            // Without the gain the length stays below 2 sqrt(2): one integer
+            // bit fewer than the gained length's.
+            const int width = m_gainCompensation ? M - 1 : M;
+            Signal* magnitude = rangeS(rounded, fxp(width, m), "outMag");
+            opmath::driveOutput(unit, 1, magnitude, width - 1, 0, "mag");
         }
         return true;
     }

@@ -1,6 +1,7 @@
 // sin(pi x) and cos(pi x) in fixed point.
 #include "opmath/fixed/hw_fxp_sincospi.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <simulation/amath.h>
@@ -103,8 +104,14 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
     const bool full = wA == wy;
     Signal* a = rangeS(y, fxp(wA, wA + 2), "a");
 
-    // sin(pi a) and cos(pi a) from tables; y = 1/4 takes sqrt(2)/2.
-    const int u = full ? o + 1 : o - 2;
+    // sin(pi a) and cos(pi a) from tables; y = 1/4 takes sqrt(2)/2. The
+    // tables carry three guard bits below the output's o - 2 fraction bits,
+    // so that their rounding leaves room for the correction's error and the
+    // final rounding within one unit.
+    const int u = o + 1;
+    // The correction works to the input's precision, and to one bit beyond
+    // the output's when the output is the finer.
+    const int precision = std::max(f, o - 1);
     const FixedPoint* sinType = fxp(u, u);
     const FixedPoint* cosType = fxp(u + 1, u);
     std::vector<MPZ> sinEntries(std::size_t{1} << wA), cosEntries(sinEntries.size());
@@ -131,16 +138,16 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
         // y = a + z/pi: sin(pi y) = sin A cos Z + cos A sin Z and cos(pi y) =
         // cos A cos Z - sin A sin Z, cos Z and sin Z to first or second
         // order.
-        const bool firstOrder = 2 * wA + 4 >= f + 3;
-        const bool needCube = 3 * wA - 3 < f;
+        const bool firstOrder = 2 * wA + 4 >= precision + 3;
+        const bool needCube = 3 * wA - 3 < precision;
         Signal* zPreMul = rangeS(y, fxp(f - wA - 2, f), "zPreMul");
-        const int k = firstOrder ? 2 * wy + 1 - wA : wy + 5;
+        const int k = firstOrder ? 2 * precision - 3 - wA : precision + 3;
         Signal* z = opmath::fixed::coveringConstantProduct(zPreMul, p, k, en, "z");
         if (firstOrder) {
             sinY = add(sinA, mult(cosA, z, en, "cosAsinZ"), en, "sinPiXR");
             cosY = sub(cosA, mult(sinA, z, en, "sinAsinZ"), en, "cosPiXR");
         } else {
-            const int r = f - wA + 3;
+            const int r = precision - wA + 3;
             const int zw = z->width(), zf = z->fxp()->fraction();
             Signal* zIn = rangeS(z, fxp(r, r + zf - zw), "zInSquarer");
             Signal* zSqrFull = mult(zIn, zIn, en, "zSqrFull");
@@ -149,7 +156,7 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
             Signal* cosZ = sub(constant(model, fxp(1, 0), 1, "cstOne", base), zSqrO2, en, "cosZ");
             Signal* sinZ = z;
             if (needCube) {
-                const int m = f - 3 * wA + 6;
+                const int m = precision - 3 * wA + 6;
                 Signal* cubeFull =
                     mult(topRangeS(zSqrFull, m, "zSqrForCube"), topRangeS(z, m, "zSqrForCube"), en, "zCubeFull");
                 MPFR sixth(1000);

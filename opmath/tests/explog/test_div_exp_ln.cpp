@@ -20,6 +20,8 @@ namespace {
 
 using namespace optest::explog;
 using optest::hex;
+using optest::ieeeFields;
+using optest::IeeeFields;
 using optest::IeeeFormat;
 using optest::ModelFixture;
 using optest::Mpfr;
@@ -231,6 +233,76 @@ TEST(DivExpLnOutputs, ThreeOutputsAndFPLibPorts) {
                 EXPECT_TRUE(typed) << prefix;
             }
         }
+}
+
+// The class of x / y in the format: the quotient rounded to nearest, below
+// the smallest normal magnitude a zero (no subnormal results), beyond the
+// largest an infinity; 0 zero, 1 number, 2 infinity, 3 NaN.
+int quotientClass(mpz_srcptr x, mpz_srcptr y, IeeeFormat f) {
+    Mpfr xv(f.wF + 1), yv(f.wF + 1), q(f.wF + 1);
+    optest::decodeFlushed(xv, x, f);
+    optest::decodeFlushed(yv, y, f);
+    mpfr_div(q, xv, yv, MPFR_RNDN);  // in MPFR's range: a single rounding
+    if (mpfr_nan_p(q)) return 3;
+    if (mpfr_zero_p(q) || mpfr_get_exp(q) - 1 < 1 - f.bias()) return 0;
+    if (mpfr_inf_p(q) || mpfr_get_exp(q) - 1 > f.bias()) return 2;
+    return 1;
+}
+
+int patternClass(mpz_srcptr bits, IeeeFormat f) {
+    const IeeeFields r = ieeeFields(bits, f);
+    const bool fractionZero = mpz_sgn(r.fraction.value) == 0;
+    if (r.exponent == 0) return fractionZero ? 0 : -1;  // a subnormal pattern: no result of the unit
+    if (r.exponent == (1ul << f.wE) - 1) return fractionZero ? 2 : 3;
+    return 1;
+}
+
+// Three outputs drive x / y on every code. The shared datapath divides only
+// for codes 2 and 3, but the quotient's class (zero, infinity) and the
+// sign of a zero or infinite one are those of x / y on every code, on
+// operands whose quotient falls on either side of both ends of the range.
+TEST(DivExpLnRangeEnds, QuotientClassOnEveryCodeWithThreeOutputs) {
+    for (IeeeFormat f : {kHalf, kSingle, kDouble}) {
+        const unsigned long ones = (1ul << f.wE) - 1, bias = static_cast<unsigned long>(f.bias());
+        const unsigned long allFraction = (1ul << f.wF) - 1;
+        std::vector<Mpz> xs, ys;
+        Mpz v;
+        for (unsigned long e : {1ul, 2ul, bias - 1, bias, bias + 1, ones - 2, ones - 1})
+            for (unsigned long frac : {0ul, 1ul, 1ul << (f.wF - 1), allFraction}) {
+                for (bool negative : {false, true}) {
+                    pattern(v, negative, e, frac, f);
+                    xs.push_back(v);
+                }
+                pattern(v, frac == 1, e, frac, f);
+                ys.push_back(v);
+            }
+        for (bool faithful : {false, true}) {
+            Fused unit(f, faithful, true);
+            unit.elaborate();
+            Accuracy acc;
+            std::vector<Mpz> results;
+            int ends = 0;
+            for (unsigned long code : {0ul, 1ul, 2ul, 3ul})
+                for (const Mpz& x : xs)
+                    for (const Mpz& y : ys) {
+                        unit.run(x, y, code, results);
+                        const int expected = quotientClass(x, y, f);
+                        ends += expected != 1;
+                        ASSERT_EQ(patternClass(results[2], f), expected)
+                            << f.wF << " code " << code << " x " << hex(x) << " y " << hex(y) << " gave "
+                            << hex(results[2]);
+                        if (expected == 0 || expected == 2) {
+                            ASSERT_EQ(ieeeFields(results[2], f).negative,
+                                      ieeeFields(x, f).negative != ieeeFields(y, f).negative)
+                                << f.wF << " code " << code << " x " << hex(x) << " y " << hex(y);
+                        }
+                        if (code >= 2) {
+                            ASSERT_TRUE(check(2, x, y, results[2], f, faithful, acc)) << code;
+                        }
+                    }
+            EXPECT_GT(ends, 0) << f.wF;
+        }
+    }
 }
 
 TEST(DivExpLnDecompose, RefusesOtherFormatsAndWidths) {

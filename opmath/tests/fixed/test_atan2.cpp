@@ -155,11 +155,12 @@ CordicUnit cordicUnit(const FixedPoint& in, const FixedPoint& out, const constru
 struct Atan2Case {
     int E;
     bool isSigned, tables, magnitude;
+    bool gain = false;  // the magnitude's gain compensated
 };
 
 std::string describe(const Atan2Case& c) {
     return "atan2 E " + std::to_string(c.E) + (c.isSigned ? " signed" : " unsigned") + (c.tables ? " tables" : "") +
-           (c.magnitude ? " with magnitude" : "");
+           (c.magnitude ? " with magnitude" : "") + (c.gain ? " compensated" : "");
 }
 
 // The angle's error bound after the output's rounding: the model's bound on
@@ -173,9 +174,10 @@ TEST_P(CordicAtan2, WithinTheExplorationsBound) {
     const Atan2Case c = GetParam();
     SCOPED_TRACE(describe(c));
     const int s = c.isSigned ? 1 : 0, E = c.E, F = E - 2 - s, W = E, w = E - 1;
-    const FixedPoint magFormat(F + 3, F, false);
+    // The length's port: one integer bit fewer without the gain.
+    const FixedPoint magFormat(c.gain ? F + 2 : F + 3, F, false);
     CordicUnit u = cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, c.isSigned),
-                              config(c.magnitude ? 1 : 0, c.tables, c.tables ? 6 : 0), &magFormat);
+                              config(c.magnitude ? 1 : 0, c.tables, c.tables ? 6 : 0, c.gain), &magFormat);
     const int fin = W - s - 1;  // the input's fraction as the core reads it
     // The grid of the exploration and random points (of every quadrant for
     // a signed input).
@@ -216,9 +218,9 @@ TEST_P(CordicAtan2, WithinTheExplorationsBound) {
         if (e >= angleBound(c) && ++failures <= 5)
             ADD_FAILURE() << "atan2(" << py << ", " << px << ") = " << got << ", error " << e << " ulp";
         if (c.magnitude) {
-            // |(x, y)| times the gain, in units of 2^-F.
+            // |(x, y)|, times the gain unless compensated, in units of 2^-F.
             mpfr_hypot(exact, x, y, MPFR_RNDN);
-            mpfr_mul(exact, exact, gain, MPFR_RNDN);
+            if (!c.gain) mpfr_mul(exact, exact, gain, MPFR_RNDN);
             mpfr_mul_2si(exact, exact, F, MPFR_RNDN);
             mpfr_sub_z(exact, exact, outputs.second.get_mpz_t(), MPFR_RNDN);
             const double m = std::abs(mpfr_get_d(exact, MPFR_RNDN));
@@ -239,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(Fixed, CordicAtan2,
                                          Atan2Case{16, true, true, false}, Atan2Case{24, false, true, false},
                                          Atan2Case{24, true, false, false}, Atan2Case{32, false, false, false},
                                          Atan2Case{32, true, true, false}, Atan2Case{12, false, false, true},
-                                         Atan2Case{16, true, false, true}, Atan2Case{24, true, true, true}));
+                                         Atan2Case{16, true, false, true}, Atan2Case{24, true, true, true},
+                                         Atan2Case{12, false, false, true, true},
+                                         Atan2Case{16, true, false, true, true},
+                                         Atan2Case{24, true, true, true, true}));
 
 // The sine and cosine (function 2) and the rotation (function 3) over
 // random points of their domain and the quadrant edges, against MPFR:

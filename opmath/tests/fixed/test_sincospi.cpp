@@ -92,7 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Fixed, FxpSinCosPi,
                              // Second order, with and without the cube term.
                              SinCosCase{16, 14, true, 16, 4, 0}, SinCosCase{16, 15, true, 16, 6, 0},
                              // One output.
-                             SinCosCase{12, 10, true, 12, 6, 1}, SinCosCase{12, 10, true, 12, 6, 2}));
+                             SinCosCase{12, 10, true, 12, 6, 1}, SinCosCase{12, 10, true, 12, 6, 2},
+                             // Fewer output than input fraction bits: the sine
+                             // alone and both, first and second order.
+                             SinCosCase{16, 15, true, 16, 7, 1}, SinCosCase{16, 15, true, 14, 7, 0},
+                             SinCosCase{16, 16, false, 12, 8, 0}, SinCosCase{16, 15, true, 10, 4, 0},
+                             // More output than input fraction bits.
+                             SinCosCase{14, 14, false, 20, 7, 0}, SinCosCase{14, 13, true, 22, 6, 0},
+                             SinCosCase{14, 14, false, 22, 4, 0}));
 
 TEST(FxpSinCosPiChecks, RefusesBadWidths) {
     {

@@ -6,11 +6,12 @@
 // splitOutputs 0 output 0 carries the selected result; otherwise outputs 0,
 // 1 and 2 carry e^x, ln x and x / y, ln x being valid while s is 0 or 1 and
 // x / y while s is 2 or 3 (the two share one table, evaluator, multiplier
-// and adder). Each output port is IEEE or FPLib, its own format deciding
-// the encoding (an FPLib output carries the class code above the sign; an
-// untyped port takes output 0's format, and output 0 IEEE when it is
-// untyped); the exponent field is always wE bits, the quotient's cut to
-// its low wE bits.
+// and adder); on codes 0 and 1 x / y is still zero or infinite exactly
+// when the quotient is, its exponent taken from the operands.
+// Each output port is IEEE or FPLib, its own format deciding the encoding
+// (an FPLib output carries the class code above the sign; an untyped port
+// takes output 0's format, and output 0 IEEE when it is untyped); the
+// exponent field is always wE bits, the quotient's cut to its low wE bits.
 //
 // e^x is the exponential's datapath (opmath/explog/hw_fp_exp.h), with its
 // table and evaluator of its own; ln x and x / y share a table of three
