@@ -73,6 +73,13 @@ void printDiagnostics(int wE, int wF, long cstW) {
 
 DMFUniqueId DMFloatRangeReduction::m_classId;
 
+bool DMFloatRangeReduction::turnsReachSubnormals(int wE, int wF) {
+    // The normalisation counts up to wF + 9 leading zeros; the smallest
+    // normal turn, 2^(1 - bias), has bias - 1.
+    const long bias = (1L << (wE - 1)) - 1;
+    return bias - 1 <= wF + 9;
+}
+
 int DMFloatRangeReduction::reducedFractionWidth(int wF) {
     const int k = wF <= 10 ? 6 : wF <= 17 ? 9 : wF <= 23 ? 7 : 3;
     return 2 * wF + k;
@@ -141,11 +148,23 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     const int w2 = multFracBits->width();
     Signal* top = range(multFracBits, w2 - 1, w2 - wF - 9, Unsigned(wF + 9), "multFracBitsTop");
     Signal* zCount = lzc(top, en, "zCount");
-    Signal* normMult = leftShift(multFracBits, zCount, wF + 9, en, "normMult");
+    Signal* shift = zCount;
+    Signal* underflow = nullptr;
+    if (turnsReachSubnormals(wE, wF)) {
+        // A turn below 2^(1 - bias) is shifted only up to the smallest
+        // normal binade and comes out subnormal, exponent field 0.
+        Signal* cstBiasM2 = constant(model, Unsigned(wE), bias - 2, "biasM2", base);
+        underflow = compareGT(zCount, cstBiasM2, en, "turnUnderflow");
+        shift = mux(zCount, cstBiasM2, underflow, en, "normShift");
+    }
+    Signal* normMult = leftShift(multFracBits, shift, wF + 9, en, "normMult");
     const int w3 = normMult->width();
     Signal* fracCompOut = range(normMult, w3 - 2, w3 - wF - g - 1, Unsigned(wF + g), "fracCompOut");
     Signal* expCompOutExt = sub(biasM1, zCount, en, "expCompOutExt");
     Signal* expCompOut = range(expCompOutExt, wE - 1, 0, Unsigned(wE), "expCompOut");
+    if (underflow)
+        expCompOut =
+            mux(expCompOut, constant(model, Unsigned(wE), 0, "expSubnormal", base), underflow, en, "expCompOutSub");
 
     Signal* zerosGB = constant(model, Unsigned(g), 0, "ZerosGB", base);
     Signal* fracXRExt = conc(fracX, zerosGB, "fracXRExt");

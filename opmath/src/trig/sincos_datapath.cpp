@@ -9,6 +9,7 @@
 #include "framework/subnormals.h"
 #include "framework/table_polynomial.h"
 #include "opmath/framework/builder_fp.h"
+#include "opmath/trig/hw_fp_range_reduction.h"
 
 namespace opmath {
 namespace sincos {
@@ -43,8 +44,24 @@ Fold reduceAndFold(const Start& s) {
     Signal* px = fpAbs(s.x, s.en, "px");
     Signal* rrx = fpRangeReduction(px, s.en, "rrx");
     f.wRR = rrx->fp()->frac();
-    f.expXRR = CastSigned(range(rrx, s.wE + f.wRR - 1, f.wRR, Unsigned(s.wE), "expRRX"), "expXRR");
+    Signal* expRRX = range(rrx, s.wE + f.wRR - 1, f.wRR, Unsigned(s.wE), "expRRX");
     Signal* fracXRR = range(rrx, f.wRR - 1, 0, Fraction(f.wRR), "fracXRR");
+    if (DMFloatRangeReduction::turnsReachSubnormals(s.wE, s.wF)) {
+        // A subnormal turn renormalised: 2^(1 - bias) 0.f is 2^(-bias - n)
+        // 1.f' with n the leading zeros of f, the exponent field -n read
+        // signed below.
+        Signal* zeroExp = constant(s.model, Unsigned(s.wE), 0, "cstZeroExpRR", s.base);
+        Signal* subnormal = compareEQ(expRRX, zeroExp, s.en, "subnormalRR");
+        Signal* lz = lzc(fracXRR, s.en, "lzcFracXRR");
+        Signal* padded = conc(fracXRR, constant(s.model, Unsigned(1), 0, "cstZeroPadRR", s.base), "fracXRRPad");
+        Signal* aligned = leftShift(padded, lz, f.wRR, s.en, "fracXRRAligned");
+        const int w = aligned->width();
+        Signal* fracNorm = range(aligned, w - 2, w - 1 - f.wRR, Fraction(f.wRR), "fracXRRNormBits");
+        Signal* expNorm = range(sub(zeroExp, lz, s.en, "expRRXNormExt"), s.wE - 1, 0, Unsigned(s.wE), "expRRXNormBits");
+        expRRX = mux(expRRX, expNorm, subnormal, s.en, "expRRXNorm");
+        fracXRR = mux(fracXRR, fracNorm, subnormal, s.en, "fracXRRNorm");
+    }
+    f.expXRR = CastSigned(expRRX, "expXRR");
     f.oFracXRR = addLeadingOne(fracXRR, "oFracXRR");
 
     // 2t with one integer bit: 1.f of t moved up by its exponent, counted

@@ -61,9 +61,10 @@ struct Fold {
     Signal* oMyBottom;        // 1 - y below its half bit: 1/2 - y when y < 1/2
 };
 
-// t of |x| by fpRangeReduction, 2t in fixed point (1.f of t shifted left by
-// its exponent less that of 2^-(G + 3)), then n modulo 2 and y. Valid while
-// t is at least 2^-(G + 3).
+// t of |x| by fpRangeReduction (a subnormal t renormalised, its exponent
+// field negative), 2t in fixed point (1.f of t shifted left by its exponent
+// less that of 2^-(G + 3)), then n modulo 2 and y. Valid while t is at least
+// 2^-(G + 3).
 Fold reduceAndFold(const Start& s);
 
 // z (wRR + G bits, read as w = 2z) normalised: its leading zeros and the

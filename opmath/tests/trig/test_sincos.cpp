@@ -142,18 +142,21 @@ TEST(RangeReductionModel, ReducesIntoATurnAndPassesSmallAndSpecialValues) {
 
 // The reduced value against frac(x / 2pi): bypassed inputs bit for bit,
 // the others within 2^-(2 wF + 8) (the table entries truncated, times 1.f,
-// times 2) and the output's last place.
-void checkReduction(IeeeFormat f, int count) {
+// times 2) and the output's last place; turns below the output's normal
+// range as subnormals (exponent field 0), their last place that of the
+// subnormals. Gives the number of subnormal turns checked.
+int checkReduction(IeeeFormat f, std::vector<Mpz> xs) {
     ModelFixture fx;
     Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
     Signal* r = fpRangeReduction(x, nullptr, "");
     const IeeeFormat out{f.wE, r->fp()->frac()};
     fx.model.Reset();
     const long G = (f.wF + 2) / 2;
+    const long emin = 1 - f.bias();
     Mpz result, expectedBits;
     Mpfr value(out.wF + 1), t(kTurnBits), diff(kTurnBits), allowed(kTurnBits), xv(f.wF + 1);
-    int checked = 0;
-    for (Mpz& v : operands(f, count, 102 + static_cast<unsigned long>(f.wF))) {
+    int checked = 0, subnormal = 0;
+    for (Mpz& v : xs) {
         mpz_clrbit(v, static_cast<mp_bitcnt_t>(f.wE + f.wF));  // callers pass |x|
         IeeeFields in = ieeeFields(v, f);
         if (in.exponent == (1ul << f.wE) - 1 && mpz_sgn(in.fraction.value) != 0) continue;  // NaN: no meaning
@@ -167,30 +170,46 @@ void checkReduction(IeeeFormat f, int count) {
             Mpz frac;
             mpz_mul_2exp(frac, in.fraction, static_cast<mp_bitcnt_t>(out.wF - f.wF));
             encodeIeee(expectedBits, false, in.exponent, frac, out);
-            ASSERT_EQ(mpz_cmp(result, expectedBits), 0) << hex(v) << " gave " << hex(result);
+            EXPECT_EQ(mpz_cmp(result, expectedBits), 0) << hex(v) << " gave " << hex(result);
+            if (::testing::Test::HasFailure()) return subnormal;
             continue;
         }
-        ASSERT_EQ(mpz_tstbit(result, static_cast<mp_bitcnt_t>(out.wE + out.wF)), 0u) << hex(v);
+        EXPECT_EQ(mpz_tstbit(result, static_cast<mp_bitcnt_t>(out.wE + out.wF)), 0u) << hex(v);
         decodeIeee(xv, v, f);
         turnOf(t, xv);
-        // Turns below 2^-(wF + 8), and below the output's normal range, are
-        // documented not to come out reduced.
-        if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 8) || mpfr_get_exp(t) - 1 < 1 - f.bias()) continue;
+        // Turns below 2^-(wF + 8) are documented not to come out reduced.
+        if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 8)) continue;
+        const long binade = mpfr_get_exp(t) - 1;
+        if (binade < emin) {
+            EXPECT_EQ(ieeeFields(result, out).exponent, 0u) << hex(v) << " gave " << hex(result);
+            ++subnormal;
+        }
         decodeIeee(value, result, out);
         mpfr_sub(diff, value, t, MPFR_RNDN);
         mpfr_abs(diff, diff, MPFR_RNDN);
-        mpfr_set_ui_2exp(allowed, 1, mpfr_get_exp(t) - 1 - out.wF, MPFR_RNDN);  // the last place, truncated
+        mpfr_set_ui_2exp(allowed, 1, std::max(binade, emin) - out.wF, MPFR_RNDN);  // the last place, truncated
         Mpfr table(kTurnBits);
         mpfr_set_ui_2exp(table, 1, -(2 * f.wF + 8), MPFR_RNDN);
         mpfr_add(allowed, allowed, table, MPFR_RNDN);
-        ASSERT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result);
+        EXPECT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result);
+        if (::testing::Test::HasFailure()) return subnormal;
         ++checked;
     }
-    EXPECT_GT(checked, count / 3);
+    EXPECT_GT(checked, static_cast<int>(xs.size()) / 3);
+    return subnormal;
 }
 
-TEST(RangeReduction, NetlistReducesOntoTheTurnAtHalfSingleAndDouble) {
-    for (const IeeeFormat f : {kHalf, kSingle, kDouble}) checkReduction(f, randomCount());
+TEST(RangeReduction, NetlistReducesOntoTheTurnAtSingleAndDouble) {
+    for (const IeeeFormat f : {kSingle, kDouble})
+        EXPECT_EQ(checkReduction(f, operands(f, randomCount(), 102 + static_cast<unsigned long>(f.wF))), 0);
+}
+
+// Every half-precision x: the turns of those nearest multiples of 2pi (down
+// to 2^-16.7) lie below the normal range and come out subnormal.
+TEST(RangeReduction, EveryHalfPatternWithSubnormalTurns) {
+    std::vector<Mpz> xs(1ul << 15);
+    for (unsigned long v = 0; v < xs.size(); ++v) mpz_set_ui(xs[v], v);
+    EXPECT_GT(checkReduction(kHalf, std::move(xs)), 0);
 }
 
 TEST(RangeReductionBuilder, NamesWidthsEnableAndChecks) {

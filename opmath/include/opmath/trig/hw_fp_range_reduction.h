@@ -13,9 +13,9 @@
 // doubled by 1.f and by taking the turn from the product's second fraction
 // bit) and of the result: within 2^-(2 wF + 8) and the result's last place.
 // When frac(x / 2pi) lies below 2^-(wF + 9) the normalisation stops at that
-// shift and the result is not the reduced value; a turn below the normal
-// range of wE (possible for wE < 8) gets a wrapped exponent. A NaN gives a value of no
-// meaning: callers take NaN from their own exception flags.
+// shift and the result is not the reduced value. A turn below the normal
+// range of wE (possible for wE < 8) comes out subnormal. A NaN gives a
+// value of no meaning: callers take NaN from their own exception flags.
 //
 // Generation prints three diagnostic lines on standard output ("eMin=",
 // "mask = ", "cstW = ").
@@ -47,6 +47,9 @@ public:
     // The fraction width of the builder's output for wF: 2 wF + k, k = 6 up
     // to wF = 10, 9 up to 17, 7 up to 23, 3 beyond.
     static int reducedFractionWidth(int wF);
+    // Whether turns of (wE, wF) inputs can fall below the normal range of
+    // wE, where they come out subnormal.
+    static bool turnsReachSubnormals(int wE, int wF);
 
 private:
     unsigned m_wE;
