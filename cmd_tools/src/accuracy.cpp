@@ -205,6 +205,7 @@ std::vector<int> widthsOf(const PortSpecList& ports) {
 // The stimulus values as the reference model takes them.
 void toValues(std::vector<NumValue>& values, const PortSpecList& ports) {
     for (size_t i = 0; i < values.size(); ++i) values[i] = bitImageToValue(values[i], ports[i].getType());
+    applyFPCExceptionWords(ports, values);
 }
 
 }  // namespace

@@ -119,9 +119,13 @@ void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& in
         if (!fp) unreachable();
         model.getNetValue(out->getBoundaryPort(first + static_cast<int>(j)).getNet(), word);
         NumValue value(fp->frac() + 1);
-        unpackFloatingPoint(value.mpfr(), word, fp->exp(), fp->frac(), dynamic_cast<const FPLib*>(fp) != nullptr);
+        if (const auto* fpc = dynamic_cast<const FPCValue*>(fp))
+            unpackFPCValue(value.mpfr(), word, *fpc);
+        else
+            unpackFloatingPoint(value.mpfr(), word, fp->exp(), fp->frac(), dynamic_cast<const FPLib*>(fp) != nullptr);
         outputs.push_back(std::move(value));
     }
+    applyFPCExceptionWords(outputPorts, outputs);
 }
 
 void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const std::vector<NumValue>& inputs,

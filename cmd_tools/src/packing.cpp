@@ -3,6 +3,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include <unitcore/numeric.h>
 
@@ -36,8 +38,117 @@ bool isFPLib(const PortSpec& port) { return checkedKind(port, "problem in isFPLi
 const FloatingPoint* floatingFormat(const Type* type) { return dynamic_cast<const FloatingPoint*>(type); }
 const FixedPoint* fixedFormat(const Type* type) { return dynamic_cast<const FixedPoint*>(type); }
 
+const FPCValue* FPCValue::get(int wE, int wF) {
+    static std::map<std::pair<int, int>, std::unique_ptr<FPCValue>> formats;
+    std::unique_ptr<FPCValue>& format = formats[{wE, wF}];
+    if (!format) format = std::make_unique<FPCValue>(wE, wF);
+    return format.get();
+}
+
+const FloatingPoint* stimulusFormat(const Type* type) {
+    if (const auto* fpc = dynamic_cast<const FPCValue*>(type)) return FloatingPoint::get(fpc->ieeeExp(), fpc->frac());
+    return floatingFormat(type);
+}
+
+namespace {
+
+enum FPCCode { kFPCNumber = 0, kFPCNaN = 1, kFPCZero = 2, kFPCInfinity = 4 };
+
+long fpcBias(const FPCValue& type) { return (1L << (type.ieeeExp() - 1)) - 1; }
+
+// The position of each FPC value whose exception word follows it.
+std::vector<size_t> fpcPairs(const PortSpecList& ports) {
+    std::vector<size_t> pairs;
+    for (size_t k = 0; k + 1 < ports.size(); ++k)
+        if (dynamic_cast<const FPCValue*>(ports[k].getType()) && fixedFormat(ports[k + 1].getType()))
+            pairs.push_back(k);
+    return pairs;
+}
+
+}  // namespace
+
+simulation::MPZ packFPCValue(mpfr_srcptr value, const FPCValue& type) {
+    const int e = type.exp(), wF = type.frac();
+    const long bias = fpcBias(type);
+    simulation::MPZ bits, field;
+    long exponent = 0;
+    if (mpfr_nan_p(value) || mpfr_inf_p(value)) {
+        exponent = (1L << type.ieeeExp()) - 1;
+        if (mpfr_nan_p(value)) mpz_setbit(bits, static_cast<mp_bitcnt_t>(wF - 1));
+    } else if (mpfr_regular_p(value)) {
+        exponent = static_cast<long>(mpfr_get_exp(value)) - 1 + bias;
+        const long low = -(1L << (e - 1)), high = (1L << (e - 1)) - 1;
+        if (exponent < low || exponent > high) {
+            std::printf("minExp=%ld, currentExponent%ld, maxExponent=%ld \n", low - bias, exponent - bias, high - bias);
+            umbrel_assert_handler("assertCondition", __FILE__, __LINE__, __func__,
+                                  "packFPCValue input is out of FPC range");
+        }
+        // The magnitude as 1.f times 2^wF, the hidden one dropped.
+        simulation::MPFR scaled(std::max<mpfr_prec_t>(mpfr_get_prec(value), 2));
+        mpfr_abs(scaled, value, MPFR_RNDN);
+        mpfr_mul_2si(scaled, scaled, wF - (static_cast<long>(mpfr_get_exp(value)) - 1), MPFR_RNDN);
+        mpfr_get_z(bits, scaled, MPFR_RNDZ);
+        mpz_clrbit(bits, static_cast<mp_bitcnt_t>(wF));
+    }
+    mpz_set_si(field, exponent);
+    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(e));
+    mpz_mul_2exp(field, field, static_cast<mp_bitcnt_t>(wF));
+    mpz_ior(bits, bits, field);
+    if (mpfr_signbit(value) && !mpfr_nan_p(value)) mpz_setbit(bits, static_cast<mp_bitcnt_t>(e + wF));
+    return bits;
+}
+
+void unpackFPCValue(mpfr_ptr out, mpz_srcptr bits, const FPCValue& type) {
+    const int e = type.exp(), wF = type.frac();
+    simulation::MPZ fraction, field;
+    mpz_fdiv_r_2exp(fraction, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(wF));
+    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(e));
+    long exponent = static_cast<long>(mpz_get_ui(field));
+    if (exponent >= 1L << (e - 1)) exponent -= 1L << e;
+    mpz_setbit(fraction, static_cast<mp_bitcnt_t>(wF));
+    mpfr_set_z(out, fraction, MPFR_RNDN);
+    mpfr_mul_2si(out, out, exponent - fpcBias(type) - wF, MPFR_RNDN);
+    if (mpz_tstbit(bits, static_cast<mp_bitcnt_t>(e + wF))) mpfr_neg(out, out, MPFR_RNDN);
+}
+
+void pairFPCExceptionWords(const PortSpecList& ports, std::vector<NumValue>& values) {
+    for (size_t k : fpcPairs(ports)) {
+        const mpfr_srcptr x = values[k].mpfr();
+        const int code = mpfr_nan_p(x)    ? kFPCNaN
+                         : mpfr_zero_p(x) ? kFPCZero
+                         : mpfr_inf_p(x)  ? kFPCInfinity
+                                          : kFPCNumber;
+        NumValue word(4);
+        mpfr_set_ui(word.mpfr(), static_cast<unsigned long>(code), MPFR_RNDN);
+        values[k + 1] = std::move(word);
+    }
+}
+
+void applyFPCExceptionWords(const PortSpecList& ports, std::vector<NumValue>& values) {
+    for (size_t k : fpcPairs(ports)) {
+        const mpfr_ptr x = values[k].mpfr();
+        if (!x || !values[k + 1].mpfr() || values[k + 1].dontCare == 1) continue;
+        const int sign = mpfr_signbit(x) ? -1 : 1;
+        switch (mpfr_get_ui(values[k + 1].mpfr(), MPFR_RNDZ)) {
+            case kFPCNaN:
+                mpfr_set_nan(x);
+                break;
+            case kFPCZero:
+                mpfr_set_zero(x, sign);
+                break;
+            case kFPCInfinity:
+                mpfr_set_inf(x, sign);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, const FloatingPoint& type, const TestingOptions& options,
                                        bool exceptionBits) {
+    if (const auto* fpc = dynamic_cast<const FPCValue*>(&type)) return packFPCValue(value, *fpc);
     const int wE = type.exp(), wF = type.frac();
     if (mpfr_regular_p(value)) {
         const long bias = (1L << (wE - 1)) - 1;
@@ -117,7 +228,11 @@ NumValue bitImageToValue(const NumValue& in, const Type* type) {
     NumValue result;
     if (const FloatingPoint* fp = floatingFormat(type)) {
         result = NumValue(fp->frac() + 1);
-        unpackFloatingPoint(result.mpfr(), in.bits, fp->exp(), fp->frac(), dynamic_cast<const FPLib*>(type) != nullptr);
+        if (const auto* fpc = dynamic_cast<const FPCValue*>(type))
+            unpackFPCValue(result.mpfr(), in.bits, *fpc);
+        else
+            unpackFloatingPoint(result.mpfr(), in.bits, fp->exp(), fp->frac(),
+                                dynamic_cast<const FPLib*>(type) != nullptr);
     } else if (const FixedPoint* fx = fixedFormat(type)) {
         const int w = fx->width();
         result = NumValue(w == 1 ? 2 : w);

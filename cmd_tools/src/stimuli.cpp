@@ -64,13 +64,13 @@ long biasOf(const FloatingPoint& type) { return (1L << (type.exp() - 1)) - 1; }
 bool signIsFixed(const TestingOptions& options) { return options.positiveStimuli != options.negativeStimuli; }
 
 NumValue inFormat(NumValue value, const Type* type, bool subnormals) {
-    if (const FloatingPoint* fp = floatingFormat(type)) return roundToFloatingPoint(value, *fp, subnormals);
+    if (const FloatingPoint* fp = stimulusFormat(type)) return roundToFloatingPoint(value, *fp, subnormals);
     if (const FixedPoint* fx = fixedFormat(type)) return saturateToFixedPoint(value, *fx);
     return value;
 }
 
 mpfr_prec_t precisionOf(const Type* type) {
-    if (const FloatingPoint* fp = floatingFormat(type)) return fp->frac() + 1;
+    if (const FloatingPoint* fp = stimulusFormat(type)) return fp->frac() + 1;
     return std::max(type->width(), 2);
 }
 
@@ -136,7 +136,7 @@ void generateRandomStimuli(std::vector<NumValue>& values, RandomState& random, c
     values.resize(ports.size());
     for (size_t i = 0; i < ports.size(); ++i) {
         const Type* type = ports[i].getType();
-        if (const FloatingPoint* fp = floatingFormat(type))
+        if (const FloatingPoint* fp = stimulusFormat(type))
             values[i] = randomFloatingPointValue(random, *fp, options);
         else if (const FixedPoint* fx = fixedFormat(type))
             values[i] = randomFixedPointValue(random, *fx, options);
@@ -173,7 +173,7 @@ std::int64_t getExhaustiveTestCount(const PortSpecList& ports, const TestingOpti
         const Type* type = port.getType();
         if (fixedFormat(type)) {
             exhaustiveRadix(factor, type, options);
-        } else if (const FloatingPoint* fp = floatingFormat(type)) {
+        } else if (const FloatingPoint* fp = stimulusFormat(type)) {
             if (options.hasExpRange()) {
                 mpz_ui_pow_ui(factor, 2, static_cast<unsigned long>(fp->frac()));
                 mpz_mul_ui(factor, factor, signs * static_cast<unsigned long>(options.expMax - options.expMin + 1));
@@ -212,7 +212,7 @@ void generateExhaustiveStimuli(std::vector<NumValue>& values, const PortSpecList
             values[i] = NumValue(w + 1);
             mpfr_set_z(values[i].mpfr(), digit, MPFR_RNDN);
             mpfr_div_2si(values[i].mpfr(), values[i].mpfr(), fx->fraction(), MPFR_RNDN);
-        } else if (const FloatingPoint* fp = floatingFormat(type)) {
+        } else if (const FloatingPoint* fp = stimulusFormat(type)) {
             const int wE = fp->exp(), wF = fp->frac();
             const long bias = biasOf(*fp);
             simulation::MPZ frac, expDigit, e;
@@ -260,11 +260,11 @@ void generatePiOverTwoRegionStimuli(std::vector<NumValue>& values, const PortSpe
     values.resize(ports.size());
     for (size_t i = 0; i < ports.size(); ++i) {
         const Type* type = ports[i].getType();
-        if (!floatingFormat(type) && !fixedFormat(type)) unreachable("Code should be unreachable");
+        if (!stimulusFormat(type) && !fixedFormat(type)) unreachable("Code should be unreachable");
         simulation::MPFR halfPi(2000);
         mpfr_const_pi(halfPi, MPFR_RNDN);
         mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
-        NumValue value(floatingFormat(type) ? precisionOf(type) : std::max(type->width(), 2));
+        NumValue value(stimulusFormat(type) ? precisionOf(type) : std::max(type->width(), 2));
         mpfr_mul_si(value.mpfr(), halfPi, static_cast<long>(m + 1), MPFR_RNDN);
         for (std::int64_t s = 0; s < k - n / 2; ++s) mpfr_nextabove(value.mpfr());
         for (std::int64_t s = 0; s < n / 2 - k; ++s) mpfr_nextbelow(value.mpfr());
@@ -275,7 +275,7 @@ void generatePiOverTwoRegionStimuli(std::vector<NumValue>& values, const PortSpe
 namespace {
 
 int specialRadix(const Type* type, const TestingOptions& options) {
-    if (floatingFormat(type)) return options.subnormals ? 15 : 13;
+    if (stimulusFormat(type)) return options.subnormals ? 15 : 13;
     ARITHGEN_CHECK(fixedFormat(type), "false", "Code should be unreachable");
     return 0;  // all patterns of the port: 2^w, beyond an int for wide ports
 }
@@ -367,7 +367,7 @@ void generateSpecialCasesStimuli(std::vector<NumValue>& values, const PortSpecLi
         const Type* type = ports[n - 1 - k].getType();
         const mpfr_prec_t precision = precisionOf(type);
         NumValue value(precision);
-        if (const FloatingPoint* fp = floatingFormat(type)) {
+        if (const FloatingPoint* fp = stimulusFormat(type)) {
             specialFloatingValue(value.mpfr(), mpz_fits_slong_p(digit) ? mpz_get_si(digit) : -1, *fp);
         } else {
             const FixedPoint* fx = fixedFormat(type);
@@ -392,8 +392,8 @@ void generateInjectedStimuli(std::vector<NumValue>& values, const PortSpecList& 
     values.resize(ports.size());
     for (size_t i = 0; i < ports.size(); ++i) {
         const Type* type = ports[i].getType();
-        if (!floatingFormat(type) && !fixedFormat(type)) unreachable("Code should be unreachable");
-        NumValue value(floatingFormat(type) ? precisionOf(type) : type->width() + 1);
+        if (!stimulusFormat(type) && !fixedFormat(type)) unreachable("Code should be unreachable");
+        NumValue value(stimulusFormat(type) ? precisionOf(type) : type->width() + 1);
         mpfr_set(value.mpfr(), *options.injectedVector[i], MPFR_RNDN);
         values[i] = inFormat(std::move(value), type, options.subnormals);
     }
@@ -519,7 +519,7 @@ void generateHandTestStimuli(std::vector<NumValue>& values, const PortSpecList& 
     values.resize(ports.size());
     for (size_t p = 0; p < ports.size(); ++p) {
         const Type* type = ports[p].getType();
-        if (!floatingFormat(type) && !fixedFormat(type)) unreachable("Code should be unreachable");
+        if (!stimulusFormat(type) && !fixedFormat(type)) unreachable("Code should be unreachable");
         NumValue value(precisionOf(type));
         mpfr_set_d(value.mpfr(), pool[(static_cast<size_t>(index) * ports.size() + p) % pool.size()], MPFR_RNDN);
         values[p] = inFormat(std::move(value), type, false);
@@ -532,7 +532,7 @@ namespace {
 NumValue valueOf(const FloatingPoint& type) { return NumValue(type.frac() + 1); }
 
 const FloatingPoint& firstFormat(const PortSpecList& ports) {
-    const FloatingPoint* fp = ports.empty() ? nullptr : floatingFormat(ports[0].getType());
+    const FloatingPoint* fp = ports.empty() ? nullptr : stimulusFormat(ports[0].getType());
     ARITHGEN_CHECK(fp && ports.size() >= 2, "false", "Code should be unreachable");
     return *fp;
 }

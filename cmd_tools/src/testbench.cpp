@@ -164,6 +164,7 @@ void testKinds(TestbenchRun& run) {
         for (std::int64_t i = 0; i < kind.count; ++i) {
             printProgressBar(i, kind.count, 40, 1000);
             kind.generate(run, in, i);
+            pairFPCExceptionWords(run.inputs, in);
             computeExpected(run.unit, run.model, in, run.inputs, run.outputs, rounding, t, results);
             writeTestVector(run.outputs, results, run.inputs, in, t, run.stimuli(), run.responses(), run.channel, 1);
             run.nextChannel();

@@ -70,6 +70,7 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
         printProgressBar(cycle, t.testCount, 40, progressInterval(t));
         StimulusLine now;
         generateRandomStimuli(now.values, run.random, run.inputs, t);
+        pairFPCExceptionWords(run.inputs, now.values);
         now.valid = generating ? 1 : 0;
         now.channel = run.channel;
         now.enable = enableValue(t);
@@ -132,6 +133,7 @@ std::int64_t enablePath(TestbenchRun& run) {
             generateRandomStimuli(now.values, run.random, run.inputs, t);
         else
             generateExhaustiveStimuli(now.values, run.inputs, t, cycle);
+        pairFPCExceptionWords(run.inputs, now.values);
         now.valid = generating ? 1 : 0;
         now.channel = run.channel;
         now.enable = enableValue(t);

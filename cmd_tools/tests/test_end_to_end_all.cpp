@@ -31,14 +31,6 @@ const char* const kAll = "-randomTests -specialCaseTests -handTesting";
 // allows an ulp per addition, on positive operands (whose relative error
 // cancellation cannot grow).
 const char* const kSum = "-correctRounding -positiveStimuli";
-// The FPC value of these cores keeps the exponent bias of its IEEE format,
-// while their ports, typed FloatingPoint(wE + 2, wF), read it with the
-// wider format's bias: the reference values and the images cannot agree.
-// Nor can the classes: an FPC infinity or NaN lives in the exception word,
-// its value keeping the zero-extended exponent of any other number.
-const char* const kFpcBias =
-    "FPC values are typed as IEEE (wE + 2, wF) but biased as (wE, wF), "
-    "and their infinities and NaN are flagged in the exception word only";
 // Fixed-point inputs: every pattern is a special value, too many to test.
 const char* const kFxp = "-randomTests -handTesting";
 
@@ -117,9 +109,9 @@ const Command kCommands[] = {
     {"FXPDivU 12 4 10 2 16 6", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivS 12 4 10 2 16 5", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivS 24 10 20 8 32 9", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
-    {"FPToFPCIEEE %E %F", "", kAll, "", 2, kBoth, kFpcBias},
-    {"FPCIEEEToFP %e %F", "", kAll, "", 1, kBoth, kFpcBias},
-    {"FPCIEEEALU %e %F", "", kAll, "", 2, kBoth, kFpcBias},
+    {"FPToFPCIEEE %E %F", "", kAll, "", 2, kBoth, nullptr},
+    {"FPCIEEEToFP %e %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCIEEEALU %e %F", "", kAll, "", 2, kBoth, nullptr},
     {"FPAdd %E %F", "", kAll, "", 1, kThree, nullptr},
     {"FPSub %E %F", "", kAll, "", 1, kThree, nullptr},
     {"FPAdd %E %F", "-correctRounding", kAll, "", 1, kBoth, nullptr},

@@ -281,3 +281,85 @@ TEST(Packing, ColumnEncodings) {
 }
 
 }  // namespace
+
+namespace {
+
+// An FPC value image of the single-precision pair (10 exponent bits, 23
+// fraction bits) from its definition: (-1)^s * 1.f * 2^(e - 127), e in two's
+// complement.
+std::uint64_t fpcImage(bool negative, long e, std::uint64_t fraction) {
+    return (negative ? 1ull << 33 : 0) | (static_cast<std::uint64_t>(e) & 0x3FF) << 23 | fraction;
+}
+
+}  // namespace
+
+TEST(Packing, FPCValuesKeepTheIeeeBias) {
+    const arithgen::FPCValue& type = *arithgen::FPCValue::get(10, 23);
+    // Inside the IEEE range a value is the host's single image with its
+    // exponent zero-extended by two bits.
+    for (float x : {1.0f, -1.5f, 3.1415926f, 1.17549435e-38f, -3.40282347e38f, 6.1e-5f}) {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        simulation::MPFR v(24);
+        mpfr_set_flt(v, x, MPFR_RNDN);
+        EXPECT_EQ(fpcImage(b >> 31, (b >> 23) & 0xFF, b & 0x7FFFFF), toU64(arithgen::packFPCValue(v, type))) << x;
+    }
+    // Beyond it the two extra exponent bits: down to 2^-639, up to just
+    // below 2^385.
+    struct Case {
+        long exponent;  // of the leading one
+        std::uint64_t fraction;
+    };
+    for (const Case& c : {Case{-130, 0}, Case{-639, 5}, Case{200, 1}, Case{384, 0x7FFFFF}, Case{-128, 1ull << 22}}) {
+        simulation::MPFR v(24), back(24);
+        mpfr_set_ui(v, (1ull << 23) | c.fraction, MPFR_RNDN);
+        mpfr_mul_2si(v, v, c.exponent - 23, MPFR_RNDN);
+        const std::uint64_t image = fpcImage(false, c.exponent + 127, c.fraction);
+        EXPECT_EQ(image, toU64(arithgen::packFPCValue(v, type))) << c.exponent;
+        simulation::MPZ bits;
+        mpz_set_ui(bits, image);
+        arithgen::unpackFPCValue(back, bits, type);
+        EXPECT_TRUE(mpfr_equal_p(v, back)) << c.exponent;
+    }
+    simulation::MPFR huge(24);
+    mpfr_set_ui_2exp(huge, 1, 385, MPFR_RNDN);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(arithgen::packFPCValue(huge, type), FENBAException);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(Packing, FPCClassesLiveInTheExceptionWord) {
+    const PortSpecList ports = {PortSpec("a", arithgen::FPCValue::get(10, 23)), PortSpec("aExc", Unsigned(3))};
+    struct Case {
+        void (*make)(mpfr_ptr);
+        unsigned long code;
+        std::uint64_t image;
+    };
+    const Case cases[] = {
+        {[](mpfr_ptr x) { mpfr_set_ui(x, 2, MPFR_RNDN); }, 0, fpcImage(false, 128, 0)},
+        {[](mpfr_ptr x) { mpfr_set_zero(x, -1); }, 2, fpcImage(true, 0, 0)},
+        {[](mpfr_ptr x) { mpfr_set_inf(x, 1); }, 4, fpcImage(false, 255, 0)},
+        {[](mpfr_ptr x) { mpfr_set_inf(x, -1); }, 4, fpcImage(true, 255, 0)},
+        {[](mpfr_ptr x) { mpfr_set_nan(x); }, 1, fpcImage(false, 255, 1ull << 22)},
+    };
+    for (const Case& c : cases) {
+        std::vector<NumValue> values(2);
+        values[0] = NumValue(24);
+        values[1] = NumValue(4);
+        c.make(values[0].mpfr());
+        arithgen::pairFPCExceptionWords(ports, values);
+        EXPECT_EQ(c.code, mpfr_get_ui(values[1].mpfr(), MPFR_RNDN)) << c.code;
+        const simulation::MPZ image = arithgen::packFPCValue(values[0].mpfr(), *arithgen::FPCValue::get(10, 23));
+        EXPECT_EQ(c.image, toU64(image)) << c.code;
+        // Read back from the two images, the class comes from the word.
+        std::vector<NumValue> read(2);
+        read[0].bits = image;
+        mpz_set_ui(read[1].bits, c.code);
+        for (size_t k = 0; k < 2; ++k) read[k] = arithgen::bitImageToValue(read[k], ports[k].getType());
+        arithgen::applyFPCExceptionWords(ports, read);
+        const mpfr_srcptr want = values[0].mpfr(), got = read[0].mpfr();
+        EXPECT_TRUE(mpfr_nan_p(want) ? mpfr_nan_p(got) != 0
+                                     : mpfr_equal_p(want, got) && mpfr_signbit(want) == mpfr_signbit(got))
+            << c.code;
+    }
+}

@@ -12,6 +12,11 @@
 // MPFR's convention is kept throughout: a regular value is m * 2^E with m in
 // [0.5, 1), so its IEEE exponent is E - 1.
 //
+//   - FPCValue (E, wF), the value of an FPC pair: the FloatingPoint (E, wF)
+//     layout, its exponent field E bits of two's complement biased with the
+//     bias of the IEEE format it came from, 2^(E-3) - 1. It has no special
+//     patterns: zero, infinity and NaN are told by the pair's exception word
+//     (1 NaN, 2 zero, 4 infinity), the port right after the value.
 // A port's number type is exactly one of the three; the predicates test
 // FixedPoint, then FPLib, then FloatingPoint (FPLib derives from it), and a
 // type of none of them is a failed check.
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <simulation/amath.h>
 #include <unitcore/generator.h>
@@ -31,12 +37,24 @@
 
 namespace arithgen {
 
+// The value port of an FPC pair, typed FloatingPoint(E, wF) for the units.
+class FPCValue : public FloatingPoint {
+public:
+    FPCValue(int wE, int wF) : FloatingPoint(wE, wF) {}
+    static const FPCValue* get(int wE, int wF);
+    // The exponent width of the IEEE format of the pair's numbers.
+    int ieeeExp() const { return exp() - 2; }
+};
+
 bool isFixedPoint(const PortSpec& port);
 bool isFloatingPoint(const PortSpec& port);
 bool isFPLib(const PortSpec& port);
 // The IEEE-style format of a FloatingPoint or FPLib type, else null.
 const FloatingPoint* floatingFormat(const Type* type);
 const FixedPoint* fixedFormat(const Type* type);
+// The format stimuli of a port are drawn in: an FPC value takes the numbers
+// of its IEEE format; other floating-point types their own.
+const FloatingPoint* stimulusFormat(const Type* type);
 
 // The image of `value` in `type` (FloatingPoint layout, or with
 // `exceptionBits` the FPLib layout). NaN packs with the quiet pattern when
@@ -47,6 +65,18 @@ simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, const FloatingPoint& t
 // The image in `type`, saturated to its range: the value times 2^f cut
 // toward zero; zero and NaN give 0.
 simulation::MPZ packFixedPointToMPZ(mpfr_srcptr value, const FixedPoint& type);
+// The image of an FPC value: a zero its sign alone, an infinity and NaN
+// the zero-extended IEEE patterns. A regular value outside the exponents is
+// a failed check.
+simulation::MPZ packFPCValue(mpfr_srcptr value, const FPCValue& type);
+// The number an FPC value image holds when its exception word is 0.
+void unpackFPCValue(mpfr_ptr out, mpz_srcptr bits, const FPCValue& type);
+// Stimuli: the exception word after each FPC value set to the value's class.
+void pairFPCExceptionWords(const PortSpecList& ports, std::vector<NumValue>& values);
+// Read values: each FPC value turned into the zero, infinity or NaN its
+// exception word flags (keeping the value's sign).
+void applyFPCExceptionWords(const PortSpecList& ports, std::vector<NumValue>& values);
+
 // The value of a FloatingPoint image (with `exceptionBits` an FPLib image) at
 // `precision` bits: zeros, subnormals, normal numbers, infinities and NaN.
 void unpackFloatingPoint(mpfr_ptr out, mpz_srcptr bits, int wE, int wF, bool exceptionBits);
