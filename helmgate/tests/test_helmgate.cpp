@@ -242,9 +242,23 @@ std::string minimal(const std::string& extra, const std::string& signalsLine, co
            ControlBlockTest::device("top/DUT") + extra;
 }
 
+// A constant signal of one element per value, of the given type.
+std::string constant(const std::string& path, const std::string& value, const std::string& type = "sfix16_En15") {
+    return "block " + path + " Constant OutType='" + type + "' Value=" + value + "\n";
+}
+
 TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     const std::string rtl = mDir.path();
     const std::string okSignals = signals(), okControl = control("on", rtl);
+    // A complex mixer with input `port` (from 1) fed one element and the next
+    // input fed `next` of `type`.
+    auto complexMixer = [&](int port, const std::string& next, const std::string& type) {
+        return minimal(stub("top/DUT/Cx", "ComplexMixer", 6, 2, "'sfix16_En15','sfix16_En15'", "") +
+                           constant("top/DUT/P", "[0.5]") + constant("top/DUT/N", next, type) +
+                           "line top/DUT/P:1 -> top/DUT/Cx:" + std::to_string(port) +
+                           "\nline top/DUT/N:1 -> top/DUT/Cx:" + std::to_string(port + 1) + "\n",
+                       okSignals, okControl);
+    };
     auto memory = [](const std::string& name, const std::string& id, const std::string& readyLow) {
         return stub("top/DUT/" + name, "External Memory", 0, 0, "",
                     "identifier='" + id +
@@ -292,6 +306,30 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
                       "phaseIncrAndInvMap='[0 4]'"),
                  okSignals, okControl),
          "Failed to allocate memory for NCO, unable to build"},
+        {"a mixer whose sine and cosine differ in width",
+         minimal(stub("top/DUT/Mx", "Mixer", 5, 1, "'sfix16_En15'", "") + constant("top/DUT/S", "[0.5]") +
+                     constant("top/DUT/C", "[0.5 0.25]") + "line top/DUT/S:1 -> top/DUT/Mx:4\n" +
+                     "line top/DUT/C:1 -> top/DUT/Mx:5\n",
+                 okSignals, okControl),
+         "sinWires == cosWires"},
+        {"a complex mixer whose I and Q differ in bits", complexMixer(1, "[0.5]", "sfix8_En7"),
+         "dataIBitWidth == dataQBitWidth"},
+        {"a complex mixer whose I and Q differ in width", complexMixer(1, "[0.5 0.25]", "sfix16_En15"),
+         "inIWires == inQWires"},
+        {"a complex mixer whose sine and cosine differ in width", complexMixer(5, "[0.5 0.25]", "sfix16_En15"),
+         "sinWires == cosWires"},
+        {"a decimating filter without stages",
+         minimal(stub("top/DUT/Ci", "DecimatingCIC", 1, 1, "'sfix24_En15'",
+                      "nInputRate='1' nRate='4' nstages='0' nchan='1' ndelay='1'") +
+                     constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/Ci:1\n",
+                 okSignals, okControl),
+         message("IP_MODEL_BAD_PARAMETER", {{"model", "top_DUT_Ci"}, {"parameter", "nstages"}, {"value", "0"}})},
+        {"an interpolating filter without final decimation",
+         minimal(stub("top/DUT/Ci", "Interpolating CIC", 1, 1, "'sfix24_En15'",
+                      "nInputRate='1' nRate='4' nstages='2' nchan='1' ndelay='1' ndecimation='0'") +
+                     constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/Ci:1\n",
+                 okSignals, okControl),
+         message("IP_MODEL_BAD_PARAMETER", {{"model", "top_DUT_Ci"}, {"parameter", "ndecimation"}, {"value", "0"}})},
         {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
@@ -369,6 +407,54 @@ TEST_F(ControlBlockTest, IPBuildersMakeTheirBlocksModels) {
         EXPECT_TRUE(exists(dir.file("top_IP.vhd"))) << c.what;
         // The system's report lists the model as a part of it.
         EXPECT_NE(testsupport::readFile(dir.file("top_report.txt")).find("  top_IP in "), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(ControlBlockTest, IPBlocksOfTheDevicePeripheryBuildFromTheirPorts) {
+    // The mixers, the channel viewer, the CIC and FIR filters take their sine and
+    // cosine (in 3 and 4 of the mixer, in 4 and 5 of the complex mixer), data
+    // and bit widths from the ports the block has: with every port present
+    // and consistent the run ends without error.
+    const std::string sincos = constant("top/S", "[0.5]") + constant("top/C", "[0.25]");
+    // A FIR filter of the given coefficients and symmetry on the bus of its own.
+    const auto fir = [](const std::string& type, const std::string& coef, const std::string& symmetry,
+                        const std::string& rates) {
+        return stub("top/IP", type, 1, 1, "'sfix24_En15'",
+                    "coef='" + coef + "' nchan='1' nband='1' ninputRate='1' addr='0' exposebus='on' rwmode='Read' " +
+                        rates + "symmetry='" + symmetry + "'") +
+               "line top/A:1 -> top/IP:1\n";
+    };
+    struct Case {
+        const char* what;
+        std::string blocks;
+    };
+    const Case cases[] = {
+        {"Mixer", stub("top/IP", "Mixer", 5, 1, "'sfix16_En15'", "") + sincos +
+                      "line top/A:1 -> top/IP:1\nline top/S:1 -> top/IP:4\nline top/C:1 -> top/IP:5\n"},
+        {"ComplexMixer", stub("top/IP", "ComplexMixer", 6, 2, "'sfix16_En15','sfix16_En15'", "") + sincos +
+                             constant("top/Q", "[0.5]") +
+                             "line top/A:1 -> top/IP:1\nline top/Q:1 -> top/IP:2\nline top/S:1 -> top/IP:5\n"
+                             "line top/C:1 -> top/IP:6\n"},
+        {"Channel Viewer",
+         stub("top/IP", "Channel Viewer", 2, 1, "'sfix16_En15'", "outsvalid='on' nchans='4' chan_vector='[0 3]'") +
+             "line top/A:1 -> top/IP:1\n"},
+        {"DecimatingCIC", stub("top/IP", "DecimatingCIC", 1, 1, "'sfix24_En15'",
+                               "nInputRate='1' nRate='4' nstages='3' nchan='1' ndelay='1'") +
+                              "line top/A:1 -> top/IP:1\n"},
+        {"Interpolating CIC", stub("top/IP", "Interpolating CIC", 1, 1, "'sfix24_En15'",
+                                   "nInputRate='1' nRate='4' nstages='3' nchan='1' ndelay='1' ndecimation='1'") +
+                                  "line top/A:1 -> top/IP:1\n"},
+        {"Single Rate FIR", fir("Single Rate FIR", "fi([1 -2 3 -4 5],1,8,0)", "Non Symmetrical", "")},
+        {"Decimating FIR", fir("Decimating FIR", "fi([1 2 3 2 1],1,8,0)", "Symmetrical", "decim='2' ")},
+        {"Interpolating FIR", fir("Interpolating FIR", "fi([1 2 0 -2 -1],1,8,0)", "Anti-Symmetrical", "interp='2' ")},
+        {"Fractional FIR",
+         fir("Fractional FIR", "fi([1 2 3 4; 5 6 7 8],1,8,0)", "symmetrical", "decim='2' interp='3' ")},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        auto m = build("model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
+                       "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25]\n" + c.blocks);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "") << c.what;
     }
 }
 

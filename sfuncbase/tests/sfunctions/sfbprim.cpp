@@ -1,5 +1,5 @@
 // A stand-in for a primitive block in tests of the block tree: its ports
-// take whatever drives them, and its outputs are of the types its dialog
+// take whatever drives them (outputs as wide as the first input), and its outputs are of the types its dialog
 // names, each input the type that drives it.
 //   parameter 0: the primitive's name (read by the tree, not here);
 //   parameter 1, 2: the number of inputs and outputs;
@@ -56,6 +56,21 @@ static void mdlInitializeSizes(SimStruct* S) {
 static void mdlInitializeSampleTimes(SimStruct* S) {
     ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
     ssSetOffsetTime(S, 0, 0.0);
+}
+
+// Each input takes the dimensions that drive it; the outputs take those of
+// the first input unless they were settled from what they drive.
+#define MDL_SET_INPUT_PORT_DIMENSION_INFO
+static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
+    ssSetInputPortDimensionInfo(S, port, dims);
+    if (port != 0) return;
+    for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k)
+        if (ssGetOutputPortWidth(S, k) == DYNAMICALLY_SIZED) ssSetOutputPortDimensionInfo(S, k, dims);
+}
+
+#define MDL_SET_OUTPUT_PORT_DIMENSION_INFO
+static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dims) {
+    ssSetOutputPortDimensionInfo(S, port, dims);
 }
 
 // Each port takes its own proposal; the outputs keep their types.

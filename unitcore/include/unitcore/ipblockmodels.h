@@ -34,10 +34,10 @@ public:
 // The FIR filter: `setCount` sets of `coefficientCount` coefficients, set i
 // at coefficientSets[i * coefficientCount ...], each a signed number of
 // `coefficientBits` bits. A symmetric or antisymmetric filter stores the
-// first ceil(count / 2) coefficients of a set (`symmetrySize`), and its sets
-// must have that symmetry. A filter on the system bus (not exposed, readable
-// or writable) occupies one window at `address`: the stored coefficients of
-// every set, one word of `coefficientBits` bits each, on the bus `busName`.
+// first ceil(count / 2) coefficients of a set (`symmetrySize` 2, against 1
+// for a filter that stores them all), and its sets must have that symmetry. A filter on the system bus (not exposed,
+// readable or writable) occupies one window at `address`: the stored coefficients of every set, one word of
+// `coefficientBits` bits each, on the bus `busName`.
 class CFIRBase : public CModel {
 public:
     enum Kind { SINGLE_RATE = 0, DECIMATING = 1, INTERPOLATING = 2, FRACTIONAL = 3 };

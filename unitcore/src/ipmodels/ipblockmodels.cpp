@@ -73,8 +73,10 @@ CFIRBase::CFIRBase(CModelOptions* options, const std::string& name, int kind, in
     check.require(kind == FRACTIONAL || kind == INTERPOLATING || interpolation == 1, "interp", interpolation);
     check.require(kind == FRACTIONAL || kind == DECIMATING || decimation == 1, "decim", decimation);
     check.require(symmetryType >= NONE && symmetryType <= ANTISYMMETRIC, "symmetry", symmetryType);
+    // The size code: 1 for a filter that stores every coefficient, 2 for one
+    // that stores half of them.
+    check.require(symmetrySize == (symmetryType == NONE ? 1 : 2), "symmetrySize", symmetrySize);
     const int stored = symmetryType == NONE ? coefficientCount : (coefficientCount + 1) / 2;
-    check.require(symmetrySize == stored, "symmetrySize", symmetrySize);
     check.atLeast(bands, 1, "nband");
     check.atLeast(setCount, 1, "setCount");
     check.atLeast(inBits, 1, "inBits");

@@ -228,7 +228,6 @@ void buildFIR(Instance& instance, const Block& block) {
     }
     // The model's words are signed: an unsigned type needs a bit more.
     const int coefBits = coefType.fixedBits() + (coefType.isSigned() ? 0 : 1);
-    const int stored = symmetry == CFIRBase::NONE ? count : (count + 1) / 2;
     const auto data = inputsOf(block, &fsdk::A_FIR_PORT_DATA, true);
     const fsdk::NumTypeSpec in = typeOf(instance, data);
     const int channels = whole(block, fsdk::A_FIR_CHANNEL_COUNT);
@@ -236,10 +235,11 @@ void buildFIR(Instance& instance, const Block& block) {
     const int bands = whole(block, fsdk::A_FIR_BAND_COUNT, 1);
     const std::string name = coreName(instance, block);
     place(instance, block, checkedCore(block, [&] {
-              return std::make_unique<CFIRBase>(
-                  model.getOptions(), name, kind, channels, inputRate, count, interpolation, decimation, stored,
-                  symmetry, bands, static_cast<int>(sets.size()), widthOf(instance, data), in.fracBits(), coefBits,
-                  coefType.fracBits(), 0, false, false, true, "", coefficients.data());
+              return std::make_unique<CFIRBase>(model.getOptions(), name, kind, channels, inputRate, count,
+                                                interpolation, decimation, symmetry == CFIRBase::NONE ? 1 : 2, symmetry,
+                                                bands, static_cast<int>(sets.size()), widthOf(instance, data),
+                                                in.fracBits(), coefBits, coefType.fracBits(), 0, false, false, true, "",
+                                                coefficients.data());
           }));
 }
 

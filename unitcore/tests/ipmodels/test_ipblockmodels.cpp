@@ -29,7 +29,7 @@ struct FIRArgs {
     int channels = 2;
     double inputRate = 10.0;
     int interpolation = 1, decimation = 1;
-    int symmetrySize = 3, symmetryType = CFIRBase::SYMMETRIC;
+    int symmetrySize = 2, symmetryType = CFIRBase::SYMMETRIC;
     int bands = 1, setCount = 2;
     int inBits = 12, coefficientBits = 8;
     std::int64_t address = 0x40;
@@ -58,12 +58,7 @@ TEST(IpBlockModels, FIRRefusesEachUnusableParameter) {
         {"an unknown kind", [](FIRArgs& a) { a.kind = 4; }, "kind"},
         {"no channel", [](FIRArgs& a) { a.channels = 0; }, "nchan"},
         {"a rate that is not a number", [](FIRArgs& a) { a.inputRate = std::nan(""); }, "ninputRate"},
-        {"too many coefficients",
-         [](FIRArgs& a) {
-             a.coefficients.assign(2 * 2049, 0);
-             a.symmetrySize = 1025;
-         },
-         "coefficientCount"},
+        {"too many coefficients", [](FIRArgs& a) { a.coefficients.assign(2 * 2049, 0); }, "coefficientCount"},
         {"single rate that interpolates", [](FIRArgs& a) { a.interpolation = 2; }, "interp"},
         {"a decimator that interpolates",
          [](FIRArgs& a) {
@@ -91,13 +86,15 @@ TEST(IpBlockModels, FIRRefusesEachUnusableParameter) {
          },
          "decim"},
         {"an unknown symmetry", [](FIRArgs& a) { a.symmetryType = 3; }, "symmetry"},
-        {"stored count of a full set", [](FIRArgs& a) { a.symmetrySize = 5; }, "symmetrySize"},
+        {"a stored count in place of the size code", [](FIRArgs& a) { a.symmetrySize = 3; }, "symmetrySize"},
+        {"symmetric of the full size", [](FIRArgs& a) { a.symmetrySize = 1; }, "symmetrySize"},
         {"asymmetric stores every one",
          [](FIRArgs& a) {
              a.symmetryType = CFIRBase::NONE;
-             a.symmetrySize = 5;
+             a.symmetrySize = 1;
          },
          ""},
+        {"asymmetric of the half size", [](FIRArgs& a) { a.symmetryType = CFIRBase::NONE; }, "symmetrySize"},
         {"a set that is not symmetric", [](FIRArgs& a) { a.coefficients[8] = 4; }, "coef"},
         {"antisymmetric sets",
          [](FIRArgs& a) {
@@ -139,7 +136,7 @@ TEST(IpBlockModels, FIRRefusesEachUnusableParameter) {
         EXPECT_EQ(row.parameter, refusedParameter([&] { makeFIR(options, args); })) << row.label;
     }
     EXPECT_EQ("coef", refusedParameter([&] {
-                  CFIRBase(&options, "fir", 0, 1, 1.0, 3, 1, 1, 3, 0, 1, 1, 8, 0, 8, 0, 0, true, true, false, "bus",
+                  CFIRBase(&options, "fir", 0, 1, 1.0, 3, 1, 1, 1, 0, 1, 1, 8, 0, 8, 0, 0, true, true, false, "bus",
                            nullptr);
               }));
 }
@@ -155,7 +152,7 @@ TEST(IpBlockModels, FIRWindowHoldsTheStoredCoefficientsOfEverySet) {
         {"asymmetric, read only",
          [](FIRArgs& a) {
              a.symmetryType = CFIRBase::NONE;
-             a.symmetrySize = 5;
+             a.symmetrySize = 1;
              a.writable = false;
          },
          {{"fir", 0x40, 10, 8, MemoryMap::READ}}},
