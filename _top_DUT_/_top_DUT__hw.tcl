@@ -30,10 +30,3 @@ add_interface_port clock clock clk Input 1
 add_interface reset reset end
 set_interface_property reset associatedClock clock
 add_interface_port reset areset reset Input 1
-
-# Interface exp
-add_interface exp conduit end
-add_interface_port exp x0 data Input 16
-add_interface_port exp x1 data Input 32
-add_interface_port exp x0_2 data Output 16
-add_interface_port exp x1_2 data Output 32
