@@ -108,7 +108,9 @@ void writeOutputs(SimStruct* S, int_T tid, PWork& work, const WideTypedFormat* w
 
 // ---------------------------------------------------------------- stimulus
 
-// The boundary unit of the generated model that stands for the block.
+// The boundary unit of the generated model whose test-bench values the
+// block records: the unit standing for the block or for the model boundary
+// whose signals the block passes.
 const CInOutBase* boundaryUnitOf(SimStruct* S, CControl& control, CModel*& model) {
     auto* subsystem = dynamic_cast<TSubSystemBlock*>(TSubSystemBlock::FindBlock(ssGetPath(S), &control, true));
     model = subsystem ? subsystem->getModel() : nullptr;
@@ -116,7 +118,7 @@ const CInOutBase* boundaryUnitOf(SimStruct* S, CControl& control, CModel*& model
     for (const CInOutBase* unit : model->getBoundaryUnits()) {
         const int kind = unit->m_fuType;
         if ((kind == FU_PORTIN || kind == FU_GPIN || kind == FU_PORTOUT || kind == FU_GPOUT) &&
-            unit->getUniquePath() == ssGetPath(S))
+            unit->recordsFor(ssGetPath(S)))
             return unit;
     }
     return nullptr;

@@ -57,6 +57,14 @@ public:
     // The unique path, else the unit's name: the name of the unit's group
     // in the model's execution model.
     const std::string& getGroupName() const { return mUniquePath.empty() ? GetName() : mUniquePath; }
+    // The paths of the signal blocks that pass exactly the unit's port
+    // signals, in the unit's order, on their way to or from the model's
+    // boundary: their test-bench records are the unit's.
+    const std::vector<std::string>& getSignalPaths() const { return mSignalPaths; }
+    void addSignalPath(const std::string& path) { mSignalPaths.push_back(path); }
+    // Whether the block at `path` records the unit's test-bench values: the
+    // unit's own block or one of its signal blocks.
+    bool recordsFor(const std::string& path) const;
     bool isInput() const { return m_fuType == FU_PORTIN || m_fuType == FU_GPIN; }
     // The ports of the unit's side: the outputs of an input unit, the
     // inputs of an output unit.
@@ -88,6 +96,7 @@ private:
     };
 
     std::string mUniquePath;
+    std::vector<std::string> mSignalPaths;
     std::vector<BoundaryPort> mPorts;
     std::unique_ptr<std::FILE, Close> mTestbenchFile;
 };

@@ -97,6 +97,9 @@ public:
     const std::vector<std::unique_ptr<CFuncUnit>>& getUnits() const { return mUnits; }
     // The boundary units (unitcore/boundary.h), in the order of making.
     std::vector<CInOutBase*> getBoundaryUnits() const;
+    // The boundary unit of a unique path or name, or whose test-bench values
+    // the block at `path` records (CInOutBase::recordsFor); null when none.
+    const CInOutBase* boundaryUnit(const std::string& path) const;
     const std::vector<std::unique_ptr<CNet>>& getNets() const { return mNets; }
 
     // Decomposes every generator unit not yet decomposed, including units
@@ -314,8 +317,6 @@ private:
     // Something in the netlist changed since the last elaboration.
     void touch() { ++mRevision; }
     unitcore::Executable& executable() const;
-    // The boundary unit of a unique path or name, or null.
-    const CFuncUnit* boundaryUnit(const std::string& path) const;
     void checkMade(const char* what) const;
 
     std::string mName;

@@ -218,6 +218,8 @@ public:
     // The model's own boundary becomes boundary units.
     void buildRoot(const Model& model, const RefChain& chain) {
         Instance instance(mModel, mTypes, chain);
+        CInOutBase* inputUnit = nullptr;
+        CInOutBase* outputUnit = nullptr;
         if (const Block* in = model.getInputBlock()) {
             std::vector<BoundaryPort> ports;
             const int count = static_cast<int>(in->size());
@@ -225,6 +227,7 @@ public:
                 ports.push_back(
                     {unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k).getName()->toString(), k});
             auto* unit = new CGPIn(&mModel, "in", ports, Instance::pathOf(*in));
+            inputUnit = unit;
             for (int k = 0; k < count; ++k) {
                 Signal* signal = instance.signalOf(unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k));
                 unit->getOutPort(k).connect(signal->net());
@@ -237,6 +240,7 @@ public:
                 ports.push_back(
                     {unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getName()->toString(), k});
             auto* unit = new CGPOut(&mModel, "out", ports, Instance::pathOf(*out));
+            outputUnit = unit;
             for (int k = 0; k < Instance::inputCount(*out); ++k) {
                 Signal* signal = instance.input(*out, k);
                 unit->getInPort(k).connect(signal->net());
@@ -244,6 +248,7 @@ public:
             }
         }
         buildBlocks(model, instance);
+        linkSignalBlocks(model, inputUnit, outputUnit);
     }
 
 private:
@@ -259,6 +264,43 @@ private:
             else
                 buildBlock(block, instance);
         }
+    }
+
+    // A signal block whose numbered signals are, in order, all the wires of
+    // the model's input block, or all the wires its output block reads,
+    // records that boundary unit's test-bench values under its own path.
+    static void linkSignalBlocks(const Model& model, CInOutBase* inputUnit, CInOutBase* outputUnit) {
+        const Block* in = model.getInputBlock();
+        const Block* out = model.getOutputBlock();
+        for (const Block& block : model) {
+            if (!isKind(block, A_SIGNAL_IN_BLOCK) && !isKind(block, A_SIGNAL_OUT_BLOCK)) continue;
+            const std::string path = hostPathOf(block);
+            const fsdk::PortOrderingHandler& ordering = unitcore::modelgen::orderingOf(block);
+            const int count = Instance::inputCount(block);
+            if (inputUnit && in && !path.empty() && count == static_cast<int>(in->size())) {
+                bool same = true;
+                for (int k = 0; same && k < count; ++k)
+                    same = &ordering.getInputPortByNumber(block, k).getWire() ==
+                           &unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k);
+                if (same) inputUnit->addSignalPath(path);
+            }
+            if (outputUnit && out && !path.empty() && count == Instance::inputCount(*out) &&
+                count == static_cast<int>(block.size())) {
+                bool same = true;
+                for (int k = 0; same && k < count; ++k)
+                    same = &unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getWire() ==
+                           &ordering.getOutputWireByNumber(block, k);
+                if (same) outputUnit->addSignalPath(path);
+            }
+        }
+    }
+
+    // The block's path as the host names it; empty when the design has none.
+    static std::string hostPathOf(const Block& block) {
+        const fsdk::ValueRefBase<const fsdk::Value> path =
+            block.getParam(fsdk::A_SIMULINK_PATH.get(block.getContext()));
+        const auto* text = dynamic_cast<const fsdk::StringValue*>(path.get_ptr());
+        return text ? text->getString() : "";
     }
 
     // A channel block's signals in hardware order: valid, channel, the data,

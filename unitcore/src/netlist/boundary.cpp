@@ -1,6 +1,8 @@
 // Boundary units: their ports, components and value buffers.
 #include "unitcore/boundary.h"
 
+#include <algorithm>
+
 #include "base/check.h"
 
 namespace {
@@ -26,6 +28,10 @@ CInOutBase::CInOutBase(CModel* model, const std::string& name, int fuType, const
         Port& port = isInput() ? getOutPort(static_cast<int>(k)) : getInPort(static_cast<int>(k));
         port.setName(ports[k].name);
     }
+}
+
+bool CInOutBase::recordsFor(const std::string& path) const {
+    return path == mUniquePath || std::find(mSignalPaths.begin(), mSignalPaths.end(), path) != mSignalPaths.end();
 }
 
 int CInOutBase::lookupComponent(const std::string& name) const {

@@ -153,9 +153,9 @@ std::vector<CInOutBase*> CModel::getBoundaryUnits() const {
     return units;
 }
 
-const CFuncUnit* CModel::boundaryUnit(const std::string& path) const {
+const CInOutBase* CModel::boundaryUnit(const std::string& path) const {
     for (const CInOutBase* io : getBoundaryUnits())
-        if (io->getGroupName() == path) return io;
+        if (io->getGroupName() == path || io->recordsFor(path)) return io;
     return nullptr;
 }
 

@@ -1033,6 +1033,41 @@ TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
     }
 }
 
+// Signal blocks that carry all of a boundary unit's signals in its order
+// stand for that unit under their host paths; a block carrying only some
+// does not.
+TEST(ModelGen, SignalBlocksCarryingTheBoundaryStandForItsUnits) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* sigIn = d.block(top, "sigIn", A_SIGNAL_IN_BLOCK);
+    Block* half = d.block(top, "half", A_SIGNAL_IN_BLOCK);
+    Block* delay = d.block(top, "delay", A_DELAY_BLOCK);
+    Block* sigOut = d.block(top, "sigOut", A_SIGNAL_OUT_BLOCK);
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    for (const auto& named : {std::make_pair(sigIn, "top/DUT/GPIn"), std::make_pair(half, "top/DUT/Half"),
+                              std::make_pair(sigOut, "top/DUT/GPOut")})
+        named.first->setParam(A_SIMULINK_PATH.get(d.ctx), StringValue::get(named.second, d.ctx));
+    delay->setParam(A_DELAY_LENGTH.get(d.ctx), d.num(3));
+    for (int k = 0; k < 2; ++k) d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfixed(3, 5)), *sigIn, d.num(k));
+    d.connect(d.wire(*sigIn, d.num(0)), *half, d.num(0));
+    d.connect(d.wire(*half, d.num(0)), *delay, d.num(0));
+    d.connect(d.wire(*delay, A_PRIM_WIRE_OUT.get(d.ctx)), *sigOut, d.num(0));
+    d.connect(d.wire(*sigIn, d.num(1)), *sigOut, d.num(1));
+    for (int k = 0; k < 2; ++k) d.connect(d.wire(*sigOut, d.num(k)), *out, d.num(k));
+
+    Generated generated(d.design);
+    CModel& model = generated.model("top");
+    const CInOutBase* input = model.boundaryUnit("top/DUT/GPIn");
+    const CInOutBase* output = model.boundaryUnit("top/DUT/GPOut");
+    ASSERT_TRUE(input && output);
+    EXPECT_TRUE(input->isInput());
+    EXPECT_FALSE(output->isInput());
+    EXPECT_EQ(std::vector<std::string>{"top/DUT/GPIn"}, input->getSignalPaths());
+    EXPECT_EQ(std::vector<std::string>{"top/DUT/GPOut"}, output->getSignalPaths());
+    EXPECT_EQ(nullptr, model.boundaryUnit("top/DUT/Half"));
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include <sfuncbase/blocks.h>
 #include <sfuncbase/tblock.h>
 #include <simulation/amath.h>
+#include <unitcore/boundary.h>
 #include <unitcore/features.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
@@ -66,7 +67,9 @@ void InOutBufferSetup::execute(CControl& control) {
     mBuffer->setStorageSelector(static_cast<int>(control.getStorageIndex()));
     CModel* model = blockModel(control);
     if (simulation::ExecutionModel* em = model ? model->getExecutionModel() : nullptr) {
-        mBuffer->bindModel(em, em->getInOut(ssGetPath(mS)));
+        // A signal block binds to the group of the boundary unit it passes.
+        const CInOutBase* unit = model->boundaryUnit(ssGetPath(mS));
+        mBuffer->bindModel(em, em->getInOut(unit ? unit->getGroupName() : ssGetPath(mS)));
         em->initStorage(TBlock::getParentPath(ssGetPath(mS)), mBuffer->storageSelector());
     }
     const int latency = latencyCorrection(control);
