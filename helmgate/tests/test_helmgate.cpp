@@ -103,17 +103,12 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
     EXPECT_NE(testsupport::readFile(mDir.file("top_Control_metadata.xml")).find("<window name=\"gain\" base=\"0x10\""),
               std::string::npos);
 
-    // The generated test bench runs clean.
-    const testsupport::CommandResult ghdl =
-        testsupport::runGhdl(GHDL_EXECUTABLE, dut, {"fenba_cells.vhd", "top_DUT.vhd", "top_DUT_tb.vhd"}, "top_DUT_tb");
-    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
-    EXPECT_NE(ghdl.output.find("0 mismatches"), std::string::npos) << ghdl.output;
-    // It checks the cycles the boundary blocks recorded, not an empty run.
-    const std::size_t cycles = ghdl.output.find(" cycles, ");
-    ASSERT_NE(cycles, std::string::npos) << ghdl.output;
-    const std::size_t count = ghdl.output.find_last_not_of("0123456789", cycles - 1) + 1;
-    ASSERT_LT(count, cycles) << ghdl.output;
-    EXPECT_GT(std::stoi(ghdl.output.substr(count, cycles - count)), 0) << ghdl.output;
+    // The generated test bench runs clean, and checks the cycles the
+    // boundary blocks recorded, not an empty run.
+    const BenchRun bench = runTestBench(dut, "top_DUT");
+    EXPECT_EQ(bench.status, 0) << bench.output;
+    EXPECT_EQ(bench.mismatches, 0) << bench.output;
+    EXPECT_GT(bench.cycles, 0) << bench.output;
 }
 
 TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {

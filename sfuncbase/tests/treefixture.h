@@ -74,8 +74,11 @@ const char* const kTreeModel =
 
 class TreeTest : public CompiledModelTest {
 protected:
+    // The model the tree is built of.
+    virtual const char* modelText() const { return kTreeModel; }
+
     void SetUp() override {
-        open(kTreeModel);
+        open(modelText());
         mControl = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control", true, false, false,
                                               0, 0, 32, 32, "", false, 0, 0, 0, 0, false, false, false, -1.0, -1.0);
         buildTree(*mControl);
