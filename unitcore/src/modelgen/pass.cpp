@@ -115,7 +115,7 @@ void Instance::drive(Signal* target, Signal* result, bool raw) {
 std::string Instance::pathOf(const Block& block) {
     const fsdk::ValueRefBase<const fsdk::Value> path = block.getParam(fsdk::A_SIMULINK_PATH.get(block.getContext()));
     const fsdk::StringValue* text = dynamic_cast<const fsdk::StringValue*>(path.get_ptr());
-    if (text) return text->toString();
+    if (text) return text->getString();
     return block.getModel().getName()->toString() + "/" + block.getName()->toString();
 }
 
