@@ -245,7 +245,7 @@ const std::vector<MessageTemplate> kTable = {
     {"CHOOSEBITS_OUT_OF_RANGE",
      "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
     {"MUX_SELECT_VECTOR_MISMATCH",
-     "Block '%block%': the select input must be a scalar or have as many elements as the output."},
+     "Block '%block%': the select input must be a scalar or have as many elements as the data inputs."},
     {"MUX_SELECT_COMPLEX", "Block '%block%': the select input must be real."},
     {"INVALID_INIT_DIMENSIONS", "Block '%block%': the contents must be a vector or a matrix."},
     {"DUALMEM_INIT_DIMENSIONS_MISMATCH",
