@@ -331,6 +331,13 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
                      constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/Ci:1\n",
                  okSignals, okControl),
          message("IP_MODEL_BAD_PARAMETER", {{"model", "top_DUT_Ci"}, {"parameter", "ndecimation"}, {"value", "0"}})},
+        {"a FIFO holding entries before the first step",
+         minimal(prim("top/DUT/Q", "FIFO", 3, 4, "4", "''", "[4 1 1 3]", "value='[4 1 1 3]'") +
+                     constant("top/DUT/W", "[1]", "boolean") + constant("top/DUT/X", "[0.5]") +
+                     "line top/DUT/W:1 -> top/DUT/Q:1\nline top/DUT/X:1 -> top/DUT/Q:2\n"
+                     "line top/DUT/W:1 -> top/DUT/Q:3\n",
+                 okSignals, okControl),
+         message("FIFO_PRESET_NOT_SUPPORTED", {{"block", "top/DUT/Q"}, {"value", "3"}})},
         {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),

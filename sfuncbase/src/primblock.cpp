@@ -92,6 +92,7 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             const std::size_t columns = settings.dims().size() > 1 ? settings.dims()[1] : 0;
             if (columns != 3 && columns != 4)
                 FENBA_showErrorMessage("INVALID_NUMBER_OF_FIFO_PARAMETERS", {{"block", path}});
+            refuseFifoPreset(path, settings.realData().data(), settings.dims()[0], columns);
             block.setValue(std::move(settings));
             break;
         }
@@ -162,6 +163,13 @@ void namePorts(TPrimBlock& block) {
 }
 
 }  // namespace
+
+void refuseFifoPreset(const std::string& path, const double* settings, std::size_t rows, std::size_t columns) {
+    if (columns < 4 || rows == 0) return;
+    const double preset = settings[3 * rows];
+    if (!(preset <= 0))
+        FENBA_showErrorMessage("FIFO_PRESET_NOT_SUPPORTED", {{"block", path}, {"value", numberText(preset)}});
+}
 
 TPrimBlock::TPrimBlock(std::string name, CControl* control, std::string path, PRIM_TYPE type, std::string typeName,
                        TSubSystemBlock* parent)

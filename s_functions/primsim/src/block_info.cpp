@@ -39,19 +39,6 @@ int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativ
 
 }  // namespace
 
-std::string numberText(double v) {
-    char text[32];
-    if (std::trunc(v) == v && std::fabs(v) < 1e15) {
-        std::snprintf(text, sizeof text, "%.0f", v);
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        if (std::strtod(text, nullptr) == v || v != v) break;
-    }
-    return text;
-}
-
 PRIM_TYPE getPrimBlockType(SimStruct* S) {
     const mxArray* param = ssGetSFcnParam(S, 0);
     PRIMSIM_CHECK_IN(kSource, mxIsChar(param));

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// The settings of a FIFO block (a row per element, 3 or 4 columns): a
+// value above 0 in the first row of the fourth column would have its queues
+// hold entries before the first step, which neither the simulation nor the
+// generated FIFO does; it ends the run with FIFO_PRESET_NOT_SUPPORTED.
+// `settings` is column-major.
+void refuseFifoPreset(const std::string& path, const double* settings, std::size_t rows, std::size_t columns);
+
 class TPrimBlock : public TBlock {
 public:
     // `typeName` is the block's primitive name (a member's, for a

@@ -266,6 +266,9 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block%': the FIFO depth %depth% of row %row% is more than the %limit% entries a FIFO can hold."},
     {"FIFO_SETTING_INVALID",
      "Block '%block%': the FIFO setting %value% in row %row%, column %column% is not a 32-bit number."},
+    {"FIFO_PRESET_NOT_SUPPORTED",
+     "Block '%block%': a FIFO that holds entries before the first step (%value% in the first row of the fourth "
+     "settings column) is not supported; give 0 there, or give three columns."},
 
     // The set-up of channel blocks after compilation.
     {"ALUFOLDING_NO_PACKET_BEGIN",
