@@ -181,4 +181,47 @@ TEST_F(PrimChecks, DialogConstantsOfNoNumber) {
     EXPECT_NE(errorOf([&] { inf->run(); }).find("Infinite constant value"), std::string::npos);
 }
 
+// The kinds this S-function does not compute say so once per block, each
+// step keeping their outputs 0; a settings kind without outputs loses
+// nothing and says nothing.
+TEST_F(PrimChecks, KindsNotComputedSayTheyAreNotSimulated) {
+    struct Row {
+        const char* primitive;
+        std::vector<std::string> inputs;
+        int outputs;
+    };
+    const Row rows[] = {
+        {"AddSLoadValid", {"int8", "int8", "boolean", "int8", "boolean", "boolean"}, 2},
+        {"ForLoop", {"boolean"}, 1},
+    };
+    for (const Row& r : rows) {
+        std::string text =
+            "model top FixedStep=1 StopTime=3\n" +
+            blockLine(prim("top/P", r.primitive, static_cast<int>(r.inputs.size()), r.outputs, "4", "''", "[]"),
+                      r.inputs, 0);
+        for (int j = 1; j <= r.outputs; ++j)
+            text += "block top/R" + std::to_string(j) + " Recorder\nline top/P:" + std::to_string(j) + " -> top/R" +
+                    std::to_string(j) + ":1\n";
+        auto m = build(text);
+        const std::size_t before = host.warnings().size();
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << r.primitive;
+        const std::string told =
+            FENBAException("PRIMITIVE_NOT_SIMULATED", {{"block", "top/P"}, {"primitive", r.primitive}}).getMessage();
+        int times = 0;
+        for (std::size_t k = before; k < host.warnings().size(); ++k)
+            times += host.warnings()[k].find(told) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(times, 1) << r.primitive;
+        for (int j = 1; j <= r.outputs; ++j)
+            for (const slhost::RecordedSample& sample : m->recorded("top/R" + std::to_string(j)))
+                for (double v : sample.values) EXPECT_EQ(v, 0.0) << r.primitive << " output " << j;
+    }
+
+    auto settings =
+        build("model top FixedStep=1 StopTime=1\n" +
+              prim("top/P", "SynthInfo", 0, 0, "4", "''", "[]", "style='0' constraintInUse='off' bitAccurate='off'"));
+    const std::size_t before = host.warnings().size();
+    ASSERT_EQ(errorOf([&] { settings->run(); }), "");
+    EXPECT_EQ(host.warnings().size(), before);
+}
+
 }  // namespace
