@@ -117,8 +117,16 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
         testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
                                             "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* file : {"rtl/_top_DUT_/top_DUT.vhd", "rtl/top_mmap.h", "rtl/top.atbout"})
+    for (const char* file :
+         {"rtl/_top_DUT_/top_DUT.vhd", "rtl/_top_DUT_/_top_DUT__hw.tcl", "rtl/top_mmap.h", "rtl/top.atbout"})
         EXPECT_TRUE(exists(here.file(file))) << file;
+    // Every file goes below the RTL directory, and the report lists them
+    // there.
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(here.path())) top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"rtl"});
+    const std::string report = testsupport::readFile(here.file("rtl/_top_DUT_/top_DUT_report.txt"));
+    EXPECT_NE(report.find("  rtl/_top_DUT_/_top_DUT__hw.tcl (other)\n"), std::string::npos) << report;
     // A relative RTL directory is taken below the working directory.
     const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
@@ -184,6 +192,41 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
     EXPECT_NE(testsupport::readFile(mDir.file("top_simulink.fail")).find("designGenerator"), std::string::npos);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(closed, 2);
+}
+
+TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
+    // Something in the way of a file the run must write: a file where a
+    // folder goes, or a folder where a file goes.
+    struct Case {
+        const char* what;
+        const char* blocker;  // below the RTL directory
+        bool folder;
+        const char* file;  // the file the error names
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the model's folder a file", "_top_DUT_", false, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory"},
+        {"the design cache a folder", "top_simulink.xml", true, "top_simulink.xml", "Is a directory"},
+        {"the memory map a folder", "top_mmap.h", true, "top_mmap.h", "Is a directory"},
+        {"the test-bench output list a folder", "top.atbout", true, "top.atbout", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        for (const bool caching : {false, true}) {
+            features({{"EnableCaching", caching}});
+            testsupport::TempDir dir;
+            const std::string blocker = dir.file(c.blocker);
+            if (c.folder)
+                fs::create_directories(blocker + "/kept");
+            else
+                testsupport::writeFile(blocker, "kept");
+            auto m = build(filterModel(dir.path()));
+            EXPECT_EQ(errorOf([&] { m->run(); }),
+                      "top/Control: " + message("FILE_NOT_WRITTEN", {{"file", dir.file(c.file)}, {"reason", c.reason}}))
+                << c.what;
+            // What was in the way is left as it was.
+            EXPECT_TRUE(c.folder ? fs::is_directory(blocker + "/kept") : fs::is_regular_file(blocker)) << c.what;
+        }
+    }
 }
 
 // Two device subsystems; the second one's delay length as given.

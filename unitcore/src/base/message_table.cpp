@@ -60,6 +60,7 @@ const std::vector<MessageTemplate> kTable = {
 
     // Generation.
     {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
+    {"FILE_NOT_WRITTEN", "The file '%file%' could not be written: %reason%."},
     {"HDL_LANGUAGE_NOT_SUPPORTED", "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
