@@ -396,6 +396,39 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
               std::string::npos);
 }
 
+TEST_F(ControlBlockTest, InternalChecksNameTheirSourceByAFixedName) {
+    // An RTL directory that is no text fails the road's check; a counter of
+    // no mode the block tree's, which says what to give.
+    std::string noDirectory = filterModel(mDir.path());
+    const std::size_t at = noDirectory.find("Parameters={'on','" + mDir.path() + "'");
+    ASSERT_NE(at, std::string::npos);
+    noDirectory.replace(at, std::string("Parameters={'on','" + mDir.path() + "'").size(), "Parameters={'on',7");
+    const std::string counter = minimal(
+        prim("top/DUT/N", "CountLeading", 1, 1, "4", "''", "'Count Leading Twos'", "value='Count Leading Twos'") +
+            constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/N:1\n",
+        signals(), control("on", mDir.path()));
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"an RTL directory of no text", noDirectory,
+         "check 'rtlDest != NULL' failed.  in runMdlStart at helmgate/road.cpp:"},
+        {"a counter of no mode", counter, "check 'mode >= 0' failed.  in readParameters at sfuncbase/primblock.cpp:"},
+    };
+    for (const Case& c : cases) {
+        auto m = build(c.model);
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find(SOURCE_DIR), std::string::npos) << c.what << ": " << error;
+    }
+    EXPECT_NE(errorOf([&] { build(counter)->run(); })
+                  .find("\nGive the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading "
+                        "Digits; it is 'Count Leading Twos'."),
+              std::string::npos);
+}
+
 TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {
     mxArray* s = nullptr;
     const char* names[] = {"ShowProgressBar", "Count", "Names"};

@@ -41,7 +41,9 @@ int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativ
 
 PRIM_TYPE getPrimBlockType(SimStruct* S) {
     const mxArray* param = ssGetSFcnParam(S, 0);
-    PRIMSIM_CHECK_IN(kSource, mxIsChar(param));
+    PRIMSIM_CHECK_TELL_IN(kSource, mxIsChar(param),
+                          "Give the block's first dialog parameter the name of its primitive as text, such as "
+                          "'Add'.");
     std::string name = textOf(param);
     if (isMultiFunctionBlock(name)) {
         const mexhost::ArrayPtr expr = getParamFromPath(ssGetPath(S), "functionExpr");

@@ -224,4 +224,57 @@ TEST_F(PrimChecks, KindsNotComputedSayTheyAreNotSimulated) {
     EXPECT_EQ(host.warnings().size(), before);
 }
 
+// Mistakes of a user's block that end in a failed internal check keep the
+// check's text and add a line saying what to change.
+TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
+    struct Row {
+        const char* what;
+        std::string model;
+        const char* check;  // the start of the check's text
+        const char* remedy;
+    };
+    const Row rows[] = {
+        {"a rounding of no kind",
+         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Round','',"
+                   "'None','',[]}\n",
+                   {"int16"}, 1),
+         "Internal error: check '' failed. Code should be unreachable",
+         "Give the block's rounding one of Biased, Unbiased or Truncate; it is 'Round'."},
+        {"a saturation of no kind",
+         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Truncate','',"
+                   "'Wrap','',[]}\n",
+                   {"int16"}, 1),
+         "Internal error: check '' failed. Code should be unreachable",
+         "Give the block's saturation one of None, Asymmetric or Symmetric; it is 'Wrap'."},
+        {"an infinite constant", block("Const", {}, 1, "[1 Inf]", "0", "'int8'"),
+         "Internal error: check 'finite(dVal)' failed. Infinite constant value",
+         "Give the block finite values: an infinity has no word of its fixed-point type."},
+        {"an infinite table entry", block("LUT", {"uint8"}, 1, "[1;-Inf]", "0", "'int8'"),
+         "Internal error: check 'finite(dVal)' failed. Infinite constant value",
+         "Give the block finite values: an infinity has no word of its fixed-point type."},
+        {"a primitive named by a number",
+         blockLine("block top/P S-Function FunctionName='primsim' Parameters={16,1,1,0,'int8','','Truncate','',"
+                   "'None','',[]}\n",
+                   {"int16"}, 1),
+         "Internal error: check 'mxIsChar(param)' failed.",
+         "Give the block's first dialog parameter the name of its primitive as text, such as 'Add'."},
+        {"a count of no mode", block("CountLeading", {"uint8"}, 1, "'Count Leading Twos'"),
+         "Internal error: check '' failed. Code should be unreachable",
+         "Give the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading Digits; it is 'Count "
+         "Leading Twos'."},
+        {"a general-purpose input without a control block", block("GPIn", {"int8"}, 1, "[]"),
+         "Internal error: check 'control != NULL' failed.",
+         "Give the model a control block at its top level: general-purpose and channel blocks pass their values to "
+         "the hardware it generates."},
+    };
+    for (const Row& r : rows) {
+        auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_EQ(error.rfind(std::string("top/P: ") + r.check, 0), 0u) << r.what << ": " << error;
+        const std::size_t line = error.find('\n');
+        ASSERT_NE(line, std::string::npos) << r.what << ": " << error;
+        EXPECT_EQ(error.substr(line + 1), r.remedy) << r.what;
+    }
+}
+
 }  // namespace
