@@ -542,6 +542,86 @@ TEST_F(ControlBlockTest, IPBlocksOfTheDevicePeripheryBuildFromTheirPorts) {
     }
 }
 
+// A scheduled subsystem that adds two single-precision inputs at 500 MHz,
+// its latency constrained as given (no constraint when `relation` is
+// empty).
+std::string constrainedAdder(const std::string& rtl, const std::string& relation, int limit) {
+    const std::string constraint = relation.empty() ? "constraintInUse='off'"
+                                                    : "constraintInUse='on' constraintRelation='" + relation +
+                                                          "' constraintLimit='" + std::to_string(limit) + "'";
+    return "model top FixedStep=1 StopTime=2\n" + ControlBlockTest::signals("500") +
+           ControlBlockTest::control("on", rtl) +
+           "block top/A Stimulus OutType='single' Values=[1.5 2]\nblock top/B Stimulus OutType='single' "
+           "Values=[0.25 4]\nblock top/DUT SubSystem\n" +
+           ControlBlockTest::device("top/DUT") +
+           "block top/DUT/Info S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
+           "Primitive='SynthInfo' ReferenceBlock='fenba_lib/SynthInfo' style='2' " +
+           constraint +
+           " bitAccurate='off' Parameters={'SynthInfo',0,0,4,'','','Truncate','','None','',[]}\n"
+           "block top/DUT/In1 Inport Port='1'\nblock top/DUT/In2 Inport Port='2'\n" +
+           ControlBlockTest::prim("top/DUT/Sum", "Add", 2, 1, "1", "''", "[2 1]", "nInputs='2' value='[2 1]'") +
+           "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\n"
+           "line top/A:1 -> top/DUT:1\nline top/B:1 -> top/DUT:2\nline top/DUT/In1:1 -> top/DUT/Sum:1\n"
+           "line top/DUT/In2:1 -> top/DUT/Sum:2\nline top/DUT/Sum:1 -> top/DUT/Out1:1\nline top/DUT:1 -> top/R1:1\n";
+}
+
+TEST_F(ControlBlockTest, TheLatencyConstraintHoldsAtItsBoundary) {
+    // The subsystem's latency unconstrained, then each relation just met
+    // and just missed.
+    build(constrainedAdder(mDir.path(), "", 0))->run();
+    const int latency = reportedLatency(mDir.file("_top_DUT_/top_DUT_report.txt"));
+    ASSERT_GE(latency, 1);
+    struct Case {
+        const char* relation;
+        int limit;
+        bool met;
+    };
+    const Case cases[] = {
+        {"<=", latency, true}, {"<=", latency - 1, false}, {"<", latency + 1, true}, {"<", latency, false},
+        {">=", latency, true}, {">=", latency + 1, false}, {">", latency - 1, true}, {">", latency, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const std::size_t before = host.warnings().size();
+        auto m = build(constrainedAdder(dir.path(), c.relation, c.limit));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << c.relation << " " << c.limit;
+        ASSERT_EQ(reportedLatency(dir.file("_top_DUT_/top_DUT_report.txt")), latency) << c.relation << " " << c.limit;
+        const std::string warning = message("LATENCY_CONSTRAINT_NOT_MET", {{"subsystem", "top/DUT"},
+                                                                           {"latency", std::to_string(latency)},
+                                                                           {"relation", c.relation},
+                                                                           {"limit", std::to_string(c.limit)}});
+        int told = 0;
+        for (std::size_t k = before; k < host.warnings().size(); ++k)
+            told += host.warnings()[k].find(warning) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, c.met ? 0 : 1) << c.relation << " " << c.limit;
+    }
+}
+
+TEST_F(ControlBlockTest, AnOscillatorOnTheBusHasItsWindowInTheHeader) {
+    // On the bus its increment words are a window of the memory map, at its
+    // base address, a word a bank and channel; with its bus exposed the
+    // host drives them and the map has none.
+    for (const bool exposed : {false, true}) {
+        testsupport::TempDir dir;
+        auto m = build("model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
+                       stub("top/IP", "NCO", 0, 1, "'sfix18_En16'",
+                            std::string("tableSize='1024' accumBitWidth='24' phaseIncrAndInv='[1 5;2 6;3 7]' ") +
+                                "exposebus='" + (exposed ? "on" : "off") +
+                                "' rwmode='Read/Write' phaseIncrAndInvMap='[64]'") +
+                       "block top/R Recorder\nline top/IP:1 -> top/R:1\n");
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << exposed;
+        if (exposed) {
+            EXPECT_FALSE(exists(dir.file("top_mmap.h")));
+            continue;
+        }
+        const std::string header = testsupport::readFile(dir.file("top_mmap.h"));
+        for (const char* line :
+             {"#define TOP_IP_BASE_ADDR 0x40\n", "#define TOP_IP_SIZE 6\n", "#define TOP_IP_WIDTH 26\n"})
+            EXPECT_NE(header.find(line), std::string::npos) << line << header;
+        EXPECT_EQ(testsupport::runProgram({"cc", "-fsyntax-only", "-x", "c", dir.file("top_mmap.h")}), 0);
+    }
+}
+
 TEST_F(ControlBlockTest, AScheduledSubsystemWritesItsFlexibleDelayBack) {
     // A subsystem of synthesis style 2 is scheduled with its flexible delay
     // in a slack group: the design carries both, and the delay the schedule
