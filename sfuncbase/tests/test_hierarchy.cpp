@@ -322,14 +322,7 @@ TEST_F(Hierarchy, GotosAndFromsElideIntoTypedWiring) {
 // one through a subsystem, each read by a sum (which types nothing before
 // it: the recorders' compiled types do not reach the loops), and a sum
 // outside any loop.
-const char* const kLoopModel =
-    "model top FixedStep=1 StopTime=4\n"
-    "option RunMode='compile'\n"
-    "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='200' "
-    "margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' bussync='off'\n"
-    "block top/Control S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset Control Block' "
-    "Parameters={'',0,0,{}}\n"
-    "block top/A Stimulus OutType='sfix16_En15' Values=[0.5]\n"
+const char* const kLoopModel = TREE_MODEL_START
     "block top/DUT SubSystem\n"
     "block top/DUT/Device SubSystem MaskType='Fennick Advanced Blockset Device Block' family='Opalon V' "
     "deviceMember='Opalon V GX' device='Auto' speed='fast'\n"
