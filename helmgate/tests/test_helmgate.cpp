@@ -196,19 +196,30 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
 
 TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
     // Something in the way of a file the run must write: a file where a
-    // folder goes, or a folder where a file goes.
+    // folder goes, or a folder where a file goes. Without automatic test
+    // benches the boundary blocks open their record files as the
+    // simulation starts.
     struct Case {
         const char* what;
         const char* blocker;  // below the RTL directory
         bool folder;
-        const char* file;  // the file the error names
+        bool automatic;
+        const char* file;  // the file the error names, and the block that says it
         const char* reason;
+        const char* block;
     };
     const Case cases[] = {
-        {"the model's folder a file", "_top_DUT_", false, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory"},
-        {"the design cache a folder", "top_simulink.xml", true, "top_simulink.xml", "Is a directory"},
-        {"the memory map a folder", "top_mmap.h", true, "top_mmap.h", "Is a directory"},
-        {"the test-bench output list a folder", "top.atbout", true, "top.atbout", "Is a directory"},
+        {"the model's folder a file", "_top_DUT_", false, true, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory",
+         "top/Control"},
+        {"the design cache a folder", "top_simulink.xml", true, true, "top_simulink.xml", "Is a directory",
+         "top/Control"},
+        {"the memory map a folder", "top_mmap.h", true, true, "top_mmap.h", "Is a directory", "top/Control"},
+        {"the test-bench output list a folder", "top.atbout", true, true, "top.atbout", "Is a directory",
+         "top/Control"},
+        {"a record file a folder", "_top_DUT_/_top_DUT__input.stm", true, true, "_top_DUT_/_top_DUT__input.stm",
+         "Is a directory", "top/Control"},
+        {"a record file of a block a folder", "_top_DUT_/_top_DUT__input.stm", true, false,
+         "_top_DUT_/_top_DUT__input.stm", "Is a directory", "top/DUT/GPIn"},
     };
     for (const Case& c : cases) {
         for (const bool caching : {false, true}) {
@@ -219,9 +230,15 @@ TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
                 fs::create_directories(blocker + "/kept");
             else
                 testsupport::writeFile(blocker, "kept");
-            auto m = build(filterModel(dir.path()));
+            std::string text = filterModel(dir.path());
+            if (!c.automatic) {
+                const std::string on = "Parameters={'on','" + dir.path() + "','VHDL','on',";
+                text.replace(text.find(on), on.size(), "Parameters={'on','" + dir.path() + "','VHDL','off',");
+            }
+            auto m = build(text);
             EXPECT_EQ(errorOf([&] { m->run(); }),
-                      "top/Control: " + message("FILE_NOT_WRITTEN", {{"file", dir.file(c.file)}, {"reason", c.reason}}))
+                      std::string(c.block) + ": " +
+                          message("FILE_NOT_WRITTEN", {{"file", dir.file(c.file)}, {"reason", c.reason}}))
                 << c.what;
             // What was in the way is left as it was.
             EXPECT_TRUE(c.folder ? fs::is_directory(blocker + "/kept") : fs::is_regular_file(blocker)) << c.what;

@@ -20,6 +20,7 @@
 #include <simulation/execution_ops.h>
 #include <simulation/mpz_word.h>
 #include <unitcore/boundary.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
@@ -116,11 +117,14 @@ void openStimulusFile(SimStruct* S, PWork& work) {
     const PRIM_TYPE type = work.primType;
     const bool boundaryKind = type == P_CHANNELIN || type == P_CHANNELOUT || type == P_GPIN || type == P_GPOUT;
     if (boundary.unit && control->hardwareGeneration() && control->recordsTestbenchStimuli() &&
-        (g_debug_internal_stms || boundaryKind))
-        if (std::FILE* file = boundary.model->OpenFileDesc(boundary.unit->getSTMFileDesc(), "w")) {
-            work.setStimulusFile(PWork::adoptFile(file));
-            return;
-        }
+        (g_debug_internal_stms || boundaryKind)) {
+        // Records the test bench is to replay are never lost without a word.
+        const FileWriteCheck writes;
+        std::FILE* file = boundary.model->OpenFileDesc(boundary.unit->getSTMFileDesc(), "w");
+        writes.raiseIfAnyFailed();
+        work.setStimulusFile(PWork::adoptFile(file));
+        return;
+    }
     work.stimulusEnabled = false;
 }
 
