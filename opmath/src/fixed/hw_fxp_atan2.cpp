@@ -27,8 +27,7 @@ using simulation::MPZ;
 
 // The CORDIC gain and its reciprocal as the cores use them.
 constexpr const char* kGain = "1.646760258121";
-constexpr const char* kOneOverGainStart = "0.60725293500888";
-constexpr const char* kOneOverGainProduct = "0.6072529380035";
+constexpr const char* kOneOverGain = "0.60725293500888";
 
 MPFR decimal(const char* text) {
     MPFR v(100);
@@ -211,6 +210,13 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     OPMATH_REQUIRE(!m_useTables || fn <= 1, "!useTables || function <= 1",
                    "DMFxPAtan2: the angle tables serve atan2 only (functions 0 and 1)");
     if (fn == 3 && !m_signedInput) OPMATH_FAIL("Not supported");
+    // The magnitude's port: its documented width F + 3, or any width that
+    // holds the length (F + 2 bits once the gain is compensated).
+    const int magnitudeBits = m_magFormat.width() - (m_gainCompensation ? 1 : 0);
+    const int magnitudePort = fn == 1 ? unit->getOutPort(1).getWidth() : 0;
+    OPMATH_REQUIRE(magnitudePort <= 0 || magnitudePort >= magnitudeBits, "magnitude port >= magnitude bits",
+                   "DMFxPAtan2: the magnitude output needs F + 3 bits (F + 2 with the gain compensated), F the "
+                   "angle's fraction");
     CModel* model = unit->getModel();
     const std::string& base = unit->GetName();
     m_verbosity = model->getOptions()->verbosity;
@@ -302,7 +308,7 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     if (fn <= 1) {
         state = {absX, absY, zero(model, base)};
     } else if (fn == 2) {
-        const MPFR oneOverGain = decimal(kOneOverGainStart);
+        const MPFR oneOverGain = decimal(kOneOverGain);
         state = {constantFXP(model, oneOverGain, m_p, "cstOneOverK", base), zero(model, base), absA};
     } else {
         state = {absX, absY, absA};
@@ -329,13 +335,22 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             rawAngle = add(pre, ulp(pre, "ulpAlphaPreRnd"), en, "alphaPostRnd");
         }
         Signal* axes = conc(xZero, yZero, "concXZeroYZero");
+        // An angle on an axis: k pi/2 rounded once onto the output.
+        const auto axisAngle = [&](long quarterTurns, const std::string& name) {
+            MPFR v(100);
+            mpfr_const_pi(v, MPFR_RNDN);
+            mpfr_mul_si(v, v, quarterTurns, MPFR_RNDN);
+            mpfr_mul_2si(v, v, F - 1, MPFR_RNDN);
+            MPZ raw;
+            mpfr_get_z(raw, v, MPFR_RNDN);
+            if (mpz_sgn(raw.value) < 0) mpz_add(raw, raw, opmath::fixed::power2(E));
+            return constant(model, outType, raw, name, base);
+        };
         Signal* result;
         Signal* atanRes = rangeS(rawAngle, roundType, "atanRes", true);
         if (!s) {
             Signal* zeroAngle = constant(model, roundType, 0, "cstZeroOutFormat", base);
-            // pi/2 with the output's F fraction bits (F + 1 significant bits).
-            Signal* halfPi = rangeSE(constantPiO2(model, F + 1, "cstPiO2OutFormatL", base), roundType, en,
-                                     "cstPiO2OutFormat", true, true);
+            Signal* halfPi = axisAngle(1, "cstPiO2OutFormat");
             result = mux(atanRes, zeroAngle, halfPi, zeroAngle, axes, en, "atanResPostExc");
         } else {
             // The first quadrant's angle, still carrying half an output unit.
@@ -369,14 +384,21 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             Signal* firstOperand = mux(R, fourU, piPlus, R, select, en, "firstOperand");
             Signal* secondOperand = mux(constant(model, Q, 0, "constantZeroOutFormat", base), R, R,
                                         constantPi(model, G + 2, "constPi", base), select, en, "secondOperand");
-            result = rangeS(sub(firstOperand, secondOperand, en, "outResExtended"), outType, "atanResPostRR");
+            Signal* computed = rangeS(sub(firstOperand, secondOperand, en, "outResExtended"), outType, "atanResPostRR");
+            // The axes exactly: the offset angles above are rounded on their
+            // own grid and may miss by an output unit once negated.
+            Signal* onXAxis = mux(constant(model, outType, 0, "cstZeroAngle", base), axisAngle(2, "cstPiAngle"), signX,
+                                  en, "atanXAxis");
+            Signal* onYAxis = mux(axisAngle(1, "cstPiO2Angle"), axisAngle(-1, "cstMPiO2Angle"), signY, en, "atanYAxis");
+            result = mux(computed, onXAxis, onYAxis, constant(model, outType, 0, "cstOriginAngle", base), axes, en,
+                         "atanResAxes");
         }
         opmath::driveOutput(unit, 0, result, E - 1, 0, "atan2");
         if (fn == 1) {
             const int M = m_magFormat.width(), m = m_magFormat.fraction();
             Signal* pre;
             if (m_gainCompensation) {
-                const MPFR oneOverGain = decimal(kOneOverGainProduct);
+                const MPFR oneOverGain = decimal(kOneOverGain);
                 Signal* wide = rangeS(state[0], fxp(M + 2, m + 2), "outMagPreCstMult");
                 Signal* product = opmath::fixed::coveringConstantProduct(wide, oneOverGain, M + 1, en, "cstMultOutMag");
                 pre = rangeS(product, fxp(M + 1, m + 1), "outMagPreRnd");
@@ -384,9 +406,10 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
                 pre = rangeS(state[0], fxp(M + 1, m + 1), "outMagPreRnd");
             }
             Signal* rounded = add(pre, ulp(pre, "ulpOutMagPreRnd"), en, "outMagPostRnd");
-            // Without the gain the length stays below 2 sqrt(2): one integer
-            // bit fewer than the gained length's.
-            const int width = m_gainCompensation ? M - 1 : M;
+            // The compensated length stays below 2 sqrt(2), one integer bit
+            // fewer than the gained one's; a wider port reads it with zeros
+            // above.
+            const int width = magnitudePort > 0 ? magnitudePort : M;
             Signal* magnitude = rangeS(rounded, fxp(width, m), "outMag");
             opmath::driveOutput(unit, 1, magnitude, width - 1, 0, "mag");
         }
@@ -427,7 +450,7 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     Signal* outX;
     Signal* outY;
     if (m_gainCompensation) {
-        const MPFR oneOverGain = decimal(kOneOverGainProduct);
+        const MPFR oneOverGain = decimal(kOneOverGain);
         const auto compensated = [&](Signal* v, const char* reduced, const char* product, const char* name) {
             const int f = v->fxp()->fraction();
             Signal* r = rangeS(v, fxp(f + 3, f, true), reduced);

@@ -155,12 +155,14 @@ CordicUnit cordicUnit(const FixedPoint& in, const FixedPoint& out, const constru
 struct Atan2Case {
     int E;
     bool isSigned, tables, magnitude;
-    bool gain = false;  // the magnitude's gain compensated
+    bool gain = false;        // the magnitude's gain compensated
+    bool narrowPort = false;  // the compensated magnitude on F + 2 bits, not F + 3
 };
 
 std::string describe(const Atan2Case& c) {
     return "atan2 E " + std::to_string(c.E) + (c.isSigned ? " signed" : " unsigned") + (c.tables ? " tables" : "") +
-           (c.magnitude ? " with magnitude" : "") + (c.gain ? " compensated" : "");
+           (c.magnitude ? " with magnitude" : "") + (c.gain ? " compensated" : "") +
+           (c.narrowPort ? " on F + 2 bits" : "");
 }
 
 // The angle's error bound after the output's rounding: the model's bound on
@@ -174,8 +176,9 @@ TEST_P(CordicAtan2, WithinTheExplorationsBound) {
     const Atan2Case c = GetParam();
     SCOPED_TRACE(describe(c));
     const int s = c.isSigned ? 1 : 0, E = c.E, F = E - 2 - s, W = E, w = E - 1;
-    // The length's port: one integer bit fewer without the gain.
-    const FixedPoint magFormat(c.gain ? F + 2 : F + 3, F, false);
+    // The length's port: the documented F + 3 bits, or the F + 2 bits a
+    // compensated length needs.
+    const FixedPoint magFormat(c.narrowPort ? F + 2 : F + 3, F, false);
     CordicUnit u = cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, c.isSigned),
                               config(c.magnitude ? 1 : 0, c.tables, c.tables ? 6 : 0, c.gain), &magFormat);
     const int fin = W - s - 1;  // the input's fraction as the core reads it
@@ -243,8 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Fixed, CordicAtan2,
                                          Atan2Case{32, true, true, false}, Atan2Case{12, false, false, true},
                                          Atan2Case{16, true, false, true}, Atan2Case{24, true, true, true},
                                          Atan2Case{12, false, false, true, true},
-                                         Atan2Case{16, true, false, true, true},
-                                         Atan2Case{24, true, true, true, true}));
+                                         Atan2Case{16, true, false, true, true}, Atan2Case{24, true, true, true, true},
+                                         Atan2Case{13, false, false, true, true, true},
+                                         Atan2Case{16, true, false, true, true, true},
+                                         Atan2Case{32, false, false, true}, Atan2Case{32, true, true, true},
+                                         Atan2Case{32, false, false, true, true},
+                                         Atan2Case{32, true, false, true, true, true}));
 
 // The sine and cosine (function 2) and the rotation (function 3) over
 // random points of their domain and the quadrant edges, against MPFR:
@@ -340,29 +347,38 @@ INSTANTIATE_TEST_SUITE_P(Fixed, CordicRotation,
 
 // Inputs on an axis give their angle exactly, up to the output's rounding.
 TEST(CordicAxes, ExactAngles) {
-    for (bool isSigned : {false, true})
-        for (bool tables : {false, true}) {
-            const int E = 12, W = 12, s = isSigned ? 1 : 0, F = E - 2 - s, fin = W - s - 1;
-            SCOPED_TRACE(std::string(isSigned ? "signed" : "unsigned") + (tables ? " tables" : ""));
-            CordicUnit u = cordicUnit(FixedPoint(W, 0, isSigned), FixedPoint(E, F, isSigned), config(0, tables, 6));
-            const mpz_class one = mpz_class(1) << (fin - 1),
-                            halfPi = static_cast<long>(std::lround(std::ldexp(M_PI / 2, F)));
-            const auto angle = [&](const mpz_class& x, const mpz_class& y) {
-                return optest::patternValue(u.run({optest::patternOf(x, W), optest::patternOf(y, W)}).first, E,
-                                            isSigned);
-            };
-            EXPECT_EQ(angle(0, one), halfPi);
-            EXPECT_EQ(angle(one, 0), 0);
-            EXPECT_EQ(angle(0, 0), 0);
-            if (isSigned) {
-                EXPECT_EQ(angle(0, -one), -halfPi);
-                EXPECT_EQ(angle(-one, 0), static_cast<long>(std::lround(std::ldexp(M_PI, F))));
-                // The most negative input folds to its magnitude.
-                const mpz_class most = -(mpz_class(1) << (W - 1));
-                EXPECT_EQ(angle(most, 0), static_cast<long>(std::lround(std::ldexp(M_PI, F))));
-                EXPECT_EQ(angle(0, most), -halfPi);
+    for (int E : {12, 16, 24, 32})
+        for (bool isSigned : {false, true})
+            for (bool tables : {false, true}) {
+                const int W = E, s = isSigned ? 1 : 0, F = E - 2 - s, fin = W - s - 1;
+                SCOPED_TRACE("E " + std::to_string(E) + (isSigned ? " signed" : " unsigned") +
+                             (tables ? " tables" : ""));
+                CordicUnit u = cordicUnit(FixedPoint(W, 0, isSigned), FixedPoint(E, F, isSigned), config(0, tables, 6));
+                // k pi/2 rounded to nearest onto the output's grid.
+                const auto quarterTurns = [&](long k) {
+                    optest::Mpfr v(200);
+                    mpfr_const_pi(v, MPFR_RNDN);
+                    mpfr_mul_si(v, v, k, MPFR_RNDN);
+                    mpfr_mul_2si(v, v, F - 1, MPFR_RNDN);
+                    mpz_class r;
+                    mpfr_get_z(r.get_mpz_t(), v, MPFR_RNDN);
+                    return r;
+                };
+                const auto angle = [&](const mpz_class& x, const mpz_class& y) {
+                    return optest::patternValue(u.run({optest::patternOf(x, W), optest::patternOf(y, W)}).first, E,
+                                                isSigned);
+                };
+                const mpz_class one = mpz_class(1) << (fin - 1), most = -(mpz_class(1) << (W - 1));
+                const mpz_class largest = (mpz_class(1) << (W - s)) - 1;
+                for (const mpz_class& y : {one, mpz_class(1), largest}) EXPECT_EQ(angle(0, y), quarterTurns(1)) << y;
+                for (const mpz_class& x : {one, mpz_class(1), largest}) EXPECT_EQ(angle(x, 0), 0) << x;
+                EXPECT_EQ(angle(0, 0), 0);
+                if (!isSigned) continue;
+                for (const mpz_class& y : {mpz_class(-one), mpz_class(-1), most})
+                    EXPECT_EQ(angle(0, y), quarterTurns(-1)) << y;
+                for (const mpz_class& x : {mpz_class(-one), mpz_class(-1), most})
+                    EXPECT_EQ(angle(x, 0), quarterTurns(2)) << x;
             }
-        }
 }
 
 TEST(CordicChecks, PortCountsAndMethod) {
@@ -420,6 +436,25 @@ TEST(CordicChecks, Refusals) {
         } else {
             EXPECT_NE(u.unit->getOutPort(0).getNet(), nullptr) << "the output was taken";
         }
+    }
+}
+
+// A magnitude port narrower than the length it must hold is refused before
+// any port is taken.
+TEST(CordicChecks, RefusesANarrowMagnitudePort) {
+    for (bool gain : {false, true}) {
+        const int E = 16, F = E - 3;
+        FixedUnit u(new DMFxPAtan2(FixedPoint(E, 0, true), FixedPoint(E, F, true), config(1, false, 0, gain)),
+                    std::vector<PortFormat>(2, PortFormat::fixed(E, 0, true)), PortFormat::fixed(E, F, true));
+        CFuncUnit::Port& magnitude = u.unit->getOutPort(1);
+        magnitude.connect(new CNet(&u.fx.model));
+        magnitude.setFixedPoint(false, gain ? F + 1 : F + 2, F);
+        u.fx.options.setDevice(DeviceFactory::GetDevice("Opalon V", "Opalon V GX", "fast", "Auto"));
+        SCOPED_TRACE(gain ? "compensated" : "with the gain");
+        optest::expectAssertion([&] { u.decompose(); },
+                                "DMFxPAtan2: the magnitude output needs F + 3 bits (F + 2 with the gain compensated), "
+                                "F the angle's fraction");
+        EXPECT_NE(u.unit->getOutPort(0).getNet(), nullptr) << "the output was taken";
     }
 }
 
