@@ -104,8 +104,7 @@ Signal* saturatedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::
     CModel* model = v->model();
     const std::string& base = v->basename();
     Signal* limit = largestOf(model, type, name + "Largest", base);
-    if (type->sign() && v->fxp()->sign())
-        limit = mux(limit, smallestOf(model, type, name + "Smallest", base), msbU(v), en);
+    if (v->fxp()->sign()) limit = mux(limit, smallestOf(model, type, name + "Smallest", base), msbU(v), en);
     return mux(cut, limit, beyond, en, name + "Saturated");
 }
 

@@ -42,8 +42,8 @@ const FixedPoint* fitting(const FixedPoint* type, SINT v);
 Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name);
 
 // v cut onto `type`'s grid (floor), saturated where its value lies beyond
-// `type`'s range: the largest value above it, the most negative below it
-// (for an unsigned type v is non-negative).
+// `type`'s range: the largest value above it, the smallest (the most
+// negative, or 0 for an unsigned type) below it.
 Signal* saturatedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
 // 1 where the value of v lies beyond `type`'s range, in the same terms.
 Signal* beyondRange(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);

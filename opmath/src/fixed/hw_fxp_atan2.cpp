@@ -194,11 +194,16 @@ cordicStruct DMFxPAtan2::parameters() {
                            "bound");
             return found;
         }
+        // The turn left after the last iteration i is up to atan(2^-i): one
+        // iteration more than the output's fraction keeps it below a quarter
+        // unit for sine and cosine; the rotation turns vectors of up to the
+        // gain times 2 sqrt(2), with two more iterations and one angle guard
+        // bit more.
         case 2:
-            return {pStart - 1, aStart, nStart + 1, w};
+            return {pStart - 1, aStart, nStart + 2, w};
         default:
-            if (m_gainCompensation) return {-(E + W), (E + 1) / L + 3, nStart + 3, w};
-            return {pStart - 1, aStart + 1, nStart + 2, w};
+            if (m_gainCompensation) return {-(E + W), (E + 1) / L + 4, nStart + 5, w};
+            return {pStart - 1, aStart + 2, nStart + 4, w};
     }
 }
 
@@ -254,14 +259,19 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     const int b = -(F + params.a);
     const FixedPoint* roundType = s ? fxp(E + 1, F + 2) : outType;
 
-    // Into the range the iterations converge on.
+    // Into the range the iterations converge on (|angle| below the sum of
+    // the turns, about 1.74): x and y folded into the first quadrant, the
+    // angle of sine and cosine to |angle| - k pi/2 in [0, pi/2), that of the
+    // rotation to angle - k pi/2 in [-pi/2, pi/2) with the vector turned by
+    // k pi/2 first.
     Signal* absX = x;
     Signal* absY = y;
     Signal* absA = angle;
     Signal* signX = nullptr;
     Signal* signY = nullptr;
     Signal* signA = nullptr;
-    Signal* firstQuadrant = nullptr;
+    Signal* beyondHalfPi = nullptr;  // |angle| >= pi/2
+    Signal* beyondPi = nullptr;      // |angle| >= pi
     if (s) {
         Signal* constantZero = constant(model, inType, 0, "constantZero", base);
         if (fn <= 1) {
@@ -272,29 +282,49 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             absY = rangeS(addSub(constantZero, y, inv(signY, en), en, "absYE"), magnitude, "absY", true);
         } else if (fn == 2) {
             signA = msbU(angle, "signA");
-            Signal* absAE = addSub(constantZero, angle, inv(signA, en), en, "absAE");
-            Signal* absAR = rangeS(absAE, fxp(W - 1, inType->fraction()), "absAR", true);
-            Signal* argMPiO2 = sub(absAR, constantPiO2(model, 1 - b, "cstPiO2", base), en, "argMPiO2");
-            firstQuadrant = msbU(argMPiO2, "firstQuadrant");
-            const FixedPoint* V = fxp(1 - b, -b);
-            absA = mux(rangeSE(argMPiO2, V, en, "argMPiO2", true, true), rangeSE(absAR, V, en, "absARE", true, true),
-                       firstQuadrant, en, "absA");
-        } else {
-            signA = msbU(angle, "signA");
-            Signal* absAE = addSub(angle, constantPiO2(model, 1 - b, "cstPiO2", base), signA, en, "absAE");
-            Signal* aboveMinusHalf = And(signA, inv(msbU(absAE), en), en, "firstQuadrantCond1");
-            Signal* belowHalf = And(inv(signA, en), msbU(absAE), en, "firstQuadrantCond0");
-            firstQuadrant = Or(aboveMinusHalf, belowHalf, en, "firstQuadrant");
-            const FixedPoint* V = fxp(2 - b, -b, true);
-            absA = mux(rangeSE(absAE, V, en, "absARE", true, true),
-                       rangeSE(angle, V, en, "aInFirstQuadrant", true, true), firstQuadrant, en, "absA");
-            // The vector turned by -+pi/2 with the angle.
-            Signal* mxR = rangeS(sub(zero(model, base), x, en, "mx"), x->fxp(), "mxR", true);
-            Signal* myR = rangeS(sub(zero(model, base), y, en, "my"), y->fxp(), "myR", true);
-            Signal* select = conc(signA, firstQuadrant, "concSignAFirstQuadrant");
-            absX = mux(myR, x, y, x, select, en, "absX");
-            absY = mux(x, y, mxR, y, select, en, "absY");
+            // |angle| up to 4 (the most negative angle included).
+            absA = rangeS(addSub(constantZero, angle, inv(signA, en), en, "absAE"), fxp(W, inType->fraction()), "absAR",
+                          true);
         }
+    }
+    if (fn == 2) {
+        const FixedPoint* V = fxp(1 - b, -b);
+        Signal* minusHalfPi = sub(absA, constantPiO2(model, 1 - b, "cstPiO2", base), en, "argMPiO2");
+        beyondHalfPi = inv(msbU(minusHalfPi), en, "beyondHalfPi");
+        Signal* reduced = rangeSE(absA, V, en, "absARE", true, true);
+        Signal* lessHalfPi = rangeSE(minusHalfPi, V, en, "argMPiO2R", true, true);
+        if (s) {
+            Signal* minusPi = sub(absA, constantPi(model, 2 - b, "cstPi", base), en, "argMPi");
+            beyondPi = inv(msbU(minusPi), en, "beyondPi");
+            absA = mux(reduced, lessHalfPi, lessHalfPi, rangeSE(minusPi, V, en, "argMPiR", true, true),
+                       conc(beyondPi, beyondHalfPi, "angleQuadrant"), en, "absA");
+        } else {
+            absA = mux(reduced, lessHalfPi, beyondHalfPi, en, "absA");
+        }
+    } else if (fn == 3) {
+        signA = msbU(angle, "signA");
+        // angle -+ pi/2 and angle -+ pi, toward zero; each is a turn when it
+        // keeps the angle's sign.
+        Signal* halfPiTurn = addSub(angle, constantPiO2(model, 1 - b, "cstPiO2", base), signA, en, "absAE");
+        Signal* piTurn = addSub(angle, constantPi(model, 2 - b, "cstPi", base), signA, en, "absAPiE");
+        beyondHalfPi = Xnor(signA, msbU(halfPiTurn), en, "beyondHalfPi");
+        beyondPi = Xnor(signA, msbU(piTurn), en, "beyondPi");
+        const FixedPoint* V = fxp(2 - b, -b, true);
+        absA =
+            mux(rangeSE(angle, V, en, "aInFirstQuadrant", true, true), rangeSE(halfPiTurn, V, en, "absARE", true, true),
+                rangeSE(halfPiTurn, V, en, "absARE", true, true), rangeSE(piTurn, V, en, "absAPiRE", true, true),
+                conc(beyondPi, beyondHalfPi, "angleQuadrant"), en, "absA");
+        // The vector turned by the quarter turns taken off the angle: (-y, x)
+        // for +pi/2, (y, -x) for -pi/2, (-x, -y) for +-pi; one integer bit
+        // more, so that -(-2) fits.
+        const FixedPoint* wide = fxp(W + 1, inType->fraction(), true);
+        Signal* xw = rangeS(x, wide, "xWide", true);
+        Signal* yw = rangeS(y, wide, "yWide", true);
+        Signal* mx = rangeS(sub(zero(model, base), x, en, "mx"), wide, "mxR", true);
+        Signal* my = rangeS(sub(zero(model, base), y, en, "my"), wide, "myR", true);
+        Signal* select = conc(beyondPi, beyondHalfPi, signA, "concSignAFirstQuadrant");
+        absX = mux({xw, xw, my, yw, xw, xw, mx, mx}, select, en, "absX");
+        absY = mux({yw, yw, xw, mx, yw, yw, my, my}, select, en, "absY");
     }
     Signal* xZero = nullptr;
     Signal* yZero = nullptr;
@@ -416,45 +446,46 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
         return true;
     }
 
-    // Functions 2 and 3: x and y rounded onto the output.
+    // Functions 2 and 3: x and y rounded half up onto the output, saturated
+    // at its ends.
     const auto roundedOut = [&](Signal* v, const char* preName, const char* outName) {
-        Signal* pre = rangeS(v, fxp(E + 1, F + 1), preName, true);
-        return rangeS(add(pre, ulp(pre), en), outType, outName, true);
+        Signal* pre = rangeS(v, fxp(msbIdx(v) + F + 3, F + 1, true), preName, true);
+        return opmath::fixed::saturatedOnto(add(pre, ulp(pre), en), outType, en, outName);
     };
     if (fn == 2) {
-        Signal* X = roundedOut(state[0], "xSumPreRnd", "xPostExc");
-        Signal* Y = roundedOut(state[1], "ySumPreRnd", "yPostExc");
-        Signal* cosine;
-        Signal* sine;
-        if (s) {
-            // Beyond pi/2: cos = -sin(|a| - pi/2), sin = +-cos(|a| - pi/2);
-            // the sine negated for a negative angle.
-            Signal* notFirst = inv(firstQuadrant, en);
-            Signal* sinNeg = Or({And(signA, notFirst, en, "sinNegCond2"), And(signA, firstQuadrant, en, "sinNegCond1"),
-                                 And(notFirst, inv(signA, en), en, "sinNegCond0")},
-                                en, "sinNegCond");
-            Signal* cosNeg = And(signA, notFirst, en, "cosNegCond2");
-            Signal* zeroX = constant(model, X->type(), 0, "cstZeroForAddSub", base);
-            Signal* sinPostNeg = addSub(zeroX, Y, inv(sinNeg, en), en, "sinPostNeg");
-            Signal* cosPostNeg = addSub(zeroX, X, inv(cosNeg, en), en, "cosPostNeg");
-            cosine = rangeS(mux(sinPostNeg, cosPostNeg, firstQuadrant, en, "xPostRR"), outType, "cosOut", true);
-            sine = rangeS(mux(cosPostNeg, sinPostNeg, firstQuadrant, en, "xPostRR"), outType, "sinOut", true);
-        } else {
-            cosine = rangeS(X, outType, "xPostRR", true);
-            sine = rangeS(Y, outType, "yPostRR", true);
-        }
-        opmath::driveOutput(unit, 0, cosine, E - 1, 0, "cos");
-        opmath::driveOutput(unit, 1, sine, E - 1, 0, "sin");
+        // cos and sin of the reduced angle r, and of |angle| = r + k pi/2:
+        // (C, S), (-S, C), (-C, -S) for k = 0, 1, 2; the sine negated for a
+        // negative angle.
+        const FixedPoint* rounded = fxp(E + 2, F, true);
+        const auto onGrid = [&](Signal* v, const char* preName, const char* name) {
+            Signal* pre = rangeS(v, fxp(E + 3, F + 1, true), preName, true);
+            return rangeS(add(pre, ulp(pre), en), rounded, name);
+        };
+        Signal* C = onGrid(state[0], "xSumPreRnd", "xPostExc");
+        Signal* S = onGrid(state[1], "ySumPreRnd", "yPostExc");
+        Signal* minusC = rangeS(sub(zero(model, base), C, en, "cosNeg"), rounded, "cosNegR");
+        Signal* minusS = rangeS(sub(zero(model, base), S, en, "sinNeg"), rounded, "sinNegR");
+        Signal* quadrant = s ? conc(beyondPi, beyondHalfPi, "angleQuadrant") : beyondHalfPi;
+        Signal* cosine =
+            s ? mux(C, minusS, minusS, minusC, quadrant, en, "cosPostRR") : mux(C, minusS, quadrant, en, "cosPostRR");
+        Signal* sine = s ? mux(S, C, C, minusS, quadrant, en, "sinPostRR") : mux(S, C, quadrant, en, "sinPostRR");
+        if (s)
+            sine = mux(sine, rangeS(sub(zero(model, base), sine, en, "sinSigned"), rounded, "sinSignedR"), signA, en,
+                       "sinWithSign");
+        opmath::driveOutput(unit, 0, opmath::fixed::saturatedOnto(cosine, outType, en, "cosOut"), E - 1, 0, "cos");
+        opmath::driveOutput(unit, 1, opmath::fixed::saturatedOnto(sine, outType, en, "sinOut"), E - 1, 0, "sin");
         return true;
     }
     Signal* outX;
     Signal* outY;
     if (m_gainCompensation) {
+        // The product with 1/K one bit finer than the output, rounded.
         const MPFR oneOverGain = decimal(kOneOverGain);
         const auto compensated = [&](Signal* v, const char* reduced, const char* product, const char* name) {
             const int f = v->fxp()->fraction();
-            Signal* r = rangeS(v, fxp(f + 3, f, true), reduced);
-            return rangeS(opmath::fixed::coveringConstantProduct(r, oneOverGain, F + 3, en, product), outType, name);
+            Signal* r = rangeS(v, fxp(f + 4, f, true), reduced);
+            Signal* p = opmath::fixed::coveringConstantProduct(r, oneOverGain, F + 5, en, product);
+            return roundedOut(p, (std::string(name) + "PreRnd").c_str(), name);
         };
         outX = compensated(state[0], "xPostRRRed", "outXE", "outX");
         outY = compensated(state[1], "yPostRRRed", "outYE", "outY");

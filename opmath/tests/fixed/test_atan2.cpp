@@ -254,8 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Fixed, CordicAtan2,
                                          Atan2Case{32, true, false, true, true, true}));
 
 // The sine and cosine (function 2) and the rotation (function 3) over
-// random points of their domain and the quadrant edges, against MPFR:
-// within one unit, 1.5 with the gain compensated by a rounded constant.
+// their whole input formats (the angle in [0, 2) or [-4, 4), x and y in
+// [-2, 2)): the quadrant edges, the ends of the formats and edge-biased
+// random patterns, against MPFR, on the output formats the commands give
+// (sine and cosine (F + 1 + s, F, s), the rotation (F + 3 - g, F, signed)).
+// A result beyond its output saturates at that end; the others lie within
+// one unit.
 struct RotationCase {
     int function, E;
     bool isSigned, gain;
@@ -272,38 +276,55 @@ TEST_P(CordicRotation, MatchesMpfr) {
     const RotationCase c = GetParam();
     SCOPED_TRACE(describe(c));
     const int s = c.isSigned ? 1 : 0, E = c.E, W = E;
-    const int F = c.function == 2 ? E - 2 : E - 3;
+    const int F = c.function == 2 ? E - 1 - s : E - 3 + (c.gain ? 1 : 0);
+    const bool outSigned = c.function == 3 || c.isSigned;
     CordicUnit u =
-        cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, true), config(c.function, false, 0, c.gain));
-    // The angle's fraction and the operands' as the core reads them.
-    const int fa = c.function == 2 ? W - 2 * s - 1 : W - 2, fv = W - 2;
+        cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, outSigned), config(c.function, false, 0, c.gain));
+    // The angle's format and the operands' as the core reads them.
+    const int wa = c.function == 2 ? W : W + 1, fa = c.function == 2 ? W - 2 * s - 1 : W - 2, fv = W - 2;
+    const bool angleSigned = c.function == 3 || c.isSigned;
+    const mpz_class outLow = outSigned ? -(mpz_class(1) << (E - 1)) : mpz_class(0);
+    const mpz_class outHigh = (mpz_class(1) << (E - (outSigned ? 1 : 0))) - 1;
     optest::Mpfr pi(200), a(W + 4), x(W + 2), y(W + 2), sa(200), ca(200), t(200), e(200), gain(100);
     mpfr_const_pi(pi, MPFR_RNDN);
     mpfr_set_str(gain, "1.646760258121", 10, MPFR_RNDN);
+    // Angles: the multiples of pi/2 in the format and their neighbours, the
+    // format's ends, edge-biased random patterns.
+    std::vector<mpz_class> angles;
+    const mpz_class aLow = angleSigned ? -(mpz_class(1) << (wa - 1)) : mpz_class(0);
+    const mpz_class aHigh = (mpz_class(1) << (wa - (angleSigned ? 1 : 0))) - 1;
+    for (int k = -2; k <= 2; ++k) {
+        mpfr_mul_si(t, pi, k, MPFR_RNDN);
+        mpfr_mul_2si(t, t, fa - 1, MPFR_RNDN);
+        mpz_class m;
+        mpfr_get_z(m.get_mpz_t(), t, MPFR_RNDN);
+        for (int d = -2; d <= 2; ++d) angles.push_back(m + d);
+    }
+    for (const mpz_class& m : {aLow, mpz_class(aLow + 1), aHigh, mpz_class(aHigh - 1), mpz_class(0), mpz_class(1)})
+        angles.push_back(m);
     testsupport::RandomOperands random(static_cast<unsigned long>(E * 31 + c.function + s));
-    std::uniform_real_distribution<double> angle(c.isSigned ? -M_PI : 0, c.isSigned ? M_PI : M_PI / 2);
-    std::uniform_real_distribution<double> unit(-1, 1);
-    std::vector<double> angles{0, M_PI / 2, -M_PI / 2, M_PI / 4, M_PI, -M_PI, 1e-3, M_PI / 2 - 1e-3, M_PI / 2 + 1e-3};
-    for (int k = 0; k < randomPoints(); ++k) angles.push_back(angle(random.engine()));
+    optest::Mpz v;
+    const auto draw = [&](int width, bool isSigned) {
+        random.signedOperand(v, static_cast<unsigned>(width));
+        const mpz_class n(v.value);
+        return isSigned ? n : optest::patternOf(n, width);
+    };
+    for (int k = 0; k < randomPoints(); ++k) angles.push_back(draw(wa, angleSigned));
     double worst = 0;
-    int failures = 0;
-    for (double radians : angles) {
-        if (!c.isSigned && (radians < 0 || radians > M_PI / 2)) continue;
-        const double bound = M_PI * (1 - std::ldexp(1.0, -(W - 4)));
-        if (std::abs(radians) > bound) radians = radians < 0 ? -bound : bound;
-        // The angle's pattern, and its value as the core reads it.
-        const mpz_class pa(static_cast<long>(std::llround(std::ldexp(radians, fa))));
+    int failures = 0, saturated = 0;
+    for (const mpz_class& pa : angles) {
+        if (pa < aLow || pa > aHigh) continue;
         mpfr_set_z_2exp(a, pa.get_mpz_t(), -fa, MPFR_RNDN);
         mpfr_sin(sa, a, MPFR_RNDN);
         mpfr_cos(ca, a, MPFR_RNDN);
         mpz_class px = 0, py = 0;
         std::pair<mpz_class, mpz_class> got;
         if (c.function == 2) {
-            got = u.run({optest::patternOf(pa, W)});
+            got = u.run({optest::patternOf(pa, wa)});
         } else {
-            px = static_cast<long>(std::llround(std::ldexp(unit(random.engine()), fv)));
-            py = static_cast<long>(std::llround(std::ldexp(unit(random.engine()), fv)));
-            got = u.run({optest::patternOf(px, W), optest::patternOf(py, W), optest::patternOf(pa, W + 1)});
+            px = draw(W, true);
+            py = draw(W, true);
+            got = u.run({optest::patternOf(px, W), optest::patternOf(py, W), optest::patternOf(pa, wa)});
         }
         // The two expected values.
         optest::Mpfr r0(200), r1(200);
@@ -325,25 +346,37 @@ TEST_P(CordicRotation, MatchesMpfr) {
             }
         }
         for (int k = 0; k < 2; ++k) {
-            const mpz_class v = optest::patternValue(k == 0 ? got.first : got.second, E, true);
+            const mpz_class result = optest::patternValue(k == 0 ? got.first : got.second, E, outSigned);
             mpfr_mul_2si(e, k == 0 ? r0 : r1, F, MPFR_RNDN);
-            mpfr_sub_z(e, e, v.get_mpz_t(), MPFR_RNDN);
+            // Beyond the output only its end is right.
+            if (mpfr_cmp_z(e, outHigh.get_mpz_t()) > 0 || mpfr_cmp_z(e, outLow.get_mpz_t()) < 0) {
+                ++saturated;
+                const mpz_class end = mpfr_cmp_ui(e, 0) > 0 ? outHigh : outLow;
+                if (result != end && ++failures <= 5)
+                    ADD_FAILURE() << "angle " << pa << " output " << k << ": " << result << " does not saturate to "
+                                  << end;
+                continue;
+            }
+            mpfr_sub_z(e, e, result.get_mpz_t(), MPFR_RNDN);
             const double err = std::abs(mpfr_get_d(e, MPFR_RNDN));
             worst = std::max(worst, err);
-            if (err >= (c.gain ? 1.5 : 1.0) && ++failures <= 5)
-                ADD_FAILURE() << "angle " << mpfr_get_d(a, MPFR_RNDN) << " output " << k << ": " << v << ", error "
-                              << err;
+            if (err >= 1.0 && ++failures <= 5)
+                ADD_FAILURE() << "angle " << pa << " (" << mpfr_get_d(a, MPFR_RNDN) << ") x " << px << " y " << py
+                              << " output " << k << ": " << result << ", error " << err;
         }
     }
-    std::printf("%s: largest error %.3f ulp\n", describe(c).c_str(), worst);
+    std::printf("%s: largest error %.3f ulp, %d saturated\n", describe(c).c_str(), worst, saturated);
     EXPECT_EQ(failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, CordicRotation,
                          testing::Values(RotationCase{2, 10, false, false}, RotationCase{2, 12, true, false},
+                                         RotationCase{2, 16, false, false}, RotationCase{2, 16, true, false},
                                          RotationCase{2, 24, true, false}, RotationCase{2, 32, false, false},
-                                         RotationCase{3, 12, true, false}, RotationCase{3, 16, true, true},
-                                         RotationCase{3, 32, true, false}));
+                                         RotationCase{2, 32, true, false}, RotationCase{3, 12, true, false},
+                                         RotationCase{3, 16, true, true}, RotationCase{3, 16, true, false},
+                                         RotationCase{3, 24, true, true}, RotationCase{3, 32, true, false},
+                                         RotationCase{3, 32, true, true}));
 
 // Inputs on an axis give their angle exactly, up to the output's rounding.
 TEST(CordicAxes, ExactAngles) {

@@ -24,6 +24,15 @@
 // width: the documented F + 3 bits, or any width that holds the length (F +
 // 2 bits once compensated); a narrower port is refused. An angle on an axis
 // (0, pi, +-pi/2) is its exact value rounded once onto the output.
+//
+// Sine, cosine and the rotation serve their whole input formats: the angle
+// is reduced by quarter turns into [0, pi/2) (sine and cosine, of |angle|)
+// or [-pi/2, pi/2) (the rotation, whose vector is turned by the quarter
+// turns first), and results beyond the output saturate at its ends (an
+// unsigned cosine below 0 gives 0). Accuracy, as the tests check it: atan2
+// within the exploration's bound and the final rounding (1 ulp signed or
+// with the angle tables, 1.5 otherwise), the magnitude, sine, cosine and
+// the rotated vector within 1 ulp.
 #pragma once
 
 #include <memory>
