@@ -102,13 +102,17 @@ const Command kCommands[] = {
     {"FPDotProductFPCIEEE %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPAddTreeFPC %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPDotProductFPC %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
-    // The dividers' quotient is X 2^(wR - wX - s) / Y of the raw inputs: the
-    // formats below make it x / y. Their special values are every pattern.
+    // The dividers' quotient is x / y in the format of r, saturated. Their
+    // special values are every pattern.
     {"FXPDivUI 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivUI 16", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
     {"FXPDivU 12 4 10 2 16 6", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivS 12 4 10 2 16 5", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivS 24 10 20 8 32 9", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
+    {"FXPDivU 16 8 16 8 16 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivS 16 8 16 8 16 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivU 32 16 32 16 32 16", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
+    {"FXPDivS 24 12 24 12 24 12", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
     {"FPToFPCIEEE %E %F", "", kAll, "", 2, kBoth, nullptr},
     {"FPCIEEEToFP %e %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCIEEEALU %e %F", "", kAll, "", 2, kBoth, nullptr},
