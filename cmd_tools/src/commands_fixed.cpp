@@ -1,6 +1,8 @@
 // Commands of the fixed-point functions: the sine of a fraction, sine and
 // cosine of pi x, square root, reciprocal square root and reciprocal, and
 // the CORDIC cores.
+#include <algorithm>
+
 #include <opmath/fixed/hw_fxp_atan2.h>
 #include <opmath/fixed/hw_fxp_inv_sqrt.h>
 #include <opmath/fixed/hw_fxp_reciprocal.h>
@@ -18,13 +20,14 @@ namespace {
 const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
 
 // wIn fIn sIn fOut wA: sin(pi x) on "qs", cos(pi x) on "qc" as `function`
-// selects (0 both, 1 the sine, 2 the cosine).
+// selects (0 both, 1 the sine, 2 the cosine). A table width beyond the fIn -
+// 2 bits that address it is the whole of them: the core is tables only.
 void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
               const char* testbenchUnitName) {
     c.identify(2, component, kSinCosPiMethod);
     const int wIn = c.integer(), fIn = c.integer();
     const bool sIn = c.integer() > 0;
-    const int fOut = c.integer(), wA = c.integer();
+    const int fOut = c.integer(), wA = std::min(c.integer(), fIn - 2);
     const FixedPoint* in = FixedPoint::get(wIn, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(fOut + 2, fOut, true);
     c.input("a", in);

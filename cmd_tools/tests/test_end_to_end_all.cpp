@@ -184,6 +184,10 @@ const Command kCommands[] = {
     {"FXPSinPi 16 15 1 16 6", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPCosPi 16 16 0 14 7", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPSinPi 16 15 1 14 7", "", kFxp, "", 1, kHalf, nullptr},
+    // Small tables at 32 bits; a table width beyond the argument's bits at 8.
+    {"FXPSinCosPi 32 30 1 30 5", "", kFxp, "", 2, kSingle, nullptr},
+    {"FXPSinPi 8 6 1 6 5", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPSinCosPi 8 7 1 6 9", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPSqrt 16 8 8", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPSqrt 28 14 20", "", kFxp, "", 1, kSingle, nullptr},
     {"FXPSqrtExpert 28 14 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
