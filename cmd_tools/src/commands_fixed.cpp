@@ -77,12 +77,29 @@ CordicParameters readCordic(CommandContext& c) {
     return p;
 }
 
+// The CORDIC reference with every input judged: the sine, cosine and
+// rotation cores serve their whole input formats (results beyond an output
+// saturate, as the expected values do), so the domain flag of the
+// generator's model (an angle beyond +-pi or pi/2, a vector outside
+// [-1, 1]^2) marks no undefined output here.
+class EveryInputCordic : public DMFxPAtan2 {
+public:
+    using DMFxPAtan2::DMFxPAtan2;
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override {
+        const size_t first = out.size();
+        DMFxPAtan2::Function(out, std::move(in), std::move(precisions), std::move(roundings));
+        for (size_t k = first; k < out.size(); ++k) out[k].dontCare = 0;
+    }
+};
+
 // The CORDIC core of `config`; the generator names no method.
 void cordic(CommandContext& c, const constructConfigStruct& config, const char* unitName,
             const char* testbenchUnitName) {
     const FixedPoint* in = fixedFormat(c.inputs().front().getType());
     const FixedPoint* out = fixedFormat(c.outputs().front().getType());
-    c.generatorUnits(unitName, testbenchUnitName, [=] { return std::make_unique<DMFxPAtan2>(*in, *out, config); });
+    c.generatorUnits(unitName, testbenchUnitName,
+                     [=] { return std::make_unique<EveryInputCordic>(*in, *out, config); });
     c.setMethod(generatorUnderTest<DMFxPAtan2>(c).getMethod());
 }
 

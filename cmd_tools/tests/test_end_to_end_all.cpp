@@ -203,11 +203,18 @@ const Command kCommands[] = {
     {"FXPAtan2Expert 16 14 1 12 1 4", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPVecTranslate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf, nullptr},
-    // The core reads the angle with w - 2 sIn - 1 fraction bits.
+    {"FXPVecTranslate 32 30 1 29 0", "", kFxp, "", 2, kSingle, nullptr},
+    {"FXPVecTranslate 32 30 0 29 1", "", kFxp, "", 2, kSingle, nullptr},
+    {"FXPVecTranslate 32 30 1 29 1", "", kFxp, "", 2, kSingle, nullptr},
+    // The core reads the angle with w - 2 sIn - 1 fraction bits, over the
+    // whole input format (an unsigned cosine below zero saturates at 0).
     {"FXPSinCosCordic 16 13 1 14", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPSinCosCordic 16 15 0 15", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPSinCosCordic 32 29 1 30", "", kFxp, "", 2, kSingle, nullptr},
+    // The rotated vector saturates at the output's ends.
     {"FXPVecRotate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
-    // The compensation multiplies by a rounded constant: half an ulp more.
-    {"FXPVecRotate 16 14 1 12 1", "-errors 1 1.5", kFxp, "", 2, kHalf, nullptr},
+    {"FXPVecRotate 16 14 1 13 1", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPVecRotate 32 30 1 28 1", "", kFxp, "", 2, kSingle, nullptr},
 };
 
 struct Format {
