@@ -10,6 +10,7 @@
 #include <opmath/fixed/hw_fxp_sincospi.h>
 #include <opmath/fixed/hw_fxp_sqrt.h>
 
+#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "commands_support.h"
 
@@ -93,6 +94,12 @@ public:
     }
 };
 
+void requireFraction(const char* word, const char* rule, int given, int read) {
+    if (given != read)
+        throw RunError("    " + std::string(word) + ": " + rule + " (" + std::to_string(read) + "), not " +
+                       std::to_string(given) + "\n");
+}
+
 // The CORDIC core of `config`; the generator names no method.
 void cordic(CommandContext& c, const constructConfigStruct& config, const char* unitName,
             const char* testbenchUnitName) {
@@ -175,10 +182,14 @@ const std::vector<CommandEntry> kCommands = {
          c.output("r", FixedPoint::get(p.fOut + 3 - g, p.fOut + 1 + p.fIn - p.w + p.sIn, false));
          cordic(c, config(1, g, true, 0), "vecTranslateTest", "vecTranslateTestBench");
      }},
+    // The cores read their inputs at a fraction of their own: another one
+    // would compute the function of other values.
     {"FXPSinCosCordic",
      [](CommandContext& c) {
          c.identify(6, "FXPSinCosCordic");
          const CordicParameters p = readCordic(c);
+         requireFraction("FXPSinCosCordic", "the angle's fraction fIn must be w - 2 sIn - 1", p.fIn,
+                         p.w - 2 * p.sIn - 1);
          c.input("a", FixedPoint::get(p.w, p.fIn, p.sIn));
          for (const char* name : {"c", "s"}) c.output(name, FixedPoint::get(p.fOut + 1 + p.sIn, p.fOut, p.sIn));
          cordic(c, config(2, false, false, 0), "sincosTest", "sincosTestBench");
@@ -188,6 +199,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecRotate");
          const CordicParameters p = readCordic(c);
+         requireFraction("FXPVecRotate", "the fraction fIn of x, y and the angle must be w - 2", p.fIn, p.w - 2);
          const int g = c.integer() > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));

@@ -273,8 +273,8 @@ TEST_P(FixedWordOracle, GhdlResponsesMatchTheFunction) {
             if (e >= word.bound && ++failures <= 5) ADD_FAILURE() << word.command << " " << where.str();
         }
     }
-    std::printf("%s: %zu vectors, largest error %.3f ulp, %d results saturated\n", word.command, stimuli.size(),
-                worst, saturated);
+    std::printf("%s: %zu vectors, largest error %.3f ulp, %d results saturated\n", word.command, stimuli.size(), worst,
+                saturated);
     EXPECT_EQ(failures, 0);
 }
 
