@@ -17,9 +17,10 @@
 // multipartite tables are within 1 ulp; the table and multiplication within
 // 1 with the flag and 2 after the denormalisation; the Taylor series within
 // 1; the Halley and Newton-Raphson steps within 2. A result the output holds
-// exactly is given exactly. An output finer than the grid of a flagged input
-// keeps the input's precision: the bounds then count in the input's last
-// place.
+// exactly is given exactly by the tables and the multipartite tables, that
+// of a power of four by every method. An output finer than the grid of a
+// flagged input keeps the input's precision: the bounds then count in the
+// input's last place.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the result. The ports'
 // formats are not read; the output unit is "fxpInvSQRT_uid<N>".

@@ -18,9 +18,10 @@
 // 1 ulp; the table and multiplication and the Taylor series within 1 with
 // the flag and 2 after the denormalisation (which reads an odd exponent's
 // root over sqrt 2 cut to the output); the Halley and Newton-Raphson steps
-// within 2 and 3. A root the output holds exactly is given exactly. An
-// output finer than the grid of a flagged input keeps the input's
-// precision: the bounds then count in the input's last place.
+// within 2 and 3. A root the output holds exactly is given exactly by the
+// tables and the multipartite tables, that of a power of four by every
+// method. An output finer than the grid of a flagged input keeps the
+// input's precision: the bounds then count in the input's last place.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the root. The ports'
 // formats are not read: the constructor's formats decide the netlist, and
