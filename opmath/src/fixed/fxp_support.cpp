@@ -108,6 +108,13 @@ Signal* saturatedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::
     return mux(cut, limit, beyond, en, name + "Saturated");
 }
 
+Signal* roundedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name) {
+    const int f = type->fraction();
+    if (v->fxp()->fraction() > f)
+        v = add(v, constant(v->model(), fxp(1, f + 1), 1, name + "HalfUlp", v->basename()), en, name + "Rounded");
+    return saturatedOnto(v, type, en, name);
+}
+
 FixedPoint portFormat(const CFuncUnit::Port& port) {
     const auto* fixed = dynamic_cast<const FixedPoint*>(port.getType());
     OPMATH_REQUIRE_IN("opmath/fxp_support", fixed != nullptr, "port.isFixedPoint()",

@@ -45,6 +45,9 @@ Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, con
 // `type`'s range: the largest value above it, the smallest (the most
 // negative, or 0 for an unsigned type) below it.
 Signal* saturatedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
+// v rounded half up onto `type`'s grid (unchanged when it has no finer
+// bits), then saturated as above.
+Signal* roundedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
 // 1 where the value of v lies beyond `type`'s range, in the same terms.
 Signal* beyondRange(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
 // The largest and the most negative (0 unsigned) value of `type`.

@@ -448,21 +448,16 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
 
     // Functions 2 and 3: x and y rounded half up onto the output, saturated
     // at its ends.
-    const auto roundedOut = [&](Signal* v, const char* preName, const char* outName) {
-        Signal* pre = rangeS(v, fxp(msbIdx(v) + F + 3, F + 1, true), preName, true);
-        return opmath::fixed::saturatedOnto(add(pre, ulp(pre), en), outType, en, outName);
+    const auto roundedOut = [&](Signal* v, const char* outName) {
+        return opmath::fixed::roundedOnto(v, outType, en, outName);
     };
     if (fn == 2) {
         // cos and sin of the reduced angle r, and of |angle| = r + k pi/2:
         // (C, S), (-S, C), (-C, -S) for k = 0, 1, 2; the sine negated for a
         // negative angle.
         const FixedPoint* rounded = fxp(E + 2, F, true);
-        const auto onGrid = [&](Signal* v, const char* preName, const char* name) {
-            Signal* pre = rangeS(v, fxp(E + 3, F + 1, true), preName, true);
-            return rangeS(add(pre, ulp(pre), en), rounded, name);
-        };
-        Signal* C = onGrid(state[0], "xSumPreRnd", "xPostExc");
-        Signal* S = onGrid(state[1], "ySumPreRnd", "yPostExc");
+        Signal* C = opmath::fixed::roundedOnto(state[0], rounded, en, "xPostExc");
+        Signal* S = opmath::fixed::roundedOnto(state[1], rounded, en, "yPostExc");
         Signal* minusC = rangeS(sub(zero(model, base), C, en, "cosNeg"), rounded, "cosNegR");
         Signal* minusS = rangeS(sub(zero(model, base), S, en, "sinNeg"), rounded, "sinNegR");
         Signal* quadrant = s ? conc(beyondPi, beyondHalfPi, "angleQuadrant") : beyondHalfPi;
@@ -485,13 +480,13 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             const int f = v->fxp()->fraction();
             Signal* r = rangeS(v, fxp(f + 4, f, true), reduced);
             Signal* p = opmath::fixed::coveringConstantProduct(r, oneOverGain, F + 5, en, product);
-            return roundedOut(p, (std::string(name) + "PreRnd").c_str(), name);
+            return roundedOut(p, name);
         };
         outX = compensated(state[0], "xPostRRRed", "outXE", "outX");
         outY = compensated(state[1], "yPostRRRed", "outYE", "outY");
     } else {
-        outX = roundedOut(state[0], "xSumPreRnd", "xPostExc");
-        outY = roundedOut(state[1], "ySumPreRnd", "yPostExc");
+        outX = roundedOut(state[0], "xPostExc");
+        outY = roundedOut(state[1], "yPostExc");
     }
     opmath::driveOutput(unit, 0, outX, E - 1, 0, "outX");
     opmath::driveOutput(unit, 1, outY, E - 1, 0, "outY");

@@ -196,7 +196,5 @@ Signal* DMFxPDiv::valueQuotient(Signal* prod, Signal* zCount, Signal* en) const 
     // Half a unit added, then floor: ties upward; beyond the format the
     // quotient saturates at its ends.
     Signal* halves = reinterpret(twice, FixedPoint::get(twice->width(), 1, isSigned), "quotientHalves");
-    Signal* rounded =
-        add(halves, constant(model, FixedPoint::get(1, 1, false), 1, "quotientHalf", base), en, "quotientRounded");
-    return opmath::fixed::saturatedOnto(rounded, FixedPoint::get(wR, 0, isSigned), en, "quotient");
+    return opmath::fixed::roundedOnto(halves, FixedPoint::get(wR, 0, isSigned), en, "quotient");
 }

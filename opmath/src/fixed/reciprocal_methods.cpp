@@ -242,21 +242,19 @@ Signal* ReciprocalMethods::tableAndMultiplication(Signal* x) const {
 // --- The iterative methods.
 
 Signal* ReciprocalMethods::roundOnto(Signal* r, Signal* sign, const std::string& name) const {
+    if (!sign) return roundedOnto(r, mOutType, mEn, name);
     // r with at least half an output unit's fraction, one zero bit above it
     // for the sign.
     const int above = msbIdx(r) + 1, fr = std::max(Fo + 1, r->fxp()->fraction());
     Signal* wide = rangeS(r, fxp(above + fr + 1, fr), name + "Ext");
-    Signal* value = wide;
-    // Half an output unit, in units of r's last place.
+    // A negative result in one's complement: the rounding adds the unit the
+    // complement lacks to half an output unit (in units of r's last place).
+    Signal* value =
+        reinterpret(Xor(wide, CastSigned(sign), mEn, name + "OC"), fxp(wide->width(), fr, true), name + "OCR");
     const FixedPoint* unit = fxp(fr - Fo + 1, fr);
     const SINT half = SINT{1} << (fr - Fo - 1);
-    Signal* rounding = cst(unit, half, name + "RndCst");
-    if (sign) {
-        // A negative result in one's complement: the rounding adds the unit
-        // the complement lacks.
-        value = reinterpret(Xor(wide, CastSigned(sign), mEn, name + "OC"), fxp(wide->width(), fr, true), name + "OCR");
-        rounding = mux(rounding, cst(unit, half + 1, name + "RndCstNeg"), sign, mEn, name + "Rnd");
-    }
+    Signal* rounding =
+        mux(cst(unit, half, name + "RndCst"), cst(unit, half + 1, name + "RndCstNeg"), sign, mEn, name + "Rnd");
     return saturatedOnto(add(value, rounding, mEn, name + "PostRnd"), mOutType, mEn, name);
 }
 

@@ -59,13 +59,6 @@ std::pair<RootDatapath, RootDatapath::Inputs> RootDatapath::take(Root root, CMat
     return {RootDatapath(root, unit->getModel(), unit->GetName(), en, inFormat, outFormat, inputInOneToTwo), inputs};
 }
 
-Signal* RootDatapath::ontoOutput(Signal* v, const std::string& name) const {
-    Signal* rounded = v;
-    if (v->fxp()->fraction() > fOut)
-        rounded = add(v, cst(fxp(1, fOut + 1), 1, name + "HalfUlp"), mEn, name + "Rounded");
-    return saturatedOnto(rounded, mOutType, mEn, name);
-}
-
 Signal* RootDatapath::cst(const Type* type, SINT value, const std::string& name) const {
     return constant(mModel, type, value, name, mBase);
 }
@@ -216,7 +209,7 @@ Signal* RootDatapath::bipartite(Signal* x) const {
     Signal* extended = conc(zero(mModel, mBase), a1Out, "a1TableOutExt");
     Signal* correction = reinterpret(Xor(extended, CastSigned(negate), mEn, "a1TableOut_xored"),
                                      fxp(c + 3, wIn + 1, true), "a1TableOut_xored_rintrpr");
-    return ontoOutput(add(a0Out, correction, mEn, "bipartiteSum"), "bipartiteResult");
+    return roundedOnto(add(a0Out, correction, mEn, "bipartiteSum"), mOutType, mEn, "bipartiteResult");
 }
 
 // --- "multipartite tables" on the whole range.
@@ -359,7 +352,7 @@ Signal* RootDatapath::tableAndMultiplication(Signal* x) const {
     Signal* product = mult(argument, C, mEn, "xPrimeTimesC");
     const int P = product->width();
     if (!mFlag) return range(product, P - 2, P - 2 - (wIn + 1), fxp(wIn + 2, wIn + 1), "tableMultResult");
-    return ontoOutput(product, "tableMultResult");
+    return roundedOnto(product, mOutType, mEn, "tableMultResult");
 }
 
 // --- "taylor".
@@ -404,7 +397,7 @@ Signal* RootDatapath::taylor(Signal* x) const {
             add(mul2si(a2Sq, -3, "a2SqO8"), mul2si(mult(a2, a3, mEn, "a2a3"), -2, "a2a3O4"), mEn, "taylorMinus");
         Signal* B = rangeS(sub(plus, minus, mEn, "taylorSeries"), fxp(4 * k, 4 * k - 1), "taylorB");
         Signal* product = mult(B, mOutSig, mEn, "taylorProduct");
-        if (mFlag) return ontoOutput(product, "taylorOut");
+        if (mFlag) return roundedOnto(product, mOutType, mEn, "taylorOut");
         return rangeS(product, fxp(W + 1, W), "taylorResult");
     }
     // (1 + a)^(-1/2) = 1 - a/2 + 3a^2/8 - 5a^3/16, on integers a2 (the top of
@@ -427,7 +420,7 @@ Signal* RootDatapath::taylor(Signal* x) const {
     Signal* bHat = bottomRangeS(sub(B, unit, mEn, "taylorBMinusOne"), 3 * k + 1, "taylorBHat");
     Signal* mTop = topRangeS(mOutSig, 3 * k + 2, "mTableTop");
     Signal* correction = topRangeS(mult(bHat, mTop, mEn, "bHatTimesM"), 4 * k + 1, "bHatTimesMTop");
-    return ontoOutput(add(mOutSig, correction, mEn, "resultFull"), "taylorOut");
+    return roundedOnto(add(mOutSig, correction, mEn, "resultFull"), mOutType, mEn, "taylorOut");
 }
 
 // --- "halley".
@@ -456,10 +449,10 @@ Signal* RootDatapath::halley(Signal* x) const {
     Signal* term1 =
         topRangeS(add({mul2si(h1, 2, "h1Times4"), mul2si(s, 1, "sTimes2"), s}, mEn, "term1Full"), h1->width(), "term1");
     Signal* y1 = add(y0, mult(mul2si(y0, -3, "y0O8"), term1, mEn, "halleyCorrection"), mEn, "y1");
-    if (!square) return ontoOutput(y1, "halleyResult");
+    if (!square) return roundedOnto(y1, mOutType, mEn, "halleyResult");
     Signal* root = mult(y1, x, mEn, "halleyRoot");
     if (!mFlag) return rangeS(root, fxp(wOut + 2, wOut + 1), "halleyResult", true);
-    return ontoOutput(root, "halleyResult");
+    return roundedOnto(root, mOutType, mEn, "halleyResult");
 }
 
 // --- "multipartite tables + newton-rapshon".
@@ -498,12 +491,12 @@ Signal* RootDatapath::newtonRaphson(Signal* x) const {
     const int W = iIn + fIn;
     Signal* y1 = newtonRaphsonStep(x, W);
     if (mRoot == Root::Reciprocal)
-        return mFlag ? ontoOutput(y1, "nrResult") : rangeS(y1, fxp(W + 2, W + 1), "nrResult", true);
+        return mFlag ? roundedOnto(y1, mOutType, mEn, "nrResult") : rangeS(y1, fxp(W + 2, W + 1), "nrResult", true);
     const int keep = mFlag ? W : W + 1;
     Signal* y1Cut = rangeS(y1, fxp(keep + 1, keep), "y1Cut", true);
     Signal* root = rangeS(mult(y1Cut, x, mEn, "nrRootFull"), fxp(keep + 1, keep), "nrRoot", true);
     if (!mFlag) return root;
-    return ontoOutput(root, "nrResult");
+    return roundedOnto(root, mOutType, mEn, "nrResult");
 }
 
 }  // namespace fixed

@@ -81,9 +81,6 @@ private:
     // input's weights: round(f 2^fOut), all ones where it does not fit (and
     // for 1/sqrt 0), evaluated at `precision`.
     std::vector<simulation::MPZ> directEntries(int bits, mpfr_prec_t precision) const;
-    // A result of the [1, 2) datapaths rounded half up onto the output's
-    // grid once, all ones where it reaches beyond the output.
-    Signal* ontoOutput(Signal* v, const std::string& name) const;
     Signal* cst(const Type* type, SINT value, const std::string& name) const;
     Signal* cst(const Type* type, const simulation::MPZ& value, const std::string& name) const;
     // The root y0 of the bipartite seed of 1/sqrt x (Newton-Raphson method)
