@@ -19,6 +19,8 @@
 namespace {
 
 using opmath::fixed::fxp;
+using opmath::fixed::roundedOnto;
+using opmath::fixed::saturatedOnto;
 
 constexpr const char* kSourceFile = "opmath/hw_fxp_atan2";
 
@@ -310,10 +312,10 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
         beyondHalfPi = Xnor(signA, msbU(halfPiTurn), en, "beyondHalfPi");
         beyondPi = Xnor(signA, msbU(piTurn), en, "beyondPi");
         const FixedPoint* V = fxp(2 - b, -b, true);
-        absA =
-            mux(rangeSE(angle, V, en, "aInFirstQuadrant", true, true), rangeSE(halfPiTurn, V, en, "absARE", true, true),
-                rangeSE(halfPiTurn, V, en, "absARE", true, true), rangeSE(piTurn, V, en, "absAPiRE", true, true),
-                conc(beyondPi, beyondHalfPi, "angleQuadrant"), en, "absA");
+        Signal* lessHalfPi = rangeSE(halfPiTurn, V, en, "absARE", true, true);
+        absA = mux(rangeSE(angle, V, en, "aInFirstQuadrant", true, true), lessHalfPi, lessHalfPi,
+                   rangeSE(piTurn, V, en, "absAPiRE", true, true), conc(beyondPi, beyondHalfPi, "angleQuadrant"), en,
+                   "absA");
         // The vector turned by the quarter turns taken off the angle: (-y, x)
         // for +pi/2, (y, -x) for -pi/2, (-x, -y) for +-pi; one integer bit
         // more, so that -(-2) fits.
@@ -448,16 +450,13 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
 
     // Functions 2 and 3: x and y rounded half up onto the output, saturated
     // at its ends.
-    const auto roundedOut = [&](Signal* v, const char* outName) {
-        return opmath::fixed::roundedOnto(v, outType, en, outName);
-    };
     if (fn == 2) {
         // cos and sin of the reduced angle r, and of |angle| = r + k pi/2:
         // (C, S), (-S, C), (-C, -S) for k = 0, 1, 2; the sine negated for a
         // negative angle.
         const FixedPoint* rounded = fxp(E + 2, F, true);
-        Signal* C = opmath::fixed::roundedOnto(state[0], rounded, en, "xPostExc");
-        Signal* S = opmath::fixed::roundedOnto(state[1], rounded, en, "yPostExc");
+        Signal* C = roundedOnto(state[0], rounded, en, "xPostExc");
+        Signal* S = roundedOnto(state[1], rounded, en, "yPostExc");
         Signal* minusC = rangeS(sub(zero(model, base), C, en, "cosNeg"), rounded, "cosNegR");
         Signal* minusS = rangeS(sub(zero(model, base), S, en, "sinNeg"), rounded, "sinNegR");
         Signal* quadrant = s ? conc(beyondPi, beyondHalfPi, "angleQuadrant") : beyondHalfPi;
@@ -467,8 +466,8 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
         if (s)
             sine = mux(sine, rangeS(sub(zero(model, base), sine, en, "sinSigned"), rounded, "sinSignedR"), signA, en,
                        "sinWithSign");
-        opmath::driveOutput(unit, 0, opmath::fixed::saturatedOnto(cosine, outType, en, "cosOut"), E - 1, 0, "cos");
-        opmath::driveOutput(unit, 1, opmath::fixed::saturatedOnto(sine, outType, en, "sinOut"), E - 1, 0, "sin");
+        opmath::driveOutput(unit, 0, saturatedOnto(cosine, outType, en, "cosOut"), E - 1, 0, "cos");
+        opmath::driveOutput(unit, 1, saturatedOnto(sine, outType, en, "sinOut"), E - 1, 0, "sin");
         return true;
     }
     Signal* outX;
@@ -480,13 +479,13 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             const int f = v->fxp()->fraction();
             Signal* r = rangeS(v, fxp(f + 4, f, true), reduced);
             Signal* p = opmath::fixed::coveringConstantProduct(r, oneOverGain, F + 5, en, product);
-            return roundedOut(p, name);
+            return roundedOnto(p, outType, en, name);
         };
         outX = compensated(state[0], "xPostRRRed", "outXE", "outX");
         outY = compensated(state[1], "yPostRRRed", "outYE", "outY");
     } else {
-        outX = roundedOut(state[0], "xPostExc");
-        outY = roundedOut(state[1], "yPostExc");
+        outX = roundedOnto(state[0], outType, en, "xPostExc");
+        outY = roundedOnto(state[1], outType, en, "yPostExc");
     }
     opmath::driveOutput(unit, 0, outX, E - 1, 0, "outX");
     opmath::driveOutput(unit, 1, outY, E - 1, 0, "outY");
