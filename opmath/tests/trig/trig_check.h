@@ -96,9 +96,10 @@ inline bool isCanonicalNaN(mpz_srcptr bits, IeeeFormat f) {
 
 // How a result stands against the exact value: within `allowed` units in
 // the last place of the exact value's binade (the smallest normal one below
-// it); an infinity only for a value within that of the overflow threshold,
-// a zero only for one within it of the normal range's bottom (the sign of a
-// zero must match when `zeroSign`). A NaN must be the canonical one when
+// it); an infinity only for a value within that of the overflow threshold;
+// a value below the normal range as a zero or the smallest normal number of
+// its sign, and a zero for no other value (the sign of a zero for a zero
+// must match when `zeroSign`). A NaN must be the canonical one when
 // `canonicalNaN`.
 struct Verdict {
     bool ok;
@@ -134,13 +135,17 @@ inline Verdict judge(mpz_srcptr result, mpfr_srcptr exact, IeeeFormat f, double 
         mpfr_add(diff, diff, bound, MPFR_RNDN);
         return {mpfr_cmp(diff, threshold) >= 0 && mpfr_signbit(r) == mpfr_signbit(exact), 0, "infinity for a number"};
     }
-    if (mpfr_zero_p(r)) {
-        Mpfr smallest(p);
-        mpfr_set_ui_2exp(smallest, 1, minExp, MPFR_RNDN);
-        mpfr_abs(diff, exact, MPFR_RNDN);
-        mpfr_sub(diff, diff, bound, MPFR_RNDN);
-        return {mpfr_cmp(diff, smallest) < 0, 0, "zero for a normal number"};
+    // Below the normal range a zero and the smallest normal number of the
+    // value's sign are the two faithful results; from it up a zero never is.
+    Mpfr smallest(p);
+    mpfr_set_ui_2exp(smallest, 1, minExp, MPFR_RNDN);
+    if (mpfr_cmpabs(exact, smallest) < 0) {
+        mpfr_abs(diff, r, MPFR_RNDN);
+        const bool faithful = mpfr_zero_p(r) || mpfr_equal_p(diff, smallest);
+        return {faithful && mpfr_signbit(r) == mpfr_signbit(exact), 0,
+                "neither a zero nor the smallest normal of the sign below the normal range"};
     }
+    if (mpfr_zero_p(r)) return {false, 0, "zero for a normal number"};
     mpfr_sub(diff, r, exact, MPFR_RNDN);
     mpfr_div(diff, diff, unit, MPFR_RNDN);
     const double ulps = std::fabs(mpfr_get_d(diff, MPFR_RNDN));
