@@ -96,7 +96,7 @@ inline bool isCanonicalNaN(mpz_srcptr bits, IeeeFormat f) {
 
 // How a result stands against the exact value: within `allowed` units in
 // the last place of the exact value's binade (the smallest normal one below
-// it); an infinity only for a value within that of the overflow threshold;
+// it); an infinity only for a value from the overflow threshold up;
 // a value below the normal range as a zero or the smallest normal number of
 // its sign, and a zero for no other value (the sign of a zero for a zero
 // must match when `zeroSign`). A NaN must be the canonical one when
@@ -126,14 +126,14 @@ inline Verdict judge(mpz_srcptr result, mpfr_srcptr exact, IeeeFormat f, double 
     mpfr_set_ui_2exp(unit, 1, e - f.wF, MPFR_RNDN);
     mpfr_mul_d(bound, unit, allowed, MPFR_RNDN);
     if (mpfr_inf_p(r)) {
-        // The largest finite value plus half its unit is the threshold.
+        // The largest finite value plus half its unit is the threshold: a
+        // value below it rounds to a number.
         Mpfr threshold(p);
         mpfr_set_ui_2exp(threshold, 1, f.bias() + 1, MPFR_RNDN);
         mpfr_set_ui_2exp(diff, 1, f.bias() - f.wF - 1, MPFR_RNDN);
         mpfr_sub(threshold, threshold, diff, MPFR_RNDN);
-        mpfr_abs(diff, exact, MPFR_RNDN);
-        mpfr_add(diff, diff, bound, MPFR_RNDN);
-        return {mpfr_cmp(diff, threshold) >= 0 && mpfr_signbit(r) == mpfr_signbit(exact), 0, "infinity for a number"};
+        return {mpfr_cmpabs(exact, threshold) >= 0 && mpfr_signbit(r) == mpfr_signbit(exact), 0,
+                "infinity for a number"};
     }
     // Below the normal range a zero and the smallest normal number of the
     // value's sign are the two faithful results; from it up a zero never is.
