@@ -100,7 +100,7 @@ inline bool isCanonicalNaN(mpz_srcptr bits, IeeeFormat f) {
 // a value below the normal range as a zero or the smallest normal number of
 // its sign, and a zero for no other value (the sign of a zero for a zero
 // must match when `zeroSign`). A NaN must be the canonical one when
-// `canonicalNaN`.
+// `canonicalNaN`. A subnormal pattern is never a result.
 struct Verdict {
     bool ok;
     double ulps;  // of a finite result for a finite value, else 0
@@ -111,6 +111,8 @@ inline Verdict judge(mpz_srcptr result, mpfr_srcptr exact, IeeeFormat f, double 
                      bool canonicalNaN = true) {
     const mpfr_prec_t p = kExact;
     Mpfr r(f.wF + 1), unit(p), diff(p), bound(p);
+    // The operators read subnormals as zeros and make none.
+    if (optest::isSubnormal(result, f)) return {false, 0, "a subnormal pattern"};
     value(r, result, f);
     if (mpfr_nan_p(exact))
         return {canonicalNaN ? isCanonicalNaN(result, f) : mpfr_nan_p(r) != 0, 0, "the canonical NaN expected"};
