@@ -617,6 +617,20 @@ void singlePattern(mpz_ptr out, const char* text) {
     if (!optest::resultPattern(out, v, kSingle)) optest::nanPattern(out, kSingle);
 }
 
+// x + y (x - y while s is 1; a null s adds) through one adder of the
+// FPC/IEEE form (form 0) or of the explicit form and its normaliser (form
+// 1), cast back to IEEE.
+Signal* throughOneAdder(int form, Signal* x, Signal* y, Signal* s, IeeeFormat f, int type) {
+    if (form == 0)
+        return castFPCIEEEToIEEE(
+            fpcIEEEAdd(castIEEEToFPCIEEE(x, nullptr, ""), castIEEEToFPCIEEE(y, nullptr, ""), s, nullptr, "", type),
+            nullptr, "");
+    return castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", f.wF + 1),
+                                        castIEEEToFPC(y, nullptr, "", f.wF + 1), s, nullptr, "", type),
+                                 nullptr, "", FloatingPoint::get(f.wE, f.wF), type),
+                         nullptr, "");
+}
+
 TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
     struct Case {
         const char* x;
@@ -655,15 +669,7 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
             Signal* x = fx.input(FloatingPoint::get(kSingle.wE, kSingle.wF), "x");
             Signal* y = fx.input(FloatingPoint::get(kSingle.wE, kSingle.wF), "y");
             Signal* s = fx.input(Unsigned(1), "s");
-            Signal* r =
-                form == 0
-                    ? castFPCIEEEToIEEE(fpcIEEEAdd(castIEEEToFPCIEEE(x, nullptr, ""), castIEEEToFPCIEEE(y, nullptr, ""),
-                                                   s, nullptr, "", type),
-                                        nullptr, "")
-                    : castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", kSingle.wF + 1),
-                                                   castIEEEToFPC(y, nullptr, "", kSingle.wF + 1), s, nullptr, "", type),
-                                            nullptr, "", FloatingPoint::get(kSingle.wE, kSingle.wF), type),
-                                    nullptr, "");
+            Signal* r = throughOneAdder(form, x, y, s, kSingle, type);
             fx.model.Reset();
             for (const Case& c : cases) {
                 Mpz xb, yb, got;
@@ -693,15 +699,7 @@ TEST(FPCArith, ExactCancellationsGiveTheZeroOfTheRoundingType) {
             ModelFixture fx;
             Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
             Signal* y = fx.input(FloatingPoint::get(f.wE, f.wF), "y");
-            Signal* r =
-                form == 0
-                    ? castFPCIEEEToIEEE(fpcIEEEAdd(castIEEEToFPCIEEE(x, nullptr, ""), castIEEEToFPCIEEE(y, nullptr, ""),
-                                                   nullptr, nullptr, "", type),
-                                        nullptr, "")
-                    : castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", f.wF + 1),
-                                                   castIEEEToFPC(y, nullptr, "", f.wF + 1), nullptr, nullptr, "", type),
-                                            nullptr, "", FloatingPoint::get(f.wE, f.wF), type),
-                                    nullptr, "");
+            Signal* r = throughOneAdder(form, x, y, nullptr, f, type);
             fx.model.Reset();
             const unsigned long expected = type == 1 ? 0x8000 : 0;
             Mpz xb, yb, got;
