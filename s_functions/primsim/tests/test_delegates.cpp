@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,26 +256,40 @@ TEST_F(Delegates, VectorWorksCombineEveryElementInInputOrder) {
                 EXPECT_EQ(output(e), r) << name << ", " << inputs << " inputs, element " << e;
             }
         };
-        {
+        // The works, whether each starts from the identity, and the input
+        // count each takes.
+        struct WorkCase {
+            const char* name;
+            bool fromIdentity;
+            bool twoInputsOnly;
+            std::function<std::unique_ptr<PWork>(PBlockPortInfo&)> make;
+        };
+        const WorkCase works[] = {
+            {"from the first input", false, false,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMapInputsReduce>(S, b,
+                                                                 std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
+             }},
+            {"from the identity", true, false,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMapInputReduce>(S, b,
+                                                                std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
+             }},
+            {"two inputs", false, true,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMap2Input>(S, b, std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
+             }},
+            {"a tree of two leaves", false, true,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMapInputTree>(S, b,
+                                                              std::make_unique<CxDBinaryStack<Affine, FixedRef>>(d));
+             }},
+        };
+        for (const WorkCase& w : works) {
+            if (w.twoInputsOnly && inputs != 2) continue;
             PBlockPortInfo blkParam(S);
-            PVectorMapInputsReduce work(S, blkParam, std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
-            expect(work, false, "from the first input");
-        }
-        {
-            PBlockPortInfo blkParam(S);
-            PVectorMapInputReduce work(S, blkParam, std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
-            expect(work, true, "from the identity");
-        }
-        if (inputs != 2) continue;
-        {
-            PBlockPortInfo blkParam(S);
-            PVectorMap2Input work(S, blkParam, std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
-            expect(work, false, "two inputs");
-        }
-        {
-            PBlockPortInfo blkParam(S);
-            PVectorMapInputTree work(S, blkParam, std::make_unique<CxDBinaryStack<Affine, FixedRef>>(d));
-            expect(work, false, "a tree of two leaves");
+            const std::unique_ptr<PWork> work = w.make(blkParam);
+            expect(*work, w.fromIdentity, w.name);
         }
     }
 }
