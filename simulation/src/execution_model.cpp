@@ -306,6 +306,8 @@ void ExecutionModel::addWordLoads(Program& program) const {
 }
 
 ExecutionModel::WordCode ExecutionModel::wordCodeOf(const TableForm& f) {
+  // A result of no bits has no mask of the form the specialised codes take.
+  if (f.width < 1 || f.width > detail::kWordBits) return WordCode::Other;
   switch (f.op) {
     case TableOp::Mask:
       return WordCode::Mask;
@@ -386,15 +388,16 @@ void ExecutionModel::gatherWordStretches(Program& program) {
         forward = kForwardZ;
     }
     WordOp op = wordOp(code, forward);
-    op.out = static_cast<std::uint32_t>(f.out);
-    op.in0 = static_cast<std::uint32_t>(f.in0);
-    op.in1 = static_cast<std::uint32_t>(f.in1);
-    op.in2 = static_cast<std::uint32_t>(f.in2);
-    op.mask = detail::lowMask(f.width);
-    if (code == WordCode::ShiftDown) op.shift = static_cast<unsigned char>(f.a);
     if (code == WordCode::Other) {
-      op.form = static_cast<std::uint32_t>(program.forms.size());
+      op.in0 = static_cast<std::uint32_t>(program.forms.size());
       program.forms.push_back(f);
+    } else {
+      op.out = static_cast<std::uint32_t>(f.out);
+      op.in0 = static_cast<std::uint32_t>(f.in0);
+      op.in1 = static_cast<std::uint32_t>(f.in1);
+      op.in2 = static_cast<std::uint32_t>(f.in2);
+      op.drop = static_cast<unsigned char>(detail::kWordBits - f.width);
+      if (code == WordCode::ShiftDown) op.shift = static_cast<unsigned char>(f.a);
     }
     program.words.push_back(op);
     previous = f.out;

@@ -41,10 +41,11 @@ void ExecutionModel::runWords(const WordOp* op, const TableForm* forms, std::uin
   std::uint64_t x, y, z, r = 0;
 
 #define FENBA_WORD_NEXT goto* kHandlers[op->handler]
-// Stores r, cut to the operation's width, as the word and the stored value
-// of its output, and goes on to the next operation.
+// Stores r, cut to the operation's width (a shift of 64 - w bits, w >= 1),
+// as the word and the stored value of its output, and goes on to the next
+// operation.
 #define FENBA_WORD_STORE                           \
-  r &= op->mask;                                   \
+  r &= ~std::uint64_t(0) >> op->drop;              \
   words[op->out] = r;                              \
   detail::setUnsignedWord(page[op->out].value, r); \
   ++op;                                            \
@@ -79,13 +80,18 @@ other:
 otherX:
 otherY:
 otherZ : {
-  const TableForm& f = forms[op->form];
-  x = words[op->in0];
-  y = words[op->in1];
-  z = words[op->in2];
+  // Its locations and width in its form.
+  const TableForm& f = forms[op->in0];
+  x = words[f.in0];
+  y = words[f.in1];
+  z = words[f.in2];
   detail::dispatchWord(
       f.op, [&](auto code) { r = detail::wordResult<decltype(code)::value>(f, x, y, z); });
-  FENBA_WORD_STORE;
+  r &= detail::lowMask(f.width);
+  words[f.out] = r;
+  detail::setUnsignedWord(page[f.out].value, r);
+  ++op;
+  FENBA_WORD_NEXT;
 }
 end:
 endX:

@@ -186,7 +186,7 @@ class ExecutionModel {
   // running one takes no branch on them; the others run from their form.
   enum class WordCode : unsigned char {
     Load,   // the word of in0 from storage
-    Other,  // any other word operation, from Program::forms[form]
+    Other,  // any other word operation, from its form in Program::forms
     End,
     Mask,
     Add,
@@ -212,12 +212,14 @@ class ExecutionModel {
   // as it stands instead of through m_words: chained cells would otherwise
   // wait for the word to make its way through memory.
   enum WordForward : unsigned char { kForwardNone, kForwardX, kForwardY, kForwardZ, kForwards };
+  // Twenty bytes: a stretch runs through its operations once per cycle,
+  // beside the values they write, and the fewer bytes it reads the less it
+  // waits for memory.
   struct WordOp {
     unsigned char handler;  // code * kForwards + forward
     unsigned char shift;
-    std::uint32_t form;
-    std::uint32_t out, in0, in1, in2;
-    std::uint64_t mask;  // the result's width
+    unsigned char drop;                // 64 - the result's width, 1 to 64 bits
+    std::uint32_t out, in0, in1, in2;  // Other: in0 is the index of its form
   };
   struct Program {
     std::vector<ProgramStep> steps;
