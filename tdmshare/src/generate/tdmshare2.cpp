@@ -132,7 +132,8 @@ void TdmshareImpl::generateFoldedModel() {
     boost::shared_ptr<MachineComponentFactory> factory = MachineComponentFactory::createFactory();
     boost::shared_ptr<MachineComponentDatabase> database = MachineComponentDatabase::createDatabase();
     const std::unique_ptr<Schedule> unconstrained =
-        BasicAlgorithmScheduler(*graph, m_numChannels, m_foldingFactor, m_maxLatency).generateSchedule();
+        BasicAlgorithmScheduler(*graph, m_numChannels, m_foldingFactor, m_maxLatency, m_hasIdleState)
+            .generateSchedule();
 
     // Units: one more of the busiest type after each failed attempt. Every
     // attempt adds a unit and relaxing refuses once every operation has one,
@@ -145,7 +146,7 @@ void TdmshareImpl::generateFoldedModel() {
         units.emplace(FuAllocation::generateComponentsAndAllocation(unconstrained.get(), requirements, factory,
                                                                     database, *graph));
         unitResults = FuConstrainedScheduler(*graph, database->getAllFunctionalUnits(), *units, m_foldingFactor,
-                                             m_numChannels, m_maxLatency)
+                                             m_numChannels, m_maxLatency, m_hasIdleState)
                           .runScheduler();
         if (unitResults.hasPassed()) break;
         FuAllocation::relaxResourceRequirements(requirements, *graph);
@@ -160,7 +161,7 @@ void TdmshareImpl::generateFoldedModel() {
     SchedulerResults results = SchedulerResults::FailedSchedulerResults();
     for (;;) {
         results = Scheduler(*graph, database->getAllFunctionalUnits(), *units, storageTypes, m_foldingFactor,
-                            m_numChannels, m_maxLatency)
+                            m_numChannels, m_maxLatency, m_hasIdleState)
                       .runScheduler();
         if (results.hasPassed()) break;
         if (!relaxStorageTypes(storageTypes, *graph, unitSchedule))

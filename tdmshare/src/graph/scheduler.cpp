@@ -76,6 +76,10 @@ void SchedulingProgram::setColumnUpper(int column, double upper) {
     mColumnUpper[column] = upper;
 }
 
+void SchedulingProgram::tightenColumnUpper(int column, double upper) {
+    if (upper < mColumnUpper[column]) setColumnUpper(column, upper);
+}
+
 bool SchedulingProgram::satisfiedBy(const std::vector<double>& starts) const {
     for (std::size_t column = 0; column < starts.size(); ++column)
         if (starts[column] < 0 || starts[column] > mColumnUpper[column]) return false;
@@ -138,12 +142,13 @@ ILPSolve::~ILPSolve() { mSolver.reset(); }
 // ------------------------------------------------------------ the unconstrained scheduler
 
 BasicSchedulerImpl::BasicSchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
-                                       int numChannels, int programLength, int maxLatency)
+                                       int numChannels, int programLength, int maxLatency, bool hasReadySignal)
     : mInputDescription(description),
       mLatencyInfo(latencyInfo),
       mNumChannels(numChannels),
       mLatencyBound(maxLatency < programLength - 1 ? maxLatency : programLength - 1),
       mProgramLength(programLength),
+      mLastProgramCycle(lastProgramCycle(programLength, hasReadySignal)),
       mLatencyConstraintType(maxLatency < programLength - 1 ? USER_LATENCY_CONSTRAINT
                                                             : SAMPLE_PERIOD_LATENCY_CONSTRAINT) {}
 
@@ -189,6 +194,7 @@ StartMap BasicSchedulerImpl::generateSimpleSchedule(const std::vector<const Oper
     const int numGeneratedConstraints =
         addPrecedenceConstraints(program, columns, ops, inputOp, outputOp, latencyBound);
     TDMSHARE_REQUIRE(numGeneratedConstraints != 0, "numGeneratedConstraints != 0");
+    addProgramEndBounds(program, columns, ops);
     // Without the sample-write bounds, to tell the reasons apart.
     const SchedulingProgram diagnostic = program;
     addSampleWriteBounds(program, columns, ops, mProgramLength);
@@ -251,7 +257,26 @@ void BasicSchedulerImpl::addSampleWriteBounds(SchedulingProgram& program, const 
             throw ImpossibleScheduleException(
                 "modulo length less than length of single write operation. This should never occur in sane designs");
         program.setColumnUpper(columns.at(op), programLength - type.getLatency() - 1);
+        program.tightenColumnUpper(columns.at(op), mLastProgramCycle - extentOf(*op));
     }
+}
+
+int BasicSchedulerImpl::extentOf(const Operation& op) const {
+    int extent = 0;
+    const int latency = op.getOpType().getLatency();
+    for (const Variable& var : op.getVariables())
+        extent = std::max(extent, latency + mLatencyInfo.getVariableLatency(var) + var.getChannelNum());
+    for (int port = 0; port < op.numInputs(); ++port)
+        for (const VariableRead& read : mInputDescription.getVariableReadsFromInPort(&op, port))
+            extent = std::max(extent, read.getReadingChannelNum());
+    return extent;
+}
+
+void BasicSchedulerImpl::addProgramEndBounds(SchedulingProgram& program, const ColumnMap& columns,
+                                             const std::vector<const Operation*>& ops) const {
+    for (const Operation* op : ops)
+        if (!SampleDelaySplitter::isSampleWriteOpType(op->getOpType()))
+            program.tightenColumnUpper(columns.at(op), mLastProgramCycle - extentOf(*op));
 }
 
 bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops,
@@ -317,10 +342,12 @@ void BasicSchedulerImpl::throwImpossibleScheduleException(FailureReason reason) 
     throw ImpossibleScheduleException(failureText(reason, mLatencyConstraintType));
 }
 
+int lastProgramCycle(int foldingFactor, bool hasReadySignal) { return foldingFactor - 2 - (hasReadySignal ? 1 : 0); }
+
 BasicAlgorithmScheduler::BasicAlgorithmScheduler(const InputDescription& description, int numChannels,
-                                                 int foldingFactor, int maxLatency)
+                                                 int foldingFactor, int maxLatency, bool hasReadySignal)
     : mImpl(std::make_unique<BasicSchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description),
-                                                 numChannels, foldingFactor, maxLatency)) {}
+                                                 numChannels, foldingFactor, maxLatency, hasReadySignal)) {}
 
 BasicAlgorithmScheduler::~BasicAlgorithmScheduler() = default;
 
@@ -353,8 +380,8 @@ const Schedule* SchedulerResults::getSchedule() const {
 
 SchedulerImpl::SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
                              const std::vector<const FuDescription*>& units, const FuAllocation& allocation,
-                             int programLength, int numChannels, int maxLatency)
-    : mBase(description, latencyInfo, numChannels, programLength, maxLatency),
+                             int programLength, int numChannels, int maxLatency, bool hasReadySignal)
+    : mBase(description, latencyInfo, numChannels, programLength, maxLatency, hasReadySignal),
       mInputDescription(description),
       mLatencyInfo(latencyInfo),
       mUnits(units),
@@ -394,6 +421,7 @@ void SchedulerImpl::generateSchedule(Schedule* schedule) const {
     SchedulingProgram program(static_cast<int>(ops.size()));
     mBase.addPrecedenceConstraints(program, columns, ops, inputOp, outputOp, mBase.getLatencyBound());
     mBase.addSampleWriteBounds(program, columns, ops, mBase.getProgramLength());
+    mBase.addProgramEndBounds(program, columns, ops);
     // A unit takes a new operation once the previous one has issued all its
     // channels.
     for (const FuDescription* unit : mUnits) {
@@ -425,9 +453,9 @@ SchedulerResults SchedulerImpl::run() const {
 FuConstrainedScheduler::FuConstrainedScheduler(const InputDescription& description,
                                                const std::vector<const FuDescription*>& units,
                                                const FuAllocation& allocation, int foldingFactor, int numChannels,
-                                               int maxLatency)
+                                               int maxLatency, bool hasReadySignal)
     : mImpl(std::make_unique<SchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description), units,
-                                            allocation, foldingFactor, numChannels, maxLatency)) {}
+                                            allocation, foldingFactor, numChannels, maxLatency, hasReadySignal)) {}
 
 FuConstrainedScheduler::~FuConstrainedScheduler() = default;
 
@@ -451,9 +479,9 @@ InputVariableLatencyInfo storageLatencies(const InputDescription& description,
 
 Scheduler::Scheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
                      const FuAllocation& allocation, const StorageTypeAllocation& storageTypes, int foldingFactor,
-                     int numChannels, int maxLatency)
+                     int numChannels, int maxLatency, bool hasReadySignal)
     : mImpl(std::make_unique<SchedulerImpl>(description, storageLatencies(description, storageTypes), units, allocation,
-                                            foldingFactor, numChannels, maxLatency)) {}
+                                            foldingFactor, numChannels, maxLatency, hasReadySignal)) {}
 
 Scheduler::~Scheduler() = default;
 
