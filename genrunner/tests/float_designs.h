@@ -106,8 +106,8 @@ inline std::vector<FloatOperation> floatOperations() {
         {"casts",
          [](Kit& kit, Subsystem& s, const NumTypeSpec& type) {
              Model& m = *s.filt;
-             const NumTypeSpec other = type.significandWidth() == 23 ? NumTypeSpec::sfloatIEEE(52, 11)
-                                                                      : NumTypeSpec::sfloatIEEE(23, 8);
+             const NumTypeSpec other =
+                 type.significandWidth() == 23 ? NumTypeSpec::sfloatIEEE(52, 11) : NumTypeSpec::sfloatIEEE(23, 8);
              s.result(kit, kit.out(castTo(kit, m, "toFixed", *s.data[0], NumTypeSpec::sfixed(10, 6))));
              s.result(kit, kit.out(castTo(kit, m, "toOther", *s.data[1], other)));
          }},

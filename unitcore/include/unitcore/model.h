@@ -50,6 +50,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "unitcore/netlist.h"
@@ -328,6 +329,8 @@ private:
     CNet* mVCC = nullptr;
     CNet* mGND = nullptr;
     std::set<std::string> mLocalNames;
+    // Per name asked for, the next suffix to try.
+    std::unordered_map<std::string, int> mNextSuffix;
     std::vector<std::unique_ptr<CFuncUnit>> mUnits;
     std::vector<std::unique_ptr<Signal>> mSignals;
     std::vector<std::unique_ptr<CNet>> mNets;

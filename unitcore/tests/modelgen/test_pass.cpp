@@ -1137,8 +1137,7 @@ TEST(ModelGen, FloatAddSubtractAndConstantProductMatchTheHostArithmetic) {
         Model& top = *Model::create(d.design, "top");
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
         Block* b = d.block(top, "b", A_ADDSUB_BLOCK);
-        for (int k = 0; k < 2; ++k)
-            d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(k));
+        for (int k = 0; k < 2; ++k) d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(k));
         d.connect(d.typedInput(top, *in, 2, NumTypeSpec::ufixed(1, 0)), *b, A_ADDSUB_PORT_SELECT.get(d.ctx));
         d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
         Generated generated(d.design);
