@@ -5,6 +5,8 @@
 #include <tdmshare/graph/blockspecific_noop_query.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "../common/check.h"
 #include "scheduler_impl.h"
@@ -98,6 +100,9 @@ void FuAllocation::generateAndAllocateFunctionalUnits(const Schedule* schedule,
     std::stable_sort(sorted.begin(), sorted.end(), [schedule](const Operation* a, const Operation* b) {
         return schedule->getScheduleTime(*a) < schedule->getScheduleTime(*b);
     });
+    // Each type's operations in that order, found by the type's identity.
+    std::unordered_map<const fsdk::Value*, std::vector<const Operation*>> byType;
+    for (const Operation* op : sorted) byType[op->getOpType().identity()].push_back(op);
     for (const OperationType& type : mInputDescription->getOperationTypes()) {
         const int numFus = requirements.getNumFUsOfTypeRequired(type);
         std::vector<FuDescription*> units;
@@ -105,12 +110,9 @@ void FuAllocation::generateAndAllocateFunctionalUnits(const Schedule* schedule,
             units.push_back(factory.createFuDescription(type));
             database.addFunctionalUnit(units.back());
         }
-        int opsCount = 0;
-        for (const Operation* op : sorted) {
-            if (!(op->getOpType() == type)) continue;
-            setFuDescription(op, units[opsCount % numFus]);
-            ++opsCount;
-        }
+        const std::vector<const Operation*>& ops = byType[type.identity()];
+        for (std::size_t k = 0; k < ops.size(); ++k) setFuDescription(ops[k], units[k % units.size()]);
+        const int opsCount = static_cast<int>(ops.size());
         TDMSHARE_REQUIRE(opsCount >= numFus, "opsCount >= numFus");
     }
 }

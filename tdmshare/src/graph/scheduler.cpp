@@ -380,13 +380,15 @@ const Schedule* SchedulerResults::getSchedule() const {
 
 SchedulerImpl::SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
                              const std::vector<const FuDescription*>& units, const FuAllocation& allocation,
-                             int programLength, int numChannels, int maxLatency, bool hasReadySignal)
+                             int programLength, int numChannels, int maxLatency, bool hasReadySignal,
+                             const Schedule* order)
     : mBase(description, latencyInfo, numChannels, programLength, maxLatency, hasReadySignal),
       mInputDescription(description),
       mLatencyInfo(latencyInfo),
       mUnits(units),
       mAllocation(allocation),
-      mNumChannels(numChannels) {}
+      mNumChannels(numChannels),
+      mOrder(order) {}
 
 SchedulerImpl::OperationOrdering SchedulerImpl::generateOperationOrdering(const StartMap& earlyScheduleMap) const {
     const FuAllocationReverse reverse(mInputDescription, mAllocation);
@@ -413,15 +415,23 @@ void SchedulerImpl::generateSchedule(Schedule* schedule) const {
     const Operation* inputOp;
     const Operation* outputOp;
     BasicSchedulerImpl::findInputAndOutput(ops, inputOp, outputOp);
-    const StartMap early = mBase.generateSimpleSchedule(ops, inputOp, outputOp, mBase.getLatencyBound());
-    schedule->setUnconstrainedLatency(early.at(outputOp));
-    const OperationOrdering ordering = generateOperationOrdering(early);
-
     const ColumnMap columns = BasicSchedulerImpl::columnsOf(ops);
     SchedulingProgram program(static_cast<int>(ops.size()));
     mBase.addPrecedenceConstraints(program, columns, ops, inputOp, outputOp, mBase.getLatencyBound());
     mBase.addSampleWriteBounds(program, columns, ops, mBase.getProgramLength());
     mBase.addProgramEndBounds(program, columns, ops);
+    StartMap early;
+    if (mOrder) {
+        // The early program is this one without the unit rows; its solution
+        // starts every operation at the earliest its rows allow.
+        const std::vector<int> earliest = program.earliestStarts();
+        for (std::size_t i = 0; i < ops.size(); ++i) early[ops[i]] = mOrder->getScheduleTime(*ops[i]);
+        schedule->setUnconstrainedLatency(std::min(earliest[columns.at(outputOp)], mBase.getLatencyBound()));
+    } else {
+        early = mBase.generateSimpleSchedule(ops, inputOp, outputOp, mBase.getLatencyBound());
+        schedule->setUnconstrainedLatency(early.at(outputOp));
+    }
+    const OperationOrdering ordering = generateOperationOrdering(early);
     // A unit takes a new operation once the previous one has issued all its
     // channels.
     for (const FuDescription* unit : mUnits) {
@@ -453,9 +463,10 @@ SchedulerResults SchedulerImpl::run() const {
 FuConstrainedScheduler::FuConstrainedScheduler(const InputDescription& description,
                                                const std::vector<const FuDescription*>& units,
                                                const FuAllocation& allocation, int foldingFactor, int numChannels,
-                                               int maxLatency, bool hasReadySignal)
+                                               int maxLatency, bool hasReadySignal, const Schedule* order)
     : mImpl(std::make_unique<SchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description), units,
-                                            allocation, foldingFactor, numChannels, maxLatency, hasReadySignal)) {}
+                                            allocation, foldingFactor, numChannels, maxLatency, hasReadySignal,
+                                            order)) {}
 
 FuConstrainedScheduler::~FuConstrainedScheduler() = default;
 
@@ -479,9 +490,9 @@ InputVariableLatencyInfo storageLatencies(const InputDescription& description,
 
 Scheduler::Scheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
                      const FuAllocation& allocation, const StorageTypeAllocation& storageTypes, int foldingFactor,
-                     int numChannels, int maxLatency, bool hasReadySignal)
+                     int numChannels, int maxLatency, bool hasReadySignal, const Schedule* order)
     : mImpl(std::make_unique<SchedulerImpl>(description, storageLatencies(description, storageTypes), units, allocation,
-                                            foldingFactor, numChannels, maxLatency, hasReadySignal)) {}
+                                            foldingFactor, numChannels, maxLatency, hasReadySignal, order)) {}
 
 Scheduler::~Scheduler() = default;
 

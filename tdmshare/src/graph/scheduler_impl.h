@@ -149,9 +149,11 @@ class SchedulerImpl {
 public:
     using OperationOrdering = std::map<const FuDescription*, std::vector<const Operation*>, FuDescriptionPtrCompare>;
 
+    // `order`, when given, orders each unit's operations by its starts
+    // instead of the early schedule of this scheduler's own program.
     SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
                   const std::vector<const FuDescription*>& units, const FuAllocation& allocation, int programLength,
-                  int numChannels, int maxLatency, bool hasReadySignal);
+                  int numChannels, int maxLatency, bool hasReadySignal, const Schedule* order);
 
     void generateSchedule(Schedule* schedule) const;
     OperationOrdering generateOperationOrdering(const StartMap& earlyScheduleMap) const;
@@ -165,6 +167,7 @@ private:
     std::vector<const FuDescription*> mUnits;
     const FuAllocation& mAllocation;
     int mNumChannels;
+    const Schedule* mOrder;
 };
 
 }  // namespace folder

@@ -97,9 +97,12 @@ private:
 
 class FuConstrainedScheduler {
 public:
+    // `order`: a schedule by whose starts each unit's operations are ordered
+    // (it must outlive the scheduler); without one, the early schedule of
+    // the scheduler's own program, solved first.
     FuConstrainedScheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
                            const FuAllocation& allocation, int foldingFactor, int numChannels, int maxLatency,
-                           bool hasReadySignal = false);
+                           bool hasReadySignal = false, const Schedule* order = nullptr);
     ~FuConstrainedScheduler();
     FuConstrainedScheduler(const FuConstrainedScheduler&) = delete;
     FuConstrainedScheduler& operator=(const FuConstrainedScheduler&) = delete;
@@ -114,7 +117,7 @@ class Scheduler {
 public:
     Scheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
               const FuAllocation& allocation, const StorageTypeAllocation& storageTypes, int foldingFactor,
-              int numChannels, int maxLatency, bool hasReadySignal = false);
+              int numChannels, int maxLatency, bool hasReadySignal = false, const Schedule* order = nullptr);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
