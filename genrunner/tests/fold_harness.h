@@ -245,6 +245,11 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         EXPECT_NE(std::find(period, period + f, 1), period + f) << "never ready";
     }
     outcome.compared = k;
+    // The model's latency is the one measured: the machine's schedule and
+    // its pipeline.
+    if (k > 0) {
+        EXPECT_EQ(folded.latency(), outcome.latency) << "the folded model's latency";
+    }
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -32,7 +33,17 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
                              "tdmshare.log", "folded_model.xml"})
         EXPECT_TRUE(fs::exists(dir.file("out/") + file)) << file;
     // The subsystem was folded: the machine's program counter is in the design.
-    EXPECT_NE(testsupport::readFile(dir.file("out/folded_model.xml")).find("programCounter"), std::string::npos);
+    const std::string folded = testsupport::readFile(dir.file("out/folded_model.xml"));
+    EXPECT_NE(folded.find("programCounter"), std::string::npos);
+    // The report's latency takes in the machine's schedule (its outputs come
+    // that much later; the equivalence tests measure it exactly).
+    const auto numberAfter = [](const std::string& text, const std::string& key) {
+        const size_t at = text.find(key);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+    };
+    const int schedule = numberAfter(folded, "\"foldingLatency\">");
+    EXPECT_GT(schedule, 0);
+    EXPECT_GT(numberAfter(testsupport::readFile(dir.file("out/top/top_report.txt")), "Latency: "), schedule);
 
     testsupport::writeFile(dir.file("broken.xml"), "<fennick><design version=\"1.2\"><model");
     for (const std::string& bad : {std::string("missing.xml"), std::string("broken.xml")}) {

@@ -267,6 +267,9 @@ public:
 
 private:
     void buildBlocks(const Model& model, Instance& instance) {
+        // The top level of a folding records its machine's schedule latency.
+        const fsdk::NumberValue* folded = numberParam(model, A_FOLDING_LATENCY);
+        if (folded && folded->isInt() && folded->toInt() > 0) mModel.noteFoldedLatency(folded->toInt());
         for (const Block& block : model) {
             if (isKind(block, A_INPUT_BLOCK) || isKind(block, A_OUTPUT_BLOCK)) continue;
             if (isKind(block, A_MODEL_BLOCK))

@@ -172,7 +172,7 @@ const CInOutBase* CModel::boundaryUnit(const std::string& path) const {
 
 int CModel::inputToOutputLatency(bool, const char* port) const {
     checkMade("inputToOutputLatency");
-    if (!port) return mLatency;
+    if (!port) return mLatency < 0 ? mLatency : mLatency + mFoldedLatency;
     const CFuncUnit* unit = boundaryUnit(port);
     if (!unit) return -1;
     const auto found = mOutputLatencies.find(unit);
