@@ -35,6 +35,7 @@
 
 #include <boost/format.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -73,6 +74,7 @@ public:
     TdmshareImpl& operator=(const TdmshareImpl&) = delete;
 
     void generateFoldedModel();
+    const Tdmshare::Times& times() const { return m_times; }
 
 private:
     fsdk::Model& hierarchicalTopLevel() const;
@@ -89,7 +91,16 @@ private:
     bool m_latchOutputs;
     std::string m_outputDir;
     FolderLog m_log;
+    Tdmshare::Times m_times;
 };
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+}  // namespace
 
 // The folded model when it is the folding's top level, else the first model
 // outward along the ancestry that is.
@@ -119,6 +130,8 @@ void TdmshareImpl::generateFoldedModel() {
         for (const std::string& type : GetFeatureList("BlockTypesWithInfrastructureOverhead"))
             overheadTypes.push_back(fsdk::StringValue::get(type, ctx));
 
+    const Clock::time_point graphStart = Clock::now();
+    const double solverBefore = schedulerSolverSeconds();
     fsdk::PassScheduler typing;
     typing.requirePass(fsdk::GlobalTypePass::sName);
     const fsdk::PassResults typeResults = typing.apply(m_design);
@@ -151,6 +164,9 @@ void TdmshareImpl::generateFoldedModel() {
 
     const StorageAllocation storage =
         StorageAllocator::generateAndAllocateStorage(factory, database, *graph, units, storageTypes, schedule);
+    m_times.graph = secondsSince(graphStart);
+    m_times.solver = schedulerSolverSeconds() - solverBefore;
+    const Clock::time_point generationStart = Clock::now();
     const std::unique_ptr<MachineDescription> machine = MachineDescription::inferBasicMachineDescription(
         factory, database, *graph, schedule, units, storage, m_foldingFactor, m_hasIdleState);
     TDMSHARE_REQUIRE(machine->checkValid(), "md->checkValid()");
@@ -200,6 +216,7 @@ void TdmshareImpl::generateFoldedModel() {
         generation.requirePass(fsdk::CModelGenPass::sName);
         generation.apply(m_design);
     }
+    m_times.generation = secondsSince(generationStart);
 }
 
 // Only the design file sees the top level as the HDL root; its latency and
@@ -247,5 +264,7 @@ Tdmshare::Tdmshare(fsdk::Design* design, fsdk::Model& model, const std::vector<c
 Tdmshare::~Tdmshare() = default;
 
 void Tdmshare::generateFoldedModel() { mImpl->generateFoldedModel(); }
+
+const Tdmshare::Times& Tdmshare::times() const { return mImpl->times(); }
 
 }  // namespace folder

@@ -2,31 +2,76 @@
 
 #include <tdmshare/graph/storage_allocator.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "scheduler_impl.h"
 
 namespace folder {
 
 UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrained, const FoldingBounds& bounds) {
+    // The requirements after k relaxations, made as far as asked; the last
+    // is where relaxing refuses.
+    std::vector<FuResourceRequirements> requirements = {FuAllocation::calculateMinimalResourceRequirements(
+        bounds.maxLatency, bounds.foldingFactor, bounds.numChannels, graph)};
+    bool exhausted = false;
+    const auto requirementsAfter = [&](std::size_t k) {
+        while (requirements.size() <= k && !exhausted) {
+            FuResourceRequirements next = requirements.back();
+            try {
+                FuAllocation::relaxResourceRequirements(next, graph);
+            } catch (const ImpossibleScheduleException&) {
+                exhausted = true;
+                break;
+            }
+            requirements.push_back(next);
+        }
+        return std::min(k, requirements.size() - 1);
+    };
     UnitSearch search;
-    search.requirements = FuAllocation::calculateMinimalResourceRequirements(bounds.maxLatency, bounds.foldingFactor,
-                                                                             bounds.numChannels, graph);
-    // Every attempt adds a unit and relaxing refuses once every operation
-    // has one, so the attempts are at most the operations.
-    for (;;) {
+    const auto attempt = [&](std::size_t k) {
         ++search.attempts;
-        search.factory = MachineComponentFactory::createFactory();
-        search.database = MachineComponentDatabase::createDatabase();
-        search.units.emplace(FuAllocation::generateComponentsAndAllocation(&unconstrained, search.requirements,
-                                                                           search.factory, search.database, graph));
+        auto factory = MachineComponentFactory::createFactory();
+        auto database = MachineComponentDatabase::createDatabase();
+        FuAllocation units =
+            FuAllocation::generateComponentsAndAllocation(&unconstrained, requirements[k], factory, database, graph);
         // The early schedule of the constrained program is the unconstrained
         // one: the same program without the unit rows.
-        search.schedule = FuConstrainedScheduler(graph, search.database->getAllFunctionalUnits(), *search.units,
-                                                 bounds.foldingFactor, bounds.numChannels, bounds.maxLatency,
-                                                 bounds.hasReadySignal, &unconstrained)
-                              .runScheduler();
-        if (search.schedule.hasPassed()) return search;
-        FuAllocation::relaxResourceRequirements(search.requirements, graph);
+        SchedulerResults result =
+            FuConstrainedScheduler(graph, database->getAllFunctionalUnits(), units, bounds.foldingFactor,
+                                   bounds.numChannels, bounds.maxLatency, bounds.hasReadySignal, &unconstrained)
+                .runScheduler();
+        if (!result.hasPassed()) return false;
+        search.requirements = requirements[k];
+        search.factory = factory;
+        search.database = database;
+        search.units.emplace(units);
+        search.schedule = result;
+        return true;
+    };
+    if (attempt(0)) return search;
+    // Double the relaxations until a schedule passes, then halve between
+    // the last that failed and the first that passed.
+    std::size_t fails = 0, passes = 0;
+    for (std::size_t k = 1;; k *= 2) {
+        const std::size_t reached = requirementsAfter(k);
+        if (reached == fails)
+            throw ImpossibleScheduleException(BasicSchedulerImpl::failureText(
+                BasicSchedulerImpl::UNSCHEDULABLE_WITH_FU_CONSTRAINTS, SAMPLE_PERIOD_LATENCY_CONSTRAINT));
+        if (attempt(reached)) {
+            passes = reached;
+            break;
+        }
+        fails = reached;
     }
+    while (passes - fails > 1) {
+        const std::size_t middle = fails + (passes - fails) / 2;
+        if (attempt(middle))
+            passes = middle;
+        else
+            fails = middle;
+    }
+    return search;
 }
 
 StorageSearch searchStorageTypes(const InputDescription& graph, const UnitSearch& units, const FoldingBounds& bounds) {
@@ -39,10 +84,10 @@ StorageSearch searchStorageTypes(const InputDescription& graph, const UnitSearch
         ++search.attempts;
         StorageTypeAllocation kinds = initial;
         for (std::size_t k = 0; k < count; ++k) kinds.setStorageType(relaxations[k], STORAGE_DELAY_CHAIN);
-        SchedulerResults result = Scheduler(graph, units.database->getAllFunctionalUnits(), *units.units, kinds,
-                                            bounds.foldingFactor, bounds.numChannels, bounds.maxLatency,
-                                            bounds.hasReadySignal, &unitSchedule)
-                                      .runScheduler();
+        SchedulerResults result =
+            Scheduler(graph, units.database->getAllFunctionalUnits(), *units.units, kinds, bounds.foldingFactor,
+                      bounds.numChannels, bounds.maxLatency, bounds.hasReadySignal, &unitSchedule)
+                .runScheduler();
         if (result.hasPassed()) {
             search.storageTypes.emplace(kinds);
             search.schedule = result;

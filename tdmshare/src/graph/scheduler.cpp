@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <tuple>
 
@@ -279,12 +280,23 @@ void BasicSchedulerImpl::addProgramEndBounds(SchedulingProgram& program, const C
             program.tightenColumnUpper(columns.at(op), mLastProgramCycle - extentOf(*op));
 }
 
+namespace {
+
+// Unguarded, as the folder's other process-wide state: one thread folds.
+double gSolverSeconds = 0;
+
+}  // namespace
+
+double schedulerSolverSeconds() { return gSolverSeconds; }
+
 bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops,
                                StartMap& starts) {
     std::vector<double> solution;
     {
+        const auto start = std::chrono::steady_clock::now();
         ILPSolve ilp(program.model());
         ilp.solver().initialSolve();
+        gSolverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ilp.solver().isProvenOptimal()) return false;
         const double* values = ilp.solver().getColSolution();
         for (std::size_t i = 0; i < ops.size(); ++i) solution.push_back(roundToCycle(values[i]));

@@ -184,9 +184,10 @@ TEST_F(CrossCheckTest, FoldedGraphsMeetEveryRowOfTheirSchedules) {
 // another, each schedule ordering the units by its own early program; and
 // storage kinds relaxed one at a time, in the unit schedule's order. They
 // find the same units, the same schedules and the same storage kinds, the
-// storage search in at most 2 + log2 of its candidates attempts.
+// unit search in at most twice log2 of the relaxations it needs, the
+// storage search in at most 2 + log2 of its candidates.
 TEST_F(CrossCheckTest, TheFlowsSearchesFindWhatOneAttemptAfterAnotherFinds) {
-    int relaxed = 0, compared = 0;
+    int relaxed = 0, compared = 0, unitsRelaxed = 0;
     for (const Case& c : cases(3 * TDMSHARE_CROSSCHECK_GRAPHS)) {
         const auto g = generateGraph(c.spec);
         const FoldingBounds bounds{c.foldingFactor, c.spec.numChannels, c.maxLatency, false};
@@ -218,7 +219,10 @@ TEST_F(CrossCheckTest, TheFlowsSearchesFindWhatOneAttemptAfterAnotherFinds) {
                 FuAllocation::relaxResourceRequirements(requirements, *g);
                 continue;
             }
-            EXPECT_EQ(attempt, units.attempts) << describe(c);
+            // Doubling, then halving: at most twice log2 of the relaxations.
+            EXPECT_LE(units.attempts, 1 + 2 * static_cast<int>(std::ceil(std::log2(static_cast<double>(attempt)))))
+                << describe(c);
+            if (attempt > 1) ++unitsRelaxed;
             for (const Operation* op : g->getOperationsConst())
                 EXPECT_EQ(plain.getSchedule()->getScheduleTime(*op), units.schedule.getSchedule()->getScheduleTime(*op))
                     << describe(c);
@@ -256,7 +260,11 @@ TEST_F(CrossCheckTest, TheFlowsSearchesFindWhatOneAttemptAfterAnotherFinds) {
             }
         }
     }
-    std::printf("searches: %d storage searches compared, %d passing after relaxations\n", compared, relaxed);
+    std::printf(
+        "searches: %d unit searches passing after relaxations; %d storage searches compared, %d passing "
+        "after relaxations\n",
+        unitsRelaxed, compared, relaxed);
+    EXPECT_GT(unitsRelaxed, 0);
     EXPECT_GT(relaxed, 0);
 }
 

@@ -3,9 +3,12 @@
 //
 // Units: from the minimal requirements, a new factory, database and
 // binding per attempt, one unit more of the busiest type after each failed
-// unit-constrained schedule, until one passes (relaxResourceRequirements
-// throws ImpossibleScheduleException once every operation has a unit).
-//
+// unit-constrained schedule, until one passes; once every operation has a
+// unit, ImpossibleScheduleException. The requirements after k relaxations
+// follow from the counts alone, and more units only make a schedule
+// easier, so the search doubles k from 1 until a schedule passes and then
+// halves between the last failure and that: twice log2 of the relaxations
+// needed in attempts, where one after another took one per relaxation.
 // The unit-constrained schedules order each unit's operations by their
 // starts in the unconstrained schedule, which is the early schedule of
 // their own program: it is not solved again for every attempt.

@@ -57,6 +57,10 @@ public:
 // so that what it schedules the machine programmer can program.
 int lastProgramCycle(int foldingFactor, bool hasReadySignal);
 
+// The seconds the schedulers of the process have spent in the integer
+// program solver, for measurements of where folding spends its time.
+double schedulerSolverSeconds();
+
 class BasicAlgorithmScheduler {
 public:
     // The bound is maxLatency when it is below P - 1, else the end of the
