@@ -17,17 +17,16 @@
 //                     "ratio_vs_type_inference", the whole over one global
 //                     type inference of the same design, run beside it.
 //   BM_FoldingGrowth  the filters of 100 and 1,000 taps (698 and 6,998
-//                     operations) at 4,096
-//                     cycles a sample, folded alternately, three times:
-//                     "cost_per_op_growth", the median cost per operation of
-//                     the large one over that of the small one, beside its
-//                     target (at most 1.5, n log n at worst), and the
-//                     medians of the large one's times and solver share.
+//                     operations) at 4,096 cycles a sample, folded one after
+//                     the other in each repetition: "ratio_cost_per_op_growth",
+//                     the cost per operation of the large one over that of
+//                     the small one, against its target (at most 1.5, n log n
+//                     at worst), and the large one's times and solver share.
 //   BM_ConsoleFir     the console fsdkgen on a 160-tap filter design file
-//                     at 1,024 cycles a sample, three runs: the median
-//                     seconds and peak resident megabytes of a run (the
-//                     child's high-water mark) beside their targets (10 s,
-//                     300 MB).
+//                     at 1,024 cycles a sample: the seconds of a run and its
+//                     peak resident megabytes (the child's high-water mark),
+//                     "ratio_seconds" and "ratio_peak_mb", against their
+//                     targets (10 s, 300 MB).
 //   BM_RomProgramming 200 ROMs of P = 4,096 words (half of them zero-default,
 //                     half sparse) specified word by word and written into
 //                     their tables, beside the same tables built as kit
@@ -36,9 +35,8 @@
 //                     ROMs and their tables, "xml_bytes" of the model as a
 //                     design file.
 //
-// Every verdict against a target is taken from the median of the
-// benchmark's repetitions, never from one run; "meets_target" is 1 when it
-// holds.
+// The benchmarks' main gives the verdict of every target from the median of
+// the benchmark's repetitions, never from one run (bench_support.h).
 #include <benchmark/benchmark.h>
 
 #include <tdmshare/common/folder_log.h>
@@ -66,6 +64,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "support/example_designs.h"
 
 extern char** environ;
@@ -76,12 +75,6 @@ using namespace foldertest;
 using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // A FIR filter of `taps` taps, marked for folding at `factor` cycles a
 // sample.
@@ -168,28 +161,25 @@ void BM_WholeFolding(benchmark::State& state) {
 void BM_FoldingGrowth(benchmark::State& state) {
     testsupport::TempDir dir(true);
     const int smallTaps = 100, largeTaps = 1000, factor = 4096;
-    std::vector<double> growth, largeWhole, largeGraph, largeGeneration, share;
-    Folding large;
+    Folding small, large;
     for (auto _ : state) {
-        const Folding small = foldFir(smallTaps, factor);
+        small = foldFir(smallTaps, factor);
         large = foldFir(largeTaps, factor);
         state.SetIterationTime(large.whole());
-        if (!small.folded || !large.folded) continue;
-        growth.push_back((large.whole() / large.operations) / (small.whole() / small.operations));
-        largeWhole.push_back(large.whole());
-        largeGraph.push_back(large.times.graph);
-        largeGeneration.push_back(large.times.generation);
-        share.push_back(large.times.solver / large.whole());
     }
-    const double g = median(growth);
+    if (!small.folded || !large.folded) {
+        state.SkipWithError("a filter did not fold");
+        return;
+    }
     state.counters["operations"] = large.operations;
-    state.counters["cost_per_op_growth"] = g;
+    state.counters["ratio_cost_per_op_growth"] =
+        (large.whole() / large.operations) / (small.whole() / small.operations);
     state.counters["target_cost_per_op_growth"] = 1.5;
-    state.counters["meets_target"] = !growth.empty() && g <= 1.5;
-    state.counters["whole_s"] = median(largeWhole);
-    state.counters["graph_s"] = median(largeGraph);
-    state.counters["generation_s"] = median(largeGeneration);
-    state.counters["solver_share"] = median(share);
+    state.counters["whole_s"] = large.whole();
+    state.counters["preparation_s"] = large.preparation;
+    state.counters["graph_s"] = large.times.graph;
+    state.counters["generation_s"] = large.times.generation;
+    state.counters["solver_share"] = large.times.solver / large.whole();
 }
 
 // The console on a design file: its seconds and its peak resident size.
@@ -247,23 +237,20 @@ void BM_ConsoleFir(benchmark::State& state) {
         (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
         testsupport::writeFile(dir.file("fir.xml"), kit.xml());
     }
-    std::vector<double> seconds, megabytes;
-    bool succeeded = true;
-    int k = 0;
+    ConsoleRun run;
     for (auto _ : state) {
-        const ConsoleRun run = runConsole(dir.file("fir.xml"), dir.file("out" + std::to_string(k++)));
+        testsupport::TempDir output;
+        run = runConsole(dir.file("fir.xml"), output.file("out"));
         state.SetIterationTime(run.seconds);
-        succeeded = succeeded && run.status == 0;
-        seconds.push_back(run.seconds);
-        megabytes.push_back(run.megabytes);
     }
-    const double s = median(seconds), mb = median(megabytes);
-    state.counters["succeeded"] = succeeded;
-    state.counters["seconds"] = s;
+    if (run.status != 0) {
+        state.SkipWithError("fsdkgen failed");
+        return;
+    }
+    state.counters["ratio_seconds"] = run.seconds;
     state.counters["target_seconds"] = 10;
-    state.counters["peak_mb"] = mb;
+    state.counters["ratio_peak_mb"] = run.megabytes;
     state.counters["target_peak_mb"] = 300;
-    state.counters["meets_target"] = succeeded && s < 10 && mb < 300;
 }
 
 const int kRoms = 200;

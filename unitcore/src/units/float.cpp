@@ -258,7 +258,8 @@ void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValu
         mpfr_ptr target = last ? r : sum.value;
         const mpfr_rnd_t rnd = last ? rounding(roundings) : MPFR_RNDN;
         if (k > 0) {
-            intoRange(product.value, mpfr_mul(product.value, a, b, MPFR_RNDN), *f, subnormals);
+            unitcore::fitIntoFormat(product.value, mpfr_mul(product.value, a, b, MPFR_RNDN), f->exp(), f->frac(),
+                                    subnormals);
             if (mpfr_inf_p(sum.value) && mpfr_inf_p(product.value) &&
                 mpfr_signbit(sum.value) != mpfr_signbit(product.value)) {
                 mpfr_set_nan(target);  // once NaN, the chain stays NaN
