@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fold_harness.h"
 #include "support/example_designs.h"
 
 namespace foldertest {
@@ -31,6 +32,22 @@ inline std::function<bool(std::int64_t, std::int64_t)> samePatternOrNaN(testsupp
         };
         return a == b || (isNaN(a) && isNaN(b));
     };
+}
+
+// The settings of the filter's foldings: 64 cycles a sample for two
+// channels with a packet begin, the samples drawn by the sampler.
+inline FoldSettings floatFilterSettings(const testsupport::IeeeFormat& f, testsupport::IeeeSampler& sampler) {
+    FoldSettings settings;
+    settings.factor = 64;
+    settings.channels = 2;
+    settings.packetBegin = true;
+    settings.sameWord = samePatternOrNaN(f);
+    settings.word = [&sampler](std::mt19937_64&) {
+        testsupport::Mpz pattern;
+        sampler.draw(pattern.value);
+        return static_cast<std::int64_t>(mpz_get_ui(pattern.value));
+    };
+    return settings;
 }
 
 struct FloatOperation {

@@ -132,16 +132,7 @@ TEST(FoldingEquivalence, FloatingPointFilterWithLoops) {
     testsupport::TempDir dir(true);
     for (const testsupport::IeeeFormat format : {ieeeOf(8, 23), ieeeOf(11, 52)}) {
         testsupport::IeeeSampler sampler(format, 17);
-        FoldSettings settings;
-        settings.factor = 64;
-        settings.channels = 2;
-        settings.packetBegin = true;
-        settings.sameWord = samePatternOrNaN(format);
-        settings.word = [&](std::mt19937_64&) {
-            testsupport::Mpz pattern;
-            sampler.draw(pattern.value);
-            return static_cast<std::int64_t>(mpz_get_ui(pattern.value));
-        };
+        FoldSettings settings = floatFilterSettings(format, sampler);
         const int samples = 40;
         const FoldOutcome o =
             foldAndCompare([&](Kit& kit) { buildFloatFilter(kit, floatType(format), true); }, settings, samples, 0, 9);

@@ -9,6 +9,24 @@
 
 namespace folder {
 
+namespace {
+
+// Between a count that fails and one that passes, the fewest that passes;
+// the last passing attempt made is the one at that count.
+template <class Attempt>
+std::size_t bisect(std::size_t fails, std::size_t passes, Attempt attempt) {
+    while (passes - fails > 1) {
+        const std::size_t middle = fails + (passes - fails) / 2;
+        if (attempt(middle))
+            passes = middle;
+        else
+            fails = middle;
+    }
+    return passes;
+}
+
+}  // namespace
+
 UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrained, const FoldingBounds& bounds) {
     // The requirements after k relaxations, made as far as asked; the last
     // is where relaxing refuses.
@@ -64,13 +82,7 @@ UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrai
         }
         fails = reached;
     }
-    while (passes - fails > 1) {
-        const std::size_t middle = fails + (passes - fails) / 2;
-        if (attempt(middle))
-            passes = middle;
-        else
-            fails = middle;
-    }
+    bisect(fails, passes, attempt);
     return search;
 }
 
@@ -95,16 +107,7 @@ StorageSearch searchStorageTypes(const InputDescription& graph, const UnitSearch
         return result.hasPassed();
     };
     if (attempt(0) || relaxations.empty() || !attempt(relaxations.size())) return search;
-    // `fails` relaxations fail, `passes` pass; the fewest that pass, whose
-    // attempt is the last that passed.
-    std::size_t fails = 0, passes = relaxations.size();
-    while (passes - fails > 1) {
-        const std::size_t middle = fails + (passes - fails) / 2;
-        if (attempt(middle))
-            passes = middle;
-        else
-            fails = middle;
-    }
+    bisect(0, relaxations.size(), attempt);
     return search;
 }
 

@@ -1175,6 +1175,19 @@ TEST(ModelGen, FloatAddSubtractAndConstantProductMatchTheHostArithmetic) {
     }
 }
 
+// The pattern a constant block of the value and type drives.
+std::int64_t constantPattern(double value, const NumTypeSpec& type) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* k = d.block(top, "k", A_CONST_BLOCK);
+    k->setParam(A_CONST_VALUE.get(d.ctx), NumberValue::get(value, d.ctx));
+    k->setParam(A_CONST_TYPE.get(d.ctx), type.toValue(d.ctx));
+    d.connect(d.wire(*k, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    return runner.step()[0];
+}
+
 // Floating-point constants: the number rounded to nearest into the format,
 // ties to even, infinite beyond it, and (subnormals off) zero below its
 // normal range; the host's conversion of the double gives the same.
@@ -1183,17 +1196,9 @@ TEST(ModelGen, FloatConstantsAreTheirNumberRoundedIntoTheFormat) {
     const float floatMin = std::numeric_limits<float>::min();
     for (const double v : {0.1, -2.5, 1.0 / 3.0, 3.4028235e38, 1e39, -1e39, 1.5e-38, 1e-39, -1e-39, 1.0 + 0x1p-24,
                            1.0 + 0x1.8p-24, inf, -inf, std::nan("")}) {
-        DesignBuilder d;
-        Model& top = *Model::create(d.design, "top");
-        Block* k = d.block(top, "k", A_CONST_BLOCK);
-        k->setParam(A_CONST_VALUE.get(d.ctx), NumberValue::get(v, d.ctx));
-        k->setParam(A_CONST_TYPE.get(d.ctx), NumTypeSpec::sfloatIEEE(23, 8).toValue(d.ctx));
-        d.connect(d.wire(*k, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
-        Generated generated(d.design);
-        Runner runner(generated.model("top"));
         float expected = static_cast<float>(v);
         if (std::fabs(expected) < floatMin) expected = std::copysign(0.0f, expected);
-        const std::int64_t got = runner.step()[0];
+        const std::int64_t got = constantPattern(v, NumTypeSpec::sfloatIEEE(23, 8));
         if (std::isnan(v))
             EXPECT_TRUE(std::isnan(floatOf(got))) << v;
         else
@@ -1201,16 +1206,10 @@ TEST(ModelGen, FloatConstantsAreTheirNumberRoundedIntoTheFormat) {
     }
     // Double precision: the double itself.
     for (const double v : {0.1, -1e300, 5e-324}) {
-        DesignBuilder d;
-        Model& top = *Model::create(d.design, "top");
-        Block* k = d.block(top, "k", A_CONST_BLOCK);
-        k->setParam(A_CONST_VALUE.get(d.ctx), NumberValue::get(v, d.ctx));
-        k->setParam(A_CONST_TYPE.get(d.ctx), NumTypeSpec::sfloatIEEE(52, 11).toValue(d.ctx));
-        d.connect(d.wire(*k, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
-        Generated generated(d.design);
-        Runner runner(generated.model("top"));
         const double expected = std::fabs(v) < std::numeric_limits<double>::min() ? std::copysign(0.0, v) : v;
-        EXPECT_EQ(static_cast<std::int64_t>(uctest::bitCast<std::uint64_t>(expected)), runner.step()[0]) << v;
+        EXPECT_EQ(static_cast<std::int64_t>(uctest::bitCast<std::uint64_t>(expected)),
+                  constantPattern(v, NumTypeSpec::sfloatIEEE(52, 11)))
+            << v;
     }
 }
 
