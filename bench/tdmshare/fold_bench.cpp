@@ -330,11 +330,16 @@ void foldingArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_WholeFolding)->Apply(foldingArgs)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FoldingGrowth)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldingGrowth)
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleFir)
     ->Args({160, 1024})
     ->ArgNames({"taps", "P"})
-    ->Iterations(3)
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RomProgramming)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
