@@ -42,9 +42,22 @@ struct InputKinds {
     int operands = 0;  // number-keyed
 };
 
+// Whether every input (every number-keyed one when `operandsOnly`) has
+// its type. A block is visited as each input's type arrives: until the last
+// has, a look at the wires is all a visit costs, where reading each typed
+// input made a wide block's inference quadratic in its inputs.
+bool inputsTyped(TypeInferAPI& api, bool operandsOnly) {
+    for (const Port& port : api.getBlock().ports()) {
+        int k;
+        if ((!operandsOnly || numberKey(port.getName(), k)) && !api.getConnectedType(port).valid()) return false;
+    }
+    return true;
+}
+
 // Records every input's type, in port order, as long as each is typed;
 // false at the first untyped one.
 bool recordAllInputs(TypeInferAPI& api, InputKinds& kinds) {
+    if (!inputsTyped(api, false)) return false;
     for (const Port& port : api.getBlock().ports()) {
         const PureValueRef type = api.getConnectedType(port);
         const NumTypeSpec spec = specOf(type);
@@ -92,6 +105,7 @@ void selectable(TypeInferAPI& api, const StaticString& selectKey, bool sumAndDif
 // ------------------------------------------------------------------ adders
 
 void AddTypeHandler::inferTypes(TypeInferAPI& api) const {
+    if (!inputsTyped(api, true)) return;
     std::vector<NumTypeSpec> operands;
     bool anyFloat = false;
     for (const Port& port : api.getBlock().ports()) {
