@@ -4,6 +4,7 @@
 #include <simulation/amath.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "fsdk/globals.h"
@@ -43,14 +44,21 @@ struct InputKinds {
 };
 
 // Whether every input (every number-keyed one when `operandsOnly`) has
-// its type. A block is visited as each input's type arrives: until the last
-// has, a look at the wires is all a visit costs, where reading each typed
-// input made a wide block's inference quadratic in its inputs.
+// its type. A block is visited as each input's type arrives, and reading
+// every typed input on each visit made a wide block's inference quadratic in
+// its inputs: the store's count of inputs still untyped decides where it
+// can, and the inputs are read only where it cannot.
 bool inputsTyped(TypeInferAPI& api, bool operandsOnly) {
-    for (const Port& port : api.getBlock().ports()) {
-        int k;
-        if ((!operandsOnly || numberKey(port.getName(), k)) && !api.getConnectedType(port).valid()) return false;
-    }
+    if (api.inputsKnown()) return true;
+    const Block& block = api.getBlock();
+    int k;
+    // Keys sort by kind, the numbers together: with a number first and
+    // last, every input is an operand, and one is untyped.
+    if (!operandsOnly ||
+        (numberKey(block.port_begin()->getName(), k) && numberKey(std::prev(block.port_end())->getName(), k)))
+        return false;
+    for (const Port& port : block.ports())
+        if (numberKey(port.getName(), k) && !api.getConnectedType(port).valid()) return false;
     return true;
 }
 
