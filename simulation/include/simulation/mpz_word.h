@@ -66,6 +66,14 @@ inline int low32(mpz_srcptr v) {
   return static_cast<int>(static_cast<std::uint32_t>(v->_mp_size < 0 ? 0 - magnitude : magnitude));
 }
 
+// in / 2^s rounded to nearest, ties to even, for 0 < s < 64.
+inline mp_limb_t roundShiftRightEven(mp_limb_t in, int s) {
+  const mp_limb_t q = in >> s;
+  const bool half = (in >> (s - 1)) & 1;
+  const bool sticky = (in & ((mp_limb_t(1) << (s - 1)) - 1)) != 0;
+  return half && (sticky || (q & 1)) ? q + 1 : q;
+}
+
 // out := in * 2^n, or floor(in / 2^-n) for negative n.
 inline void shiftLeft(mpz_ptr out, mpz_srcptr in, long n) {
   long long w;
