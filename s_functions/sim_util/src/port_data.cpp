@@ -311,7 +311,8 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedF
             for (int i = 0; i < n; ++i) {
                 wordsToWide<decltype(known)::value>(data + static_cast<std::size_t>(i) * words * 4, words, wordBits,
                                                     sign, values[i].value);
-                values[i].setVType(type);
+                // The wires keep their kinds from step to step.
+                if (values[i].getVType() != type) values[i].setVType(type);
             }
         });
         return n;

@@ -146,7 +146,7 @@ class FixedRef : public VariableRef {
     else if (mpz_sgn(b.m_value) == 0)
       mpz_set(m_value, a.m_value);
     else
-      mpz_add(m_value, a.m_value, b.m_value);
+      detail::add(m_value, a.m_value, b.m_value);
   }
   void setAdd(const FixedRef& a, unsigned k) { mpz_add_ui(m_value, a.m_value, k); }
   __attribute__((always_inline)) void setSub(const FixedRef& a, const FixedRef& b) {
