@@ -196,7 +196,9 @@ public:
     std::string GetFileInModelDir(const std::string& name, const std::string& ext, int type = kFileHDL,
                                   bool inRoot = false, bool sanitise = true, bool create = true, bool list = true);
     // Opens `path`, making its directory; null, with the warning
-    // FILE_NOT_OPENED, when it cannot be opened. The caller closes it.
+    // FILE_NOT_OPENED, when it cannot be opened (a file to write is noted
+    // in the current FileWriteCheck, unitcore/filewrites.h). The caller
+    // closes it.
     std::FILE* OpenFileDesc(const std::string& path, const char* mode);
     // Opens the file `name` + `ext` of the model's directory (the name made
     // a file name); the path and the directory it lies in are given back

@@ -60,7 +60,8 @@ public:
     // The same onto a given signal's net.
     void drive(Signal* target, Signal* result, bool raw = false);
 
-    // The block's unique path, for messages and boundary units.
+    // The block's unique path, for messages and boundary units: the path
+    // the host names it by (its Simulink path as written), else the kit's.
     static std::string pathOf(const fsdk::Block& block);
 
 private:

@@ -115,7 +115,7 @@ void Instance::drive(Signal* target, Signal* result, bool raw) {
 std::string Instance::pathOf(const Block& block) {
     const fsdk::ValueRefBase<const fsdk::Value> path = block.getParam(fsdk::A_SIMULINK_PATH.get(block.getContext()));
     const fsdk::StringValue* text = dynamic_cast<const fsdk::StringValue*>(path.get_ptr());
-    if (text) return text->toString();
+    if (text) return text->getString();
     return block.getModel().getName()->toString() + "/" + block.getName()->toString();
 }
 
@@ -560,10 +560,16 @@ void CModelGenPass::apply(PassContext& context) {
 
     mDatabase = CModelDatabaseHandle();
     CModelDatabaseHandle::Database& database = *mDatabase.mDatabase;
+    // The models' files go where the design says its output goes (the front
+    // end that made it sets the path), else below the working directory.
+    const Design& design = context.getDesign();
+    const auto* outputPath =
+        dynamic_cast<const StringValue*>(design.getParam(A_GENERATE_OUTPUT_PATH.get(design.getContext())).get_ptr());
     for (const unitcore::modelgen::Typing& typing : typings) {
         const Model& model = *typing.model;
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
+        if (outputPath) cmodel->setDestRootDirectory(outputPath->getString());
         configure(*options, *cmodel, model);
         unitcore::modelgen::configureScheduling(*cmodel, model);
         ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());
