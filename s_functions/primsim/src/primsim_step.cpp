@@ -90,7 +90,9 @@ void typeOutputs(PWork& work, WideTypedFormat* wires) {
         const simulation::VarType* type = out->dataType->isFloat()
                                               ? static_cast<const simulation::VarType*>(out->dataType->floatType)
                                               : &simulation::WideFixedType::legacy;
-        for (int i = at; i < at + n; ++i) wires[i].setVType(type);
+        // The wires keep their kinds from step to step.
+        for (int i = at; i < at + n; ++i)
+            if (wires[i].getVType() != type) wires[i].setVType(type);
         at += n;
     }
 }
@@ -171,7 +173,8 @@ void stimulus(SimStruct* S, PWork& work, PWork& target, const PWork::StepParam& 
         target.setStimulusFile(work.stimulusFile());
         target.stimulusEnabled = work.stimulusEnabled;
     }
-    const std::shared_ptr<std::FILE> file = target.stimulusFile();
+    // Every step asks: the file by reference, without a count to change.
+    const std::shared_ptr<std::FILE>& file = target.stimulusFile();
     if (file) writeStimulusLine(file.get(), recordedSignals(target, p));
 }
 
