@@ -10,6 +10,7 @@
 
 #include "opmath/trig/hw_fp_cotpix.h"
 #include "opmath/trig/hw_fp_cotx.h"
+#include "opmath/trig/hw_fp_sinx.h"
 #include "opmath/trig/hw_fp_tanpix.h"
 #include "opmath/trig/hw_fp_tanx.h"
 #include "trig/trig_check.h"
@@ -63,7 +64,7 @@ double tanCotUlps(const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
     mpfr_srcptr x = in[0];
     if (!mpfr_regular_p(x)) return kQuotientUlps;
     Mpfr a(64), s(trigtest::kExact), c(trigtest::kExact);
-    trigtest::sinCosAbsoluteError(a, f.wF);
+    mpfr_set_d(a, DMFloatSinX::accuracy(f.wF).absolute, MPFR_RNDU);
     mpfr_sin(s, x, MPFR_RNDN);
     mpfr_cos(c, x, MPFR_RNDN);
     mpfr_abs(s, s, MPFR_RNDN);
@@ -175,6 +176,19 @@ TEST(TanCotNetlist, RandomSingleAndDoubleWithinTheStatedAccuracy) {
     for (const IeeeFormat f : {kSingle, kDouble})
         for (const trigtest::Operator* op : kAll)
             trigtest::sweepUnary(*op, f, randomCount(), f.wF + 4, 24, 1110 + f.wF);
+}
+
+// Where the reduction's absolute error rules: the single and double
+// arguments closest to multiples of pi/2.
+TEST(TanCotNetlist, HardArgumentsOfTheReductionWithinTheStatedAccuracy) {
+    for (const IeeeFormat f : {kSingle, kDouble})
+        for (const trigtest::Operator* op : {&kTan, &kCot}) {
+            trigtest::Sweep sweep(*op, f);
+            std::string fault;
+            for (const Mpz& x : trigtest::hardReductionArguments(f))
+                if (fault.empty()) fault = sweep.check({&x});
+            trigtest::report(sweep, *op, f, fault, "at the hard arguments");
+        }
 }
 
 // The widths on both sides of each table bucket.

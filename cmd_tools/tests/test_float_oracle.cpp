@@ -1,0 +1,202 @@
+// The floating-point words end to end against an oracle of their own: each
+// core and its test bench generated with random, special and hand-picked
+// vectors, the test bench run by GHDL, and every response GHDL gives read
+// back and compared with the function computed here from the stimulus with
+// MPFR (not with the generators' reference models), within the accuracy the
+// word's operator class states. The port formats are those the program
+// reports.
+#include <mpfr.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opmath/trig/hw_fp_range_reduction.h>
+#include <testsupport/mpfr.h>
+
+#include "support.h"
+
+namespace {
+
+using testsupport::Mpfr;
+
+constexpr mpfr_prec_t kPrecision = 2400;  // beyond the turn of any double
+
+struct Format {
+    int wE, wF;
+};
+
+// The (wE, wF) of the report's "@inPort" or "@outPort" lines.
+std::vector<Format> ports(const std::string& report, const std::string& key) {
+    std::vector<Format> out;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::istringstream words(line.substr(key.size()));
+        int index = 0;
+        std::string kind;
+        Format f{};
+        words >> index >> kind >> f.wE >> f.wF;
+        out.push_back(f);
+    }
+    return out;
+}
+
+// The value of an IEEE image of any width given as binary text: subnormals,
+// infinities and NaN included.
+void ieeeValue(mpfr_ptr out, const std::string& text, Format f) {
+    simulation::MPZ bits, fraction, field;
+    mpz_set_str(bits, text.c_str(), 2);
+    const bool negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
+    mpz_fdiv_r_2exp(fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
+    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
+    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
+    const long e = static_cast<long>(mpz_get_ui(field));
+    const long bias = (1L << (f.wE - 1)) - 1;
+    if (e == (1L << f.wE) - 1) {
+        if (mpz_sgn(fraction.value) != 0)
+            mpfr_set_nan(out);
+        else
+            mpfr_set_inf(out, negative ? -1 : 1);
+        return;
+    }
+    if (e != 0) mpz_setbit(fraction, static_cast<mp_bitcnt_t>(f.wF));
+    mpfr_set_z_2exp(out, fraction, (e == 0 ? 1 : e) - bias - f.wF, MPFR_RNDN);
+    if (negative) mpfr_neg(out, out, MPFR_RNDN);
+    if (mpz_sgn(fraction.value) == 0 && negative) mpfr_set_zero(out, -1);
+}
+
+// The exact results of a word for its inputs; a NaN where there is none.
+using Oracle = std::function<void(std::vector<Mpfr>& out, const std::vector<Mpfr>& in)>;
+
+// frac(x / 2pi) as x / 2pi less its floor.
+void turn(std::vector<Mpfr>& out, const std::vector<Mpfr>& in) {
+    if (!mpfr_number_p(in[0])) {
+        mpfr_set_nan(out[0]);
+        return;
+    }
+    Mpfr twoPi(kPrecision), whole(kPrecision);
+    mpfr_const_pi(twoPi, MPFR_RNDN);
+    mpfr_mul_2ui(twoPi, twoPi, 1, MPFR_RNDN);
+    mpfr_div(out[0], in[0], twoPi, MPFR_RNDN);
+    mpfr_floor(whole, out[0]);
+    mpfr_sub(out[0], out[0], whole, MPFR_RNDN);
+}
+
+struct Word {
+    const char* command;  // with %E and %F for the format
+    Format format;
+    Oracle oracle;
+    // What the class states for the input format, in units of the output's
+    // last place.
+    std::function<opmath::Accuracy(Format)> accuracy;
+    const char* options = "";
+};
+
+void PrintTo(const Word& w, std::ostream* os) { *os << w.command << " " << w.format.wE << " " << w.format.wF; }
+
+const auto kReduction = [](Format f) { return DMFloatRangeReduction::accuracy(f.wF); };
+
+const Word kWords[] = {
+    {"FPRangeReduction %E %F", {5, 10}, turn, kReduction, "-error 9"},
+    {"FPRangeReduction %E %F", {8, 23}, turn, kReduction},
+    {"FPRangeReduction %E %F", {11, 52}, turn, kReduction},
+};
+
+std::string instantiate(std::string words, Format f) {
+    for (const auto& [key, value] : {std::pair<std::string, int>{"%E", f.wE}, {"%F", f.wF}})
+        for (size_t at; (at = words.find(key)) != std::string::npos;) words.replace(at, 2, std::to_string(value));
+    return words;
+}
+
+// The records of a stimulus or response file whose valid column is 1.
+std::vector<std::vector<std::string>> validRecords(const std::string& path) {
+    std::vector<std::vector<std::string>> out;
+    for (auto& fields : agtest::columns(path))
+        if (fields.size() > 2 && fields[0] == "1") out.push_back(fields);
+    return out;
+}
+
+// Why `got` is not within `accuracy` of `exact` in format f, or empty.
+std::string judge(mpfr_srcptr got, mpfr_srcptr exact, Format f, const opmath::Accuracy& accuracy, double& worst) {
+    if (mpfr_nan_p(exact)) return mpfr_nan_p(got) ? "" : "a NaN expected";
+    if (mpfr_nan_p(got)) return "NaN for a number";
+    if (mpfr_inf_p(exact) || mpfr_inf_p(got))
+        return mpfr_inf_p(exact) && mpfr_inf_p(got) && mpfr_signbit(exact) == mpfr_signbit(got) ? ""
+                                                                                               : "infinity mismatch";
+    const long emin = 2 - (1L << (f.wE - 1));
+    const long binade = mpfr_zero_p(exact) ? emin : std::max<long>(mpfr_get_exp(exact) - 1, emin);
+    Mpfr unit(kPrecision), allowed(kPrecision), error(kPrecision);
+    mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
+    mpfr_mul_d(allowed, unit, accuracy.ulps, MPFR_RNDN);
+    Mpfr absolute(kPrecision);
+    mpfr_set_d(absolute, accuracy.absolute, MPFR_RNDN);
+    mpfr_add(allowed, allowed, absolute, MPFR_RNDN);
+    mpfr_sub(error, got, exact, MPFR_RNDN);
+    mpfr_abs(error, error, MPFR_RNDN);
+    Mpfr share(64);
+    mpfr_div(share, error, allowed, MPFR_RNDN);
+    worst = std::max(worst, mpfr_get_d(share, MPFR_RNDN));
+    return mpfr_cmp(error, allowed) <= 0 ? "" : "beyond the stated accuracy";
+}
+
+class FloatWordOracle : public ::testing::TestWithParam<Word> {};
+
+TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
+    const Word& word = GetParam();
+    const std::string command = instantiate(word.command, word.format);
+    testsupport::TempDir dir;
+    const testsupport::CommandResult made = agtest::arithgen(
+        dir.path(), std::string("-name core -printMachineReadable -testbench 1000 -randomTests -specialCaseTests "
+                                "-handTesting ") +
+                        word.options + " -vsimToFile " + command);
+    ASSERT_EQ(0, made.status) << made.output;
+    const std::string report = agtest::report(made.output);
+    const std::vector<Format> inputs = ports(report, "@inPort "), outputs = ports(report, "@outPort ");
+    ASSERT_FALSE(inputs.empty()) << report;
+    ASSERT_FALSE(outputs.empty()) << report;
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
+    const auto stimuli = validRecords(dir.file("core/core_xIn.stm"));
+    const auto responses = validRecords(dir.file("core/core_xOut.stm.sim"));
+    ASSERT_EQ(stimuli.size(), responses.size());
+    ASSERT_GE(stimuli.size(), 1000u);
+
+    std::vector<Mpfr> in, exact;
+    for (size_t k = 0; k < inputs.size(); ++k) in.emplace_back(kPrecision);
+    for (size_t k = 0; k < outputs.size(); ++k) exact.emplace_back(kPrecision);
+    const opmath::Accuracy accuracy = word.accuracy(word.format);
+    Mpfr got(kPrecision);
+    int failures = 0;
+    double worst = 0;
+    for (size_t v = 0; v < stimuli.size(); ++v) {
+        ASSERT_EQ(stimuli[v].size(), inputs.size() + 2);
+        ASSERT_EQ(responses[v].size(), outputs.size() + 2);
+        for (size_t k = 0; k < inputs.size(); ++k) ieeeValue(in[k], stimuli[v][k + 2], inputs[k]);
+        word.oracle(exact, in);
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            ieeeValue(got, responses[v][k + 2], outputs[k]);
+            const std::string why = judge(got, exact[k], outputs[k], accuracy, worst);
+            if (why.empty() || ++failures > 5) continue;
+            std::ostringstream where;
+            where << command << " vector " << v << " (";
+            for (size_t j = 0; j < inputs.size(); ++j) where << (j ? ", " : "") << stimuli[v][j + 2];
+            where << ") output " << k << " " << responses[v][k + 2] << " = " << mpfr_get_d(got, MPFR_RNDN)
+                  << ", exact " << mpfr_get_d(exact[k], MPFR_RNDN) << ": " << why;
+            ADD_FAILURE() << where.str();
+        }
+    }
+    std::printf("%s: %zu vectors, largest error %.3f of the stated bound\n", command.c_str(), stimuli.size(), worst);
+    EXPECT_EQ(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FloatWordOracle, ::testing::ValuesIn(kWords), [](const auto& testInfo) {
+    std::string name = instantiate(testInfo.param.command, testInfo.param.format);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+}  // namespace
