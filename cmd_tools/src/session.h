@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unitcore/entity.h>
@@ -108,6 +109,11 @@ public:
     // options said: for cores whose results below the normal range are
     // always subnormal.
     void requireSubnormals() { mSession.testing.subnormals = mSession.modelOptions.subnormals = true; }
+    // The core's outputs, defined bit for bit, for its test bench
+    // (TestingOptions::exactOutputs).
+    void expectExactly(std::function<void(const std::vector<NumValue>&, std::vector<NumValue>&)> outputs) {
+        mSession.testing.exactOutputs = std::move(outputs);
+    }
 
     // commandKind, componentName and, unless null, methodName.
     void identify(int kind, const std::string& component, const char* method = nullptr);

@@ -95,6 +95,12 @@ const Command kCommands[] = {
     {"FPFusedHornerExpert %E %F 0 2 24 0 0 -8 2 1 0.5 0.25", "-positiveStimuli", "-randomTests", "", 1, kBoth, nullptr},
     {"FPFusedHornerMulti %E %F 0 2 2 1 0.5 0.25 2 0.75 0.125", "-positiveStimuli", "-randomTests", "", 1, kSingle,
      nullptr},
+    // The restricted range, x <= 1, of one polynomial and of two behind the
+    // select: within half an ulp and half an ulp of a0 of p(x), which the
+    // reference's rounding at every step can put a further ulp away.
+    {"FPFusedHorner %E %F 1 2 1 0.5 0.25", "-error 2 -expRange -24 -1", kAll, "", 1, kThree, nullptr},
+    {"FPFusedHornerMulti %E %F 1 2 2 1 0.5 0.25 2 0.75 0.125", "-error 2 -expRange -24 -1", kAll, "", 1, kThree,
+     nullptr},
     {"FPAddTreeFPCIEEE %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPDotProductFPCIEEE %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPAddTreeFPC %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
