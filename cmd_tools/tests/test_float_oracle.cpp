@@ -125,7 +125,7 @@ std::string judge(mpfr_srcptr got, mpfr_srcptr exact, Format f, const opmath::Ac
     if (mpfr_nan_p(got)) return "NaN for a number";
     if (mpfr_inf_p(exact) || mpfr_inf_p(got))
         return mpfr_inf_p(exact) && mpfr_inf_p(got) && mpfr_signbit(exact) == mpfr_signbit(got) ? ""
-                                                                                               : "infinity mismatch";
+                                                                                                : "infinity mismatch";
     const long emin = 2 - (1L << (f.wE - 1));
     const long binade = mpfr_zero_p(exact) ? emin : std::max<long>(mpfr_get_exp(exact) - 1, emin);
     Mpfr unit(kPrecision), allowed(kPrecision), error(kPrecision);
@@ -183,8 +183,8 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
             std::ostringstream where;
             where << command << " vector " << v << " (";
             for (size_t j = 0; j < inputs.size(); ++j) where << (j ? ", " : "") << stimuli[v][j + 2];
-            where << ") output " << k << " " << responses[v][k + 2] << " = " << mpfr_get_d(got, MPFR_RNDN)
-                  << ", exact " << mpfr_get_d(exact[k], MPFR_RNDN) << ": " << why;
+            where << ") output " << k << " " << responses[v][k + 2] << " = " << mpfr_get_d(got, MPFR_RNDN) << ", exact "
+                  << mpfr_get_d(exact[k], MPFR_RNDN) << ": " << why;
             ADD_FAILURE() << where.str();
         }
     }

@@ -60,6 +60,7 @@ void DMFloatLoge::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatLoge::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatLoge: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatLoge");
     const bool subnormals = opmath::subnormalSupport(unit);
     OPMATH_REQUIRE(!subnormals || unit->getInPort(0).isIEEE(), "!subnormals || (portX.isIEEE() && subnormals)",
                    "Floating-point natural logarithm requires IEEE-754 formats on ports in order to support "

@@ -20,6 +20,7 @@ void DMFloatArcCosPi::Function(std::vector<NumValue>& out, std::vector<NumValue>
 
 bool DMFloatArcCosPi::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatArcCosPi: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcCosPi");
     const auto widths = opmath::invtrig::decomposeOverPi(unit, {fpArccosX, "acosX", "rAcosPi", "arccospiR"});
     m_wE = static_cast<unsigned>(widths.first);
     m_wF = static_cast<unsigned>(widths.second);

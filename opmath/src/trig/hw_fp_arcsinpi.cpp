@@ -20,6 +20,7 @@ void DMFloatArcSinPi::Function(std::vector<NumValue>& out, std::vector<NumValue>
 
 bool DMFloatArcSinPi::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatArcSinPi: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcSinPi");
     const auto widths = opmath::invtrig::decomposeOverPi(unit, {fpArcsinX, "asinX", "rAsinPi", "arcsinR"});
     m_wE = static_cast<unsigned>(widths.first);
     m_wF = static_cast<unsigned>(widths.second);

@@ -20,6 +20,7 @@ void DMFloatArcTanPi::Function(std::vector<NumValue>& out, std::vector<NumValue>
 
 bool DMFloatArcTanPi::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatArcTanPi: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcTanPi");
     const auto widths = opmath::invtrig::decomposeOverPi(unit, {fpArctanX, "atanX", "rAtanPi", "arctanR"});
     m_wE = static_cast<unsigned>(widths.first);
     m_wF = static_cast<unsigned>(widths.second);

@@ -33,6 +33,7 @@ void DMFloatCotPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 
 bool DMFloatCotPiX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCotPiX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCotPiX");
     const std::string& base = unit->GetName();
     CFuncUnit::Port& portX = unit->getInPort(0);
     const int wE = portX.getWE(), wF = portX.getWF();

@@ -23,6 +23,7 @@ void DMFloatCotX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 
 bool DMFloatCotX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCotX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCotX");
     const CFuncUnit::Port& portX = unit->getInPort(0);
     const auto widths = opmath::sincos::decomposeQuotient(unit, true, getTableParams(portX.getWF()));
     m_wE = static_cast<unsigned>(widths.first);

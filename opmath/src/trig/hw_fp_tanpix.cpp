@@ -34,6 +34,7 @@ void DMFloatTanPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 
 bool DMFloatTanPiX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatTanPiX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatTanPiX");
     CModel* model = unit->getModel();
     const std::string& base = unit->GetName();
     CFuncUnit::Port& portX = unit->getInPort(0);

@@ -23,6 +23,7 @@ void DMFloatTanX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 
 bool DMFloatTanX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatTanX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatTanX");
     const CFuncUnit::Port& portX = unit->getInPort(0);
     const auto widths = opmath::sincos::decomposeQuotient(unit, false, getTableParams(portX.getWF()));
     m_wE = static_cast<unsigned>(widths.first);
