@@ -39,6 +39,8 @@ Split split(const Operand& s, bool subnormals) {
 
 DMFUniqueId DMFloatLoge::m_classId;
 
+opmath::Accuracy DMFloatLoge::accuracy(int) { return {2.5}; }
+
 DMFloatLoge::DMFloatLoge(unsigned wE, unsigned wF, bool flag) : m_wE(wE), m_wF(wF), m_flag(flag) {}
 
 TabGenParams DMFloatLoge::getTableParamsCase1(int wF) {

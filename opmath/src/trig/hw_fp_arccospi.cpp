@@ -13,6 +13,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_arccospi";
 
 DMFUniqueId DMFloatArcCosPi::m_classId;
 
+opmath::Accuracy DMFloatArcCosPi::accuracy(int) { return {5.3}; }
+
 void DMFloatArcCosPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
     opmath::invtrig::referenceOverPi(mpfr_acos, out, in, precisions, roundings);

@@ -13,6 +13,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_arcsinpi";
 
 DMFUniqueId DMFloatArcSinPi::m_classId;
 
+opmath::Accuracy DMFloatArcSinPi::accuracy(int) { return {3.1}; }
+
 void DMFloatArcSinPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
     opmath::invtrig::referenceOverPi(mpfr_asin, out, in, precisions, roundings);

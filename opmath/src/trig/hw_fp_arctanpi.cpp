@@ -13,6 +13,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_arctanpi";
 
 DMFUniqueId DMFloatArcTanPi::m_classId;
 
+opmath::Accuracy DMFloatArcTanPi::accuracy(int) { return {3.0}; }
+
 void DMFloatArcTanPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
     opmath::invtrig::referenceOverPi(mpfr_atan, out, in, precisions, roundings);

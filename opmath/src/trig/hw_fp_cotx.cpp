@@ -12,6 +12,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_cotx";
 
 DMFUniqueId DMFloatCotX::m_classId;
 
+opmath::Accuracy DMFloatCotX::accuracy(int) { return {3}; }
+
 TabGenParams DMFloatCotX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
 
 void DMFloatCotX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,

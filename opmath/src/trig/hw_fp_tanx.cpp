@@ -12,6 +12,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_tanx";
 
 DMFUniqueId DMFloatTanX::m_classId;
 
+opmath::Accuracy DMFloatTanX::accuracy(int) { return {3}; }
+
 TabGenParams DMFloatTanX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
 
 void DMFloatTanX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,

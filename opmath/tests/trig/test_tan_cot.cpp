@@ -24,12 +24,8 @@ using trigtest::kSingle;
 using trigtest::Mpfr;
 using trigtest::Mpz;
 
-// What the headers state: the quotient of two values within 2 ulp each,
-// divided faithfully, is within 9 ulp (|q| / ulp(q) < 2^(wF+1) times the
-// relative errors 2^-(wF-1) of each, and the divider's one); tan(x) and
-// cot(x) add the absolute error of the sine and cosine words relative to
-// each of them.
-constexpr double kQuotientUlps = 9.0;
+// What the classes state: a bound in ulps; tan(x) and cot(x) add the
+// absolute error of the sine and cosine words relative to each of them.
 
 // tan(pi x) and cot(pi x) by the definition: exact at integers and half
 // integers, tanpi elsewhere.
@@ -58,11 +54,11 @@ void cotPi(mpfr_ptr out, mpfr_srcptr x) {
     mpfr_div(out, out, s, MPFR_RNDN);
 }
 
-// kQuotientUlps plus 2^(wF+1) A (1/|sin x| + 1/|cos x|), A the words'
-// absolute error.
-double tanCotUlps(const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
+// The quotient's ulps plus 2^(wF+1) A (1/|sin x| + 1/|cos x|), A the
+// words' absolute error.
+double tanCotUlps(double quotientUlps, const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
     mpfr_srcptr x = in[0];
-    if (!mpfr_regular_p(x)) return kQuotientUlps;
+    if (!mpfr_regular_p(x)) return quotientUlps;
     Mpfr a(64), s(trigtest::kExact), c(trigtest::kExact);
     mpfr_set_d(a, DMFloatSinX::accuracy(f.wF).absolute, MPFR_RNDU);
     mpfr_sin(s, x, MPFR_RNDN);
@@ -74,7 +70,7 @@ double tanCotUlps(const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
     mpfr_add(s, s, c, MPFR_RNDN);
     mpfr_mul(s, s, a, MPFR_RNDN);
     mpfr_mul_2ui(s, s, static_cast<unsigned long>(f.wF + 1), MPFR_RNDN);
-    return kQuotientUlps + mpfr_get_d(s, MPFR_RNDU);
+    return quotientUlps + mpfr_get_d(s, MPFR_RNDU);
 }
 
 trigtest::Operator unary(const char* name, std::function<DecomposeMathFunc*(unsigned, unsigned)> make,
@@ -90,18 +86,24 @@ trigtest::Operator unary(const char* name, std::function<DecomposeMathFunc*(unsi
             false};
 }
 
-const auto kFixedUlps = [](const std::vector<mpfr_srcptr>&, IeeeFormat) { return kQuotientUlps; };
-
 const trigtest::Operator kTanPi = unary(
-    "tan(pi x)", [](unsigned e, unsigned f) { return new DMFloatTanPiX(e, f); }, tanPi, kFixedUlps);
+    "tan(pi x)", [](unsigned e, unsigned f) { return new DMFloatTanPiX(e, f); }, tanPi,
+    [](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return DMFloatTanPiX::accuracy(f.wF).ulps; });
 const trigtest::Operator kCotPi = unary(
-    "cot(pi x)", [](unsigned e, unsigned f) { return new DMFloatCotPiX(e, f); }, cotPi, kFixedUlps);
+    "cot(pi x)", [](unsigned e, unsigned f) { return new DMFloatCotPiX(e, f); }, cotPi,
+    [](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return DMFloatCotPiX::accuracy(f.wF).ulps; });
 const trigtest::Operator kTan = unary(
     "tan(x)", [](unsigned e, unsigned f) { return new DMFloatTanX(e, f); },
-    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_tan(out, x, MPFR_RNDN); }, tanCotUlps);
+    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_tan(out, x, MPFR_RNDN); },
+    [](const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
+        return tanCotUlps(DMFloatTanX::accuracy(f.wF).ulps, in, f);
+    });
 const trigtest::Operator kCot = unary(
     "cot(x)", [](unsigned e, unsigned f) { return new DMFloatCotX(e, f); },
-    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_cot(out, x, MPFR_RNDN); }, tanCotUlps);
+    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_cot(out, x, MPFR_RNDN); },
+    [](const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
+        return tanCotUlps(DMFloatCotX::accuracy(f.wF).ulps, in, f);
+    });
 
 const trigtest::Operator* const kAll[] = {&kTanPi, &kCotPi, &kTan, &kCot};
 
