@@ -44,30 +44,6 @@ std::vector<Format> ports(const std::string& report, const std::string& key) {
     return out;
 }
 
-// The value of an IEEE image of any width given as binary text: subnormals,
-// infinities and NaN included.
-void ieeeValue(mpfr_ptr out, const std::string& text, Format f) {
-    simulation::MPZ bits, fraction, field;
-    mpz_set_str(bits, text.c_str(), 2);
-    const bool negative = mpz_tstbit(bits, static_cast<mp_bitcnt_t>(f.wE + f.wF)) != 0;
-    mpz_fdiv_r_2exp(fraction, bits, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_q_2exp(field, bits, static_cast<mp_bitcnt_t>(f.wF));
-    mpz_fdiv_r_2exp(field, field, static_cast<mp_bitcnt_t>(f.wE));
-    const long e = static_cast<long>(mpz_get_ui(field));
-    const long bias = (1L << (f.wE - 1)) - 1;
-    if (e == (1L << f.wE) - 1) {
-        if (mpz_sgn(fraction.value) != 0)
-            mpfr_set_nan(out);
-        else
-            mpfr_set_inf(out, negative ? -1 : 1);
-        return;
-    }
-    if (e != 0) mpz_setbit(fraction, static_cast<mp_bitcnt_t>(f.wF));
-    mpfr_set_z_2exp(out, fraction, (e == 0 ? 1 : e) - bias - f.wF, MPFR_RNDN);
-    if (negative) mpfr_neg(out, out, MPFR_RNDN);
-    if (mpz_sgn(fraction.value) == 0 && negative) mpfr_set_zero(out, -1);
-}
-
 // The exact results of a word for its inputs; a NaN where there is none.
 using Oracle = std::function<void(std::vector<Mpfr>& out, const std::vector<Mpfr>& in)>;
 
@@ -111,14 +87,6 @@ std::string instantiate(std::string words, Format f) {
     return words;
 }
 
-// The records of a stimulus or response file whose valid column is 1.
-std::vector<std::vector<std::string>> validRecords(const std::string& path) {
-    std::vector<std::vector<std::string>> out;
-    for (auto& fields : agtest::columns(path))
-        if (fields.size() > 2 && fields[0] == "1") out.push_back(fields);
-    return out;
-}
-
 // Why `got` is not within `accuracy` of `exact` in format f, or empty.
 std::string judge(mpfr_srcptr got, mpfr_srcptr exact, Format f, const opmath::Accuracy& accuracy, double& worst) {
     if (mpfr_nan_p(exact)) return mpfr_nan_p(got) ? "" : "a NaN expected";
@@ -148,21 +116,16 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     const Word& word = GetParam();
     const std::string command = instantiate(word.command, word.format);
     testsupport::TempDir dir;
-    const testsupport::CommandResult made = agtest::arithgen(
-        dir.path(), std::string("-name core -printMachineReadable -testbench 1000 -randomTests -specialCaseTests "
-                                "-handTesting ") +
-                        word.options + " -vsimToFile " + command);
-    ASSERT_EQ(0, made.status) << made.output;
-    const std::string report = agtest::report(made.output);
-    const std::vector<Format> inputs = ports(report, "@inPort "), outputs = ports(report, "@outPort ");
-    ASSERT_FALSE(inputs.empty()) << report;
-    ASSERT_FALSE(outputs.empty()) << report;
-    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
-    ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
-    const auto stimuli = validRecords(dir.file("core/core_xIn.stm"));
-    const auto responses = validRecords(dir.file("core/core_xOut.stm.sim"));
-    ASSERT_EQ(stimuli.size(), responses.size());
-    ASSERT_GE(stimuli.size(), 1000u);
+    agtest::GhdlRun run;
+    agtest::runThroughGhdl(dir.path(),
+                           std::string("-testbench 1000 -randomTests -specialCaseTests -handTesting ") + word.options,
+                           command, 1000, run);
+    if (HasFatalFailure()) return;
+    const std::vector<Format> inputs = ports(run.report, "@inPort "), outputs = ports(run.report, "@outPort ");
+    ASSERT_FALSE(inputs.empty()) << run.report;
+    ASSERT_FALSE(outputs.empty()) << run.report;
+    const auto& stimuli = run.stimuli;
+    const auto& responses = run.responses;
 
     std::vector<Mpfr> in, exact;
     for (size_t k = 0; k < inputs.size(); ++k) in.emplace_back(kPrecision);
@@ -174,10 +137,11 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     for (size_t v = 0; v < stimuli.size(); ++v) {
         ASSERT_EQ(stimuli[v].size(), inputs.size() + 2);
         ASSERT_EQ(responses[v].size(), outputs.size() + 2);
-        for (size_t k = 0; k < inputs.size(); ++k) ieeeValue(in[k], stimuli[v][k + 2], inputs[k]);
+        for (size_t k = 0; k < inputs.size(); ++k)
+            agtest::ieeeValue(in[k], stimuli[v][k + 2], inputs[k].wE, inputs[k].wF);
         word.oracle(exact, in);
         for (size_t k = 0; k < outputs.size(); ++k) {
-            ieeeValue(got, responses[v][k + 2], outputs[k]);
+            agtest::ieeeValue(got, responses[v][k + 2], outputs[k].wE, outputs[k].wF);
             const std::string why = judge(got, exact[k], outputs[k], accuracy, worst);
             if (why.empty() || ++failures > 5) continue;
             std::ostringstream where;
