@@ -212,37 +212,61 @@ int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = f
     return subnormal;
 }
 
-// The patterns nearest k 2pi for k = 1 .. `count` and their neighbours: the
-// turns closest to 0 and 1.
-std::vector<Mpz> nearMultiplesOfTwoPi(IeeeFormat f, long count) {
-    std::vector<Mpz> out;
-    Mpfr twoPi(200), kx(200), v(f.wF + 1);
-    mpfr_const_pi(twoPi, MPFR_RNDN);
-    mpfr_mul_2ui(twoPi, twoPi, 1, MPFR_RNDN);
+// The pattern nearest k pi/2 and its two neighbours, appended to `out`, and
+// the same three negative when `negatives`; nothing when k pi/2 lies beyond
+// the format's range.
+void nearMultipleOfHalfPi(std::vector<Mpz>& out, IeeeFormat f, long k, bool negatives) {
+    Mpfr halfPi(200), kx(200), v(f.wF + 1);
+    mpfr_const_pi(halfPi, MPFR_RNDN);
+    mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
+    mpfr_mul_si(kx, halfPi, k, MPFR_RNDN);
+    mpfr_set(v, kx, MPFR_RNDN);
+    if (mpfr_get_exp(v) - 1 > f.bias()) return;
     Mpz x;
-    for (long k = 1; k <= count; ++k) {
-        mpfr_mul_si(kx, twoPi, k, MPFR_RNDN);
-        mpfr_set(v, kx, MPFR_RNDN);
-        if (mpfr_get_exp(v) - 1 > f.bias()) break;
-        optest::packIeee(x, v, f);
-        for (long d : {-1L, 0L, 1L}) {
+    optest::packIeee(x, v, f);
+    for (long d : {-1L, 0L, 1L})
+        for (bool negative : {false, true}) {
+            if (negative && !negatives) continue;
             out.emplace_back();
-            mpz_add_ui(out.back(), x, 0);
+            mpz_set(out.back(), x);
             if (d < 0) mpz_sub_ui(out.back(), out.back(), 1);
             if (d > 0) mpz_add_ui(out.back(), out.back(), 1);
-            out.emplace_back();
-            mpz_setbit(out.back(), static_cast<mp_bitcnt_t>(f.wE + f.wF));  // the same, negative
-            mpz_ior(out.back(), out.back(), out[out.size() - 2]);
+            if (negative) mpz_setbit(out.back(), static_cast<mp_bitcnt_t>(f.wE + f.wF));
         }
-    }
-    return out;
+}
+
+// The k whose multiples k pi/2 the tests take: every k up to `first` and
+// 2000 more at random up to 10^6, or every k up to 10^6 with the full switch.
+std::vector<long> halfPiMultiples(long first, unsigned long seed) {
+    const bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr;
+    std::vector<long> ks;
+    for (long k = 1; k <= (full ? 1000000 : first); ++k) ks.push_back(k);
+    std::mt19937_64 random(seed);
+    if (!full)
+        for (int i = 0; i < 2000; ++i)
+            ks.push_back(first + 1 + static_cast<long>(random() % static_cast<unsigned long>(1000000 - first)));
+    return ks;
 }
 
 TEST(RangeReduction, NetlistReducesOntoTheTurnAtSingleAndDouble) {
     for (const IeeeFormat f : {kSingle, kDouble}) {
         std::vector<Mpz> xs = operands(f, randomCount(), 102 + static_cast<unsigned long>(f.wF));
-        for (Mpz& v : nearMultiplesOfTwoPi(f, 2000)) xs.push_back(v);
+        for (long k = 1; k <= 2000; ++k) nearMultipleOfHalfPi(xs, f, 4 * k, true);  // the turns closest to 0 and 1
+        for (const Mpz& v : trigtest::hardReductionArguments(f)) xs.push_back(v);
         checkReduction(f, xs);
+        if (HasFailure()) return;
+        // Near k pi/2, where the sine and cosine have their zeros, in
+        // batches of 10^4 k.
+        std::vector<Mpz> near;
+        for (long k : halfPiMultiples(2000, 108)) {
+            nearMultipleOfHalfPi(near, f, k, true);
+            if (near.size() < 60000) continue;
+            checkReduction(f, near);
+            if (HasFailure()) return;
+            near.clear();
+        }
+        if (!near.empty()) checkReduction(f, near);
+        if (HasFailure()) return;
     }
     // Faults outside checks found: a negative x reduced as |x|, and a small
     // x given as itself.
@@ -250,11 +274,6 @@ TEST(RangeReduction, NetlistReducesOntoTheTurnAtSingleAndDouble) {
     mpz_set_ui(singles[0], 0xd9a3943dul);  // -5755426364719104
     mpz_set_ui(singles[1], 0x37a0f400ul);  // 1.9187107682228088e-05
     checkReduction(kSingle, singles);
-    // The doubles closest to multiples of pi / 2 and of 2pi known so far.
-    std::vector<Mpz> doubles(2);
-    mpz_set_ui(doubles[0], 0x7506ac5b262ca1fful);
-    mpz_set_ui(doubles[1], 0x4056c6cbc45dc8deul);
-    checkReduction(kDouble, doubles);
 }
 
 // Every half-precision x: the turns of those nearest multiples of 2pi (down
@@ -469,29 +488,17 @@ TEST(SinCosNearZeros, HardArgumentsAndMultiplesOfHalfPiAreWithinTheAccuracy) {
                     std::cout << nameOf(fn) << "(0x" << hex(x) << "): " << acc.worstUlps << " ulp\n";
             }
         }
-    const bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr;
-    std::vector<long> ks;
-    for (long k = 1; k <= (full ? 1000000 : 2000); ++k) ks.push_back(k);
-    std::mt19937_64 random(107);
-    if (!full)
-        for (int i = 0; i < 2000; ++i) ks.push_back(2001 + static_cast<long>(random() % 998000));
+    const std::vector<long> ks = halfPiMultiples(2000, 107);
     for (const IeeeFormat f : {kSingle, kDouble}) {
         Operator sine(Fn::Sin, f, false), cosine(Fn::Cos, f, false);
         Accuracy acc[2];
-        Mpfr halfPi(200), kx(200), v(f.wF + 1);
-        mpfr_const_pi(halfPi, MPFR_RNDN);
-        mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
-        Mpz x, neighbour;
+        std::vector<Mpz> near;
         for (long k : ks) {
-            mpfr_mul_si(kx, halfPi, k, MPFR_RNDN);
-            mpfr_set(v, kx, MPFR_RNDN);
-            optest::packIeee(x, v, f);
-            for (int d : {-1, 0, 1}) {
-                mpz_set(neighbour, x);
-                if (d < 0) mpz_sub_ui(neighbour, neighbour, 1);
-                if (d > 0) mpz_add_ui(neighbour, neighbour, 1);
-                checkOne(Fn::Sin, sine, neighbour, f, false, acc[0]);
-                checkOne(Fn::Cos, cosine, neighbour, f, false, acc[1]);
+            near.clear();
+            nearMultipleOfHalfPi(near, f, k, false);
+            for (const Mpz& x : near) {
+                checkOne(Fn::Sin, sine, x, f, false, acc[0]);
+                checkOne(Fn::Cos, cosine, x, f, false, acc[1]);
                 if (HasFatalFailure()) return;
             }
         }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <testsupport/ieee.h>
 
 #include "fp_unit_harness.h"
 #include "fparith/family_values.h"
@@ -261,8 +262,10 @@ inline void report(const Sweep& sweep, const Operator& op, IeeeFormat f, const s
 }
 
 // A unary operator on every half-precision pattern, or on the special
-// patterns and `random` random ones (exponents in [bias - below,
-// bias + above] three times in four).
+// patterns and `random` random ones: exponents in [bias - below,
+// bias + above] three times in four, and every other one drawn toward the
+// edges (special values, subnormals, fractions of runs of ones or zeros)
+// with an exponent often close to such a pattern's.
 inline void sweepUnary(const Operator& op, IeeeFormat f, long random, long below, long above, unsigned long seed) {
     Sweep sweep(op, f);
     std::string fault;
@@ -272,9 +275,15 @@ inline void sweepUnary(const Operator& op, IeeeFormat f, long random, long below
         for (const Mpz& x : optest::specialOperands(f))
             if (fault.empty()) fault = sweep.check({&x});
         std::mt19937_64 g(seed);
-        Mpz x;
+        testsupport::IeeeSampler edges(f, seed + 1);
+        Mpz x, near;
         for (long i = 0; i < random && fault.empty(); ++i) {
-            randomPattern(x, g, f, below, above);
+            if (i % 2 == 0) {
+                randomPattern(x, g, f, below, above);
+            } else {
+                randomPattern(near, g, f, below, above);
+                edges.draw(x, near);
+            }
             fault = sweep.check({&x});
         }
     }
