@@ -13,8 +13,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opmath/trig/hw_fp_arccospi.h>
+#include <opmath/trig/hw_fp_arcsinpi.h>
+#include <opmath/trig/hw_fp_arctanpi.h>
+#include <opmath/trig/hw_fp_cotpix.h>
 #include <opmath/trig/hw_fp_range_reduction.h>
+#include <opmath/trig/hw_fp_tanpix.h>
 #include <testsupport/mpfr.h>
+#include <testsupport/pi_functions.h>
 
 #include "support.h"
 
@@ -61,6 +67,21 @@ void turn(std::vector<Mpfr>& out, const std::vector<Mpfr>& in) {
     mpfr_sub(out[0], out[0], whole, MPFR_RNDN);
 }
 
+// A function of one operand as the operators read it: a subnormal x as a
+// zero of its sign.
+Oracle flushed(void (*exact)(mpfr_ptr, mpfr_srcptr), Format f) {
+    return [exact, f](std::vector<Mpfr>& out, const std::vector<Mpfr>& in) {
+        Mpfr x(in[0]);
+        if (mpfr_regular_p(x) && mpfr_get_exp(x) - 1 < 2 - (1L << (f.wE - 1)))
+            mpfr_set_zero(x, mpfr_signbit(x) ? -1 : 1);
+        exact(out[0], x);
+    };
+}
+
+void asinPi(mpfr_ptr out, mpfr_srcptr x) { mpfr_asinpi(out, x, MPFR_RNDN); }
+void acosPi(mpfr_ptr out, mpfr_srcptr x) { mpfr_acospi(out, x, MPFR_RNDN); }
+void atanPi(mpfr_ptr out, mpfr_srcptr x) { mpfr_atanpi(out, x, MPFR_RNDN); }
+
 struct Word {
     const char* command;  // with %E and %F for the format
     Format format;
@@ -69,6 +90,9 @@ struct Word {
     // last place.
     std::function<opmath::Accuracy(Format)> accuracy;
     const char* options = "";
+    // Results below the normal range are zeros or the smallest normal of
+    // their sign, as for operators without subnormals.
+    bool flushes = false;
 };
 
 void PrintTo(const Word& w, std::ostream* os) { *os << w.command << " " << w.format.wE << " " << w.format.wF; }
@@ -81,6 +105,31 @@ const Word kWords[] = {
     {"FPRangeReduction %E %F", {11, 52}, turn, kReduction},
 };
 
+// The operators whose stated bounds are what their datapaths were measured
+// to reach, at half, single and double precision.
+std::vector<Word> measuredWords() {
+    struct Operator {
+        const char* command;
+        void (*exact)(mpfr_ptr, mpfr_srcptr);
+        opmath::Accuracy (*accuracy)(int wF);
+    };
+    const Operator operators[] = {
+        {"FPTanPiX %E %F", testsupport::tanPi, DMFloatTanPiX::accuracy},
+        {"FPCotPiX %E %F", testsupport::cotPi, DMFloatCotPiX::accuracy},
+        {"FPArcsinPi %E %F", asinPi, DMFloatArcSinPi::accuracy},
+        {"FPArccosPi %E %F", acosPi, DMFloatArcCosPi::accuracy},
+        {"FPArctanPi %E %F", atanPi, DMFloatArcTanPi::accuracy},
+    };
+    std::vector<Word> out;
+    for (const Operator& op : operators)
+        for (const Format f : {Format{5, 10}, Format{8, 23}, Format{11, 52}}) {
+            auto accuracy = op.accuracy;
+            out.push_back(
+                {op.command, f, flushed(op.exact, f), [accuracy](Format g) { return accuracy(g.wF); }, "", true});
+        }
+    return out;
+}
+
 std::string instantiate(std::string words, Format f) {
     for (const auto& [key, value] : {std::pair<std::string, int>{"%E", f.wE}, {"%F", f.wF}})
         for (size_t at; (at = words.find(key)) != std::string::npos;) words.replace(at, 2, std::to_string(value));
@@ -88,13 +137,33 @@ std::string instantiate(std::string words, Format f) {
 }
 
 // Why `got` is not within `accuracy` of `exact` in format f, or empty.
-std::string judge(mpfr_srcptr got, mpfr_srcptr exact, Format f, const opmath::Accuracy& accuracy, double& worst) {
+// An infinity stands for a finite value from the overflow threshold up, the
+// largest number and half its last place; with `flushes` a value below the
+// normal range may be a zero or the smallest normal of its sign.
+std::string judge(mpfr_srcptr got, mpfr_srcptr exact, Format f, const opmath::Accuracy& accuracy, bool flushes,
+                  double& worst) {
     if (mpfr_nan_p(exact)) return mpfr_nan_p(got) ? "" : "a NaN expected";
     if (mpfr_nan_p(got)) return "NaN for a number";
+    const long emax = (1L << (f.wE - 1)) - 1, emin = 2 - (1L << (f.wE - 1));
+    if (mpfr_inf_p(got) && mpfr_number_p(exact)) {
+        Mpfr threshold(kPrecision), half(kPrecision);
+        mpfr_set_ui_2exp(threshold, 1, emax + 1, MPFR_RNDN);
+        mpfr_set_ui_2exp(half, 1, emax - f.wF - 1, MPFR_RNDN);
+        mpfr_sub(threshold, threshold, half, MPFR_RNDN);
+        return mpfr_cmpabs(exact, threshold) >= 0 && mpfr_signbit(exact) == mpfr_signbit(got) ? ""
+                                                                                              : "infinity for a number";
+    }
     if (mpfr_inf_p(exact) || mpfr_inf_p(got))
         return mpfr_inf_p(exact) && mpfr_inf_p(got) && mpfr_signbit(exact) == mpfr_signbit(got) ? ""
                                                                                                 : "infinity mismatch";
-    const long emin = 2 - (1L << (f.wE - 1));
+    if (flushes && !mpfr_zero_p(exact) && mpfr_get_exp(exact) - 1 < emin) {
+        Mpfr magnitude(kPrecision);
+        mpfr_abs(magnitude, got, MPFR_RNDN);
+        const bool faithful = mpfr_zero_p(got) || mpfr_cmp_ui_2exp(magnitude, 1, emin) == 0;
+        return faithful && mpfr_signbit(got) == mpfr_signbit(exact)
+                   ? ""
+                   : "neither a zero nor the smallest normal of the sign below the normal range";
+    }
     const long binade = mpfr_zero_p(exact) ? emin : std::max<long>(mpfr_get_exp(exact) - 1, emin);
     Mpfr unit(kPrecision), allowed(kPrecision), error(kPrecision);
     mpfr_set_ui_2exp(unit, 1, binade - f.wF, MPFR_RNDN);
@@ -142,7 +211,7 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
         word.oracle(exact, in);
         for (size_t k = 0; k < outputs.size(); ++k) {
             agtest::ieeeValue(got, responses[v][k + 2], outputs[k].wE, outputs[k].wF);
-            const std::string why = judge(got, exact[k], outputs[k], accuracy, worst);
+            const std::string why = judge(got, exact[k], outputs[k], accuracy, word.flushes, worst);
             if (why.empty() || ++failures > 5) continue;
             std::ostringstream where;
             where << command << " vector " << v << " (";
@@ -156,11 +225,14 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     EXPECT_EQ(failures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, FloatWordOracle, ::testing::ValuesIn(kWords), [](const auto& testInfo) {
+std::string wordName(const ::testing::TestParamInfo<Word>& testInfo) {
     std::string name = instantiate(testInfo.param.command, testInfo.param.format);
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FloatWordOracle, ::testing::ValuesIn(kWords), wordName);
+INSTANTIATE_TEST_SUITE_P(Measured, FloatWordOracle, ::testing::ValuesIn(measuredWords()), wordName);
 
 }  // namespace

@@ -8,6 +8,8 @@
 // OPMATH_TANCOT_FULL=1 raises the random operands to 10^6 per format.
 #include <gtest/gtest.h>
 
+#include <testsupport/pi_functions.h>
+
 #include "opmath/trig/hw_fp_cotpix.h"
 #include "opmath/trig/hw_fp_cotx.h"
 #include "opmath/trig/hw_fp_sinx.h"
@@ -26,33 +28,6 @@ using trigtest::Mpz;
 
 // What the classes state: a bound in ulps; tan(x) and cot(x) add the
 // absolute error of the sine and cosine words relative to each of them.
-
-// tan(pi x) and cot(pi x) by the definition: exact at integers and half
-// integers, tanpi elsewhere.
-void tanPi(mpfr_ptr out, mpfr_srcptr x) {
-    Mpfr twice(trigtest::kExact), floor(trigtest::kExact);
-    mpfr_mul_2ui(twice, x, 1, MPFR_RNDN);
-    if (mpfr_number_p(x) && mpfr_integer_p(twice) && !mpfr_integer_p(x)) {
-        mpfr_floor(floor, x);
-        mpfr_div_2ui(floor, floor, 1, MPFR_RNDN);
-        mpfr_set_inf(out, mpfr_integer_p(floor) ? 1 : -1);
-        return;
-    }
-    mpfr_tanpi(out, x, MPFR_RNDN);
-}
-void cotPi(mpfr_ptr out, mpfr_srcptr x) {
-    if (mpfr_number_p(x) && mpfr_integer_p(x)) {
-        Mpfr half(trigtest::kExact);
-        mpfr_div_2ui(half, x, 1, MPFR_RNDN);
-        const bool odd = !mpfr_integer_p(half);
-        mpfr_set_inf(out, (mpfr_signbit(x) != 0) != odd ? -1 : 1);
-        return;
-    }
-    Mpfr s(trigtest::kExact);
-    mpfr_sinpi(s, x, MPFR_RNDN);
-    mpfr_cospi(out, x, MPFR_RNDN);
-    mpfr_div(out, out, s, MPFR_RNDN);
-}
 
 // The quotient's ulps plus 2^(wF+1) A (1/|sin x| + 1/|cos x|), A the
 // words' absolute error.
@@ -87,10 +62,10 @@ trigtest::Operator unary(const char* name, std::function<DecomposeMathFunc*(unsi
 }
 
 const trigtest::Operator kTanPi = unary(
-    "tan(pi x)", [](unsigned e, unsigned f) { return new DMFloatTanPiX(e, f); }, tanPi,
+    "tan(pi x)", [](unsigned e, unsigned f) { return new DMFloatTanPiX(e, f); }, testsupport::tanPi,
     [](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return DMFloatTanPiX::accuracy(f.wF).ulps; });
 const trigtest::Operator kCotPi = unary(
-    "cot(pi x)", [](unsigned e, unsigned f) { return new DMFloatCotPiX(e, f); }, cotPi,
+    "cot(pi x)", [](unsigned e, unsigned f) { return new DMFloatCotPiX(e, f); }, testsupport::cotPi,
     [](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return DMFloatCotPiX::accuracy(f.wF).ulps; });
 const trigtest::Operator kTan = unary(
     "tan(x)", [](unsigned e, unsigned f) { return new DMFloatTanX(e, f); },
@@ -231,8 +206,9 @@ TEST(TanCotPiNetlist, PolesAndZerosAreExact) {
             trigtest::Unit& poles;
             trigtest::Unit& zeros;
             void (*exact)(mpfr_ptr, mpfr_srcptr);
-        } lattices[] = {{{"0.5", "1.5", "-0.5", "-1.5", "2.5", "-3.5", "1000.5", "-1001.5"}, tan, cot, tanPi},
-                        {{"1", "2", "-1", "-2", "3", "-7", "1024", "-1023"}, cot, tan, cotPi}};
+        } lattices[] = {
+            {{"0.5", "1.5", "-0.5", "-1.5", "2.5", "-3.5", "1000.5", "-1001.5"}, tan, cot, testsupport::tanPi},
+            {{"1", "2", "-1", "-2", "3", "-7", "1024", "-1023"}, cot, tan, testsupport::cotPi}};
         for (const Lattice& l : lattices)
             for (const char* x : l.xs) {
                 Mpfr v(64), exact(trigtest::kExact), r(f.wF + 1);
