@@ -7,6 +7,7 @@
 // reports.
 #include <mpfr.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -223,6 +224,23 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     }
     std::printf("%s: %zu vectors, largest error %.3f of the stated bound\n", command.c_str(), stimuli.size(), worst);
     EXPECT_EQ(failures, 0);
+}
+
+// Fractions beyond what the coefficient tables serve are refused with the
+// widest one served named, no core written; double precision's 52 bits are
+// served (and meet the bounds above).
+TEST(FloatWordWidths, FractionsBeyondTheTablesAreRefused) {
+    for (const char* words : {"FPSqrt 8 200", "FPSinX 8 200", "FPExp 11 200", "FPTanPiX 11 53", "FPArcsinPi 8 60"}) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run = agtest::arithgen(dir.path(), std::string("-name core ") + words);
+        EXPECT_EQ(3, run.status) << words;
+        EXPECT_NE(std::string::npos, run.output.find("which serve fractions of up to 52 bits")) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("core.vhd"))) << words;
+    }
+    testsupport::TempDir dir;
+    const testsupport::CommandResult served = agtest::arithgen(dir.path(), "-name core FPExp 11 52");
+    EXPECT_EQ(0, served.status) << served.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("core.vhd")));
 }
 
 std::string wordName(const ::testing::TestParamInfo<Word>& testInfo) {
