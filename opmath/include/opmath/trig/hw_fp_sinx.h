@@ -25,7 +25,8 @@
 // 29pi); at single precision the largest found is 2.3 ulp. Measured on
 // random operands: at most 1.15 ulp at half precision, 1.29 at single, 1.13
 // at double; the largest found at single is 1.53, at 0x458971d8 (close to
-// 1400pi).
+// 1400pi), and 1.58 among the patterns nearest k pi/2 for every k up to
+// 10^6 (at double the 91 above).
 //
 // A second datapath serves single precision on devices with hard
 // floating-point blocks: chosen for IEEE (8, 23) with noRangeReduction, a
