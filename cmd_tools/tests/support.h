@@ -72,6 +72,33 @@ inline void ieeeValue(mpfr_ptr out, const std::string& text, int wE, int wF) {
     testsupport::ieeeValue(out, bits, {wE, wF});
 }
 
+// A port of the report's "@inPort" or "@outPort" lines.
+struct Port {
+    bool floating;
+    int w, f;  // width and fraction; or wE and wF
+    bool isSigned;
+};
+
+// The ports of the report's lines starting with `key`.
+inline std::vector<Port> ports(const std::string& report, const std::string& key) {
+    std::vector<Port> out;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::istringstream words(line.substr(key.size()));
+        int index = 0;
+        std::string kind;
+        Port p{};
+        words >> index >> kind >> p.w >> p.f;
+        p.floating = kind != "fxp";
+        int s = 0;
+        if (!p.floating) words >> s;
+        p.isSigned = s != 0;
+        out.push_back(p);
+    }
+    return out;
+}
+
 // The records of a stimulus or response file whose valid column is 1.
 inline std::vector<std::vector<std::string>> validRecords(const std::string& path) {
     std::vector<std::vector<std::string>> out;
@@ -82,10 +109,12 @@ inline std::vector<std::vector<std::string>> validRecords(const std::string& pat
 
 // The core of `command` generated in `directory` as "core" with `options`
 // (its machine-readable report asked for), its test bench run by GHDL: the
-// report and the valid records of the stimuli and of GHDL's responses, at
-// least `vectors` of them. A step that fails fails the test.
+// report, its input and output ports, and the valid records of the stimuli
+// and of GHDL's responses, at least `vectors` of them. A step that fails
+// fails the test.
 struct GhdlRun {
     std::string report;
+    std::vector<Port> inputs, outputs;
     std::vector<std::vector<std::string>> stimuli, responses;
 };
 inline void runThroughGhdl(const std::string& directory, const std::string& options, const std::string& command,
@@ -94,6 +123,10 @@ inline void runThroughGhdl(const std::string& directory, const std::string& opti
         arithgen(directory, "-name core -printMachineReadable " + options + " -vsimToFile " + command);
     ASSERT_EQ(0, made.status) << made.output;
     run.report = report(made.output);
+    run.inputs = ports(run.report, "@inPort ");
+    run.outputs = ports(run.report, "@outPort ");
+    ASSERT_FALSE(run.inputs.empty()) << run.report;
+    ASSERT_FALSE(run.outputs.empty()) << run.report;
     const testsupport::CommandResult simulated = ghdl(directory, "core");
     ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
     run.stimuli = validRecords(directory + "/core/core_xIn.stm");

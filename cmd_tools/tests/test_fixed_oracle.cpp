@@ -24,31 +24,7 @@ using testsupport::Mpfr;
 
 constexpr mpfr_prec_t kPrecision = 400;
 
-struct Port {
-    bool floating;
-    int w, f;  // width and fraction; or wE and wF
-    bool isSigned;
-};
-
-// The port formats of the report's "@inPort" and "@outPort" lines.
-std::vector<Port> ports(const std::string& report, const std::string& key) {
-    std::vector<Port> out;
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::istringstream words(line.substr(key.size()));
-        int index = 0;
-        std::string kind;
-        Port p{};
-        words >> index >> kind >> p.w >> p.f;
-        p.floating = kind != "fxp";
-        int s = 0;
-        if (!p.floating) words >> s;
-        p.isSigned = s != 0;
-        out.push_back(p);
-    }
-    return out;
-}
+using agtest::Port;
 
 // The value of a fixed-point image given as binary text.
 void fixedValue(mpfr_ptr out, const std::string& text, const Port& p) {
@@ -208,9 +184,8 @@ TEST_P(FixedWordOracle, GhdlResponsesMatchTheFunction) {
     agtest::GhdlRun run;
     agtest::runThroughGhdl(dir.path(), std::string("-testbench 400 ") + word.stimuli, word.command, 400, run);
     if (HasFatalFailure()) return;
-    const std::vector<Port> inputs = ports(run.report, "@inPort "), outputs = ports(run.report, "@outPort ");
-    ASSERT_FALSE(inputs.empty()) << run.report;
-    ASSERT_FALSE(outputs.empty()) << run.report;
+    const std::vector<Port>& inputs = run.inputs;
+    const std::vector<Port>& outputs = run.outputs;
     const auto& stimuli = run.stimuli;
     const auto& responses = run.responses;
 

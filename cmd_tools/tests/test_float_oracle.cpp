@@ -35,22 +35,6 @@ struct Format {
     int wE, wF;
 };
 
-// The (wE, wF) of the report's "@inPort" or "@outPort" lines.
-std::vector<Format> ports(const std::string& report, const std::string& key) {
-    std::vector<Format> out;
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::istringstream words(line.substr(key.size()));
-        int index = 0;
-        std::string kind;
-        Format f{};
-        words >> index >> kind >> f.wE >> f.wF;
-        out.push_back(f);
-    }
-    return out;
-}
-
 // The exact results of a word for its inputs; a NaN where there is none.
 using Oracle = std::function<void(std::vector<Mpfr>& out, const std::vector<Mpfr>& in)>;
 
@@ -191,9 +175,8 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
                            std::string("-testbench 1000 -randomTests -specialCaseTests -handTesting ") + word.options,
                            command, 1000, run);
     if (HasFatalFailure()) return;
-    const std::vector<Format> inputs = ports(run.report, "@inPort "), outputs = ports(run.report, "@outPort ");
-    ASSERT_FALSE(inputs.empty()) << run.report;
-    ASSERT_FALSE(outputs.empty()) << run.report;
+    const std::vector<agtest::Port>& inputs = run.inputs;
+    const std::vector<agtest::Port>& outputs = run.outputs;
     const auto& stimuli = run.stimuli;
     const auto& responses = run.responses;
 
@@ -208,11 +191,11 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
         ASSERT_EQ(stimuli[v].size(), inputs.size() + 2);
         ASSERT_EQ(responses[v].size(), outputs.size() + 2);
         for (size_t k = 0; k < inputs.size(); ++k)
-            agtest::ieeeValue(in[k], stimuli[v][k + 2], inputs[k].wE, inputs[k].wF);
+            agtest::ieeeValue(in[k], stimuli[v][k + 2], inputs[k].w, inputs[k].f);
         word.oracle(exact, in);
         for (size_t k = 0; k < outputs.size(); ++k) {
-            agtest::ieeeValue(got, responses[v][k + 2], outputs[k].wE, outputs[k].wF);
-            const std::string why = judge(got, exact[k], outputs[k], accuracy, word.flushes, worst);
+            agtest::ieeeValue(got, responses[v][k + 2], outputs[k].w, outputs[k].f);
+            const std::string why = judge(got, exact[k], {outputs[k].w, outputs[k].f}, accuracy, word.flushes, worst);
             if (why.empty() || ++failures > 5) continue;
             std::ostringstream where;
             where << command << " vector " << v << " (";
