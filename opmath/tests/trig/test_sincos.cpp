@@ -576,7 +576,8 @@ struct PairOperator {
 // Both outputs as the sine and the cosine state them: their fixed results
 // bit for bit (NaN with sign 0 on both, subnormals always zeros), the rest
 // within the accuracy; every half-precision pattern, 10^4 operands at
-// single and double precision (10^6 with the full switch).
+// single and double precision (10^6 with the full switch), the hard
+// arguments of the reduction and the patterns nearest k pi/2.
 void checkPair(PairOperator& pair, mpz_srcptr x, IeeeFormat f, Accuracy (&acc)[2]) {
     Mpz results[2], expected;
     pair.run(x, results[0], results[1]);
@@ -605,9 +606,21 @@ TEST(SinCosPair, BothOutputsAsTheSineAndCosineStateThem) {
             }
         } else {
             const int count = std::getenv("OPMATH_SINCOS_FULL") ? 1000000 : 10000;
-            for (const Mpz& x : operands(f, count, 106 + static_cast<unsigned long>(f.wF))) {
+            std::vector<Mpz> xs = operands(f, count, 106 + static_cast<unsigned long>(f.wF));
+            for (const Mpz& x : trigtest::hardReductionArguments(f)) xs.push_back(x);
+            for (const Mpz& x : xs) {
                 checkPair(pair, x, f, acc);
                 if (HasFatalFailure()) return;
+            }
+            // Near k pi/2, where the reduction's absolute error rules.
+            std::vector<Mpz> near;
+            for (long k : halfPiMultiples(2000, 109)) {
+                near.clear();
+                nearMultipleOfHalfPi(near, f, k, true);
+                for (const Mpz& x : near) {
+                    checkPair(pair, x, f, acc);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
         std::cout << "the pair (" << f.wE << ", " << f.wF << "): sin " << acc[0].worstUlps << ", cos "
