@@ -236,9 +236,9 @@ void nearMultipleOfHalfPi(std::vector<Mpz>& out, IeeeFormat f, long k, bool nega
 }
 
 // The k whose multiples k pi/2 the tests take: every k up to `first` and
-// 2000 more at random up to 10^6, or every k up to 10^6 with the full switch.
-std::vector<long> halfPiMultiples(long first, unsigned long seed) {
-    const bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr;
+// 2000 more at random up to 10^6, or every k up to 10^6 when `full`.
+std::vector<long> halfPiMultiples(long first, unsigned long seed,
+                                  bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr) {
     std::vector<long> ks;
     for (long k = 1; k <= (full ? 1000000 : first); ++k) ks.push_back(k);
     std::mt19937_64 random(seed);
@@ -612,9 +612,10 @@ TEST(SinCosPair, BothOutputsAsTheSineAndCosineStateThem) {
                 checkPair(pair, x, f, acc);
                 if (HasFatalFailure()) return;
             }
-            // Near k pi/2, where the reduction's absolute error rules.
+            // Near k pi/2, where the reduction's absolute error rules (every
+            // k only for the sine and the cosine, which share the datapath).
             std::vector<Mpz> near;
-            for (long k : halfPiMultiples(2000, 109)) {
+            for (long k : halfPiMultiples(2000, 109, false)) {
                 near.clear();
                 nearMultipleOfHalfPi(near, f, k, true);
                 for (const Mpz& x : near) {
