@@ -157,7 +157,17 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     const bool fixedFails = mpfr_cmp(magnitude, s.tolerance) >= 0;
     if (s.fixed && fixedFails) ++s.failedValues;
     if (mpfr_zero_p(exact)) return;  // no relative error
-    mpfr_div(d, d, exact, MPFR_RNDN);
+    // Below the normal range an error counts against the smallest normal
+    // magnitude: in units of the subnormals' last place, as the budget's.
+    simulation::MPFR scale(kPrecision);
+    mpfr_set(scale, exact, MPFR_RNDN);
+    if (const FloatingPoint* fp = floatingFormat(type)) {
+        const bool lib = dynamic_cast<const FPLib*>(fp) != nullptr;
+        simulation::MPFR smallest(kPrecision);
+        mpfr_set_si_2exp(smallest, mpfr_sgn(exact), 2 - (1L << (fp->exp() - 1)) - (lib ? 1 : 0), MPFR_RNDN);
+        if (mpfr_cmpabs(exact, smallest) < 0) mpfr_set(scale, smallest, MPFR_RNDN);
+    }
+    mpfr_div(d, d, scale, MPFR_RNDN);
     mpfr_abs(magnitude, d, MPFR_RNDN);
     mpfr_max(s.maxRel, s.maxRel, d, MPFR_RNDN);
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);

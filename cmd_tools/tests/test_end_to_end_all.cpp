@@ -52,28 +52,25 @@ const Command kCommands[] = {
     {"FPSinPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCosPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPSinCosX %E %F", "", kAll, "", 2, kBoth, nullptr},
-    {"FPTanX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
-    {"FPCotX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
-    {"FPTanPiX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
-    {"FPCotPiX %E %F", "-error 9", kAll, "", 1, kBoth, nullptr},
-    {"FPArcsinPi %E %F", "-error 5", kAll, "", 1, kBoth, nullptr},
-    {"FPArccosPi %E %F", "-error 7", kAll, "", 1, kBoth, nullptr},
-    {"FPArctanPi %E %F", "-error 6", kAll, "", 1, kBoth, nullptr},
+    {"FPTanX %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
+    {"FPCotX %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
+    {"FPTanPiX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
+    {"FPCotPiX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
+    {"FPArcsinPi %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
+    {"FPArccosPi %E %F", "-error 6", kAll, "", 1, kBoth, nullptr},
+    {"FPArctanPi %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
     {"FPArctan2 %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
     {"FPHypot %E %F", "-error 2 -expRange -14 13", kAll, "", 1, kBoth, nullptr},
     {"FPHypot3d %E %F", "-error 3 -expRange -14 13", kAll, "", 1, kBoth, nullptr},
     {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArccosX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
     {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
-    // The reduction reads |x| and gives no meaning to infinities and NaN.
-    {"FPRangeReduction %E %F", "-positiveStimuli -genNaN 0 -genInf 0", "-randomTests", "", 1, kSingle, nullptr},
-    // At half precision the turns of x near multiples of 2pi fall below the
-    // normal range and come out subnormal. The reduction is exact to
-    // 2^-(2 wF + 8) absolute and its last place: 58 ulps of the smallest
-    // turn, 2^-16.7. Its model passes x through from E = -5 on, where the
-    // netlist still reduces (even wF): the stimuli start at E = -4.
-    {"FPRangeReduction %E %F", "-positiveStimuli -genNaN 0 -genInf 0 -subnormals 1 -expRange -4 15 -error 58",
-     "-randomTests", "", 1, kHalf, nullptr},
+    // The reduction is within 2^-(2 wF + 8) of the turn and its last place;
+    // its turns below the normal range are subnormal whatever the options.
+    // At half precision that is 9 ulps of the turns at the bottom of the
+    // normal range.
+    {"FPRangeReduction %E %F", "", kAll, "", 1, kSingle, nullptr},
+    {"FPRangeReduction %E %F", "-error 9", kAll, "", 1, kHalf, nullptr},
     {"FPFloor %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCeil %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPRound %E %F", "", kAll, "", 1, kBoth, nullptr},

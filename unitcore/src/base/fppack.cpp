@@ -30,11 +30,16 @@ simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, int wE, int wF, bool w
         code = 1;
         // The stored fraction bits: |value| scaled so that the last one has
         // weight 1, truncated; a normal number drops its hidden bit.
+        // Taken as an integer times a power of two, so that no scaled value
+        // has to fit MPFR's exponent range (callers may narrow it to the
+        // format's).
         const bool normal = e >= emin;
-        simulation::MPFR scaled(mpfr_get_prec(value));
-        mpfr_abs(scaled, value, MPFR_RNDN);
-        mpfr_mul_2si(scaled, scaled, wF - (normal ? e : emin), MPFR_RNDN);
-        mpfr_get_z(fraction, scaled, MPFR_RNDZ);
+        const long shift = static_cast<long>(mpfr_get_z_2exp(fraction, value)) - ((normal ? e : emin) - wF);
+        mpz_abs(fraction, fraction);
+        if (shift >= 0)
+            mpz_mul_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(shift));
+        else
+            mpz_fdiv_q_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(-shift));
         if (normal) {
             exponentField = e + bias;
             mpz_clrbit(fraction, static_cast<mp_bitcnt_t>(wF));
