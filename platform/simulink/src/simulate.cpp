@@ -128,8 +128,9 @@ void Model::Impl::terminate() {
     if (phase == Phase::Compiled || phase == Phase::Started) phase = Phase::Stopped;
     if (!engine) return;
     engine->t = lastStepTime;
-    // A compile that failed before sorting has no sorted order.
-    std::vector<Block*> order = options.terminateOrder == TerminateOrder::Model || sorted.empty() ? nodes : sorted;
+    // A compile that failed before it sorted every block has no sorted order.
+    std::vector<Block*> order =
+        options.terminateOrder == TerminateOrder::Model || sorted.size() != nodes.size() ? nodes : sorted;
     if (options.terminateOrder == TerminateOrder::ReverseSorted) std::reverse(order.begin(), order.end());
     std::optional<ModelError> first;
     for (Block* b : order) {

@@ -266,6 +266,14 @@ TEST_F(Lifecycle, EveryBlockWhoseSizesRanTerminatesOnceHoweverTheCompileEnds) {
          run,
          "top/A: a line leaves output port 2, which the block does not have",
          {"terminate top/A at t=2", "terminate top/C at t=2"}},
+        {"an algebraic loop after a block sorted",
+         top + a +
+             "block top/P S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{[0 0 1]},'',-1}\n"
+             "block top/Q S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{[0 0 1]},'',-1}\n"
+             "line top/P:1 -> top/Q:1\nline top/Q:1 -> top/P:1\n",
+         run,
+         "top/P: algebraic loop: 'top/P' -> 'top/Q' -> 'top/P'",
+         {"terminate top/A at t=2", "terminate top/P", "terminate top/Q"}},
         {"compiled only, when the model goes",
          top + "option RunMode='compile'\n" + a + c,
          run,

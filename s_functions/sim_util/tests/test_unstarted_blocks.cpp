@@ -52,10 +52,12 @@ TEST(UnstartedBlocks, TerminateCleanlyWhenTheCompileFailsAfterTheirSizes) {
     };
     const Case cases[] = {
         {"primitive", adder("top/X")},
-        {"oscillator", "block top/X S-Function FunctionName='oscsim' Parameters={'sfix12_En10',[],20,80,"
-                       "[1 2 3 4 5 6 7 8],'off'}\nsettable top/X latency\n"},
-        {"scale", "block top/X S-Function FunctionName='scalesim' Parameters={'sfix10_En8',[],0,1,0,[0 1]}\n"
-                  "settable top/X latency\n"},
+        {"oscillator",
+         "block top/X S-Function FunctionName='oscsim' Parameters={'sfix12_En10',[],20,80,"
+         "[1 2 3 4 5 6 7 8],'off'}\nsettable top/X latency\n"},
+        {"scale",
+         "block top/X S-Function FunctionName='scalesim' Parameters={'sfix10_En8',[],0,1,0,[0 1]}\n"
+         "settable top/X latency\n"},
         {"design file", "block top/X S-Function FunctionName='ipfilesim' Parameters={'absent.xml'}\n"},
         {"wave trace", "block top/X S-Function FunctionName='wavetrace' Parameters={2}\n"},
     };
@@ -66,8 +68,8 @@ TEST(UnstartedBlocks, TerminateCleanlyWhenTheCompileFailsAfterTheirSizes) {
         for (const bool refuse : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (refuse ? ", ports refused" : ", all sizes"));
             mexhost::Host host;
-            auto m =
-                build(host, "model top FixedStep=1 StopTime=2\n" + (refuse ? refused : "") + kSignals + c.block + clash("top"));
+            auto m = build(host, "model top FixedStep=1 StopTime=2\n" + (refuse ? refused : "") + kSignals + c.block +
+                                     clash("top"));
             EXPECT_EQ(errorOf([&] { m->run(); }), "top/S/I2: Port 1 is not one of 1 to 2 or is taken");
             m.reset();
         }
@@ -82,13 +84,12 @@ namespace {
 // primitives run.
 TEST(UnstartedBlocks, LeaveTheSharedPoolToTheBlocksThatStarted) {
     mexhost::Host host;
-    auto running = build(host,
-                         "model top FixedStep=1 StopTime=3\n" + kSignals +
-                             "block top/A Stimulus OutType='int8' SampleTime=1 Values=[1 2 3 4]\n"
-                             "block top/B Stimulus OutType='int8' SampleTime=1 Values=[5 6 7 8]\n" +
-                             adder("top/X") +
-                             "block top/R Recorder\nline top/A:1 -> top/X:1\nline top/B:1 -> top/X:2\n"
-                             "line top/X:1 -> top/R:1\n");
+    auto running = build(host, "model top FixedStep=1 StopTime=3\n" + kSignals +
+                                   "block top/A Stimulus OutType='int8' SampleTime=1 Values=[1 2 3 4]\n"
+                                   "block top/B Stimulus OutType='int8' SampleTime=1 Values=[5 6 7 8]\n" +
+                                   adder("top/X") +
+                                   "block top/R Recorder\nline top/A:1 -> top/X:1\nline top/B:1 -> top/X:2\n"
+                                   "line top/X:1 -> top/R:1\n");
     running->compile();
     running->start();
     ASSERT_TRUE(running->step());
