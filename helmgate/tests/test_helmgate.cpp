@@ -122,8 +122,15 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
         testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
                                             "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* file : {"rtl/_top_DUT_/top_DUT.vhd", "rtl/top_mmap.h", "rtl/top.atbout"})
+    for (const char* file :
+         {"rtl/_top_DUT_/top_DUT.vhd", "rtl/_top_DUT_/_top_DUT__hw.tcl", "rtl/top_mmap.h", "rtl/top.atbout"})
         EXPECT_TRUE(exists(here.file(file))) << file;
+    // Every file goes under the RTL directory, and the report says so.
+    for (const fs::directory_entry& entry : fs::directory_iterator(here.path()))
+        EXPECT_EQ(entry.path().filename(), "rtl");
+    EXPECT_NE(testsupport::readFile(here.file("rtl/_top_DUT_/top_DUT_report.txt"))
+                  .find("  rtl/_top_DUT_/_top_DUT__hw.tcl (other)\n"),
+              std::string::npos);
     // A relative RTL directory is taken below the working directory.
     const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);

@@ -507,8 +507,8 @@ void CModelGenPass::setUnitFactory(ValueRefBase<const Value> blockType, UnitFact
 
 namespace {
 
-std::string stringParam(const Model& model, const StaticString& key) {
-    const StringValue* text = dynamic_cast<const StringValue*>(model.getParam(key.get(model.getContext())).get_ptr());
+std::string stringParam(const Node& node, const StaticString& key) {
+    const StringValue* text = dynamic_cast<const StringValue*>(node.getParam(key.get(node.getContext())).get_ptr());
     return text ? text->getString() : "";
 }
 
@@ -560,11 +560,15 @@ void CModelGenPass::apply(PassContext& context) {
 
     mDatabase = CModelDatabaseHandle();
     CModelDatabaseHandle::Database& database = *mDatabase.mDatabase;
+    // The models' files go under the output path the design names, those
+    // written by the passes after this one before the models are built too.
+    const std::string root = stringParam(context.getDesign(), A_GENERATE_OUTPUT_PATH);
     for (const unitcore::modelgen::Typing& typing : typings) {
         const Model& model = *typing.model;
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
         configure(*options, *cmodel, model);
+        if (!root.empty()) cmodel->setDestRootDirectory(root);
         unitcore::modelgen::configureScheduling(*cmodel, model);
         ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());
         database.byModel.emplace(&model, cmodel.get());
