@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <unitcore/units.h>
@@ -224,7 +225,10 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
                      int latency, TestingOptions options, const std::string& stimuliFile,
                      const std::string& responseFile) {
     std::ifstream stimuliStream(stimuliFile), responseStream(responseFile);
-    if (!stimuliStream || !responseStream) throw RunError("Error: failed to open one of the files");
+    // A folder opens as a stream too, and reads as empty.
+    if (!stimuliStream || !responseStream || std::filesystem::is_directory(stimuliFile) ||
+        std::filesystem::is_directory(responseFile))
+        throw RunError("Error: failed to open one of the files");
     RecordReader stimuli(stimuliStream, stimuliFile), responses(responseStream, responseFile);
     const bool header = !options.noChanValid;
     const RecordLayout in{header, widthsOf(inputs), options.enable};

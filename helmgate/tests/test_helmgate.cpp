@@ -413,6 +413,45 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
               std::string::npos);
 }
 
+// Models that fail after the control block's sizes ran, and one only
+// compiled: the control block terminates all the same and gives back the
+// model's cache with its control object and design-kit context.
+TEST_F(ControlBlockTest, TheCacheIsGivenBackHoweverTheModelEnds) {
+    const std::string okSignals = signals(), okControl = control("on", mDir.path());
+    std::string misspelt = prim("top/DUT/D", "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'");
+    misspelt.replace(misspelt.find("Parameters="), 11, "Paramters=");
+    std::string secondControl = okControl;
+    secondControl.replace(secondControl.find("top/Control"), 11, "top/Control2");
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string expected;  // a part of the error
+    };
+    const Case cases[] = {
+        {"a primitive's dialog parameters misspelt", minimal(misspelt, okSignals, okControl),
+         "top/DUT/D: the S-function expects"},
+        {"two control blocks", minimal("", okSignals, okControl + secondControl), message("MULTIPLE_CONTROL_BLOCKS")},
+        {"a line from a port the subsystem lacks",
+         minimal("block top/T Terminator\nline top/DUT:1 -> top/T:1\n", okSignals, okControl),
+         "top/DUT: a line leaves output port 1"},
+        {"compiled only", minimal("", okSignals, okControl) + "option RunMode='compile'\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = build(c.model);
+        const std::string error = errorOf([&] { m->run(); });
+        if (c.expected.empty()) {
+            EXPECT_EQ(error, "");
+            m->terminate();
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        }
+        SimStruct* S = m->simStruct("top/Control");
+        ASSERT_NE(S, nullptr);
+        EXPECT_EQ(ssGetUserData(ssGetRootSS(S)), nullptr);
+    }
+}
+
 TEST_F(ControlBlockTest, InternalChecksNameTheirSourceByAFixedName) {
     // An RTL directory that is no text fails the road's check; a counter of
     // no mode the block tree's, which says what to give.
