@@ -5,6 +5,7 @@
 #include "unitcore/device.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
+#include "units/fpdatapath.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ struct Tally {
     long ramBlocks = 0;
 };
 
+// A floating-point cell left whole: on a hard block, a multiply-add, or a
+// cell of a model not yet made.
 void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     const std::vector<unitcore::FloatFormat>& f = cell.getParams().floats;
-    const bool single =
-        std::all_of(f.begin(), f.end(), [](const unitcore::FloatFormat& x) { return x.wE == 8 && x.wF == 23; });
-    if (hardSingle && single) {
+    if (hardSingle) {
         ++tally.dsps;
         return;
     }
@@ -40,7 +41,7 @@ void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     tally.luts += (cell.getKind() == unitcore::CellKind::FPMul ? 2L : 5L) * w;
 }
 
-void count(const CCell& cell, bool hardSingle, Tally& tally) {
+void count(const CCell& cell, const CModel& model, Tally& tally) {
     const int w = cell.getOutputWidth();
     switch (cell.getKind()) {
         case unitcore::CellKind::Not:
@@ -78,7 +79,7 @@ void count(const CCell& cell, bool hardSingle, Tally& tally) {
         case unitcore::CellKind::FPAdd:
         case unitcore::CellKind::FPMul:
         case unitcore::CellKind::FPFma:
-            countFloat(cell, hardSingle, tally);
+            countFloat(cell, unitcore::onHardFloatBlock(cell, model), tally);
             return;
         case unitcore::CellKind::Const:
         case unitcore::CellKind::Slice:
@@ -92,12 +93,10 @@ void count(const CCell& cell, bool hardSingle, Tally& tally) {
 }  // namespace
 
 ResourceUsage CModel::GetResourceUsage() const {
-    const Device* device = mOptions->getDevice();
-    const bool hardSingle = device && device->SupportsSPMultAdd() && mOptions->hardFP;
     Tally tally;
     for (const auto& unit : mUnits)
         if (const auto* cell = dynamic_cast<const CCell*>(unit.get()))
-            if (cell->getOutput()) count(*cell, hardSingle, tally);
+            if (cell->getOutput()) count(*cell, *this, tally);
     return ResourceUsage(static_cast<int>(tally.luts), static_cast<int>(tally.dsps), static_cast<int>(tally.ramBits),
                          static_cast<int>(tally.ramBlocks));
 }

@@ -1,0 +1,41 @@
+// Generated VHDL checked as synthesis reads it: a design synthesized by
+// GHDL into a netlist and its test bench run against that netlist, and the
+// comparisons of a vector with a constant wider than the vector (which
+// numeric_std answers for the whole value in simulation, but synthesis
+// reads modulo the vector's width).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testsupport/process.h"
+
+namespace testsupport {
+
+struct NetlistRun {
+    // The design's sources (packages first), the entity they synthesize,
+    // and the test bench's sources and top, all in the run's directory.
+    std::vector<std::string> designSources;
+    std::string design;
+    std::vector<std::string> benchSources;
+    std::string bench;
+};
+
+// GHDL (the program `ghdl`) in `directory`: analyses the design, writes
+// the netlist of `run.design` as "<design>_netlist.vhd", analyses it (after
+// the design's packages, which its context clause names) and the test bench
+// in a library of their own, elaborates and runs the test bench. The
+// status is that of the first step that fails.
+CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run);
+
+// GHDL 2.0 writes a one-bit vector port of a netlist as the conversion of
+// a std_logic signal to a vector, which it cannot analyse itself: each such
+// conversion becomes an aggregate of the bit.
+std::string mendNetlist(const std::string& netlist);
+
+// Each comparison in `vhdl` of a declared vector (or a slice of one) with
+// an integer constant or a bit-string literal that does not fit the
+// vector's width, as "<line>: <comparison>".
+std::vector<std::string> wideComparisons(const std::string& vhdl);
+
+}  // namespace testsupport
