@@ -4,6 +4,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "testsupport/tempdir.h"
 
@@ -40,7 +41,139 @@ int bitsOfDecimal(const std::string& digits) {
     return bits;
 }
 
+// Yosys's blocks: a carry chain, a multiplier and a memory block, kept
+// whole (black boxes) so that the LUT mapping leaves them to the device's
+// own cells.
+const char* const kMapBlocks = R"V((* blackbox *)
+module fenba_carry (A, B, CI, BI, X, Y, CO);
+  parameter A_WIDTH = 1; parameter B_WIDTH = 1; parameter Y_WIDTH = 1;
+  input [A_WIDTH-1:0] A; input [B_WIDTH-1:0] B; input CI, BI; output [Y_WIDTH-1:0] X, Y, CO;
+endmodule
+(* blackbox *)
+module fenba_mul (A, B, Y);
+  parameter A_WIDTH = 1; parameter B_WIDTH = 1; parameter Y_WIDTH = 1;
+  input [A_WIDTH-1:0] A; input [B_WIDTH-1:0] B; output [Y_WIDTH-1:0] Y;
+endmodule
+(* blackbox *)
+module \$__FENBA_RAM (CLK2, CLK3, A1ADDR, A1DATA, A1EN, B1ADDR, B1DATA, B1EN);
+  parameter CFG_ABITS = 16; parameter CFG_DBITS = 64; parameter CFG_ENABLE_B = 1;
+  parameter CLKPOL2 = 1; parameter CLKPOL3 = 1; parameter [65535:0] INIT = 0;
+  input CLK2, CLK3;
+  input [CFG_ABITS-1:0] A1ADDR; output [CFG_DBITS-1:0] A1DATA; input A1EN;
+  input [CFG_ABITS-1:0] B1ADDR; input [CFG_DBITS-1:0] B1DATA; input [CFG_ENABLE_B-1:0] B1EN;
+endmodule
+)V";
+
+// A memory whose reads are clocked goes to a memory block (as FPGAs' block
+// memories read); the others become LUTs.
+const char* const kMapMemories = R"V(bram $__FENBA_RAM
+  init 1
+  abits 16
+  dbits 64
+  groups 2
+  ports 1 1
+  wrmode 0 1
+  enable 1 1
+  transp 0 0
+  clocks 1 1
+  clkpol 1 1
+endbram
+match $__FENBA_RAM
+  make_outreg
+endmatch
+)V";
+
+// Yosys's arithmetic cells onto those blocks.
+const char* const kMapCells = R"V((* techmap_celltype = "$alu" *)
+module _fenba_alu (A, B, CI, BI, X, Y, CO);
+  parameter A_SIGNED = 0; parameter B_SIGNED = 0;
+  parameter A_WIDTH = 1; parameter B_WIDTH = 1; parameter Y_WIDTH = 1;
+  input [A_WIDTH-1:0] A; input [B_WIDTH-1:0] B; input CI, BI;
+  output [Y_WIDTH-1:0] X, Y, CO;
+  fenba_carry #(.A_WIDTH(A_WIDTH), .B_WIDTH(B_WIDTH), .Y_WIDTH(Y_WIDTH))
+    _TECHMAP_REPLACE_ (.A(A), .B(B), .CI(CI), .BI(BI), .X(X), .Y(Y), .CO(CO));
+endmodule
+(* techmap_celltype = "$mul" *)
+module _fenba_mul (A, B, Y);
+  parameter A_SIGNED = 0; parameter B_SIGNED = 0;
+  parameter A_WIDTH = 1; parameter B_WIDTH = 1; parameter Y_WIDTH = 1;
+  input [A_WIDTH-1:0] A; input [B_WIDTH-1:0] B; output [Y_WIDTH-1:0] Y;
+  fenba_mul #(.A_WIDTH(A_WIDTH), .B_WIDTH(B_WIDTH), .Y_WIDTH(Y_WIDTH)) _TECHMAP_REPLACE_ (.A(A), .B(B), .Y(Y));
+endmodule
+)V";
+
+// The sum of the counts of the cells whose type `pattern` matches, in
+// Yosys's statistics.
+long cellsOf(const std::string& stat, const std::string& pattern) {
+    long total = 0;
+    const std::regex line(R"(^\s+()" + pattern + R"()\s+(\d+)\s*$)");
+    std::istringstream lines(stat);
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) total += std::stol(m[2]);
+    }
+    return total;
+}
+
 }  // namespace
+
+CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, const std::string& directory,
+                           const NetlistRun& run, Mapping& mapping) {
+    const std::string options = " --std=08 -frelaxed --workdir=ghdl_map ";
+    const std::string netlist = run.design + "_synth.v";
+    const CommandResult synthesized = runIn(
+        directory, "rm -rf ghdl_map && mkdir ghdl_map && " + ghdl + " -a" + options + quoted(run.designSources) +
+                       "&& " + ghdl + " --synth" + options + "--out=verilog " + run.design + " > '" + netlist + "'");
+    if (synthesized.status != 0) return synthesized;
+    writeFile(directory + "/fenba_map_blocks.v", kMapBlocks);
+    writeFile(directory + "/fenba_map_cells.v", kMapCells);
+    writeFile(directory + "/fenba_map_memories.txt", kMapMemories);
+    // Arithmetic becomes carry chains and multipliers before the generic
+    // synthesis, whose LUTs the levels count between them.
+    writeFile(directory + "/fenba_map.ys",
+              "read_verilog -lib fenba_map_blocks.v\n"
+              "read_verilog " +
+                  netlist +
+                  "\n"
+                  "hierarchy -top " +
+                  run.design +
+                  "\n"
+                  "proc; flatten; opt; wreduce\n"
+                  "techmap -map fenba_map_cells.v; alumacc; opt; techmap -map fenba_map_cells.v\n"
+                  "synth -run begin:fine -top " +
+                  run.design +
+                  "\n"
+                  "memory_bram -rules fenba_map_memories.txt\n"
+                  "opt -fast -full; memory_map; opt -full; techmap; opt -fast\n"
+                  "abc -lut 6; opt -fast; opt_clean\n"
+                  "tee -q -o fenba_map_stat.txt stat\n"
+                  "tee -q -o fenba_map_ltp.txt ltp -noff " +
+                  run.design +
+                  "\n"
+                  "write_verilog -noattr fenba_map_mapped.v\n");
+    const CommandResult mapped = runIn(directory, yosys + " -q -s fenba_map.ys");
+    if (mapped.status != 0) return mapped;
+    const std::string stat = readFile(directory + "/fenba_map_stat.txt");
+    mapping = Mapping();
+    mapping.luts = cellsOf(stat, R"(\$lut)");
+    mapping.flipFlops = cellsOf(stat, R"(\$_(?:S|AL)?DFF\w*)");
+    mapping.latches = cellsOf(stat, R"(\$_DLATCH\w*)");
+    mapping.carryChains = cellsOf(stat, "fenba_carry");
+    mapping.multipliers = cellsOf(stat, "fenba_mul");
+    mapping.memories = cellsOf(stat, R"(\$__FENBA_RAM)");
+    const std::string cells = readFile(directory + "/fenba_map_mapped.v");
+    const std::regex chain(R"(fenba_carry\s*#\(([^;]*?)\)\s*\S+\s*\()");
+    const std::regex width(R"(\.Y_WIDTH\((?:\d+'s?d)?(\d+)\))");
+    for (std::sregex_iterator m(cells.begin(), cells.end(), chain), end; m != end; ++m) {
+        const std::string parameters = (*m)[1];
+        std::smatch w;
+        if (std::regex_search(parameters, w, width)) mapping.luts += std::stol(w[1]);
+    }
+    const std::string ltp = readFile(directory + "/fenba_map_ltp.txt");
+    std::smatch longest;
+    if (std::regex_search(ltp, longest, std::regex(R"(\(length=(\d+)\))"))) mapping.levels = std::stoi(longest[1]);
+    return mapped;
+}
 
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run) {
     const std::string options = " --std=08 -frelaxed ";

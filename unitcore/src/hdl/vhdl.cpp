@@ -182,16 +182,28 @@ private:
     }
 
     void writeMux(const CCell& cell, const std::string& o) {
-        // Data input k for a select of k; none beyond the select's range.
+        // Data input k for a select of k, and 0 for a select without data,
+        // as a chain of conditions: a selected assignment's synthesis is a
+        // one-hot choice whose Verilog reads as a latch, and it drops the
+        // choice that only metavalues reach.
         const int selectWidth = cell.getInPort(0).getNet()->getWidth();
-        mStatements << "  with " << in(cell, 0) << " select " << o << " <=\n";
+        const int data = cell.countInputPorts() - 1;
+        const bool complete = selectWidth < 31 && data >= (1 << selectWidth);
+        const int chosen = complete ? 1 << selectWidth : data;
+        mStatements << "  " << o << " <=";
         simulation::MPZ k;
-        for (int i = 1; i < cell.countInputPorts(); ++i) {
-            if (selectWidth < 31 && i - 1 >= (1 << selectWidth)) break;
+        for (int i = 1; i < chosen; ++i) {
             mpz_set_ui(k.value, static_cast<unsigned long>(i - 1));
-            mStatements << "    " << in(cell, i) << " when " << literal(k.value, selectWidth) << ",\n";
+            mStatements << "\n    " << in(cell, i) << " when " << in(cell, 0) << " = " << literal(k.value, selectWidth)
+                        << " else";
         }
-        mStatements << "    (others => '0') when others;\n";
+        if (complete) {
+            mStatements << "\n    " << in(cell, chosen) << ";\n";
+            return;
+        }
+        mpz_set_ui(k.value, static_cast<unsigned long>(chosen - 1));
+        mStatements << "\n    " << in(cell, chosen) << " when " << in(cell, 0) << " = " << literal(k.value, selectWidth)
+                    << " else\n    (others => '0');\n";
     }
 
     // The table is indexed by the address's low k bits, 2^k entries padded

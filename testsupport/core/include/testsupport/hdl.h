@@ -1,8 +1,9 @@
 // Generated VHDL checked as synthesis reads it: a design synthesized by
-// GHDL into a netlist and its test bench run against that netlist, and the
+// GHDL into a netlist and its test bench run against that netlist, the
 // comparisons of a vector with a constant wider than the vector (which
 // numeric_std answers for the whole value in simulation, but synthesis
-// reads modulo the vector's width).
+// reads modulo the vector's width), and the netlist mapped by Yosys onto
+// generic 6-input LUTs to count what it takes.
 #pragma once
 
 #include <string>
@@ -27,6 +28,26 @@ struct NetlistRun {
 // in a library of their own, elaborates and runs the test bench. The
 // status is that of the first step that fails.
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run);
+
+// A netlist on generic 6-input LUTs, with each adder, subtractor and
+// comparison kept whole as a carry chain, each product as a multiplier
+// block and each memory read on a clock as a memory block, as FPGAs have
+// them.
+struct Mapping {
+    long luts = 0;  // LUTs, with one per bit of a carry chain
+    long flipFlops = 0;
+    long latches = 0;
+    long carryChains = 0;
+    long multipliers = 0;
+    long memories = 0;
+    int levels = 0;  // the longest path between flip-flops and ports, each LUT, chain and multiplier one level
+};
+
+// GHDL's synthesis of `run.design` (only the design's sources are read)
+// mapped by Yosys (the program `yosys`) in `directory`. The status is that
+// of the first step that fails; on success `mapping` holds the figures.
+CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, const std::string& directory,
+                           const NetlistRun& run, Mapping& mapping);
 
 // GHDL 2.0 writes a one-bit vector port of a netlist as the conversion of
 // a std_logic signal to a vector, which it cannot analyse itself: each such
