@@ -1,6 +1,8 @@
 // Commands of the fixed-point functions: the sine of a fraction, sine and
 // cosine of pi x, square root, reciprocal square root and reciprocal, and
 // the CORDIC cores.
+#include <algorithm>
+
 #include <opmath/fixed/hw_fxp_atan2.h>
 #include <opmath/fixed/hw_fxp_inv_sqrt.h>
 #include <opmath/fixed/hw_fxp_reciprocal.h>
@@ -8,6 +10,7 @@
 #include <opmath/fixed/hw_fxp_sincospi.h>
 #include <opmath/fixed/hw_fxp_sqrt.h>
 
+#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "commands_support.h"
 
@@ -18,13 +21,14 @@ namespace {
 const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
 
 // wIn fIn sIn fOut wA: sin(pi x) on "qs", cos(pi x) on "qc" as `function`
-// selects (0 both, 1 the sine, 2 the cosine).
+// selects (0 both, 1 the sine, 2 the cosine). A table width beyond the fIn -
+// 2 bits that address it is the whole of them: the core is tables only.
 void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
               const char* testbenchUnitName) {
     c.identify(2, component, kSinCosPiMethod);
     const int wIn = c.integer(), fIn = c.integer();
     const bool sIn = c.integer() > 0;
-    const int fOut = c.integer(), wA = c.integer();
+    const int fOut = c.integer(), wA = std::min(c.integer(), fIn - 2);
     const FixedPoint* in = FixedPoint::get(wIn, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(fOut + 2, fOut, true);
     c.input("a", in);
@@ -74,12 +78,35 @@ CordicParameters readCordic(CommandContext& c) {
     return p;
 }
 
+// The CORDIC reference with every input judged: the sine, cosine and
+// rotation cores serve their whole input formats (results beyond an output
+// saturate, as the expected values do), so the domain flag of the
+// generator's model (an angle beyond +-pi or pi/2, a vector outside
+// [-1, 1]^2) marks no undefined output here.
+class EveryInputCordic : public DMFxPAtan2 {
+public:
+    using DMFxPAtan2::DMFxPAtan2;
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override {
+        const size_t first = out.size();
+        DMFxPAtan2::Function(out, std::move(in), std::move(precisions), std::move(roundings));
+        for (size_t k = first; k < out.size(); ++k) out[k].dontCare = 0;
+    }
+};
+
+void requireFraction(const char* word, const char* rule, int given, int read) {
+    if (given != read)
+        throw RunError("    " + std::string(word) + ": " + rule + " (" + std::to_string(read) + "), not " +
+                       std::to_string(given) + "\n");
+}
+
 // The CORDIC core of `config`; the generator names no method.
 void cordic(CommandContext& c, const constructConfigStruct& config, const char* unitName,
             const char* testbenchUnitName) {
     const FixedPoint* in = fixedFormat(c.inputs().front().getType());
     const FixedPoint* out = fixedFormat(c.outputs().front().getType());
-    c.generatorUnits(unitName, testbenchUnitName, [=] { return std::make_unique<DMFxPAtan2>(*in, *out, config); });
+    c.generatorUnits(unitName, testbenchUnitName,
+                     [=] { return std::make_unique<EveryInputCordic>(*in, *out, config); });
     c.setMethod(generatorUnderTest<DMFxPAtan2>(c).getMethod());
 }
 
@@ -155,10 +182,14 @@ const std::vector<CommandEntry> kCommands = {
          c.output("r", FixedPoint::get(p.fOut + 3 - g, p.fOut + 1 + p.fIn - p.w + p.sIn, false));
          cordic(c, config(1, g, true, 0), "vecTranslateTest", "vecTranslateTestBench");
      }},
+    // The cores read their inputs at a fraction of their own: another one
+    // would compute the function of other values.
     {"FXPSinCosCordic",
      [](CommandContext& c) {
          c.identify(6, "FXPSinCosCordic");
          const CordicParameters p = readCordic(c);
+         requireFraction("FXPSinCosCordic", "the angle's fraction fIn must be w - 2 sIn - 1", p.fIn,
+                         p.w - 2 * p.sIn - 1);
          c.input("a", FixedPoint::get(p.w, p.fIn, p.sIn));
          for (const char* name : {"c", "s"}) c.output(name, FixedPoint::get(p.fOut + 1 + p.sIn, p.fOut, p.sIn));
          cordic(c, config(2, false, false, 0), "sincosTest", "sincosTestBench");
@@ -168,6 +199,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecRotate");
          const CordicParameters p = readCordic(c);
+         requireFraction("FXPVecRotate", "the fraction fIn of x, y and the angle must be w - 2", p.fIn, p.w - 2);
          const int g = c.integer() > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));

@@ -11,13 +11,15 @@ namespace arithgen {
 
 namespace {
 
+// The words without tuning values promise the restricted range x <= 1:
+// inputs of exponent 0 and below.
 struct Tuning {
     bool restricted;
     int maxCS = 32;
     int guardBits = 0;
     bool positiveOutput = false;
     bool positiveInput = false;
-    int maxInExp = -8;
+    int maxInExp = 0;
 };
 
 // wE, wF and r (and, for the expert form, the tuning values), then the degree

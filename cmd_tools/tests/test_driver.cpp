@@ -255,6 +255,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
         {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
          "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
+        // CORDIC cores read their inputs at a fraction of their own.
+        {"FXPSinCosCordic 16 14 1 14",
+         "    FXPSinCosCordic: the angle's fraction fIn must be w - 2 sIn - 1 (13), not 14\n", false},
+        {"FXPVecRotate 16 12 1 13 1",
+         "    FXPVecRotate: the fraction fIn of x, y and the angle must be w - 2 (14), not 12\n", false},
     };
     for (const ErrorCase& c : cases) {
         testsupport::TempDir dir;
