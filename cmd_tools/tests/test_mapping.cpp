@@ -74,9 +74,7 @@ TEST(Mapping, BundledExampleEstimateIsNearTheMapping) {
     std::smatch core;
     ASSERT_TRUE(std::regex_search(arguments, core, name));
     const testsupport::Mapping m = mapped(dir.path(), core[1]);
-    const long luts = std::stol(estimate[1]);
-    EXPECT_LE(luts, 1.5 * static_cast<double>(m.luts)) << m.luts << " LUTs mapped";
-    EXPECT_GE(1.5 * static_cast<double>(luts), static_cast<double>(m.luts)) << m.luts << " LUTs mapped";
+    EXPECT_TRUE(testsupport::withinFactor(std::stol(estimate[1]), m.luts, 1.5)) << m.luts << " LUTs mapped";
     EXPECT_EQ(std::stol(estimate[2]), m.multipliers);
     EXPECT_EQ(std::stol(estimate[3]), m.memories);
 }

@@ -1,6 +1,7 @@
 // What a folding generation leaves on disk: the console entry on the bundled
 // example design, and the folded model's VHDL with its test bench, the
 // records taken from the model's own cycles, run by GHDL.
+#include <testsupport/hdl.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -33,6 +34,28 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
         EXPECT_NE(refused.output.find("fsdkgen: "), std::string::npos) << refused.output;
     }
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
+}
+
+// The example's report against Yosys's mapping of its VHDL: LUTs and
+// flip-flops within a factor of 1.5, a DSP block for each multiplier.
+TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    testsupport::TempDir dir;
+    const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
+    const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const testsupport::ReportedResources reported =
+        testsupport::reportedResources(testsupport::readFile(dir.file("out/top/top_report.txt")));
+    ASSERT_TRUE(reported.found);
+    testsupport::Mapping m;
+    const testsupport::CommandResult mapped = testsupport::mapWithYosys(
+        GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), {{"fenba_cells.vhd", "top.vhd"}, "top", {}, ""}, m);
+    ASSERT_EQ(mapped.status, 0) << mapped.output;
+    EXPECT_EQ(m.latches, 0);
+    EXPECT_TRUE(testsupport::withinFactor(reported.luts, m.luts, 1.5)) << reported.luts << " against " << m.luts;
+    EXPECT_TRUE(testsupport::withinFactor(reported.flipFlops, m.flipFlops, 1.5))
+        << reported.flipFlops << " against " << m.flipFlops;
+    EXPECT_EQ(reported.dsps, m.multipliers);
 }
 
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the

@@ -5,6 +5,7 @@
 
 #include <unitcore/messages.h>
 
+#include <testsupport/hdl.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -127,6 +128,31 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
     // A relative RTL directory is taken below the working directory.
     const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
+}
+
+// The example's report against Yosys's mapping of the subsystem's VHDL:
+// LUTs and flip-flops within a factor of 1.5, a DSP block for each
+// multiplier.
+TEST_F(ControlBlockTest, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    testsupport::TempDir here;
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
+                                            "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string dut = here.file("rtl/_top_DUT_");
+    const testsupport::ReportedResources reported =
+        testsupport::reportedResources(testsupport::readFile(dut + "/top_DUT_report.txt"));
+    ASSERT_TRUE(reported.found);
+    testsupport::Mapping m;
+    const testsupport::CommandResult mapped = testsupport::mapWithYosys(
+        GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dut, {{"fenba_cells.vhd", "top_DUT.vhd"}, "top_DUT", {}, ""}, m);
+    ASSERT_EQ(mapped.status, 0) << mapped.output;
+    EXPECT_EQ(m.latches, 0);
+    EXPECT_TRUE(testsupport::withinFactor(reported.luts, m.luts, 1.5)) << reported.luts << " against " << m.luts;
+    EXPECT_TRUE(testsupport::withinFactor(reported.flipFlops, m.flipFlops, 1.5))
+        << reported.flipFlops << " against " << m.flipFlops;
+    EXPECT_EQ(reported.dsps, m.multipliers);
 }
 
 TEST_F(ControlBlockTest, TheModelsOutliveEveryBlockInAnyTerminateOrder) {

@@ -175,6 +175,22 @@ CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, co
     return mapped;
 }
 
+ReportedResources reportedResources(const std::string& report) {
+    ReportedResources r;
+    std::smatch m;
+    if (!std::regex_search(report, m, std::regex(R"(Resources: (\d+) LUTs, (\d+) flip-flops, (\d+) DSPs)"))) return r;
+    r.found = true;
+    r.luts = std::stol(m[1]);
+    r.flipFlops = std::stol(m[2]);
+    r.dsps = std::stol(m[3]);
+    return r;
+}
+
+bool withinFactor(long estimate, long mapped, double factor) {
+    const double e = static_cast<double>(estimate), m = static_cast<double>(mapped);
+    return e <= factor * m && m <= factor * e;
+}
+
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run) {
     const std::string options = " --std=08 -frelaxed ";
     const std::string netlist = run.design + "_netlist.vhd";

@@ -58,6 +58,33 @@ bool isConstant(const CNet* net, std::map<const CNet*, bool>& known) {
     return known[net] = fixed;
 }
 
+// A copy of every bit of a net, from bit 0: wiring.
+bool copies(const CCell* cell) {
+    return cell && cell->getKind() == unitcore::CellKind::Slice && cell->getParams().low == 0 &&
+           cell->getOutputWidth() == cell->getInPort(0).getNet()->getWidth();
+}
+
+// The net whose value `net` copies, through wiring.
+const CNet* copied(const CNet* net) {
+    for (;;) {
+        const CFuncUnitPort* driver = net->getDriver();
+        const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+        if (!copies(cell)) return net;
+        net = cell->getInPort(0).getNet();
+    }
+}
+
+// The register that alone reads the net, through wiring; null if none.
+const CCell* registerReading(const CNet* net) {
+    for (;;) {
+        if (net->getReaders().size() != 1) return nullptr;
+        const auto* cell = dynamic_cast<const CCell*>(net->getReaders().front()->getUnit());
+        if (cell && cell->getKind() == unitcore::CellKind::Register) return cell;
+        if (!copies(cell)) return nullptr;
+        net = cell->getOutput();
+    }
+}
+
 void count(const CCell& cell, const CModel& model, Tally& tally, std::map<const CNet*, bool>& known) {
     const int w = cell.getOutputWidth();
     // What constant propagation leaves: nothing of a cell of fixed value, and
@@ -94,10 +121,16 @@ void count(const CCell& cell, const CModel& model, Tally& tally, std::map<const 
             return;
         case unitcore::CellKind::Mux: {
             // A LUT selects among three of the data besides the select
-            // bits; a constant datum is a gate with the select, absorbed.
+            // bits; a constant datum is a gate with the select, absorbed,
+            // and so is the value a register holds when the selection feeds
+            // it back (the register's clock enable).
+            const CCell* target = registerReading(cell.getOutput());
             int data = 0;
-            for (int i = 1; i < cell.countInputPorts(); ++i)
-                data += isConstant(cell.getInPort(i).getNet(), known) ? 0 : 1;
+            for (int i = 1; i < cell.countInputPorts(); ++i) {
+                const CNet* datum = cell.getInPort(i).getNet();
+                const bool held = target && copied(datum) == target->getOutput();
+                data += isConstant(datum, known) || held ? 0 : 1;
+            }
             if (data > 1) tally.luts += static_cast<long>(w) * ((data - 1 + 2) / 3);
             return;
         }

@@ -49,6 +49,19 @@ struct Mapping {
 CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, const std::string& directory,
                            const NetlistRun& run, Mapping& mapping);
 
+// The figures of a generation report's line "Resources: <n> LUTs, <n>
+// flip-flops, <n> DSPs, ..."; `found` is false without one.
+struct ReportedResources {
+    bool found = false;
+    long luts = 0;
+    long flipFlops = 0;
+    long dsps = 0;
+};
+ReportedResources reportedResources(const std::string& report);
+
+// Whether an estimate lies within `factor` of the mapped figure, either way.
+bool withinFactor(long estimate, long mapped, double factor);
+
 // GHDL 2.0 writes a one-bit vector port of a netlist as the conversion of
 // a std_logic signal to a vector, which it cannot analyse itself: each such
 // conversion becomes an aggregate of the bit.
