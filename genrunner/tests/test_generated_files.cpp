@@ -44,18 +44,8 @@ TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
     const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
     const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
     ASSERT_EQ(run.status, 0) << run.output;
-    const testsupport::ReportedResources reported =
-        testsupport::reportedResources(testsupport::readFile(dir.file("out/top/top_report.txt")));
-    ASSERT_TRUE(reported.found);
-    testsupport::Mapping m;
-    const testsupport::CommandResult mapped = testsupport::mapWithYosys(
-        GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), {{"fenba_cells.vhd", "top.vhd"}, "top", {}, ""}, m);
-    ASSERT_EQ(mapped.status, 0) << mapped.output;
-    EXPECT_EQ(m.latches, 0);
-    EXPECT_TRUE(testsupport::withinFactor(reported.luts, m.luts, 1.5)) << reported.luts << " against " << m.luts;
-    EXPECT_TRUE(testsupport::withinFactor(reported.flipFlops, m.flipFlops, 1.5))
-        << reported.flipFlops << " against " << m.flipFlops;
-    EXPECT_EQ(reported.dsps, m.multipliers);
+    EXPECT_EQ("",
+              testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), "top", 1.5));
 }
 
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the

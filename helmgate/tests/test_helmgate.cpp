@@ -140,19 +140,8 @@ TEST_F(ControlBlockTest, TheExampleReportIsNearItsMapping) {
         testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
                                             "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string dut = here.file("rtl/_top_DUT_");
-    const testsupport::ReportedResources reported =
-        testsupport::reportedResources(testsupport::readFile(dut + "/top_DUT_report.txt"));
-    ASSERT_TRUE(reported.found);
-    testsupport::Mapping m;
-    const testsupport::CommandResult mapped = testsupport::mapWithYosys(
-        GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dut, {{"fenba_cells.vhd", "top_DUT.vhd"}, "top_DUT", {}, ""}, m);
-    ASSERT_EQ(mapped.status, 0) << mapped.output;
-    EXPECT_EQ(m.latches, 0);
-    EXPECT_TRUE(testsupport::withinFactor(reported.luts, m.luts, 1.5)) << reported.luts << " against " << m.luts;
-    EXPECT_TRUE(testsupport::withinFactor(reported.flipFlops, m.flipFlops, 1.5))
-        << reported.flipFlops << " against " << m.flipFlops;
-    EXPECT_EQ(reported.dsps, m.multipliers);
+    EXPECT_EQ("", testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, here.file("rtl/_top_DUT_"),
+                                                    "top_DUT", 1.5));
 }
 
 TEST_F(ControlBlockTest, TheModelsOutliveEveryBlockInAnyTerminateOrder) {

@@ -175,20 +175,29 @@ CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, co
     return mapped;
 }
 
-ReportedResources reportedResources(const std::string& report) {
-    ReportedResources r;
-    std::smatch m;
-    if (!std::regex_search(report, m, std::regex(R"(Resources: (\d+) LUTs, (\d+) flip-flops, (\d+) DSPs)"))) return r;
-    r.found = true;
-    r.luts = std::stol(m[1]);
-    r.flipFlops = std::stol(m[2]);
-    r.dsps = std::stol(m[3]);
-    return r;
-}
-
 bool withinFactor(long estimate, long mapped, double factor) {
     const double e = static_cast<double>(estimate), m = static_cast<double>(mapped);
     return e <= factor * m && m <= factor * e;
+}
+
+std::string reportAgainstMapping(const std::string& ghdl, const std::string& yosys, const std::string& directory,
+                                 const std::string& design, double factor) {
+    const std::string report = readFile(directory + "/" + design + "_report.txt");
+    std::smatch reported;
+    if (!std::regex_search(report, reported, std::regex(R"(Resources: (\d+) LUTs, (\d+) flip-flops, (\d+) DSPs)")))
+        return "no resource line in the report:\n" + report;
+    Mapping m;
+    const CommandResult mapped =
+        mapWithYosys(ghdl, yosys, directory, {{"fenba_cells.vhd", design + ".vhd"}, design, {}, ""}, m);
+    if (mapped.status != 0) return "the mapping failed:\n" + mapped.output;
+    std::ostringstream faults;
+    const long luts = std::stol(reported[1]), flipFlops = std::stol(reported[2]), dsps = std::stol(reported[3]);
+    if (!withinFactor(luts, m.luts, factor)) faults << luts << " LUTs reported, " << m.luts << " mapped\n";
+    if (!withinFactor(flipFlops, m.flipFlops, factor))
+        faults << flipFlops << " flip-flops reported, " << m.flipFlops << " mapped\n";
+    if (dsps != m.multipliers) faults << dsps << " DSPs reported, " << m.multipliers << " multipliers mapped\n";
+    if (m.latches != 0) faults << m.latches << " latches mapped\n";
+    return faults.str();
 }
 
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run) {

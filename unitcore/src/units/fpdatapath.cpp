@@ -271,6 +271,18 @@ Shape shapeOf(const FloatFormat& f, bool subnormals, bool normalised) {
     return {f.wF, lowestTop(f) - (normalised ? f.wF + 1 : 0), highestTop(f), subnormals && !normalised};
 }
 
+// The exponents a sum of two terms of these shapes reaches: each term's top
+// a place either way, and their distance.
+Range rangeOfSum(const Shape& a, const Shape& b) {
+    Range range;
+    for (const Shape& s : {a, b}) {
+        range.cover(s.lowTop - 1);
+        range.cover(s.highTop + 1);
+    }
+    range.cover(range.high - range.low);
+    return range;
+}
+
 // The sum of two terms, rounded into r (with `negate` the second term's
 // sign turned). Terms of leading zeros are ordered by T and S as they are,
 // which holds for terms of one format; the others come normalised.
@@ -361,12 +373,7 @@ CNet* buildAdder(CModel& model, const CCell& cell) {
     const bool normalised = p.subnormals && (fa.wE != fb.wE || fa.wF != fb.wF);
     const Shape sa = shapeOf(fa, p.subnormals, normalised);
     const Shape sb = shapeOf(fb, p.subnormals, normalised);
-    Range range;
-    for (const Shape& s : {sa, sb}) {
-        range.cover(s.lowTop - 1);
-        range.cover(s.highTop + 1);
-    }
-    range.cover(range.high - range.low);
+    const Range range = rangeOfSum(sa, sb);
     Datapath d(model, cell, exponentBitsFor(range, p.floats, 4 * widest(p.floats)));
     Term a = d.decode(cell.getInPort(0).getNet(), fa, p.subnormals);
     Term b = d.decode(cell.getInPort(1).getNet(), fb, p.subnormals);
@@ -411,12 +418,7 @@ CNet* buildMultiplyAdd(CModel& model, const CCell& cell) {
     const Shape sp = {productBits - 1, lowestTop(fa) + lowestTop(fb) + 1 - (p.subnormals ? productBits : 1),
                       highestTop(fa) + highestTop(fb) + 1, false};
     const Shape sc = shapeOf(fc, p.subnormals, p.subnormals);
-    Range range;
-    for (const Shape& s : {sp, sc}) {
-        range.cover(s.lowTop - 1);
-        range.cover(s.highTop + 1);
-    }
-    range.cover(range.high - range.low);
+    const Range range = rangeOfSum(sp, sc);
     Datapath d(model, cell, exponentBitsFor(range, p.floats, 4 * widest(p.floats)));
     Term product = productOf(d, d.decode(cell.getInPort(0).getNet(), fa, p.subnormals),
                              d.decode(cell.getInPort(1).getNet(), fb, p.subnormals));

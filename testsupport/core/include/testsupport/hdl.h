@@ -49,18 +49,16 @@ struct Mapping {
 CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, const std::string& directory,
                            const NetlistRun& run, Mapping& mapping);
 
-// The figures of a generation report's line "Resources: <n> LUTs, <n>
-// flip-flops, <n> DSPs, ..."; `found` is false without one.
-struct ReportedResources {
-    bool found = false;
-    long luts = 0;
-    long flipFlops = 0;
-    long dsps = 0;
-};
-ReportedResources reportedResources(const std::string& report);
-
 // Whether an estimate lies within `factor` of the mapped figure, either way.
 bool withinFactor(long estimate, long mapped, double factor);
+
+// Where the generation report "<design>_report.txt" in `directory` strays
+// from Yosys's mapping of the design's VHDL there (the cells package and
+// "<design>.vhd"): LUTs or flip-flops beyond `factor` either way, DSP
+// blocks other than the multipliers mapped, a latch, or a step that fails.
+// Empty when the report holds.
+std::string reportAgainstMapping(const std::string& ghdl, const std::string& yosys, const std::string& directory,
+                                 const std::string& design, double factor);
 
 // GHDL 2.0 writes a one-bit vector port of a netlist as the conversion of
 // a std_logic signal to a vector, which it cannot analyse itself: each such
