@@ -73,6 +73,7 @@ void Scheduler::run() {
     insertRegisters();
     record();
     recordSlack();
+    lengthenFlexibleDelays();
 }
 
 void Scheduler::collect() {
