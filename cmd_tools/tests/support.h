@@ -6,6 +6,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <simulation/amath.h>
+#include <testsupport/hdl.h>
 #include <testsupport/ieee.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
@@ -60,6 +62,21 @@ inline testsupport::CommandResult ghdl(const std::string& directory, const std::
     sources.push_back(name + ".vhd");
     sources.push_back(name + "_tb.vhd");
     return testsupport::runGhdl(GHDL_EXECUTABLE, dir, sources, name + "_tb");
+}
+
+// The generated core's netlist (GHDL's synthesis) run by its test bench in
+// `directory`/`name`, the RTL's responses ("<name>_xOut.stm.sim") kept as
+// "<name>_xOut.stm.rtl". The netlist's responses must equal them.
+inline testsupport::CommandResult ghdlNetlist(const std::string& directory, const std::string& name) {
+    const std::string dir = directory + "/" + name;
+    std::rename((dir + "/" + name + "_xOut.stm.sim").c_str(), (dir + "/" + name + "_xOut.stm.rtl").c_str());
+    testsupport::NetlistRun run;
+    if (std::ifstream(dir + "/fenba_cells.vhd")) run.designSources.push_back("fenba_cells.vhd");
+    run.designSources.push_back(name + ".vhd");
+    run.design = name;
+    run.benchSources = {name + "_tb.vhd"};
+    run.bench = name + "_tb";
+    return testsupport::runGhdlNetlist(GHDL_EXECUTABLE, dir, run);
 }
 
 // The value of an IEEE (wE, wF) image of any width given as binary text:

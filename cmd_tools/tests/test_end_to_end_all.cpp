@@ -4,6 +4,7 @@
 // the test bench run by GHDL, and the accuracy evaluation of GHDL's
 // responses clean within the command's budget.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,13 +233,21 @@ std::string instantiate(std::string words, Format f) {
     return words;
 }
 
-// The default run takes half and single precision, the slow one double.
-#ifdef ARITHGEN_TABLE_DOUBLE
+// The default run takes half and single precision, the slow one double;
+// the netlists run in a slow table of their own, at half and single
+// precision.
+#if defined(ARITHGEN_TABLE_DOUBLE)
 #define ARITHGEN_TABLE Double
 const Format kFormats[] = {{11, 52}};
+const bool kNetlists = false;
+#elif defined(ARITHGEN_TABLE_NETLISTS)
+#define ARITHGEN_TABLE Netlists
+const Format kFormats[] = {{5, 10}, {8, 23}};
+const bool kNetlists = true;
 #else
 #define ARITHGEN_TABLE Commands
 const Format kFormats[] = {{5, 10}, {8, 23}};
+const bool kNetlists = false;
 #endif
 
 class EveryCommand : public ::testing::TestWithParam<std::tuple<Command, Format>> {};
@@ -257,6 +266,16 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
     ASSERT_EQ(0, made.status) << words << "\n" << made.output;
     const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
     ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << words << "\n" << simulated.output;
+    const std::string core = dir.file("core/core.vhd");
+    EXPECT_EQ(std::vector<std::string>{}, testsupport::wideComparisons(testsupport::readFile(core))) << words;
+    if (kNetlists) {
+        // Synthesis reads the core as simulation does: the same responses.
+        const testsupport::CommandResult netlist = agtest::ghdlNetlist(dir.path(), "core");
+        ASSERT_NE(std::string::npos, netlist.output.find(" cycles, ")) << words << "\n" << netlist.output;
+        EXPECT_EQ(testsupport::readFile(dir.file("core/core_xOut.stm.rtl")),
+                  testsupport::readFile(dir.file("core/core_xOut.stm.sim")))
+            << words << ": the netlist's responses differ from the RTL's";
+    }
     const testsupport::CommandResult evaluated = agtest::arithgen(
         dir.path(), options + " " + c.evaluation +
                         " -noFileGenerate -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + words);

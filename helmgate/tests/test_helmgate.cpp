@@ -5,6 +5,7 @@
 
 #include <unitcore/messages.h>
 
+#include <testsupport/hdl.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -130,6 +131,20 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
     // A relative RTL directory is taken below the working directory.
     const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
+}
+
+// The example's report against Yosys's mapping of the subsystem's VHDL:
+// LUTs and flip-flops within a factor of 1.5, a DSP block for each
+// multiplier.
+TEST_F(ControlBlockTest, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    testsupport::TempDir here;
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
+                                            "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ("", testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, here.file("rtl/_top_DUT_"),
+                                                    "top_DUT", 1.5));
 }
 
 TEST_F(ControlBlockTest, TheModelsOutliveEveryBlockInAnyTerminateOrder) {
