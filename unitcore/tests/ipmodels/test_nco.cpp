@@ -98,11 +98,12 @@ struct ReferenceNco {
             out.cosine[static_cast<size_t>(l)] = (word >> (A + 1)) & 1 ? -co : co;
         }
         for (const auto& a : advances) acc[static_cast<size_t>(a.first)] = a.second;
-        const std::int64_t offset = address - base;
-        const bool hit = address >= base && offset < static_cast<std::int64_t>(words.size());
+        // Unsigned distance: the addresses tried reach both ends of the range.
+        const std::uint64_t offset = static_cast<std::uint64_t>(address) - static_cast<std::uint64_t>(base);
+        const bool hit = address >= base && offset < words.size();
         out.readValid = readable && hit && (read ? *read : !write);
-        if (out.readValid) out.readData = words[static_cast<size_t>(offset)];
-        if (hit && write) words[static_cast<size_t>(offset)] = lowBits(writeData, A + 2);
+        if (out.readValid) out.readData = words[offset];
+        if (hit && write) words[offset] = lowBits(writeData, A + 2);
         return out;
     }
 };
