@@ -15,7 +15,7 @@ DMFUniqueId DMFloatArcCosPi::m_classId;
 
 void DMFloatArcCosPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
-    opmath::invtrig::referenceOverPi(mpfr_acos, out, in, precisions, roundings);
+    opmath::invtrig::referenceOverPi(mpfr_acospi, out, in, precisions, roundings);
 }
 
 bool DMFloatArcCosPi::decompose(CMathFunc* unit) {

@@ -15,7 +15,7 @@ DMFUniqueId DMFloatArcSinPi::m_classId;
 
 void DMFloatArcSinPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
-    opmath::invtrig::referenceOverPi(mpfr_asin, out, in, precisions, roundings);
+    opmath::invtrig::referenceOverPi(mpfr_asinpi, out, in, precisions, roundings);
 }
 
 bool DMFloatArcSinPi::decompose(CMathFunc* unit) {

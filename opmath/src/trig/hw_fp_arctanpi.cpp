@@ -15,7 +15,7 @@ DMFUniqueId DMFloatArcTanPi::m_classId;
 
 void DMFloatArcTanPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
-    opmath::invtrig::referenceOverPi(mpfr_atan, out, in, precisions, roundings);
+    opmath::invtrig::referenceOverPi(mpfr_atanpi, out, in, precisions, roundings);
 }
 
 bool DMFloatArcTanPi::decompose(CMathFunc* unit) {
