@@ -22,9 +22,10 @@ const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
 void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
               const char* testbenchUnitName) {
     c.identify(2, component, kSinCosPiMethod);
-    const int wIn = c.integer(), fIn = c.integer();
-    const bool sIn = c.integer() > 0;
-    const int fOut = c.integer(), wA = c.integer();
+    // The table address wA takes at most fIn - 2 bits.
+    const int wIn = c.integer("wIn", {3, kFixedWidths.hi}), fIn = c.integer("fIn", {3, wIn});
+    const bool sIn = c.integer("sIn") > 0;
+    const int fOut = c.integer("fOut", {1, kFixedWidths.hi - 2}), wA = c.integer("wA", {1, fIn - 2});
     const FixedPoint* in = FixedPoint::get(wIn, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(fOut + 2, fOut, true);
     c.input("a", in);
@@ -41,11 +42,12 @@ template <class G>
 void methodFunction(CommandContext& c, int kind, const char* component, bool withSign, bool expert,
                     const char* unitName, const char* testbenchUnitName) {
     c.identify(kind, component);
-    const int w = c.integer(), fIn = c.integer();
-    const bool sIn = withSign && c.integer() > 0;
-    const int fOut = c.integer();
-    const bool inputInOneTwo = expert && c.integer() > 0;
-    const int method = expert ? c.integer() : 0;
+    // The datapaths reach 32 input bits; methods 0 to 2 (above 24 bits).
+    const int w = c.integer("w", {1, 32}), fIn = c.integer("fIn", {0, w});
+    const bool sIn = withSign && c.integer("sIn") > 0;
+    const int fOut = c.integer("fOut", {0, w});
+    const bool inputInOneTwo = expert && c.integer("inputInOneTwo") > 0;
+    const int method = expert ? c.integer("method", {0, 2}) : 0;
     const FixedPoint* in = FixedPoint::get(w, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(w, fOut, sIn);
     c.input("a", in);
@@ -61,16 +63,17 @@ void methodFunction(CommandContext& c, int kind, const char* component, bool wit
 
 // w fIn sIn fOut, then for the expert form the LUT flag and input count,
 // for the translation and rotation the gain-compensation flag.
+constexpr Range kCordicFractions{4, 24};
 struct CordicParameters {
     int w, fIn, sIn, fOut;
 };
 
 CordicParameters readCordic(CommandContext& c) {
     CordicParameters p{};
-    p.w = c.integer();
-    p.fIn = c.integer();
-    p.sIn = c.integer() > 0 ? 1 : 0;
-    p.fOut = c.integer();
+    p.w = c.integer("w", {3, kFixedWidths.hi});
+    p.fIn = c.integer("fIn", {0, p.w});
+    p.sIn = c.integer("sIn") > 0 ? 1 : 0;
+    p.fOut = c.integer("fOut", kCordicFractions);
     return p;
 }
 
@@ -96,8 +99,8 @@ constructConfigStruct config(int function, bool gainCompensated, bool useTables,
 void atan2Core(CommandContext& c, const char* component, bool expert) {
     c.identify(6, component);
     const CordicParameters p = readCordic(c);
-    const bool useTables = expert ? c.integer() > 0 : true;
-    const int lutInputs = expert ? c.integer() : 0;
+    const bool useTables = expert ? c.integer("useTables") > 0 : true;
+    const int lutInputs = expert ? c.integer("lutInputs", {0, 14}) : 0;
     c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
     c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
     c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
@@ -108,7 +111,8 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPSin",
      [](CommandContext& c) {
          c.identify(1, "FXPSin", "polynomial approximation");
-         const int precIn = c.integer(), precOut = c.integer();
+         // The coefficient cache holds the tables of 4 to 32 bits.
+         const int precIn = c.integer("precIn", {4, 32}), precOut = c.integer("precOut", {4, 32});
          const FixedPoint* in = Fraction(precIn);
          const FixedPoint* out = Fraction(precOut);
          c.input("a", in);
@@ -148,7 +152,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecTranslate");
          const CordicParameters p = readCordic(c);
-         const int g = c.integer() > 0 ? 1 : 0;
+         const int g = c.integer("g") > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
@@ -168,7 +172,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecRotate");
          const CordicParameters p = readCordic(c);
-         const int g = c.integer() > 0 ? 1 : 0;
+         const int g = c.integer("g") > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("a", FixedPoint::get(p.w + 1, p.fIn, p.sIn));

@@ -14,6 +14,9 @@ namespace {
 // The value port of an FPC pair whose value format is (wE, wF).
 const Type* fpc(Widths w) { return FPCValue::get(w.wE, w.wF); }
 
+// The formats of FPC values: two exponent bits more than the IEEE formats.
+constexpr FormatLimits kFPCFormats{{kFormats.wE.lo + 2, kFormats.wE.hi + 2}, kFormats.wF};
+
 // The adder's reference model adds numbers: it takes the two pairs, read as
 // the numbers they hold, and the operation select (a, b, sel) rather than
 // the five ports.
@@ -44,7 +47,7 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPCIEEEToFP",
      [](CommandContext& c) {
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, kFPCFormats);
          c.identify(74, "FPToFP");
          c.input("a", fpc(w));
          c.input("aExc", Unsigned(3));
@@ -54,7 +57,7 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPCIEEEALU",
      [](CommandContext& c) {
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, kFPCFormats);
          c.identify(73, "FPAdd");
          c.input("a", fpc(w));
          c.input("aExc", Unsigned(3));

@@ -7,6 +7,9 @@ namespace arithgen {
 
 namespace {
 
+// The fractions of the dividers' formats, which may lie beyond their widths.
+constexpr Range kFractions{-kFixedWidths.hi, 2 * kFixedWidths.hi};
+
 // Inputs "x" and "y", output "r", around a divider of these formats.
 void divider(CommandContext& c, const FixedPoint* x, const FixedPoint* y, const FixedPoint* r) {
     c.input("x", x);
@@ -18,17 +21,20 @@ void divider(CommandContext& c, const FixedPoint* x, const FixedPoint* y, const 
 // wX fX wY fY wR fR, all of one signedness.
 void formats(CommandContext& c, bool isSigned) {
     c.identify(71, "FXPDiv", "polynomial approximation");
-    int w[6];
-    for (int& v : w) v = c.integer();
-    divider(c, FixedPoint::get(w[0], w[1], isSigned), FixedPoint::get(w[2], w[3], isSigned),
-            FixedPoint::get(w[4], w[5], isSigned));
+    // The unsigned datapath needs a divisor of two bits at least.
+    const int wX = c.integer("wX", kFixedWidths), fX = c.integer("fX", kFractions);
+    const int wY = c.integer("wY", {isSigned ? 1 : 2, kFixedWidths.hi}), fY = c.integer("fY", kFractions);
+    const int wR = c.integer("wR", kFixedWidths), fR = c.integer("fR", kFractions);
+    divider(c, FixedPoint::get(wX, fX, isSigned), FixedPoint::get(wY, fY, isSigned), FixedPoint::get(wR, fR, isSigned));
 }
 
 const std::vector<CommandEntry> kCommands = {
     {"FXPDivUI",
      [](CommandContext& c) {
          c.identify(71, "FXPDiv", "polynomial approximation");
-         const int w = c.integer();
+         // The coefficient cache holds the dividers' tables of up to 64
+         // quotient bits; the quotient has 2w.
+         const int w = c.integer("w", {2, 32});
          divider(c, Unsigned(w), Unsigned(w), FixedPoint::get(2 * w, w, false));
      }},
     {"FXPDivU", [](CommandContext& c) { formats(c, false); }},

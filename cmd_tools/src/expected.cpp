@@ -18,13 +18,19 @@ namespace arithgen {
 
 int acceptedColumns(float e) { return e >= 1.0f ? 2 * static_cast<int>(e) : 1; }
 
+unsigned referencePrecision(const Type* type) {
+    if (const FloatingPoint* fp = floatingFormat(type)) return static_cast<unsigned>(fp->frac() + 1);
+    // A fixed-point result is rounded onto its grid later: it keeps guard
+    // bits below the port's width, however wide the port.
+    return static_cast<unsigned>(std::max(200, type->width() + 64));
+}
+
 namespace {
 
 RoundingVectors roundingVectors(const PortSpecList& outputs, mpfr_rnd_t chosen) {
     RoundingVectors r;
     for (const PortSpec& port : outputs) {
-        const FloatingPoint* fp = floatingFormat(port.getType());
-        r.precisions.push_back(fp ? static_cast<unsigned>(fp->frac() + 1) : 200u);
+        r.precisions.push_back(referencePrecision(port.getType()));
         r.up.push_back(MPFR_RNDU);
         r.down.push_back(MPFR_RNDD);
         r.chosen.push_back(chosen);
@@ -133,11 +139,14 @@ void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, c
                      const TestingOptions& options, Results& results) {
     if (!options.useExecuteModel) {
         evaluateUnit(unit, inputs, rounding, results);
-        return;
+    } else {
+        executeFunction(inputs, inputPorts, results.chosen, outputPorts, model);
+        results.lower = results.chosen;
+        results.upper = results.chosen;
     }
-    executeFunction(inputs, inputPorts, results.chosen, outputPorts, model);
-    results.lower = results.chosen;
-    results.upper = results.chosen;
+    // The reference gives the number of an FPC pair; its class is the
+    // exception word expected beside it.
+    for (auto* list : {&results.lower, &results.upper, &results.chosen}) pairFPCExceptionWords(outputPorts, *list);
 }
 
 NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
@@ -192,9 +201,10 @@ void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results) {
     for (size_t i = 0; i < outputs.size(); ++i) {
         const FixedPoint* fx = fixedFormat(outputs[i].getType());
         if (!fx) break;
-        results.lower[i] = copyAt(results.lower[i], 200);
-        results.upper[i] = copyAt(results.upper[i], 200);
-        NumValue chosen = copyAt(results.chosen[i], 200);
+        const mpfr_prec_t precision = referencePrecision(fx);
+        results.lower[i] = copyAt(results.lower[i], precision);
+        results.upper[i] = copyAt(results.upper[i], precision);
+        NumValue chosen = copyAt(results.chosen[i], precision);
         if (chosen.mpfr() && mpfr_number_p(chosen.mpfr())) {
             mpfr_mul_2si(chosen.mpfr(), chosen.mpfr(), fx->fraction(), MPFR_RNDN);
             mpfr_round(chosen.mpfr(), chosen.mpfr());  // ties away from zero
@@ -253,6 +263,14 @@ std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const
             continue;
         }
         NumValue lower = results.lower[i], upper = results.upper[i];
+        // A class code has no neighbours: its pair is repeated.
+        if (isFPCExceptionWord(outputs, i)) {
+            for (int j = 0; j < static_cast<int>(e); ++j) {
+                lists[i].push_back(lower);
+                lists[i].push_back(upper);
+            }
+            continue;
+        }
         if (fx) {
             onGrid(results.lower[i].mpfr(), fx->fraction(), 0, lower.mpfr());
             onGrid(results.upper[i].mpfr(), fx->fraction(), 1, lower.mpfr());

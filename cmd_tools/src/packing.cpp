@@ -67,6 +67,12 @@ std::vector<size_t> fpcPairs(const PortSpecList& ports) {
 
 }  // namespace
 
+bool isFPCExceptionWord(const PortSpecList& ports, size_t k) {
+    for (size_t pair : fpcPairs(ports))
+        if (pair + 1 == k) return true;
+    return false;
+}
+
 simulation::MPZ packFPCValue(mpfr_srcptr value, const FPCValue& type) {
     const int e = type.exp(), wF = type.frac();
     const long bias = fpcBias(type);
@@ -254,7 +260,9 @@ NumValue bitImageToValue(const NumValue& in, const Type* type) {
 
 NumValue saturateToFixedPoint(const NumValue& in, const FixedPoint& type) {
     const int w = type.width(), f = type.fraction();
-    simulation::MPFR low(100), high(100), ulp(100);
+    // The bounds exactly, however wide the format.
+    const mpfr_prec_t p = std::max(w + 2, 100);
+    simulation::MPFR low(p), high(p), ulp(p);
     mpfr_set_ui_2exp(ulp, 1, -f, MPFR_RNDN);
     mpfr_set_ui_2exp(high, 1, type.sign() ? w - f - 1 : w - f, MPFR_RNDN);
     mpfr_sub(high, high, ulp, MPFR_RNDN);

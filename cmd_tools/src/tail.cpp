@@ -1,12 +1,20 @@
 // The generation tail: error budgets, generation, the latency and resource
 // reports, the machine-readable report, the accuracy evaluation and the test
 // bench.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <unitcore/boundary.h>
 #include <unitcore/schedule.h>
 
 #include "arithgen/accuracy.h"
+#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "arithgen/testbench.h"
 #include "session.h"
@@ -14,6 +22,24 @@
 namespace arithgen {
 
 namespace {
+
+// The model's folder, made when missing; one that cannot be made or written
+// to ends the run.
+void requireWritableFolder(CSynthSingleEntity& model) {
+    const std::string folder = model.getModelDirectory();
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        throw RunError("Error: the output folder '" + folder + "' exists and is not a folder\n");
+    // A file made and removed again: permissions alone do not tell (a
+    // read-only file system, a folder of the kernel's).
+    if (!model.CreateDestRootDirectory()) throw RunError("Error: cannot make the output folder '" + folder + "'\n");
+    std::string probe = folder + "/.arithgen-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        throw RunError("Error: cannot write to the output folder '" + folder + "': " + std::strerror(errno) + "\n");
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
 
 void completeErrorBudgets(Session& s) {
     std::vector<float>& errors = s.testing.maxErrors;
@@ -107,6 +133,9 @@ int generationTail(Session& s) {
     model.setEntity(o.unitUnderTest);
 
     model.setBitAccurate(true);
+    // A run that writes files needs the folder they go to before anything
+    // is built: a core without its files is no result.
+    if (settings.generateFiles || settings.testbenchCount > 0) requireWritableFolder(model);
     runGenerationHook();
     model.Make("");
     model.EnableGeneration(4);

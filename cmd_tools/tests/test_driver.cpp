@@ -1,8 +1,10 @@
 // The command-line driver seen from outside: the report of the generation
 // tail against the report table, the messages and exit statuses of a user's
 // errors, and the fatal-error exit.
+#include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -233,38 +235,129 @@ TEST(Driver, RunMessages) {
 
 struct ErrorCase {
     const char* arguments;
-    std::string message;  // the end of standard output before the usage text, or its very end
+    std::string message;  // the very end of standard output, below the usage text when there is one
     bool usage;
 };
 
-TEST(Driver, UserErrorsEndWithStatusMinusOne) {
-    const ErrorCase cases[] = {
-        {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
-        {"FPSqrt 8", "    Missing parameter of 'FPSqrt'\n", true},
-        {"FPSqrt 8 23 -name", "    Missing parameter of '-name'\n", true},
-        {"-errors 3 1.0 2.0", "    Missing parameter of '-errors'\n", true},
-        {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n", true},
-        {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
-        {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
-        {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3", false},
-        {"-pipelining 5 FPSqrt 8 23", "Generation context:\n", true},
-        {"-pipelining -1 FPSqrt 8 23", "Generation context:\n", true},
-        {"Bogus 8 23", "Generation context:\n", true},
-        {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10", "Error: failed to open one of the files",
-         false},
-        {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
-        {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
-         "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
-    };
+void expectUserErrors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         testsupport::TempDir dir;
         const testsupport::CommandResult run = agtest::arithgen(dir.path(), c.arguments);
-        EXPECT_EQ(255, run.status) << c.arguments;
+        EXPECT_EQ(255, run.status) << c.arguments << "\n" << run.output;
         const size_t usage = run.output.find(" -- Command-line HDL generation tool based on FENBA -- \n");
-        const std::string before = c.usage ? run.output.substr(0, usage) : run.output;
         EXPECT_EQ(c.usage, usage != std::string::npos) << c.arguments;
-        ASSERT_GE(before.size(), c.message.size()) << c.arguments;
-        EXPECT_EQ(c.message, before.substr(before.size() - c.message.size())) << c.arguments << "\n" << run.output;
+        ASSERT_GE(run.output.size(), c.message.size()) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(c.message, run.output.substr(run.output.size() - c.message.size())) << c.arguments << "\n"
+                                                                                      << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception occured")) << c.arguments;
+    }
+}
+
+TEST(Driver, UserErrorsEndWithStatusMinusOne) {
+    expectUserErrors({
+        {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
+        {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n", true},
+        {"FPSqrt 8 23 -name", "    Missing parameter of '-name'\n", true},
+        {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n", true},
+        {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n", true},
+        {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n", true},
+        {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
+        {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
+        {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3", false},
+        {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
+        {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
+        {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
+        {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10",
+         "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
+        {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
+        {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
+         "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
+    });
+}
+
+// Parameters outside what the command's operator is built for, and option
+// values the run cannot use, are refused before anything is built: one line
+// names the parameter and what it may be.
+TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
+    expectUserErrors({
+        {"FPAdd 0 23", "    FPAdd: wE must be an integer from 2 to 28, not '0'\n", false},
+        {"FPAdd 8 0", "    FPAdd: wF must be an integer from 1 to 112, not '0'\n", false},
+        {"FPAdd -1 23", "    FPAdd: wE must be an integer from 2 to 28, not '-1'\n", false},
+        {"FPAdd 40 23", "    FPAdd: wE must be an integer from 2 to 28, not '40'\n", false},
+        {"FPAdd eight 23", "    FPAdd: wE must be an integer from 2 to 28, not 'eight'\n", false},
+        {"FPAdd 8 23x", "    FPAdd: wF must be an integer from 1 to 112, not '23x'\n", false},
+        {"FPAdd 99999999999 23", "    FPAdd: wE must be an integer from 2 to 28, not '99999999999'\n", false},
+        {"FPDiv 1 23 0", "    FPDiv: wE must be an integer from 2 to 28, not '1'\n", false},
+        {"FPDiv 8 23 1", "    FPDiv: version 1 takes only wE 11 and wF 52\n", false},
+        {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 112, not '3'\n", false},
+        {"FPSinX 24 23", "    FPSinX: wE must be an integer from 2 to 20, not '24'\n", false},
+        {"FPLn 4 10", "    FPLn: the format (4, 10) has too few exponent bits: its bias 7 must exceed wF + 1\n", false},
+        {"FXPSqrt 1000 500 500", "    FXPSqrt: w must be an integer from 1 to 32, not '1000'\n", false},
+        {"FXPSqrt 16 40 40", "    FXPSqrt: fIn must be an integer from 0 to 16, not '40'\n", false},
+        {"FXPSin 1000 1000", "    FXPSin: precIn must be an integer from 4 to 32, not '1000'\n", false},
+        {"FXPDivU 1000 10 10 5 10 5", "    FXPDivU: wX must be an integer from 1 to 64, not '1000'\n", false},
+        {"RightShiftNoSticky 0 0 0", "    RightShiftNoSticky: wIn must be an integer from 1 to 2048, not '0'\n", false},
+        {"FXPReciprocal 0 0 0 0", "    FXPReciprocal: w must be an integer from 1 to 32, not '0'\n", false},
+        {"FPAddTreeFPCIEEE 8 23 0", "    FPAddTreeFPCIEEE: n must be an integer from 2 to 1024, not '0'\n", false},
+        {"FPAddTreeFPC 8 23 -4", "    FPAddTreeFPC: n must be an integer from 2 to 1024, not '-4'\n", false},
+        {"FPCompare 8 23 7", "    FPCompare: type must be an integer from -2 to 3, not '7'\n", false},
+        {"FPFusedHorner 8 23 0 -1 1", "    FPFusedHorner: d must be an integer from 1 to 16, not '-1'\n", false},
+        {"FPFusedHorner 8 23 0 1 0 1", "    FPFusedHorner: a_{0} must not be 0\n", false},
+        {"FPFusedHorner 8 23 0 1 1 x", "    FPFusedHorner: a_{1} must be a finite number, not 'x'\n", false},
+        {"FPAcc 8 23 20 -20 10", "    FPAcc: lsbA must not be above msbA or maxMSBX\n", false},
+        {"FPLdExp 8 23 0", "    FPLdExp: wI must be an integer from 1 to 64, not '0'\n", false},
+        {"FPConstMult 8 23 pi", "    FPConstMult: constant must be a finite number, not 'pi'\n", false},
+        {"FPCIEEEALU 70 10", "    FPCIEEEALU: wE must be an integer from 4 to 30, not '70'\n", false},
+        {"FPCIEEEALU 64 10", "    FPCIEEEALU: wE must be an integer from 4 to 30, not '64'\n", false},
+        {"FPCIEEEToFP 64 10", "    FPCIEEEToFP: wE must be an integer from 4 to 30, not '64'\n", false},
+        {"FPToFPCIEEE 64 10", "    FPToFPCIEEE: wE must be an integer from 2 to 28, not '64'\n", false},
+        {"-injectTestVector 0 FPSqrt 8 23", "    -injectTestVector: n must be an integer of at least 1, not '0'\n",
+         false},
+        {"-injectTestVector -2 FPSqrt 8 23", "    -injectTestVector: n must be an integer of at least 1, not '-2'\n",
+         false},
+        {"-injectTestVector 1 two FPSqrt 8 23", "    -injectTestVector: v(0) must be a number, not 'two'\n", false},
+        {"-target NoSuchFamily FPSqrt 8 23", "    -target: unknown device family 'NoSuchFamily'\n", false},
+        {"-frequency -100 FPSqrt 8 23", "    -frequency: MHz must be an integer from 1 to 10000, not '-100'\n", false},
+        {"-frequency 0 FPSqrt 8 23", "    -frequency: MHz must be an integer from 1 to 10000, not '0'\n", false},
+        {"-piTesting -3 -4 FPSinX 8 23", "    -piTesting: n must be an integer from 1 to 65536, not '-3'\n", false},
+        {"-piTesting 3 0 FPSinX 8 23", "    -piTesting: w must be an integer from 1 to 1024, not '0'\n", false},
+        {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer, not 'ten'\n", false},
+        {"-error -1 FPSqrt 8 23", "    -error: u must be an integer from 0 to 1000, not '-1'\n", false},
+        {"-valRange 1 x FPSqrt 8 23", "    -valRange: valMax must be an integer, not 'x'\n", false},
+    });
+}
+
+// A run that cannot write its files fails before it builds anything: in a
+// folder of the kernel's (where no one writes, whatever the permissions),
+// and where the core's folder is taken by a file, which stays as it was.
+TEST(Driver, OutputFoldersThatCannotBeWritten) {
+    for (const char* options : {"", "-testbench 5 -randomTests "}) {
+        const testsupport::CommandResult run = agtest::arithgen("/proc", std::string(options) + "FPSqrt 8 23");
+        EXPECT_EQ(255, run.status) << options << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("Error: cannot ")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Estimated resources")) << run.output;
+    }
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("topModel"), "kept\n");
+    const testsupport::CommandResult taken = agtest::arithgen(dir.path(), "-testbench 5 -randomTests FPSqrt 8 23");
+    EXPECT_EQ(255, taken.status) << taken.output;
+    EXPECT_NE(std::string::npos,
+              taken.output.find("Error: the output folder './topModel' exists and is not a folder\n"))
+        << taken.output;
+    std::ifstream kept(dir.file("topModel"));
+    std::string line;
+    EXPECT_TRUE(std::getline(kept, line) && line == "kept");
+    // Without files to write the folder does not matter.
+    EXPECT_EQ(0, agtest::arithgen("/proc", "-noFileGenerate FPSqrt 8 23").status);
+}
+
+// A family the device table knows is taken however it is spelt.
+TEST(Driver, DeviceFamiliesByTheirNames) {
+    testsupport::TempDir dir;
+    for (const char* family : {"QuorinV", "'Opalon 10'", "drovelivgx"}) {
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-noFileGenerate -target ") + family + " FPSqrt 8 23");
+        EXPECT_EQ(0, run.status) << family << "\n" << run.output;
     }
 }
 
@@ -276,23 +369,17 @@ TEST(Driver, UnknownLanguageIsReportedByTheUnitLibrary) {
 }
 
 // A failed check, an exception, an abort and an invalid memory access all
-// end in the one line that repeats the command, and the exit code 3.
+// end in the one line that repeats the command, and the exit code 3. Bad
+// input never comes this way: the usage errors above.
 TEST(Driver, FatalErrorsExitWithThree) {
     testsupport::TempDir dir;
-    const std::string program = ARITHGEN_EXECUTABLE;
-    const testsupport::CommandResult check = agtest::arithgen(dir.path(), "-injectTestVector 0 FPSqrt 8 23");
+    // A failed internal check reports its message first.
+    const testsupport::CommandResult check = testsupport::runIn(
+        dir.path(), std::string("'") + ARITHGEN_FAULT_PROBE + "' check -noFileGenerate FPSqrt 8 23 2>&1");
     EXPECT_EQ(3, check.status);
-    EXPECT_NE(std::string::npos, check.output.find("Error in injectTestVector n >= 1")) << check.output;
-    const std::string line = "Exception occured processing command: " + program + " -injectTestVector 0 FPSqrt 8 23 \n";
-    ASSERT_GE(check.output.size(), line.size());
-    EXPECT_EQ(line, check.output.substr(check.output.size() - line.size()));
+    EXPECT_NE(std::string::npos, check.output.find("provoked check")) << check.output;
 
-    const testsupport::CommandResult degree = agtest::arithgen(dir.path(), "FPFusedHorner 8 23 0 0 1");
-    EXPECT_EQ(3, degree.status);
-    EXPECT_NE(std::string::npos, degree.output.find("Error in FPFusedHorner builder. Poynomial degree must be >= 1"))
-        << degree.output;
-
-    for (const char* how : {"exception", "abort", "segv"}) {
+    for (const char* how : {"check", "exception", "abort", "segv"}) {
         const testsupport::CommandResult run = testsupport::runIn(
             dir.path(), std::string("'") + ARITHGEN_FAULT_PROBE + "' " + how + " -noFileGenerate FPSqrt 8 23 2>&1");
         EXPECT_EQ(3, run.status) << how;

@@ -25,8 +25,10 @@ namespace arithgen {
 // The number of accepted-value columns of a port with budget `e`.
 int acceptedColumns(float e);
 
-// Per output port: the precision (wF + 1 for a floating-point port, 200
-// otherwise) and the three rounding modes.
+// The precision of a port's reference results: wF + 1 for a floating-point
+// port, for a fixed-point port its width and 64 bits more, at least 200.
+unsigned referencePrecision(const Type* type);
+// Per output port: the precision and the three rounding modes.
 struct RoundingVectors {
     std::vector<unsigned> precisions;
     std::vector<mpfr_rnd_t> up, down, chosen;
