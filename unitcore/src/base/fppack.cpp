@@ -28,12 +28,15 @@ simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, int wE, int wF, bool w
         UNITCORE_CHECK(emin - wF <= e && e <= bias, "packFloatingPointToMPZ input is out of FP range");
         code = 1;
         // The stored fraction bits: |value| scaled so that the last one has
-        // weight 1, truncated; a normal number drops its hidden bit.
+        // weight 1, truncated; a normal number drops its hidden bit. In
+        // integers, whatever MPFR's exponent range: |value| = m 2^k.
         const bool normal = e >= emin;
-        simulation::MPFR scaled(mpfr_get_prec(value));
-        mpfr_abs(scaled, value, MPFR_RNDN);
-        mpfr_mul_2si(scaled, scaled, wF - (normal ? e : emin), MPFR_RNDN);
-        mpfr_get_z(fraction, scaled, MPFR_RNDZ);
+        const long k = static_cast<long>(mpfr_get_z_2exp(fraction, value)) + wF - (normal ? e : emin);
+        mpz_abs(fraction, fraction);
+        if (k >= 0)
+            mpz_mul_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(k));
+        else
+            mpz_fdiv_q_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(-k));
         if (normal) {
             exponentField = e + bias;
             mpz_clrbit(fraction, static_cast<mp_bitcnt_t>(wF));
