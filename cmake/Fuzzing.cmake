@@ -19,14 +19,16 @@ if(FENBA_FUZZ)
   enable_testing()
 endif()
 
-# fenba_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [DICT <file>])
+# fenba_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [DICT <file>] [RUNS <n>])
 # CORPUS holds small valid inputs of the format, written by the project
-# itself; DICT is the format's libFuzzer dictionary.
+# itself; DICT is the format's libFuzzer dictionary; RUNS, for a target whose
+# inputs each build something costly, the inputs of its CTest run in place of
+# FENBA_FUZZ_SMOKE_RUNS.
 function(fenba_add_fuzzer name)
   if(NOT FENBA_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;DICT;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT F_CORPUS)
     message(FATAL_ERROR "fenba_add_fuzzer(${name}): a seed CORPUS is required")
   endif()
@@ -35,7 +37,10 @@ function(fenba_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
 
-  set(options -runs=${FENBA_FUZZ_SMOKE_RUNS} -seed=1 -timeout=10 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
+  if(NOT F_RUNS)
+    set(F_RUNS ${FENBA_FUZZ_SMOKE_RUNS})
+  endif()
+  set(options -runs=${F_RUNS} -seed=1 -timeout=10 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
   if(F_DICT)
     list(APPEND options -dict=${CMAKE_CURRENT_SOURCE_DIR}/${F_DICT})
   endif()
