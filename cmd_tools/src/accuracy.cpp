@@ -2,6 +2,7 @@
 // model and compared with the simulator's responses.
 #include "arithgen/accuracy.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -123,18 +124,25 @@ struct PortStatistics {
         const FixedPoint* fx = fixedFormat(port.getType());
         const FloatingPoint* fp = floatingFormat(port.getType());
         fractionBits = fx ? fx->fraction() : fp ? fp->frac() : 0;
+        // The exponent of the smallest normal number: below it the grid's
+        // step stays that of its binade.
+        smallestExponent = fp ? 2 - (1L << (fp->exp() - 1)) : 0;
         floating = fp != nullptr;
         fixed = fx != nullptr;
         mpfr_set_d(tolerance, budget, MPFR_RNDN);
         mpfr_mul_2si(tolerance, tolerance, -fractionBits, MPFR_RNDN);
-        for (mpfr_ptr v : {maxAbs.value, minAbs.value, sumAbs.value, maxRel.value, minRel.value, sumRel.value})
+        for (mpfr_ptr v : {maxAbs.value, minAbs.value, sumAbs.value, maxRel.value, minRel.value, sumRel.value,
+                           maxUlp.value, minUlp.value, sumUlp.value})
             mpfr_set_zero(v, 1);
     }
     int fractionBits;
+    long smallestExponent;
     bool floating, fixed;
     simulation::MPFR tolerance{100};
     simulation::MPFR maxAbs{kPrecision}, minAbs{kPrecision}, sumAbs{kPrecision};
     simulation::MPFR maxRel{kPrecision}, minRel{kPrecision}, sumRel{kPrecision};
+    // Reference minus hardware in units in the last place of the reference.
+    simulation::MPFR maxUlp{kPrecision}, minUlp{kPrecision}, sumUlp{kPrecision};
     long countAbs = 0, countRel = 0;
     int failedValues = 0, failedSpecial = 0;
 };
@@ -186,6 +194,16 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     const bool fixedFails = mpfr_cmp(magnitude, s.tolerance) >= 0;
     if (s.fixed && fixedFails) ++s.failedValues;
     if (mpfr_zero_p(exact)) return;  // no relative error
+    if (s.floating) {
+        // ulp(r) = 2^(E - wF) for the exponent E of r's binade.
+        simulation::MPFR ulps(kPrecision);
+        const long e = std::max<long>(static_cast<long>(mpfr_get_exp(exact)) - 1, s.smallestExponent);
+        mpfr_mul_2si(ulps, d, s.fractionBits - e, MPFR_RNDN);
+        mpfr_max(s.maxUlp, s.maxUlp, ulps, MPFR_RNDN);
+        mpfr_min(s.minUlp, s.minUlp, ulps, MPFR_RNDN);
+        mpfr_abs(ulps, ulps, MPFR_RNDN);
+        mpfr_add(s.sumUlp, s.sumUlp, ulps, MPFR_RNDN);
+    }
     mpfr_div(d, d, exact, MPFR_RNDN);
     mpfr_abs(magnitude, d, MPFR_RNDN);
     mpfr_max(s.maxRel, s.maxRel, d, MPFR_RNDN);
@@ -211,6 +229,10 @@ void printReport(std::vector<PortStatistics>& stats) {
             printStatistic("mpre", k, s.maxRel, s.fractionBits);
             printStatistic("mnre", k, s.minRel, s.fractionBits);
             printStatistic("avgre", k, s.sumRel, s.fractionBits);
+            if (s.countRel > 0) mpfr_div_si(s.sumUlp, s.sumUlp, s.countRel, MPFR_RNDN);
+            std::printf("@mpue out %zu %.3f@\n", k, mpfr_get_d(s.maxUlp, MPFR_RNDN));
+            std::printf("@mnue out %zu %.3f@\n", k, mpfr_get_d(s.minUlp, MPFR_RNDN));
+            std::printf("@avgue out %zu %.3f@\n", k, mpfr_get_d(s.sumUlp, MPFR_RNDN));
         } else if (s.fixed) {
             if (s.countAbs > 0) mpfr_div_si(s.sumAbs, s.sumAbs, s.countAbs, MPFR_RNDN);
             printStatistic("mpae", k, s.maxAbs, s.fractionBits);

@@ -1,6 +1,8 @@
 // Commands of the fixed-point functions: the sine of a fraction, sine and
 // cosine of pi x, square root, reciprocal square root and reciprocal, and
 // the CORDIC cores.
+#include <algorithm>
+
 #include <opmath/fixed/hw_fxp_atan2.h>
 #include <opmath/fixed/hw_fxp_inv_sqrt.h>
 #include <opmath/fixed/hw_fxp_reciprocal.h>
@@ -48,6 +50,7 @@ void methodFunction(CommandContext& c, int kind, const char* component, bool wit
     const int fOut = c.integer("fOut", {0, w});
     const bool inputInOneTwo = expert && c.integer("inputInOneTwo") > 0;
     const int method = expert ? c.integer("method", {0, 2}) : 0;
+    if (sIn && inputInOneTwo && w > 24) c.refuse("a signed input in [1, 2) (inputInOneTwo 1) takes at most 24 bits");
     const FixedPoint* in = FixedPoint::get(w, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(w, fOut, sIn);
     c.input("a", in);
@@ -63,7 +66,6 @@ void methodFunction(CommandContext& c, int kind, const char* component, bool wit
 
 // w fIn sIn fOut, then for the expert form the LUT flag and input count,
 // for the translation and rotation the gain-compensation flag.
-constexpr Range kCordicFractions{4, 24};
 struct CordicParameters {
     int w, fIn, sIn, fOut;
 };
@@ -73,7 +75,9 @@ CordicParameters readCordic(CommandContext& c) {
     p.w = c.integer("w", {3, kFixedWidths.hi});
     p.fIn = c.integer("fIn", {0, p.w});
     p.sIn = c.integer("sIn") > 0 ? 1 : 0;
-    p.fOut = c.integer("fOut", kCordicFractions);
+    // The parameter exploration finds no precision for more output bits,
+    // nor for fewer with an unsigned input.
+    p.fOut = c.integer("fOut", {p.sIn ? 4 : 6, std::min(24, p.w + 8)});
     return p;
 }
 
@@ -100,7 +104,7 @@ void atan2Core(CommandContext& c, const char* component, bool expert) {
     c.identify(6, component);
     const CordicParameters p = readCordic(c);
     const bool useTables = expert ? c.integer("useTables") > 0 : true;
-    const int lutInputs = expert ? c.integer("lutInputs", {0, 14}) : 0;
+    const int lutInputs = expert ? c.integer("lutInputs", {0, std::min(14, p.fOut + 2)}) : 0;
     c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
     c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
     c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
@@ -172,6 +176,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecRotate");
          const CordicParameters p = readCordic(c);
+         if (p.sIn == 0) c.refuse("the rotation takes signed inputs: sIn 1");
          const int g = c.integer("g") > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));

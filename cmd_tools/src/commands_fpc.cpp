@@ -39,6 +39,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          const Widths w = readWidths(c);
          c.identify(75, "FPToFP");
+         c.refuseSubnormals("subnormals enter the cast as zeros");
          c.input("a", fp(w));
          c.output("q", fpc({w.wE + 2, w.wF}));
          c.output("qExc", Unsigned(3));

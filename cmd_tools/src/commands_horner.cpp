@@ -58,6 +58,18 @@ void horner(CommandContext& c, bool expert, bool multi) {
         for (const auto& polynomial : table) present = present || !mpfr_zero_p(polynomial[static_cast<size_t>(i)]);
         if (!present) c.refuse("a_{" + std::to_string(i) + "} is 0 in every polynomial");
     }
+    // The restricted variant: one polynomial, a positive a_{0}, and a table
+    // bit for each coefficient at the largest input exponent.
+    if (t.restricted) {
+        if (multi) c.refuse("the restricted range (r 1) takes one polynomial");
+        if (mpfr_sgn(table[0][0]) <= 0) c.refuse("the restricted range (r 1) needs a positive a_{0}");
+        if (t.maxCS < 1) c.refuse("the restricted range (r 1) needs a positive maxCS");
+        for (int i = 0; i <= degree; ++i)
+            if (DMFloatFusedHorner::restrictedTableWidth(table[0][0], table[0][static_cast<size_t>(i)], i, t.guardBits,
+                                                         t.maxInExp, w.wF) <= 0)
+                c.refuse("a_{" + std::to_string(i) + "} leaves no bit in its table at maxInExp " +
+                         std::to_string(t.maxInExp));
+    }
     c.generatorUnits("fpFusedHornerTest", "fpFusedHornerTestBench",
                      make<DMFloatFusedHorner>(table, u(w.wE), u(w.wF), t.restricted, t.maxCS, t.guardBits,
                                               t.positiveOutput, t.positiveInput, t.maxInExp));

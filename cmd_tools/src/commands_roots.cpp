@@ -42,6 +42,8 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(22, "FPInverse", kPolynomial);
          const Widths w = readWidths(c, withFraction(7));
+         if (c.testing().faithful)
+             c.refuseSubnormals("the faithful reciprocal has none (-correctRounding builds one that has)");
          unaryCore(c, w, "q", "fpInverseTest", "fpInverseTestBench",
                    make<DMFloatInverse>(u(w.wE), u(w.wF), !c.testing().faithful));
      }},
@@ -55,6 +57,8 @@ const std::vector<CommandEntry> kCommands = {
          if (version == 1 && (w.wE != 11 || w.wF != 52)) c.refuse("version 1 takes only wE 11 and wF 52");
          c.setMethod(version == 1 && w.wE == 11 && w.wF == 52 ? "polynomial approximation + newton-raphson"
                                                               : kPolynomial);
+         if (c.modelOptions().faithful)
+             c.refuseSubnormals("the faithful divider has none (-correctRounding builds one that has)");
          c.input("a", fp(w));
          c.input("b", fp(w));
          c.output("q", fp(w));

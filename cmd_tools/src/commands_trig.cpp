@@ -26,6 +26,9 @@ namespace arithgen {
 namespace {
 
 const char* const kPolynomial = "polynomial approximation";
+// What the operators on a faithful divider or reciprocal lack.
+const char* const kFaithfulDivider = "it divides on a faithful divider, which has none";
+const char* const kFaithfulReciprocal = "it takes a faithful reciprocal, which has none";
 // Tangent and cotangent of x: a quotient of the reduced sine and cosine.
 constexpr FormatLimits kQuotientOfReduced = withExponent(kReducedExponents, 8);
 
@@ -84,10 +87,12 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPTanX",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
          unaryTrig<DMFloatTanX>(c, 44, "FPTanX", "fpTanTest", "fpTanTestBench", kQuotientOfReduced);
      }},
     {"FPCotX",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
          unaryTrig<DMFloatCotX>(c, 45, "FPCotX", "fpCotTest", "fpCotTestBench", kQuotientOfReduced);
      }},
     {"FPArcsinPi",
@@ -100,18 +105,22 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPArctanPi",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulReciprocal);
          unaryTrig<DMFloatArcTanPi>(c, 51, "FPArctanPi", "fpArctanPiTest", "fpArctanPiTestBench", withFraction(7));
      }},
     {"FPTanPiX",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
          unaryTrig<DMFloatTanPiX>(c, 54, "FPTanPiX", "fpTanPiTest", "fpTanPiTestBench", withFraction(8));
      }},
     {"FPCotPiX",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
          unaryTrig<DMFloatCotPiX>(c, 55, "FPCotPiX", "fpCotPiTest", "fpCotPiTestBench", withFraction(8));
      }},
     {"FPArctan2",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
          multiInput<DMFloatArcTan2>(c, 50, "FPArctan2", kPolynomial, {"a", "b"}, "fpArctan2Test", "fpArctan2TestBench",
                                     withFraction(8));
      }},
@@ -139,6 +148,7 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPArctanX",
      [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulReciprocal);
          unaryTrig<DMFloatArcTanX>(c, 50, "FPArctanX", "fpArctanXTest", "fpArctanXTestBench", withFraction(7));
      }},
     {"FPSinPiX",

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <unitcore/boundary.h>
+#include <unitcore/entity.h>
 #include <unitcore/messages.h>
 #include <unitcore/modeloptions.h>
 
@@ -16,7 +17,7 @@
 
 namespace arithgen {
 
-int acceptedColumns(float e) { return e >= 1.0f ? 2 * static_cast<int>(e) : 1; }
+int acceptedColumns(float e) { return acceptedValueColumns(e); }
 
 unsigned referencePrecision(const Type* type) {
     if (const FloatingPoint* fp = floatingFormat(type)) return static_cast<unsigned>(fp->frac() + 1);
@@ -144,9 +145,15 @@ void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, c
         results.lower = results.chosen;
         results.upper = results.chosen;
     }
-    // The reference gives the number of an FPC pair; its class is the
-    // exception word expected beside it.
-    for (auto* list : {&results.lower, &results.upper, &results.chosen}) pairFPCExceptionWords(outputPorts, *list);
+    // The reference gives the number of an FPC pair: its class in the
+    // value's format (which holds no subnormals) is the exception word
+    // expected beside it.
+    for (auto* list : {&results.lower, &results.upper, &results.chosen}) {
+        for (size_t i = 0; i < outputPorts.size(); ++i)
+            if (const auto* fpc = dynamic_cast<const FPCValue*>(outputPorts[i].getType()))
+                (*list)[i] = roundToFloatingPoint((*list)[i], *fpc, false);
+        pairFPCExceptionWords(outputPorts, *list);
+    }
 }
 
 NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
@@ -156,10 +163,17 @@ NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, 
     NumValue result = copyAt(value, wF + 1);
     const mpfr_ptr x = result.mpfr();
     if (!mpfr_regular_p(x)) return result;
-    const long bias = (1L << (type.exp() - 1)) - 1;
-    const long emin = 1 - bias - (lib ? 1 : 0);
     const long k = static_cast<long>(mpfr_get_exp(x)) - 1;
     const int sign = mpfr_signbit(x) ? -1 : 1;
+    if (const auto* fpc = dynamic_cast<const FPCValue*>(&type)) {
+        // No subnormals: below the range a zero.
+        const FPCExponents range = fpcExponents(*fpc);
+        if (k > range.largest) mpfr_set_inf(x, sign);
+        if (k < range.smallest) mpfr_set_zero(x, sign);
+        return result;
+    }
+    const long bias = (1L << (type.exp() - 1)) - 1;
+    const long emin = 1 - bias - (lib ? 1 : 0);
     if (k > bias + (lib ? 1 : 0)) {
         mpfr_set_inf(x, sign);
     } else if (k < emin && !subnormals) {
@@ -265,7 +279,7 @@ std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const
         NumValue lower = results.lower[i], upper = results.upper[i];
         // A class code has no neighbours: its pair is repeated.
         if (isFPCExceptionWord(outputs, i)) {
-            for (int j = 0; j < static_cast<int>(e); ++j) {
+            for (int j = 0; j < acceptedColumns(e) / 2; ++j) {
                 lists[i].push_back(lower);
                 lists[i].push_back(upper);
             }
@@ -277,7 +291,7 @@ std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const
             lower = results.lower[i];
             upper = results.upper[i];
         }
-        for (int j = 0; j < static_cast<int>(e); ++j) {
+        for (int j = 0; j < acceptedColumns(e) / 2; ++j) {
             if (j > 0 && fp) {
                 lower = stepped(lower, true, *fp, options);
                 upper = stepped(upper, false, *fp, options);

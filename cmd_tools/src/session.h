@@ -51,6 +51,9 @@ struct CommandObjects {
     std::unique_ptr<CSynthSingleEntity> model, testbench;
     CFuncUnit* unitUnderTest = nullptr;                // owned by the model entity
     CFuncUnitCleanInterface* testbenchUnit = nullptr;  // owned by the test-bench entity
+    // Why the core cannot be built with the model options' subnormal
+    // support; empty when it can.
+    std::string noSubnormals;
 };
 
 // The accepted values of an integer parameter, both bounds included.
@@ -122,6 +125,9 @@ public:
     // options before said; the test bench's setting stays.
     void requireCorrectRounding() { mSession.settings.faithfulChoice = mSession.modelOptions.faithful = false; }
 
+    // The core is not built with subnormal support: `why` says so when the
+    // model options ask for it.
+    void refuseSubnormals(const std::string& why) { mSession.objects.noSubnormals = why; }
     // commandKind, componentName and, unless null, methodName.
     void identify(int kind, const std::string& component, const char* method = nullptr);
     void setMethod(const std::string& method) { mSession.settings.methodName = method; }

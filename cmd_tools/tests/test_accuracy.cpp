@@ -68,7 +68,7 @@ TEST(Accuracy, ExactResultsAfterTheLatency) {
     ASSERT_EQ(0, e.status) << e.output;
     EXPECT_EQ(
         "@@start\n@mpre out 0 0.000000e+00 0.000@\n@mnre out 0 0.000000e+00 0.000@\n"
-        "@avgre out 0 0.000000e+00 0.000@\n" +
+        "@avgre out 0 0.000000e+00 0.000@\n@mpue out 0 0.000@\n@mnue out 0 0.000@\n@avgue out 0 0.000@\n" +
             failures(0, 0),
         e.report);
 }
@@ -77,12 +77,23 @@ TEST(Accuracy, ExactResultsAfterTheLatency) {
 TEST(Accuracy, ToleranceOfOneUlp) {
     const float two = 2.0f;
     const Evaluation e = evaluate({4.0f, 4.0f}, {single(std::nextafter(two, 0.0f)), single(std::nextafter(two, 4.0f))});
-    // 2 - 2^-22 is 2^-24 off relatively, 2 + 2^-22 2^-23.
+    // 2 - 2^-23 is 2^-24 off relatively, 2 + 2^-22 2^-23; in ulps of 2,
+    // 2^-22, half an ulp and one.
     EXPECT_EQ(
         "@@start\n@mpre out 0 5.960464e-08 0.500@\n@mnre out 0 -1.192093e-07 -1.000@\n"
-        "@avgre out 0 8.940697e-08 0.750@\n" +
+        "@avgre out 0 8.940697e-08 0.750@\n@mpue out 0 0.500@\n@mnue out 0 -1.000@\n@avgue out 0 0.750@\n" +
             failures(1, 0),
         e.report);
+}
+
+// Just below a power of two an ulp of the exact value is twice its relative
+// figure: sqrt(4 - 2^-22) = 2 - 2^-24 - ..., answered by 2 - 2^-22, is
+// 3 2^-24 off, 1.5 ulps of 2^-23 and 0.75 relatively.
+TEST(Accuracy, UlpsOfTheResultBesideTheRelativeError) {
+    const Evaluation e = evaluate({std::nextafter(4.0f, 0.0f)}, {bitsOf(0x3FFFFFFE)});
+    ASSERT_EQ(0, e.status) << e.output;
+    EXPECT_NE(std::string::npos, e.report.find("@mpre out 0 8.940697e-08 0.750@\n")) << e.report;
+    EXPECT_NE(std::string::npos, e.report.find("@mpue out 0 1.500@\n")) << e.report;
 }
 
 TEST(Accuracy, SpecialClassesAreComparedAsClasses) {

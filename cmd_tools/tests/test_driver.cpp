@@ -324,7 +324,76 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer, not 'ten'\n", false},
         {"-error -1 FPSqrt 8 23", "    -error: u must be an integer from 0 to 1000, not '-1'\n", false},
         {"-valRange 1 x FPSqrt 8 23", "    -valRange: valMax must be an integer, not 'x'\n", false},
+        // Relations between parameters, and options a core is not built for.
+        {"FXPAtan2 8 6 1 20", "    FXPAtan2: fOut must be an integer from 4 to 16, not '20'\n", false},
+        {"FXPAtan2Expert 16 14 1 6 1 9", "    FXPAtan2Expert: lutInputs must be an integer from 0 to 8, not '9'\n",
+         false},
+        {"FXPVecRotate 16 14 0 12 0", "    FXPVecRotate: the rotation takes signed inputs: sIn 1\n", false},
+        {"FXPReciprocalExpert 28 14 1 20 1 1",
+         "    FXPReciprocalExpert: a signed input in [1, 2) (inputInOneTwo 1) takes at most 24 bits\n", false},
+        {"FPFusedHorner 8 23 1 1 -1 1", "    FPFusedHorner: the restricted range (r 1) needs a positive a_{0}\n",
+         false},
+        {"FPFusedHornerMulti 8 23 1 1 2 1 1 2 2",
+         "    FPFusedHornerMulti: the restricted range (r 1) takes one polynomial\n", false},
+        {"FPFusedHorner 8 23 1 1 1e-30 1", "    FPFusedHorner: a_{1} leaves no bit in its table at maxInExp -8\n",
+         false},
+        {"-subnormals 1 FPTanPiX 8 23",
+         "    FPTanPiX: no subnormal support (-subnormals 1): it divides on a faithful divider, which has none\n",
+         false},
+        {"-subnormals 1 FPDiv 8 23 0",
+         "    FPDiv: no subnormal support (-subnormals 1): the faithful divider has none (-correctRounding builds one "
+         "that has)\n",
+         false},
+        {"FPSqrt 8 23 -subnormals 1 -noFileGenerate FPArctanX 8 23",
+         "    Only one command per run: 'FPArctanX' follows 'FPSqrt'\n", true},
+        {"-useExecuteModel -testbench 5 -randomTests FXPDivUI 8",
+         "    -useExecuteModel: the cycle model's outputs are read as floating-point values; FXPDivUI's output 'r' is "
+         "not one\n",
+         false},
     });
+    // Correct rounding builds the divider and reciprocal with subnormals.
+    testsupport::TempDir dir;
+    for (const char* command : {"FPDiv 8 23 0", "FPInverse 8 23"})
+        EXPECT_EQ(0,
+                  agtest::arithgen(dir.path(), std::string("-noFileGenerate -correctRounding -subnormals 1 ") + command)
+                      .status)
+            << command;
+}
+
+// Without -error or -errors each output accepts the bound its operator
+// states when that is coarser than faithful rounding, and the report's
+// "@error" says so; correct rounding and the faithful operators keep 0.5 and
+// 1. Each started ulp is a pair of accepted values.
+TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FPExp 8 23", "@error 2.50@"},
+        {"FPExp10 8 23", "@error 3.50@"},
+        {"FPArctanPi 5 10", "@error 5.30@"},
+        {"FPArccosPi 5 10", "@error 6.60@"},
+        {"FPTanPiX 8 23", "@error 9.00@"},
+        {"FPHypot 8 23", "@error 2.00@"},
+        {"FPPow 8 23", "@error 1.50@"},
+        {"FPPow 11 52", "@error 3.00@"},
+        {"FPSinX 8 23", "@error 2.00@"},
+        {"FPSqrt 8 23", "@error 1.00@"},
+        {"FPDiv 8 23 0", "@error 1.00@"},
+        {"FXPDivUI 8", "@error 1.00@"},
+        {"-correctRounding FPExp 8 23", "@error 0.50@"},
+        {"-error 1 FPExp 8 23", "@error 1.00@"},
+    };
+    for (const auto& [command, line] : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(line) + "\n")) << command << "\n" << run.output;
+    }
+    // Per output, in pairs: e^x 2.5 (3 pairs), ln x 1.5 (2), x / y faithful (1).
+    testsupport::TempDir dir;
+    ASSERT_EQ(0, agtest::arithgen(dir.path(), "-name core -testbench 3 -randomTests FPDivExpLn 8 23 1 1").status);
+    const auto lines = agtest::columns(dir.file("core/core_xOut.stm"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(2u + 6 + 4 + 2, lines.back().size());
 }
 
 // A run that cannot write its files fails before it builds anything: in a
@@ -349,6 +418,36 @@ TEST(Driver, OutputFoldersThatCannotBeWritten) {
     EXPECT_TRUE(std::getline(kept, line) && line == "kept");
     // Without files to write the folder does not matter.
     EXPECT_EQ(0, agtest::arithgen("/proc", "-noFileGenerate FPSqrt 8 23").status);
+}
+
+// The files of a test bench are known before they are written: counts that
+// would exceed the limit are refused and nothing is written; special values
+// grow with the ports, not with their combinations.
+TEST(Driver, TestBenchFilesStayBounded) {
+    for (const char* command : {"-testbench 2000000000 -randomTests FPAdd 8 23",
+                                "-testbench 10 -specialCaseTests FPDotProductIEEE 5 10 300"}) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run = agtest::arithgen(dir.path(), std::string("-name core ") + command);
+        EXPECT_EQ(255, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(" MB a stimulus or response file may hold")) << run.output;
+        EXPECT_FALSE(std::ifstream(dir.file("core/core_xIn.stm")).good()) << command;
+        EXPECT_FALSE(std::ifstream(dir.file("core/core.vhd")).good()) << command;
+    }
+    const std::pair<const char*, int> counts[] = {
+        {"FPDotProductIEEE 8 23 4", 13 * 169},
+        {"FXPFusedMultiFunction 4", 1536},
+        {"FXPFusedMultiFunction 9", 7 * 7 * 7 * 4 * 32},
+        {"FPCIEEEALU 10 23", 13 * 13 * 2},
+    };
+    for (const auto& [command, count] : counts) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-name core -testbench 10 -specialCaseTests ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("having " + std::to_string(count) + " test cases"))
+            << command << "\n"
+            << run.output;
+    }
 }
 
 // A family the device table knows is taken however it is spelt.

@@ -6,7 +6,13 @@
 // nearest), compares every output of the simulator's response file with it
 // and prints per output port the largest, smallest and average error, and
 // the counts of values at or beyond the port's budget and of mismatched
-// special values, between "@@start" and "@@end".
+// special values, between "@@start" and "@@end". A floating-point port's
+// errors are relative, (r - h) / r, first as a number and then scaled by
+// 2^wF (keys "mpre", "mnre", "avgre"); and in units in the last place of the
+// reference's binade, (r - h) / 2^(E(r) - wF) (keys "mpue", "mnue",
+// "avgue"), which just below a power of two is up to twice the scaled
+// relative figure. A port fails a value when its relative error reaches its
+// budget times 2^-wF.
 //
 // Records are white-space separated tokens: valid and channel (without
 // noChanValid), one token per port, and in stimulus records an enable token

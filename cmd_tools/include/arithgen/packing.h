@@ -71,6 +71,11 @@ simulation::MPZ packFixedPointToMPZ(mpfr_srcptr value, const FixedPoint& type);
 simulation::MPZ packFPCValue(mpfr_srcptr value, const FPCValue& type);
 // The number an FPC value image holds when its exception word is 0.
 void unpackFPCValue(mpfr_ptr out, mpz_srcptr bits, const FPCValue& type);
+// The exponents (of 1.f 2^E) an FPC value holds.
+struct FPCExponents {
+    long smallest, largest;
+};
+FPCExponents fpcExponents(const FPCValue& type);
 // Port k is the exception word of an FPC pair (it follows an FPC value).
 bool isFPCExceptionWord(const PortSpecList& ports, size_t k);
 // Stimuli and expected results: the exception word after each FPC value set

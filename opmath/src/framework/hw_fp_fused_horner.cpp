@@ -310,13 +310,13 @@ Normalised restrictedDatapath(const Frame& f, const Setup& s) {
     OPMATH_REQUIRE(mpfr_sgn(c[0].value) > 0, "a_0 > 0",
                    "DMFloatFusedHorner: the restricted range needs a positive a_0");
     OPMATH_REQUIRE(s.maxCS >= 1, "maxCS >= 1", "DMFloatFusedHorner: the cancellation size must be positive");
-    const long e0 = exponentOf(c[0]);
 
     Signal* addrValue = sub(f.integer(s.maxInExp + f.bias, "biasingConstant"), f.expX, f.en, "addrValue");
     std::vector<Signal*> tables(d + 1);
     std::vector<int> widths(d + 1);
     for (int i = 0; i <= d; ++i) {
-        const long width = (e0 - exponentOf(c[i])) + s.guardBits + static_cast<long>(i) * s.maxInExp + f.wF + 2;
+        const long width =
+            DMFloatFusedHorner::restrictedTableWidth(c[0].value, c[i].value, i, s.guardBits, s.maxInExp, f.wF);
         OPMATH_REQUIRE(width > 0, "W[i] > 0",
                        ("DMFloatFusedHorner: coefficient a_" + std::to_string(i) +
                         " leaves no bit in its table at this maximum input exponent")
@@ -464,6 +464,12 @@ DMFloatFusedHorner::DMFloatFusedHorner(std::vector<std::vector<mpfr_srcptr>> coe
             mpfr_set(copy.emplace_back(mpfr_get_prec(c)), c, MPFR_RNDN);
         }
     }
+}
+
+long DMFloatFusedHorner::restrictedTableWidth(mpfr_srcptr a0, mpfr_srcptr ai, int i, int guardBits, int maxInExp,
+                                              int wF) {
+    return (static_cast<long>(mpfr_get_exp(a0)) - static_cast<long>(mpfr_get_exp(ai))) + guardBits +
+           static_cast<long>(i) * maxInExp + wF + 2;
 }
 
 void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumValue> in,

@@ -74,6 +74,10 @@ public:
                        bool restrictedRange, int maxCS, int guardBits, bool positiveOutput, bool positiveInput,
                        int maxInExp);
 
+    // The width of the restricted variant's table of a_i (a0 the constant
+    // term), refused when not positive.
+    static long restrictedTableWidth(mpfr_srcptr a0, mpfr_srcptr ai, int i, int guardBits, int maxInExp, int wF);
+
     // Horner evaluation from ad down, each step rounded to nearest at
     // precisions[0]; the polynomial is the one the second input selects
     // (rounded down), a select beyond the polynomials being a failed check.

@@ -19,6 +19,8 @@ class DMFloatArcCosPi : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
+    // The accuracy stated above.
+    double statedErrorUlps(CMathFunc*, int) const override { return 6.6; }
     explicit DMFloatArcCosPi(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 

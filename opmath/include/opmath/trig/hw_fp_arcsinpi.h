@@ -19,6 +19,8 @@ class DMFloatArcSinPi : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
+    // The accuracy stated above.
+    double statedErrorUlps(CMathFunc*, int) const override { return 4.7; }
     explicit DMFloatArcSinPi(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 

@@ -19,6 +19,8 @@ class DMFloatArcTanPi : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
+    // The accuracy stated above.
+    double statedErrorUlps(CMathFunc*, int) const override { return 5.3; }
     explicit DMFloatArcTanPi(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 

@@ -24,6 +24,8 @@ class DMFloatCotPiX : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
+    // The accuracy stated above.
+    double statedErrorUlps(CMathFunc*, int) const override { return 9.0; }
     explicit DMFloatCotPiX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 

@@ -29,6 +29,8 @@ class DMFloatTanX : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
+    // The accuracy stated above.
+    double statedErrorUlps(CMathFunc*, int) const override { return 9.0; }
     explicit DMFloatTanX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 
