@@ -28,7 +28,7 @@ void removeFolder() { std::filesystem::remove_all(gFolder); }
 
 // Cores of each evaluation path: one output, two outputs and a fixed-point
 // divider, an FPC pair, the accumulating and the folded units, split outputs.
-const char* const kCores[] = {"FPSqrt 4 6",     "FPFusedAddSub 4 4", "FXPDivUI 3",         "FPCIEEEALU 6 4",
+const char* const kCores[] = {"FPSqrt 4 6",    "FPFusedAddSub 4 4", "FXPDivUI 3",         "FPCIEEEALU 6 4",
                               "FPMultAcc 4 4", "FPFoldedALUNR 4 4", "FPDivExpLn 5 8 1 1", "FPAdd 4 4"};
 
 void write(const char* path, const std::uint8_t* data, std::size_t size) {
