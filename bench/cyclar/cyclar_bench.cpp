@@ -13,8 +13,10 @@
 // in all three and against the integer model; "vs_icarus" and
 // "vs_verilator" are this simulator's cycles per second over theirs, each
 // timed over that window (Verilator by its own clock, so without process
-// start-up). The Verilog is built once per run, which takes minutes at 10^5
-// nodes.
+// start-up). Verilator's model is built with its C++ at -O2 and at -O3
+// ("verilator-O2_cycles_per_s", "verilator-O3_cycles_per_s"), and
+// "vs_verilator" is against the faster build. The Verilog is built once per
+// level and run, which takes minutes at 10^5 nodes.
 #include "hdl_reference.h"
 #include "netlist_gen.h"
 
@@ -138,8 +140,6 @@ void versus(benchmark::State& state, Kind kind)
 {
     const int size = static_cast<int>(state.range(0));
     Netlist n = Netlist::Make(kind, size);
-    const hdlref::Tool tools[] = {hdlref::Tool::Icarus, hdlref::Tool::Verilator};
-    const char* names[] = {"icarus", "verilator"};
     // Cycle 0 prepares the schedule and clocks nothing; cycle c's edge loads
     // what the settle of cycle c - 1 computed. Cycles 1 to fill fill every
     // register; the window is the cycles after it.
@@ -176,21 +176,35 @@ void versus(benchmark::State& state, Kind kind)
         state.counters["cycles_per_s"] = ours;
         // The other simulators start from the filled registers: edge k of
         // theirs is cycle fill + k + 1 of ours.
-        for (int t = 0; t < 2; ++t) {
-            hdlref::Bench other(tools[t], "netlist", n.Verilog("netlist", filled));
-            hdlref::Window w = other.Ok() ? other.Measure(fill, window) : hdlref::Window{};
-            if (!w.ok) {
-                state.SetLabel(std::string(names[t]) + " did not run");
-                continue;
-            }
-            if (w.outputs != seen[window] ||
-                (tools[t] == hdlref::Tool::Verilator && w.partOutputs != seen[window / 100])) {
-                state.SkipWithError((std::string(names[t]) + " disagrees on the outputs").c_str());
+        const std::string verilog = n.Verilog("netlist", filled);
+        const hdlref::Bench icarus(hdlref::Tool::Icarus, "netlist", verilog);
+        const hdlref::Window vvp = icarus.Ok() ? icarus.Measure(fill, window) : hdlref::Window{};
+        if (!vvp.ok) {
+            state.SkipWithError("icarus did not run");
+            return;
+        }
+        if (vvp.outputs != seen[window]) {
+            state.SkipWithError("icarus disagrees on the outputs");
+            return;
+        }
+        state.counters["icarus_cycles_per_s"] = 1 / vvp.secondsPerCycle;
+        state.counters["vs_icarus"] = ours * vvp.secondsPerCycle;
+        const hdlref::VerilatorWindows verilator = hdlref::measureVerilator("netlist", verilog, fill, window);
+        if (verilator.fastest < 0) {
+            state.SkipWithError("verilator did not run");
+            return;
+        }
+        for (int level = 0; level < 2; ++level) {
+            const hdlref::Window& w = verilator.windows[level];
+            if (w.outputs != seen[window] || w.partOutputs != seen[window / 100]) {
+                state.SkipWithError("verilator disagrees on the outputs");
                 return;
             }
-            state.counters[std::string(names[t]) + "_cycles_per_s"] = 1 / w.secondsPerCycle;
-            state.counters[std::string("vs_") + names[t]] = ours * w.secondsPerCycle;
+            state.counters[std::string("verilator") + hdlref::kVerilatorLevels[level] + "_cycles_per_s"] =
+                1 / w.secondsPerCycle;
         }
+        // Against the faster of its builds.
+        state.counters["vs_verilator"] = ours * verilator.windows[verilator.fastest].secondsPerCycle;
     }
 }
 

@@ -55,7 +55,9 @@ std::string verilatorMain(const std::string& top)
 
 }  // namespace
 
-Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTool(tool)
+const char* const kVerilatorLevels[2] = {"-O2", "-O3"};
+
+Bench::Bench(Tool tool, const std::string& top, const std::string& design, const std::string& cxxLevel) : mTool(tool)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "hdlref-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -70,11 +72,12 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
         return;
     }
     testsupport::writeFile(mDir + "/main.cpp", verilatorMain(top));
-    const unsigned jobs = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+    const unsigned jobs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     mProgram = mDir + "/obj/bench";
     // Designs of 10^5 cells give functions and files so large that the C++
     // compiler needs more memory than a build machine has: the model is split
-    // into small functions and many files.
+    // into small functions and many files. The generated make files compile
+    // the model at OPT_FAST and the run-time library at OPT_GLOBAL.
     mOk = testsupport::runProgram({"verilator",
                                    "--cc",
                                    "--exe",
@@ -95,6 +98,10 @@ Bench::Bench(Tool tool, const std::string& top, const std::string& design) : mTo
                                    std::to_string(jobs),
                                    "--Mdir",
                                    mDir + "/obj",
+                                   "-MAKEFLAGS",
+                                   "OPT_FAST=" + cxxLevel,
+                                   "-MAKEFLAGS",
+                                   "OPT_GLOBAL=" + cxxLevel,
                                    "-o",
                                    "bench",
                                    mDir + "/design.v",
@@ -153,6 +160,24 @@ Window Bench::Measure(long first, long cycles) const
     w.outputs = all.outputs;
     w.partOutputs = some.outputs;
     return w;
+}
+
+VerilatorWindows measureVerilator(const std::string& top, const std::string& design, long first, long cycles)
+{
+    VerilatorWindows result;
+    for (int level = 0; level < 2; ++level) {
+        const Bench bench(Tool::Verilator, top, design, kVerilatorLevels[level]);
+        Window& w = result.windows[level];
+        if (bench.Ok())
+            w = bench.Measure(first, cycles);
+        if (!w.ok) {
+            result.fastest = -1;
+            return result;
+        }
+        if (result.fastest < 0 || w.secondsPerCycle < result.windows[result.fastest].secondsPerCycle)
+            result.fastest = level;
+    }
+    return result;
 }
 
 }  // namespace hdlref

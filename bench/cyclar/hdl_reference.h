@@ -5,7 +5,9 @@
 // and are built once: Icarus from a Verilog test bench, Verilator as a C++
 // model (--cc --exe --build -O3) with a main that does the same and also
 // prints the seconds its own loop took, so that its figure holds no process
-// start-up.
+// start-up. Verilator's users compile the generated C++ at -O2 or -O3 (its
+// make files default to -Os, which runs several times slower): the model is
+// built at both and the faster one is the reference.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +35,16 @@ struct Window {
     uint32_t partOutputs = 0;
 };
 
+// The C++ optimisation levels a Verilated model is built at.
+extern const char* const kVerilatorLevels[2];
+
 // A compiled test bench of module `top` (ports clk, x[15:0], result[15:0])
-// from the Verilog text `design`, in a directory of its own.
+// from the Verilog text `design`, in a directory of its own; a Verilated
+// model's C++ compiled at `cxxLevel` (one of kVerilatorLevels), with at
+// most four compiler jobs.
 class Bench {
 public:
-    Bench(Tool tool, const std::string& top, const std::string& design);
+    Bench(Tool tool, const std::string& top, const std::string& design, const std::string& cxxLevel = "-O3");
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -57,5 +64,14 @@ private:
     std::string mProgram;
     bool mOk = false;
 };
+
+// Verilator at each of kVerilatorLevels over the same window; `fastest` is
+// the level whose cycle cost is lowest (and its window), -1 when a build or
+// a run failed, and `windows` holds every level's.
+struct VerilatorWindows {
+    Window windows[2];
+    int fastest = -1;
+};
+VerilatorWindows measureVerilator(const std::string& top, const std::string& design, long first, long cycles);
 
 }  // namespace hdlref

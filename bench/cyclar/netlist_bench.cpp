@@ -6,7 +6,9 @@
 // cycle, read) on netlists of 10^3 and 10^4 cells, beside Icarus Verilog's
 // vvp and Verilator running the same designs written as Verilog; each
 // reference reports "gateway_vs_<tool>": gateway cycles per second divided
-// by the tool's (present when BM_GatewayCycles of that size ran first).
+// by the tool's (present when BM_GatewayCycles of that size ran first);
+// Verilator's model is built with its C++ at -O2 and at -O3, and the ratio
+// is against the faster build.
 #include "hdl_reference.h"
 #include "netlist_gen.h"
 #include <testsupport/process.h>
@@ -23,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -157,21 +160,35 @@ void referenceRun(benchmark::State& state, hdlref::Tool tool, const char* counte
 {
     const int64_t cells = state.range(0);
     const Netlist n = Netlist::Make(Kind::AdderChain, int(cells));
-    hdlref::Bench bench(tool, "chain", n.Verilog("chain"));
-    if (!bench.Ok()) {
-        state.SkipWithError("the reference simulator could not build the design");
-        return;
-    }
+    // Verilator at each of its C++ levels; the faster one is the reference.
+    std::vector<std::unique_ptr<hdlref::Bench>> builds;
+    if (tool == hdlref::Tool::Icarus)
+        builds.push_back(std::make_unique<hdlref::Bench>(tool, "chain", n.Verilog("chain")));
+    else
+        for (const char* level : hdlref::kVerilatorLevels)
+            builds.push_back(std::make_unique<hdlref::Bench>(tool, "chain", n.Verilog("chain"), level));
+    for (const auto& bench : builds)
+        if (!bench->Ok()) {
+            state.SkipWithError("the reference simulator could not build the design");
+            return;
+        }
     // Windows of whole hundreds of cycles, long enough to time well.
     const long cycles = tool == hdlref::Tool::Icarus ? std::max<long>(200, 5000000 / cells / 100 * 100)
                                                      : std::max<long>(2000, 200000000 / cells / 100 * 100);
     double perCycle = 0;
     for (auto _ : state) {
-        const hdlref::Window w = bench.Measure(0, cycles);
-        perCycle = w.secondsPerCycle;
-        if (!w.ok) {
-            state.SkipWithError("the reference simulator failed");
-            return;
+        perCycle = 0;
+        for (std::size_t b = 0; b < builds.size(); ++b) {
+            const hdlref::Window w = builds[b]->Measure(0, cycles);
+            if (!w.ok) {
+                state.SkipWithError("the reference simulator failed");
+                return;
+            }
+            if (tool == hdlref::Tool::Verilator)
+                state.counters[std::string("verilator") + hdlref::kVerilatorLevels[b] + "_cycles_per_s"] =
+                    1 / w.secondsPerCycle;
+            if (perCycle == 0 || w.secondsPerCycle < perCycle)
+                perCycle = w.secondsPerCycle;
         }
         state.SetIterationTime(perCycle * double(cycles));
     }

@@ -10,6 +10,8 @@
 // linear growth).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -227,7 +229,7 @@ void BM_ReadXml(benchmark::State& state) {
     }
     state.counters["ns_per_block"] = 1e9 * total / (double(state.iterations()) * blocks);
     state.counters["ratio_vs_dom"] = total / floor;
-    state.counters["target_vs_dom"] = 1.5;
+    simbench::target(state, "dom", 1.5);
     state.counters["ratio_vs_xmllint"] = total / reference;
 }
 
@@ -251,6 +253,11 @@ void BM_ReadGrowth(benchmark::State& state) {
 BENCHMARK(BM_Build)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parameters)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteXml)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadXml)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXml)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(simbench::kVerdictRepetitions);
 BENCHMARK(BM_BuildGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,9 +14,12 @@
 // once per subsystem), what read them in the top model.
 // BM_StructuralPasses runs the sequence without them, BM_WholeSequence all
 // of it. BM_WholeSequenceAtScale (apart: --benchmark_filter=AtScale) runs
-// all of it twice on 10^5 blocks beside runs on 10^4, with the counter
-// "per_block_vs_1e4", its cost per block over the smaller runs'.
+// all of it on 10^5 blocks beside a run on 10^4, three times, with the
+// counter "ratio_per_block_vs_1e4", its cost per block over the smaller
+// run's, and its target.
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 
 #include <algorithm>
 #include <chrono>
@@ -226,25 +229,34 @@ void measure(benchmark::State& state, bool typedRewrites) {
 void BM_StructuralPasses(benchmark::State& state) { measure(state, false); }
 void BM_WholeSequence(benchmark::State& state) { measure(state, true); }
 
-// The whole sequence on the size, against the median of three runs on 10^4
-// blocks.
+// The whole sequence on the size beside a run on 10^4 blocks, the smaller
+// run first in every iteration: each size then meets the heap the other
+// left, not the smaller ones alone the heap of all the large ones.
 void BM_WholeSequenceAtScale(benchmark::State& state) {
-    Run run;
-    const double perBlock = secondsPerRun(state, true, run) / run.blocks;
-    Run reference;
-    std::vector<double> references;
-    for (int i = 0; i < 3; ++i) references.push_back(secondsOfRun(10000 / kBlocksPerCell, true, reference));
-    std::sort(references.begin(), references.end());
-    const double referencePerBlock = references[1] / reference.blocks;
+    state.counters["target_per_block_vs_1e4"] = 1.3;
+    const int cells = static_cast<int>(state.range(0)) / kBlocksPerCell;
+    Run run, reference;
+    double seconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        referenceSeconds += secondsOfRun(10000 / kBlocksPerCell, true, reference);
+        seconds += secondsOfRun(cells, true, run);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double perBlock = seconds / runs / run.blocks;
+    const double referencePerBlock = referenceSeconds / runs / reference.blocks;
     state.counters["blocks"] = run.blocks;
     state.counters["ns_per_block"] = perBlock * 1e9;
     state.counters["ns_per_block_1e4"] = referencePerBlock * 1e9;
-    state.counters["per_block_vs_1e4"] = perBlock / referencePerBlock;
+    state.counters["ratio_per_block_vs_1e4"] = perBlock / referencePerBlock;
     state.counters["messages"] = run.messages;
 }
 
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeSequence)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_WholeSequenceAtScale)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeSequenceAtScale)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions);
 
 }  // namespace

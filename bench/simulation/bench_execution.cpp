@@ -356,6 +356,6 @@ void BM_StepLoopFloat(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StepLoopFixed64)->UseManualTime();
+BENCHMARK(BM_StepLoopFixed64)->UseManualTime()->Repetitions(simbench::kVerdictRepetitions);
 BENCHMARK(BM_StepLoopWide)->Arg(128)->Arg(256)->Arg(1024)->UseManualTime();
-BENCHMARK(BM_StepLoopFloat)->UseManualTime();
+BENCHMARK(BM_StepLoopFloat)->UseManualTime()->Repetitions(simbench::kVerdictRepetitions);

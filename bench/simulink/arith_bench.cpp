@@ -17,8 +17,9 @@
 // operands; the results are checked to agree.
 //
 // Counters: ns_per_element (block, baseline taken off), ns_raw (the raw
-// loop per element), ratio (the two), and for the functor ns_functor,
-// ns_mpfr_sinpi and ratio.
+// loop per element), ratio_vs_raw (the two) with its target of 3 for the
+// wide fixed-point and MPFR kinds at 64 elements and more, and for the
+// functor ns_functor, ns_mpfr_sinpi and ratio.
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
@@ -29,6 +30,8 @@
 #include "functors/trig.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 
 #include <gmp.h>
 #include <mpfr.h>
@@ -252,6 +255,15 @@ double rawLoop(Raw raw, long count, int width) {
     return 0;
 }
 
+// The wide fixed-point and MPFR kinds stay within 3 times their raw loops
+// from 64 elements up; the native kinds, against loops the compiler
+// vectorises, are reported without a target.
+bool heldToTarget(const Case& c, int width) {
+    const bool wide =
+        c.raw == Raw::kMpzAdd || c.raw == Raw::kMpzMul || c.raw == Raw::kMpfrAdd || c.raw == Raw::kMpfrSinPi;
+    return wide && width >= 64;
+}
+
 void BM_ArithBlock(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
     const int width = kWidths[state.range(1)];
@@ -270,12 +282,14 @@ void BM_ArithBlock(benchmark::State& state) {
     const double elements = double(state.iterations()) * double(count);
     state.counters["ns_per_element"] = 1e9 * block / elements;
     state.counters["ns_raw"] = 1e9 * raw / elements;
-    state.counters["ratio"] = block / raw;
+    state.counters["ratio_vs_raw"] = block / raw;
+    if (heldToTarget(c, width)) state.counters["target_vs_raw"] = 3;
 }
 
 BENCHMARK(BM_ArithBlock)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kCases)) - 1, 1), {0, 1, 2}})
     ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

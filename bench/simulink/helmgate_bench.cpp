@@ -2,13 +2,17 @@
 // the model read through the block table, the block tree with its ports and
 // wiring, the design and the design cache written (the feature
 // DumpXMLAndExit stops the run there). Beside it xmllint reads the same
-// design cache. Growth near linear: the 20,000-block start within 25 times
-// the 1,000-block one (compare the two runs' times).
+// design cache, and must accept it. A start that fails, or goes on past the
+// design cache, fails the benchmark. Growth near linear: the 20,000-block
+// start within 25 times the 1,000-block one (ControlBlockStartGrowth, the
+// two timed alternately).
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
 
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 
 #include <sys/wait.h>
 
@@ -20,6 +24,8 @@
 #include <string>
 
 namespace {
+
+typedef std::chrono::steady_clock Clock;
 
 // A Signals block, the control block and `chains` device subsystems, each
 // an input through a chain of sample delays (five blocks a chain with its
@@ -57,56 +63,136 @@ std::string syntheticModel(int blocks, const std::string& rtl) {
     return text;
 }
 
-int runXmllint(const std::string& file) {
+// Whether `xmllint --noout file` accepts the file.
+bool lintAccepts(const std::string& file) {
     const pid_t pid = fork();
+    if (pid < 0) return false;
     if (pid == 0) {
         execlp("xmllint", "xmllint", "--noout", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void ControlBlockStart(benchmark::State& state) {
-    const int blocks = static_cast<int>(state.range(0));
-    const std::string rtl =
-        (std::filesystem::temp_directory_path() / ("helmgate_bench_" + std::to_string(getpid()))).string();
-    mexhost::Host host;
+const char kDumped[] = "Simulation aborted to just dump XML";
+
+// A model of `blocks` blocks whose start writes the design cache into a
+// directory of its own and stops there.
+class StartRun {
+public:
+    StartRun(mexhost::Host& host, int blocks)
+        : mHost(host),
+          mRtl((std::filesystem::temp_directory_path() /
+                ("helmgate_bench_" + std::to_string(getpid()) + "_" + std::to_string(blocks)))
+                   .string()),
+          mText(syntheticModel(blocks, mRtl)) {
+        mOptions.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR};
+    }
+    ~StartRun() {
+        std::error_code ec;
+        std::filesystem::remove_all(mRtl, ec);
+    }
+    StartRun(const StartRun&) = delete;
+    StartRun& operator=(const StartRun&) = delete;
+
+    const std::string& cache() const { return mCache; }
+
+    // The seconds of one start, the model compiled outside the timing; the
+    // start must end where the feature stops it, after the design cache,
+    // else the text of what went wrong goes to `error`.
+    double operator()(std::string& error) {
+        std::filesystem::remove(mCache);
+        std::unique_ptr<slhost::Model> model = slhost::parseModel(mHost, mText, mOptions);
+        model->compile();
+        const auto t0 = Clock::now();
+        try {
+            model->start();
+            error = "the start went on past the design cache";
+        } catch (const slhost::ModelError& e) {
+            if (e.message() != kDumped) error = "the start failed: " + std::string(e.what());
+        } catch (const std::exception& e) {
+            error = "the start failed: " + std::string(e.what());
+        }
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (error.empty() && !std::filesystem::exists(mCache)) error = "the start wrote no design cache";
+        return t;
+    }
+
+private:
+    mexhost::Host& mHost;
+    std::string mRtl;
+    std::string mCache = mRtl + "/top_simulink.xml";
+    std::string mText;
+    slhost::Options mOptions;
+};
+
+// The host the control block reads its features from: stop after the
+// design cache, no progress bar.
+void stopAfterTheCache(mexhost::Host& host) {
     const char* names[] = {"DumpXMLAndExit", "ShowProgressBar"};
     mxArray* features = mxCreateStructMatrix(1, 1, 2, names);
     mxSetField(features, 0, "DumpXMLAndExit", mxCreateLogicalScalar(true));
     mxSetField(features, 0, "ShowProgressBar", mxCreateLogicalScalar(false));
     host.base().put("FENBA_Features", mexhost::ArrayPtr(features));
-    const std::string text = syntheticModel(blocks, rtl);
-    slhost::Options options;
-    options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR};
-    // The model is compiled outside the timing: the control block's start
-    // is its mdlStart (with those of the primitives), beside xmllint.
-    typedef std::chrono::steady_clock Clock;
+}
+
+// The control block's start is its mdlStart (with those of the
+// primitives), beside xmllint reading the design cache it wrote.
+void ControlBlockStart(benchmark::State& state) {
+    const int blocks = static_cast<int>(state.range(0));
+    mexhost::Host host;
+    stopAfterTheCache(host);
+    StartRun start(host, blocks);
     double startTotal = 0, lintTotal = 0;
-    const std::string cache = rtl + "/top_simulink.xml";
     for (auto _ : state) {
-        std::unique_ptr<slhost::Model> model = slhost::parseModel(host, text, options);
-        model->compile();
-        const auto t0 = Clock::now();
-        try {
-            model->start();  // ends with "Simulation aborted to just dump XML"
-        } catch (const std::exception&) {
+        std::string error;
+        const double t = start(error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
         }
-        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
         startTotal += t;
         state.SetIterationTime(t);
-        model.reset();
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(runXmllint(cache));
+        const bool accepted = lintAccepts(start.cache());
         lintTotal += std::chrono::duration<double>(Clock::now() - t1).count();
+        if (!accepted) {
+            state.SkipWithError("xmllint refused the design cache");
+            return;
+        }
     }
     state.counters["ratio_vs_xmllint"] = startTotal / lintTotal;
     state.SetItemsProcessed(state.iterations() * blocks);
-    std::filesystem::remove_all(rtl);
+}
+
+// The 20,000-block start beside the 1,000-block one, timed alternately.
+void ControlBlockStartGrowth(benchmark::State& state) {
+    mexhost::Host host;
+    stopAfterTheCache(host);
+    StartRun small(host, 1000), large(host, 20000);
+    state.counters["target_20000_vs_1000"] = 25;
+    double smallTotal = 0, largeTotal = 0;
+    for (auto _ : state) {
+        std::string error;
+        smallTotal += small(error);
+        const double t = error.empty() ? large(error) : 0;
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        largeTotal += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["ratio_20000_vs_1000"] = largeTotal / smallTotal;
 }
 
 BENCHMARK(ControlBlockStart)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(ControlBlockStartGrowth)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions);
 
 }  // namespace

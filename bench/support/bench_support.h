@@ -41,6 +41,12 @@ inline void sideBySide(benchmark::State& state, const Batch& candidate,
     state.SetItemsProcessed(state.iterations() * items);
 }
 
+// A benchmark with a target states it as the counter target_<name> beside
+// its ratio_<name>; the benchmarks' main prints the verdict from the median
+// of the ratio over the repetitions, so a benchmark with a target runs at
+// least this many (->Repetitions(kVerdictRepetitions)).
+constexpr int kVerdictRepetitions = 3;
+
 // The ratio a benchmark is meant to stay within, printed beside its
 // ratio_vs_<name> as target_vs_<name>.
 inline void target(benchmark::State& state, const std::string& reference, double ratio) {

@@ -215,6 +215,6 @@ void BM_EngineCyclesBesideExecute(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Execute64)->UseManualTime();
-BENCHMARK(BM_Execute130)->UseManualTime();
+BENCHMARK(BM_Execute64)->UseManualTime()->Repetitions(simbench::kVerdictRepetitions);
+BENCHMARK(BM_Execute130)->UseManualTime()->Repetitions(simbench::kVerdictRepetitions);
 BENCHMARK(BM_EngineCyclesBesideExecute)->UseManualTime();

@@ -8,6 +8,8 @@
 // side, and ratio_400_vs_100 with its target target_400_vs_100.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -65,4 +67,4 @@ void BM_CompileChain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CompileChain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(simbench::kVerdictRepetitions);

@@ -10,6 +10,7 @@
 #include <opmath/fixed/hw_fxp_sincospi.h>
 #include <opmath/fixed/hw_fxp_sqrt.h>
 
+#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "commands_support.h"
 
@@ -20,14 +21,23 @@ namespace {
 const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
 
 // wIn fIn sIn fOut wA: sin(pi x) on "qs", cos(pi x) on "qc" as `function`
-// selects (0 both, 1 the sine, 2 the cosine).
+// selects (0 both, 1 the sine, 2 the cosine). A table width beyond the fIn -
+// 2 bits that address it is the whole of them: the core is tables only.
 void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
               const char* testbenchUnitName) {
     c.identify(2, component, kSinCosPiMethod);
-    // The table address wA takes at most fIn - 2 bits.
+    // A table address needs a bit of the fraction's fIn - 2; tables of up to
+    // 2^16 entries.
     const int wIn = c.integer("wIn", {3, kFixedWidths.hi}), fIn = c.integer("fIn", {3, wIn});
     const bool sIn = c.integer("sIn") > 0;
-    const int fOut = c.integer("fOut", {1, kFixedWidths.hi - 2}), wA = c.integer("wA", {1, fIn - 2});
+    const int fOut = c.integer("fOut", {1, kFixedWidths.hi - 2});
+    const int wA = std::min(c.integer("wA", {1, 16}), fIn - 2);
+    // The correction's series end at the fifth degree: a table of fewer
+    // bits than the precision needs for that is refused.
+    const int precision = std::max(fIn, fOut + 1);
+    if (wA != fIn - 2 && 6 * wA + 8 <= precision)
+        c.refuse("wA " + std::to_string(wA) + " is too small for the precision of " + std::to_string(precision) +
+                 " bits: at least " + std::to_string((precision - 8) / 6 + 1));
     const FixedPoint* in = FixedPoint::get(wIn, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(fOut + 2, fOut, true);
     c.input("a", in);
@@ -81,12 +91,34 @@ CordicParameters readCordic(CommandContext& c) {
     return p;
 }
 
+// The CORDIC reference with every input judged: the sine, cosine and
+// rotation cores serve their whole input formats (results beyond an output
+// saturate, as the expected values do), so the domain flag of the
+// generator's model (an angle beyond +-pi or pi/2, a vector outside
+// [-1, 1]^2) marks no undefined output here.
+class EveryInputCordic : public DMFxPAtan2 {
+public:
+    using DMFxPAtan2::DMFxPAtan2;
+    void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
+                  std::vector<mpfr_rnd_t> roundings) override {
+        const size_t first = out.size();
+        DMFxPAtan2::Function(out, std::move(in), std::move(precisions), std::move(roundings));
+        for (size_t k = first; k < out.size(); ++k) out[k].dontCare = 0;
+    }
+};
+
+void requireFraction(const char* word, const char* rule, int given, int read) {
+    if (given != read)
+        refuse(word, std::string(rule) + " (" + std::to_string(read) + "), not " + std::to_string(given));
+}
+
 // The CORDIC core of `config`; the generator names no method.
 void cordic(CommandContext& c, const constructConfigStruct& config, const char* unitName,
             const char* testbenchUnitName) {
     const FixedPoint* in = fixedFormat(c.inputs().front().getType());
     const FixedPoint* out = fixedFormat(c.outputs().front().getType());
-    c.generatorUnits(unitName, testbenchUnitName, [=] { return std::make_unique<DMFxPAtan2>(*in, *out, config); });
+    c.generatorUnits(unitName, testbenchUnitName,
+                     [=] { return std::make_unique<EveryInputCordic>(*in, *out, config); });
     c.setMethod(generatorUnderTest<DMFxPAtan2>(c).getMethod());
 }
 
@@ -163,10 +195,14 @@ const std::vector<CommandEntry> kCommands = {
          c.output("r", FixedPoint::get(p.fOut + 3 - g, p.fOut + 1 + p.fIn - p.w + p.sIn, false));
          cordic(c, config(1, g, true, 0), "vecTranslateTest", "vecTranslateTestBench");
      }},
+    // The cores read their inputs at a fraction of their own: another one
+    // would compute the function of other values.
     {"FXPSinCosCordic",
      [](CommandContext& c) {
          c.identify(6, "FXPSinCosCordic");
          const CordicParameters p = readCordic(c);
+         requireFraction("FXPSinCosCordic", "the angle's fraction fIn must be w - 2 sIn - 1", p.fIn,
+                         p.w - 2 * p.sIn - 1);
          c.input("a", FixedPoint::get(p.w, p.fIn, p.sIn));
          for (const char* name : {"c", "s"}) c.output(name, FixedPoint::get(p.fOut + 1 + p.sIn, p.fOut, p.sIn));
          cordic(c, config(2, false, false, 0), "sincosTest", "sincosTestBench");
@@ -177,6 +213,7 @@ const std::vector<CommandEntry> kCommands = {
          c.identify(6, "FXPVecRotate");
          const CordicParameters p = readCordic(c);
          if (p.sIn == 0) c.refuse("the rotation takes signed inputs: sIn 1");
+         requireFraction("FXPVecRotate", "the fraction fIn of x, y and the angle must be w - 2", p.fIn, p.w - 2);
          const int g = c.integer("g") > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));

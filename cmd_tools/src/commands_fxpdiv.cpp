@@ -11,21 +11,23 @@ namespace {
 constexpr Range kFractions{-kFixedWidths.hi, 2 * kFixedWidths.hi};
 
 // Inputs "x" and "y", output "r", around a divider of these formats.
-void divider(CommandContext& c, const FixedPoint* x, const FixedPoint* y, const FixedPoint* r) {
+void divider(CommandContext& c, const FixedPoint* x, const FixedPoint* y, const FixedPoint* r,
+             DMFxPDiv::Quotient quotient) {
     c.input("x", x);
     c.input("y", y);
     c.output("r", r);
-    c.generatorUnits("fxpDivTest", "fxpDivTestBench", [=] { return std::make_unique<DMFxPDiv>(*x, *y, *r); });
+    c.generatorUnits("fxpDivTest", "fxpDivTestBench", [=] { return std::make_unique<DMFxPDiv>(*x, *y, *r, quotient); });
 }
 
-// wX fX wY fY wR fR, all of one signedness.
+// wX fX wY fY wR fR, all of one signedness: x / y in the format of r.
 void formats(CommandContext& c, bool isSigned) {
     c.identify(71, "FXPDiv", "polynomial approximation");
     // The unsigned datapath needs a divisor of two bits at least.
     const int wX = c.integer("wX", kFixedWidths), fX = c.integer("fX", kFractions);
     const int wY = c.integer("wY", {isSigned ? 1 : 2, kFixedWidths.hi}), fY = c.integer("fY", kFractions);
     const int wR = c.integer("wR", kFixedWidths), fR = c.integer("fR", kFractions);
-    divider(c, FixedPoint::get(wX, fX, isSigned), FixedPoint::get(wY, fY, isSigned), FixedPoint::get(wR, fR, isSigned));
+    divider(c, FixedPoint::get(wX, fX, isSigned), FixedPoint::get(wY, fY, isSigned), FixedPoint::get(wR, fR, isSigned),
+            DMFxPDiv::Quotient::Value);
 }
 
 const std::vector<CommandEntry> kCommands = {
@@ -35,7 +37,8 @@ const std::vector<CommandEntry> kCommands = {
          // The coefficient cache holds the dividers' tables of up to 64
          // quotient bits; the quotient has 2w.
          const int w = c.integer("w", {2, 32});
-         divider(c, Unsigned(w), Unsigned(w), FixedPoint::get(2 * w, w, false));
+         // Both readings give x / y here: the raw one, the divide block's.
+         divider(c, Unsigned(w), Unsigned(w), FixedPoint::get(2 * w, w, false), DMFxPDiv::Quotient::Raw);
      }},
     {"FXPDivU", [](CommandContext& c) { formats(c, false); }},
     {"FXPDivS", [](CommandContext& c) { formats(c, true); }},

@@ -10,13 +10,15 @@ namespace arithgen {
 
 namespace {
 
+// The words without tuning values promise the restricted range x <= 1:
+// inputs of exponent 0 and below.
 struct Tuning {
     bool restricted;
     int maxCS = 32;
     int guardBits = 0;
     bool positiveOutput = false;
     bool positiveInput = false;
-    int maxInExp = -8;
+    int maxInExp = 0;
 };
 
 // wE, wF and r (and, for the expert form, the tuning values), then the degree
@@ -58,17 +60,11 @@ void horner(CommandContext& c, bool expert, bool multi) {
         for (const auto& polynomial : table) present = present || !mpfr_zero_p(polynomial[static_cast<size_t>(i)]);
         if (!present) c.refuse("a_{" + std::to_string(i) + "} is 0 in every polynomial");
     }
-    // The restricted variant: one polynomial, a positive a_{0}, and a table
-    // bit for each coefficient at the largest input exponent.
+    // The restricted variant: a positive a_{0} in every polynomial.
     if (t.restricted) {
-        if (multi) c.refuse("the restricted range (r 1) takes one polynomial");
-        if (mpfr_sgn(table[0][0]) <= 0) c.refuse("the restricted range (r 1) needs a positive a_{0}");
+        for (const auto& polynomial : table)
+            if (mpfr_sgn(polynomial[0]) <= 0) c.refuse("the restricted range (r 1) needs a positive a_{0}");
         if (t.maxCS < 1) c.refuse("the restricted range (r 1) needs a positive maxCS");
-        for (int i = 0; i <= degree; ++i)
-            if (DMFloatFusedHorner::restrictedTableWidth(table[0][0], table[0][static_cast<size_t>(i)], i, t.guardBits,
-                                                         t.maxInExp, w.wF) <= 0)
-                c.refuse("a_{" + std::to_string(i) + "} leaves no bit in its table at maxInExp " +
-                         std::to_string(t.maxInExp));
     }
     c.generatorUnits("fpFusedHornerTest", "fpFusedHornerTestBench",
                      make<DMFloatFusedHorner>(table, u(w.wE), u(w.wF), t.restricted, t.maxCS, t.guardBits,

@@ -1,6 +1,9 @@
 // Commands of the adder trees and dot products with a variable number of
 // inputs, summed in the internal FPC format or, for the IEEE dot product,
 // by a chain of fused multiply-adds.
+#include <memory>
+#include <vector>
+
 #include <opmath/fparith/hw_fpc_adder_tree.h>
 #include <opmath/fparith/hw_fpc_dot_product.h>
 #include <opmath/fparith/hw_fpc_ieee_adder_tree.h>
@@ -41,13 +44,23 @@ void sum(CommandContext& c, int kind, const char* component, bool pairs, const c
     c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), inputs, c.testing().roundType, extra...));
 }
 
+// An adder tree's result is its datapath's, bit for bit, in the tree's own
+// order and rounding (the generator's emulation): its test bench expects
+// that, where the reference's sums rounded down and up at every step (or,
+// in the explicit form, to nearest) bracket it only sometimes.
+template <class Tree, class... Extra>
+void tree(CommandContext& c, Extra... extra) {
+    sum<Tree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench", extra...);
+    const auto own = std::make_shared<Tree>(generatorUnderTest<Tree>(c));
+    c.expectExactly([own](const std::vector<NumValue>& in, std::vector<NumValue>& out) {
+        out.clear();
+        out.push_back(own->emulate(in));
+    });
+}
+
 const std::vector<CommandEntry> kCommands = {
-    {"FPAddTreeFPCIEEE",
-     [](CommandContext& c) { sum<DMFloatFPCIEEEAdderTree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench"); }},
-    {"FPAddTreeFPC",
-     [](CommandContext& c) {
-         sum<DMFloatFPCAdderTree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench", kNormInterval);
-     }},
+    {"FPAddTreeFPCIEEE", [](CommandContext& c) { tree<DMFloatFPCIEEEAdderTree>(c); }},
+    {"FPAddTreeFPC", [](CommandContext& c) { tree<DMFloatFPCAdderTree>(c, kNormInterval); }},
     {"FPDotProductFPCIEEE",
      [](CommandContext& c) {
          sum<DMFloatFPCIEEEDotProduct>(c, 76, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench");

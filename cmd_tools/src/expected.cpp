@@ -138,6 +138,12 @@ void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& in
 void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const std::vector<NumValue>& inputs,
                      const PortSpecList& inputPorts, const PortSpecList& outputPorts, const RoundingVectors& rounding,
                      const TestingOptions& options, Results& results) {
+    if (options.exactOutputs) {
+        options.exactOutputs(inputs, results.chosen);
+        results.lower = results.chosen;
+        results.upper = results.chosen;
+        return;
+    }
     if (!options.useExecuteModel) {
         evaluateUnit(unit, inputs, rounding, results);
     } else {

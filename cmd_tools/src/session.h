@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unitcore/entity.h>
@@ -124,6 +125,11 @@ public:
     // Correct rounding for the model and the driver's choice, whatever the
     // options before said; the test bench's setting stays.
     void requireCorrectRounding() { mSession.settings.faithfulChoice = mSession.modelOptions.faithful = false; }
+    // The core's outputs, defined bit for bit, for its test bench
+    // (TestingOptions::exactOutputs).
+    void expectExactly(std::function<void(const std::vector<NumValue>&, std::vector<NumValue>&)> outputs) {
+        mSession.testing.exactOutputs = std::move(outputs);
+    }
 
     // The core is not built with subnormal support: `why` says so when the
     // model options ask for it.

@@ -272,6 +272,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
         {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
          "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
+        // CORDIC cores read their inputs at a fraction of their own.
+        {"FXPSinCosCordic 16 14 1 14",
+         "    FXPSinCosCordic: the angle's fraction fIn must be w - 2 sIn - 1 (13), not 14\n", false},
+        {"FXPVecRotate 16 12 1 13 1",
+         "    FXPVecRotate: the fraction fIn of x, y and the angle must be w - 2 (14), not 12\n", false},
     });
 }
 
@@ -333,10 +338,8 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
          "    FXPReciprocalExpert: a signed input in [1, 2) (inputInOneTwo 1) takes at most 24 bits\n", false},
         {"FPFusedHorner 8 23 1 1 -1 1", "    FPFusedHorner: the restricted range (r 1) needs a positive a_{0}\n",
          false},
-        {"FPFusedHornerMulti 8 23 1 1 2 1 1 2 2",
-         "    FPFusedHornerMulti: the restricted range (r 1) takes one polynomial\n", false},
-        {"FPFusedHorner 8 23 1 1 1e-30 1", "    FPFusedHorner: a_{1} leaves no bit in its table at maxInExp -8\n",
-         false},
+        {"FPFusedHornerMulti 8 23 1 1 2 1 1 -2 2",
+         "    FPFusedHornerMulti: the restricted range (r 1) needs a positive a_{0}\n", false},
         {"-subnormals 1 FPTanPiX 8 23",
          "    FPTanPiX: no subnormal support (-subnormals 1): it divides on a faithful divider, which has none\n",
          false},

@@ -129,6 +129,36 @@ TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
     }
 }
 
+// The adder trees' test benches expect the tree's own sums, bit for bit,
+// of operands of both signs in each rounding type: the cores pass them. At
+// 0 + 3.1415920257568359 + 2^122 - 2^122 the explicit form loses the small
+// term, as its bound allows, and its test bench expects that zero.
+TEST(EndToEnd, AdderTreesExpectTheirOwnSums) {
+    for (const char* command :
+         {"FPAddTreeFPCIEEE 5 10 3", "FPAddTreeFPC 5 10 3", "FPAddTreeFPCIEEE 8 23 5", "FPAddTreeFPC 8 23 5"})
+        for (const char* rounding : {"-roundType 0", "-roundType 1"}) {
+            testsupport::TempDir dir;
+            const bool few = std::string(command).back() == '3';
+            const Outcome o = run(dir.path(), command, rounding, few ? kAllTests : "-randomTests");
+            EXPECT_EQ(0, o.ghdl.status) << command << " " << rounding << "\n" << o.ghdl.output;
+            EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << command << " " << rounding << "\n"
+                                                                              << o.ghdl.output;
+        }
+    testsupport::TempDir dir;
+    const Outcome o =
+        run(dir.path(), "FPAddTreeFPC 8 23 4",
+            "-injectTestVector 4 0 3.1415920257568359 5.3169119831396635e+36 -5.3169119831396635e+36", "");
+    EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << o.ghdl.output;
+    bool found = false;
+    for (const auto& fields : agtest::columns(dir.file("core/core_xOut.stm")))
+        if (fields.size() == 4 && fields[0] == "1") {
+            found = true;
+            EXPECT_EQ(fields[2], std::string(32, '0'));
+            EXPECT_EQ(fields[3], std::string(32, '0'));
+        }
+    EXPECT_TRUE(found);
+}
+
 // Unit names that are no VHDL identifiers (the casts' test-bench units begin
 // with a blank) leave the generated VHDL one GHDL elaborates and runs to
 // the end (the cast's values themselves are another matter).

@@ -31,9 +31,6 @@ const char* const kAll = "-randomTests -specialCaseTests -handTesting";
 // allows an ulp per addition, on positive operands (whose relative error
 // cancellation cannot grow).
 const char* const kSum = "-correctRounding -positiveStimuli";
-// The FPC explicit-form sums truncate, each level within an ulp: the test
-// bench, too, allows an ulp per addition.
-const char* const kTruncatedSum = "-error 2 -positiveStimuli";
 // Fixed-point inputs: every pattern is a special value, too many to test.
 const char* const kFxp = "-randomTests -handTesting";
 
@@ -104,17 +101,27 @@ const Command kCommands[] = {
      nullptr},
     {"FPFusedHornerMulti %E %F 0 2 2 1 0.5 0.25 2 0.75 0.125", "-positiveStimuli -error 2", "-randomTests", "", 1,
      kSingle, nullptr},
+    // The restricted range, x <= 1, of one polynomial and of two behind the
+    // select: within half an ulp and half an ulp of a0 of p(x), which the
+    // reference's rounding at every step can put a further ulp away.
+    {"FPFusedHorner %E %F 1 2 1 0.5 0.25", "-error 2 -expRange -24 -1", kAll, "", 1, kThree, nullptr},
+    {"FPFusedHornerMulti %E %F 1 2 2 1 0.5 0.25 2 0.75 0.125", "-error 2 -expRange -24 -1", kAll, "", 1, kThree,
+     nullptr},
     {"FPAddTreeFPCIEEE %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPDotProductFPCIEEE %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
-    {"FPAddTreeFPC %E %F 3", kTruncatedSum, "-randomTests", "", 1, kBoth, nullptr},
-    {"FPDotProductFPC %E %F 2", kTruncatedSum, "-randomTests", "", 1, kBoth, nullptr},
-    // The dividers' quotient is X 2^(wR - wX - s) / Y of the raw inputs: the
-    // formats below make it x / y. Their special values are every pattern.
+    {"FPAddTreeFPC %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    {"FPDotProductFPC %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    // The dividers' quotient is x / y in the format of r, saturated. Their
+    // special values are every pattern.
     {"FXPDivUI 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivUI 16", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
     {"FXPDivU 12 4 10 2 16 6", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivS 12 4 10 2 16 5", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
     {"FXPDivS 24 10 20 8 32 9", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
+    {"FXPDivU 16 8 16 8 16 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivS 16 8 16 8 16 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
+    {"FXPDivU 32 16 32 16 32 16", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
+    {"FXPDivS 24 12 24 12 24 12", "", "-randomTests -handTesting", "", 1, kSingle, nullptr},
     {"FPToFPCIEEE %E %F", "", kAll, "", 2, kBoth, nullptr},
     {"FPCIEEEToFP %e %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCIEEEALU %e %F", "", kAll, "", 2, kBoth, nullptr},
@@ -186,6 +193,10 @@ const Command kCommands[] = {
     {"FXPSinPi 16 15 1 16 6", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPCosPi 16 16 0 14 7", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPSinPi 16 15 1 14 7", "", kFxp, "", 1, kHalf, nullptr},
+    // Small tables at 32 bits; a table width beyond the argument's bits at 8.
+    {"FXPSinCosPi 32 30 1 30 5", "", kFxp, "", 2, kSingle, nullptr},
+    {"FXPSinPi 8 6 1 6 5", "", kFxp, "", 1, kHalf, nullptr},
+    {"FXPSinCosPi 8 7 1 6 9", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPSqrt 16 8 8", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPSqrt 28 14 20", "", kFxp, "", 1, kSingle, nullptr},
     {"FXPSqrtExpert 28 14 20 0 1", "", kFxp, "", 1, kSingle, nullptr},
@@ -201,11 +212,18 @@ const Command kCommands[] = {
     {"FXPAtan2Expert 16 14 1 12 1 4", "", kFxp, "", 1, kHalf, nullptr},
     {"FXPVecTranslate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
     {"FXPVecTranslate 16 14 1 12 1", "", kFxp, "", 2, kHalf, nullptr},
-    // The core reads the angle with w - 2 sIn - 1 fraction bits.
+    {"FXPVecTranslate 32 30 1 29 0", "", kFxp, "", 2, kSingle, nullptr},
+    {"FXPVecTranslate 32 30 0 29 1", "", kFxp, "", 2, kSingle, nullptr},
+    {"FXPVecTranslate 32 30 1 29 1", "", kFxp, "", 2, kSingle, nullptr},
+    // The core reads the angle with w - 2 sIn - 1 fraction bits, over the
+    // whole input format (an unsigned cosine below zero saturates at 0).
     {"FXPSinCosCordic 16 13 1 14", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPSinCosCordic 16 15 0 15", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPSinCosCordic 32 29 1 30", "", kFxp, "", 2, kSingle, nullptr},
+    // The rotated vector saturates at the output's ends.
     {"FXPVecRotate 16 14 1 12 0", "", kFxp, "", 2, kHalf, nullptr},
-    // The compensation multiplies by a rounded constant: half an ulp more.
-    {"FXPVecRotate 16 14 1 12 1", "-errors 1 1.5", kFxp, "", 2, kHalf, nullptr},
+    {"FXPVecRotate 16 14 1 13 1", "", kFxp, "", 2, kHalf, nullptr},
+    {"FXPVecRotate 32 30 1 28 1", "", kFxp, "", 2, kSingle, nullptr},
 };
 
 struct Format {

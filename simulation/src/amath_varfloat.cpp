@@ -51,13 +51,51 @@ void VarFloatPacker::flushSubnormalsToZero(bool flush) {
   IEEE_Double::subnormalsToZero = flush;
 }
 
+namespace {
+
+bool packNormalWord(mpfr_srcptr v, int wE, int wF, mpz_ptr out);
+
+// The unpacking of a normal value of a layout of at most 64 bits in a word
+// whose significand fits v's one limb exactly: its fields straight into v,
+// what the general path below gives through mpfr_set_ui_2exp and the
+// negation, without their calls. The exponent lies in MPFR's range: the
+// default one, or a format's own, which the system sets around a rounding
+// only, holds every normal exponent of a layout of wE <= 30. False when it
+// does not apply.
+bool unpackNormalWord(mpfr_ptr v, int wE, int wF, mpz_srcptr in) {
+  const mpfr_prec_t p = mpfr_get_prec(v);
+  if (wE + wF >= 64 || in->_mp_size < 0 || in->_mp_size > 1 || p > GMP_NUMB_BITS || p <= wF)
+    return false;
+  const mp_limb_t bits = detail::low64Magnitude(in);
+  const mp_limb_t expAllOnes = (mp_limb_t(1) << wE) - 1;
+  const mp_limb_t E = (bits >> wF) & expAllOnes;
+  if (E == 0 || E == expAllOnes) return false;
+  const long bias = (1L << (wE - 1)) - 1;
+  const mp_limb_t significand = (bits & ((mp_limb_t(1) << wF) - 1)) | mp_limb_t(1) << wF;
+  auto* limb = static_cast<mp_limb_t*>(mpfr_custom_get_significand(v));
+  *limb = significand << (GMP_NUMB_BITS - 1 - wF);
+  const int kind = (bits >> (wE + wF)) & 1 ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
+  mpfr_custom_init_set(v, kind, static_cast<mpfr_exp_t>(E) - bias + 1, p, limb);
+  return true;
+}
+
+}  // namespace
+
+// The word forms first: most values of a port are normal values of a
+// layout that fits a word.
 void VFPackerDefault::packBits(const MPFR& x, WideTypedFormat& w) const {
   const std::pair<int, int> format = floatFormat(w.getVType());
+  if (!validLayout(format.first, format.second) ||
+      packNormalWord(x.value, format.first, format.second, w.value))
+    return;
   packBits(x, format.first, format.second, w.value);
 }
 
 void VFPackerDefault::unpackBits(MPFR& x, const WideTypedFormat& w) const {
   const std::pair<int, int> format = floatFormat(w.getVType());
+  if (!validLayout(format.first, format.second) ||
+      unpackNormalWord(x.value, format.first, format.second, w.value))
+    return;
   unpackBits(x, format.first, format.second, w.value);
 }
 

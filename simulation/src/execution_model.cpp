@@ -265,30 +265,27 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
         else if (f.op == TableOp::Copy)
           entry.run = kRunCopy;
         else
-          entry.run =
-              f.word ? static_cast<unsigned char>(f.op) : static_cast<unsigned char>(kRunWide);
+          entry.run = f.word ? kRunWord : kRunWide;
       }
     }
+    entry.call = static_cast<std::uint32_t>(program.calls.size());
     program.steps.push_back(entry);
     program.calls.push_back(step.get());
   }
   addWordLoads(program);
+  gatherWordStretches(program);
 }
 
 void ExecutionModel::addWordLoads(Program& program) const {
   std::vector<ProgramStep> steps;
-  std::vector<ExecutionStep*> calls;
   steps.reserve(program.steps.size());
-  calls.reserve(program.steps.size());
   std::vector<char> current(static_cast<std::size_t>(std::max(m_pageSize, 0)), 0);
   std::vector<int> touched;
-  for (std::size_t i = 0; i < program.steps.size(); ++i) {
-    const ProgramStep& entry = program.steps[i];
-    if (entry.run >= kRunStep) {
+  for (const ProgramStep& entry : program.steps) {
+    if (entry.run != kRunWord) {
       for (int location : touched) current[static_cast<std::size_t>(location)] = 0;
       touched.clear();
       steps.push_back(entry);
-      calls.push_back(program.calls[i]);
       continue;
     }
     for (int location : {entry.form.in0, entry.form.in1, entry.form.in2}) {
@@ -296,18 +293,117 @@ void ExecutionModel::addWordLoads(Program& program) const {
       if (c) continue;
       ProgramStep load{TableForm(), kRunLoad};
       load.form.in0 = location;
+      load.call = entry.call;
       steps.push_back(load);
-      calls.push_back(nullptr);
       c = 1;
       touched.push_back(location);
     }
     current[static_cast<std::size_t>(entry.form.out)] = 1;
     touched.push_back(entry.form.out);
     steps.push_back(entry);
-    calls.push_back(program.calls[i]);
   }
   program.steps.swap(steps);
-  program.calls.swap(calls);
+}
+
+ExecutionModel::WordCode ExecutionModel::wordCodeOf(const TableForm& f) {
+  // A result of no bits has no mask of the form the specialised codes take.
+  if (f.width < 1 || f.width > detail::kWordBits) return WordCode::Other;
+  switch (f.op) {
+    case TableOp::Mask:
+      return WordCode::Mask;
+    case TableOp::Add:
+      return f.a ? WordCode::AddCarry : WordCode::Add;
+    case TableOp::Sub:
+      return WordCode::Sub;
+    case TableOp::AddSub:
+      return WordCode::AddSub;
+    case TableOp::And:
+      return WordCode::And;
+    case TableOp::Or:
+      return WordCode::Or;
+    case TableOp::Xor:
+      return WordCode::Xor;
+    case TableOp::Not:
+      return WordCode::Not;
+    case TableOp::Slice:
+      return !f.c && f.a >= 0 && f.a < detail::kWordBits ? WordCode::ShiftDown : WordCode::Other;
+    case TableOp::Compare: {
+      static const WordCode byOp[] = {WordCode::Equal,   WordCode::NotEqual,
+                                      WordCode::Less,    WordCode::LessEqual,
+                                      WordCode::Greater, WordCode::GreaterEqual};
+      return !f.c && f.a >= 0 && f.a < 6 ? byOp[f.a] : WordCode::Other;
+    }
+    case TableOp::Mux:
+      return f.a == 1 ? WordCode::SelectOne : f.a == 2 ? WordCode::SelectTwo : WordCode::Other;
+    default:
+      return WordCode::Other;
+  }
+}
+
+ExecutionModel::WordOp ExecutionModel::wordOp(WordCode code, WordForward forward) {
+  WordOp op{};
+  op.handler = static_cast<unsigned char>(static_cast<int>(code) * kForwards + forward);
+  return op;
+}
+
+void ExecutionModel::gatherWordStretches(Program& program) {
+  std::vector<ProgramStep> steps;
+  program.words.clear();
+  program.forms.clear();
+  // The output of the stretch's last operation, -1 before the first.
+  long long previous = -1;
+  const auto endStretch = [&] {
+    if (!steps.empty() && steps.back().run == kRunWords)
+      program.words.push_back(wordOp(WordCode::End, kForwardNone));
+    previous = -1;
+  };
+  for (const ProgramStep& entry : program.steps) {
+    if (entry.run != kRunWord && entry.run != kRunLoad) {
+      endStretch();
+      steps.push_back(entry);
+      continue;
+    }
+    if (steps.empty() || steps.back().run != kRunWords) {
+      ProgramStep stretch{TableForm(), kRunWords};
+      stretch.call = entry.call;
+      stretch.first = static_cast<std::uint32_t>(program.words.size());
+      steps.push_back(stretch);
+    }
+    const TableForm& f = entry.form;
+    if (entry.run == kRunLoad) {
+      WordOp load = wordOp(WordCode::Load, kForwardNone);
+      load.in0 = static_cast<std::uint32_t>(f.in0);
+      program.words.push_back(load);
+      continue;
+    }
+    const WordCode code = wordCodeOf(f);
+    WordForward forward = kForwardNone;
+    if (code != WordCode::Other) {
+      const int inputs = detail::patternInputs(f.op);
+      if (f.in0 == previous)
+        forward = kForwardX;
+      else if (inputs > 1 && f.in1 == previous)
+        forward = kForwardY;
+      else if (inputs > 2 && f.in2 == previous)
+        forward = kForwardZ;
+    }
+    WordOp op = wordOp(code, forward);
+    if (code == WordCode::Other) {
+      op.in0 = static_cast<std::uint32_t>(program.forms.size());
+      program.forms.push_back(f);
+    } else {
+      op.out = static_cast<std::uint32_t>(f.out);
+      op.in0 = static_cast<std::uint32_t>(f.in0);
+      op.in1 = static_cast<std::uint32_t>(f.in1);
+      op.in2 = static_cast<std::uint32_t>(f.in2);
+      op.drop = static_cast<unsigned char>(detail::kWordBits - f.width);
+      if (code == WordCode::ShiftDown) op.shift = static_cast<unsigned char>(f.a);
+    }
+    program.words.push_back(op);
+    previous = f.out;
+  }
+  endStretch();
+  program.steps.swap(steps);
 }
 
 bool ExecutionModel::groupAccessedThisCycle(const GroupTable& g, int page, int finalCycle) const {
@@ -338,43 +434,26 @@ void ExecutionModel::runTableOp(const TableForm& f, MPZ* page) {
 }
 
 void ExecutionModel::runSteps(const Program& program, std::size_t next) {
-  for (; next < program.calls.size(); ++next)
-    if (ExecutionStep* step = program.calls[next]) step->enabledExecute(*this);
+  for (; next < program.calls.size(); ++next) program.calls[next]->enabledExecute(*this);
 }
 
 void ExecutionModel::runProgram(const Program& program) {
   MPZ* page = tablePage(program.reach);
   if (!page) return runSteps(program, 0);
-  std::uint64_t* words = m_words.data();
   const std::size_t count = program.steps.size();
   for (std::size_t i = 0; i < count; ++i) {
     const ProgramStep& s = program.steps[i];
     const TableForm& f = s.form;
-    if (__builtin_expect(s.run < kRunStep, 1)) {
-      // A word operation: one dispatch, no call.
-      detail::dispatchWord(static_cast<TableOp>(s.run), [&](auto op) {
-        constexpr TableOp kOp = decltype(op)::value;
-        constexpr int inputs = detail::patternInputs(kOp);
-        const std::uint64_t r =
-            detail::wordResult<kOp>(f, words[f.in0], inputs > 1 ? words[f.in1] : 0,
-                                    inputs > 2 ? words[f.in2] : 0) &
-            detail::lowMask(f.width);
-        words[f.out] = r;
-        detail::setUnsignedWord(page[f.out].value, r);
-      });
-      continue;
-    }
     switch (s.run) {
-      case kRunLoad:
-        words[f.in0] = detail::wordAt(page[f.in0].value);
+      case kRunWords:
+        runWords(program.words.data() + s.first, program.forms.data(), m_words.data(), page);
         break;
       case kRunStep:
-        program.calls[i]->enabledExecute(*this);
+        program.calls[s.call]->enabledExecute(*this);
         // The step may have changed the page or the storage, or rebuilt
         // the tables.
         page = tablePage(program.reach);
-        if (!page) return runSteps(program, i + 1);
-        words = m_words.data();
+        if (!page) return runSteps(program, s.call + 1);
         break;
       case kRunCopy:
         detail::copyValue(page[f.out].value, page[f.in0].value);

@@ -306,6 +306,38 @@ std::string text(mpz_srcptr v) {
   return mpzToString(copy, 16);
 }
 
+int widestInput(const Case& c) {
+  int bits = 0;
+  for (int w : c.inputWidths) bits = std::max(bits, w);
+  return bits;
+}
+
+// Cycles the started model, whose steps compute the case into `out` from
+// locations 0 to n - 1, on random patterns and compares with the definition.
+void expectDefinition(simtest::Model& t, const Case& c, int out,
+                      testsupport::RandomOperands& random, const std::string& how) {
+  const int inputs = static_cast<int>(c.inputWidths.size());
+  std::vector<std::vector<MPZ>> values;
+  const bool shift = c.op == TableOp::ShiftLeft || c.op == TableOp::ShiftRight;
+  for (int i = 0; i < inputs; ++i)
+    values.push_back(
+        patterns(random, c.inputWidths[static_cast<std::size_t>(i)], shift && i == 1, c.width));
+  for (std::size_t k = 0; k < values[0].size(); ++k) {
+    MPZ none, expected, got;
+    mpz_srcptr v[3] = {none.value, none.value, none.value};
+    for (int i = 0; i < inputs; ++i) {
+      v[i] = values[static_cast<std::size_t>(i)][k].value;
+      t.setZ(i, values[static_cast<std::size_t>(i)][k]);
+    }
+    c.define(expected.value, v[0], v[1], v[2]);
+    t.cycle();
+    ASSERT_EQ(0, t.model.read(out, got.value));
+    EXPECT_EQ(text(expected.value), text(got.value))
+        << c.name << " width " << c.width << " a " << c.a << " b " << c.b << " c " << c.c << " d "
+        << c.d << " (" << how << ") x " << text(v[0]) << " y " << text(v[1]) << " z " << text(v[2]);
+  }
+}
+
 }  // namespace
 
 // Each operation through the step table and, with its output a shared
@@ -314,38 +346,41 @@ TEST(PatternSteps, EveryOperationMatchesItsDefinitionOnWordsAndWideValues) {
   testsupport::RandomOperands random(63);
   for (const Case& c : cases()) {
     const int inputs = static_cast<int>(c.inputWidths.size());
-    int inputBits = 0;
-    for (int w : c.inputWidths) inputBits = std::max(inputBits, w);
     for (bool table : {true, false}) {
       simtest::Model t(4, 1);
       std::vector<int> locations;
       for (int i = 0; i < inputs; ++i) locations.push_back(i);
       const int out = table ? 3 : -1;
       ExecStepPattern* step =
-          createExecStepPattern(c.op, c.width, inputBits, out, locations, c.a, c.b, c.c, c.d);
+          createExecStepPattern(c.op, c.width, widestInput(c), out, locations, c.a, c.b, c.c, c.d);
       ASSERT_NE(nullptr, step) << c.name << " " << c.width;
       t.model.appendStep(step);
       t.start();
-      std::vector<std::vector<MPZ>> values;
-      const bool shift = c.op == TableOp::ShiftLeft || c.op == TableOp::ShiftRight;
-      for (int i = 0; i < inputs; ++i)
-        values.push_back(
-            patterns(random, c.inputWidths[static_cast<std::size_t>(i)], shift && i == 1, c.width));
-      for (std::size_t k = 0; k < values[0].size(); ++k) {
-        MPZ none, expected, got;
-        mpz_srcptr v[3] = {none.value, none.value, none.value};
-        for (int i = 0; i < inputs; ++i) {
-          v[i] = values[static_cast<std::size_t>(i)][k].value;
-          t.setZ(i, values[static_cast<std::size_t>(i)][k]);
-        }
-        c.define(expected.value, v[0], v[1], v[2]);
-        t.cycle();
-        ASSERT_EQ(0, t.model.read(out, got.value));
-        EXPECT_EQ(text(expected.value), text(got.value))
-            << c.name << " width " << c.width << " a " << c.a << " b " << c.b << " c " << c.c
-            << " d " << c.d << (table ? " (table)" : " (step)") << " x " << text(v[0]) << " y "
-            << text(v[1]) << " z " << text(v[2]);
-      }
+      expectDefinition(t, c, out, random, table ? "table" : "step");
+    }
+  }
+}
+
+// A word operation whose input the operation just before it computed, each
+// input in turn: the input is a mask of the pattern into a location of its
+// own, computed in the same stretch of word operations.
+TEST(PatternSteps, InputsComputedJustBeforeMatchTheDefinition) {
+  testsupport::RandomOperands random(64);
+  for (const Case& c : cases()) {
+    const int inputs = static_cast<int>(c.inputWidths.size());
+    if (c.width > 64 || widestInput(c) > 64) continue;
+    for (int k = 0; k < inputs; ++k) {
+      simtest::Model t(inputs + 2);
+      std::vector<int> locations;
+      for (int i = 0; i < inputs; ++i) locations.push_back(i == k ? inputs : i);
+      t.model.appendStep(createExecStepMask(
+          static_cast<unsigned>(c.inputWidths[static_cast<std::size_t>(k)]), inputs, k));
+      ExecStepPattern* step = createExecStepPattern(c.op, c.width, widestInput(c), inputs + 1,
+                                                    locations, c.a, c.b, c.c, c.d);
+      ASSERT_NE(nullptr, step) << c.name << " " << c.width;
+      t.model.appendStep(step);
+      t.start();
+      expectDefinition(t, c, inputs + 1, random, "input " + std::to_string(k) + " computed before");
     }
   }
 }

@@ -216,6 +216,54 @@ TEST_F(VarFloatTest, HalfPrecisionPackerOverAllPatterns) {
   }
 }
 
+// A pattern unpacked into a value of any precision is the value of its
+// fields rounded once to that precision (exact where the precision holds the
+// significand): every class of pattern, against the value from its fields.
+TEST_F(VarFloatTest, UnpackingRoundsThePatternOnceToTheTargetsPrecision) {
+  VarFloatPacker::flushSubnormalsToZero(false);
+  struct Layout {
+    int wE, wF;
+  };
+  std::mt19937_64 engine(35);
+  for (const Layout l : {Layout{5, 10}, Layout{8, 23}, Layout{8, 26}, Layout{11, 52}}) {
+    const VarFloatType type("t", l.wE, l.wF, true);
+    testsupport::OwnedWord word(&type);
+    const VFPackerDefault packer;
+    const std::uint64_t allOnes = (std::uint64_t(1) << l.wE) - 1;
+    const long bias = (1L << (l.wE - 1)) - 1;
+    for (const int p : {l.wF - 3, l.wF + 1, l.wF + 9, 64, 100}) {
+      MPFR got(p), expected(p);
+      for (int i = 0; i < 4000; ++i) {
+        // Edge exponents as often as the others.
+        const std::uint64_t edges[] = {0, 1, allOnes - 1, allOnes};
+        const std::uint64_t e = i % 2 ? edges[engine() % 4] : engine() % (allOnes + 1);
+        const std::uint64_t f = i % 7 == 0 ? 0 : engine() & ((std::uint64_t(1) << l.wF) - 1);
+        const bool negative = engine() % 2;
+        const std::uint64_t pattern = (std::uint64_t(negative) << (l.wE + l.wF)) | (e << l.wF) | f;
+        mpz_set_ui(word.w.value, pattern);
+        packer.unpackBits(got, word.w);
+        if (e == allOnes && f != 0)
+          mpfr_set_nan(expected.value);
+        else if (e == allOnes)
+          mpfr_set_inf(expected.value, negative ? -1 : 1);
+        else if (e == 0 && f == 0)
+          mpfr_set_zero(expected.value, negative ? -1 : 1);
+        else if (e == 0)
+          mpfr_set_ui_2exp(expected.value, f, 1 - bias - l.wF, MPFR_RNDN);
+        else
+          mpfr_set_ui_2exp(expected.value, f | std::uint64_t(1) << l.wF,
+                           static_cast<long>(e) - bias - l.wF, MPFR_RNDN);
+        if (negative && !mpfr_nan_p(expected.value) && !mpfr_zero_p(expected.value) &&
+            !mpfr_inf_p(expected.value))
+          mpfr_neg(expected.value, expected.value, MPFR_RNDN);
+        ASSERT_TRUE(sameMPFR(expected.value, got.value))
+            << "layout " << l.wE << "," << l.wF << " precision " << p << " pattern " << std::hex
+            << pattern;
+      }
+    }
+  }
+}
+
 TEST_F(VarFloatTest, HalfPrecisionPackingRoundsLikeTheCompilersHalfType) {
   VarFloatPacker::flushSubnormalsToZero(false);
   const VFPackerDefault packer;

@@ -7,10 +7,13 @@
 // ends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <simulation/amath.h>
+
+class NumValue;
 
 namespace arithgen {
 
@@ -54,6 +57,11 @@ struct TestingOptions {
     std::vector<int> outLatency;
     std::vector<std::shared_ptr<const simulation::MPFR>> injectedVector;
     bool hasInjectedVector = false;
+    // Where the core's outputs are defined bit for bit (an adder tree's own
+    // order of operations), they of the inputs: the test bench accepts them
+    // alone, not the bracket of the reference model rounded down and up.
+    // Empty for the other cores; the accuracy evaluation keeps the model.
+    std::function<void(const std::vector<NumValue>& inputs, std::vector<NumValue>& outputs)> exactOutputs;
     int verbosity = 0;
 
     bool hasExpRange() const { return expMin <= expMax; }

@@ -15,10 +15,14 @@ namespace fsdk {
 class Context;
 class Design;
 
+class Value;
+
 namespace internal {
 class ContextImpl;
 struct ShallowValueLess;
+struct ShallowValueEqual;
 struct ShallowValueHash;
+int kindRank(const Value& value);
 }  // namespace internal
 
 // How the text form of a kind begins: the tokens the parse dispatcher routes
@@ -77,12 +81,17 @@ private:
     }
 
     mutable std::int32_t mRefCount;
+    // The kind's rank in the orders, kept once the Context interned the
+    // value (the orders ask for it at every comparison); -1 before.
+    std::int8_t mKindRank = -1;
 
     template <class T, class D>
     friend class RefBase;
     friend class internal::ContextImpl;
     friend struct internal::ShallowValueLess;
+    friend struct internal::ShallowValueEqual;
     friend struct internal::ShallowValueHash;
+    friend int internal::kindRank(const Value& value);
     friend struct DeepValueCmp;
     friend std::ostream& operator<<(std::ostream& os, const Value& value);
 };

@@ -63,6 +63,7 @@ ValueRefBase<Value> ContextImpl::internValue(Value& prototype) {
     auto it = mInternTable.find(&prototype);
     if (it != mInternTable.end()) return ValueRefBase<Value>(FromPtr<Value>(*it));
     Value* copy = prototype.createOnHeap();
+    copy->mKindRank = static_cast<std::int8_t>(rankOfKind(*copy));
     mInternTable.insert(copy);
     return ValueRefBase<Value>(FromPtr<Value>(copy));
 }

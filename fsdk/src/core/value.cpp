@@ -58,7 +58,7 @@ public:
 
 namespace internal {
 
-int kindRank(const Value& value) {
+int rankOfKind(const Value& value) {
     static const std::type_info* const kinds[kOtherKinds] = {
         &typeid(NodeValue), &typeid(NumberValue), &typeid(PureTupleValue), &typeid(StringValue), &typeid(TupleValue)};
     const std::type_info& kind = typeid(value);
@@ -70,6 +70,8 @@ int kindRank(const Value& value) {
         if (kind == *kinds[rank]) return rank;
     return kOtherKinds;
 }
+
+int kindRank(const Value& value) { return value.mKindRank >= 0 ? value.mKindRank : rankOfKind(value); }
 
 bool oneKind(int rank, const Value& a, const Value& b) { return rank < kOtherKinds || typeid(a) == typeid(b); }
 

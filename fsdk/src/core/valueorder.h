@@ -11,7 +11,10 @@ namespace internal {
 // NumberValue, PureTupleValue, StringValue, TupleValue; kOtherKinds for
 // any other kind.
 enum KindRanks { kNodeRank, kNumberRank, kPureTupleRank, kStringRank, kTupleRank, kOtherKinds };
+// The rank an interned value keeps, else rankOfKind.
 int kindRank(const Value& value);
+// The rank found from the value's type.
+int rankOfKind(const Value& value);
 // Whether two values of one rank are of one kind: the kit's kinds are
 // their ranks; other kinds are compared by type, and values of two of them
 // are unordered.
@@ -28,9 +31,12 @@ struct ShallowValueHash {
     std::size_t operator()(const Value* value) const { return value->hashValue(); }
 };
 struct ShallowValueEqual {
+    // Neither before the other in the shallow order, each rank taken once.
     bool operator()(const Value* a, const Value* b) const {
-        const ShallowValueLess less;
-        return !less(a, b) && !less(b, a);
+        if (a == b) return true;
+        const int rank = kindRank(*a);
+        if (rank != kindRank(*b)) return false;
+        return !oneKind(rank, *a, *b) || (!a->before(b) && !b->before(a));
     }
 };
 

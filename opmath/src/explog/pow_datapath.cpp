@@ -102,9 +102,38 @@ PowResult powDatapath(const PowOperands& in, Signal* oFracY, bool clampProductEx
         tablePolynomial(p, r, powExp(wF + kGuard), "eatxo2.cache", "expTabGen", "expPolyEval", "exp10PolyEvalOut");
     const Mantissa twoP = mantissaOfTwice(s, P, wF, Unsigned(wF));
     Signal* eR = biasedExponent(s, k, twoP.inc);
-    Signal* expUdf = compareLTE(eR, zero(s.model, s.base), en, "expUdf");
     Signal* expOvf = compareGTE(eR, s.cst(wE, (SINT{1} << wE) - 1, "expWEOutAllO"), en, "expOvf");
-    return {range(eR, wE - 1, 0, Unsigned(wE), "expR"), twoP.fraction, signProd, a.overflow, expUdf, expOvf};
+    // A computed value within the error bound below the smallest normal
+    // may stand for one at or above it (2^-7 squared at half precision is
+    // the smallest normal exactly): it gives the smallest normal, the other
+    // faithful result of a value below the normal range, and only what lies
+    // further below is a zero. The bound, 1.5 ulps up to single precision
+    // and 3 beyond, is twice as many ulps of the binade below, plus the
+    // truncation.
+    const SINT nearUlps = wF <= 23 ? 4 : 7;
+    Signal* nearNormal =
+        And(compareEQ(eR, zero(s.model, s.base), en, "expRZero"),
+            compareGTE(twoP.fraction, s.cst(wF, (SINT{1} << wF) - nearUlps, "cstNearNormal"), en, "fracNearNormal"), en,
+            "nearSmallestNormal");
+    Signal* expUdf =
+        And(compareLTE(eR, zero(s.model, s.base), en, "expUdfComputed"), inv(nearNormal, en), en, "expUdf");
+    Signal* expComputed = mux(range(eR, wE - 1, 0, Unsigned(wE), "expRComputed"), s.cst(wE, 1, "cstExpOne"), nearNormal,
+                              en, "expRNearNormal");
+    Signal* fracComputed = mux(twoP.fraction, s.cst(wF, 0, "cstFracZero"), nearNormal, en, "fracRNearNormal");
+    // x^1 is x itself, which e^(ln x) may miss by its last bit or carry
+    // out of the range at either end.
+    Signal* yIsOne =
+        And({inv(in.signY, en, "yPositive"), in.excY.normal,
+             compareEQ(conc(in.expY, in.fracY, "expFracY"),
+                       conc(s.cst(wE, s.bias, "cstBiasY"), s.cst(wF, 0, "cstZeroFracY"), "cstOneY"), en, "yFieldsOne")},
+            en, "yIsOne");
+    Signal* notYOne = inv(yIsOne, en, "yIsNotOne");
+    return {mux(expComputed, s.expX, yIsOne, en, "expR"),
+            mux(fracComputed, reinterpret(s.fracX, Unsigned(wF)), yIsOne, en, "fracR"),
+            signProd,
+            And(a.overflow, notYOne, en, "expOvfInitialExpR"),
+            And(expUdf, notYOne, en, "expUdfR"),
+            And(expOvf, notYOne, en, "expOvfR")};
 }
 
 PowCompare compareWithOne(const PowOperands& in, const PowResult& r) {

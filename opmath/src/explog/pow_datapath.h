@@ -26,7 +26,7 @@ struct PowOperands : SecondOperand {
 PowOperands takePowOperands(CMathFunc* unit, const char* sourceFile, const char* formatMessage);
 
 // The regular result 2^(expR - bias) 1.fracR of e^(y ln|x|) and the flags
-// the special cases need.
+// the special cases need; for y = +1 the fields of x, in range.
 struct PowResult {
     Signal* expR;              // Unsigned(wE)
     Signal* fracR;             // Unsigned(wF)

@@ -90,8 +90,9 @@ std::vector<Signal*> DMFxPAtan2::cordicIteration(std::vector<Signal*> state, Sig
         z1 = rangeSE(z1, fxp(2 - cParam.atanPrecisionBase - i, -cParam.atanPrecisionBase, true), enable, "aip1E", false,
                      true);
     } else {
-        x1 = rangeSE(x1, fxp(fx + 3, fx, true), enable, indexedName("xip1_", i + 1), true, true);
-        y1 = rangeSE(y1, fxp(fy + 3, fy, true), enable, indexedName("yip1_", i + 1), true, true);
+        // The rotated vector grows to the gain times 2 sqrt(2), about 4.66.
+        x1 = rangeSE(x1, fxp(fx + 4, fx, true), enable, indexedName("xip1_", i + 1), true, true);
+        y1 = rangeSE(y1, fxp(fy + 4, fy, true), enable, indexedName("yip1_", i + 1), true, true);
         z1 = rangeSE(z1, fxp(fz + 2, fz, true), enable, "aip1E", false, true);
     }
     return {x1, y1, z1, d};

@@ -56,11 +56,7 @@ void DMFxPMethodFunc::requireDatapath(const char* sourceFile, const char* condit
     OPMATH_REQUIRE_IN(sourceFile, wIn <= 32 && (wIn <= 24 || methodKnown), condition, message);
 }
 
-int DMFxPMethodFunc::smallTableBits(int wIn) const {
-    const int bits = computeMethod16Error(wIn, 2);
-    std::printf("bitsForA2TableAddr=%d \n", bits);
-    return bits;
-}
+int DMFxPMethodFunc::smallTableBits(int wIn) const { return computeMethod16Error(wIn, 2); }
 
 int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
     using simulation::MPFR;

@@ -78,6 +78,43 @@ Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, con
     return rangeS(wide, FixedPoint::get(n, wide->fxp()->fraction(), wide->fxp()->sign()), name);
 }
 
+Signal* beyondRange(Signal* v, const FixedPoint* type, Signal* en, const std::string& name) {
+    // The weights from the type's sign bit (signed) or the first one above
+    // it (unsigned) up to v's top: all zero, or all v's sign, when v fits.
+    const int from = type->width() - type->fraction() - (type->sign() ? 1 : 0), top = msbIdx(v);
+    if (top < from) return zero(v->model(), v->basename());
+    Signal* bits = rangeS(v, fxp(top - from + 1, -from), name + "Bits");
+    if (!type->sign() || !v->fxp()->sign()) return OrR(bits, en, name);
+    if (top == from) return zero(v->model(), v->basename());
+    return inv(Or(AndR(bits, en), NOrR(bits, en), en), en, name);
+}
+
+Signal* largestOf(CModel* model, const FixedPoint* type, const std::string& name, const std::string& base) {
+    return constant(model, type, allOnes(type->width() - (type->sign() ? 1 : 0)), name, base);
+}
+
+Signal* smallestOf(CModel* model, const FixedPoint* type, const std::string& name, const std::string& base) {
+    return constant(model, type, type->sign() ? power2(type->width() - 1) : simulation::MPZ(), name, base);
+}
+
+Signal* saturatedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name) {
+    Signal* cut = rangeS(v, type, name);
+    if (msbIdx(v) < type->width() - type->fraction() - (type->sign() ? 1 : 0)) return cut;
+    Signal* beyond = beyondRange(v, type, en, name + "Overflow");
+    CModel* model = v->model();
+    const std::string& base = v->basename();
+    Signal* limit = largestOf(model, type, name + "Largest", base);
+    if (v->fxp()->sign()) limit = mux(limit, smallestOf(model, type, name + "Smallest", base), msbU(v), en);
+    return mux(cut, limit, beyond, en, name + "Saturated");
+}
+
+Signal* roundedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name) {
+    const int f = type->fraction();
+    if (v->fxp()->fraction() > f)
+        v = add(v, constant(v->model(), fxp(1, f + 1), 1, name + "HalfUlp", v->basename()), en, name + "Rounded");
+    return saturatedOnto(v, type, en, name);
+}
+
 FixedPoint portFormat(const CFuncUnit::Port& port) {
     const auto* fixed = dynamic_cast<const FixedPoint*>(port.getType());
     OPMATH_REQUIRE_IN("opmath/fxp_support", fixed != nullptr, "port.isFixedPoint()",

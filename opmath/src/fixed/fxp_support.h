@@ -41,6 +41,19 @@ const FixedPoint* fitting(const FixedPoint* type, SINT v);
 // constant counts at least one integer bit, which a small product wastes.)
 Signal* coveringConstantProduct(Signal* x, mpfr_srcptr c, int n, Signal* en, const std::string& name);
 
+// v cut onto `type`'s grid (floor), saturated where its value lies beyond
+// `type`'s range: the largest value above it, the smallest (the most
+// negative, or 0 for an unsigned type) below it.
+Signal* saturatedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
+// v rounded half up onto `type`'s grid (unchanged when it has no finer
+// bits), then saturated as above.
+Signal* roundedOnto(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
+// 1 where the value of v lies beyond `type`'s range, in the same terms.
+Signal* beyondRange(Signal* v, const FixedPoint* type, Signal* en, const std::string& name);
+// The largest and the most negative (0 unsigned) value of `type`.
+Signal* largestOf(CModel* model, const FixedPoint* type, const std::string& name, const std::string& base);
+Signal* smallestOf(CModel* model, const FixedPoint* type, const std::string& name, const std::string& base);
+
 // The format of a fixed-point port (a failed check on another one).
 FixedPoint portFormat(const CFuncUnit::Port& port);
 

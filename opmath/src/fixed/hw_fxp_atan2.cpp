@@ -19,6 +19,8 @@
 namespace {
 
 using opmath::fixed::fxp;
+using opmath::fixed::roundedOnto;
+using opmath::fixed::saturatedOnto;
 
 constexpr const char* kSourceFile = "opmath/hw_fxp_atan2";
 
@@ -27,8 +29,7 @@ using simulation::MPZ;
 
 // The CORDIC gain and its reciprocal as the cores use them.
 constexpr const char* kGain = "1.646760258121";
-constexpr const char* kOneOverGainStart = "0.60725293500888";
-constexpr const char* kOneOverGainProduct = "0.6072529380035";
+constexpr const char* kOneOverGain = "0.60725293500888";
 
 MPFR decimal(const char* text) {
     MPFR v(100);
@@ -195,11 +196,16 @@ cordicStruct DMFxPAtan2::parameters() {
                            "bound");
             return found;
         }
+        // The turn left after the last iteration i is up to atan(2^-i): one
+        // iteration more than the output's fraction keeps it below a quarter
+        // unit for sine and cosine; the rotation turns vectors of up to the
+        // gain times 2 sqrt(2), with two more iterations and one angle guard
+        // bit more.
         case 2:
-            return {pStart - 1, aStart, nStart + 1, w};
+            return {pStart - 1, aStart, nStart + 2, w};
         default:
-            if (m_gainCompensation) return {-(E + W), (E + 1) / L + 3, nStart + 3, w};
-            return {pStart - 1, aStart + 1, nStart + 2, w};
+            if (m_gainCompensation) return {-(E + W), (E + 1) / L + 4, nStart + 5, w};
+            return {pStart - 1, aStart + 2, nStart + 4, w};
     }
 }
 
@@ -211,6 +217,13 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     OPMATH_REQUIRE(!m_useTables || fn <= 1, "!useTables || function <= 1",
                    "DMFxPAtan2: the angle tables serve atan2 only (functions 0 and 1)");
     if (fn == 3 && !m_signedInput) OPMATH_FAIL("Not supported");
+    // The magnitude's port: its documented width F + 3, or any width that
+    // holds the length (F + 2 bits once the gain is compensated).
+    const int magnitudeBits = m_magFormat.width() - (m_gainCompensation ? 1 : 0);
+    const int magnitudePort = fn == 1 ? unit->getOutPort(1).getWidth() : 0;
+    OPMATH_REQUIRE(magnitudePort <= 0 || magnitudePort >= magnitudeBits, "magnitude port >= magnitude bits",
+                   "DMFxPAtan2: the magnitude output needs F + 3 bits (F + 2 with the gain compensated), F the "
+                   "angle's fraction");
     CModel* model = unit->getModel();
     const std::string& base = unit->GetName();
     m_verbosity = model->getOptions()->verbosity;
@@ -248,14 +261,19 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     const int b = -(F + params.a);
     const FixedPoint* roundType = s ? fxp(E + 1, F + 2) : outType;
 
-    // Into the range the iterations converge on.
+    // Into the range the iterations converge on (|angle| below the sum of
+    // the turns, about 1.74): x and y folded into the first quadrant, the
+    // angle of sine and cosine to |angle| - k pi/2 in [0, pi/2), that of the
+    // rotation to angle - k pi/2 in [-pi/2, pi/2) with the vector turned by
+    // k pi/2 first.
     Signal* absX = x;
     Signal* absY = y;
     Signal* absA = angle;
     Signal* signX = nullptr;
     Signal* signY = nullptr;
     Signal* signA = nullptr;
-    Signal* firstQuadrant = nullptr;
+    Signal* beyondHalfPi = nullptr;  // |angle| >= pi/2
+    Signal* beyondPi = nullptr;      // |angle| >= pi
     if (s) {
         Signal* constantZero = constant(model, inType, 0, "constantZero", base);
         if (fn <= 1) {
@@ -266,29 +284,49 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             absY = rangeS(addSub(constantZero, y, inv(signY, en), en, "absYE"), magnitude, "absY", true);
         } else if (fn == 2) {
             signA = msbU(angle, "signA");
-            Signal* absAE = addSub(constantZero, angle, inv(signA, en), en, "absAE");
-            Signal* absAR = rangeS(absAE, fxp(W - 1, inType->fraction()), "absAR", true);
-            Signal* argMPiO2 = sub(absAR, constantPiO2(model, 1 - b, "cstPiO2", base), en, "argMPiO2");
-            firstQuadrant = msbU(argMPiO2, "firstQuadrant");
-            const FixedPoint* V = fxp(1 - b, -b);
-            absA = mux(rangeSE(argMPiO2, V, en, "argMPiO2", true, true), rangeSE(absAR, V, en, "absARE", true, true),
-                       firstQuadrant, en, "absA");
-        } else {
-            signA = msbU(angle, "signA");
-            Signal* absAE = addSub(angle, constantPiO2(model, 1 - b, "cstPiO2", base), signA, en, "absAE");
-            Signal* aboveMinusHalf = And(signA, inv(msbU(absAE), en), en, "firstQuadrantCond1");
-            Signal* belowHalf = And(inv(signA, en), msbU(absAE), en, "firstQuadrantCond0");
-            firstQuadrant = Or(aboveMinusHalf, belowHalf, en, "firstQuadrant");
-            const FixedPoint* V = fxp(2 - b, -b, true);
-            absA = mux(rangeSE(absAE, V, en, "absARE", true, true),
-                       rangeSE(angle, V, en, "aInFirstQuadrant", true, true), firstQuadrant, en, "absA");
-            // The vector turned by -+pi/2 with the angle.
-            Signal* mxR = rangeS(sub(zero(model, base), x, en, "mx"), x->fxp(), "mxR", true);
-            Signal* myR = rangeS(sub(zero(model, base), y, en, "my"), y->fxp(), "myR", true);
-            Signal* select = conc(signA, firstQuadrant, "concSignAFirstQuadrant");
-            absX = mux(myR, x, y, x, select, en, "absX");
-            absY = mux(x, y, mxR, y, select, en, "absY");
+            // |angle| up to 4 (the most negative angle included).
+            absA = rangeS(addSub(constantZero, angle, inv(signA, en), en, "absAE"), fxp(W, inType->fraction()), "absAR",
+                          true);
         }
+    }
+    if (fn == 2) {
+        const FixedPoint* V = fxp(1 - b, -b);
+        Signal* minusHalfPi = sub(absA, constantPiO2(model, 1 - b, "cstPiO2", base), en, "argMPiO2");
+        beyondHalfPi = inv(msbU(minusHalfPi), en, "beyondHalfPi");
+        Signal* reduced = rangeSE(absA, V, en, "absARE", true, true);
+        Signal* lessHalfPi = rangeSE(minusHalfPi, V, en, "argMPiO2R", true, true);
+        if (s) {
+            Signal* minusPi = sub(absA, constantPi(model, 2 - b, "cstPi", base), en, "argMPi");
+            beyondPi = inv(msbU(minusPi), en, "beyondPi");
+            absA = mux(reduced, lessHalfPi, lessHalfPi, rangeSE(minusPi, V, en, "argMPiR", true, true),
+                       conc(beyondPi, beyondHalfPi, "angleQuadrant"), en, "absA");
+        } else {
+            absA = mux(reduced, lessHalfPi, beyondHalfPi, en, "absA");
+        }
+    } else if (fn == 3) {
+        signA = msbU(angle, "signA");
+        // angle -+ pi/2 and angle -+ pi, toward zero; each is a turn when it
+        // keeps the angle's sign.
+        Signal* halfPiTurn = addSub(angle, constantPiO2(model, 1 - b, "cstPiO2", base), signA, en, "absAE");
+        Signal* piTurn = addSub(angle, constantPi(model, 2 - b, "cstPi", base), signA, en, "absAPiE");
+        beyondHalfPi = Xnor(signA, msbU(halfPiTurn), en, "beyondHalfPi");
+        beyondPi = Xnor(signA, msbU(piTurn), en, "beyondPi");
+        const FixedPoint* V = fxp(2 - b, -b, true);
+        Signal* lessHalfPi = rangeSE(halfPiTurn, V, en, "absARE", true, true);
+        absA = mux(rangeSE(angle, V, en, "aInFirstQuadrant", true, true), lessHalfPi, lessHalfPi,
+                   rangeSE(piTurn, V, en, "absAPiRE", true, true), conc(beyondPi, beyondHalfPi, "angleQuadrant"), en,
+                   "absA");
+        // The vector turned by the quarter turns taken off the angle: (-y, x)
+        // for +pi/2, (y, -x) for -pi/2, (-x, -y) for +-pi; one integer bit
+        // more, so that -(-2) fits.
+        const FixedPoint* wide = fxp(W + 1, inType->fraction(), true);
+        Signal* xw = rangeS(x, wide, "xWide", true);
+        Signal* yw = rangeS(y, wide, "yWide", true);
+        Signal* mx = rangeS(sub(zero(model, base), x, en, "mx"), wide, "mxR", true);
+        Signal* my = rangeS(sub(zero(model, base), y, en, "my"), wide, "myR", true);
+        Signal* select = conc(beyondPi, beyondHalfPi, signA, "concSignAFirstQuadrant");
+        absX = mux({xw, xw, my, yw, xw, xw, mx, mx}, select, en, "absX");
+        absY = mux({yw, yw, xw, mx, yw, yw, my, my}, select, en, "absY");
     }
     Signal* xZero = nullptr;
     Signal* yZero = nullptr;
@@ -302,7 +340,7 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
     if (fn <= 1) {
         state = {absX, absY, zero(model, base)};
     } else if (fn == 2) {
-        const MPFR oneOverGain = decimal(kOneOverGainStart);
+        const MPFR oneOverGain = decimal(kOneOverGain);
         state = {constantFXP(model, oneOverGain, m_p, "cstOneOverK", base), zero(model, base), absA};
     } else {
         state = {absX, absY, absA};
@@ -329,13 +367,22 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             rawAngle = add(pre, ulp(pre, "ulpAlphaPreRnd"), en, "alphaPostRnd");
         }
         Signal* axes = conc(xZero, yZero, "concXZeroYZero");
+        // An angle on an axis: k pi/2 rounded once onto the output.
+        const auto axisAngle = [&](long quarterTurns, const std::string& name) {
+            MPFR v(100);
+            mpfr_const_pi(v, MPFR_RNDN);
+            mpfr_mul_si(v, v, quarterTurns, MPFR_RNDN);
+            mpfr_mul_2si(v, v, F - 1, MPFR_RNDN);
+            MPZ raw;
+            mpfr_get_z(raw, v, MPFR_RNDN);
+            if (mpz_sgn(raw.value) < 0) mpz_add(raw, raw, opmath::fixed::power2(E));
+            return constant(model, outType, raw, name, base);
+        };
         Signal* result;
         Signal* atanRes = rangeS(rawAngle, roundType, "atanRes", true);
         if (!s) {
             Signal* zeroAngle = constant(model, roundType, 0, "cstZeroOutFormat", base);
-            // pi/2 with the output's F fraction bits (F + 1 significant bits).
-            Signal* halfPi = rangeSE(constantPiO2(model, F + 1, "cstPiO2OutFormatL", base), roundType, en,
-                                     "cstPiO2OutFormat", true, true);
+            Signal* halfPi = axisAngle(1, "cstPiO2OutFormat");
             result = mux(atanRes, zeroAngle, halfPi, zeroAngle, axes, en, "atanResPostExc");
         } else {
             // The first quadrant's angle, still carrying half an output unit.
@@ -369,14 +416,21 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
             Signal* firstOperand = mux(R, fourU, piPlus, R, select, en, "firstOperand");
             Signal* secondOperand = mux(constant(model, Q, 0, "constantZeroOutFormat", base), R, R,
                                         constantPi(model, G + 2, "constPi", base), select, en, "secondOperand");
-            result = rangeS(sub(firstOperand, secondOperand, en, "outResExtended"), outType, "atanResPostRR");
+            Signal* computed = rangeS(sub(firstOperand, secondOperand, en, "outResExtended"), outType, "atanResPostRR");
+            // The axes exactly: the offset angles above are rounded on their
+            // own grid and may miss by an output unit once negated.
+            Signal* onXAxis = mux(constant(model, outType, 0, "cstZeroAngle", base), axisAngle(2, "cstPiAngle"), signX,
+                                  en, "atanXAxis");
+            Signal* onYAxis = mux(axisAngle(1, "cstPiO2Angle"), axisAngle(-1, "cstMPiO2Angle"), signY, en, "atanYAxis");
+            result = mux(computed, onXAxis, onYAxis, constant(model, outType, 0, "cstOriginAngle", base), axes, en,
+                         "atanResAxes");
         }
         opmath::driveOutput(unit, 0, result, E - 1, 0, "atan2");
         if (fn == 1) {
             const int M = m_magFormat.width(), m = m_magFormat.fraction();
             Signal* pre;
             if (m_gainCompensation) {
-                const MPFR oneOverGain = decimal(kOneOverGainProduct);
+                const MPFR oneOverGain = decimal(kOneOverGain);
                 Signal* wide = rangeS(state[0], fxp(M + 2, m + 2), "outMagPreCstMult");
                 Signal* product = opmath::fixed::coveringConstantProduct(wide, oneOverGain, M + 1, en, "cstMultOutMag");
                 pre = rangeS(product, fxp(M + 1, m + 1), "outMagPreRnd");
@@ -384,60 +438,54 @@ bool DMFxPAtan2::decompose(CMathFunc* unit) {
                 pre = rangeS(state[0], fxp(M + 1, m + 1), "outMagPreRnd");
             }
             Signal* rounded = add(pre, ulp(pre, "ulpOutMagPreRnd"), en, "outMagPostRnd");
-            // Without the gain the length stays below 2 sqrt(2): one integer
-            // bit fewer than the gained length's.
-            const int width = m_gainCompensation ? M - 1 : M;
+            // The compensated length stays below 2 sqrt(2), one integer bit
+            // fewer than the gained one's; a wider port reads it with zeros
+            // above.
+            const int width = magnitudePort > 0 ? magnitudePort : M;
             Signal* magnitude = rangeS(rounded, fxp(width, m), "outMag");
             opmath::driveOutput(unit, 1, magnitude, width - 1, 0, "mag");
         }
         return true;
     }
 
-    // Functions 2 and 3: x and y rounded onto the output.
-    const auto roundedOut = [&](Signal* v, const char* preName, const char* outName) {
-        Signal* pre = rangeS(v, fxp(E + 1, F + 1), preName, true);
-        return rangeS(add(pre, ulp(pre), en), outType, outName, true);
-    };
+    // Functions 2 and 3: x and y rounded half up onto the output, saturated
+    // at its ends.
     if (fn == 2) {
-        Signal* X = roundedOut(state[0], "xSumPreRnd", "xPostExc");
-        Signal* Y = roundedOut(state[1], "ySumPreRnd", "yPostExc");
-        Signal* cosine;
-        Signal* sine;
-        if (s) {
-            // Beyond pi/2: cos = -sin(|a| - pi/2), sin = +-cos(|a| - pi/2);
-            // the sine negated for a negative angle.
-            Signal* notFirst = inv(firstQuadrant, en);
-            Signal* sinNeg = Or({And(signA, notFirst, en, "sinNegCond2"), And(signA, firstQuadrant, en, "sinNegCond1"),
-                                 And(notFirst, inv(signA, en), en, "sinNegCond0")},
-                                en, "sinNegCond");
-            Signal* cosNeg = And(signA, notFirst, en, "cosNegCond2");
-            Signal* zeroX = constant(model, X->type(), 0, "cstZeroForAddSub", base);
-            Signal* sinPostNeg = addSub(zeroX, Y, inv(sinNeg, en), en, "sinPostNeg");
-            Signal* cosPostNeg = addSub(zeroX, X, inv(cosNeg, en), en, "cosPostNeg");
-            cosine = rangeS(mux(sinPostNeg, cosPostNeg, firstQuadrant, en, "xPostRR"), outType, "cosOut", true);
-            sine = rangeS(mux(cosPostNeg, sinPostNeg, firstQuadrant, en, "xPostRR"), outType, "sinOut", true);
-        } else {
-            cosine = rangeS(X, outType, "xPostRR", true);
-            sine = rangeS(Y, outType, "yPostRR", true);
-        }
-        opmath::driveOutput(unit, 0, cosine, E - 1, 0, "cos");
-        opmath::driveOutput(unit, 1, sine, E - 1, 0, "sin");
+        // cos and sin of the reduced angle r, and of |angle| = r + k pi/2:
+        // (C, S), (-S, C), (-C, -S) for k = 0, 1, 2; the sine negated for a
+        // negative angle.
+        const FixedPoint* rounded = fxp(E + 2, F, true);
+        Signal* C = roundedOnto(state[0], rounded, en, "xPostExc");
+        Signal* S = roundedOnto(state[1], rounded, en, "yPostExc");
+        Signal* minusC = rangeS(sub(zero(model, base), C, en, "cosNeg"), rounded, "cosNegR");
+        Signal* minusS = rangeS(sub(zero(model, base), S, en, "sinNeg"), rounded, "sinNegR");
+        Signal* quadrant = s ? conc(beyondPi, beyondHalfPi, "angleQuadrant") : beyondHalfPi;
+        Signal* cosine =
+            s ? mux(C, minusS, minusS, minusC, quadrant, en, "cosPostRR") : mux(C, minusS, quadrant, en, "cosPostRR");
+        Signal* sine = s ? mux(S, C, C, minusS, quadrant, en, "sinPostRR") : mux(S, C, quadrant, en, "sinPostRR");
+        if (s)
+            sine = mux(sine, rangeS(sub(zero(model, base), sine, en, "sinSigned"), rounded, "sinSignedR"), signA, en,
+                       "sinWithSign");
+        opmath::driveOutput(unit, 0, saturatedOnto(cosine, outType, en, "cosOut"), E - 1, 0, "cos");
+        opmath::driveOutput(unit, 1, saturatedOnto(sine, outType, en, "sinOut"), E - 1, 0, "sin");
         return true;
     }
     Signal* outX;
     Signal* outY;
     if (m_gainCompensation) {
-        const MPFR oneOverGain = decimal(kOneOverGainProduct);
+        // The product with 1/K one bit finer than the output, rounded.
+        const MPFR oneOverGain = decimal(kOneOverGain);
         const auto compensated = [&](Signal* v, const char* reduced, const char* product, const char* name) {
             const int f = v->fxp()->fraction();
-            Signal* r = rangeS(v, fxp(f + 3, f, true), reduced);
-            return rangeS(opmath::fixed::coveringConstantProduct(r, oneOverGain, F + 3, en, product), outType, name);
+            Signal* r = rangeS(v, fxp(f + 4, f, true), reduced);
+            Signal* p = opmath::fixed::coveringConstantProduct(r, oneOverGain, F + 5, en, product);
+            return roundedOnto(p, outType, en, name);
         };
         outX = compensated(state[0], "xPostRRRed", "outXE", "outX");
         outY = compensated(state[1], "yPostRRRed", "outYE", "outY");
     } else {
-        outX = roundedOut(state[0], "xSumPreRnd", "xPostExc");
-        outY = roundedOut(state[1], "ySumPreRnd", "yPostExc");
+        outX = roundedOnto(state[0], outType, en, "xPostExc");
+        outY = roundedOnto(state[1], outType, en, "yPostExc");
     }
     opmath::driveOutput(unit, 0, outX, E - 1, 0, "outX");
     opmath::driveOutput(unit, 1, outY, E - 1, 0, "outY");

@@ -31,6 +31,7 @@ struct Normalised {
     Signal* m;
     Signal* sign;
     Signal* shiftOutVal;
+    Signal* inputZero;  // x = 0, which has no m
 };
 
 Normalised normalise(Signal* x, const FixedPoint& in, const FixedPoint& out, Signal* en) {
@@ -54,11 +55,12 @@ Normalised normalise(Signal* x, const FixedPoint& in, const FixedPoint& out, Sig
     const SINT msb = in.sign() ? Io : Io - 1;
     Signal* msbConstant =
         constant(model, opmath::fixed::fitting(shiftAmount->fxp(), msb), msb, in.sign() ? "msbop1" : "msbo", base);
-    return {m, sign, add(shiftAmount, msbConstant, en, "shiftOutVal")};
+    Signal* inputZero = compareEQ(zeros, constant(model, zeros->type(), wm, "allZeroCount", base), en, "inputIsZero");
+    return {m, sign, add(shiftAmount, msbConstant, en, "shiftOutVal"), inputZero};
 }
 
 // r in (1/2, 1] of the normalised input, shifted back, rounded half up and
-// saturated at the output's ends (a negative shift saturates too).
+// saturated at the output's ends (a negative shift and 1/0 saturate too).
 Signal* denormalise(Signal* r, const Normalised& n, const FixedPoint& out, Signal* en) {
     CModel* model = r->model();
     const std::string& base = r->basename();
@@ -76,32 +78,26 @@ Signal* denormalise(Signal* r, const Normalised& n, const FixedPoint& out, Signa
     Signal* negativeShift = msbU(shift, "shiftOutValPostUpdateMSBU");
     Signal* value;
     Signal* rounding;
-    Signal* overflow;
     Signal* saturation;
     if (n.sign) {
-        value = reinterpret(Xor(shifted, CastSigned(n.sign), en, "xRightShiftFinalOCUR", true),
-                            fxp(Wo + 1, Fo + 1, true), "xRightShiftFinalOC");
+        // One's complement of the magnitude, one bit wider: a result that
+        // rounds to zero keeps a sign apart from one beyond the range.
+        Signal* magnitude = conc(zero(model, base), shifted, "xRightShiftFinalExt");
+        value = reinterpret(Xor(magnitude, CastSigned(n.sign), en, "xRightShiftFinalOCUR", true),
+                            fxp(Wo + 2, Fo + 1, true), "xRightShiftFinalOC");
         rounding = mux(constant(model, fxp(2, Fo + 1), 1, "rndOneCst", base),
                        constant(model, fxp(2, Fo + 1), 2, "rndTwoCst", base), n.sign, en, "roundingConstant");
+        saturation = mux(opmath::fixed::largestOf(model, outType, "ovfConstantPos", base),
+                         opmath::fixed::smallestOf(model, outType, "ovfConstantNeg", base), n.sign, en, "ovfConstant");
     } else {
         value = reinterpret(shifted, fxp(Wo + 1, Fo + 1), "xRightShiftFinalOC");
         rounding = constant(model, fxp(2, Fo + 1), 1, "rndOneCst", base);
+        saturation = opmath::fixed::largestOf(model, outType, "ovfConstant", base);
     }
     Signal* rounded = add(value, rounding, en, "resPostRnd");
-    if (n.sign) {
-        Signal* bitBelow = rangeS(rounded, fxp(1, Fo - Wo + 1), "resPostRndOvfRndBits", true);
-        Signal* negOvf = And(n.sign, inv(bitBelow, en, "resPostRndOvfNeg"), en, "negInAndOvf");
-        Signal* posBits = OrR(rangeS(rounded, fxp(2, Fo - Wo + 1), "resPostRndOvfBits", true), en, "resPostRndOvfPos");
-        Signal* posOvf = And(inv(n.sign, en), posBits, en, "posInAndOvf");
-        overflow = Or({negativeShift, posOvf, negOvf}, en, "ovfCondition");
-        saturation = mux(constant(model, outType, opmath::fixed::allOnes(Wo - 1), "ovfConstantPos", base),
-                         constant(model, outType, opmath::fixed::power2(Wo - 1), "ovfConstantNeg", base), n.sign, en,
-                         "ovfConstant");
-    } else {
-        Signal* carry = rangeS(rounded, fxp(1, Fo - Wo), "resPostRndOvfRnd", true);
-        overflow = Or(negativeShift, carry, en, "ovfCondition");
-        saturation = constant(model, outType, SINT{-1}, "ovfConstant", base);
-    }
+    Signal* overflow =
+        Or({negativeShift, n.inputZero, opmath::fixed::beyondRange(rounded, outType, en, "resPostRndOvf")}, en,
+           "ovfCondition");
     Signal* result = rangeS(rounded, outType, "resultFinalComp", true);
     return mux(result, saturation, overflow, en, "resultFinal");
 }

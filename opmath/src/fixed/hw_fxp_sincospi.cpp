@@ -82,6 +82,14 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
                    "FXPSinCos: Input width sould be wideer or equal to fraction width");
     OPMATH_REQUIRE(wA <= f - 2, "widthA<=y->fxp()->width()", "width of A must be smaller or equal to width of y");
     OPMATH_REQUIRE(wA >= 1, "widthA>=1", "FXPSinCos: the table address width must be at least 1");
+    // The correction works to the input's precision, and to one bit beyond
+    // the output's when the output is the finer. Its series of sin z and cos
+    // z (z < pi 2^-(wA+2)) end at the fifth degree: a term z^n / n! counts
+    // when it reaches 2^-(precision+4).
+    const int precision = std::max(f, o - 1);
+    OPMATH_REQUIRE(wA == f - 2 || 6 * wA + 8 > precision, "6*widthA+8>precision",
+                   "FXPSinCos: the table address width is too small for the precision: the correction would need "
+                   "terms of degree six");
     CModel* model = unit->getModel();
     const std::string& base = unit->GetName();
     const auto cst = [&](const Type* type, const MPZ& value, const std::string& name) {
@@ -109,9 +117,6 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
     // so that their rounding leaves room for the correction's error and the
     // final rounding within one unit.
     const int u = o + 1;
-    // The correction works to the input's precision, and to one bit beyond
-    // the output's when the output is the finer.
-    const int precision = std::max(f, o - 1);
     const FixedPoint* sinType = fxp(u, u);
     const FixedPoint* cosType = fxp(u + 1, u);
     std::vector<MPZ> sinEntries(std::size_t{1} << wA), cosEntries(sinEntries.size());
@@ -140,6 +145,7 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
         // order.
         const bool firstOrder = 2 * wA + 4 >= precision + 3;
         const bool needCube = 3 * wA - 3 < precision;
+        const bool needQuartic = 4 * wA + 2 <= precision, needQuintic = 5 * wA + 5 <= precision;
         Signal* zPreMul = rangeS(y, fxp(f - wA - 2, f), "zPreMul");
         const int k = firstOrder ? 2 * precision - 3 - wA : precision + 3;
         Signal* z = opmath::fixed::coveringConstantProduct(zPreMul, p, k, en, "z");
@@ -154,6 +160,20 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
             Signal* zSqr = topRange(zSqrFull, r - 1, "zSqr");
             Signal* zSqrO2 = reinterpret(zSqr, fxp(zSqr->width(), zSqr->fxp()->fraction() + 1), "zSqrO2");
             Signal* cosZ = sub(constant(model, fxp(1, 0), 1, "cstOne", base), zSqrO2, en, "cosZ");
+            // z^4 / 24 and z^5 / 120, each to its own top bits.
+            const auto overFactorial = [&](Signal* power, unsigned long factorial, int bits, const char* name) {
+                MPFR c(1000);
+                mpfr_set_ui(c, 1, MPFR_RNDN);
+                mpfr_div_ui(c, c, factorial, MPFR_RNDN);
+                return opmath::fixed::coveringConstantProduct(power, c, bits, en, name);
+            };
+            Signal* zFourth = nullptr;
+            if (needQuartic) {
+                const int m4 = precision - 4 * wA + 6;
+                Signal* sq = topRangeS(zSqrFull, m4, "zSqrForQuartic");
+                zFourth = topRangeS(mult(sq, sq, en, "zQuarticFull"), m4, "zQuartic");
+                cosZ = add(cosZ, overFactorial(zFourth, 24, m4, "zQuarticOver24"), en, "cosZQuartic");
+            }
             Signal* sinZ = z;
             if (needCube) {
                 const int m = precision - 3 * wA + 6;
@@ -165,6 +185,13 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
                 Signal* cubeO6 = opmath::fixed::coveringConstantProduct(topRangeS(cubeFull, m, "zCube"), sixth, m, en,
                                                                         "zCubeOverSix");
                 sinZ = topRangeS(sub(z, cubeO6, en, "sinZFull"), zw, "sinZ");
+            }
+            if (needQuintic) {
+                const int m5 = precision - 5 * wA + 6;
+                Signal* fifth = topRangeS(mult(topRangeS(zFourth, m5, "zQuarticForQuintic"),
+                                               topRangeS(z, m5, "zForQuintic"), en, "zQuinticFull"),
+                                          m5, "zQuintic");
+                sinZ = add(sinZ, overFactorial(fifth, 120, m5, "zQuinticOver120"), en, "sinZQuintic");
             }
             sinY = add(mult(sinA, cosZ, en, "sinACosZ"), mult(cosA, sinZ, en, "cosAsinZ"), en, "sinPiXR");
             cosY = sub(mult(cosA, cosZ, en, "cosACosZ"), mult(sinA, sinZ, en, "sinAsinZ"), en, "cosPiXR");

@@ -136,10 +136,13 @@ Signal* DMFxPToFP::narrow(Signal* x, bool fplib) const {
     for (std::size_t code = 0; code < words.size(); ++code) {
         const Word& word = words[code];
         const std::string k = std::to_string(code);
+        // An exponent beyond the field is a zero or an infinity of the
+        // code's sign, as on the wider inputs: its fraction is cleared.
         const SINT e = std::min(std::max(word.e, SINT{0}), expMax);
+        const int m = word.e > 0 && word.e < expMax ? word.m : 0;
         std::vector<Signal*> fields;  // least significant first
         if (wF > 1) fields.push_back(constant(model, Unsigned(wF - 1), 0, "fz" + k, base));
-        fields.push_back(constant(model, Unsigned(1), word.m, "fm" + k, base));
+        fields.push_back(constant(model, Unsigned(1), m, "fm" + k, base));
         fields.push_back(constant(model, Unsigned(wE), e, "e" + k, base));
         fields.push_back(constant(model, Unsigned(1), word.s, "s" + k, base));
         if (fplib) {

@@ -104,17 +104,7 @@ Signal* ReciprocalMethods::bipartite(const Magnitude& mag, int alpha, int beta, 
                                    "a1TableOut_xored_rintrpr");
     Signal* a0Wide = conc(a0Out, cst(Unsigned(1), 0, "a0TableExtCst"), "a0TableExt", fxp(n + 2, n + 1));
     Signal* a1Wide = conc(a1Signed, cst(Unsigned(1), 1, "a1TableExtCst"), "a1TableExt", fxp(gamma + 3, n + 1, true));
-    Signal* sum = add(a0Wide, a1Wide, mEn, "a0AddA1Xored");
-    if (!mSigned) {
-        Signal* rounded = add(sum, cst(fxp(n + 2, n + 1), 2, "roundConstant"), mEn, "resultInt");
-        return range(rounded, n + 1, 2, mOutType, "result");
-    }
-    const int sw = sum->width(), sf = sum->fxp()->fraction();
-    Signal* complemented =
-        reinterpret(Xor(sum, CastSigned(mag.sign), mEn, "a0AddA1XoredOC"), fxp(sw, sf, true), "a0AddA1XoredOCR");
-    Signal* rnd = mux(cst(fxp(2, n + 1), 1, "roundConstant1"), cst(fxp(2, n + 1), 2, "roundConstant2"), mag.sign, mEn,
-                      "rndConstant");
-    return range(add(complemented, rnd, mEn, "resultInt"), n + 2, 2, mOutType, "result");
+    return roundOnto(add(a0Wide, a1Wide, mEn, "a0AddA1Xored"), mag.sign, "result");
 }
 
 Signal* ReciprocalMethods::fullRange(const Magnitude& mag, int smallBits, int alpha, int beta, int gamma) const {
@@ -131,6 +121,9 @@ Signal* ReciprocalMethods::fullRange(const Magnitude& mag, int smallBits, int al
     // fit saturates and takes no slope.
     std::vector<MPZ> a0(std::size_t{1} << (alpha + beta)), a1(a0.size());
     MPZ largestSlope;
+    // The last segment whose value or slope the tables cannot hold although
+    // its reciprocals may lie within the output.
+    long lastLost = -1;
     for (long u = 0; u < (1L << alpha); ++u)
         for (long j = 0; j < (1L << beta); ++j) {
             const auto e = static_cast<std::size_t>((u << beta) + j);
@@ -147,11 +140,18 @@ Signal* ReciprocalMethods::fullRange(const Magnitude& mag, int smallBits, int al
             }
             mpfr_sqr(v, v, MPFR_RNDN);
             a1[e] = roundScaled(v, Fo + 2 * gamma + beta - n);
-            if (saturated || bitsOf(a1[e]) > O + 2) mpz_set_ui(a1[e], 0);
+            if (saturated || bitsOf(a1[e]) > O + 2) {
+                mpz_set_ui(a1[e], 0);
+                lastLost = static_cast<long>(e);
+            }
             if (mpz_cmp(a1[e], largestSlope) > 0) largestSlope = a1[e];
         }
     OPMATH_REQUIRE(mpz_sgn(largestSlope.value) > 0, "A1>0",
                    "FixedPoint reciprocal: every slope of the multipartite tables is zero");
+    // The direct table takes every input up to the last lost segment's.
+    if (lastLost >= 0)
+        smallBits = std::max(smallBits, static_cast<int>(simulation::bitsForValue(((lastLost + 1) << gamma) - 1)));
+    std::printf("bitsForA2TableAddr=%d \n", smallBits);
     const int A1 = bitsOf(largestSlope);
     std::printf("tableA1Width=%d now having %d\n", A1, 2 * gamma + beta);
 
@@ -164,17 +164,17 @@ Signal* ReciprocalMethods::fullRange(const Magnitude& mag, int smallBits, int al
     Signal* a0Out = table(address, a0, fxp(std::max(n, O) + 2, Fo + 2), mEn, "a0Table", true);
     Signal* a1Out = table(address, a1, fxp(A1, 2 * gamma + beta - n + Fo), mEn, "a1Table", true);
 
-    // Inputs below 2^smallBits from a direct table.
+    // Inputs below 2^smallBits from a direct table of magnitudes.
     std::vector<MPZ> small(std::size_t{1} << smallBits);
     for (std::size_t j = 0; j < small.size(); ++j) {
         small[j] = allOnes(Wo);
         if (j == 0) continue;
         mpfr_set_ui_2exp(v, static_cast<unsigned long>(j), -f, MPFR_RNDN);
         mpfr_ui_div(v, 1, v, MPFR_RNDN);
-        const MPZ e = roundScaled(v, Fo + s);
+        const MPZ e = roundScaled(v, Fo);
         if (bitsOf(e) <= Wo) small[j] = e;
     }
-    const FixedPoint* smallType = fxp(Wo, Fo + s);
+    const FixedPoint* smallType = fxp(Wo, Fo);
     Signal* a2Out = smallBits > 0 ? table(range(y, smallBits - 1, 0, Unsigned(smallBits), "a2TableAddr"), small,
                                           smallType, mEn, "a2Table", true)
                                   : cst(smallType, small[0], "a2Table");
@@ -186,33 +186,8 @@ Signal* ReciprocalMethods::fullRange(const Magnitude& mag, int smallBits, int al
     Signal* delta2 = cst(fxp(gamma + 1, f + 1), roundScaled(v, 0), "delta2Cst");
     Signal* offset = sub(delta2, x2, mEn, "x2SubDelta2");
     Signal* resultFull = add(a0Out, mult(a1Out, offset, mEn, "a1MultX2SubDelta2"), mEn, "resultFull");
-    if (!mSigned) {
-        Signal* rounded = add(resultFull, cst(fxp(1, Fo + 1), 1, "roundConstant"), mEn, "resultInt");
-        Signal* computed = rangeS(rounded, mOutType, "resultBranchCompute", true);
-        return mux(a2Out, computed, large, mEn, "result");
-    }
-
-    // Signed: each candidate in one's complement for a negative input, and
-    // the rounding addend (in units of 2^-(Fo+1)) completes it.
-    const FixedPoint* bv = fxp(Wo + 1, Fo + 1, mOutSigned);
-    Signal* sign = mag.sign;
-    Signal* topBits = rangeSE(resultFull, fxp(Wo, Fo + 1, mOutSigned), mEn, "resultFullOvfPostRnd", false, true);
-    Signal* ovf = And(AndR(topBits, mEn, "ovfPostRnd"), inv(sign, mEn), mEn, "ovfPostRndC");
-    Signal* fullOC =
-        reinterpret(Xor(resultFull, CastSigned(sign), mEn, "resultFullOC"), resultFull->type(), "resultFullOCR");
-    Signal* a2SE = rangeSE(a2Out, bv, mEn, "a2TableOutSE", true, true);
-    Signal* a2OC = reinterpret(Xor(a2SE, CastSigned(sign), mEn, "a2TableOutOC"), a2SE->type(), "a2TableOutOCR");
-    Signal* first = mux(a2SE, rangeSE(a2OC, bv, mEn, "a2TableOutOCSE", false, true),
-                        rangeSE(resultFull, bv, mEn, "resultFullSE", false, true),
-                        rangeSE(fullOC, bv, mEn, "resultFullOCSE", false, true), conc(large, sign, "rndFirstOpMuxSel"),
-                        mEn, "rndFirstOp");
-    const std::vector<SINT> rndSelect{0, 1, 2, 3, 0, 1, 0, 3};
-    Signal* rndSel =
-        table(conc(ovf, large, sign, "bitsSelectRndOp", Unsigned(3)), rndSelect, Unsigned(2), mEn, "muxSelRnd");
-    const FixedPoint* rt = fxp(2, Fo + 1);
-    Signal* second = mux(cst(rt, 0, "rndMuxIn0"), cst(rt, 1, "rndMuxIn1"), cst(rt, 1, "rndMuxIn2"),
-                         cst(rt, 2, "rndMuxIn3"), rndSel, mEn, "rndSecondOp");
-    return rangeS(add(first, second, mEn, "resultPostRnd"), mOutType, "result");
+    // The magnitude from one branch, then the sign and one rounding.
+    return roundOnto(mux(a2Out, resultFull, large, mEn, "resultBranch"), mag.sign, "result");
 }
 
 // --- "table and multiplication".
@@ -261,21 +236,26 @@ Signal* ReciprocalMethods::tableAndMultiplication(Signal* x) const {
         table(range(x1, h - 1, 0, Unsigned(h), "addrTable"), entries, fxp(n + 1, n), mEn, "cPrimeTableOut", true);
     Signal* full = mult(xPrimeAdd, C, mEn, "resultFull");
     if (!mFlag) return rangeS(full, fxp(n + 1, n), "resultFullShort");
-    if (!mSigned) {
-        Signal* shortened = rangeS(full, fxp(n + 1, n), "resultFullShort");
-        return rangeS(add(shortened, ulp(shortened, "roundConstant"), mEn, "resultFullShortRnd"), mOutType, "result",
-                      true);
-    }
-    Signal* shortened = rangeS(full, fxp(n + 2, n), "resultFullShort");
-    Signal* op1 = Xor(shortened, CastSigned(sign), mEn, "rndOp1", true);
-    Signal* op2 = mux(cst(fxp(2, n), 1, "cstRndOne"), cst(fxp(2, n), 2, "cstRndTwo"), sign, mEn, "rndOp2");
-    return rangeS(add(op1, op2, mEn, "resultFullShortRnd"), mOutType, "result", true);
+    return roundOnto(full, sign, "result");
 }
 
 // --- The iterative methods.
 
-Signal* ReciprocalMethods::roundOnto(Signal* r, const std::string& name) const {
-    return rangeS(add(r, cst(fxp(1, Fo + 1), 1, "rndCst"), mEn, name + "PostRnd"), mOutType, "result", true);
+Signal* ReciprocalMethods::roundOnto(Signal* r, Signal* sign, const std::string& name) const {
+    if (!sign) return roundedOnto(r, mOutType, mEn, name);
+    // r with at least half an output unit's fraction, one zero bit above it
+    // for the sign.
+    const int above = msbIdx(r) + 1, fr = std::max(Fo + 1, r->fxp()->fraction());
+    Signal* wide = rangeS(r, fxp(above + fr + 1, fr), name + "Ext");
+    // A negative result in one's complement: the rounding adds the unit the
+    // complement lacks to half an output unit (in units of r's last place).
+    Signal* value =
+        reinterpret(Xor(wide, CastSigned(sign), mEn, name + "OC"), fxp(wide->width(), fr, true), name + "OCR");
+    const FixedPoint* unit = fxp(fr - Fo + 1, fr);
+    const SINT half = SINT{1} << (fr - Fo - 1);
+    Signal* rounding =
+        mux(cst(unit, half, name + "RndCst"), cst(unit, half + 1, name + "RndCstNeg"), sign, mEn, name + "Rnd");
+    return saturatedOnto(add(value, rounding, mEn, name + "PostRnd"), mOutType, mEn, name);
 }
 
 Signal* ReciprocalMethods::newtonRaphson(Signal* x) const {
@@ -306,9 +286,13 @@ Signal* ReciprocalMethods::newtonRaphson(Signal* x) const {
     Signal* q = rangeS(mult(x, y0, mEn, "xMultInitApproxFull"), fxp(m + 2, m + 1), "xMultInitApprox");
     Signal* factor = rangeS(sub(cst(fxp(m + 2, m + 1), 2, "cstTwo"), q, mEn, "cstTwoSubxMultInitApproxFull"),
                             fxp(m + 2, m + 1), "cstTwoSubxMultInitApprox");
-    Signal* result = rangeS(mult(y0, factor, mEn, "resultFull"), fxp(m + 1, m), "result");
+    Signal* product = rangeS(mult(y0, factor, mEn, "resultFull"), fxp(m + 1, m), "resultFullShort");
+    // The cut q leaves y1 above 1/x: x = 1 (a power of two before the
+    // normalisation) takes its exact reciprocal.
+    Signal* isOne = compareEQ(x, cst(x->fxp(), power2(m - 1), "xOne"), mEn, "xIsOne");
+    Signal* result = mux(product, cst(fxp(m + 1, m), power2(m), "resultOne"), isOne, mEn, "result");
     if (!mFlag) return result;
-    return rangeS(add(result, ulp(result, "ulpResultForRnd"), mEn, "rndResult"), mOutType, "result", true);
+    return roundOnto(result, nullptr, "rndResult");
 }
 
 Signal* ReciprocalMethods::taylor(Signal* x) const {
@@ -346,8 +330,7 @@ Signal* ReciprocalMethods::taylor(Signal* x) const {
     Signal* correction = topRangeS(mult(bHat, xHat, mEn, "bHatMultM"), 4 * k + 1, "bHatMultMShort");
     Signal* full = add(xHat, correction, mEn, "resultFull");
     if (!mFlag) return full;
-    Signal* r = rangeS(full, fxp(m + 1, m), "resultFullShort");
-    return rangeS(add(r, cst(fxp(m + 1, m), 1, "roundConstant"), mEn, "resultRnd"), fxp(m, m - 1), "result");
+    return roundOnto(full, nullptr, "result");
 }
 
 Signal* ReciprocalMethods::halley(Signal* x) const {
@@ -371,7 +354,7 @@ Signal* ReciprocalMethods::halley(Signal* x) const {
     Signal* term2 = topRangeS(mult(x0, term1, mEn, "term2"), 3 * p + 1, "term2Trunc");
     Signal* result = add(x0, term2, mEn, "result");
     if (!mFlag) return result;
-    return roundOnto(result, "res");
+    return roundOnto(result, nullptr, "res");
 }
 
 }  // namespace fixed

@@ -47,8 +47,10 @@ private:
     Signal* cst(const Type* type, const simulation::MPZ& value, const std::string& name) const;
     Signal* bipartite(const Magnitude& mag, int alpha, int beta, int gamma) const;
     Signal* fullRange(const Magnitude& mag, int smallBits, int alpha, int beta, int gamma) const;
-    // With the flag the iterative results are rounded onto the output here.
-    Signal* roundOnto(Signal* r, const std::string& name) const;
+    // With the flag the results are rounded here: the magnitude r with the
+    // sign (null for a positive result), half up onto the output's grid,
+    // saturated at its ends.
+    Signal* roundOnto(Signal* r, Signal* sign, const std::string& name) const;
 
     CModel* mModel;
     std::string mBase;

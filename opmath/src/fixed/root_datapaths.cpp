@@ -41,7 +41,6 @@ RootDatapath::RootDatapath(Root root, CModel* model, const std::string& base, Si
       mBase(base),
       mEn(enable),
       mFlag(inputInOneToTwo),
-      mInType(FixedPoint::get(inFormat.width(), inFormat.fraction(), inFormat.sign())),
       mOutType(FixedPoint::get(outFormat.width(), outFormat.fraction(), outFormat.sign())),
       wIn(inFormat.width()),
       fIn(inFormat.fraction()),
@@ -210,8 +209,7 @@ Signal* RootDatapath::bipartite(Signal* x) const {
     Signal* extended = conc(zero(mModel, mBase), a1Out, "a1TableOutExt");
     Signal* correction = reinterpret(Xor(extended, CastSigned(negate), mEn, "a1TableOut_xored"),
                                      fxp(c + 3, wIn + 1, true), "a1TableOut_xored_rintrpr");
-    Signal* sum = add({a0Out, correction, cst(fxp(wIn + 2, wIn + 1), 2, "halfUlp")}, mEn, "bipartiteSum");
-    return range(sum, wIn + 1, 2, square ? mOutType : mInType, "bipartiteResult");
+    return roundedOnto(add(a0Out, correction, mEn, "bipartiteSum"), mOutType, mEn, "bipartiteResult");
 }
 
 // --- "multipartite tables" on the whole range.
@@ -230,6 +228,9 @@ Signal* RootDatapath::piecewiseLinear(Signal* x, int smallBits, int a, int b, in
     mpfr_sub(d2, d2, t, MPFR_RNDN);
     std::vector<MPZ> a0(std::size_t{1} << (a + b)), a1(a0.size());
     MPZ largestSlope;
+    // The last segment whose value or slope the tables cannot hold although
+    // its results may lie within the output.
+    long lastLost = -1;
     for (long i = 0; i < (1L << a); ++i)
         for (long j = 0; j < (1L << b); ++j) {
             const auto n = static_cast<std::size_t>((i << b) + j);
@@ -252,12 +253,20 @@ Signal* RootDatapath::piecewiseLinear(Signal* x, int smallBits, int a, int b, in
             }
             mpfr_div_2ui(v, v, 1, MPFR_RNDN);
             a1[n] = roundScaled(v, slopeFraction);
-            if (marked || static_cast<int>(simulation::bitsForValue(a1[n])) > wOut + 2) mpz_set_ui(a1[n], 0);
+            const bool slopeLost = static_cast<int>(simulation::bitsForValue(a1[n])) > wOut + 2;
+            // A root's value grows beyond the output with x, where all ones
+            // is right; 1/sqrt's falls, and its lost segments lie low.
+            if (slopeLost || (marked && !square)) lastLost = static_cast<long>(n);
+            if (marked || slopeLost) mpz_set_ui(a1[n], 0);
             if (mpz_cmp(a1[n], largestSlope) > 0) largestSlope = a1[n];
         }
     const int k1 = mpz_sgn(largestSlope.value) > 0 ? static_cast<int>(simulation::bitsForValue(largestSlope)) : 0;
     // Every point overflowed: the output is all ones.
     if (k1 == 0) return cst(mOutType, SINT{-1}, "allOnesResult");
+    // The direct table takes every input up to the last lost segment's.
+    if (lastLost >= 0)
+        smallBits = std::max(smallBits, static_cast<int>(simulation::bitsForValue(((lastLost + 1) << c) - 1)));
+    std::printf("bitsForA2TableAddr=%d \n", smallBits);
 
     // The inputs below 2^smallBits from a direct table.
     const std::vector<MPZ> small = directEntries(smallBits, prec);
@@ -343,13 +352,7 @@ Signal* RootDatapath::tableAndMultiplication(Signal* x) const {
     Signal* product = mult(argument, C, mEn, "xPrimeTimesC");
     const int P = product->width();
     if (!mFlag) return range(product, P - 2, P - 2 - (wIn + 1), fxp(wIn + 2, wIn + 1), "tableMultResult");
-    if (square) {
-        Signal* cut = rangeS(product, fxp(wOut + 1, fOut + 1), "tableMultCut");
-        return rangeS(add(cut, ulp(cut), mEn, "tableMultRounded"), mOutType, "tableMultResult");
-    }
-    Signal* cut = range(product, P - 2, P - 2 - wIn, fxp(wIn + 1, fIn + 1), "tableMultCut");
-    Signal* rounded = add(cut, cst(fxp(wIn + 1, fIn + 1), 1, "tableMultLsb"), mEn, "tableMultRounded");
-    return range(rounded, wIn, 1, fxp(wIn, fIn), "tableMultResult");
+    return roundedOnto(product, mOutType, mEn, "tableMultResult");
 }
 
 // --- "taylor".
@@ -393,9 +396,9 @@ Signal* RootDatapath::taylor(Signal* x) const {
         Signal* minus =
             add(mul2si(a2Sq, -3, "a2SqO8"), mul2si(mult(a2, a3, mEn, "a2a3"), -2, "a2a3O4"), mEn, "taylorMinus");
         Signal* B = rangeS(sub(plus, minus, mEn, "taylorSeries"), fxp(4 * k, 4 * k - 1), "taylorB");
-        Signal* h = rangeS(mult(B, mOutSig, mEn, "taylorProduct"), fxp(W + 1, W), "taylorResult");
-        if (!mFlag) return h;
-        return rangeS(add(h, cst(fxp(1, W), 1, "taylorLsb"), mEn, "taylorRounded"), fxp(W, W - 1), "taylorOut");
+        Signal* product = mult(B, mOutSig, mEn, "taylorProduct");
+        if (mFlag) return roundedOnto(product, mOutType, mEn, "taylorOut");
+        return rangeS(product, fxp(W + 1, W), "taylorResult");
     }
     // (1 + a)^(-1/2) = 1 - a/2 + 3a^2/8 - 5a^3/16, on integers a2 (the top of
     // a) and a3 (the part below, scaled up) read at the weights they need.
@@ -417,9 +420,7 @@ Signal* RootDatapath::taylor(Signal* x) const {
     Signal* bHat = bottomRangeS(sub(B, unit, mEn, "taylorBMinusOne"), 3 * k + 1, "taylorBHat");
     Signal* mTop = topRangeS(mOutSig, 3 * k + 2, "mTableTop");
     Signal* correction = topRangeS(mult(bHat, mTop, mEn, "bHatTimesM"), 4 * k + 1, "bHatTimesMTop");
-    Signal* full = add(mOutSig, correction, mEn, "resultFull");
-    Signal* d1 = rangeS(full, fxp(W + 1, W), "taylorResult");
-    return rangeS(add(d1, cst(fxp(1, W), 1, "taylorLsb"), mEn, "taylorRounded"), fxp(W, W - 1), "taylorOut");
+    return roundedOnto(add(mOutSig, correction, mEn, "resultFull"), mOutType, mEn, "taylorOut");
 }
 
 // --- "halley".
@@ -448,11 +449,10 @@ Signal* RootDatapath::halley(Signal* x) const {
     Signal* term1 =
         topRangeS(add({mul2si(h1, 2, "h1Times4"), mul2si(s, 1, "sTimes2"), s}, mEn, "term1Full"), h1->width(), "term1");
     Signal* y1 = add(y0, mult(mul2si(y0, -3, "y0O8"), term1, mEn, "halleyCorrection"), mEn, "y1");
-    Signal* rounding = cst(fxp(1, fOut + 1), 1, "rndCst");
-    if (!square) return rangeS(add(y1, rounding, mEn, "halleyRounded"), mOutType, "halleyResult", true);
+    if (!square) return roundedOnto(y1, mOutType, mEn, "halleyResult");
     Signal* root = mult(y1, x, mEn, "halleyRoot");
     if (!mFlag) return rangeS(root, fxp(wOut + 2, wOut + 1), "halleyResult", true);
-    return rangeS(add(root, rounding, mEn, "halleyRounded"), mOutType, "halleyResult", true);
+    return roundedOnto(root, mOutType, mEn, "halleyResult");
 }
 
 // --- "multipartite tables + newton-rapshon".
@@ -490,12 +490,13 @@ Signal* RootDatapath::newtonRaphsonStep(Signal* x, int W) const {
 Signal* RootDatapath::newtonRaphson(Signal* x) const {
     const int W = iIn + fIn;
     Signal* y1 = newtonRaphsonStep(x, W);
-    if (mRoot == Root::Reciprocal) return rangeS(y1, fxp(W + 2, W + 1), "nrResult", true);
+    if (mRoot == Root::Reciprocal)
+        return mFlag ? roundedOnto(y1, mOutType, mEn, "nrResult") : rangeS(y1, fxp(W + 2, W + 1), "nrResult", true);
     const int keep = mFlag ? W : W + 1;
     Signal* y1Cut = rangeS(y1, fxp(keep + 1, keep), "y1Cut", true);
     Signal* root = rangeS(mult(y1Cut, x, mEn, "nrRootFull"), fxp(keep + 1, keep), "nrRoot", true);
     if (!mFlag) return root;
-    return rangeS(add(root, ulp(root), mEn, "nrRounded"), mOutType, "nrResult", true);
+    return roundedOnto(root, mOutType, mEn, "nrResult");
 }
 
 }  // namespace fixed

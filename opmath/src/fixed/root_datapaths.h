@@ -92,8 +92,7 @@ private:
     std::string mBase;
     Signal* mEn;
     bool mFlag;
-    // The layer's instances of the two formats.
-    const FixedPoint* mInType;
+    // The layer's instance of the output format.
     const FixedPoint* mOutType;
     int wIn, fIn, iIn, wOut, fOut, iOut;
 };

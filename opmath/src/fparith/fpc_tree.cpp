@@ -40,17 +40,7 @@ std::string entryName(const std::string& level, const char* tag, int entry) {
 }
 
 FPCPair reduceTree(std::vector<FPCPair> entries, int firstLevel, const std::function<TreeStep(int level)>& stepAt) {
-    for (int level = firstLevel; entries.size() >= 2; ++level) {
-        const TreeStep step = stepAt(level);
-        const std::string name = levelName(level);
-        const std::size_t v = entries.size();
-        std::vector<FPCPair> next;
-        for (std::size_t i = 0; i < (v + 1) / 2; ++i)
-            next.push_back(2 * i + 1 < v ? step(entries[2 * i], entries[2 * i + 1], name, static_cast<int>(i))
-                                         : entries[v - 1]);
-        entries = std::move(next);
-    }
-    return entries[0];
+    return reduceTreeOf<FPCPair>(std::move(entries), firstLevel, stepAt);
 }
 
 bool NormalisationCounter::normalises(bool mayNormalise) {

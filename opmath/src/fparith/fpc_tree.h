@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unitcore/generator.h>
@@ -39,10 +40,27 @@ std::string entryName(const std::string& level, const char* tag, int entry);
 
 // One level's combining step: entry `entry` of the level from its two
 // operands.
-using TreeStep = std::function<FPCPair(FPCPair first, FPCPair second, const std::string& level, int entry)>;
+template <class T>
+using TreeStepOf = std::function<T(T first, T second, const std::string& level, int entry)>;
+using TreeStep = TreeStepOf<FPCPair>;
 
-// The tree over `entries`, the first level numbered `firstLevel`; stepAt is
-// asked once per level, before its entries are built, for the level's step.
+// The tree over `entries` (signals, or values where a datapath is followed
+// on numbers), the first level numbered `firstLevel`; stepAt is asked once
+// per level, before its entries are built, for the level's step.
+template <class T>
+T reduceTreeOf(std::vector<T> entries, int firstLevel, const std::function<TreeStepOf<T>(int level)>& stepAt) {
+    for (int level = firstLevel; entries.size() >= 2; ++level) {
+        const TreeStepOf<T> step = stepAt(level);
+        const std::string name = levelName(level);
+        const std::size_t v = entries.size();
+        std::vector<T> next;
+        for (std::size_t i = 0; i < (v + 1) / 2; ++i)
+            next.push_back(2 * i + 1 < v ? step(entries[2 * i], entries[2 * i + 1], name, static_cast<int>(i))
+                                         : entries[v - 1]);
+        entries = std::move(next);
+    }
+    return entries[0];
+}
 FPCPair reduceTree(std::vector<FPCPair> entries, int firstLevel, const std::function<TreeStep(int level)>& stepAt);
 
 // The levels at which the explicit form normalises: a counter starting at

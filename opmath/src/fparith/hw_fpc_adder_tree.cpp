@@ -4,6 +4,7 @@
 #include <unitcore/types.h>
 
 #include "fparith/fpc_arith.h"
+#include "fparith/fpc_model.h"
 #include "fparith/fpc_tree.h"
 #include "framework/check.h"
 #include "opmath/framework/builder_fp.h"
@@ -25,6 +26,27 @@ DMFloatFPCAdderTree::DMFloatFPCAdderTree(unsigned wE, unsigned wF, int count, in
 void DMFloatFPCAdderTree::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
                                    std::vector<unsigned> precisions, std::vector<mpfr_rnd_t>) {
     opmath::treeReference(out, in, m_count, false, precisions[0], MPFR_RNDN);
+}
+
+NumValue DMFloatFPCAdderTree::emulate(const std::vector<NumValue>& in) const {
+    namespace model = opmath::fpcmodel;
+    const int wE = static_cast<int>(m_wE), wF = static_cast<int>(m_wF);
+    std::vector<model::Value> leaves;
+    for (int i = 0; i < m_count; ++i) leaves.push_back(model::fromIeee(in[static_cast<std::size_t>(i)].mpfr(), wE, wF));
+    opmath::NormalisationCounter counter(m_normInterval);
+    model::Value sum = opmath::reduceTreeOf<model::Value>(leaves, 0, [&](int level) {
+        const bool normalise = counter.normalises(level >= 1);
+        return [=](model::Value a, model::Value b, const std::string&, int) {
+            if (a.width < b.width) a = model::widened(a, b.width);
+            if (b.width < a.width) b = model::widened(b, a.width);
+            const model::Value s = model::sum(a, b, m_roundingType);
+            return normalise ? model::normalised(s, wF, m_roundingType) : s;
+        };
+    });
+    if (sum.width != wF + 1) sum = model::normalised(sum, wF, m_roundingType);
+    NumValue out(wF + 1);
+    model::toIeee(out.mpfr(), sum, wE, wF);
+    return out;
 }
 
 bool DMFloatFPCAdderTree::decompose(CMathFunc* unit) {

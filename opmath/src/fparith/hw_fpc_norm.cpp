@@ -86,7 +86,13 @@ bool DMFloatFPCNorm::decompose(CMathFunc* unit) {
         And(inv(Or(rExcI, rExcN, enable, "rExcIOrN"), enable, "notIOrN"), countAllZeros, enable, "secondCondZR");
     Signal* rExcZ = Or(xExcZ, secondCondZR, enable, "rExcZ");
     Signal* rExc = conc(rExcI, rExcZ, rExcN, "rExc");
-    Signal* r = conc(signX, rExp, rMantissa, "r", FloatingPoint::get(e, mOut));
+    // A number whose mantissa cancelled is a zero of the rounding type's
+    // sign, as an exact zero sum in IEEE arithmetic: +0, -0 toward minus
+    // infinity.
+    Signal* zeroSign = constant(model, Unsigned(1), m_roundingType == 1 ? 1 : 0, "cancelledSign", base);
+    Signal* cancelled = And(secondCondZR, inv(xExcZ, enable, "notXExcZ"), enable, "cancelled");
+    Signal* sign = mux(signX, zeroSign, cancelled, enable, "rSign");
+    Signal* r = conc(sign, rExp, rMantissa, "r", FloatingPoint::get(e, mOut));
 
     opmath::driveOutput(unit, 0, r, "normR")->getOutPort(CBitSelect::O_DATA0).setIEEE(e, mOut);
     opmath::driveOutput(unit, 1, rExc, "normRExc")

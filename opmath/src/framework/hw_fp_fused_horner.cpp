@@ -4,6 +4,7 @@
 #include "opmath/framework/hw_fp_fused_horner.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -301,77 +302,136 @@ Normalised generalDatapath(const Frame& f, const Setup& s) {
 }
 
 // --- The restricted-range variant
+//
+// Every table entry, product and partial sum lies on one grid, 2^lsb with
+// lsb = E0 - (g + wF + d + 3) (E0 the largest MPFR exponent of the a0: a
+// rounding bit, g guard bits and d + 1 more below the last place of the
+// largest a0, which keep the errors of the d stages, each doubled by the
+// stages after it, within 2^-g of that place), and reaches as high as its
+// magnitude can for |x| < 2^(maxInExp + 1).
+// With x = m 2^E (|m| < 2, E <= maxInExp) the table of index i holds
+// a_i 2^(iE), below 2^T_i, T_i = max e_i + i maxInExp, and the partial sum
+// sigma_k = a_k 2^(kE) + m sigma_(k+1) stays below 2^U_k, U_d = T_d and
+// U_k = max(T_k, U_(k+1) + 1) + 1.
+
+// The bits from the weight 2^(E0 - 1) down to the grid's.
+long restrictedGridBits(int guardBits, int wF, int d) { return guardBits + wF + d + 3L; }
+
+struct RestrictedGrid {
+    long e0;
+    long lsb;
+    std::vector<long> tableTop;    // T_i
+    std::vector<long> partialTop;  // U_k
+};
+
+RestrictedGrid restrictedGrid(const Frame& f, const Setup& s) {
+    RestrictedGrid g;
+    long e0 = LONG_MIN;
+    for (const auto& p : s.c) e0 = std::max(e0, exponentOf(p[0]));
+    g.e0 = e0;
+    g.lsb = e0 - restrictedGridBits(s.guardBits, f.wF, s.d);
+    for (int i = 0; i <= s.d; ++i) {
+        long top = LONG_MIN;
+        for (const auto& p : s.c)
+            if (!isZero(p[static_cast<std::size_t>(i)]))
+                top = std::max(top, exponentOf(p[static_cast<std::size_t>(i)]));
+        g.tableTop.push_back(top + static_cast<long>(i) * s.maxInExp);
+    }
+    g.partialTop.assign(static_cast<std::size_t>(s.d + 1), 0);
+    g.partialTop[static_cast<std::size_t>(s.d)] = g.tableTop[static_cast<std::size_t>(s.d)];
+    for (int k = s.d - 1; k >= 0; --k)
+        g.partialTop[static_cast<std::size_t>(k)] =
+            std::max(g.tableTop[static_cast<std::size_t>(k)], g.partialTop[static_cast<std::size_t>(k + 1)] + 1) + 1;
+    return g;
+}
+
+// Values below 2^top on the grid, signed; two bits at least.
+const FixedPoint* onGrid(const RestrictedGrid& g, long top) {
+    return FixedPoint::get(static_cast<int>(std::max(top - g.lsb + 1, 2L)), static_cast<int>(-g.lsb), true);
+}
+
+// The table of index i: per polynomial, entry k serves E = maxInExp - k
+// while a_i 2^(iE) reaches the grid, and one zero entry for every smaller
+// E; the polynomials' blocks follow each other, the select choosing one.
+Signal* restrictedTable(const Frame& f, const Setup& s, const RestrictedGrid& g, Signal* k, int i) {
+    const long top = g.tableTop[static_cast<std::size_t>(i)];
+    const FixedPoint* format = onGrid(g, top);
+    long entries = 1;
+    if (i > 0) entries = std::max(0L, (top - g.lsb) / i + 1);
+    std::vector<simulation::MPZ> content;
+    for (const auto& p : s.c) {
+        for (long j = 0; j < entries; ++j)
+            content.push_back(
+                scaledEntry(p[static_cast<std::size_t>(i)], i * (s.maxInExp - j) - g.lsb, format->width()));
+        content.emplace_back();
+    }
+    Signal* address;
+    const int aw = std::max(1, static_cast<int>(simulation::bitsForValue(entries)));
+    if (i == 0 || entries == 0) {
+        address = f.pattern(Unsigned(aw), 0, named("coefTableAddr", i));
+    } else {
+        Signal* high = compareGTE(k, f.integer(entries, "satHighVal"), f.en, named("satHigh", i));
+        Signal* bits = range(k, aw - 1, 0, Unsigned(aw), named("coefTableAddrPreSat_", i));
+        address =
+            mux(bits, f.pattern(Unsigned(aw), entries, named("satExp_", i)), high, f.en, named("coefTableAddr", i));
+    }
+    if (s.m > 1) {
+        const long block = entries + 1;
+        const int wa = static_cast<int>(simulation::bitsForAddr(block * s.m));
+        std::vector<Signal*> candidates;
+        for (int p = 0; p < s.m; ++p) {
+            Signal* sum = add(address, f.integer(p * block, named("cstOffset_", p)), f.en, named("addrWOffset", i));
+            candidates.push_back(range(sum, wa - 1, 0, Unsigned(wa), named("addrWOffsetR", i)));
+        }
+        address = mux(candidates, f.select, f.en, named("coefTableAddrPoly", i));
+    }
+    return table(address, content, format, f.en, named("coefTable", i), false);
+}
 
 Normalised restrictedDatapath(const Frame& f, const Setup& s) {
     const int d = s.d;
-    OPMATH_REQUIRE(s.m == 1, "m_polyCount==1", "Currently supporting only one polynomial for set");
     checkCoefficients(s);
-    const auto& c = s.c[0];
-    OPMATH_REQUIRE(mpfr_sgn(c[0].value) > 0, "a_0 > 0",
-                   "DMFloatFusedHorner: the restricted range needs a positive a_0");
+    for (const auto& p : s.c)
+        OPMATH_REQUIRE(mpfr_sgn(p[0].value) > 0, "a_0 > 0",
+                       "DMFloatFusedHorner: the restricted range needs a positive a_0");
     OPMATH_REQUIRE(s.maxCS >= 1, "maxCS >= 1", "DMFloatFusedHorner: the cancellation size must be positive");
+    const RestrictedGrid g = restrictedGrid(f, s);
 
-    Signal* addrValue = sub(f.integer(s.maxInExp + f.bias, "biasingConstant"), f.expX, f.en, "addrValue");
-    std::vector<Signal*> tables(d + 1);
-    std::vector<int> widths(d + 1);
-    for (int i = 0; i <= d; ++i) {
-        const long width =
-            DMFloatFusedHorner::restrictedTableWidth(c[0].value, c[i].value, i, s.guardBits, s.maxInExp, f.wF);
-        OPMATH_REQUIRE(width > 0, "W[i] > 0",
-                       ("DMFloatFusedHorner: coefficient a_" + std::to_string(i) +
-                        " leaves no bit in its table at this maximum input exponent")
-                           .c_str());
-        widths[i] = static_cast<int>(width);
-        const long lsb = width - exponentOf(c[i]) - 1;
-        // Entry k serves E = maxInExp - k; the last one is zero.
-        std::vector<simulation::MPZ> content;
-        for (long k = 0; i == 0 ? k < 1 : k * i < width; ++k)
-            content.push_back(scaledEntry(c[i], lsb - k * i, widths[i]));
-        const int entries = static_cast<int>(content.size());
-        content.emplace_back();
-        Signal* address;
-        if (i == 0) {
-            address = zero(f.model, f.base);
-        } else {
-            Signal* high = compareGTE(addrValue, f.integer(entries, "satHighVal"), f.en, named("satHigh", i));
-            const int aw = static_cast<int>(simulation::bitsForValue(entries));
-            Signal* bits = range(addrValue, aw - 1, 0, Unsigned(aw), named("coefTableAddrPreSat_", i));
-            address =
-                mux(bits, f.pattern(Unsigned(aw), entries, named("satExp_", i)), high, f.en, named("coefTableAddr", i));
-        }
-        tables[i] = table(address, content,
-                          FixedPoint::get(widths[i], static_cast<int>(lsb - static_cast<long>(i) * s.maxInExp), true),
-                          f.en, named("coefTable", i), false);
-    }
+    // k = maxInExp - E addresses the tables.
+    Signal* k = sub(f.integer(s.maxInExp + f.bias, "biasingConstant"), f.expX, f.en, "addrValue");
+    std::vector<Signal*> tables;
+    for (int i = 0; i <= d; ++i) tables.push_back(restrictedTable(f, s, g, k, i));
 
-    // Each stage cuts the operand and the product to its table's width.
+    // Each stage cuts x to the fraction bits its product needs on the grid
+    // (|sigma| < 2^U, so a cut at 2^-c errs by less than 2^(U - c)) and the
+    // product to the grid.
     Signal* xs = signedOperand(f, s, significand(f));
-    const int w = xs->width();
-    Signal* sigma = new Signal(tables[d]);
-    for (int k = d; k >= 1; --k) {
-        const int n = widths[k] + (k == 1 ? 2 : 0);
-        Signal* operand = range(xs, w - 1, w - n, FixedPoint::get(n, n - 2, true), named("sfpXR", k));
-        Signal* product = truncMult(operand, sigma, n, f.en, named("piSig_", k), true);
-        const int wp = product->width();
-        Signal* reduced = range(product, wp - 2, 0, FixedPoint::get(wp - 1, product->fxp()->fraction(), true),
-                                named("piSigSignRed_", k));
-        sigma = add(tables[k - 1], reduced, f.en, named("sigmaSigExt", k - 1));
+    Signal* sigma = tables[static_cast<std::size_t>(d)];
+    for (int j = d; j >= 1; --j) {
+        const long top = g.partialTop[static_cast<std::size_t>(j)];
+        const int c = static_cast<int>(std::max(0L, std::min<long>(f.wF, top - g.lsb + 1)));
+        Signal* operand = rangeS(xs, FixedPoint::get(c + 2, c, true), named("sfpXR", j));
+        const FixedPoint* full = FixedPoint::mul(*operand->fxp(), *sigma->fxp());
+        const int drop = std::max(0, full->fraction() + static_cast<int>(g.lsb));
+        Signal* product = truncMult(operand, sigma, full->width() - drop, f.en, named("piSig_", j), true);
+        Signal* sum = add(tables[static_cast<std::size_t>(j - 1)], product, f.en, named("sigmaSigExt", j - 1));
+        sigma = rangeS(sum, onGrid(g, g.partialTop[static_cast<std::size_t>(j - 1)] + 1), named("sigmaSig", j - 1));
     }
 
-    // The leading one, sought within maxCS bits below the weight of a0's
-    // top bit.
+    // The leading one, sought within maxCS bits below 2^E0, the weight
+    // above the largest a0's top bit.
+    const long e0 = g.e0;
     const int w0 = sigma->width();
-    const int top = w0 + tables[0]->fxp()->intBits() - sigma->fxp()->intBits() - 2;
-    const int n = std::min(s.maxCS, w0);
-    Signal* whole = range(sigma, w0 - 1, 0, sigma->fxp(), "sigmaSig0R");
-    Signal* sign = msbU(whole, "msbSS0");
-    Signal* shift = lzc(range(whole, top, top - n + 1, Signed(n), "topResBits"), f.en, "countValue");
-    Signal* exponent = sub(f.integer(tables[0]->fxp()->intBits() + f.bias - 2, "expLTCst"), shift, f.en, "expLT");
-    Signal* magnitude = range(whole, top, 0, Unsigned(top + 1), "sigmaSig0OCrr");
-    // A value at or above the weight of a0's top bit (a negative one
-    // included), or with its leading one below the maxCS bits searched.
+    const int top = static_cast<int>(e0 - 1 - g.lsb);  // the bit of weight 2^(E0 - 1)
+    const int n = std::min(s.maxCS, top + 1);
+    Signal* sign = msbU(sigma, "msbSS0");
+    Signal* shift = lzc(range(sigma, top, top - n + 1, Unsigned(n), "topResBits"), f.en, "countValue");
+    Signal* exponent = sub(f.integer(e0 - 1 + f.bias, "expLTCst"), shift, f.en, "expLT");
+    Signal* magnitude = range(sigma, top, 0, Unsigned(top + 1), "sigmaSig0OCrr");
+    // A value at or above 2^E0 (a negative one included), or with its
+    // leading one below the maxCS bits searched.
     Signal* above =
-        OrR(range(whole, w0 - 1, top + 1, Unsigned(w0 - top - 1), "sigmaSig0Above"), f.en, "resAboveWindow");
+        OrR(range(sigma, w0 - 1, top + 1, Unsigned(w0 - top - 1), "sigmaSig0Above"), f.en, "resAboveWindow");
     Signal* below = And(compareGTE(shift, f.integer(n, "maxCS"), f.en, "resBelowWindowShift"),
                         OrR(magnitude, f.en, "resMagnitudeNonZero"), f.en, "resBelowWindow");
     return {sign, magnitude, shift, n, exponent, Or(above, below, f.en, "resOutsideWindow")};
@@ -466,12 +526,6 @@ DMFloatFusedHorner::DMFloatFusedHorner(std::vector<std::vector<mpfr_srcptr>> coe
     }
 }
 
-long DMFloatFusedHorner::restrictedTableWidth(mpfr_srcptr a0, mpfr_srcptr ai, int i, int guardBits, int maxInExp,
-                                              int wF) {
-    return (static_cast<long>(mpfr_get_exp(a0)) - static_cast<long>(mpfr_get_exp(ai))) + guardBits +
-           static_cast<long>(i) * maxInExp + wF + 2;
-}
-
 void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
                                   std::vector<unsigned> precisions, std::vector<mpfr_rnd_t>) {
     std::size_t index = 0;
@@ -484,10 +538,22 @@ void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumVal
     const auto& c = m_coefficients[index];
     NumValue result(precisions[0]);
     mpfr_ptr r = result.mpfr();
+    mpfr_srcptr x = in[0].mpfr();
     mpfr_set(r, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
     for (int i = m_degree; i >= 1; --i) {
-        mpfr_mul(r, r, in[0].mpfr(), MPFR_RNDN);
+        mpfr_mul(r, r, x, MPFR_RNDN);
         mpfr_add(r, c[static_cast<std::size_t>(i - 1)], r, MPFR_RNDN);
+    }
+    // What the restricted range does not serve: a finite x from
+    // 2^(maxInExp + 1) up, and a value outside the bits it normalises.
+    if (m_restrictedRange && mpfr_regular_p(x) && mpfr_get_exp(x) - 1 > m_maxInExp) mpfr_set_nan(r);
+    if (m_restrictedRange && mpfr_regular_p(r)) {
+        long e0 = LONG_MIN;
+        for (const auto& p : m_coefficients) e0 = std::max(e0, exponentOf(p[0]));
+        // The bits from 2^(E0 - 1) down to the grid's, maxCS of them at most.
+        const long bits = restrictedGridBits(m_guardBits, static_cast<int>(m_wF), m_degree);
+        const long e = static_cast<long>(mpfr_get_exp(r));
+        if (mpfr_sgn(r) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS)) mpfr_set_nan(r);
     }
     out.push_back(std::move(result));
 }
@@ -500,18 +566,19 @@ bool DMFloatFusedHorner::decompose(CMathFunc* unit) {
     m_wE = static_cast<unsigned>(f.wE);
     m_wF = static_cast<unsigned>(f.wF);
 
+    // A select the polynomials do not fill.
     Signal* notServed = nullptr;
+    if ((1L << simulation::bitsForAddr(m_polyCount)) > m_polyCount)
+        notServed = compareGTE(f.select, f.integer(m_polyCount, "polyCount"), f.en, "polySelectBeyond");
     Normalised value{};
     if (m_restrictedRange) {
         value = restrictedDatapath(f, s);
         // Beyond the range the tables cover (infinities aside).
-        notServed = And(compareGT(f.expX, f.integer(m_maxInExp + f.bias, "maxInExpBiased"), f.en, "xBeyondRange"),
-                        inv(f.classes.infinity, f.en, "xNotInf"), f.en, "xOutOfRange");
+        Signal* beyond = And(compareGT(f.expX, f.integer(m_maxInExp + f.bias, "maxInExpBiased"), f.en, "xBeyondRange"),
+                             inv(f.classes.infinity, f.en, "xNotInf"), f.en, "xOutOfRange");
+        notServed = notServed ? Or(notServed, beyond, f.en, "notServed") : beyond;
     } else {
         value = generalDatapath(f, s);
-        // A select the polynomials do not fill.
-        if ((1L << simulation::bitsForAddr(m_polyCount)) > m_polyCount)
-            notServed = compareGTE(f.select, f.integer(m_polyCount, "polyCount"), f.en, "polySelectBeyond");
     }
     opmath::driveOutput(unit, 0, roundAndPack(f, s, value, notServed, fplibOutput), "fpHornerR");
     return true;

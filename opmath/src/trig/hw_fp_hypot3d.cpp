@@ -18,6 +18,14 @@ TabGenParams DMFloatHypot3d::getTableParams(int wF) { return opmath::selectGuard
 
 void DMFloatHypot3d::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                               std::vector<mpfr_rnd_t> roundings) {
+    NumValue result(precisions[0]);
+    // An infinity gives +infinity, even next to a NaN, as for two values.
+    for (const NumValue& v : in)
+        if (mpfr_inf_p(v.mpfr())) {
+            mpfr_set_inf(result.mpfr(), 1);
+            out.push_back(std::move(result));
+            return;
+        }
     simulation::MPFR sum(kWorking), square(kWorking);
     mpfr_set_zero(sum, 1);
     for (int i = 0; i < 3; ++i) {
@@ -25,7 +33,6 @@ void DMFloatHypot3d::Function(std::vector<NumValue>& out, std::vector<NumValue> 
         mpfr_sqr(square, square, MPFR_RNDN);
         mpfr_add(sum, sum, square, MPFR_RNDN);
     }
-    NumValue result(precisions[0]);
     mpfr_sqrt(result.mpfr(), sum, roundings[0]);
     out.push_back(std::move(result));
 }

@@ -78,9 +78,13 @@ bool DMFloatTanPiX::decompose(CMathFunc* unit) {
     Signal* cpix = fpCosPiX(x, en, "cpix");
     Signal* tpix = fpDiv(spix, cpix, en, "tpix", false);
 
-    // A zero is returned as it is, with its sign.
+    // A zero gives a zero of its sign; so does a subnormal, which the unit
+    // reads as one.
+    Signal* signedZero =
+        reinterpret(conc(x->sign(), constant(model, Unsigned(wE + wF), 0, "cstZeroEF", base), "signedZeroBits"),
+                    FloatingPoint::get(wE, wF), "signedZero");
     Signal* select = conc(exc.zero, tanXIsX, "tanPiXOutMuxSel");
-    Signal* result = mux(tpix, small, x, x, select, en, "tanPiXOutMux");
+    Signal* result = mux(tpix, small, signedZero, signedZero, select, en, "tanPiXOutMux");
     opmath::driveOutput(unit, 0, result, "r")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
     return true;
 }

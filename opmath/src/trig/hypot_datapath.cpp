@@ -48,6 +48,46 @@ Signal* pack(const Inputs& in, Signal* nan, Signal* inf, Signal* zeroFlag, Signa
     return conc({fracR, expR, zero(in.model, in.base)}, "RHypot");
 }
 
+// The result's exponent and fraction fields and its overflow flag, from
+// the root's exponent before the range check. A root rounded to 2^(emax+1)
+// exactly lies less than 1.5 ulps above the overflow threshold (the
+// largest finite number plus half an ulp), within the datapath's error of
+// values below it: it gives the largest finite number, the faithful result
+// of a value above the largest finite one, and only a root beyond it
+// overflows.
+struct Range {
+    Signal* overflow;
+    Signal* exp;
+    Signal* frac;
+};
+Range rangeAtTop(const Inputs& in, Signal* exponent, Signal* frac) {
+    const int wE = in.wE, wF = in.wF;
+    Signal* en = in.en;
+    Signal* ones = in.cst(Unsigned(wE), (1L << wE) - 1, "expWEOutAllO");
+    Signal* atTop =
+        And(compareEQ(exponent, ones, en, "rootAtTop"),
+            compareEQ(frac, in.cst(Unsigned(wF), 0, "zeroFracTop"), en, "rootFracZero"), en, "rootAtThreshold");
+    Signal* overflow = And(compareGTE(exponent, ones, en, "rootBeyondRange"), inv(atTop, en, "rootNotAtThreshold"), en,
+                           "sqrtOverflow");
+    Signal* exp = mux(range(exponent, wE - 1, 0, Unsigned(wE), "expRPreExc"),
+                      in.cst(Unsigned(wE), (1L << wE) - 2, "largestExp"), atTop, en, "expRSaturated");
+    Signal* fr = mux(frac, in.cst(Unsigned(wF), (1L << wF) - 1, "largestFrac"), atTop, en, "fracRSaturated");
+    return {overflow, exp, fr};
+}
+
+// The classes of three inputs: an infinity wins over a NaN, as for two
+// (hypot(inf, NaN, y) = +inf); a root beyond the range of numbers
+// overflows.
+Signal* threeNaN(const Inputs& in, Signal* noneInf) {
+    return And(Or({in.classes[0].nan, in.classes[1].nan, in.classes[2].nan}, in.en, "oneIsNaN"), noneInf, in.en,
+               "excRNaN");
+}
+Signal* threeInfinity(const Inputs& in, Signal* noneInf, Signal* overflow) {
+    Signal* noneNaN =
+        inv(Or({in.classes[0].nan, in.classes[1].nan, in.classes[2].nan}, in.en, "anyNaN"), in.en, "noneNaN");
+    return Or(inv(noneInf, in.en, "someInf"), And(noneNaN, overflow, in.en, "numbersOverflow"), in.en, "excRInf");
+}
+
 }  // namespace
 
 Signal* Inputs::cst(const Type* type, long value, const std::string& name) const {
@@ -221,11 +261,12 @@ Signal* softPath(const Inputs& in, const TabGenParams& params) {
     Signal* expRPostInc = add(expRMux, of(fracRPostInc, wF + 2, "fracRPostIncMSBU"), en, "expRPostInc");
 
     Signal* sqrtUnderflow = compareLTE(expRPostInc, zero(model, in.base), en, "sqrtUnderflow");
-    Signal* sqrtOverflow =
-        compareGTE(expRPostInc, in.cst(Unsigned(wE), (1L << wE) - 1, "expWEOutAllO"), en, "sqrtOverflow");
+    const Range top = rangeAtTop(in, expRPostInc, fracR);
+    Signal* sqrtOverflow = top.overflow;
     const _ExceptionSignals& x = in.classes[0];
     const _ExceptionSignals& y = in.classes[1];
-    Signal* expR = range(expRPostInc, wE - 1, 0, Unsigned(wE), "expRPreExc");
+    Signal* expR = top.exp;
+    fracR = top.frac;
     if (n == 2) {
         Signal* excXYZ = And(x.zero, y.zero, en, "excXYZ");
         Signal* excXYRUdf = And({sqrtUnderflow, x.normal, y.normal}, en, "excXYRUdf");
@@ -247,10 +288,8 @@ Signal* softPath(const Inputs& in, const TabGenParams& params) {
     Signal* oneIsReg = Or({x.normal, y.normal, z.normal}, en, "onIsReg");
     Signal* excXYRUdf = And({sqrtUnderflow, oneIsReg, noneInf}, en, "excXYRUdf");
     Signal* excRZero = Or(excXYZ, excXYRUdf, en, "excRZero");
-    // An infinity overflows through its own doubled exponent.
-    Signal* excRInf = And({inv(x.nan, en), inv(y.nan, en), inv(z.nan, en), sqrtOverflow}, en, "excRInf");
-    Signal* excRNaN = Or({x.nan, y.nan, z.nan}, en, "excRNaN");
-    return pack(in, excRNaN, excRInf, excRZero, fracR, expR, {1, 0, 2, 1, 3, 1, 3, 1});
+    return pack(in, threeNaN(in, noneInf), threeInfinity(in, noneInf, sqrtOverflow), excRZero, fracR, expR,
+                {1, 0, 2, 1, 3, 1, 3, 1});
 }
 
 Signal* hardPath(const Inputs& in) {
@@ -291,19 +330,15 @@ Signal* hardPath(const Inputs& in) {
     Signal* expSelect2 = conc(below, above, "expSelect2", Unsigned(2));
     Signal* post = mux(cst0We, cst64, cstm64, cst0We, expSelect2, en, "expUpdateValuesPost");
     Signal* expResPostUpdate = add(sres->exponent(), post, en, "expResPostUpdate");
-    Signal* expR = range(expResPostUpdate, wE - 1, 0, Unsigned(wE), "expR");
-    Signal* fracR = reinterpret(sres->fraction(), Unsigned(wF), "fracR");
+    const Range top = rangeAtTop(in, expResPostUpdate, reinterpret(sres->fraction(), Unsigned(wF), "fracRRoot"));
 
     const _ExceptionSignals& x = in.classes[0];
     const _ExceptionSignals& y = in.classes[1];
     const _ExceptionSignals& z = in.classes[2];
     Signal* excRZero = And({x.zero, y.zero, z.zero}, en, "excXYZ");
-    Signal* sqrtOverflow = compareGTE(expResPostUpdate, in.cst(Unsigned(wE), 255, "expWEOutAllO"), en, "sqrtOverflow");
-    Signal* xOvf = And({Or(x.normal, x.zero, en, "xRegOrZero"), y.normal, sqrtOverflow}, en, "xRegOrZeroYRegOvf");
-    Signal* yOvf = And({Or(y.normal, y.zero, en, "yRegOrZero"), x.normal, sqrtOverflow}, en, "yRegOrZeroXRegOvf");
-    Signal* excRInf = Or({x.infinity, y.infinity, z.infinity, xOvf, yOvf}, en, "excRInf");
-    Signal* excRNaN = Or({x.nan, y.nan, z.nan}, en, "excRNaN");
-    return pack(in, excRNaN, excRInf, excRZero, fracR, expR, {1, 0, 2, 1, 3, 1, 3, 1});
+    Signal* noneInf = inv(Or({x.infinity, y.infinity, z.infinity}, en, "oneIsInf"), en, "noneInf");
+    return pack(in, threeNaN(in, noneInf), threeInfinity(in, noneInf, top.overflow), excRZero, top.frac, top.exp,
+                {1, 0, 2, 1, 3, 1, 3, 1});
 }
 
 void drive(const Inputs& in, Signal* result) {

@@ -226,16 +226,40 @@ std::pair<int, int> decomposeOverPi(CMathFunc* unit, const OverPi& how) {
     Signal* x = buildFPSignal(true, wE, wF, portX.disconnectAndGetOldNet(), "x", base);
     Signal* en = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", base);
 
-    // 1/pi = 1.f 2^-2: the bits below the leading one of its wF + 1 first.
-    Signal* cstBiasM2 = constant(model, Unsigned(wE), (1L << (wE - 1)) - 3, "cstBiasM2", base);
+    // 2/pi = 1.f 2^-1: the bits below the leading one of 1/pi's wF + 1
+    // first, one binade up. The product is twice the result: it stays
+    // normal where the result falls below the normal range, so the
+    // halving below decides what such a result becomes.
+    const auto cst = [&](int width, SINT value, const char* name) {
+        return constant(model, Unsigned(width), value, name, base);
+    };
     Signal* ooPi = constantOOPi(model, wF + 1, "ooPi", base);
     Signal* fracOOPi = range(ooPi, wF - 1, 0, Fraction(wF), "fracOOPi");
-    Signal* fpOOPi = conc(constant(model, Unsigned(1), 0, "z", base), cstBiasM2, fracOOPi, "fpOOPi");
-    Signal* fpOOPiR = reinterpret(fpOOPi, FloatingPoint::get(wE, wF), "fpOOPiR");
+    Signal* fpTwoOOPi = conc(cst(1, 0, "z"), cst(wE, (1L << (wE - 1)) - 2, "cstBiasM1"), fracOOPi, "fpTwoOOPi");
+    Signal* fpTwoOOPiR = reinterpret(fpTwoOOPi, FloatingPoint::get(wE, wF), "fpTwoOOPiR");
 
     Signal* inner = how.inner(x, en, how.innerName);
-    Signal* product = fpMul(inner, fpOOPiR, en, how.productName, false);
-    driveOutput(unit, 0, product, how.prefix)->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
+    Signal* twice = fpMul(inner, fpTwoOOPiR, en, how.productName, false);
+    Signal* sign = twice->sign();
+    Signal* e = twice->exponent();
+    Signal* f = reinterpret(twice->fraction(), Unsigned(wF), "fracTwice");
+    // Halved: the exponent less one. A result below the normal range (an
+    // exponent of 1 in the product) within the bound of the smallest normal
+    // may stand for a value at or above it, and gives the smallest normal,
+    // the other faithful result of a value below it; further down a zero
+    // of the sign. The bounds are below 6 ulps, 12 of the binade below.
+    Signal* belowNormal = compareLTE(e, cst(wE, 1, "cstOneE"), en, "resultBelowNormal");
+    Signal* nearNormal =
+        And(compareEQ(e, cst(wE, 1, "cstOneE2"), en, "resultHalfNormal"),
+            compareGTE(f, cst(wF, (SINT(1) << wF) - 12, "cstNearNormal"), en, "fracNearNormal"), en, "nearNormal");
+    Signal* halved =
+        conc(sign, range(sub(e, cst(1, 1, "cstOne"), en, "expHalvedExt"), wE - 1, 0, Unsigned(wE), "expHalved"), f,
+             "halved", FloatingPoint::get(wE, wF));
+    Signal* low = conc(sign, mux(cst(wE, 0, "cstZeroE"), cst(wE, 1, "cstOneE3"), nearNormal, en, "expLow"),
+                       cst(wF, 0, "cstZeroF"), "low", FloatingPoint::get(wE, wF));
+    Signal* special = compareEQ(e, cst(wE, (1L << wE) - 1, "cstAllOWE"), en, "twiceSpecial");
+    Signal* result = mux(mux(halved, low, belowNormal, en, "halvedOrLow"), twice, special, en, "overPiR");
+    driveOutput(unit, 0, result, how.prefix)->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF);
     return {wE, wF};
 }
 

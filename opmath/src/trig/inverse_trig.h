@@ -143,10 +143,12 @@ struct OverPi {
     const char* productName;                                    // the multiplier
     const char* prefix;                                         // the output's select
 };
-// The plain function of the unit's IEEE x in a sub-unit, times 1/pi in x's
-// format (the wF + 1 leading bits of 1/pi, cut) on a floating-point
-// multiplier (to nearest, ties to even), drives output 0. The caller
-// checked the port; returns the widths (wE, wF) read from it.
+// The plain function of the unit's IEEE x in a sub-unit, times 2/pi in x's
+// format (the wF + 1 leading bits of 1/pi, cut, one binade up) on a
+// floating-point multiplier (to nearest, ties to even), halved, drives
+// output 0: a result below the normal range within 6 ulps of the smallest
+// normal is the smallest normal, one further down a zero of its sign. The
+// caller checked the port; returns the widths (wE, wF) read from it.
 std::pair<int, int> decomposeOverPi(CMathFunc* unit, const OverPi& how);
 
 }  // namespace opmath::invtrig

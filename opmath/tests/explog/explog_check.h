@@ -185,8 +185,9 @@ inline void operandValue(mpfr_ptr out, mpz_srcptr x, IeeeFormat f, bool flushSub
 // NaN as exponent all ones and fraction 1, an exact infinity or zero as itself,
 // and a number as the value rounded down or up (faithful), or, for a bound
 // above 1, within `ulps` units of the last place of the value's binade; an
-// infinity or a zero of the value's sign stands for a number within the
-// bound beyond the largest or below the smallest normal magnitude.
+// infinity of the value's sign stands for a number within the bound beyond
+// the largest magnitude, and a zero of its sign for a value below the
+// smallest normal magnitude (never for one from there up).
 // A result against an exact value (see withinUlps); `operands` describes
 // the operands for the message.
 inline ::testing::AssertionResult judgeResult(mpfr_srcptr exact, mpz_srcptr result, IeeeFormat f, double ulps,
@@ -227,10 +228,10 @@ inline ::testing::AssertionResult judgeResult(mpfr_srcptr exact, mpz_srcptr resu
             mpfr_add(diff, diff, unit, MPFR_RNDN);
             ok = ok || (sameSign && mpfr_cmp(diff, edge) > 0);
         } else {
+            // A zero only for a value below the normal range: a number
+            // from the smallest normal up is never a zero.
             mpfr_set_ui_2exp(edge, 1, 1 - f.bias(), MPFR_RNDN);
-            mpfr_abs(diff, exact, MPFR_RNDN);
-            mpfr_sub(diff, diff, unit, MPFR_RNDN);
-            ok = ok || (sameSign && mpfr_cmp(diff, edge) < 0);
+            ok = ok || (sameSign && mpfr_cmpabs(exact, edge) < 0);
         }
     }
     if (ok) return ::testing::AssertionSuccess();

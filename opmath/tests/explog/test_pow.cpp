@@ -173,6 +173,75 @@ TEST(PowSingleDouble, RandomPairsAreWithinTheAccuracy) {
         }
 }
 
+// Exact results: x^1 = x and x^0 = 1 bit for bit for every x of half
+// precision and for random x at single and double precision; and the
+// powers of two whose value is the smallest normal number, 2^k to the power
+// emin / k, which are within the bound and no zeros.
+TEST(PowExactResults, FirstAndZerothPowersAndTheSmallestNormal) {
+    for (const Power& p : kPowers)
+        for (IeeeFormat f : {kHalf, kSingle, kDouble}) {
+            BinaryOperator op(p.make(f), f);
+            const std::vector<Mpz> xs = f.wE == 5 ? everyPattern(f) : operands(f, 3000, 62, 1 - f.bias(), f.bias());
+            Mpfr exact(2 * f.wF + 64);
+            Mpz result, expected;
+            for (double e : {1.0, 0.0, -0.0}) {
+                const Mpz y = patternsOf(f, {e}).front();
+                for (const Mpz& x : xs) {
+                    op.run(x, y, result);
+                    reference(p, exact, x, y, f);
+                    if (mpfr_nan_p(exact))
+                        nanPattern(expected, f);
+                    else
+                        optest::packIeee(expected, exact, f);
+                    ASSERT_EQ(hex(result), hex(expected)) << p.name << " " << f.wF << ": x " << hex(x) << " y " << e;
+                }
+            }
+            const long emin = 1 - f.bias();
+            Accuracy acc;
+            for (long k = emin; k <= f.bias(); ++k) {
+                if (k == 0 || emin % k != 0) continue;
+                Mpz x;
+                pattern(x, false, static_cast<unsigned long>(k + f.bias()), 0, f);
+                EXPECT_TRUE(allPairsWithin(p, op, {x}, patternsOf(f, {static_cast<double>(emin / k)}), true, f, acc))
+                    << f.wF;
+            }
+        }
+}
+
+// Results about the smallest normal number from either side: every
+// positive x of half precision below 1 (random ones at single and double
+// precision) with the y nearest to emin ln 2 / ln x and its neighbours.
+// A zero stands only for a value below the normal range.
+TEST(PowExactResults, ResultsAboutTheSmallestNormal) {
+    for (const Power& p : kPowers)
+        for (IeeeFormat f : {kHalf, kSingle, kDouble}) {
+            BinaryOperator op(p.make(f), f);
+            std::vector<Mpz> xs;
+            for (const Mpz& x : f.wE == 5 ? everyPattern(f) : operands(f, 3000, 63, -12, -1)) {
+                const IeeeFields fields = ieeeFields(x, f);
+                if (!fields.negative && fields.exponent > 0 && fields.exponent < static_cast<unsigned long>(f.bias()))
+                    xs.push_back(x);
+            }
+            Mpfr xv(f.wF + 1), y(f.wF + 1), lnx(2 * f.wF + 64);
+            Mpz yb;
+            Accuracy acc;
+            for (const Mpz& x : xs) {
+                optest::decodeIeee(xv, x, f);
+                mpfr_log(lnx, xv, MPFR_RNDN);
+                mpfr_const_log2(y, MPFR_RNDN);
+                mpfr_mul_si(y, y, 1 - f.bias(), MPFR_RNDN);
+                mpfr_div(y, y, lnx, MPFR_RNDN);
+                for (int i = 0; i < 2; ++i) mpfr_nextbelow(y);
+                for (int i = 0; i < 5; ++i, mpfr_nextabove(y)) {
+                    optest::packIeee(yb, y, f);
+                    ASSERT_TRUE(allPairsWithin(p, op, {x}, {yb}, true, f, acc)) << f.wF;
+                }
+            }
+            RecordProperty(std::string(p.name) + std::to_string(f.wF) + "NearNormalWorstUlps",
+                           std::to_string(acc.worstUlps));
+        }
+}
+
 // y = 2^wF + 1 is odd and 2^(wF + 1) even; a fraction width that is a power
 // of two reaches the parity entry of index wF. The sign and class come out
 // exactly, the magnitudes within the accuracy.

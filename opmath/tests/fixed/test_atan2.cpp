@@ -155,12 +155,14 @@ CordicUnit cordicUnit(const FixedPoint& in, const FixedPoint& out, const constru
 struct Atan2Case {
     int E;
     bool isSigned, tables, magnitude;
-    bool gain = false;  // the magnitude's gain compensated
+    bool gain = false;        // the magnitude's gain compensated
+    bool narrowPort = false;  // the compensated magnitude on F + 2 bits, not F + 3
 };
 
 std::string describe(const Atan2Case& c) {
     return "atan2 E " + std::to_string(c.E) + (c.isSigned ? " signed" : " unsigned") + (c.tables ? " tables" : "") +
-           (c.magnitude ? " with magnitude" : "") + (c.gain ? " compensated" : "");
+           (c.magnitude ? " with magnitude" : "") + (c.gain ? " compensated" : "") +
+           (c.narrowPort ? " on F + 2 bits" : "");
 }
 
 // The angle's error bound after the output's rounding: the model's bound on
@@ -174,8 +176,9 @@ TEST_P(CordicAtan2, WithinTheExplorationsBound) {
     const Atan2Case c = GetParam();
     SCOPED_TRACE(describe(c));
     const int s = c.isSigned ? 1 : 0, E = c.E, F = E - 2 - s, W = E, w = E - 1;
-    // The length's port: one integer bit fewer without the gain.
-    const FixedPoint magFormat(c.gain ? F + 2 : F + 3, F, false);
+    // The length's port: the documented F + 3 bits, or the F + 2 bits a
+    // compensated length needs.
+    const FixedPoint magFormat(c.narrowPort ? F + 2 : F + 3, F, false);
     CordicUnit u = cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, c.isSigned),
                               config(c.magnitude ? 1 : 0, c.tables, c.tables ? 6 : 0, c.gain), &magFormat);
     const int fin = W - s - 1;  // the input's fraction as the core reads it
@@ -243,12 +246,20 @@ INSTANTIATE_TEST_SUITE_P(Fixed, CordicAtan2,
                                          Atan2Case{32, true, true, false}, Atan2Case{12, false, false, true},
                                          Atan2Case{16, true, false, true}, Atan2Case{24, true, true, true},
                                          Atan2Case{12, false, false, true, true},
-                                         Atan2Case{16, true, false, true, true},
-                                         Atan2Case{24, true, true, true, true}));
+                                         Atan2Case{16, true, false, true, true}, Atan2Case{24, true, true, true, true},
+                                         Atan2Case{13, false, false, true, true, true},
+                                         Atan2Case{16, true, false, true, true, true},
+                                         Atan2Case{32, false, false, true}, Atan2Case{32, true, true, true},
+                                         Atan2Case{32, false, false, true, true},
+                                         Atan2Case{32, true, false, true, true, true}));
 
 // The sine and cosine (function 2) and the rotation (function 3) over
-// random points of their domain and the quadrant edges, against MPFR:
-// within one unit, 1.5 with the gain compensated by a rounded constant.
+// their whole input formats (the angle in [0, 2) or [-4, 4), x and y in
+// [-2, 2)): the quadrant edges, the ends of the formats and edge-biased
+// random patterns, against MPFR, on the output formats the commands give
+// (sine and cosine (F + 1 + s, F, s), the rotation (F + 3 - g, F, signed)).
+// A result beyond its output saturates at that end; the others lie within
+// one unit.
 struct RotationCase {
     int function, E;
     bool isSigned, gain;
@@ -265,38 +276,55 @@ TEST_P(CordicRotation, MatchesMpfr) {
     const RotationCase c = GetParam();
     SCOPED_TRACE(describe(c));
     const int s = c.isSigned ? 1 : 0, E = c.E, W = E;
-    const int F = c.function == 2 ? E - 2 : E - 3;
+    const int F = c.function == 2 ? E - 1 - s : E - 3 + (c.gain ? 1 : 0);
+    const bool outSigned = c.function == 3 || c.isSigned;
     CordicUnit u =
-        cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, true), config(c.function, false, 0, c.gain));
-    // The angle's fraction and the operands' as the core reads them.
-    const int fa = c.function == 2 ? W - 2 * s - 1 : W - 2, fv = W - 2;
+        cordicUnit(FixedPoint(W, 0, c.isSigned), FixedPoint(E, F, outSigned), config(c.function, false, 0, c.gain));
+    // The angle's format and the operands' as the core reads them.
+    const int wa = c.function == 2 ? W : W + 1, fa = c.function == 2 ? W - 2 * s - 1 : W - 2, fv = W - 2;
+    const bool angleSigned = c.function == 3 || c.isSigned;
+    const mpz_class outLow = outSigned ? -(mpz_class(1) << (E - 1)) : mpz_class(0);
+    const mpz_class outHigh = (mpz_class(1) << (E - (outSigned ? 1 : 0))) - 1;
     optest::Mpfr pi(200), a(W + 4), x(W + 2), y(W + 2), sa(200), ca(200), t(200), e(200), gain(100);
     mpfr_const_pi(pi, MPFR_RNDN);
     mpfr_set_str(gain, "1.646760258121", 10, MPFR_RNDN);
+    // Angles: the multiples of pi/2 in the format and their neighbours, the
+    // format's ends, edge-biased random patterns.
+    std::vector<mpz_class> angles;
+    const mpz_class aLow = angleSigned ? -(mpz_class(1) << (wa - 1)) : mpz_class(0);
+    const mpz_class aHigh = (mpz_class(1) << (wa - (angleSigned ? 1 : 0))) - 1;
+    for (int k = -2; k <= 2; ++k) {
+        mpfr_mul_si(t, pi, k, MPFR_RNDN);
+        mpfr_mul_2si(t, t, fa - 1, MPFR_RNDN);
+        mpz_class m;
+        mpfr_get_z(m.get_mpz_t(), t, MPFR_RNDN);
+        for (int d = -2; d <= 2; ++d) angles.push_back(m + d);
+    }
+    for (const mpz_class& m : {aLow, mpz_class(aLow + 1), aHigh, mpz_class(aHigh - 1), mpz_class(0), mpz_class(1)})
+        angles.push_back(m);
     testsupport::RandomOperands random(static_cast<unsigned long>(E * 31 + c.function + s));
-    std::uniform_real_distribution<double> angle(c.isSigned ? -M_PI : 0, c.isSigned ? M_PI : M_PI / 2);
-    std::uniform_real_distribution<double> unit(-1, 1);
-    std::vector<double> angles{0, M_PI / 2, -M_PI / 2, M_PI / 4, M_PI, -M_PI, 1e-3, M_PI / 2 - 1e-3, M_PI / 2 + 1e-3};
-    for (int k = 0; k < randomPoints(); ++k) angles.push_back(angle(random.engine()));
+    optest::Mpz v;
+    const auto draw = [&](int width, bool isSigned) {
+        random.signedOperand(v, static_cast<unsigned>(width));
+        const mpz_class n(v.value);
+        return isSigned ? n : optest::patternOf(n, width);
+    };
+    for (int k = 0; k < randomPoints(); ++k) angles.push_back(draw(wa, angleSigned));
     double worst = 0;
-    int failures = 0;
-    for (double radians : angles) {
-        if (!c.isSigned && (radians < 0 || radians > M_PI / 2)) continue;
-        const double bound = M_PI * (1 - std::ldexp(1.0, -(W - 4)));
-        if (std::abs(radians) > bound) radians = radians < 0 ? -bound : bound;
-        // The angle's pattern, and its value as the core reads it.
-        const mpz_class pa(static_cast<long>(std::llround(std::ldexp(radians, fa))));
+    int failures = 0, saturated = 0;
+    for (const mpz_class& pa : angles) {
+        if (pa < aLow || pa > aHigh) continue;
         mpfr_set_z_2exp(a, pa.get_mpz_t(), -fa, MPFR_RNDN);
         mpfr_sin(sa, a, MPFR_RNDN);
         mpfr_cos(ca, a, MPFR_RNDN);
         mpz_class px = 0, py = 0;
         std::pair<mpz_class, mpz_class> got;
         if (c.function == 2) {
-            got = u.run({optest::patternOf(pa, W)});
+            got = u.run({optest::patternOf(pa, wa)});
         } else {
-            px = static_cast<long>(std::llround(std::ldexp(unit(random.engine()), fv)));
-            py = static_cast<long>(std::llround(std::ldexp(unit(random.engine()), fv)));
-            got = u.run({optest::patternOf(px, W), optest::patternOf(py, W), optest::patternOf(pa, W + 1)});
+            px = draw(W, true);
+            py = draw(W, true);
+            got = u.run({optest::patternOf(px, W), optest::patternOf(py, W), optest::patternOf(pa, wa)});
         }
         // The two expected values.
         optest::Mpfr r0(200), r1(200);
@@ -318,51 +346,72 @@ TEST_P(CordicRotation, MatchesMpfr) {
             }
         }
         for (int k = 0; k < 2; ++k) {
-            const mpz_class v = optest::patternValue(k == 0 ? got.first : got.second, E, true);
+            const mpz_class result = optest::patternValue(k == 0 ? got.first : got.second, E, outSigned);
             mpfr_mul_2si(e, k == 0 ? r0 : r1, F, MPFR_RNDN);
-            mpfr_sub_z(e, e, v.get_mpz_t(), MPFR_RNDN);
+            // Beyond the output only its end is right.
+            if (mpfr_cmp_z(e, outHigh.get_mpz_t()) > 0 || mpfr_cmp_z(e, outLow.get_mpz_t()) < 0) {
+                ++saturated;
+                const mpz_class end = mpfr_cmp_ui(e, 0) > 0 ? outHigh : outLow;
+                if (result != end && ++failures <= 5)
+                    ADD_FAILURE() << "angle " << pa << " output " << k << ": " << result << " does not saturate to "
+                                  << end;
+                continue;
+            }
+            mpfr_sub_z(e, e, result.get_mpz_t(), MPFR_RNDN);
             const double err = std::abs(mpfr_get_d(e, MPFR_RNDN));
             worst = std::max(worst, err);
-            if (err >= (c.gain ? 1.5 : 1.0) && ++failures <= 5)
-                ADD_FAILURE() << "angle " << mpfr_get_d(a, MPFR_RNDN) << " output " << k << ": " << v << ", error "
-                              << err;
+            if (err >= 1.0 && ++failures <= 5)
+                ADD_FAILURE() << "angle " << pa << " (" << mpfr_get_d(a, MPFR_RNDN) << ") x " << px << " y " << py
+                              << " output " << k << ": " << result << ", error " << err;
         }
     }
-    std::printf("%s: largest error %.3f ulp\n", describe(c).c_str(), worst);
+    std::printf("%s: largest error %.3f ulp, %d saturated\n", describe(c).c_str(), worst, saturated);
     EXPECT_EQ(failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, CordicRotation,
                          testing::Values(RotationCase{2, 10, false, false}, RotationCase{2, 12, true, false},
+                                         RotationCase{2, 16, false, false}, RotationCase{2, 16, true, false},
                                          RotationCase{2, 24, true, false}, RotationCase{2, 32, false, false},
-                                         RotationCase{3, 12, true, false}, RotationCase{3, 16, true, true},
-                                         RotationCase{3, 32, true, false}));
+                                         RotationCase{2, 32, true, false}, RotationCase{3, 12, true, false},
+                                         RotationCase{3, 16, true, true}, RotationCase{3, 16, true, false},
+                                         RotationCase{3, 24, true, true}, RotationCase{3, 32, true, false},
+                                         RotationCase{3, 32, true, true}));
 
 // Inputs on an axis give their angle exactly, up to the output's rounding.
 TEST(CordicAxes, ExactAngles) {
-    for (bool isSigned : {false, true})
-        for (bool tables : {false, true}) {
-            const int E = 12, W = 12, s = isSigned ? 1 : 0, F = E - 2 - s, fin = W - s - 1;
-            SCOPED_TRACE(std::string(isSigned ? "signed" : "unsigned") + (tables ? " tables" : ""));
-            CordicUnit u = cordicUnit(FixedPoint(W, 0, isSigned), FixedPoint(E, F, isSigned), config(0, tables, 6));
-            const mpz_class one = mpz_class(1) << (fin - 1),
-                            halfPi = static_cast<long>(std::lround(std::ldexp(M_PI / 2, F)));
-            const auto angle = [&](const mpz_class& x, const mpz_class& y) {
-                return optest::patternValue(u.run({optest::patternOf(x, W), optest::patternOf(y, W)}).first, E,
-                                            isSigned);
-            };
-            EXPECT_EQ(angle(0, one), halfPi);
-            EXPECT_EQ(angle(one, 0), 0);
-            EXPECT_EQ(angle(0, 0), 0);
-            if (isSigned) {
-                EXPECT_EQ(angle(0, -one), -halfPi);
-                EXPECT_EQ(angle(-one, 0), static_cast<long>(std::lround(std::ldexp(M_PI, F))));
-                // The most negative input folds to its magnitude.
-                const mpz_class most = -(mpz_class(1) << (W - 1));
-                EXPECT_EQ(angle(most, 0), static_cast<long>(std::lround(std::ldexp(M_PI, F))));
-                EXPECT_EQ(angle(0, most), -halfPi);
+    for (int E : {12, 16, 24, 32})
+        for (bool isSigned : {false, true})
+            for (bool tables : {false, true}) {
+                const int W = E, s = isSigned ? 1 : 0, F = E - 2 - s, fin = W - s - 1;
+                SCOPED_TRACE("E " + std::to_string(E) + (isSigned ? " signed" : " unsigned") +
+                             (tables ? " tables" : ""));
+                CordicUnit u = cordicUnit(FixedPoint(W, 0, isSigned), FixedPoint(E, F, isSigned), config(0, tables, 6));
+                // k pi/2 rounded to nearest onto the output's grid.
+                const auto quarterTurns = [&](long k) {
+                    optest::Mpfr v(200);
+                    mpfr_const_pi(v, MPFR_RNDN);
+                    mpfr_mul_si(v, v, k, MPFR_RNDN);
+                    mpfr_mul_2si(v, v, F - 1, MPFR_RNDN);
+                    mpz_class r;
+                    mpfr_get_z(r.get_mpz_t(), v, MPFR_RNDN);
+                    return r;
+                };
+                const auto angle = [&](const mpz_class& x, const mpz_class& y) {
+                    return optest::patternValue(u.run({optest::patternOf(x, W), optest::patternOf(y, W)}).first, E,
+                                                isSigned);
+                };
+                const mpz_class one = mpz_class(1) << (fin - 1), most = -(mpz_class(1) << (W - 1));
+                const mpz_class largest = (mpz_class(1) << (W - s)) - 1;
+                for (const mpz_class& y : {one, mpz_class(1), largest}) EXPECT_EQ(angle(0, y), quarterTurns(1)) << y;
+                for (const mpz_class& x : {one, mpz_class(1), largest}) EXPECT_EQ(angle(x, 0), 0) << x;
+                EXPECT_EQ(angle(0, 0), 0);
+                if (!isSigned) continue;
+                for (const mpz_class& y : {mpz_class(-one), mpz_class(-1), most})
+                    EXPECT_EQ(angle(0, y), quarterTurns(-1)) << y;
+                for (const mpz_class& x : {mpz_class(-one), mpz_class(-1), most})
+                    EXPECT_EQ(angle(x, 0), quarterTurns(2)) << x;
             }
-        }
 }
 
 TEST(CordicChecks, PortCountsAndMethod) {
@@ -420,6 +469,25 @@ TEST(CordicChecks, Refusals) {
         } else {
             EXPECT_NE(u.unit->getOutPort(0).getNet(), nullptr) << "the output was taken";
         }
+    }
+}
+
+// A magnitude port narrower than the length it must hold is refused before
+// any port is taken.
+TEST(CordicChecks, RefusesANarrowMagnitudePort) {
+    for (bool gain : {false, true}) {
+        const int E = 16, F = E - 3;
+        FixedUnit u(new DMFxPAtan2(FixedPoint(E, 0, true), FixedPoint(E, F, true), config(1, false, 0, gain)),
+                    std::vector<PortFormat>(2, PortFormat::fixed(E, 0, true)), PortFormat::fixed(E, F, true));
+        CFuncUnit::Port& magnitude = u.unit->getOutPort(1);
+        magnitude.connect(new CNet(&u.fx.model));
+        magnitude.setFixedPoint(false, gain ? F + 1 : F + 2, F);
+        u.fx.options.setDevice(DeviceFactory::GetDevice("Opalon V", "Opalon V GX", "fast", "Auto"));
+        SCOPED_TRACE(gain ? "compensated" : "with the gain");
+        optest::expectAssertion([&] { u.decompose(); },
+                                "DMFxPAtan2: the magnitude output needs F + 3 bits (F + 2 with the gain compensated), "
+                                "F the angle's fraction");
+        EXPECT_NE(u.unit->getOutPort(0).getNet(), nullptr) << "the output was taken";
     }
 }
 

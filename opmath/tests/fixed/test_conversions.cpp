@@ -159,9 +159,10 @@ TEST(FixedToFloat, SmallFormatsOverflowAndUnderflow) {
             }
 }
 
-// One- and two-bit inputs: each code's value, exactly, with a clamped
-// exponent keeping the fraction's top bit (the table rule), and on an FPLib
-// output the class of the value on top.
+// One- and two-bit inputs: each code's value by the rule of the wider
+// inputs (exact here: at most two significant bits), flushed to a zero of
+// its sign below the normal range and an infinity from an exponent of all
+// ones, never a NaN; on an FPLib output the class of the value on top.
 TEST(FixedToFloat, NarrowInputsByTable) {
     struct Row {
         int w, f;
@@ -170,31 +171,26 @@ TEST(FixedToFloat, NarrowInputsByTable) {
     };
     for (const Row& r :
          {Row{1, 0, false, kSingle}, Row{1, 0, true, kSingle}, Row{2, 0, false, kSingle}, Row{2, 1, true, kHalf},
-          Row{2, 0, false, kTiny}, Row{2, 9, false, kTiny}, Row{2, -10, true, kTiny}, Row{1, 3, true, kDouble}})
+          Row{2, 0, false, kTiny}, Row{2, 9, false, kTiny}, Row{2, -10, true, kTiny}, Row{1, 3, true, kDouble},
+          Row{2, -20, false, kHalf}, Row{2, 20, false, kHalf}, Row{2, -15, true, kHalf}, Row{2, 15, true, kHalf},
+          Row{1, -16, false, kHalf}, Row{1, 15, true, kHalf}, Row{2, -7, false, kTiny}, Row{2, 7, false, kTiny}})
         for (bool fplib : {false, true}) {
-            SCOPED_TRACE(std::to_string(r.w) + "," + std::to_string(r.f) + (fplib ? " FPLib" : " IEEE"));
+            SCOPED_TRACE(std::to_string(r.w) + "," + std::to_string(r.f) + (r.isSigned ? ",s" : ",u") +
+                         (fplib ? " FPLib" : " IEEE") + " wE " + std::to_string(r.fmt.wE));
             FixedUnit u(new DMFxPToFP(), {PortFormat::fixed(r.w, r.f, r.isSigned)},
                         fplib ? PortFormat::fplib(r.fmt.wE, r.fmt.wF) : PortFormat::ieee(r.fmt.wE, r.fmt.wF));
             u.decompose();
+            optest::Mpfr v(8);
             for (unsigned long code = 0; code < (1ul << r.w); ++code) {
                 const mpz_class n = optest::patternValue(mpz_class(code), r.w, r.isSigned);
-                const mpz_class got = u.run({mpz_class(code)});
-                // |n| is 1, 2 or 3: 1.m * 2^e with e the exponent of its
-                // leading one.
-                const mpz_class mag = abs(n);
-                const long e = mag == 0 ? 0 : static_cast<long>(mpz_sizeinbase(mag.get_mpz_t(), 2)) - 1 - r.f;
-                const long maxE = (1L << r.fmt.wE) - 1;
-                const long biased = mag == 0 ? 0 : e + r.fmt.bias();
-                const long field = std::min(std::max(biased, 0L), maxE);
-                const mpz_class m = mag == 3 ? mpz_class(1) << (r.fmt.wF - 1) : mpz_class(0);
-                mpz_class expected;
-                optest::encodeIeee(expected.get_mpz_t(), n < 0, static_cast<unsigned long>(field), m.get_mpz_t(),
-                                   r.fmt);
+                mpfr_set_z_2exp(v, n.get_mpz_t(), -r.f, MPFR_RNDN);
+                mpz_class expected = convertedPattern(v, r.fmt);
                 if (fplib) {
-                    const long cls = mag == 0 || biased <= 0 ? 0 : biased >= maxE ? 2 : 1;
+                    const long field = mpz_class(expected >> r.fmt.wF).get_si() & ((1L << r.fmt.wE) - 1);
+                    const long cls = field == 0 ? 0 : field == (1L << r.fmt.wE) - 1 ? 2 : 1;
                     expected += mpz_class(cls) << (r.fmt.wE + r.fmt.wF + 1);
                 }
-                EXPECT_EQ(got, expected) << "code " << code;
+                EXPECT_EQ(u.run({mpz_class(code)}), expected) << "code " << code;
             }
         }
 }

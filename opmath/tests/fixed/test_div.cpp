@@ -1,10 +1,12 @@
-// The fixed-point divider against exact rational division: the quotient's
-// raw value is X 2^(wR - wX - s) / Y for the raw operands X and Y (s = 1
-// for signed operands), within one unit of its last place, exactly rounded
-// to nearest with ties upward when Y is a power of two (an unsigned all-ones
-// quotient does not wrap), saturated as the
-// divider defines it when Y = 0; over exhaustive, edge and random operands
-// on both the table (divisors up to 12 bits) and the polynomial path.
+// The fixed-point divider against exact rational division: in the raw
+// reading the quotient's raw value is X 2^(wR - wX - s) / Y for the raw
+// operands X and Y (s = 1 for signed operands), in the value reading it is
+// x / y in the quotient's format, (X / Y) 2^(fR + fY - fX), saturated at the
+// format's ends; within one unit of its last place, exactly rounded to
+// nearest with ties upward when Y is a power of two (an unsigned all-ones
+// quotient does not wrap), saturated as the divider defines it when Y = 0;
+// over exhaustive, edge and random operands on both the table (divisors up
+// to 12 bits) and the polynomial path.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,18 +26,20 @@ using optest::PortFormat;
 struct DivCase {
     int wX, fX, wY, fY, wR, fR;
     bool isSigned;
+    DMFxPDiv::Quotient quotient = DMFxPDiv::Quotient::Raw;
 };
 
 std::string describe(const DivCase& c) {
     return std::string(c.isSigned ? "signed" : "unsigned") + " x (" + std::to_string(c.wX) + "," +
            std::to_string(c.fX) + ") y (" + std::to_string(c.wY) + "," + std::to_string(c.fY) + ") q (" +
-           std::to_string(c.wR) + "," + std::to_string(c.fR) + ")";
+           std::to_string(c.wR) + "," + std::to_string(c.fR) + ")" +
+           (c.quotient == DMFxPDiv::Quotient::Value ? " x / y" : " raw");
 }
 
 std::unique_ptr<FixedUnit> divider(const DivCase& c) {
     auto u = std::make_unique<FixedUnit>(
         new DMFxPDiv(FixedPoint(c.wX, c.fX, c.isSigned), FixedPoint(c.wY, c.fY, c.isSigned),
-                     FixedPoint(c.wR, c.fR, c.isSigned)),
+                     FixedPoint(c.wR, c.fR, c.isSigned), c.quotient),
         std::vector<PortFormat>{PortFormat::fixed(c.wX, c.fX, c.isSigned), PortFormat::fixed(c.wY, c.fY, c.isSigned)},
         PortFormat::fixed(c.wR, c.fR, c.isSigned));
     u->decompose();
@@ -98,6 +102,9 @@ void checkDivider(const DivCase& c) {
     auto u = divider(c);
     const int s = c.isSigned ? 1 : 0;
     const mpz_class ones = (mpz_class(1) << c.wR) - 1;
+    const mpz_class low = c.isSigned ? -(mpz_class(1) << (c.wR - 1)) : mpz_class(0);
+    const mpz_class high = (mpz_class(1) << (c.wR - s)) - 1;
+    const bool value = c.quotient == DMFxPDiv::Quotient::Value;
     int failures = 0;
     double worst = 0;
     for (const auto& [x, y] : pairsOf(c)) {
@@ -112,14 +119,23 @@ void checkDivider(const DivCase& c) {
         } else {
             mpq_class q(x, y);
             q.canonicalize();
-            const int e = c.wR - c.wX - s;
+            const int e = value ? c.fR + c.fY - c.fX : c.wR - c.wX - s;
             if (e >= 0)
                 q *= mpq_class(mpz_class(1) << e);
             else
                 q /= mpq_class(mpz_class(1) << -e);
+            // Beyond the format only its end is right.
+            if (value && (q > high || q < low)) {
+                if (got != (q > high ? high : low) && ++failures <= 5)
+                    ADD_FAILURE() << x << " / " << y << " = " << got << " does not saturate, exact " << q.get_d();
+                continue;
+            }
             const double error = mpq_class(q - got).get_d();
             worst = std::max(worst, std::abs(error));
-            if (isPowerOfTwo(y)) {
+            if (value && q.get_den() == 1) {
+                // A quotient the format holds is given exactly.
+                expected = q.get_num();
+            } else if (isPowerOfTwo(y)) {
                 // Ties upward: floor(q + 1/2); an unsigned quotient whose bits
                 // are all ones before rounding stays all ones.
                 mpq_class h = q + mpq_class(1, 2);
@@ -139,10 +155,30 @@ void checkDivider(const DivCase& c) {
 }
 
 const DivCase kDivCases[] = {
-    {8, 0, 8, 0, 8, 0, false},      {8, 4, 8, 7, 8, 2, true},      {6, 0, 9, 3, 12, 4, false},
-    {12, 0, 12, 6, 12, 0, false},   {12, 6, 12, 0, 16, 8, true},   {16, 8, 13, 0, 8, 0, false},
-    {16, 0, 16, 8, 16, 0, true},    {24, 12, 20, 4, 24, 6, false}, {32, 0, 32, 16, 32, 0, true},
+    {8, 0, 8, 0, 8, 0, false},
+    {8, 4, 8, 7, 8, 2, true},
+    {6, 0, 9, 3, 12, 4, false},
+    {12, 0, 12, 6, 12, 0, false},
+    {12, 6, 12, 0, 16, 8, true},
+    {16, 8, 13, 0, 8, 0, false},
+    {16, 0, 16, 8, 16, 0, true},
+    {24, 12, 20, 4, 24, 6, false},
+    {32, 0, 32, 16, 32, 0, true},
     {32, 16, 32, 0, 32, 31, false},
+    // x / y in the quotient's format, saturating.
+    {8, 4, 8, 4, 8, 4, false, DMFxPDiv::Quotient::Value},
+    {8, 4, 8, 4, 8, 4, true, DMFxPDiv::Quotient::Value},
+    {8, 0, 8, 0, 8, 7, false, DMFxPDiv::Quotient::Value},
+    {6, 5, 9, 0, 12, 11, true, DMFxPDiv::Quotient::Value},
+    {16, 8, 16, 8, 16, 8, false, DMFxPDiv::Quotient::Value},
+    {16, 8, 16, 8, 16, 8, true, DMFxPDiv::Quotient::Value},
+    {12, 4, 10, 2, 16, 6, false, DMFxPDiv::Quotient::Value},
+    {24, 12, 24, 12, 24, 12, false, DMFxPDiv::Quotient::Value},
+    {24, 10, 20, 8, 32, 9, true, DMFxPDiv::Quotient::Value},
+    {32, 16, 32, 16, 32, 16, false, DMFxPDiv::Quotient::Value},
+    {32, 16, 32, 16, 32, 16, true, DMFxPDiv::Quotient::Value},
+    {32, 31, 32, 0, 32, 0, true, DMFxPDiv::Quotient::Value},
+    {16, 0, 16, 16, 16, 0, false, DMFxPDiv::Quotient::Value},
 };
 
 class FxpDivider : public testing::TestWithParam<DivCase> {};

@@ -25,11 +25,11 @@ using optest::PortFormat;
 
 // A configuration, its method name after decompose and the largest error
 // allowed in output ulps (0: exactly the direct table's rule). A result
-// rounded once onto the output is faithful (1). One ulp more is allowed
+// rounded once onto the output is faithful (1). Half an ulp more is allowed
 // where the datapath truncates before its rounding: the denormalising shift
-// drops the bits below the round bit; a negative result is rounded in one's
-// complement with the truncation on the complemented value; the
-// Newton-Raphson step forms 2 - x y0 with a constant of 2^-m (1.5).
+// drops the bits below the round bit, and the Newton-Raphson step forms
+// 2 - x y0 from a cut product (1.5). A reciprocal the output holds exactly
+// (of a power of two) must come out exactly.
 struct RecipCase {
     int w, f;
     bool isSigned;
@@ -128,6 +128,11 @@ void checkReciprocal(const RecipCase& c) {
                 ADD_FAILURE() << "x = " << v << ": " << got << " does not saturate to " << expected;
             continue;
         }
+        // A reciprocal the output holds exactly is given exactly.
+        if (q.get_den() == 1) {
+            if (got != q.get_num() && ++failures <= 5) ADD_FAILURE() << "x = " << v << ": " << got << ", exactly " << q;
+            continue;
+        }
         const double error = std::abs(mpq_class(q - got).get_d());
         worst = std::max(worst, error);
         if (error >= c.bound && ++failures <= 5) ADD_FAILURE() << "x = " << v << ": " << got << ", exact " << q.get_d();
@@ -146,10 +151,10 @@ const RecipCase kRecipCases[] = {
     {14, 12, true, 14, 12, true, 0, "multipartite tables", 1},
     {12, 6, false, 12, 8, false, 0, "multipartite tables", 1},
     {16, 8, false, 16, 12, false, 0, "multipartite tables", 1},
-    {13, 6, true, 13, 8, false, 0, "multipartite tables", 1.5},
-    {17, 8, true, 17, 12, false, 0, "multipartite tables", 1.5},
+    {13, 6, true, 13, 8, false, 0, "multipartite tables", 1},
+    {17, 8, true, 17, 12, false, 0, "multipartite tables", 1},
     {17, 16, false, 17, 16, true, 0, "table and multiplication", 1},
-    {20, 18, true, 20, 18, true, 0, "table and multiplication", 1.5},
+    {20, 18, true, 20, 18, true, 0, "table and multiplication", 1},
     {17, 8, false, 17, 12, false, 0, "table and multiplication", 1.5},
     {24, 12, true, 24, 16, false, 0, "table and multiplication", 1.5},
     {28, 27, false, 28, 27, true, 0, "multipartite table + newton-raphson", 1.5},
@@ -159,6 +164,33 @@ const RecipCase kRecipCases[] = {
     {32, 12, false, 32, 24, false, 1, "taylor", 1.5},
     {28, 27, false, 28, 27, true, 2, "halley", 1},
     {25, 10, true, 25, 20, false, 2, "halley", 1.5},
+    // An output narrower than the input: the multipartite tables' values
+    // and slopes that do not fit it leave their inputs to the direct table.
+    {16, 16, false, 12, 6, false, 0, "multipartite tables", 1},
+    {16, 8, false, 10, 4, false, 0, "multipartite tables", 1},
+    {17, 16, true, 12, 6, false, 0, "multipartite tables", 1},
+    // Normalised inputs of every width parity; 1/0 saturates, and a negative
+    // reciprocal that rounds to zero is no overflow.
+    {17, 8, false, 17, 8, false, 0, "table and multiplication", 1.5},
+    {17, 8, false, 12, 4, false, 0, "table and multiplication", 1.5},
+    {19, 8, true, 19, 8, false, 0, "table and multiplication", 1.5},
+    {21, 10, false, 21, 10, false, 0, "table and multiplication", 1.5},
+    {23, 10, true, 23, 10, false, 0, "table and multiplication", 1.5},
+    {25, 12, false, 25, 12, false, 0, "multipartite table + newton-raphson", 1.5},
+    {25, 12, false, 25, 12, false, 1, "taylor", 1.5},
+    {25, 12, false, 25, 12, false, 2, "halley", 1.5},
+    {27, 12, true, 27, 12, false, 0, "multipartite table + newton-raphson", 1.5},
+    {29, 12, false, 29, 12, false, 1, "taylor", 1.5},
+    {31, 12, true, 31, 12, false, 2, "halley", 1.5},
+    {31, 16, false, 31, 16, false, 0, "multipartite table + newton-raphson", 1.5},
+    // With the [1, 2) flag every method rounds onto the output's format.
+    {28, 27, false, 20, 19, true, 0, "multipartite table + newton-raphson", 1},
+    {28, 27, false, 20, 19, true, 1, "taylor", 1},
+    {28, 27, false, 20, 19, true, 2, "halley", 1},
+    {20, 19, false, 16, 15, true, 0, "table and multiplication", 1},
+    {14, 13, false, 12, 11, true, 0, "multipartite tables", 1},
+    {20, 18, true, 16, 14, true, 0, "table and multiplication", 1},
+    {14, 12, true, 12, 10, true, 0, "multipartite tables", 1},
 };
 
 class FxpReciprocal : public testing::TestWithParam<RecipCase> {};

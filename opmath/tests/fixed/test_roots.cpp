@@ -32,7 +32,9 @@ using optest::PortFormat;
 // terms (term1 to h1's width, y1 and y1 x to the working width) before the
 // rounding, up to one more ulp (2); the denormalisation reads h / sqrt 2 cut
 // to the output's width for odd exponents, one ulp more again (2 after a
-// single rounding, 3 after a Halley or Newton-Raphson step).
+// single rounding, 3 after a Halley or Newton-Raphson step). A root the
+// output holds exactly must come out exactly from the tables and the
+// multipartite tables, and that of a power of four from every method.
 struct RootCase {
     bool inverse;
     int wIn, fIn, wOut, fOut;
@@ -117,6 +119,11 @@ int randomCount() {
     return full && *full ? 100000 : 3000;
 }
 
+// The fraction of the unit the bound counts in: the output's last place,
+// or the input's where the output is finer than the grid of an input known
+// to lie in [1, 2) (the datapaths work at the input's precision).
+int unitFraction(const RootCase& c) { return c.oneToTwo ? std::min(c.fOut, c.wIn - 1) : c.fOut; }
+
 // Runs a case: each output against the exact root (within the bound, all
 // ones where the root lies beyond the output) or the table rule.
 void checkRoot(const RootCase& c) {
@@ -143,7 +150,17 @@ void checkRoot(const RootCase& c) {
             if (got != ones && ++failures <= 5) ADD_FAILURE() << "x = " << n << ": " << got << " does not saturate";
             continue;
         }
+        // A root the output holds exactly is given exactly (on an output no
+        // finer than the datapath's precision) by the tables and multipartite
+        // tables; by the wider methods, that of a power of four.
+        const bool powerOfTwo = n > 0 && mpz_popcount(n.get_mpz_t()) == 1;
+        if (mpfr_integer_p(exact) && unitFraction(c) == c.fOut && (c.wIn <= 16 || powerOfTwo)) {
+            if (mpfr_cmp_z(exact, got.get_mpz_t()) != 0 && ++failures <= 5)
+                ADD_FAILURE() << "x = " << n << ": " << got << ", exactly " << mpfr_get_d(exact, MPFR_RNDN);
+            continue;
+        }
         mpfr_sub_z(error, exact, got.get_mpz_t(), MPFR_RNDN);
+        mpfr_mul_2si(error, error, unitFraction(c) - c.fOut, MPFR_RNDN);
         const double e = mpfr_get_d(error, MPFR_RNDN);
         worst = std::max(worst, std::abs(e));
         if (std::abs(e) >= c.bound && ++failures <= 5)
@@ -197,6 +214,39 @@ const RootCase kRootCases[] = {
     {true, 28, 27, 28, 27, true, 2, "halley", 2},
     {true, 28, 14, 28, 26, false, 1, "multipartite table + newton-raphson", 2},
     {true, 28, 27, 30, 29, true, 0, "multipartite table + newton-raphson", 2},
+    // With the [1, 2) flag every method rounds onto the output's format; an
+    // output finer than the input's grid keeps the input's precision.
+    {true, 28, 27, 28, 27, true, 0, "multipartite table + newton-raphson", 2},
+    {true, 32, 31, 32, 31, true, 0, "multipartite table + newton-raphson", 2},
+    {true, 25, 24, 25, 24, true, 0, "multipartite table + newton-raphson", 2},
+    {true, 28, 27, 20, 19, true, 0, "multipartite table + newton-raphson", 2},
+    {true, 28, 27, 20, 19, true, 1, "taylor", 1},
+    {true, 28, 27, 20, 19, true, 2, "halley", 2},
+    {true, 28, 27, 30, 29, true, 1, "taylor", 1},
+    {true, 28, 27, 30, 29, true, 2, "halley", 2},
+    {true, 20, 19, 16, 15, true, 0, "table and multiplication", 1},
+    {true, 20, 19, 24, 23, true, 0, "table and multiplication", 1},
+    {true, 14, 13, 12, 11, true, 0, "multipartite tables", 1},
+    {true, 14, 13, 16, 15, true, 0, "multipartite tables", 1},
+    {false, 32, 31, 32, 31, true, 0, "multipartite tables + newton-rapshon", 2},
+    {false, 32, 31, 32, 31, true, 2, "halley", 2},
+    {true, 32, 31, 32, 31, true, 2, "halley", 2},
+    {false, 28, 27, 20, 19, true, 0, "multipartite tables + newton-rapshon", 2},
+    {false, 28, 27, 30, 29, true, 0, "multipartite tables + newton-rapshon", 2},
+    {false, 28, 27, 20, 19, true, 1, "taylor", 1},
+    {false, 28, 27, 30, 29, true, 1, "taylor", 1},
+    {false, 28, 27, 20, 19, true, 2, "halley", 2},
+    {false, 28, 27, 30, 29, true, 2, "halley", 2},
+    {false, 20, 19, 16, 15, true, 0, "table and multiplication", 1},
+    {false, 20, 19, 24, 23, true, 0, "table and multiplication", 1},
+    {false, 14, 13, 12, 11, true, 0, "multipartite tables", 1},
+    {false, 14, 13, 16, 15, true, 0, "multipartite tables", 1},
+    // An output narrower than the input: the multipartite tables' values
+    // and slopes that do not fit it leave their inputs to the direct table.
+    {true, 16, 16, 12, 6, false, 0, "multipartite tables", 1},
+    {false, 16, 16, 12, 6, false, 0, "multipartite tables", 1},
+    {true, 16, 8, 10, 4, false, 0, "multipartite tables", 1},
+    {false, 16, 8, 10, 4, false, 0, "multipartite tables", 1},
 };
 
 class RootDatapaths : public testing::TestWithParam<RootCase> {};

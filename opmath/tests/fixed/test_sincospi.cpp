@@ -1,12 +1,17 @@
-// sin(pi x) and cos(pi x) in fixed point: every input of up to 16 bits
-// against MPFR's sinpi and cospi, within one unit of the output's last place
-// (tables only, truncated; with the first- or second-order correction,
-// rounded), for signed and unsigned inputs and each selector; the port
-// order of the selectors; the reference model; the refusals.
+// sin(pi x) and cos(pi x) in fixed point: every input of up to 16 bits, and
+// octant edges and random inputs up to 32 bits, against MPFR's sinpi and
+// cospi, within one unit of the output's last place (tables only,
+// truncated; with the first- or second-order correction and its higher
+// terms, rounded), for signed and unsigned inputs and each selector; the
+// port order of the selectors; the reference model; the refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <testsupport/random.h>
 
 #include "fixed/fixed_harness.h"
 #include "opmath/fixed/hw_fxp_sincospi.h"
@@ -45,6 +50,30 @@ std::string describe(const SinCosCase& c) {
            ") out " + std::to_string(c.o) + " wA " + std::to_string(c.wA) + " selector " + std::to_string(c.selector);
 }
 
+int randomCount() {
+    const char* full = std::getenv("OPMATH_SINCOSPI_FULL");
+    return full && *full ? 100000 : 5000;
+}
+
+// Every pattern up to 16 bits; beyond, the multiples of 1/8 and their
+// neighbours (the octant edges) and edge-biased random patterns.
+std::vector<mpz_class> patternsOf(const SinCosCase& c) {
+    std::vector<mpz_class> out;
+    if (c.W <= 16) {
+        for (unsigned long n = 0; n < (1ul << c.W); ++n) out.emplace_back(n);
+        return out;
+    }
+    for (long k = -32; k <= 32; ++k)
+        for (int d = -2; d <= 2; ++d) out.push_back(optest::patternOf((mpz_class(k) << (c.f - 3)) + d, c.W));
+    testsupport::RandomOperands random(static_cast<unsigned long>(c.W * 7 + c.f * 3 + c.wA));
+    optest::Mpz v;
+    while (static_cast<int>(out.size()) < randomCount()) {
+        random.signedOperand(v, static_cast<unsigned>(c.W));
+        out.push_back(optest::patternOf(mpz_class(v.value), c.W));
+    }
+    return out;
+}
+
 class FxpSinCosPi : public testing::TestWithParam<SinCosCase> {};
 
 TEST_P(FxpSinCosPi, WithinOneUlpOfMpfr) {
@@ -62,11 +91,11 @@ TEST_P(FxpSinCosPi, WithinOneUlpOfMpfr) {
     optest::Mpfr x(64), exact(200);
     int failures = 0;
     double worst = 0;
-    for (unsigned long n = 0; n < (1ul << c.W); ++n) {
-        const mpz_class value = optest::patternValue(mpz_class(n), c.W, c.isSigned);
+    for (const mpz_class& n : patternsOf(c)) {
+        const mpz_class value = optest::patternValue(n, c.W, c.isSigned);
         mpfr_set_z_2exp(x, value.get_mpz_t(), -c.f, MPFR_RNDN);
         mpz_class results[2];
-        results[0] = u.run({mpz_class(n)});
+        results[0] = u.run({n});
         if (second) u.fx.get(second, results[1].get_mpz_t());
         for (int k = 0; k < outputs; ++k) {
             const bool cosine = c.selector == 2 || k == 1;
@@ -99,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Fixed, FxpSinCosPi,
                              SinCosCase{16, 16, false, 12, 8, 0}, SinCosCase{16, 15, true, 10, 4, 0},
                              // More output than input fraction bits.
                              SinCosCase{14, 14, false, 20, 7, 0}, SinCosCase{14, 13, true, 22, 6, 0},
-                             SinCosCase{14, 14, false, 22, 4, 0}));
+                             SinCosCase{14, 14, false, 22, 4, 0},
+                             // Wide inputs: the higher terms of the
+                             // correction where the tables are small.
+                             SinCosCase{32, 30, true, 32, 5, 0}, SinCosCase{32, 30, true, 32, 4, 1},
+                             SinCosCase{32, 30, true, 32, 6, 2}, SinCosCase{32, 30, true, 32, 9, 0},
+                             SinCosCase{32, 32, false, 32, 10, 0}, SinCosCase{24, 22, true, 24, 5, 0},
+                             SinCosCase{24, 24, false, 20, 7, 0}, SinCosCase{28, 26, true, 30, 8, 0}));
 
 TEST(FxpSinCosPiChecks, RefusesBadWidths) {
     {
@@ -108,9 +143,20 @@ TEST(FxpSinCosPiChecks, RefusesBadWidths) {
         optest::expectRefusal(u, "FXPSinCos: Input width sould be wideer or equal to fraction width",
                               "fX->fraction()<=fX->width()");
     }
-    FixedUnit u(new DMFxPSinCosPiX(FixedPoint(12, 10, true), FixedPoint(12, 10, true), 9, 1),
-                {PortFormat::fixed(12, 10, true)}, PortFormat::fixed(12, 10, true));
-    optest::expectRefusal(u, "width of A must be smaller or equal to width of y", "widthA<=y->fxp()->width()");
+    {
+        FixedUnit u(new DMFxPSinCosPiX(FixedPoint(12, 10, true), FixedPoint(12, 10, true), 9, 1),
+                    {PortFormat::fixed(12, 10, true)}, PortFormat::fixed(12, 10, true));
+        optest::expectRefusal(u, "width of A must be smaller or equal to width of y", "widthA<=y->fxp()->width()");
+    }
+    // Tables too small for the precision: the series would need z^6.
+    for (const auto& [W, wA] : {std::pair{32, 3}, std::pair{16, 1}}) {
+        FixedUnit u(new DMFxPSinCosPiX(FixedPoint(W, W - 2, true), FixedPoint(W, W - 2, true), wA, 0),
+                    {PortFormat::fixed(W, W - 2, true)}, PortFormat::fixed(W, W - 2, true));
+        optest::expectRefusal(u,
+                              "FXPSinCos: the table address width is too small for the precision: the correction "
+                              "would need terms of degree six",
+                              "6*widthA+8>precision");
+    }
 }
 
 TEST(FxpSinCosPiChecks, PortCounts) {

@@ -240,8 +240,9 @@ TEST(FPCArith, NormaliserRoundsAnyLeadingOnePositionAndFlagsCancelledZeros) {
                     const FPCFields o = fpcFields(out, e, f.wF + 1);
                     const std::string what = "(" + std::to_string(e) + ", " + std::to_string(m) + ") type " +
                                              std::to_string(type) + ": " + hex(in) + " code " + std::to_string(exc);
-                    ASSERT_EQ(o.negative, v.negative) << what;
                     const bool cancelled = exc == 0 && mpz_sgn(v.mantissa.value) == 0;
+                    // A cancelled number is +0, -0 toward minus infinity.
+                    ASSERT_EQ(o.negative, cancelled ? type == 1 : v.negative) << what;
                     ASSERT_EQ(fx.get(r.second), cancelled ? 2 : exc) << what;
                     if (exc != 0 || cancelled) continue;
                     fpcNumber(exact, v, h, f);
@@ -584,8 +585,9 @@ TEST(FPCArith, OneExplicitAdditionToNearestIsTheCutSumRounded) {
             mpfr_set(rounded, cut, MPFR_RNDN);
             readIeee(got, result, f);
             if (mpfr_zero_p(rounded)) {
-                // An exact cancellation: a zero, its sign the larger operand's.
-                ASSERT_TRUE(mpfr_zero_p(got)) << hex(va) << " + " << hex(vb) << " gives " << hex(result);
+                // An exact cancellation: +0 to nearest.
+                ASSERT_TRUE(mpfr_zero_p(got) && !mpfr_signbit(got))
+                    << hex(va) << " + " << hex(vb) << " gives " << hex(result);
                 continue;
             }
             ASSERT_EQ(verdict(result, rounded, f), "") << hex(va) << " + " << hex(vb) << " gives " << hex(result);
@@ -615,6 +617,20 @@ void singlePattern(mpz_ptr out, const char* text) {
     if (!optest::resultPattern(out, v, kSingle)) optest::nanPattern(out, kSingle);
 }
 
+// x + y (x - y while s is 1; a null s adds) through one adder of the
+// FPC/IEEE form (form 0) or of the explicit form and its normaliser (form
+// 1), cast back to IEEE.
+Signal* throughOneAdder(int form, Signal* x, Signal* y, Signal* s, IeeeFormat f, int type) {
+    if (form == 0)
+        return castFPCIEEEToIEEE(
+            fpcIEEEAdd(castIEEEToFPCIEEE(x, nullptr, ""), castIEEEToFPCIEEE(y, nullptr, ""), s, nullptr, "", type),
+            nullptr, "");
+    return castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", f.wF + 1),
+                                        castIEEEToFPC(y, nullptr, "", f.wF + 1), s, nullptr, "", type),
+                                 nullptr, "", FloatingPoint::get(f.wE, f.wF), type),
+                         nullptr, "");
+}
+
 TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
     struct Case {
         const char* x;
@@ -641,10 +657,11 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
         {"-@Inf@", false, "@Inf@", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
         {"@NaN@", false, "1.5", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
         {"0", true, "@NaN@", {"@NaN@", "@NaN@", "@NaN@", "@NaN@"}},
-        // An exact cancellation of numbers; the explicit form's zero keeps
-        // the sign of the larger operand, x when the exponents are equal.
-        {"1.5", true, "1.5", {"0", "-0", "0", "0"}},
-        {"-3", false, "3", {"0", "-0", "-0", "-0"}},
+        // An exact cancellation of numbers: +0, -0 toward minus infinity,
+        // in both forms.
+        {"1.5", true, "1.5", {"0", "-0", "0", "-0"}},
+        {"-3", false, "3", {"0", "-0", "0", "-0"}},
+        {"-1.5", true, "-1.5", {"0", "-0", "0", "-0"}},
     };
     for (int form = 0; form < 2; ++form)
         for (int type = 0; type < 2; ++type) {
@@ -652,15 +669,7 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
             Signal* x = fx.input(FloatingPoint::get(kSingle.wE, kSingle.wF), "x");
             Signal* y = fx.input(FloatingPoint::get(kSingle.wE, kSingle.wF), "y");
             Signal* s = fx.input(Unsigned(1), "s");
-            Signal* r =
-                form == 0
-                    ? castFPCIEEEToIEEE(fpcIEEEAdd(castIEEEToFPCIEEE(x, nullptr, ""), castIEEEToFPCIEEE(y, nullptr, ""),
-                                                   s, nullptr, "", type),
-                                        nullptr, "")
-                    : castFPCToIEEE(fpcNorm(fpcAdd(castIEEEToFPC(x, nullptr, "", kSingle.wF + 1),
-                                                   castIEEEToFPC(y, nullptr, "", kSingle.wF + 1), s, nullptr, "", type),
-                                            nullptr, "", FloatingPoint::get(kSingle.wE, kSingle.wF), type),
-                                    nullptr, "");
+            Signal* r = throughOneAdder(form, x, y, s, kSingle, type);
             fx.model.Reset();
             for (const Case& c : cases) {
                 Mpz xb, yb, got;
@@ -675,6 +684,37 @@ TEST(FPCArith, AddersGiveSpecialValuesAndSignedZerosOfBothForms) {
                 mpfr_set_str(expected, c.expected[2 * form + type], 10, MPFR_RNDN);
                 EXPECT_EQ(verdict(got, expected, kSingle), "") << (form == 0 ? "FPC/IEEE" : "FPC") << " type " << type
                                                                << ": " << c.x << (c.subtract ? " - " : " + ") << c.y;
+            }
+        }
+}
+
+// Every exact cancellation of half precision, x + (-x) for each finite
+// non-zero x (0x8400 + 0x0400 among them), through the explicit adder and
+// its normaliser and through the FPC/IEEE adder, in each rounding type:
+// +0, and -0 toward minus infinity, as IEEE 754 gives an exact zero sum.
+TEST(FPCArith, ExactCancellationsGiveTheZeroOfTheRoundingType) {
+    const IeeeFormat f = kHalf;
+    for (int form = 0; form < 2; ++form)
+        for (int type = 0; type < 4; ++type) {
+            ModelFixture fx;
+            Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+            Signal* y = fx.input(FloatingPoint::get(f.wE, f.wF), "y");
+            Signal* r = throughOneAdder(form, x, y, nullptr, f, type);
+            fx.model.Reset();
+            const unsigned long expected = type == 1 ? 0x8000 : 0;
+            Mpz xb, yb, got;
+            for (unsigned long v = 0x0400; v < 0x7c00; ++v) {
+                mpz_set_ui(xb, v);
+                mpz_set_ui(yb, v | 0x8000);
+                for (int order = 0; order < 2; ++order) {
+                    fx.set(x, order == 0 ? xb : yb);
+                    fx.set(y, order == 0 ? yb : xb);
+                    fx.model.Execute();
+                    fx.get(r, got);
+                    ASSERT_EQ(mpz_get_ui(got), expected)
+                        << (form == 0 ? "FPC/IEEE" : "FPC") << " type " << type << ": " << hex(order == 0 ? xb : yb)
+                        << " + " << hex(order == 0 ? yb : xb);
+                }
             }
         }
 }

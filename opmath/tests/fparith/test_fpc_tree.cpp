@@ -274,7 +274,21 @@ std::vector<Mpz> drawInputs(Draw& draw, const Config& c, IeeeFormat f, const std
     return in;
 }
 
+// An adder tree's own arithmetic on the inputs (its emulate()).
+void emulated(mpfr_ptr out, const Config& c, IeeeFormat f, const std::vector<const Mpz*>& in) {
+    std::vector<NumValue> values;
+    for (const Mpz* v : in) {
+        values.emplace_back(f.wF + 1);
+        optest::decodeIeee(values.back().mpfr(), *v, f);
+    }
+    const std::unique_ptr<DecomposeMathFunc> g(generatorOf(c, f));
+    const NumValue r = c.form == Form::IEEE ? dynamic_cast<DMFloatFPCIEEEAdderTree&>(*g).emulate(values)
+                                            : dynamic_cast<DMFloatFPCAdderTree&>(*g).emulate(values);
+    mpfr_set(out, r.mpfr(), MPFR_RNDN);
+}
+
 // Runs a unit of `c` on `samples` operand sets and returns the first fault.
+// An adder tree's result is also its emulation's, bit for bit.
 std::string runRandom(const Config& c, IeeeFormat f, long count, unsigned long seed) {
     const int n = inputCount(c);
     GeneratorUnit u(generatorOf(c, f), {f.wE, f.wF}, n);
@@ -294,6 +308,11 @@ std::string runRandom(const Config& c, IeeeFormat f, long count, unsigned long s
             what += " " + optest::hexPattern(v);
         }
         u.run(got, pointers);
+        if (!c.dot) {
+            emulated(expected, c, f, pointers);
+            const std::string why = optest::verdict(got, expected, f);
+            if (!why.empty()) return describe(c, f) + ":" + what + ": against the emulation, " + why;
+        }
         if (c.form == Form::IEEE) {
             roundedEveryStep(expected, c, values, f);
             const std::string why = optest::verdict(got, expected, f);
@@ -365,6 +384,10 @@ TEST(FPCTreeNetlists, SpecialValuesOfBothForms) {
                             u.run(got, in);
                             const std::string what =
                                 describe(c, f) + ": " + optest::hexPattern(a) + ", " + optest::hexPattern(b);
+                            if (!dot) {
+                                emulated(expected, c, f, in);
+                                EXPECT_EQ(optest::verdict(got, expected, f), "") << what << " against the emulation";
+                            }
                             if (form == Form::IEEE) {
                                 roundedEveryStep(expected, c, values, f);
                                 EXPECT_EQ(optest::verdict(got, expected, f), "") << what;
@@ -409,6 +432,31 @@ bool has(const std::vector<std::string>& names, const std::string& stem) {
     for (const std::string& n : names)
         if (n.find("/" + stem + "_uid") != std::string::npos) return true;
     return false;
+}
+
+// Cancellation: 0 + 3.1415920257568359 + 2^122 - 2^122 at single precision.
+// The FPC/IEEE tree rounds each sum and gives pi; the explicit tree's sum
+// of the last two keeps their exponent with a zero mantissa, pi aligns
+// wholly below its cut and the tree gives 0, within its bound (units at the
+// operands' exponents); both as their emulations give them.
+TEST(FPCTreeNetlists, CancellationLosesSmallTermsOnlyInTheExplicitForm) {
+    const IeeeFormat f = kSingle;
+    Mpz x0, x1, x2, x3, got;
+    mpz_set_ui(x0, 0);
+    mpz_set_ui(x1, 0x40490fd8);  // 3.1415920257568359
+    mpz_set_ui(x2, 0x7c800000);  // 2^122 = 5.3169119831396635e+36
+    mpz_set_ui(x3, 0xfc800000);
+    const std::vector<const Mpz*> in{&x0, &x1, &x2, &x3};
+    for (const Form form : {Form::IEEE, Form::Explicit}) {
+        const Config c{false, form, 4, 0, 4};
+        GeneratorUnit u(generatorOf(c, f), {f.wE, f.wF}, 4);
+        u.elaborate();
+        u.run(got, in);
+        EXPECT_EQ(mpz_get_ui(got), form == Form::IEEE ? 0x40490fd8ul : 0ul) << describe(c, f);
+        Mpfr expected(f.wF + 1);
+        emulated(expected, c, f, in);
+        EXPECT_EQ(optest::verdict(got, expected, f), "") << describe(c, f) << " against the emulation";
+    }
 }
 
 TEST(FPCTreeStructure, CastsNormalisationsAndNamesFollowTheSchedule) {

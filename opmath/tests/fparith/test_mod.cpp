@@ -1,10 +1,10 @@
 // The remainder: its netlist on every pair of special values and on random
-// pairs at half, single and double precision, bit for bit against its
-// steps on MPFR (the quotient correctly rounded, truncated, its product
-// with y and the difference each rounded to nearest in the format, with
-// the format's range), and against the true remainder where those steps are
-// exact; x mod infinity = x; FPLib ports; the refused formats and the
-// reference model.
+// pairs at half, single and double precision, with and without subnormals,
+// bit for bit against MPFR's exact remainder of the operands as the unit
+// reads them (+0 for a zero remainder, a zero of x's sign below the normal
+// range without subnormals); quotients far beyond the significand's range;
+// x mod infinity = x; FPLib ports; the refused formats and the reference
+// model.
 #include <gmp.h>
 #include <mpfr.h>
 
@@ -30,31 +30,21 @@ using optest::Mpfr;
 using optest::Mpz;
 using optest::singlePattern;
 
-// v put into the format: zeros below its normal range, infinities beyond.
-void fit(mpfr_ptr v, IeeeFormat f) {
-    Mpz bits;
-    optest::packIeee(bits, v, f);
-    optest::decodeIeee(v, bits, f);
-}
-
-// The pattern the remainder's steps give.
-void expectedMod(mpz_ptr out, mpz_srcptr xb, mpz_srcptr yb, IeeeFormat f) {
-    Mpfr x(f.wF + 1), y(f.wF + 1), q(f.wF + 1), p(f.wF + 1), r(f.wF + 1);
-    optest::decodeFlushed(x, xb, f);
-    optest::decodeFlushed(y, yb, f);
-    Mpfr exactX(f.wF + 1);
-    optest::decodeIeee(exactX, xb, f);
-    if (mpfr_inf_p(y) && mpfr_number_p(exactX)) {
-        mpz_set(out, xb);
+// The pattern of the true remainder of x by y as the unit reads them
+// (without subnormals a subnormal operand is a zero of its sign).
+void expectedMod(mpz_ptr out, mpz_srcptr xb, mpz_srcptr yb, IeeeFormat f, bool subnormals = false) {
+    Mpfr x(f.wF + 1), y(f.wF + 1), r(f.wF + 1);
+    const auto decode = subnormals ? optest::decodeIeee : optest::decodeFlushed;
+    decode(x, xb, f);
+    decode(y, yb, f);
+    if (mpfr_inf_p(y) && mpfr_number_p(x)) {
+        optest::packIeee(out, x, f, subnormals);
         return;
     }
-    mpfr_div(q, x, y, MPFR_RNDN);
-    fit(q, f);
-    mpfr_rint(q, q, MPFR_RNDZ);
-    mpfr_mul(p, q, y, MPFR_RNDN);
-    fit(p, f);
-    mpfr_sub(r, x, p, MPFR_RNDN);
-    optest::packIeee(out, r, f);
+    // The remainder of two numbers of a format is exact in wF + 1 bits.
+    EXPECT_EQ(mpfr_fmod(r, x, y, MPFR_RNDN), 0);
+    if (mpfr_zero_p(r)) mpfr_set_zero(r, 1);
+    optest::packIeee(out, r, f, subnormals);
 }
 
 // got is `expected`, or both are NaNs (the layer's arithmetic makes the
@@ -67,69 +57,91 @@ bool sameResult(mpz_srcptr got, mpz_srcptr expected, IeeeFormat f) {
     return mpfr_nan_p(a) && mpfr_nan_p(b);
 }
 
-std::string checkPairs(IeeeFormat f, long random, unsigned long seed) {
+std::string checkPairs(IeeeFormat f, long random, unsigned long seed, bool subnormals) {
     GeneratorUnit u(new DMFloatMod(f.wE, f.wF), f, 2);
+    u.fx.options.subnormals = subnormals;
     u.elaborate();
     Mpz got, expected;
-    Mpfr x(f.wF + 1), y(f.wF + 1), q(4 * f.wF + 64), truth(f.wF + 1);
     return optest::forEachPair(f, random, seed, [&](const Mpz& xb, const Mpz& yb) -> std::string {
         u.run(got, {&xb, &yb});
-        expectedMod(expected, xb, yb, f);
-        const std::string what = "mod(" + hexText(xb) + ", " + hexText(yb) + ") gives " + hexText(got);
-        if (!sameResult(got, expected, f)) return what + ", expected " + hexText(expected);
-        // Where the rounded quotient truncates to trunc(x / y), below
-        // 2^(wF + 1), and its product with y is exact, the true remainder (up to the sign of a
-        // zero and a flush below the normal range).
-        optest::decodeIeee(x, xb, f);
-        optest::decodeIeee(y, yb, f);
-        if (!mpfr_regular_p(x) || !mpfr_regular_p(y) || optest::isSubnormal(xb, f) || optest::isSubnormal(yb, f))
-            return "";
-        Mpfr rounded(f.wF + 1), product(f.wF + 1);
-        mpfr_div(rounded, x, y, MPFR_RNDN);
-        mpfr_rint(rounded, rounded, MPFR_RNDZ);
-        mpfr_div(q, x, y, MPFR_RNDZ);
-        mpfr_rint(q, q, MPFR_RNDZ);
-        if (!mpfr_equal_p(q, rounded) || (!mpfr_zero_p(q) && mpfr_get_exp(q) > f.wF + 1) ||
-            mpfr_mul(product, q, y, MPFR_RNDN) != 0)
-            return "";
-        mpfr_fmod(truth, x, y, MPFR_RNDN);
-        Mpz truthBits, magnitude;
-        optest::packIeee(truthBits, truth, f);
-        if (mpz_cmp(got, truthBits) == 0) return "";
-        mpz_xor(magnitude, got, truthBits);
-        if (mpz_sizeinbase(magnitude, 2) == static_cast<std::size_t>(f.wE + f.wF + 1) &&
-            optest::ieeeFields(got, f).exponent == 0 && mpz_sgn(optest::ieeeFields(got, f).fraction.value) == 0)
-            return "";  // zeros of either sign
-        return what + ", the remainder is " + hexText(truthBits);
+        expectedMod(expected, xb, yb, f, subnormals);
+        if (sameResult(got, expected, f)) return "";
+        return "mod(" + hexText(xb) + ", " + hexText(yb) + ") gives " + hexText(got) + ", expected " +
+               hexText(expected);
     });
 }
 
 TEST(ModNetlist, HalfPrecisionPairs) {
-    EXPECT_EQ(checkPairs(kHalf, optest::randomPairs(kHalf, "OPMATH_MOD_FULL"), 601), "");
+    for (const bool subnormals : {false, true})
+        EXPECT_EQ(checkPairs(kHalf, optest::randomPairs(kHalf, "OPMATH_MOD_FULL"), 601, subnormals), "")
+            << (subnormals ? "subnormals" : "flushed");
 }
 
 TEST(ModNetlist, SingleAndDoublePrecisionPairs) {
     for (const IeeeFormat f : {kSingle, kDouble})
-        EXPECT_EQ(checkPairs(f, optest::randomPairs(f, "OPMATH_MOD_FULL"), 611), "") << f.wE << ", " << f.wF;
+        for (const bool subnormals : {false, true})
+            EXPECT_EQ(checkPairs(f, optest::randomPairs(f, "OPMATH_MOD_FULL"), 611, subnormals), "")
+                << f.wE << ", " << f.wF << (subnormals ? ", subnormals" : "");
+}
+
+// Quotients far beyond 2^(wF + 1), where a rounded quotient overflows,
+// rounds up across an integer or loses its low bits, and remainders that
+// fall below the normal range. The expected patterns are the exact
+// remainders worked out by hand in rational arithmetic.
+TEST(ModNetlist, QuotientsBeyondTheSignificand) {
+    struct Case {
+        IeeeFormat f;
+        bool subnormals;
+        const char *x, *y, *expected;
+    } cases[] = {
+        {kSingle, false, "7f7fffff", "00800000", "00000000"},  // (2^24 - 1) 2^104 / 2^-126 is an integer
+        {kSingle, false, "76000000", "6a7fffff", "6a000000"},  // the rounded quotient is one too large
+        {kSingle, false, "ff000000", "3fc00000", "bf000000"},  // -2^127 mod 1.5 = -0.5
+        {kSingle, true, "7f7fffff", "00800001", "00000003"},   // a subnormal remainder
+        {kSingle, false, "7f7fffff", "00800001", "00000000"},  // flushed, of x's sign
+        {kHalf, false, "7bff", "0400", "0000"},
+        {kHalf, true, "7bff", "0401", "0202"},
+        {kHalf, false, "7bff", "0401", "0000"},
+        {kHalf, false, "fbfe", "07ff", "877f"},
+        {kDouble, false, "7fe0000000000000", "3ff8000000000000", "3fe0000000000000"},
+        {kDouble, true, "7fefffffffffffff", "0010000000000001", "0000000000060000"},
+    };
+    for (const Case& c : cases) {
+        GeneratorUnit u(new DMFloatMod(c.f.wE, c.f.wF), c.f, 2);
+        u.fx.options.subnormals = c.subnormals;
+        u.elaborate();
+        Mpz x, y, got, expected;
+        mpz_set_str(x, c.x, 16);
+        mpz_set_str(y, c.y, 16);
+        mpz_set_str(expected, c.expected, 16);
+        u.run(got, {&x, &y});
+        EXPECT_EQ(hexText(got), hexText(expected)) << c.x << " mod " << c.y << (c.subnormals ? ", subnormals" : "");
+        // The reference model gives the same.
+        DMFloatMod g(c.f.wE, c.f.wF);
+        CModelOptions options(true);
+        options.subnormals = c.subnormals;
+        g.setModelOptions(&options);
+        std::vector<NumValue> in(2, NumValue(c.f.wF + 1)), out;
+        optest::decodeIeee(in[0].mpfr(), x, c.f);
+        optest::decodeIeee(in[1].mpfr(), y, c.f);
+        g.Function(out, in, {static_cast<unsigned>(c.f.wF + 1)}, {MPFR_RNDN});
+        Mpz model;
+        optest::packIeee(model, out.at(0).mpfr(), c.f, c.subnormals);
+        EXPECT_EQ(hexText(model), hexText(expected)) << "reference model: " << c.x << " mod " << c.y;
+    }
 }
 
 TEST(ModNetlist, EdgeCases) {
     struct Case {
         const char *x, *y, *expected;
     } cases[] = {
-        {"7", "2", "1"},
-        {"-7", "2", "-1"},
-        {"7", "-2", "1"},
-        {"6", "3", "0"},
-        {"-6", "3", "0"},
-        {"5.5", "0", "@NaN@"},
-        {"@Inf@", "2", "@NaN@"},
-        {"@NaN@", "2", "@NaN@"},
-        {"2", "@NaN@", "@NaN@"},
-        {"5.5", "@Inf@", "5.5"},
-        {"-5.5", "-@Inf@", "-5.5"},
-        {"-0", "@Inf@", "-0"},
-        {"@Inf@", "@Inf@", "@NaN@"},
+        {"7", "2", "1"},         {"-7", "2", "-1"},
+        {"7", "-2", "1"},        {"6", "3", "0"},
+        {"-6", "3", "0"},        {"-0", "3", "0"},
+        {"5.5", "0", "@NaN@"},   {"@Inf@", "2", "@NaN@"},
+        {"@NaN@", "2", "@NaN@"}, {"2", "@NaN@", "@NaN@"},
+        {"5.5", "@Inf@", "5.5"}, {"-5.5", "-@Inf@", "-5.5"},
+        {"-0", "@Inf@", "-0"},   {"@Inf@", "@Inf@", "@NaN@"},
     };
     GeneratorUnit u(new DMFloatMod(), kSingle, 2);
     u.elaborate();

@@ -122,8 +122,9 @@ void slackAt(mpfr_ptr out, const Polynomials& p, mpz_srcptr x, IeeeFormat f, con
     const int d = static_cast<int>(p.values[0].size()) - 1;
     const long e = static_cast<long>(optest::ieeeFields(x, f).exponent) - f.bias();
     if (o.restricted) {
-        const long e0 = mpfr_get_exp(p.values[0][0].value);
-        mpfr_set_ui_2exp(out, 1, e0 - o.guardBits - f.wF + d + 3, MPFR_RNDN);
+        long e0 = LONG_MIN;
+        for (const auto& poly : p.values) e0 = std::max<long>(e0, mpfr_get_exp(poly.front().value));
+        mpfr_set_ui_2exp(out, 1, e0 - o.guardBits - f.wF - 1, MPFR_RNDN);
         return;
     }
     long m0 = LONG_MIN, md = LONG_MIN;
@@ -314,19 +315,19 @@ TEST(FusedHorner, RefusesWhatItCannotBuild) {
         {"a0 zero", {{"0", "1", "2"}}, {}, "!oneA0Zero && !oneAdZero | Current restriction"},
         {"ad zero in one polynomial", {{"1", "1", "2"}, {"1", "1", "0"}}, {}, "!oneA0Zero && !oneAdZero"},
         {"a middle coefficient zero in every polynomial", {{"1", "0", "2"}, {"2", "0", "1"}}, {}, "hasCoefficients(i)"},
-        {"two polynomials in the restricted range",
-         {{"1", "1", "2"}, {"2", "1", "1"}},
-         restricted,
-         "m_polyCount==1 | Currently supporting only one polynomial for set"},
         {"a negative a0 in the restricted range", {{"-1", "1", "2"}}, restricted, "a_0 > 0"},
-        {"a term below the restricted table's reach", {{"1", "1", "1", "1", "1"}}, restricted, "W[i] > 0"},
+        {"a negative a0 in one of two polynomials", {{"1", "1", "2"}, {"-1", "1", "2"}}, restricted, "a_0 > 0"},
     };
     for (const Case& c : cases) {
         const std::string got = refusal(Polynomials(c.coefficients), c.options);
         EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.what << ": " << got;
     }
-    // A middle coefficient zero in some polynomials only is served.
+    // A middle coefficient zero in some polynomials only is served; so are
+    // several polynomials in the restricted range, and terms too small to
+    // reach its grid.
     EXPECT_EQ(refusal(Polynomials({{"1", "0", "2"}, {"2", "3", "1"}}), {}), "accepted");
+    EXPECT_EQ(refusal(Polynomials({{"1", "1", "2"}, {"2", "1", "1"}}), restricted), "accepted");
+    EXPECT_EQ(refusal(Polynomials({{"1", "1", "1", "1", "1"}}), restricted), "accepted");
     // An input that is no floating-point value.
     EXPECT_EQ(refusal(expLike(), {}, FixedPoint::get(32, 16, true)), " | DMFloatFusedHorner: input format unsupported");
 
@@ -511,6 +512,40 @@ TEST(FusedHornerSingle, PositiveInputAndOutput) {
 TEST(FusedHornerSingle, RestrictedRange) {
     check(restrictedExp(), kSingle, restrictedRange(-8, 0), randomPatterns(kSingle, singleCount(), 4),
           "single, restricted 1 + x + x^2/2");
+}
+
+// The restricted range over maximum input exponents from 1 down (0, |x| < 2,
+// as the command line's restricted words build it), with coefficients
+// larger than a0 (whose tables once lost bits, 64 ulps off at half
+// precision), a term too small to reach the grid at half precision, and
+// several polynomials behind a select; every half-precision pattern and
+// random ones at single and double precision.
+TEST(FusedHornerRestricted, EveryRangeCoefficientSizeAndPolynomialCount) {
+    struct Case {
+        std::vector<std::vector<const char*>> coefficients;
+        int maxInExp;
+    } cases[] = {
+        {{{"1", "0.5", "0.25"}}, -1},
+        {{{"1", "0.25", "0.0625"}}, 0},
+        {{{"1", "0.125", "0.015625"}}, 1},
+        {{{"1", "0.5", "0.25"}}, -8},
+        {{{"1", "3.5", "0.5"}}, -3},
+        {{{"1", "0.5", "7.9"}}, -3},
+        {{{"1", "0.5", "0.25"}, {"2", "-1.25", "0.75"}}, -1},
+        {{{"0.75", "0.5", "0.25"}, {"3", "1", "-2"}, {"1", "0.125", "0.5"}}, -2},
+    };
+    const IeeeFormat kDouble{11, 52};
+    unsigned long seed = 40;
+    for (const Case& c : cases) {
+        const Polynomials p(c.coefficients);
+        const std::string what = std::to_string(c.coefficients.size()) +
+                                 " polynomial(s), a0 = " + c.coefficients[0][0] + ", maxInExp " +
+                                 std::to_string(c.maxInExp);
+        check(p, kHalf, restrictedRange(c.maxInExp, 0), everyPattern(kHalf), "half, " + what);
+        for (const IeeeFormat f : {kSingle, kDouble})
+            check(p, f, restrictedRange(c.maxInExp, 0), randomPatterns(f, 20000, ++seed),
+                  std::to_string(f.wF) + ", " + what);
+    }
 }
 
 // --- The builder of the restricted unit

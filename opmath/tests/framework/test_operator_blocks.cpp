@@ -732,21 +732,12 @@ std::vector<Row> rows() {
                  moderate(-8, 8)});
     r.push_back(floatRow("floor", A_FLOOR_BLOCK, 1, plain<DMFloatFloor>(), unary(floorOf, 0), moderate(-3, 12)));
     r.push_back(floatRow("ceil", A_CEIL_BLOCK, 1, plain<DMFloatCeil>(), unary(ceilOf, 0), moderate(-3, 12)));
-    // x - q y with q = trunc(x / y), the quotient, the product and the
-    // difference each rounded to nearest in the format: the remainder
-    // itself while q y is exact.
+    // x - trunc(x / y) y, exact.
     r.push_back(floatRow(
         "mod", A_MOD_BLOCK, 2, plain<DMFloatMod>(),
         [](Results& res, const std::vector<Mpfr>& in, const Case& c) {
-            const auto p = static_cast<mpfr_prec_t>(c.wF + 1);
-            Mpfr q(p), product(p);
-            mpfr_div(q, in[0], in[1], MPFR_RNDN);
-            // A quotient beyond the format is an infinity there.
-            res.skipped[0] = mpfr_get_exp(q) > static_cast<long>((1u << (c.wE - 1)));
-            mpfr_trunc(q, q);
-            mpfr_mul(product, q, in[1], MPFR_RNDN);
-            mpfr_set_prec(res.values[0].value, p);
-            mpfr_sub(res.values[0].value, in[0], product, MPFR_RNDN);
+            mpfr_set_prec(res.values[0].value, static_cast<mpfr_prec_t>(c.wF + 1));
+            mpfr_fmod(res.values[0].value, in[0], in[1], MPFR_RNDN);
         },
         moderate(-4, 4)));
     r.push_back(floatOrFixed<DMFloatSqrt, DMFxPSQRT>("sqrt", A_SQRT_BLOCK, mpfr_sqrt, NumTypeSpec::ufixed(4, 8), true));

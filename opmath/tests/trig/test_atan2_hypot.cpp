@@ -43,7 +43,13 @@ constexpr double kHypotUlps = 2.0;
 constexpr double kHypot3dUlps = 2.0;
 constexpr double kHypot3dHardUlps = 2.5;
 
+// IEEE 754's hypot: an infinity gives +infinity, even next to a NaN.
 void hypot3(mpfr_ptr out, const std::vector<mpfr_srcptr>& in) {
+    for (mpfr_srcptr v : in)
+        if (mpfr_inf_p(v)) {
+            mpfr_set_inf(out, 1);
+            return;
+        }
     Mpfr square(trigtest::kExact);
     mpfr_set_zero(out, 1);
     for (mpfr_srcptr v : in) {
@@ -99,7 +105,9 @@ TEST(Atan2HypotFunction, AreMpfrsAtan2HypotAndTheRootOfTheSumOfSquares) {
         {&kHypot, {HUGE_VAL, NAN}, HUGE_VAL},
         {&kHypot, {NAN, 1.0}, NAN},
         {&kHypot3d, {2.0, -3.0, 6.0}, 7.0},
-        {&kHypot3d, {HUGE_VAL, NAN, 1.0}, NAN},
+        {&kHypot3d, {HUGE_VAL, NAN, 1.0}, HUGE_VAL},
+        {&kHypot3d, {NAN, 1.0, -HUGE_VAL}, HUGE_VAL},
+        {&kHypot3d, {NAN, 1.0, 2.0}, NAN},
         {&kHypot3d, {-HUGE_VAL, 1.0, 0.0}, HUGE_VAL},
         {&kHypot3d, {0.0, -0.0, 0.0}, 0.0},
     };
@@ -213,17 +221,23 @@ TEST(Atan2Netlist, QuadrantsAxesAndSignedZeros) {
     }
 }
 
-// Infinities win over a NaN for two values, a NaN over infinities for three;
-// zeros give +0, roots beyond the range +infinity.
+// Infinities win over a NaN, for two values and for three; zeros give +0,
+// roots beyond the range +infinity, and a root that rounds to the largest
+// finite value no infinity.
 TEST(HypotNetlist, InfinitiesNaNsZerosAndOverflow) {
     struct Case {
         std::vector<const char*> in;
         const char* exact;  // "@NaN@" for NaN
     } cases[] = {
-        {{"@Inf@", "@NaN@"}, "@Inf@"},   {{"@NaN@", "-@Inf@"}, "@Inf@"},
-        {{"@NaN@", "1"}, "@NaN@"},       {{"-0", "0"}, "0"},
-        {{"-@Inf@", "2"}, "@Inf@"},      {{"@Inf@", "@NaN@", "1"}, "@NaN@"},
-        {{"1", "-@Inf@", "0"}, "@Inf@"}, {{"0", "-0", "-0"}, "0"},
+        {{"@Inf@", "@NaN@"}, "@Inf@"},
+        {{"@NaN@", "-@Inf@"}, "@Inf@"},
+        {{"@NaN@", "1"}, "@NaN@"},
+        {{"-0", "0"}, "0"},
+        {{"-@Inf@", "2"}, "@Inf@"},
+        {{"@Inf@", "@NaN@", "1"}, "@Inf@"},
+        {{"@NaN@", "1", "-@Inf@"}, "@Inf@"},
+        {{"1", "-@Inf@", "0"}, "@Inf@"},
+        {{"0", "-0", "-0"}, "0"},
         {{"-0", "@NaN@", "0"}, "@NaN@"},
     };
     for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
@@ -248,6 +262,49 @@ TEST(HypotNetlist, InfinitiesNaNsZerosAndOverflow) {
         mpfr_hypot(exact, maxValue, maxValue, MPFR_RNDN);
         const Mpz r = two.run({&max, &max})[0];
         EXPECT_TRUE(trigtest::judge(r, exact, f, kHypotUlps).ok) << trigtest::hex(r);
+    }
+}
+
+// Pairs whose hypotenuse lies about the overflow threshold (the largest
+// finite value plus half an ulp): y in the top binade, x made to put the
+// exact value a few eighths of an ulp to either side; (0xed0c, 0x7bf9) of
+// half precision is 65516.1, which rounds to 65504. Below the threshold
+// the result is a number, never an infinity; the three-value form with a
+// zero third value the same.
+TEST(HypotNetlist, ResultsAboutTheOverflowThreshold) {
+    for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
+        trigtest::Sweep two(kHypot, f), three(kHypot3d, f);
+        std::string fault;
+        std::mt19937_64 g(118);
+        Mpfr threshold(trigtest::kExact), target(trigtest::kExact), y(f.wF + 1), x(f.wF + 1), t(trigtest::kExact);
+        mpfr_set_ui_2exp(threshold, 1, f.bias() + 1, MPFR_RNDN);
+        mpfr_set_ui_2exp(t, 1, f.bias() - f.wF - 1, MPFR_RNDN);
+        mpfr_sub(threshold, threshold, t, MPFR_RNDN);
+        Mpz xb, yb, zero;
+        mpz_set_str(xb, "ed0c", 16);
+        mpz_set_str(yb, "7bf9", 16);
+        if (f.wE == 5) fault = two.check({&xb, &yb});
+        for (int n = 0; n < 2000 && fault.empty(); ++n) {
+            // y from the top binade down to a quarter of the threshold.
+            Mpz fraction;
+            mpz_set_ui(fraction, g());
+            mpz_fdiv_r_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(f.wF));
+            optest::encodeIeee(yb, g() & 1, (1ul << f.wE) - 2 - g() % 3, fraction, f);
+            trigtest::value(y, yb, f);
+            const long eighths = static_cast<long>(g() % 33) - 16;
+            mpfr_set_si_2exp(target, eighths, f.bias() - f.wF - 3, MPFR_RNDN);
+            mpfr_add(target, target, threshold, MPFR_RNDN);
+            mpfr_sqr(target, target, MPFR_RNDN);
+            mpfr_sqr(t, y, MPFR_RNDN);
+            mpfr_sub(target, target, t, MPFR_RNDN);
+            if (mpfr_sgn(target.value) <= 0) continue;
+            mpfr_sqrt(x, target, MPFR_RNDN);
+            if (g() & 1) mpfr_neg(x, x, MPFR_RNDN);
+            optest::packIeee(xb, x, f);
+            fault = two.check({&xb, &yb});
+            if (fault.empty()) fault = three.check({&xb, &yb, &zero});
+        }
+        trigtest::report(two, kHypot, f, fault, "about the overflow threshold");
     }
 }
 

@@ -82,6 +82,30 @@ TEST(OverPiNetlist, RandomSingleAndDoubleWithinTheStatedAccuracy) {
         for (const trigtest::Operator& op : kOperators) trigtest::sweepUnary(op, f, count, 3 * f.wF, 1, 1090 + f.wF);
 }
 
+// The arguments whose arcsin(x)/pi and arctan(x)/pi lie about the smallest
+// normal number, pi 2^emin and 2000 neighbours on each side, of both signs:
+// a result from the smallest normal up is never a zero.
+TEST(OverPiNetlist, ResultsAboutTheSmallestNormal) {
+    for (const IeeeFormat f : {kHalf, kSingle, kDouble})
+        for (const int i : {0, 2}) {
+            trigtest::Sweep sweep(kOperators[i], f);
+            std::string fault;
+            for (const bool negative : {false, true}) {
+                Mpfr x(f.wF + 1);
+                mpfr_const_pi(x, MPFR_RNDN);
+                mpfr_mul_2si(x, x, 1 - f.bias(), MPFR_RNDN);
+                if (negative) mpfr_neg(x, x, MPFR_RNDN);
+                for (int k = 0; k < 2000; ++k) mpfr_nextbelow(x);
+                Mpz in;
+                for (int k = 0; k <= 4000 && fault.empty(); ++k, mpfr_nextabove(x)) {
+                    optest::packIeee(in, x, f);
+                    fault = sweep.check({&in});
+                }
+            }
+            trigtest::report(sweep, kOperators[i], f, fault, "about the smallest normal");
+        }
+}
+
 // The constant results of the inner operators, scaled: arcsin(+-1), arccos(-1)
 // and arctan(+-inf) give 1/2, 1 and 1/2 within the accuracy, zeros stay
 // zeros of their sign for the arcsine and arctangent forms, NaN stays NaN

@@ -96,10 +96,11 @@ inline bool isCanonicalNaN(mpz_srcptr bits, IeeeFormat f) {
 
 // How a result stands against the exact value: within `allowed` units in
 // the last place of the exact value's binade (the smallest normal one below
-// it); an infinity only for a value within that of the overflow threshold,
-// a zero only for one within it of the normal range's bottom (the sign of a
-// zero must match when `zeroSign`). A NaN must be the canonical one when
-// `canonicalNaN`.
+// it); an infinity only for a value from the overflow threshold up;
+// a value below the normal range as a zero or the smallest normal number of
+// its sign, and a zero for no other value (the sign of a zero for a zero
+// must match when `zeroSign`). A NaN must be the canonical one when
+// `canonicalNaN`. A subnormal pattern is never a result.
 struct Verdict {
     bool ok;
     double ulps;  // of a finite result for a finite value, else 0
@@ -110,6 +111,8 @@ inline Verdict judge(mpz_srcptr result, mpfr_srcptr exact, IeeeFormat f, double 
                      bool canonicalNaN = true) {
     const mpfr_prec_t p = kExact;
     Mpfr r(f.wF + 1), unit(p), diff(p), bound(p);
+    // The operators read subnormals as zeros and make none.
+    if (optest::isSubnormal(result, f)) return {false, 0, "a subnormal pattern"};
     value(r, result, f);
     if (mpfr_nan_p(exact))
         return {canonicalNaN ? isCanonicalNaN(result, f) : mpfr_nan_p(r) != 0, 0, "the canonical NaN expected"};
@@ -125,22 +128,26 @@ inline Verdict judge(mpz_srcptr result, mpfr_srcptr exact, IeeeFormat f, double 
     mpfr_set_ui_2exp(unit, 1, e - f.wF, MPFR_RNDN);
     mpfr_mul_d(bound, unit, allowed, MPFR_RNDN);
     if (mpfr_inf_p(r)) {
-        // The largest finite value plus half its unit is the threshold.
+        // The largest finite value plus half its unit is the threshold: a
+        // value below it rounds to a number.
         Mpfr threshold(p);
         mpfr_set_ui_2exp(threshold, 1, f.bias() + 1, MPFR_RNDN);
         mpfr_set_ui_2exp(diff, 1, f.bias() - f.wF - 1, MPFR_RNDN);
         mpfr_sub(threshold, threshold, diff, MPFR_RNDN);
-        mpfr_abs(diff, exact, MPFR_RNDN);
-        mpfr_add(diff, diff, bound, MPFR_RNDN);
-        return {mpfr_cmp(diff, threshold) >= 0 && mpfr_signbit(r) == mpfr_signbit(exact), 0, "infinity for a number"};
+        return {mpfr_cmpabs(exact, threshold) >= 0 && mpfr_signbit(r) == mpfr_signbit(exact), 0,
+                "infinity for a number"};
     }
-    if (mpfr_zero_p(r)) {
-        Mpfr smallest(p);
-        mpfr_set_ui_2exp(smallest, 1, minExp, MPFR_RNDN);
-        mpfr_abs(diff, exact, MPFR_RNDN);
-        mpfr_sub(diff, diff, bound, MPFR_RNDN);
-        return {mpfr_cmp(diff, smallest) < 0, 0, "zero for a normal number"};
+    // Below the normal range a zero and the smallest normal number of the
+    // value's sign are the two faithful results; from it up a zero never is.
+    Mpfr smallest(p);
+    mpfr_set_ui_2exp(smallest, 1, minExp, MPFR_RNDN);
+    if (mpfr_cmpabs(exact, smallest) < 0) {
+        mpfr_abs(diff, r, MPFR_RNDN);
+        const bool faithful = mpfr_zero_p(r) || mpfr_equal_p(diff, smallest);
+        return {faithful && mpfr_signbit(r) == mpfr_signbit(exact), 0,
+                "neither a zero nor the smallest normal of the sign below the normal range"};
     }
+    if (mpfr_zero_p(r)) return {false, 0, "zero for a normal number"};
     mpfr_sub(diff, r, exact, MPFR_RNDN);
     mpfr_div(diff, diff, unit, MPFR_RNDN);
     const double ulps = std::fabs(mpfr_get_d(diff, MPFR_RNDN));

@@ -22,7 +22,9 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,78 @@ TEST_F(Delegates, ReductionsReadTheOtherPartAcrossComponents) {
         work.executeStep(step());
         // From the identity: the first input in the same part.
         EXPECT_EQ(output(0), affine(affine(affine(7, 2), 7), 13));
+    }
+}
+
+// The reducing works and the tree over two inputs on vectors, a scalar
+// input serving every element, against each element's fold from its
+// definition: the operands in input order, from the identity where the
+// work starts there. Shapes of more inputs than a step takes at once fold
+// element by element, with the same results.
+TEST_F(Delegates, VectorWorksCombineEveryElementInInputOrder) {
+    const std::vector<std::vector<int>> shapes = {
+        {4, 4}, {4, 1}, {1, 5}, {1, 1}, {3, 1, 3}, {2, 2, 1, 2}, {2, 2, 2, 2, 2, 2, 2, 2, 1, 2}};
+    for (const std::vector<int>& widths : shapes) {
+        const int inputs = static_cast<int>(widths.size());
+        const int elements = *std::max_element(widths.begin(), widths.end());
+        std::vector<PortSpec> ins;
+        for (int w : widths) ins.push_back({w, false});
+        ports(ins, {{elements, false}});
+        std::vector<int> first;
+        int wire = 0;
+        for (int w : widths) {
+            first.push_back(wire);
+            for (int k = 0; k < w; ++k, ++wire) setInput(wire, wire * 7 % 23 - 11);
+        }
+        const auto operand = [&](int i, int e) {
+            const int w = widths[static_cast<std::size_t>(i)];
+            return mpz_class(in[static_cast<std::size_t>(first[static_cast<std::size_t>(i)] + (w == 1 ? 0 : e))].value);
+        };
+        POperatorInfo d = fixedDescription();
+        const auto expect = [&](PWork& work, bool fromIdentity, const char* name) {
+            for (int e = 0; e < elements; ++e) mpz_set_si(out[static_cast<std::size_t>(e)].value, 999);
+            work.executeStep(step());
+            for (int e = 0; e < elements; ++e) {
+                mpz_class r = fromIdentity ? mpz_class(7) : operand(0, e);
+                for (int i = fromIdentity ? 0 : 1; i < inputs; ++i) r = affine(r, operand(i, e));
+                EXPECT_EQ(output(e), r) << name << ", " << inputs << " inputs, element " << e;
+            }
+        };
+        // The works, whether each starts from the identity, and the input
+        // count each takes.
+        struct WorkCase {
+            const char* name;
+            bool fromIdentity;
+            bool twoInputsOnly;
+            std::function<std::unique_ptr<PWork>(PBlockPortInfo&)> make;
+        };
+        const WorkCase works[] = {
+            {"from the first input", false, false,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMapInputsReduce>(S, b,
+                                                                 std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
+             }},
+            {"from the identity", true, false,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMapInputReduce>(S, b,
+                                                                std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
+             }},
+            {"two inputs", false, true,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMap2Input>(S, b, std::make_unique<CxDReduce2Op<Affine, FixedRef>>(d));
+             }},
+            {"a tree of two leaves", false, true,
+             [&](PBlockPortInfo& b) {
+                 return std::make_unique<PVectorMapInputTree>(S, b,
+                                                              std::make_unique<CxDBinaryStack<Affine, FixedRef>>(d));
+             }},
+        };
+        for (const WorkCase& w : works) {
+            if (w.twoInputsOnly && inputs != 2) continue;
+            PBlockPortInfo blkParam(S);
+            const std::unique_ptr<PWork> work = w.make(blkParam);
+            expect(*work, w.fromIdentity, w.name);
+        }
     }
 }
 

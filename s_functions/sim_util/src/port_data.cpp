@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 using simulation::WideTypedFormat;
@@ -101,9 +102,29 @@ int topRegion(int w) { return w > 96 ? 3 : w > 64 ? 2 : w > 32 ? 1 : 0; }
 // least significant first, are the bytes of one limb.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian words expected");
 
-// The bytes of limb k of an element of `words` words (an odd count leaves
-// the last limb half), which a port need not align.
-std::size_t limbBytes(int k, int words) { return 2 * k + 1 < words ? 8 : 4; }
+// Limb k of an element of `words` words (an odd count leaves the last limb
+// half), which a port need not align. Each limb is assembled in a register
+// and stored whole: a limb stored in two parts and read back at once would
+// wait for both stores to reach the cache.
+mp_limb_t limbAt(const unsigned char* bytes, int k, int words) {
+    if (2 * k + 1 < words) {
+        std::uint64_t limb;
+        std::memcpy(&limb, bytes + 8 * k, sizeof limb);
+        return limb;
+    }
+    std::uint32_t half;
+    std::memcpy(&half, bytes + 8 * k, sizeof half);
+    return half;
+}
+
+void putLimb(unsigned char* bytes, int k, int words, mp_limb_t limb) {
+    if (2 * k + 1 < words) {
+        std::memcpy(bytes + 8 * k, &limb, sizeof limb);
+        return;
+    }
+    const auto half = static_cast<std::uint32_t>(limb);
+    std::memcpy(bytes + 8 * k, &half, sizeof half);
+}
 
 // Clears the bits from w upward of a value of n limbs that spans bit w - 1.
 void clearAbove(mp_limb_t* limbs, int n, int w) {
@@ -121,18 +142,54 @@ void negateLimbs(mp_limb_t* limbs, int n) {
     }
 }
 
+// The limbs of an element of `words` words: kLimbs when the caller knows
+// them (so that the loops unroll), else from the words.
+template <int kLimbs>
+int limbCount(int words) {
+    return kLimbs > 0 ? kLimbs : (words + 1) / 2;
+}
+
+// Calls run(std::integral_constant<int, n>()) for the limb counts of the
+// usual port elements, run(std::integral_constant<int, 0>()) for the others.
+template <class Run>
+void byLimbCount(int words, Run&& run) {
+    switch ((words + 1) / 2) {
+        case 1:
+            return run(std::integral_constant<int, 1>());
+        case 2:
+            return run(std::integral_constant<int, 2>());
+        case 3:
+            return run(std::integral_constant<int, 3>());
+        case 4:
+            return run(std::integral_constant<int, 4>());
+        default:
+            return run(std::integral_constant<int, 0>());
+    }
+}
+
 // A negative value's words hold it in two's complement: its magnitude is
 // 2^w minus the low w bits. A non-negative one takes every word as it is.
-// Inlined into the element loops, which keep the port's invariants.
+// The words span w tightly, so bit w - 1 is in the top limb. Inlined into
+// the element loops, which keep the port's invariants; the limbs stay in
+// registers until they are stored.
+template <int kLimbs = 0>
 __attribute__((always_inline)) inline void wordsToWide(const void* in, int words, int w, bool isSigned, mpz_ptr value) {
-    int n = (words + 1) / 2;
+    constexpr int kRoom = kLimbs > 0 ? kLimbs : 1;
+    int n = limbCount<kLimbs>(words);
     mp_limb_t* limbs = value->_mp_alloc >= n ? value->_mp_d : mpz_limbs_write(value, n);
     const auto* bytes = static_cast<const unsigned char*>(in);
-    for (int k = 0; k < n; ++k) {
-        limbs[k] = 0;
-        std::memcpy(&limbs[k], bytes + 8 * k, limbBytes(k, words));
+    const mp_limb_t top = limbAt(bytes, n - 1, words);
+    const bool negative = isSigned && ((top >> ((w - 1) % 64)) & 1);
+    if (kLimbs > 0 && !negative) {
+        mp_limb_t l[kRoom];
+        for (int k = 0; k < kRoom - 1; ++k) l[k] = limbAt(bytes, k, words);
+        l[kRoom - 1] = top;
+        for (int k = 0; k < kRoom; ++k) limbs[k] = l[k];
+        while (n > 0 && l[n - 1] == 0) --n;
+        value->_mp_size = n;
+        return;
     }
-    const bool negative = isSigned && ((limbs[(w - 1) / 64] >> ((w - 1) % 64)) & 1);
+    for (int k = 0; k < n; ++k) limbs[k] = limbAt(bytes, k, words);
     if (negative) {
         clearAbove(limbs, n, w);
         negateLimbs(limbs, n);
@@ -157,22 +214,44 @@ void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth
 
 // The value's low w bits in two's complement, in whole 32-bit words, least
 // significant first; above w the words hold the sign when `isSigned` and
-// bit w - 1 is set, else zeros.
+// bit w - 1 is set, else zeros. One pass, a limb at a time: a negative
+// value's limbs are complemented with the carry of the ones below.
+template <int kLimbs = 0>
 __attribute__((always_inline)) inline void wideToWords(mpz_srcptr v, int w, bool isSigned, void* out, int words) {
-    // The limbs of the words.
-    mp_limb_t bits[(kMaxWideTypeBits + 63) / 64];
-    const int n = (words + 1) / 2;
-    const int size = v->_mp_size < 0 ? -v->_mp_size : v->_mp_size;
-    for (int k = 0; k < n; ++k) bits[k] = k < size ? v->_mp_d[k] : 0;
-    if (v->_mp_size < 0) negateLimbs(bits, n);
-    if (isSigned && ((bits[(w - 1) / 64] >> ((w - 1) % 64)) & 1)) {
-        if (w % 64 != 0) bits[(w - 1) / 64] |= ~((mp_limb_t(1) << (w % 64)) - 1);
-        for (int k = (w + 63) / 64; k < n; ++k) bits[k] = ~mp_limb_t(0);
-    } else {
-        clearAbove(bits, n, w);
-    }
+    const int n = limbCount<kLimbs>(words);
+    const bool minus = v->_mp_size < 0;
+    const int size = minus ? -v->_mp_size : v->_mp_size;
+    const int top = (w - 1) / 64;  // the limb of bit w - 1
+    const mp_limb_t topMask = w % 64 != 0 ? (mp_limb_t(1) << (w % 64)) - 1 : ~mp_limb_t(0);
     auto* bytes = static_cast<unsigned char*>(out);
-    for (int k = 0; k < n; ++k) std::memcpy(bytes + 8 * k, &bits[k], limbBytes(k, words));
+    // The words of a port element span w tightly: bit w - 1 is in the top
+    // limb, and a non-negative value's limbs go out as they are.
+    if (kLimbs > 0 && !minus && top == n - 1) {
+        mp_limb_t l[kLimbs > 0 ? kLimbs : 1];
+        for (int k = 0; k < n; ++k) l[k] = k < size ? v->_mp_d[k] : 0;
+        const bool negative = isSigned && ((l[n - 1] >> ((w - 1) % 64)) & 1);
+        l[n - 1] = negative ? l[n - 1] | ~topMask : l[n - 1] & topMask;
+        for (int k = 0; k < n; ++k) putLimb(bytes, k, words, l[k]);
+        return;
+    }
+    mp_limb_t carry = minus ? 1 : 0;
+    mp_limb_t above = 0;  // the limbs above bit w - 1, once the top one is known
+    for (int k = 0; k < n; ++k) {
+        const mp_limb_t magnitude = k < size ? v->_mp_d[k] : 0;
+        mp_limb_t limb = magnitude;
+        if (minus) {
+            limb = ~magnitude + carry;
+            carry = carry & (limb == 0);
+        }
+        if (k == top) {
+            const bool negative = isSigned && ((limb >> ((w - 1) % 64)) & 1);
+            above = negative ? ~mp_limb_t(0) : 0;
+            limb = (limb & topMask) | (above & ~topMask);
+        } else if (k > top) {
+            limb = above;
+        }
+        putLimb(bytes, k, words, limb);
+    }
 }
 
 void wideToMultiword(SimStruct* S, void* element, DTypeId id, int bitWidth, bool isSigned, mpz_srcptr v) {
@@ -214,10 +293,14 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedF
         const bool sign = isSigned && !rule.precision;
         const simulation::VarType* type = rule.precision ? static_cast<const simulation::VarType*>(rule.precision)
                                                          : &simulation::WideFixedType::legacy;
-        for (int i = 0; i < n; ++i) {
-            wordsToWide(data + static_cast<std::size_t>(i) * words * 4, words, rule.wordBits, sign, values[i].value);
-            values[i].setVType(type);
-        }
+        const int wordBits = rule.wordBits;
+        byLimbCount(words, [&](auto limbs) {
+            for (int i = 0; i < n; ++i) {
+                wordsToWide<decltype(limbs)::value>(data + static_cast<std::size_t>(i) * words * 4, words, wordBits,
+                                                    sign, values[i].value);
+                values[i].setVType(type);
+            }
+        });
         return n;
     }
     const int w = tableWidth(bitWidth);
@@ -280,9 +363,12 @@ int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const Wid
     if (rule.words) {
         const int words = (rule.wordBits + 31) / 32;
         const bool sign = isSigned && !rule.precision;
-        for (int i = 0; i < n; ++i) {
-            wideToWords(values[i].value, rule.wordBits, sign, data + static_cast<std::size_t>(i) * words * 4, words);
-        }
+        const int wordBits = rule.wordBits;
+        byLimbCount(words, [&](auto limbs) {
+            for (int i = 0; i < n; ++i)
+                wideToWords<decltype(limbs)::value>(values[i].value, wordBits, sign,
+                                                    data + static_cast<std::size_t>(i) * words * 4, words);
+        });
         return n;
     }
     const int w = tableWidth(bitWidth);

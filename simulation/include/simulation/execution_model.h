@@ -157,30 +157,76 @@ class ExecutionModel {
   // A segment's steps as the step loop runs them: a table operation on
   // locations of the page straight from its entry, anything else through
   // the step. Rebuilt after a step is appended or its locations change.
-  // How the step loop runs an entry: a word pattern operation by its
-  // TableOp value, anything else by one of the codes from kRunStep on.
+  // How the step loop runs an entry: a stretch of word operations by
+  // kRunWords, anything else by one of the other codes.
   //
   // Word operations read their operands from m_words, a word per location
   // of the page, and write their results there and into storage. Within a
   // stretch of word operations a location's word is current once a word
-  // operation has written it or a load entry has read it from storage; any
-  // other entry ends the stretch, and the next one loads again.
+  // operation has written it or a load has read it from storage; any other
+  // entry ends the stretch, and the next one loads again.
   enum RunCode : unsigned char {
-    kRunStep = 0x80,  // through the step
-    kRunEnabled,      // a table operation behind an enable
+    kRunStep,     // through the step
+    kRunEnabled,  // a table operation behind an enable
     kRunSingle,
     kRunCopy,
     kRunWide,
-    kRunLoad  // the word of location form.in0 from storage
+    kRunWord,  // a word operation, gathered into a stretch once all are known
+    kRunLoad,  // the word of location form.in0 from storage, likewise
+    kRunWords  // a stretch of word operations: WordOps from `first` on
   };
   struct ProgramStep {
     TableForm form;  // TableOp::None: through the step
     unsigned char run;
+    std::uint32_t call = 0;   // the entry's step in Program::calls; a stretch's first
+    std::uint32_t first = 0;  // kRunWords: its first WordOp
+  };
+  // The operations of a stretch, each one dispatched from the one before:
+  // the frequent operations are specialised by their parameters, so that
+  // running one takes no branch on them; the others run from their form.
+  enum class WordCode : unsigned char {
+    Load,   // the word of in0 from storage
+    Other,  // any other word operation, from its form in Program::forms
+    End,
+    Mask,
+    Add,
+    AddCarry,
+    Sub,
+    AddSub,
+    And,
+    Or,
+    Xor,
+    Not,
+    ShiftDown,  // an unsigned slice from bit `shift`
+    Equal,      // unsigned comparisons
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    SelectOne,  // a multiplexer of one data input, of two
+    SelectTwo,
+    Count
+  };
+  // Which input of an operation is the result of the one before it, taken
+  // as it stands instead of through m_words: chained cells would otherwise
+  // wait for the word to make its way through memory.
+  enum WordForward : unsigned char { kForwardNone, kForwardX, kForwardY, kForwardZ, kForwards };
+  // Twenty bytes: a stretch runs through its operations once per cycle,
+  // beside the values they write, and the fewer bytes it reads the less it
+  // waits for memory.
+  struct WordOp {
+    unsigned char handler;  // code * kForwards + forward
+    unsigned char shift;
+    unsigned char drop;                // 64 - the result's width, 1 to 64 bits
+    std::uint32_t out, in0, in1, in2;  // Other: in0 is the index of its form
   };
   struct Program {
     std::vector<ProgramStep> steps;
-    std::vector<ExecutionStep*> calls;  // the step of each entry; null for a load
-    long long reach = 0;                // 1 + the highest location a table operation uses
+    std::vector<ExecutionStep*> calls;  // every step, in order
+    std::vector<WordOp> words;
+    std::vector<TableForm> forms;  // of WordCode::Other
+    long long reach = 0;           // 1 + the highest location a table operation uses
   };
   struct SegmentTable {
     ExecSegment* segment;
@@ -205,7 +251,13 @@ class ExecutionModel {
   void buildProgram(const ExecSegment& segment, Program& program) const;
   // Places load entries before the word operations that need them.
   void addWordLoads(Program& program) const;
-  // The entries from `next` on through their steps.
+  // Turns each stretch of word operations and loads into one entry.
+  static void gatherWordStretches(Program& program);
+  // The code that runs the word operation of `f` without a branch on its
+  // parameters; WordCode::Other when none does.
+  static WordCode wordCodeOf(const TableForm& f);
+  static WordOp wordOp(WordCode code, WordForward forward);
+  // The steps from calls[next] on through themselves.
   void runSteps(const Program& program, std::size_t next);
   // The current page's first value when storage holds the page up to
   // `reach`, else null.
@@ -219,6 +271,8 @@ class ExecutionModel {
   void runProgram(const Program& program);
   // A table entry's operation on the page, without its enable.
   static void runTableOp(const TableForm& form, MPZ* page);
+  // The stretch of word operations from `op` to its End.
+  static void runWords(const WordOp* op, const TableForm* forms, std::uint64_t* words, MPZ* page);
   void transcribeSegment(TranscriptionStep& sink, ExecSegment& segment);
   ExecSegment* segmentWithInputs(const std::set<InOutLocations*>& inputs);
 

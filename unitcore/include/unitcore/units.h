@@ -239,8 +239,11 @@ private:
 // The dot product of n pairs (a_k on input I_A0 + 2k, b_k on I_B0 + 2k) as
 // a chain of fused multiply-adds: s = a_0 b_0, then s = a_k b_k + s, each
 // rounded to nearest, ties to even, in the format of O_Q (else of the first
-// input). The flag is a hardware choice. Function: the same chain, its last
-// step rounded as asked.
+// input). Overflows of both signs in the one sum are infinity - infinity:
+// where s is an infinity and a_k b_k, rounded, one of the other sign, the
+// result is NaN (the fused step alone would keep s's infinity, whatever the
+// later products). The flag is a hardware choice. Function: the same chain,
+// its last step rounded as asked.
 class CFP_ScalarProduct : public CNativeUnit {
 public:
     enum { I_A0 = 0, I_B0 = 1 };

@@ -275,7 +275,7 @@ void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValu
                                  std::vector<mpfr_rnd_t> roundings) {
     const FloatingPoint* f = resultFormat();
     const bool subnormals = getModel()->getOptions()->subnormals;
-    simulation::MPFR sum(f->frac() + 1);
+    simulation::MPFR sum(f->frac() + 1), product(f->frac() + 1);
     mpfr_ptr r = result(out, precisions);
     for (int k = 0; k < mN; ++k) {
         mpfr_srcptr a = operand(in, 2 * static_cast<size_t>(k));
@@ -283,6 +283,15 @@ void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValu
         const bool last = k + 1 == mN;
         mpfr_ptr target = last ? r : sum.value;
         const mpfr_rnd_t rnd = last ? rounding(roundings) : MPFR_RNDN;
+        if (k > 0) {
+            intoRange(product.value, mpfr_mul(product.value, a, b, MPFR_RNDN), *f, subnormals);
+            if (mpfr_inf_p(sum.value) && mpfr_inf_p(product.value) &&
+                mpfr_signbit(sum.value) != mpfr_signbit(product.value)) {
+                mpfr_set_nan(target);  // once NaN, the chain stays NaN
+                mpfr_set_nan(sum.value);
+                continue;
+            }
+        }
         const int inexact = k == 0 ? mpfr_mul(target, a, b, rnd) : mpfr_fma(target, a, b, sum.value, rnd);
         if (!last) intoRange(sum.value, inexact, *f, subnormals);
     }
@@ -292,13 +301,31 @@ bool CFP_ScalarProduct::buildNetlist() {
     const FloatingPoint* f = resultFormat();
     Signal* en = enable();
     Signal* sum = nullptr;
+    // The NaN of the cells: sign 0, exponent all ones, fraction 1.
+    simulation::MPZ nanPattern;
+    mpz_set_ui(nanPattern, 1);
+    for (int i = f->frac(); i < f->frac() + f->exp(); ++i) mpz_setbit(nanPattern, static_cast<mp_bitcnt_t>(i));
+    Signal* nan = constant(getModel(), f, nanPattern, "nan", GetName());
     for (int k = 0; k < mN; ++k) {
         const int ia = I_A0 + 2 * k, ib = I_B0 + 2 * k;
         Signal* a = input(ia, floatFormatOf(getInPort(ia)), "a" + std::to_string(k));
         Signal* b = input(ib, floatFormatOf(getInPort(ib)), "b" + std::to_string(k));
         OpBuilder op("fpScalarProduct", "s" + std::to_string(k), a, en);
-        sum = k == 0 ? floatCell(op, CellKind::FPMul, {a, b}, f, false, false)
-                     : floatCell(op, CellKind::FPFma, {a, b, sum}, f, false, false);
+        if (k == 0) {
+            sum = floatCell(op, CellKind::FPMul, {a, b}, f, false, false);
+            continue;
+        }
+        Signal* fma = floatCell(op, CellKind::FPFma, {a, b, sum}, f, false, false);
+        // A running sum that overflowed and a product that overflows the
+        // other way are infinity - infinity: NaN, not the fused step's
+        // infinity of the sum's sign.
+        OpBuilder check("fpScalarProduct", "p" + std::to_string(k), a, en);
+        Signal* product = floatCell(check, CellKind::FPMul, {a, b}, f, false, false);
+        const _ExceptionSignals s = getExceptions(sum, en, true);
+        const _ExceptionSignals p = getExceptions(product, en, true);
+        Signal* opposite = And({s.infinity, p.infinity, Xor(sum->sign(), product->sign(), en)}, en,
+                               "overflowsOfBothSigns" + std::to_string(k));
+        sum = mux(fma, nan, opposite, en, "s" + std::to_string(k) + "Checked");
     }
     drive(O_Q, sum, f);
     return true;

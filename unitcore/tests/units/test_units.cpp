@@ -352,6 +352,60 @@ TEST(Units, ScalarProductsChainFusedMultiplyAdds) {
     }
 }
 
+// Overflows in the chain: a running sum that overflowed and a product that
+// overflows the other way are infinity - infinity, NaN (the fused step alone
+// keeps the sum's infinity); an overflow of one sign stays an infinity, and
+// a product beyond the range that the sum brings back is a number.
+TEST(Units, ScalarProductsGiveNaNForOverflowsOfBothSigns) {
+    const float inf = HUGE_VALF, nan = NAN;
+    struct Case {
+        std::vector<float> pairs;  // a0, b0, a1, b1, ...
+        float expected;
+    } cases[] = {
+        {{-4.7136200870868694e-32f, 83146.09375f, 5.1210144884391189e+35f, -4309.31787109375f, 29689776.0f,
+          1.3576717874941302e-12f, 2.6725745768949337e+37f, 5.252195883767364e+23f},
+         nan},
+        {{1e38f, 10.0f, 1e38f, 10.0f}, inf},
+        {{1e38f, -10.0f, -1e38f, 10.0f}, -inf},
+        {{1e38f, 10.0f, -1e38f, 1.0f}, inf},
+        {{3e38f, 1.0f, -2e38f, 2.0f}, std::fma(-2e38f, 2.0f, 3e38f)},
+        {{inf, 1.0f, -1e38f, 10.0f}, nan},
+        {{inf, 1.0f, 1e38f, 10.0f}, inf},
+        {{-1e38f, 10.0f, inf, 1.0f}, nan},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.pairs.size() / 2);
+        UnitBench bench;
+        auto* unit = new CFloatScalarProduct(&bench.model, "fpScalarProduct", n, false, 8, 23);
+        bench.attach(unit, std::vector<const Type*>(2 * n, FloatingPoint::get(8, 23)), {FloatingPoint::get(8, 23)},
+                     false);
+        std::vector<CNet*> a, b;
+        for (int k = 0; k < n; ++k) {
+            a.push_back(bench.inNets[static_cast<size_t>(2 * k)]);
+            b.push_back(bench.inNets[static_cast<size_t>(2 * k + 1)]);
+        }
+        unit->Connect(bench.outNets[0], bench.model.GetVCC(), a, b);
+        bench.make();
+        std::vector<std::int64_t> words;
+        std::vector<NumValue> in;
+        for (float v : c.pairs) {
+            words.push_back(bitCast<std::uint32_t>(v));
+            in.emplace_back(24);
+            mpfr_set_flt(in.back().mpfr(), v, MPFR_RNDN);
+        }
+        const auto got = static_cast<std::uint32_t>(bench.evaluate(words)[0]);
+        std::vector<NumValue> out;
+        unit->Function(out, in, {24}, {MPFR_RNDN});
+        if (std::isnan(c.expected)) {
+            EXPECT_EQ(got, 0x7f800001u) << c.pairs[2] << " " << c.pairs[3];
+            EXPECT_TRUE(mpfr_nan_p(out[0].mpfr())) << c.pairs[2] << " " << c.pairs[3];
+        } else {
+            EXPECT_EQ(got, bitCast<std::uint32_t>(c.expected)) << c.pairs[2] << " " << c.pairs[3];
+            EXPECT_EQ(mpfr_get_flt(out[0].mpfr(), MPFR_RNDN), c.expected) << c.pairs[2] << " " << c.pairs[3];
+        }
+    }
+}
+
 TEST(Units, AbsoluteValueClearsTheSignOfEveryPattern) {
     UnitBench bench;
     auto* unit = new CFloatAbs(&bench.model, "fpAbsTest");

@@ -12,7 +12,11 @@
 // for an integer and its parity by its fraction bits below weight 1. A
 // negative x with a non-integer y gives NaN. Subnormal inputs are zeros of
 // their sign; results beyond the format are infinities or zeros of the
-// result's sign (no subnormal results), none of them for |x| = 1.
+// result's sign (no subnormal results), none of them for |x| = 1. A value
+// the datapath finds within its bound below the smallest normal number
+// gives the smallest normal (a faithful result of a value below it, and the
+// right one of a value at it): a result from the smallest normal up is
+// never a zero. x^1 = x and x^(+-0) = 1 exactly.
 //
 // Accuracy: within 1.5 ulp of pow(x, y) up to single precision and 3 ulp
 // at double precision: the error of ln x, carried with wF + 10 fraction

@@ -14,7 +14,9 @@
 // x^(+-infinity) and (+infinity)^y by the side of 1 and the sign of y. The
 // sign of every result is 0. Subnormal inputs are zeros, except that a
 // positive subnormal x to the power +-0 gives 1; results beyond the format
-// are +infinity or +0 (no subnormal results), none of them for x = 1.
+// are +infinity or +0 (no subnormal results), none of them for x = 1. A
+// value the datapath finds within its bound below the smallest normal
+// number gives the smallest normal, as for pow; x^1 = x exactly for x > 0.
 //
 // Accuracy: within 1.5 ulp of powr(x, y) up to single precision and 3 ulp
 // at double precision: the error of ln x, carried with wF + 10 fraction

@@ -59,8 +59,10 @@ protected:
     Split splitInput(int wIn, bool adjust) const;
 
     // The small-input table's address width of the multipartite method for
-    // wIn bits (computeMethod16Error with 2 guard bits), said on standard
-    // output.
+    // wIn bits as the error scan finds it (computeMethod16Error with 2 guard
+    // bits). The datapath raises it over every segment whose value or slope
+    // its tables cannot hold for the output's format, and prints the width it
+    // builds ("bitsForA2TableAddr=").
     int smallTableBits(int wIn) const;
 
     // A refusal of widths and methods that have no datapath, before any port

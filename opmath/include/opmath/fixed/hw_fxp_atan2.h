@@ -19,7 +19,20 @@
 // x, y, angle -> rotated x, rotated y. The input fraction is fixed by the
 // function: x and y in [0, 2) or [-2, 2), the angle of function 2 in [0, 2)
 // or [-4, 4), that of function 3 in [-4, 4). The magnitude and the rotated
-// vector carry the CORDIC gain (about 1.6468) unless `gainCompensation`.
+// vector carry the CORDIC gain (about 1.6468) unless `gainCompensation`,
+// which multiplies them by 1/gain. The magnitude is driven at its port's
+// width: the documented F + 3 bits, or any width that holds the length (F +
+// 2 bits once compensated); a narrower port is refused. An angle on an axis
+// (0, pi, +-pi/2) is its exact value rounded once onto the output.
+//
+// Sine, cosine and the rotation serve their whole input formats: the angle
+// is reduced by quarter turns into [0, pi/2) (sine and cosine, of |angle|)
+// or [-pi/2, pi/2) (the rotation, whose vector is turned by the quarter
+// turns first), and results beyond the output saturate at its ends (an
+// unsigned cosine below 0 gives 0). Accuracy, as the tests check it: atan2
+// within the exploration's bound and the final rounding (1 ulp signed or
+// with the angle tables, 1.5 otherwise), the magnitude, sine, cosine and
+// the rotated vector within 1 ulp.
 #pragma once
 
 #include <memory>

@@ -9,7 +9,18 @@
 // 2), otherwise one Newton-Raphson step on a bipartite seed ("multipartite
 // table + newton-raphson"). From 17 bits on, an input not known to lie in
 // [1, 2) is normalised first and the result denormalised after. A zero input
-// to the tables gives all ones, as does every result beyond the output.
+// to the tables gives all ones, as does every result beyond the output. With
+// the [1, 2) flag the result is rounded once onto the output's format.
+//
+// Accuracy in units of the output's last place, as the tests check it: the
+// table rounds 1/sqrt x (evaluated at the input's width) to nearest; the
+// multipartite tables are within 1 ulp; the table and multiplication within
+// 1 with the flag and 2 after the denormalisation; the Taylor series within
+// 1; the Halley and Newton-Raphson steps within 2. A result the output holds
+// exactly is given exactly by the tables and the multipartite tables, that
+// of a power of four by every method. An output finer than the grid of a
+// flagged input keeps the input's precision: the bounds then count in the
+// input's last place.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the result. The ports'
 // formats are not read; the output unit is "fxpInvSQRT_uid<N>".

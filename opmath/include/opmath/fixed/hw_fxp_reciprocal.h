@@ -12,7 +12,17 @@
 // rounded half up and saturated. Inputs above 32 bits, a method other than
 // 0, 1 and 2 at 25 to 32 bits, and a signed input with the flag at 25 to 32
 // bits (the iterative methods have no sign handling) are refused before any
-// port is taken; so is a multipartite slope table of zeros only.
+// port is taken; so is a multipartite slope table of zeros only. Results
+// beyond the output saturate at its ends (1/0 at the largest value); with
+// the flag the reciprocal is rounded once onto the output's format.
+//
+// Accuracy in units of the output's last place, as the tests check it: the
+// table is 1/x rounded to nearest (ties to even); the multipartite tables,
+// and with the flag the table and multiplication, the Taylor series and the
+// Halley step, are within 1 ulp; the normalised methods and the
+// Newton-Raphson step within 1.5 (the denormalising shift drops the bits
+// below its round bit; the step forms 2 - x y0 from a cut product). A
+// reciprocal the output holds exactly (of a power of two) is given exactly.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the reciprocal. The
 // ports' formats are not read: the constructor's formats decide the netlist.

@@ -10,7 +10,18 @@
 // a 1/sqrt seed (method 2) or one Newton-Raphson step on a bipartite seed
 // (method 0). From 17 bits on, an input not known to lie in [1, 2) is
 // normalised to m 2^e first and the root denormalised after; results that
-// do not fit the output saturate to all ones.
+// do not fit the output saturate to all ones. With the [1, 2) flag the root
+// is rounded once onto the output's format.
+//
+// Accuracy in units of the output's last place, as the tests check it: the
+// table is the root rounded to nearest; the multipartite tables are within
+// 1 ulp; the table and multiplication and the Taylor series within 1 with
+// the flag and 2 after the denormalisation (which reads an odd exponent's
+// root over sqrt 2 cut to the output); the Halley and Newton-Raphson steps
+// within 2 and 3. A root the output holds exactly is given exactly by the
+// tables and the multipartite tables, that of a power of four by every
+// method. An output finer than the grid of a flagged input keeps the
+// input's precision: the bounds then count in the input's last place.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the root. The ports'
 // formats are not read: the constructor's formats decide the netlist, and

@@ -7,10 +7,11 @@
 // values below the smallest normal number become a zero of that sign,
 // values whose exponent reaches all ones an infinity, and no subnormal is
 // made. This path needs an IEEE output. Inputs of one or two bits select a
-// precomputed word per input code; their exponent is clamped into the
-// field, the fraction's top bit kept. On an FPLib output the word carries
-// the class of the value it codes: 0 for a zero or an exponent clamped at
-// 0, 2 for an exponent that reaches all ones, else 1.
+// precomputed word per input code, by the same rule: an exponent at 0 or
+// below gives a zero of the code's sign, one at all ones or above an
+// infinity (the fraction cleared; a finite input never gives a NaN). On an
+// FPLib output the word carries the class of the value it codes: 0 for a
+// zero, 2 for an infinity, else 1.
 //
 // The unit: input 0 x (fixed point), input 1 the enable; output 0 the
 // result, IEEE or FPLib, whose widths decide the netlist (the constructor's

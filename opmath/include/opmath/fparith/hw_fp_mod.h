@@ -1,12 +1,13 @@
 // The floating-point remainder x - trunc(x / y) y of two inputs of one
-// widths, IEEE or FPLib: a correctly rounded divider, an absolute value and
-// a floor unit, then the layer's rounded multiplication and subtraction,
-// each result rounded to nearest in the format (subnormals flushed unless
-// the model's options ask for them). The result is the true remainder while
-// trunc(x / y) and its product with y are exact in the format (|x / y|
-// below 2^(wF + 1)); beyond, it is x - q y of the rounded q y. An exact zero
-// result is +0 (-6 mod 3 = +0). y = 0, x infinite and NaN inputs give NaN;
-// y infinite with x finite gives x.
+// widths, IEEE or FPLib, computed exactly: for every finite x and finite
+// non-zero y it is the true remainder, of x's sign and below |y| in
+// magnitude (never an infinity), whatever the quotient's size. Subnormal
+// operands and results are numbers when the model's options ask for them;
+// otherwise subnormal operands read as zeros and a remainder below the
+// normal range is a zero of x's sign. Every other zero result is +0: a
+// zero x and an exact remainder of zero (-6 mod 3 = +0, -0 mod 3 = +0).
+// y = 0, x infinite and NaN inputs give NaN; y infinite with x finite gives
+// x as read (-0 mod infinity = -0).
 //
 // The unit: inputs 0 x, 1 y, 2 the enable; output 0 the remainder, in x's
 // format. The widths come from port 0.
@@ -21,9 +22,8 @@ class DMFloatMod : public DMBinaryFunc {
 public:
     DMFloatMod(int wE = opmath::defaults::kSingle.wE, int wF = opmath::defaults::kSingle.wF);
 
-    // The same steps on MPFR values, each fitted to (wE, wF) (to nearest,
-    // zeros below the normal range, infinities beyond it); the quotient at
-    // precisions[0] first. y infinite with x finite gives x.
+    // The true remainder (MPFR's) of the operands as the datapath reads them,
+    // with the zeros and the subnormal rule above.
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;

@@ -18,7 +18,11 @@
 // operand's headroom plus one), each normalisation of a sum of headroom h
 // by at most one unit in the last place of wF + 1 bits at h binades above
 // the sum's exponent (half a unit to nearest); the result is rounded once
-// more, and below the normal range flushed to zero.
+// more, and below the normal range flushed to zero. So the error is
+// bounded by units at the operands' exponents, not the result's: under
+// cancellation small terms are lost whole (0 + pi + 2^122 - 2^122 at single
+// precision gives 0; the sum of the last two keeps exponent 122 with a
+// zero mantissa, and pi, 121 binades below, aligns wholly below its cut).
 //
 // The unit: inputs 0 to count - 1 the operands, input count the enable;
 // output 0 the sum. The widths are taken from input 0 when it is IEEE.
@@ -42,6 +46,13 @@ public:
     // precisions[0] rounded to nearest (whatever roundings[0] says).
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
+    // What the datapath gives, bit for bit, from the definitions above on
+    // numbers: the operands as the casts read them (subnormals as zeros),
+    // every addition cut and every normalisation rounded with the rounding
+    // type in the tree's order, the result cast back into the format's
+    // range; wF + 1 bits. (Function's sums, rounded to nearest, only come
+    // near it.)
+    NumValue emulate(const std::vector<NumValue>& in) const;
     int countInputs() const override { return m_count + 1; }
     int countOutputs() const override { return 1; }
     bool decompose(CMathFunc* unit) override;

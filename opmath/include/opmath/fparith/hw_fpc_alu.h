@@ -8,7 +8,9 @@
 // one such sum of two cast IEEE values is therefore within one unit in the
 // last place of the exact sum, not half: at half precision 0x0c1e + 0x1c01
 // gives 0x1c42 where the nearest is 0x1c43 (0.9995 ulp). A sum that cancels
-// to zero stays a number with a zero mantissa, which the normaliser flags.
+// to zero stays a number with a zero mantissa and the larger operand's
+// exponent, which the normaliser turns into a zero of the rounding type's
+// sign.
 // The rounding type (0 to 3, as for the normaliser) only gives the sign of
 // an exact zero sum.
 //

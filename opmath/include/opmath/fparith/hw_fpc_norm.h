@@ -7,8 +7,9 @@
 // the result may lie up to one unit in the last place from the exact sum.
 // The input's headroom h must be (M - M') / 2, which holds
 // for M' = wF + 1 of the fraction width wF the value came from. A number
-// whose mantissa cancelled to zero leaves as a zero of its own sign; the
-// exponent range is left to the cast back to IEEE.
+// whose mantissa cancelled to zero leaves as a zero, +0, or -0 rounding
+// toward minus infinity (IEEE's sign of an exact zero sum); the exponent
+// range is left to the cast back to IEEE.
 //
 // The unit: input 0 the value, input 1 the exception, input 2 the enable;
 // output 0 the value, output 1 the exception. E and M are taken from the

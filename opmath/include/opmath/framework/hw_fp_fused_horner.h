@@ -14,10 +14,12 @@
 //   - general: any exponent of x. For small x the tables hold
 //     c_i 2^(E i) (E the unbiased exponent), for large x c_i 2^(E i - E d),
 //     and the result exponent is corrected by E d.
-//   - restricted range: x below 2^(maxInExp + 1), one polynomial with a
-//     positive a0. The tables cover the exponents up to maxInExp, their
-//     widths follow from the guard bits g and maxInExp, and the leading one
-//     is sought within maxCS bits below the weight of a0.
+//   - restricted range: |x| below 2^(maxInExp + 1), one or several
+//     polynomials, each with a positive a0. The tables cover the
+//     exponents up to maxInExp; every entry, product and partial sum lies
+//     on one grid, g + d + 3 bits below the last place of the largest a0
+//     (exponent E0, |a0| < 2^E0), as wide as its magnitude can reach; the
+//     leading one is sought within maxCS bits below 2^E0.
 //
 // Values the datapath does not compute are handled as Function handles
 // them: a NaN x gives NaN; an infinite x gives the infinity of sign
@@ -38,15 +40,19 @@
 //     bit, the one's complement of a negative value, and the terms dropped
 //     where an address saturates. Without cancellation this is close to
 //     one ulp; cancellation costs the bits it cancels.
-//   - restricted, for maxInExp <= -2 and coefficients |a_i| < 2^e0, e0 the
-//     exponent of a0: |r - p(x)| < ulp(r)/2 + 2^(e0 - g - wF + d + 3);
-//     each guard bit g halves the datapath's part.
+//   - restricted: |r - p(x)| < ulp(r)/2 + 2^(E0 - g - wF - 1), half a unit
+//     in the last place of the largest a0 for g = 0, whatever the other
+//     coefficients' sizes: the d stages' errors (entries rounded, x and
+//     the products cut to the grid, terms below the grid dropped), each
+//     doubled at most by every later stage (|x| / 2^E < 2), stay below
+//     2^(E0 - g - wF - 1.4); each guard bit g halves them.
 //
 // Refused at generation (failed checks): no polynomial, an empty or
 // uneven polynomial, a degree below 1, a zero a0 or ad in any polynomial,
 // a coefficient index that is zero in every polynomial, a coefficient that
-// is no number; in the restricted variant more than one polynomial, a
-// negative a0 and a coefficient too small to leave a bit in its table.
+// is no number; in the restricted variant a negative a0. A coefficient too
+// small to reach the restricted variant's grid at any x contributes
+// nothing.
 //
 // The unit: input 0 x (IEEE or FPLib (wE, wF); the widths are taken from
 // this port when decomposing), with m > 1 polynomials input 1 the select
@@ -74,13 +80,12 @@ public:
                        bool restrictedRange, int maxCS, int guardBits, bool positiveOutput, bool positiveInput,
                        int maxInExp);
 
-    // The width of the restricted variant's table of a_i (a0 the constant
-    // term), refused when not positive.
-    static long restrictedTableWidth(mpfr_srcptr a0, mpfr_srcptr ai, int i, int guardBits, int maxInExp, int wF);
-
     // Horner evaluation from ad down, each step rounded to nearest at
     // precisions[0]; the polynomial is the one the second input selects
     // (rounded down), a select beyond the polynomials being a failed check.
+    // In the restricted variant NaN where the datapath serves no value: a
+    // finite x from 2^(maxInExp + 1) up, and a value that is negative, from
+    // 2^E0 up, or, with maxCS below the grid's bits, below 2^(E0 - maxCS).
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     int countInputs() const override { return m_polyCount > 1 ? 3 : 2; }

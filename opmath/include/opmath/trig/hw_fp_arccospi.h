@@ -3,8 +3,11 @@
 // The unit: input 0 x, input 1 the enable; output 0 the result, IEEE in x's
 // format. The widths are taken from the input port when decomposing. The
 // netlist computes arccos x with a DMFloatArcCosX (opmath/trig/hw_fp_arccosx.h) sub-unit
-// and multiplies it by 1/pi (its wF + 1 leading bits, cut) on a
-// floating-point multiplier, rounded to nearest, ties to even. Special
+// and multiplies it by 2/pi (the wF + 1 leading bits of 1/pi, cut) on a
+// floating-point multiplier, rounded to nearest, ties to even, then halves
+// the product: a result below the normal range within 6 ulps of the
+// smallest normal number is the smallest normal, one further down a zero
+// of its sign, so no result from the smallest normal up is a zero. Special
 // values follow the inner operator: NaN stays NaN, its constant results
 // are scaled like every other.
 // The result lies within 6.6 units in the last place of the exact value:

@@ -14,7 +14,11 @@
 // whose root falls below the normal range; an infinity gives +infinity
 // (also next to a NaN: hypot(inf, NaN) = +inf), a root beyond the range
 // +infinity; a NaN with a number NaN (sign 0, exponent all ones,
-// fraction 1).
+// fraction 1). A root rounded to 2^(emax + 1) exactly lies within the
+// datapath's error (under 1.5 ulps) of the overflow threshold, the largest
+// finite number plus half an ulp: it gives the largest finite number, so
+// no value below the threshold overflows (one just above it may give the
+// largest finite number, its faithful result).
 // The result lies within 2 units in the last place of hypot(x, y) (tested
 // on every pair of special values, 10^6 random pairs at half precision and
 // random pairs at single and double; measured: 1.35 at half, 1.04 at

@@ -7,9 +7,11 @@
 // The datapath is the two-value hypotenuse's (opmath/trig/hw_fp_hypot.h)
 // with three squares ordered by their exponents, the two smaller ones
 // aligned to the largest with two guard bits. Zeros give +0, as do roots
-// below the normal range of regular inputs with no infinity; any NaN gives
-// NaN (also next to an infinity), an infinity or a root beyond the range
-// +infinity.
+// below the normal range of regular inputs with no infinity; an infinity
+// gives +infinity (also next to a NaN, as for two values and IEEE 754's
+// hypot), a NaN with numbers NaN, a root beyond the range +infinity, and a
+// root rounded to 2^(emax + 1) exactly, which the datapath cannot tell from
+// one below the overflow threshold, the largest finite number.
 // The result lies within 2 units in the last place of the exact value
 // (tested as the two-value hypotenuse, with triples; measured: 1.54 at
 // half, 1.21 at single, 1.35 at double).
@@ -40,8 +42,8 @@ public:
         : m_wE(wE), m_wF(wF) {}
 
     // sqrt(x^2 + y^2 + z^2) of in[0 .. 2] at precisions[0] with
-    // roundings[0]: the squares and their sum at 1000 bits to nearest, so a
-    // NaN gives NaN also next to an infinity.
+    // roundings[0]: +infinity where one is infinite, else the squares and
+    // their sum at 1000 bits to nearest.
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;

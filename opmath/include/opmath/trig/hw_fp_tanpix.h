@@ -6,8 +6,8 @@
 //
 // The netlist divides sin(pi x) by cos(pi x) (opmath/trig/hw_fp_sinpix.h,
 // opmath/trig/hw_fp_cospix.h) on a faithful divider
-// (opmath/fparith/hw_fp_div.h). A zero (or a subnormal, read as a zero) is
-// returned unchanged; |x| < 2^-(s+1), s = ceil((wF+1)/2), gives pi x
+// (opmath/fparith/hw_fp_div.h). A zero, or a subnormal, read as a zero,
+// gives a zero of its sign; |x| < 2^-(s+1), s = ceil((wF+1)/2), gives pi x
 // rounded to nearest, ties away from zero. Half integers give infinities
 // (the divider's x / +0), integers zeros, NaN and infinities NaN.
 // Elsewhere the result lies within 9 units in the last place of the exact

@@ -32,7 +32,8 @@ PWorkPtr addWork(SimStruct* S, PBlockPortInfo& b, POperatorInfo& d) {
         else
             op = std::make_unique<CxDReduce2Op<PAddOp<T>, T>>(d);
         if (oneInput) return std::make_unique<PVectorReduce>(S, b, std::move(op));
-        return std::make_unique<PVectorMapInputReduce>(S, b, std::move(op));
+        // An exact sum from the first input is the sum from zero.
+        return std::make_unique<PVectorMapInputsReduce>(S, b, std::move(op));
     } else {
         std::unique_ptr<CxDStack> op;
         if (complex)

@@ -63,6 +63,17 @@ public:
     virtual void reduceFirst(unsigned i, unsigned e) = 0;
     virtual void initReduce() = 0;
     virtual void reduceNext(unsigned i, unsigned e) = 0;
+
+    // A reducing work's whole step at once, the same calls of the functor
+    // in the same order as element by element: for each element e, apply
+    // (e, 0), reduceFirst (0, e) with `fromFirst` or initReduce, reduceNext
+    // (i, e) for the inputs up to `inputs`, commit. False (and nothing done)
+    // where the kind has no such form or an operand falls outside what an
+    // element's binding accepts: the work then goes element by element.
+    virtual bool foldElements(PWork&, const PWork::StepParam&, unsigned /*elements*/, unsigned /*inputs*/,
+                              bool /*fromFirst*/) {
+        return false;
+    }
 };
 
 class CxDStack : public ComplexDelegate {
@@ -71,6 +82,13 @@ public:
     virtual void beginPass(unsigned) {}
     virtual void pushOperand(unsigned i, unsigned e) = 0;
     virtual void combineTop() = 0;
+
+    // A map work's whole step at once where each element's tree has the
+    // two leaves input 0 and input 1: their combination straight from the
+    // operands, where that is the value the stack gives. False (and nothing
+    // done) where it may not be, or an operand falls outside what an
+    // element's binding accepts: the work then builds every tree.
+    virtual bool combinePairs(PWork&, const PWork::StepParam&, unsigned /*elements*/) { return false; }
 };
 
 // What a work owns on behalf of its delegates.
@@ -171,6 +189,15 @@ simulation::ControlSignals* controlRecord(F& f) {
 
 }  // namespace delegate_detail
 
+// The wires of one operand over the elements of a step: element e's wire is
+// first + e * stride (stride 0: a scalar serving every element). `none`: the
+// operand reads no wire (the imaginary part of a real input) and is zero.
+struct WireRun {
+    int first = 0;
+    int stride = 0;
+    bool none = false;
+};
+
 // How a delegate reaches its operands: the work and step of the current
 // call, and optionally intermediates that replace the input or output wires,
 // with offsets added to the row (port), element and component numbers.
@@ -215,6 +242,27 @@ public:
         r.bindIO(delegate_detail::outputWire(*mStep, mWork->flatOutputIndex(o, e, c)));
     }
 
+    // Input i, or output o, over elements 0 to n - 1 as bindInput and
+    // bindOutput bind them, found once for the step; false where an
+    // intermediate stands in or an element's binding would fail its checks.
+    bool inputRun(unsigned i, unsigned n, bool c, bool x, WireRun& run) const;
+    bool outputRun(unsigned o, unsigned n, bool c, WireRun& run) const;
+    template <class R>
+    void bindInputAt(R& r, const WireRun& run, unsigned e) {
+        r.bindReset();
+        if (run.none) {
+            r.setZero();
+            return;
+        }
+        r.bindIO(mStep->inputs[run.first + static_cast<int>(e) * run.stride]);
+        r.read();
+    }
+    template <class R>
+    void bindOutputAt(R& r, const WireRun& run, unsigned e) {
+        r.bindReset();
+        r.bindIO(mStep->outputs[run.first + static_cast<int>(e) * run.stride]);
+    }
+
     // Control operands are integers bound in place; a control input always
     // exists (a real one serves both parts, a scalar every element).
     void bindCtrlInput(simulation::FixedRef& r, unsigned port, unsigned e, bool c) {
@@ -245,6 +293,29 @@ private:
 
 namespace delegate_detail {
 int controlValue(const simulation::WideTypedFormat& w);
+}
+
+template <class O, class I>
+bool DelegateIO<O, I>::inputRun(unsigned i, unsigned n, bool c, bool x, WireRun& run) const {
+    if (inputIntermediate || !mStep->inputs || n == 0 || i >= mWork->inputs.size()) return false;
+    const PPortInfo& in = *mWork->inputs[i];
+    if (in.vecWidth != 1 && static_cast<unsigned>(in.vecWidth) < n) return false;
+    const int first = mWork->flatInputIndex(static_cast<int>(i), 0, c, x);
+    run.none = first < 0;
+    run.first = first;
+    run.stride = in.vecWidth == 1 ? 0 : in.complexity;
+    return run.none || (first >= 0 && first + static_cast<int>(n - 1) * run.stride < MAX_PORT_WIRES);
+}
+
+template <class O, class I>
+bool DelegateIO<O, I>::outputRun(unsigned o, unsigned n, bool c, WireRun& run) const {
+    if (outputIntermediate || !mStep->outputs || n == 0 || o >= mWork->outputs.size()) return false;
+    const PPortInfo& out = *mWork->outputs[o];
+    if (static_cast<unsigned>(out.vecWidth) < n || (c && out.complexity != 2)) return false;
+    run.none = false;
+    run.first = mWork->flatOutputIndex(o, 0, c);
+    run.stride = out.complexity;
+    return run.first >= 0 && run.first + static_cast<int>(n - 1) * run.stride < MAX_PORT_WIRES;
 }
 
 template <class O, class I>

@@ -239,6 +239,8 @@ public:
     void reduceFirst(unsigned i, unsigned e) override;
     void initReduce() override;
     void reduceNext(unsigned i, unsigned e) override;
+    bool foldElements(PWork& work, const PWork::StepParam& step, unsigned elements, unsigned inputs,
+                      bool fromFirst) override;
 
     DelegateIO<T, T> io;
 
@@ -312,6 +314,7 @@ public:
     unsigned passCount(unsigned, bool) override { return 1; }
     void pushOperand(unsigned i, unsigned e) override;
     void combineTop() override;
+    bool combinePairs(PWork& work, const PWork::StepParam& step, unsigned elements) override;
 
     DelegateIO<T, T> io;
 
@@ -321,6 +324,9 @@ private:
     T mB;
     T mAccumulator;
     bool mImag;
+    // Operands and result of one type: a value moves through the stack
+    // unchanged.
+    bool mOneType;
 };
 
 // ------------------------------------------------------------ wrappers

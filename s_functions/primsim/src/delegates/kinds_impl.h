@@ -334,6 +334,45 @@ void CxDReduce2Op<F, T>::commit() {
     mAccumulator.write();
 }
 
+template <class F, class T>
+bool CxDReduce2Op<F, T>::foldElements(PWork& work, const PWork::StepParam& step, unsigned elements, unsigned inputs,
+                                      bool fromFirst) {
+    io.begin(work, step);
+    // The operands of the step, as the calls element by element bind them:
+    // reduceNext's item count is the input's number.
+    constexpr unsigned kMostInputs = 8;
+    WireRun in[kMostInputs], out;
+    if (inputs > kMostInputs || !io.outputRun(0, elements, mImag, out)) return false;
+    for (unsigned i = 0; i < inputs; ++i)
+        if (!io.inputRun(i, elements, mImag != (mCrossComponents && i > 0), realIfNoImag, in[i])) return false;
+    // The item count and the operand folded next, in registers: the
+    // members take their final values at the end.
+    unsigned count = 0;
+    for (unsigned e = 0; e < elements; ++e) {
+        io.bindOutputAt(mAccumulator, out, e);
+        T* current = &mAccumulator;
+        unsigned i = 0;
+        if (fromFirst) {
+            io.bindInputAt(mFirst, in[0], e);
+            current = &mFirst;
+            i = 1;
+        } else {
+            mF.initReduce(mAccumulator);
+        }
+        count = i;
+        for (; i < inputs; ++i, ++count) {
+            io.bindInputAt(mNext, in[i], e);
+            delegate_detail::setElement(mF, count);
+            mF.apply2Op(mAccumulator, *current, mNext);
+            current = &mAccumulator;
+        }
+        CxDReduce2Op::commit();
+    }
+    mCount = count;
+    mCurrent = &mAccumulator;
+    return true;
+}
+
 // ------------------------------------------------------------ CxD2InputsReIm
 
 template <class F, class T>
@@ -426,7 +465,12 @@ void CxDCtrl2Inputs<F, T>::commit() {
 
 template <class F, class T>
 CxDBinaryStack<F, T>::CxDBinaryStack(POperatorInfo& d, bool imag)
-    : mF(d), mA(d.vtIn(0)), mB(d.vtIn(1)), mAccumulator(d.vtOut(0)), mImag(imag) {}
+    : mF(d),
+      mA(d.vtIn(0)),
+      mB(d.vtIn(1)),
+      mAccumulator(d.vtOut(0)),
+      mImag(imag),
+      mOneType(d.vtIn(0) == d.vtOut(0) && d.vtIn(1) == d.vtOut(0)) {}
 
 template <class F, class T>
 void CxDBinaryStack<F, T>::apply(PWork& work, const PWork::StepParam& step, unsigned e, unsigned o) {
@@ -456,6 +500,26 @@ template <class F, class T>
 void CxDBinaryStack<F, T>::commit() {
     mAccumulator.pop(false);
     mAccumulator.write();
+}
+
+// The tree of two leaves pushes both (each read as input 0's type and
+// copied to the result's), pops them and combines them: of one type, every
+// copy is exact, and the combination is F of the operands as read.
+template <class F, class T>
+bool CxDBinaryStack<F, T>::combinePairs(PWork& work, const PWork::StepParam& step, unsigned elements) {
+    io.begin(work, step);
+    WireRun a, b, out;
+    if (!mOneType || !io.outputRun(0, elements, mImag, out) || !io.inputRun(0, elements, mImag, false, a) ||
+        !io.inputRun(1, elements, mImag, false, b))
+        return false;
+    for (unsigned e = 0; e < elements; ++e) {
+        io.bindOutputAt(mAccumulator, out, e);
+        io.bindInputAt(mA, a, e);
+        io.bindInputAt(mB, b, e);
+        mF.apply2Op(mAccumulator, mA, mB);
+        mAccumulator.write();
+    }
+    return true;
 }
 
 // ------------------------------------------------------------ wrappers

@@ -38,6 +38,7 @@ PVectorReducing::PVectorReducing(SimStruct* S, PBlockPortInfo& blkParam, std::un
 }
 
 int PVectorMap2Input::executeStep(const StepParam& p) {
+    if (mReduce->foldElements(*this, p, count(mElementCount), 2, true)) return 0;
     for (unsigned e = 0; e < count(mElementCount); ++e) {
         mReduce->apply(*this, p, e, 0);
         mReduce->reduceFirst(0, e);
@@ -48,6 +49,7 @@ int PVectorMap2Input::executeStep(const StepParam& p) {
 }
 
 int PVectorMapInputsReduce::executeStep(const StepParam& p) {
+    if (mReduce->foldElements(*this, p, count(mElementCount), count(nInputs), true)) return 0;
     for (unsigned e = 0; e < count(mElementCount); ++e) {
         mReduce->apply(*this, p, e, 0);
         mReduce->reduceFirst(0, e);
@@ -58,6 +60,7 @@ int PVectorMapInputsReduce::executeStep(const StepParam& p) {
 }
 
 int PVectorMapInputReduce::executeStep(const StepParam& p) {
+    if (mReduce->foldElements(*this, p, count(mElementCount), count(nInputs), false)) return 0;
     for (unsigned e = 0; e < count(mElementCount); ++e) {
         mReduce->apply(*this, p, e, 0);
         mReduce->initReduce();
@@ -151,13 +154,14 @@ void TreeReducer::pass(unsigned leaves) {
 }
 
 PVectorMapInputTree::PVectorMapInputTree(SimStruct* S, PBlockPortInfo& blkParam, std::unique_ptr<CxDStack> op)
-    : PVectorPrim(S, blkParam, nullptr), mReducer(*op) {
+    : PVectorPrim(S, blkParam, nullptr), mStack(op.get()), mReducer(*op) {
     mOp = std::move(op);
 }
 
 PVectorMapInputTree::~PVectorMapInputTree() = default;
 
 int PVectorMapInputTree::executeStep(const StepParam& p) {
+    if (nInputs == 2 && mStack->combinePairs(*this, p, count(mElementCount))) return 0;
     for (unsigned e = 0; e < count(mElementCount); ++e) {
         mOp->apply(*this, p, e, 0);
         mReducer.setElement(e);

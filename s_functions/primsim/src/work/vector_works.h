@@ -153,6 +153,7 @@ public:
     int executeStep(const StepParam& p) override;
 
 private:
+    CxDStack* mStack;
     TreeReduceInput mReducer;
 };
 
