@@ -6,25 +6,18 @@
 // and the response file after it. An evaluation reports or ends as a usage
 // error; the fatal path (a failed internal check, any exception leaving
 // safeMain) aborts here.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "arithgen/driver.h"
+#include "fuzz_support.h"
 
 namespace {
-
-char gFolder[] = "/tmp/arithgen-accuracy-fuzz-XXXXXX";
-
-void removeFolder() { std::filesystem::remove_all(gFolder); }
 
 // Cores of each evaluation path: one output, two outputs and a fixed-point
 // divider, an FPC pair, the accumulating and the folded units, split outputs.
@@ -40,9 +33,7 @@ void write(const char* path, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!mkdtemp(gFolder) || chdir(gFolder) != 0) std::abort();
-    std::atexit(removeFolder);
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    arithgenfuzz::enterFolder("/tmp/arithgen-accuracy-fuzz-XXXXXX");
     return 0;
 }
 
@@ -64,14 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> words;
     std::istringstream tokens(line.str());
     for (std::string w; tokens >> w;) words.push_back(w);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    try {
-        const int status = arithgen::safeMain(static_cast<int>(words.size()), argv.data());
-        if (status != 0 && status != -1) std::abort();
-    } catch (...) {
-        std::abort();
-    }
+    arithgenfuzz::run(words);
     return 0;
 }

@@ -6,23 +6,16 @@
 // a line with a number beyond 8 in magnitude, a word naming a path, or the
 // exhaustive and special-value tests (whose counts grow with the formats) is
 // not run.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "arithgen/driver.h"
+#include "fuzz_support.h"
 
 namespace {
-
-char gFolder[] = "/tmp/arithgen-fuzz-XXXXXX";
-
-void removeFolder() { std::filesystem::remove_all(gFolder); }
 
 std::vector<std::string> wordsOf(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words(1);
@@ -53,27 +46,15 @@ bool small(const std::vector<std::string>& words) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!mkdtemp(gFolder) || chdir(gFolder) != 0) std::abort();
-    std::atexit(removeFolder);
-    // The run's messages, not the fuzzer's.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    arithgenfuzz::enterFolder("/tmp/arithgen-fuzz-XXXXXX");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words = wordsOf(data, size);
     if (!small(words)) return 0;
-    std::vector<char*> argv;
-    std::string program = "arithgen";
-    argv.push_back(program.data());
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    try {
-        const int status = arithgen::safeMain(static_cast<int>(argv.size()) - 1, argv.data());
-        if (status != 0 && status != -1) std::abort();
-    } catch (...) {
-        std::abort();
-    }
+    words.insert(words.begin(), "arithgen");
+    arithgenfuzz::run(words);
     for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
     return 0;
 }

@@ -334,6 +334,8 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"FXPAtan2Expert 16 14 1 6 1 9", "    FXPAtan2Expert: lutInputs must be an integer from 0 to 8, not '9'\n",
          false},
         {"FXPVecRotate 16 14 0 12 0", "    FXPVecRotate: the rotation takes signed inputs: sIn 1\n", false},
+        {"FXPSinPi 30 29 1 25 3", "    FXPSinPi: wA 3 is too small for the precision of 29 bits: at least 4\n", false},
+        {"FXPSinCosPi 28 25 1 15 17", "    FXPSinCosPi: wA must be an integer from 1 to 16, not '17'\n", false},
         {"FXPReciprocalExpert 28 14 1 20 1 1",
          "    FXPReciprocalExpert: a signed input in [1, 2) (inputInOneTwo 1) takes at most 24 bits\n", false},
         {"FPFusedHorner 8 23 1 1 -1 1", "    FPFusedHorner: the restricted range (r 1) needs a positive a_{0}\n",
