@@ -10,6 +10,10 @@ namespace arithgen {
 
 namespace {
 
+// The largest coefficient tables a core may have, 16 MB of memory.
+constexpr int kHornerTableLog2 = 27;
+constexpr long kHornerTableBits = 1L << kHornerTableLog2;
+
 // The words without tuning values promise the restricted range x <= 1:
 // inputs of exponent 0 and below.
 struct Tuning {
@@ -66,6 +70,14 @@ void horner(CommandContext& c, bool expert, bool multi) {
             if (mpfr_sgn(polynomial[0]) <= 0) c.refuse("the restricted range (r 1) needs a positive a_{0}");
         if (t.maxCS < 1) c.refuse("the restricted range (r 1) needs a positive maxCS");
     }
+    // The tables grow with the square of the coefficients' spread and with
+    // the polynomials: a core beyond any device's memory, and beyond what
+    // the run itself could hold, is refused before it is built.
+    const DMFloatFusedHorner sized(table, u(w.wE), u(w.wF), t.restricted, t.maxCS, t.guardBits, t.positiveOutput,
+                                   t.positiveInput, t.maxInExp);
+    if (!sized.tablesWithin(kHornerTableBits))
+        c.refuse("the coefficient tables would hold more than 2^" + std::to_string(kHornerTableLog2) +
+                 " bits: coefficients closer in size, a smaller degree or fewer polynomials");
     c.generatorUnits("fpFusedHornerTest", "fpFusedHornerTestBench",
                      make<DMFloatFusedHorner>(table, u(w.wE), u(w.wF), t.restricted, t.maxCS, t.guardBits,
                                               t.positiveOutput, t.positiveInput, t.maxInExp));

@@ -141,6 +141,7 @@ const Line kText[] = {
     {kFp, "FPFusedHorner  wE wF r d a_{0} a_{1} ... a_{d} "},
     {kFpNote, "r {0|1} restricted range x<=1 "},
     {kFpNote, "d degree of the polynomial, a_{i} its coefficients "},
+    {kFpNote, "the coefficient tables hold at most 2^27 bits: coefficients far apart in size are refused"},
     {kFp, "FPFusedHornerExpert wE wF r g pOut pIn maxInExp maxCS d a_{0} a_{1} ... a_{d} "},
     {kFpNote, "maxCS maximum cancellation size "},
     {kFpNote, "g number of guard bits in tables"},

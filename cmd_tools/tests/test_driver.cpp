@@ -342,6 +342,15 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
          false},
         {"FPFusedHornerMulti 8 23 1 1 2 1 1 -2 2",
          "    FPFusedHornerMulti: the restricted range (r 1) needs a positive a_{0}\n", false},
+        // Cores whose tables took 13 and 6 GB of memory to build.
+        {"FPFusedHorner 8 23 0 1 1 1e10000",
+         "    FPFusedHorner: the coefficient tables would hold more than 2^27 bits: coefficients closer in size, a "
+         "smaller degree or fewer polynomials\n",
+         false},
+        {"FPFusedHornerExpert 8 23 1 64 256 0 0 1024 16 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
+         "    FPFusedHornerExpert: the coefficient tables would hold more than 2^27 bits: coefficients closer in size, "
+         "a smaller degree or fewer polynomials\n",
+         false},
         {"-subnormals 1 FPTanPiX 8 23",
          "    FPTanPiX: no subnormal support (-subnormals 1): it divides on a faithful divider, which has none\n",
          false},
@@ -358,6 +367,11 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
     });
     // Correct rounding builds the divider and reciprocal with subnormals.
     testsupport::TempDir dir;
+    // Coefficients across the whole range of doubles, and several
+    // polynomials, stay within the tables' bound.
+    for (const char* command : {"FPFusedHorner 11 52 0 2 1e-300 1 1e300", "FPFusedHorner 8 23 1 2 1e-30 1 1e30",
+                                "FPFusedHornerMulti 8 23 0 2 4 1 2 3 4 5 6 7 8 9 10 11 12"})
+        EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + command).status) << command;
     for (const char* command : {"FPDiv 8 23 0", "FPInverse 8 23"})
         EXPECT_EQ(0,
                   agtest::arithgen(dir.path(), std::string("-noFileGenerate -correctRounding -subnormals 1 ") + command)

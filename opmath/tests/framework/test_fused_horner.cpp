@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 
+#include <unitcore/cells.h>
 #include <unitcore/messages.h>
 
 #include "horner_check.h"
@@ -336,6 +337,58 @@ TEST(FusedHorner, RefusesWhatItCannotBuild) {
     for (const auto& text : made)
         EXPECT_THROW(std::unique_ptr<DMFloatFusedHorner>(generatorFor(Polynomials(text), kSingle, {})),
                      unitcore::AssertionFailure);
+}
+
+// The bits of the coefficient tables the decomposition builds (the
+// remapping tables of the addresses aside), by the table cells it leaves.
+long coefficientTableBits(const Polynomials& p, const Options& o) {
+    ModelFixture fx;
+    auto* unit = new CMathFunc(&fx.model, "horner", generatorFor(p, kSingle, o), true);
+    unit->getInPort(0).setIEEE(8, 23);
+    std::vector<CNet*> inputs{fx.input(FloatingPoint::get(8, 23), "x")->net()};
+    if (p.values.size() > 1)
+        inputs.push_back(
+            fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
+                ->net());
+    unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
+    testing::internal::CaptureStdout();
+    fx.model.Reset();
+    testing::internal::GetCapturedStdout();
+    long bits = 0;
+    for (const auto& u : fx.model.getUnits()) {
+        const auto* cell = dynamic_cast<const CCell*>(u.get());
+        const std::string& name = u->GetName();
+        if (cell && cell->getKind() == unitcore::CellKind::Table && name.find("coefTable") != std::string::npos &&
+            name.find("Addr") == std::string::npos)
+            bits += static_cast<long>(cell->getParams().entries.size()) * cell->getOutputWidth();
+    }
+    return bits;
+}
+
+// tablesWithin answers for exactly the tables decompose builds, in both
+// variants, with one and several polynomials and coefficients far apart.
+TEST(FusedHorner, TablesWithinCountsTheTablesItBuilds) {
+    const Polynomials wide({{"1e-30", "3", "1e20", "0.5"}});
+    const Polynomials two({{"1", "0.5", "0.25"}, {"2", "0", "1e-9"}});
+    Options guarded = restrictedRange(-4, 3);
+    const std::pair<const Polynomials*, Options> cases[] = {
+        {&restrictedExp(), {}},    {&wide, {}},
+        {&two, positiveSavings()}, {&restrictedExp(), restrictedRange(-8, 0)},
+        {&wide, guarded},          {&two, restrictedRange(0, 0)}};
+    for (const auto& [p, o] : cases) {
+        const long bits = coefficientTableBits(*p, o);
+        std::unique_ptr<DMFloatFusedHorner> g(generatorFor(*p, kSingle, o));
+        ASSERT_GT(bits, 0);
+        EXPECT_TRUE(g->tablesWithin(bits)) << o.restricted << " " << bits;
+        EXPECT_FALSE(g->tablesWithin(bits - 1)) << o.restricted << " " << bits;
+    }
+    // Coefficients 2^33000 apart: refused without laying the tables out.
+    const Polynomials far(std::vector<std::vector<const char*>>{{"1", "1e10000"}});
+    for (bool restricted : {false, true}) {
+        Options o = restrictedRange(0, 0);
+        o.restricted = restricted;
+        EXPECT_FALSE(std::unique_ptr<DMFloatFusedHorner>(generatorFor(far, kSingle, o))->tablesWithin(1L << 27));
+    }
 }
 
 TEST(FusedHorner, TheGeneralVariantAloneTracesItsDatapath) {
