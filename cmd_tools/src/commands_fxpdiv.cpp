@@ -26,6 +26,12 @@ void formats(CommandContext& c, bool isSigned) {
     const int wX = c.integer("wX", kFixedWidths), fX = c.integer("fX", kFractions);
     const int wY = c.integer("wY", {isSigned ? 1 : 2, kFixedWidths.hi}), fY = c.integer("fY", kFractions);
     const int wR = c.integer("wR", kFixedWidths), fR = c.integer("fR", kFractions);
+    // A divisor of more than 12 bits reads its reciprocal from the
+    // coefficient cache, which holds up to 64 bits; the quotient's value
+    // takes two more than its own.
+    if (wY > 12 && wR > 62)
+        c.refuse("a divisor of more than 12 bits (wY " + std::to_string(wY) +
+                 ") takes a quotient of at most 62 bits, not wR " + std::to_string(wR));
     divider(c, FixedPoint::get(wX, fX, isSigned), FixedPoint::get(wY, fY, isSigned), FixedPoint::get(wR, fR, isSigned),
             DMFxPDiv::Quotient::Value);
 }

@@ -298,6 +298,10 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"FPSinX 24 23", "    FPSinX: wE must be an integer from 2 to 20, not '24'\n", false},
         {"FPLn 4 10", "    FPLn: the format (4, 10) has too few exponent bits: its bias 7 must exceed wF + 1\n", false},
         {"FXPSqrt 1000 500 500", "    FXPSqrt: w must be an integer from 1 to 32, not '1000'\n", false},
+        {"FXPDivU 64 32 64 32 64 32",
+         "    FXPDivU: a divisor of more than 12 bits (wY 64) takes a quotient of at most 62 bits, not wR 64\n", false},
+        {"FXPDivS 16 0 13 0 63 0",
+         "    FXPDivS: a divisor of more than 12 bits (wY 13) takes a quotient of at most 62 bits, not wR 63\n", false},
         {"FXPSqrt 16 40 40", "    FXPSqrt: fIn must be an integer from 0 to 16, not '40'\n", false},
         {"FXPSin 1000 1000", "    FXPSin: precIn must be an integer from 4 to 32, not '1000'\n", false},
         {"FXPDivU 1000 10 10 5 10 5", "    FXPDivU: wX must be an integer from 1 to 64, not '1000'\n", false},
@@ -367,10 +371,12 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
     });
     // Correct rounding builds the divider and reciprocal with subnormals.
     testsupport::TempDir dir;
-    // Coefficients across the whole range of doubles, and several
-    // polynomials, stay within the tables' bound.
+    // What the bounds leave: coefficients across the whole range of doubles
+    // and several polynomials within the Horner tables' bound; the widest
+    // quotients of the dividers.
     for (const char* command : {"FPFusedHorner 11 52 0 2 1e-300 1 1e300", "FPFusedHorner 8 23 1 2 1e-30 1 1e30",
-                                "FPFusedHornerMulti 8 23 0 2 4 1 2 3 4 5 6 7 8 9 10 11 12"})
+                                "FPFusedHornerMulti 8 23 0 2 4 1 2 3 4 5 6 7 8 9 10 11 12", "FXPDivU 64 32 64 32 62 30",
+                                "FXPDivS 64 0 12 0 64 0"})
         EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + command).status) << command;
     for (const char* command : {"FPDiv 8 23 0", "FPInverse 8 23"})
         EXPECT_EQ(0,
