@@ -95,8 +95,8 @@ const std::vector<CommandEntry> kCommands = {
     {"FPFoldedALUNR",
      [](CommandContext& c) {
          c.identify(57, "FPFoldedALUNR", "NewtonRaphson");
-         // Its cells carry one exponent bit more than the operands.
-         const Widths w = readWidths(c, withExponent({2, kFormats.wE.hi - 1}));
+         // Its cells carry two exponent bits more than the operands.
+         const Widths w = readWidths(c, withExponent({2, kFormats.wE.hi - 2}));
          c.input("x", fp(w));
          c.input("y", fp(w));
          c.input("op", Unsigned(3));

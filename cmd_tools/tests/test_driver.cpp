@@ -296,6 +296,7 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"FPDiv 8 23 1", "    FPDiv: version 1 takes only wE 11 and wF 52\n", false},
         {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 112, not '3'\n", false},
         {"FPSinX 24 23", "    FPSinX: wE must be an integer from 2 to 20, not '24'\n", false},
+        {"FPFoldedALUNR 27 8", "    FPFoldedALUNR: wE must be an integer from 2 to 26, not '27'\n", false},
         {"FPLn 4 10", "    FPLn: the format (4, 10) has too few exponent bits: its bias 7 must exceed wF + 1\n", false},
         {"FXPSqrt 1000 500 500", "    FXPSqrt: w must be an integer from 1 to 32, not '1000'\n", false},
         {"FXPDivU 64 32 64 32 64 32",
