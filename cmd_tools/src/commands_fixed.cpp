@@ -85,9 +85,9 @@ CordicParameters readCordic(CommandContext& c) {
     p.w = c.integer("w", {3, kFixedWidths.hi});
     p.fIn = c.integer("fIn", {0, p.w});
     p.sIn = c.integer("sIn") > 0 ? 1 : 0;
-    // The parameter exploration finds no precision for more output bits,
-    // nor for fewer with an unsigned input.
-    p.fOut = c.integer("fOut", {p.sIn ? 4 : 6, std::min(24, p.w + 8)});
+    // The parameter exploration finds no precision for more output bits
+    // (one fewer with a signed input at some widths), nor for fewer.
+    p.fOut = c.integer("fOut", {p.sIn ? 4 : 5, std::min(40, p.w + 8 - p.sIn)});
     return p;
 }
 

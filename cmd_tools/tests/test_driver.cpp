@@ -335,7 +335,8 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"-error -1 FPSqrt 8 23", "    -error: u must be an integer from 0 to 1000, not '-1'\n", false},
         {"-valRange 1 x FPSqrt 8 23", "    -valRange: valMax must be an integer, not 'x'\n", false},
         // Relations between parameters, and options a core is not built for.
-        {"FXPAtan2 8 6 1 20", "    FXPAtan2: fOut must be an integer from 4 to 16, not '20'\n", false},
+        {"FXPAtan2 8 6 1 20", "    FXPAtan2: fOut must be an integer from 4 to 15, not '20'\n", false},
+        {"FXPAtan2 28 26 1 36", "    FXPAtan2: fOut must be an integer from 4 to 35, not '36'\n", false},
         {"FXPAtan2Expert 16 14 1 6 1 9", "    FXPAtan2Expert: lutInputs must be an integer from 0 to 8, not '9'\n",
          false},
         {"FXPVecRotate 16 14 0 12 0", "    FXPVecRotate: the rotation takes signed inputs: sIn 1\n", false},
