@@ -1,35 +1,49 @@
 // The whole folding of FIR filters (constants, products, delays and the sum
-// of the products) of about 50, 500 and 5,000 operations (a tap gives about
-// five: its constant, its product, its delay's sample write and read, and an
-// adder) at folding factors 8 to 1,024, and the programming of a machine's
-// ROMs.
+// of the products; a tap gives seven operations of the folder's graph: its
+// constant, its product, its delay's sample write and read and their
+// storage, and an adder of the sum's tree), and the programming of a
+// machine's ROMs.
 //
-//   BM_WholeFolding   preparation, then folder::Tdmshare. Counters:
-//                     "preparation_s"; "scheduling_s", the graph stages
-//                     alone (unconstrained schedule, unit and storage
-//                     searches, storage binding) on the prepared design;
-//                     "generation_s", the rest of the folding (inference,
-//                     machine generation, programming, clean-up, model
-//                     replacement, the design file); "folded" (0 when the
-//                     period is too short for the design).
+//   BM_WholeFolding   filters of 10, 100 and 1,000 taps (68, 698 and 6,998
+//                     operations; the rows name five times the taps) at
+//                     folding factors 8 to 1,024: the preparation, then
+//                     folder::Tdmshare, each timed itself. Counters:
+//                     "preparation_s"; "graph_s", "generation_s" and
+//                     "solver_s", the folder's own times of its graph
+//                     stages, its generation (machine inference to the
+//                     design file) and the solver calls among the graph
+//                     stages; "solver_share" of the whole; "folded" (0 when
+//                     the period is too short for the design); and
+//                     "ratio_vs_type_inference", the whole over one global
+//                     type inference of the same design, run beside it.
+//   BM_FoldingGrowth  the filters of 100 and 1,000 taps (698 and 6,998
+//                     operations) at 4,096 cycles a sample, folded one after
+//                     the other in each repetition: "ratio_cost_per_op_growth",
+//                     the cost per operation of the large one over that of
+//                     the small one, against its target (at most 1.5, n log n
+//                     at worst), and the large one's times and solver share.
+//   BM_ConsoleFir     the console fsdkgen on a 160-tap filter design file
+//                     at 1,024 cycles a sample: the seconds of a run and its
+//                     peak resident megabytes (the child's high-water mark),
+//                     "ratio_seconds" and "ratio_peak_mb", against their
+//                     targets (10 s, 300 MB).
 //   BM_RomProgramming 200 ROMs of P = 4,096 words (half of them zero-default,
 //                     half sparse) specified word by word and written into
-//                     their tables. Counters: "bytes" held by the ROMs and
-//                     their tables, "xml_bytes" of the model as a design
-//                     file.
+//                     their tables, beside the same tables built as kit
+//                     tuples and set on the blocks directly
+//                     ("ratio_vs_kit_tables"). Counters: "bytes" held by the
+//                     ROMs and their tables, "xml_bytes" of the model as a
+//                     design file.
 //
-// References, in the same program: BM_TypeInference, one global type
-// inference of the same design by the kit (what every typed pass costs at
-// least once); BM_KitTables, the same 200 tables built as kit tuples and
-// set on the blocks directly.
+// The benchmarks' main gives the verdict of every target from the median of
+// the benchmark's repetitions, never from one run (bench_support.h).
 #include <benchmark/benchmark.h>
 
 #include <tdmshare/common/folder_log.h>
 #include <tdmshare/generate/machine_implementation.h>
 #include <tdmshare/generate/machine_parts.h>
 #include <tdmshare/generate/tdmshare.h>
-#include <tdmshare/graph/outputs_and_state_handler.h>
-#include <tdmshare/graph/sample_delay_splitter.h>
+#include <tdmshare/graph/scheduler.h>
 #include <tdmshare/machine/machine_description.h>
 #include <tdmshare/prepare/tdmshare_preparation.h>
 
@@ -37,14 +51,23 @@
 #include <fsdk/typeinferpass.h>
 #include <testsupport/tempdir.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "fold_flow.h"
+#include "bench_support.h"
 #include "support/example_designs.h"
+
+extern char** environ;
 
 namespace {
 
@@ -53,81 +76,181 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void design(Kit& kit, int operations, int factor) {
-    buildFir(kit, std::max(1, operations / 5));
+// A FIR filter of `taps` taps, marked for folding at `factor` cycles a
+// sample.
+void design(Kit& kit, int taps, int factor) {
+    buildFir(kit, taps);
     Model& filt = *kit.design.getModel(kit.str("filt"));
     filt[kit.key(A_FOLDING_SAMPLE_RATE)] = NumberValue::get(1.0, kit.ctx);
     filt[kit.key(A_SYNTH_CLOCK_FREQ)] = NumberValue::get(static_cast<double>(factor), kit.ctx);
 }
 
-void BM_WholeFolding(benchmark::State& state) {
-    const int operations = static_cast<int>(state.range(0)), factor = static_cast<int>(state.range(1));
-    testsupport::TempDir dir(true);
-    double preparation = 0, scheduling = 0, generation = 0;
+struct Folding {
     bool folded = false;
-    int graphOperations = 0;
-    for (auto _ : state) {
-        Kit kit;
-        design(kit, operations, factor);
-        auto start = Clock::now();
-        folder::TdmsharePreparation::doPreProcessing(kit.design);
-        preparation = since(start);
-        Model* marked = nullptr;
-        for (Model& model : kit.design)
-            if (model[kit.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] == kit.key(A_TRUE)) marked = &model;
-        PassScheduler scheduler;
-        scheduler.requirePass(ModelTreePass::sName);
-        scheduler.requirePass(GlobalTypePass::sName);
-        const PassResults results = scheduler.apply(kit.design);
-        std::vector<const Block*> chain;
-        static_cast<const ModelTreePass&>(results.getPass(ModelTreePass::sName)).getRefChain(*marked, chain);
-        auto& types = static_cast<GlobalTypePass&>(results.getPass(GlobalTypePass::sName));
+    int operations = 0;  // of the operation graph: 7 a tap, less the first tap's delay
+    double preparation = 0;
+    double folding = 0;  // the folder::Tdmshare run
+    folder::Tdmshare::Times times;
+    double whole() const { return preparation + folding; }
+};
 
-        // The graph stages on their own, the log of a folding open.
-        folder::FolderLog log(dir.file("stages.log"), folder::FolderLog::LOG_ESSENTIAL);
-        folder::g_folderLog = &log;
-        start = Clock::now();
-        std::unique_ptr<folder::InputDescription> graph =
-            folder::InputDescription::newFromFSDK(*marked, chain, 1, types, false, {});
-        folder::SampleDelaySplitter().splitSampleDelays(*graph);
-        folder::OutputsAndStateHandler::dechanneliseStatefulOperations(*graph);
-        graphOperations = static_cast<int>(graph->getOperationsConst().size());
-        try {
-            folder::test::foldGraph(*graph, factor, 1, factor);
-            folded = true;
-        } catch (const folder::TdmshareException&) {
-            folded = false;
-        }
-        scheduling = since(start);
-        folder::g_folderLog = nullptr;
-        if (!folded) continue;
-
-        start = Clock::now();
-        try {
-            folder::Tdmshare folding(kit.design, *marked, chain, factor, 1, factor, false, false);
-            folding.generateFoldedModel();
-        } catch (const folder::TdmshareException&) {
-            folded = false;
-        }
-        generation = since(start) - scheduling;
+// One folding of a fresh filter, in the temporary folder the caller made
+// current.
+Folding foldFir(int taps, int factor) {
+    Folding f;
+    Kit kit;
+    design(kit, taps, factor);
+    auto start = Clock::now();
+    folder::TdmsharePreparation::doPreProcessing(kit.design);
+    f.preparation = since(start);
+    Model* marked = nullptr;
+    for (Model& model : kit.design)
+        if (model[kit.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] == kit.key(A_TRUE)) marked = &model;
+    PassScheduler scheduler;
+    scheduler.requirePass(ModelTreePass::sName);
+    const PassResults results = scheduler.apply(kit.design);
+    std::vector<const Block*> chain;
+    static_cast<const ModelTreePass&>(results.getPass(ModelTreePass::sName)).getRefChain(*marked, chain);
+    f.operations = 7 * taps - 2;
+    start = Clock::now();
+    try {
+        folder::Tdmshare folding(kit.design, *marked, chain, factor, 1, factor, false, false);
+        folding.generateFoldedModel();
+        f.times = folding.times();
+        f.folded = true;
+    } catch (const folder::TdmshareException&) {
+        f.folded = false;
     }
-    state.counters["operations"] = graphOperations;
-    state.counters["preparation_s"] = preparation;
-    state.counters["scheduling_s"] = scheduling;
-    state.counters["generation_s"] = folded ? generation : 0;
-    state.counters["folded"] = folded;
+    f.folding = since(start);
+    return f;
 }
 
-void BM_TypeInference(benchmark::State& state) {
+// One global type inference of a fresh filter, the cost every typed pass
+// pays at least once.
+double typeInference(int taps) {
+    Kit kit;
+    design(kit, taps, 64);
+    const auto start = Clock::now();
+    GlobalTypePass types;
+    const Block& out = *kit.design.getModel(kit.str("top"))->getOutputBlock();
+    for (const Port& port : out.ports()) benchmark::DoNotOptimize(types.getType(&port, {}));
+    return since(start);
+}
+
+void BM_WholeFolding(benchmark::State& state) {
+    const int taps = std::max(1, static_cast<int>(state.range(0)) / 5), factor = static_cast<int>(state.range(1));
+    testsupport::TempDir dir(true);
+    Folding f;
+    double folding = 0, reference = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Kit kit;
-        design(kit, static_cast<int>(state.range(0)), 64);
-        state.ResumeTiming();
-        GlobalTypePass types;
-        const Block& out = *kit.design.getModel(kit.str("top"))->getOutputBlock();
-        for (const Port& port : out.ports()) benchmark::DoNotOptimize(types.getType(&port, {}));
+        f = foldFir(taps, factor);
+        state.SetIterationTime(f.whole());
+        folding += f.whole();
+        reference += typeInference(taps);
     }
+    state.counters["operations"] = f.operations;
+    state.counters["preparation_s"] = f.preparation;
+    state.counters["graph_s"] = f.times.graph;
+    state.counters["generation_s"] = f.times.generation;
+    state.counters["solver_s"] = f.times.solver;
+    state.counters["solver_share"] = f.folded ? f.times.solver / f.whole() : 0;
+    state.counters["folded"] = f.folded;
+    state.counters["ratio_vs_type_inference"] = folding / reference;
+}
+
+void BM_FoldingGrowth(benchmark::State& state) {
+    testsupport::TempDir dir(true);
+    const int smallTaps = 100, largeTaps = 1000, factor = 4096;
+    Folding small, large;
+    for (auto _ : state) {
+        small = foldFir(smallTaps, factor);
+        large = foldFir(largeTaps, factor);
+        state.SetIterationTime(large.whole());
+    }
+    if (!small.folded || !large.folded) {
+        state.SkipWithError("a filter did not fold");
+        return;
+    }
+    state.counters["operations"] = large.operations;
+    state.counters["ratio_cost_per_op_growth"] =
+        (large.whole() / large.operations) / (small.whole() / small.operations);
+    state.counters["target_cost_per_op_growth"] = 1.5;
+    state.counters["whole_s"] = large.whole();
+    state.counters["preparation_s"] = large.preparation;
+    state.counters["graph_s"] = large.times.graph;
+    state.counters["generation_s"] = large.times.generation;
+    state.counters["solver_share"] = large.times.solver / large.whole();
+}
+
+// The console on a design file: its seconds and its peak resident size.
+struct ConsoleRun {
+    int status = -1;
+    double seconds = 0;
+    double megabytes = 0;
+};
+
+ConsoleRun runConsole(const std::string& design, const std::string& output) {
+    ConsoleRun run;
+    std::vector<std::string> args = {FSDKGEN, design, output};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        // The child's own high-water mark, read while it runs: the resource
+        // usage of a spawned child counts this process's pages, which it
+        // shares until the program starts.
+        const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+        int status = 0;
+        for (;;) {
+            const std::string text = testsupport::readFile(statusFile);
+            const size_t at = text.find("VmHWM:");
+            if (at != std::string::npos)
+                run.megabytes = std::max(run.megabytes, std::atof(text.c_str() + at + 6) / 1024.0);
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            if (done < 0) return run;
+            usleep(10000);
+        }
+        run.seconds = since(start);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+void BM_ConsoleFir(benchmark::State& state) {
+    const int taps = static_cast<int>(state.range(0)), factor = static_cast<int>(state.range(1));
+    testsupport::TempDir dir;
+    {
+        Kit kit;
+        design(kit, taps, factor);
+        Model& filt = *kit.design.getModel(kit.str("filt"));
+        filt[kit.key(A_FOLDING_MAX_LATENCY)] = kit.num(factor);
+        filt[kit.key(A_FOLDING_NUM_CHANNELS)] = kit.num(1);
+        filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
+        (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
+        testsupport::writeFile(dir.file("fir.xml"), kit.xml());
+    }
+    ConsoleRun run;
+    for (auto _ : state) {
+        testsupport::TempDir output;
+        run = runConsole(dir.file("fir.xml"), output.file("out"));
+        state.SetIterationTime(run.seconds);
+    }
+    if (run.status != 0) {
+        state.SkipWithError("fsdkgen failed");
+        return;
+    }
+    state.counters["ratio_seconds"] = run.seconds;
+    state.counters["target_seconds"] = 10;
+    state.counters["ratio_peak_mb"] = run.megabytes;
+    state.counters["target_peak_mb"] = 300;
 }
 
 const int kRoms = 200;
@@ -151,39 +274,35 @@ std::vector<std::unique_ptr<folder::RomDescription>> romDescriptions() {
 void BM_RomProgramming(benchmark::State& state) {
     const auto descriptions = romDescriptions();
     size_t bytes = 0, xmlBytes = 0;
+    double programming = 0, reference = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        {
+            Kit kit;
+            Model& model = kit.model("machine");
+            Block& pc = kit.block(model, "pc", A_CONST_BLOCK);
+            const folder::MachineDescription md(folder::MachineComponentDatabase::createDatabase());
+            folder::MachineImplementation machine(md, model);
+            const size_t before = heapInUse();
+            const auto start = Clock::now();
+            for (const auto& description : descriptions)
+                machine.addRom(folder::createRom(*description, model, kit.out(pc),
+                                                 kit.block(model, "sink", A_TERMINAL_BLOCK), kit.num(0)));
+            for (int r = 0; r < kRoms; ++r)
+                for (int t = 0; t < kLength; ++t)
+                    if (holds(r, t)) machine.getRoms()[static_cast<size_t>(r)]->specifyRomValue(t, word(r, t));
+            for (const auto& rom : machine.getRoms()) rom->program();
+            const double c = since(start);
+            programming += c;
+            state.SetIterationTime(c);
+            bytes = heapInUse() - before;
+            std::stringstream xml;
+            XMLServices().toXML(xml, kit.design);
+            xmlBytes = xml.str().size();
+        }
+        // The same tables as kit tuples, set on the blocks directly.
         Kit kit;
         Model& model = kit.model("machine");
-        Block& pc = kit.block(model, "pc", A_CONST_BLOCK);
-        const folder::MachineDescription md(folder::MachineComponentDatabase::createDatabase());
-        folder::MachineImplementation machine(md, model);
-        const size_t before = heapInUse();
-        state.ResumeTiming();
-        for (const auto& description : descriptions)
-            machine.addRom(folder::createRom(*description, model, kit.out(pc),
-                                             kit.block(model, "sink", A_TERMINAL_BLOCK), kit.num(0)));
-        for (int r = 0; r < kRoms; ++r)
-            for (int t = 0; t < kLength; ++t)
-                if (holds(r, t)) machine.getRoms()[static_cast<size_t>(r)]->specifyRomValue(t, word(r, t));
-        for (const auto& rom : machine.getRoms()) rom->program();
-        state.PauseTiming();
-        bytes = heapInUse() - before;
-        std::stringstream xml;
-        XMLServices().toXML(xml, kit.design);
-        xmlBytes = xml.str().size();
-        state.ResumeTiming();
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["xml_bytes"] = static_cast<double>(xmlBytes);
-}
-
-void BM_KitTables(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Kit kit;
-        Model& model = kit.model("machine");
-        state.ResumeTiming();
+        const auto start = Clock::now();
         for (int r = 0; r < kRoms; ++r) {
             Block& table = kit.block(model, "romBlock", A_LUT_BLOCK);
             TupleValue::Elements addresses, data;
@@ -195,17 +314,32 @@ void BM_KitTables(benchmark::State& state) {
             table.setParam(kit.key(A_LUT_ADDRESSES), TupleValue::get(addresses, kit.ctx));
             table.setParam(kit.key(A_LUT_DATA), TupleValue::get(data, kit.ctx));
         }
+        reference += since(start);
     }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["xml_bytes"] = static_cast<double>(xmlBytes);
+    state.counters["ratio_vs_kit_tables"] = programming / reference;
 }
 
 void foldingArgs(benchmark::internal::Benchmark* b) {
     for (const int operations : {50, 500, 5000})
         for (const int factor : {8, 64, 256, 1024}) b->Args({operations, factor});
+    b->ArgNames({"ops", "P"});
 }
 
 }  // namespace
 
-BENCHMARK(BM_WholeFolding)->Apply(foldingArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypeInference)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RomProgramming)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KitTables)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFolding)->Apply(foldingArgs)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldingGrowth)
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleFir)
+    ->Args({160, 1024})
+    ->ArgNames({"taps", "P"})
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RomProgramming)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -51,7 +51,29 @@ bool rateOf(const Model& model, const fsdk::StaticString& key, double& rate) {
     return std::isfinite(rate) && rate > 0;
 }
 
+// A rate as the messages show it: "%.2f" of a number, else the text of
+// what the attribute holds ("none" when absent).
+std::string rateText(const Model& model, const fsdk::StaticString& key) {
+    const auto number = numberOf(model, key);
+    if (number.valid()) return (boost::format("%.2f") % number->toDouble()).str();
+    const fsdk::ValueRefBase<const fsdk::Value> value = model.getParam(key.get(model.getContext()));
+    return value.valid() ? value->toString() : "none";
+}
+
+// The subsystem as the user knows it: its design path, else its name.
+std::string subsystemOf(const Model& model) {
+    const auto path =
+        fsdk::valueAs<const fsdk::StringValue>(model.getParam(fsdk::A_SIMULINK_PATH.get(model.getContext())));
+    return path.valid() ? path->getString() : model.getName()->toString();
+}
+
 [[noreturn]] void foldingError(const std::string& key) { FENBA_showErrorMessage(key); }
+
+[[noreturn]] void rateError(const std::string& key, const Model& model) {
+    FENBA_showErrorMessage(key, {{"block", subsystemOf(model)},
+                                 {"clockRate", rateText(model, fsdk::A_SYNTH_CLOCK_FREQ)},
+                                 {"sampleRate", rateText(model, fsdk::A_FOLDING_SAMPLE_RATE)}});
+}
 
 [[noreturn]] void reportFoldingException(const folder::TdmshareException& e) {
     FENBA_showErrorMessage("ALUFOLDING_EXCEPTION", {{"exceptionMessage", e.getErrorMessage()}});
@@ -64,33 +86,46 @@ void writeTargetFmax(double clockRate) {
     std::fclose(file);
 }
 
+// The folding attributes of a marked model, checked in this order; the
+// first that fails stops the generation with its error.
+struct FoldingSettings {
+    int foldingFactor = 0;
+    int numChannels = 0;
+    int maxLatency = 0;
+    double clockRate = 0;
+    bool hasIdleState = false;
+    bool latchOutputs = false;
+};
+
+FoldingSettings readFoldingSettings(const Model& model) {
+    FoldingSettings settings;
+    double sampleRate = 0;
+    if (!rateOf(model, fsdk::A_FOLDING_SAMPLE_RATE, sampleRate)) rateError("ALUFOLDING_SAMPLE_RATE_INVALID", model);
+    const auto channels = numberOf(model, fsdk::A_FOLDING_NUM_CHANNELS);
+    if (!channels.valid() || !channels->isInt() || channels->toInt() <= 0)
+        foldingError("ALUFOLDING_NUM_CHANNELS_INVALID");
+    settings.numChannels = channels->toInt();
+    settings.hasIdleState = isTrue(model, fsdk::A_FOLDING_HAS_IDLE_STATE);
+    const auto latency = numberOf(model, fsdk::A_FOLDING_MAX_LATENCY);
+    if (!latency.valid() || !latency->isInt()) foldingError("ALUFOLDING_LATENCY_CONSTRAINT_INVALID");
+    settings.maxLatency = latency->toInt();
+    if (!rateOf(model, fsdk::A_SYNTH_CLOCK_FREQ, settings.clockRate)) foldingError("ALUFOLDING_CLOCK_RATE_INVALID");
+    settings.latchOutputs = isTrue(model, fsdk::A_FOLDING_LATCH_OUTPUTS);
+    if (!genrunner::foldingFactorOf(settings.clockRate, sampleRate, settings.foldingFactor)) {
+        // Beyond the int range: no clock the folder could use.
+        if (settings.clockRate / sampleRate > INT_MAX) foldingError("ALUFOLDING_CLOCK_RATE_INVALID");
+        rateError("ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE", model);
+    }
+    return settings;
+}
+
 void foldModel(fsdk::Design& design, Model& model, const fsdk::ModelTreePass& tree, bool folderTesting) {
     Context* ctx = design.getContext();
     std::vector<const fsdk::Block*> refChain;
     if (!tree.getRefChain(model, refChain)) return;
-    double sampleRate = 0;
-    if (!rateOf(model, fsdk::A_FOLDING_SAMPLE_RATE, sampleRate)) foldingError("ALUFOLDING_SAMPLE_RATE_INVALID");
-    const auto channels = numberOf(model, fsdk::A_FOLDING_NUM_CHANNELS);
-    if (!channels.valid() || !channels->isInt() || channels->toInt() <= 0)
-        foldingError("ALUFOLDING_NUM_CHANNELS_INVALID");
-    const int numChannels = channels->toInt();
-    const bool hasIdleState = isTrue(model, fsdk::A_FOLDING_HAS_IDLE_STATE);
-    const auto latency = numberOf(model, fsdk::A_FOLDING_MAX_LATENCY);
-    if (!latency.valid() || !latency->isInt()) foldingError("ALUFOLDING_LATENCY_CONSTRAINT_INVALID");
-    const int maxLatency = latency->toInt();
-    double clockRate = 0;
-    if (!rateOf(model, fsdk::A_SYNTH_CLOCK_FREQ, clockRate)) foldingError("ALUFOLDING_CLOCK_RATE_INVALID");
-    if (folderTesting) writeTargetFmax(clockRate);
-    const bool latchOutputs = isTrue(model, fsdk::A_FOLDING_LATCH_OUTPUTS);
-    int foldingFactor = 0;
-    if (!genrunner::foldingFactorOf(clockRate, sampleRate, foldingFactor)) {
-        // Beyond the int range: no clock the folder could use.
-        if (clockRate / sampleRate > INT_MAX) foldingError("ALUFOLDING_CLOCK_RATE_INVALID");
-        FENBA_showErrorMessage("ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE",
-                               {{"clockRate", (boost::format("%.2f") % clockRate).str()},
-                                {"sampleRate", (boost::format("%.2f") % sampleRate).str()}});
-    }
-    const PureValueRef factor = fsdk::NumberValue::get(foldingFactor, ctx);
+    const FoldingSettings settings = readFoldingSettings(model);
+    if (folderTesting) writeTargetFmax(settings.clockRate);
+    const PureValueRef factor = fsdk::NumberValue::get(settings.foldingFactor, ctx);
     model[fsdk::A_FOLDING_FOLDING_FACTOR.get(ctx)] = factor;
     std::vector<const Model*> ancestry;
     if (!tree.getAncestryList(model, ancestry)) ancestry.clear();
@@ -101,11 +136,34 @@ void foldModel(fsdk::Design& design, Model& model, const fsdk::ModelTreePass& tr
         enclosing.setParam(fsdk::A_FOLDING_PAD_INPUTS.get(ctx), padInputs);
     }
     try {
-        folder::Tdmshare folding(design, model, refChain, foldingFactor, numChannels, maxLatency, hasIdleState,
-                                 latchOutputs);
+        folder::Tdmshare folding(design, model, refChain, settings.foldingFactor, settings.numChannels,
+                                 settings.maxLatency, settings.hasIdleState, settings.latchOutputs);
         folding.generateFoldedModel();
     } catch (const folder::TdmshareException& e) {
         reportFoldingException(e);
+    }
+}
+
+// The model tree of the design as it stands.
+const fsdk::ModelTreePass& modelTree(fsdk::PassResults& results) {
+    return static_cast<const fsdk::ModelTreePass&>(results.getPass(fsdk::ModelTreePass::sName));
+}
+
+fsdk::PassResults runModelTree(fsdk::Design& design) {
+    fsdk::PassScheduler scheduler;
+    scheduler.requirePass(fsdk::ModelTreePass::sName);
+    return scheduler.apply(design);
+}
+
+// The settings of every marked model that a single chain of references
+// reaches, as folding will read them.
+void checkFoldingSettings(fsdk::Design& design) {
+    fsdk::PassResults results = runModelTree(design);
+    const fsdk::ModelTreePass& tree = modelTree(results);
+    for (const Model& model : design) {
+        std::vector<const fsdk::Block*> chain;
+        if (isTrue(model, fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD) && tree.getRefChain(model, chain))
+            readFoldingSettings(model);
     }
 }
 
@@ -168,15 +226,16 @@ void checkReadySignalsUse(fsdk::Design& design) {
 void DoFolding(fsdk::Design& design) {
     const bool folderTesting = GetFeatureBooleanWithDefault("FolderTesting", false);
     if (!folder::TdmsharePreparation::determineIfFoldingRequired(design)) return;
+    // The settings of the models to fold first: a bad one is the user's
+    // mistake whatever the preparation would find in the design.
+    checkFoldingSettings(design);
     try {
         folder::TdmsharePreparation::doPreProcessing(design);
     } catch (const folder::TdmshareException& e) {
         reportFoldingException(e);
     }
-    fsdk::PassScheduler scheduler;
-    scheduler.requirePass(fsdk::ModelTreePass::sName);
-    const fsdk::PassResults results = scheduler.apply(design);
-    const auto& tree = static_cast<const fsdk::ModelTreePass&>(results.getPass(fsdk::ModelTreePass::sName));
+    fsdk::PassResults results = runModelTree(design);
+    const fsdk::ModelTreePass& tree = modelTree(results);
     std::vector<Model*> models;
     for (Model& model : design) models.push_back(&model);
     for (Model* model : models)

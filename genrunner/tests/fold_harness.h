@@ -1,5 +1,5 @@
 // Designs folded through the generation driver against the same designs
-// generated unfolded. Both go through runFsdkGeneration and model
+// generated unfolded. Both go through the front ends' path (genrunner/front_end.h) and model
 // generation and run on the same random samples:
 //   - unfolded, one channel at a time: a sample every cycle;
 //   - folded: one packet every folding factor cycles, channel c of packet p
@@ -7,10 +7,12 @@
 // Output k of the folded run (channel k mod N of packet k / N) must show
 // the unfolded output of that sample bit for bit, all of them the same
 // number of cycles after their sample went in; with latched outputs the
-// data hold their last values between packets.
+// data hold their last values between packets. On request both models are
+// written as VHDL with test benches recording the cycles run (the unfolded
+// one's first channel), for GHDL to replay.
 #pragma once
 
-#include <genrunner/fsdk_generation.h>
+#include <genrunner/front_end.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,6 @@
 #include <vector>
 
 #include "support/example_designs.h"
-#include "support/fused_unit.h"
 #include "support/simulate.h"
 
 namespace foldertest {
@@ -39,6 +40,12 @@ struct FoldSettings {
     // The last data output is a ready signal: 1 unfolded, the machine's
     // readiness folded.
     bool ready = false;
+    // The data words, when not random words of the run's width.
+    std::function<std::int64_t(std::mt19937_64&)> word;
+    // Whether a folded data word shows the unfolded one, when not equality.
+    std::function<bool(std::int64_t, std::int64_t)> sameWord;
+    // Where both models' VHDL and test benches go; none when empty.
+    std::string hdlDirectory;
 };
 
 struct FoldOutcome {
@@ -51,6 +58,11 @@ struct FoldOutcome {
     int latency = 0;
     // "foldingLatency" of the folded top level.
     int scheduleLatency = -1;
+    // inputs[c][p]: the data words of channel c, packet p; unfolded[c][p]
+    // its unfolded outputs.
+    std::vector<std::vector<std::vector<std::int64_t>>> inputs, unfolded;
+    // The models' folders of VHDL and test bench, with hdlDirectory.
+    std::string foldedHdl, unfoldedHdl;
 };
 
 // The subsystem "filt" of the design marked for folding.
@@ -63,15 +75,25 @@ inline void markForFolding(Kit& kit, const FoldSettings& settings) {
     if (settings.latchOutputs) m[kit.key(A_FOLDING_LATCH_OUTPUTS)] = kit.key(A_TRUE);
 }
 
-// A signed word of `bits` bits.
+// A signed word of `bits` bits (at most 64).
 inline std::int64_t randomWord(std::mt19937_64& random, int bits) {
-    const std::int64_t v = static_cast<std::int64_t>(random() & ((1ull << bits) - 1));
-    return v - ((v >> (bits - 1)) << bits);
+    const std::uint64_t v = random();
+    if (bits >= 64) return static_cast<std::int64_t>(v);
+    const std::int64_t low = static_cast<std::int64_t>(v & ((1ull << bits) - 1));
+    return low - ((low >> (bits - 1)) << bits);
+}
+
+// The model's VHDL and a test bench that records the cycles from now on.
+inline std::string startRecording(CModel& model, const std::string& directory) {
+    model.setDestRootDirectory(directory);
+    model.Generate();
+    model.WriteAutomaticKintarTestBench();
+    model.Reset();
+    return model.getModelDirectory();
 }
 
 inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const FoldSettings& settings, int samples,
                                   int dataBits, unsigned seed) {
-    useFusedUnitFactory();
     FoldOutcome outcome;
     Kit original;
     build(original);
@@ -91,7 +113,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
     markForFolding(folding, settings);
     fsdk::CModelDatabaseHandle foldedModels;
     try {
-        foldedModels = runFsdkGeneration(folding.design);
+        foldedModels = genrunner::generateWithOperators(folding.design);
     } catch (const FENBAException& e) {
         EXPECT_EQ(e.getKey(), "ALUFOLDING_EXCEPTION") << e.getMessage();
         outcome.refusal = e.getMessage();
@@ -101,7 +123,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
     const auto latency =
         valueAs<const NumberValue>((*folding.design.getModel(folding.str("filt")))[A_FOLDING_LATENCY.get(folding.ctx)]);
     if (latency.valid()) outcome.scheduleLatency = latency->toInt();
-    const fsdk::CModelDatabaseHandle unfoldedModels = runFsdkGeneration(original.design);
+    const fsdk::CModelDatabaseHandle unfoldedModels = genrunner::generateWithOperators(original.design);
 
     Simulation unfolded(unfoldedModels, *original.design.getModel(original.str("top")));
     Simulation folded(foldedModels, *folding.design.getModel(folding.str("top")));
@@ -116,19 +138,27 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
     // Valid, channel, the data words, the packet begin.
     const size_t width = unfolded.inputs.size() - pb;
     std::mt19937_64 random(seed);
+    const auto dataWord = [&] { return settings.word ? settings.word(random) : randomWord(random, dataBits); };
     // x[c][p]: the data words of channel c, packet p.
-    std::vector<std::vector<std::vector<std::int64_t>>> x(static_cast<size_t>(n));
+    std::vector<std::vector<std::vector<std::int64_t>>>& x = outcome.inputs;
+    x.resize(static_cast<size_t>(n));
     for (auto& channel : x)
         for (int p = 0; p < samples; ++p) {
             std::vector<std::int64_t> words;
-            for (size_t k = 2; k < width; ++k) words.push_back(randomWord(random, dataBits));
+            for (size_t k = 2; k < width; ++k) words.push_back(dataWord());
             channel.push_back(words);
         }
+    const bool recording = !settings.hdlDirectory.empty();
+    if (recording) {
+        outcome.unfoldedHdl = startRecording(unfolded.model(), settings.hdlDirectory + "/unfolded");
+        outcome.foldedHdl = startRecording(folded.model(), settings.hdlDirectory + "/folded");
+    }
 
     // The unfolded outputs of each channel's samples, in order.
-    std::vector<std::vector<std::vector<std::int64_t>>> y(static_cast<size_t>(n));
+    std::vector<std::vector<std::vector<std::int64_t>>>& y = outcome.unfolded;
+    y.resize(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
-        unfolded.reset();
+        if (c > 0) unfolded.reset();
         for (int t = 0; static_cast<int>(y[c].size()) < samples && t < samples + 4 * settings.maxLatency + 64; ++t) {
             unfolded.inputs[0] = 1;
             unfolded.inputs[1] = c;
@@ -136,6 +166,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
             const auto& words = x[c][static_cast<size_t>(std::min(t, samples - 1))];
             std::copy(words.begin(), words.end(), unfolded.inputs.begin() + 2);
             const auto& out = unfolded.step();
+            if (recording && c == 0) unfolded.model().StepTestbench();
             if (!out[0]) continue;
             y[c].push_back(std::vector<std::int64_t>(out.begin() + 2, out.end() - pb - rd));
             if (rd) {
@@ -145,6 +176,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         EXPECT_EQ(static_cast<int>(y[c].size()), samples) << "unfolded channel " << c;
         if (static_cast<int>(y[c].size()) < samples) return outcome;
     }
+    if (recording) unfolded.model().CloseTestbenchHandles();
 
     const int f = settings.factor;
     const int cycles = samples * f + 2 * f + settings.maxLatency;
@@ -159,9 +191,10 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         const bool sample = c < n && p < samples;
         folded.inputs[0] = sample ? 1 : 0;
         folded.inputs[1] = sample ? c : static_cast<std::int64_t>(random() % 256);
-        for (size_t w = 2; w < width; ++w) folded.inputs[w] = sample ? x[c][p][w - 2] : randomWord(random, dataBits);
+        for (size_t w = 2; w < width; ++w) folded.inputs[w] = sample ? x[c][p][w - 2] : dataWord();
         if (pb) folded.inputs[width] = sample && c == 0;
         const std::vector<std::int64_t> out = folded.step();
+        if (recording) folded.model().StepTestbench();
         if (!started) {
             if (!out[0]) continue;
             started = true;
@@ -178,7 +211,13 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
             if (pb) {
                 EXPECT_EQ(out.back(), channel == 0 ? 1 : 0) << where.str();
             }
-            EXPECT_EQ(data, y[static_cast<size_t>(channel)][static_cast<size_t>(packet)]) << where.str();
+            const std::vector<std::int64_t>& expected = y[static_cast<size_t>(channel)][static_cast<size_t>(packet)];
+            const bool same = settings.sameWord
+                                  ? data.size() == expected.size() &&
+                                        std::equal(data.begin(), data.end(), expected.begin(), settings.sameWord)
+                                  : data == expected;
+            EXPECT_TRUE(same) << ::testing::PrintToString(data) << " for " << ::testing::PrintToString(expected) << ", "
+                              << where.str();
             ++k;
         } else {
             EXPECT_EQ(out[0], settings.latchOutputs && pb ? 1 : 0) << "between packets, " << where.str();
@@ -194,6 +233,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         if (::testing::Test::HasFailure()) return outcome;
         previous = out;
     }
+    if (recording) folded.model().CloseTestbenchHandles();
     if (rd) {
         // The machine is ready between packets and busy with each: the same
         // pattern every period, low and high in each.
@@ -205,6 +245,11 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         EXPECT_NE(std::find(period, period + f, 1), period + f) << "never ready";
     }
     outcome.compared = k;
+    // The model's latency is the one measured: the machine's schedule and
+    // its pipeline.
+    if (k > 0) {
+        EXPECT_EQ(folded.latency(), outcome.latency) << "the folded model's latency";
+    }
     return outcome;
 }
 

@@ -18,14 +18,20 @@
 namespace foldertest {
 namespace {
 
-// The error f raises: its key and parameters; "" when none.
-std::pair<std::string, FENBAException::Params> raised(const std::function<void()>& f) {
+// The error f raises: its key, parameters and text as the user reads it;
+// "" when none.
+struct Raised {
+    std::string first;
+    FENBAException::Params second;
+    std::string text;
+};
+Raised raised(const std::function<void()>& f) {
     try {
         f();
     } catch (const FENBAException& e) {
-        return {e.getKey(), e.getParams()};
+        return {e.getKey(), e.getParams(), e.getMessage()};
     }
-    return {"", {}};
+    return {"", {}, ""};
 }
 
 TEST(GenerationDriver, InternalRootsAreTheModelsWithADevice) {
@@ -108,7 +114,7 @@ TEST(GenerationDriver, FoldingFactors) {
 // subsystem changed.
 class FoldingStep : public ::testing::Test {
 protected:
-    std::pair<std::string, FENBAException::Params> fold(const std::function<void(Kit&, Model&)>& change) {
+    Raised fold(const std::function<void(Kit&, Model&)>& change) {
         kit.reset();  // its context first
         kit = std::make_unique<Kit>();
         // With a packet begin, which several channels need.
@@ -155,9 +161,43 @@ TEST_F(FoldingStep, BadFoldingAttributes) {
         // A negative bound passes the driver; the folder finds no schedule.
         {set(A_FOLDING_MAX_LATENCY, -3), "ALUFOLDING_EXCEPTION"},
     };
-    for (const Row& row : rows) EXPECT_EQ(fold(row.change).first, row.key);
+    for (const Row& row : rows) {
+        const Raised e = fold(row.change);
+        EXPECT_EQ(e.first, row.key);
+        // Every placeholder of the text filled.
+        EXPECT_EQ(e.text.find('%'), std::string::npos) << e.text;
+    }
     const auto e = fold(set(A_SYNTH_CLOCK_FREQ, 1610));
-    EXPECT_EQ(e.second, (FENBAException::Params{{"clockRate", "1610.00"}, {"sampleRate", "25.00"}}));
+    EXPECT_EQ(e.second, (FENBAException::Params{{"block", "filt"}, {"clockRate", "1610.00"}, {"sampleRate", "25.00"}}));
+    EXPECT_EQ(e.text,
+              "Block 'filt': the system clock (1610.00 Hz) is not a whole multiple of the folding sample rate "
+              "(25.00 Hz).");
+    // The subsystem by its design path where it has one; a rate that is not
+    // a number as the design holds it.
+    const auto named = fold([](Kit& k, Model& m) {
+        m[k.key(A_SIMULINK_PATH)] = k.str("top/filt");
+        m[k.key(A_FOLDING_SAMPLE_RATE)] = NumberValue::get(-25.0, k.ctx);
+    });
+    EXPECT_EQ(named.text,
+              "Block 'top/filt': the system clock (1600.00 Hz) and the folding sample rate (-25.00 Hz) must be "
+              "positive.");
+    const auto text = fold([](Kit& k, Model& m) { m[k.key(A_FOLDING_SAMPLE_RATE)] = k.str("fast"); });
+    EXPECT_EQ(text.text,
+              "Block 'filt': the system clock (1600.00 Hz) and the folding sample rate (fast Hz) must be positive.");
+    const auto none = fold(remove(A_FOLDING_SAMPLE_RATE));
+    EXPECT_EQ(none.second.at("sampleRate"), "none");
+    // The channel count is the subsystem's own setting: checked before the
+    // preparation looks at the design (several channels need a packet
+    // begin, which a design of one channel need not have).
+    for (const double channels : {0.0, -1.0, 1.5}) {
+        const auto count = fold([channels](Kit& k, Model& m) {
+            m[k.key(A_FOLDING_NUM_CHANNELS)] = NumberValue::get(channels, k.ctx);
+            Block& cin = *m.getBlock(k.str("cin"));
+            cin[k.key(A_PORT_PACKET_BEGIN)] = ValueRefBase<Value>();
+            delete cin.getWire(k.key(A_WIRE_PACKET_BEGIN));
+        });
+        EXPECT_EQ(count.first, "ALUFOLDING_NUM_CHANNELS_INVALID") << channels << ": " << count.text;
+    }
     // The folder's message: its exception's text.
     EXPECT_NE(fold(set(A_FOLDING_MAX_LATENCY, -3)).second.at("exceptionMessage").find("latency constraint"),
               std::string::npos);
@@ -184,8 +224,8 @@ TEST_F(FoldingStep, FactorOnTheSubsystemAndItsAncestryAndTheClockOnRequest) {
     EXPECT_EQ(marked, 4);
     EXPECT_EQ(testsupport::readFile("target_fmax"), "1600");
     // Without folding marks nothing is prepared.
-    const auto none = fold([](Kit& k, Model& m) { m[k.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = k.key(A_FALSE); });
-    EXPECT_EQ(none.first, "");
+    const auto unmarked = fold([](Kit& k, Model& m) { m[k.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = k.key(A_FALSE); });
+    EXPECT_EQ(unmarked.first, "");
     EXPECT_EQ(kit->design.getModel(kit->str("filt_coreOps")), nullptr);
 }
 

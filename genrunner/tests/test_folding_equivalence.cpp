@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "float_designs.h"
 #include "fold_designs.h"
 #include "fold_harness.h"
 
@@ -13,10 +14,12 @@ namespace {
 // Designs that fold, of those generated.
 constexpr int kFoldedDesigns = 200;
 
-// The folder's texts for a sample period too short for the design.
+// The folder's texts for a sample period too short for the design. The
+// machine programmer's refusal of a program too long is not among them:
+// what the schedulers accept, it programs.
 bool isTooShortAPeriod(const std::string& message) {
     for (const char* text : {"Unable to complete the schedule for the Tdmshare within one data sample period",
-                             "Unable to meet the latency constraint", "The program of the folded machine takes",
+                             "Unable to meet the latency constraint", "no choice of storages lets the values reach",
                              "modulo length less than length of single write operation"})
         if (message.find(text) != std::string::npos) return true;
     return false;
@@ -95,6 +98,54 @@ TEST(FoldingEquivalence, HandMadeDesigns) {
         EXPECT_TRUE(o.folded) << row.name << ": " << o.refusal;
         EXPECT_EQ(o.compared, 10 * row.settings.channels) << row.name;
         EXPECT_GE(o.latency, o.scheduleLatency) << row.name;
+    }
+}
+
+// Every operation kind the preparation widens or maps, in single and double
+// precision, on random patterns (NaNs, infinities and subnormals among
+// them): folded as generated unfolded, bit for bit.
+TEST(FoldingEquivalence, FloatingPointOperations) {
+    testsupport::TempDir dir(true);
+    for (const testsupport::IeeeFormat format : {ieeeOf(8, 23), ieeeOf(11, 52)})
+        for (const FloatOperation& op : floatOperations()) {
+            const NumTypeSpec type = floatType(format);
+            FoldSettings settings;
+            settings.factor = 24;
+            settings.sameWord = samePatternOrNaN(format);
+            const FoldOutcome o = foldAndCompare(
+                [&](Kit& kit) {
+                    Subsystem s = makeSubsystem(kit, 2, type);
+                    op.build(kit, s, type);
+                    finish(kit, s);
+                },
+                settings, 12, format.wE + format.wF + 1, 3);
+            EXPECT_TRUE(o.folded) << op.name << ", wF " << format.wF << ": " << o.refusal;
+            EXPECT_EQ(o.compared, 12) << op.name << ", wF " << format.wF;
+            if (::testing::Test::HasFailure()) return;
+        }
+}
+
+// The filter with two loops in single and double precision on two channels
+// of edge-biased samples: the unfolded outputs are the filter's definition
+// in MPFR, and the folded ones the same, bit for bit.
+TEST(FoldingEquivalence, FloatingPointFilterWithLoops) {
+    testsupport::TempDir dir(true);
+    for (const testsupport::IeeeFormat format : {ieeeOf(8, 23), ieeeOf(11, 52)}) {
+        testsupport::IeeeSampler sampler(format, 17);
+        FoldSettings settings = floatFilterSettings(format, sampler);
+        const int samples = 40;
+        const FoldOutcome o =
+            foldAndCompare([&](Kit& kit) { buildFloatFilter(kit, floatType(format), true); }, settings, samples, 0, 9);
+        ASSERT_TRUE(o.folded) << o.refusal;
+        EXPECT_EQ(o.compared, samples * 2);
+        const FlushingIeee ieee(format);
+        for (size_t c = 0; c < o.inputs.size(); ++c) {
+            const auto expected = floatFilterOutputs(format, o.inputs[c]);
+            for (size_t p = 0; p < expected.size(); ++p)
+                for (size_t k = 0; k < 2; ++k)
+                    EXPECT_TRUE(ieee.same(expected[p][k], o.unfolded[c][p][k]))
+                        << "wF " << format.wF << ", channel " << c << ", sample " << p << ", output " << k;
+        }
     }
 }
 

@@ -1,12 +1,21 @@
 // What a folding generation leaves on disk: the console entry on the bundled
 // example design, and the folded model's VHDL with its test bench, the
-// records taken from the model's own cycles, run by GHDL.
+// records taken from the model's own cycles, run by GHDL; and a
+// floating-point filter with loops folded and unfolded, both run by GHDL on
+// the records of the same samples.
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
 
+#include "float_designs.h"
 #include "fold_harness.h"
 
 namespace foldertest {
@@ -24,7 +33,17 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
                              "tdmshare.log", "folded_model.xml"})
         EXPECT_TRUE(fs::exists(dir.file("out/") + file)) << file;
     // The subsystem was folded: the machine's program counter is in the design.
-    EXPECT_NE(testsupport::readFile(dir.file("out/folded_model.xml")).find("programCounter"), std::string::npos);
+    const std::string folded = testsupport::readFile(dir.file("out/folded_model.xml"));
+    EXPECT_NE(folded.find("programCounter"), std::string::npos);
+    // The report's latency takes in the machine's schedule (its outputs come
+    // that much later; the equivalence tests measure it exactly).
+    const auto numberAfter = [](const std::string& text, const std::string& key) {
+        const size_t at = text.find(key);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+    };
+    const int schedule = numberAfter(folded, "\"foldingLatency\">");
+    EXPECT_GT(schedule, 0);
+    EXPECT_GT(numberAfter(testsupport::readFile(dir.file("out/top/top_report.txt")), "Latency: "), schedule);
 
     testsupport::writeFile(dir.file("broken.xml"), "<fennick><design version=\"1.2\"><model");
     for (const std::string& bad : {std::string("missing.xml"), std::string("broken.xml")}) {
@@ -35,18 +54,159 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
 }
 
+// A design as a user's file: the subsystem marked for folding at `factor`
+// cycles a sample on `channels` channels, the top model the device's.
+std::string designFile(const std::function<void(Kit&)>& build, int factor, int channels) {
+    Kit kit;
+    build(kit);
+    FoldSettings settings;
+    settings.factor = factor;
+    settings.channels = channels;
+    markForFolding(kit, settings);
+    Model& filt = *kit.design.getModel(kit.str("filt"));
+    filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
+    (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
+    return kit.xml();
+}
+
+// The bundled example with each text replaced by its replacement.
+std::string example(const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = testsupport::readFile(GENRUNNER_EXAMPLE);
+    for (const auto& edit : edits) {
+        const size_t at = text.find(edit.first);
+        EXPECT_NE(at, std::string::npos) << edit.first;
+        if (at != std::string::npos) text.replace(at, edit.first.size(), edit.second);
+    }
+    return text;
+}
+
+std::string param(const std::string& name, const std::string& value) {
+    return "<param name=\"" + name + "\">" + value + "</param>";
+}
+
+testsupport::CommandResult fsdkgen(const testsupport::TempDir& dir, const std::string& design,
+                                   const std::string& output) {
+    testsupport::writeFile(dir.file("design.xml"), design);
+    return testsupport::runIn(dir.path(), "'" + std::string(FSDKGEN) + "' design.xml '" + output + "'");
+}
+
+// The folding factor the folded design file records for the subsystem.
+int recordedFactor(const std::string& folder) {
+    Kit kit;
+    std::stringstream text(testsupport::readFile(folder + "/folded_model.xml"));
+    XMLServices xml;
+    if (!xml.fromXML(text, kit.design, XMLServices::silentErrorFunc)) return -1;
+    const Model* filt = kit.design.getModel(kit.str("filt"));
+    const auto factor = filt ? valueAs<const NumberValue>(filt->getParam(kit.key(A_FOLDING_FOLDING_FACTOR)))
+                             : ValueRefBase<const NumberValue>();
+    return factor.valid() ? factor->toInt() : -1;
+}
+
+// What users draw, through the console: comparisons, multiplexers and the
+// other small operations the folder maps onto function units, and
+// floating-point filters with loops on several channels. The console
+// installs the operator library's factories itself.
+TEST(GeneratedFiles, TheConsoleFoldsWhatUsersDraw) {
+    testsupport::TempDir dir;
+    struct Row {
+        std::string name;
+        std::function<void(Kit&)> build;
+        int factor, channels;
+    };
+    const Row rows[] = {
+        {"comparisons, multiplexer, logic, table", [](Kit& kit) { buildMixed(kit); }, 64, 1},
+        {"single-precision filter, 2 channels", [](Kit& kit) { buildFloatFilter(kit, floatType(ieeeOf(8, 23)), true); },
+         64, 2},
+        {"double-precision filter, 3 channels",
+         [](Kit& kit) { buildFloatFilter(kit, floatType(ieeeOf(11, 52)), true); }, 96, 3},
+    };
+    for (const Row& row : rows) {
+        const std::string out = dir.file("out");
+        fs::remove_all(out);
+        const testsupport::CommandResult run = fsdkgen(dir, designFile(row.build, row.factor, row.channels), out);
+        EXPECT_EQ(run.status, 0) << row.name << ": " << run.output;
+        for (const char* file : {"top/top.vhd", "top/top_report.txt", "top/top_hw.tcl", "folded_model.xml"})
+            EXPECT_TRUE(fs::exists(out + "/" + file)) << row.name << ": " << file;
+        EXPECT_EQ(recordedFactor(out), row.factor) << row.name;
+    }
+}
+
+// Rates as a design file writes them: decimal rates are real numbers, a
+// clock that is no whole multiple of the rate and a number with text left
+// over are refused with texts naming what is wrong, and a refused run
+// leaves no folder behind, or an earlier one as it was.
+TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
+    testsupport::TempDir dir;
+    const std::string rate = param("foldingSampleRate", "1"), clock = param("synthClockFreq", "64");
+    struct Row {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> edits;
+        int factor;        // 0: refused
+        std::string text;  // in the refusal
+    };
+    const Row rows[] = {
+        {"rate 2.5 at 160",
+         {{rate, param("foldingSampleRate", "2.5")}, {clock, param("synthClockFreq", "160")}},
+         64,
+         ""},
+        {"rate 0.5 at 64", {{rate, param("foldingSampleRate", "0.5")}}, 128, ""},
+        {"clock 64.5",
+         {{clock, param("synthClockFreq", "64.5")}},
+         0,
+         "Block 'top/filt': the system clock (64.50 Hz) is not a whole multiple of the folding sample rate (1.00 "
+         "Hz)."},
+        {"rate 0",
+         {{rate, param("foldingSampleRate", "0")}},
+         0,
+         "Block 'top/filt': the system clock (64.00 Hz) and the folding sample rate (0.00 Hz) must be positive."},
+        {"rate 2.5x",
+         {{rate, param("foldingSampleRate", "2.5x")}},
+         0,
+         "model /filt, parameter foldingSampleRate: \"2.5x\" is not a decimal number"},
+        {"coefficient 12.5",
+         {{"<param name=\"constValue\">0</param>", param("constValue", "12.5")}},
+         0,
+         "block /filt/c2, parameter constValue: \".5\" is left over after the number 12 in \"12.5\""},
+        {"channels 0",
+         {{param("foldingNumChannels", "1"), param("foldingNumChannels", "0")}},
+         0,
+         "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
+    };
+    const std::string earlier = dir.file("earlier");
+    ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
+    const std::string earlierVhdl = testsupport::readFile(earlier + "/top/top.vhd");
+    for (const Row& row : rows) {
+        const std::string out = dir.file("out");
+        fs::remove_all(out);
+        const testsupport::CommandResult run = fsdkgen(dir, example(row.edits), out);
+        if (row.factor > 0) {
+            EXPECT_EQ(run.status, 0) << row.name << ": " << run.output;
+            EXPECT_EQ(recordedFactor(out), row.factor) << row.name;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << row.name;
+        EXPECT_NE(run.output.find(row.text), std::string::npos) << row.name << ": " << run.output;
+        EXPECT_EQ(run.output.find('%'), std::string::npos) << row.name << ": " << run.output;
+        EXPECT_FALSE(fs::exists(out)) << row.name;
+        // Into a folder of an earlier run: the folder as it was.
+        EXPECT_EQ(fsdkgen(dir, example(row.edits), earlier).status, 1) << row.name;
+        EXPECT_EQ(testsupport::readFile(earlier + "/top/top.vhd"), earlierVhdl) << row.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(earlier), fs::directory_iterator()), 3)
+            << row.name << ": only top, tdmshare.log and folded_model.xml";
+    }
+}
+
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the
 // test bench on the records of 12 packets.
 TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
     testsupport::TempDir dir(true);
-    useFusedUnitFactory();
     Kit kit;
     buildFir(kit, 3);
     (*kit.design.getModel(kit.str("filt")))[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
     FoldSettings settings;
     settings.factor = 64;
     markForFolding(kit, settings);
-    const fsdk::CModelDatabaseHandle models = runFsdkGeneration(kit.design);
+    const fsdk::CModelDatabaseHandle models = genrunner::generateWithOperators(kit.design);
     Simulation sim(models, *kit.design.getModel(kit.str("top")));
     ASSERT_TRUE(sim.generated());
     CModel& model = sim.model();
@@ -67,6 +227,28 @@ TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
     const testsupport::CommandResult ghdl = testsupport::runGhdl(
         GHDL_EXECUTABLE, model.getModelDirectory(), {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
     EXPECT_EQ(ghdl.status, 0) << ghdl.output;
+}
+
+// The filter with two loops on two channels, in single and double
+// precision: the folded machine's outputs are the unfolded ones (the
+// harness) and those the filter's definition (the equivalence tests); here
+// the VHDL of both replays their cycles in GHDL.
+TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInGhdl) {
+    testsupport::TempDir dir(true);
+    for (const testsupport::IeeeFormat format : {ieeeOf(8, 23), ieeeOf(11, 52)}) {
+        testsupport::IeeeSampler sampler(format, 23);
+        FoldSettings settings = floatFilterSettings(format, sampler);
+        settings.hdlDirectory = dir.file("wF" + std::to_string(format.wF));
+        const FoldOutcome o =
+            foldAndCompare([&](Kit& kit) { buildFloatFilter(kit, floatType(format), true); }, settings, 10, 0, 4);
+        ASSERT_TRUE(o.folded) << o.refusal;
+        EXPECT_EQ(o.compared, 20);
+        for (const std::string& hdl : {o.foldedHdl, o.unfoldedHdl}) {
+            const testsupport::CommandResult ghdl =
+                testsupport::runGhdl(GHDL_EXECUTABLE, hdl, {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
+            EXPECT_EQ(ghdl.status, 0) << hdl << "\n" << ghdl.output;
+        }
+    }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 #include "mex.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 void reportAugmentedDelays(SimStruct* S) {
@@ -39,6 +41,9 @@ void reportAugmentedDelays(SimStruct* S) {
 
 void writeAtbOutputList(SimStruct* S) {
     CControl* control = findControlForBlock(S);
+    // A list that cannot be written ends the run in an error, after the
+    // teardown.
+    std::string unwritten, reason;
     if (control) {
         const CModelOptions* options = control->getModelOptions();
         TSubSystemBlock* top = control->getTopBlock();
@@ -52,6 +57,9 @@ void writeAtbOutputList(SimStruct* S) {
                 while (synth->popSimOutputPath(&output, &flag))
                     std::fprintf(file, "%d:%s\n", flag ? 1 : 0, output.c_str());
                 std::fclose(file);
+            } else {
+                unwritten = path;
+                reason = std::strerror(errno);
             }
         }
         // The tree goes first: its blocks point into the cache's models.
@@ -65,4 +73,5 @@ void writeAtbOutputList(SimStruct* S) {
     }
     umbrel_close_log_file();
     DeviceFactory::ClearDevices();
+    if (!unwritten.empty()) FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", unwritten}, {"reason", reason}});
 }

@@ -17,6 +17,7 @@
 #include <unitcore/contextlistener.h>
 #include <unitcore/entity.h>
 #include <unitcore/features.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/helpers.h>
 #include <unitcore/memorymap.h>
 #include <unitcore/messages.h>
@@ -38,6 +39,8 @@
 #include "mex.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <queue>
@@ -64,7 +67,8 @@ public:
     ~CacheFileGuard() {
         if (mPending <= 0) return;
         std::error_code ec;
-        if (!fs::exists(mPath, ec)) return;
+        // Only a file is moved aside, never a folder that has its name.
+        if (!fs::is_regular_file(mPath, ec)) return;
         fs::path failed(mPath);
         failed.replace_extension("fail");
         fs::remove(failed, ec);
@@ -81,6 +85,10 @@ private:
 };
 
 fsdk::PureValueRef text(const std::string& s, fsdk::Context* ctx) { return fsdk::StringValue::get(s, ctx); }
+
+[[noreturn]] void fileNotWritten(const std::string& path) {
+    FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", path}, {"reason", std::strerror(errno)}});
+}
 
 // The RTL directory as an absolute path: relative ones below the working
 // directory, absolute ones as they are.
@@ -175,6 +183,9 @@ void PatchTBlock(fsdk::Node& node, CModel* model, TSubSystemBlock& top, CModelCa
 }
 
 void runMdlStart(SimStruct* S, int& progressBars) {
+    // Every file the run is asked to write is written, or the run ends in
+    // an error naming the first that was not.
+    const FileWriteCheck writes;
     tic();
     readFeatureStruct();
     const bool showProgress = GetFeatureBooleanWithDefault("ShowProgressBar", true);
@@ -281,8 +292,10 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         cacheState.cachedDesign = nullptr;
         {
             std::ofstream out(cachePath, std::ios::trunc);
+            if (!out.is_open()) fileNotWritten(cachePath);
             xml.toXML(out, newDesign);
             out.flush();
+            if (!out) fileNotWritten(cachePath);
         }
         if (GetFeatureBooleanWithDefault("DumpXMLAndExit", false)) {
             guard.done();
@@ -354,6 +367,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         top.WriteModelSimFileList(blockPath);
         topModel->WriteGenerationReport();
     }
+    writes.raiseIfAnyFailed();
     control->ExecutePostCommands();
     guard.done();
     umbrel_log_printf("helmgate::mdlStart took %.2fs\n", toc());

@@ -5,9 +5,13 @@
 
 #include "harness_fixture.h"
 
+#include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
+#include <cstdint>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,15 +24,19 @@ public:
 
     // The control block top/Control with its 24 dialog parameters: hardware
     // generation, the RTL directory, the language, automatic and bus test
-    // benches, the bus address and data widths (texts), the rest as the
-    // block's mask sets them by default.
+    // benches, the bus address and data widths (texts), whether the blocks
+    // record test-bench stimuli, the rest as the block's mask sets them by
+    // default.
     static std::string control(const std::string& generate, const std::string& rtl, const std::string& automatic = "on",
-                               const std::string& addressWidth = "32", const std::string& dataWidth = "32") {
+                               const std::string& addressWidth = "32", const std::string& dataWidth = "32",
+                               const std::string& stimuli = "off") {
         return "block top/Control S-Function FunctionName='helmgate' "
                "MaskType='Fennick Advanced Blockset Control Block' ReferenceBlock='fenba_lib/Control' Parameters={'" +
                generate + "','" + rtl + "','VHDL','" + automatic + "','off','off',0,0,'" + addressWidth + "','" +
-               dataWidth + "','Little Endian','','',0,0,0,0,'0','0','0','','','off','off'}\n";
+               dataWidth + "','Little Endian','','',0,0,0,0,'0','0','0','','','" + stimuli + "','off'}\n";
     }
+    // The same with the stimuli recorded.
+    static std::string recordingControl(const std::string& rtl) { return control("on", rtl, "on", "32", "32", "on"); }
 
     static std::string signals(const std::string& freq = "200") {
         return "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='" +
@@ -72,6 +80,54 @@ public:
         mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
         for (const auto& entry : switches) mxSetField(s, 0, entry.first.c_str(), mxCreateLogicalScalar(entry.second));
         host.base().put("FENBA_Features", mexhost::ArrayPtr(s));
+    }
+
+    // The general-purpose input and output blocks of a Device subsystem,
+    // `n` signals each.
+    static std::string gpIn(const std::string& path, int n) { return prim(path, "GPIn", n, n, "4", "''", "[]"); }
+    static std::string gpOut(const std::string& path, int n) { return prim(path, "GPOut", n, n, "4", "''", "[]"); }
+
+    // What GHDL says of a generated model's test bench: its status, the
+    // cycles the bench checked and its mismatches (-1 when not said).
+    struct BenchRun {
+        int status = -1;
+        int cycles = -1;
+        int mismatches = -1;
+        std::string output;
+    };
+    // Runs the test bench of the model `entity` generated into `dir`.
+    static BenchRun runTestBench(const std::string& dir, const std::string& entity) {
+        BenchRun run;
+        const testsupport::CommandResult ghdl = testsupport::runGhdl(
+            GHDL_EXECUTABLE, dir, {"fenba_cells.vhd", entity + ".vhd", entity + "_tb.vhd"}, entity + "_tb");
+        run.status = ghdl.status;
+        run.output = ghdl.output;
+        std::smatch found;
+        if (std::regex_search(ghdl.output, found, std::regex(entity + "_tb: ([0-9]+) cycles, ([0-9]+) mismatches"))) {
+            run.cycles = std::stoi(found[1].str());
+            run.mismatches = std::stoi(found[2].str());
+        }
+        return run;
+    }
+
+    // The words of each line of a test-bench record file.
+    static std::vector<std::vector<std::int64_t>> records(const std::string& file) {
+        std::vector<std::vector<std::int64_t>> lines;
+        std::istringstream in(testsupport::readFile(file));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            lines.emplace_back();
+            for (std::int64_t w; words >> w;) lines.back().push_back(w);
+        }
+        return lines;
+    }
+
+    // The latency a generation report gives its model ("Latency: N cycles").
+    static int reportedLatency(const std::string& report) {
+        std::smatch found;
+        const std::string text = testsupport::readFile(report);
+        return std::regex_search(text, found, std::regex("Latency: (-?[0-9]+) cycles")) ? std::stoi(found[1].str())
+                                                                                        : -1;
     }
 
     testsupport::TempDir mDir;

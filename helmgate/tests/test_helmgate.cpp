@@ -103,17 +103,12 @@ TEST_F(ControlBlockTest, ExampleModelGeneratesTheSystem) {
     EXPECT_NE(testsupport::readFile(mDir.file("top_Control_metadata.xml")).find("<window name=\"gain\" base=\"0x10\""),
               std::string::npos);
 
-    // The generated test bench runs clean.
-    const testsupport::CommandResult ghdl =
-        testsupport::runGhdl(GHDL_EXECUTABLE, dut, {"fenba_cells.vhd", "top_DUT.vhd", "top_DUT_tb.vhd"}, "top_DUT_tb");
-    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
-    EXPECT_NE(ghdl.output.find("0 mismatches"), std::string::npos) << ghdl.output;
-    // It checks the cycles the boundary blocks recorded, not an empty run.
-    const std::size_t cycles = ghdl.output.find(" cycles, ");
-    ASSERT_NE(cycles, std::string::npos) << ghdl.output;
-    const std::size_t count = ghdl.output.find_last_not_of("0123456789", cycles - 1) + 1;
-    ASSERT_LT(count, cycles) << ghdl.output;
-    EXPECT_GT(std::stoi(ghdl.output.substr(count, cycles - count)), 0) << ghdl.output;
+    // The generated test bench runs clean, and checks the cycles the
+    // boundary blocks recorded, not an empty run.
+    const BenchRun bench = runTestBench(dut, "top_DUT");
+    EXPECT_EQ(bench.status, 0) << bench.output;
+    EXPECT_EQ(bench.mismatches, 0) << bench.output;
+    EXPECT_GT(bench.cycles, 0) << bench.output;
 }
 
 TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
@@ -122,8 +117,16 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
         testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
                                             "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* file : {"rtl/_top_DUT_/top_DUT.vhd", "rtl/top_mmap.h", "rtl/top.atbout"})
+    for (const char* file :
+         {"rtl/_top_DUT_/top_DUT.vhd", "rtl/_top_DUT_/_top_DUT__hw.tcl", "rtl/top_mmap.h", "rtl/top.atbout"})
         EXPECT_TRUE(exists(here.file(file))) << file;
+    // Every file goes below the RTL directory, and the report lists them
+    // there.
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(here.path())) top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"rtl"});
+    const std::string report = testsupport::readFile(here.file("rtl/_top_DUT_/top_DUT_report.txt"));
+    EXPECT_NE(report.find("  rtl/_top_DUT_/_top_DUT__hw.tcl (other)\n"), std::string::npos) << report;
     // A relative RTL directory is taken below the working directory.
     const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
@@ -189,6 +192,58 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
     EXPECT_NE(testsupport::readFile(mDir.file("top_simulink.fail")).find("designGenerator"), std::string::npos);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(closed, 2);
+}
+
+TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
+    // Something in the way of a file the run must write: a file where a
+    // folder goes, or a folder where a file goes. Without automatic test
+    // benches the boundary blocks open their record files as the
+    // simulation starts.
+    struct Case {
+        const char* what;
+        const char* blocker;  // below the RTL directory
+        bool folder;
+        bool automatic;
+        const char* file;  // the file the error names, and the block that says it
+        const char* reason;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"the model's folder a file", "_top_DUT_", false, true, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory",
+         "top/Control"},
+        {"the design cache a folder", "top_simulink.xml", true, true, "top_simulink.xml", "Is a directory",
+         "top/Control"},
+        {"the memory map a folder", "top_mmap.h", true, true, "top_mmap.h", "Is a directory", "top/Control"},
+        {"the test-bench output list a folder", "top.atbout", true, true, "top.atbout", "Is a directory",
+         "top/Control"},
+        {"a record file a folder", "_top_DUT_/_top_DUT__input.stm", true, true, "_top_DUT_/_top_DUT__input.stm",
+         "Is a directory", "top/Control"},
+        {"a record file of a block a folder", "_top_DUT_/_top_DUT__input.stm", true, false,
+         "_top_DUT_/_top_DUT__input.stm", "Is a directory", "top/DUT/GPIn"},
+    };
+    for (const Case& c : cases) {
+        for (const bool caching : {false, true}) {
+            features({{"EnableCaching", caching}});
+            testsupport::TempDir dir;
+            const std::string blocker = dir.file(c.blocker);
+            if (c.folder)
+                fs::create_directories(blocker + "/kept");
+            else
+                testsupport::writeFile(blocker, "kept");
+            std::string text = filterModel(dir.path());
+            if (!c.automatic) {
+                const std::string on = "Parameters={'on','" + dir.path() + "','VHDL','on',";
+                text.replace(text.find(on), on.size(), "Parameters={'on','" + dir.path() + "','VHDL','off',");
+            }
+            auto m = build(text);
+            EXPECT_EQ(errorOf([&] { m->run(); }),
+                      std::string(c.block) + ": " +
+                          message("FILE_NOT_WRITTEN", {{"file", dir.file(c.file)}, {"reason", c.reason}}))
+                << c.what;
+            // What was in the way is left as it was.
+            EXPECT_TRUE(c.folder ? fs::is_directory(blocker + "/kept") : fs::is_regular_file(blocker)) << c.what;
+        }
+    }
 }
 
 // Two device subsystems; the second one's delay length as given.
@@ -336,6 +391,13 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
                      constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/Ci:1\n",
                  okSignals, okControl),
          message("IP_MODEL_BAD_PARAMETER", {{"model", "top_DUT_Ci"}, {"parameter", "ndecimation"}, {"value", "0"}})},
+        {"a FIFO holding entries before the first step",
+         minimal(prim("top/DUT/Q", "FIFO", 3, 4, "4", "''", "[4 1 1 3]", "value='[4 1 1 3]'") +
+                     constant("top/DUT/W", "[1]", "boolean") + constant("top/DUT/X", "[0.5]") +
+                     "line top/DUT/W:1 -> top/DUT/Q:1\nline top/DUT/X:1 -> top/DUT/Q:2\n"
+                     "line top/DUT/W:1 -> top/DUT/Q:3\n",
+                 okSignals, okControl),
+         message("FIFO_PRESET_NOT_SUPPORTED", {{"block", "top/DUT/Q"}, {"value", "3"}})},
         {"an address width that is no number", minimal("", okSignals, control("on", rtl, "on", "x32")),
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
@@ -348,6 +410,39 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     }
     EXPECT_NE(host.transcript().find("Incorrect Parameters for top/DUT/N. Use of the Base Address parameter with "
                                      "non-scalar values is no longer allowed."),
+              std::string::npos);
+}
+
+TEST_F(ControlBlockTest, InternalChecksNameTheirSourceByAFixedName) {
+    // An RTL directory that is no text fails the road's check; a counter of
+    // no mode the block tree's, which says what to give.
+    std::string noDirectory = filterModel(mDir.path());
+    const std::size_t at = noDirectory.find("Parameters={'on','" + mDir.path() + "'");
+    ASSERT_NE(at, std::string::npos);
+    noDirectory.replace(at, std::string("Parameters={'on','" + mDir.path() + "'").size(), "Parameters={'on',7");
+    const std::string counter = minimal(
+        prim("top/DUT/N", "CountLeading", 1, 1, "4", "''", "'Count Leading Twos'", "value='Count Leading Twos'") +
+            constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/N:1\n",
+        signals(), control("on", mDir.path()));
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"an RTL directory of no text", noDirectory,
+         "check 'rtlDest != NULL' failed.  in runMdlStart at helmgate/road.cpp:"},
+        {"a counter of no mode", counter, "check 'mode >= 0' failed.  in readParameters at sfuncbase/primblock.cpp:"},
+    };
+    for (const Case& c : cases) {
+        auto m = build(c.model);
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find(SOURCE_DIR), std::string::npos) << c.what << ": " << error;
+    }
+    EXPECT_NE(errorOf([&] { build(counter)->run(); })
+                  .find("\nGive the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading "
+                        "Digits; it is 'Count Leading Twos'."),
               std::string::npos);
 }
 
@@ -461,6 +556,86 @@ TEST_F(ControlBlockTest, IPBlocksOfTheDevicePeripheryBuildFromTheirPorts) {
         auto m = build("model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
                        "block top/A Stimulus OutType='sfix16_En15' Values=[0.5 0.25]\n" + c.blocks);
         EXPECT_EQ(errorOf([&] { m->run(); }), "") << c.what;
+    }
+}
+
+// A scheduled subsystem that adds two single-precision inputs at 500 MHz,
+// its latency constrained as given (no constraint when `relation` is
+// empty).
+std::string constrainedAdder(const std::string& rtl, const std::string& relation, int limit) {
+    const std::string constraint = relation.empty() ? "constraintInUse='off'"
+                                                    : "constraintInUse='on' constraintRelation='" + relation +
+                                                          "' constraintLimit='" + std::to_string(limit) + "'";
+    return "model top FixedStep=1 StopTime=2\n" + ControlBlockTest::signals("500") +
+           ControlBlockTest::control("on", rtl) +
+           "block top/A Stimulus OutType='single' Values=[1.5 2]\nblock top/B Stimulus OutType='single' "
+           "Values=[0.25 4]\nblock top/DUT SubSystem\n" +
+           ControlBlockTest::device("top/DUT") +
+           "block top/DUT/Info S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
+           "Primitive='SynthInfo' ReferenceBlock='fenba_lib/SynthInfo' style='2' " +
+           constraint +
+           " bitAccurate='off' Parameters={'SynthInfo',0,0,4,'','','Truncate','','None','',[]}\n"
+           "block top/DUT/In1 Inport Port='1'\nblock top/DUT/In2 Inport Port='2'\n" +
+           ControlBlockTest::prim("top/DUT/Sum", "Add", 2, 1, "1", "''", "[2 1]", "nInputs='2' value='[2 1]'") +
+           "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\n"
+           "line top/A:1 -> top/DUT:1\nline top/B:1 -> top/DUT:2\nline top/DUT/In1:1 -> top/DUT/Sum:1\n"
+           "line top/DUT/In2:1 -> top/DUT/Sum:2\nline top/DUT/Sum:1 -> top/DUT/Out1:1\nline top/DUT:1 -> top/R1:1\n";
+}
+
+TEST_F(ControlBlockTest, TheLatencyConstraintHoldsAtItsBoundary) {
+    // The subsystem's latency unconstrained, then each relation just met
+    // and just missed.
+    build(constrainedAdder(mDir.path(), "", 0))->run();
+    const int latency = reportedLatency(mDir.file("_top_DUT_/top_DUT_report.txt"));
+    ASSERT_GE(latency, 1);
+    struct Case {
+        const char* relation;
+        int limit;
+        bool met;
+    };
+    const Case cases[] = {
+        {"<=", latency, true}, {"<=", latency - 1, false}, {"<", latency + 1, true}, {"<", latency, false},
+        {">=", latency, true}, {">=", latency + 1, false}, {">", latency - 1, true}, {">", latency, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const std::size_t before = host.warnings().size();
+        auto m = build(constrainedAdder(dir.path(), c.relation, c.limit));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << c.relation << " " << c.limit;
+        ASSERT_EQ(reportedLatency(dir.file("_top_DUT_/top_DUT_report.txt")), latency) << c.relation << " " << c.limit;
+        const std::string warning = message("LATENCY_CONSTRAINT_NOT_MET", {{"subsystem", "top/DUT"},
+                                                                           {"latency", std::to_string(latency)},
+                                                                           {"relation", c.relation},
+                                                                           {"limit", std::to_string(c.limit)}});
+        int told = 0;
+        for (std::size_t k = before; k < host.warnings().size(); ++k)
+            told += host.warnings()[k].find(warning) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, c.met ? 0 : 1) << c.relation << " " << c.limit;
+    }
+}
+
+TEST_F(ControlBlockTest, AnOscillatorOnTheBusHasItsWindowInTheHeader) {
+    // On the bus its increment words are a window of the memory map, at its
+    // base address, a word a bank and channel; with its bus exposed the
+    // host drives them and the map has none.
+    for (const bool exposed : {false, true}) {
+        testsupport::TempDir dir;
+        auto m = build("model top FixedStep=1 StopTime=2\n" + signals() + control("on", dir.path()) +
+                       stub("top/IP", "NCO", 0, 1, "'sfix18_En16'",
+                            std::string("tableSize='1024' accumBitWidth='24' phaseIncrAndInv='[1 5;2 6;3 7]' ") +
+                                "exposebus='" + (exposed ? "on" : "off") +
+                                "' rwmode='Read/Write' phaseIncrAndInvMap='[64]'") +
+                       "block top/R Recorder\nline top/IP:1 -> top/R:1\n");
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << exposed;
+        if (exposed) {
+            EXPECT_FALSE(exists(dir.file("top_mmap.h")));
+            continue;
+        }
+        const std::string header = testsupport::readFile(dir.file("top_mmap.h"));
+        for (const char* line :
+             {"#define TOP_IP_BASE_ADDR 0x40\n", "#define TOP_IP_SIZE 6\n", "#define TOP_IP_WIDTH 26\n"})
+            EXPECT_NE(header.find(line), std::string::npos) << line << header;
+        EXPECT_EQ(testsupport::runProgram({"cc", "-fsyntax-only", "-x", "c", dir.file("top_mmap.h")}), 0);
     }
 }
 

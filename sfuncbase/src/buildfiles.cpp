@@ -4,14 +4,13 @@
 #include "sfuncbase/control.h"
 #include "sfuncbase/tblock.h"
 
+#include <unitcore/filewrites.h>
 #include <unitcore/helpers.h>
 #include <unitcore/memorymap.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,11 +26,8 @@ std::string systemFile(const TBlock& block, const std::string& blockPath, const 
 }
 
 void writeWhole(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", path}, {"reason", std::strerror(errno)}});
-        return;
-    }
+    std::FILE* file = FileWriteCheck::open(path, "w");
+    if (!file) return;
     std::fputs(text.c_str(), file);
     std::fclose(file);
 }

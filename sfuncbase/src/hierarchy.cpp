@@ -6,6 +6,7 @@
 #include "sfuncbase/primblock.h"
 
 #include "check.h"
+#include "loops.h"
 
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
@@ -39,9 +40,12 @@ private:
     // Wires of the design block for the tree block's outputs.
     void addWires(Block& design, TBlock& block, const Keys& keys);
     void addUnsupported(TBlock& block, Model& model);
-    // The inputs of a subsystem that holds a Device block come from outside
-    // the generated hardware: a type pin on each keeps the type Simulink
-    // compiled for it.
+    // A type pin on the wire of a tree output port keeps the type Simulink
+    // compiled for it, for the signals the kit cannot type by itself: the
+    // inputs of a subsystem that holds a Device block come from outside the
+    // generated hardware, and a feedback loop has no first block to start
+    // from (each block types its outputs from its inputs).
+    void pinType(const TPort& port, Model& model, const std::string& name);
     void pinInputType(TPortBlock& port, Model& model);
     void addPrimitive(TPrimBlock& block, Model& model);
     Keys primitiveInputKeys(const TPrimBlock& block) const;
@@ -146,6 +150,8 @@ Model* HierarchyBuilder::build(TSubSystemBlock& subsystem) {
             addBlock(*block, *model);
         }
     }
+    for (const TPort* port : loopOutputs(subsystem))
+        pinType(*port, *model, "loopTypePin_" + port->getBlock()->get_name() + "_" + std::to_string(port->getNumber()));
     connectInputs();
     return model;
 }
@@ -206,15 +212,19 @@ Block& HierarchyBuilder::boundary(Model& model, bool input) {
     return *made;
 }
 
-void HierarchyBuilder::pinInputType(TPortBlock& port, Model& model) {
-    if (port.outputs().empty() || !port.getParent() || !port.getParent()->FindTBlock(TBlock::DEVICE)) return;
-    const PureValueRef type = port.outputs()[0]->signalType().toValue(mCtx);
-    auto wire = mWires.find(port.outputs()[0].get());
+void HierarchyBuilder::pinType(const TPort& port, Model& model, const std::string& name) {
+    const PureValueRef type = port.signalType().toValue(mCtx);
+    auto wire = mWires.find(&port);
     if (!type.valid() || wire == mWires.end()) return;
-    Block* pin = Block::create(model, "typePin_" + port.get_name());
+    Block* pin = Block::create(model, name);
     set(*pin, A_BLOCK_TYPE, key(A_TYPE_PIN_BLOCK));
     set(*pin, A_TYPE_PIN_TYPE, type);
     pin->setParam(number(0), *wire->second);
+}
+
+void HierarchyBuilder::pinInputType(TPortBlock& port, Model& model) {
+    if (port.outputs().empty() || !port.getParent() || !port.getParent()->FindTBlock(TBlock::DEVICE)) return;
+    pinType(*port.outputs()[0], model, "typePin_" + port.get_name());
 }
 
 void HierarchyBuilder::addBlock(TBlock& block, Model& model) {

@@ -11,12 +11,26 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 std::string textOf(const mxArray* array) {
     std::unique_ptr<char, decltype(&mxFree)> text(array && mxIsChar(array) ? mxArrayToString(array) : nullptr, &mxFree);
     return text ? std::string(text.get()) : std::string();
+}
+
+std::string numberText(double v) {
+    char text[32];
+    if (std::trunc(v) == v && std::fabs(v) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtod(text, nullptr) == v || v != v) break;
+    }
+    return text;
 }
 
 namespace {

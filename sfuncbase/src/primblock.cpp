@@ -50,7 +50,7 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             const int inputs = getIntParamFromPath(path, "nInputs");
             block.setValue(matrixOf(path, "value"));
             if (firstAsCount(block.getValue()) != inputs)
-                umbrel_assert_handler("value[0] == nInputs", __FILE__, __LINE__, __func__,
+                umbrel_assert_handler("value[0] == nInputs", "sfuncbase/" __FILE_NAME__, __LINE__, __func__,
                                       "Add mask parameters, nInputs and value, are inconsistent");
             break;
         }
@@ -72,12 +72,11 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             break;
         }
         case PrimParams::CountMode: {
-            static const char* const modes[] = {"Count Leading Zeroes", "Count Leading Ones", "Count Leading Digits"};
             const std::string text = getStringParamFromPath(path, "value");
-            int mode = -1;
-            for (int m = 0; m < 3; ++m)
-                if (caseInsensitiveEquals(text, modes[m])) mode = m;
-            SFB_CHECK(mode >= 0);
+            const int mode = countingModeOf(text);
+            if (mode < 0)
+                umbrel_assert_handler_remedy("mode >= 0", "sfuncbase/" __FILE_NAME__, __LINE__, __func__, nullptr,
+                                             countingModeRemedy(text));
             block.setCountingMode(mode);
             break;
         }
@@ -92,6 +91,7 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             const std::size_t columns = settings.dims().size() > 1 ? settings.dims()[1] : 0;
             if (columns != 3 && columns != 4)
                 FENBA_showErrorMessage("INVALID_NUMBER_OF_FIFO_PARAMETERS", {{"block", path}});
+            refuseFifoPreset(path, settings.realData().data(), settings.dims()[0], columns);
             block.setValue(std::move(settings));
             break;
         }
@@ -162,6 +162,25 @@ void namePorts(TPrimBlock& block) {
 }
 
 }  // namespace
+
+int countingModeOf(const std::string& text) {
+    static const char* const modes[] = {"Count Leading Zeroes", "Count Leading Ones", "Count Leading Digits"};
+    for (int m = 0; m < 3; ++m)
+        if (caseInsensitiveEquals(text, modes[m])) return m;
+    return -1;
+}
+
+std::string countingModeRemedy(const std::string& text) {
+    return "Give the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading Digits; it is '" +
+           text + "'.";
+}
+
+void refuseFifoPreset(const std::string& path, const double* settings, std::size_t rows, std::size_t columns) {
+    if (columns < 4 || rows == 0) return;
+    const double preset = settings[3 * rows];
+    if (!(preset <= 0))
+        FENBA_showErrorMessage("FIFO_PRESET_NOT_SUPPORTED", {{"block", path}, {"value", numberText(preset)}});
+}
 
 TPrimBlock::TPrimBlock(std::string name, CControl* control, std::string path, PRIM_TYPE type, std::string typeName,
                        TSubSystemBlock* parent)

@@ -318,4 +318,92 @@ TEST_F(Hierarchy, GotosAndFromsElideIntoTypedWiring) {
     expectRoundTrip(copy);
 }
 
+// Feedback loops in a device subsystem: one through a goto and a from,
+// one through a subsystem, each read by a sum (which types nothing before
+// it: the recorders' compiled types do not reach the loops), and a sum
+// outside any loop.
+const char* const kLoopModel = TREE_MODEL_START
+    "block top/DUT SubSystem\n"
+    "block top/DUT/Device SubSystem MaskType='Fennick Advanced Blockset Device Block' family='Opalon V' "
+    "deviceMember='Opalon V GX' device='Auto' speed='fast'\n"
+    "block top/DUT/In1 Inport Port='1'\n"
+    "block top/DUT/Tagged S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='Add' nInputs='2' value='[2 1]' Parameters={'Add',2,1,{'sfix20_En15'}}\n"
+    "block top/DUT/G Goto GotoTag='l' TagVisibility='local'\n"
+    "block top/DUT/F From GotoTag='l'\n"
+    "block top/DUT/D S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='SampleDelay' value='1' flexible='off' Parameters={'SampleDelay',1,1,{'sfix20_En15'}}\n"
+    "block top/DUT/Around S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='Add' nInputs='2' value='[2 1]' Parameters={'Add',2,1,{'sfix20_En15'}}\n"
+    "block top/DUT/Sub SubSystem\n"
+    "block top/DUT/Sub/In1 Inport Port='1'\n"
+    "block top/DUT/Sub/D S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='SampleDelay' value='2' flexible='off' Parameters={'SampleDelay',1,1,{'sfix20_En15'}}\n"
+    "block top/DUT/Sub/Out1 Outport Port='1'\n"
+    "block top/DUT/Open S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='Add' nInputs='2' value='[2 1]' Parameters={'Add',2,1,{'sfix17_En15'}}\n"
+    "block top/DUT/Tap1 S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='Add' nInputs='2' value='[2 1]' Parameters={'Add',2,1,{'sfix21_En15'}}\n"
+    "block top/DUT/Tap2 S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset primitive' "
+    "Primitive='Add' nInputs='2' value='[2 1]' Parameters={'Add',2,1,{'sfix21_En15'}}\n"
+    "block top/DUT/Out1 Outport Port='1'\n"
+    "block top/DUT/Out2 Outport Port='2'\n"
+    "block top/DUT/Out3 Outport Port='3'\n"
+    "block top/R1 Recorder\nblock top/R2 Recorder\nblock top/R3 Recorder\n"
+    "line top/A:1 -> top/DUT:1\n"
+    "line top/DUT/In1:1 -> top/DUT/Tagged:1\n"
+    "line top/DUT/Tagged:1 -> top/DUT/G:1\n"
+    "line top/DUT/F:1 -> top/DUT/D:1\n"
+    "line top/DUT/D:1 -> top/DUT/Tagged:2\n"
+    "line top/DUT/Tagged:1 -> top/DUT/Tap1:1\n"
+    "line top/DUT/In1:1 -> top/DUT/Tap1:2\n"
+    "line top/DUT/Tap1:1 -> top/DUT/Out1:1\n"
+    "line top/DUT/In1:1 -> top/DUT/Around:1\n"
+    "line top/DUT/Sub:1 -> top/DUT/Around:2\n"
+    "line top/DUT/Around:1 -> top/DUT/Sub:1\n"
+    "line top/DUT/Sub/In1:1 -> top/DUT/Sub/D:1\n"
+    "line top/DUT/Sub/D:1 -> top/DUT/Sub/Out1:1\n"
+    "line top/DUT/Around:1 -> top/DUT/Tap2:1\n"
+    "line top/DUT/In1:1 -> top/DUT/Tap2:2\n"
+    "line top/DUT/Tap2:1 -> top/DUT/Out2:1\n"
+    "line top/DUT/In1:1 -> top/DUT/Open:1\n"
+    "line top/DUT/In1:1 -> top/DUT/Open:2\n"
+    "line top/DUT/Open:1 -> top/DUT/Out3:1\n"
+    "line top/DUT:1 -> top/R1:1\nline top/DUT:2 -> top/R2:1\nline top/DUT:3 -> top/R3:1\n";
+
+class LoopHierarchy : public Hierarchy {
+protected:
+    const char* modelText() const override { return kLoopModel; }
+
+    // The wires type pins hold, as "block.wire" in the model, sorted.
+    std::vector<std::string> pinnedWires(const std::string& model) const {
+        std::vector<std::string> pinned;
+        for (const Block& b : modelOf(model))
+            if (param(b, A_BLOCK_TYPE) == s("typePinBlock"))
+                for (const Port& p : b.ports())
+                    pinned.push_back(textOf(p.getWire().getBlock().getName()) + "." + textOf(p.getWire().getName()));
+        std::sort(pinned.begin(), pinned.end());
+        return pinned;
+    }
+};
+
+// Each block types its outputs from its inputs, so no block of a loop can
+// start: the wires of every loop keep the types Simulink compiled for
+// them, and type inference types the whole design; the subsystem's input
+// and the open sum keep what inference gives them.
+TEST_F(LoopHierarchy, TheWiresOfEveryLoopKeepTheirCompiledTypes) {
+    EXPECT_EQ(pinnedWires("top/DUT"), (std::vector<std::string>{"Around.primWireOut", "D.primWireOut", "F.fromWireOut",
+                                                                "Sub.0", "Tagged.primWireOut", "input.0"}));
+    EXPECT_EQ(pinnedWires("top/DUT/Sub"), std::vector<std::string>{});
+
+    PassScheduler elision;
+    elision.addPass(ElideFromGotoPass::sName);
+    elision.apply(*mDesign);
+    GlobalTypePass types;
+    EXPECT_EQ(untypedWires(types), std::vector<std::string>{});
+    const RefChain inDut = {&blockOf("top", "DUT")};
+    EXPECT_EQ(textOf(types.getType(blockOf("top/DUT", "Open").getWire(key(A_PRIM_WIRE_OUT)), inDut)),
+              typeText("sfix17_En15"));
+}
+
 }  // namespace

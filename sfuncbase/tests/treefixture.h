@@ -11,14 +11,18 @@
 
 #include <unitcore/device.h>
 
-const char* const kTreeModel =
-    "model top FixedStep=1 StopTime=4\n"
-    "option RunMode='compile'\n"
-    "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='200' "
-    "margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' bussync='off'\n"
-    "block top/Control S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset Control Block' "
-    "Parameters={'',0,0,{}}\n"
+// The start of every tree model of the tests: the model, only compiled, its
+// Signals and control blocks and a fixed-point stimulus top/A.
+#define TREE_MODEL_START                                                                                      \
+    "model top FixedStep=1 StopTime=4\n"                                                                      \
+    "option RunMode='compile'\n"                                                                              \
+    "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='200' "    \
+    "margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' bussync='off'\n"        \
+    "block top/Control S-Function FunctionName='sfbprim' MaskType='Fennick Advanced Blockset Control Block' " \
+    "Parameters={'',0,0,{}}\n"                                                                                \
     "block top/A Stimulus OutType='sfix16_En15' Values=[0.5]\n"
+
+const char* const kTreeModel = TREE_MODEL_START
     "block top/B Stimulus OutType='ufix8' Stored=[3]\n"
     "block top/DUT SubSystem\n"
     "block top/DUT/Device SubSystem MaskType='Fennick Advanced Blockset Device Block' family='Opalon V' "
@@ -74,8 +78,11 @@ const char* const kTreeModel =
 
 class TreeTest : public CompiledModelTest {
 protected:
+    // The model the tree is built of.
+    virtual const char* modelText() const { return kTreeModel; }
+
     void SetUp() override {
-        open(kTreeModel);
+        open(modelText());
         mControl = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), "top/Control", true, false, false,
                                               0, 0, 32, 32, "", false, 0, 0, 0, 0, false, false, false, -1.0, -1.0);
         buildTree(*mControl);

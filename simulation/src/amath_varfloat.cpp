@@ -51,89 +51,22 @@ void VarFloatPacker::flushSubnormalsToZero(bool flush) {
   IEEE_Double::subnormalsToZero = flush;
 }
 
-namespace {
-
-bool packNormalWord(mpfr_srcptr v, int wE, int wF, mpz_ptr out);
-
-// The unpacking of a normal value of a layout of at most 64 bits in a word
-// whose significand fits v's one limb exactly: its fields straight into v,
-// what the general path below gives through mpfr_set_ui_2exp and the
-// negation, without their calls. The exponent lies in MPFR's range: the
-// default one, or a format's own, which the system sets around a rounding
-// only, holds every normal exponent of a layout of wE <= 30. False when it
-// does not apply.
-bool unpackNormalWord(mpfr_ptr v, int wE, int wF, mpz_srcptr in) {
-  const mpfr_prec_t p = mpfr_get_prec(v);
-  if (wE + wF >= 64 || in->_mp_size < 0 || in->_mp_size > 1 || p > GMP_NUMB_BITS || p <= wF)
-    return false;
-  const mp_limb_t bits = detail::low64Magnitude(in);
-  const mp_limb_t expAllOnes = (mp_limb_t(1) << wE) - 1;
-  const mp_limb_t E = (bits >> wF) & expAllOnes;
-  if (E == 0 || E == expAllOnes) return false;
-  const long bias = (1L << (wE - 1)) - 1;
-  const mp_limb_t significand = (bits & ((mp_limb_t(1) << wF) - 1)) | mp_limb_t(1) << wF;
-  auto* limb = static_cast<mp_limb_t*>(mpfr_custom_get_significand(v));
-  *limb = significand << (GMP_NUMB_BITS - 1 - wF);
-  const int kind = (bits >> (wE + wF)) & 1 ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
-  mpfr_custom_init_set(v, kind, static_cast<mpfr_exp_t>(E) - bias + 1, p, limb);
-  return true;
-}
-
-}  // namespace
-
-// The word forms first: most values of a port are normal values of a
-// layout that fits a word.
 void VFPackerDefault::packBits(const MPFR& x, WideTypedFormat& w) const {
   const std::pair<int, int> format = floatFormat(w.getVType());
-  if (!validLayout(format.first, format.second) ||
-      packNormalWord(x.value, format.first, format.second, w.value))
-    return;
   packBits(x, format.first, format.second, w.value);
 }
 
 void VFPackerDefault::unpackBits(MPFR& x, const WideTypedFormat& w) const {
   const std::pair<int, int> format = floatFormat(w.getVType());
-  if (!validLayout(format.first, format.second) ||
-      unpackNormalWord(x.value, format.first, format.second, w.value))
-    return;
   unpackBits(x, format.first, format.second, w.value);
 }
 
-namespace {
-
-// The packing of a normal value of one limb's precision into a layout of
-// at most 64 bits, computed on words: the same fields as the general path
-// below, which handles everything else. False when it does not apply.
-bool packNormalWord(mpfr_srcptr v, int wE, int wF, mpz_ptr out) {
-  if (wE + wF >= 64 || mpfr_get_prec(v) > GMP_NUMB_BITS || !mpfr_regular_p(v)) return false;
-  const long expAllOnes = (1L << wE) - 1;
-  const long bias = (1L << (wE - 1)) - 1;
-  // |v| = m * 2^k, m of 64 bits with its top bit set.
-  const mp_limb_t m = *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v));
-  long k = static_cast<long>(mpfr_get_exp(v)) - GMP_NUMB_BITS;
-  if (bias + k + GMP_NUMB_BITS - 1 <= 0) return false;
-  // The significand rounded to wF + 1 bits.
-  const int excess = GMP_NUMB_BITS - (wF + 1);
-  mp_limb_t q = detail::roundShiftRightEven(m, excess);
-  k += excess;
-  if (q >> (wF + 1)) {
-    q >>= 1;
-    ++k;
-  }
-  const long E = bias + k + wF;
-  mp_limb_t bits = E >= expAllOnes ? static_cast<mp_limb_t>(expAllOnes) << wF
-                                   : (q & ~(mp_limb_t(1) << wF)) | static_cast<mp_limb_t>(E) << wF;
-  if (mpfr_signbit(v)) bits |= mp_limb_t(1) << (wE + wF);
-  detail::setUnsignedWord(out, bits);
-  return true;
-}
-
-}  // namespace
-
+// The word form first: most values of a port are normal values of a
+// layout that fits a word.
 void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const {
   if (!validLayout(wE, wF)) return;
   mpfr_srcptr v = x.value;
-  if (packNormalWord(v, wE, wF, out)) return;
+  if (VarFloatWord(wE, wF).pack(v, out)) return;
   const mp_bitcnt_t signBit = static_cast<mp_bitcnt_t>(wE) + wF;
   const long expAllOnes = (1L << wE) - 1;
   const long bias = (1L << (wE - 1)) - 1;
@@ -203,7 +136,7 @@ void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const
 }
 
 void VFPackerDefault::unpackBits(MPFR& x, int wE, int wF, mpz_srcptr in) const {
-  if (!validLayout(wE, wF)) return;
+  if (!validLayout(wE, wF) || VarFloatWord(wE, wF).unpack(x.value, in)) return;
   static MPZ fraction;
   static MPZ high;
   const unsigned long expAllOnes = (1UL << wE) - 1;
@@ -280,14 +213,8 @@ VarFloatRef::VarFloatRef(const VarType* t) {
   m_value = m_own = p.stack.takeTemporary();
   m_packer = packerFor(format.first, format.second);
   m_stack = &p.handler;
-}
-
-void VarFloatRef::read() {
-  if (m_io) m_packer->unpackBits(*m_value, *m_io);
-}
-
-void VarFloatRef::write() {
-  if (m_io) m_packer->packBits(*m_value, *m_io);
+  m_word = VarFloatWord(format.first, format.second);
+  m_wordType = m_packer == &g_defaultPacker && m_word.applies() ? t : nullptr;
 }
 
 void VarFloatRef::push() { m_stack->push(*m_value); }

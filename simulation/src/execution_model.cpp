@@ -256,16 +256,16 @@ void ExecutionModel::buildProgram(const ExecSegment& segment, Program& program) 
         f.op = TableOp::None;
       } else {
         program.reach = std::max(program.reach, highest + 1LL);
+        // A single's operands are the low 32 bits of theirs, its result a
+        // pattern of 32 bits: a word operation.
         const bool single =
             f.op == TableOp::SingleAdd || f.op == TableOp::SingleSub || f.op == TableOp::SingleMult;
         if (f.enabled)
           entry.run = kRunEnabled;
-        else if (single)
-          entry.run = kRunSingle;
         else if (f.op == TableOp::Copy)
           entry.run = kRunCopy;
         else
-          entry.run = f.word ? kRunWord : kRunWide;
+          entry.run = f.word || single ? kRunWord : kRunWide;
       }
     }
     entry.call = static_cast<std::uint32_t>(program.calls.size());
@@ -306,6 +306,16 @@ void ExecutionModel::addWordLoads(Program& program) const {
 }
 
 ExecutionModel::WordCode ExecutionModel::wordCodeOf(const TableForm& f) {
+  switch (f.op) {
+    case TableOp::SingleAdd:
+      return WordCode::SingleAdd;
+    case TableOp::SingleSub:
+      return WordCode::SingleSub;
+    case TableOp::SingleMult:
+      return WordCode::SingleMult;
+    default:
+      break;
+  }
   // A result of no bits has no mask of the form the specialised codes take.
   if (f.width < 1 || f.width > detail::kWordBits) return WordCode::Other;
   switch (f.op) {
@@ -396,7 +406,7 @@ void ExecutionModel::gatherWordStretches(Program& program) {
       op.in0 = static_cast<std::uint32_t>(f.in0);
       op.in1 = static_cast<std::uint32_t>(f.in1);
       op.in2 = static_cast<std::uint32_t>(f.in2);
-      op.drop = static_cast<unsigned char>(detail::kWordBits - f.width);
+      op.drop = static_cast<unsigned char>(detail::kWordBits - (isSingle(code) ? 32 : f.width));
       if (code == WordCode::ShiftDown) op.shift = static_cast<unsigned char>(f.a);
     }
     program.words.push_back(op);

@@ -12,6 +12,7 @@
 // memory.
 #include "simulation/execution_model.h"
 #include "simulation/pattern_steps.h"
+#include "simulation/rounding_ops.h"
 
 namespace simulation {
 
@@ -32,13 +33,16 @@ void ExecutionModel::runWords(const WordOp* op, const TableForm* forms, std::uin
       FENBA_WORD_HANDLERS(notEqual),     FENBA_WORD_HANDLERS(less),
       FENBA_WORD_HANDLERS(lessEqual),    FENBA_WORD_HANDLERS(greater),
       FENBA_WORD_HANDLERS(greaterEqual), FENBA_WORD_HANDLERS(selectOne),
-      FENBA_WORD_HANDLERS(selectTwo)};
+      FENBA_WORD_HANDLERS(selectTwo),    FENBA_WORD_HANDLERS(singleAdd),
+      FENBA_WORD_HANDLERS(singleSub),    FENBA_WORD_HANDLERS(singleMult)};
 #undef FENBA_WORD_HANDLERS
   static_assert(sizeof kHandlers / sizeof kHandlers[0] ==
                     static_cast<std::size_t>(WordCode::Count) * kForwards,
                 "the handlers of every code");
   // r: the result of the last operation, cut to its width.
   std::uint64_t x, y, z, r = 0;
+  // No operation of a stretch changes the subnormal flag: one read for all.
+  const bool flush = IEEE_Single::subnormalsToZero;
 
 #define FENBA_WORD_NEXT goto* kHandlers[op->handler]
 // Stores r, cut to the operation's width (a shift of 64 - w bits, w >= 1),
@@ -118,6 +122,13 @@ endZ:
   // gives 0.
   FENBA_WORD_OPERATION(selectOne, x == 0 ? y : 0);
   FENBA_WORD_OPERATION(selectTwo, x == 0 ? y : x == 1 ? z : 0);
+  FENBA_WORD_OPERATION(singleAdd, FloatAddFlush::applyWords(static_cast<std::uint32_t>(x),
+                                                            static_cast<std::uint32_t>(y), flush));
+  FENBA_WORD_OPERATION(singleSub, FloatSubFlush::applyWords(static_cast<std::uint32_t>(x),
+                                                            static_cast<std::uint32_t>(y), flush));
+  FENBA_WORD_OPERATION(singleMult,
+                       FloatMultFlush::applyWords(static_cast<std::uint32_t>(x),
+                                                  static_cast<std::uint32_t>(y), flush));
 #undef FENBA_WORD_OPERATION
 #undef FENBA_WORD_STORE
 #undef FENBA_WORD_NEXT

@@ -11,20 +11,13 @@
 namespace simulation {
 namespace detail {
 
-// out := in / 2^s rounded to nearest, ties to even, for in >= 0 and s > 0.
+// out := in / 2^s rounded to nearest, ties to even, for in >= 0 and s > 0
+// (the same on a word is in mpz_word.h).
 inline void roundShiftRightEven(mpz_ptr out, mpz_srcptr in, mp_bitcnt_t s) {
   const bool half = mpz_tstbit(in, s - 1) != 0;
   const bool sticky = s > 1 && mpz_scan1(in, 0) < s - 1;
   mpz_fdiv_q_2exp(out, in, s);
   if (half && (sticky || mpz_odd_p(out))) mpz_add_ui(out, out, 1);
-}
-
-// The same on a word, for 0 < s < 64.
-inline mp_limb_t roundShiftRightEven(mp_limb_t in, int s) {
-  const mp_limb_t q = in >> s;
-  const bool half = (in >> (s - 1)) & 1;
-  const bool sticky = (in & ((mp_limb_t(1) << (s - 1)) - 1)) != 0;
-  return half && (sticky || (q & 1)) ? q + 1 : q;
 }
 
 // A read-only integer view of the significand of a regular MPFR value, so

@@ -2,6 +2,7 @@
 // exact references built from GMP arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -308,6 +309,59 @@ TEST_F(FixedRefTest, WordEdgesMatchExactReferences) {
     }
   }
 }
+// Sums of wide operands of one sign add their magnitudes in place of
+// mpz_add: against it, with operands whose limbs are all ones (a carry into
+// a new limb) or random, of each sign and limb count, into a destination of
+// just the limbs of the longer operand or one more, and onto either operand.
+TEST_F(FixedRefTest, WideSumsMatchGmp) {
+  gmp_randstate_t state;
+  gmp_randinit_mt(state);
+  gmp_randseed_ui(state, 12);
+  std::vector<MPZ> values;
+  for (unsigned long limbs = 1; limbs <= 4; ++limbs) {
+    for (int sign : {1, -1}) {
+      values.emplace_back();
+      mpz_ui_pow_ui(values.back().value, 2, 64 * limbs);
+      mpz_sub_ui(values.back().value, values.back().value, 1);
+      for (int i = 0; i < 3; ++i) {
+        values.emplace_back();
+        mpz_urandomb(values.back().value, state, 64 * limbs - 20 * i);
+      }
+      if (sign < 0)
+        for (std::size_t k = values.size() - 4; k < values.size(); ++k)
+          mpz_neg(values[k].value, values[k].value);
+    }
+  }
+  gmp_randclear(state);
+  FixedRef x(&WideFixedType::legacy), y(&WideFixedType::legacy), d(&WideFixedType::legacy);
+  MPZ expected;
+  for (const MPZ& u : values) {
+    for (const MPZ& v : values) {
+      mpz_add(expected.value, u.value, v.value);
+      const int longer = static_cast<int>(std::max(mpz_size(u.value), mpz_size(v.value)));
+      for (int room : {longer, longer + 1}) {
+        MPZ out;
+        mpz_realloc2(out.value, static_cast<mp_bitcnt_t>(64 * room));
+        mpz_set(x.getRef(), u.value);
+        mpz_set(y.getRef(), v.value);
+        d.bind(out);
+        d.setAdd(x, y);
+        ASSERT_EQ(0, mpz_cmp(expected.value, out.value))
+            << mpzToString(u, 16) << " + " << mpzToString(v, 16) << ", room " << room;
+      }
+      x.setAdd(x, y);
+      ASSERT_EQ(0, mpz_cmp(expected.value, x.getRef())) << "onto the first operand";
+      mpz_set(x.getRef(), u.value);
+      y.setAdd(x, y);
+      ASSERT_EQ(0, mpz_cmp(expected.value, y.getRef())) << "onto the second operand";
+    }
+    mpz_set(x.getRef(), u.value);
+    mpz_add(expected.value, u.value, u.value);
+    x.setAdd(x, x);
+    ASSERT_EQ(0, mpz_cmp(expected.value, x.getRef())) << "twice onto itself";
+  }
+}
+
 TEST_F(FixedRefTest, QueriesBitsAndComparisons) {
   testsupport::RandomOperands rnd(12);
   for (unsigned w : kWidths) {

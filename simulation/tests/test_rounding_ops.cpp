@@ -427,14 +427,16 @@ TEST(FlushingFloats, StepsReadPatternsFromStorage) {
 
 // The model runs these steps from its own step table; a shared operand
 // sends a step through itself. Both ways must give each operator's
-// definition, in operand order, and follow the flag as it is at each cycle.
+// definition, in operand order, and follow the flag as it is at each cycle;
+// an operand the step before computed (location 8) as well.
 TEST(FlushingFloats, ModelStepsMatchTheirDefinitionsOnEdgePairs) {
-  simtest::Model t(8, 1);
+  simtest::Model t(9, 1);
   OperatorInfo d;
   t.model.appendStep(createExecStepFPAdd(d, 2, 0, 1));
   t.model.appendStep(createExecStepFPSub(d, 3, 0, 1));
   t.model.appendStep(createExecStepFPSub(d, 4, 1, 0));
   t.model.appendStep(createExecStepFPMult(d, 5, 0, 1));
+  t.model.appendStep(createExecStepFPSub(d, 8, 5, 0));
   t.model.appendStep(createExecStepFPMult(d, 6, -1, 1));  // shared input
   t.model.appendStep(createExecStepFPAdd(d, 7, 1, -1));   // shared input
   t.start();
@@ -457,7 +459,8 @@ TEST(FlushingFloats, ModelStepsMatchTheirDefinitionsOnEdgePairs) {
                 {4, bitsOf(referenceSum(y, -x, flush)), false},
                 {5, mpfrProduct(x, y, flush), std::isnan(x) && std::isnan(y)},
                 {6, mpfrProduct(x, y, flush), std::isnan(x) && std::isnan(y)},
-                {7, bitsOf(referenceSum(y, x, flush)), false}};
+                {7, bitsOf(referenceSum(y, x, flush)), false},
+                {8, bitsOf(referenceSum(floatOf(mpfrProduct(x, y, flush)), -x, flush)), false}};
     for (const auto& r : rows) {
       const std::uint32_t got = static_cast<std::uint32_t>(t.get(r.location));
       const bool ok =

@@ -3,6 +3,7 @@
 // compiler's _Float16 conversion, the machine float patterns).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -262,6 +263,71 @@ TEST_F(VarFloatTest, UnpackingRoundsThePatternOnceToTheTargetsPrecision) {
       }
     }
   }
+}
+
+// A reference bound to a word of its own type packs a value of any
+// precision into the fields of the value rounded once to nearest even at
+// the layout's precision (the infinity above the largest normal value), and
+// reads the normal value back: against the fields MPFR gives that rounding.
+// Values that turn subnormal are the general path's and left out here.
+TEST_F(VarFloatTest, ReferencesPackTheValueRoundedToNearestEvenIntoTheirWord) {
+  VarFloatPacker::flushSubnormalsToZero(false);
+  gmp_randstate_t state;
+  gmp_randinit_mt(state);
+  gmp_randseed_ui(state, 36);
+  std::mt19937_64 engine(36);
+  for (const Format l :
+       {Format{4, 59}, Format{5, 10}, Format{8, 26}, Format{10, 40}, Format{15, 48}}) {
+    const VarFloatType type("t", l.wE, l.wF, true);
+    testsupport::OwnedWord word(&type);
+    const long bias = (1L << (l.wE - 1)) - 1, allOnes = (1L << l.wE) - 1;
+    const mp_bitcnt_t signBit = static_cast<mp_bitcnt_t>(l.wE + l.wF);
+    VarFloatRef back(&type);
+    back.bindIO(word.w);
+    MPFR rounded(l.wF + 1);
+    MPZ significand, expected;
+    for (const int p : {l.wF - 2, l.wF + 1, l.wF + 3, 64, 100}) {
+      MPFR value(p);
+      VarFloatRef r(&type);
+      r.bind(&value);
+      r.bindIO(word.w);
+      for (int i = 0; i < 3000; ++i) {
+        randomValue(value.value, engine, state);
+        if (mpfr_nan_p(value.value)) continue;  // the quiet NaN's pattern has its own test
+        // Ties at the layout's precision as often as the others.
+        if (i % 3 == 0 && mpfr_regular_p(value.value) && p > l.wF + 1) {
+          mpfr_prec_round(value.value, l.wF + 2, MPFR_RNDZ);
+          mpfr_nextabove(value.value);
+        }
+        mpfr_set(rounded.value, value.value, MPFR_RNDN);
+        long E = allOnes;  // infinities
+        if (mpfr_zero_p(rounded.value)) {
+          E = 0;
+        } else if (mpfr_regular_p(rounded.value)) {
+          E = std::min(allOnes, static_cast<long>(mpfr_get_exp(rounded.value)) - 1 + bias);
+          if (E <= 0) continue;
+        }
+        mpz_set_ui(expected.value, static_cast<unsigned long>(E));
+        mpz_mul_2exp(expected.value, expected.value, static_cast<mp_bitcnt_t>(l.wF));
+        if (E > 0 && E < allOnes) {
+          mpfr_get_z_2exp(significand.value, rounded.value);
+          mpz_abs(significand.value, significand.value);
+          mpz_clrbit(significand.value, static_cast<mp_bitcnt_t>(l.wF));
+          mpz_ior(expected.value, expected.value, significand.value);
+        }
+        if (mpfr_signbit(value.value)) mpz_setbit(expected.value, signBit);
+        r.write();
+        ASSERT_EQ(0, mpz_cmp(expected.value, word.w.value))
+            << "layout " << l.wE << "," << l.wF << " precision " << p << " pattern " << std::hex
+            << mpz_get_ui(word.w.value);
+        back.read();
+        if (E == allOnes) mpfr_set_inf(rounded.value, mpfr_signbit(value.value) ? -1 : 1);
+        ASSERT_TRUE(sameMPFR(rounded.value, back.getRef()))
+            << "layout " << l.wE << "," << l.wF << " precision " << p;
+      }
+    }
+  }
+  gmp_randclear(state);
 }
 
 TEST_F(VarFloatTest, HalfPrecisionPackingRoundsLikeTheCompilersHalfType) {

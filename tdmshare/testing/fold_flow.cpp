@@ -1,37 +1,29 @@
 #include "fold_flow.h"
 
+#include <tdmshare/graph/folding_search.h>
+
 namespace folder {
 namespace test {
 
 FoldResult foldGraph(const InputDescription& graph, int foldingFactor, int numChannels, int maxLatency) {
     FoldResult r;
+    const FoldingBounds bounds{foldingFactor, numChannels, maxLatency, false};
     r.unconstrained = BasicAlgorithmScheduler(graph, numChannels, foldingFactor, maxLatency).generateSchedule();
-    r.requirements = FuAllocation::calculateMinimalResourceRequirements(maxLatency, foldingFactor, numChannels, graph);
-    for (;;) {
-        ++r.unitAttempts;
-        r.factory = MachineComponentFactory::createFactory();
-        r.database = MachineComponentDatabase::createDatabase();
-        r.units.emplace(FuAllocation::generateComponentsAndAllocation(r.unconstrained.get(), r.requirements, r.factory,
-                                                                      r.database, graph));
-        r.unitSchedule = FuConstrainedScheduler(graph, r.database->getAllFunctionalUnits(), *r.units, foldingFactor,
-                                                numChannels, maxLatency)
-                             .runScheduler();
-        if (r.unitSchedule.hasPassed()) break;
-        FuAllocation::relaxResourceRequirements(r.requirements, graph);
+    UnitSearch units = searchUnits(graph, *r.unconstrained, bounds);
+    r.requirements = units.requirements;
+    r.factory = units.factory;
+    r.database = units.database;
+    r.units = units.units;
+    r.unitSchedule = units.schedule;
+    r.unitAttempts = units.attempts;
+    StorageSearch storage = searchStorageTypes(graph, units, bounds);
+    r.storageAttempts = storage.attempts;
+    r.storageSchedule = storage.schedule;
+    if (!storage.schedule.hasPassed()) {
+        r.storageRelaxationExhausted = true;
+        return r;
     }
-    const Schedule& unitSchedule = *r.unitSchedule.getSchedule();
-    r.storageTypes.emplace(generateInitialStorageTypes(graph, unitSchedule));
-    for (;;) {
-        ++r.storageAttempts;
-        r.storageSchedule = Scheduler(graph, r.database->getAllFunctionalUnits(), *r.units, *r.storageTypes,
-                                      foldingFactor, numChannels, maxLatency)
-                                .runScheduler();
-        if (r.storageSchedule.hasPassed()) break;
-        if (!relaxStorageTypes(*r.storageTypes, graph, unitSchedule)) {
-            r.storageRelaxationExhausted = true;
-            return r;
-        }
-    }
+    r.storageTypes = storage.storageTypes;
     r.storage.emplace(StorageAllocator::generateAndAllocateStorage(r.factory, r.database, graph, *r.units,
                                                                    *r.storageTypes, *r.storageSchedule.getSchedule()));
     return r;

@@ -1,9 +1,7 @@
 // The graph stages of one folding, in the folding flow's order, for the
-// tests and the benchmark: the unconstrained schedule, the unit search
-// (relaxing the requirements after each failed unit-constrained schedule,
-// with a new factory and database per attempt), the storage-kind search
-// (relaxing one kind after each failed storage-aware schedule) and the
-// storage binding.
+// tests and the benchmark: the unconstrained schedule, the unit search and
+// the storage-kind search of the flow (tdmshare/graph/folding_search.h)
+// and the storage binding.
 #pragma once
 
 #include <tdmshare/graph/fu_allocation.h>
@@ -29,7 +27,7 @@ struct FoldResult {
     std::optional<StorageAllocation> storage;
     int unitAttempts = 0;
     int storageAttempts = 0;
-    // Nothing left to relax in the storage-kind search.
+    // No storage kinds the search tried let the schedule pass.
     bool storageRelaxationExhausted = false;
 };
 

@@ -39,8 +39,14 @@ int storageLatency(StorageImplementationType type) { return type == STORAGE_DUAL
 }  // namespace
 
 ReferenceProgram::ReferenceProgram(const InputDescription& graph, int foldingFactor, int maxLatency,
-                                   const StorageTypeAllocation* storageTypes)
-    : mGraph(&graph), mOps(graph.getOperationsConst()), mLatencyBound(std::min(maxLatency, foldingFactor - 1)) {
+                                   const StorageTypeAllocation* storageTypes, bool hasReadySignal)
+    : mGraph(&graph),
+      mOps(graph.getOperationsConst()),
+      mLatencyBound(std::min(maxLatency, foldingFactor - 1)),
+      // A program of n cycles ends with the counter idle for a cycle before
+      // the next packet, P cycles after the last; a ready signal needs a
+      // further cycle without enable: n <= P - 1, or P - 2 with it.
+      mLastCycle(foldingFactor - 2 - (hasReadySignal ? 1 : 0)) {
     for (std::size_t i = 0; i < mOps.size(); ++i) mColumn[mOps[i]] = static_cast<int>(i);
     std::set<Variable> dualMem;
     for (const Operation* op : mOps)
@@ -83,6 +89,17 @@ ReferenceProgram::ReferenceProgram(const InputDescription& graph, int foldingFac
     }
     for (std::size_t k = 0; k < reads.size(); ++k)
         mRows.push_back({writers[k], reads[k], 1, "sample " + label(reads[k]) + " before " + label(writers[k])});
+    // The last write and the last read of every operation in the program.
+    for (const Operation* op : mOps) {
+        int last = 0;
+        for (const Variable& v : op->getVariables())
+            last = std::max(last, op->getOpType().getLatency() + mVariableLatency.at(v) + v.getChannelNum());
+        for (int port = 0; port < op->numInputs(); ++port)
+            for (const VariableRead& read : graph.getVariableReadsFromInPort(op, port))
+                last = std::max(last, read.getReadingChannelNum());
+        const auto upper = mUpper.find(op);
+        mUpper[op] = upper == mUpper.end() ? mLastCycle - last : std::min(upper->second, mLastCycle - last);
+    }
     for (const Operation* op : mOps)
         if (isBlock(op, fsdk::A_OUTPUT_BLOCK)) mObjective[op] = 1.0;
     for (const Operation* r : reads) mObjective[r] = 1.0 / static_cast<double>(reads.size());
@@ -98,6 +115,8 @@ void ReferenceProgram::addUnitOrder(const std::vector<std::vector<const Operatio
 
 ReferenceProgram ReferenceProgram::withoutSampleWriteBounds() const {
     ReferenceProgram copy = *this;
+    // The end of the program too: a sample write's bounds are what the
+    // sample-write text is about.
     for (const Operation* op : mOps)
         if (isSampleWrite(op)) copy.mUpper.erase(op);
     copy.mWriteLongerThanPeriod = false;
@@ -114,15 +133,24 @@ std::vector<std::string> ReferenceProgram::violations(const Schedule& schedule, 
         if (upper != mUpper.end() && t > upper->second)
             found.push_back(label(op) + " starts at " + std::to_string(t) + " after its bound " +
                             std::to_string(upper->second));
-        for (const Variable& v : op->getVariables())
-            if (schedule.getVariableWriteTime(v) !=
-                t + op->getOpType().getLatency() + mVariableLatency.at(v) + v.getChannelNum())
+        for (const Variable& v : op->getVariables()) {
+            const int written = schedule.getVariableWriteTime(v);
+            if (written != t + op->getOpType().getLatency() + mVariableLatency.at(v) + v.getChannelNum())
                 found.push_back(label(op) + " writes channel " + std::to_string(v.getChannelNum()) + " at " +
-                                std::to_string(schedule.getVariableWriteTime(v)));
+                                std::to_string(written));
+            if (written > mLastCycle)
+                found.push_back(label(op) + " writes at " + std::to_string(written) + ", after the program's end " +
+                                std::to_string(mLastCycle));
+        }
         for (int port = 0; port < op->numInputs(); ++port)
-            for (const VariableRead& read : mGraph->getVariableReadsFromInPort(op, port))
-                if (schedule.getVariableReadOpTime(read) != t + read.getReadingChannelNum())
+            for (const VariableRead& read : mGraph->getVariableReadsFromInPort(op, port)) {
+                const int readAt = schedule.getVariableReadOpTime(read);
+                if (readAt != t + read.getReadingChannelNum())
                     found.push_back(label(op) + " reads port " + std::to_string(port) + " at the wrong time");
+                if (readAt > mLastCycle)
+                    found.push_back(label(op) + " reads at " + std::to_string(readAt) + ", after the program's end " +
+                                    std::to_string(mLastCycle));
+            }
         if (isBlock(op, fsdk::A_OUTPUT_BLOCK) && schedule.getScheduleLatency() != t)
             found.push_back("the schedule latency is not the output's start");
     }

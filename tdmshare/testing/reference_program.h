@@ -12,7 +12,8 @@
 //                one before it.
 // Bounds: every start >= 0, the input at 0, the output at most the latency
 // bound (maxLatency below P - 1, else P - 1), a sample write of latency L at
-// most P - L - 1.
+// most P - L - 1, and every write and read of an operation, all channels,
+// within the machine's program: at most P - 2 (P - 3 with a ready signal).
 #pragma once
 
 #include <tdmshare/graph/fu_allocation.h>
@@ -31,7 +32,7 @@ class ReferenceProgram {
 public:
     // Without storage kinds every variable has latency 0.
     ReferenceProgram(const InputDescription& graph, int foldingFactor, int maxLatency,
-                     const StorageTypeAllocation* storageTypes = nullptr);
+                     const StorageTypeAllocation* storageTypes = nullptr, bool hasReadySignal = false);
 
     // Unit-order rows for operations in the given order on each unit.
     void addUnitOrder(const std::vector<std::vector<const Operation*>>& sequences, int numChannels);
@@ -64,6 +65,7 @@ private:
     std::vector<Row> mRows;
     std::map<Variable, int> mVariableLatency;
     int mLatencyBound;
+    int mLastCycle;
     bool mWriteLongerThanPeriod = false;
 };
 

@@ -92,6 +92,10 @@ public:
     PureValueRef getConnectedType(const Wire& wire) const;
     PureValueRef getConnectedType(const Wire* wire) const;
 
+    // Whether every input's wire has a known type, from the store's count:
+    // nothing is read.
+    bool inputsKnown() const;
+
     // Records under the port's key or the wire's name on the current block.
     void setType(const Port& port, PureValueRef type);
     void setType(const Port* port, PureValueRef type);

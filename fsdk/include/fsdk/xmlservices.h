@@ -5,6 +5,7 @@
 
 #include <boost/function.hpp>
 #include <iosfwd>
+#include <string>
 
 namespace fsdk {
 
@@ -21,6 +22,10 @@ public:
     // BAD_PARAM_NAME or BAD_PARAM_VALUE; so is one that would take the
     // document's values past 2^24 tuple elements together (each value has
     // 2^22 of its own). Every report but the parser's has row and column -1.
+    // Decimal text reads as an integer (Value::parse: 12.5 gives 12, .5 left
+    // over): a number with text left over is BAD_PARAM_VALUE, but in
+    // "foldingSampleRate" and "synthClockFreq", rates held as real numbers,
+    // whose whole text reads as a decimal real ("2.5", "1e6").
     enum ErrorType {
         NO_DOCUMENT_ELEMENT = 0,
         WRONG_NAMESPACE = 1,
@@ -62,6 +67,12 @@ public:
     static bool defaultErrorFunc(ErrorType type, int row, int col);
     // Nothing written; fatal.
     static bool silentErrorFunc(ErrorType type, int row, int col);
+
+    // While the error function runs for a report about a parameter (a value
+    // refused): the node, the parameter and the text in words, such as
+    // "block /filt/k1, parameter constValue: ".5" is left over after the
+    // number 2 in "2.5""; empty for the other reports.
+    const std::string& reportDetail() const;
 
 private:
     XMLServicesImpl* mImpl;

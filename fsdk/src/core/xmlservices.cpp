@@ -9,6 +9,9 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <gmp.h>
+
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -16,12 +19,54 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fsdk/corevalues.h"
 #include "fsdk/design.h"
+#include "fsdk/globals.h"
 #include "parselimits.h"
 
 namespace fsdk {
 
 namespace xc = XERCES_CPP_NAMESPACE;
+
+namespace {
+
+// A decimal real, "-2.5" or "1e6" with blanks around it: digits with an
+// optional fraction and an optional exponent; empty for any other text.
+ValueRefBase<Value> decimalReal(const std::string& text, Context* ctx) {
+    std::size_t at = 0, end = text.size();
+    while (at < end && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (end > at && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    const std::string number = text.substr(at, end - at);
+    const auto digits = [&](std::size_t& i) {
+        const std::size_t from = i;
+        while (i < number.size() && std::isdigit(static_cast<unsigned char>(number[i]))) ++i;
+        return i > from;
+    };
+    std::size_t i = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    bool whole = digits(i);
+    if (i < number.size() && number[i] == '.') {
+        ++i;
+        whole = digits(i) || whole;
+    }
+    if (!whole) return {};
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+        if (!digits(i)) return {};
+    }
+    if (i != number.size()) return {};
+    mpf_t value;
+    mpf_init(value);
+    // GMP reads a leading plus as no number.
+    const int failed = mpf_set_str(value, number.c_str() + (number[0] == '+' ? 1 : 0), 10);
+    ValueRefBase<Value> result;
+    if (failed == 0) result = NumberValue::get(value, ctx);
+    mpf_clear(value);
+    return result;
+}
+
+}  // namespace
 
 // ------------------------------------------------------------- adaptors
 
@@ -261,6 +306,10 @@ private:
     XMLCh* mWire;
     XMLCh* mName;
     XMLCh* mParam;
+
+public:
+    // What the report being made is about, in words.
+    std::string mReportDetail;
 };
 
 // One write: the DOM tree of the design.
@@ -344,11 +393,18 @@ void XMLServicesImpl::toXML(std::ostream& out, const Design& design) {
 // One read: the error reports and the two passes over the tree.
 class XMLServicesImpl::Reader {
 public:
-    Reader(const XMLServicesImpl& words, Design& design, const XMLServices::ErrorFunc& errorFunc)
-        : w(words), mDesign(design), mContext(design.getContext()), mErrorFunc(errorFunc) {}
+    Reader(const XMLServicesImpl& words, Design& design, const XMLServices::ErrorFunc& errorFunc, std::string& detail)
+        : w(words), mDesign(design), mContext(design.getContext()), mErrorFunc(errorFunc), mDetail(detail) {}
 
     void report(XMLServices::ErrorType type, int row = -1, int col = -1) {
         if (mErrorFunc(type, row, col)) failed = true;
+    }
+    // A report about a parameter of a node, with what it is about in words
+    // while the error function runs.
+    void report(XMLServices::ErrorType type, const Node& node, const std::string& key, const std::string& what) {
+        mDetail = pathOf(node) + ", parameter " + key + ": " + what;
+        report(type);
+        mDetail.clear();
     }
 
     void readDocument(const xc::DOMElement* root);
@@ -374,12 +430,18 @@ private:
         if (child->getName() != name) report(renamed);
         readNode(element, *child);
     }
-    // The first value of the text, through one reused stream. A design
-    // repeats its names, keys and most values many times, and a value is a
-    // function of its text, so each distinct short text is parsed once per
-    // read. Long texts (node paths, above all) are mostly unique: keeping
-    // them would cost more than parsing them again.
-    ValueRefBase<Value> parse(const XMLCh* text) {
+    // The first value of a text, and the text after it without the blanks
+    // around it.
+    struct Parsed {
+        ValueRefBase<Value> value;
+        std::string rest;
+    };
+    // Through one reused stream. A design repeats its names, keys and most
+    // values many times, and a value is a function of its text, so each
+    // distinct short text is parsed once per read. Long texts (node paths,
+    // above all) are mostly unique: keeping them would cost more than
+    // parsing them again.
+    const Parsed& parse(const XMLCh* text) {
         const bool keep = xc::XMLString::stringLen(text) <= kKeptText;
         if (keep) {
             mKey.assign(text);
@@ -388,11 +450,59 @@ private:
         }
         mText.str(mUtf8.narrow(text));
         mText.clear();
-        const ValueRefBase<Value> value = Value::parse(mText, mContext);
-        if (keep) mParsed.emplace(mKey, value);
-        return value;
+        mLast.value = Value::parse(mText, mContext);
+        mLast.rest.clear();
+        if (mLast.value.valid()) {
+            mText >> std::ws;
+            std::getline(mText, mLast.rest, '\0');
+            while (!mLast.rest.empty() && std::isspace(static_cast<unsigned char>(mLast.rest.back())))
+                mLast.rest.pop_back();
+        }
+        if (keep) return mParsed.emplace(mKey, mLast).first->second;
+        return mLast;
     }
-    PureValueRef parseName(const xc::DOMElement* element) { return PureValueRef(parse(attribute(element, w.mName))); }
+    PureValueRef parseName(const xc::DOMElement* element) {
+        return PureValueRef(parse(attribute(element, w.mName)).value);
+    }
+    // The value of a parameter's text. Decimal text is read as an integer
+    // (12.5 gives 12, .5 left over): a number with text left over is
+    // refused, but for the rates held as real numbers, whose whole text is
+    // then read as a decimal real.
+    // Refused values are reported.
+    ValueRefBase<Value> parseParamValue(const xc::DOMElement* element, const Node& node, const PureValueRef& key) {
+        const XMLCh* content = textOf(element);
+        const Parsed& parsed = parse(content);
+        if (!parsed.value.valid()) {
+            report(XMLServices::BAD_PARAM_VALUE, node, key->toString(),
+                   "\"" + mUtf8.narrow(content) + "\" is not a value");
+            return {};
+        }
+        if (parsed.rest.empty() || !dynamic_cast<const NumberValue*>(parsed.value.get_ptr())) return parsed.value;
+        const std::string text = mUtf8.narrow(content);
+        if (isRealRate(key)) {
+            const ValueRefBase<Value> real = decimalReal(text, mContext);
+            if (real.valid()) return real;
+            report(XMLServices::BAD_PARAM_VALUE, node, key->toString(), "\"" + text + "\" is not a decimal number");
+            return {};
+        }
+        report(XMLServices::BAD_PARAM_VALUE, node, key->toString(),
+               "\"" + parsed.rest + "\" is left over after the number " + parsed.value->toString() + " in \"" + text +
+                   "\"");
+        return {};
+    }
+    bool isRealRate(const PureValueRef& key) const {
+        return key == A_FOLDING_SAMPLE_RATE.get(mContext) || key == A_SYNTH_CLOCK_FREQ.get(mContext);
+    }
+    // The node as the text names it: its kind and its path from the design.
+    static std::string pathOf(const Node& node) {
+        if (!node.getParent()) return "the design";
+        std::string path;
+        for (const Node* n = &node; n->getParent(); n = n->getParent()) path = "/" + n->getName()->toString() + path;
+        const char* kind = dynamic_cast<const Wire*>(&node)    ? "wire "
+                           : dynamic_cast<const Block*>(&node) ? "block "
+                                                               : "model ";
+        return kind + path;
+    }
     // The text content of an element or attribute. The usual single text
     // child is read in place: building the content would copy it into the
     // document, and the attribute's own value getter searches the class
@@ -414,11 +524,13 @@ private:
     Design& mDesign;
     Context* mContext;
     const XMLServices::ErrorFunc& mErrorFunc;
+    std::string& mDetail;
     Utf8 mUtf8;
     std::istringstream mText;
     static constexpr XMLSize_t kKeptText = 16;
     std::basic_string<XMLCh> mKey;
-    std::unordered_map<std::basic_string<XMLCh>, ValueRefBase<Value>> mParsed;
+    Parsed mLast;
+    std::unordered_map<std::basic_string<XMLCh>, Parsed> mParsed;
 };
 
 void XMLServicesImpl::Reader::readDocument(const xc::DOMElement* root) {
@@ -457,11 +569,8 @@ void XMLServicesImpl::Reader::readNode(const xc::DOMElement* parent, Node& node)
                 continue;
             }
             if (node.getParam(key).valid()) report(XMLServices::DUPLICATE_PARAM);
-            const ValueRefBase<Value> value = parse(textOf(element));
-            if (!value.valid())
-                report(XMLServices::BAD_PARAM_VALUE);
-            else
-                node.setParam(key, value);
+            const ValueRefBase<Value> value = parseParamValue(element, node, key);
+            if (value.valid()) node.setParam(key, value);
         } else if (w.is(tag, w.mWire)) {
             readChild<Block, Wire>(element, node, XMLServices::WIRE_OUTSIDE_BLOCK, XMLServices::WIRE_RENAMED);
         } else if (w.is(tag, w.mBlock)) {
@@ -501,7 +610,7 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
         return;
     }
     DesignRestorer restorer(design);
-    Reader reader(*this, design, errorFunc);
+    Reader reader(*this, design, errorFunc, mReportDetail);
 
     xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(mLS);
     Releaser<xc::DOMLSParser> parser(impl->createLSParser(xc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr));
@@ -594,5 +703,7 @@ bool XMLServices::defaultErrorFunc(ErrorType type, int row, int col) {
 }
 
 bool XMLServices::silentErrorFunc(ErrorType, int, int) { return true; }
+
+const std::string& XMLServices::reportDetail() const { return mImpl->mReportDetail; }
 
 }  // namespace fsdk

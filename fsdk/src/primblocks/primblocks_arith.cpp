@@ -4,6 +4,7 @@
 #include <simulation/amath.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "fsdk/globals.h"
@@ -42,9 +43,29 @@ struct InputKinds {
     int operands = 0;  // number-keyed
 };
 
+// Whether every input (every number-keyed one when `operandsOnly`) has
+// its type. A block is visited as each input's type arrives, and reading
+// every typed input on each visit made a wide block's inference quadratic in
+// its inputs: the store's count of inputs still untyped decides where it
+// can, and the inputs are read only where it cannot.
+bool inputsTyped(TypeInferAPI& api, bool operandsOnly) {
+    if (api.inputsKnown()) return true;
+    const Block& block = api.getBlock();
+    int k;
+    // Keys sort by kind, the numbers together: with a number first and
+    // last, every input is an operand, and one is untyped.
+    if (!operandsOnly ||
+        (numberKey(block.port_begin()->getName(), k) && numberKey(std::prev(block.port_end())->getName(), k)))
+        return false;
+    for (const Port& port : block.ports())
+        if (numberKey(port.getName(), k) && !api.getConnectedType(port).valid()) return false;
+    return true;
+}
+
 // Records every input's type, in port order, as long as each is typed;
 // false at the first untyped one.
 bool recordAllInputs(TypeInferAPI& api, InputKinds& kinds) {
+    if (!inputsTyped(api, false)) return false;
     for (const Port& port : api.getBlock().ports()) {
         const PureValueRef type = api.getConnectedType(port);
         const NumTypeSpec spec = specOf(type);
@@ -92,6 +113,7 @@ void selectable(TypeInferAPI& api, const StaticString& selectKey, bool sumAndDif
 // ------------------------------------------------------------------ adders
 
 void AddTypeHandler::inferTypes(TypeInferAPI& api) const {
+    if (!inputsTyped(api, true)) return;
     std::vector<NumTypeSpec> operands;
     bool anyFloat = false;
     for (const Port& port : api.getBlock().ports()) {

@@ -1189,6 +1189,8 @@ PureValueRef TypeInferAPI::getConnectedType(const Wire* wire) const {
     return wire ? getConnectedType(*wire) : PureValueRef();
 }
 
+bool TypeInferAPI::inputsKnown() const { return mInfo.mPendingInputs == 0; }
+
 void TypeInferAPI::setType(const Port& port, PureValueRef type) { mInfo.setInputType(port.getName(), type); }
 
 void TypeInferAPI::setType(const Port* port, PureValueRef type) {

@@ -294,6 +294,82 @@ TEST_F(XmlTest, ParameterTextInEveryForm) {
     }
 }
 
+// Decimal text reads as an integer, and a number with text left over is
+// refused, naming the node, the parameter and the text; the rates held as
+// real numbers read their whole decimal text.
+TEST_F(XmlTest, NumbersWithTextLeftOverAndRealRates) {
+    struct Row {
+        const char* key;
+        const char* text;
+        // The value read, or empty when refused with `detail`.
+        ValueRefBase<Value> value;
+        std::string detail;
+    };
+    const std::string at = "block /m/b, parameter ";
+    const Row rows[] = {
+        {"constValue", "12.5", {}, at + "constValue: \".5\" is left over after the number 12 in \"12.5\""},
+        {"delayLength", "1 2", {}, at + "delayLength: \"2\" is left over after the number 1 in \"1 2\""},
+        {"constValue",
+         "0x1.8p+0 x",
+         {},
+         at + "constValue: \"x\" is left over after the number 0x1.8p+0 in "
+              "\"0x1.8p+0 x\""},
+        {"delayLength", " 7\n  ", num(7), ""},
+        {"constValue", "0x1.8p+0", NumberValue::get(1.5, ctx), ""},
+        {"constValue", "+inf", NumberValue::get(std::numeric_limits<double>::infinity(), ctx), ""},
+        {"foldingSampleRate", "2.5", NumberValue::get(2.5, ctx), ""},
+        {"foldingSampleRate", "0.5", NumberValue::get(0.5, ctx), ""},
+        {"foldingSampleRate", "25", num(25), ""},
+        {"synthClockFreq", "64.5", NumberValue::get(64.5, ctx), ""},
+        {"synthClockFreq", " 1.6e2 ", num(160), ""},
+        {"synthClockFreq", "-2.5E-1", NumberValue::get(-0.25, ctx), ""},
+        {"synthClockFreq", "+12.", num(12), ""},
+        {"foldingSampleRate", "2.5x", {}, at + "foldingSampleRate: \"2.5x\" is not a decimal number"},
+        {"foldingSampleRate", "2.5 1", {}, at + "foldingSampleRate: \"2.5 1\" is not a decimal number"},
+        {"foldingSampleRate", "1e", {}, at + "foldingSampleRate: \"1e\" is not a decimal number"},
+        {"foldingSampleRate", "fast", str("fast"), ""},
+        {"constValue", "(1 2", {}, at + "constValue: \"(1 2\" is not a value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + row.text);
+        Design d(ctx);
+        std::vector<std::string> details;
+        std::istringstream in(doc(std::string("<model name=\"m\"><block name=\"b\"><param name=\"") + row.key + "\">" +
+                                  row.text + "</param></block></model>"));
+        xml.fromXML(in, d, [&](XMLServices::ErrorType type, int, int) {
+            EXPECT_EQ(XMLServices::BAD_PARAM_VALUE, type);
+            details.push_back(xml.reportDetail());
+            return true;
+        });
+        if (row.value.valid()) {
+            EXPECT_FALSE(in.fail());
+            EXPECT_TRUE(details.empty());
+            const Model* m = d.getModel(str("m"));
+            ASSERT_NE(nullptr, m);
+            EXPECT_EQ(row.value, m->getBlock(str("b"))->getParam(str(row.key)));
+        } else {
+            EXPECT_TRUE(in.fail());
+            EXPECT_EQ(std::vector<std::string>{row.detail}, details);
+        }
+        // Only while its report is made.
+        EXPECT_EQ("", xml.reportDetail());
+    }
+    // Models and wires are named by their kind too.
+    Design d(ctx);
+    std::string detail;
+    std::istringstream in(
+        doc("<model name=\"m\"><param name=\"k\">3.5</param><block name=\"b\"><wire name=\"w\"><param "
+            "name=\"k\">4.5</param></wire></block></model>"));
+    std::vector<std::string> details;
+    xml.fromXML(in, d, [&](XMLServices::ErrorType, int, int) {
+        details.push_back(xml.reportDetail());
+        return false;
+    });
+    EXPECT_EQ((std::vector<std::string>{"model /m, parameter k: \".5\" is left over after the number 3 in \"3.5\"",
+                                        "wire /m/b/w, parameter k: \".5\" is left over after the number 4 in \"4.5\""}),
+              details);
+}
+
 TEST_F(XmlTest, AnUnresolvedReferenceThatIsNotFatalIsRemoved) {
     Design d(ctx);
     EXPECT_FALSE(read(doc("<model name=\"m\"><block name=\"b\"><param name=\"in\">[/none]</param>"

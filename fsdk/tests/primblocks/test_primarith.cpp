@@ -128,6 +128,11 @@ TEST_F(PrimArith, AddersAndSubtractors) {
         {"addBlock", {{"0", "ieee"}, {"1", "u(8,0)"}}, {}, {{"primWireOut", "-"}}},
         {"addBlock", {{"0", "u(8,0)"}}, {}, {{"primWireOut", "u(8,0)"}}},
         {"addBlock", {{"0", "u(8,0)"}, {"1", "-"}, {"2", "u(4,0)"}}, {}, {{"primWireOut", "-"}, {"in:0", "u(8,0)"}}},
+        // Only the operands count: an untyped input of another key is not
+        // waited for.
+        {"addBlock", {{"0", "u(8,0)"}, {"1", "u(8,0)"}, {"zEnable", "-"}}, {}, {{"primWireOut", "u(9,0)"}}},
+        {"addBlock", {{"0", "u(8,0)"}, {"aEnable", "-"}, {"1", "u(4,0)"}}, {}, {{"primWireOut", "u(9,0)"}}},
+        {"addBlock", {{"aEnable", "-"}, {"0", "u(8,0)"}, {"1", "-"}}, {}, {{"primWireOut", "-"}}},
         {"subBlock", {{"0", "u(8,0)"}, {"1", "u(8,0)"}}, {}, {{"primWireOut", "s(9,0)"}}},
         {"subBlock", {{"0", "s(8,0)"}, {"1", "s(8,0)"}, {"2", "s(8,0)"}}, {}, {{"primWireOut", "s(10,0)"}}},
         {"subBlock", {{"0", "u(8,0)"}, {"1", "u(8,0)"}, {"2", "u(8,0)"}}, {}, {{"primWireOut", "s(10,0)"}}},

@@ -38,8 +38,11 @@ void checkReadySignalsUse(fsdk::Design& design);
 // Prepares the design and folds every model marked for folding, each with
 // the folding factor of its clock and sample rates; a model without a
 // unique chain of model blocks is skipped. Bad folding attributes and
-// folding failures are errors ("ALUFOLDING_..."). With the feature
-// "FolderTesting" the clock rate goes into "target_fmax".
+// folding failures are errors ("ALUFOLDING_..."); the attributes of every
+// model to fold are checked before the preparation, and the rate errors
+// name the subsystem (its "simulinkPath", else its name), the clock and the
+// sample rate. With the feature "FolderTesting" the clock rate goes into
+// "target_fmax".
 void DoFolding(fsdk::Design& design);
 
 // The clock cycles per sample; false when the clock rate is not a whole

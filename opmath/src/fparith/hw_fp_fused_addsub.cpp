@@ -29,6 +29,23 @@ std::vector<SINT> zeroTable(std::initializer_list<int> regular) {
     return t;
 }
 
+// The magnitude order of an operand of an FPLib port (or of an IEEE one
+// beside it): its class (zero, number, infinity, NaN in that order) over
+// the exponent and fraction fields of a number. An FPLib zero or infinity
+// may carry any fields (rint gives its zeros the fields of its operand):
+// the class decides, and two operands of one class other than a number are
+// of equal magnitude, as their fields of 0 make them on IEEE ports.
+Signal* magnitudeKey(CModel* model, const std::string& base, Signal* v, bool fplib, int wE, int wF, Signal* en,
+                     const std::string& name) {
+    const _ExceptionSignals e = getExceptions(v, en, true, false);
+    Signal* rank = fplib ? range(v, wE + wF + 2, wE + wF + 1, Unsigned(2), "class" + name)
+                         : conc(Or(e.infinity, e.nan, en), Or(e.normal, e.nan, en), "class" + name);
+    Signal* fields =
+        mux(constant(model, Unsigned(wE + wF), 0, "noFields" + name, base),
+            range(v, wE + wF - 1, 0, Unsigned(wE + wF), "expFrac" + name), e.normal, en, "numberFields" + name);
+    return conc(rank, fields, "key" + name);
+}
+
 // One magnitude path (the adder's or the subtracter's): normalised, rounded
 // and cut to the fields of the result before its exceptions.
 struct Path {
@@ -113,8 +130,11 @@ bool DMFloatFusedAddSub::decompose(CMathFunc* unit) {
     const int c = d.c;
 
     // a is the operand of larger or equal magnitude (x on a tie).
-    Signal* xGTEy = compareGTE(range(x, wE + wF - 1, 0, Unsigned(wE + wF), "expFracX"),
-                               range(y, wE + wF - 1, 0, Unsigned(wE + wF), "expFracY"), en, "xGTEy");
+    Signal* xGTEy = portX.isIEEE() && portY.isIEEE()
+                        ? compareGTE(range(x, wE + wF - 1, 0, Unsigned(wE + wF), "expFracX"),
+                                     range(y, wE + wF - 1, 0, Unsigned(wE + wF), "expFracY"), en, "xGTEy")
+                        : compareGTE(magnitudeKey(model, base, x, portX.isFPLib(), wE, wF, en, "X"),
+                                     magnitudeKey(model, base, y, portY.isFPLib(), wE, wF, en, "Y"), en, "xGTEy");
     Signal* a = mux(y, x, xGTEy, en, "a");
     Signal* b = mux(x, y, xGTEy, en, "b");
     const _ExceptionSignals ea = getExceptions(a, en, true, false);

@@ -7,6 +7,7 @@
 #include <unitcore/model.h>
 #include <unitcore/signalops.h>
 
+#include "fparith/fp_class.h"
 #include "framework/check.h"
 #include "opmath/framework/builder_fp.h"
 #include "trig/inverse_trig.h"
@@ -34,7 +35,8 @@ bool DMFloatArcTan2::decompose(CMathFunc* unit) {
     using namespace opmath::invtrig;
     CFuncUnit::Port& portY = unit->getInPort(0);
     CFuncUnit::Port& portX = unit->getInPort(1);
-    if (!portX.isIEEE() || !portY.isIEEE()) OPMATH_FAIL("DMFloatArcTan2: input format unsupported");
+    if (!(portX.isIEEE() || portX.isFPLib()) || !(portY.isIEEE() || portY.isFPLib()))
+        OPMATH_FAIL("DMFloatArcTan2: input format unsupported");
     if (portY.getWE() != portX.getWE() || portY.getWF() != portX.getWF())
         OPMATH_FAIL("DMFloatArcTan2: inputs have different formats (wE,wF). Currently unsupported.");
     const int wE = portX.getWE(), wF = portX.getWF();
@@ -52,10 +54,15 @@ bool DMFloatArcTan2::decompose(CMathFunc* unit) {
     q.wF = wF;
     q.bias = (1 << (wE - 1)) - 1;
     q.k = static_cast<int>(std::ceil((wF + 1) / 2.0));
-    Signal* yIn = buildFPSignal(true, wE, wF, portY.disconnectAndGetOldNet(), "yIn", q.base);
-    Signal* xIn = buildFPSignal(true, wE, wF, portX.disconnectAndGetOldNet(), "xIn", q.base);
+    const bool yIEEE = portY.isIEEE(), xIEEE = portX.isIEEE();
+    Signal* yIn = buildFPSignal(yIEEE, wE, wF, portY.disconnectAndGetOldNet(), "yIn", q.base);
+    Signal* xIn = buildFPSignal(xIEEE, wE, wF, portX.disconnectAndGetOldNet(), "xIn", q.base);
     q.en = new Signal(Boolean(), unit->getInPort(2).disconnectAndGetOldNet(), "enableSignal", q.base);
     Signal* en = q.en;
+    // The datapath works on IEEE values: an FPLib input is read as the value
+    // its class code stands for (its fields count only for a number).
+    if (!yIEEE) yIn = opmath::ieeeOfFPLib(q.model, q.base, yIn, en, "yInIEEE");
+    if (!xIEEE) xIn = opmath::ieeeOfFPLib(q.model, q.base, xIn, en, "xInIEEE");
     const _ExceptionSignals excY = getExceptions(yIn, en, true, false);
     const _ExceptionSignals excX = getExceptions(xIn, en, true, false);
     Signal* yInSign = yIn->sign();

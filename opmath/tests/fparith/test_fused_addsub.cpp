@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,59 +152,71 @@ TEST(FusedAddSub, FaithfulResultsTruncateWhereRoundingRoundsUp) {
 }
 
 // With FPLib ports each output's exception field is its class code, the
-// fields those of a number.
+// fields those of a number. The class of an operand decides, whatever the
+// fields of a zero, an infinity or a NaN hold (rint gives its zeros the
+// fields of its operand): operands with fields of 0 and with random fields
+// give the same results.
 TEST(FusedAddSub, FPLibPortsCarryTheClassCodeOfEachResult) {
     const IeeeFormat f = kHalf;
     GeneratorUnit u(new DMFloatFusedAddSub(), f, 2, GeneratorUnit::Port::FPLib, GeneratorUnit::Port::FPLib, 2);
     u.elaborate();
-    const auto fplib = [&](mpz_ptr out, mpz_srcptr ieee) {
+    std::mt19937_64 random(41);
+    // The FPLib word of an IEEE value: a number keeps its fields, another
+    // class (a subnormal is a zero) has fields of 0 or, with `anyFields`,
+    // random ones; the class code.
+    const auto fplib = [&](mpz_ptr out, mpz_srcptr ieee, bool anyFields) {
         const optest::IeeeFields fields = optest::ieeeFields(ieee, f);
         const unsigned long ones = (1ul << f.wE) - 1;
         const unsigned long code = fields.exponent == 0                  ? 0
                                    : fields.exponent < ones              ? 1
                                    : mpz_sgn(fields.fraction.value) == 0 ? 2
                                                                          : 3;
-        // A zero (a subnormal too) with zero fields.
         mpz_set_ui(out, code);
         mpz_mul_2exp(out, out, 1);
         if (fields.negative) mpz_add_ui(out, out, 1);
         mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(f.wE + f.wF));
-        if (code != 0) mpz_add(out, out, optest::ieeeFields(ieee, f).fraction);
-        if (code != 0) {
+        if (code == 1) {
             Mpz e;
             mpz_set_ui(e, fields.exponent);
             mpz_mul_2exp(e, e, static_cast<mp_bitcnt_t>(f.wF));
             mpz_add(out, out, e);
+            mpz_add(out, out, fields.fraction);
+        } else if (anyFields) {
+            Mpz any;
+            mpz_set_ui(any, static_cast<unsigned long>(random() & ((1ul << (f.wE + f.wF)) - 1)));
+            mpz_add(out, out, any);
         }
         return code;
     };
-    Mpz xl, yl, got, expected, expectedL, low;
-    const std::string why = optest::forEachPair(f, 5000, 31, [&](const Mpz& x, const Mpz& y) -> std::string {
-        fplib(xl, x);
-        fplib(yl, y);
-        u.run(got, {&xl, &yl});
-        for (int j = 0; j < 2; ++j) {
-            u.output(j, got);
-            expectedPattern(expected, x, y, j == 1, MPFR_RNDN, f);
-            const unsigned long code = fplib(expectedL, expected);
-            const std::string what = hexText(xl) + (j == 0 ? " + " : " - ") + hexText(yl) + " gives " + hexText(got) +
-                                     ", expected " + hexText(expectedL);
-            Mpz gotCode;
-            mpz_fdiv_q_2exp(gotCode, got, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
-            if (mpz_get_ui(gotCode) != code) return what;
-            if (code == 3) continue;
-            // The sign of zeros and infinities, everything of a number.
-            const int keep = code == 1 ? f.wE + f.wF + 1 : 0;
-            mpz_fdiv_r_2exp(low, got, static_cast<mp_bitcnt_t>(keep));
-            Mpz expectedLow;
-            mpz_fdiv_r_2exp(expectedLow, expected, static_cast<mp_bitcnt_t>(keep));
-            if (mpz_cmp(low, expectedLow) != 0 || mpz_tstbit(got, static_cast<mp_bitcnt_t>(f.wE + f.wF)) !=
-                                                      mpz_tstbit(expected, static_cast<mp_bitcnt_t>(f.wE + f.wF)))
-                return what;
-        }
-        return "";
-    });
-    EXPECT_EQ(why, "");
+    for (const bool anyFields : {false, true}) {
+        Mpz xl, yl, got, expected, expectedL, low;
+        const std::string why = optest::forEachPair(f, 5000, 31, [&](const Mpz& x, const Mpz& y) -> std::string {
+            fplib(xl, x, anyFields);
+            fplib(yl, y, anyFields);
+            u.run(got, {&xl, &yl});
+            for (int j = 0; j < 2; ++j) {
+                u.output(j, got);
+                expectedPattern(expected, x, y, j == 1, MPFR_RNDN, f);
+                const unsigned long code = fplib(expectedL, expected, false);
+                const std::string what = hexText(xl) + (j == 0 ? " + " : " - ") + hexText(yl) + " gives " +
+                                         hexText(got) + ", expected " + hexText(expectedL);
+                Mpz gotCode;
+                mpz_fdiv_q_2exp(gotCode, got, static_cast<mp_bitcnt_t>(f.wE + f.wF + 1));
+                if (mpz_get_ui(gotCode) != code) return what;
+                if (code == 3) continue;
+                // The sign of zeros and infinities, everything of a number.
+                const int keep = code == 1 ? f.wE + f.wF + 1 : 0;
+                mpz_fdiv_r_2exp(low, got, static_cast<mp_bitcnt_t>(keep));
+                Mpz expectedLow;
+                mpz_fdiv_r_2exp(expectedLow, expected, static_cast<mp_bitcnt_t>(keep));
+                if (mpz_cmp(low, expectedLow) != 0 || mpz_tstbit(got, static_cast<mp_bitcnt_t>(f.wE + f.wF)) !=
+                                                          mpz_tstbit(expected, static_cast<mp_bitcnt_t>(f.wE + f.wF)))
+                    return what;
+            }
+            return "";
+        });
+        EXPECT_EQ(why, "") << (anyFields ? "random fields" : "fields of 0");
+    }
 }
 
 TEST(FusedAddSub, RefusesInputsOfOtherFormatsAndWidths) {

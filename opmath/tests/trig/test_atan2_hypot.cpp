@@ -4,9 +4,9 @@
 // and triples at single and double precision, the widths where the table
 // changes), the quadrants, axes and signed zeros of atan2, the infinities
 // and NaNs of the hypotenuses, the single-precision datapath on hard
-// floating-point blocks, and the refusal of other formats; and the names
-// of the units the quotients, the forms over pi, atan2, the hypotenuses and
-// the sine-cosine pair make.
+// floating-point blocks, FPLib ports of atan2, and the refusal of other
+// formats; and the names of the units the quotients, the forms over pi,
+// atan2, the hypotenuses and the sine-cosine pair make.
 //
 // OPMATH_ATAN2HYPOT_FULL=1 raises the random operands at single and double
 // precision to 10^6 per format.
@@ -356,6 +356,51 @@ TEST(Hypot3dHardNetlist, ChosenOnlyWhenAllowedAndWithinItsAccuracy) {
     trigtest::report(sweep, kHypot3dHard, kSingle, fault, "around the scaling thresholds");
 }
 
+// FPLib ports: the angle of the values the class codes stand for, whatever
+// the fields of a zero (a subnormal too), an infinity or a NaN hold: the
+// word the unit on IEEE ports gives for those values.
+TEST(Atan2Netlist, FPLibPortsGiveTheAngleOfTheValuesTheirCodesStandFor) {
+    const IeeeFormat f = kHalf;
+    using Port = optest::GeneratorUnit::Port;
+    optest::GeneratorUnit onFPLib(kArcTan2.make(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 2,
+                                  Port::FPLib, Port::IEEE);
+    onFPLib.elaborate();
+    trigtest::Unit onIEEE(kArcTan2.make(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 2);
+    std::mt19937_64 random(311);
+    const unsigned long ones = (1ul << f.wE) - 1, fields = (1ul << (f.wE + f.wF)) - 1;
+    // The FPLib word of an IEEE pattern, and the pattern of the value it
+    // stands for (a subnormal is a zero of its sign).
+    const auto encode = [&](mpz_ptr word, mpz_ptr value, mpz_srcptr ieee) {
+        const optest::IeeeFields e = optest::ieeeFields(ieee, f);
+        const unsigned long code = e.exponent == 0 ? 0 : e.exponent < ones ? 1 : mpz_sgn(e.fraction.value) ? 3 : 2;
+        mpz_set(value, ieee);
+        if (code == 0) {
+            mpz_fdiv_q_2exp(value, value, static_cast<mp_bitcnt_t>(f.wE + f.wF));
+            mpz_mul_2exp(value, value, static_cast<mp_bitcnt_t>(f.wE + f.wF));
+        }
+        mpz_set_ui(word, code * 2 + (e.negative ? 1 : 0));
+        mpz_mul_2exp(word, word, static_cast<mp_bitcnt_t>(f.wE + f.wF));
+        Mpz low;
+        if (code == 1)
+            mpz_fdiv_r_2exp(low, ieee, static_cast<mp_bitcnt_t>(f.wE + f.wF));
+        else
+            mpz_set_ui(low, static_cast<unsigned long>(random() & fields));
+        mpz_add(word, word, low);
+    };
+    Mpz yl, xl, yv, xv, got;
+    const std::string why = optest::forEachPair(f, 5000, 312, [&](const Mpz& y, const Mpz& x) -> std::string {
+        encode(yl, yv, y);
+        encode(xl, xv, x);
+        onFPLib.run(got, {&yl, &xl});
+        onFPLib.output(0, got);
+        const Mpz expected = onIEEE.run({&yv, &xv})[0];
+        if (mpz_cmp(got, expected) == 0) return "";
+        return "atan2(" + trigtest::hex(yl) + ", " + trigtest::hex(xl) + ") gives " + trigtest::hex(got) +
+               ", on IEEE ports " + trigtest::hex(expected);
+    });
+    EXPECT_EQ(why, "");
+}
+
 TEST(Atan2HypotDecompose, RefusesOtherFormatsAndMixedWidths) {
     const auto failure = [](DecomposeMathFunc* generator, int inputs, std::vector<IeeeFormat> formats,
                             optest::GeneratorUnit::Port kind) {
@@ -368,8 +413,9 @@ TEST(Atan2HypotDecompose, RefusesOtherFormatsAndMixedWidths) {
     };
     using Port = optest::GeneratorUnit::Port;
     const IeeeFormat other{8, 24};
-    EXPECT_EQ(failure(new DMFloatArcTan2(), 2, {kSingle}, Port::FPLib),
+    EXPECT_EQ(failure(new DMFloatArcTan2(), 2, {kSingle}, Port::Untyped),
               " | DMFloatArcTan2: input format unsupported | opmath/hw_fp_arctan2");
+    EXPECT_EQ(failure(new DMFloatArcTan2(), 2, {kSingle}, Port::FPLib), "accepted");
     EXPECT_EQ(
         failure(new DMFloatArcTan2(), 2, {kSingle, other}, Port::IEEE),
         " | DMFloatArcTan2: inputs have different formats (wE,wF). Currently unsupported. | opmath/hw_fp_arctan2");

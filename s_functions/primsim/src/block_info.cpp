@@ -39,22 +39,11 @@ int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativ
 
 }  // namespace
 
-std::string numberText(double v) {
-    char text[32];
-    if (std::trunc(v) == v && std::fabs(v) < 1e15) {
-        std::snprintf(text, sizeof text, "%.0f", v);
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        if (std::strtod(text, nullptr) == v || v != v) break;
-    }
-    return text;
-}
-
 PRIM_TYPE getPrimBlockType(SimStruct* S) {
     const mxArray* param = ssGetSFcnParam(S, 0);
-    PRIMSIM_CHECK_IN(kSource, mxIsChar(param));
+    PRIMSIM_CHECK_TELL_IN(kSource, mxIsChar(param),
+                          "Give the block's first dialog parameter the name of its primitive as text, such as "
+                          "'Add'.");
     std::string name = textOf(param);
     if (isMultiFunctionBlock(name)) {
         const mexhost::ArrayPtr expr = getParamFromPath(ssGetPath(S), "functionExpr");

@@ -10,6 +10,7 @@
 
 #include "simstruc.h"
 
+#include <sfuncbase/params.h>
 #include <sfuncbase/primtypes.h>
 #include <mexhost/host.hpp>
 
@@ -81,11 +82,6 @@ public:
 private:
     int mInputs;
 };
-
-// A number as message parameters give it: a whole number in its digits,
-// else the shortest decimal text that reads back as the same double ("3",
-// "0.5", "1e+300", "nan").
-std::string numberText(double v);
 
 // The numbers of inputs and outputs of dialog parameters 1 and 2, checked:
 // present, finite, not negative, and at most as many as a step can carry.

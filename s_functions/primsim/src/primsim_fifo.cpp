@@ -6,6 +6,8 @@
 #include "delegates/control_instances.h"
 #include "primsim_check.h"
 
+#include <sfuncbase/primblock.h>
+
 #include <unitcore/messages.h>
 
 #include <simulation/fifo_ops.h>
@@ -35,6 +37,7 @@ void validateFIFO(SimStruct* S, PBlockPortInfo& blkParam) {
     const std::size_t columns = settings.columns();
     if (columns != 3 && columns != 4) FENBA_showErrorMessage("INVALID_NUMBER_OF_FIFO_PARAMETERS", {{"block", path}});
     const std::size_t rows = settings.rows();
+    refuseFifoPreset(path, settings.real(), rows, columns);
     for (std::size_t r = 0; r < rows; ++r) {
         // The depth sizes each FIFO's state: it must be a number of entries.
         const double depth = settings.real()[r];

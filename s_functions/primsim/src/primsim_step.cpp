@@ -2,6 +2,8 @@
 // block once the model is compiled), stepped at every hit on the shared
 // wires, and deleted at the end. Blocks at the boundary of a generated
 // subsystem also write test-bench stimulus lines.
+#include "channel/channel_blocks.h"
+#include "channel/channel_setup.h"
 #include "primsim_callbacks.h"
 #include "primsim_check.h"
 #include "primsim_legacy.h"
@@ -18,6 +20,7 @@
 #include <simulation/execution_ops.h>
 #include <simulation/mpz_word.h>
 #include <unitcore/boundary.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
@@ -87,7 +90,9 @@ void typeOutputs(PWork& work, WideTypedFormat* wires) {
         const simulation::VarType* type = out->dataType->isFloat()
                                               ? static_cast<const simulation::VarType*>(out->dataType->floatType)
                                               : &simulation::WideFixedType::legacy;
-        for (int i = at; i < at + n; ++i) wires[i].setVType(type);
+        // The wires keep their kinds from step to step.
+        for (int i = at; i < at + n; ++i)
+            if (wires[i].getVType() != type) wires[i].setVType(type);
         at += n;
     }
 }
@@ -108,56 +113,58 @@ void writeOutputs(SimStruct* S, int_T tid, PWork& work, const WideTypedFormat* w
 
 // ---------------------------------------------------------------- stimulus
 
-// The boundary unit of the generated model whose test-bench values the
-// block records: the unit standing for the block or for the model boundary
-// whose signals the block passes.
-const CInOutBase* boundaryUnitOf(SimStruct* S, CControl& control, CModel*& model) {
-    auto* subsystem = dynamic_cast<TSubSystemBlock*>(TSubSystemBlock::FindBlock(ssGetPath(S), &control, true));
-    model = subsystem ? subsystem->getModel() : nullptr;
-    if (!model) return nullptr;
-    for (const CInOutBase* unit : model->getBoundaryUnits()) {
-        const int kind = unit->m_fuType;
-        if ((kind == FU_PORTIN || kind == FU_GPIN || kind == FU_PORTOUT || kind == FU_GPOUT) &&
-            unit->recordsFor(ssGetPath(S)))
-            return unit;
-    }
-    return nullptr;
-}
-
 void openStimulusFile(SimStruct* S, PWork& work) {
     CControl* control = findControlForBlock(S);
-    CModel* model = nullptr;
-    const CInOutBase* unit = control ? boundaryUnitOf(S, *control, model) : nullptr;
+    const BlockBoundary boundary = control ? boundaryOfBlock(S, *control) : BlockBoundary{};
     const PRIM_TYPE type = work.primType;
     const bool boundaryKind = type == P_CHANNELIN || type == P_CHANNELOUT || type == P_GPIN || type == P_GPOUT;
-    if (unit && control->hardwareGeneration() && control->recordsTestbenchStimuli() &&
-        (g_debug_internal_stms || boundaryKind))
-        if (std::FILE* file = model->OpenFileDesc(unit->getSTMFileDesc(), "w")) {
-            work.setStimulusFile(PWork::adoptFile(file));
-            return;
-        }
+    if (boundary.unit && control->hardwareGeneration() && control->recordsTestbenchStimuli() &&
+        (g_debug_internal_stms || boundaryKind)) {
+        // Records the test bench is to replay are never lost without a word.
+        const FileWriteCheck writes;
+        std::FILE* file = boundary.model->OpenFileDesc(boundary.unit->getSTMFileDesc(), "w");
+        writes.raiseIfAnyFailed();
+        work.setStimulusFile(PWork::adoptFile(file));
+        return;
+    }
     work.stimulusEnabled = false;
 }
 
 // One line of the signals' values: ceil(w / 32) 32-bit words per signal,
 // least significant first, printed as signed decimals.
-void writeStimulusLine(std::FILE* file, const std::vector<std::unique_ptr<PPortInfo>>& ports,
-                       const WideTypedFormat* wires) {
+void writeStimulusLine(std::FILE* file, const SignalsInHardwareOrder& signals) {
     WideTypedFormat& rest = GlobalTempVars::instance().scratch(0);
-    int at = 0;
-    for (const std::unique_ptr<PPortInfo>& port : ports) {
-        const int w = port->dataType->width;
-        for (int i = 0; i < port->vecWidth * port->complexity; ++i, ++at) {
-            mpz_set(rest.value, wires[at].value);
-            for (int left = w; left > 0; left -= 32) {
-                std::uint32_t word = static_cast<std::uint32_t>(simulation::detail::low32(rest.value));
-                if (left < 32) word &= (std::uint32_t(1) << left) - 1;
-                std::fprintf(file, "%d ", static_cast<int>(word));
-                mpz_fdiv_q_2exp(rest.value, rest.value, 32);
-            }
+    for (int k = 0; k < signals.size(); ++k) {
+        mpz_set(rest.value, signals.signal(k).value);
+        for (int left = signals.getSignalBitWidth(k); left > 0; left -= 32) {
+            std::uint32_t word = static_cast<std::uint32_t>(simulation::detail::low32(rest.value));
+            if (left < 32) word &= (std::uint32_t(1) << left) - 1;
+            std::fprintf(file, "%d ", static_cast<int>(word));
+            mpz_fdiv_q_2exp(rest.value, rest.value, 32);
         }
     }
     std::fputc('\n', file);
+}
+
+// The signals a block records, in the order the generated test bench reads
+// them: a channel block's in hardware order (the channel input's as they
+// arrive, the output's as it gives them), a general-purpose input's as they
+// arrive, any other block's outputs.
+SignalsInHardwareOrder recordedSignals(PWork& target, const PWork::StepParam& p) {
+    switch (target.primType) {
+        case P_CHANNELIN:
+        case P_CHANNELOUT: {
+            auto* legacy = dynamic_cast<PWorkLegacy*>(&target);
+            PRIMSIM_CHECK_IN(kSource, legacy != NULL);
+            const bool in = target.primType == P_CHANNELIN;
+            return SignalsInHardwareOrder::transformChannelBlockDataIfRequired(
+                in ? target.inputs : target.outputs, legacy->dossier(), in ? p.inputs : p.outputs);
+        }
+        case P_GPIN:
+            return SignalsInHardwareOrder(target.inputs, p.inputs);
+        default:
+            return SignalsInHardwareOrder(target.outputs, p.outputs);
+    }
 }
 
 void stimulus(SimStruct* S, PWork& work, PWork& target, const PWork::StepParam& p) {
@@ -166,12 +173,9 @@ void stimulus(SimStruct* S, PWork& work, PWork& target, const PWork::StepParam& 
         target.setStimulusFile(work.stimulusFile());
         target.stimulusEnabled = work.stimulusEnabled;
     }
-    const std::shared_ptr<std::FILE> file = target.stimulusFile();
-    if (!file) return;
-    if (target.primType == P_GPIN)
-        writeStimulusLine(file.get(), target.inputs, p.inputs);
-    else
-        writeStimulusLine(file.get(), target.outputs, p.outputs);
+    // Every step asks: the file by reference, without a count to change.
+    const std::shared_ptr<std::FILE>& file = target.stimulusFile();
+    if (file) writeStimulusLine(file.get(), recordedSignals(target, p));
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ PrimBench::Result PrimBench::run(const Block& block, const std::vector<Stream>& 
     if (!rows.empty())
         text +=
             "block top/Control S-Function FunctionName='primctl' MaskType='Fennick Advanced Blockset Control "
-            "Block' Parameters={1,0,{" +
-            rows + "}}\n";
+            "Block' Parameters={1," +
+            std::string(mRecordStimuli ? "1" : "0") + ",{" + rows + "}}\n";
     text += "block top/DUT SubSystem\n";
     for (std::size_t k = 0; k < block.inputs.size(); ++k) {
         const Port& port = block.inputs[k];

@@ -81,6 +81,9 @@ protected:
     // `steps` steps of the block; `rows` are the control block's tree rows
     // (none: no control block).
     Result run(const Block& block, const std::vector<Stream>& streams, int steps, const std::string& rows = "");
+    // Whether the control block of `run` has the blocks record test-bench
+    // stimuli.
+    bool mRecordStimuli = false;
     // A control block's row for subsystem top/DUT, and a folding context of
     // `channels` channels in it.
     static std::string subsystemRow() { return "{'subsystem','top/DUT'}"; }

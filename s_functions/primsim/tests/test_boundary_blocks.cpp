@@ -5,6 +5,9 @@
 // generated model the buffers delay by nothing.
 #include "prim_bench.h"
 
+#include <testsupport/process.h>
+#include <testsupport/tempdir.h>
+
 namespace {
 
 using bench::Block;
@@ -63,6 +66,41 @@ TEST_F(BoundaryBlocks, FlatChannelOutputEmitsWhatItLoaded) {
     ASSERT_EQ(r.error, "");
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(r.outputs[static_cast<std::size_t>(k)], streams[static_cast<std::size_t>(k)]) << "port " << k;
+}
+
+// A channel block at a model's boundary records its signals as the
+// generated hardware takes them: valid, channel, the data element by
+// element, and the packet begin last, each as wide as its port; the input
+// block what it receives, the output block what it gives.
+TEST_F(BoundaryBlocks, ChannelBlocksRecordInHardwareOrder) {
+    const int steps = 6;
+    const Port flag{"boolean", 1}, channel{"uint8", 1}, data{"int8", 2};
+    const std::vector<Port> ports{flag, flag, channel, data};
+    const std::vector<Stream> streams{drawn(flag, 0, 1, steps), drawn(flag, 0, 1, steps), drawn(channel, 0, 200, steps),
+                                      bench::randomStream(data, steps, random)};
+    for (const char* primitive : {"ChannelIn", "ChannelOut"}) {
+        testsupport::TempDir dir;
+        mRecordStimuli = true;
+        host.clearTranscript();
+        const Result r = run(Block{primitive, ports, 4, "4", "''", "[]", packetBegin(true)}, streams, steps,
+                             subsystemRow() + ",{'boundary','top/DUT','top/DUT/P','" + dir.path() + "'}");
+        mRecordStimuli = false;
+        ASSERT_EQ(r.error, "") << primitive;
+        const std::vector<std::string> named = lines("stimulus top/DUT/P ");
+        ASSERT_EQ(named.size(), 1u) << primitive;
+        std::string expected;
+        for (int t = 0; t < steps; ++t) {
+            const auto word = [&](int port, int element, int bits) {
+                const std::int64_t v =
+                    bench::at(ports[static_cast<std::size_t>(port)],
+                              streams[static_cast<std::size_t>(port)][static_cast<std::size_t>(t)], element);
+                return std::to_string(v & ((std::int64_t(1) << bits) - 1)) + " ";
+            };
+            expected += word(1, 0, 1) + word(2, 0, 8) + word(3, 0, 8) + word(3, 1, 8) + word(0, 0, 1) + "\n";
+        }
+        EXPECT_EQ(testsupport::readFile(named[0].substr(std::string("stimulus top/DUT/P ").size())), expected)
+            << primitive;
+    }
 }
 
 // A folded subsystem's frame: a packet begin starts `channels` emissions of

@@ -341,37 +341,39 @@ private:
 
 TEST_F(ControlPrims, FifoQueuesEachElementOnItsOwn) {
     const Port flag{"boolean", 1};
-    for (const bool complex : {false, true}) {
-        const Port data{"int8", 2, complex};
-        const int parts = complex ? 2 : 1;
-        // Row r sets the FIFOs of the elements e with e mod 2 = r.
-        const int settings[2][3] = {{3, 1, 3}, {5, 2, 4}};
-        expectBlock(
-            Block{"FIFO", {flag, data, flag}, 4, "4", "''", "[3 1 3; 5 2 4]"},
-            {drawn(flag, 0, 1), bench::randomStream(data, 24, random), drawn(flag, 0, 1)},
-            {"boolean", "int8", "boolean", "boolean"},
-            [&]() -> Reference {
-                auto fifos = std::make_shared<std::vector<ReferenceFifo>>();
-                for (int e = 0; e < 2 * parts; ++e) {
-                    const int* s = settings[(e / parts) % 2];
-                    fifos->emplace_back(s[0], s[1], s[2]);
-                }
-                return [=](const std::vector<Sample>& in) {
-                    std::vector<Sample> out(4);
-                    for (int k = 0; k < 2 * parts; ++k) {
-                        const std::vector<std::int64_t> o = (*fifos)[static_cast<std::size_t>(k)].step(
-                            in[0][0] != 0, in[1][static_cast<std::size_t>(k)], in[2][0] != 0);
-                        out[1].push_back(o[1]);
-                        // The flags are real: the real parts' FIFOs give them.
-                        if (k % parts == 0)
-                            for (int j : {0, 2, 3})
-                                out[static_cast<std::size_t>(j)].push_back(o[static_cast<std::size_t>(j)]);
+    // A fourth column of zeros presets nothing.
+    for (const bool complex : {false, true})
+        for (const char* settingsText : {"[3 1 3; 5 2 4]", "[3 1 3 0; 5 2 4 0]"}) {
+            const Port data{"int8", 2, complex};
+            const int parts = complex ? 2 : 1;
+            // Row r sets the FIFOs of the elements e with e mod 2 = r.
+            const int settings[2][3] = {{3, 1, 3}, {5, 2, 4}};
+            expectBlock(
+                Block{"FIFO", {flag, data, flag}, 4, "4", "''", settingsText},
+                {drawn(flag, 0, 1), bench::randomStream(data, 24, random), drawn(flag, 0, 1)},
+                {"boolean", "int8", "boolean", "boolean"},
+                [&]() -> Reference {
+                    auto fifos = std::make_shared<std::vector<ReferenceFifo>>();
+                    for (int e = 0; e < 2 * parts; ++e) {
+                        const int* s = settings[(e / parts) % 2];
+                        fifos->emplace_back(s[0], s[1], s[2]);
                     }
-                    return out;
-                };
-            },
-            complex ? "complex FIFO" : "FIFO");
-    }
+                    return [=](const std::vector<Sample>& in) {
+                        std::vector<Sample> out(4);
+                        for (int k = 0; k < 2 * parts; ++k) {
+                            const std::vector<std::int64_t> o = (*fifos)[static_cast<std::size_t>(k)].step(
+                                in[0][0] != 0, in[1][static_cast<std::size_t>(k)], in[2][0] != 0);
+                            out[1].push_back(o[1]);
+                            // The flags are real: the real parts' FIFOs give them.
+                            if (k % parts == 0)
+                                for (int j : {0, 2, 3})
+                                    out[static_cast<std::size_t>(j)].push_back(o[static_cast<std::size_t>(j)]);
+                        }
+                        return out;
+                    };
+                },
+                std::string(complex ? "complex FIFO " : "FIFO ") + settingsText);
+        }
 }
 
 }  // namespace

@@ -137,6 +137,22 @@ TEST_F(PrimChecks, EachCheckNamesTheBlockAndItsProblem) {
          block("FIFO", {"boolean", "int8", "boolean"}, 4, "[4 NaN 1]"),
          "FIFO_SETTING_INVALID",
          {{"row", "0"}, {"column", "1"}, {"value", "nan"}}},
+        {"mux select wider than one element, narrower than the data",
+         block("Mux", {"int8[2]", "int8[3]", "int8[3]"}, 1, "[]"),
+         "MUX_SELECT_VECTOR_MISMATCH",
+         {}},
+        {"mux select wider than the data",
+         block("Mux", {"int8[3]", "int8[2]", "int8"}, 1, "[]"),
+         "MUX_SELECT_VECTOR_MISMATCH",
+         {}},
+        {"FIFO holding entries before the first step",
+         block("FIFO", {"boolean", "int8", "boolean"}, 4, "[4 1 1 2; 4 1 1 0]"),
+         "FIFO_PRESET_NOT_SUPPORTED",
+         {{"value", "2"}}},
+        {"FIFO preset of no number",
+         block("FIFO", {"boolean", "int8", "boolean"}, 4, "[4 1 1 NaN]"),
+         "FIFO_PRESET_NOT_SUPPORTED",
+         {{"value", "nan"}}},
         {"logic with a complex output",
          block("And", {"int8*", "int8*"}, 1, "[]"),
          "PRIMITIVE_LAYOUT_NOT_SIMULATED",
@@ -163,6 +179,102 @@ TEST_F(PrimChecks, DialogConstantsOfNoNumber) {
     auto inf = build("model top FixedStep=1 StopTime=0\n" + prim("top/P", "Const", 0, 1, "0", "'int8'", "[1 Inf]") +
                      "block top/R Recorder\nline top/P:1 -> top/R:1\n");
     EXPECT_NE(errorOf([&] { inf->run(); }).find("Infinite constant value"), std::string::npos);
+}
+
+// The kinds this S-function does not compute say so once per block, each
+// step keeping their outputs 0; a settings kind without outputs loses
+// nothing and says nothing.
+TEST_F(PrimChecks, KindsNotComputedSayTheyAreNotSimulated) {
+    struct Row {
+        const char* primitive;
+        std::vector<std::string> inputs;
+        int outputs;
+    };
+    const Row rows[] = {
+        {"AddSLoadValid", {"int8", "int8", "boolean", "int8", "boolean", "boolean"}, 2},
+        {"ForLoop", {"boolean"}, 1},
+    };
+    for (const Row& r : rows) {
+        std::string text =
+            "model top FixedStep=1 StopTime=3\n" +
+            blockLine(prim("top/P", r.primitive, static_cast<int>(r.inputs.size()), r.outputs, "4", "''", "[]"),
+                      r.inputs, 0);
+        for (int j = 1; j <= r.outputs; ++j)
+            text += "block top/R" + std::to_string(j) + " Recorder\nline top/P:" + std::to_string(j) + " -> top/R" +
+                    std::to_string(j) + ":1\n";
+        auto m = build(text);
+        const std::size_t before = host.warnings().size();
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << r.primitive;
+        const std::string told =
+            FENBAException("PRIMITIVE_NOT_SIMULATED", {{"block", "top/P"}, {"primitive", r.primitive}}).getMessage();
+        int times = 0;
+        for (std::size_t k = before; k < host.warnings().size(); ++k)
+            times += host.warnings()[k].find(told) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(times, 1) << r.primitive;
+        for (int j = 1; j <= r.outputs; ++j)
+            for (const slhost::RecordedSample& sample : m->recorded("top/R" + std::to_string(j)))
+                for (double v : sample.values) EXPECT_EQ(v, 0.0) << r.primitive << " output " << j;
+    }
+
+    auto settings =
+        build("model top FixedStep=1 StopTime=1\n" +
+              prim("top/P", "SynthInfo", 0, 0, "4", "''", "[]", "style='0' constraintInUse='off' bitAccurate='off'"));
+    const std::size_t before = host.warnings().size();
+    ASSERT_EQ(errorOf([&] { settings->run(); }), "");
+    EXPECT_EQ(host.warnings().size(), before);
+}
+
+// Mistakes of a user's block that end in a failed internal check keep the
+// check's text and add a line saying what to change.
+TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
+    struct Row {
+        const char* what;
+        std::string model;
+        const char* check;  // the start of the check's text
+        const char* remedy;
+    };
+    const Row rows[] = {
+        {"a rounding of no kind",
+         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Round','',"
+                   "'None','',[]}\n",
+                   {"int16"}, 1),
+         "Internal error: check '' failed. Code should be unreachable",
+         "Give the block's rounding one of Biased, Unbiased or Truncate; it is 'Round'."},
+        {"a saturation of no kind",
+         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Truncate','',"
+                   "'Wrap','',[]}\n",
+                   {"int16"}, 1),
+         "Internal error: check '' failed. Code should be unreachable",
+         "Give the block's saturation one of None, Asymmetric or Symmetric; it is 'Wrap'."},
+        {"an infinite constant", block("Const", {}, 1, "[1 Inf]", "0", "'int8'"),
+         "Internal error: check 'finite(dVal)' failed. Infinite constant value",
+         "Give the block finite values: an infinity has no word of its fixed-point type."},
+        {"an infinite table entry", block("LUT", {"uint8"}, 1, "[1;-Inf]", "0", "'int8'"),
+         "Internal error: check 'finite(dVal)' failed. Infinite constant value",
+         "Give the block finite values: an infinity has no word of its fixed-point type."},
+        {"a primitive named by a number",
+         blockLine("block top/P S-Function FunctionName='primsim' Parameters={16,1,1,0,'int8','','Truncate','',"
+                   "'None','',[]}\n",
+                   {"int16"}, 1),
+         "Internal error: check 'mxIsChar(param)' failed.",
+         "Give the block's first dialog parameter the name of its primitive as text, such as 'Add'."},
+        {"a count of no mode", block("CountLeading", {"uint8"}, 1, "'Count Leading Twos'"),
+         "Internal error: check '' failed. Code should be unreachable",
+         "Give the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading Digits; it is 'Count "
+         "Leading Twos'."},
+        {"a general-purpose input without a control block", block("GPIn", {"int8"}, 1, "[]"),
+         "Internal error: check 'control != NULL' failed.",
+         "Give the model a control block at its top level: general-purpose and channel blocks pass their values to "
+         "the hardware it generates."},
+    };
+    for (const Row& r : rows) {
+        auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_EQ(error.rfind(std::string("top/P: ") + r.check, 0), 0u) << r.what << ": " << error;
+        const std::size_t line = error.find('\n');
+        ASSERT_NE(line, std::string::npos) << r.what << ": " << error;
+        EXPECT_EQ(error.substr(line + 1), r.remedy) << r.what;
+    }
 }
 
 }  // namespace

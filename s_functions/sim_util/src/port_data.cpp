@@ -142,18 +142,19 @@ void negateLimbs(mp_limb_t* limbs, int n) {
     }
 }
 
-// The limbs of an element of `words` words: kLimbs when the caller knows
-// them (so that the loops unroll), else from the words.
-template <int kLimbs>
-int limbCount(int words) {
-    return kLimbs > 0 ? kLimbs : (words + 1) / 2;
+// The words of an element: kWords when the caller knows them (so that the
+// loops unroll and the half limb at the top is known), else `words`.
+template <int kWords>
+int wordCount(int words) {
+    return kWords > 0 ? kWords : words;
 }
 
-// Calls run(std::integral_constant<int, n>()) for the limb counts of the
-// usual port elements, run(std::integral_constant<int, 0>()) for the others.
+// Calls run(std::integral_constant<int, n>()) for the word counts of the
+// usual port elements (up to 256 bits), run(std::integral_constant<int,
+// 0>()) for the others.
 template <class Run>
-void byLimbCount(int words, Run&& run) {
-    switch ((words + 1) / 2) {
+void byWordCount(int words, Run&& run) {
+    switch (words) {
         case 1:
             return run(std::integral_constant<int, 1>());
         case 2:
@@ -162,6 +163,14 @@ void byLimbCount(int words, Run&& run) {
             return run(std::integral_constant<int, 3>());
         case 4:
             return run(std::integral_constant<int, 4>());
+        case 5:
+            return run(std::integral_constant<int, 5>());
+        case 6:
+            return run(std::integral_constant<int, 6>());
+        case 7:
+            return run(std::integral_constant<int, 7>());
+        case 8:
+            return run(std::integral_constant<int, 8>());
         default:
             return run(std::integral_constant<int, 0>());
     }
@@ -172,10 +181,12 @@ void byLimbCount(int words, Run&& run) {
 // The words span w tightly, so bit w - 1 is in the top limb. Inlined into
 // the element loops, which keep the port's invariants; the limbs stay in
 // registers until they are stored.
-template <int kLimbs = 0>
+template <int kWords = 0>
 __attribute__((always_inline)) inline void wordsToWide(const void* in, int words, int w, bool isSigned, mpz_ptr value) {
+    constexpr int kLimbs = (kWords + 1) / 2;
     constexpr int kRoom = kLimbs > 0 ? kLimbs : 1;
-    int n = limbCount<kLimbs>(words);
+    words = wordCount<kWords>(words);
+    int n = (words + 1) / 2;
     mp_limb_t* limbs = value->_mp_alloc >= n ? value->_mp_d : mpz_limbs_write(value, n);
     const auto* bytes = static_cast<const unsigned char*>(in);
     const mp_limb_t top = limbAt(bytes, n - 1, words);
@@ -216,9 +227,11 @@ void multiwordToWide(SimStruct* S, const void* element, DTypeId id, int bitWidth
 // significant first; above w the words hold the sign when `isSigned` and
 // bit w - 1 is set, else zeros. One pass, a limb at a time: a negative
 // value's limbs are complemented with the carry of the ones below.
-template <int kLimbs = 0>
+template <int kWords = 0>
 __attribute__((always_inline)) inline void wideToWords(mpz_srcptr v, int w, bool isSigned, void* out, int words) {
-    const int n = limbCount<kLimbs>(words);
+    constexpr int kLimbs = (kWords + 1) / 2;
+    words = wordCount<kWords>(words);
+    const int n = (words + 1) / 2;
     const bool minus = v->_mp_size < 0;
     const int size = minus ? -v->_mp_size : v->_mp_size;
     const int top = (w - 1) / 64;  // the limb of bit w - 1
@@ -294,11 +307,12 @@ int setInputWide(SimStruct* S, int port, int bitWidth, bool isSigned, WideTypedF
         const simulation::VarType* type = rule.precision ? static_cast<const simulation::VarType*>(rule.precision)
                                                          : &simulation::WideFixedType::legacy;
         const int wordBits = rule.wordBits;
-        byLimbCount(words, [&](auto limbs) {
+        byWordCount(words, [&](auto known) {
             for (int i = 0; i < n; ++i) {
-                wordsToWide<decltype(limbs)::value>(data + static_cast<std::size_t>(i) * words * 4, words, wordBits,
+                wordsToWide<decltype(known)::value>(data + static_cast<std::size_t>(i) * words * 4, words, wordBits,
                                                     sign, values[i].value);
-                values[i].setVType(type);
+                // The wires keep their kinds from step to step.
+                if (values[i].getVType() != type) values[i].setVType(type);
             }
         });
         return n;
@@ -364,9 +378,9 @@ int setOutputWide(SimStruct* S, int port, int bitWidth, bool isSigned, const Wid
         const int words = (rule.wordBits + 31) / 32;
         const bool sign = isSigned && !rule.precision;
         const int wordBits = rule.wordBits;
-        byLimbCount(words, [&](auto limbs) {
+        byWordCount(words, [&](auto known) {
             for (int i = 0; i < n; ++i)
-                wideToWords<decltype(limbs)::value>(values[i].value, wordBits, sign,
+                wideToWords<decltype(known)::value>(values[i].value, wordBits, sign,
                                                     data + static_cast<std::size_t>(i) * words * 4, words);
         });
         return n;

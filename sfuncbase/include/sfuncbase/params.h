@@ -28,6 +28,11 @@
 // The text of a character array, as long as it is; "" for anything else.
 std::string textOf(const mxArray* array);
 
+// A number as message parameters give it: a whole number in its digits,
+// else the shortest decimal text that reads back as the same double ("3",
+// "0.5", "1e+300", "nan").
+std::string numberText(double v);
+
 // The parameter as an array: its text, or with `eval` the value of that
 // text in the base workspace. Empty when the block has no such parameter
 // (or, with `eval`, when the text does not evaluate).

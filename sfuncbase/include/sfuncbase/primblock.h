@@ -11,6 +11,20 @@
 #include <string>
 #include <vector>
 
+// The settings of a FIFO block (a row per element, 3 or 4 columns): a
+// value above 0 in the first row of the fourth column would have its queues
+// hold entries before the first step, which neither the simulation nor the
+// generated FIFO does; it ends the run with FIFO_PRESET_NOT_SUPPORTED.
+// `settings` is column-major.
+void refuseFifoPreset(const std::string& path, const double* settings, std::size_t rows, std::size_t columns);
+
+// A leading-bit counter's mode from its text: 0 for "Count Leading Zeroes",
+// 1 for "Count Leading Ones", 2 for "Count Leading Digits" (case ignored),
+// -1 for any other; and the line that tells a user who gave another what
+// to give.
+int countingModeOf(const std::string& text);
+std::string countingModeRemedy(const std::string& text);
+
 class TPrimBlock : public TBlock {
 public:
     // `typeName` is the block's primitive name (a member's, for a

@@ -1,7 +1,8 @@
 // A stand-in for a primitive block in tests of the block tree: its ports
 // take whatever drives them (outputs as wide as the first input), and its outputs are of the types its dialog
 // names, each input the type that drives it.
-//   parameter 0: the primitive's name (read by the tree, not here);
+//   parameter 0: the primitive's name (read by the tree; a SampleDelay's
+//       inputs reach its outputs a step later, as the primitive's do);
 //   parameter 1, 2: the number of inputs and outputs;
 //   parameter 3: a cell of the outputs' type names ("sfix17_En15",
 //       "boolean", "double", "single").
@@ -39,11 +40,12 @@ static void mdlInitializeSizes(SimStruct* S) {
     const int_T inputs = static_cast<int_T>(mxGetScalar(ssGetSFcnParam(S, 1)));
     const int_T outputs = static_cast<int_T>(mxGetScalar(ssGetSFcnParam(S, 2)));
     if (!ssSetNumInputPorts(S, inputs) || !ssSetNumOutputPorts(S, outputs)) return;
+    const bool delayed = text(ssGetSFcnParam(S, 0)) == "SampleDelay";
     for (int_T k = 0; k < inputs; ++k) {
         ssSetInputPortWidth(S, k, DYNAMICALLY_SIZED);
         ssSetInputPortDataType(S, k, DYNAMICALLY_TYPED);
         ssSetInputPortComplexSignal(S, k, COMPLEX_INHERITED);
-        ssSetInputPortDirectFeedThrough(S, k, 1);
+        ssSetInputPortDirectFeedThrough(S, k, delayed ? 0 : 1);
     }
     for (int_T k = 0; k < outputs; ++k) {
         ssSetOutputPortWidth(S, k, DYNAMICALLY_SIZED);

@@ -135,8 +135,9 @@ class FixedRef : public VariableRef {
 
   // Word operands give an exact word result (see mpz_word.h); the product
   // is checked. A zero operand (a reduction's identity) makes the sum a
-  // copy.
-  void setAdd(const FixedRef& a, const FixedRef& b) {
+  // copy. The sums are inlined into the element loops, where the
+  // references then live in registers.
+  __attribute__((always_inline)) void setAdd(const FixedRef& a, const FixedRef& b) {
     long long x, y;
     if (words(a, b, x, y))
       detail::setWord(m_value, x + y);
@@ -145,10 +146,10 @@ class FixedRef : public VariableRef {
     else if (mpz_sgn(b.m_value) == 0)
       mpz_set(m_value, a.m_value);
     else
-      mpz_add(m_value, a.m_value, b.m_value);
+      detail::add(m_value, a.m_value, b.m_value);
   }
   void setAdd(const FixedRef& a, unsigned k) { mpz_add_ui(m_value, a.m_value, k); }
-  void setSub(const FixedRef& a, const FixedRef& b) {
+  __attribute__((always_inline)) void setSub(const FixedRef& a, const FixedRef& b) {
     long long x, y;
     if (words(a, b, x, y))
       detail::setWord(m_value, x - y);

@@ -154,8 +154,13 @@ class IEEE_Single {
   // The same with the flag as read by the caller, who may read it once for
   // several values.
   IEEE_Single(float f, bool flush) : m_value(f) { setBits(flushed(bits(), flush)); }
-  IEEE_Single(mpz_srcptr v, bool flush) : m_value(0.0f) {
-    setBits(flushed(static_cast<std::uint32_t>(detail::low32(v)), flush));
+  IEEE_Single(mpz_srcptr v, bool flush)
+      : IEEE_Single(ofBits(static_cast<std::uint32_t>(detail::low32(v)), flush)) {}
+  // The single of a bit pattern.
+  static IEEE_Single ofBits(std::uint32_t pattern, bool flush) {
+    IEEE_Single s;
+    s.setBits(flushed(pattern, flush));
+    return s;
   }
   IEEE_Single(const IEEE_Single&) = default;
   IEEE_Single& operator=(const IEEE_Single&) = default;

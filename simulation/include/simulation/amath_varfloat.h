@@ -11,6 +11,7 @@
 #include "simulation/amath_floatref.h"
 #include "simulation/amath_tempvars.h"
 #include "simulation/amath_types.h"
+#include "simulation/mpz_word.h"
 
 namespace simulation {
 
@@ -54,6 +55,75 @@ class VFPackerDouble final : public VarFloatPacker {
  public:
   void packBits(const MPFR& x, WideTypedFormat& w) const override;
   void unpackBits(MPFR& x, const WideTypedFormat& w) const override;
+};
+
+// The word form of a layout of at most 64 bits (wE + wF < 64): a normal
+// value moves between a word and an MPFR value of one limb's precision
+// straight from its fields, as the default packer's general path gives it
+// through its calls. Everything else (zeros, subnormals, infinities, NaN,
+// wider layouts or precisions) is left to that path. Inline: a port's
+// values are nearly all normal values of such a layout.
+class VarFloatWord {
+ public:
+  // No word form: every value is left to the general path.
+  VarFloatWord() = default;
+  VarFloatWord(int wE, int wF) {
+    if (wE < 1 || wE > 30 || wF < 0 || wE + wF >= 64) return;
+    m_wE = wE;
+    m_wF = wF;
+    m_bias = (1L << (wE - 1)) - 1;
+    m_expAllOnes = (1L << wE) - 1;
+  }
+  bool applies() const { return m_wE != 0; }
+
+  // v := the normal value in the word `in` when v's precision holds its
+  // significand; false (v untouched) otherwise. The exponent lies in MPFR's
+  // range: the default one, or a format's own, which the system sets around
+  // a rounding only, holds every normal exponent of a layout of wE <= 30.
+  bool unpack(mpfr_ptr v, mpz_srcptr in) const {
+    const mpfr_prec_t p = mpfr_get_prec(v);
+    if (!applies() || in->_mp_size != 1 || p > GMP_NUMB_BITS || p <= m_wF) return false;
+    const mp_limb_t bits = in->_mp_d[0];
+    const long E = static_cast<long>((bits >> m_wF) & static_cast<mp_limb_t>(m_expAllOnes));
+    if (E == 0 || E == m_expAllOnes) return false;
+    // The fraction under the hidden bit at the top of the limb; the fields
+    // above it shift out.
+    auto* limb = static_cast<mp_limb_t*>(mpfr_custom_get_significand(v));
+    *limb = bits << (GMP_NUMB_BITS - 1 - m_wF) | mp_limb_t(1) << (GMP_NUMB_BITS - 1);
+    const int kind = (bits >> (m_wE + m_wF)) & 1 ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
+    mpfr_custom_init_set(v, kind, static_cast<mpfr_exp_t>(E - m_bias + 1), p, limb);
+    return true;
+  }
+
+  // out := the word of v, a regular value of one limb's precision that is
+  // normal in the layout once rounded to nearest even (or overflows to the
+  // infinity); false (out untouched) otherwise.
+  bool pack(mpfr_srcptr v, mpz_ptr out) const {
+    if (!applies() || mpfr_get_prec(v) > GMP_NUMB_BITS || !mpfr_regular_p(v)) return false;
+    // |v| = m * 2^(exp - 64), m of 64 bits with its top bit set.
+    long E = m_bias + static_cast<long>(mpfr_get_exp(v)) - 1;
+    if (E <= 0) return false;
+    // The significand rounded to wF + 1 bits; a carry out of them moves to
+    // the exponent.
+    const mp_limb_t m = *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v));
+    mp_limb_t q = detail::roundShiftRightEven(m, GMP_NUMB_BITS - 1 - m_wF);
+    if (q >> (m_wF + 1)) {
+      q >>= 1;
+      ++E;
+    }
+    mp_limb_t bits = E >= m_expAllOnes
+                         ? static_cast<mp_limb_t>(m_expAllOnes) << m_wF
+                         : (q & ~(mp_limb_t(1) << m_wF)) | static_cast<mp_limb_t>(E) << m_wF;
+    if (mpfr_signbit(v)) bits |= mp_limb_t(1) << (m_wE + m_wF);
+    detail::setUnsignedWord(out, bits);
+    return true;
+  }
+
+ private:
+  int m_wE = 0;
+  int m_wF = 0;
+  long m_bias = 0;
+  long m_expAllOnes = 0;
 };
 
 class VarFloatRef : public VariableRef {
@@ -116,9 +186,17 @@ class VarFloatRef : public VariableRef {
   }
   mpfr_ptr getRef() const { return m_value->value; }
   MPFR* value() const { return m_value; }
-  // Unpack from / pack into the bound word (nothing when unbound).
-  void read();
-  void write();
+  // Unpack from / pack into the bound word (nothing when unbound). A port's
+  // words are of the reference's own type nearly always: those take the
+  // word form where it applies.
+  void read() {
+    if (m_io && !(m_io->getVType() == m_wordType && m_word.unpack(m_value->value, m_io->value)))
+      m_packer->unpackBits(*m_value, *m_io);
+  }
+  void write() {
+    if (m_io && !(m_io->getVType() == m_wordType && m_word.pack(m_value->value, m_io->value)))
+      m_packer->packBits(*m_value, *m_io);
+  }
   void push();
   int pop(bool discard);
   // Copies top(i) into the value (the value is not redirected).
@@ -228,6 +306,11 @@ class VarFloatRef : public VariableRef {
   MPFR* m_own;
   const VarFloatPacker* m_packer;
   VFStackHandler* m_stack;
+  // The reference's own type when the default packer serves it and its
+  // layout has a word form, so that a word of that type is taken apart
+  // without asking the type again; else null.
+  const VarType* m_wordType;
+  VarFloatWord m_word;
 };
 
 }  // namespace simulation

@@ -168,7 +168,6 @@ class ExecutionModel {
   enum RunCode : unsigned char {
     kRunStep,     // through the step
     kRunEnabled,  // a table operation behind an enable
-    kRunSingle,
     kRunCopy,
     kRunWide,
     kRunWord,  // a word operation, gathered into a stretch once all are known
@@ -206,8 +205,15 @@ class ExecutionModel {
     GreaterEqual,
     SelectOne,  // a multiplexer of one data input, of two
     SelectTwo,
+    SingleAdd,  // the singles of the low 32 bits, flushed as the flag was at the start
+    SingleSub,
+    SingleMult,
     Count
   };
+  static bool isSingle(WordCode code) {
+    return code == WordCode::SingleAdd || code == WordCode::SingleSub ||
+           code == WordCode::SingleMult;
+  }
   // Which input of an operation is the result of the one before it, taken
   // as it stands instead of through m_words: chained cells would otherwise
   // wait for the word to make its way through memory.

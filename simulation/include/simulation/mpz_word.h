@@ -11,6 +11,7 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace simulation {
 namespace detail {
@@ -64,6 +65,39 @@ inline unsigned long long low64Magnitude(mpz_srcptr v) {
 inline int low32(mpz_srcptr v) {
   const mp_limb_t magnitude = low64Magnitude(v);
   return static_cast<int>(static_cast<std::uint32_t>(v->_mp_size < 0 ? 0 - magnitude : magnitude));
+}
+
+// in / 2^s rounded to nearest, ties to even, for 0 < s < 64.
+inline mp_limb_t roundShiftRightEven(mp_limb_t in, int s) {
+  const mp_limb_t q = in >> s;
+  const bool half = (in >> (s - 1)) & 1;
+  const bool sticky = (in & ((mp_limb_t(1) << (s - 1)) - 1)) != 0;
+  return half && (sticky || (q & 1)) ? q + 1 : q;
+}
+
+// out := a + b. Operands of one sign whose sum fits out's limbs add their
+// magnitudes here, as mpz_add does, without its call; a wide sum's operands
+// nearly always are such. Anything else goes to mpz_add.
+inline void add(mpz_ptr out, mpz_srcptr a, mpz_srcptr b) {
+  int na = a->_mp_size, nb = b->_mp_size;
+  if ((na ^ nb) < 0) return mpz_add(out, a, b);
+  const bool negative = na < 0;
+  if (negative) {
+    na = -na;
+    nb = -nb;
+  }
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  if (nb == 0 || out->_mp_alloc <= na) return mpz_add(out, a, b);
+  // The result may share its limbs with either operand: mpn_add allows it
+  // at the same limbs, and the carry limb lies above both.
+  mp_limb_t* limbs = out->_mp_d;
+  const mp_limb_t carry = mpn_add(limbs, a->_mp_d, na, b->_mp_d, nb);
+  limbs[na] = carry;
+  const int size = na + static_cast<int>(carry);
+  out->_mp_size = negative ? -size : size;
 }
 
 // out := in * 2^n, or floor(in / 2^-n) for negative n.

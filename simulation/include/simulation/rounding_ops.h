@@ -88,18 +88,23 @@ class PLookup : public PCtrlOp<FixedRef> {
 
 // x + y, x - y and x * y of the singles whose patterns are the low 32 bits
 // of a and b, written back as a non-negative pattern. `apply` is the whole
-// operation on integers; the model runs these operators through it from its
-// own step tables too.
+// operation on integers, `applyWords` on the patterns with the flag as the
+// caller read it; the model runs these operators through them from its own
+// step tables too.
 template <class Op>
 class PSingleOp : public PBaseOp<FixedRef> {
  public:
   static void apply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b) {
     // One read of the flag for all three values: reading a global costs
     // about as much as a flush.
-    const bool flush = IEEE_Single::subnormalsToZero;
-    const float x = IEEE_Single(a, flush).getFloat();
-    const float y = IEEE_Single(b, flush).getFloat();
-    IEEE_Single(Op::combine(x, y), flush).Set(out);
+    detail::setUnsignedWord(out, applyWords(static_cast<std::uint32_t>(detail::low32(a)),
+                                            static_cast<std::uint32_t>(detail::low32(b)),
+                                            IEEE_Single::subnormalsToZero));
+  }
+  static std::uint32_t applyWords(std::uint32_t a, std::uint32_t b, bool flush) {
+    const float x = IEEE_Single::ofBits(a, flush).getFloat();
+    const float y = IEEE_Single::ofBits(b, flush).getFloat();
+    return IEEE_Single(Op::combine(x, y), flush).bits();
   }
   void apply2Op(FixedRef& out, FixedRef& a, FixedRef& b) {
     apply(out.getRef(), a.getRef(), b.getRef());

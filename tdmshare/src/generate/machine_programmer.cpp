@@ -5,6 +5,7 @@
 #include <tdmshare/generate/machine_implementation.h>
 #include <tdmshare/graph/fu_allocation.h>
 #include <tdmshare/graph/input_description.h>
+#include <tdmshare/graph/scheduler.h>
 #include <tdmshare/graph/storage_allocation.h>
 #include <tdmshare/machine/machine_description.h>
 #include <tdmshare/machine/schedule.h>
@@ -235,11 +236,9 @@ void MachineProgrammer::programMachine() {
             last = std::max(last, mSchedule.getVariableWriteTime(var));
             for (const int read : mSchedule.getVariableReadTimesSet(var)) last = std::max(last, read);
         }
-    // The counter idles at the program length between packets, and the
-    // next packet begins a folding factor after the last; the ready signal
-    // rises only after a cycle without enable, which takes one more.
+    // The schedulers keep every event within the program's last cycle.
     const MachineDescription& md = mMachine.getMachineDescription();
-    const int longest = md.modulo - 1 - (md.hasReadySignal ? 1 : 0);
+    const int longest = lastProgramCycle(md.modulo, md.hasReadySignal) + 1;
     if (last + 1 > longest)
         throw ImpossibleToProgramException(
             (boost::format("The program of the folded machine takes %d cycles, but a sample period of %d cycles "

@@ -13,6 +13,7 @@
 #include <tdmshare/generate/schedule_chart_generator.h>
 #include <tdmshare/generate/synthesis_options.h>
 #include <tdmshare/generate/system_generator.h>
+#include <tdmshare/graph/folding_search.h>
 #include <tdmshare/graph/fu_allocation.h>
 #include <tdmshare/graph/input_description.h>
 #include <tdmshare/graph/outputs_and_state_handler.h>
@@ -34,6 +35,7 @@
 
 #include <boost/format.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -72,6 +74,7 @@ public:
     TdmshareImpl& operator=(const TdmshareImpl&) = delete;
 
     void generateFoldedModel();
+    const Tdmshare::Times& times() const { return m_times; }
 
 private:
     fsdk::Model& hierarchicalTopLevel() const;
@@ -88,7 +91,16 @@ private:
     bool m_latchOutputs;
     std::string m_outputDir;
     FolderLog m_log;
+    Tdmshare::Times m_times;
 };
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+}  // namespace
 
 // The folded model when it is the folding's top level, else the first model
 // outward along the ancestry that is.
@@ -118,6 +130,8 @@ void TdmshareImpl::generateFoldedModel() {
         for (const std::string& type : GetFeatureList("BlockTypesWithInfrastructureOverhead"))
             overheadTypes.push_back(fsdk::StringValue::get(type, ctx));
 
+    const Clock::time_point graphStart = Clock::now();
+    const double solverBefore = schedulerSolverSeconds();
     fsdk::PassScheduler typing;
     typing.requirePass(fsdk::GlobalTypePass::sName);
     const fsdk::PassResults typeResults = typing.apply(m_design);
@@ -129,61 +143,40 @@ void TdmshareImpl::generateFoldedModel() {
     graph->log();
     OutputsAndStateHandler::dechanneliseStatefulOperations(*graph);
 
-    boost::shared_ptr<MachineComponentFactory> factory = MachineComponentFactory::createFactory();
-    boost::shared_ptr<MachineComponentDatabase> database = MachineComponentDatabase::createDatabase();
     const std::unique_ptr<Schedule> unconstrained =
-        BasicAlgorithmScheduler(*graph, m_numChannels, m_foldingFactor, m_maxLatency).generateSchedule();
-
-    // Units: one more of the busiest type after each failed attempt. Every
-    // attempt adds a unit and relaxing refuses once every operation has one,
-    // so the attempts are at most the operations.
-    FuResourceRequirements requirements =
-        FuAllocation::calculateMinimalResourceRequirements(m_maxLatency, m_foldingFactor, m_numChannels, *graph);
-    std::optional<FuAllocation> units;
-    SchedulerResults unitResults = SchedulerResults::FailedSchedulerResults();
-    for (;;) {
-        units.emplace(FuAllocation::generateComponentsAndAllocation(unconstrained.get(), requirements, factory,
-                                                                    database, *graph));
-        unitResults = FuConstrainedScheduler(*graph, database->getAllFunctionalUnits(), *units, m_foldingFactor,
-                                             m_numChannels, m_maxLatency)
-                          .runScheduler();
-        if (unitResults.hasPassed()) break;
-        FuAllocation::relaxResourceRequirements(requirements, *graph);
-        factory = MachineComponentFactory::createFactory();
-        database = MachineComponentDatabase::createDatabase();
-    }
-    const Schedule& unitSchedule = *unitResults.getSchedule();
-
-    // Storage kinds: one variable relaxed after each failed attempt, until
-    // none is left to relax.
-    StorageTypeAllocation storageTypes = generateInitialStorageTypes(*graph, unitSchedule);
-    SchedulerResults results = SchedulerResults::FailedSchedulerResults();
-    for (;;) {
-        results = Scheduler(*graph, database->getAllFunctionalUnits(), *units, storageTypes, m_foldingFactor,
-                            m_numChannels, m_maxLatency)
-                      .runScheduler();
-        if (results.hasPassed()) break;
-        if (!relaxStorageTypes(storageTypes, *graph, unitSchedule))
-            throw TdmshareException(&m_model,
-                                    "Unable to schedule the design with the Tdmshare: no choice of storages lets the "
-                                    "values reach their readers in time. It may be possible to schedule the design "
-                                    "if the latency constraint is increased or the data sample rate is lowered");
-    }
+        BasicAlgorithmScheduler(*graph, m_numChannels, m_foldingFactor, m_maxLatency, m_hasIdleState)
+            .generateSchedule();
+    const FoldingBounds bounds{m_foldingFactor, m_numChannels, m_maxLatency, m_hasIdleState};
+    UnitSearch unitSearch = searchUnits(*graph, *unconstrained, bounds);
+    const StorageSearch storageSearch = searchStorageTypes(*graph, unitSearch, bounds);
+    if (!storageSearch.schedule.hasPassed())
+        throw TdmshareException(&m_model,
+                                "Unable to schedule the design with the Tdmshare: no choice of storages lets the "
+                                "values reach their readers in time. It may be possible to schedule the design "
+                                "if the latency constraint is increased or the data sample rate is lowered");
+    boost::shared_ptr<MachineComponentFactory>& factory = unitSearch.factory;
+    boost::shared_ptr<MachineComponentDatabase>& database = unitSearch.database;
+    const FuAllocation& units = *unitSearch.units;
+    const StorageTypeAllocation& storageTypes = *storageSearch.storageTypes;
+    SchedulerResults results = storageSearch.schedule;
     Schedule& schedule = *results.getSchedule();
     schedule.log();
 
     const StorageAllocation storage =
-        StorageAllocator::generateAndAllocateStorage(factory, database, *graph, *units, storageTypes, schedule);
+        StorageAllocator::generateAndAllocateStorage(factory, database, *graph, units, storageTypes, schedule);
+    m_times.graph = secondsSince(graphStart);
+    m_times.solver = schedulerSolverSeconds() - solverBefore;
+    const Clock::time_point generationStart = Clock::now();
     const std::unique_ptr<MachineDescription> machine = MachineDescription::inferBasicMachineDescription(
-        factory, database, *graph, schedule, *units, storage, m_foldingFactor, m_hasIdleState);
+        factory, database, *graph, schedule, units, storage, m_foldingFactor, m_hasIdleState);
     TDMSHARE_REQUIRE(machine->checkValid(), "md->checkValid()");
 
     if (GetFeatureBooleanWithDefault("TdmshareCharts", false)) {
         DotSerialiser().serialiseToDotFile(outputFile("data_path.dot"), *machine);
-        ScheduleChartGenerator::createHTMLChart(outputFile("fu_schedule_chart.html"), database, *graph, *units, storage,
+        ScheduleChartGenerator::createHTMLChart(outputFile("fu_schedule_chart.html"), database, *graph, units, storage,
                                                 schedule);
     }
-    OutputsAndStateHandler::modifyMachineDescriptionToHandleOutputsAndBlocksWithState(machine.get(), schedule, *units,
+    OutputsAndStateHandler::modifyMachineDescriptionToHandleOutputsAndBlocksWithState(machine.get(), schedule, units,
                                                                                       factory);
     FuNumbering fuNumbering;
     SiNumbering siNumbering;
@@ -196,7 +189,7 @@ void TdmshareImpl::generateFoldedModel() {
         SystemGenerator(machineName, *machine, schedule.getProgramLength(), m_numChannels, m_latchOutputs)
             .generate(m_design));
     std::unique_ptr<fsdk::Model> generated(&implementation->getModel());
-    MachineProgrammer programmer(*graph, schedule, *units, storage, *implementation);
+    MachineProgrammer programmer(*graph, schedule, units, storage, *implementation);
     programmer.programMachine();
     programmer.logRegisterTransfers(fuNumbering, siNumbering);
     generated.release();
@@ -223,6 +216,7 @@ void TdmshareImpl::generateFoldedModel() {
         generation.requirePass(fsdk::CModelGenPass::sName);
         generation.apply(m_design);
     }
+    m_times.generation = secondsSince(generationStart);
 }
 
 // Only the design file sees the top level as the HDL root; its latency and
@@ -270,5 +264,7 @@ Tdmshare::Tdmshare(fsdk::Design* design, fsdk::Model& model, const std::vector<c
 Tdmshare::~Tdmshare() = default;
 
 void Tdmshare::generateFoldedModel() { mImpl->generateFoldedModel(); }
+
+const Tdmshare::Times& Tdmshare::times() const { return mImpl->times(); }
 
 }  // namespace folder

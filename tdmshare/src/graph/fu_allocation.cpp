@@ -5,6 +5,8 @@
 #include <tdmshare/graph/blockspecific_noop_query.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "../common/check.h"
 #include "scheduler_impl.h"
@@ -15,10 +17,13 @@ namespace {
 
 const char* const kSourceFile = "tdmshare/fu_allocation";
 
-std::map<OperationType, int> countOperations(const InputDescription& description) {
-    std::map<OperationType, int> count;
-    for (const OperationType& type : description.getOperationTypes()) count[type] = 0;
-    for (const Operation* op : description.getOperationsConst()) ++count[op->getOpType()];
+// The operations of each type, in the types' order; counted by identity.
+std::vector<std::pair<OperationType, int>> countOperations(const InputDescription& description) {
+    std::unordered_map<const fsdk::Value*, int> byIdentity;
+    for (const Operation* op : description.getOperationsConst()) ++byIdentity[op->getOpType().identity()];
+    std::vector<std::pair<OperationType, int>> count;
+    for (const OperationType& type : description.getOperationTypes())
+        count.emplace_back(type, byIdentity[type.identity()]);
     return count;
 }
 
@@ -47,30 +52,38 @@ FuResourceRequirements FuAllocation::calculateMinimalResourceRequirements(int ma
     const int slots = ceilDiv(window, numChannels);
     const NoOpQuery query;
     FuResourceRequirements requirements;
+    // In order: each goes at the end.
     for (const auto& entry : countOperations(description))
-        requirements.mOpTypeToNumRequiredMap[entry.first] =
-            needsNoOpValue(query, entry.first) ? entry.second : ceilDiv(entry.second, slots);
+        requirements.mOpTypeToNumRequiredMap.emplace_hint(
+            requirements.mOpTypeToNumRequiredMap.end(), entry.first,
+            needsNoOpValue(query, entry.first) ? entry.second : ceilDiv(entry.second, slots));
     return requirements;
 }
 
 void FuAllocation::relaxResourceRequirements(FuResourceRequirements& requirements,
                                              const InputDescription& description) {
-    const OperationType* winner = nullptr;
+    int* winner = nullptr;
     double winnerRatio = 0.0;
-    for (const auto& entry : countOperations(description)) {
-        const int required = requirements.getNumFUsOfTypeRequired(entry.first);
+    // Both in the types' order: each type's requirement beside its count.
+    const std::vector<std::pair<OperationType, int>> counts = countOperations(description);
+    TDMSHARE_REQUIRE(counts.size() == requirements.mOpTypeToNumRequiredMap.size(),
+                     "counts.size() == requirements.size()");
+    auto required = requirements.mOpTypeToNumRequiredMap.begin();
+    for (const auto& entry : counts) {
+        TDMSHARE_REQUIRE(required->first == entry.first, "required->first == entry.first");
+        int& units = (required++)->second;
         // A unit per operation is all a type can use.
-        if (required >= entry.second) continue;
-        const double ratio = static_cast<double>(entry.second) / static_cast<double>(required);
+        if (units >= entry.second) continue;
+        const double ratio = static_cast<double>(entry.second) / static_cast<double>(units);
         if (!winner || ratio > winnerRatio) {
-            winner = &requirements.mOpTypeToNumRequiredMap.find(entry.first)->first;
+            winner = &units;
             winnerRatio = ratio;
         }
     }
     if (!winner)
         throw ImpossibleScheduleException(BasicSchedulerImpl::failureText(
             BasicSchedulerImpl::UNSCHEDULABLE_WITH_FU_CONSTRAINTS, SAMPLE_PERIOD_LATENCY_CONSTRAINT));
-    ++requirements.mOpTypeToNumRequiredMap[*winner];
+    ++*winner;
 }
 
 FuAllocation::FuAllocation(boost::shared_ptr<const MachineComponentDatabase> database,
@@ -98,6 +111,9 @@ void FuAllocation::generateAndAllocateFunctionalUnits(const Schedule* schedule,
     std::stable_sort(sorted.begin(), sorted.end(), [schedule](const Operation* a, const Operation* b) {
         return schedule->getScheduleTime(*a) < schedule->getScheduleTime(*b);
     });
+    // Each type's operations in that order, found by the type's identity.
+    std::unordered_map<const fsdk::Value*, std::vector<const Operation*>> byType;
+    for (const Operation* op : sorted) byType[op->getOpType().identity()].push_back(op);
     for (const OperationType& type : mInputDescription->getOperationTypes()) {
         const int numFus = requirements.getNumFUsOfTypeRequired(type);
         std::vector<FuDescription*> units;
@@ -105,12 +121,9 @@ void FuAllocation::generateAndAllocateFunctionalUnits(const Schedule* schedule,
             units.push_back(factory.createFuDescription(type));
             database.addFunctionalUnit(units.back());
         }
-        int opsCount = 0;
-        for (const Operation* op : sorted) {
-            if (!(op->getOpType() == type)) continue;
-            setFuDescription(op, units[opsCount % numFus]);
-            ++opsCount;
-        }
+        const std::vector<const Operation*>& ops = byType[type.identity()];
+        for (std::size_t k = 0; k < ops.size(); ++k) setFuDescription(ops[k], units[k % units.size()]);
+        const int opsCount = static_cast<int>(ops.size());
         TDMSHARE_REQUIRE(opsCount >= numFus, "opsCount >= numFus");
     }
 }

@@ -2,6 +2,9 @@
 // the distinct types and the log dump.
 #include <tdmshare/graph/input_description.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include <tdmshare/common/folder_log.h>
 
 #include <algorithm>
@@ -115,9 +118,16 @@ std::vector<VariableRead> InputDescription::getVariableReadsInConnection(
 }
 
 std::vector<OperationType> InputDescription::getOperationTypes() const {
-    std::set<OperationType> types;
-    for (const auto& op : mOperations) types.insert(op->getOpType());
-    return std::vector<OperationType>(types.begin(), types.end());
+    // One of each type, told apart by identity, then in the types' order:
+    // ordering every operation's type costs a deep comparison per step.
+    std::unordered_set<const fsdk::Value*> seen;
+    std::vector<OperationType> types;
+    for (const auto& op : mOperations) {
+        const OperationType type = op->getOpType();
+        if (seen.insert(type.identity()).second) types.push_back(type);
+    }
+    std::sort(types.begin(), types.end());
+    return types;
 }
 
 void InputDescription::log() const {

@@ -192,17 +192,13 @@ bool OperationType::operator<(const OperationType& other) const {
     return fsdk::DeepValueCmp()(record().key, other.record().key);
 }
 
+// The keys are interned tuples of interned values: equal fields give one
+// object.
 bool OperationType::operator==(const OperationType& other) const {
-    if (mInternal == other.mInternal) return true;
-    const auto& a = record();
-    const auto& b = other.record();
-    return a.blockType == b.blockType && a.latency == b.latency && a.numInputs == b.numInputs &&
-           a.numOutputs == b.numOutputs && a.name == b.name && a.inputNames == b.inputNames &&
-           a.outputNames == b.outputNames && a.inputTypes == b.inputTypes && a.outputTypes == b.outputTypes &&
-           a.paramToValsMap.size() == b.paramToValsMap.size() &&
-           std::equal(a.paramToValsMap.begin(), a.paramToValsMap.end(), b.paramToValsMap.begin(),
-                      [](const auto& x, const auto& y) { return x.first == y.first && x.second == y.second; });
+    return mInternal == other.mInternal || record().key == other.record().key;
 }
+
+const fsdk::Value* OperationType::identity() const { return record().key.get_ptr(); }
 
 void OperationType::logOpType() const {
     FolderLog& log = folderLog();

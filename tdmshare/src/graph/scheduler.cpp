@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <tuple>
 
@@ -76,6 +77,10 @@ void SchedulingProgram::setColumnUpper(int column, double upper) {
     mColumnUpper[column] = upper;
 }
 
+void SchedulingProgram::tightenColumnUpper(int column, double upper) {
+    if (upper < mColumnUpper[column]) setColumnUpper(column, upper);
+}
+
 bool SchedulingProgram::satisfiedBy(const std::vector<double>& starts) const {
     for (std::size_t column = 0; column < starts.size(); ++column)
         if (starts[column] < 0 || starts[column] > mColumnUpper[column]) return false;
@@ -138,12 +143,13 @@ ILPSolve::~ILPSolve() { mSolver.reset(); }
 // ------------------------------------------------------------ the unconstrained scheduler
 
 BasicSchedulerImpl::BasicSchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
-                                       int numChannels, int programLength, int maxLatency)
+                                       int numChannels, int programLength, int maxLatency, bool hasReadySignal)
     : mInputDescription(description),
       mLatencyInfo(latencyInfo),
       mNumChannels(numChannels),
       mLatencyBound(maxLatency < programLength - 1 ? maxLatency : programLength - 1),
       mProgramLength(programLength),
+      mLastProgramCycle(lastProgramCycle(programLength, hasReadySignal)),
       mLatencyConstraintType(maxLatency < programLength - 1 ? USER_LATENCY_CONSTRAINT
                                                             : SAMPLE_PERIOD_LATENCY_CONSTRAINT) {}
 
@@ -189,6 +195,7 @@ StartMap BasicSchedulerImpl::generateSimpleSchedule(const std::vector<const Oper
     const int numGeneratedConstraints =
         addPrecedenceConstraints(program, columns, ops, inputOp, outputOp, latencyBound);
     TDMSHARE_REQUIRE(numGeneratedConstraints != 0, "numGeneratedConstraints != 0");
+    addProgramEndBounds(program, columns, ops);
     // Without the sample-write bounds, to tell the reasons apart.
     const SchedulingProgram diagnostic = program;
     addSampleWriteBounds(program, columns, ops, mProgramLength);
@@ -251,15 +258,45 @@ void BasicSchedulerImpl::addSampleWriteBounds(SchedulingProgram& program, const 
             throw ImpossibleScheduleException(
                 "modulo length less than length of single write operation. This should never occur in sane designs");
         program.setColumnUpper(columns.at(op), programLength - type.getLatency() - 1);
+        program.tightenColumnUpper(columns.at(op), mLastProgramCycle - extentOf(*op));
     }
 }
+
+int BasicSchedulerImpl::extentOf(const Operation& op) const {
+    int extent = 0;
+    const int latency = op.getOpType().getLatency();
+    for (const Variable& var : op.getVariables())
+        extent = std::max(extent, latency + mLatencyInfo.getVariableLatency(var) + var.getChannelNum());
+    for (int port = 0; port < op.numInputs(); ++port)
+        for (const VariableRead& read : mInputDescription.getVariableReadsFromInPort(&op, port))
+            extent = std::max(extent, read.getReadingChannelNum());
+    return extent;
+}
+
+void BasicSchedulerImpl::addProgramEndBounds(SchedulingProgram& program, const ColumnMap& columns,
+                                             const std::vector<const Operation*>& ops) const {
+    for (const Operation* op : ops)
+        if (!SampleDelaySplitter::isSampleWriteOpType(op->getOpType()))
+            program.tightenColumnUpper(columns.at(op), mLastProgramCycle - extentOf(*op));
+}
+
+namespace {
+
+// Unguarded, as the folder's other process-wide state: one thread folds.
+double gSolverSeconds = 0;
+
+}  // namespace
+
+double schedulerSolverSeconds() { return gSolverSeconds; }
 
 bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops,
                                StartMap& starts) {
     std::vector<double> solution;
     {
+        const auto start = std::chrono::steady_clock::now();
         ILPSolve ilp(program.model());
         ilp.solver().initialSolve();
+        gSolverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ilp.solver().isProvenOptimal()) return false;
         const double* values = ilp.solver().getColSolution();
         for (std::size_t i = 0; i < ops.size(); ++i) solution.push_back(roundToCycle(values[i]));
@@ -317,10 +354,12 @@ void BasicSchedulerImpl::throwImpossibleScheduleException(FailureReason reason) 
     throw ImpossibleScheduleException(failureText(reason, mLatencyConstraintType));
 }
 
+int lastProgramCycle(int foldingFactor, bool hasReadySignal) { return foldingFactor - 2 - (hasReadySignal ? 1 : 0); }
+
 BasicAlgorithmScheduler::BasicAlgorithmScheduler(const InputDescription& description, int numChannels,
-                                                 int foldingFactor, int maxLatency)
+                                                 int foldingFactor, int maxLatency, bool hasReadySignal)
     : mImpl(std::make_unique<BasicSchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description),
-                                                 numChannels, foldingFactor, maxLatency)) {}
+                                                 numChannels, foldingFactor, maxLatency, hasReadySignal)) {}
 
 BasicAlgorithmScheduler::~BasicAlgorithmScheduler() = default;
 
@@ -353,13 +392,15 @@ const Schedule* SchedulerResults::getSchedule() const {
 
 SchedulerImpl::SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
                              const std::vector<const FuDescription*>& units, const FuAllocation& allocation,
-                             int programLength, int numChannels, int maxLatency)
-    : mBase(description, latencyInfo, numChannels, programLength, maxLatency),
+                             int programLength, int numChannels, int maxLatency, bool hasReadySignal,
+                             const Schedule* order)
+    : mBase(description, latencyInfo, numChannels, programLength, maxLatency, hasReadySignal),
       mInputDescription(description),
       mLatencyInfo(latencyInfo),
       mUnits(units),
       mAllocation(allocation),
-      mNumChannels(numChannels) {}
+      mNumChannels(numChannels),
+      mOrder(order) {}
 
 SchedulerImpl::OperationOrdering SchedulerImpl::generateOperationOrdering(const StartMap& earlyScheduleMap) const {
     const FuAllocationReverse reverse(mInputDescription, mAllocation);
@@ -386,14 +427,23 @@ void SchedulerImpl::generateSchedule(Schedule* schedule) const {
     const Operation* inputOp;
     const Operation* outputOp;
     BasicSchedulerImpl::findInputAndOutput(ops, inputOp, outputOp);
-    const StartMap early = mBase.generateSimpleSchedule(ops, inputOp, outputOp, mBase.getLatencyBound());
-    schedule->setUnconstrainedLatency(early.at(outputOp));
-    const OperationOrdering ordering = generateOperationOrdering(early);
-
     const ColumnMap columns = BasicSchedulerImpl::columnsOf(ops);
     SchedulingProgram program(static_cast<int>(ops.size()));
     mBase.addPrecedenceConstraints(program, columns, ops, inputOp, outputOp, mBase.getLatencyBound());
     mBase.addSampleWriteBounds(program, columns, ops, mBase.getProgramLength());
+    mBase.addProgramEndBounds(program, columns, ops);
+    StartMap early;
+    if (mOrder) {
+        // The early program is this one without the unit rows; its solution
+        // starts every operation at the earliest its rows allow.
+        const std::vector<int> earliest = program.earliestStarts();
+        for (std::size_t i = 0; i < ops.size(); ++i) early[ops[i]] = mOrder->getScheduleTime(*ops[i]);
+        schedule->setUnconstrainedLatency(std::min(earliest[columns.at(outputOp)], mBase.getLatencyBound()));
+    } else {
+        early = mBase.generateSimpleSchedule(ops, inputOp, outputOp, mBase.getLatencyBound());
+        schedule->setUnconstrainedLatency(early.at(outputOp));
+    }
+    const OperationOrdering ordering = generateOperationOrdering(early);
     // A unit takes a new operation once the previous one has issued all its
     // channels.
     for (const FuDescription* unit : mUnits) {
@@ -425,9 +475,10 @@ SchedulerResults SchedulerImpl::run() const {
 FuConstrainedScheduler::FuConstrainedScheduler(const InputDescription& description,
                                                const std::vector<const FuDescription*>& units,
                                                const FuAllocation& allocation, int foldingFactor, int numChannels,
-                                               int maxLatency)
+                                               int maxLatency, bool hasReadySignal, const Schedule* order)
     : mImpl(std::make_unique<SchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description), units,
-                                            allocation, foldingFactor, numChannels, maxLatency)) {}
+                                            allocation, foldingFactor, numChannels, maxLatency, hasReadySignal,
+                                            order)) {}
 
 FuConstrainedScheduler::~FuConstrainedScheduler() = default;
 
@@ -451,9 +502,9 @@ InputVariableLatencyInfo storageLatencies(const InputDescription& description,
 
 Scheduler::Scheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
                      const FuAllocation& allocation, const StorageTypeAllocation& storageTypes, int foldingFactor,
-                     int numChannels, int maxLatency)
+                     int numChannels, int maxLatency, bool hasReadySignal, const Schedule* order)
     : mImpl(std::make_unique<SchedulerImpl>(description, storageLatencies(description, storageTypes), units, allocation,
-                                            foldingFactor, numChannels, maxLatency)) {}
+                                            foldingFactor, numChannels, maxLatency, hasReadySignal, order)) {}
 
 Scheduler::~Scheduler() = default;
 

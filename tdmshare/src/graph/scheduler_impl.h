@@ -46,6 +46,8 @@ public:
     int addRow(int a, double coefficientA, int b, double coefficientB, double lower, double upper);
     int numRows() const { return static_cast<int>(mRows.size()); }
     void setColumnUpper(int column, double upper);
+    // The column's upper bound lowered to `upper` where that is lower.
+    void tightenColumnUpper(int column, double upper);
     void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
     void setMinimise() { mModel.setOptimizationDirection(1.0); }
     const CoinModel& model() const { return mModel; }
@@ -93,7 +95,7 @@ public:
     };
 
     BasicSchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
-                       int numChannels, int programLength, int maxLatency);
+                       int numChannels, int programLength, int maxLatency, bool hasReadySignal);
 
     // The unconstrained schedule of the whole graph into `schedule`.
     void generateBasicSchedule(Schedule* schedule) const;
@@ -104,8 +106,15 @@ public:
     int addPrecedenceConstraints(SchedulingProgram& program, const ColumnMap& columns,
                                  const std::vector<const Operation*>& ops, const Operation* inputOp,
                                  const Operation* outputOp, int latencyBound) const;
+    // Each sample write ends within the period and the program.
     void addSampleWriteBounds(SchedulingProgram& program, const ColumnMap& columns,
                               const std::vector<const Operation*>& ops, int programLength) const;
+    // Every write (storage latency included) and read of every other
+    // operation, all channels, no later than the program's last cycle.
+    void addProgramEndBounds(SchedulingProgram& program, const ColumnMap& columns,
+                             const std::vector<const Operation*>& ops) const;
+    // The cycles from an operation's start to its last write or read.
+    int extentOf(const Operation& op) const;
     [[noreturn]] void throwImpossibleScheduleException(FailureReason reason) const;
     static std::string failureText(FailureReason reason, LatencyConstraintType constraintType);
 
@@ -132,6 +141,7 @@ private:
     int mNumChannels;
     int mLatencyBound;
     int mProgramLength;
+    int mLastProgramCycle;
     LatencyConstraintType mLatencyConstraintType;
 };
 
@@ -139,9 +149,11 @@ class SchedulerImpl {
 public:
     using OperationOrdering = std::map<const FuDescription*, std::vector<const Operation*>, FuDescriptionPtrCompare>;
 
+    // `order`, when given, orders each unit's operations by its starts
+    // instead of the early schedule of this scheduler's own program.
     SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
                   const std::vector<const FuDescription*>& units, const FuAllocation& allocation, int programLength,
-                  int numChannels, int maxLatency);
+                  int numChannels, int maxLatency, bool hasReadySignal, const Schedule* order);
 
     void generateSchedule(Schedule* schedule) const;
     OperationOrdering generateOperationOrdering(const StartMap& earlyScheduleMap) const;
@@ -155,6 +167,7 @@ private:
     std::vector<const FuDescription*> mUnits;
     const FuAllocation& mAllocation;
     int mNumChannels;
+    const Schedule* mOrder;
 };
 
 }  // namespace folder

@@ -38,21 +38,38 @@ StorageTypeAllocation generateInitialStorageTypes(const InputDescription& descri
     return storageTypes;
 }
 
+namespace {
+
+bool isRelaxable(const StorageTypeAllocation& storageTypes, const Variable& var, const Schedule& schedule) {
+    if (storageTypes.getStorageType(var) != STORAGE_DUAL_MEM) return false;
+    const int w = schedule.getVariableWriteTime(var);
+    const std::set<int> reads = schedule.getVariableReadTimesSet(var);
+    // Read in the next period: a delay chain would need a negative tap.
+    return !reads.empty() && *reads.begin() >= w && *reads.begin() - w < kRelaxWithin;
+}
+
+}  // namespace
+
 bool relaxStorageTypes(StorageTypeAllocation& storageTypes, const InputDescription& description,
                        const Schedule& schedule) {
     for (const Operation* op : description.getOperationsConst())
-        for (const Variable& var : op->getVariables()) {
-            if (storageTypes.getStorageType(var) != STORAGE_DUAL_MEM) continue;
-            const int w = schedule.getVariableWriteTime(var);
-            const std::set<int> reads = schedule.getVariableReadTimesSet(var);
-            // Read in the next period: a delay chain would need a negative tap.
-            if (reads.empty() || *reads.begin() < w) continue;
-            if (*reads.begin() - w < kRelaxWithin) {
+        for (const Variable& var : op->getVariables())
+            if (isRelaxable(storageTypes, var, schedule)) {
                 storageTypes.setStorageType(var, STORAGE_DELAY_CHAIN);
                 return true;
             }
-        }
     return false;
+}
+
+std::vector<Variable> storageRelaxations(const StorageTypeAllocation& storageTypes, const InputDescription& description,
+                                         const Schedule& schedule) {
+    // A relaxation changes only its own variable, so the next call finds the
+    // next candidate in the same walk.
+    std::vector<Variable> order;
+    for (const Operation* op : description.getOperationsConst())
+        for (const Variable& var : op->getVariables())
+            if (isRelaxable(storageTypes, var, schedule)) order.push_back(var);
+    return order;
 }
 
 // ------------------------------------------------------------ bins
@@ -61,18 +78,27 @@ class StorageAllocatorImpl {
 public:
     using Lifetime = std::vector<std::pair<int, int>>;
 
-    static Lifetime getVariableLifetimes(const Variable& var, const Schedule& schedule);
+    // What the bins of one allocation read of the schedule.
+    struct Timing {
+        const Schedule* schedule;
+        int lastEvent;  // the schedule's last event, the end of a period-crossing lifetime
+    };
+
+    static Lifetime getVariableLifetimes(const Variable& var, const Timing& timing);
     static bool conflict(const Lifetime& a, const Lifetime& b);
 
     class StorageBin {
     public:
-        StorageBin(StorageImplementationType type, const Schedule& schedule, const StorageTypeAllocation& kinds,
+        StorageBin(StorageImplementationType type, const Timing& timing, const StorageTypeAllocation& kinds,
                    int wordWidth)
-            : mType(type), mWordWidth(wordWidth), mSchedule(&schedule), mKinds(&kinds) {}
+            : mType(type), mWordWidth(wordWidth), mSchedule(timing.schedule), mTiming(timing), mKinds(&kinds) {}
         virtual bool tryToPlace(const Variable& var) const {
             return mKinds->getStorageType(var) == mType && getVariableBitWidth(var) == mWordWidth;
         }
-        virtual void addVariable(const Variable& var) { mVariables.insert(var); }
+        virtual void addVariable(const Variable& var) {
+            mVariables.insert(var);
+            mWriteCycles.insert(mSchedule->getVariableWriteTime(var));
+        }
         virtual ~StorageBin() = default;
 
         std::set<Variable, VariableCompare> getVariables() const { return mVariables; }
@@ -81,15 +107,17 @@ public:
 
     protected:
         bool sharesWriteCycle(const Variable& var) const {
-            const int w = mSchedule->getVariableWriteTime(var);
-            return std::any_of(mVariables.begin(), mVariables.end(),
-                               [&](const Variable& other) { return mSchedule->getVariableWriteTime(other) == w; });
+            return mWriteCycles.count(mSchedule->getVariableWriteTime(var)) != 0;
         }
 
         std::set<Variable, VariableCompare> mVariables;
+        // The write cycles of the variables, looked up where scanning them
+        // would make the packing quadratic.
+        std::set<int> mWriteCycles;
         StorageImplementationType mType;
         int mWordWidth;
         const Schedule* mSchedule;
+        Timing mTiming;
         const StorageTypeAllocation* mKinds;
     };
 
@@ -106,9 +134,9 @@ public:
         using StorageBin::StorageBin;
         bool tryToPlace(const Variable& var) const override {
             if (!StorageBin::tryToPlace(var)) return false;
-            const Lifetime lifetime = getVariableLifetimes(var, *mSchedule);
+            const Lifetime lifetime = getVariableLifetimes(var, mTiming);
             return std::none_of(mVariables.begin(), mVariables.end(), [&](const Variable& other) {
-                return conflict(lifetime, getVariableLifetimes(other, *mSchedule));
+                return conflict(lifetime, getVariableLifetimes(other, mTiming));
             });
         }
     };
@@ -125,11 +153,13 @@ public:
         int mNumRegisters = 0;
         std::map<Variable, int, VariableCompare> mRegNumMap;
         std::map<int, std::vector<Lifetime>> mRegisterLifetimes;
+        // The read cycles of the variables.
+        std::set<int> mReadCycles;
     };
 
     class StorageBinFactory {
     public:
-        StorageBin* newStorageBin(StorageImplementationType type, const Schedule& schedule,
+        StorageBin* newStorageBin(StorageImplementationType type, const Timing& timing,
                                   const StorageTypeAllocation& kinds, int wordWidth);
         const std::vector<std::unique_ptr<StorageBin>>& bins() const { return mBins; }
 
@@ -152,15 +182,15 @@ private:
                                      StorageAllocation& result);
 };
 
-StorageAllocatorImpl::Lifetime StorageAllocatorImpl::getVariableLifetimes(const Variable& var,
-                                                                          const Schedule& schedule) {
+StorageAllocatorImpl::Lifetime StorageAllocatorImpl::getVariableLifetimes(const Variable& var, const Timing& timing) {
+    const Schedule& schedule = *timing.schedule;
     const int w = schedule.getVariableWriteTime(var);
     const std::set<int> reads = schedule.getVariableReadTimesSet(var);
     const auto firstNotBefore = reads.lower_bound(w);
     if (firstNotBefore != reads.begin()) {
         // Read in the next period: held from the period's start to the last
         // such read, and from the write to the end of the period.
-        return {{0, *std::prev(firstNotBefore)}, {w, schedule.getLastEventTimestep()}};
+        return {{0, *std::prev(firstNotBefore)}, {w, timing.lastEvent}};
     }
     return {{w, reads.empty() ? w : std::max(w, *reads.rbegin())}};
 }
@@ -172,19 +202,19 @@ bool StorageAllocatorImpl::conflict(const Lifetime& a, const Lifetime& b) {
     return false;
 }
 
+// No cycle with two writes or two reads of the memory.
 bool StorageAllocatorImpl::DualMemStorageBin::tryToPlace(const Variable& var) const {
     if (!StorageBin::tryToPlace(var) || sharesWriteCycle(var)) return false;
     const std::set<int> reads = mSchedule->getVariableReadTimesSet(var);
-    return std::none_of(mVariables.begin(), mVariables.end(), [&](const Variable& other) {
-        const std::set<int> otherReads = mSchedule->getVariableReadTimesSet(other);
-        return std::any_of(reads.begin(), reads.end(), [&](int t) { return otherReads.count(t) != 0; });
-    });
+    return std::none_of(reads.begin(), reads.end(), [&](int t) { return mReadCycles.count(t) != 0; });
 }
 
 // The lowest address whose earlier holders' lifetimes all miss this one.
 void StorageAllocatorImpl::DualMemStorageBin::addVariable(const Variable& var) {
     StorageBin::addVariable(var);
-    const Lifetime lifetime = getVariableLifetimes(var, *mSchedule);
+    const std::set<int> reads = mSchedule->getVariableReadTimesSet(var);
+    mReadCycles.insert(reads.begin(), reads.end());
+    const Lifetime lifetime = getVariableLifetimes(var, mTiming);
     int address = 0;
     for (; address < mNumRegisters; ++address) {
         const std::vector<Lifetime>& held = mRegisterLifetimes[address];
@@ -203,16 +233,16 @@ int StorageAllocatorImpl::DualMemStorageBin::getRegisterNum(const Variable& var)
 }
 
 StorageAllocatorImpl::StorageBin* StorageAllocatorImpl::StorageBinFactory::newStorageBin(
-    StorageImplementationType type, const Schedule& schedule, const StorageTypeAllocation& kinds, int wordWidth) {
+    StorageImplementationType type, const Timing& timing, const StorageTypeAllocation& kinds, int wordWidth) {
     switch (type) {
         case STORAGE_DUAL_MEM:
-            mBins.push_back(std::make_unique<DualMemStorageBin>(type, schedule, kinds, wordWidth));
+            mBins.push_back(std::make_unique<DualMemStorageBin>(type, timing, kinds, wordWidth));
             break;
         case STORAGE_DELAY_CHAIN:
-            mBins.push_back(std::make_unique<DelayChainStorageBin>(type, schedule, kinds, wordWidth));
+            mBins.push_back(std::make_unique<DelayChainStorageBin>(type, timing, kinds, wordWidth));
             break;
         case STORAGE_REGISTER:
-            mBins.push_back(std::make_unique<RegisterStorageBin>(type, schedule, kinds, wordWidth));
+            mBins.push_back(std::make_unique<RegisterStorageBin>(type, timing, kinds, wordWidth));
             break;
         default:
             TDMSHARE_UNREACHABLE();
@@ -291,6 +321,7 @@ StorageAllocation StorageAllocatorImpl::generateAndAllocateStorage(
     allocateFeedthroughs(*factory, *database, unscheduled, units, storageAllocation);
 
     StorageBinFactory binFactory;
+    const Timing timing{&schedule, schedule.getLastEventTimestep()};
     for (const Operation* op : scheduled)
         for (const Variable& var : op->getVariables()) {
             if (storageTypes.getStorageType(var) == STORAGE_NONE) continue;
@@ -301,7 +332,7 @@ StorageAllocation StorageAllocatorImpl::generateAndAllocateStorage(
                 (*bin)->addVariable(var);
             else
                 binFactory
-                    .newStorageBin(storageTypes.getStorageType(var), schedule, storageTypes, getVariableBitWidth(var))
+                    .newStorageBin(storageTypes.getStorageType(var), timing, storageTypes, getVariableBitWidth(var))
                     ->addVariable(var);
         }
 

@@ -247,20 +247,31 @@ void DecomposeWideUnitsPass::apply(fsdk::ModelPassContext& context) {
     fsdk::RefChain chain;
     if (!support::refChainOf(context, model, chain)) return;
     fsdk::Context* ctx = model.getContext();
-    for (auto it = model.begin(); it != model.end();) {
-        Block& block = *it++;
-        const Rewrite rewrite{block, model, ctx, types.getType(block.getWire(fsdk::A_PRIM_WIRE_OUT.get(ctx)), chain)};
-        if (support::isOfType(block, A_ADDER_UNIT_BLOCK))
-            rewriteAdder(rewrite);
-        else if (support::isOfType(block, A_MULTIPLY_UNIT_BLOCK))
-            rewriteMultiplier(rewrite);
-        else if (support::isOfType(block, A_DBLCAST_UNIT_BLOCK))
-            rewriteDoubleCast(rewrite);
-        else if (support::isOfType(block, A_WIDE_LUT_UNIT_BLOCK))
-            rewriteLookupTable(rewrite);
-        else if (support::isOfType(block, A_SENSITIVE_UNIT_BLOCK))
-            rewriteSensitive(rewrite);
-    }
+    using RewriteFunction = void (*)(const Rewrite&);
+    const std::pair<const fsdk::StaticString*, RewriteFunction> rewrites[] = {
+        {&A_ADDER_UNIT_BLOCK, rewriteAdder},         {&A_MULTIPLY_UNIT_BLOCK, rewriteMultiplier},
+        {&A_DBLCAST_UNIT_BLOCK, rewriteDoubleCast},  {&A_WIDE_LUT_UNIT_BLOCK, rewriteLookupTable},
+        {&A_SENSITIVE_UNIT_BLOCK, rewriteSensitive},
+    };
+    // Every unit with its output's type, all read before the first rewrite:
+    // each rewrite changes the model, so a query after it would infer the
+    // whole model again, and no rewrite changes the type of another unit's
+    // output (its casts give exactly the types the units had). The blocks
+    // the rewrites add are none of the units.
+    struct Unit {
+        Block* block;
+        RewriteFunction rewrite;
+        PureValueRef outputType;
+    };
+    std::vector<Unit> units;
+    for (Block& block : model)
+        for (const auto& kind : rewrites)
+            if (support::isOfType(block, *kind.first)) {
+                units.push_back(
+                    {&block, kind.second, types.getType(block.getWire(fsdk::A_PRIM_WIRE_OUT.get(ctx)), chain)});
+                break;
+            }
+    for (const Unit& unit : units) unit.rewrite(Rewrite{*unit.block, model, ctx, unit.outputType});
 }
 
 }  // namespace folder

@@ -27,11 +27,7 @@ const fsdk::util::TraceFlags kThroughToSignalBoundary =
 
 PureValueRef key(const fsdk::StaticString& name, const Block& block) { return name.get(block.getContext()); }
 
-// The old type of an input port or output wire of the block.
-PureValueRef oldPortType(fsdk::GlobalTypePass& types, const Block& block, const PureValueRef& port,
-                         const fsdk::RefChain& chain) {
-    return support::oldPortType(types, block.getPort(port), chain);
-}
+// The old type of an output wire of the block.
 PureValueRef oldWireType(fsdk::GlobalTypePass& types, const Block& block, const PureValueRef& wire,
                          const fsdk::RefChain& chain) {
     return types.getType(block.getWire(wire), chain);
@@ -100,8 +96,8 @@ void InputWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePa
     }
 }
 
-void OutputNarrowingHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,
-                                        const FoldableUnit&, const UnitTypeInformation&) const {
+void OutputNarrowingHandler::widenBlock(Block& block, fsdk::GlobalTypePass&, const fsdk::RefChain&,
+                                        const FoldableUnit& unit, const UnitTypeInformation&) const {
     fsdk::Context* ctx = block.getContext();
     const bool modelOutput = support::isOfType(block, fsdk::A_OUTPUT_BLOCK);
     std::vector<fsdk::MaybePort> ports(block.port_begin(), block.port_end());
@@ -110,22 +106,21 @@ void OutputNarrowingHandler::widenBlock(Block& block, fsdk::GlobalTypePass& type
         if (modelOutput && fsdk::util::tracePortBackward(port, kThroughToSignalBoundary) != 0) continue;
         const PureValueRef name =
             fsdk::PureTupleValue::get(support::text("narrowCast", ctx), block.getName(), port.getName(), ctx);
-        Block* cast =
-            support::createConvertCast(block.getModel(), name, support::oldPortType(typePass, &port, refChain));
+        Block* cast = support::createConvertCast(block.getModel(), name, unit.getOldPortType(port.getName()));
         Wire& fed = port.getWire();
         input.setWire(support::mainOutput(*cast));
         cast->setParam(fsdk::NumberValue::get(0, ctx), fed);
     }
 }
 
-void MuxWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,
-                                    const FoldableUnit&, const UnitTypeInformation&) const {
+void MuxWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass&, const fsdk::RefChain&,
+                                    const FoldableUnit& unit, const UnitTypeInformation&) const {
     fsdk::Context* ctx = block.getContext();
     const PureValueRef select = key(fsdk::A_MUX_PORT_SELECT, block);
     fsdk::Port* port = block.getPort(select);
     if (!port) return;
     Block* cast = support::createConvertCast(block.getModel(), support::text("muxCastToOriginal", ctx),
-                                             support::oldPortType(typePass, port, refChain), true);
+                                             unit.getOldPortType(select), true);
     cast->setParam(fsdk::NumberValue::get(0, ctx), port->getWire());
     block.setParam(select, support::mainOutput(*cast));
 }
@@ -142,12 +137,12 @@ void AddWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass
 }
 
 void MultWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,
-                                     const FoldableUnit&, const UnitTypeInformation& info) const {
+                                     const FoldableUnit& unit, const UnitTypeInformation& info) const {
     fsdk::Context* ctx = block.getContext();
     const PureValueRef zero = fsdk::NumberValue::get(0, ctx), one = fsdk::NumberValue::get(1, ctx);
     const PureValueRef out = key(fsdk::A_PRIM_WIRE_OUT, block);
-    const NumTypeSpec in0(oldPortType(typePass, block, zero, refChain), ctx);
-    const NumTypeSpec in1(oldPortType(typePass, block, one, refChain), ctx);
+    const NumTypeSpec in0(unit.getOldPortType(zero), ctx);
+    const NumTypeSpec in1(unit.getOldPortType(one), ctx);
     const NumTypeSpec output(oldWireType(typePass, block, out, refChain), ctx);
     if (in0.isFloat() || in1.isFloat()) return;
     block[fsdk::A_BLOCK_TYPE] = A_MULTIPLY_UNIT_BLOCK.get(ctx);
@@ -156,10 +151,10 @@ void MultWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePas
     if (!support::isOneBit(output)) block[A_WIDE_UNIT_OUTPUT_TYPE] = info.getOutputTypeSpec(out).toValue(ctx);
 }
 
-void CastWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,
-                                     const FoldableUnit&, const UnitTypeInformation& info) const {
+void CastWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass&, const fsdk::RefChain&,
+                                     const FoldableUnit& unit, const UnitTypeInformation& info) const {
     fsdk::Context* ctx = block.getContext();
-    const PureValueRef input = oldPortType(typePass, block, fsdk::NumberValue::get(0, ctx), refChain);
+    const PureValueRef input = unit.getOldPortType(fsdk::NumberValue::get(0, ctx));
     const fsdk::ValueRefBase<fsdk::Value> own = block.getParam(key(fsdk::A_CAST_OUTPUT_TYPE, block));
     const NumTypeSpec ownType(own, ctx);
     const bool keepOwn = support::isOneBit(ownType) || ownType.isFloat();
@@ -173,10 +168,10 @@ void CastWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePas
 }
 
 void LutWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,
-                                    const FoldableUnit&, const UnitTypeInformation& info) const {
+                                    const FoldableUnit& unit, const UnitTypeInformation& info) const {
     fsdk::Context* ctx = block.getContext();
     const PureValueRef out = key(fsdk::A_PRIM_WIRE_OUT, block);
-    const PureValueRef address = oldPortType(typePass, block, key(fsdk::A_LUT_PORT_ADDR, block), refChain);
+    const PureValueRef address = unit.getOldPortType(key(fsdk::A_LUT_PORT_ADDR, block));
     const NumTypeSpec output(oldWireType(typePass, block, out, refChain), ctx);
     block[fsdk::A_BLOCK_TYPE] = A_WIDE_LUT_UNIT_BLOCK.get(ctx);
     block[A_WIDE_LUT_INPUT_TYPE] = address;
@@ -203,15 +198,14 @@ void RawShiftWideningHandler::widenBlock(Block&, fsdk::GlobalTypePass&, const fs
 }
 
 void SensitiveWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass, const fsdk::RefChain& refChain,
-                                          const FoldableUnit&, const UnitTypeInformation& info) const {
+                                          const FoldableUnit& unit, const UnitTypeInformation& info) const {
     fsdk::Context* ctx = block.getContext();
     block[A_SENSITIVE_UNIT_BLOCK_TYPE] = block[fsdk::A_BLOCK_TYPE];
     block[fsdk::A_BLOCK_TYPE] = A_SENSITIVE_UNIT_BLOCK.get(ctx);
     std::vector<PureValueRef> ports;
     for (const fsdk::Port& port : block.ports()) ports.push_back(port.getName());
     for (const PureValueRef& port : ports)
-        block.setParam(support::name2(A_SENSITIVE_UNIT_PORT_KEY.get(ctx), port, ctx),
-                       oldPortType(typePass, block, port, refChain));
+        block.setParam(support::name2(A_SENSITIVE_UNIT_PORT_KEY.get(ctx), port, ctx), unit.getOldPortType(port));
     for (const Wire& wire : block) {
         const PureValueRef old = typePass.getType(wire, refChain);
         const fsdk::ValueRefBase<fsdk::Value> type =
@@ -222,12 +216,11 @@ void SensitiveWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& ty
     }
 }
 
-void ReducingAndWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass& typePass,
-                                            const fsdk::RefChain& refChain, const FoldableUnit&,
-                                            const UnitTypeInformation& info) const {
+void ReducingAndWideningHandler::widenBlock(Block& block, fsdk::GlobalTypePass&, const fsdk::RefChain&,
+                                            const FoldableUnit& unit, const UnitTypeInformation& info) const {
     fsdk::Context* ctx = block.getContext();
     const PureValueRef zero = fsdk::NumberValue::get(0, ctx);
-    const NumTypeSpec input(oldPortType(typePass, block, zero, refChain), ctx);
+    const NumTypeSpec input(unit.getOldPortType(zero), ctx);
     const NumTypeSpec classType = info.getInputTypeSpec(zero);
     const bool nand = support::isOfType(block, fsdk::A_NAND_REDUCE_BLOCK);
     block[fsdk::A_BLOCK_TYPE] = (nand ? fsdk::A_CMP_NE_BLOCK : fsdk::A_CMP_EQ_BLOCK).get(ctx);

@@ -48,7 +48,9 @@ FoldableUnit::FoldableUnit(const Block& block, fsdk::GlobalTypePass& typePass, c
     fsdk::Context* ctx = block.getContext();
     for (const fsdk::Port& port : block.ports()) {
         m_inputNamesSet.insert(port.getName());
-        m_inputPortTypesMap[port.getName()] = simplify(support::oldPortSpec(typePass, &port, refChain, ctx));
+        const PureValueRef old = support::oldPortType(typePass, &port, refChain);
+        m_oldPortTypes[port.getName()] = old;
+        m_inputPortTypesMap[port.getName()] = simplify(NumTypeSpec(old, ctx));
     }
     for (const fsdk::Wire& wire : block) {
         m_outputNamesSet.insert(wire.getName());
@@ -68,6 +70,11 @@ FoldableUnit::SimplifiedDataType FoldableUnit::getSimplifiedOutputType(const Pur
     auto it = m_outputPortTypesMap.find(outputName);
     TDMSHARE_REQUIRE(it != m_outputPortTypesMap.end(), "it != m_outputPortTypesMap.end()");
     return it->second;
+}
+
+PureValueRef FoldableUnit::getOldPortType(const PureValueRef& inputName) const {
+    auto it = m_oldPortTypes.find(inputName);
+    return it == m_oldPortTypes.end() ? PureValueRef() : it->second;
 }
 
 bool FoldableUnit::operator<(const FoldableUnit& other) const {
@@ -122,11 +129,18 @@ void FolderWideningPass::apply(fsdk::ModelPassContext& context) {
     if (!support::refChainOf(context, model, chain)) return;
     fsdk::Context* ctx = model.getContext();
 
+    // Every block's unit, with its ports' old types, before anything
+    // changes: once casts stand in front of a port, the walk back to its
+    // old type may meet blocks the frozen store does not know.
+    const std::vector<Block*> snapshot = support::blockSnapshot(model);
+    std::vector<FoldableUnit> blockUnits;
     std::map<FoldableUnit, UnitTypeInformation> units;
-    for (const Block& block : model) units[FoldableUnit(block, types, chain)].mergeBlock(block, types, chain);
+    for (const Block* block : snapshot) {
+        blockUnits.emplace_back(*block, types, chain);
+        units[blockUnits.back()].mergeBlock(*block, types, chain);
+    }
 
     types.freeze();
-    const std::vector<Block*> snapshot = support::blockSnapshot(model);
     // The type pins on the input block's wires, as the design has them before
     // any handler moves a port: those come back once the pins are gone.
     std::vector<std::pair<fsdk::Wire*, PureValueRef>> pinsToRecreate;
@@ -138,15 +152,16 @@ void FolderWideningPass::apply(fsdk::ModelPassContext& context) {
             if (support::isOfType(port.getWire().getBlock(), fsdk::A_INPUT_BLOCK))
                 pinsToRecreate.emplace_back(&port.getWire(), types.getType(port.getWire(), chain));
     }
-    for (Block* block : snapshot) {
-        const FoldableUnit unit(*block, types, chain);
-        const UnitTypeInformation info = units[unit];
+    for (size_t k = 0; k < snapshot.size(); ++k) {
+        Block* block = snapshot[k];
+        const FoldableUnit& unit = blockUnits[k];
+        const UnitTypeInformation& info = units[unit];
         if (!support::isOfType(*block, fsdk::A_OUTPUT_BLOCK) && !support::isOfType(*block, fsdk::A_TYPE_PIN_BLOCK)) {
             std::vector<std::pair<PureValueRef, fsdk::Wire*>> inputs;
             for (fsdk::Port& port : block->ports()) inputs.emplace_back(port.getName(), &port.getWire());
             for (const auto& input : inputs)
                 insertWideningCast(*block, input.first, *input.second, info.getInputTypeSpec(input.first),
-                                   support::oldPortSpec(types, block->getPort(input.first), chain, ctx));
+                                   NumTypeSpec(unit.getOldPortType(input.first), ctx));
         }
         if (const auto* handler = block->getClass()->lookupHandler<FolderWideningHandler>())
             handler->widenBlock(*block, types, chain, unit, info);

@@ -3,6 +3,7 @@
 // was.
 #include <tdmshare/common/tdmshare_exception.h>
 #include <tdmshare/generate/tdmshare.h>
+#include <tdmshare/graph/scheduler.h>
 #include <tdmshare/prepare/tdmshare_preparation.h>
 
 #include <fsdk/modeltreepass.h>
@@ -124,18 +125,16 @@ TEST(FoldingFlow, FailuresLeaveTheDesignAsItWas) {
             EXPECT_NE(e.getErrorMessage().find("foldingIsHierToplevel"), std::string::npos) << e.getErrorMessage();
         }
     });
-    // A product and a sum scheduled into all 12 cycles of a sample period:
-    // the counter needs one more to rest before the next packet.
+    // A product and a sum that need all 12 cycles of a sample period: the
+    // counter needs one more to rest before the next packet, so no
+    // schedule leaves a program the machine could not run.
     Prepared tight([](Kit& kit) { buildFir(kit, 1); });
     expectUnchangedBy(tight, [&] {
         try {
             tight.fold(12);
             ADD_FAILURE() << "folded into 12 cycles";
-        } catch (const folder::ImpossibleToProgramException& e) {
-            EXPECT_EQ(e.getFailureReason(), folder::ImpossibleToProgramException::PROGRAM_TOO_LONG);
-            EXPECT_NE(e.getErrorMessage().find(
-                          "takes 12 cycles, but a sample period of 12 cycles leaves room for at most 11"),
-                      std::string::npos)
+        } catch (const folder::ImpossibleScheduleException& e) {
+            EXPECT_NE(e.getErrorMessage().find("within one data sample period"), std::string::npos)
                 << e.getErrorMessage();
         }
     });

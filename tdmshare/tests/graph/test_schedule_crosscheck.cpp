@@ -1,7 +1,9 @@
 // Generated programs: every schedule the folder finds meets every row of
 // the reference program, and the same programs written as MPS files have
 // the same feasibility and the same optimum under CBC and GLPK.
+#include <tdmshare/graph/folding_search.h>
 #include <tdmshare/graph/scheduler.h>
+#include <tdmshare/graph/storage_allocator.h>
 
 #include <cmath>
 #include <cstdio>
@@ -176,6 +178,94 @@ TEST_F(CrossCheckTest, FoldedGraphsMeetEveryRowOfTheirSchedules) {
         ++folded;
     }
     EXPECT_GT(folded, 0);
+}
+
+// The searches of the flow against the plain ones: units one attempt after
+// another, each schedule ordering the units by its own early program; and
+// storage kinds relaxed one at a time, in the unit schedule's order. They
+// find the same units, the same schedules and the same storage kinds, the
+// unit search in at most twice log2 of the relaxations it needs, the
+// storage search in at most 2 + log2 of its candidates.
+TEST_F(CrossCheckTest, TheFlowsSearchesFindWhatOneAttemptAfterAnotherFinds) {
+    int relaxed = 0, compared = 0, unitsRelaxed = 0;
+    for (const Case& c : cases(3 * TDMSHARE_CROSSCHECK_GRAPHS)) {
+        const auto g = generateGraph(c.spec);
+        const FoldingBounds bounds{c.foldingFactor, c.spec.numChannels, c.maxLatency, false};
+        std::unique_ptr<Schedule> unconstrained;
+        try {
+            unconstrained = BasicAlgorithmScheduler(*g, bounds.numChannels, bounds.foldingFactor, bounds.maxLatency)
+                                .generateSchedule();
+        } catch (const ImpossibleScheduleException&) {
+            continue;
+        }
+        UnitSearch units;
+        try {
+            units = searchUnits(*g, *unconstrained, bounds);
+        } catch (const ImpossibleScheduleException&) {
+            continue;
+        }
+        // Units, the plain way.
+        FuResourceRequirements requirements = FuAllocation::calculateMinimalResourceRequirements(
+            bounds.maxLatency, bounds.foldingFactor, bounds.numChannels, *g);
+        for (int attempt = 1;; ++attempt) {
+            auto factory = MachineComponentFactory::createFactory();
+            auto database = MachineComponentDatabase::createDatabase();
+            const FuAllocation allocation =
+                FuAllocation::generateComponentsAndAllocation(unconstrained.get(), requirements, factory, database, *g);
+            SchedulerResults plain = FuConstrainedScheduler(*g, database->getAllFunctionalUnits(), allocation,
+                                                            bounds.foldingFactor, bounds.numChannels, bounds.maxLatency)
+                                         .runScheduler();
+            if (!plain.hasPassed()) {
+                FuAllocation::relaxResourceRequirements(requirements, *g);
+                continue;
+            }
+            // Doubling, then halving: at most twice log2 of the relaxations.
+            EXPECT_LE(units.attempts, 1 + 2 * static_cast<int>(std::ceil(std::log2(static_cast<double>(attempt)))))
+                << describe(c);
+            if (attempt > 1) ++unitsRelaxed;
+            for (const Operation* op : g->getOperationsConst())
+                EXPECT_EQ(plain.getSchedule()->getScheduleTime(*op), units.schedule.getSchedule()->getScheduleTime(*op))
+                    << describe(c);
+            break;
+        }
+        // Storage kinds, the plain way: at the case's latency bound, and at
+        // the unit schedule's own latency, which leaves the storages' latencies
+        // no slack and so needs relaxations.
+        const Schedule& unitSchedule = *units.schedule.getSchedule();
+        for (const int maxLatency : {bounds.maxLatency, unitSchedule.getScheduleLatency()}) {
+            const FoldingBounds storageBounds{bounds.foldingFactor, bounds.numChannels, maxLatency, false};
+            StorageTypeAllocation kinds = generateInitialStorageTypes(*g, unitSchedule);
+            const double candidates = static_cast<double>(storageRelaxations(kinds, *g, unitSchedule).size());
+            SchedulerResults plain = SchedulerResults::FailedSchedulerResults();
+            int attempts = 0;
+            for (;;) {
+                ++attempts;
+                plain = Scheduler(*g, units.database->getAllFunctionalUnits(), *units.units, kinds,
+                                  bounds.foldingFactor, bounds.numChannels, maxLatency, false, &unitSchedule)
+                            .runScheduler();
+                if (plain.hasPassed() || !relaxStorageTypes(kinds, *g, unitSchedule)) break;
+            }
+            const StorageSearch storage = searchStorageTypes(*g, units, storageBounds);
+            ASSERT_EQ(plain.hasPassed(), storage.schedule.hasPassed()) << describe(c);
+            EXPECT_LE(storage.attempts, 2 + static_cast<int>(std::ceil(std::log2(candidates + 1.0)))) << describe(c);
+            if (attempts > 1 && plain.hasPassed()) ++relaxed;
+            ++compared;
+            if (!plain.hasPassed()) continue;
+            for (const Operation* op : g->getOperationsConst()) {
+                EXPECT_EQ(plain.getSchedule()->getScheduleTime(*op),
+                          storage.schedule.getSchedule()->getScheduleTime(*op))
+                    << describe(c);
+                for (const Variable& v : op->getVariables())
+                    EXPECT_EQ(kinds.getStorageType(v), storage.storageTypes->getStorageType(v)) << describe(c);
+            }
+        }
+    }
+    std::printf(
+        "searches: %d unit searches passing after relaxations; %d storage searches compared, %d passing "
+        "after relaxations\n",
+        unitsRelaxed, compared, relaxed);
+    EXPECT_GT(unitsRelaxed, 0);
+    EXPECT_GT(relaxed, 0);
 }
 
 }  // namespace

@@ -98,8 +98,32 @@ TEST_F(SchedulerTest, LatencyBoundAndItsTexts) {
     EXPECT_EQ(failure(1, 10, 100), kPeriodText);
     EXPECT_EQ(failure(1, 11, 9), kUserLatencyText);
     EXPECT_EQ(failure(1, 1, 0), kPeriodText);
-    EXPECT_EQ(schedule(1, 11, 10)->getScheduleTime(*out), 10);
+    // The output reads at its start, and the program ends by P - 2: the
+    // counter rests a cycle before the next packet (a machine with a ready
+    // signal one more).
+    EXPECT_EQ(failure(1, 11, 10), kPeriodText) << "a read at P - 1";
     EXPECT_EQ(schedule(1, 12, 10)->getScheduleTime(*out), 10);
+    EXPECT_EQ(schedule(1, 12, 11)->getScheduleTime(*out), 10);
+    EXPECT_EQ(thrownText<ImpossibleScheduleException>(
+                  [&] { BasicAlgorithmScheduler(graph(), 1, 12, 11, true).generateSchedule(); }),
+              kPeriodText)
+        << "with a ready signal";
+    EXPECT_EQ(BasicAlgorithmScheduler(graph(), 1, 13, 12, true).generateSchedule()->getScheduleTime(*out), 10);
+}
+
+TEST_F(SchedulerTest, EveryChannelReadsAndWritesWithinTheProgram) {
+    // Three channels: a's channel 2 is written at start + 3 + 2, and the
+    // output reads its channel 2 two cycles after it starts.
+    restart(3);
+    Operation* in = input(3);
+    Operation* a = unit(3, 1, 3);
+    Operation* out = output(3);
+    graph().addConnection(in, 0, a, 0);
+    graph().addConnection(a, 0, out, 0);
+    const auto s = schedule(3, 7, 100);
+    EXPECT_EQ(s->getScheduleTime(*out), 3);
+    EXPECT_EQ(s->getProgramLength(), 6);
+    EXPECT_EQ(failure(3, 6, 100), kPeriodText) << "the output's channel 2 read at P - 1";
 }
 
 TEST_F(SchedulerTest, SampleWritesMustEndWithinThePeriod) {
@@ -113,10 +137,10 @@ TEST_F(SchedulerTest, SampleWritesMustEndWithinThePeriod) {
     SampleDelaySplitter().splitSampleDelays(graph());
     // The read delivers 6 cycles after it starts, the sum one cycle later is
     // written back from cycle 7 on, and a write of latency 6 must start by
-    // P - 7.
-    const auto s = schedule(1, 14, 100);
+    // P - 7 and write by the program's end, P - 2.
+    const auto s = schedule(1, 15, 100);
     EXPECT_EQ(s->getScheduleTime(*out), 7);
-    EXPECT_EQ(failure(1, 13, 100), kSampleWriteText) << "the output fits, the write does not";
+    EXPECT_EQ(failure(1, 14, 100), kSampleWriteText) << "the output fits, the write does not";
     EXPECT_EQ(failure(1, 6, 100), kPeriodText) << "a write as long as the period, and the output past it";
     EXPECT_EQ(failure(1, 5, 100), kModuloText) << "a write longer than the period";
     EXPECT_EQ(failure(1, 14, 6), kUserLatencyText) << "the output misses the bound first";
@@ -235,11 +259,11 @@ TEST_F(ConstrainedSchedulerTest, UnitsThatCannotMeetTheBoundFailWithoutASchedule
     graph().addConnection(a, 0, join, 0);
     graph().addConnection(b, 0, join, 1);
     graph().addConnection(join, 0, out, 0);
-    const auto early = BasicAlgorithmScheduler(graph(), 1, 8, 7).generateSchedule();
+    const auto early = BasicAlgorithmScheduler(graph(), 1, 9, 7).generateSchedule();
     EXPECT_EQ(early->getScheduleTime(*out), 7);
     const FuAllocation units = allocate(1, *early);
     SchedulerResults result =
-        FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 8, 1, 7).runScheduler();
+        FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 9, 1, 7).runScheduler();
     EXPECT_FALSE(result.hasPassed());
     EXPECT_EQ(failedCheck([&] { result.getSchedule(); }).condition, "m_hasPassed && m_schedule != NULL");
     EXPECT_EQ(failedCheck([&] { SchedulerResults::SuccessfulSchedulerResults(nullptr); }).condition,

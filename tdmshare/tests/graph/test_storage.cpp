@@ -2,6 +2,8 @@
 // bins and the storages made for them, and the allocation records.
 #include <tdmshare/graph/storage_allocator.h>
 
+#include <algorithm>
+
 #include <fsdk/busblocks_names.h>
 #include <fsdk/primblocks_names.h>
 
@@ -83,6 +85,24 @@ TEST_F(StorageTest, RelaxationTurnsOneEarlyReadDualMemoryIntoADelayChain) {
     EXPECT_FALSE(relaxStorageTypes(kinds, graph, schedule));
     for (const Operation* op : {late, nextPeriod, both})
         EXPECT_EQ(kinds.getStorageType(var(op)), STORAGE_DUAL_MEM) << op->getUniqueIdentifier();
+}
+
+// The relaxations relaxStorageTypes makes, call after call, are the ones
+// listed, in their order: early first reads in graph order, none read in
+// the next period or 4 or more cycles after the write.
+TEST_F(StorageTest, TheRelaxationsInTheOrderOfSuccessiveCalls) {
+    std::vector<const Operation*> ops;
+    for (int firstRead : {12, 11, 3, 14, 13, 10, 40}) ops.push_back(value(10, {firstRead, 30}));
+    const StorageTypeAllocation kinds = kindsOf(STORAGE_DUAL_MEM);
+    const std::vector<Variable> listed = storageRelaxations(kinds, graph, schedule);
+    std::vector<Variable> relaxed;
+    for (StorageTypeAllocation k = kinds; relaxStorageTypes(k, graph, schedule);)
+        for (const Operation* op : ops)
+            if (k.getStorageType(var(op)) == STORAGE_DELAY_CHAIN &&
+                std::find(relaxed.begin(), relaxed.end(), var(op)) == relaxed.end())
+                relaxed.push_back(var(op));
+    EXPECT_EQ(listed, relaxed);
+    EXPECT_EQ(listed, (std::vector<Variable>{var(ops[0]), var(ops[1]), var(ops[4]), var(ops[5])}));
 }
 
 TEST_F(StorageTest, DelayChainsTakeOneWritePerCycleAndTapEveryReadOffset) {

@@ -235,6 +235,35 @@ TEST(WideningHandlers, ModelBoundaries) {
     EXPECT_NE(nullptr, named(PureTupleValue::get(t.str("narrowCast"), t.str("out"), t.num(0), t.ctx)));
 }
 
+// The handlers read a port's old type however the blocks are ordered: a
+// block after the input block in block order finds the input's widening
+// cast in front of its own, two casts the frozen type store never saw.
+TEST(WideningPass, OldPortTypesWhateverTheBlockOrder) {
+    for (const char* prefix : {"a", "z"}) {
+        Kit t;
+        Model& m = t.model("m");
+        t.mark(m);
+        Block& in = t.block(m, "in", A_INPUT_BLOCK);
+        Wire& w = t.wire(in, t.num(0));
+        t.pin(m, w, s(6, 2), "pin");
+        Block& cast = t.block(m, std::string(prefix) + "cast", A_CAST_BLOCK);
+        cast.setParam(t.key(A_CAST_OUTPUT_TYPE), t.type(u(8, 0)));
+        cast.setParam(t.key(A_CAST_MODE), A_CAST_MODE_REINTERP.get(t.ctx));
+        t.connect(w, cast, 0);
+        Block& product = t.block(m, std::string(prefix) + "mul", A_MULT_BLOCK);
+        t.connect(w, product, 0);
+        t.connect(w, product, 1);
+        Block& o = t.block(m, "out", A_OUTPUT_BLOCK);
+        t.connect(t.out(cast), o, 0);
+        t.connect(t.out(product), o, 1);
+        t.run({"FolderWideningPass"});
+        EXPECT_EQ(t.key(folder::A_DBLCAST_UNIT_BLOCK), cast.getParam(t.key(A_BLOCK_TYPE))) << prefix;
+        EXPECT_EQ(t.type(s(6, 2)), cast.getParam(t.key(folder::A_DBLCAST_UNIT_PRE_TYPE))) << prefix;
+        EXPECT_EQ(t.key(folder::A_MULTIPLY_UNIT_BLOCK), product.getParam(t.key(A_BLOCK_TYPE))) << prefix;
+        EXPECT_EQ(t.type(s(6, 2)), product.getParam(t.key(folder::A_MULTIPLY_UNIT_INPUT0_TYPE))) << prefix;
+    }
+}
+
 TEST(WideningPass, TypePinsOnTheInputBlockComeBackWhereverTheyStandInTheModel) {
     for (const char* pinName : {"aaa", "zzz"}) {
         OneBlock t(A_NEG_BLOCK, {});

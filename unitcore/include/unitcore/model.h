@@ -44,12 +44,14 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "unitcore/netlist.h"
@@ -125,12 +127,17 @@ public:
     ModelSchedulerConstraints& getSchedulerConstraints() { return mConstraints; }
     const ModelSchedulerConstraints& getSchedulerConstraints() const { return mConstraints; }
 
-    // After Make. The model's latency in cycles; with `port` the unique
-    // path (else the name) of a boundary unit, that output's latency, 0 for
-    // an input unit. -1 when no input reaches the output, or there is no
-    // such unit. `includeIO` has no effect: no registers are placed on the
-    // boundary units themselves.
+    // After Make. The model's latency in cycles: its pipeline's, and the
+    // schedule latency of the folded machine it holds (noteFoldedLatency);
+    // with `port` the unique path (else the name) of a boundary unit, that
+    // output's pipeline latency, 0 for an input unit. -1 when no input
+    // reaches the output, or there is no such unit. `includeIO` has no
+    // effect: no registers are placed on the boundary units themselves.
     int inputToOutputLatency(bool includeIO, const char* port = nullptr) const;
+    // A folded machine in the model: its results come this many cycles of
+    // its program after its samples, before its pipeline's own latency.
+    // The largest noted counts.
+    void noteFoldedLatency(int cycles) { mFoldedLatency = std::max(mFoldedLatency, cycles); }
     // After Make. The cycles by which the boundary unit at `path` lags the
     // model's inputs: 0 for an input unit, the latency of an output unit, 0
     // for any other path.
@@ -196,7 +203,9 @@ public:
     std::string GetFileInModelDir(const std::string& name, const std::string& ext, int type = kFileHDL,
                                   bool inRoot = false, bool sanitise = true, bool create = true, bool list = true);
     // Opens `path`, making its directory; null, with the warning
-    // FILE_NOT_OPENED, when it cannot be opened. The caller closes it.
+    // FILE_NOT_OPENED, when it cannot be opened (a file to write is noted
+    // in the current FileWriteCheck, unitcore/filewrites.h). The caller
+    // closes it.
     std::FILE* OpenFileDesc(const std::string& path, const char* mode);
     // Opens the file `name` + `ext` of the model's directory (the name made
     // a file name); the path and the directory it lies in are given back
@@ -328,6 +337,8 @@ private:
     CNet* mVCC = nullptr;
     CNet* mGND = nullptr;
     std::set<std::string> mLocalNames;
+    // Per name asked for, the next suffix to try.
+    std::unordered_map<std::string, int> mNextSuffix;
     std::vector<std::unique_ptr<CFuncUnit>> mUnits;
     std::vector<std::unique_ptr<Signal>> mSignals;
     std::vector<std::unique_ptr<CNet>> mNets;
@@ -346,6 +357,7 @@ private:
     bool mMade = false;
     unsigned long mMadeRevision = 0;
     int mLatency = -1;
+    int mFoldedLatency = 0;
     std::map<const CFuncUnit*, int> mOutputLatencies;  // -1 when no input reaches the output
     std::vector<FlexibleDelay> mFlexibleDelays;
     std::vector<CModel*> mSystemModels;

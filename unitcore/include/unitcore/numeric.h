@@ -1,6 +1,6 @@
 // Number helpers of the layer: the fixed-point type that best holds given
 // constants, the conversion of dialog values into the engine's fixed-point
-// words, and the bit pattern of a float in any (wE, wF) format.
+// words, and the bit pattern and range of a float in any (wE, wF) format.
 #pragma once
 
 #include <cstddef>
@@ -50,5 +50,12 @@ namespace unitcore {
 // fraction 1, or only its top bit with `quietNaN`. A finite value beyond the
 // largest or below the smallest subnormal of the format is a failed check.
 simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, int wE, int wF, bool withCode, bool quietNaN);
+
+// `v`, just rounded to nearest at the precision wF + 1 with ternary
+// `inexact`, brought into the range of the format (wE, wF) as the
+// floating-point cells do: past the largest finite value an infinity; below
+// the normal range a subnormal rounded to nearest once, or without
+// `subnormals` a zero of its sign.
+void fitIntoFormat(mpfr_ptr v, int inexact, int wE, int wF, bool subnormals);
 
 }  // namespace unitcore

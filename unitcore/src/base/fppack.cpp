@@ -1,4 +1,5 @@
-// Bit patterns of floating-point values in IEEE-style formats of any width.
+// Bit patterns and ranges of floating-point values in IEEE-style formats of
+// any width.
 #include "base/check.h"
 #include "unitcore/numeric.h"
 
@@ -52,6 +53,26 @@ simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, int wE, int wF, bool w
     mpz_mul_2exp(bits, bits, static_cast<mp_bitcnt_t>(wF));
     mpz_add(bits, bits, fraction);
     return bits;
+}
+
+void fitIntoFormat(mpfr_ptr v, int inexact, int wE, int wF, bool subnormals) {
+    const long bias = (1L << (wE - 1)) - 1;
+    const long emin = 1 - bias;
+    if (subnormals) {
+        const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+        mpfr_set_emin(emin - wF + 1);
+        mpfr_set_emax(bias + 1);
+        mpfr_subnormalize(v, mpfr_check_range(v, inexact, MPFR_RNDN), MPFR_RNDN);
+        mpfr_set_emin(savedMin);
+        mpfr_set_emax(savedMax);
+        return;
+    }
+    if (!mpfr_regular_p(v)) return;
+    const int sign = mpfr_signbit(v) ? -1 : 1;
+    if (mpfr_get_exp(v) <= emin)
+        mpfr_set_zero(v, sign);
+    else if (mpfr_get_exp(v) > bias + 1)
+        mpfr_set_inf(v, sign);
 }
 
 }  // namespace unitcore

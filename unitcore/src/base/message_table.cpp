@@ -60,6 +60,7 @@ const std::vector<MessageTemplate> kTable = {
 
     // Generation.
     {"FILE_NOT_OPENED", "Cannot open the file '%file%': %reason%."},
+    {"FILE_NOT_WRITTEN", "The file '%file%' could not be written: %reason%."},
     {"HDL_LANGUAGE_NOT_SUPPORTED", "Model '%model%': HDL in that language is not generated; VHDL is written instead."},
     {"READYBLOCK_INCORRECT_USE", "The ready block %readyBlockHumanId% is used incorrectly."},
     {"ALUFOLDING_HWGENOFF_WITH_CLOCKRATE_ERROR",
@@ -166,7 +167,8 @@ const std::vector<MessageTemplate> kTable = {
     {"TOO_MANY_OUTPUT_PORTS", "Block '%block%': %outputs% outputs are more than the %limit% a block can have."},
     {"PORT_NUMBER_PARAM_NOT_FINITE", "Block '%block%': a number of ports must be a finite number."},
     {"EMPTY_VALUE_PARAMETER", "Block '%block%': the value parameter holds no elements."},
-    {"PRIMITIVE_NOT_SIMULATED", "Block '%block%': blocks of type '%primitive%' cannot be simulated here."},
+    {"PRIMITIVE_NOT_SIMULATED",
+     "Block '%block%': blocks of type '%primitive%' are not simulated here; the block's outputs stay 0."},
     {"FOLDING_CHANNEL_COUNT_INVALID",
      "Block '%block%': the folding block's channel count (%channels%) must be a whole number of at least 1."},
     {"CHANNEL_COUNT_INVALID", "Block '%block%': the channel count (%channels%) must be a whole number of at least 1."},
@@ -245,7 +247,7 @@ const std::vector<MessageTemplate> kTable = {
     {"CHOOSEBITS_OUT_OF_RANGE",
      "Block '%block%': the bit position %pos% lies outside the input word (bits 0 to %msb%)."},
     {"MUX_SELECT_VECTOR_MISMATCH",
-     "Block '%block%': the select input must be a scalar or have as many elements as the output."},
+     "Block '%block%': the select input must be a scalar or have as many elements as the data inputs."},
     {"MUX_SELECT_COMPLEX", "Block '%block%': the select input must be real."},
     {"INVALID_INIT_DIMENSIONS", "Block '%block%': the contents must be a vector or a matrix."},
     {"DUALMEM_INIT_DIMENSIONS_MISMATCH",
@@ -266,6 +268,9 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block%': the FIFO depth %depth% of row %row% is more than the %limit% entries a FIFO can hold."},
     {"FIFO_SETTING_INVALID",
      "Block '%block%': the FIFO setting %value% in row %row%, column %column% is not a 32-bit number."},
+    {"FIFO_PRESET_NOT_SUPPORTED",
+     "Block '%block%': a FIFO that holds entries before the first step (%value% in the first row of the fourth "
+     "settings column) is not supported; give 0 there, or give three columns."},
 
     // The set-up of channel blocks after compilation.
     {"ALUFOLDING_NO_PACKET_BEGIN",

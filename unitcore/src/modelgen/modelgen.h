@@ -60,7 +60,8 @@ public:
     // The same onto a given signal's net.
     void drive(Signal* target, Signal* result, bool raw = false);
 
-    // The block's unique path, for messages and boundary units.
+    // The block's unique path, for messages and boundary units: the path
+    // the host names it by (its Simulink path as written), else the kit's.
     static std::string pathOf(const fsdk::Block& block);
 
 private:
@@ -147,6 +148,9 @@ void addFlexibleDelay(Instance& instance, const fsdk::Block& block, Signal* dela
 
 // The node's parameter as a number; null when it is missing or no number.
 const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticString& parameter);
+// The number exactly, at the precision it needs; an infinity or NaN for the
+// special numbers.
+simulation::MPFR exactValue(const fsdk::NumberValue& value);
 
 // The block's parameter as a whole number in [lowest, highest]; refused
 // (badParameter) when it is missing, no number, not whole or out of range.

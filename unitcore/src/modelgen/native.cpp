@@ -19,6 +19,8 @@
 #include "unitcore/helpers.h"
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
+#include "unitcore/modeloptions.h"
+#include "unitcore/numeric.h"
 #include "unitcore/signalops.h"
 
 namespace unitcore {
@@ -100,13 +102,28 @@ bool isFloat(const Signal* x) { return x->fp() != nullptr; }
 // The sign bit of a float flipped (negate) or cleared (abs).
 Signal* withSign(Signal* x, Signal* sign) { return conc(sign, range(x, x->width() - 2, 0), "", x->type()); }
 
+// The pattern of a number in a floating-point format, rounded to nearest
+// and into the format's range as the floating-point cells round.
+simulation::MPZ floatPattern(const fsdk::NumberValue& value, const FloatingPoint& format, bool subnormals) {
+    const simulation::MPFR exact = exactValue(value);
+    simulation::MPFR rounded(format.frac() + 1);
+    const int inexact = mpfr_set(rounded.value, exact.value, MPFR_RNDN);
+    fitIntoFormat(rounded, inexact, format.exp(), format.frac(), subnormals);
+    return packFloatingPointToMPZ(rounded, format.exp(), format.frac(), false, true);
+}
+
 void buildConst(Instance& instance, const Block& block) {
     const fsdk::NumberValue* value = numberParam(block, fsdk::A_CONST_VALUE);
     if (!value) badParameter(block, fsdk::A_CONST_VALUE);
     Signal* target = instance.signalOf(*block.begin());
+    CModel& model = instance.model();
+    if (const FloatingPoint* format = target->fp()) {
+        instance.drive(target, constant(&model, format, floatPattern(*value, *format, model.getOptions()->subnormals)));
+        return;
+    }
     const FixedPoint* format = target->fxp();
     if (!format) badParameter(block, fsdk::A_CONST_VALUE);
-    instance.drive(target, constant(&instance.model(), format, unitsAt(*value, format->fraction())));
+    instance.drive(target, constant(&model, format, unitsAt(*value, format->fraction())));
 }
 
 void buildSub(Instance& instance, const Block& block) {
@@ -117,9 +134,11 @@ void buildSub(Instance& instance, const Block& block) {
     instance.drive(block, 0, result);
 }
 
+Signal* negated(Signal* x) { return withSign(x, inv(msbU(x))); }
+
 void buildNegate(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, 0);
-    instance.drive(block, 0, isFloat(x) ? withSign(x, inv(msbU(x))) : sub(zero(&instance.model()), x));
+    instance.drive(block, 0, isFloat(x) ? negated(x) : sub(zero(&instance.model()), x));
 }
 
 // A sample delay of delayLength cycles: a chain of registers.
@@ -463,7 +482,7 @@ NativeTable natives() {
     NativeTable table;
     const auto add2 = [](S a, S b) { return isFloat(a) ? fpAdd(a, b) : add(a, b); };
     const auto mul2 = [](S a, S b) { return isFloat(a) ? fpMul(a, b) : mult(a, b); };
-    table.add(fsdk::A_CONST_BLOCK, buildConst, Ports::FixedOnly);
+    table.add(fsdk::A_CONST_BLOCK, buildConst, Ports::FloatToo);
     table.add(
         fsdk::A_ADD_BLOCK, [add2](Instance& i, const Block& b) { fold(i, b, add2); }, Ports::FloatToo);
     table.add(fsdk::A_SUB_BLOCK, buildSub, Ports::FloatToo);
@@ -497,15 +516,15 @@ NativeTable natives() {
     const auto andAll = [](const std::vector<S>& t) { return And(t); };
     const auto orAll = [](const std::vector<S>& t) { return Or(t); };
     const auto xorAll = [](const std::vector<S>& t) { return Xor(t); };
-    table.add(fsdk::A_AND_BLOCK, logic(andAll, false), Ports::FixedOnly);
-    table.add(fsdk::A_NAND_BLOCK, logic(andAll, true), Ports::FixedOnly);
-    table.add(fsdk::A_OR_BLOCK, logic(orAll, false), Ports::FixedOnly);
-    table.add(fsdk::A_NOR_BLOCK, logic(orAll, true), Ports::FixedOnly);
-    table.add(fsdk::A_XOR_BLOCK, logic(xorAll, false), Ports::FixedOnly);
-    table.add(fsdk::A_XNOR_BLOCK, logic(xorAll, true), Ports::FixedOnly);
+    table.add(fsdk::A_AND_BLOCK, logic(andAll, false), Ports::FloatToo);
+    table.add(fsdk::A_NAND_BLOCK, logic(andAll, true), Ports::FloatToo);
+    table.add(fsdk::A_OR_BLOCK, logic(orAll, false), Ports::FloatToo);
+    table.add(fsdk::A_NOR_BLOCK, logic(orAll, true), Ports::FloatToo);
+    table.add(fsdk::A_XOR_BLOCK, logic(xorAll, false), Ports::FloatToo);
+    table.add(fsdk::A_XNOR_BLOCK, logic(xorAll, true), Ports::FloatToo);
     table.add(
         fsdk::A_NOT_BLOCK, [](Instance& i, const Block& b) { i.drive(b, 0, inv(integerView(i.input(b, 0))), true); },
-        Ports::FixedOnly);
+        Ports::FloatToo);
     const auto andR = [](S x) { return AndR(x); };
     const auto orR = [](S x) { return OrR(x); };
     table.add(fsdk::A_AND_REDUCE_BLOCK, reduction(andR, false), Ports::FixedOnly);
@@ -571,11 +590,17 @@ NativeTable natives() {
         },
         Ports::FixedOnly);
     // Chosen by the control (input 0): non-zero adds (the maximum), zero
-    // subtracts (the minimum) data 1 from data 0.
+    // subtracts (the minimum) data 1 from data 0. A float difference is the
+    // sum with the subtrahend negated, one rounding either way.
     table.add(
         fsdk::A_ADDSUB_BLOCK,
-        [](Instance& i, const Block& b) { i.drive(b, 0, addSub(i.input(b, 1), i.input(b, 2), OrR(i.input(b, 0)))); },
-        Ports::FixedOnly);
+        [](Instance& i, const Block& b) {
+            Signal* x = i.input(b, 1);
+            Signal* y = i.input(b, 2);
+            Signal* adds = OrR(i.input(b, 0));
+            i.drive(b, 0, isFloat(x) ? fpAdd(x, mux(negated(y), y, adds)) : addSub(x, y, adds));
+        },
+        Ports::FloatToo);
     table.add(
         fsdk::A_MINMAX_BLOCK,
         [](Instance& i, const Block& b) {

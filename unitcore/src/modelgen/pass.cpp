@@ -115,7 +115,7 @@ void Instance::drive(Signal* target, Signal* result, bool raw) {
 std::string Instance::pathOf(const Block& block) {
     const fsdk::ValueRefBase<const fsdk::Value> path = block.getParam(fsdk::A_SIMULINK_PATH.get(block.getContext()));
     const fsdk::StringValue* text = dynamic_cast<const fsdk::StringValue*>(path.get_ptr());
-    if (text) return text->toString();
+    if (text) return text->getString();
     return block.getModel().getName()->toString() + "/" + block.getName()->toString();
 }
 
@@ -129,6 +129,20 @@ bool isFloatBlock(Instance& instance, const Block& block) {
 
 const fsdk::NumberValue* numberParam(const fsdk::Node& node, const fsdk::StaticString& parameter) {
     return dynamic_cast<const fsdk::NumberValue*>(node.getParam(parameter.get(node.getContext())).get_ptr());
+}
+
+simulation::MPFR exactValue(const fsdk::NumberValue& value) {
+    if (value.isSpecial()) {
+        simulation::MPFR special(2);
+        mpfr_set_d(special, value.toDouble(), MPFR_RNDN);
+        return special;
+    }
+    simulation::MPZ units;
+    const int fraction = value.toUpscaledMPZ(units.value, true);
+    const auto bits = static_cast<mpfr_prec_t>(mpz_sizeinbase(units.value, 2));
+    simulation::MPFR exact(std::max<mpfr_prec_t>(bits, MPFR_PREC_MIN));
+    mpfr_set_z_2exp(exact, units.value, -fraction, MPFR_RNDN);
+    return exact;
 }
 
 int wholeParam(const Block& block, const fsdk::StaticString& parameter, int lowest, int highest) {
@@ -253,6 +267,9 @@ public:
 
 private:
     void buildBlocks(const Model& model, Instance& instance) {
+        // The top level of a folding records its machine's schedule latency.
+        const fsdk::NumberValue* folded = numberParam(model, A_FOLDING_LATENCY);
+        if (folded && folded->isInt() && folded->toInt() > 0) mModel.noteFoldedLatency(folded->toInt());
         for (const Block& block : model) {
             if (isKind(block, A_INPUT_BLOCK) || isKind(block, A_OUTPUT_BLOCK)) continue;
             if (isKind(block, A_MODEL_BLOCK))
@@ -392,7 +409,12 @@ private:
         auto registered = mPass.mFactories.find(kind);
         const bool hasFactory = registered != mPass.mFactories.end();
         if (!native && !hasFactory) unsupported(block, kind);
-        const bool isFloat = unitcore::modelgen::isFloatBlock(instance, block);
+        // A reinterpreting cast relabels a pattern, floating point or not,
+        // which the native builder does.
+        const bool reinterpret =
+            unitcore::modelgen::isKind(block, A_CAST_BLOCK) &&
+            block.getParam(A_CAST_MODE.get(block.getContext())) == A_CAST_MODE_REINTERP.get(block.getContext());
+        const bool isFloat = !reinterpret && unitcore::modelgen::isFloatBlock(instance, block);
         if (hasFactory && (!registered->second.preferNative || isFloat || !native)) {
             buildFromFactory(*registered->second.factory, block, instance, isFloat);
             return;
@@ -560,10 +582,16 @@ void CModelGenPass::apply(PassContext& context) {
 
     mDatabase = CModelDatabaseHandle();
     CModelDatabaseHandle::Database& database = *mDatabase.mDatabase;
+    // The models' files go where the design says its output goes (the front
+    // end that made it sets the path), else below the working directory.
+    const Design& design = context.getDesign();
+    const auto* outputPath =
+        dynamic_cast<const StringValue*>(design.getParam(A_GENERATE_OUTPUT_PATH.get(design.getContext())).get_ptr());
     for (const unitcore::modelgen::Typing& typing : typings) {
         const Model& model = *typing.model;
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
+        if (outputPath) cmodel->setDestRootDirectory(outputPath->getString());
         configure(*options, *cmodel, model);
         unitcore::modelgen::configureScheduling(*cmodel, model);
         ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());

@@ -14,6 +14,7 @@
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
 #include "unitcore/signalops.h"
+#include "unitcore/units.h"
 
 namespace unitcore {
 namespace modelgen {
@@ -68,9 +69,30 @@ void buildChooseBits(Instance& instance, const Block& block) {
 }
 
 // The input times the constant, exactly.
+// A floating-point input times the constant as given, rounded once into
+// the output's format: the layer's constant multiplier.
 void buildConstMult(Instance& instance, const Block& block) {
-    Signal* c = numberConstant(instance.model(), block, fsdk::A_CONST_VALUE);
-    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), mult(instance.input(block, 0), c));
+    Signal* x = instance.input(block, 0);
+    if (!x->fp()) {
+        Signal* c = numberConstant(instance.model(), block, fsdk::A_CONST_VALUE);
+        instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), mult(x, c));
+        return;
+    }
+    const fsdk::NumberValue* value = numberParam(block, fsdk::A_CONST_VALUE);
+    const fsdk::Wire* out = block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT));
+    if (!value) badParameter(block, fsdk::A_CONST_VALUE);
+    if (!out) return;
+    Signal* target = instance.signalOf(*out);
+    const FloatingPoint* format = target->fp();
+    if (!format) badParameter(block, fsdk::A_BLOCK_TYPE);
+    CModel& model = instance.model();
+    auto* unit = new CFPConstMult(&model, model.CreateLocalName("constMult", Instance::pathOf(block)),
+                                  static_cast<unsigned>(format->exp()), static_cast<unsigned>(format->frac()),
+                                  exactValue(*value));
+    unit->getInPort(CFPConstMult::I_X).connect(x->net());
+    unit->getInPort(CFPConstMult::I_X).setType(x->type());
+    unit->getOutPort(CFPConstMult::O_R).connect(target->net());
+    unit->getOutPort(CFPConstMult::O_R).setType(target->type());
 }
 
 // Match: the address bits from "decodeLowBit" to "decodeHighBit" (the whole
@@ -248,7 +270,7 @@ void addPrimitiveNatives(NativeTable& table) {
     table.add(fsdk::A_ADD_SLOAD_BLOCK, buildAddSLoad, Ports::FixedOnly);
     table.add(fsdk::A_CHOOSE_BITS_BLOCK, buildChooseBits, Ports::FixedOnly);
     table.add(fsdk::A_COMPARECTRL_BLOCK, buildCompareCtrl, Ports::FixedOnly);
-    table.add(fsdk::A_CONSTMULT_BLOCK, buildConstMult, Ports::FixedOnly);
+    table.add(fsdk::A_CONSTMULT_BLOCK, buildConstMult, Ports::FloatToo);
     table.add(fsdk::A_DECODE_BLOCK, buildDecode, Ports::FixedOnly);
     table.add(fsdk::A_RAW_SHIFT_BLOCK, buildRawShift, Ports::FixedOnly);
     table.add(fsdk::A_SCALAR_PRODUCT_BLOCK, buildScalarProduct, Ports::FixedOnly);

@@ -8,6 +8,7 @@
 #include "base/check.h"
 #include "netlist/executable.h"
 #include "unitcore/boundary.h"
+#include "unitcore/filewrites.h"
 #include "unitcore/helpers.h"
 #include "unitcore/messages.h"
 #include "unitcore/model.h"
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+FileWriteCheck* gInnermostCheck = nullptr;
+
 bool makeDirectory(const std::string& path) {
     std::error_code error;
     fs::create_directories(path, error);
@@ -24,6 +27,25 @@ bool makeDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+FileWriteCheck::FileWriteCheck() : mOuter(gInnermostCheck) { gInnermostCheck = this; }
+
+FileWriteCheck::~FileWriteCheck() { gInnermostCheck = mOuter; }
+
+void FileWriteCheck::raiseIfAnyFailed() const {
+    if (mFailures.empty()) return;
+    FENBA_showErrorMessage("FILE_NOT_WRITTEN",
+                           {{"file", mFailures.front().first}, {"reason", mFailures.front().second}});
+}
+
+std::FILE* FileWriteCheck::open(const std::string& path, const char* mode) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file) return file;
+    const std::string reason = std::strerror(errno);
+    FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", path}, {"reason", reason}});
+    if (gInnermostCheck && std::strpbrk(mode, "wa+")) gInnermostCheck->mFailures.emplace_back(path, reason);
+    return nullptr;
+}
 
 std::string CFuncUnit::getSTMFileDesc() const {
     std::string base = mSTMBaseName;
@@ -57,9 +79,7 @@ std::string CModel::GetFileInModelDir(const std::string& name, const std::string
 std::FILE* CModel::OpenFileDesc(const std::string& path, const char* mode) {
     const fs::path directory = fs::path(path).parent_path();
     if (!directory.empty()) makeDirectory(directory.string());
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    if (!file) FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", path}, {"reason", std::strerror(errno)}});
-    return file;
+    return FileWriteCheck::open(path, mode);
 }
 
 std::FILE* CModel::OpenFile(const std::string& name, const std::string& ext, const char* mode, std::string* path,

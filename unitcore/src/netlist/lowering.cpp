@@ -636,7 +636,6 @@ void Lowering::emitRegisters() {
 
 void Lowering::layOut() {
     mEngine.setStorageLayout(mNextLocation, 0);
-    augmentFlexibleDelays();
     for (const auto& entry : mResetValues) mEngine.locationResetValue(entry.first, entry.second);
     for (int location = 0; location < mNextLocation; ++location)
         if (mWidths[static_cast<size_t>(location)] > 0)

@@ -49,9 +49,6 @@ private:
     void emitCopies(const Executable::Boundary& output);
     void emitRegisters();
     void layOut();
-    // Lengthens the flexible delays of a scheduled model by their group's
-    // slack (lowering_slack.cpp).
-    void augmentFlexibleDelays();
 
     int intern(const GroupSet& set);
     int setOf(const CNet* net) const;

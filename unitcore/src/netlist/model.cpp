@@ -69,8 +69,19 @@ CNet* CModel::GetGND() {
 
 const std::string& CModel::CreateLocalName(const std::string& text, const std::string& base) {
     const std::string wanted = base.empty() ? text : base + "/" + text;
+    // No name is ever given back, so the suffixes below the next one to try
+    // are all taken: n names alike cost n lookups, not n^2.
+    int& next = mNextSuffix[wanted];
     std::string name = wanted;
-    for (int k = 1; mLocalNames.count(name) != 0; ++k) name = wanted + "_" + std::to_string(k);
+    if (next > 0 || mLocalNames.count(name) != 0) {
+        int k = std::max(next, 1);
+        do {
+            name = wanted + "_" + std::to_string(k++);
+        } while (mLocalNames.count(name) != 0);
+        next = k;
+    } else {
+        next = 1;
+    }
     return *mLocalNames.insert(name).first;
 }
 
@@ -161,7 +172,7 @@ const CInOutBase* CModel::boundaryUnit(const std::string& path) const {
 
 int CModel::inputToOutputLatency(bool, const char* port) const {
     checkMade("inputToOutputLatency");
-    if (!port) return mLatency;
+    if (!port) return mLatency < 0 ? mLatency : mLatency + mFoldedLatency;
     const CFuncUnit* unit = boundaryUnit(port);
     if (!unit) return -1;
     const auto found = mOutputLatencies.find(unit);

@@ -66,6 +66,7 @@ void Scheduler::run() {
     insertRegisters();
     record();
     recordSlack();
+    lengthenFlexibleDelays();
 }
 
 void Scheduler::collect() {

@@ -61,8 +61,10 @@ private:
     void scheduleOutputs();
     void insertRegisters();
     void record();
-    // The slack of a scheduled model's flexible delays (schedule/slack.cpp).
+    // The slack of a scheduled model's flexible delays (schedule/slack.cpp),
+    // and the registers that lengthen each delay by its group's slack.
     void recordSlack();
+    void lengthenFlexibleDelays();
     // The cycles that pipelining needs around `loop` from the output of the
     // register `last` back to the input of `first`.
     int loopLatency(const Group& loop, const CCell* first, const CCell* last) const;

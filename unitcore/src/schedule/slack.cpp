@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include "netlist/owned.h"
 #include "schedule/scheduler.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
+#include "unitcore/types.h"
 
 namespace unitcore {
 
@@ -28,6 +30,29 @@ void Scheduler::recordSlack() {
     }
     for (const auto& group : slack) mModel.getSchedulerConstraints().setSlackLatencyVariable(group.first, group.second);
     mModel.m_zeroSlack = !inLoop;
+}
+
+void Scheduler::lengthenFlexibleDelays() {
+    if (mModel.m_modelKind != 2 || mModel.m_zeroSlack) return;
+    for (const CModel::FlexibleDelay& delay : mModel.getFlexibleDelays()) {
+        const int slack = mModel.getSchedulerConstraints().getSlackLatencyVariable(delay.group);
+        if (slack <= 0) continue;
+        // The registers join the netlist behind the delay's last one, so that
+        // the hardware and the execution model both run the longer delay.
+        CNet* end = delay.last->getOutput();
+        const std::vector<CFuncUnitPort*> readers = end->getReaders();
+        for (int k = 0; k < slack; ++k) {
+            CellParams params;
+            params.entries.emplace_back();
+            auto* reg = makeOwned<CCell>(
+                &mModel, mModel.CreateLocalName(delay.last->GetName() + "_slack" + std::to_string(k + 1), ""),
+                CellKind::Register, std::move(params), std::vector<CNet*>{end}, Unsigned(end->getWidth()),
+                delay.last->getEnable());
+            reg->mTStep = delay.last->mTStep;
+            end = reg->getOutput();
+        }
+        for (CFuncUnitPort* reader : readers) reader->connect(end);
+    }
 }
 
 int Scheduler::loopLatency(const Group& loop, const CCell* first, const CCell* last) const {

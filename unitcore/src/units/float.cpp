@@ -218,32 +218,6 @@ bool CFPConstMult::buildNetlist() {
 
 // --- CFP_ScalarProduct
 
-namespace {
-
-// v, just rounded to nearest at the format's precision with ternary
-// `inexact`, brought into the format's range as the cells do.
-void intoRange(mpfr_ptr v, int inexact, const FloatingPoint& f, bool subnormals) {
-    const long bias = (1L << (f.exp() - 1)) - 1;
-    const long emin = 1 - bias;
-    if (subnormals) {
-        const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
-        mpfr_set_emin(emin - f.frac() + 1);
-        mpfr_set_emax(bias + 1);
-        mpfr_subnormalize(v, mpfr_check_range(v, inexact, MPFR_RNDN), MPFR_RNDN);
-        mpfr_set_emin(savedMin);
-        mpfr_set_emax(savedMax);
-        return;
-    }
-    if (!mpfr_regular_p(v)) return;
-    const int sign = mpfr_signbit(v) ? -1 : 1;
-    if (mpfr_get_exp(v) <= emin)
-        mpfr_set_zero(v, sign);
-    else if (mpfr_get_exp(v) > bias + 1)
-        mpfr_set_inf(v, sign);
-}
-
-}  // namespace
-
 CFP_ScalarProduct::CFP_ScalarProduct(CModel* model, const std::string& name, int n, bool)
     : CFP_ScalarProduct(model, name, n, 0, 0) {}
 
@@ -284,7 +258,8 @@ void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValu
         mpfr_ptr target = last ? r : sum.value;
         const mpfr_rnd_t rnd = last ? rounding(roundings) : MPFR_RNDN;
         if (k > 0) {
-            intoRange(product.value, mpfr_mul(product.value, a, b, MPFR_RNDN), *f, subnormals);
+            unitcore::fitIntoFormat(product.value, mpfr_mul(product.value, a, b, MPFR_RNDN), f->exp(), f->frac(),
+                                    subnormals);
             if (mpfr_inf_p(sum.value) && mpfr_inf_p(product.value) &&
                 mpfr_signbit(sum.value) != mpfr_signbit(product.value)) {
                 mpfr_set_nan(target);  // once NaN, the chain stays NaN
@@ -293,7 +268,7 @@ void CFP_ScalarProduct::Function(std::vector<NumValue>& out, std::vector<NumValu
             }
         }
         const int inexact = k == 0 ? mpfr_mul(target, a, b, rnd) : mpfr_fma(target, a, b, sum.value, rnd);
-        if (!last) intoRange(sum.value, inexact, *f, subnormals);
+        if (!last) unitcore::fitIntoFormat(sum.value, inexact, f->exp(), f->frac(), subnormals);
     }
 }
 

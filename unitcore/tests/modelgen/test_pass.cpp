@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -1119,6 +1120,96 @@ TEST(ModelGen, FloatingPointKindsMatchTheHostArithmetic) {
                 return std::vector<std::int64_t>{bitsOf(row.value(operands))};
             },
             row.kind);
+    }
+}
+
+// The add/subtract block and the constant multiplier in single precision
+// against the host's arithmetic: the control (non-zero adds) and the
+// constant as the block gives it.
+TEST(ModelGen, FloatAddSubtractAndConstantProductMatchTheHostArithmetic) {
+    std::mt19937_64 random(41);
+    const auto normal = [](std::mt19937_64& r) {
+        return bitsOf(std::ldexp(r() % 2 ? -1.0f : 1.0f, static_cast<int>(r() % 16) - 8) *
+                      (1.0f + static_cast<float>(r() % 8388608) / 8388608.0f));
+    };
+    {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* b = d.block(top, "b", A_ADDSUB_BLOCK);
+        for (int k = 0; k < 2; ++k) d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(k));
+        d.connect(d.typedInput(top, *in, 2, NumTypeSpec::ufixed(1, 0)), *b, A_ADDSUB_PORT_SELECT.get(d.ctx));
+        d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
+        Generated generated(d.design);
+        Runner runner(generated.model("top"));
+        expectStream(
+            runner, runner.model.inputToOutputLatency(true), 300, random,
+            [&](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+                v[0] = normal(r);
+                v[1] = normal(r);
+                v[2] = static_cast<std::int64_t>(r() % 2);
+            },
+            [&](const std::vector<std::int64_t>& v) {
+                const float x = floatOf(v[0]), y = floatOf(v[1]);
+                return std::vector<std::int64_t>{bitsOf(v[2] ? x + y : x - y)};
+            },
+            "addSubBlock");
+    }
+    for (const double c : {0.5, -4.0, 0.0}) {
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* b = d.block(top, "b", A_CONSTMULT_BLOCK);
+        b->setParam(A_CONST_VALUE.get(d.ctx), NumberValue::get(c, d.ctx));
+        d.connect(d.typedInput(top, *in, 0, NumTypeSpec::sfloatIEEE(23, 8)), *b, d.num(0));
+        d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
+        Generated generated(d.design);
+        Runner runner(generated.model("top"));
+        expectStream(
+            runner, runner.model.inputToOutputLatency(true), 100, random,
+            [&](std::vector<std::int64_t>& v, std::mt19937_64& r) { v[0] = normal(r); },
+            [&](const std::vector<std::int64_t>& v) {
+                return std::vector<std::int64_t>{bitsOf(floatOf(v[0]) * static_cast<float>(c))};
+            },
+            "constMultBlock " + std::to_string(c));
+    }
+}
+
+// The pattern a constant block of the value and type drives.
+std::int64_t constantPattern(double value, const NumTypeSpec& type) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* k = d.block(top, "k", A_CONST_BLOCK);
+    k->setParam(A_CONST_VALUE.get(d.ctx), NumberValue::get(value, d.ctx));
+    k->setParam(A_CONST_TYPE.get(d.ctx), type.toValue(d.ctx));
+    d.connect(d.wire(*k, A_PRIM_WIRE_OUT.get(d.ctx)), *d.block(top, "out", A_OUTPUT_BLOCK), d.num(0));
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    return runner.step()[0];
+}
+
+// Floating-point constants: the number rounded to nearest into the format,
+// ties to even, infinite beyond it, and (subnormals off) zero below its
+// normal range; the host's conversion of the double gives the same.
+TEST(ModelGen, FloatConstantsAreTheirNumberRoundedIntoTheFormat) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const float floatMin = std::numeric_limits<float>::min();
+    for (const double v : {0.1, -2.5, 1.0 / 3.0, 3.4028235e38, 1e39, -1e39, 1.5e-38, 1e-39, -1e-39, 1.0 + 0x1p-24,
+                           1.0 + 0x1.8p-24, inf, -inf, std::nan("")}) {
+        float expected = static_cast<float>(v);
+        if (std::fabs(expected) < floatMin) expected = std::copysign(0.0f, expected);
+        const std::int64_t got = constantPattern(v, NumTypeSpec::sfloatIEEE(23, 8));
+        if (std::isnan(v))
+            EXPECT_TRUE(std::isnan(floatOf(got))) << v;
+        else
+            EXPECT_EQ(bitsOf(expected), got) << v;
+    }
+    // Double precision: the double itself.
+    for (const double v : {0.1, -1e300, 5e-324}) {
+        const double expected = std::fabs(v) < std::numeric_limits<double>::min() ? std::copysign(0.0, v) : v;
+        EXPECT_EQ(static_cast<std::int64_t>(uctest::bitCast<std::uint64_t>(expected)),
+                  constantPattern(v, NumTypeSpec::sfloatIEEE(52, 11)))
+            << v;
     }
 }
 

@@ -199,11 +199,23 @@ TEST(Netlist, TheUnitCounterCountsUnitsAndLocalNamesAreUnique) {
         const char* base;
         const char* expected;
     } names[] = {
-        {"acc_uid42", "core/unit", "core/unit/acc_uid42"},       {"acc_uid42", "core/unit", "core/unit/acc_uid42_1"},
-        {"acc_uid42", "core/unit", "core/unit/acc_uid42_2"},     {"acc_uid42", "", "acc_uid42"},
+        {"acc_uid42", "core/unit", "core/unit/acc_uid42"},
+        {"acc_uid42", "core/unit", "core/unit/acc_uid42_1"},
+        {"acc_uid42", "core/unit", "core/unit/acc_uid42_2"},
+        {"acc_uid42", "", "acc_uid42"},
         {"acc_uid42_1", "core/unit", "core/unit/acc_uid42_1_1"},
+        // A suffix another name took is passed over, however it was taken.
+        {"r", "", "r"},
+        {"r_2", "", "r_2"},
+        {"r", "", "r_1"},
+        {"r", "", "r_3"},
+        {"r_4", "", "r_4"},
+        {"r", "", "r_5"},
     };
     for (const auto& row : names) EXPECT_EQ(row.expected, fx.model.CreateLocalName(row.text, row.base));
+    // Many of one name: the name, then each the next suffix.
+    EXPECT_EQ("m", fx.model.CreateLocalName("m", ""));
+    for (int k = 1; k < 20000; ++k) ASSERT_EQ("m_" + std::to_string(k), fx.model.CreateLocalName("m", "")) << k;
 }
 
 TEST(Netlist, TheModelOwnsWhatIsMadeInItAndLetsGoOfWhatIsDeletedFirst) {

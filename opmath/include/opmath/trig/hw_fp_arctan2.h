@@ -1,9 +1,11 @@
-// atan2(y, x) of two IEEE values of one format, in that format.
+// atan2(y, x) of two floating-point values of one format, in that format.
 //
 // The unit: input 0 y, input 1 x, input 2 the enable; output 0 the angle,
 // IEEE. The widths are taken from the input ports when decomposing; both
-// ports must be IEEE (the quotient and its reciprocal are built on IEEE
-// words only) of one format with wF >= 4.
+// ports are IEEE or FPLib of one format with wF >= 4. The quotient and its
+// reciprocal are built on IEEE words only, so an FPLib input is read as the
+// IEEE value its class code stands for (fields of 0 for a zero, all ones
+// for an infinity or a NaN), as the remainder does.
 //
 // The netlist divides y by x on a faithful divider
 // (opmath/fparith/hw_fp_div.h) and takes arctan |q| of the quotient as the

@@ -167,7 +167,7 @@ int PChannelOutAluFold::emitOutputs(const ChannelBlockDossier& dossier, simulati
 SignalsInHardwareOrder SignalsInHardwareOrder::transformChannelBlockDataIfRequired(
     const std::vector<std::unique_ptr<PPortInfo>>& ports, const ChannelBlockDossier& dossier,
     const simulation::WideTypedFormat* wires) {
-    SignalsInHardwareOrder signals;
+    std::vector<int> wireOf;
     int inIndex = 0;
     int packetBeginWire = -1;
     for (std::size_t port = 0; port < ports.size(); ++port) {
@@ -179,19 +179,55 @@ SignalsInHardwareOrder SignalsInHardwareOrder::transformChannelBlockDataIfRequir
             packetBeginWire = inIndex++;
             continue;
         }
-        for (int k = 0; k < n; ++k) signals.mWireOf.push_back(inIndex++);
+        for (int k = 0; k < n; ++k) wireOf.push_back(inIndex++);
     }
-    if (packetBeginWire >= 0) signals.mWireOf.push_back(packetBeginWire);
-    const int outIndex = static_cast<int>(signals.mWireOf.size());
+    if (packetBeginWire >= 0) wireOf.push_back(packetBeginWire);
+    const int outIndex = static_cast<int>(wireOf.size());
     PRIMSIM_CHECK_IN(kSource, outIndex == inIndex);
-    PRIMSIM_CHECK_IN(kSource, outIndex <= MAX_PORT_WIRES);
-    signals.mSignals.resize(signals.mWireOf.size());
-    for (std::size_t k = 0; k < signals.mWireOf.size(); ++k) signals.mSignals[k] = wires[signals.mWireOf[k]];
+    SignalsInHardwareOrder signals;
+    signals.take(ports, wires, std::move(wireOf));
     return signals;
+}
+
+SignalsInHardwareOrder::SignalsInHardwareOrder(const std::vector<std::unique_ptr<PPortInfo>>& ports,
+                                               const simulation::WideTypedFormat* wires) {
+    int n = 0;
+    for (const std::unique_ptr<PPortInfo>& port : ports) n += port->vecWidth * port->complexity;
+    std::vector<int> wireOf(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) wireOf[static_cast<std::size_t>(k)] = k;
+    take(ports, wires, std::move(wireOf));
+}
+
+void SignalsInHardwareOrder::take(const std::vector<std::unique_ptr<PPortInfo>>& ports,
+                                  const simulation::WideTypedFormat* wires, std::vector<int> wireOf) {
+    PRIMSIM_CHECK_IN(kSource, wireOf.size() <= static_cast<std::size_t>(MAX_PORT_WIRES));
+    // The bit width of every wire, by its port.
+    std::vector<int> widthOfWire;
+    for (const std::unique_ptr<PPortInfo>& port : ports)
+        widthOfWire.insert(widthOfWire.end(), static_cast<std::size_t>(port->vecWidth * port->complexity),
+                           port->dataType->width);
+    mWireOf = std::move(wireOf);
+    mSignals.resize(mWireOf.size());
+    for (std::size_t k = 0; k < mWireOf.size(); ++k) {
+        const std::size_t wire = static_cast<std::size_t>(mWireOf[k]);
+        PRIMSIM_CHECK_IN(kSource, wire < widthOfWire.size());
+        mSignals[k] = wires[wire];
+        mBitWidths.push_back(widthOfWire[wire]);
+    }
 }
 
 void SignalsInHardwareOrder::untransform(simulation::WideTypedFormat* wires) const {
     for (std::size_t k = 0; k < mWireOf.size(); ++k) mpz_set(wires[mWireOf[k]].value, mSignals[k].value);
+}
+
+const simulation::WideTypedFormat& SignalsInHardwareOrder::signal(int index) const {
+    PRIMSIM_CHECK_IN(kSource, index >= 0 && index < size());
+    return mSignals[static_cast<std::size_t>(index)];
+}
+
+int SignalsInHardwareOrder::getSignalBitWidth(int index) const {
+    PRIMSIM_CHECK_IN(kSource, index >= 0 && index < size());
+    return mBitWidths[static_cast<std::size_t>(index)];
 }
 
 // ---------------------------------------------------------------- demultiplexer

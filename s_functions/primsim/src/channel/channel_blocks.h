@@ -118,21 +118,34 @@ private:
 };
 
 // The signals of a channel block's ports in hardware order: flat order,
-// with a packet-begin port's one wire moved to the end.
+// with a packet-begin port's one wire moved to the end; each signal with
+// the bit width of the port it came from.
 class SignalsInHardwareOrder {
 public:
     static SignalsInHardwareOrder transformChannelBlockDataIfRequired(
         const std::vector<std::unique_ptr<PPortInfo>>& ports, const ChannelBlockDossier& dossier,
         const simulation::WideTypedFormat* wires);
+    // The signals of every port in flat order, as the blocks other than the
+    // channel blocks give them to the hardware.
+    SignalsInHardwareOrder(const std::vector<std::unique_ptr<PPortInfo>>& ports,
+                           const simulation::WideTypedFormat* wires);
     // Writes the signals back into the wires in port order.
     void untransform(simulation::WideTypedFormat* wires) const;
 
     int size() const { return static_cast<int>(mSignals.size()); }
     simulation::WideTypedFormat* data() { return mSignals.data(); }
+    const simulation::WideTypedFormat& signal(int index) const;
+    int getSignalBitWidth(int index) const;
 
 private:
+    SignalsInHardwareOrder() = default;
+    // The signals in the order of `wireOf`, the wire each one is.
+    void take(const std::vector<std::unique_ptr<PPortInfo>>& ports, const simulation::WideTypedFormat* wires,
+              std::vector<int> wireOf);
+
     std::vector<OwnedWide> mSignals;
-    std::vector<int> mWireOf;  // the wire of each signal
+    std::vector<int> mWireOf;     // the wire of each signal
+    std::vector<int> mBitWidths;  // the bit width of each signal's port
 };
 
 // The demultiplexer: input 0 carries the channels (each element

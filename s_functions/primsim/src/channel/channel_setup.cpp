@@ -50,25 +50,38 @@ void PacketBeginChecker::execute(CControl& control) {
     if (folding && std::trunc(folding->getNumChannels()) != 1) FENBA_showErrorMessage("ALUFOLDING_NO_PACKET_BEGIN");
 }
 
-CModel* InOutBufferSetup::blockModel(CControl& control) const {
-    for (TSubSystemBlock* block = parentOf(mS, control); block; block = block->getParent())
-        if (CModel* model = block->getModel()) return model;
-    return nullptr;
+BlockBoundary boundaryOfBlock(SimStruct* S, CControl& control) {
+    BlockBoundary nearest;
+    for (TSubSystemBlock* block = parentOf(S, control); block; block = block->getParent()) {
+        CModel* model = block->getModel();
+        if (!model) continue;
+        if (!nearest.model) nearest.model = model;
+        if (const CInOutBase* unit = model->boundaryUnit(ssGetPath(S))) return {model, unit};
+    }
+    return nearest;
 }
 
-int InOutBufferSetup::latencyCorrection(CControl& control) {
+CModel* InOutBufferSetup::blockModel(CControl& control) const { return boundaryOfBlock(mS, control).model; }
+
+const CModel* InOutBufferSetup::madeModel(CControl& control) const {
     // Without hardware generation the subsystem's model is never made: it
     // has no boundary to correct by.
     const CModel* model = blockModel(control);
-    return model && model->isMade() ? model->bufferIOCorrection(ssGetPath(mS)) : 0;
+    return model && model->isMade() ? model : nullptr;
+}
+
+int InOutBufferSetup::latencyCorrection(CControl& control) {
+    const CModel* model = madeModel(control);
+    return model ? model->bufferIOCorrection(ssGetPath(mS)) : 0;
 }
 
 void InOutBufferSetup::execute(CControl& control) {
     mBuffer->setStorageSelector(static_cast<int>(control.getStorageIndex()));
-    CModel* model = blockModel(control);
+    const BlockBoundary boundary = boundaryOfBlock(mS, control);
+    CModel* model = boundary.model;
     if (simulation::ExecutionModel* em = model ? model->getExecutionModel() : nullptr) {
         // A signal block binds to the group of the boundary unit it passes.
-        const CInOutBase* unit = model->boundaryUnit(ssGetPath(mS));
+        const CInOutBase* unit = boundary.unit;
         mBuffer->bindModel(em, em->getInOut(unit ? unit->getGroupName() : ssGetPath(mS)));
         em->initStorage(TBlock::getParentPath(ssGetPath(mS)), mBuffer->storageSelector());
     }
@@ -81,7 +94,7 @@ void InOutBufferSetup::execute(CControl& control) {
 }
 
 void ChannelOutSetup::execute(CControl& control) {
-    const CModel* model = blockModel(control);
+    const CModel* model = madeModel(control);
     const std::string path = ssGetPath(mS);
     const int latency = model ? model->inputToOutputLatency(true, path.c_str()) : 0;
     if (latency < 0) FENBA_showWarningMessage("EXCESS_SAMPLEDELAYS_OPTIMIZED_AWAY", {{"subsystem", model->get_name()}});
@@ -90,7 +103,7 @@ void ChannelOutSetup::execute(CControl& control) {
 }
 
 int ChannelOutSetupAluFold::latencyCorrection(CControl& control) {
-    const CModel* model = blockModel(control);
+    const CModel* model = madeModel(control);
     return model ? model->inputToOutputLatency(true, ssGetPath(mS)) : 0;
 }
 

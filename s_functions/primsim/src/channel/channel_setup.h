@@ -14,7 +14,19 @@
 #include <string>
 #include <vector>
 
+class CInOutBase;
 class CModel;
+
+// The generated model a block at a model's boundary exchanges its values
+// with, and the boundary unit of it that the block stands for or passes
+// the signals of: the nearest model above the block that has such a
+// unit (a folded subsystem's machine is generated into the model around
+// it), else the nearest model, without a unit.
+struct BlockBoundary {
+    CModel* model = nullptr;
+    const CInOutBase* unit = nullptr;
+};
+BlockBoundary boundaryOfBlock(SimStruct* S, CControl& control);
 
 class PacketBeginChecker : public PostCompileCommand {
 public:
@@ -35,8 +47,10 @@ protected:
     // annotated with.
     virtual int latencyCorrection(CControl& control);
     virtual int annotatedLatency(CControl& control) { return latencyCorrection(control); }
-    // The generated model of the subsystem around the block, or null.
+    // The generated model the block exchanges its values with, or null;
+    // the same when it is made (has its latencies), else null.
     CModel* blockModel(CControl& control) const;
+    const CModel* madeModel(CControl& control) const;
 
     SimStruct* mS;
     PInOutBuffer* mBuffer;

@@ -11,6 +11,8 @@
 #include <simulation/combinational_ops.h>
 #include <simulation/rounding_ops.h>
 
+#include <algorithm>
+
 using simulation::FixedRef;
 
 namespace {
@@ -54,7 +56,13 @@ PWorkPtr createMuxWork(SimStruct* S, PBlockPortInfo& blkParam) {
 void validateMux(SimStruct* S, PBlockPortInfo& blkParam) {
     PRIMSIM_CHECK_IN(kSource, blkParam.outputs.size() == 1 && blkParam.inputs.size() >= 3);
     const PPortInfo& select = *blkParam.inputs[0];
-    if (select.vecWidth != 1 && select.vecWidth != blkParam.outputs[0]->vecWidth)
+    // A select of one element serves every element; a vector select gives
+    // each element its own, so it is as wide as the data (else elements of
+    // the data would have none and be lost).
+    int dataWidth = 1;
+    for (std::size_t k = 1; k < blkParam.inputs.size(); ++k)
+        dataWidth = std::max(dataWidth, blkParam.inputs[k]->vecWidth);
+    if (select.vecWidth != 1 && (select.vecWidth != dataWidth || select.vecWidth != blkParam.outputs[0]->vecWidth))
         FENBA_showErrorMessage("MUX_SELECT_VECTOR_MISMATCH", {{"block", ssGetPath(S)}});
     if (select.complexity == 2) FENBA_showErrorMessage("MUX_SELECT_COMPLEX", {{"block", ssGetPath(S)}});
 }

@@ -189,13 +189,13 @@ simulation::ControlSignals* controlRecord(F& f) {
 
 }  // namespace delegate_detail
 
-// The wires of one operand over the elements of a step: element e's wire is
-// first + e * stride (stride 0: a scalar serving every element). `none`: the
-// operand reads no wire (the imaginary part of a real input) and is zero.
+// The wires of one operand over the elements of a step, walked in element
+// order: the current element's wire is `at`, the next one stride wires on
+// (stride 0: a scalar serving every element). `at` null: the operand reads
+// no wire (the imaginary part of a real input) and is zero.
 struct WireRun {
-    int first = 0;
+    simulation::WideTypedFormat* at = nullptr;
     int stride = 0;
-    bool none = false;
 };
 
 // How a delegate reaches its operands: the work and step of the current
@@ -247,20 +247,24 @@ public:
     // intermediate stands in or an element's binding would fail its checks.
     bool inputRun(unsigned i, unsigned n, bool c, bool x, WireRun& run) const;
     bool outputRun(unsigned o, unsigned n, bool c, WireRun& run) const;
+    // Bind r to the run's current element as bindInput and bindOutput do,
+    // and move the run on to the next element.
     template <class R>
-    void bindInputAt(R& r, const WireRun& run, unsigned e) {
+    static void bindNextInput(R& r, WireRun& run) {
         r.bindReset();
-        if (run.none) {
+        if (!run.at) {
             r.setZero();
             return;
         }
-        r.bindIO(mStep->inputs[run.first + static_cast<int>(e) * run.stride]);
+        r.bindIO(*run.at);
         r.read();
+        run.at += run.stride;
     }
     template <class R>
-    void bindOutputAt(R& r, const WireRun& run, unsigned e) {
+    static void bindNextOutput(R& r, WireRun& run) {
         r.bindReset();
-        r.bindIO(mStep->outputs[run.first + static_cast<int>(e) * run.stride]);
+        r.bindIO(*run.at);
+        run.at += run.stride;
     }
 
     // Control operands are integers bound in place; a control input always
@@ -301,10 +305,13 @@ bool DelegateIO<O, I>::inputRun(unsigned i, unsigned n, bool c, bool x, WireRun&
     const PPortInfo& in = *mWork->inputs[i];
     if (in.vecWidth != 1 && static_cast<unsigned>(in.vecWidth) < n) return false;
     const int first = mWork->flatInputIndex(static_cast<int>(i), 0, c, x);
-    run.none = first < 0;
-    run.first = first;
     run.stride = in.vecWidth == 1 ? 0 : in.complexity;
-    return run.none || (first >= 0 && first + static_cast<int>(n - 1) * run.stride < MAX_PORT_WIRES);
+    if (first < 0) {
+        run.at = nullptr;
+        return true;
+    }
+    run.at = mStep->inputs + first;
+    return first + static_cast<int>(n - 1) * run.stride < MAX_PORT_WIRES;
 }
 
 template <class O, class I>
@@ -312,10 +319,10 @@ bool DelegateIO<O, I>::outputRun(unsigned o, unsigned n, bool c, WireRun& run) c
     if (outputIntermediate || !mStep->outputs || n == 0 || o >= mWork->outputs.size()) return false;
     const PPortInfo& out = *mWork->outputs[o];
     if (static_cast<unsigned>(out.vecWidth) < n || (c && out.complexity != 2)) return false;
-    run.none = false;
-    run.first = mWork->flatOutputIndex(o, 0, c);
+    const int first = mWork->flatOutputIndex(o, 0, c);
     run.stride = out.complexity;
-    return run.first >= 0 && run.first + static_cast<int>(n - 1) * run.stride < MAX_PORT_WIRES;
+    run.at = mStep->outputs + first;
+    return first >= 0 && first + static_cast<int>(n - 1) * run.stride < MAX_PORT_WIRES;
 }
 
 template <class O, class I>

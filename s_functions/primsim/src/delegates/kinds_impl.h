@@ -345,31 +345,47 @@ bool CxDReduce2Op<F, T>::foldElements(PWork& work, const PWork::StepParam& step,
     if (inputs > kMostInputs || !io.outputRun(0, elements, mImag, out)) return false;
     for (unsigned i = 0; i < inputs; ++i)
         if (!io.inputRun(i, elements, mImag != (mCrossComponents && i > 0), realIfNoImag, in[i])) return false;
-    // The item count and the operand folded next, in registers: the
-    // members take their final values at the end.
-    unsigned count = 0;
+    // The item count and the operand folded next as the last element
+    // leaves them. The element loops work on copies of the members'
+    // references, over the same storage, so that they and the walked wires
+    // stay in registers.
+    mCount = elements > 0 ? inputs : 0;
+    mCurrent = &mAccumulator;
+    T accumulator = mAccumulator, first = mFirst, next = mNext;
+    if (fromFirst && inputs == 2) {
+        // The usual binary operator: one combination per element.
+        WireRun a = in[0], b = in[1];
+        for (unsigned e = 0; e < elements; ++e) {
+            io.bindNextOutput(accumulator, out);
+            io.bindNextInput(first, a);
+            io.bindNextInput(next, b);
+            delegate_detail::setElement(mF, 1u);
+            mF.apply2Op(accumulator, first, next);
+            delegate_detail::postProcess(mF, accumulator);
+            accumulator.write();
+        }
+        return true;
+    }
     for (unsigned e = 0; e < elements; ++e) {
-        io.bindOutputAt(mAccumulator, out, e);
-        T* current = &mAccumulator;
+        io.bindNextOutput(accumulator, out);
+        T* current = &accumulator;
         unsigned i = 0;
         if (fromFirst) {
-            io.bindInputAt(mFirst, in[0], e);
-            current = &mFirst;
+            io.bindNextInput(first, in[0]);
+            current = &first;
             i = 1;
         } else {
-            mF.initReduce(mAccumulator);
+            mF.initReduce(accumulator);
         }
-        count = i;
-        for (; i < inputs; ++i, ++count) {
-            io.bindInputAt(mNext, in[i], e);
-            delegate_detail::setElement(mF, count);
-            mF.apply2Op(mAccumulator, *current, mNext);
-            current = &mAccumulator;
+        for (; i < inputs; ++i) {
+            io.bindNextInput(next, in[i]);
+            delegate_detail::setElement(mF, i);
+            mF.apply2Op(accumulator, *current, next);
+            current = &accumulator;
         }
-        CxDReduce2Op::commit();
+        delegate_detail::postProcess(mF, accumulator);
+        accumulator.write();
     }
-    mCount = count;
-    mCurrent = &mAccumulator;
     return true;
 }
 
@@ -512,12 +528,15 @@ bool CxDBinaryStack<F, T>::combinePairs(PWork& work, const PWork::StepParam& ste
     if (!mOneType || !io.outputRun(0, elements, mImag, out) || !io.inputRun(0, elements, mImag, false, a) ||
         !io.inputRun(1, elements, mImag, false, b))
         return false;
+    // Copies of the members' references over the same storage, kept in
+    // registers by the element loop.
+    T accumulator = mAccumulator, x = mA, y = mB;
     for (unsigned e = 0; e < elements; ++e) {
-        io.bindOutputAt(mAccumulator, out, e);
-        io.bindInputAt(mA, a, e);
-        io.bindInputAt(mB, b, e);
-        mF.apply2Op(mAccumulator, mA, mB);
-        mAccumulator.write();
+        io.bindNextOutput(accumulator, out);
+        io.bindNextInput(x, a);
+        io.bindNextInput(y, b);
+        mF.apply2Op(accumulator, x, y);
+        accumulator.write();
     }
     return true;
 }

@@ -22,14 +22,17 @@ std::string dialogText(SimStruct* S, int index) {
 }
 
 // The position of `text` among `names`, ignoring case; a failed check when
-// none matches.
-int choose(const std::string& text, std::initializer_list<const char*> names) {
+// none matches, which says to give the block's `what` one of them.
+int choose(const std::string& text, std::initializer_list<const char*> names, const char* what) {
     int k = 0;
+    std::string choices;
     for (const char* name : names) {
         if (caseInsensitiveEquals(text, name)) return k;
+        choices += std::string(k == 0 ? "" : k + 1 == static_cast<int>(names.size()) ? " or " : ", ") + name;
         ++k;
     }
-    PRIMSIM_UNREACHABLE_IN(kSource);
+    PRIMSIM_UNREACHABLE_TELL_IN(
+        kSource, std::string("Give the block's ") + what + " one of " + choices + "; it is '" + text + "'.");
 }
 
 }  // namespace
@@ -75,8 +78,8 @@ DTypeId PDialogDataTypeInfo::GetDataTypeId(SimStruct* S) const {
 
 PConvertData::PConvertData(SimStruct* S, int, int inFraction, int outWidth, int outFraction, bool inSigned,
                            bool outSigned, bool flagOutput)
-    : mRounding(choose(dialogText(S, 6), {"Biased", "Unbiased", "Truncate"})),
-      mSaturation(choose(dialogText(S, 8), {"None", "Asymmetric", "Symmetric"})),
+    : mRounding(choose(dialogText(S, 6), {"Biased", "Unbiased", "Truncate"}, "rounding")),
+      mSaturation(choose(dialogText(S, 8), {"None", "Asymmetric", "Symmetric"}, "saturation")),
       mShift(inFraction - outFraction),
       mFlagOutput(flagOutput) {
     if (mShift > 0) {

@@ -5,6 +5,7 @@
 #include "../primsim_check.h"
 
 #include <sfuncbase/modelcache.h>
+#include <sfuncbase/primblock.h>
 
 #include <sfuncbase/control.h>
 
@@ -107,14 +108,8 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
         case P_COUNTLEADING: {
             const std::string text = dialogText(S, 10);
             umbrel_log_printf("value is %s\n", text.c_str());
-            if (caseInsensitiveEquals(text, "Count Leading Zeroes"))
-                mCountMode = 0;
-            else if (caseInsensitiveEquals(text, "Count Leading Ones"))
-                mCountMode = 1;
-            else if (caseInsensitiveEquals(text, "Count Leading Digits"))
-                mCountMode = 2;
-            else
-                PRIMSIM_UNREACHABLE_IN(kSource);
+            mCountMode = countingModeOf(text);
+            if (mCountMode < 0) PRIMSIM_UNREACHABLE_TELL_IN(kSource, countingModeRemedy(text));
             break;
         }
         case P_ADDSLOADVALID:
@@ -140,7 +135,9 @@ PWorkLegacy::~PWorkLegacy() = default;
 
 void PWorkLegacy::prepareBoundary(SimStruct* S, PBlockPortInfo&) {
     CControl* control = findControlForBlock(S);
-    PRIMSIM_CHECK_IN(kSource, control != NULL);
+    PRIMSIM_CHECK_TELL_IN(kSource, control != NULL,
+                          "Give the model a control block at its top level: general-purpose and channel blocks "
+                          "pass their values to the hardware it generates.");
     if (primType == P_GPIN || primType == P_GPOUT) {
         mBuffer = std::make_unique<PInOutBuffer>();
         control->ExecuteCommandAfterCompile(std::make_unique<InOutBufferSetup>(S, mBuffer.get()));

@@ -82,7 +82,10 @@ void InitParamToWideTypedFormat::roundSatArray(std::size_t k, bool imag) {
     } else {
         const double dVal = std::isnan(v) ? 0.0 : v;
         if (!std::isfinite(dVal))
-            umbrel_assert_handler("finite(dVal)", kSource, __LINE__, __PRETTY_FUNCTION__, "Infinite constant value");
+            umbrel_assert_handler_remedy("finite(dVal)", kSource, __LINE__, __PRETTY_FUNCTION__,
+                                         "Infinite constant value",
+                                         "Give the block finite values: an infinity has no word of its fixed-point "
+                                         "type.");
         roundSatDoubleToWideTypedFormat(dVal, mType.width, mType.fractionBits, mType.isSigned, *this);
     }
 }

@@ -116,7 +116,7 @@ public:
 
     // The test-bench stimulus file: shared by a channel-vector work and the
     // sub-work that steps, closed when its last holder lets go.
-    std::shared_ptr<std::FILE> stimulusFile() const { return mStimulusFile; }
+    const std::shared_ptr<std::FILE>& stimulusFile() const { return mStimulusFile; }
     void setStimulusFile(std::shared_ptr<std::FILE> file) { mStimulusFile = std::move(file); }
     // Wraps a newly opened file so that the last holder closes it.
     static std::shared_ptr<std::FILE> adoptFile(std::FILE* file);

@@ -107,8 +107,18 @@ void PWorkFactory::registerValidators() {
 }
 
 std::unique_ptr<PWork> PWorkFactory::createWork(CControl* control, SimStruct* S) {
+    if (mCreators.empty()) registerCreators();
+    const PRIM_TYPE type = getPrimBlockType(S);
+    // A kind with neither a work nor a computation of its own gives zeros:
+    // told once per block, as its works are made once (per channel when
+    // folded).
+    if (mCreators.find(type) == mCreators.end() && !primsim::hasLegacyStep(type) && ssGetNumOutputPorts(S) > 0) {
+        const PrimTypeInfo* info = primTypeInfo(type);
+        FENBA_showWarningMessage("PRIMITIVE_NOT_SIMULATED",
+                                 {{"block", ssGetPath(S)}, {"primitive", info ? info->name : ""}});
+    }
     TFoldingBlock* folding = control ? foldingBlockOf(control, S) : nullptr;
-    if (!folding || !folding->isFoldingEnabled() || !hasPerChannelState(getPrimBlockType(S))) return createPlainWork(S);
+    if (!folding || !folding->isFoldingEnabled() || !hasPerChannelState(type)) return createPlainWork(S);
     const int n = getNumChannelsInContext(control, S);
     PBlockPortInfo own(S);
     auto vector = std::make_unique<PWorkChannelVector>(S, own, n);

@@ -52,6 +52,17 @@ public:
 
     void generateFoldedModel();
 
+    // Where the last generateFoldedModel spent its time, in seconds: the
+    // graph stages (the operation graph, its schedules and the storage
+    // binding), the solver calls among them, and the generation (machine
+    // inference to the design file).
+    struct Times {
+        double graph = 0;
+        double solver = 0;
+        double generation = 0;
+    };
+    const Times& times() const;
+
 private:
     std::unique_ptr<TdmshareImpl> mImpl;
 };

@@ -64,6 +64,9 @@ public:
 
     bool operator<(const OperationType& other) const;
     bool operator==(const OperationType& other) const;
+    // The type's interned key: equal types, and only they, give the same
+    // value, so it keys types in hashed containers.
+    const fsdk::Value* identity() const;
     bool operator!=(const OperationType& other) const { return !(*this == other); }
 
     // Writes "OpType(<block type>, latency: n, ...)" to the folder log on the

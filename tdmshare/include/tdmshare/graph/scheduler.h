@@ -6,8 +6,10 @@
 // latency of the result's storage, for Scheduler). Rows: every consumer
 // starts after its drivers' results are written; every sample write starts
 // at least one cycle after its sample read; the input starts at 0, the
-// output no later than the latency bound, and every sample write ends
-// within the period. The objective is the output's start plus the mean
+// output no later than the latency bound, every sample write ends within
+// the period, and no operation reads or writes after the program's last
+// cycle (lastProgramCycle; hasReadySignal for a machine with a ready
+// signal). The objective is the output's start plus the mean
 // starts of the sample reads and of the sample writes.
 //
 //   BasicAlgorithmScheduler  no unit limits; throws ImpossibleScheduleException
@@ -47,11 +49,24 @@ public:
     ImpossibleScheduleException& operator=(const ImpossibleScheduleException&) = default;
 };
 
+// The last cycle at which a machine program of folding factor P may read
+// or write: the program counter idles at the program's length between
+// packets, and a machine with a ready signal needs one cycle more without
+// enable before its ready rises. Every scheduler keeps each operation's
+// reads and writes, all channels and storage latencies included, within it,
+// so that what it schedules the machine programmer can program.
+int lastProgramCycle(int foldingFactor, bool hasReadySignal);
+
+// The seconds the schedulers of the process have spent in the integer
+// program solver, for measurements of where folding spends its time.
+double schedulerSolverSeconds();
+
 class BasicAlgorithmScheduler {
 public:
     // The bound is maxLatency when it is below P - 1, else the end of the
     // period (P - 1).
-    BasicAlgorithmScheduler(const InputDescription& description, int numChannels, int foldingFactor, int maxLatency);
+    BasicAlgorithmScheduler(const InputDescription& description, int numChannels, int foldingFactor, int maxLatency,
+                            bool hasReadySignal = false);
     ~BasicAlgorithmScheduler();
     BasicAlgorithmScheduler(const BasicAlgorithmScheduler&) = delete;
     BasicAlgorithmScheduler& operator=(const BasicAlgorithmScheduler&) = delete;
@@ -86,8 +101,12 @@ private:
 
 class FuConstrainedScheduler {
 public:
+    // `order`: a schedule by whose starts each unit's operations are ordered
+    // (it must outlive the scheduler); without one, the early schedule of
+    // the scheduler's own program, solved first.
     FuConstrainedScheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
-                           const FuAllocation& allocation, int foldingFactor, int numChannels, int maxLatency);
+                           const FuAllocation& allocation, int foldingFactor, int numChannels, int maxLatency,
+                           bool hasReadySignal = false, const Schedule* order = nullptr);
     ~FuConstrainedScheduler();
     FuConstrainedScheduler(const FuConstrainedScheduler&) = delete;
     FuConstrainedScheduler& operator=(const FuConstrainedScheduler&) = delete;
@@ -102,7 +121,7 @@ class Scheduler {
 public:
     Scheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
               const FuAllocation& allocation, const StorageTypeAllocation& storageTypes, int foldingFactor,
-              int numChannels, int maxLatency);
+              int numChannels, int maxLatency, bool hasReadySignal = false, const Schedule* order = nullptr);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

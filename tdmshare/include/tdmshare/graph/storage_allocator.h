@@ -23,6 +23,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <vector>
+
 namespace folder {
 
 StorageImplementationType chooseInitialStorageType(const Variable& var, const Schedule& schedule);
@@ -30,6 +32,10 @@ StorageTypeAllocation generateInitialStorageTypes(const InputDescription& descri
 // Changes one variable's kind; false when no variable qualifies.
 bool relaxStorageTypes(StorageTypeAllocation& storageTypes, const InputDescription& description,
                        const Schedule& schedule);
+// The variables that relaxStorageTypes relaxes from these kinds, call after
+// call, in that order.
+std::vector<Variable> storageRelaxations(const StorageTypeAllocation& storageTypes, const InputDescription& description,
+                                         const Schedule& schedule);
 
 class StorageAllocator {
 public:

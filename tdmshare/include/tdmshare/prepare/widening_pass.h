@@ -40,12 +40,17 @@ public:
 
     // Adders and subtractors of equal names and kinds form one class.
     bool operator<(const FoldableUnit& other) const;
+    // The old type of an input port, as the block had it when the unit was
+    // made: what inference found, or through the casts in front of the port
+    // the type of the wire beyond them; empty for another port.
+    fsdk::PureValueRef getOldPortType(const fsdk::PureValueRef& inputName) const;
 
 private:
     std::set<fsdk::PureValueRef> m_inputNamesSet;
     std::set<fsdk::PureValueRef> m_outputNamesSet;
     std::map<fsdk::PureValueRef, SimplifiedDataType> m_inputPortTypesMap;
     std::map<fsdk::PureValueRef, SimplifiedDataType> m_outputPortTypesMap;
+    std::map<fsdk::PureValueRef, fsdk::PureValueRef> m_oldPortTypes;
     fsdk::PureValueRef m_blockType;
 };
 
