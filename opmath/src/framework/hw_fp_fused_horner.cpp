@@ -561,14 +561,17 @@ void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumVal
         index = static_cast<std::size_t>(std::floor(select));
     }
     const auto& c = m_coefficients[index];
+    mpfr_srcptr x = in[0].mpfr();
+    const auto horner = [&](mpfr_ptr r) {
+        mpfr_set(r, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
+        for (int i = m_degree; i >= 1; --i) {
+            mpfr_mul(r, r, x, MPFR_RNDN);
+            mpfr_add(r, c[static_cast<std::size_t>(i - 1)], r, MPFR_RNDN);
+        }
+    };
     NumValue result(precisions[0]);
     mpfr_ptr r = result.mpfr();
-    mpfr_srcptr x = in[0].mpfr();
-    mpfr_set(r, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
-    for (int i = m_degree; i >= 1; --i) {
-        mpfr_mul(r, r, x, MPFR_RNDN);
-        mpfr_add(r, c[static_cast<std::size_t>(i - 1)], r, MPFR_RNDN);
-    }
+    horner(r);
     // What the restricted range does not serve: a finite x from
     // 2^(maxInExp + 1) up, and a value outside the bits it normalises.
     if (m_restrictedRange && mpfr_regular_p(x) && mpfr_get_exp(x) - 1 > m_maxInExp) mpfr_set_nan(r);
@@ -577,8 +580,14 @@ void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumVal
         for (const auto& p : m_coefficients) e0 = std::max(e0, exponentOf(p[0]));
         // The bits from 2^(E0 - 1) down to the grid's, maxCS of them at most.
         const long bits = restrictedGridBits(m_guardBits, static_cast<int>(m_wF), m_degree);
-        const long e = static_cast<long>(mpfr_get_exp(r));
-        if (mpfr_sgn(r) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS)) mpfr_set_nan(r);
+        // The window holds the datapath's value, on a grid far finer than
+        // the result: it is judged on p(x) well below the grid, as the
+        // result's own rounding can carry a value just below 2^E0 onto it.
+        NumValue fine(static_cast<unsigned>(std::max<long>(precisions[0], bits + 64)));
+        const mpfr_ptr v = fine.mpfr();
+        horner(v);
+        const long e = static_cast<long>(mpfr_get_exp(v));
+        if (mpfr_regular_p(v) && (mpfr_sgn(v) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS))) mpfr_set_nan(r);
     }
     out.push_back(std::move(result));
 }

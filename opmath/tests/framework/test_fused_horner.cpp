@@ -523,6 +523,28 @@ TEST(FusedHornerValues, TheRestrictedRangeMarksWhatItCannotNormalise) {
     EXPECT_TRUE(mpfr_nan_p(got)) << mpfr_get_d(got, MPFR_RNDN);
 }
 
+TEST(FusedHornerValues, TheRestrictedWindowIsJudgedOnTheValueNotItsRounding) {
+    // p(x) = 2 + 0.75 x + 0.125 x^2 at the largest x of the range, 2 - 2^-10:
+    // 3.998779..., below 2^E0 = 4, whose nearest half-precision number is
+    // 3.998046875; Horner's steps rounded to 11 bits reach 4.
+    const Polynomials p({{"2", "0.75", "0.125"}});
+    const Options o = restrictedRange(0, 2);
+    HornerUnit unit(p, kHalf, o);
+    Mpz bits, fraction;
+    mpz_set_ui(fraction, 1023);
+    optest::encodeIeee(bits, false, 15, fraction, kHalf);
+    Mpfr got(11);
+    unit.run(bits, 0, got);
+    EXPECT_EQ(3.998046875, mpfr_get_d(got, MPFR_RNDN));
+
+    std::unique_ptr<DMFloatFusedHorner> model(generatorFor(p, kHalf, o));
+    std::vector<NumValue> in(1), out;
+    in[0] = NumValue(11);
+    mpfr_set_d(in[0].mpfr(), 2 - 0x1p-10, MPFR_RNDN);
+    model->Function(out, in, {11}, {MPFR_RNDN});
+    EXPECT_FALSE(mpfr_nan_p(out[0].mpfr())) << "the reference model marks a value the datapath serves";
+}
+
 // --- Against p(x), exhaustively at half precision
 
 TEST(FusedHornerHalf, OnePolynomial) {
