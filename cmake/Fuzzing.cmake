@@ -19,11 +19,11 @@ if(FENBA_FUZZ)
   enable_testing()
 endif()
 
-# fenba_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [DICT <file>] [RUNS <n>])
+# fenba_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [DICT <file>]
+#                  [RUNS <n>])
 # CORPUS holds small valid inputs of the format, written by the project
-# itself; DICT is the format's libFuzzer dictionary; RUNS, for a target whose
-# inputs each build something costly, the inputs of its CTest run in place of
-# FENBA_FUZZ_SMOKE_RUNS.
+# itself; DICT is the format's libFuzzer dictionary; RUNS, fewer inputs for
+# the CTest run of a target whose every input does much work.
 function(fenba_add_fuzzer name)
   if(NOT FENBA_FUZZ)
     return()

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   octave liboctave-dev
-  libxml2-utils graphviz tcl ghdl iverilog verilator srecord sollya
+  libxml2-utils graphviz tcl ghdl yosys iverilog verilator srecord sollya
 )
 
 missing=()

@@ -1,60 +1,71 @@
-// arithgen's command line from anywhere: the bytes split at blanks into at
-// most 32 words, run as the program runs them, in a folder of this process
-// whose contents are removed after each run. A line builds its core or ends
-// as a usage error; the fatal path (a failed internal check, any exception
-// leaving safeMain) aborts here. Lines are kept small and inside the folder:
-// a line with a number beyond 8 in magnitude, a word naming a path, or the
-// exhaustive and special-value tests (whose counts grow with the formats) is
-// not run.
+// Fuzz target: arithgen's command line, one word per run of non-blank bytes,
+// read as the console reads it. Every line ends in a user's error, an
+// error of the unit library, or a command whose units are built, where the
+// run stops before the core is made (generation is the work of the
+// commands, not of reading them): never a crash, a hang or a leak.
+#include <unistd.h>
+
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "arithgen/driver.h"
 
 namespace {
 
-std::vector<std::string> wordsOf(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> words(1);
-    for (std::size_t k = 0; k < size; ++k) {
-        const char c = static_cast<char>(data[k]);
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\0') {
-            if (!words.back().empty()) words.emplace_back();
-        } else {
-            words.back() += c;
-        }
-    }
-    if (words.back().empty()) words.pop_back();
-    return words;
+constexpr std::size_t kMaxBytes = 512;
+
+std::string gFolder;
+
+void removeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gFolder, ignored);
 }
 
-bool small(const std::vector<std::string>& words) {
-    if (words.size() > 32) return false;
-    for (const std::string& w : words) {
-        if (w.size() > 40 || w.find('/') != std::string::npos) return false;
-        if (w == "-exhaustiveTests" || w == "-specialCaseTests") return false;
-        char* end = nullptr;
-        const long long n = std::strtoll(w.c_str(), &end, 10);
-        if (end != w.c_str() && (n > 8 || n < -8)) return false;
-    }
-    return true;
-}
+struct CoreNotMade {};
+
+[[noreturn]] void stopBeforeTheCore() { throw CoreNotMade(); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    arithgenfuzz::enterFolder("/tmp/arithgen-fuzz-XXXXXX");
+    char folder[] = "/tmp/fuzz_command_line.XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+    gFolder = folder;
+    std::atexit(removeFolder);
+    // The console's report and usage text would drown the fuzzer's own.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    arithgen::setGenerationHook(stopBeforeTheCore);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> words = wordsOf(data, size);
-    if (!small(words)) return 0;
-    words.insert(words.begin(), "arithgen");
-    arithgenfuzz::run(words);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+    if (size > kMaxBytes) return 0;
+    std::vector<std::string> words{"arithgen"};
+    std::string word;
+    for (std::size_t k = 0; k <= size; ++k) {
+        const char c = k < size ? static_cast<char>(data[k]) : ' ';
+        if (c != '\0' && !std::isspace(static_cast<unsigned char>(c))) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    try {
+        arithgen::safeMain(static_cast<int>(words.size()), argv.data());
+    } catch (const CoreNotMade&) {
+    } catch (const std::exception&) {
+        // The unit library's error, which the console reports and ends on.
+    }
     return 0;
 }

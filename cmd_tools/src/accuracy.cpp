@@ -204,7 +204,17 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
         mpfr_abs(ulps, ulps, MPFR_RNDN);
         mpfr_add(s.sumUlp, s.sumUlp, ulps, MPFR_RNDN);
     }
-    mpfr_div(d, d, exact, MPFR_RNDN);
+    // Below the normal range an error counts against the smallest normal
+    // magnitude: in units of the subnormals' last place, as the budget's.
+    simulation::MPFR scale(kPrecision);
+    mpfr_set(scale, exact, MPFR_RNDN);
+    if (const FloatingPoint* fp = floatingFormat(type)) {
+        const bool lib = dynamic_cast<const FPLib*>(fp) != nullptr;
+        simulation::MPFR smallest(kPrecision);
+        mpfr_set_si_2exp(smallest, mpfr_sgn(exact), 2 - (1L << (fp->exp() - 1)) - (lib ? 1 : 0), MPFR_RNDN);
+        if (mpfr_cmpabs(exact, smallest) < 0) mpfr_set(scale, smallest, MPFR_RNDN);
+    }
+    mpfr_div(d, d, scale, MPFR_RNDN);
     mpfr_abs(magnitude, d, MPFR_RNDN);
     mpfr_max(s.maxRel, s.maxRel, d, MPFR_RNDN);
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
@@ -270,7 +280,10 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
             throw RunError("Error: failed to open one of the files: '" + printable(file) + "' is no readable file\n");
     }
     std::ifstream stimuliStream(stimuliFile), responseStream(responseFile);
-    if (!stimuliStream || !responseStream) throw RunError("Error: failed to open one of the files");
+    // A folder opens as a stream too, and reads as empty.
+    if (!stimuliStream || !responseStream || std::filesystem::is_directory(stimuliFile) ||
+        std::filesystem::is_directory(responseFile))
+        throw RunError("Error: failed to open one of the files");
     RecordReader stimuli(stimuliStream, stimuliFile), responses(responseStream, responseFile);
     const bool header = !options.noChanValid;
     const RecordLayout in{header, widthsOf(inputs), options.enable};

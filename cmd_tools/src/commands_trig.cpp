@@ -163,6 +163,8 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(56, "FPRangeReduction", "mult and shift");
          c.setFaithfulChoice(true);
+         // Turns below the normal range come out subnormal.
+         c.requireSubnormals();
          const Widths w = readWidths(c, withExponent(kReducedExponents));
          c.input("a", fp(w));
          c.output("q", fp({w.wE, w.wF + 7}));

@@ -187,11 +187,17 @@ NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, 
     } else if (k < emin) {
         // Onto the subnormal grid, whose step is 2^(emin - wF), from the
         // unrounded value; the result may be a signed zero or the smallest
-        // normal.
+        // normal. The count of steps may lie beyond an exponent range
+        // narrowed to the format's, which is widened meanwhile.
+        const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
         simulation::MPFR steps(std::max<mpfr_prec_t>(mpfr_get_prec(value.mpfr()), 2));
         mpfr_mul_2si(steps, value.mpfr(), wF - emin, MPFR_RNDN);
         mpfr_rint(steps, steps, mode);
         mpfr_mul_2si(x, steps, emin - wF, MPFR_RNDN);
+        mpfr_set_emin(savedMin);
+        mpfr_set_emax(savedMax);
     }
     return result;
 }

@@ -125,6 +125,10 @@ public:
     // Correct rounding for the model and the driver's choice, whatever the
     // options before said; the test bench's setting stays.
     void requireCorrectRounding() { mSession.settings.faithfulChoice = mSession.modelOptions.faithful = false; }
+    // Subnormal support for the model and the test vectors, whatever the
+    // options said: for cores whose results below the normal range are
+    // always subnormal.
+    void requireSubnormals() { mSession.testing.subnormals = mSession.modelOptions.subnormals = true; }
     // The core's outputs, defined bit for bit, for its test bench
     // (TestingOptions::exactOutputs).
     void expectExactly(std::function<void(const std::vector<NumValue>&, std::vector<NumValue>&)> outputs) {

@@ -6,6 +6,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <simulation/amath.h>
+#include <testsupport/hdl.h>
+#include <testsupport/ieee.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -61,26 +64,92 @@ inline testsupport::CommandResult ghdl(const std::string& directory, const std::
     return testsupport::runGhdl(GHDL_EXECUTABLE, dir, sources, name + "_tb");
 }
 
-// The value of an IEEE (wE, wF) image given as binary text: subnormals,
-// infinities and NaN included. The precision of `out` is set to wF + 1.
+// The generated core's netlist (GHDL's synthesis) run by its test bench in
+// `directory`/`name`, the RTL's responses ("<name>_xOut.stm.sim") kept as
+// "<name>_xOut.stm.rtl". The netlist's responses must equal them.
+inline testsupport::CommandResult ghdlNetlist(const std::string& directory, const std::string& name) {
+    const std::string dir = directory + "/" + name;
+    std::rename((dir + "/" + name + "_xOut.stm.sim").c_str(), (dir + "/" + name + "_xOut.stm.rtl").c_str());
+    testsupport::NetlistRun run;
+    if (std::ifstream(dir + "/fenba_cells.vhd")) run.designSources.push_back("fenba_cells.vhd");
+    run.designSources.push_back(name + ".vhd");
+    run.design = name;
+    run.benchSources = {name + "_tb.vhd"};
+    run.bench = name + "_tb";
+    return testsupport::runGhdlNetlist(GHDL_EXECUTABLE, dir, run);
+}
+
+// The value of an IEEE (wE, wF) image of any width given as binary text:
+// subnormals, infinities and NaN included. The precision of `out` is set to
+// wF + 1.
 inline void ieeeValue(mpfr_ptr out, const std::string& text, int wE, int wF) {
-    const std::uint64_t bits = std::stoull(text, nullptr, 2);
-    const bool negative = (bits >> (wE + wF)) & 1;
-    const std::int64_t field = static_cast<std::int64_t>((bits >> wF) & ((1ull << wE) - 1));
-    const std::uint64_t fraction = bits & ((1ull << wF) - 1);
-    const std::int64_t bias = (1ll << (wE - 1)) - 1;
+    simulation::MPZ bits;
+    mpz_set_str(bits, text.c_str(), 2);
     mpfr_set_prec(out, wF + 1);
-    if (field == (1ll << wE) - 1) {
-        if (fraction)
-            mpfr_set_nan(out);
-        else
-            mpfr_set_inf(out, negative ? -1 : 1);
-        return;
+    testsupport::ieeeValue(out, bits, {wE, wF});
+}
+
+// A port of the report's "@inPort" or "@outPort" lines.
+struct Port {
+    bool floating;
+    int w, f;  // width and fraction; or wE and wF
+    bool isSigned;
+};
+
+// The ports of the report's lines starting with `key`.
+inline std::vector<Port> ports(const std::string& report, const std::string& key) {
+    std::vector<Port> out;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::istringstream words(line.substr(key.size()));
+        int index = 0;
+        std::string kind;
+        Port p{};
+        words >> index >> kind >> p.w >> p.f;
+        p.floating = kind != "fxp";
+        int s = 0;
+        if (!p.floating) words >> s;
+        p.isSigned = s != 0;
+        out.push_back(p);
     }
-    const std::uint64_t significand = field == 0 ? fraction : fraction | (1ull << wF);
-    mpfr_set_ui_2exp(out, significand, (field == 0 ? 1 : field) - bias - wF, MPFR_RNDN);
-    if (negative) mpfr_neg(out, out, MPFR_RNDN);
-    if (significand == 0 && negative) mpfr_set_zero(out, -1);
+    return out;
+}
+
+// The records of a stimulus or response file whose valid column is 1.
+inline std::vector<std::vector<std::string>> validRecords(const std::string& path) {
+    std::vector<std::vector<std::string>> out;
+    for (auto& fields : columns(path))
+        if (fields.size() > 2 && fields[0] == "1") out.push_back(fields);
+    return out;
+}
+
+// The core of `command` generated in `directory` as "core" with `options`
+// (its machine-readable report asked for), its test bench run by GHDL: the
+// report, its input and output ports, and the valid records of the stimuli
+// and of GHDL's responses, at least `vectors` of them. A step that fails
+// fails the test.
+struct GhdlRun {
+    std::string report;
+    std::vector<Port> inputs, outputs;
+    std::vector<std::vector<std::string>> stimuli, responses;
+};
+inline void runThroughGhdl(const std::string& directory, const std::string& options, const std::string& command,
+                           size_t vectors, GhdlRun& run) {
+    const testsupport::CommandResult made =
+        arithgen(directory, "-name core -printMachineReadable " + options + " -vsimToFile " + command);
+    ASSERT_EQ(0, made.status) << made.output;
+    run.report = report(made.output);
+    run.inputs = ports(run.report, "@inPort ");
+    run.outputs = ports(run.report, "@outPort ");
+    ASSERT_FALSE(run.inputs.empty()) << run.report;
+    ASSERT_FALSE(run.outputs.empty()) << run.report;
+    const testsupport::CommandResult simulated = ghdl(directory, "core");
+    ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
+    run.stimuli = validRecords(directory + "/core/core_xIn.stm");
+    run.responses = validRecords(directory + "/core/core_xOut.stm.sim");
+    ASSERT_EQ(run.stimuli.size(), run.responses.size());
+    ASSERT_GE(run.stimuli.size(), vectors);
 }
 
 }  // namespace agtest

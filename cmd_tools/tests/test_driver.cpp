@@ -269,7 +269,13 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
         {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10",
          "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
+        {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10", "Error: failed to open one of the files", false},
         {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
+        {"FPCIEEEALU 70 10", "    The exponent of an FPC value takes 3 to 62 bits, not 70\n", true},
+        {"FPCIEEEALU 63 10", "    The exponent of an FPC value takes 3 to 62 bits, not 63\n", true},
+        {"FPCIEEEALU 2 10", "    The exponent of an FPC value takes 3 to 62 bits, not 2\n", true},
+        {"FPCIEEEToFP 64 10", "    The exponent of an FPC value takes 3 to 62 bits, not 64\n", true},
+        {"FPToFPCIEEE 61 10", "    The exponent of an FPC value takes 3 to 62 bits, not 63\n", true},
         {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
          "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
         // CORDIC cores read their inputs at a fraction of their own.

@@ -4,6 +4,7 @@
 // the test bench run by GHDL, and the accuracy evaluation of GHDL's
 // responses clean within the command's budget.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,12 @@ const Command kCommands[] = {
     {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArccosX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
-    // The reduction reads |x| and gives no meaning to infinities and NaN.
-    {"FPRangeReduction %E %F", "-positiveStimuli -genNaN 0 -genInf 0", "-randomTests", "", 1, kSingle, nullptr},
-    // At half precision the turns of x near multiples of 2pi fall below the
-    // normal range and come out subnormal. The reduction is exact to
-    // 2^-(2 wF + 8) absolute and its last place: 58 ulps of the smallest
-    // turn, 2^-16.7. Its model passes x through from E = -5 on, where the
-    // netlist still reduces (even wF): the stimuli start at E = -4.
-    {"FPRangeReduction %E %F", "-positiveStimuli -genNaN 0 -genInf 0 -subnormals 1 -expRange -4 15 -error 58",
-     "-randomTests", "", 1, kHalf, nullptr},
+    // The reduction is within 2^-(2 wF + 8) of the turn and its last place;
+    // its turns below the normal range are subnormal whatever the options.
+    // At half precision that is 9 ulps of the turns at the bottom of the
+    // normal range.
+    {"FPRangeReduction %E %F", "", kAll, "", 1, kSingle, nullptr},
+    {"FPRangeReduction %E %F", "-error 9", kAll, "", 1, kHalf, nullptr},
     {"FPFloor %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCeil %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPRound %E %F", "", kAll, "", 1, kBoth, nullptr},
@@ -240,13 +238,21 @@ std::string instantiate(std::string words, Format f) {
     return words;
 }
 
-// The default run takes half and single precision, the slow one double.
-#ifdef ARITHGEN_TABLE_DOUBLE
+// The default run takes half and single precision, the slow one double;
+// the netlists run in a slow table of their own, at half and single
+// precision.
+#if defined(ARITHGEN_TABLE_DOUBLE)
 #define ARITHGEN_TABLE Double
 const Format kFormats[] = {{11, 52}};
+const bool kNetlists = false;
+#elif defined(ARITHGEN_TABLE_NETLISTS)
+#define ARITHGEN_TABLE Netlists
+const Format kFormats[] = {{5, 10}, {8, 23}};
+const bool kNetlists = true;
 #else
 #define ARITHGEN_TABLE Commands
 const Format kFormats[] = {{5, 10}, {8, 23}};
+const bool kNetlists = false;
 #endif
 
 class EveryCommand : public ::testing::TestWithParam<std::tuple<Command, Format>> {};
@@ -268,6 +274,16 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
     // The test bench is the user's verdict on the core.
     EXPECT_NE(std::string::npos, simulated.output.find(" 0 mismatches")) << words << " " << c.options << "\n"
                                                                          << simulated.output;
+    const std::string core = dir.file("core/core.vhd");
+    EXPECT_EQ(std::vector<std::string>{}, testsupport::wideComparisons(testsupport::readFile(core))) << words;
+    if (kNetlists) {
+        // Synthesis reads the core as simulation does: the same responses.
+        const testsupport::CommandResult netlist = agtest::ghdlNetlist(dir.path(), "core");
+        ASSERT_NE(std::string::npos, netlist.output.find(" cycles, ")) << words << "\n" << netlist.output;
+        EXPECT_EQ(testsupport::readFile(dir.file("core/core_xOut.stm.rtl")),
+                  testsupport::readFile(dir.file("core/core_xOut.stm.sim")))
+            << words << ": the netlist's responses differ from the RTL's";
+    }
     const testsupport::CommandResult evaluated = agtest::arithgen(
         dir.path(), options + " " + c.evaluation +
                         " -noFileGenerate -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + words);

@@ -114,6 +114,19 @@ TEST(Expected, RoundingIntoTheFormat) {
         EXPECT_EQ(c.out, value(out)) << c.in;
         EXPECT_EQ(std::signbit(c.out), mpfr_signbit(out.mpfr()) != 0) << c.in;
     }
+    // A subnormal of (5, 17) while MPFR's range is narrowed to that format's
+    // (as the test benches of subnormal cores run): its count of subnormal
+    // steps lies beyond the range.
+    {
+        const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+        mpfr_set_emin(-30);
+        mpfr_set_emax(16);
+        const double small = std::ldexp(0.7, -14);
+        const NumValue out = arithgen::roundToFloatingPoint(number(small, 80), *FloatingPoint::get(5, 17), true);
+        mpfr_set_emin(savedMin);
+        mpfr_set_emax(savedMax);
+        EXPECT_EQ(std::ldexp(std::round(0.7 * 131072), -31), value(out));
+    }
     // The internal format reaches one exponent further at both ends.
     const FPLib& lib = *FPLib::get(8, 23);
     EXPECT_EQ(std::ldexp(1.0, 128), value(arithgen::roundToFloatingPoint(number(std::ldexp(1.0, 128)), lib, false)));

@@ -24,31 +24,7 @@ using testsupport::Mpfr;
 
 constexpr mpfr_prec_t kPrecision = 400;
 
-struct Port {
-    bool floating;
-    int w, f;  // width and fraction; or wE and wF
-    bool isSigned;
-};
-
-// The port formats of the report's "@inPort" and "@outPort" lines.
-std::vector<Port> ports(const std::string& report, const std::string& key) {
-    std::vector<Port> out;
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::istringstream words(line.substr(key.size()));
-        int index = 0;
-        std::string kind;
-        Port p{};
-        words >> index >> kind >> p.w >> p.f;
-        p.floating = kind != "fxp";
-        int s = 0;
-        if (!p.floating) words >> s;
-        p.isSigned = s != 0;
-        out.push_back(p);
-    }
-    return out;
-}
+using agtest::Port;
 
 // The value of a fixed-point image given as binary text.
 void fixedValue(mpfr_ptr out, const std::string& text, const Port& p) {
@@ -200,33 +176,18 @@ const Word kWords[] = {
     {"FXPVecRotate 32 30 1 28 0", rotation(false), 1},
 };
 
-// The records of a stimulus or response file whose valid column is 1.
-std::vector<std::vector<std::string>> validRecords(const std::string& path) {
-    std::vector<std::vector<std::string>> out;
-    for (auto& fields : agtest::columns(path))
-        if (fields.size() > 2 && fields[0] == "1") out.push_back(fields);
-    return out;
-}
-
 class FixedWordOracle : public ::testing::TestWithParam<Word> {};
 
 TEST_P(FixedWordOracle, GhdlResponsesMatchTheFunction) {
     const Word& word = GetParam();
     testsupport::TempDir dir;
-    const testsupport::CommandResult made =
-        agtest::arithgen(dir.path(), std::string("-name core -printMachineReadable -testbench 400 ") + word.stimuli +
-                                         " -vsimToFile " + word.command);
-    ASSERT_EQ(0, made.status) << made.output;
-    const std::string report = agtest::report(made.output);
-    const std::vector<Port> inputs = ports(report, "@inPort "), outputs = ports(report, "@outPort ");
-    ASSERT_FALSE(inputs.empty()) << report;
-    ASSERT_FALSE(outputs.empty()) << report;
-    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
-    ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
-    const auto stimuli = validRecords(dir.file("core/core_xIn.stm"));
-    const auto responses = validRecords(dir.file("core/core_xOut.stm.sim"));
-    ASSERT_EQ(stimuli.size(), responses.size());
-    ASSERT_GE(stimuli.size(), 400u);
+    agtest::GhdlRun run;
+    agtest::runThroughGhdl(dir.path(), std::string("-testbench 400 ") + word.stimuli, word.command, 400, run);
+    if (HasFatalFailure()) return;
+    const std::vector<Port>& inputs = run.inputs;
+    const std::vector<Port>& outputs = run.outputs;
+    const auto& stimuli = run.stimuli;
+    const auto& responses = run.responses;
 
     std::vector<Mpfr> in, exact;
     for (size_t k = 0; k < inputs.size(); ++k) in.emplace_back(kPrecision);

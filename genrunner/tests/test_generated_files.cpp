@@ -3,6 +3,7 @@
 // records taken from the model's own cycles, run by GHDL; and a
 // floating-point filter with loops folded and unfolded, both run by GHDL on
 // the records of the same samples.
+#include <testsupport/hdl.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -52,6 +53,18 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
         EXPECT_NE(refused.output.find("fsdkgen: "), std::string::npos) << refused.output;
     }
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
+}
+
+// The example's report against Yosys's mapping of its VHDL: LUTs and
+// flip-flops within a factor of 1.5, a DSP block for each multiplier.
+TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    testsupport::TempDir dir;
+    const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
+    const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ("",
+              testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), "top", 1.5));
 }
 
 // A design as a user's file: the subsystem marked for folding at `factor`

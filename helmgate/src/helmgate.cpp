@@ -113,31 +113,40 @@ static void mdlInitializeSizes(SimStruct* S) {
         const double number21 = numberOf(S, 21);
 
         // The model root's cache (with the design-kit context), of which
-        // this block holds one reference from here to its terminate.
-        CModelCache* cache = CModelCache::find(S);
-        if (!ssGetUserData(S)) {
-            cache = CModelCache::acquire(S, std::unique_ptr<fsdk::Context>(fsdk::Context::create()));
-            ssSetUserData(S, cache);
+        // this block holds one reference from here to its terminate. Sizes
+        // that fail give it back: the engine terminates no block whose
+        // sizes failed.
+        const bool acquired = !ssGetUserData(S);
+        CModelCache* cache = acquired ? CModelCache::acquire(S, std::unique_ptr<fsdk::Context>(fsdk::Context::create()))
+                                      : CModelCache::find(S);
+        ssSetUserData(S, cache);
+        try {
+            const fsdk::ContextMgr current(cache->context());
+            auto control = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), ssGetPath(S), generate,
+                                                      automatic, busTestbenches, integer6, integer7, addressWidth,
+                                                      dataWidth, "", bigEndian, integers[0], integers[1], integers[2],
+                                                      integers[3], flags[0], flags[1], flags[2], number20, number21);
+            control->setFoldingLatencyCorrectionOff(latencyCorrectionOff);
+            control->setRecordsTestbenchStimuli(isOn(S, 22));
+            control->setReinterpretCastMult(isOn(S, 23));
+            setLibraryAndHelpPath(*control, ssGetPath(S));
+            if (ssGetSimMode(S) == SS_SIMMODE_NORMAL) {
+                // The model's StopTime: a number, or a text naming one.
+                const std::string root = ssGetPath(ssGetRootSS(S));
+                const mexhost::ArrayPtr name(mxCreateString(root.c_str()));
+                mexhost::ArrayPtr stop = getParam(name.get(), "StopTime", false);
+                if (stop && mxIsChar(stop.get())) stop = resolveBeyondChar(root, "StopTime");
+                if (stop && mxIsNumeric(stop.get()) && !mxIsEmpty(stop.get()))
+                    control->setStopTime(mxGetScalar(stop.get()));
+            }
+            cache->add(ssGetPath(S), std::move(control));
+        } catch (...) {
+            if (acquired) {
+                ssSetUserData(S, nullptr);
+                CModelCache::release(S);
+            }
+            throw;
         }
-        const fsdk::ContextMgr current(cache->context());
-        auto control = std::make_unique<CControl>(std::make_unique<CModelOptions>(false), ssGetPath(S), generate,
-                                                  automatic, busTestbenches, integer6, integer7, addressWidth,
-                                                  dataWidth, "", bigEndian, integers[0], integers[1], integers[2],
-                                                  integers[3], flags[0], flags[1], flags[2], number20, number21);
-        control->setFoldingLatencyCorrectionOff(latencyCorrectionOff);
-        control->setRecordsTestbenchStimuli(isOn(S, 22));
-        control->setReinterpretCastMult(isOn(S, 23));
-        setLibraryAndHelpPath(*control, ssGetPath(S));
-        if (ssGetSimMode(S) == SS_SIMMODE_NORMAL) {
-            // The model's StopTime: a number, or a text naming one.
-            const std::string root = ssGetPath(ssGetRootSS(S));
-            const mexhost::ArrayPtr name(mxCreateString(root.c_str()));
-            mexhost::ArrayPtr stop = getParam(name.get(), "StopTime", false);
-            if (stop && mxIsChar(stop.get())) stop = resolveBeyondChar(root, "StopTime");
-            if (stop && mxIsNumeric(stop.get()) && !mxIsEmpty(stop.get()))
-                control->setStopTime(mxGetScalar(stop.get()));
-        }
-        cache->add(ssGetPath(S), std::move(control));
         ssSetNumSampleTimes(S, 1);
         ssSetNumPWork(S, 1);
         ssSetOptions(S, 0);

@@ -5,6 +5,7 @@
 
 #include <unitcore/messages.h>
 
+#include <testsupport/hdl.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -130,6 +131,20 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
     // A relative RTL directory is taken below the working directory.
     const std::string absolute = fs::canonical(here.path()).string() + "/rtl";
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
+}
+
+// The example's report against Yosys's mapping of the subsystem's VHDL:
+// LUTs and flip-flops within a factor of 1.5, a DSP block for each
+// multiplier.
+TEST_F(ControlBlockTest, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    testsupport::TempDir here;
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
+                                            "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ("", testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, here.file("rtl/_top_DUT_"),
+                                                    "top_DUT", 1.5));
 }
 
 TEST_F(ControlBlockTest, TheModelsOutliveEveryBlockInAnyTerminateOrder) {
@@ -411,6 +426,45 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     EXPECT_NE(host.transcript().find("Incorrect Parameters for top/DUT/N. Use of the Base Address parameter with "
                                      "non-scalar values is no longer allowed."),
               std::string::npos);
+}
+
+// Models that fail after the control block's sizes ran, and one only
+// compiled: the control block terminates all the same and gives back the
+// model's cache with its control object and design-kit context.
+TEST_F(ControlBlockTest, TheCacheIsGivenBackHoweverTheModelEnds) {
+    const std::string okSignals = signals(), okControl = control("on", mDir.path());
+    std::string misspelt = prim("top/DUT/D", "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'");
+    misspelt.replace(misspelt.find("Parameters="), 11, "Paramters=");
+    std::string secondControl = okControl;
+    secondControl.replace(secondControl.find("top/Control"), 11, "top/Control2");
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string expected;  // a part of the error
+    };
+    const Case cases[] = {
+        {"a primitive's dialog parameters misspelt", minimal(misspelt, okSignals, okControl),
+         "top/DUT/D: the S-function expects"},
+        {"two control blocks", minimal("", okSignals, okControl + secondControl), message("MULTIPLE_CONTROL_BLOCKS")},
+        {"a line from a port the subsystem lacks",
+         minimal("block top/T Terminator\nline top/DUT:1 -> top/T:1\n", okSignals, okControl),
+         "top/DUT: a line leaves output port 1"},
+        {"compiled only", minimal("", okSignals, okControl) + "option RunMode='compile'\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = build(c.model);
+        const std::string error = errorOf([&] { m->run(); });
+        if (c.expected.empty()) {
+            EXPECT_EQ(error, "");
+            m->terminate();
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        }
+        SimStruct* S = m->simStruct("top/Control");
+        ASSERT_NE(S, nullptr);
+        EXPECT_EQ(ssGetUserData(ssGetRootSS(S)), nullptr);
+    }
 }
 
 TEST_F(ControlBlockTest, InternalChecksNameTheirSourceByAFixedName) {

@@ -39,22 +39,7 @@ inline IeeeFields ieeeFields(mpz_srcptr bits, IeeeFormat f) {
 }
 
 // The number an IEEE pattern holds (NaN and infinities included).
-inline void decodeIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
-    IeeeFields fields = ieeeFields(bits, f);
-    const long e = static_cast<long>(fields.exponent);
-    Mpz& fraction = fields.fraction;
-    const bool negative = fields.negative;
-    if (e == (1L << f.wE) - 1) {
-        if (mpz_sgn(fraction.value) != 0)
-            mpfr_set_nan(out);
-        else
-            mpfr_set_inf(out, negative ? -1 : 1);
-        return;
-    }
-    if (e != 0) mpz_setbit(fraction, static_cast<mp_bitcnt_t>(f.wF));
-    mpfr_set_z_2exp(out, fraction, (e == 0 ? 1 : e) - f.bias() - f.wF, MPFR_RNDN);  // exact at its precision
-    if (negative) mpfr_neg(out, out, MPFR_RNDN);
-}
+inline void decodeIeee(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) { testsupport::ieeeValue(out, bits, f); }
 
 // A pattern in hexadecimal digits.
 inline std::string hex(mpz_srcptr v) {

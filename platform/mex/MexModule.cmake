@@ -4,7 +4,9 @@
 #               [OUTPUT_NAME <name>] [OUTPUT_DIRECTORY <dir>])
 #   A MODULE library "<name>.mexa64" (name defaults to <target>) linked against
 #   mexhost: hidden visibility, so mexFunction is its only export, and no
-#   undefined symbols left for the loader to find.
+#   undefined symbols left for the loader to find (but in the fuzz build,
+#   where clang leaves the sanitizers' run time and the coverage callbacks
+#   to the program that loads the module).
 #
 # fenba_add_octave_mex(<target> SOURCES ... [DEFINITIONS ...] [INCLUDES ...] [DEPENDS ...]
 #                      [LIBS ...])
@@ -44,7 +46,10 @@ function(fenba_add_mex target)
   if(M_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIRECTORY})
   endif()
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  if(NOT FENBA_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 function(fenba_add_octave_mex target)

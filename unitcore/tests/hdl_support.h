@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <testsupport/hdl.h>
 #include <testsupport/process.h>
 
 #include "unitcore/model.h"
@@ -18,6 +19,14 @@ namespace uctest {
 inline testsupport::CommandResult ghdl(const CModel& model, const std::string& entity) {
     return testsupport::runGhdl(GHDL_EXECUTABLE, model.getModelDirectory(),
                                 {"fenba_cells.vhd", entity + ".vhd", entity + "_tb.vhd"}, entity + "_tb");
+}
+
+// The same test bench run against the entity's netlist, as GHDL's
+// synthesis reads the VHDL.
+inline testsupport::CommandResult ghdlNetlist(const CModel& model, const std::string& entity) {
+    return testsupport::runGhdlNetlist(
+        GHDL_EXECUTABLE, model.getModelDirectory(),
+        {{"fenba_cells.vhd", entity + ".vhd"}, entity, {entity + "_tb.vhd"}, entity + "_tb"});
 }
 
 // Generates the model into `root`, writes its test bench, runs `cycles`

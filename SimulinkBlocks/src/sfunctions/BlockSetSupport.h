@@ -35,10 +35,21 @@ bool prepareRecord(SimStruct* S, BlockDossier& record);
 // prepared, then its sample time when it has one, else inherited.
 void recordSampleTime(SimStruct* S);
 
+// The engine terminates every block whose sizes ran, started or not; sizes
+// that stopped early (no record, a port count refused) declared no work
+// entries, and such a block has nothing in them.
 template <class T>
 T* workEntry(SimStruct* S, int entry)
 {
-    return static_cast<T*>(ssGetPWork(S)[entry]);
+    void** work = ssGetPWork(S);
+    return work ? static_cast<T*>(work[entry]) : nullptr;
+}
+
+// Forgets what the entry points to (the record, which the block does not own).
+inline void clearEntry(SimStruct* S, int entry)
+{
+    if (void** work = ssGetPWork(S))
+        work[entry] = nullptr;
 }
 
 // The work entry owns the object until it is taken back.
@@ -52,7 +63,7 @@ template <class T>
 std::unique_ptr<T> takeEntry(SimStruct* S, int entry)
 {
     std::unique_ptr<T> object(workEntry<T>(S, entry));
-    ssGetPWork(S)[entry] = nullptr;
+    clearEntry(S, entry);
     return object;
 }
 

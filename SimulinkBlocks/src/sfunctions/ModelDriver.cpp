@@ -118,7 +118,7 @@ void releaseModel(SimStruct* S)
         releaseValues(S, INPUT_VALUES, *record, &BlockDossier::delete_input_port_types);
         releaseValues(S, EXTRA_VALUES, *record, &BlockDossier::delete_extra_port_types);
     }
-    ssGetPWork(S)[RECORD] = nullptr;
+    clearEntry(S, RECORD);
 }
 
 void checkReturnedValues(PortValues const& returned, int outputs)

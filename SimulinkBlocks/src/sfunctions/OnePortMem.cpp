@@ -7,7 +7,6 @@ sOnePortMem::sOnePortMem(std::uint32_t dataWidth, std::uint32_t waitStates, std:
                          std::uint32_t offset)
     : mWaitCount(static_cast<std::int32_t>(waitStates)),
       mBytesPerWord(dataWidth / 8),
-      mDataWidth(dataWidth),
       mLatency(latency),
       mOffset(offset),
       mSize(size),

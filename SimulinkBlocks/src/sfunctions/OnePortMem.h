@@ -64,7 +64,6 @@ private:
     bool mBusy = false;
     std::int32_t mWaitCount;
     std::uint32_t mBytesPerWord;
-    std::uint32_t mDataWidth;
     std::uint32_t mLatency;
     std::uint32_t mOffset;
     std::uint32_t mSize;

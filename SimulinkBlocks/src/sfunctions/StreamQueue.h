@@ -16,8 +16,12 @@ inline SampleQueue& queueOf(SimStruct* S) { return *static_cast<SampleQueue*>(ss
 // The slot owns the queue from mdlStart to mdlTerminate.
 inline void createQueue(SimStruct* S) { ssGetPWork(S)[0] = std::make_unique<SampleQueue>().release(); }
 
+// Sizes that stopped early declared no work; the engine terminates the
+// block all the same.
 inline void releaseQueue(SimStruct* S)
 {
+    if (!ssGetPWork(S))
+        return;
     const std::unique_ptr<SampleQueue> owned(static_cast<SampleQueue*>(ssGetPWork(S)[0]));
     ssGetPWork(S)[0] = nullptr;
 }

@@ -213,11 +213,15 @@ static void mdlUpdate(SimStruct* S, int_T)
 
 static void mdlTerminate(SimStruct* S)
 {
+    // The engine terminates blocks that never started too: nothing was made
+    // (sizes that stopped early declared no work at all).
+    void** work = ssGetPWork(S);
+    if (!work || !work[MEMORY])
+        return;
     if (form(S) == Form::Unsupported) {
         ssSetErrorStatus(S, "Unknown data type found in mdlTerminate ");
         return;
     }
-    void** work = ssGetPWork(S);
     const std::unique_ptr<sOffchipMem> m(memory(S));
     const std::unique_ptr<std::vector<BurstQueue>> readBursts(static_cast<std::vector<BurstQueue>*>(work[READ_BURSTS]));
     const std::unique_ptr<std::vector<BurstQueue>> writeBursts(

@@ -161,6 +161,10 @@ static void mdlUpdate(SimStruct* S, int_T)
 
 static void mdlTerminate(SimStruct* S)
 {
+    // Sizes that stopped early declared no work; the engine terminates the
+    // block all the same.
+    if (!ssGetPWork(S))
+        return;
     const std::unique_ptr<sOnePortMem> owned(memory(S));
     ssGetPWork(S)[0] = nullptr;
 }

@@ -257,7 +257,7 @@ static void mdlTerminate(SimStruct* S)
         blockset::releaseValues(S, INPUT_VALUES, *record, &BlockDossier::delete_input_port_types);
         blockset::releaseValues(S, OUTPUT_VALUES, *record, &BlockDossier::delete_output_port_types);
     }
-    ssGetPWork(S)[RECORD] = nullptr;
+    blockset::clearEntry(S, RECORD);
 }
 
 #ifdef MATLAB_MEX_FILE

@@ -30,6 +30,7 @@ void DMFloatCbrt::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatCbrt::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatCbrt: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCbrt");
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

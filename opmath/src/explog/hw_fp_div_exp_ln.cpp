@@ -218,6 +218,7 @@ bool DMFloatDivExpLn::decompose(CMathFunc* unit) {
     const CFuncUnit::Port& portX = unit->getInPort(0);
     const CFuncUnit::Port& portY = unit->getInPort(1);
     if (!portX.isIEEE() || !portY.isIEEE()) OPMATH_FAIL("DMFloatDivExpLn: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatDivExpLn");
     OPMATH_REQUIRE(portX.getWE() == portY.getWE() && portX.getWF() == portY.getWF(),
                    "portX.getWE()==portY.getWE() && portX.getWF() == portY.getWF()", "ports must have the same type");
     requireLogRange(unit, kSourceFile, "DMFloatDivExpLn", 1);

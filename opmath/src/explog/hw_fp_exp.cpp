@@ -33,6 +33,7 @@ void DMFloatExpE::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatExpE::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatExpE: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatExpE");
     const bool subnormals = opmath::subnormalSupport(unit);
     const bool ieee = unit->getInPort(0).isIEEE();
     OPMATH_REQUIRE(!subnormals || ieee, "!subnormals || (subnormals && portX.isIEEE())",

@@ -28,6 +28,7 @@ void DMFloatExp10::Function(std::vector<NumValue>& out, std::vector<NumValue> in
 bool DMFloatExp10::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatExp10: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatExp10");
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

@@ -30,6 +30,7 @@ void DMFloatExp2::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatExp2::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatExp2: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatExp2");
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

@@ -176,6 +176,7 @@ void DMFloatExpEM1::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 bool DMFloatExpEM1::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatExpEM1: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatExpEM1");
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

@@ -30,6 +30,7 @@ void DMFloatLog10::Function(std::vector<NumValue>& out, std::vector<NumValue> in
 bool DMFloatLog10::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatLog10: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatLog10");
     requireLogRange(unit, kSourceFile, "DMFloatLog10", 2);
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);

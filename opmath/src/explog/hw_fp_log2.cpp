@@ -26,6 +26,7 @@ void DMFloatLog2::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatLog2::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatLog2: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatLog2");
     requireLogRange(unit, kSourceFile, "DMFloatLog2", 1);
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);

@@ -39,6 +39,8 @@ Split split(const Operand& s, bool subnormals) {
 
 DMFUniqueId DMFloatLoge::m_classId;
 
+opmath::Accuracy DMFloatLoge::accuracy(int) { return {2.5}; }
+
 DMFloatLoge::DMFloatLoge(unsigned wE, unsigned wF, bool flag) : m_wE(wE), m_wF(wF), m_flag(flag) {}
 
 TabGenParams DMFloatLoge::getTableParamsCase1(int wF) {
@@ -60,6 +62,7 @@ void DMFloatLoge::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 bool DMFloatLoge::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatLoge: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatLoge");
     const bool subnormals = opmath::subnormalSupport(unit);
     OPMATH_REQUIRE(!subnormals || unit->getInPort(0).isIEEE(), "!subnormals || (portX.isIEEE() && subnormals)",
                    "Floating-point natural logarithm requires IEEE-754 formats on ports in order to support "

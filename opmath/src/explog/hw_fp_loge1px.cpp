@@ -104,6 +104,7 @@ void DMFloatLoge1px::Function(std::vector<NumValue>& out, std::vector<NumValue> 
 bool DMFloatLoge1px::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     if (!floatingPointInput(unit)) OPMATH_FAIL("DMFloatLoge1px: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatLoge1px");
     const Operand s = takeOperand(unit, true);
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "explog/pow_datapath.h"
+#include "framework/check.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void DMFloatPow::Function(std::vector<NumValue>& out, std::vector<NumValue> in, 
 bool DMFloatPow::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     const PowOperands in = takePowOperands(unit, kSourceFile, "DMFloatPow: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatPow");
     const Operand& s = in.x;
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

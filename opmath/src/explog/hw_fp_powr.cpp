@@ -2,6 +2,7 @@
 #include "opmath/explog/hw_fp_powr.h"
 
 #include "explog/pow_datapath.h"
+#include "framework/check.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ bool DMFloatPowr::decompose(CMathFunc* unit) {
     using namespace opmath::explog;
     const PowOperands in =
         takePowOperands(unit, kSourceFile, "DMFloatPowr: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatPowr");
     const Operand& s = in.x;
     m_wE = static_cast<unsigned>(s.wE);
     m_wF = static_cast<unsigned>(s.wF);

@@ -393,6 +393,7 @@ bool DMFloatDiv::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portY = unit->getInPort(1);
     if (!(portX.isIEEE() || portX.isFPLib()) || !(portY.isIEEE() || portY.isFPLib()))
         OPMATH_FAIL("DMFloatDiv: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatDiv");
     if (portY.getWE() != portX.getWE() || portY.getWF() != portX.getWF())
         OPMATH_FAIL("DMFloatDiv: inputs must share a common floating-point format (for now)");
     const int wE = portX.getWE(), wF = portX.getWF();

@@ -44,6 +44,7 @@ bool DMFloatDivSqrt::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portX = unit->getInPort(0);
     CFuncUnit::Port& portY = unit->getInPort(1);
     if (!portX.isIEEE() || !portY.isIEEE()) OPMATH_FAIL("DMFloatDivSqrt: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatDivSqrt");
     const int wE = portX.getWE(), wF = portX.getWF();
     m_wE = static_cast<unsigned>(wE);
     m_wF = static_cast<unsigned>(wF);

@@ -67,6 +67,7 @@ void DMFloatInverse::Function(std::vector<NumValue>& out, std::vector<NumValue> 
 bool DMFloatInverse::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE() && !portX.isFPLib()) OPMATH_FAIL("DMFloatInverse: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatInverse");
     const bool subnormals = opmath::subnormalSupport(unit);
     OPMATH_REQUIRE(!subnormals || (portX.isIEEE() && m_correctRounding),
                    "!subnormals || (portX.isIEEE() && m_correctRounding)",

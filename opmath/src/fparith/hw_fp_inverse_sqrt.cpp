@@ -41,6 +41,7 @@ void DMFloatInverseSqrt::Function(std::vector<NumValue>& out, std::vector<NumVal
 bool DMFloatInverseSqrt::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE() && !portX.isFPLib()) OPMATH_FAIL("DMFloatInverseSqrt: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatInverseSqrt");
     const bool fplib = portX.isFPLib();
     const int wE = portX.getWE(), wF = portX.getWF();
     m_wE = static_cast<unsigned>(wE);

@@ -50,6 +50,7 @@ bool DMFloatSqrt::decompose(CMathFunc* unit) {
     // Only IEEE ports are accepted, so subnormal support needs no check of
     // its own.
     if (!portX.isIEEE()) OPMATH_FAIL("DMFloatSqrt: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatSqrt");
     const bool subnormals = opmath::subnormalSupport(unit);
     const int wE = portX.getWE(), wF = portX.getWF();
     m_wE = static_cast<unsigned>(wE);

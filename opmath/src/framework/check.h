@@ -16,3 +16,15 @@
 // A failure without a condition.
 #define OPMATH_FAIL(message) \
     umbrel_assert_handler(nullptr, kSourceFile, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, (message))
+
+class CMathFunc;
+
+namespace opmath {
+
+// In the decomposition of a generator that reads the coefficient tables:
+// the fraction width of input port 0 must be one the tables serve (up to
+// kLargestTableFraction, opmath/framework/tabgenparams.h); beyond, the
+// generator stops with a message naming the largest width served.
+void requireTableFraction(CMathFunc* unit, const char* sourceFile, const char* generator);
+
+}  // namespace opmath

@@ -2,6 +2,11 @@
 #include "opmath/framework/tabgenparams.h"
 
 #include <iterator>
+#include <string>
+
+#include <unitcore/generator.h>
+
+#include "framework/check.h"
 
 namespace opmath {
 
@@ -58,6 +63,14 @@ TabGenParams selectGuardedTableParams(int p, int guardBits) {
     TabGenParams t = selectPlusTwoTableParams(p);
     t.wOut = t.wIn + guardBits;
     return t;
+}
+
+void requireTableFraction(CMathFunc* unit, const char* sourceFile, const char* generator) {
+    const int wF = unit->getInPort(0).getWF();
+    const std::string message = std::string(generator) + ": a fraction of " + std::to_string(wF) +
+                                " bits is beyond the coefficient tables, which serve fractions of up to " +
+                                std::to_string(kLargestTableFraction) + " bits";
+    OPMATH_REQUIRE_IN(sourceFile, wF <= kLargestTableFraction, "wF <= kLargestTableFraction", message.c_str());
 }
 
 }  // namespace opmath

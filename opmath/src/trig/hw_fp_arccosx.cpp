@@ -93,6 +93,7 @@ bool DMFloatArcCosX::decompose(CMathFunc* unit) {
     using namespace opmath::invtrig;
     CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE()) OPMATH_FAIL("DMFloatArcCosX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcCosX");
     // The port is IEEE, so subnormal support needs no further check.
     const Operand op = openOperand(unit, true, !opmath::subnormalSupport(unit));
     m_wE = static_cast<unsigned>(op.wE);

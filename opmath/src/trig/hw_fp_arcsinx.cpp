@@ -68,6 +68,7 @@ bool DMFloatArcSinX::decompose(CMathFunc* unit) {
     using namespace opmath::invtrig;
     CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE() && !portX.isFPLib()) OPMATH_FAIL("DMFloatArcSinX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcSinX");
     const bool subnormals = opmath::subnormalSupport(unit);
     OPMATH_REQUIRE(!subnormals || (portX.isIEEE() && subnormals), "!subnormals || (portX.isIEEE() && subnormals)",
                    "DMFloatArcSinX: subnormal support needs an IEEE input port");

@@ -37,6 +37,7 @@ bool DMFloatArcTan2::decompose(CMathFunc* unit) {
     CFuncUnit::Port& portX = unit->getInPort(1);
     if (!(portX.isIEEE() || portX.isFPLib()) || !(portY.isIEEE() || portY.isFPLib()))
         OPMATH_FAIL("DMFloatArcTan2: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcTan2");
     if (portY.getWE() != portX.getWE() || portY.getWF() != portX.getWF())
         OPMATH_FAIL("DMFloatArcTan2: inputs have different formats (wE,wF). Currently unsupported.");
     const int wE = portX.getWE(), wF = portX.getWF();

@@ -30,6 +30,7 @@ void DMFloatArcTanX::Function(std::vector<NumValue>& out, std::vector<NumValue> 
 bool DMFloatArcTanX::decompose(CMathFunc* unit) {
     using namespace opmath::invtrig;
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatArcTanX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatArcTanX");
     const Operand op = openOperand(unit, true, true);
     m_wE = static_cast<unsigned>(op.wE);
     m_wF = static_cast<unsigned>(op.wF);

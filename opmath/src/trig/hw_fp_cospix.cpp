@@ -35,6 +35,7 @@ void DMFloatCosPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 bool DMFloatCosPiX::decompose(CMathFunc* unit) {
     const CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE() && !portX.isFPLib()) OPMATH_FAIL("DMFloatCosPiX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCosPiX");
     using namespace opmath::trigpi;
     const Frame f(unit);
     m_wE = static_cast<unsigned>(f.wE);

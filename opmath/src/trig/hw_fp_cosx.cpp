@@ -7,6 +7,7 @@
 #include <unitcore/signalops.h>
 
 #include "framework/builder_support.h"
+#include "framework/check.h"
 #include "opmath/framework/builder_fp.h"
 #include "trig/sincos_datapath.h"
 #include "trig/sincos_hardfp.h"
@@ -107,6 +108,7 @@ void DMFloatCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 }
 
 bool DMFloatCosX::decompose(CMathFunc* unit) {
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCosX");
     return decomposeWith(
         unit, {kSourceFile, "DMFloatCosX: input format unsupported", "cosR", generalPath, opmath::sincos::hardCosine});
 }

@@ -18,6 +18,8 @@ constexpr mpfr_prec_t kPiTimesXPrecision = 2000;
 
 DMFUniqueId DMFloatCotPiX::m_classId;
 
+opmath::Accuracy DMFloatCotPiX::accuracy(int) { return {3.8}; }
+
 void DMFloatCotPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                              std::vector<mpfr_rnd_t> roundings) {
     const auto exact = [](mpfr_ptr r, mpfr_srcptr x, const opmath::trigpi::HalfLattice& at) {
@@ -33,6 +35,7 @@ void DMFloatCotPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 
 bool DMFloatCotPiX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCotPiX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCotPiX");
     const std::string& base = unit->GetName();
     CFuncUnit::Port& portX = unit->getInPort(0);
     const int wE = portX.getWE(), wF = portX.getWF();

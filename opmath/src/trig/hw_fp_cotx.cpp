@@ -12,6 +12,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_cotx";
 
 DMFUniqueId DMFloatCotX::m_classId;
 
+opmath::Accuracy DMFloatCotX::accuracy(int) { return {3}; }
+
 TabGenParams DMFloatCotX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
 
 void DMFloatCotX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
@@ -23,6 +25,7 @@ void DMFloatCotX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 
 bool DMFloatCotX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatCotX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatCotX");
     const CFuncUnit::Port& portX = unit->getInPort(0);
     const auto widths = opmath::sincos::decomposeQuotient(unit, true, getTableParams(portX.getWF()));
     m_wE = static_cast<unsigned>(widths.first);

@@ -25,6 +25,7 @@ bool DMFloatHypot::decompose(CMathFunc* unit) {
     const CFuncUnit::Port& portX = unit->getInPort(0);
     const CFuncUnit::Port& portY = unit->getInPort(1);
     if (!portX.isIEEE() || !portY.isIEEE()) OPMATH_FAIL("DMFloatHypot: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatHypot");
     m_wE = static_cast<unsigned>(portX.getWE());
     m_wF = static_cast<unsigned>(portX.getWF());
     OPMATH_REQUIRE(portY.getWE() == static_cast<int>(m_wE) && portY.getWF() == static_cast<int>(m_wF),

@@ -42,6 +42,7 @@ bool DMFloatHypot3d::decompose(CMathFunc* unit) {
     const CFuncUnit::Port& portY = unit->getInPort(1);
     const CFuncUnit::Port& portZ = unit->getInPort(2);
     if (!portX.isIEEE() || !portY.isIEEE() || !portZ.isIEEE()) OPMATH_FAIL("DMFloatHypot3d: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatHypot3d");
     m_wE = static_cast<unsigned>(portX.getWE());
     m_wF = static_cast<unsigned>(portX.getWF());
     const int wE = static_cast<int>(m_wE), wF = static_cast<int>(m_wF);

@@ -1,6 +1,8 @@
 // The argument reduction modulo 2pi.
 #include "opmath/trig/hw_fp_range_reduction.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,37 +13,48 @@
 #include "framework/builder_support.h"
 #include "framework/check.h"
 #include "framework/frame.h"
+#include "framework/subnormals.h"
 #include "opmath/framework/builder_fp.h"
 
 namespace {
 
 constexpr const char* kSourceFile = "opmath/hw_fp_range_reduction";
 
-// The reference model's working precision: enough for every exponent of
-// wE <= 11 to keep the turn's fraction exact far beyond any output.
-constexpr mpfr_prec_t kReferenceBits = 2100;
+// The diagnostics' working precision, enough for every exponent of wE <= 11.
+constexpr mpfr_prec_t kDiagnosticBits = 2100;
 
 void twoPi(mpfr_ptr out) {
     mpfr_const_pi(out, MPFR_RNDN);
     mpfr_mul_2ui(out, out, 1, MPFR_RNDN);
 }
 
-// Entry j (j = 0 .. bias + G + 1) holds 2^(j - G - 1) / 2pi modulo
-// 2^(wF + 1) with 2 wF + 10 fraction bits, truncated: the bits of 2^E / 4pi
-// (E = j - G) that reach the fraction of its product with 1.f. cstW is the
-// width of the integer C = round(2^(cstW + 2) / 2pi) the entries are cut
-// from.
-std::vector<simulation::MPZ> reductionTable(int wE, int wF, int G, long cstW) {
+long biasOf(int wE) { return (1L << (wE - 1)) - 1; }
+
+// The input exponent of table address 1: the lowest E whose entry
+// 2^E / 4pi has a bit at 2^-(2 wF + 10) or above, or the smallest normal
+// one. Address 0 holds zero, for the smaller exponents of negative x.
+long lowestTableExponent(int wE, int wF) { return std::max<long>(-(2L * wF + 10), 1 - biasOf(wE)); }
+
+// The exponent field whose address is 0.
+long tableBase(int wE, int wF) { return biasOf(wE) + lowestTableExponent(wE, wF) - 1; }
+
+// Address a >= 1 holds, for the input exponent E = lowestTableExponent + a
+// - 1 up to the all-ones field, 2^E / 4pi modulo 2^(wF + 1) with 2 wF + 10
+// fraction bits, truncated: the bits of 2^E / 4pi that reach the fraction
+// of its product with 1.f. They are cut from the integer
+// C = round(2^(cstW + 2) / 2pi) of cstW bits.
+std::vector<simulation::MPZ> reductionTable(int wE, int wF, long cstW) {
     simulation::MPFR inverse(cstW);
     twoPi(inverse);
     mpfr_ui_div(inverse, 1, inverse, MPFR_RNDN);
     mpfr_set_exp(inverse, cstW);
     simulation::MPZ c, entry;
     mpfr_get_z(c.value, inverse, MPFR_RNDN);  // an integer of cstW bits: exact
-    const long bias = (1L << (wE - 1)) - 1;
-    std::vector<simulation::MPZ> entries;
-    for (long j = 0; j <= bias + G + 1; ++j) {
-        mpz_fdiv_q_2exp(entry.value, c.value, static_cast<mp_bitcnt_t>(G - 2L * wF - j + cstW - 7));
+    const long top = (1L << wE) - 1 - tableBase(wE, wF);
+    std::vector<simulation::MPZ> entries(1);  // address 0: zero
+    for (long a = 1; a <= top; ++a) {
+        const long E = lowestTableExponent(wE, wF) + a - 1;
+        mpz_fdiv_q_2exp(entry.value, c.value, static_cast<mp_bitcnt_t>(cstW - 2L * wF - 7 - E));
         mpz_fdiv_r_2exp(entry.value, entry.value, static_cast<mp_bitcnt_t>(3 * wF + 11));
         entries.push_back(entry);
     }
@@ -52,8 +65,8 @@ std::vector<simulation::MPZ> reductionTable(int wE, int wF, int G, long cstW) {
 // w = 1 .. bias (how far a turn's fraction can fall below one), the low 32
 // bits of the table mask and the constant's width.
 void printDiagnostics(int wE, int wF, long cstW) {
-    const long bias = (1L << (wE - 1)) - 1;
-    simulation::MPFR inverse(kReferenceBits), v(kReferenceBits);
+    const long bias = biasOf(wE);
+    simulation::MPFR inverse(kDiagnosticBits), v(kDiagnosticBits);
     twoPi(inverse);
     mpfr_ui_div(inverse, 1, inverse, MPFR_RNDN);
     long eMin = 0;
@@ -73,11 +86,14 @@ void printDiagnostics(int wE, int wF, long cstW) {
 
 DMFUniqueId DMFloatRangeReduction::m_classId;
 
+opmath::Accuracy DMFloatRangeReduction::accuracy(int wF) { return {1, std::ldexp(1.0, -(2 * wF + 8))}; }
+
+int DMFloatRangeReduction::turnFractionWidth(int wF) { return 3 * wF + 9; }
+
 bool DMFloatRangeReduction::turnsReachSubnormals(int wE, int wF) {
-    // The normalisation counts up to wF + 9 leading zeros; the smallest
-    // normal turn, 2^(1 - bias), has bias - 1.
-    const long bias = (1L << (wE - 1)) - 1;
-    return bias - 1 <= wF + 9;
+    // The normalisation counts up to the whole turn fraction's leading
+    // zeros; the smallest normal turn, 2^(1 - bias), has bias - 1.
+    return biasOf(wE) - 1 <= turnFractionWidth(wF);
 }
 
 int DMFloatRangeReduction::reducedFractionWidth(int wF) {
@@ -89,11 +105,17 @@ void DMFloatRangeReduction::Function(std::vector<NumValue>& out, std::vector<Num
                                      std::vector<unsigned> precisions, std::vector<mpfr_rnd_t> roundings) {
     NumValue result(precisions[0]);
     mpfr_srcptr x = in[0].mpfr();
-    const long threshold = -static_cast<long>((m_wF + 1) / 2);
-    if (!mpfr_regular_p(x) || mpfr_get_exp(x) - 1 <= threshold) {
-        mpfr_set(result.mpfr(), x, roundings[0]);
+    if (mpfr_nan_p(x) || mpfr_inf_p(x)) {
+        mpfr_set_nan(result.mpfr());
+    } else if (mpfr_zero_p(x)) {
+        mpfr_set_zero(result.mpfr(), 1);
     } else {
-        simulation::MPFR turn(kReferenceBits), r(kReferenceBits);
+        // Exact enough for the output: the remainder cancels the bits of x
+        // above 2pi, and a turn close to 0 or 1 (x close to a multiple of
+        // 2pi, or tiny and negative) needs x's own bits below it.
+        const mpfr_exp_t e = mpfr_get_exp(x);
+        const mpfr_prec_t p = (e < 0 ? -e : e) + mpfr_get_prec(x) + static_cast<mpfr_prec_t>(precisions[0]) + 64;
+        simulation::MPFR turn(p), r(p);
         twoPi(turn);
         mpfr_remainder(r, x, turn, MPFR_RNDN);
         if (mpfr_sgn(r.value) < 0) mpfr_add(r, r, turn, MPFR_RNDN);
@@ -111,7 +133,7 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     m_wF = static_cast<unsigned>(wF);
     const int g = unit->getOutPort(0).getWF() - wF;
     OPMATH_REQUIRE(g > 0, "g > 0", "DMFloatRangeReduction: the output fraction must be wider than the input's");
-    const long bias = (1L << (wE - 1)) - 1;
+    const long bias = biasOf(wE);
     const int G = (wF + 2) / 2;
     const long cstW = (1L << wE) + 3L * wF + 11;
     printDiagnostics(wE, wF, cstW);
@@ -123,53 +145,82 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     Signal* en = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", base);
     Signal* expX = range(x, wF + wE - 1, wF, Unsigned(wE), "expX");
     Signal* fracX = range(x, wF - 1, 0, Fraction(wF), "fracX");
-    const _ExceptionSignals exc = getExceptions(fpx, en, true, false);
+    Signal* signX = of(x, wE + wF, "signX");
+    const bool subnormals = opmath::subnormalSupport(unit);
+    const _ExceptionSignals exc = getExceptions(fpx, en, !subnormals, false);
+    // A subnormal x (read when the model supports subnormals) is 0.f times
+    // the smallest normal binade: its exponent taken as 1, its leading bit 0.
+    Signal* leadBit = one(model, base);
+    if (subnormals) {
+        Signal* expZero = NOrR(expX, en, "expXZero");
+        expX = Or(expX, expZero, en, "expXEff");
+        leadBit = inv(expZero, en, "leadBit");
+    }
 
-    // The bypass: small exponents, zeros and infinities.
-    Signal* cwFo2 = constant(model, Unsigned(wE), bias - G, "cwFo2", base);
-    Signal* biasM1 = constant(model, Unsigned(wE), bias - 1, "biasM1", base);
-    Signal* xBranch0 = compareLTE(expX, cwFo2, en, "xBranch0");
-    Signal* xBranch = Or({xBranch0, exc.infinity, exc.zero}, en, "xBranch");
-
-    // The table entry of E (address E + G), address 0 on the bypass.
-    Signal* addrExt = sub(expX, cwFo2, en, "expXTableAddrExt");
+    // Small positive x (E <= -G): the turn x / 2pi is 1.f / 4pi, the
+    // product on the entry of E = -1, times 2^(E + 1), carried by the
+    // exponent. Every other x takes the entry of its own E; below the
+    // table's lowest E (only negative x, turned as 1 - t) the entry is 0.
+    Signal* cstSmall = constant(model, Unsigned(wE), bias - G, "cwFo2", base);
+    Signal* smallX = compareLTE(expX, cstSmall, en, "smallX");
+    Signal* smallPositive = And(smallX, inv(signX, en), en, "smallPositiveX");
+    const long tBase = tableBase(wE, wF);
+    Signal* cstTableBase = constant(model, Unsigned(wE), tBase, "cstTableBase", base);
+    Signal* belowTable = compareLTE(expX, cstTableBase, en, "belowTable");
+    Signal* addrExt = sub(expX, cstTableBase, en, "expXTableAddrExt");
     Signal* addr = range(addrExt, wE - 1, 0, Unsigned(wE), "expXTableAddr");
-    Signal* addrPost = And(addr, CastSigned(inv(xBranch, en)), en, "expXTableAddrPost");
-    Signal* rrTable = table(addrPost, reductionTable(wE, wF, G, cstW), FixedPoint::get(3 * wF + 11, 2 * wF + 10, false),
+    Signal* addrMasked = And(addr, CastSigned(inv(belowTable, en)), en, "expXTableAddrMasked");
+    Signal* addrIn = range(addrMasked, wE - 1, 0, Unsigned(wE), "expXTableAddrIn");
+    Signal* addrSmall = constant(model, Unsigned(wE), bias - 1 - tBase, "cstSmallAddr", base);
+    Signal* addrPost = mux(addrIn, addrSmall, smallPositive, en, "expXTableAddrPost");
+    Signal* rrTable = table(addrPost, reductionTable(wE, wF, cstW), FixedPoint::get(3 * wF + 11, 2 * wF + 10, false),
                             en, "rrTable", true);
 
-    // The product's fraction after its first bit is frac(x / 2pi): the
-    // entries hold 2^E / 4pi modulo an even integer.
-    Signal* oFracX = add(one(model, base), fracX, en, "oFracX");
+    // The product's fraction after its first bit is frac(|x| / 2pi): the
+    // entries hold 2^E / 4pi modulo an even integer. A negative x turns the
+    // other way, 1 - t, taken as the complement (2^-W below it, W the
+    // fraction's width), which keeps the result below 1.
+    Signal* oFracX = reinterpret(conc(leadBit, fracX, "oFracXBits"), FixedPoint::get(wF + 1, wF, false), "oFracX");
     Signal* prod = mult(rrTable, oFracX, en, "prod");
     const int fp = prod->fxp()->fraction();
-    Signal* multFracBits = range(prod, fp - 2, 0, Fraction(fp - 1), "multFracBits");
+    const int W = fp - 1;
+    Signal* multFracBits = range(prod, fp - 2, 0, Fraction(W), "multFracBits");
+    Signal* turnSigned = Xor(multFracBits, CastSigned(signX), en, "turnBitsNeg");
+    Signal* turn = range(turnSigned, W - 1, 0, Fraction(W), "turnBits");
 
-    const int w2 = multFracBits->width();
-    Signal* top = range(multFracBits, w2 - 1, w2 - wF - 9, Unsigned(wF + 9), "multFracBitsTop");
-    Signal* zCount = lzc(top, en, "zCount");
-    Signal* shift = zCount;
-    Signal* underflow = nullptr;
-    if (turnsReachSubnormals(wE, wF)) {
-        // A turn below 2^(1 - bias) is shifted only up to the smallest
-        // normal binade and comes out subnormal, exponent field 0.
-        Signal* cstBiasM2 = constant(model, Unsigned(wE), bias - 2, "biasM2", base);
-        underflow = compareGT(zCount, cstBiasM2, en, "turnUnderflow");
-        shift = mux(zCount, cstBiasM2, underflow, en, "normShift");
-    }
-    Signal* normMult = leftShift(multFracBits, shift, wF + 9, en, "normMult");
-    const int w3 = normMult->width();
-    Signal* fracCompOut = range(normMult, w3 - 2, w3 - wF - g - 1, Unsigned(wF + g), "fracCompOut");
-    Signal* expCompOutExt = sub(biasM1, zCount, en, "expCompOutExt");
-    Signal* expCompOut = range(expCompOutExt, wE - 1, 0, Unsigned(wE), "expCompOut");
-    if (underflow)
-        expCompOut =
-            mux(expCompOut, constant(model, Unsigned(wE), 0, "expSubnormal", base), underflow, en, "expCompOutSub");
+    // Normalisation over the whole fraction: a turn close to 0 or 1 (x
+    // close to a multiple of 2pi) keeps the bits the table gave it. With
+    // base the exponent field of 2^0 before the shift (bias, or E + 1 +
+    // bias for small positive x), the field is base - 1 - zCount; at 0 or
+    // below the turn comes out subnormal, shifted only by base - 1 on a
+    // leading zero bit.
+    Signal* zCount = lzc(turn, en, "zCount");
+    Signal* cstBiasM1 = constant(model, Unsigned(wE), bias - 1, "biasM1", base);
+    Signal* expBaseM1 = mux(cstBiasM1, expX, smallPositive, en, "expBaseM1");
+    Signal* expCompOutExt = sub(expBaseM1, zCount, en, "expCompOutExt");
+    Signal* underflow = compareLTE(expCompOutExt, zero(model, base), en, "turnUnderflow");
+    Signal* zCountP1 = add(zCount, one(model, base), en, "zCountP1");
+    Signal* shift = mux(zCountP1, expBaseM1, underflow, en, "normShift");
+    // An output wider than the turn's fraction takes zeros below it.
+    const int pad = std::max(0, wF + g - W);
+    Signal* padded = conc(constant(model, Unsigned(1), 0, "cstZeroTop", base), turn, "turnPadded");
+    if (pad > 0) padded = conc(padded, constant(model, Unsigned(pad), 0, "cstZeroBottom", base), "turnPaddedLow");
+    Signal* normMult = leftShift(padded, shift, W + 1, en, "normMult");
+    Signal* fracCompOut = range(normMult, W + pad - 1, W + pad - wF - g, Unsigned(wF + g), "fracCompOut");
+    Signal* expCompOutBits = range(expCompOutExt, wE - 1, 0, Unsigned(wE), "expCompOutBits");
+    Signal* expCompOut =
+        mux(expCompOutBits, constant(model, Unsigned(wE), 0, "expSubnormal", base), underflow, en, "expCompOut");
 
-    Signal* zerosGB = constant(model, Unsigned(g), 0, "ZerosGB", base);
-    Signal* fracXRExt = conc(fracX, zerosGB, "fracXRExt");
-    Signal* finalFrac = mux(fracCompOut, fracXRExt, xBranch, en, "finalFrac");
-    Signal* finalExp = mux(expCompOut, expX, xBranch, en, "finalExp");
+    // Zeros (and subnormals read as zeros) give +0, infinities and NaN the
+    // NaN of fraction 1.
+    Signal* excSelBits = conc(Or(exc.nan, exc.infinity, en, "excNaN"), exc.zero, "excSelBits");
+    Signal* excSel = muxSelectEnc(excSelBits, "0 1 2 2", Unsigned(2), en, "excSel");
+    Signal* fracZero = constant(model, Unsigned(wF + g), 0, "fracZero", base);
+    Signal* fracNaN = constant(model, Unsigned(wF + g), 1, "fracNaN", base);
+    Signal* finalFrac = mux(fracCompOut, fracZero, fracNaN, fracNaN, excSel, en, "finalFrac");
+    Signal* expZero = constant(model, Unsigned(wE), 0, "expZero", base);
+    Signal* expNaN = constant(model, Unsigned(wE), (1L << wE) - 1, "expNaN", base);
+    Signal* finalExp = mux(expCompOut, expZero, expNaN, expNaN, excSel, en, "finalExp");
     Signal* result = conc({finalFrac, finalExp, zero(model, base)}, "RRangeRed");
     opmath::driveOutput(unit, 0, result, "range_reductionR")->getOutPort(CBitSelect::O_DATA0).setIEEE(wE, wF + g);
     return true;

@@ -31,6 +31,7 @@ void DMFloatSinCosX::Function(std::vector<NumValue>& out, std::vector<NumValue> 
 bool DMFloatSinCosX::decompose(CMathFunc* unit) {
     using namespace opmath::sincos;
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatSinCosX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatSinCosX");
     // The pair has no subnormal support: subnormals are zeros.
     const Start s = start(unit, false);
     m_wE = static_cast<unsigned>(s.wE);

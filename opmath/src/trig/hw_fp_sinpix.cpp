@@ -35,6 +35,7 @@ void DMFloatSinPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 bool DMFloatSinPiX::decompose(CMathFunc* unit) {
     const CFuncUnit::Port& portX = unit->getInPort(0);
     if (!portX.isIEEE() && !portX.isFPLib()) OPMATH_FAIL("DMFloatSinPiX: supported input formats are IEEE and FPLib");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatSinPiX");
     using namespace opmath::trigpi;
     const Frame f(unit);
     m_wE = static_cast<unsigned>(f.wE);

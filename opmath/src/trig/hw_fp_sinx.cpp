@@ -8,6 +8,7 @@
 #include <unitcore/signalops.h>
 
 #include "framework/builder_support.h"
+#include "framework/check.h"
 #include "framework/subnormals.h"
 #include "opmath/framework/builder_fp.h"
 #include "trig/sincos_datapath.h"
@@ -109,6 +110,7 @@ void DMFloatSinX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 }
 
 bool DMFloatSinX::decompose(CMathFunc* unit) {
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatSinX");
     return decomposeWith(
         unit, {kSourceFile, "DMFloatSinX: input format unsupported", "sinR", generalPath, opmath::sincos::hardSine});
 }

@@ -19,6 +19,8 @@ constexpr mpfr_prec_t kPiTimesXPrecision = 1000;
 
 DMFUniqueId DMFloatTanPiX::m_classId;
 
+opmath::Accuracy DMFloatTanPiX::accuracy(int) { return {3.6}; }
+
 void DMFloatTanPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                              std::vector<mpfr_rnd_t> roundings) {
     // At an integer n the zero of IEEE 754's tanPi: -0 for negative even n
@@ -37,6 +39,7 @@ void DMFloatTanPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
 
 bool DMFloatTanPiX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatTanPiX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatTanPiX");
     CModel* model = unit->getModel();
     const std::string& base = unit->GetName();
     CFuncUnit::Port& portX = unit->getInPort(0);

@@ -12,6 +12,8 @@ constexpr const char* kSourceFile = "opmath/hw_fp_tanx";
 
 DMFUniqueId DMFloatTanX::m_classId;
 
+opmath::Accuracy DMFloatTanX::accuracy(int) { return {3}; }
+
 TabGenParams DMFloatTanX::getTableParams(int wF) { return opmath::selectTableParams(opmath::TableSelector::B, wF); }
 
 void DMFloatTanX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
@@ -23,6 +25,7 @@ void DMFloatTanX::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
 
 bool DMFloatTanX::decompose(CMathFunc* unit) {
     if (!unit->getInPort(0).isIEEE()) OPMATH_FAIL("DMFloatTanX: input format unsupported");
+    opmath::requireTableFraction(unit, kSourceFile, "DMFloatTanX");
     const CFuncUnit::Port& portX = unit->getInPort(0);
     const auto widths = opmath::sincos::decomposeQuotient(unit, false, getTableParams(portX.getWF()));
     m_wE = static_cast<unsigned>(widths.first);

@@ -1,15 +1,26 @@
 // The sine and cosine generators' shared frame.
 #include "opmath/trig/trig_generator.h"
 
+#include <cmath>
+
 #include <unitcore/cells.h>
 
 #include "framework/check.h"
 #include "framework/frame.h"
+#include "opmath/trig/hw_fp_range_reduction.h"
 #include "trig/sincos_datapath.h"
 
 void DMFloatTrigXBase::markUndefined(NumValue& result) {
     mpfr_set_zero(result.mpfr(), 1);
     result.dontCare = 1;
+}
+
+opmath::Accuracy DMFloatTrigXBase::accuracy(int wF) {
+    // The reduction's bound and its result's last place below one turn,
+    // times 2pi (taken above by more than the product's rounding).
+    const double turn = DMFloatRangeReduction::accuracy(wF).absolute +
+                        std::ldexp(1.0, -(DMFloatRangeReduction::reducedFractionWidth(wF) + 1));
+    return {2, turn * 6.28318530717959};
 }
 
 TabGenParams DMFloatTrigXBase::getTableParams(int wF) {

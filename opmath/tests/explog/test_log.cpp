@@ -34,7 +34,8 @@ using Port = UnaryOperator::Port;
 int randomCount() { return std::getenv("OPMATH_LOG_FULL") ? 1000000 : 10000; }
 
 // The accuracy each header states.
-constexpr double kLnUlps = 2.5, kLog10Ulps = 1.5, kLog2Ulps = 1.5, kLog1pUlps = 2, kHardLnUlps = 2;
+const double kLnUlps = DMFloatLoge::accuracy(52).ulps;
+constexpr double kLog10Ulps = 1.5, kLog2Ulps = 1.5, kLog1pUlps = 2, kHardLnUlps = 2;
 
 struct Log {
     const char* name;
@@ -57,7 +58,7 @@ const std::vector<Log>& logs() {
          [](mpfr_ptr o, mpfr_srcptr x, mpfr_rnd_t r) { mpfr_log2(o, x, r); }, kLog2Ulps, "log2R",
          "DMFloatLog2: supported input formats are IEEE and FPLib"},
         {"loge1px", [] { return static_cast<DecomposeMathFunc*>(new DMFloatLoge1px()); },
-         [](mpfr_ptr o, mpfr_srcptr x, mpfr_rnd_t r) { mpfr_log1p(o, x, r); }, kLnUlps, "lnR",
+         [](mpfr_ptr o, mpfr_srcptr x, mpfr_rnd_t r) { mpfr_log1p(o, x, r); }, kLog1pUlps, "lnR",
          "DMFloatLoge1px: supported input formats are IEEE and FPLib"},
     };
     return all;

@@ -93,6 +93,21 @@ using std::make_unique;
 
 // ------------------------------------------------------------- shapes
 
+// Two patterns of an IEEE output that are both NaN: the operator alone runs
+// single precision on the engine's float steps, whose NaN is the host's,
+// the generated model on the cells' datapaths, whose NaN is the canonical
+// one; NaN compares by class.
+bool bothNaN(const mpz_class& a, const mpz_class& b, const NumTypeSpec& type) {
+    if (!type.isFloat()) return false;
+    const int wE = type.exponentWidth(), wF = type.significandWidth();
+    const auto isNaN = [&](const mpz_class& v) {
+        const mpz_class field = (v >> wF) & ((mpz_class(1) << wE) - 1);
+        const mpz_class fraction = v & ((mpz_class(1) << wF) - 1);
+        return field == (mpz_class(1) << wE) - 1 && fraction != 0;
+    };
+    return isNaN(a) && isNaN(b);
+}
+
 NumTypeSpec floatType(Fmt f) {
     return f == Fmt::Half ? NumTypeSpec::sfloatIEEE(10, 5) : NumTypeSpec::sfloatIEEE(23, 8);
 }
@@ -927,7 +942,7 @@ void runCase(const RowCase& rc, int cycles, const std::string& vhdlDirectory = "
         }
         for (std::size_t j = 0; j < c.outputs.size(); ++j) {
             const mpz_class got = masked(shown[j], widthOf(c.outputs[j]));
-            if (got != own[j]) {
+            if (got != own[j] && !bothNaN(got, own[j], c.outputs[j])) {
                 ++failures;
                 ADD_FAILURE() << where << ": output " << j << " is " << got.get_str(16) << ", the operator alone gives "
                               << own[j].get_str(16);

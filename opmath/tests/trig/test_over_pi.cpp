@@ -21,29 +21,28 @@ using trigtest::Mpz;
 
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
-// The accuracy the headers state, in ulps of the exact result.
-constexpr double kArcsinPiUlps = 4.7;
-constexpr double kArccosPiUlps = 6.6;
-constexpr double kArctanPiUlps = 5.3;
-
+// The accuracy the classes state, in ulps of the exact result.
 trigtest::Operator overPi(const char* name, std::function<DecomposeMathFunc*(unsigned, unsigned)> make,
-                          MpfrFunction exact, double ulps) {
+                          MpfrFunction exact, opmath::Accuracy (*accuracy)(int)) {
     return {name,
             1,
             std::move(make),
             [exact](mpfr_ptr out, const std::vector<mpfr_srcptr>& in) { exact(out, in[0], MPFR_RNDN); },
-            [ulps](const std::vector<mpfr_srcptr>&, IeeeFormat) { return ulps; },
+            [accuracy](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return accuracy(f.wF).ulps; },
             true,
             false};
 }
 
 const trigtest::Operator kOperators[] = {
     overPi(
-        "arcsin(x)/pi", [](unsigned e, unsigned f) { return new DMFloatArcSinPi(e, f); }, mpfr_asinpi, kArcsinPiUlps),
+        "arcsin(x)/pi", [](unsigned e, unsigned f) { return new DMFloatArcSinPi(e, f); }, mpfr_asinpi,
+        DMFloatArcSinPi::accuracy),
     overPi(
-        "arccos(x)/pi", [](unsigned e, unsigned f) { return new DMFloatArcCosPi(e, f); }, mpfr_acospi, kArccosPiUlps),
+        "arccos(x)/pi", [](unsigned e, unsigned f) { return new DMFloatArcCosPi(e, f); }, mpfr_acospi,
+        DMFloatArcCosPi::accuracy),
     overPi(
-        "arctan(x)/pi", [](unsigned e, unsigned f) { return new DMFloatArcTanPi(e, f); }, mpfr_atanpi, kArctanPiUlps),
+        "arctan(x)/pi", [](unsigned e, unsigned f) { return new DMFloatArcTanPi(e, f); }, mpfr_atanpi,
+        DMFloatArcTanPi::accuracy),
 };
 
 TEST(OverPiFunction, IsTheFunctionOverPiCorrectlyRoundedAtTheOutputPrecision) {

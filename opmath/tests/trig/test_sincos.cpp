@@ -61,14 +61,15 @@ void pattern(mpz_ptr out, bool negative, unsigned long exponent, unsigned long f
     encodeIeee(out, negative, exponent, frac, f);
 }
 
-// frac(|x| / 2pi), exactly enough for any format here.
+// frac(x / 2pi) from its definition, x / 2pi less its floor, exactly
+// enough for any format here: a negative x lands in [0, 1) as well.
 void turnOf(mpfr_ptr out, mpfr_srcptr x) {
-    Mpfr turn(kTurnBits), r(kTurnBits);
+    Mpfr turn(kTurnBits), q(kTurnBits), whole(kTurnBits);
     mpfr_const_pi(turn, MPFR_RNDN);
     mpfr_mul_2ui(turn, turn, 1, MPFR_RNDN);
-    mpfr_abs(r, x, MPFR_RNDN);
-    mpfr_fmod(r, r, turn, MPFR_RNDN);
-    mpfr_div(out, r, turn, MPFR_RNDN);
+    mpfr_div(q, x, turn, MPFR_RNDN);
+    mpfr_floor(whole, q);
+    mpfr_sub(out, q, whole, MPFR_RNDN);
 }
 
 // Operands: the harness's special and edge-biased ones, then as many of
@@ -92,84 +93,92 @@ std::vector<Mpz> operands(IeeeFormat f, int count, unsigned long seed) {
 
 // --- The argument reduction.
 
-TEST(RangeReductionModel, ReducesIntoATurnAndPassesSmallAndSpecialValues) {
+TEST(RangeReductionModel, GivesTheTurnOfEveryFiniteXAndNaNOtherwise) {
     struct Case {
         const char* what;
-        unsigned wF;
         double x;
-        bool passes;  // the result is x itself
     } cases[] = {
-        {"7 radians", 23, 7.0, false},
-        {"a negative x lands in [0, 1)", 23, -1.0, false},
-        {"2^-12 at wF 23 passes (E <= -12)", 23, 0x1p-12, true},
-        {"2^-11 at wF 23 is reduced", 23, 0x1p-11, false},
-        {"2^-5 at wF 10 passes (E <= -5, even wF)", 10, 0x1p-5, true},
-        {"2^-4 at wF 10 is reduced", 10, 0x1p-4, false},
-        {"a huge double", 52, 0x1.fffffffffffffp1023, false},
-        {"zero", 23, 0.0, true},
-        {"minus zero", 23, -0.0, true},
-        {"infinity", 23, HUGE_VAL, true},
+        {"7 radians", 7.0},
+        {"a negative x turns the other way", -1.0},
+        {"a large negative single", -5755426364719104.0},
+        {"a small x is divided by 2pi", 1.9187107682228088e-05},
+        {"2^-12", 0x1p-12},
+        {"a small negative x lands just below 1", -0x1p-12},
+        {"the smallest double", 0x1p-1074},
+        {"minus the smallest double", -0x1p-1074},
+        {"a huge double", 0x1.fffffffffffffp1023},
+        {"a huge negative double", -0x1.fffffffffffffp1023},
     };
-    for (const Case& c : cases) {
-        DMFloatRangeReduction reduction(11, c.wF);
-        std::vector<NumValue> in(1), out;
-        in[0] = NumValue(64);
-        mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
-        reduction.Function(out, in, {40}, {MPFR_RNDN});
-        ASSERT_EQ(out.size(), 1u) << c.what;
-        EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 40) << c.what;
-        EXPECT_EQ(out[0].dontCare, 0) << c.what;
-        Mpfr expected(40);
-        if (c.passes) {
-            mpfr_set_d(expected, c.x, MPFR_RNDN);
-        } else {
-            Mpfr t(kTurnBits);
+    for (const Case& c : cases)
+        for (mpfr_rnd_t rnd : {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU}) {
+            DMFloatRangeReduction reduction(11, 52);
+            std::vector<NumValue> in(1), out;
+            in[0] = NumValue(53);
+            mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
+            reduction.Function(out, in, {60}, {rnd});
+            ASSERT_EQ(out.size(), 1u) << c.what;
+            EXPECT_EQ(mpfr_get_prec(out[0].mpfr()), 60) << c.what;
+            EXPECT_EQ(out[0].dontCare, 0) << c.what;
+            Mpfr t(kTurnBits), expected(60);
             turnOf(t, in[0].mpfr());
-            if (c.x < 0) mpfr_ui_sub(t, 1, t, MPFR_RNDN);
-            mpfr_set(expected, t, MPFR_RNDN);
+            mpfr_set(expected, t, rnd);
+            EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected)) << c.what << " rounding " << rnd;
+            if (rnd == MPFR_RNDD) {
+                EXPECT_LT(mpfr_cmp_ui(out[0].mpfr(), 1), 0) << c.what;
+            }
         }
-        EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected) && mpfr_signbit(out[0].mpfr()) == mpfr_signbit(expected))
-            << c.what;
+    struct Special {
+        const char* what;
+        double x;
+        bool nan;
+    } specials[] = {{"zero", 0.0, false},
+                    {"minus zero", -0.0, false},
+                    {"infinity", HUGE_VAL, true},
+                    {"minus infinity", -HUGE_VAL, true},
+                    {"NaN", std::nan(""), true}};
+    for (const Special& c : specials) {
+        DMFloatRangeReduction reduction;
+        std::vector<NumValue> in(1), out;
+        in[0] = NumValue(24);
+        mpfr_set_d(in[0].mpfr(), c.x, MPFR_RNDN);
+        reduction.Function(out, in, {24}, {MPFR_RNDN});
+        if (c.nan)
+            EXPECT_TRUE(mpfr_nan_p(out[0].mpfr())) << c.what;
+        else
+            EXPECT_TRUE(mpfr_zero_p(out[0].mpfr()) && !mpfr_signbit(out[0].mpfr())) << c.what;
     }
     DMFloatRangeReduction reduction;
-    std::vector<NumValue> in(1), out;
-    in[0] = NumValue(24);
-    reduction.Function(out, in, {24}, {MPFR_RNDN});
-    EXPECT_TRUE(mpfr_nan_p(out[0].mpfr()));
     EXPECT_EQ(reduction.getWE(), 8u);
     EXPECT_EQ(reduction.getWF(), 23u);
 }
 
-// The reduced value against frac(x / 2pi): bypassed inputs bit for bit,
-// the others within 2^-(2 wF + 8) (the table entries truncated, times 1.f,
-// times 2) and the output's last place; turns below the output's normal
-// range as subnormals (exponent field 0), their last place that of the
-// subnormals. Gives the number of subnormal turns checked.
-int checkReduction(IeeeFormat f, std::vector<Mpz> xs) {
+// The reduced value against frac(x / 2pi): within the accuracy the class
+// states, 2^-(2 wF + 8) and the output's last place, that of the subnormals
+// below the normal range (exponent field 0); x / 2pi of a small positive x
+// (E <= -G) within 2^-(2 wF + 5) of it relatively and its last place. Zeros give +0, and so do subnormals unless
+// `subnormals` (the model's support) has them reduced; infinities and NaN give the NaN of fraction 1; the sign is 0.
+// Gives the number of subnormal turns checked.
+int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = false) {
     ModelFixture fx;
+    fx.options.subnormals = subnormals;
     Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
     Signal* r = fpRangeReduction(x, nullptr, "");
     const IeeeFormat out{f.wE, r->fp()->frac()};
     fx.model.Reset();
     const long G = (f.wF + 2) / 2;
     const long emin = 1 - f.bias();
+    const unsigned long ones = (1ul << f.wE) - 1;
     Mpz result, expectedBits;
-    Mpfr value(out.wF + 1), t(kTurnBits), diff(kTurnBits), allowed(kTurnBits), xv(f.wF + 1);
+    Mpfr value(out.wF + 1), t(kTurnBits), diff(kTurnBits), allowed(kTurnBits), xv(f.wF + 1), table(kTurnBits);
     int checked = 0, subnormal = 0;
-    for (Mpz& v : xs) {
-        mpz_clrbit(v, static_cast<mp_bitcnt_t>(f.wE + f.wF));  // callers pass |x|
-        IeeeFields in = ieeeFields(v, f);
-        if (in.exponent == (1ul << f.wE) - 1 && mpz_sgn(in.fraction.value) != 0) continue;  // NaN: no meaning
+    for (const Mpz& v : xs) {
+        const IeeeFields in = ieeeFields(v, f);
         fx.set(x, v);
         fx.model.Execute();
         fx.get(r, result);
-        const long E = static_cast<long>(in.exponent) - f.bias();
-        const bool infinite = in.exponent == (1ul << f.wE) - 1;
-        const bool isZero = in.exponent == 0 && mpz_sgn(in.fraction.value) == 0;
-        if (E <= -G || infinite || isZero) {
-            Mpz frac;
-            mpz_mul_2exp(frac, in.fraction, static_cast<mp_bitcnt_t>(out.wF - f.wF));
-            encodeIeee(expectedBits, false, in.exponent, frac, out);
+        const bool isZero = in.exponent == 0 && (!subnormals || mpz_sgn(in.fraction.value) == 0);
+        if (in.exponent == ones || isZero) {
+            pattern(expectedBits, false, in.exponent == 0 ? 0 : ones, in.exponent == 0 ? 0 : 1, out);
             EXPECT_EQ(mpz_cmp(result, expectedBits), 0) << hex(v) << " gave " << hex(result);
             if (::testing::Test::HasFailure()) return subnormal;
             continue;
@@ -177,8 +186,6 @@ int checkReduction(IeeeFormat f, std::vector<Mpz> xs) {
         EXPECT_EQ(mpz_tstbit(result, static_cast<mp_bitcnt_t>(out.wE + out.wF)), 0u) << hex(v);
         decodeIeee(xv, v, f);
         turnOf(t, xv);
-        // Turns below 2^-(wF + 8) are documented not to come out reduced.
-        if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 8)) continue;
         const long binade = mpfr_get_exp(t) - 1;
         if (binade < emin) {
             EXPECT_EQ(ieeeFields(result, out).exponent, 0u) << hex(v) << " gave " << hex(result);
@@ -187,11 +194,17 @@ int checkReduction(IeeeFormat f, std::vector<Mpz> xs) {
         decodeIeee(value, result, out);
         mpfr_sub(diff, value, t, MPFR_RNDN);
         mpfr_abs(diff, diff, MPFR_RNDN);
+        const opmath::Accuracy accuracy = DMFloatRangeReduction::accuracy(f.wF);
         mpfr_set_ui_2exp(allowed, 1, std::max(binade, emin) - out.wF, MPFR_RNDN);  // the last place, truncated
-        Mpfr table(kTurnBits);
-        mpfr_set_ui_2exp(table, 1, -(2 * f.wF + 8), MPFR_RNDN);
+        mpfr_mul_d(allowed, allowed, accuracy.ulps, MPFR_RNDN);
+        const bool small = !in.negative && static_cast<long>(in.exponent) - f.bias() <= -G;
+        if (small)
+            mpfr_mul_2si(table, t, -(2 * f.wF + 5), MPFR_RNDN);
+        else
+            mpfr_set_d(table, accuracy.absolute, MPFR_RNDN);
         mpfr_add(allowed, allowed, table, MPFR_RNDN);
-        EXPECT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result);
+        EXPECT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result) << " = "
+                                              << mpfr_get_d(value, MPFR_RNDN) << " for " << mpfr_get_d(t, MPFR_RNDN);
         if (::testing::Test::HasFailure()) return subnormal;
         ++checked;
     }
@@ -199,17 +212,95 @@ int checkReduction(IeeeFormat f, std::vector<Mpz> xs) {
     return subnormal;
 }
 
+// The pattern nearest k pi/2 and its two neighbours, appended to `out`, and
+// the same three negative when `negatives`; nothing when k pi/2 lies beyond
+// the format's range.
+void nearMultipleOfHalfPi(std::vector<Mpz>& out, IeeeFormat f, long k, bool negatives) {
+    Mpfr halfPi(200), kx(200), v(f.wF + 1);
+    mpfr_const_pi(halfPi, MPFR_RNDN);
+    mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
+    mpfr_mul_si(kx, halfPi, k, MPFR_RNDN);
+    mpfr_set(v, kx, MPFR_RNDN);
+    if (mpfr_get_exp(v) - 1 > f.bias()) return;
+    Mpz x;
+    optest::packIeee(x, v, f);
+    for (long d : {-1L, 0L, 1L})
+        for (bool negative : {false, true}) {
+            if (negative && !negatives) continue;
+            out.emplace_back();
+            mpz_set(out.back(), x);
+            if (d < 0) mpz_sub_ui(out.back(), out.back(), 1);
+            if (d > 0) mpz_add_ui(out.back(), out.back(), 1);
+            if (negative) mpz_setbit(out.back(), static_cast<mp_bitcnt_t>(f.wE + f.wF));
+        }
+}
+
+// The k whose multiples k pi/2 the tests take: every k up to `first` and
+// 2000 more at random up to 10^6, or every k up to 10^6 when `full`.
+std::vector<long> halfPiMultiples(long first, unsigned long seed,
+                                  bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr) {
+    std::vector<long> ks;
+    for (long k = 1; k <= (full ? 1000000 : first); ++k) ks.push_back(k);
+    std::mt19937_64 random(seed);
+    if (!full)
+        for (int i = 0; i < 2000; ++i)
+            ks.push_back(first + 1 + static_cast<long>(random() % static_cast<unsigned long>(1000000 - first)));
+    return ks;
+}
+
 TEST(RangeReduction, NetlistReducesOntoTheTurnAtSingleAndDouble) {
-    for (const IeeeFormat f : {kSingle, kDouble})
-        EXPECT_EQ(checkReduction(f, operands(f, randomCount(), 102 + static_cast<unsigned long>(f.wF))), 0);
+    for (const IeeeFormat f : {kSingle, kDouble}) {
+        std::vector<Mpz> xs = operands(f, randomCount(), 102 + static_cast<unsigned long>(f.wF));
+        for (long k = 1; k <= 2000; ++k) nearMultipleOfHalfPi(xs, f, 4 * k, true);  // the turns closest to 0 and 1
+        for (const Mpz& v : trigtest::hardReductionArguments(f)) xs.push_back(v);
+        checkReduction(f, xs);
+        if (HasFailure()) return;
+        // Near k pi/2, where the sine and cosine have their zeros, in
+        // batches of 10^4 k.
+        std::vector<Mpz> near;
+        for (long k : halfPiMultiples(2000, 108)) {
+            nearMultipleOfHalfPi(near, f, k, true);
+            if (near.size() < 60000) continue;
+            checkReduction(f, near);
+            if (HasFailure()) return;
+            near.clear();
+        }
+        if (!near.empty()) checkReduction(f, near);
+        if (HasFailure()) return;
+    }
+    // Faults outside checks found: a negative x reduced as |x|, and a small
+    // x given as itself.
+    std::vector<Mpz> singles(2);
+    mpz_set_ui(singles[0], 0xd9a3943dul);  // -5755426364719104
+    mpz_set_ui(singles[1], 0x37a0f400ul);  // 1.9187107682228088e-05
+    checkReduction(kSingle, singles);
 }
 
 // Every half-precision x: the turns of those nearest multiples of 2pi (down
-// to 2^-16.7) lie below the normal range and come out subnormal.
+// to 2^-16.7) and of the smallest ones lie below the normal range and come
+// out subnormal.
 TEST(RangeReduction, EveryHalfPatternWithSubnormalTurns) {
-    std::vector<Mpz> xs(1ul << 15);
+    std::vector<Mpz> xs(1ul << 16);
     for (unsigned long v = 0; v < xs.size(); ++v) mpz_set_ui(xs[v], v);
-    EXPECT_GT(checkReduction(kHalf, std::move(xs)), 0);
+    EXPECT_GT(checkReduction(kHalf, xs), 0);
+    EXPECT_GT(checkReduction(kHalf, xs, true), 0);
+}
+
+// With the model's subnormal support subnormal x are reduced: x / 2pi, or
+// just below 1 when negative.
+TEST(RangeReduction, SubnormalInputsWhenTheModelSupportsThem) {
+    for (const IeeeFormat f : {kSingle, kDouble}) {
+        std::vector<Mpz> xs;
+        testsupport::RandomOperands random(121 + static_cast<unsigned long>(f.wF));
+        Mpz v;
+        for (int i = 0; i < 400; ++i) {
+            random.signedOperand(v, static_cast<unsigned>(f.wF));
+            mpz_fdiv_r_2exp(v, v, static_cast<mp_bitcnt_t>(f.wF));
+            if (i % 2) mpz_setbit(v, static_cast<mp_bitcnt_t>(f.wE + f.wF));
+            xs.push_back(v);
+        }
+        EXPECT_GT(checkReduction(f, xs, true), 100);
+    }
 }
 
 TEST(RangeReductionBuilder, NamesWidthsEnableAndChecks) {
@@ -302,8 +393,7 @@ bool fixedResult(Fn fn, mpz_srcptr x, IeeeFormat f, bool subnormals, mpz_ptr exp
 
 // The stated accuracy: within some ulps of the exact value (in its binade,
 // the smallest normal one below) and an absolute error (the reduction's); a
-// zero for a value below the normal range; except where the turn of x is
-// below 2^-(wF + 9).
+// zero for a value below the normal range.
 struct Bound {
     double ulps;
     double absolute;
@@ -311,7 +401,6 @@ struct Bound {
 
 struct Accuracy {
     double worstUlps = 0;
-    int skipped = 0;
     int finite = 0;   // results of a finite exact value checked
     int nearest = 0;  // of those, the exact value rounded to nearest
     double nearestShare() const { return finite ? static_cast<double>(nearest) / finite : 1.0; }
@@ -350,24 +439,17 @@ struct Accuracy {
         if (mpfr_equal_p(rounded, r)) ++acc.nearest;
     }
     if (ok) return ::testing::AssertionSuccess();
-    Mpfr t(kTurnBits);
-    turnOf(t, xv);
-    if (mpfr_zero_p(t) || mpfr_get_exp(t) <= -(f.wF + 9)) {
-        ++acc.skipped;
-        return ::testing::AssertionSuccess();
-    }
     return ::testing::AssertionFailure() << nameOf(fn) << "(" << mpfr_get_d(xv, MPFR_RNDN) << " = 0x" << hex(x)
                                          << ") gave " << mpfr_get_d(r, MPFR_RNDN) << " = 0x" << hex(result)
                                          << ", exact " << mpfr_get_d(exact, MPFR_RNDN) << ", "
                                          << mpfr_get_d(diff, MPFR_RNDN) << " ulp";
 }
 
-// The accuracy the sine and cosine headers state: 2 ulp and the absolute
-// error of the reduced argument times 2pi.
+// The accuracy the sine and cosine state: 2 ulp and the absolute error of
+// the reduced argument times 2pi.
 Bound sinCosBound(IeeeFormat f) {
-    Mpfr a(64);
-    trigtest::sinCosAbsoluteError(a, f.wF);
-    return {2, mpfr_get_d(a, MPFR_RNDU)};
+    const opmath::Accuracy a = DMFloatSinX::accuracy(f.wF);
+    return {a.ulps, a.absolute};
 }
 
 // Rounding to nearest shows in the share of results that are the exact
@@ -388,53 +470,35 @@ void checkOne(Fn fn, Operator& op, mpz_srcptr x, IeeeFormat f, bool subnormals, 
 }
 
 // Near the zeros of the sine and the cosine, where the reduction's absolute
-// error rules: three double-precision arguments outside checks found beyond
-// an earlier statement of the bound (the last is the double closest to a
-// multiple of pi/2) and the single-precision sine's largest error found so
-// far, then at single and double precision the values nearest k pi/2 and
-// their neighbours, for k up to 10^6 (every k with the full switch; else
-// those up to 2000 and 2000 more at random).
+// error rules: the arguments closest to multiples of pi/2 of their binades
+// and the single-precision sine's largest error found on random operands;
+// then at single and double
+// precision the values nearest k pi/2 and their neighbours, for k up to
+// 10^6 (every k with the full switch; else those up to 2000 and 2000 more
+// at random).
 TEST(SinCosNearZeros, HardArgumentsAndMultiplesOfHalfPiAreWithinTheAccuracy) {
-    struct Hard {
-        Fn fn;
-        IeeeFormat f;
-        unsigned long bits;
-    } hard[] = {{Fn::Sin, kDouble, 0x4056c6cbc45dc8deul},
-                {Fn::Cos, kDouble, 0x4046c6cbc45dc8deul},
-                {Fn::Cos, kDouble, 0x7506ac5b262ca1fful},
-                {Fn::Sin, kSingle, 0x458971d8ul}};
-    for (const Hard& h : hard) {
-        Operator op(h.fn, h.f, false);
-        Accuracy acc;
-        Mpz x;
-        mpz_set_ui(x, h.bits);
-        checkOne(h.fn, op, x, h.f, false, acc);
-        if (HasFatalFailure()) return;
-        std::cout << nameOf(h.fn) << "(0x" << hex(x) << "): " << acc.worstUlps << " ulp\n";
-    }
-    const bool full = std::getenv("OPMATH_SINCOS_FULL") != nullptr;
-    std::vector<long> ks;
-    for (long k = 1; k <= (full ? 1000000 : 2000); ++k) ks.push_back(k);
-    std::mt19937_64 random(107);
-    if (!full)
-        for (int i = 0; i < 2000; ++i) ks.push_back(2001 + static_cast<long>(random() % 998000));
+    for (const IeeeFormat f : {kSingle, kDouble})
+        for (Fn fn : {Fn::Sin, Fn::Cos}) {
+            Operator op(fn, f, false);
+            for (const Mpz& x : trigtest::hardReductionArguments(f)) {
+                Accuracy acc;
+                checkOne(fn, op, x, f, false, acc);
+                if (HasFatalFailure()) return;
+                if (!mpz_tstbit(x, static_cast<mp_bitcnt_t>(f.wE + f.wF)))
+                    std::cout << nameOf(fn) << "(0x" << hex(x) << "): " << acc.worstUlps << " ulp\n";
+            }
+        }
+    const std::vector<long> ks = halfPiMultiples(2000, 107);
     for (const IeeeFormat f : {kSingle, kDouble}) {
         Operator sine(Fn::Sin, f, false), cosine(Fn::Cos, f, false);
         Accuracy acc[2];
-        Mpfr halfPi(200), kx(200), v(f.wF + 1);
-        mpfr_const_pi(halfPi, MPFR_RNDN);
-        mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
-        Mpz x, neighbour;
+        std::vector<Mpz> near;
         for (long k : ks) {
-            mpfr_mul_si(kx, halfPi, k, MPFR_RNDN);
-            mpfr_set(v, kx, MPFR_RNDN);
-            optest::packIeee(x, v, f);
-            for (int d : {-1, 0, 1}) {
-                mpz_set(neighbour, x);
-                if (d < 0) mpz_sub_ui(neighbour, neighbour, 1);
-                if (d > 0) mpz_add_ui(neighbour, neighbour, 1);
-                checkOne(Fn::Sin, sine, neighbour, f, false, acc[0]);
-                checkOne(Fn::Cos, cosine, neighbour, f, false, acc[1]);
+            near.clear();
+            nearMultipleOfHalfPi(near, f, k, false);
+            for (const Mpz& x : near) {
+                checkOne(Fn::Sin, sine, x, f, false, acc[0]);
+                checkOne(Fn::Cos, cosine, x, f, false, acc[1]);
                 if (HasFatalFailure()) return;
             }
         }
@@ -455,7 +519,6 @@ TEST(SinCosHalf, EveryPatternIsWithinTheAccuracy) {
         }
         RecordProperty(std::string(nameOf(fn)) + "WorstUlps", std::to_string(acc.worstUlps));
         RecordProperty(std::string(nameOf(fn)) + "Nearest", std::to_string(acc.nearestShare()));
-        EXPECT_EQ(acc.skipped, 0) << nameOf(fn);
         EXPECT_GE(acc.nearestShare(), kGeneralNearest) << nameOf(fn);
     }
 }
@@ -513,7 +576,8 @@ struct PairOperator {
 // Both outputs as the sine and the cosine state them: their fixed results
 // bit for bit (NaN with sign 0 on both, subnormals always zeros), the rest
 // within the accuracy; every half-precision pattern, 10^4 operands at
-// single and double precision (10^6 with the full switch).
+// single and double precision (10^6 with the full switch), the hard
+// arguments of the reduction and the patterns nearest k pi/2.
 void checkPair(PairOperator& pair, mpz_srcptr x, IeeeFormat f, Accuracy (&acc)[2]) {
     Mpz results[2], expected;
     pair.run(x, results[0], results[1]);
@@ -542,9 +606,22 @@ TEST(SinCosPair, BothOutputsAsTheSineAndCosineStateThem) {
             }
         } else {
             const int count = std::getenv("OPMATH_SINCOS_FULL") ? 1000000 : 10000;
-            for (const Mpz& x : operands(f, count, 106 + static_cast<unsigned long>(f.wF))) {
+            std::vector<Mpz> xs = operands(f, count, 106 + static_cast<unsigned long>(f.wF));
+            for (const Mpz& x : trigtest::hardReductionArguments(f)) xs.push_back(x);
+            for (const Mpz& x : xs) {
                 checkPair(pair, x, f, acc);
                 if (HasFatalFailure()) return;
+            }
+            // Near k pi/2, where the reduction's absolute error rules (every
+            // k only for the sine and the cosine, which share the datapath).
+            std::vector<Mpz> near;
+            for (long k : halfPiMultiples(2000, 109, false)) {
+                near.clear();
+                nearMultipleOfHalfPi(near, f, k, true);
+                for (const Mpz& x : near) {
+                    checkPair(pair, x, f, acc);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
         std::cout << "the pair (" << f.wE << ", " << f.wF << "): sin " << acc[0].worstUlps << ", cos "

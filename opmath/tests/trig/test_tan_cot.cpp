@@ -8,8 +8,11 @@
 // OPMATH_TANCOT_FULL=1 raises the random operands to 10^6 per format.
 #include <gtest/gtest.h>
 
+#include <testsupport/pi_functions.h>
+
 #include "opmath/trig/hw_fp_cotpix.h"
 #include "opmath/trig/hw_fp_cotx.h"
+#include "opmath/trig/hw_fp_sinx.h"
 #include "opmath/trig/hw_fp_tanpix.h"
 #include "opmath/trig/hw_fp_tanx.h"
 #include "trig/trig_check.h"
@@ -23,47 +26,16 @@ using trigtest::kSingle;
 using trigtest::Mpfr;
 using trigtest::Mpz;
 
-// What the headers state: the quotient of two values within 2 ulp each,
-// divided faithfully, is within 9 ulp (|q| / ulp(q) < 2^(wF+1) times the
-// relative errors 2^-(wF-1) of each, and the divider's one); tan(x) and
-// cot(x) add the absolute error of the sine and cosine words relative to
-// each of them.
-constexpr double kQuotientUlps = 9.0;
+// What the classes state: a bound in ulps; tan(x) and cot(x) add the
+// absolute error of the sine and cosine words relative to each of them.
 
-// tan(pi x) and cot(pi x) by the definition: exact at integers and half
-// integers, tanpi elsewhere.
-void tanPi(mpfr_ptr out, mpfr_srcptr x) {
-    Mpfr twice(trigtest::kExact), floor(trigtest::kExact);
-    mpfr_mul_2ui(twice, x, 1, MPFR_RNDN);
-    if (mpfr_number_p(x) && mpfr_integer_p(twice) && !mpfr_integer_p(x)) {
-        mpfr_floor(floor, x);
-        mpfr_div_2ui(floor, floor, 1, MPFR_RNDN);
-        mpfr_set_inf(out, mpfr_integer_p(floor) ? 1 : -1);
-        return;
-    }
-    mpfr_tanpi(out, x, MPFR_RNDN);
-}
-void cotPi(mpfr_ptr out, mpfr_srcptr x) {
-    if (mpfr_number_p(x) && mpfr_integer_p(x)) {
-        Mpfr half(trigtest::kExact);
-        mpfr_div_2ui(half, x, 1, MPFR_RNDN);
-        const bool odd = !mpfr_integer_p(half);
-        mpfr_set_inf(out, (mpfr_signbit(x) != 0) != odd ? -1 : 1);
-        return;
-    }
-    Mpfr s(trigtest::kExact);
-    mpfr_sinpi(s, x, MPFR_RNDN);
-    mpfr_cospi(out, x, MPFR_RNDN);
-    mpfr_div(out, out, s, MPFR_RNDN);
-}
-
-// kQuotientUlps plus 2^(wF+1) A (1/|sin x| + 1/|cos x|), A the words'
-// absolute error.
-double tanCotUlps(const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
+// The quotient's ulps plus 2^(wF+1) A (1/|sin x| + 1/|cos x|), A the
+// words' absolute error.
+double tanCotUlps(double quotientUlps, const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
     mpfr_srcptr x = in[0];
-    if (!mpfr_regular_p(x)) return kQuotientUlps;
+    if (!mpfr_regular_p(x)) return quotientUlps;
     Mpfr a(64), s(trigtest::kExact), c(trigtest::kExact);
-    trigtest::sinCosAbsoluteError(a, f.wF);
+    mpfr_set_d(a, DMFloatSinX::accuracy(f.wF).absolute, MPFR_RNDU);
     mpfr_sin(s, x, MPFR_RNDN);
     mpfr_cos(c, x, MPFR_RNDN);
     mpfr_abs(s, s, MPFR_RNDN);
@@ -73,7 +45,7 @@ double tanCotUlps(const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
     mpfr_add(s, s, c, MPFR_RNDN);
     mpfr_mul(s, s, a, MPFR_RNDN);
     mpfr_mul_2ui(s, s, static_cast<unsigned long>(f.wF + 1), MPFR_RNDN);
-    return kQuotientUlps + mpfr_get_d(s, MPFR_RNDU);
+    return quotientUlps + mpfr_get_d(s, MPFR_RNDU);
 }
 
 trigtest::Operator unary(const char* name, std::function<DecomposeMathFunc*(unsigned, unsigned)> make,
@@ -89,18 +61,24 @@ trigtest::Operator unary(const char* name, std::function<DecomposeMathFunc*(unsi
             false};
 }
 
-const auto kFixedUlps = [](const std::vector<mpfr_srcptr>&, IeeeFormat) { return kQuotientUlps; };
-
 const trigtest::Operator kTanPi = unary(
-    "tan(pi x)", [](unsigned e, unsigned f) { return new DMFloatTanPiX(e, f); }, tanPi, kFixedUlps);
+    "tan(pi x)", [](unsigned e, unsigned f) { return new DMFloatTanPiX(e, f); }, testsupport::tanPi,
+    [](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return DMFloatTanPiX::accuracy(f.wF).ulps; });
 const trigtest::Operator kCotPi = unary(
-    "cot(pi x)", [](unsigned e, unsigned f) { return new DMFloatCotPiX(e, f); }, cotPi, kFixedUlps);
+    "cot(pi x)", [](unsigned e, unsigned f) { return new DMFloatCotPiX(e, f); }, testsupport::cotPi,
+    [](const std::vector<mpfr_srcptr>&, IeeeFormat f) { return DMFloatCotPiX::accuracy(f.wF).ulps; });
 const trigtest::Operator kTan = unary(
     "tan(x)", [](unsigned e, unsigned f) { return new DMFloatTanX(e, f); },
-    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_tan(out, x, MPFR_RNDN); }, tanCotUlps);
+    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_tan(out, x, MPFR_RNDN); },
+    [](const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
+        return tanCotUlps(DMFloatTanX::accuracy(f.wF).ulps, in, f);
+    });
 const trigtest::Operator kCot = unary(
     "cot(x)", [](unsigned e, unsigned f) { return new DMFloatCotX(e, f); },
-    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_cot(out, x, MPFR_RNDN); }, tanCotUlps);
+    [](mpfr_ptr out, mpfr_srcptr x) { mpfr_cot(out, x, MPFR_RNDN); },
+    [](const std::vector<mpfr_srcptr>& in, IeeeFormat f) {
+        return tanCotUlps(DMFloatCotX::accuracy(f.wF).ulps, in, f);
+    });
 
 const trigtest::Operator* const kAll[] = {&kTanPi, &kCotPi, &kTan, &kCot};
 
@@ -206,6 +184,19 @@ TEST(TanCotNetlist, RandomSingleAndDoubleWithinTheStatedAccuracy) {
             trigtest::sweepUnary(*op, f, randomCount(), f.wF + 4, 24, 1110 + f.wF);
 }
 
+// Where the reduction's absolute error rules: the single and double
+// arguments closest to multiples of pi/2.
+TEST(TanCotNetlist, HardArgumentsOfTheReductionWithinTheStatedAccuracy) {
+    for (const IeeeFormat f : {kSingle, kDouble})
+        for (const trigtest::Operator* op : {&kTan, &kCot}) {
+            trigtest::Sweep sweep(*op, f);
+            std::string fault;
+            for (const Mpz& x : trigtest::hardReductionArguments(f))
+                if (fault.empty()) fault = sweep.check({&x});
+            trigtest::report(sweep, *op, f, fault, "at the hard arguments");
+        }
+}
+
 // The widths on both sides of each table bucket.
 TEST(TanCotNetlist, RandomAtTheTableBoundariesWithinTheStatedAccuracy) {
     for (int wF : {10, 11, 17, 18, 24, 26, 27, 35, 36, 44, 45})
@@ -244,8 +235,9 @@ TEST(TanCotPiNetlist, PolesAndZerosAreExact) {
             trigtest::Unit& poles;
             trigtest::Unit& zeros;
             void (*exact)(mpfr_ptr, mpfr_srcptr);
-        } lattices[] = {{{"0.5", "1.5", "-0.5", "-1.5", "2.5", "-3.5", "1000.5", "-1001.5"}, tan, cot, tanPi},
-                        {{"1", "2", "-1", "-2", "3", "-7", "1024", "-1023"}, cot, tan, cotPi}};
+        } lattices[] = {
+            {{"0.5", "1.5", "-0.5", "-1.5", "2.5", "-3.5", "1000.5", "-1001.5"}, tan, cot, testsupport::tanPi},
+            {{"1", "2", "-1", "-2", "3", "-7", "1024", "-1023"}, cot, tan, testsupport::cotPi}};
         for (const Lattice& l : lattices)
             for (const char* x : l.xs) {
                 Mpfr v(64), exact(trigtest::kExact), r(f.wF + 1);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <testsupport/ieee.h>
 
 #include "fp_unit_harness.h"
 #include "fparith/family_values.h"
@@ -40,20 +41,29 @@ using optest::Mpz;
 // Precision of the exact values: far beyond any format here.
 constexpr mpfr_prec_t kExact = 300;
 
-// The absolute error the sine and cosine state beside their 2 ulp: 2pi
-// times the reduced argument's, which keeps 2 wF + 8 fraction bits of the
-// turn (its table entries cut, times 1.f, times 2) and is cut to
-// wR = 2 wF + k bits below its leading one (k = 6, 9, 7, 3 from the buckets
-// up to 10, 17, 23 bits), at most 2^-(wR+1) below one turn.
-inline void sinCosAbsoluteError(mpfr_ptr out, int wF) {
-    const int k = wF <= 10 ? 6 : wF <= 17 ? 9 : wF <= 23 ? 7 : 3;
-    Mpfr cut(64);
-    mpfr_set_ui_2exp(out, 1, -(2 * wF + 8), MPFR_RNDN);
-    mpfr_set_ui_2exp(cut, 1, -(2 * wF + k + 1), MPFR_RNDN);
-    mpfr_add(out, out, cut, MPFR_RNDU);
-    mpfr_const_pi(cut, MPFR_RNDU);
-    mpfr_mul(out, out, cut, MPFR_RNDU);
-    mpfr_mul_2ui(out, out, 1, MPFR_RNDU);
+// The arguments closest to multiples of pi/2 of their binades, found from
+// the continued fractions of 2^e 2/pi (the first double is the closest of
+// all, the next two are arguments outside checks found beyond an earlier
+// statement of the sine's bound), and at single precision the sine's
+// largest error found on random operands: both signs of each.
+inline std::vector<Mpz> hardReductionArguments(IeeeFormat f) {
+    static const unsigned long doubles[] = {
+        0x7506ac5b262ca1fful, 0x4046c6cbc45dc8deul, 0x4056c6cbc45dc8deul, 0x416b951f1572eba5ul,
+        0x482504cac51f1eaful, 0x7dee009c53148be1ul, 0x6404c96c11134d36ul, 0x75bcfe482285f8edul,
+        0x6a7db41f3cb71d7bul, 0x4c4e7e44a78ac18cul, 0x526c45cd11154dfdul, 0x66583009e2e9e2ebul,
+        0x4fcb2196364d750bul, 0x4f569eab0985179bul, 0x442782b7a20df6d4ul, 0x45966bd5424e5655ul};
+    static const unsigned long singles[] = {0x6f79be45ul, 0x50a3e87ful, 0x437ce5f1ul, 0x6a1976f1ul,
+                                            0x53b146a6ul, 0x65898498ul, 0x77584625ul, 0x458971d8ul};
+    std::vector<Mpz> out;
+    const bool isDouble = f.wE == 11 && f.wF == 52;
+    for (unsigned long bits : isDouble ? std::vector<unsigned long>(std::begin(doubles), std::end(doubles))
+                                       : std::vector<unsigned long>(std::begin(singles), std::end(singles)))
+        for (bool negative : {false, true}) {
+            out.emplace_back();
+            mpz_set_ui(out.back(), bits);
+            if (negative) mpz_setbit(out.back(), static_cast<mp_bitcnt_t>(f.wE + f.wF));
+        }
+    return out;
 }
 
 // A generator's unit with `inputs` IEEE data ports (the enable tied to the
@@ -252,8 +262,10 @@ inline void report(const Sweep& sweep, const Operator& op, IeeeFormat f, const s
 }
 
 // A unary operator on every half-precision pattern, or on the special
-// patterns and `random` random ones (exponents in [bias - below,
-// bias + above] three times in four).
+// patterns and `random` random ones: exponents in [bias - below,
+// bias + above] three times in four, and every other one drawn toward the
+// edges (special values, subnormals, fractions of runs of ones or zeros)
+// with an exponent often close to such a pattern's.
 inline void sweepUnary(const Operator& op, IeeeFormat f, long random, long below, long above, unsigned long seed) {
     Sweep sweep(op, f);
     std::string fault;
@@ -263,9 +275,15 @@ inline void sweepUnary(const Operator& op, IeeeFormat f, long random, long below
         for (const Mpz& x : optest::specialOperands(f))
             if (fault.empty()) fault = sweep.check({&x});
         std::mt19937_64 g(seed);
-        Mpz x;
+        testsupport::IeeeSampler edges(f, seed + 1);
+        Mpz x, near;
         for (long i = 0; i < random && fault.empty(); ++i) {
-            randomPattern(x, g, f, below, above);
+            if (i % 2 == 0) {
+                randomPattern(x, g, f, below, above);
+            } else {
+                randomPattern(near, g, f, below, above);
+                edges.draw(x, near);
+            }
             fault = sweep.check({&x});
         }
     }

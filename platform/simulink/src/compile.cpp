@@ -27,6 +27,14 @@ std::string portName(bool input, int port) {
 
 bool isFile(const std::string& path) { return std::ifstream(path).good(); }
 
+// The work vectors at the counts the block has set, zeroed where they grow;
+// what the block stored in them stays.
+void sizeWork(SimStruct& S) {
+    S.pwork.resize(std::max(S.numPWork, 0), nullptr);
+    S.iwork.resize(std::max(S.numIWork, 0), 0);
+    S.rwork.resize(std::max(S.numRWork, 0), 0.0);
+}
+
 // A model parameter as a number: a number, or a text the evaluator reads.
 double numberOf(mexhost::Host& host, const mxArray* value, const char* name) {
     mexhost::ArrayPtr evaluated;
@@ -144,19 +152,26 @@ void Model::Impl::takeErrors(Block& called, const std::optional<std::string>& er
 
 void Model::Impl::compile() {
     if (phase == Phase::Started) throw ModelError("", "a started model terminates before it compiles again");
+    // The blocks of the last compile end before they are made anew.
+    terminate();
     reset();
     readTimes();
-    createNodes();
-    sizes();
-    checkLines();
-    flatten();
-    propagate<DimsProperty>();
-    sampleTimes();
-    propagate<TypeProperty>();
-    propagate<ComplexProperty>();
-    workWidths();
-    sort();
-    buffers();
+    lastStepTime = engine->tStart;
+    try {
+        createNodes();
+        sizes();
+        checkLines();
+        flatten();
+        propagate<DimsProperty>();
+        sampleTimes();
+        propagate<TypeProperty>();
+        propagate<ComplexProperty>();
+        workWidths();
+        sort();
+        buffers();
+    } catch (const ModelError& e) {
+        fail(e);
+    }
     phase = Phase::Compiled;
 }
 
@@ -167,7 +182,7 @@ void Model::Impl::reset() {
         b->harness.reset();
         b->retiredDialog.clear();
         b->error.clear();
-        b->started = false;
+        b->initialized = false;
     }
     nodes.clear();
     edges.clear();
@@ -269,6 +284,10 @@ void Model::Impl::sizes() {
         if (S->expectedParams != -1 && S->expectedParams != given)
             throw ModelError(b->path, "the S-function expects " + std::to_string(S->expectedParams) +
                                           " dialog parameters, but " + std::to_string(given) + " were given");
+        // Zeroed work vectors from here on: a compile that fails later
+        // terminates the block, which finds them empty.
+        sizeWork(*S);
+        b->initialized = true;
     }
 }
 
@@ -797,9 +816,7 @@ void Model::Impl::buffers() {
             elementSize(*b, S->outputs[k], false, static_cast<int>(k));
             fill(S->outputs[k].buffer, S->outputs[k]);
         }
-        S->pwork.assign(std::max(S->numPWork, 0), nullptr);
-        S->iwork.assign(std::max(S->numIWork, 0), 0);
-        S->rwork.assign(std::max(S->numRWork, 0), 0.0);
+        sizeWork(*S);
     }
     for (const Edge& e : edges) {
         const auto& out = e.source->simStruct->outputs[e.output];

@@ -140,9 +140,10 @@ Model::Model(mexhost::Host& host, const std::string& name, Options options)
     : mImpl(std::make_unique<Impl>(*this, host, name, std::move(options))) {}
 
 Model::~Model() {
-    // Terminating runs S-function code: only while its host (and with it
-    // the module) is alive.
-    if (mImpl->phase == Impl::Phase::Started && mexhost::Host::current() == &mImpl->host) {
+    // The blocks of a compiled or started model end with it. Terminating
+    // runs S-function code: only while its host (and with it the module) is
+    // alive.
+    if (mexhost::Host::current() == &mImpl->host) {
         try {
             mImpl->terminate();
         } catch (const ModelError&) {

@@ -123,8 +123,8 @@ struct Model::Impl {
     bool step();
     void terminate();
     void tune(const std::string& path, int index, mexhost::ArrayPtr value);
-    // Ends a failed run: the started blocks are terminated, then the error
-    // goes on.
+    // Ends a failed compile or run: the blocks whose sizes ran are
+    // terminated, then the error goes on.
     [[noreturn]] void fail(const ModelError& error);
 };
 

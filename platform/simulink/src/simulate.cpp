@@ -44,7 +44,6 @@ void Model::Impl::start() {
         std::stable_partition(order.begin(), order.end(),
                               [](const Block* b) { return b->text("MaskType") != kControlMaskType; });
         for (Block* b : order) {
-            b->started = true;
             SimStruct* S = b->simStruct.get();
             if (S->callbacks->start) invoke(*b, [S] { S->callbacks->start(S); });
         }
@@ -122,17 +121,21 @@ bool Model::Impl::step() {
     return true;
 }
 
+// As the engine does, every block whose sizes ran is terminated, whether the
+// model started or not: a compile that fails after some sizes, a model
+// only compiled, and a failed start end the same way.
 void Model::Impl::terminate() {
-    if (phase == Phase::Compiled) phase = Phase::Stopped;
-    if (phase != Phase::Started) return;
-    phase = Phase::Stopped;
+    if (phase == Phase::Compiled || phase == Phase::Started) phase = Phase::Stopped;
+    if (!engine) return;
     engine->t = lastStepTime;
-    std::vector<Block*> order = options.terminateOrder == TerminateOrder::Model ? nodes : sorted;
+    // A compile that failed before it sorted every block has no sorted order.
+    std::vector<Block*> order =
+        options.terminateOrder == TerminateOrder::Model || sorted.size() != nodes.size() ? nodes : sorted;
     if (options.terminateOrder == TerminateOrder::ReverseSorted) std::reverse(order.begin(), order.end());
     std::optional<ModelError> first;
     for (Block* b : order) {
-        if (!b->started) continue;
-        b->started = false;
+        if (!b->initialized) continue;
+        b->initialized = false;
         SimStruct* S = b->simStruct.get();
         try {
             invoke(*b, [S] { S->callbacks->terminate(S); });

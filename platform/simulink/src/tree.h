@@ -76,7 +76,9 @@ struct Block {
     std::unique_ptr<HarnessBlock> harness;
     std::vector<mexhost::ArrayPtr> retiredDialog;  // replaced by tuning; live for the run
     std::string error;                             // the copied error status
-    bool started = false;
+    // Its mdlInitializeSizes ran and was accepted: it is terminated once,
+    // however the compile or the run ends.
+    bool initialized = false;
 
     // A parameter's array, or nullptr.
     const mxArray* param(const std::string& name) const;

@@ -7,6 +7,8 @@
 
 #include <mexhost/host.hpp>
 
+#include <functional>
+
 namespace {
 
 using slhost::ModelError;
@@ -222,7 +224,7 @@ TEST_F(Lifecycle, ErrorsStopTheRunAndTheStartedBlocksTerminate) {
     }
 }
 
-TEST_F(Lifecycle, AFailedStartTerminatesTheBlocksStartedSoFar) {
+TEST_F(Lifecycle, AFailedStartTerminatesEveryBlock) {
     auto m = model(
         "model top FixedStep=1 StopTime=5\n"
         "block top/A S-Function FunctionName='slfaults' Parameters={'none',0}\n"
@@ -230,8 +232,80 @@ TEST_F(Lifecycle, AFailedStartTerminatesTheBlocksStartedSoFar) {
         "block top/C S-Function FunctionName='slfaults' Parameters={'none',0}\n");
     EXPECT_EQ(errorOf([&] { m->run(); }), "top/B: start failed");
     EXPECT_EQ(lines("start"), (std::vector<std::string>{"start top/A", "start top/B"}));
-    // The failing block too; time at terminate is the start time.
-    EXPECT_EQ(lines("terminate"), (std::vector<std::string>{"terminate top/A at t=0", "terminate top/B at t=0"}));
+    // The failing block and the one never started too; time at terminate is
+    // the start time.
+    EXPECT_EQ(lines("terminate"),
+              (std::vector<std::string>{"terminate top/A at t=0", "terminate top/B at t=0", "terminate top/C at t=0"}));
+}
+
+TEST_F(Lifecycle, EveryBlockWhoseSizesRanTerminatesOnceHoweverTheCompileEnds) {
+    const std::string top = "model top FixedStep=1 StartTime=2 StopTime=5\n";
+    const std::string a = "block top/A S-Function FunctionName='slfaults' Parameters={'none',0}\n";
+    const std::string c = "block top/C S-Function FunctionName='slfaults' Parameters={'none',0}\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(slhost::Model&)> use;
+        std::string error;
+        std::vector<std::string> terminated;
+    };
+    const auto run = [](slhost::Model& m) { m.run(); };
+    const std::vector<Case> cases = {
+        {"a later block's sizes fail",
+         top + a + "block top/B S-Function FunctionName='slfaults' Parameters={'sizes',0}\n" + c,
+         run,
+         "top/B: bad sizes",
+         {"terminate top/A at t=2"}},
+        {"a later block is given too few dialog parameters",
+         top + a + "block top/B S-Function FunctionName='slfaults' Parameters={'none'}\n" + c,
+         run,
+         "top/B: the S-function expects 2 dialog parameters, but 1 were given",
+         {"terminate top/A at t=2"}},
+        {"the lines are wrong after every sizes",
+         top + a + c + "block top/T Terminator\nline top/A:2 -> top/T:1\n",
+         run,
+         "top/A: a line leaves output port 2, which the block does not have",
+         {"terminate top/A at t=2", "terminate top/C at t=2"}},
+        {"an algebraic loop after a block sorted",
+         top + a +
+             "block top/P S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{[0 0 1]},'',-1}\n"
+             "block top/Q S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{[0 0 1]},'',-1}\n"
+             "line top/P:1 -> top/Q:1\nline top/Q:1 -> top/P:1\n",
+         run,
+         "top/P: algebraic loop: 'top/P' -> 'top/Q' -> 'top/P'",
+         {"terminate top/A at t=2", "terminate top/P", "terminate top/Q"}},
+        {"compiled only, when the model goes",
+         top + "option RunMode='compile'\n" + a + c,
+         run,
+         "",
+         {"terminate top/A at t=2", "terminate top/C at t=2"}},
+        {"compiled twice",
+         top + a,
+         [](slhost::Model& m) {
+             m.compile();
+             m.compile();
+         },
+         "",
+         {"terminate top/A at t=2", "terminate top/A at t=2"}},
+        {"compiled, then terminated",
+         top + a,
+         [](slhost::Model& m) {
+             m.compile();
+             m.terminate();
+             m.terminate();
+         },
+         "",
+         {"terminate top/A at t=2"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        host.clearTranscript();
+        auto m = model(k.text);
+        EXPECT_EQ(errorOf([&] { k.use(*m); }), k.error);
+        m.reset();
+        EXPECT_EQ(lines("terminate"), k.terminated);
+        EXPECT_TRUE(lines("start").empty());
+    }
 }
 
 TEST_F(Lifecycle, ABlockCanSetAnotherBlocksStatus) {

@@ -23,6 +23,7 @@
 #include <sim_util/float_precisions.h>
 #include <sim_util/port_data.h>
 #include <sim_util/port_types.h>
+#include <sim_util/shared_state.h>
 #include <sim_util/unit_model.h>
 
 #include <fsdk/context.h>
@@ -222,10 +223,7 @@ void outputs(SimStruct* S, int_T tid) {
                       maps.outputValues() + maps.outputOffset(p));
 }
 
-void terminate(SimStruct* S) {
-    const std::unique_ptr<FromFileWork> work(static_cast<FromFileWork*>(ssGetPWork(S)[0]));
-    ssGetPWork(S)[0] = nullptr;
-}
+void terminate(SimStruct* S) { takeWorkObject<FromFileWork>(S); }
 
 }  // namespace
 

@@ -290,8 +290,7 @@ void outputs(SimStruct* S, int_T tid) {
 }
 
 void terminate(SimStruct* S) {
-    const std::unique_ptr<OscWork> work(workOf(S));
-    ssGetPWork(S)[0] = nullptr;
+    const std::unique_ptr<OscWork> work = takeWorkObject<OscWork>(S);
     if (work) work->bound->model().CloseTestbenchHandles();
 }
 

@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 
 using simulation::WideTypedFormat;
 
@@ -39,6 +40,14 @@ PWork* workOf(SimStruct* S) { return static_cast<PWork*>(ssGetPWork(S)[0]); }
 void setWork(SimStruct* S, std::unique_ptr<PWork> work) {
     delete workOf(S);
     ssGetPWork(S)[0] = work.release();
+}
+
+// The blocks that took a reference on the shared pool at their start: the
+// engine terminates blocks that never started too, and those give back
+// nothing (another model's blocks may still hold the pool).
+std::set<const SimStruct*>& poolHolders() {
+    static std::set<const SimStruct*> holders;
+    return holders;
 }
 
 // Creates the block's work once the control block has compiled the model
@@ -181,7 +190,7 @@ void stimulus(SimStruct* S, PWork& work, PWork& target, const PWork::StepParam& 
 }  // namespace
 
 void start(SimStruct* S) {
-    GlobalTempVars::instance().Alloc();
+    if (poolHolders().insert(S).second) GlobalTempVars::instance().Alloc();
     simulation::allocateTempVarStacks();
     if (CControl* control = findControlForBlock(S)) {
         control->ExecuteCommandAfterCompile(std::make_unique<PWorkSetup>(S));
@@ -220,8 +229,8 @@ void update(SimStruct* S, int_T tid) {
 }
 
 void terminate(SimStruct* S) {
-    setWork(S, nullptr);
-    GlobalTempVars::instance().Release();
+    takeWorkObject<PWork>(S);
+    if (poolHolders().erase(S)) GlobalTempVars::instance().Release();
     simulation::deallocateTempVarStacks();
 }
 

@@ -241,8 +241,7 @@ void outputs(SimStruct* S, int_T tid) {
 }
 
 void terminate(SimStruct* S) {
-    const std::unique_ptr<ScaleWork> work(workOf(S));
-    ssGetPWork(S)[0] = nullptr;
+    const std::unique_ptr<ScaleWork> work = takeWorkObject<ScaleWork>(S);
     if (work) work->bound->model().CloseTestbenchHandles();
 }
 

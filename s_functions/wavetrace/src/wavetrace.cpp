@@ -66,10 +66,7 @@ void outputs(SimStruct* S) {
     trace->dump(S);
 }
 
-void terminate(SimStruct* S) {
-    const std::unique_ptr<VcdTrace> trace(traceOf(S));
-    ssGetPWork(S)[0] = nullptr;
-}
+void terminate(SimStruct* S) { takeWorkObject<VcdTrace>(S); }
 
 }  // namespace
 

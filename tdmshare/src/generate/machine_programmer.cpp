@@ -36,15 +36,10 @@ int registerNumberOf(const StorageAllocation& storage, const Variable& var) {
 
 }  // namespace
 
-MachineProgrammerInternal::MachineProgrammerInternal(const InputDescription& inputDescription, const Schedule& schedule,
-                                                     const FuAllocation& fuAllocation,
+MachineProgrammerInternal::MachineProgrammerInternal(const Schedule& schedule, const FuAllocation& fuAllocation,
                                                      const StorageAllocation& storageAllocation,
                                                      MachineImplementation& machine)
-    : mInputDescription(inputDescription),
-      mSchedule(schedule),
-      mFuAllocation(fuAllocation),
-      mStorageAllocation(storageAllocation),
-      mMachine(machine) {}
+    : mSchedule(schedule), mFuAllocation(fuAllocation), mStorageAllocation(storageAllocation), mMachine(machine) {}
 
 void MachineProgrammerInternal::specify(Rom& rom, int timestep, const fsdk::ValueRefBase<fsdk::NumberValue>& value) {
     if (timestep >= rom.getRomDescription().getRomSize()) romTooShort();
@@ -203,8 +198,7 @@ MachineProgrammer::MachineProgrammer(const InputDescription& inputDescription, c
       mFuAllocation(fuAllocation),
       mStorageAllocation(storageAllocation),
       mMachine(machine),
-      mInternal(std::make_unique<MachineProgrammerInternal>(inputDescription, schedule, fuAllocation, storageAllocation,
-                                                            machine)) {}
+      mInternal(std::make_unique<MachineProgrammerInternal>(schedule, fuAllocation, storageAllocation, machine)) {}
 
 MachineProgrammer::~MachineProgrammer() = default;
 

@@ -29,7 +29,7 @@ StorageImplementationType chooseInitialStorageType(const Variable& var, const Sc
 }
 
 StorageTypeAllocation generateInitialStorageTypes(const InputDescription& description, const Schedule& schedule) {
-    StorageTypeAllocation storageTypes(description);
+    StorageTypeAllocation storageTypes;
     for (const Operation* op : description.getOperationsConst()) {
         const bool scheduled = op->getOpType().isScheduledOpType();
         for (const Variable& var : op->getVariables())

@@ -80,8 +80,8 @@ public:
     Links<SiPort, FuPort> fuToSi;  // unit outputs into storage inputs
     std::map<FuPort, const RomDescription*> fuInputSelectRomMap;
     std::map<SiPort, const RomDescription*> siInputSelectRomMap;
-    const std::vector<SiPort> emptySiPortList;
-    const std::vector<FuPort> emptyFuPortList;
+    const std::vector<SiPort> emptySiPortList{};
+    const std::vector<FuPort> emptyFuPortList{};
 };
 
 FuStorageInterconnect::FuStorageInterconnect() : mImpl(std::make_unique<FuStorageInterconnectImpl>()) {}

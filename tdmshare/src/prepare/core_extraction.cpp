@@ -127,23 +127,34 @@ Model* ExtractCorePassImpl::extractCore(fsdk::Design& design, Model& model) {
     Block* outputBlock = support::createBlock(*core, "outputBlock", fsdk::A_OUTPUT_BLOCK);
 
     // The copied parameters still name the subsystem's wires: connect anew.
+    // Connecting a copy takes its port off the wire whose ports are being
+    // walked, so every connection is collected first and made after.
+    struct Connection {
+        Block* block;
+        fsdk::PureValueRef key;
+        Wire* wire;
+    };
+    std::vector<Connection> connections;
     for (const auto& entry : wireCopies)
         for (Port& port : entry.first->ports()) {
             auto copy = blockCopies.find(&port.getBlock());
-            if (copy != blockCopies.end()) copy->second->setParam(port.getName(), *entry.second);
+            if (copy != blockCopies.end()) connections.push_back({copy->second, port.getName(), entry.second});
         }
     for (Wire& wire : *channelIn) {
         Wire* input = Wire::create(*inputBlock, wire.getName());
         for (Port& port : wire.ports()) {
-            if (&port.getBlock() == channelOut)
-                outputBlock->setParam(port.getName(), *input);
-            else if (blockCopies.count(&port.getBlock()))
-                blockCopies[&port.getBlock()]->setParam(port.getName(), *input);
+            if (&port.getBlock() == channelOut) {
+                connections.push_back({outputBlock, port.getName(), input});
+            } else {
+                auto copy = blockCopies.find(&port.getBlock());
+                if (copy != blockCopies.end()) connections.push_back({copy->second, port.getName(), input});
+            }
         }
     }
     for (Port& port : channelOut->ports())
         if (&port.getWire().getBlock() != channelIn)
-            outputBlock->setParam(port.getName(), *wireCopyOf.at(&port.getWire()));
+            connections.push_back({outputBlock, port.getName(), wireCopyOf.at(&port.getWire())});
+    for (const Connection& c : connections) c.block->setParam(c.key, *c.wire);
 
     Block* instance = support::createBlock(model, "coreOperations", fsdk::A_MODEL_BLOCK);
     instance->setParam(fsdk::A_MODEL_NODE.get(ctx), *core);

@@ -50,10 +50,15 @@ struct Kit {
     Kit() { init_tdmshare_passes(ctx); }
     // The design of a file in the data folder.
     explicit Kit(const std::string& file) : Kit() {
-        std::stringstream text(dataFile(file));
-        EXPECT_FALSE(text.str().empty()) << file;
+        SCOPED_TRACE(file);
+        load(dataFile(file));
+    }
+    // Reads a design XML text into the design.
+    void load(const std::string& xmlText) {
+        std::stringstream text(xmlText);
+        EXPECT_FALSE(xmlText.empty());
         XMLServices xml;
-        EXPECT_TRUE(xml.fromXML(text, design, XMLServices::silentErrorFunc)) << file;
+        EXPECT_TRUE(xml.fromXML(text, design, XMLServices::silentErrorFunc));
     }
 
     PureValueRef str(const std::string& text) const { return StringValue::get(text, ctx); }

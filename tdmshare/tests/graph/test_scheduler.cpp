@@ -280,7 +280,7 @@ TEST_F(ConstrainedSchedulerTest, DualMemoryVariablesWriteThreeLaterAndAreReadFou
     graph().addConnection(b, 0, out, 0);
     const auto early = BasicAlgorithmScheduler(graph(), 1, 64, 63).generateSchedule();
     const FuAllocation units = allocate(1, *early);
-    StorageTypeAllocation kinds(graph());
+    StorageTypeAllocation kinds;
     for (const Operation* op : graph().getOperationsConst())
         for (const Variable& v : op->getVariables()) kinds.setStorageType(v, STORAGE_DELAY_CHAIN);
     kinds.setStorageType(a->getPortVariable(0, 0), STORAGE_DUAL_MEM);

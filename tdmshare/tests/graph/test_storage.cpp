@@ -35,7 +35,7 @@ protected:
         return FuAllocation::generateComponentsAndAllocation(&schedule, r, factory, database, graph);
     }
     StorageTypeAllocation kindsOf(StorageImplementationType kind) {
-        StorageTypeAllocation kinds(graph);
+        StorageTypeAllocation kinds;
         for (const Operation* op : graph.getOperationsConst())
             for (const Variable& v : op->getVariables()) kinds.setStorageType(v, kind);
         return kinds;

@@ -30,7 +30,7 @@ void HandFold::connect(const Operation* from, int port, const Operation* to, int
 StorageTypeAllocation HandFold::bind(const std::vector<std::pair<const Operation*, StorageImplementationType>>& kinds) {
     const FuResourceRequirements minimal = FuAllocation::calculateMinimalResourceRequirements(1000, 1024, 1, graph);
     units.emplace(FuAllocation::generateComponentsAndAllocation(&schedule, minimal, factory, database, graph));
-    StorageTypeAllocation types(graph);
+    StorageTypeAllocation types;
     for (const Operation* op : graph.getOperationsConst())
         for (const Variable& var : op->getVariables()) types.setStorageType(var, STORAGE_NONE);
     for (const auto& entry : kinds)

@@ -7,6 +7,8 @@
 #include <fsdk/ipblocks_names.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
 #include "support/design_fixture.h"
 #include "support/recorded_messages.h"
@@ -249,6 +251,116 @@ TEST(CoreExtraction, GoldenDesignAfterExtractionAndFlattening) {
     kit.expectGolden("filter.extracted.xml");
     kit.run({"FlattenPreFoldingPass"});
     kit.expectGolden("filter.flattened.xml");
+}
+
+// Every connection into the named blocks as "source/wire -> block.input",
+// the blocks named as the map says (or as they are).
+std::set<std::string> connectionsInto(const Model& model, const std::set<std::string>& blocks,
+                                      const std::map<std::string, std::string>& renamed = {}) {
+    const auto name = [&](const Block& b) {
+        const std::string plain = b.getName()->toString();
+        const auto it = renamed.find(plain);
+        return it == renamed.end() ? plain : it->second;
+    };
+    std::set<std::string> result;
+    for (const Block& block : model) {
+        if (!blocks.count(block.getName()->toString())) continue;
+        for (const Port& port : block.ports()) {
+            const Wire& wire = port.getWire();
+            EXPECT_EQ(&model, &wire.getBlock().getModel()) << name(block) << " reads a wire of another model";
+            result.insert(name(wire.getBlock()) + "/" + wire.getName()->toString() + " -> " + name(block) + "." +
+                          port.getName()->toString());
+        }
+    }
+    return result;
+}
+
+// A wire feeding several inputs of the core, one block squaring it, blocks
+// ahead of their drivers in the model, the channel input going straight to
+// the channel output too, and the bundled example: the core holds every
+// connection the operations had, the channel blocks' side now the core's
+// input and output blocks, and the model reaches the core through an
+// instance taking every channel output and giving every channel input.
+TEST(CoreExtraction, TheCoreKeepsEveryConnectionOfTheOperations) {
+    struct Case {
+        const char* what;
+        std::function<void(Kit&)> build;
+        std::string model;
+        std::set<std::string> core;
+    };
+    const std::vector<Case> cases = {
+        {"one block squaring the channel input",
+         [](Kit& k) {
+             Model& m = k.model("sq");
+             k.mark(m);
+             Block& cin = k.block(m, "cin", A_CHANNEL_IN_BLOCK);
+             Block& sq = k.block(m, "sq", A_MULT_BLOCK);
+             Block& cout = k.block(m, "cout", A_CHANNEL_OUT_BLOCK);
+             Wire& x = k.wire(cin, k.num(0));
+             k.connect(x, sq, 0);
+             k.connect(x, sq, 1);
+             k.connect(k.out(sq), cout, 0);
+             k.connect(x, cout, 1);
+             k.connect(k.wire(cin, k.key(A_WIRE_VALID)), cout, k.key(A_PORT_VALID));
+         },
+         "sq",
+         {"sq"}},
+        {"a wire fanning out, blocks ahead of their drivers",
+         [](Kit& k) {
+             Model& m = k.model("fan");
+             k.mark(m);
+             Block& sum = k.block(m, "sum", A_ADD_BLOCK);
+             Block& twice = k.block(m, "twice", A_ADD_BLOCK);
+             Block& mix = k.block(m, "mix", A_MULT_BLOCK);
+             Block& cout = k.block(m, "cout", A_CHANNEL_OUT_BLOCK);
+             Block& z = k.block(m, "z", A_DELAY_BLOCK);
+             Block& cin = k.block(m, "cin", A_CHANNEL_IN_BLOCK);
+             Wire& x = k.wire(cin, k.num(0));
+             k.connect(x, z, 0);
+             k.connect(k.out(z), twice, 0);
+             k.connect(k.out(z), twice, 1);
+             k.connect(k.out(z), mix, 0);
+             k.connect(x, mix, 1);
+             k.connect(k.out(twice), sum, 0);
+             k.connect(k.out(mix), sum, 1);
+             k.connect(k.out(sum), cout, 0);
+             k.connect(k.out(z), cout, 1);
+         },
+         "fan",
+         {"sum", "twice", "mix", "z"}},
+        {"the filter with a stray block", [](Kit& k) { k.load(dataFile("filter.in.xml")); }, "filter", {"k", "gain"}},
+        {"the bundled example",
+         [](Kit& k) { k.load(testsupport::readFile(TDMSHARE_EXAMPLE_DESIGN)); },
+         "filt",
+         {"c0", "c1", "c2", "c3", "p0", "p1", "p2", "p3", "sum", "z1", "z2", "z3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kit kit;
+        c.build(kit);
+        Model& model = kit.model(c.model);
+        std::set<std::string> into = c.core;
+        into.insert("cout");
+        const std::set<std::string> expected =
+            connectionsInto(model, into, {{"cin", "inputBlock"}, {"cout", "outputBlock"}});
+        std::set<std::string> outside;
+        for (const Wire& wire : *model.getBlock(kit.str("cin")))
+            outside.insert("cin/" + wire.getName()->toString() + " -> coreOperations." + wire.getName()->toString());
+        for (const Port& port : model.getBlock(kit.str("cout"))->ports())
+            outside.insert("coreOperations/" + port.getName()->toString() + " -> cout." + port.getName()->toString());
+
+        kit.run({"ExtractCoreForFoldingPass"});
+        Model* core = kit.design.getModel(kit.str(c.model + "_coreOps"));
+        ASSERT_NE(nullptr, core);
+        std::set<std::string> coreBlocks;
+        for (const Block& block : *core) coreBlocks.insert(block.getName()->toString());
+        std::set<std::string> expectedBlocks = c.core;
+        expectedBlocks.insert({"inputBlock", "outputBlock"});
+        EXPECT_EQ(expectedBlocks, coreBlocks);
+        EXPECT_EQ(expected, connectionsInto(*core, coreBlocks));
+        EXPECT_EQ(outside, connectionsInto(model, {"coreOperations", "cout"}));
+        for (const std::string& name : c.core) EXPECT_EQ(nullptr, model.getBlock(kit.str(name))) << name;
+    }
 }
 
 TEST(CoreExtraction, AFailureLeavesTheDesignAsItWas) {

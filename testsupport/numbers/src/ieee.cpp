@@ -44,6 +44,25 @@ bool ieeePattern(mpz_ptr out, mpfr_srcptr v, IeeeFormat f) {
     return true;
 }
 
+void ieeeValue(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f) {
+    Mpz fraction, field;
+    mpz_fdiv_r_2exp(fraction.value, bits, static_cast<mp_bitcnt_t>(f.wF));
+    mpz_fdiv_q_2exp(field.value, bits, static_cast<mp_bitcnt_t>(f.wF));
+    const bool negative = mpz_tstbit(field.value, static_cast<mp_bitcnt_t>(f.wE)) != 0;
+    mpz_fdiv_r_2exp(field.value, field.value, static_cast<mp_bitcnt_t>(f.wE));
+    const long e = static_cast<long>(mpz_get_ui(field.value));
+    if (e == (1L << f.wE) - 1) {
+        if (mpz_sgn(fraction.value) != 0)
+            mpfr_set_nan(out);
+        else
+            mpfr_set_inf(out, negative ? -1 : 1);
+        return;
+    }
+    if (e != 0) mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(f.wF));
+    mpfr_set_z_2exp(out, fraction.value, (e == 0 ? 1 : e) - f.bias() - f.wF, MPFR_RNDN);
+    if (negative) mpfr_neg(out, out, MPFR_RNDN);
+}
+
 IeeeSampler::IeeeSampler(IeeeFormat f, unsigned long seed) : mF(f), mRandom(seed), mValue(f.wF + 1) {}
 
 void IeeeSampler::draw(mpz_ptr out, mpz_srcptr near) {

@@ -88,10 +88,12 @@ private:
 //   - RAM bits and blocks: memory-block tables, each in blocks of 20 kbit.
 class ResourceUsage {
 public:
-    ResourceUsage(int luts, int dsps, int ramBits, int ramBlocks)
-        : mLUTs(luts), mDSPs(dsps), mRAMBits(ramBits), mRAMBlocks(ramBlocks) {}
+    ResourceUsage(int luts, int dsps, int ramBits, int ramBlocks, int registers = 0)
+        : mLUTs(luts), mDSPs(dsps), mRAMBits(ramBits), mRAMBlocks(ramBlocks), mRegisters(registers) {}
 
     int GetLUTs() const { return mLUTs; }
+    // Flip-flops: the bits of the registers.
+    int GetRegisters() const { return mRegisters; }
     int GetDSPs() const { return mDSPs; }
     int GetRAMBits() const { return mRAMBits; }
     int GetRAMBlockUsage() const { return mRAMBlocks; }
@@ -101,4 +103,5 @@ private:
     int mDSPs;
     int mRAMBits;
     int mRAMBlocks;
+    int mRegisters;
 };

@@ -29,15 +29,17 @@ simulation::MPZ packFloatingPointToMPZ(mpfr_srcptr value, int wE, int wF, bool w
         UNITCORE_CHECK(emin - wF <= e && e <= bias, "packFloatingPointToMPZ input is out of FP range");
         code = 1;
         // The stored fraction bits: |value| scaled so that the last one has
-        // weight 1, truncated; a normal number drops its hidden bit. In
-        // integers, whatever MPFR's exponent range: |value| = m 2^k.
+        // weight 1, truncated; a normal number drops its hidden bit.
+        // Taken as an integer times a power of two, so that no scaled value
+        // has to fit MPFR's exponent range (callers may narrow it to the
+        // format's).
         const bool normal = e >= emin;
-        const long k = static_cast<long>(mpfr_get_z_2exp(fraction, value)) + wF - (normal ? e : emin);
+        const long shift = static_cast<long>(mpfr_get_z_2exp(fraction, value)) - ((normal ? e : emin) - wF);
         mpz_abs(fraction, fraction);
-        if (k >= 0)
-            mpz_mul_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(k));
+        if (shift >= 0)
+            mpz_mul_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(shift));
         else
-            mpz_fdiv_q_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(-k));
+            mpz_fdiv_q_2exp(fraction, fraction, static_cast<mp_bitcnt_t>(-shift));
         if (normal) {
             exponentField = e + bias;
             mpz_clrbit(fraction, static_cast<mp_bitcnt_t>(wF));

@@ -67,16 +67,24 @@ package body fenba_cells is
   end function;
 
   -- A shift amount below limit, as an integer; limit when it is as large.
+  -- The amount's low 31 bits compare as an integer and any bit above them
+  -- as a flag: no vector is compared with a limit wider than itself, which
+  -- synthesis would read modulo the vector's width.
   function amount_below(amount : std_logic_vector; limit : natural) return natural is
     alias av : std_logic_vector(amount'length - 1 downto 0) is amount;
+    variable beyond : boolean := false;
+    variable n : natural;
   begin
-    if unsigned(av) >= limit then
+    for k in 31 to av'length - 1 loop
+      if av(k) = '1' then
+        beyond := true;
+      end if;
+    end loop;
+    n := to_integer(resize(unsigned(av), 31));
+    if beyond or n >= limit then
       return limit;
-    elsif av'length > 30 then
-      return to_integer(unsigned(av(29 downto 0)));
-    else
-      return to_integer(unsigned(av));
     end if;
+    return n;
   end function;
 
   function uc_slice(x : std_logic_vector; low : integer; w : positive; sext : boolean) return std_logic_vector is
@@ -147,20 +155,64 @@ package body fenba_cells is
     return "0";
   end function;
 
-  function uc_lzc(x : std_logic_vector; w : positive) return std_logic_vector is
+  -- The smallest l with 2^l >= n.
+  function ceil_log2(n : positive) return natural is
+    variable l : natural := 0;
   begin
-    return std_logic_vector(to_unsigned(x'length - bit_length(unsigned(x)), w));
+    while 2 ** l < n loop
+      l := l + 1;
+    end loop;
+    return l;
   end function;
 
-  function uc_shl(x, amount : std_logic_vector) return std_logic_vector is
-    variable n : natural := amount_below(amount, x'length);
+  -- A tree of pairs: each group of 2^l bits (x padded below with zeros to
+  -- a power of two) has a flag of a one in it and the leading zeros above
+  -- its first one, and a pair's count is its upper half's, or 2^l plus its
+  -- lower half's. The depth grows with the logarithm of the width.
+  function uc_lzc(x : std_logic_vector; w : positive) return std_logic_vector is
+    alias xv : std_logic_vector(x'length - 1 downto 0) is x;
+    constant levels : natural := ceil_log2(x'length);
+    constant p : positive := 2 ** levels;
+    type counts is array (natural range <>) of unsigned(w - 1 downto 0);
+    variable v : std_logic_vector(p - 1 downto 0) := (others => '0');
+    variable c : counts(0 to p - 1) := (others => (others => '0'));
   begin
-    return std_logic_vector(shift_left(unsigned(x), n));
+    v(p - 1 downto p - x'length) := xv;
+    for level in 0 to levels - 1 loop
+      for k in 0 to p / 2 ** (level + 1) - 1 loop
+        if v(2 * k + 1) = '1' then
+          c(k) := c(2 * k + 1);
+        else
+          c(k) := c(2 * k);
+          c(k)(level) := '1';
+        end if;
+        v(k) := v(2 * k + 1) or v(2 * k);
+      end loop;
+    end loop;
+    if v(0) = '0' then
+      return std_logic_vector(to_unsigned(x'length, w));
+    end if;
+    return std_logic_vector(c(0));
+  end function;
+
+  -- An amount of up to 30 bits shifts as it is (numeric_std gives 0 for an
+  -- amount of the length or more); a wider one is clamped first.
+  function uc_shl(x, amount : std_logic_vector) return std_logic_vector is
+  begin
+    if amount'length <= 30 then
+      return std_logic_vector(shift_left(unsigned(x), to_integer(unsigned(amount))));
+    end if;
+    return std_logic_vector(shift_left(unsigned(x), amount_below(amount, x'length)));
   end function;
 
   function uc_shr(x, amount : std_logic_vector; arith : boolean) return std_logic_vector is
-    variable n : natural := amount_below(amount, x'length);
+    variable n : natural;
   begin
+    if amount'length <= 30 then
+      n := to_integer(unsigned(amount));
+    else
+      n := amount_below(amount, x'length);
+    end if;
     if arith then
       return std_logic_vector(shift_right(signed(x), n));
     end if;

@@ -41,8 +41,8 @@ void writeReport(CModel& model) {
     out << "Arithmetic: " << (model.isFloatingPoint() ? "floating point" : "fixed point") << "\n";
     out << "Latency: " << model.inputToOutputLatency(true) << " cycles\n";
     const ResourceUsage usage = model.GetResourceUsage();
-    out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetDSPs() << " DSPs, " << usage.GetRAMBits()
-        << " RAM bits, " << usage.GetRAMBlockUsage() << " RAM blocks\n";
+    out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetRegisters() << " flip-flops, " << usage.GetDSPs()
+        << " DSPs, " << usage.GetRAMBits() << " RAM bits, " << usage.GetRAMBlockUsage() << " RAM blocks\n";
     out << "Ports:\n  in  " << names.clock() << " 1 (clock)\n  in  " << names.reset() << " 1 (reset)\n";
     for (const CInOutBase* io : model.getBoundaryUnits()) {
         for (int k = 0; k < io->countBoundaryPorts(); ++k) {

@@ -1,5 +1,6 @@
 // The entity of a model: one signal per net, one statement per cell, the
 // registers and the watches' assertions in one process.
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -181,18 +182,34 @@ private:
     }
 
     void writeMux(const CCell& cell, const std::string& o) {
-        // Data input k for a select of k; none beyond the select's range.
+        // Data input k for a select of k, and 0 for a select without data,
+        // as a chain of conditions: a selected assignment's synthesis is a
+        // one-hot choice whose Verilog reads as a latch, and it drops the
+        // choice that only metavalues reach.
         const int selectWidth = cell.getInPort(0).getNet()->getWidth();
-        mStatements << "  with " << in(cell, 0) << " select " << o << " <=\n";
+        const int data = cell.countInputPorts() - 1;
+        const bool complete = selectWidth < 31 && data >= (1 << selectWidth);
+        const int chosen = complete ? 1 << selectWidth : data;
+        mStatements << "  " << o << " <=";
         simulation::MPZ k;
-        for (int i = 1; i < cell.countInputPorts(); ++i) {
-            if (selectWidth < 31 && i - 1 >= (1 << selectWidth)) break;
+        for (int i = 1; i < chosen; ++i) {
             mpz_set_ui(k.value, static_cast<unsigned long>(i - 1));
-            mStatements << "    " << in(cell, i) << " when " << literal(k.value, selectWidth) << ",\n";
+            mStatements << "\n    " << in(cell, i) << " when " << in(cell, 0) << " = " << literal(k.value, selectWidth)
+                        << " else";
         }
-        mStatements << "    (others => '0') when others;\n";
+        if (complete) {
+            mStatements << "\n    " << in(cell, chosen) << ";\n";
+            return;
+        }
+        mpz_set_ui(k.value, static_cast<unsigned long>(chosen - 1));
+        mStatements << "\n    " << in(cell, chosen) << " when " << in(cell, 0) << " = " << literal(k.value, selectWidth)
+                    << " else\n    (others => '0');\n";
     }
 
+    // The table is indexed by the address's low k bits, 2^k entries padded
+    // with zeros, and reads 0 where a bit above them is set: every index
+    // stays within the array, and no bound is wider than the vector it is
+    // compared with (synthesis would read it modulo the vector's width).
     void writeTable(const CCell& cell, const std::string& o) {
         const CellParams& p = cell.getParams();
         const int w = cell.getOutputWidth();
@@ -200,17 +217,29 @@ private:
             mStatements << "  " << o << " <= (others => '0');\n";
             return;
         }
-        const std::string type = mNames.fresh(o + "_table_t"), table = mNames.fresh(o + "_table");
-        mDeclarations << "  type " << type << " is array (0 to " << p.entries.size() - 1 << ") of " << hdlVectorType(w)
-                      << ";\n  constant " << table << " : " << type << " := (";
-        for (size_t i = 0; i < p.entries.size(); ++i)
-            mDeclarations << (i ? ",\n    " : "\n    ") << i << " => " << literal(p.entries[i].value, w);
-        mDeclarations << ");\n";
         const int addressWidth = cell.getInPort(0).getNet()->getWidth();
-        const std::string address =
-            addressWidth > 30 ? "resize(unsigned(" + in(cell, 0) + "), 30)" : "unsigned(" + in(cell, 0) + ")";
-        mStatements << "  " << o << " <= " << table << "(to_integer(" << address << ")) when unsigned(" << in(cell, 0)
-                    << ") < " << p.entries.size() << " else (others => '0');\n";
+        const int k = std::min<int>(addressWidth,
+                                    std::max(1U, simulation::bitsForValue(static_cast<SINT>(p.entries.size() - 1))));
+        UNITCORE_CHECK(k <= 30, ("the VHDL of tables takes at most 2^30 entries; table '" + cell.GetName() + "' has " +
+                                 std::to_string(p.entries.size()))
+                                    .c_str());
+        const size_t size = size_t{1} << k;
+        const size_t written = std::min(size, p.entries.size());
+        const std::string type = mNames.fresh(o + "_table_t"), table = mNames.fresh(o + "_table");
+        mDeclarations << "  type " << type << " is array (0 to " << size - 1 << ") of " << hdlVectorType(w)
+                      << ";\n  constant " << table << " : " << type << " := (";
+        for (size_t i = 0; i < written; ++i)
+            mDeclarations << (i ? ",\n    " : "\n    ") << i << " => " << literal(p.entries[i].value, w);
+        if (written < size) mDeclarations << ",\n    others => (others => '0')";
+        mDeclarations << ");\n";
+        const std::string& a = in(cell, 0);
+        mStatements << "  " << o << " <= " << table << "(to_integer(unsigned(" << a;
+        if (k < addressWidth) mStatements << "(" << k - 1 << " downto 0)";
+        mStatements << ")))";
+        if (k < addressWidth)
+            mStatements << " when unsigned(" << a << "(" << addressWidth - 1 << " downto " << k
+                        << ")) = 0 else (others => '0')";
+        mStatements << ";\n";
     }
 
     void writeRegister(const CCell& cell, const std::string& o) {

@@ -372,6 +372,9 @@ void buildRegister(Instance& instance, const Block& block) {
     }
 }
 
+// The widest address of a look-up table read as a table.
+constexpr int kLookupTableAddressBits = 12;
+
 // A look-up table: the data entry of the first of "lutAddresses" that equals
 // the address (without addresses, entry k at address k), else 0; "lutPureHit"
 // tells that an entry matched, "lutWireEnHit" that one matched while the hit
@@ -386,25 +389,60 @@ void buildLookupTable(Instance& instance, const Block& block) {
     Signal* out = output(instance, block, fsdk::A_PRIM_WIRE_OUT);
     const FixedPoint* format = out ? out->fxp() : nullptr;
     const Type* wordType = out ? out->type() : Unsigned(1);
+    // Entry i's word and the address it answers.
+    const auto entry = [&](std::size_t i) {
+        const auto* word = dynamic_cast<const fsdk::NumberValue*>(data.at(i).get_ptr());
+        const auto* at = addresses ? dynamic_cast<const fsdk::NumberValue*>(addresses->at(i).get_ptr()) : nullptr;
+        if (!word) badParameter(block, fsdk::A_LUT_DATA);
+        if (addresses && !at) badParameter(block, fsdk::A_LUT_ADDRESSES);
+        return std::make_pair(word, at ? at->toInt64(0) : static_cast<SINT>(i));
+    };
+    const auto driveResults = [&](Signal* value, Signal* hit) {
+        if (value) instance.drive(out, value);
+        instance.drive(block, key(block, fsdk::A_LUT_WIRE_PURE_HIT), hit);
+        if (const fsdk::Wire* enabled = block.getWire(key(block, fsdk::A_LUT_WIRE_EN_HIT)))
+            instance.drive(instance.signalOf(*enabled),
+                           And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
+    };
+    // An address of an unsigned integer format of a few bits reads a table
+    // over its whole range (a control ROM indexed by a counter); entries at
+    // addresses beyond that range never match.
+    const FixedPoint* addressFormat = address->fxp();
+    if (addressFormat && addressFormat->fraction() == 0 && !addressFormat->sign() &&
+        addressFormat->width() <= kLookupTableAddressBits) {
+        const std::size_t size = std::size_t{1} << addressFormat->width();
+        std::vector<simulation::MPZ> words(size), hits(size);
+        std::vector<bool> taken(size, false);
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const auto [word, where] = entry(i);
+            if (where < 0 || static_cast<std::size_t>(where) >= size || taken[static_cast<std::size_t>(where)])
+                continue;
+            taken[static_cast<std::size_t>(where)] = true;
+            words[static_cast<std::size_t>(where)] = unitsAt(*word, format ? format->fraction() : 0);
+            mpz_set_ui(hits[static_cast<std::size_t>(where)].value, 1);
+        }
+        driveResults(out ? table(address, words, wordType) : nullptr, table(address, hits, Unsigned(1)));
+        return;
+    }
     Signal* value = constant(&model, wordType, 0);
     Signal* hit = zero(&model);
     // From the last entry back, so that the first match wins.
     for (std::size_t i = data.size(); i-- > 0;) {
-        const fsdk::NumberValue* word = dynamic_cast<const fsdk::NumberValue*>(data.at(i).get_ptr());
-        const fsdk::NumberValue* at =
-            addresses ? dynamic_cast<const fsdk::NumberValue*>(addresses->at(i).get_ptr()) : nullptr;
-        if (!word) badParameter(block, fsdk::A_LUT_DATA);
-        if (addresses && !at) badParameter(block, fsdk::A_LUT_ADDRESSES);
-        const SINT where = at ? at->toInt64(0) : static_cast<SINT>(i);
-        Signal* match = compareEQ(address, constant(&model, Signed(64), where));
+        const auto [word, where] = entry(i);
+        // An integer address compares at its own width, and never matches an
+        // entry beyond its range.
+        const bool integral = addressFormat && addressFormat->fraction() == 0 && addressFormat->width() < 64;
+        if (integral) {
+            const int w = addressFormat->width();
+            const SINT low = addressFormat->sign() ? -(SINT{1} << (w - 1)) : 0;
+            const SINT high = addressFormat->sign() ? (SINT{1} << (w - 1)) - 1 : (SINT{1} << w) - 1;
+            if (where < low || where > high) continue;
+        }
+        Signal* match = compareEQ(address, constant(&model, integral ? addressFormat : Signed(64), where));
         value = mux(value, constant(&model, wordType, unitsAt(*word, format ? format->fraction() : 0)), match);
         hit = Or(hit, match);
     }
-    if (out) instance.drive(out, value);
-    instance.drive(block, key(block, fsdk::A_LUT_WIRE_PURE_HIT), hit);
-    if (const fsdk::Wire* enabled = block.getWire(key(block, fsdk::A_LUT_WIRE_EN_HIT)))
-        instance.drive(instance.signalOf(*enabled),
-                       And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
+    driveResults(out ? value : nullptr, hit);
 }
 
 // Leading zeros, leading ones, or leading digits (the bits equal to the top

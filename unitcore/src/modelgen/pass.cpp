@@ -529,8 +529,8 @@ void CModelGenPass::setUnitFactory(ValueRefBase<const Value> blockType, UnitFact
 
 namespace {
 
-std::string stringParam(const Model& model, const StaticString& key) {
-    const StringValue* text = dynamic_cast<const StringValue*>(model.getParam(key.get(model.getContext())).get_ptr());
+std::string stringParam(const Node& node, const StaticString& key) {
+    const StringValue* text = dynamic_cast<const StringValue*>(node.getParam(key.get(node.getContext())).get_ptr());
     return text ? text->getString() : "";
 }
 

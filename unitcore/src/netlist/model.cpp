@@ -14,6 +14,7 @@
 #include "unitcore/messages.h"
 #include "unitcore/modeloptions.h"
 #include "unitcore/signal.h"
+#include "units/fpdatapath.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void CModel::Make(const std::string& args) {
         return;
     }
     Elaborate();  // decomposes, and refuses combinational loops
+    unitcore::expandFloatCells(*this);
     unitcore::Scheduler(*this).run();
     Elaborate();
     mMade = true;

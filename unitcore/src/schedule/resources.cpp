@@ -1,14 +1,17 @@
 // The resource estimate of a netlist (unitcore/schedule.h).
 #include <algorithm>
+#include <map>
 
 #include "unitcore/cells.h"
 #include "unitcore/device.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
+#include "units/fpdatapath.h"
 
 namespace {
 
 constexpr int kDspSide = 27;           // bits of a multiplier block's operands
+constexpr int kLutInputs = 6;          // inputs of a LUT
 constexpr int kLutEntries = 64;        // entries of a 6-input table
 constexpr int kBlockBits = 20 * 1024;  // bits of a memory block
 
@@ -18,16 +21,17 @@ int inputWidth(const CCell& cell, int i) { return cell.getInPort(i).getNet()->ge
 
 struct Tally {
     long luts = 0;
+    long registers = 0;
     long dsps = 0;
     long ramBits = 0;
     long ramBlocks = 0;
 };
 
+// A floating-point cell left whole: on a hard block, a multiply-add, or a
+// cell of a model not yet made.
 void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     const std::vector<unitcore::FloatFormat>& f = cell.getParams().floats;
-    const bool single =
-        std::all_of(f.begin(), f.end(), [](const unitcore::FloatFormat& x) { return x.wE == 8 && x.wF == 23; });
-    if (hardSingle && single) {
+    if (hardSingle) {
         ++tally.dsps;
         return;
     }
@@ -40,8 +44,68 @@ void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     tally.luts += (cell.getKind() == unitcore::CellKind::FPMul ? 2L : 5L) * w;
 }
 
-void count(const CCell& cell, bool hardSingle, Tally& tally) {
+// Whether the net's value is fixed: a constant, or computed from constants
+// alone (state excepted).
+bool isConstant(const CNet* net, std::map<const CNet*, bool>& known) {
+    const auto found = known.find(net);
+    if (found != known.end()) return found->second;
+    known[net] = false;  // a loop through the net is not constant
+    const CFuncUnitPort* driver = net->getDriver();
+    const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+    bool fixed =
+        cell && cell->getKind() != unitcore::CellKind::Register && cell->getKind() != unitcore::CellKind::Watch;
+    for (int i = 0; fixed && i < cell->countInputPorts(); ++i) fixed = isConstant(cell->getInPort(i).getNet(), known);
+    return known[net] = fixed;
+}
+
+// A copy of every bit of a net, from bit 0: wiring.
+bool copies(const CCell* cell) {
+    return cell && cell->getKind() == unitcore::CellKind::Slice && cell->getParams().low == 0 &&
+           cell->getOutputWidth() == cell->getInPort(0).getNet()->getWidth();
+}
+
+// The net whose value `net` copies, through wiring.
+const CNet* copied(const CNet* net) {
+    for (;;) {
+        const CFuncUnitPort* driver = net->getDriver();
+        const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+        if (!copies(cell)) return net;
+        net = cell->getInPort(0).getNet();
+    }
+}
+
+// The register that alone reads the net, through wiring; null if none.
+const CCell* registerReading(const CNet* net) {
+    for (;;) {
+        if (net->getReaders().size() != 1) return nullptr;
+        const auto* cell = dynamic_cast<const CCell*>(net->getReaders().front()->getUnit());
+        if (cell && cell->getKind() == unitcore::CellKind::Register) return cell;
+        if (!copies(cell)) return nullptr;
+        net = cell->getOutput();
+    }
+}
+
+void count(const CCell& cell, const CModel& model, Tally& tally, std::map<const CNet*, bool>& known) {
     const int w = cell.getOutputWidth();
+    // What constant propagation leaves: nothing of a cell of fixed value, and
+    // a two-input function of one varying input is absorbed into the logic
+    // around it.
+    int varying = 0;
+    for (int i = 0; i < cell.countInputPorts(); ++i) varying += isConstant(cell.getInPort(i).getNet(), known) ? 0 : 1;
+    if (cell.getKind() == unitcore::CellKind::Register) {
+        tally.registers += w;
+        return;
+    }
+    if (varying == 0) return;
+    switch (cell.getKind()) {
+        case unitcore::CellKind::And:
+        case unitcore::CellKind::Or:
+        case unitcore::CellKind::Xor:
+            if (varying == 1) return;
+            break;
+        default:
+            break;
+    }
     switch (cell.getKind()) {
         case unitcore::CellKind::Not:
         case unitcore::CellKind::And:
@@ -50,13 +114,34 @@ void count(const CCell& cell, bool hardSingle, Tally& tally) {
         case unitcore::CellKind::Add:
         case unitcore::CellKind::Sub:
         case unitcore::CellKind::AddSub:
-        case unitcore::CellKind::Mux:
         case unitcore::CellKind::Lzc:
         case unitcore::CellKind::ShiftLeft:
         case unitcore::CellKind::ShiftRight:
             tally.luts += w;
             return;
+        case unitcore::CellKind::Mux: {
+            // A LUT selects among three of the data besides the select
+            // bits; a constant datum is a gate with the select, absorbed,
+            // and so is the value a register holds when the selection feeds
+            // it back (the register's clock enable).
+            const CCell* target = registerReading(cell.getOutput());
+            int data = 0;
+            for (int i = 1; i < cell.countInputPorts(); ++i) {
+                const CNet* datum = cell.getInPort(i).getNet();
+                const bool held = target && copied(datum) == target->getOutput();
+                data += isConstant(datum, known) || held ? 0 : 1;
+            }
+            if (data > 1) tally.luts += static_cast<long>(w) * ((data - 1 + 2) / 3);
+            return;
+        }
         case unitcore::CellKind::Compare:
+            // Against a constant, a LUT takes a slice of its bits.
+            if (varying == 1) {
+                tally.luts += (inputWidth(cell, 0) + kLutInputs - 1) / kLutInputs;
+                return;
+            }
+            tally.luts += inputWidth(cell, 0);
+            return;
         case unitcore::CellKind::ReduceAnd:
         case unitcore::CellKind::ReduceOr:
             tally.luts += inputWidth(cell, 0);
@@ -78,7 +163,7 @@ void count(const CCell& cell, bool hardSingle, Tally& tally) {
         case unitcore::CellKind::FPAdd:
         case unitcore::CellKind::FPMul:
         case unitcore::CellKind::FPFma:
-            countFloat(cell, hardSingle, tally);
+            countFloat(cell, unitcore::onHardFloatBlock(cell, model), tally);
             return;
         case unitcore::CellKind::Const:
         case unitcore::CellKind::Slice:
@@ -92,12 +177,11 @@ void count(const CCell& cell, bool hardSingle, Tally& tally) {
 }  // namespace
 
 ResourceUsage CModel::GetResourceUsage() const {
-    const Device* device = mOptions->getDevice();
-    const bool hardSingle = device && device->SupportsSPMultAdd() && mOptions->hardFP;
     Tally tally;
+    std::map<const CNet*, bool> known;
     for (const auto& unit : mUnits)
         if (const auto* cell = dynamic_cast<const CCell*>(unit.get()))
-            if (cell->getOutput()) count(*cell, hardSingle, tally);
+            if (cell->getOutput()) count(*cell, *this, tally, known);
     return ResourceUsage(static_cast<int>(tally.luts), static_cast<int>(tally.dsps), static_cast<int>(tally.ramBits),
-                         static_cast<int>(tally.ramBlocks));
+                         static_cast<int>(tally.ramBlocks), static_cast<int>(tally.registers));
 }

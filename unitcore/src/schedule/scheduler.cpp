@@ -37,6 +37,13 @@ double levels(long inputs) {
 
 int inputWidth(const CCell& cell, int i) { return cell.getInPort(i).getNet()->getWidth(); }
 
+// The smallest l with 2^l >= n.
+int ceilLog2(long n) {
+    int l = 0;
+    while ((1L << l) < n) ++l;
+    return l;
+}
+
 }  // namespace
 
 Scheduler::Scheduler(CModel& model) : mModel(model) {
@@ -194,8 +201,10 @@ double Scheduler::delay(const CCell& cell) const {
             return levels(n);
         case CellKind::ReduceAnd:
         case CellKind::ReduceOr:
-        case CellKind::Lzc:
             return levels(inputWidth(cell, 0));
+        case CellKind::Lzc:
+            // A tree of pairs: a level of two-way selection per doubling.
+            return kLevel * (ceilLog2(inputWidth(cell, 0)) + 1);
         case CellKind::Add:
         case CellKind::Sub:
         case CellKind::AddSub:
@@ -207,9 +216,10 @@ double Scheduler::delay(const CCell& cell) const {
             return cell.getParams().memoryBlock ? 0 : levels(inputWidth(cell, 0));
         case CellKind::ShiftLeft:
         case CellKind::ShiftRight: {
-            const int amount = inputWidth(cell, 1);
-            const long reach = amount >= 30 ? inputWidth(cell, 0) : std::min<long>(inputWidth(cell, 0), 1L << amount);
-            return levels(reach + amount);
+            // A level of two-way selection per amount bit that can move a
+            // bit within the word.
+            const int steps = std::min(inputWidth(cell, 1), ceilLog2(inputWidth(cell, 0)) + 1);
+            return kLevel * std::max(1, steps);
         }
         default:
             return 0;  // wiring, registers and the cells of fixed latency

@@ -22,6 +22,16 @@ constexpr int kNaNCycles = 6;    // selects without an operation
 constexpr int kSeedAddress = 8;  // bits addressing a seed table
 constexpr int kSeedBits = 12;    // fraction bits of a seed
 
+// The output of a register of d on the enable, reset to 0.
+CNet* registerOf(CModel* model, const std::string& base, Signal* d, Signal* en, const std::string& name) {
+    CellParams state;
+    state.entries.emplace_back();
+    return unitcore::makeOwned<CCell>(model, model->CreateLocalName(name + "_reg", base), CellKind::Register,
+                                      std::move(state), std::vector<CNet*>{d->net()}, d->type(),
+                                      en ? en->net() : nullptr)
+        ->getOutput();
+}
+
 // Floating-point arithmetic in one working format, on one enable.
 class Work {
 public:
@@ -67,7 +77,10 @@ public:
 private:
     Signal* cell(CellKind kind, const std::vector<Signal*>& operands, const std::string& name) const {
         OpBuilder op("alu", name, operands.front(), mEn);
-        return floatCell(op, kind, operands, mW, false, false);
+        // Each result is registered: a register between any two cells of
+        // the chain, which settles within the operation's cycles.
+        Signal* result = floatCell(op, kind, operands, mW, false, false);
+        return unitcore::makeOwned<Signal>(mW, registerOf(mModel, mBase, result, mEn, name), name + "_stage", mBase);
     }
 
     CModel* mModel;
@@ -217,14 +230,9 @@ bool CFPFoldedALUNR::buildNetlist() {
         auto* fed = unitcore::makeOwned<CNet>(model);
         Signal* q = unitcore::makeOwned<Signal>(type, fed, name, base);
         const std::pair<Signal*, Signal*> update = next(q);
-        Signal* d = mux(q, update.first, update.second, en, name + "_next");
-        CellParams state;
-        state.entries.emplace_back();
-        auto* reg =
-            unitcore::makeOwned<CCell>(model, model->CreateLocalName(name + "_reg", base), CellKind::Register,
-                                       std::move(state), std::vector<CNet*>{d->net()}, type, en ? en->net() : nullptr);
+        CNet* state = registerOf(model, base, mux(q, update.first, update.second, en, name + "_next"), en, name);
         unitcore::makeOwned<CBitSelect>(model, model->CreateLocalName(name + "_q", base), type->width() - 1, 0)
-            ->Connect(fed, reg->getOutput());
+            ->Connect(fed, state);
         return q;
     };
 
@@ -232,14 +240,28 @@ bool CFPFoldedALUNR::buildNetlist() {
     // starts at 1 and stops at 31.
     Signal* heldX = held(f, "heldX", [&](Signal*) { return std::make_pair(x, start); });
     Signal* heldY = held(y->type(), "heldY", [&](Signal*) { return std::make_pair(y, start); });
-    Signal* heldS = held(Unsigned(3), "heldS",
-                         [&](Signal*) { return std::make_pair(rangeS(select, Unsigned(3), "select"), start); });
+    Signal* op = rangeS(select, Unsigned(3), "select");
+    Signal* heldS = held(Unsigned(3), "heldS", [&](Signal*) { return std::make_pair(op, start); });
     Signal* cycle = held(Unsigned(5), "cycle", [&](Signal* c) {
         Signal* counting = And(OrR(c, en, "started"), inv(AndR(c, en, "stopped"), en, "running"), en, "counting");
         Signal* next = mux(rangeS(add(c, one(model, base), en, "cyclePlusOne"), Unsigned(5), "nextCycle"),
                            constant(model, Unsigned(5), 1, "firstCycle", base), start, en, "cycleNext");
         return std::make_pair(next, Or(start, counting, en, "cycleLoad"));
     });
+
+    // Each operation's datapath takes its operands in registers of its own,
+    // loaded only when that operation starts: the others hold still.
+    Signal* two = constant(model, Unsigned(3), 2, "two", base);
+    Signal* rooting = compareLT(op, two, en, "rooting");
+    Signal* dividing = compareEQ(op, constant(model, Unsigned(3), 3, "three", base), en, "dividing");
+    Signal* inverting = Or(compareEQ(op, two, en, "inverting"), dividing, en, "reciprocating");
+    const auto operand = [&](Signal* value, Signal* used, const std::string& name) {
+        Signal* load = And(start, used, en, name + "_load");
+        return held(value->type(), name, [&](Signal*) { return std::make_pair(value, load); });
+    };
+    Signal* rootIn = operand(x, rooting, "rootIn");
+    Signal* recipIn = operand(mux(x, y, dividing, en, "divisorOrX"), inverting, "recipIn");
+    Signal* dividend = operand(x, dividing, "dividend");
 
     // The operations, in a format with room for every quotient and wider
     // significands.
@@ -249,16 +271,19 @@ bool CFPFoldedALUNR::buildNetlist() {
     const Work k(model, base, en, FloatingPoint::get(wE, f->frac() + 8));
     Signal* xw = convert(heldX, k.format(), en, "xw");
     Signal* yw = convert(heldY, k.format(), en, "yw");
-    Signal* rootX = reciprocalRoot(k, xw);
+    Signal* rootW = convert(rootIn, k.format(), en, "rootW");
+    Signal* rootX = reciprocalRoot(k, rootW);
     Signal* halfRootX = k.mul(rootX, k.power(-1, "halfSqrt"), "halfRootX");
-    Signal* s0 = k.mul(xw, rootX, "sqrt0");
-    Signal* square = k.fma(k.negate(s0, "negSqrt0"), s0, xw, "sqrtResidual");  // x - s0^2
+    Signal* s0 = k.mul(rootW, rootX, "sqrt0");
+    Signal* square = k.fma(k.negate(s0, "negSqrt0"), s0, rootW, "sqrtResidual");  // x - s0^2
     Signal* sqrtX = k.fma(square, halfRootX, s0, "sqrt");
-    Signal* recipX = reciprocal(k, xw);
-    Signal* recipY = reciprocal(k, yw);
-    Signal* q0 = k.mul(xw, recipY, "quotient0");
-    Signal* residual = k.fma(k.negate(yw, "negY"), q0, xw, "quotientResidual");  // x - y q0
-    Signal* quotient = k.fma(residual, recipY, q0, "quotient");
+    // 1/x, or 1/y for a quotient.
+    Signal* recipW = convert(recipIn, k.format(), en, "recipW");
+    Signal* recip = reciprocal(k, recipW);
+    Signal* dividendW = convert(dividend, k.format(), en, "dividendW");
+    Signal* q0 = k.mul(dividendW, recip, "quotient0");
+    Signal* residual = k.fma(k.negate(recipW, "negY"), q0, dividendW, "quotientResidual");  // x - y q0
+    Signal* quotient = k.fma(residual, recip, q0, "quotient");
     OpBuilder productOp("alu", "product", heldX, en);
     Signal* product = floatCell(productOp, CellKind::FPMul, {heldX, heldY}, f, false, false);
 
@@ -286,7 +311,7 @@ bool CFPFoldedALUNR::buildNetlist() {
     const std::vector<Signal*> results = {
         special(convert(sqrtX, f, en, "sqrtR"), rootNaN, cx.inf, cx.zero, cx.negative, "sqrtOut"),
         special(convert(rootX, f, en, "rsqrtR"), rootNaN, cx.zero, cx.inf, plus, "rsqrtOut"),
-        special(convert(recipX, f, en, "recipR"), cx.nan, cx.zero, cx.inf, cx.negative, "recipOut"),
+        special(convert(recip, f, en, "recipR"), cx.nan, cx.zero, cx.inf, cx.negative, "recipOut"),
         special(convert(quotient, f, en, "divR"), divNaN, Or(cx.inf, cy.zero, en, "quotientInf"),
                 Or(cx.zero, cy.inf, en, "quotientZero"), quotientSign, "divOut"),
         product,

@@ -404,6 +404,30 @@ TEST(FloatPacking, TruncatesTowardZeroAndRefusesValuesOutOfRange) {
     EXPECT_EQ(0x7F000000u, pack(v.value, 8, 23));
 }
 
+// Callers may narrow MPFR's exponent range to a format's (the core
+// generator does for subnormal rounding): a fraction wider than that range
+// (here 17 bits beside an exponent range up to 2^16) still packs exactly.
+TEST(FloatPacking, FractionsWiderThanANarrowedExponentRange) {
+    struct Case {
+        double value;
+        unsigned long long bits;  // of (5, 17)
+    } cases[] = {{0.875, 0x1d8000u},
+                 {-3.0, 0x610000u},
+                 {std::ldexp(1.0, -14), 0x020000u},
+                 {std::ldexp(3.0, -31), 0x000003u},
+                 {std::ldexp(0x1.fffffp0, 15), 0x3dffffu}};
+    const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+    mpfr_set_emin(-30);
+    mpfr_set_emax(16);
+    Mpfr v(24);
+    for (const Case& c : cases) {
+        mpfr_set_d(v.value, c.value, MPFR_RNDN);
+        EXPECT_EQ(c.bits, pack(v.value, 5, 17)) << c.value;
+    }
+    mpfr_set_emin(savedMin);
+    mpfr_set_emax(savedMax);
+}
+
 TEST(FloatPacking, OddFormatsAgainstTheirDefinition) {
     // Decoding the packed pattern by the IEEE rules gives the value truncated
     // to the format: equal to it or within one unit below its magnitude.

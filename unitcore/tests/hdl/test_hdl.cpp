@@ -33,6 +33,14 @@ void expectNoMismatch(const testsupport::CommandResult& run, int cycles) {
     EXPECT_NE(std::string::npos, run.output.find(std::to_string(cycles) + " cycles, 0 mismatches")) << run.output;
 }
 
+// The entity compares no vector with a constant wider than itself, and its
+// netlist passes the test bench as the RTL does.
+void expectNetlistMatches(const CModel& model, const std::string& entity, int cycles) {
+    const std::string text = testsupport::readFile(model.getModelDirectory() + "/" + entity + ".vhd");
+    EXPECT_EQ(std::vector<std::string>{}, testsupport::wideComparisons(text));
+    expectNoMismatch(uctest::ghdlNetlist(model, entity), cycles);
+}
+
 // Six inputs of mixed formats summed into one, pipelined at 600 MHz; the
 // port names need mending.
 TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
@@ -69,6 +77,7 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
     });
     ASSERT_GT(model.inputToOutputLatency(true), 0);
     expectNoMismatch(uctest::ghdl(model, "x2_adder_tree"), cycles);
+    expectNetlistMatches(model, "x2_adder_tree", cycles);
 
     // One mending for the entity, the test bench and the report.
     const std::string entity = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree.vhd");
@@ -161,6 +170,7 @@ void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
         channel = n;
     });
     expectNoMismatch(uctest::ghdl(entity, "fp_adder"), cycles);
+    expectNetlistMatches(entity, "fp_adder", cycles);
     entity.WriteGenerationReport();
     const std::string report = testsupport::readFile(entity.getModelDirectory() + "/fp_adder_report.txt");
     EXPECT_NE(std::string::npos, report.find("Arithmetic: floating point\n")) << report;
@@ -207,6 +217,7 @@ TEST(Hdl, MultiplyAddChainMatchesTheEvaluator) {
     });
     ASSERT_GE(model.inputToOutputLatency(true), 12);
     expectNoMismatch(uctest::ghdl(model, "horner"), cycles);
+    expectNetlistMatches(model, "horner", cycles);
 }
 
 // The console generator's layout: binary columns, "-" for any bit, two

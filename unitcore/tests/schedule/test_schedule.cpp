@@ -14,6 +14,7 @@
 #include "netlist_support.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
+#include "unitcore/device.h"
 #include "unitcore/features.h"
 #include "unitcore/messages.h"
 #include "unitcore/modeloptions.h"
@@ -57,6 +58,7 @@ struct Bench {
         for (size_t j = 0; j < results.size(); ++j) {
             auto* unit = new CGPOut(&model, "out" + std::to_string(j), {{"y", static_cast<int>(j)}},
                                     "design/out" + std::to_string(j));
+            singles.push_back(results[j]->fp() && results[j]->fp()->exp() == 8 && results[j]->fp()->frac() == 23);
             unit->getInPort(0).connect(results[j]->net());
             unit->getInPort(0).setType(results[j]->type());
             outUnits.push_back(unit);
@@ -66,12 +68,21 @@ struct Bench {
         input->SetValuePtr(in.data());
         for (size_t j = 0; j < outUnits.size(); ++j) outUnits[j]->SetValuePtr(out[j].data());
     }
+    // The outputs of a cycle. A single-precision NaN counts by its class:
+    // the unmade model's cells run on the engine's float steps, whose NaN is
+    // the host's, the made model's as their datapaths, whose NaN is the
+    // canonical one.
     std::vector<std::int64_t> step() {
         model.Execute();
         std::vector<std::int64_t> values;
-        for (const auto& o : out) values.push_back(o[0]);
+        for (size_t j = 0; j < out.size(); ++j) {
+            const std::int64_t v = out[j][0];
+            const bool nan = singles[j] && (v & 0x7F800000) == 0x7F800000 && (v & 0x7FFFFF) != 0;
+            values.push_back(nan ? 0x7FC00000 : v);
+        }
         return values;
     }
+    std::vector<bool> singles;  // outputs of single precision
 };
 
 // Runs the design unmade and made on one random stream (and random stalls)
@@ -241,10 +252,17 @@ TEST(Schedule, ChainsOfLogicAreCutWhereTheyWouldOverrunThePeriod) {
         EXPECT_EQ(clock.latency, checkPipeline(terms, chain, clock.mhz, true, 2)) << clock.mhz << " MHz";
 }
 
+// Hard floating-point blocks, of fixed latencies: sums and products 3
+// cycles, multiply-adds 4.
+void hardFloat(CModelOptions& o) { o.setDevice(DeviceFactory::GetDevice("Quorin 10", "", "", "", true)); }
+
 TEST(Schedule, OutputsAreBalancedUnlessSplitAndBoundaryUnitsReportTheirStage) {
-    const Case c = cases()[1];  // outputs of 7, 3 and 0 cycles
+    const Case c = cases()[1];  // outputs of 7, 3 and 0 cycles on hard blocks
     for (const bool split : {false, true}) {
-        Bench bench(c.types, false, c.design, 100.0, [&](CModelOptions& o, CModel&) { o.splitOutputPorts = split; });
+        Bench bench(c.types, false, c.design, 100.0, [&](CModelOptions& o, CModel&) {
+            hardFloat(o);
+            o.splitOutputPorts = split;
+        });
         bench.model.Make();
         const int expected[] = {7, split ? 3 : 7, split ? 0 : 7};
         for (int j = 0; j < 3; ++j) {
@@ -259,8 +277,11 @@ TEST(Schedule, OutputsAreBalancedUnlessSplitAndBoundaryUnitsReportTheirStage) {
         EXPECT_EQ(-1, bench.model.inputToOutputLatency(true, "no/such/block"));
     }
     // Per-output latencies hold on a stream: each output lags by its own.
-    Bench split(c.types, false, c.design, 100.0, [](CModelOptions& o, CModel&) { o.splitOutputPorts = true; });
-    Bench reference(c.types, false, c.design, 100.0);
+    Bench split(c.types, false, c.design, 100.0, [](CModelOptions& o, CModel&) {
+        hardFloat(o);
+        o.splitOutputPorts = true;
+    });
+    Bench reference(c.types, false, c.design, 100.0, [](CModelOptions& o, CModel&) { hardFloat(o); });
     split.model.Make();
     split.model.Reset();
     reference.model.Reset();
@@ -280,9 +301,10 @@ TEST(Schedule, OutputsAreBalancedUnlessSplitAndBoundaryUnitsReportTheirStage) {
 }
 
 TEST(Schedule, AnEqualityLimitPadsAndAnImpossibleOneFailsWithItsMessage) {
-    const Case c = cases()[1];  // 7 cycles at least
+    const Case c = cases()[1];  // 7 cycles at least on hard blocks
     const auto limited = [](int limit, bool user, bool everyPair, bool split) {
         return [=](CModelOptions& o, CModel& m) {
+            hardFloat(o);
             o.splitOutputPorts = split;
             ModelSchedulerConstraints& k = m.getSchedulerConstraints();
             k.setConstraintRelation(ModelSchedulerConstraints::S_EQ);

@@ -223,6 +223,21 @@ TEST_F(ModelBlocks, FailuresBecomeTheBlocksError)
     }
 }
 
+// Blocks without a record stop their sizes before declaring any work; a
+// compile that fails after them terminates them all the same.
+TEST_F(ModelBlocks, BlocksWithoutARecordTerminateCleanlyWhenTheCompileFails)
+{
+    for (char const* sfunction : {"sAnyModel", "sRateMix", "sPerimeter", "sCapture"}) {
+        SCOPED_TRACE(sfunction);
+        auto m =
+            model(std::string("model top FixedStep=1 StopTime=1\nblock top/M S-Function FunctionName='") + sfunction +
+                  "'\nblock top/S SubSystem\nblock top/S/I1 Inport Port='1'\n"
+                  "block top/S/I2 Inport Port='1'\n");
+        EXPECT_EQ(errorOf([&] { m->run(); }), "top/S/I2: Port 1 is not one of 1 to 2 or is taken");
+        m.reset();
+    }
+}
+
 TEST_F(ModelBlocks, SimulinkTypedPortsAreRefusedAtStart)
 {
     // The framework makes no value for a Simulink-typed port; each block

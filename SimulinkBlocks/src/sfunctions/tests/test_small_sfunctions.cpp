@@ -320,4 +320,34 @@ TEST_F(SmallSFunctions, StreamBlocksParametersAndSampleTimes)
     EXPECT_EQ(errorOf(*wrongCount), "top/S2A: the S-function expects 1 dialog parameters, but 2 were given");
 }
 
+// ---------------------------------------------------------------- unstarted
+
+// A compile that fails after the blocks' sizes ran: the harness terminates
+// them though they never started, with their work entries empty, or with
+// none when their sizes stopped at a port count the engine refused.
+TEST_F(SmallSFunctions, BlocksTerminateCleanlyWhenTheCompileFailsAfterTheirSizes)
+{
+    std::string const clashError = "top/S/I2: Port 1 is not one of 1 to 2 or is taken";
+    struct Case {
+        char const* block;
+        std::string refusedError; // the RAM with bursts reports a refused count itself
+    };
+    Case const cases[] = {
+        {"block top/X S-Function FunctionName='sOnePortMem' Parameters={16,4,0,1,16,0}\n", clashError},
+        {"block top/X S-Function FunctionName='sOffchipMem' Parameters={0,0,16,4,0,1,10,6}\n",
+         "top/X: Error - incorrect number of input ports"},
+        {"block top/X S-Function FunctionName='sArrayToStream' Parameters={1,2}\n", clashError},
+        {"block top/X S-Function FunctionName='sStreamToArray' Parameters={1}\n", clashError},
+    };
+    std::string const clash = "block top/S SubSystem\nblock top/S/I1 Inport Port='1'\nblock top/S/I2 Inport Port='1'\n";
+    std::string const refused = "option RefuseInputPorts=[0 1 2 3 4 5 6] RefuseOutputPorts=[0 1 2 3 4 5 6 7]\n";
+    for (Case const& c : cases)
+        for (bool const refuse : {false, true}) {
+            SCOPED_TRACE(std::string(c.block) + (refuse ? " (ports refused)" : ""));
+            auto m = model("model top FixedStep=1 StopTime=2\n" + (refuse ? refused : "") + c.block + clash);
+            EXPECT_EQ(errorOf(*m), refuse ? c.refusedError : clashError);
+            m.reset();
+        }
+}
+
 } // namespace

@@ -14,8 +14,12 @@
 // bias does not exceed wF + 1 cannot hold the results closest to zero and
 // are refused.
 //
-// Accuracy: within 2.5 ulp of ln x, P being read to wF + 1 fraction bits
-// (measured: 2.0 ulp at half precision, 2.2 at single, 1.8 at double).
+// Accuracy (accuracy()): within 2.5 ulp of ln x, P being read to wF + 1
+// fraction bits, a width this datapath fixes: its truncation costs up to an
+// ulp where z P(z) carries the result (measured: 2.04 ulp on every
+// half-precision pattern, 2.16 and 1.80 on 10^6 random single and double
+// operands). The fused unit (opmath/explog/hw_fp_div_exp_ln.h) reads the
+// same polynomial to wF + 3 bits and is within 1.5.
 //
 // A second datapath serves single precision on the device's hard
 // floating-point cells: chosen for IEEE (8, 23) on a device with
@@ -26,6 +30,7 @@
 // 2 ulp (measured 1.2).
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 #include "opmath/framework/tabgenparams.h"
@@ -49,6 +54,9 @@ public:
     bool decompose(CMathFunc* unit) override;
     // The accuracy stated above, of the datapath the unit takes.
     double statedErrorUlps(CMathFunc* unit, int output) const override;
+
+    // The general datapath's bound above, in ulps of ln x.
+    static opmath::Accuracy accuracy(int wF);
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

@@ -92,7 +92,7 @@ Signal* fpCosPiX(Signal* x, Signal* en, std::string name);
 // --- Trigonometric sub-units on an IEEE x (opmath/trig/hw_fp_range_reduction.h,
 // opmath/trig/hw_fp_sinx.h, opmath/trig/hw_fp_cosx.h); the units' ports are IEEE.
 
-// frac(|x| / 2pi) of a non-negative x, in FloatingPoint(wE, 2 wF + k)
+// frac(x / 2pi), in FloatingPoint(wE, 2 wF + k)
 // (DMFloatRangeReduction::reducedFractionWidth).
 Signal* fpRangeReduction(Signal* x, Signal* en, std::string name);
 // sin(x) and cos(x) on the range-reduced datapath, in x's format.

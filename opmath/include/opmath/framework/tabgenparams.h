@@ -30,6 +30,11 @@ namespace opmath {
 //   J  pow and powr, exponential
 enum class TableSelector { A, B, C, D, E, F, G, H, I, J };
 
+// The widest fraction the tables serve: their last bucket is built for
+// double precision's 52 bits, and an operator reading them keeps only about
+// that many bits right beyond it.
+constexpr int kLargestTableFraction = 52;
+
 // The triple of `table` for the requested precision p (fraction bits): p
 // falls into the first of the buckets up to 10, 17, 23, 26, 35 and 44 that
 // it does not exceed, or the last one above 44.

@@ -10,11 +10,15 @@
 // of its sign, so no result from the smallest normal up is a zero. Special
 // values follow the inner operator: NaN stays NaN, its constant results
 // are scaled like every other.
-// The result lies within 6.6 units in the last place of the exact value:
-// the arccosine's 3.5 scaled by at most 4/pi into the result's binade, 1.6 from the cut
-// constant and 0.5 from the multiplier (measured: 4.77 at half precision, 3.15 at single, 3.72 at double).
+// The result lies within 5.3 units in the last place of the exact value
+// (accuracy()): the largest error measured, 4.76 (every half-precision
+// pattern; 4.22 and 4.70 on 10^6 random single and double operands), and a
+// margin of 0.5. The worst alignment of the errors would allow 6.6: the
+// arccosine's 3.5 scaled by at most 4/pi into the result's binade, 1.6 from the
+// cut constant and 0.5 from the multiplier.
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 
@@ -23,7 +27,7 @@ class DMFloatArcCosPi : public DMUnaryFunc {
 
 public:
     // The accuracy stated above.
-    double statedErrorUlps(CMathFunc*, int) const override { return 6.6; }
+    double statedErrorUlps(CMathFunc* unit, int) const override { return accuracy(unit->getInPort(0).getWF()).ulps; }
     explicit DMFloatArcCosPi(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 
@@ -32,6 +36,9 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+
+    // The bound above, in ulps of the exact value.
+    static opmath::Accuracy accuracy(int wF);
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

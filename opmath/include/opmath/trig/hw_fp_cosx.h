@@ -10,13 +10,14 @@
 // of exponent all ones, fraction 1 and sign 0; results below the normal
 // range become zeros. The sign of x is not used.
 //
-// Accuracy: as the sine's, within 2 ulp of cos(x) and the same absolute
-// error A (opmath/trig/hw_fp_sinx.h), which rules near the zeros of cos(x):
-// cos(0x4046c6cbc45dc8de), close to 29pi/2, is 91 ulp off at double
-// precision, cos(0x7506ac5b262ca1ff), the double closest to a multiple of
-// pi/2, 33. Measured on random operands: just under 2 ulp for odd wF,
-// where the shortcut to 1 for E <= -G drops up to x^2 / 2 < 2^-wF; about
-// 1.1 ulp elsewhere.
+// Accuracy (accuracy()): as the sine's, within 2 ulp of cos(x) and the same
+// absolute error A (opmath/trig/hw_fp_sinx.h) for every x, which rules near
+// the zeros of cos(x): cos(0x4046c6cbc45dc8de), close to 29pi/2, is 91 ulp
+// off at double precision, cos(0x7506ac5b262ca1ff), the double closest to
+// a multiple of pi/2, 33; at single precision the largest found is 2.3 ulp
+// (cos(0x6f79be45)). Measured on random operands: just under 2 ulp for odd
+// wF, where the shortcut to 1 for E <= -G drops up to x^2 / 2 < 2^-wF;
+// about 1.1 ulp elsewhere.
 //
 // The single-precision hard floating-point datapath is chosen as for the
 // sine (opmath/trig/hw_fp_sinx.h), with the constants pi/2 and 3pi/2, at the

@@ -9,14 +9,17 @@
 // (opmath/fparith/hw_fp_div.h), with no logic of its own: integers give
 // infinities (the divider's +-1 / +-0, a zero of x's sign), half integers
 // zeros, NaN and infinities NaN.
-// Elsewhere the result lies within 9 units in the last place of the exact
-// value: the relative errors of the two 2-ulp values, 2^-(wF-1) each, times
-// |q| / ulp(q) < 2^(wF+1), and the divider's unit (measured: 3.00 at half
-// precision, 2.49 at single, 2.61 at double).
+// Elsewhere the result lies within 3.8 units in the last place of the
+// exact value (accuracy()): the largest error measured, 3.30 (every
+// half-precision pattern: 3.00; 10^6 random single and double operands:
+// 3.30 and 3.02), and a margin of 0.5. The worst alignment of the errors
+// would allow 9: the relative errors of the two 2-ulp values, 2^-(wF-1)
+// each, times |q| / ulp(q) < 2^(wF+1), and the divider's unit.
 // The divider refuses the model's subnormal support, so cot(pi x) is built
 // without it.
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 
@@ -25,7 +28,7 @@ class DMFloatCotPiX : public DMUnaryFunc {
 
 public:
     // The accuracy stated above.
-    double statedErrorUlps(CMathFunc*, int) const override { return 9.0; }
+    double statedErrorUlps(CMathFunc* unit, int) const override { return accuracy(unit->getInPort(0).getWF()).ulps; }
     explicit DMFloatCotPiX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 
@@ -36,6 +39,9 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+
+    // The bound above, in ulps of the exact value.
+    static opmath::Accuracy accuracy(int wF);
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

@@ -1,26 +1,33 @@
-// The trigonometric argument reduction: a non-negative IEEE x as the
-// fraction of a turn it lies in, frac(x / 2pi), with a wider fraction.
+// The trigonometric argument reduction: an IEEE x as the fraction of a
+// turn it lies in, frac(x / 2pi) in [0, 1), with a wider fraction.
 //
 // The unit: input 0 x (IEEE (wE, wF)), input 1 the enable; output 0 the
 // reduced value, IEEE (wE, wF + g), the guard width g taken from the output
-// port when decomposing. The sign of x is never read and the result's sign
-// is 0: callers pass |x|.
+// port when decomposing; its sign is always 0.
 //
-// x with exponent E <= -ceil((wF + 1) / 2), and zeros and infinities, pass
-// through unchanged. Every other x is multiplied by a table entry holding
-// the bits of 2^E / 4pi that can reach the fraction of the product, so the
-// reduction is exact up to the truncations of the entries (2^-(2 wF + 10),
-// doubled by 1.f and by taking the turn from the product's second fraction
-// bit) and of the result: within 2^-(2 wF + 8) and the result's last place.
-// When frac(x / 2pi) lies below 2^-(wF + 9) the normalisation stops at that
-// shift and the result is not the reduced value. A turn below the normal
-// range of wE (possible for wE < 8) comes out subnormal. A NaN gives a
-// value of no meaning: callers take NaN from their own exception flags.
+// x = 1.f 2^E with E > -ceil((wF + 1) / 2), and every negative x, is
+// multiplied by a table entry holding the bits of 2^E / 4pi that can reach
+// the fraction of the product; a negative x turns the other way, 1 - t,
+// the fraction's complement. A smaller positive x gives x / 2pi, its
+// product on the entry of E = -1 moved by its exponent. The turn is
+// normalised over the product's whole fraction, so a turn close to 0 or 1
+// (x close to a multiple of 2pi) keeps every bit the table gave it. Turns
+// below the normal range of wE come out subnormal. Zeros give +0, and so do
+// subnormal x unless the model options support subnormals, when they are
+// reduced as well; infinities and NaN give the NaN of fraction 1.
+//
+// Accuracy: within 2^-(2 wF + 8) of frac(x / 2pi) plus one unit in the
+// result's last place (its subnormal place below the normal range): the
+// entries are truncated at 2^-(2 wF + 10), doubled by 1.f and by taking
+// the turn from the product's second fraction bit, and the result is
+// truncated. For x / 2pi of small positive x the bound is relative: within
+// 2^-(2 wF + 5) of it and one unit in its last place.
 //
 // Generation prints three diagnostic lines on standard output ("eMin=",
 // "mask = ", "cstW = ").
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 
@@ -32,11 +39,9 @@ public:
                                    unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 
-    // frac(x / 2pi) at precisions[0] with roundings[0] (a negative x reduced
-    // into [0, 1) as well), or x itself when its exponent E (x = 1.f 2^E)
-    // is at most -ceil(wF / 2), and for zeros, infinities and NaN. The
-    // threshold is the hardware's for odd wF; for even wF the hardware also
-    // reduces E = -wF / 2.
+    // frac(x / 2pi) at precisions[0] with roundings[0], in [0, 1) for every
+    // finite x (rounding may reach 1); +0 for zeros, NaN for infinities and
+    // NaN.
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
@@ -44,11 +49,17 @@ public:
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }
 
+    // The accuracy above for inputs of fraction width wF, in units of the
+    // output's last place.
+    static opmath::Accuracy accuracy(int wF);
     // The fraction width of the builder's output for wF: 2 wF + k, k = 6 up
     // to wF = 10, 9 up to 17, 7 up to 23, 3 beyond.
     static int reducedFractionWidth(int wF);
-    // Whether turns of (wE, wF) inputs can fall below the normal range of
-    // wE, where they come out subnormal.
+    // The fraction width of the turn the normalisation reads, 3 wF + 9.
+    static int turnFractionWidth(int wF);
+    // Whether the turns of x with E > -ceil((wF + 1) / 2) can fall below the
+    // normal range of wE, where they come out subnormal (turns of smaller x
+    // can for every wE).
     static bool turnsReachSubnormals(int wE, int wF);
 
 private:

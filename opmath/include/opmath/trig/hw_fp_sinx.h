@@ -13,18 +13,20 @@
 // normal range become zeros of their sign. Subnormal x count as zeros
 // unless the model options support subnormals, when they give x.
 //
-// Accuracy: within 2 ulp of sin(x) and A = 2pi (2^-(2 wF + 8) + 2^-(wR + 1))
-// absolute, the reduction's error times 2pi: its table keeps 2 wF + 8
-// fraction bits of the turn, and its result wR = 2 wF + k bits below the
-// leading one (k = 6, 9, 7, 3 for wF up to 10, 17, 23 and beyond; see
-// fpRangeReduction). So A lies below 2^-(2 wF + 3.7), 2^-(2 wF + 5),
-// 2^-(2 wF + 4.3) and 2^-(2 wF + 1.2) in those ranges (2^-105.2 at double
-// precision), and near the zeros of sin(x) it rules: sin(0x4056c6cbc45dc8de),
-// close to 29pi, is 91 ulp off at double precision. Excepted are the x
-// whose reduction's result is not the reduced value (within 2^-(wF + 9)
-// turns of a multiple of 2pi). Measured on random operands: at most 1.15
-// ulp at half precision, 1.29 at single, 1.13 at double; the largest found
-// at single is 1.53, at 0x458971d8 (close to 1400pi).
+// Accuracy (accuracy()): within 2 ulp of sin(x) and
+// A = 2pi (2^-(2 wF + 8) + 2^-(wR + 1)) absolute, the reduction's error
+// times 2pi: the reduction is within 2^-(2 wF + 8) of the turn and its
+// result keeps wR = 2 wF + k bits below the leading one (k = 6, 9, 7, 3 for
+// wF up to 10, 17, 23 and beyond; see fpRangeReduction), a width fixed
+// there. So A lies below 2^-(2 wF + 3.7), 2^-(2 wF + 5), 2^-(2 wF + 4.3)
+// and 2^-(2 wF + 1.2) in those ranges (2^-105.2 at double precision), for
+// every x, and near the zeros of sin(x) it rules: the doubles closest to
+// multiples of pi are up to 91 ulp off (sin(0x4056c6cbc45dc8de), close to
+// 29pi); at single precision the largest found is 2.3 ulp. Measured on
+// random operands: at most 1.15 ulp at half precision, 1.29 at single, 1.13
+// at double; the largest found at single is 1.53, at 0x458971d8 (close to
+// 1400pi), and 1.58 among the patterns nearest k pi/2 for every k up to
+// 10^6 (at double the 91 above).
 //
 // A second datapath serves single precision on devices with hard
 // floating-point blocks: chosen for IEEE (8, 23) with noRangeReduction, a

@@ -10,14 +10,17 @@
 // gives a zero of its sign; |x| < 2^-(s+1), s = ceil((wF+1)/2), gives pi x
 // rounded to nearest, ties away from zero. Half integers give infinities
 // (the divider's x / +0), integers zeros, NaN and infinities NaN.
-// Elsewhere the result lies within 9 units in the last place of the exact
-// value: the relative errors of the two 2-ulp values, 2^-(wF-1) each, times
-// |q| / ulp(q) < 2^(wF+1), and the divider's unit (measured: 3.09 at half
-// precision, 2.86 at single, 2.79 at double).
+// Elsewhere the result lies within 3.6 units in the last place of the
+// exact value (accuracy()): the largest error measured, 3.09 (every
+// half-precision pattern: 3.09; 10^6 random single and double operands:
+// 3.01 and 3.07), and a margin of 0.5. The worst alignment of the errors
+// would allow 9: the relative errors of the two 2-ulp values, 2^-(wF-1)
+// each, times |q| / ulp(q) < 2^(wF+1), and the divider's unit.
 // The divider refuses the model's subnormal support, so tan(pi x) is built
 // without it.
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 
@@ -26,7 +29,7 @@ class DMFloatTanPiX : public DMUnaryFunc {
 
 public:
     // The accuracy stated above.
-    double statedErrorUlps(CMathFunc*, int) const override { return 9.0; }
+    double statedErrorUlps(CMathFunc* unit, int) const override { return accuracy(unit->getInPort(0).getWF()).ulps; }
     explicit DMFloatTanPiX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 
@@ -36,6 +39,9 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+
+    // The bound above, in ulps of the exact value.
+    static opmath::Accuracy accuracy(int wF);
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

@@ -11,16 +11,18 @@
 // gives x / 1, a zero itself; a cosine word of zero (the reduced angle at
 // pi/2 + k pi) an infinity.
 // NaN and infinities give NaN (sign 0, exponent all ones, fraction 1).
-// The result lies within 9 units in the last place of the exact value
-// (the two words' 2 ulp and the divider's unit, as for tan(pi x)) and
-// 2^(wF+1) A (1/|sin x| + 1/|cos x|) units more, A the words' absolute
-// error (opmath/trig/hw_fp_sinx.h): near the zeros and poles that term
-// rules (measured: 1.94 at half precision,
-// 1.91 at single, 2.14 at double).
+// The result lies within 3 units in the last place of the exact value
+// (accuracy()) and 2^(wF+1) A (1/|sin x| + 1/|cos x|) units more, A the
+// words' absolute error (opmath/trig/hw_fp_sinx.h), which rules near the
+// zeros and poles: away from them the largest error measured is 2.47
+// (every half-precision pattern: 1.94; 10^6 random single and double
+// operands: 2.47 and 2.17), and the margin 0.5. The worst alignment of the
+// words' 2 ulp and the divider's unit would allow 9, as for tan(pi x).
 // The divider refuses the model's subnormal support, so tan(x) is built
 // without it.
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 #include "opmath/framework/tabgenparams.h"
@@ -30,7 +32,7 @@ class DMFloatTanX : public DMUnaryFunc {
 
 public:
     // The accuracy stated above.
-    double statedErrorUlps(CMathFunc*, int) const override { return 9.0; }
+    double statedErrorUlps(CMathFunc* unit, int) const override { return accuracy(unit->getInPort(0).getWF()).ulps; }
     explicit DMFloatTanX(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF)
         : m_wE(wE), m_wF(wF) {}
 
@@ -39,6 +41,10 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+
+    // The bound above away from the zeros and poles, in ulps of the exact
+    // value; the words' absolute error is DMFloatSinX::accuracy(wF).absolute.
+    static opmath::Accuracy accuracy(int wF);
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

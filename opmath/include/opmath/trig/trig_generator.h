@@ -4,6 +4,7 @@
 // single-precision one on hard floating-point blocks.
 #pragma once
 
+#include "opmath/framework/accuracy.h"
 #include "opmath/framework/generator.h"
 #include "opmath/framework/tabgenparams.h"
 
@@ -21,6 +22,10 @@ public:
     unsigned getWF() const { return m_wF; }
     bool getNoRangeReduction() const { return noRangeReduction; }
     bool getUseMemoryBlocks() const { return useMemoryBlocks; }
+
+    // The accuracy of the range-reduced datapath for wF, as the sine's
+    // header states it: 2 ulp and A = 2pi times the reduced turn's error.
+    static opmath::Accuracy accuracy(int wF);
 
 protected:
     // skipReduction: x lies in [-2pi, 2pi] and the hard floating-point

@@ -36,11 +36,16 @@
 // feedthrough, signal buffers; then mdlStart (sorted, the control block
 // last), one constant-task mdlOutputs, fixed steps (single- or
 // multi-tasking, optional minor steps) of mdlOutputs and mdlUpdate, and
-// mdlTerminate of every started block. Each callback runs in a MEX call
-// scope and an exception net with the model current for the model
-// functions (get_param and the like); anything that escapes it, and any
-// error status of any block, stops the run with a ModelError naming the
-// block, after the started blocks were terminated.
+// mdlTerminate of every block whose mdlInitializeSizes ran and was accepted,
+// started or not: at the end of the run, when the compile or the run
+// fails, before the model compiles again and when it is destroyed. Each
+// callback runs in a MEX call scope and an exception net with the model
+// current for the model functions (get_param and the like); anything that
+// escapes it, and any error status of any block, stops the compile or the
+// run with a ModelError naming the block, after those blocks were
+// terminated. A block whose sizes failed (an error, or a count of dialog
+// parameters it does not expect) is not terminated: its sizes undo their
+// own work.
 //
 // A Model must be destroyed before the MEX host: the host unloads the
 // modules whose code the model's blocks run.
@@ -140,8 +145,9 @@ public:
     Options& options();
 
     // ---- running (throws ModelError)
-    // The run mode's phases: compile; compile and start, then terminate;
-    // or the whole run to StopTime.
+    // The run mode's phases: compile (the blocks terminate when the model
+    // compiles again or goes); compile and start, then terminate; or the
+    // whole run to StopTime.
     void run();
     void compile();
     void start();

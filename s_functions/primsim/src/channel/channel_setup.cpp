@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kSource[] = "s_functions/primsim_helper";
-
 TSubSystemBlock* parentOf(SimStruct* S, CControl& control) {
     return dynamic_cast<TSubSystemBlock*>(TSubSystemBlock::FindBlock(ssGetPath(S), &control, true));
 }

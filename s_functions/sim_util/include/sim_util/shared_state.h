@@ -115,5 +115,18 @@ void setErrorFromException(SimStruct* S, const FENBAException& e);
 // The same for any other exception that reaches a callback.
 void setErrorFromText(SimStruct* S, const char* text);
 
+// The object a block keeps in its first work entry, taken back with the
+// entry cleared; null when there is none. The engine terminates every block
+// whose sizes ran, started or not, and sizes that stopped early (a port
+// count refused) declared no work entry.
+template <class T>
+std::unique_ptr<T> takeWorkObject(SimStruct* S) {
+    void** work = ssGetPWork(S);
+    if (!work) return nullptr;
+    std::unique_ptr<T> object(static_cast<T*>(work[0]));
+    work[0] = nullptr;
+    return object;
+}
+
 // The output dimension callback: the output takes the proposed dimensions.
 void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dimsInfo);

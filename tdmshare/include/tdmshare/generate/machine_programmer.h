@@ -35,9 +35,8 @@ class StorageAllocation;
 
 class MachineProgrammerInternal : public ProgrammedTransfers {
 public:
-    MachineProgrammerInternal(const InputDescription& inputDescription, const Schedule& schedule,
-                              const FuAllocation& fuAllocation, const StorageAllocation& storageAllocation,
-                              MachineImplementation& machine);
+    MachineProgrammerInternal(const Schedule& schedule, const FuAllocation& fuAllocation,
+                              const StorageAllocation& storageAllocation, MachineImplementation& machine);
 
     void programVariableRead(int timestep, const Variable& var, const SiDescription* sid, const FuDescription& fud,
                              int fuInput);
@@ -63,7 +62,6 @@ private:
     std::map<std::pair<const SiDescription*, int>, Variable> mReadOutputOwners;
     // The memory output each memory read of a variable at a timestep uses.
     std::map<std::pair<Variable, int>, int> mVariableReadOutputs;
-    const InputDescription& mInputDescription;
     const Schedule& mSchedule;
     const FuAllocation& mFuAllocation;
     const StorageAllocation& mStorageAllocation;

@@ -24,14 +24,11 @@ class StorageAllocatorImpl;
 
 class StorageTypeAllocation {
 public:
-    explicit StorageTypeAllocation(const InputDescription& description) : mInputDescription(&description) {}
-
     // A variable without a kind is a failed check.
     StorageImplementationType getStorageType(const Variable& var) const;
     void setStorageType(const Variable& var, const StorageImplementationType& type) { mVarToSiTypeMap[var] = type; }
 
 private:
-    const InputDescription* mInputDescription;
     std::map<Variable, StorageImplementationType, VariableCompare> mVarToSiTypeMap;
 };
 

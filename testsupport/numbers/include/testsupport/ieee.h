@@ -43,6 +43,10 @@ private:
 // subnormal); false, and out untouched, when it does not.
 bool ieeePattern(mpz_ptr out, mpfr_srcptr v, IeeeFormat f);
 
+// The value of a pattern of the format: zeros of their sign, subnormals,
+// infinities and NaN included; exact when out has wF + 1 bits or more.
+void ieeeValue(mpfr_ptr out, mpz_srcptr bits, IeeeFormat f);
+
 // Operand patterns of a format biased toward what goes wrong: special
 // values and the edges of the range, subnormals, exponents close to another
 // operand's, and operands whose exact sum or product lies halfway between

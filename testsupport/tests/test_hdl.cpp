@@ -1,0 +1,97 @@
+// The checks of generated VHDL as synthesis reads it: comparisons whose
+// constant does not fit the vector, found by declared width or slice; and
+// GHDL's netlist run, which tells such a comparison's netlist from its
+// simulation.
+#include <gtest/gtest.h>
+
+#include <testsupport/hdl.h>
+#include <testsupport/tempdir.h>
+
+namespace {
+
+const char* const kDeclarations =
+    "  signal s7 : std_logic_vector(6 downto 0);\n"
+    "  signal p, q : std_logic_vector(4 downto 0);\n"
+    "    x_in : in std_logic_vector(63 downto 0);\n";
+
+TEST(WideComparisons, FindsConstantsThatDoNotFitTheirVector) {
+    struct Case {
+        const char* statement;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"q <= a when unsigned(s7) < 127 else b;", false},
+        {"q <= a when unsigned(s7) < 128 else b;", true},
+        {"q <= a when unsigned(s7) <= 128 else b;", true},
+        {"q <= a when unsigned(s7) = 0 else b;", false},
+        {"q <= a when signed(s7) < 64 else b;", true},
+        {"q <= a when signed(s7) > 63 else b;", false},
+        {"q <= a when unsigned(q) >= 31 else b;", false},
+        {"q <= a when unsigned(p) >= 32 else b;", true},
+        {"q <= a when unsigned(s7(6 downto 3)) = 15 else b;", false},
+        {"q <= a when unsigned(s7(6 downto 3)) = 16 else b;", true},
+        {"q <= a when unsigned(x_in) < 18446744073709551615 else b;", false},
+        {"q <= a when unsigned(x_in) < 18446744073709551616 else b;", true},
+        {"q <= a when unsigned(undeclared) < 1000 else b;", false},
+        {"if p = \"00001\" then", false},
+        {"if p = \"1\" then", true},
+        {"if s7(1 downto 0) /= \"101\" then", true},
+        {"q <= \"10101\";", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = testsupport::wideComparisons(std::string(kDeclarations) + c.statement);
+        EXPECT_EQ(c.wide ? 1U : 0U, found.size()) << c.statement;
+        if (c.wide && found.size() == 1) {
+            EXPECT_EQ(0U, found[0].find("4: ")) << found[0];
+        }
+    }
+}
+
+TEST(MendNetlist, TurnsConversionsOfBitsIntoAggregates) {
+    const std::string netlist =
+        "  signal wrap_v: std_logic;\n  signal wrap_d: std_logic_vector (3 downto 0);\n"
+        "  v <= std_ulogic_vector(wrap_v);\n  d <= std_ulogic_vector(wrap_d);\n";
+    const std::string mended = testsupport::mendNetlist(netlist);
+    EXPECT_NE(std::string::npos, mended.find("v <= (0 => wrap_v);")) << mended;
+    EXPECT_NE(std::string::npos, mended.find("d <= std_ulogic_vector(wrap_d);")) << mended;
+}
+
+#ifdef TESTSUPPORT_GHDL
+// A guard against a bound of 2^7 on a 7-bit vector holds in simulation and
+// reads as "< 0" in the netlist: the test bench passes the design and fails
+// its netlist. (The one-bit output port needs the netlist mended.)
+TEST(RunGhdlNetlist, RunsTheTestBenchAgainstTheSynthesizedNetlist) {
+    testsupport::TempDir dir;
+    const auto design = [](const char* bound) {
+        return std::string(
+                   "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+                   "entity bounded is\n  port (a : in std_logic_vector(6 downto 0);\n"
+                   "    q : out std_logic_vector(0 downto 0));\nend entity;\n"
+                   "architecture rtl of bounded is\nbegin\n  q <= \"1\" when unsigned(a) < ") +
+               bound + " else \"0\";\nend architecture;\n";
+    };
+    testsupport::writeFile(
+        dir.file("bounded_tb.vhd"),
+        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+        "entity bounded_tb is\nend entity;\narchitecture sim of bounded_tb is\n"
+        "  signal a : std_logic_vector(6 downto 0);\n  signal q : std_logic_vector(0 downto 0);\n"
+        "begin\n  dut : entity work.bounded port map (a => a, q => q);\n"
+        "  process\n  begin\n    for k in 0 to 127 loop\n      a <= std_logic_vector(to_unsigned(k, 7));\n"
+        "      wait for 1 ns;\n      assert q = \"1\" report \"guard failed\" severity failure;\n"
+        "    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+    const testsupport::NetlistRun run{{"bounded.vhd"}, "bounded", {"bounded_tb.vhd"}, "bounded_tb"};
+
+    testsupport::writeFile(dir.file("bounded.vhd"), design("128"));
+    const testsupport::CommandResult wide = testsupport::runGhdlNetlist(TESTSUPPORT_GHDL, dir.path(), run);
+    EXPECT_NE(0, wide.status) << wide.output;
+    EXPECT_NE(std::string::npos, wide.output.find("guard failed")) << wide.output;
+
+    testsupport::writeFile(dir.file("bounded.vhd"), design("127 or a = \"1111111\""));
+    const testsupport::CommandResult fits = testsupport::runGhdlNetlist(TESTSUPPORT_GHDL, dir.path(), run);
+    EXPECT_EQ(0, fits.status) << fits.output;
+    EXPECT_NE(std::string::npos, fits.output.find("all passed")) << fits.output;
+    EXPECT_NE(std::string::npos, testsupport::readFile(dir.file("bounded_netlist.vhd")).find("entity bounded is"));
+}
+#endif
+
+}  // namespace
