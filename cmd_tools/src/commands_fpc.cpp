@@ -4,9 +4,6 @@
 #include <opmath/fparith/hw_fpc_ieee_alu.h>
 #include <opmath/fparith/hw_fpc_to_fp.h>
 
-#include <string>
-
-#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "commands_support.h"
 
@@ -14,16 +11,11 @@ namespace arithgen {
 
 namespace {
 
-// The value port of an FPC pair whose value format is (wE, wF). Its exponent
-// field and the bias of its IEEE format, two bits narrower, are packed and
-// read back in a long.
-const Type* fpc(Widths w) {
-    if (w.wE < 3 || w.wE > 62)
-        throw RunError("    The exponent of an FPC value takes 3 to 62 bits, not " + std::to_string(w.wE) + "\n", true);
-    return FPCValue::get(w.wE, w.wF);
-}
+// The value port of an FPC pair whose value format is (wE, wF).
+const Type* fpc(Widths w) { return FPCValue::get(w.wE, w.wF); }
 
-// The formats of FPC values: two exponent bits more than the IEEE formats.
+// The formats of FPC values: two exponent bits more than the IEEE formats
+// (their exponent fields and biases are packed and read back in a long).
 constexpr FormatLimits kFPCFormats{{kFormats.wE.lo + 2, kFormats.wE.hi + 2}, kFormats.wF};
 
 // The adder's reference model adds numbers: it takes the two pairs, read as

@@ -280,17 +280,23 @@ TEST(FusedHorner, PortsFollowThePolynomialCount) {
     HornerUnit unit(five, kHalf, {});
 }
 
+// A unit of p in fx's model, its x on `port`, connected (with the select
+// of several polynomials).
+void connectHorner(ModelFixture& fx, const Polynomials& p, const Options& o, const Type* port) {
+    auto* unit = new CMathFunc(&fx.model, "horner", generatorFor(p, kSingle, o), true);
+    unit->getInPort(0).setType(port);
+    std::vector<CNet*> inputs{fx.input(port, "x")->net()};
+    if (p.values.size() > 1)
+        inputs.push_back(
+            fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
+                ->net());
+    unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
+}
+
 std::string refusal(const Polynomials& p, const Options& o, const Type* port = FloatingPoint::get(8, 23)) {
     try {
         ModelFixture fx;
-        auto* unit = new CMathFunc(&fx.model, "horner", generatorFor(p, kSingle, o), true);
-        unit->getInPort(0).setType(port);
-        std::vector<CNet*> inputs{fx.input(port, "x")->net()};
-        if (p.values.size() > 1)
-            inputs.push_back(
-                fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
-                    ->net());
-        unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
+        connectHorner(fx, p, o, port);
         testing::internal::CaptureStdout();
         try {
             fx.model.Reset();
@@ -343,14 +349,7 @@ TEST(FusedHorner, RefusesWhatItCannotBuild) {
 // remapping tables of the addresses aside), by the table cells it leaves.
 long coefficientTableBits(const Polynomials& p, const Options& o) {
     ModelFixture fx;
-    auto* unit = new CMathFunc(&fx.model, "horner", generatorFor(p, kSingle, o), true);
-    unit->getInPort(0).setIEEE(8, 23);
-    std::vector<CNet*> inputs{fx.input(FloatingPoint::get(8, 23), "x")->net()};
-    if (p.values.size() > 1)
-        inputs.push_back(
-            fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
-                ->net());
-    unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
+    connectHorner(fx, p, o, FloatingPoint::get(8, 23));
     testing::internal::CaptureStdout();
     fx.model.Reset();
     testing::internal::GetCapturedStdout();
