@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the main job on the bundled
 # example (examples/arithgen/fpsqrt_single.args): the core generator arithgen
-# builds a single-precision square-root core into out/fpsqrt_single/ (its
-# VHDL, test bench, stimulus and response files and report), GHDL runs the
-# test bench, and a second arithgen run evaluates the accuracy of GHDL's
-# responses.
+# builds the correctly rounded single-precision square-root core into
+# out/fpsqrt_single/ (its VHDL, test bench, stimulus and response files and
+# report), GHDL runs the test bench, and a second arithgen run evaluates the
+# accuracy of GHDL's responses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -37,7 +37,9 @@ mismatches=$(grep -o '[0-9]* mismatches' "$name/simulation.log" | tail -1)
   -evaluateAccuracy "$name/${name}_xIn.stm" "$name/${name}_xOut.stm.sim" > "$name/accuracy.log"
 sed -n '/^@@start/,/^@@end/p' "$name/accuracy.log" > "$name/${name}_accuracy.txt"
 failed=$(sed -n 's/^@out 0 #failed[A-Za-z]* \([0-9]*\) times@$/\1/p' "$name/${name}_accuracy.txt" | awk '{ s += $1 } END { print s + 0 }')
-worst=$(sed -n 's/^@m[pn]re out 0 [^ ]* \(-\?[0-9.]*\)@$/\1/p' "$name/${name}_accuracy.txt" | tr -d '-' | sort -g | tail -1)
+budget=$(sed -n 's/^@error \([0-9.]*\)@$/\1/p' "$name/${name}_report.txt")
+worst=$(sed -n 's/^@m[pn]ue out 0 \(-\?[0-9.]*\)@$/\1/p' "$name/${name}_accuracy.txt" | tr -d '-' | sort -g | tail -1)
+relative=$(sed -n 's/^@m[pn]re out 0 [^ ]* \(-\?[0-9.]*\)@$/\1/p' "$name/${name}_accuracy.txt" | tr -d '-' | sort -g | tail -1)
 
 echo
 echo "Core:        $(pwd)/$name ($name.vhd, ${name}_tb.vhd, ${name}_xIn.stm, ${name}_xOut.stm)"
@@ -45,5 +47,5 @@ echo "Report:      $(pwd)/$name/${name}_report.txt"
 echo "Test cases:  $cases"
 echo "GHDL:        ${mismatches:-no result} against the accepted values"
 echo "Accuracy:    $(pwd)/$name/${name}_accuracy.txt"
-echo "Errors:      $failed beyond the budget of 1 ulp"
-echo "Max error:   $worst ulp (relative, in units of 2^-23)"
+echo "Errors:      $failed beyond the budget of $budget ulp"
+echo "Max error:   $worst ulp of the result (relative: $relative in units of 2^-23)"

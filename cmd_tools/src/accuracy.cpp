@@ -2,10 +2,12 @@
 // model and compared with the simulator's responses.
 #include "arithgen/accuracy.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include <unitcore/units.h>
 
@@ -24,18 +26,37 @@ bool RecordReader::atEnd() {
     return mIn.peek() == EOF;
 }
 
-std::string RecordReader::token() {
+std::string RecordReader::token(size_t limit) {
     std::string text;
     if (atEnd()) return text;
-    for (int c = mIn.peek(); c != EOF && !std::isspace(c); c = mIn.peek()) text += static_cast<char>(mIn.get());
+    for (int c = mIn.peek(); c != EOF && !std::isspace(c); c = mIn.peek()) {
+        if (text.size() == limit) malformed("'" + printable(text) + "' is longer than any column");
+        text += static_cast<char>(mIn.get());
+    }
     return text;
 }
 
-namespace {
-
-[[noreturn]] void malformed(const std::string& file, int line, const std::string& what) {
-    throw RunError("Error: " + file + " line " + std::to_string(line) + ": " + what + "\n");
+std::string printable(const std::string& text) {
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (size_t k = 0; k < text.size() && k < kShown; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (std::isprint(c) && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return text.size() > kShown ? shown + "..." : shown;
 }
+
+void RecordReader::malformed(const std::string& what) const {
+    throw RunError("Error: " + printable(mName) + " line " + std::to_string(mLine) + ": " + what + "\n");
+}
+
+namespace {
 
 // A base-2 token, or a don't-care one; false for anything else.
 bool parseToken(const std::string& text, NumValue& value) {
@@ -51,38 +72,46 @@ bool parseToken(const std::string& text, NumValue& value) {
     return true;
 }
 
+// Header tokens (valid, channel, enable) hold at most 31 bits; leading zeros
+// may pad any column.
+constexpr size_t kPadding = 64;
+
 }  // namespace
 
 int RecordReader::header(const std::string& text) {
     NumValue value;
-    if (!parseToken(text, value)) malformed(mName, mLine, "'" + text + "' is no base-2 value");
+    if (!parseToken(text, value)) malformed("'" + printable(text) + "' is no base-2 value");
     if (value.dontCare) return -1;
-    if (mpz_sizeinbase(value.bits, 2) > 31) malformed(mName, mLine, "'" + text + "' does not fit a header field");
+    if (mpz_sizeinbase(value.bits, 2) > 31) malformed("'" + printable(text) + "' does not fit a header field");
     return static_cast<int>(mpz_get_si(value.bits));
 }
 
 bool RecordReader::read(const RecordLayout& layout, Record& record) {
     record = Record();
+    size_t limit = 31;
+    for (int width : layout.widths) limit = std::max(limit, static_cast<size_t>(width));
+    limit += kPadding;
     if (layout.validAndChannel) {
-        const std::string valid = token(), channel = token();
+        const std::string valid = token(limit), channel = token(limit);
         if (valid.empty() || channel.empty()) return false;
         record.valid = header(valid);
         record.channel = header(channel);
     }
     for (int width : layout.widths) {
-        const std::string text = token();
+        const std::string text = token(limit);
         if (text.empty()) return false;
         NumValue value;
-        if (!parseToken(text, value)) malformed(mName, mLine, "'" + text + "' is no base-2 value");
+        if (!parseToken(text, value)) malformed("'" + printable(text) + "' is no base-2 value");
         if (!value.dontCare && mpz_sizeinbase(value.bits, 2) > static_cast<size_t>(width))
-            malformed(mName, mLine, "'" + text + "' is wider than its port (" + std::to_string(width) + " bits)");
+            malformed("'" + printable(text) + "' is wider than its port (" + std::to_string(width) + " bits)");
         record.values.push_back(std::move(value));
     }
     if (layout.enable) {
-        const std::string enable = token();
+        const std::string enable = token(limit);
         if (enable.empty()) return false;
         record.enable = header(enable);
     }
+    ++mRecords;
     return true;
 }
 
@@ -95,18 +124,25 @@ struct PortStatistics {
         const FixedPoint* fx = fixedFormat(port.getType());
         const FloatingPoint* fp = floatingFormat(port.getType());
         fractionBits = fx ? fx->fraction() : fp ? fp->frac() : 0;
+        // The exponent of the smallest normal number: below it the grid's
+        // step stays that of its binade.
+        smallestExponent = fp ? 2 - (1L << (fp->exp() - 1)) : 0;
         floating = fp != nullptr;
         fixed = fx != nullptr;
         mpfr_set_d(tolerance, budget, MPFR_RNDN);
         mpfr_mul_2si(tolerance, tolerance, -fractionBits, MPFR_RNDN);
-        for (mpfr_ptr v : {maxAbs.value, minAbs.value, sumAbs.value, maxRel.value, minRel.value, sumRel.value})
+        for (mpfr_ptr v : {maxAbs.value, minAbs.value, sumAbs.value, maxRel.value, minRel.value, sumRel.value,
+                           maxUlp.value, minUlp.value, sumUlp.value})
             mpfr_set_zero(v, 1);
     }
     int fractionBits;
+    long smallestExponent;
     bool floating, fixed;
     simulation::MPFR tolerance{100};
     simulation::MPFR maxAbs{kPrecision}, minAbs{kPrecision}, sumAbs{kPrecision};
     simulation::MPFR maxRel{kPrecision}, minRel{kPrecision}, sumRel{kPrecision};
+    // Reference minus hardware in units in the last place of the reference.
+    simulation::MPFR maxUlp{kPrecision}, minUlp{kPrecision}, sumUlp{kPrecision};
     long countAbs = 0, countRel = 0;
     int failedValues = 0, failedSpecial = 0;
 };
@@ -158,6 +194,16 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     const bool fixedFails = mpfr_cmp(magnitude, s.tolerance) >= 0;
     if (s.fixed && fixedFails) ++s.failedValues;
     if (mpfr_zero_p(exact)) return;  // no relative error
+    if (s.floating) {
+        // ulp(r) = 2^(E - wF) for the exponent E of r's binade.
+        simulation::MPFR ulps(kPrecision);
+        const long e = std::max<long>(static_cast<long>(mpfr_get_exp(exact)) - 1, s.smallestExponent);
+        mpfr_mul_2si(ulps, d, s.fractionBits - e, MPFR_RNDN);
+        mpfr_max(s.maxUlp, s.maxUlp, ulps, MPFR_RNDN);
+        mpfr_min(s.minUlp, s.minUlp, ulps, MPFR_RNDN);
+        mpfr_abs(ulps, ulps, MPFR_RNDN);
+        mpfr_add(s.sumUlp, s.sumUlp, ulps, MPFR_RNDN);
+    }
     // Below the normal range an error counts against the smallest normal
     // magnitude: in units of the subnormals' last place, as the budget's.
     simulation::MPFR scale(kPrecision);
@@ -193,6 +239,10 @@ void printReport(std::vector<PortStatistics>& stats) {
             printStatistic("mpre", k, s.maxRel, s.fractionBits);
             printStatistic("mnre", k, s.minRel, s.fractionBits);
             printStatistic("avgre", k, s.sumRel, s.fractionBits);
+            if (s.countRel > 0) mpfr_div_si(s.sumUlp, s.sumUlp, s.countRel, MPFR_RNDN);
+            std::printf("@mpue out %zu %.3f@\n", k, mpfr_get_d(s.maxUlp, MPFR_RNDN));
+            std::printf("@mnue out %zu %.3f@\n", k, mpfr_get_d(s.minUlp, MPFR_RNDN));
+            std::printf("@avgue out %zu %.3f@\n", k, mpfr_get_d(s.sumUlp, MPFR_RNDN));
         } else if (s.fixed) {
             if (s.countAbs > 0) mpfr_div_si(s.sumAbs, s.sumAbs, s.countAbs, MPFR_RNDN);
             printStatistic("mpae", k, s.maxAbs, s.fractionBits);
@@ -224,6 +274,11 @@ void toValues(std::vector<NumValue>& values, const PortSpecList& ports) {
 int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
                      int latency, TestingOptions options, const std::string& stimuliFile,
                      const std::string& responseFile) {
+    for (const std::string& file : {stimuliFile, responseFile}) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            throw RunError("Error: failed to open one of the files: '" + printable(file) + "' is no readable file\n");
+    }
     std::ifstream stimuliStream(stimuliFile), responseStream(responseFile);
     // A folder opens as a stream too, and reads as empty.
     if (!stimuliStream || !responseStream || std::filesystem::is_directory(stimuliFile) ||
@@ -234,8 +289,13 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
     const RecordLayout in{header, widthsOf(inputs), options.enable};
     const RecordLayout out{header, widthsOf(outputs), false};
     Record record, response;
+    const auto readWhole = [](RecordReader& reader, const RecordLayout& layout, Record& into, const std::string& file) {
+        if (!reader.read(layout, into))
+            throw RunError("Error: '" + printable(file) + "' ends inside record " +
+                           std::to_string(reader.records() + 1) + "\n");
+    };
     if (!options.enable)
-        for (int k = 0; k < latency; ++k) responses.read(out, response);
+        for (int k = 0; k < latency && !responses.atEnd(); ++k) readWhole(responses, out, response, responseFile);
 
     std::vector<PortStatistics> stats;
     for (size_t k = 0; k < outputs.size(); ++k) stats.emplace_back(outputs[k], options.maxErrors[k]);
@@ -243,7 +303,10 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
     if (delayed) std::printf("Will create a new pipeline with enable=true having a latency of %d cycles \n", latency);
     DelayLine pipeline(static_cast<int>(inputs.size()), delayed ? latency : 0, header, options.enable);
 
-    const std::vector<unsigned> precisions(outputs.size(), kPrecision);
+    // 1000 bits, or what a wider fixed-point port needs to be exact.
+    std::vector<unsigned> precisions;
+    for (const PortSpec& port : outputs)
+        precisions.push_back(std::max(static_cast<unsigned>(kPrecision), referencePrecision(port.getType())));
     const std::vector<mpfr_rnd_t> nearest(outputs.size(), MPFR_RNDN);
     std::vector<NumValue> reference;
     // A multiply-accumulator's result depends on the results before it.
@@ -255,16 +318,27 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
     std::vector<NumValue> started;
     long line = 0, due = -1;
     while (!stimuli.atEnd()) {
-        const bool complete = stimuli.read(in, record);
-        if (complete) toValues(record.values, inputs);
+        readWhole(stimuli, in, record, stimuliFile);
+        toValues(record.values, inputs);
         // The stimuli outlast the responses by the lines that flush the
-        // pipeline, whose valid is 0; a test vector without its response
-        // means the responses stopped early.
+        // pipeline: valid 0, or without valid columns the last `latency`
+        // records. A test vector without its response means the responses
+        // stopped early.
         if (responses.atEnd()) {
-            if (complete && record.valid == 1) throw RunError("Error: in sync files");
+            const long answered = stimuli.records() - 1;
+            bool vector = record.valid == 1;
+            while (!stimuli.atEnd()) {
+                readWhole(stimuli, in, record, stimuliFile);
+                vector = vector || record.valid == 1;
+            }
+            if (vector || (!header && stimuli.records() - answered > latency))
+                throw RunError("Error: in sync files: '" + printable(responseFile) + "' holds " +
+                               std::to_string(responses.records()) + " records, too few for the " +
+                               std::to_string(stimuli.records()) + " of '" + printable(stimuliFile) +
+                               "' after a latency of " + std::to_string(latency) + "\n");
             break;
         }
-        if (!responses.read(out, response) || !complete) continue;
+        readWhole(responses, out, response, responseFile);
         toValues(response.values, outputs);
 
         StimulusLine stimulus{record.valid, record.channel, record.enable, record.values};
@@ -287,6 +361,12 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         if (accumulates) accumulator.take(reference.front(), outputs.front(), options.subnormals);
         for (size_t k = 0; k < given && k < outputs.size(); ++k)
             compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k]);
+    }
+    if (!responses.atEnd()) {
+        while (!responses.atEnd()) readWhole(responses, out, response, responseFile);
+        throw RunError("Error: in sync files: '" + printable(stimuliFile) + "' holds " +
+                       std::to_string(stimuli.records()) + " records, too few for the " +
+                       std::to_string(responses.records()) + " of '" + printable(responseFile) + "'\n");
     }
     printReport(stats);
     return 1;

@@ -19,11 +19,14 @@ struct AdderVariant {
 AdderVariant readVariant(CommandContext& c, bool expert) {
     if (!expert) return {c.faithfulChoice() ? 0 : 1, 0, 0};
     AdderVariant v{};
-    v.tieBreaksToEven = c.integer();
-    v.architecture = c.integer();
-    v.degradeAccuracy = c.integer();
+    v.tieBreaksToEven = c.integer("tieBreaksToEven");
+    v.architecture = c.integer("architecture");
+    v.degradeAccuracy = c.integer("degradeAccuracy");
     return v;
 }
+
+// The weights of the accumulator's bits and of the input's highest one.
+constexpr Range kAccumulatorWeights{-1024, 1024};
 
 // FPAdd, FPSub and their expert forms: a CFloatAdd.
 void adder(CommandContext& c, bool subtract, bool expert) {
@@ -101,9 +104,10 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(13, "FPAcc");
          const Widths w = readWidths(c);
-         const int lsbA = c.integer();
-         const int msbA = c.integer();
-         const int maxMSBX = c.integer();
+         const int lsbA = c.integer("lsbA", kAccumulatorWeights);
+         const int msbA = c.integer("msbA", kAccumulatorWeights);
+         const int maxMSBX = c.integer("maxMSBX", kAccumulatorWeights);
+         if (lsbA > msbA || lsbA > maxMSBX) c.refuse("lsbA must not be above msbA or maxMSBX");
          c.input("x", fp(w));
          c.input("n", FixedPoint::get(1, 0, false));
          c.output("r", fp(w));

@@ -54,7 +54,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPMod",
      [](CommandContext& c) {
          c.identify(31, "FPMod", "operator assembly");
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withFraction(8));
          binaryCore(c, w, 0, fp(w), "fpModTest", "fpModTestBench", make<DMFloatMod>(w.wE, w.wF));
      }},
     {"FPDim",
@@ -77,7 +77,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(39, "FPCompare");
          const Widths w = readWidths(c);
-         const int type = c.integer();
+         const int type = c.integer("type", {-2, 3});
          binaryCore(c, w, 0, Unsigned(1), "fpCompareTest", "fpCompareTestBench",
                     make<DMFloatCompare>(u(w.wE), u(w.wF), type));
      }},

@@ -18,8 +18,9 @@ void toFixed(CommandContext& c, bool expert, bool fused) {
     c.identify(11, "FPToFXP");
     if (expert || fused) c.requireCorrectRounding();
     const Widths w = readWidths(c);
-    const int width = c.integer(), fraction = c.integer(), sign = c.integer();
-    const int rounding = expert ? c.integer() : fused ? -1 : 1;
+    const int width = c.integer("w", kFixedWidths), fraction = c.integer("f", {0, width});
+    const int sign = c.integer("s");
+    const int rounding = expert ? c.integer("r", {0, 1}) : fused ? -1 : 1;
     c.input("a", fp(w));
     if (fused) c.input("s", FixedPoint::get(1, 0, false));
     c.output("q", FixedPoint::get(width, fraction, sign > 0));
@@ -31,10 +32,9 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPToFP",
      [](CommandContext& c) {
          c.identify(10, "FXPToFP");
-         const int width = c.integer(), fraction = c.integer();
-         const bool sign = c.integer() > 0;
+         const FixedPoint* in = readFixedFormat(c, "w", "f", "s");
          const Widths w = readWidths(c);
-         c.input("a", FixedPoint::get(width, fraction, sign));
+         c.input("a", in);
          c.output("q", fp(w));
          c.generatorUnits("fxpToFPTest", "fxpToFPTestBench", make<DMFxPToFP>(u(w.wE), u(w.wF)));
      }},
@@ -54,8 +54,8 @@ const std::vector<CommandEntry> kCommands = {
     {"FPToFP",
      [](CommandContext& c) {
          c.identify(12, "FPToFP");
-         const Widths in = readWidths(c);
-         const Widths out = readWidths(c);
+         const Widths in = readWidths(c, kFormats, "wEIn", "wFIn");
+         const Widths out = readWidths(c, kFormats, "wEOut", "wFOut");
          c.input("a", fp(in));
          c.output("q", fp(out));
          c.generatorUnits("fpToFPTest", "fpToFPTestBench",

@@ -26,9 +26,18 @@ const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
 void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
               const char* testbenchUnitName) {
     c.identify(2, component, kSinCosPiMethod);
-    const int wIn = c.integer(), fIn = c.integer();
-    const bool sIn = c.integer() > 0;
-    const int fOut = c.integer(), wA = std::min(c.integer(), fIn - 2);
+    // A table address needs a bit of the fraction's fIn - 2; tables of up to
+    // 2^16 entries.
+    const int wIn = c.integer("wIn", {3, kFixedWidths.hi}), fIn = c.integer("fIn", {3, wIn});
+    const bool sIn = c.integer("sIn") > 0;
+    const int fOut = c.integer("fOut", {1, kFixedWidths.hi - 2});
+    const int wA = std::min(c.integer("wA", {1, 16}), fIn - 2);
+    // The correction's series end at the fifth degree: a table of fewer
+    // bits than the precision needs for that is refused.
+    const int precision = std::max(fIn, fOut + 1);
+    if (wA != fIn - 2 && 6 * wA + 8 <= precision)
+        c.refuse("wA " + std::to_string(wA) + " is too small for the precision of " + std::to_string(precision) +
+                 " bits: at least " + std::to_string((precision - 8) / 6 + 1));
     const FixedPoint* in = FixedPoint::get(wIn, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(fOut + 2, fOut, true);
     c.input("a", in);
@@ -45,11 +54,13 @@ template <class G>
 void methodFunction(CommandContext& c, int kind, const char* component, bool withSign, bool expert,
                     const char* unitName, const char* testbenchUnitName) {
     c.identify(kind, component);
-    const int w = c.integer(), fIn = c.integer();
-    const bool sIn = withSign && c.integer() > 0;
-    const int fOut = c.integer();
-    const bool inputInOneTwo = expert && c.integer() > 0;
-    const int method = expert ? c.integer() : 0;
+    // The datapaths reach 32 input bits; methods 0 to 2 (above 24 bits).
+    const int w = c.integer("w", {1, 32}), fIn = c.integer("fIn", {0, w});
+    const bool sIn = withSign && c.integer("sIn") > 0;
+    const int fOut = c.integer("fOut", {0, w});
+    const bool inputInOneTwo = expert && c.integer("inputInOneTwo") > 0;
+    const int method = expert ? c.integer("method", {0, 2}) : 0;
+    if (sIn && inputInOneTwo && w > 24) c.refuse("a signed input in [1, 2) (inputInOneTwo 1) takes at most 24 bits");
     const FixedPoint* in = FixedPoint::get(w, fIn, sIn);
     const FixedPoint* out = FixedPoint::get(w, fOut, sIn);
     c.input("a", in);
@@ -71,10 +82,12 @@ struct CordicParameters {
 
 CordicParameters readCordic(CommandContext& c) {
     CordicParameters p{};
-    p.w = c.integer();
-    p.fIn = c.integer();
-    p.sIn = c.integer() > 0 ? 1 : 0;
-    p.fOut = c.integer();
+    p.w = c.integer("w", {3, kFixedWidths.hi});
+    p.fIn = c.integer("fIn", {0, p.w});
+    p.sIn = c.integer("sIn") > 0 ? 1 : 0;
+    // The parameter exploration finds no precision for more output bits
+    // (one fewer with a signed input at some widths), nor for fewer.
+    p.fOut = c.integer("fOut", {p.sIn ? 4 : 5, std::min(40, p.w + 8 - p.sIn)});
     return p;
 }
 
@@ -96,8 +109,7 @@ public:
 
 void requireFraction(const char* word, const char* rule, int given, int read) {
     if (given != read)
-        throw RunError("    " + std::string(word) + ": " + rule + " (" + std::to_string(read) + "), not " +
-                       std::to_string(given) + "\n");
+        refuse(word, std::string(rule) + " (" + std::to_string(read) + "), not " + std::to_string(given));
 }
 
 // The CORDIC core of `config`; the generator names no method.
@@ -123,8 +135,8 @@ constructConfigStruct config(int function, bool gainCompensated, bool useTables,
 void atan2Core(CommandContext& c, const char* component, bool expert) {
     c.identify(6, component);
     const CordicParameters p = readCordic(c);
-    const bool useTables = expert ? c.integer() > 0 : true;
-    const int lutInputs = expert ? c.integer() : 0;
+    const bool useTables = expert ? c.integer("useTables") > 0 : true;
+    const int lutInputs = expert ? c.integer("lutInputs", {0, std::min(14, p.fOut + 2)}) : 0;
     c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
     c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
     c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
@@ -135,7 +147,8 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPSin",
      [](CommandContext& c) {
          c.identify(1, "FXPSin", "polynomial approximation");
-         const int precIn = c.integer(), precOut = c.integer();
+         // The coefficient cache holds the tables of 4 to 32 bits.
+         const int precIn = c.integer("precIn", {4, 32}), precOut = c.integer("precOut", {4, 32});
          const FixedPoint* in = Fraction(precIn);
          const FixedPoint* out = Fraction(precOut);
          c.input("a", in);
@@ -175,7 +188,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecTranslate");
          const CordicParameters p = readCordic(c);
-         const int g = c.integer() > 0 ? 1 : 0;
+         const int g = c.integer("g") > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.output("q", FixedPoint::get(p.fOut + 2 + p.sIn, p.fOut, true));
@@ -199,8 +212,9 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(6, "FXPVecRotate");
          const CordicParameters p = readCordic(c);
+         if (p.sIn == 0) c.refuse("the rotation takes signed inputs: sIn 1");
          requireFraction("FXPVecRotate", "the fraction fIn of x, y and the angle must be w - 2", p.fIn, p.w - 2);
-         const int g = c.integer() > 0 ? 1 : 0;
+         const int g = c.integer("g") > 0 ? 1 : 0;
          c.input("x", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("y", FixedPoint::get(p.w, p.fIn, p.sIn));
          c.input("a", FixedPoint::get(p.w + 1, p.fIn, p.sIn));

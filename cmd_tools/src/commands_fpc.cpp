@@ -4,9 +4,6 @@
 #include <opmath/fparith/hw_fpc_ieee_alu.h>
 #include <opmath/fparith/hw_fpc_to_fp.h>
 
-#include <string>
-
-#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "commands_support.h"
 
@@ -14,14 +11,12 @@ namespace arithgen {
 
 namespace {
 
-// The value port of an FPC pair whose value format is (wE, wF). Its exponent
-// field and the bias of its IEEE format, two bits narrower, are packed and
-// read back in a long.
-const Type* fpc(Widths w) {
-    if (w.wE < 3 || w.wE > 62)
-        throw RunError("    The exponent of an FPC value takes 3 to 62 bits, not " + std::to_string(w.wE) + "\n", true);
-    return FPCValue::get(w.wE, w.wF);
-}
+// The value port of an FPC pair whose value format is (wE, wF).
+const Type* fpc(Widths w) { return FPCValue::get(w.wE, w.wF); }
+
+// The formats of FPC values: two exponent bits more than the IEEE formats
+// (their exponent fields and biases are packed and read back in a long).
+constexpr FormatLimits kFPCFormats{{kFormats.wE.lo + 2, kFormats.wE.hi + 2}, kFormats.wF};
 
 // The adder's reference model adds numbers: it takes the two pairs, read as
 // the numbers they hold, and the operation select (a, b, sel) rather than
@@ -45,6 +40,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          const Widths w = readWidths(c);
          c.identify(75, "FPToFP");
+         c.refuseSubnormals("subnormals enter the cast as zeros");
          c.input("a", fp(w));
          c.output("q", fpc({w.wE + 2, w.wF}));
          c.output("qExc", Unsigned(3));
@@ -53,7 +49,7 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPCIEEEToFP",
      [](CommandContext& c) {
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, kFPCFormats);
          c.identify(74, "FPToFP");
          c.input("a", fpc(w));
          c.input("aExc", Unsigned(3));
@@ -63,7 +59,7 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPCIEEEALU",
      [](CommandContext& c) {
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, kFPCFormats);
          c.identify(73, "FPAdd");
          c.input("a", fpc(w));
          c.input("aExc", Unsigned(3));

@@ -39,7 +39,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPFusedMultiFunction",
      [](CommandContext& c) {
          c.identify(59, "FXPFusedMultiFunction");
-         const int w = c.integer();
+         const int w = c.integer("w", kFixedWidths);
          for (const char* name : {"x", "y", "z"}) c.input(name, Signed(w));
          c.input("s", Unsigned(2));
          c.input("sOp", Unsigned(5));

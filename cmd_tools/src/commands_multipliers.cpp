@@ -14,13 +14,13 @@ namespace {
 // left to them.
 void floatMultiplier(CommandContext& c, bool expert) {
     c.identify(expert ? 16 : 15, "FPMul");
-    Widths a = readWidths(c), b = a, r = a;
+    Widths a = expert ? readWidths(c, kFormats, "wEA", "wFA") : readWidths(c), b = a, r = a;
     if (expert) {
-        b = readWidths(c);
-        r = readWidths(c);
+        b = readWidths(c, kFormats, "wEB", "wFB");
+        r = readWidths(c, kFormats, "wER", "wFR");
     }
     const bool faithful = c.testing().faithful;
-    const bool tiesToEven = expert ? c.integer() > 0 : !faithful;
+    const bool tiesToEven = expert ? c.integer("ieeeTieBreakRule") > 0 : !faithful;
     c.input("a", fp(a));
     c.input("b", fp(b));
     c.output("q", fp(r));
@@ -56,10 +56,10 @@ const FixedPoint* truncatedProductFormat(const FixedPoint& a, const FixedPoint& 
 // which becomes the output "q" once both units are built.
 void constantMultiplier(CommandContext& c, const FixedPoint* x, bool expert2) {
     c.input("a", x);
-    const double constantValue = c.real();
-    const int precOut = c.integer();
-    const bool architecture = expert2 ? c.integer() > 0 : false;
-    const int stages = expert2 ? c.integer() : -1;
+    const double constantValue = c.real("constant");
+    const int precOut = c.integer("precOut", kFixedWidths);
+    const bool architecture = expert2 ? c.integer("architecture") > 0 : false;
+    const int stages = expert2 ? c.integer("stages") : -1;
     auto constant = std::make_unique<simulation::MPFR>(54);
     mpfr_set_d(*constant, constantValue, MPFR_RNDN);
     const mpfr_srcptr k = c.keep(std::move(constant));
@@ -79,15 +79,18 @@ void constantMultiplier(CommandContext& c, const FixedPoint* x, bool expert2) {
 
 void identifyConstantMultiplier(CommandContext& c) { c.identify(8, "FXPConstMult", "KCM"); }
 
+// The widths of the shifter's data.
+constexpr Range kShifterWidths{1, 2048};
+
 const std::vector<CommandEntry> kCommands = {
     {"FPMul", [](CommandContext& c) { floatMultiplier(c, false); }},
     {"FPMulExpert", [](CommandContext& c) { floatMultiplier(c, true); }},
     {"RightShiftNoSticky",
      [](CommandContext& c) {
          c.identify(1, "RightShiftNoSticky", "na");
-         const int wIn = c.integer();
-         const int maxShift = c.integer();
-         const bool isSigned = c.integer() > 0;
+         const int wIn = c.integer("wIn", kShifterWidths);
+         const int maxShift = c.integer("maxShift");
+         const bool isSigned = c.integer("sIn") > 0;
          const int shiftBits = static_cast<int>(simulation::bitsForValue(wIn));
          c.input("a", FixedPoint::get(wIn, 0, isSigned));
          c.input("s", Unsigned(shiftBits));
@@ -106,45 +109,44 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPTruncMult",
      [](CommandContext& c) {
          c.identify(7, "FXPTruncMult");
-         const int x = c.integer(), y = c.integer(), out = c.integer();
+         const int x = c.integer("precInX", kFixedWidths), y = c.integer("precInY", kFixedWidths);
+         const int out = c.integer("precOut", kFixedWidths);
          truncatedMultiplier(c, Fraction(x), Fraction(y), Fraction(out));
      }},
     {"FXPTruncMultSigned",
      [](CommandContext& c) {
          c.identify(7, "FXPTruncMult");
-         const int x = c.integer(), y = c.integer(), out = c.integer();
+         const int x = c.integer("precInX", kFixedWidths), y = c.integer("precInY", kFixedWidths);
+         const int out = c.integer("precOut", kFixedWidths);
          truncatedMultiplier(c, SignedFraction(x - 1), SignedFraction(y - 1), SignedFraction(out - 1));
      }},
     {"FXPTruncMultExpert",
      [](CommandContext& c) {
          c.identify(7, "FXPTruncMult");
-         int p[7];
-         for (int& v : p) v = c.integer();
-         const FixedPoint* a = FixedPoint::get(p[0], p[1], p[2] > 0);
-         const FixedPoint* b = FixedPoint::get(p[3], p[4], p[5] > 0);
-         truncatedMultiplier(c, a, b, truncatedProductFormat(*a, *b, p[6]));
+         const FixedPoint* a = readFixedFormat(c, "wA", "fA", "sA");
+         const FixedPoint* b = readFixedFormat(c, "wB", "fB", "sB");
+         const int precOut = c.integer("precOut", {1, a->width() + b->width()});
+         truncatedMultiplier(c, a, b, truncatedProductFormat(*a, *b, precOut));
      }},
     {"FXPConstMult",
      [](CommandContext& c) {
          identifyConstantMultiplier(c);
-         constantMultiplier(c, Unsigned(c.integer()), false);
+         constantMultiplier(c, Unsigned(c.integer("precInX", kFixedWidths)), false);
      }},
     {"FXPConstMultSigned",
      [](CommandContext& c) {
          identifyConstantMultiplier(c);
-         constantMultiplier(c, Signed(c.integer()), false);
+         constantMultiplier(c, Signed(c.integer("precInX", kFixedWidths)), false);
      }},
     {"FXPConstMultExpert",
      [](CommandContext& c) {
          identifyConstantMultiplier(c);
-         const int w = c.integer(), f = c.integer(), s = c.integer();
-         constantMultiplier(c, FixedPoint::get(w, f, s > 0), false);
+         constantMultiplier(c, readFixedFormat(c, "w", "f", "s"), false);
      }},
     {"FXPConstMultExpert2",
      [](CommandContext& c) {
          identifyConstantMultiplier(c);
-         const int w = c.integer(), f = c.integer(), s = c.integer();
-         constantMultiplier(c, FixedPoint::get(w, f, s > 0), true);
+         constantMultiplier(c, readFixedFormat(c, "w", "f", "s"), true);
      }},
     // The constant is held at the format's precision: rounded to it first.
     {"FPConstMult",
@@ -152,7 +154,7 @@ const std::vector<CommandEntry> kCommands = {
          c.identify(9, "FPConstMult", "KCM");
          const Widths w = readWidths(c);
          auto constant = std::make_unique<simulation::MPFR>(w.wF + 1);
-         mpfr_set_d(*constant, c.real(), MPFR_RNDN);
+         mpfr_set_d(*constant, c.real("constant"), MPFR_RNDN);
          const mpfr_srcptr k = c.keep(std::move(constant));
          c.input("a", fp(w));
          c.output("q", fp(w));

@@ -22,36 +22,43 @@ const std::vector<CommandEntry> kCommands = {
     {"FPSqrt",
      [](CommandContext& c) {
          c.identify(23, "FPSqrt", kPolynomial);
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withFraction(6));
          unaryCore(c, w, "q", "fpSqrtTest", "fpSqrtTestBench",
                    make<DMFloatSqrt>(u(w.wE), u(w.wF), !c.testing().faithful));
      }},
     {"FPRecipSqrt",
      [](CommandContext& c) {
          c.identify(22, "FPRecipSqrt", kPolynomial);
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withExponent({3, kFormats.wE.hi}, 6));
          unaryCore(c, w, "q", "fpInvSqrtTest", "fpInvSqrtTestBench", make<DMFloatInverseSqrt>(u(w.wE), u(w.wF)));
      }},
     {"FPCbrt",
      [](CommandContext& c) {
          c.identify(24, "FPCbrt", kPolynomial);
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withExponent(kReducedExponents, 6));
          unaryCore(c, w, "q", "fpCbrtTest", "fpCbrtTestBench", make<DMFloatCbrt>(u(w.wE), u(w.wF)));
      }},
     {"FPInverse",
      [](CommandContext& c) {
          c.identify(22, "FPInverse", kPolynomial);
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withFraction(7));
+         if (c.testing().faithful)
+             c.refuseSubnormals("the faithful reciprocal has none (-correctRounding builds one that has)");
          unaryCore(c, w, "q", "fpInverseTest", "fpInverseTestBench",
                    make<DMFloatInverse>(u(w.wE), u(w.wF), !c.testing().faithful));
      }},
     {"FPDiv",
      [](CommandContext& c) {
          c.identify(17, "FPDiv");
-         const Widths w = readWidths(c);
-         const int version = c.integer();
+         const Widths w = readWidths(c, withFraction(8));
+         // Version 2 is announced, not built; the Newton-Raphson step of
+         // version 1 exists for double precision only.
+         const int version = c.integer("version", {0, 1});
+         if (version == 1 && (w.wE != 11 || w.wF != 52)) c.refuse("version 1 takes only wE 11 and wF 52");
          c.setMethod(version == 1 && w.wE == 11 && w.wF == 52 ? "polynomial approximation + newton-raphson"
                                                               : kPolynomial);
+         if (c.modelOptions().faithful)
+             c.refuseSubnormals("the faithful divider has none (-correctRounding builds one that has)");
          c.input("a", fp(w));
          c.input("b", fp(w));
          c.output("q", fp(w));
@@ -61,7 +68,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDivSqrt",
      [](CommandContext& c) {
          c.identify(18, "FPDivSqrt", kPolynomial);
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withFraction(8));
          c.input("a", fp(w));
          c.input("b", fp(w));
          c.input("s", Boolean());
@@ -72,9 +79,10 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDivExpLn",
      [](CommandContext& c) {
          c.identify(18, "FPDivExpLn", kPolynomial);
-         const Widths w = readWidths(c);
-         const int faithfulDivision = c.integer();
-         const int split = c.integer();
+         const Widths w = readWidths(c, withFraction(8));
+         requireLogarithmRange(c, w, 1);
+         const int faithfulDivision = c.integer("Fr");
+         const int split = c.integer("Sp");
          c.input("a", fp(w));
          c.input("b", fp(w));
          c.input("s", Unsigned(2));
@@ -87,7 +95,8 @@ const std::vector<CommandEntry> kCommands = {
     {"FPFoldedALUNR",
      [](CommandContext& c) {
          c.identify(57, "FPFoldedALUNR", "NewtonRaphson");
-         const Widths w = readWidths(c);
+         // Its cells carry two exponent bits more than the operands.
+         const Widths w = readWidths(c, withExponent({2, kFormats.wE.hi - 2}));
          c.input("x", fp(w));
          c.input("y", fp(w));
          c.input("op", Unsigned(3));

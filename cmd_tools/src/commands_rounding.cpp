@@ -11,9 +11,9 @@ namespace {
 // These commands leave the method as it is.
 template <class G>
 void rounding(CommandContext& c, int kind, const char* component, const char* output, const char* unitName,
-              const char* testbenchUnitName) {
+              const char* testbenchUnitName, FormatLimits limits = kFormats) {
     c.identify(kind, component);
-    const Widths w = readWidths(c);
+    const Widths w = readWidths(c, limits);
     unaryCore(c, w, output, unitName, testbenchUnitName, make<G>(w.wE, w.wF));
 }
 
@@ -24,7 +24,10 @@ const std::vector<CommandEntry> kCommands = {
     {"FPRound",
      [](CommandContext& c) { rounding<DMFloatRound>(c, 28, "FPRound", "q", "fpRoundTest", "fpRoundTestBench"); }},
     {"FPRint", [](CommandContext& c) { rounding<DMFloatRint>(c, 29, "FPRint", "b", "fpRintTest", "fpRintTestBench"); }},
-    {"FPFrac", [](CommandContext& c) { rounding<DMFloatFrac>(c, 30, "FPFrac", "b", "fpFracTest", "fpFracTestBench"); }},
+    {"FPFrac",
+     [](CommandContext& c) {
+         rounding<DMFloatFrac>(c, 30, "FPFrac", "b", "fpFracTest", "fpFracTestBench", withFraction(2));
+     }},
 };
 
 }  // namespace

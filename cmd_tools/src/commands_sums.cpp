@@ -23,6 +23,10 @@ void vectorInputs(CommandContext& c, Widths w, int count, bool pairs) {
     c.output("q", fp(w));
 }
 
+// The inputs of a tree and the elements of each vector of a dot product.
+constexpr Range kTreeInputs{2, 1024};
+constexpr Range kElements{1, 512};
+
 // The level count of the FPC forms between normalisations.
 constexpr int kNormInterval = 4;
 
@@ -33,8 +37,8 @@ template <class G, class... Extra>
 void sum(CommandContext& c, int kind, const char* component, bool pairs, const char* unitName,
          const char* testbenchUnitName, Extra... extra) {
     c.identify(kind, component);
-    const Widths w = readWidths(c);
-    const int n = c.integer();
+    const Widths w = readWidths(c, pairs ? withFraction(3) : kFormats);
+    const int n = c.integer("n", pairs ? kElements : kTreeInputs);
     const int inputs = pairs ? 2 * n : n;
     vectorInputs(c, w, inputs, pairs);
     c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), inputs, c.testing().roundType, extra...));
@@ -72,7 +76,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(77, "FPDotProductIEEE");
          const Widths w = readWidths(c);
-         const int n = c.integer();
+         const int n = c.integer("n", kElements);
          vectorInputs(c, w, 2 * n, true);
          c.units("fpScalarProduct", "fpScalarProductTest", [=](CModel* model, const std::string& name) {
              return new CFloatScalarProduct(model, name, n, false, w.wE, w.wF);

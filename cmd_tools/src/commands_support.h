@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <unitcore/types.h>
 
@@ -16,10 +17,49 @@ struct Widths {
     int wF;
 };
 
-inline Widths readWidths(CommandContext& c) {
-    const int wE = c.integer();
-    const int wF = c.integer();
+// The IEEE-style formats a command's core is built for. Exponents of up to
+// 28 bits are what the floating-point cells of the generated VHDL take;
+// fractions of up to 112 bits reach quadruple precision. Operators built on
+// tables need fraction bits beyond the tables' address bits; those that
+// reduce their argument modulo a period carry tables that grow with 2^wE.
+struct FormatLimits {
+    Range wE{2, 28};
+    Range wF{1, 112};
+};
+constexpr FormatLimits kFormats{};
+// The exponents of operators that reduce their argument modulo a period.
+constexpr Range kReducedExponents{2, 20};
+constexpr FormatLimits withFraction(int minWF) { return {kFormats.wE, {minWF, kFormats.wF.hi}}; }
+constexpr FormatLimits withExponent(Range wE, int minWF = 1) { return {wE, {minWF, kFormats.wF.hi}}; }
+
+inline Widths readWidths(CommandContext& c, FormatLimits limits = kFormats, const char* exponent = "wE",
+                         const char* fraction = "wF") {
+    const int wE = c.integer(exponent, limits.wE);
+    const int wF = c.integer(fraction, limits.wF);
     return {wE, wF};
+}
+
+// The widths of fixed-point formats.
+constexpr Range kFixedWidths{1, 64};
+
+// A fixed-point format from its width, fraction and sign flag (signed when
+// above 0), the fraction between 0 and the width.
+inline const FixedPoint* readFixedFormat(CommandContext& c, const char* width, const char* fraction, const char* sign,
+                                         Range widths = kFixedWidths) {
+    const int w = c.integer(width, widths);
+    const int f = c.integer(fraction, {0, w});
+    const bool s = c.integer(sign) > 0;
+    return FixedPoint::get(w, f, s);
+}
+
+// The logarithms' results closest to zero, about 2^-(wF + extra), are
+// normal numbers of the format: its bias must exceed wF + extra.
+inline void requireLogarithmRange(const CommandContext& c, Widths w, int extra) {
+    const long bias = (1L << (w.wE - 1)) - 1;
+    if (bias <= w.wF + extra)
+        c.refuse("the format (" + std::to_string(w.wE) + ", " + std::to_string(w.wF) +
+                 ") has too few exponent bits: its bias " + std::to_string(bias) + " must exceed wF + " +
+                 std::to_string(extra));
 }
 
 inline const Type* fp(Widths w) { return FloatingPoint::get(w.wE, w.wF); }

@@ -26,6 +26,11 @@ namespace arithgen {
 namespace {
 
 const char* const kPolynomial = "polynomial approximation";
+// What the operators on a faithful divider or reciprocal lack.
+const char* const kFaithfulDivider = "it divides on a faithful divider, which has none";
+const char* const kFaithfulReciprocal = "it takes a faithful reciprocal, which has none";
+// Tangent and cotangent of x: a quotient of the reduced sine and cosine.
+constexpr FormatLimits kQuotientOfReduced = withExponent(kReducedExponents, 8);
 
 // A sine or cosine of x: reduction skipped by the NoRR forms, memory blocks
 // by the third parameter of the expert forms.
@@ -33,27 +38,28 @@ template <class G>
 void trigX(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
            bool skipReduction, bool expert) {
     c.identify(kind, component, kPolynomial);
-    const Widths w = readWidths(c);
-    const bool memory = expert && c.integer() > 0;
+    const Widths w = readWidths(c, withExponent(kReducedExponents, 4));
+    const bool memory = expert && c.integer("useMemoryBlocks") > 0;
     unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), skipReduction, memory));
 }
 
 // Inputs a0, a1, ... as `inputs` names them, output "q", all of one format.
 template <class G>
 void multiInput(CommandContext& c, int kind, const char* component, const char* method,
-                const std::vector<const char*>& inputs, const char* unitName, const char* testbenchUnitName) {
+                const std::vector<const char*>& inputs, const char* unitName, const char* testbenchUnitName,
+                FormatLimits limits) {
     c.identify(kind, component, method);
-    const Widths w = readWidths(c);
+    const Widths w = readWidths(c, limits);
     for (const char* name : inputs) c.input(name, fp(w));
     c.output("q", fp(w));
     c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF)));
 }
 
 template <class G>
-void unaryTrig(CommandContext& c, int kind, const char* component, const char* unitName,
-               const char* testbenchUnitName) {
+void unaryTrig(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
+               FormatLimits limits) {
     c.identify(kind, component, kPolynomial);
-    const Widths w = readWidths(c);
+    const Widths w = readWidths(c, limits);
     unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF)));
 }
 
@@ -73,64 +79,93 @@ const std::vector<CommandEntry> kCommands = {
     {"FPSinCosX",
      [](CommandContext& c) {
          c.identify(43, "FPSinCosX", kPolynomial);
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withExponent(kReducedExponents, 4));
          c.input("a", fp(w));
          c.output("s", fp(w));
          c.output("c", fp(w));
          c.generatorUnits("fpSinCosXTest", "fpSinCosXTestBench", make<DMFloatSinCosX>(u(w.wE), u(w.wF)));
      }},
-    {"FPTanX", [](CommandContext& c) { unaryTrig<DMFloatTanX>(c, 44, "FPTanX", "fpTanTest", "fpTanTestBench"); }},
-    {"FPCotX", [](CommandContext& c) { unaryTrig<DMFloatCotX>(c, 45, "FPCotX", "fpCotTest", "fpCotTestBench"); }},
+    {"FPTanX",
+     [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
+         unaryTrig<DMFloatTanX>(c, 44, "FPTanX", "fpTanTest", "fpTanTestBench", kQuotientOfReduced);
+     }},
+    {"FPCotX",
+     [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
+         unaryTrig<DMFloatCotX>(c, 45, "FPCotX", "fpCotTest", "fpCotTestBench", kQuotientOfReduced);
+     }},
     {"FPArcsinPi",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcSinPi>(c, 47, "FPArcsinPi", "fpArcsinPiTest", "fpArcsinPiTestBench");
+         unaryTrig<DMFloatArcSinPi>(c, 47, "FPArcsinPi", "fpArcsinPiTest", "fpArcsinPiTestBench", withFraction(6));
      }},
     {"FPArccosPi",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcCosPi>(c, 49, "FPArccosPi", "fpArccosPiTest", "fpArccosPiTestBench");
+         unaryTrig<DMFloatArcCosPi>(c, 49, "FPArccosPi", "fpArccosPiTest", "fpArccosPiTestBench", withFraction(7));
      }},
     {"FPArctanPi",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcTanPi>(c, 51, "FPArctanPi", "fpArctanPiTest", "fpArctanPiTestBench");
+         c.refuseSubnormals(kFaithfulReciprocal);
+         unaryTrig<DMFloatArcTanPi>(c, 51, "FPArctanPi", "fpArctanPiTest", "fpArctanPiTestBench", withFraction(7));
      }},
     {"FPTanPiX",
-     [](CommandContext& c) { unaryTrig<DMFloatTanPiX>(c, 54, "FPTanPiX", "fpTanPiTest", "fpTanPiTestBench"); }},
+     [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
+         unaryTrig<DMFloatTanPiX>(c, 54, "FPTanPiX", "fpTanPiTest", "fpTanPiTestBench", withFraction(8));
+     }},
     {"FPCotPiX",
-     [](CommandContext& c) { unaryTrig<DMFloatCotPiX>(c, 55, "FPCotPiX", "fpCotPiTest", "fpCotPiTestBench"); }},
+     [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulDivider);
+         unaryTrig<DMFloatCotPiX>(c, 55, "FPCotPiX", "fpCotPiTest", "fpCotPiTestBench", withFraction(8));
+     }},
     {"FPArctan2",
      [](CommandContext& c) {
-         multiInput<DMFloatArcTan2>(c, 50, "FPArctan2", kPolynomial, {"a", "b"}, "fpArctan2Test", "fpArctan2TestBench");
+         c.refuseSubnormals(kFaithfulDivider);
+         multiInput<DMFloatArcTan2>(c, 50, "FPArctan2", kPolynomial, {"a", "b"}, "fpArctan2Test", "fpArctan2TestBench",
+                                    withFraction(8));
      }},
     // The hypotenuses and the range reduction settle the adders' rounding
     // choice on faithful for the rest of the line.
     {"FPHypot",
      [](CommandContext& c) {
          c.setFaithfulChoice(true);
-         multiInput<DMFloatHypot>(c, 56, "FPHypot", "operator assembly", {"a", "b"}, "fpHypotTest", "fpHypotTestBench");
+         multiInput<DMFloatHypot>(c, 56, "FPHypot", "operator assembly", {"a", "b"}, "fpHypotTest", "fpHypotTestBench",
+                                  withFraction(6));
      }},
     {"FPHypot3d",
      [](CommandContext& c) {
          c.setFaithfulChoice(true);
          multiInput<DMFloatHypot3d>(c, 56, "FPHypot", "operator assembly", {"a", "b", "c"}, "fpHypot3dTest",
-                                    "fpHypot3dTestBench");
+                                    "fpHypot3dTestBench", withFraction(6));
      }},
     {"FPArcsinX",
-     [](CommandContext& c) { unaryTrig<DMFloatArcSinX>(c, 46, "FPArcsinX", "fpArcsinXTest", "fpArcsinXTestBench"); }},
+     [](CommandContext& c) {
+         unaryTrig<DMFloatArcSinX>(c, 46, "FPArcsinX", "fpArcsinXTest", "fpArcsinXTestBench", withFraction(6));
+     }},
     {"FPArccosX",
-     [](CommandContext& c) { unaryTrig<DMFloatArcCosX>(c, 48, "FPArccosX", "fpArccosXTest", "fpArccosXTestBench"); }},
+     [](CommandContext& c) {
+         unaryTrig<DMFloatArcCosX>(c, 48, "FPArccosX", "fpArccosXTest", "fpArccosXTestBench", withFraction(7));
+     }},
     {"FPArctanX",
-     [](CommandContext& c) { unaryTrig<DMFloatArcTanX>(c, 50, "FPArctanX", "fpArctanXTest", "fpArctanXTestBench"); }},
+     [](CommandContext& c) {
+         c.refuseSubnormals(kFaithfulReciprocal);
+         unaryTrig<DMFloatArcTanX>(c, 50, "FPArctanX", "fpArctanXTest", "fpArctanXTestBench", withFraction(7));
+     }},
     {"FPSinPiX",
-     [](CommandContext& c) { unaryTrig<DMFloatSinPiX>(c, 52, "FPSinPiX", "fpSinPiTest", "fpSinPiTestBench"); }},
+     [](CommandContext& c) {
+         unaryTrig<DMFloatSinPiX>(c, 52, "FPSinPiX", "fpSinPiTest", "fpSinPiTestBench", kFormats);
+     }},
     {"FPCosPiX",
-     [](CommandContext& c) { unaryTrig<DMFloatCosPiX>(c, 53, "FPCosPiX", "fpCosPiTest", "fpCosPiTestBench"); }},
+     [](CommandContext& c) {
+         unaryTrig<DMFloatCosPiX>(c, 53, "FPCosPiX", "fpCosPiTest", "fpCosPiTestBench", kFormats);
+     }},
     {"FPRangeReduction",
      [](CommandContext& c) {
          c.identify(56, "FPRangeReduction", "mult and shift");
          c.setFaithfulChoice(true);
          // Turns below the normal range come out subnormal.
          c.requireSubnormals();
-         const Widths w = readWidths(c);
+         const Widths w = readWidths(c, withExponent(kReducedExponents));
          c.input("a", fp(w));
          c.output("q", fp({w.wE, w.wF + 7}));
          c.generatorUnits("fpRangeReductionTest", "fpRangeReductionTestBench",

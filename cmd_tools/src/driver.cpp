@@ -2,6 +2,9 @@
 // dispatch.
 #include "arithgen/driver.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,13 +20,47 @@
 
 namespace arithgen {
 
-const char* ArgumentReader::word(const std::string& owner) {
-    if (done()) throw RunError("    Missing parameter of '" + owner + "'\n", true);
+const char* ArgumentReader::word(const std::string& owner, const char* parameter) {
+    if (done())
+        throw RunError(std::string("    Missing parameter ") + (parameter ? std::string(parameter) + " " : "") +
+                           "of '" + owner + "'\n",
+                       true);
     return mWords[mIndex++];
 }
 
-int ArgumentReader::integer(const std::string& owner) { return std::atoi(word(owner)); }
-double ArgumentReader::real(const std::string& owner) { return std::atof(word(owner)); }
+void refuse(const std::string& owner, const std::string& why) { throw RunError("    " + owner + ": " + why + "\n"); }
+
+namespace {
+
+std::string rangeText(Range range) {
+    if (range.lo == INT_MIN && range.hi == INT_MAX) return "an integer";
+    if (range.hi == INT_MAX) return "an integer of at least " + std::to_string(range.lo);
+    if (range.lo == INT_MIN) return "an integer of at most " + std::to_string(range.hi);
+    return "an integer from " + std::to_string(range.lo) + " to " + std::to_string(range.hi);
+}
+
+}  // namespace
+
+int ArgumentReader::integer(const std::string& owner, const char* parameter, Range range) {
+    const char* text = word(owner, parameter);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    const bool whole = end != text && *end == '\0' && errno == 0;
+    if (!whole || value < range.lo || value > range.hi)
+        refuse(owner, std::string(parameter) + " must be " + rangeText(range) + ", not '" + text + "'");
+    return static_cast<int>(value);
+}
+
+double ArgumentReader::real(const std::string& owner, const char* parameter) {
+    const char* text = word(owner, parameter);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+        refuse(owner, std::string(parameter) + " must be a finite number, not '" + text + "'");
+    return value;
+}
 
 void CommandContext::identify(int kind, const std::string& component, const char* method) {
     mSession.settings.commandKind = kind;
@@ -121,6 +158,23 @@ struct Option {
 
 const char* const kFaithfulDetected = "    Faithful rounding constraint detected \n";
 
+// Clock frequencies a device is set up for, in MHz.
+constexpr Range kFrequencies{1, 10000};
+// Accepted errors in ulps: each whole ulp is two accepted values more per
+// output and test vector.
+constexpr Range kErrorBudgets{0, 1000};
+// The multiples of pi/2 and the values around each: the vectors of an
+// interval are found by stepping from its multiple.
+constexpr Range kPiMultiples{1, 1 << 16};
+constexpr Range kPiIntervals{1, 1 << 10};
+
+float budget(double e) {
+    if (e < kErrorBudgets.lo || e > kErrorBudgets.hi)
+        refuse("-errors",
+               "u must be a number from 0 to " + std::to_string(kErrorBudgets.hi) + ", not " + std::to_string(e));
+    return static_cast<float>(e);
+}
+
 void setFaithful(Session& s, bool on) { s.settings.faithfulChoice = s.testing.faithful = s.modelOptions.faithful = on; }
 
 void pipelining(Session& s, ArgumentReader& a) {
@@ -132,8 +186,10 @@ void pipelining(Session& s, ArgumentReader& a) {
         "    Combined min-area delay balancing + subcycle pipelining [Leiserson and Saxe 1991] \n",
     };
     static const int kSchedulerMethods[] = {0, 1, 2, 0, 3};
-    const int type = a.integer("-pipelining");
-    if (type < 0 || type > 4) throw RunError("", true);
+    const int type = a.integer("-pipelining", "type");
+    if (type < 0 || type > 4)
+        throw RunError("    -pipelining: type must be an integer from 0 to 4, not '" + std::to_string(type) + "'\n",
+                       true);
     if (type == 0) s.modelOptions.combinatorial = true;
     SetFeatureInteger("SchedulerMethod", kSchedulerMethods[type]);
     std::printf("%s", kMessages[type]);
@@ -150,12 +206,13 @@ void name(Session& s, ArgumentReader& a) {
 }
 
 void injectTestVector(Session& s, ArgumentReader& a) {
-    const int n = a.integer("-injectTestVector");
-    if (n < 1) umbrel_assert_handler("m>=1", __FILE__, __LINE__, __func__, "Error in injectTestVector n >= 1");
+    const int n = a.integer("-injectTestVector", "n", {1, INT_MAX});
     s.testing.injectedVector.clear();
     for (int k = 0; k < n; ++k) {
         auto value = std::make_shared<simulation::MPFR>(100);
-        if (mpfr_set_str(*value, a.word("-injectTestVector"), 10, MPFR_RNDN) != 0) mpfr_set_zero(*value, 1);
+        const char* text = a.word("-injectTestVector");
+        if (mpfr_set_str(*value, text, 10, MPFR_RNDN) != 0)
+            refuse("-injectTestVector", "v(" + std::to_string(k) + ") must be a number, not '" + text + "'");
         s.testing.injectedVector.push_back(value);
     }
     s.testing.hasInjectedVector = true;
@@ -164,10 +221,11 @@ void injectTestVector(Session& s, ArgumentReader& a) {
 void valueRange(Session& s, ArgumentReader& a, const char* option, int base) {
     s.settings.valRangeLowText = a.word(option);
     s.settings.valRangeHighText = a.word(option);
+    const char* const kind = base == 2 ? "a base-2 integer" : "an integer";
     if (mpz_set_str(s.testing.valRangeLow, s.settings.valRangeLowText.c_str(), base) != 0)
-        mpz_set_ui(s.testing.valRangeLow, 0);
+        refuse(option, std::string("valMin must be ") + kind + ", not '" + s.settings.valRangeLowText + "'");
     if (mpz_set_str(s.testing.valRangeHigh, s.settings.valRangeHighText.c_str(), base) != 0)
-        mpz_set_ui(s.testing.valRangeHigh, 0);
+        refuse(option, std::string("valMax must be ") + kind + ", not '" + s.settings.valRangeHighText + "'");
 }
 
 void testFlag(bool& flag, const char* message) {
@@ -176,18 +234,23 @@ void testFlag(bool& flag, const char* message) {
 }
 
 const Option kOptions[] = {
-    {"-target", [](Session& s, ArgumentReader& a) { s.settings.family = a.word("-target"); }},
+    {"-target",
+     [](Session& s, ArgumentReader& a) {
+         s.settings.family = a.word("-target");
+         if (!DeviceFactory::GetDevice(s.settings.family, "", "fast", "Auto", false))
+             refuse("-target", "unknown device family '" + s.settings.family + "'");
+     }},
     {"-speedgrade", [](Session& s, ArgumentReader& a) { s.settings.speedGrade = a.word("-speedgrade"); }},
     {"-frequency",
      [](Session& s, ArgumentReader& a) {
-         s.settings.frequency = a.integer("-frequency");
+         s.settings.frequency = a.integer("-frequency", "MHz", kFrequencies);
          std::printf("    Frequency %dMHz \n", s.settings.frequency);
      }},
     {"-pipelining", pipelining},
     {"-constrainLatency",
-     [](Session& s, ArgumentReader& a) { s.settings.latencyConstraint = a.integer("-constrainLatency"); }},
+     [](Session& s, ArgumentReader& a) { s.settings.latencyConstraint = a.integer("-constrainLatency", "cycles"); }},
     {"-forceRegisters",
-     [](Session& s, ArgumentReader& a) { s.modelOptions.forcedRegisterMask = a.integer("-forceRegisters"); }},
+     [](Session& s, ArgumentReader& a) { s.modelOptions.forcedRegisterMask = a.integer("-forceRegisters", "k"); }},
     {"-evaluateAccuracy",
      [](Session& s, ArgumentReader& a) {
          s.settings.stimuliFile = a.word("-evaluateAccuracy");
@@ -231,15 +294,15 @@ const Option kOptions[] = {
      }},
     {"-error",
      [](Session& s, ArgumentReader& a) {
-         s.testing.maxErrors.push_back(static_cast<float>(a.integer("-error")));
+         s.testing.maxErrors.push_back(static_cast<float>(a.integer("-error", "u", kErrorBudgets)));
          setFaithful(s, true);
          std::printf("%s", kFaithfulDetected);
      }},
     {"-errors",
      [](Session& s, ArgumentReader& a) {
-         const int count = a.integer("-errors");
+         const int count = a.integer("-errors", "c");
          for (int k = 0; k < count; ++k) {
-             const float e = static_cast<float>(a.real("-errors"));
+             const float e = budget(a.real("-errors", "u"));
              s.testing.maxErrors.push_back(e);
              s.modelOptions.errorList.push_back(e);
          }
@@ -248,14 +311,14 @@ const Option kOptions[] = {
      }},
     {"-roundType",
      [](Session& s, ArgumentReader& a) {
-         const int r = a.integer("-roundType");
+         const int r = a.integer("-roundType", "r");
          if (r < 0 || r > 3) throw RunError("Rounding mode is an option in the range 0-3");
          s.testing.roundType = r;
          std::printf("    Explicit rounding mode detected %d\n", r);
      }},
     {"-testbench",
      [](Session& s, ArgumentReader& a) {
-         s.settings.testbenchCount = s.testing.testCount = a.integer("-testbench");
+         s.settings.testbenchCount = s.testing.testCount = a.integer("-testbench", "N");
          s.modelOptions.setCreateFlatFileStructure(false);
          std::printf("    Generating test-bench with %d test-cases\n", s.testing.testCount);
      }},
@@ -274,7 +337,7 @@ const Option kOptions[] = {
      }},
     {"-enableHardFP",
      [](Session& s, ArgumentReader& a) {
-         s.modelOptions.hardFP = a.integer("-enableHardFP") > 0;
+         s.modelOptions.hardFP = a.integer("-enableHardFP", "e") > 0;
          std::printf("    HardFP is enabled enabling set to %s \n", s.modelOptions.hardFP ? "true" : "false");
      }},
     {"-fuseCoefTables",
@@ -284,8 +347,8 @@ const Option kOptions[] = {
      }},
     {"-expRange",
      [](Session& s, ArgumentReader& a) {
-         s.testing.expMin = a.integer("-expRange");
-         s.testing.expMax = a.integer("-expRange");
+         s.testing.expMin = a.integer("-expRange", "eMin");
+         s.testing.expMax = a.integer("-expRange", "eMax");
          std::printf("        Exponent range eMin=%d eMax=%d\n", s.testing.expMin, s.testing.expMax);
      }},
     {"-valRangeB", [](Session& s, ArgumentReader& a) { valueRange(s, a, "-valRangeB", 2); }},
@@ -293,17 +356,17 @@ const Option kOptions[] = {
     {"-injectTestVector", injectTestVector},
     {"-genNaN",
      [](Session& s, ArgumentReader& a) {
-         s.testing.genNaN = a.integer("-genNaN") > 0;
+         s.testing.genNaN = a.integer("-genNaN", "v") > 0;
          std::printf("        Generate NaNs is =%d\n", s.testing.genNaN ? 1 : 0);
      }},
     {"-genInf",
      [](Session& s, ArgumentReader& a) {
-         s.testing.genInf = a.integer("-genInf") > 0;
+         s.testing.genInf = a.integer("-genInf", "v") > 0;
          std::printf("        Generate Infs is =%d\n", s.testing.genInf ? 1 : 0);
      }},
     {"-subnormals",
      [](Session& s, ArgumentReader& a) {
-         s.testing.subnormals = s.modelOptions.subnormals = a.integer("-subnormals") > 0;
+         s.testing.subnormals = s.modelOptions.subnormals = a.integer("-subnormals", "v") > 0;
          std::printf("        Generate Subnormals is =%d\n", s.testing.subnormals ? 1 : 0);
      }},
     {"-positiveStimuli",
@@ -343,8 +406,8 @@ const Option kOptions[] = {
      }},
     {"-piTesting",
      [](Session& s, ArgumentReader& a) {
-         s.testing.piMultiples = a.integer("-piTesting");
-         s.testing.piIntervalSize = a.integer("-piTesting");
+         s.testing.piMultiples = a.integer("-piTesting", "n", kPiMultiples);
+         s.testing.piIntervalSize = a.integer("-piTesting", "w", kPiIntervals);
          std::printf(
              "        Will generate test vectors around %d multiples of pi/2, with each interval size %d\n, "
              "centered",
@@ -372,7 +435,7 @@ const Option kOptions[] = {
      }},
     {"-testOutputType",
      [](Session& s, ArgumentReader& a) {
-         const int k = a.integer("-testOutputType");
+         const int k = a.integer("-testOutputType", "N");
          s.testing.testOutputType = k == 1 || k == 2 ? k : 0;
          std::printf("        Will generate the corresponding output test type\n");
      }},
@@ -392,7 +455,7 @@ const Option kOptions[] = {
      }},
     {"-verbose",
      [](Session& s, ArgumentReader& a) {
-         s.modelOptions.verbosity = s.testing.verbosity = a.integer("-verbose");
+         s.modelOptions.verbosity = s.testing.verbosity = a.integer("-verbose", "N");
          std::printf("        Verbosity set to %d\n", s.testing.verbosity);
      }},
 };
@@ -410,7 +473,9 @@ void setUpDeployment(Session& s) {
 void command(Session& s, ArgumentReader& a) {
     const std::string word = a.peek();
     const CommandEntry* entry = findCommand(word);
-    if (!entry) throw RunError("", true);
+    if (!entry && !s.objects.word.empty())
+        throw RunError("    Unexpected word '" + word + "' after the parameters of '" + s.objects.word + "'\n", true);
+    if (!entry) throw RunError("    Unknown command '" + word + "'\n", true);
     if (!s.objects.word.empty())
         throw RunError("    Only one command per run: '" + word + "' follows '" + s.objects.word + "'\n", true);
     setUpDeployment(s);
@@ -468,8 +533,9 @@ int safeMain(int argc, char** argv) {
         }
         return generationTail(session);
     } catch (const RunError& error) {
-        std::printf("%s", error.what());
+        // The line that says what was wrong comes last, below the usage text.
         if (error.withUsage()) printUsage();
+        std::printf("%s", error.what());
         std::fflush(stdout);
         return -1;
     }

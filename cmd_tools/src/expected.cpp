@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <unitcore/boundary.h>
+#include <unitcore/entity.h>
 #include <unitcore/messages.h>
 #include <unitcore/modeloptions.h>
 
@@ -16,15 +17,21 @@
 
 namespace arithgen {
 
-int acceptedColumns(float e) { return e >= 1.0f ? 2 * static_cast<int>(e) : 1; }
+int acceptedColumns(float e) { return acceptedValueColumns(e); }
+
+unsigned referencePrecision(const Type* type) {
+    if (const FloatingPoint* fp = floatingFormat(type)) return static_cast<unsigned>(fp->frac() + 1);
+    // A fixed-point result is rounded onto its grid later: it keeps guard
+    // bits below the port's width, however wide the port.
+    return static_cast<unsigned>(std::max(200, type->width() + 64));
+}
 
 namespace {
 
 RoundingVectors roundingVectors(const PortSpecList& outputs, mpfr_rnd_t chosen) {
     RoundingVectors r;
     for (const PortSpec& port : outputs) {
-        const FloatingPoint* fp = floatingFormat(port.getType());
-        r.precisions.push_back(fp ? static_cast<unsigned>(fp->frac() + 1) : 200u);
+        r.precisions.push_back(referencePrecision(port.getType()));
         r.up.push_back(MPFR_RNDU);
         r.down.push_back(MPFR_RNDD);
         r.chosen.push_back(chosen);
@@ -139,11 +146,20 @@ void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, c
     }
     if (!options.useExecuteModel) {
         evaluateUnit(unit, inputs, rounding, results);
-        return;
+    } else {
+        executeFunction(inputs, inputPorts, results.chosen, outputPorts, model);
+        results.lower = results.chosen;
+        results.upper = results.chosen;
     }
-    executeFunction(inputs, inputPorts, results.chosen, outputPorts, model);
-    results.lower = results.chosen;
-    results.upper = results.chosen;
+    // The reference gives the number of an FPC pair: its class in the
+    // value's format (which holds no subnormals) is the exception word
+    // expected beside it.
+    for (auto* list : {&results.lower, &results.upper, &results.chosen}) {
+        for (size_t i = 0; i < outputPorts.size(); ++i)
+            if (const auto* fpc = dynamic_cast<const FPCValue*>(outputPorts[i].getType()))
+                (*list)[i] = roundToFloatingPoint((*list)[i], *fpc, false);
+        pairFPCExceptionWords(outputPorts, *list);
+    }
 }
 
 NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
@@ -153,10 +169,17 @@ NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, 
     NumValue result = copyAt(value, wF + 1);
     const mpfr_ptr x = result.mpfr();
     if (!mpfr_regular_p(x)) return result;
-    const long bias = (1L << (type.exp() - 1)) - 1;
-    const long emin = 1 - bias - (lib ? 1 : 0);
     const long k = static_cast<long>(mpfr_get_exp(x)) - 1;
     const int sign = mpfr_signbit(x) ? -1 : 1;
+    if (const auto* fpc = dynamic_cast<const FPCValue*>(&type)) {
+        // No subnormals: below the range a zero.
+        const FPCExponents range = fpcExponents(*fpc);
+        if (k > range.largest) mpfr_set_inf(x, sign);
+        if (k < range.smallest) mpfr_set_zero(x, sign);
+        return result;
+    }
+    const long bias = (1L << (type.exp() - 1)) - 1;
+    const long emin = 1 - bias - (lib ? 1 : 0);
     if (k > bias + (lib ? 1 : 0)) {
         mpfr_set_inf(x, sign);
     } else if (k < emin && !subnormals) {
@@ -204,9 +227,10 @@ void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results) {
     for (size_t i = 0; i < outputs.size(); ++i) {
         const FixedPoint* fx = fixedFormat(outputs[i].getType());
         if (!fx) break;
-        results.lower[i] = copyAt(results.lower[i], 200);
-        results.upper[i] = copyAt(results.upper[i], 200);
-        NumValue chosen = copyAt(results.chosen[i], 200);
+        const mpfr_prec_t precision = referencePrecision(fx);
+        results.lower[i] = copyAt(results.lower[i], precision);
+        results.upper[i] = copyAt(results.upper[i], precision);
+        NumValue chosen = copyAt(results.chosen[i], precision);
         if (chosen.mpfr() && mpfr_number_p(chosen.mpfr())) {
             mpfr_mul_2si(chosen.mpfr(), chosen.mpfr(), fx->fraction(), MPFR_RNDN);
             mpfr_round(chosen.mpfr(), chosen.mpfr());  // ties away from zero
@@ -265,13 +289,21 @@ std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const
             continue;
         }
         NumValue lower = results.lower[i], upper = results.upper[i];
+        // A class code has no neighbours: its pair is repeated.
+        if (isFPCExceptionWord(outputs, i)) {
+            for (int j = 0; j < acceptedColumns(e) / 2; ++j) {
+                lists[i].push_back(lower);
+                lists[i].push_back(upper);
+            }
+            continue;
+        }
         if (fx) {
             onGrid(results.lower[i].mpfr(), fx->fraction(), 0, lower.mpfr());
             onGrid(results.upper[i].mpfr(), fx->fraction(), 1, lower.mpfr());
             lower = results.lower[i];
             upper = results.upper[i];
         }
-        for (int j = 0; j < static_cast<int>(e); ++j) {
+        for (int j = 0; j < acceptedColumns(e) / 2; ++j) {
             if (j > 0 && fp) {
                 lower = stepped(lower, true, *fp, options);
                 upper = stepped(upper, false, *fp, options);

@@ -67,19 +67,31 @@ std::vector<size_t> fpcPairs(const PortSpecList& ports) {
 
 }  // namespace
 
+FPCExponents fpcExponents(const FPCValue& type) {
+    const long half = 1L << (type.exp() - 1);
+    return {-half - fpcBias(type), half - 1 - fpcBias(type)};
+}
+
+bool isFPCExceptionWord(const PortSpecList& ports, size_t k) {
+    for (size_t pair : fpcPairs(ports))
+        if (pair + 1 == k) return true;
+    return false;
+}
+
 simulation::MPZ packFPCValue(mpfr_srcptr value, const FPCValue& type) {
     const int e = type.exp(), wF = type.frac();
     const long bias = fpcBias(type);
     simulation::MPZ bits, field;
     long exponent = 0;
+    const FPCExponents range = fpcExponents(type);
     if (mpfr_nan_p(value) || mpfr_inf_p(value)) {
         exponent = (1L << type.ieeeExp()) - 1;
         if (mpfr_nan_p(value)) mpz_setbit(bits, static_cast<mp_bitcnt_t>(wF - 1));
     } else if (mpfr_regular_p(value)) {
         exponent = static_cast<long>(mpfr_get_exp(value)) - 1 + bias;
-        const long low = -(1L << (e - 1)), high = (1L << (e - 1)) - 1;
-        if (exponent < low || exponent > high) {
-            std::printf("minExp=%ld, currentExponent%ld, maxExponent=%ld \n", low - bias, exponent - bias, high - bias);
+        if (exponent - bias < range.smallest || exponent - bias > range.largest) {
+            std::printf("minExp=%ld, currentExponent%ld, maxExponent=%ld \n", range.smallest, exponent - bias,
+                        range.largest);
             umbrel_assert_handler("assertCondition", __FILE__, __LINE__, __func__,
                                   "packFPCValue input is out of FPC range");
         }
@@ -114,7 +126,9 @@ void unpackFPCValue(mpfr_ptr out, mpz_srcptr bits, const FPCValue& type) {
 
 void pairFPCExceptionWords(const PortSpecList& ports, std::vector<NumValue>& values) {
     for (size_t k : fpcPairs(ports)) {
+        // A value that is absent or of no interest leaves its word alone.
         const mpfr_srcptr x = values[k].mpfr();
+        if (!x || values[k].dontCare == 1) continue;
         const int code = mpfr_nan_p(x)    ? kFPCNaN
                          : mpfr_zero_p(x) ? kFPCZero
                          : mpfr_inf_p(x)  ? kFPCInfinity
@@ -254,7 +268,9 @@ NumValue bitImageToValue(const NumValue& in, const Type* type) {
 
 NumValue saturateToFixedPoint(const NumValue& in, const FixedPoint& type) {
     const int w = type.width(), f = type.fraction();
-    simulation::MPFR low(100), high(100), ulp(100);
+    // The bounds exactly, however wide the format.
+    const mpfr_prec_t p = std::max(w + 2, 100);
+    simulation::MPFR low(p), high(p), ulp(p);
     mpfr_set_ui_2exp(ulp, 1, -f, MPFR_RNDN);
     mpfr_set_ui_2exp(high, 1, type.sign() ? w - f - 1 : w - f, MPFR_RNDN);
     mpfr_sub(high, high, ulp, MPFR_RNDN);

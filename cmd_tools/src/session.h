@@ -3,6 +3,7 @@
 // and the command interface through which the command tables build them.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,26 +52,43 @@ struct CommandObjects {
     std::unique_ptr<CSynthSingleEntity> model, testbench;
     CFuncUnit* unitUnderTest = nullptr;                // owned by the model entity
     CFuncUnitCleanInterface* testbenchUnit = nullptr;  // owned by the test-bench entity
+    // Why the core cannot be built with the model options' subnormal
+    // support; empty when it can.
+    std::string noSubnormals;
 };
 
+// The accepted values of an integer parameter, both bounds included.
+struct Range {
+    int lo, hi;
+};
+// Any value an int holds.
+constexpr Range kAnyInteger{INT_MIN, INT_MAX};
+
 // The command line, read word by word; a word that is missing is a usage
-// error naming the option or command that needed it.
+// error naming the option or command that needed it. Numbers are read whole:
+// a word that is no number, or an integer outside its range, is a usage
+// error naming the parameter and its range.
 class ArgumentReader {
 public:
     ArgumentReader(int argc, char** argv) : mCount(argc), mWords(argv) {}
     bool done() const { return mIndex >= mCount; }
     const char* peek() const { return mWords[mIndex]; }
     void skip() { ++mIndex; }
-    const char* word(const std::string& owner);
-    // Plain decimal conversions: text that is no number reads as 0.
-    int integer(const std::string& owner);
-    double real(const std::string& owner);
+    // The next word; a parameter's name, when given, names what is missing.
+    const char* word(const std::string& owner, const char* parameter = nullptr);
+    // A decimal integer within `range`.
+    int integer(const std::string& owner, const char* parameter, Range range = kAnyInteger);
+    // A finite decimal number.
+    double real(const std::string& owner, const char* parameter);
 
 private:
     int mCount;
     char** mWords;
     int mIndex = 1;
 };
+
+// The usage error of `owner` (an option or a command word): one line.
+[[noreturn]] void refuse(const std::string& owner, const std::string& why);
 
 struct Session {
     CModelOptions modelOptions{true};
@@ -95,9 +113,11 @@ public:
         : mSession(session), mArgs(args), mWord(word) {}
 
     const std::string& word() const { return mWord; }
-    int integer() { return mArgs.integer(mWord); }
-    double real() { return mArgs.real(mWord); }
-    const char* text() { return mArgs.word(mWord); }
+    int integer(const char* parameter, Range range = kAnyInteger) { return mArgs.integer(mWord, parameter, range); }
+    double real(const char* parameter) { return mArgs.real(mWord, parameter); }
+    const char* text(const char* parameter = nullptr) { return mArgs.word(mWord, parameter); }
+    // A usage error of this command.
+    [[noreturn]] void refuse(const std::string& why) const { arithgen::refuse(mWord, why); }
     const TestingOptions& testing() const { return mSession.testing; }
     const CModelOptions& modelOptions() const { return mSession.modelOptions; }
     bool faithfulChoice() const { return mSession.settings.faithfulChoice; }
@@ -115,6 +135,9 @@ public:
         mSession.testing.exactOutputs = std::move(outputs);
     }
 
+    // The core is not built with subnormal support: `why` says so when the
+    // model options ask for it.
+    void refuseSubnormals(const std::string& why) { mSession.objects.noSubnormals = why; }
     // commandKind, componentName and, unless null, methodName.
     void identify(int kind, const std::string& component, const char* method = nullptr);
     void setMethod(const std::string& method) { mSession.settings.methodName = method; }

@@ -1,10 +1,13 @@
 // Stimulus and response files: names, line layouts and column encodings.
 #include "arithgen/stimfiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include <unitcore/messages.h>
 
+#include "arithgen/errors.h"
 #include "arithgen/expected.h"
 #include "arithgen/packing.h"
 #include "check.h"
@@ -13,7 +16,11 @@ namespace arithgen {
 
 namespace {
 
-std::FILE* openForWriting(const std::string& path) { return std::fopen(path.c_str(), "w"); }
+FilePtr openForWriting(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "w"));
+    if (!file) throw RunError("Error: cannot open '" + path + "' for writing: " + std::strerror(errno) + "\n");
+    return file;
+}
 
 void printHeader(std::FILE* file, int valid, int channel, const TestingOptions& options) {
     if (options.noChanValid) return;
@@ -38,26 +45,34 @@ void printColumn(std::FILE* file, const NumValue& value, const Type* type, const
     printBigImage(file, image, type->width(), options.testOutputType, value.dontCare == 1);
 }
 
+// A column of accepted values. The exception word beside an FPC value tells
+// a zero, an infinity or NaN: the value's bits are then of no interest but
+// for the sign of a zero or an infinity.
+void printResponseColumn(std::FILE* file, const NumValue& value, const Type* type, const TestingOptions& options) {
+    const mpfr_srcptr x = value.mpfr();
+    if (!dynamic_cast<const FPCValue*>(type) || !x || mpfr_regular_p(x) || value.dontCare == 1 ||
+        options.testOutputType != 0) {
+        printColumn(file, value, type, options);
+        return;
+    }
+    std::string text(static_cast<size_t>(type->width()), '-');
+    if (!mpfr_nan_p(x)) text[0] = mpfr_signbit(x) ? '1' : '0';
+    std::fprintf(file, " %s ", text.c_str());
+}
+
 }  // namespace
 
 StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
                                 const TestingOptions& options, bool perPort) {
     const std::string base = directory + "/" + modelName;
     StimulusFiles files;
-    files.stimuli.reset(openForWriting(base + "_xIn.stm"));
+    files.stimuli = openForWriting(base + "_xIn.stm");
     if (!perPort) {
-        files.responses.emplace_back(openForWriting(base + "_xOut.stm"));
-        ARITHGEN_CHECK(files.stimuli && files.responses.back(), "i!=NULL && o!=NULL",
-                       "Could not open stimuli or output files\n");
+        files.responses.push_back(openForWriting(base + "_xOut.stm"));
         return files;
     }
-    bool opened = true;
-    for (size_t i = 0; i < options.outLatency.size(); ++i) {
-        files.responses.emplace_back(openForWriting(base + "_xOut" + std::to_string(i) + ".stm"));
-        opened = opened && files.responses.back();
-    }
-    ARITHGEN_CHECK(files.stimuli && opened, "i!=NULL && o.size()==t.outLatency.size()",
-                   "Could not open stimuli or output files\n");
+    for (size_t i = 0; i < options.outLatency.size(); ++i)
+        files.responses.push_back(openForWriting(base + "_xOut" + std::to_string(i) + ".stm"));
     return files;
 }
 
@@ -78,9 +93,9 @@ void printToStimuliFileVV(std::FILE* file, const std::vector<std::vector<NumValu
             if (dynamic_cast<const FPLib*>(type)) {
                 umbrel_assert_handler("false", __FILE__, __LINE__, __func__, "Code should be unreachable");
             } else if (const auto* fp = floatingFormat(type)) {
-                printColumn(file, roundToFloatingPoint(value, *fp, options.subnormals), type, options);
+                printResponseColumn(file, roundToFloatingPoint(value, *fp, options.subnormals), type, options);
             } else if (const auto* fx = fixedFormat(type)) {
-                printColumn(file, value.mpfr() ? saturateToFixedPoint(value, *fx) : value, type, options);
+                printResponseColumn(file, value.mpfr() ? saturateToFixedPoint(value, *fx) : value, type, options);
             } else {
                 throw std::runtime_error("Problem in test-bench");
             }
@@ -101,7 +116,7 @@ void printToResponseFiles(const std::vector<std::FILE*>& files, const std::vecto
                 blank.dontCare = 1;
                 printColumn(files[i], blank, type, options);
             } else {
-                printColumn(files[i], value, type, options);
+                printResponseColumn(files[i], value, type, options);
             }
         }
         std::fputs("\n", files[i]);
@@ -112,8 +127,8 @@ void printStimuliPair(std::FILE* file, const std::vector<NumValue>& lower, const
                       const PortSpecList& outputs, int channel, const TestingOptions& options) {
     printHeader(file, 1, channel, options);
     for (size_t i = 0; i < outputs.size(); ++i) {
-        printColumn(file, lower[i], outputs[i].getType(), options);
-        printColumn(file, upper[i], outputs[i].getType(), options);
+        printResponseColumn(file, lower[i], outputs[i].getType(), options);
+        printResponseColumn(file, upper[i], outputs[i].getType(), options);
     }
     std::fputs("\n", file);
 }

@@ -2,11 +2,13 @@
 // special values, injected and hand-picked vectors, and the region tests.
 #include "arithgen/stimuli.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <opmath/fixed/hw_fxp_div.h>
 #include <opmath/fparith/hw_fp_dim.h>
@@ -274,18 +276,45 @@ void generatePiOverTwoRegionStimuli(std::vector<NumValue>& values, const PortSpe
 
 namespace {
 
-int specialRadix(const Type* type, const TestingOptions& options) {
+// A fixed-point port of up to this many bits takes all its patterns as
+// special values (selects and narrow data); a wider one its edge patterns:
+// 0, 1, 2, the top bit alone and its neighbour below, all ones and the
+// pattern below.
+constexpr int kAllPatternsWidth = 8;
+constexpr int kEdgePatterns = 7;
+
+// The number of special values of input port k; 1 for the exception word of
+// an FPC pair, which the value beside it sets.
+long specialRadix(const PortSpecList& ports, size_t k, const TestingOptions& options) {
+    const Type* type = ports[k].getType();
     if (stimulusFormat(type)) return options.subnormals ? 15 : 13;
+    if (isFPCExceptionWord(ports, k)) return 1;
     ARITHGEN_CHECK(fixedFormat(type), "false", "Code should be unreachable");
-    return 0;  // all patterns of the port: 2^w, beyond an int for wide ports
+    return type->width() <= kAllPatternsWidth ? 1L << type->width() : kEdgePatterns;
 }
 
-void specialRadixOf(mpz_ptr radix, const Type* type, const TestingOptions& options) {
-    const int r = specialRadix(type, options);
-    if (r > 0)
-        mpz_set_ui(radix, static_cast<unsigned long>(r));
-    else
-        mpz_ui_pow_ui(radix, 2, static_cast<unsigned long>(type->width()));
+// The special value 1.0 (digit 7) of a floating-point port, pattern 1 of a
+// fixed-point one: where a port rests while others vary.
+constexpr long kBaseDigit[] = {7, 1};
+
+void edgePattern(mpz_ptr pattern, long d, int w) {
+    const unsigned long bits = static_cast<unsigned long>(w);
+    switch (d) {
+        case 0:
+        case 1:
+        case 2:
+            mpz_set_ui(pattern, static_cast<unsigned long>(d));
+            return;
+        case 3:
+        case 4:
+            mpz_ui_pow_ui(pattern, 2, bits - 1);
+            if (d == 3) mpz_sub_ui(pattern, pattern, 1);
+            return;
+        default:
+            mpz_ui_pow_ui(pattern, 2, bits);
+            mpz_sub_ui(pattern, pattern, d == 5 ? 2 : 1);
+            return;
+    }
 }
 
 void specialFloatingValue(mpfr_ptr x, long d, const FloatingPoint& type) {
@@ -344,44 +373,102 @@ void specialFloatingValue(mpfr_ptr x, long d, const FloatingPoint& type) {
 
 }  // namespace
 
-std::int64_t getSpecialCasesCount(const PortSpecList& ports, const TestingOptions& options) {
-    simulation::MPZ count, radix;
-    mpz_set_ui(count, 1);
-    for (const PortSpec& port : ports) {
-        specialRadixOf(radix, port.getType(), options);
-        mpz_mul(count, count, radix);
+namespace {
+
+// The special-value vectors: every combination of the ports' special values
+// while they number at most kAllCombinations; beyond, every pair of values of
+// the first varying port with each other one and of each varying port with
+// the next, the others at their base value, so that their number grows with
+// the ports, not with their combinations.
+constexpr std::int64_t kAllCombinations = std::int64_t(1) << 18;
+
+struct SpecialDesign {
+    std::vector<long> radix;   // per port
+    std::int64_t count = 0;    // 0 when there is nothing to combine
+    bool combinations = true;  // every combination, or the pairs
+    std::vector<std::pair<size_t, size_t>> pairs;
+    std::vector<std::int64_t> firsts;  // the first vector of each pair
+};
+
+SpecialDesign specialDesign(const PortSpecList& ports, const TestingOptions& options) {
+    SpecialDesign d;
+    std::vector<size_t> varying;
+    simulation::MPZ product;
+    mpz_set_ui(product, 1);
+    for (size_t k = 0; k < ports.size(); ++k) {
+        d.radix.push_back(specialRadix(ports, k, options));
+        if (d.radix.back() > 1) varying.push_back(k);
+        mpz_mul_si(product, product, d.radix.back());
     }
-    return mpz_cmp_ui(count.value, 1) == 0 ? 0 : checkedCount(count, "special-value");
+    if (mpz_cmp_ui(product.value, 1) == 0) return d;
+    if (mpz_cmp_si(product.value, kAllCombinations) <= 0) {
+        d.count = mpz_get_si(product.value);
+        return d;
+    }
+    d.combinations = false;
+    for (size_t j = 1; j < varying.size(); ++j) d.pairs.emplace_back(varying[0], varying[j]);
+    for (size_t j = 2; j < varying.size(); ++j) d.pairs.emplace_back(varying[j - 1], varying[j]);
+    for (const auto& [a, b] : d.pairs) {
+        d.firsts.push_back(d.count);
+        d.count += static_cast<std::int64_t>(d.radix[a]) * d.radix[b];
+    }
+    return d;
+}
+
+// The digit of each port in vector `index` of the design.
+std::vector<long> specialDigits(const PortSpecList& ports, const SpecialDesign& d, std::int64_t index) {
+    const size_t n = ports.size();
+    std::vector<long> digits(n, 0);
+    if (d.combinations) {
+        // The last port varies fastest, each digit in its own port's radix.
+        for (size_t k = n; k-- > 0;) {
+            digits[k] = static_cast<long>(index % d.radix[k]);
+            index /= d.radix[k];
+        }
+        return digits;
+    }
+    for (size_t k = 0; k < n; ++k)
+        digits[k] = d.radix[k] > 1 ? kBaseDigit[stimulusFormat(ports[k].getType()) ? 0 : 1] : 0;
+    const size_t p =
+        static_cast<size_t>(std::upper_bound(d.firsts.begin(), d.firsts.end(), index) - d.firsts.begin()) - 1;
+    const auto [a, b] = d.pairs[p];
+    const std::int64_t within = index - d.firsts[p];
+    digits[a] = static_cast<long>(within / d.radix[b]);
+    digits[b] = static_cast<long>(within % d.radix[b]);
+    return digits;
+}
+
+}  // namespace
+
+std::int64_t getSpecialCasesCount(const PortSpecList& ports, const TestingOptions& options) {
+    return specialDesign(ports, options).count;
 }
 
 void generateSpecialCasesStimuli(std::vector<NumValue>& values, const PortSpecList& ports,
                                  const TestingOptions& options, std::int64_t vectorIndex) {
-    const size_t n = ports.size();
-    values.resize(n);
-    simulation::MPZ index, radix, digit;
-    mpz_set_si(index, vectorIndex);
-    for (size_t k = 0; k < n; ++k) {
-        specialRadixOf(radix, ports[k].getType(), options);
-        mpz_fdiv_qr(index, digit, index, radix);
-        // The last port varies fastest.
-        const Type* type = ports[n - 1 - k].getType();
-        const mpfr_prec_t precision = precisionOf(type);
-        NumValue value(precision);
+    const SpecialDesign design = specialDesign(ports, options);
+    const std::vector<long> digits = specialDigits(ports, design, vectorIndex);
+    values.resize(ports.size());
+    for (size_t k = 0; k < ports.size(); ++k) {
+        const Type* type = ports[k].getType();
+        NumValue value(precisionOf(type));
         if (const FloatingPoint* fp = stimulusFormat(type)) {
-            specialFloatingValue(value.mpfr(), mpz_fits_slong_p(digit) ? mpz_get_si(digit) : -1, *fp);
+            specialFloatingValue(value.mpfr(), digits[k], *fp);
         } else {
             const FixedPoint* fx = fixedFormat(type);
             const int w = fx->width();
-            simulation::MPZ pattern;
-            mpz_set(pattern, digit);
-            simulation::MPZ half;
+            simulation::MPZ pattern, half;
+            if (w <= kAllPatternsWidth)
+                mpz_set_si(pattern, digits[k]);
+            else
+                edgePattern(pattern, digits[k], w);
             mpz_ui_pow_ui(half, 2, static_cast<unsigned long>(w - 1));
             if (fx->sign() && mpz_cmp(pattern, half) >= 0) mpz_submul_ui(pattern, half, 2);
             mpfr_set_z(value.mpfr(), pattern, MPFR_RNDN);
             mpfr_div_2si(value.mpfr(), value.mpfr(), fx->fraction(), MPFR_RNDN);
         }
         // Formats too narrow for a value of the table get its nearest one.
-        values[n - 1 - k] = inFormat(std::move(value), type, options.subnormals);
+        values[k] = inFormat(std::move(value), type, options.subnormals);
     }
 }
 

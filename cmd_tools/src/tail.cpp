@@ -1,12 +1,21 @@
 // The generation tail: error budgets, generation, the latency and resource
 // reports, the machine-readable report, the accuracy evaluation and the test
 // bench.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <unitcore/boundary.h>
 #include <unitcore/schedule.h>
 
 #include "arithgen/accuracy.h"
+#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "arithgen/testbench.h"
 #include "session.h"
@@ -15,13 +24,59 @@ namespace arithgen {
 
 namespace {
 
+// Options the core cannot be built or tested with: subnormal support the
+// operator refuses; the cycle model's outputs, read as floating-point values
+// only.
+void requireBuildableOptions(const Session& s) {
+    const CommandObjects& o = s.objects;
+    if (s.modelOptions.subnormals && !o.noSubnormals.empty())
+        throw RunError("    " + o.word + ": no subnormal support (-subnormals 1): " + o.noSubnormals + "\n");
+    if (!s.testing.useExecuteModel) return;
+    for (const PortSpec& port : o.outputs)
+        if (!floatingFormat(port.getType()))
+            throw RunError("    -useExecuteModel: the cycle model's outputs are read as floating-point values; " +
+                           o.word + "'s output '" + port.getName() + "' is not one\n");
+}
+
+// The format conversion and the accumulator write no stimulus files.
+bool writesStimulusFiles(const DriverSettings& settings) {
+    return settings.testbenchCount > 0 && settings.commandKind != 12 && settings.commandKind != 13;
+}
+
+// The model's folder, made when missing; one that cannot be made or written
+// to ends the run.
+void requireWritableFolder(CSynthSingleEntity& model) {
+    const std::string folder = model.getModelDirectory();
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        throw RunError("Error: the output folder '" + folder + "' exists and is not a folder\n");
+    // A file made and removed again: permissions alone do not tell (a
+    // read-only file system, a folder of the kernel's).
+    if (!model.CreateDestRootDirectory()) throw RunError("Error: cannot make the output folder '" + folder + "'\n");
+    std::string probe = folder + "/.arithgen-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        throw RunError("Error: cannot write to the output folder '" + folder + "': " + std::strerror(errno) + "\n");
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+// Without -error or -errors each output accepts what faithful or correct
+// rounding allows; a faithful choice on an operator built to a coarser bound
+// accepts the bound its header states.
 void completeErrorBudgets(Session& s) {
     std::vector<float>& errors = s.testing.maxErrors;
     const size_t outputs = s.objects.outputs.size();
-    if (errors.empty())
-        errors.assign(outputs, s.testing.faithful ? 1.0f : 0.5f);
-    else
+    if (errors.empty()) {
+        auto* unit = dynamic_cast<CMathFunc*>(s.objects.unitUnderTest);
+        for (size_t k = 0; k < outputs; ++k) {
+            const double stated =
+                unit && s.testing.faithful ? unit->getDecompose()->statedErrorUlps(unit, static_cast<int>(k)) : 0.0;
+            errors.push_back(static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated)));
+        }
+    } else {
         while (errors.size() < outputs) errors.push_back(errors.front());
+    }
     std::vector<float>& list = s.modelOptions.errorList;
     if (list.size() != errors.size()) list.insert(list.end(), errors.begin(), errors.end());
 }
@@ -107,6 +162,11 @@ int generationTail(Session& s) {
     model.setEntity(o.unitUnderTest);
 
     model.setBitAccurate(true);
+    // A run that writes files needs the folder they go to before anything
+    // is built: a core without its files is no result.
+    requireBuildableOptions(s);
+    if (writesStimulusFiles(settings)) requireBoundedTestbench(*o.testbenchUnit, o.inputs, o.outputs, s.testing);
+    if (settings.generateFiles || settings.testbenchCount > 0) requireWritableFolder(model);
     runGenerationHook();
     model.Make("");
     model.EnableGeneration(4);
@@ -137,8 +197,7 @@ int generationTail(Session& s) {
         model.WriteAutomaticKintarTestBench();
         model.CloseTestbenchHandles();
         std::int64_t count = 0;
-        // The format conversion and the accumulator write no stimulus files.
-        if (settings.commandKind != 12 && settings.commandKind != 13)
+        if (writesStimulusFiles(settings))
             count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);
         std::printf("\n Finished generating testbench having %lld test cases \n", static_cast<long long>(count));
     }

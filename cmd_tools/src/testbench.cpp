@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +17,7 @@
 #include <opmath/trig/hw_fp_tanx.h>
 #include <unitcore/units.h>
 
+#include "arithgen/errors.h"
 #include "arithgen/packing.h"
 #include "testbench_impl.h"
 
@@ -129,28 +133,29 @@ void testKinds(TestbenchRun& run) {
         std::int64_t count;
         Generator generate;
     };
+    const VectorCounts& n = run.counts;
     const Kind kinds[] = {
-        {t.randomTests, t.testCount,
+        {n.random > 0, n.random,
          [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t) {
              generateRandomStimuli(v, r.random, r.inputs, r.options);
          }},
-        {t.exhaustiveTests, run.exhaustiveCount,
+        {t.exhaustiveTests, n.exhaustive,
          [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
              generateExhaustiveStimuli(v, r.inputs, r.options, i);
          }},
-        {t.piMultiples >= 1 && isPiTestedClass(run.unit), static_cast<std::int64_t>(t.piIntervalSize) * t.piMultiples,
+        {n.pi > 0, n.pi,
          [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
              generatePiOverTwoRegionStimuli(v, r.inputs, r.options, i);
          }},
-        {t.handTesting, t.handTesting ? getHandTestCount(run.unit) : 0,
+        {t.handTesting, n.hand,
          [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
              generateHandTestStimuli(v, r.inputs, i, r.unit);
          }},
-        {t.specialCaseTests, t.specialCaseTests ? getSpecialCasesCount(run.inputs, t) : 0,
+        {t.specialCaseTests, n.special,
          [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t i) {
              generateSpecialCasesStimuli(v, r.inputs, r.options, i);
          }},
-        {t.hasInjectedVector, 1,
+        {t.hasInjectedVector, n.injected,
          [](TestbenchRun& r, std::vector<NumValue>& v, std::int64_t) {
              generateInjectedStimuli(v, r.inputs, r.options);
          }},
@@ -222,6 +227,66 @@ std::int64_t plainPath(TestbenchRun& run) {
 
 }  // namespace
 
+VectorCounts countVectors(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const TestingOptions& t) {
+    VectorCounts n;
+    if (unit.m_fuType == FU_FPFOLDEDALU) {
+        // Each operation takes the cycles of the slowest at most.
+        int slowest = 0;
+        for (int op = 0; op < 5; ++op) slowest = std::max(slowest, CFPFoldedALUNR::cycles(op));
+        n.folded = static_cast<std::int64_t>(std::max(t.testCount, 0)) * (slowest + 1);
+    }
+    n.random = t.randomTests ? std::max(t.testCount, 0) : 0;
+    if (t.exhaustiveTests) n.exhaustive = getExhaustiveTestCount(inputs, t);
+    if (t.piMultiples >= 1 && isPiTestedClass(unit)) n.pi = static_cast<std::int64_t>(t.piIntervalSize) * t.piMultiples;
+    if (t.handTesting) n.hand = getHandTestCount(unit);
+    if (t.specialCaseTests) n.special = getSpecialCasesCount(inputs, t);
+    if (t.hasInjectedVector) n.injected = 1;
+    // Rounds of up to 1000 vectors (2000 for the near-zero families).
+    const std::int64_t rounds = std::max(t.testCount, 0) / 10;
+    if (unit.m_fuType == FU_FLOATADD)
+        n.region = rounds *
+                   ((t.cancellationTests ? 1000 : 0) + (t.nearInfinityTests ? 1000 : 0) + (t.nearZeroTests ? 2000 : 0));
+    if (unit.m_fuType == FU_FLOATMULT && t.nearZeroTests) n.region = rounds * 2000;
+    return n;
+}
+
+std::int64_t VectorCounts::total() const {
+    std::int64_t sum = 0;
+    for (const std::int64_t n : {random, exhaustive, pi, hand, special, injected, region, folded})
+        if (__builtin_add_overflow(sum, n, &sum)) return INT64_MAX;
+    return sum;
+}
+
+namespace {
+
+// The characters of a line: blank-separated columns, binary in the widest
+// output type, the valid and channel header, an enable, the line end.
+std::int64_t lineBytes(const PortSpecList& ports, const TestingOptions& t, bool stimulus) {
+    std::int64_t bytes = (t.noChanValid ? 0 : 3 + 10) + (stimulus && t.enable ? 3 : 0) + 1;
+    for (size_t k = 0; k < ports.size(); ++k)
+        bytes += (stimulus ? 1 : acceptedColumns(t.maxErrors[k])) * (ports[k].getType()->width() + 2);
+    return bytes;
+}
+
+}  // namespace
+
+void requireBoundedTestbench(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs,
+                             const PortSpecList& outputs, const TestingOptions& options) {
+    const std::int64_t vectors = countVectors(unit, inputs, options).total();
+    // A core with an enable runs about 5 cycles for 4 vectors.
+    const std::int64_t lines = options.enable ? vectors / 4 * 5 : vectors;
+    for (const bool stimulus : {true, false}) {
+        std::int64_t bytes = 0;
+        if (__builtin_mul_overflow(lines, lineBytes(stimulus ? inputs : outputs, options, stimulus), &bytes))
+            bytes = INT64_MAX;
+        if (bytes > kMaxTestbenchBytes)
+            throw RunError("Error: the test bench's " + std::to_string(vectors) + " test vectors would write about " +
+                           std::to_string(bytes >> 20) + " MB of " + (stimulus ? "stimuli" : "responses") +
+                           ", more than the " + std::to_string(kMaxTestbenchBytes >> 20) +
+                           " MB a stimulus or response file may hold: ask for fewer tests or test kinds\n");
+    }
+}
+
 std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const PortSpecList& inputs,
                                 const PortSpecList& outputs, int latency, TestingOptions options) {
     const ExponentRangeGuard range;
@@ -234,11 +299,10 @@ std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntit
         latency,
         options,
         openStimultiFiles(model.getModelDirectory(), model.get_name(), options, !options.outLatency.empty()),
-        RandomState(static_cast<unsigned long>(options.testCount))};
-    if (options.exhaustiveTests) {
-        run.exhaustiveCount = getExhaustiveTestCount(inputs, options);
-        std::printf("\n Should generate at least %lld test vectors \n", static_cast<long long>(run.exhaustiveCount));
-    }
+        RandomState(static_cast<unsigned long>(options.testCount)),
+        countVectors(unit, inputs, options)};
+    if (options.exhaustiveTests)
+        std::printf("\n Should generate at least %lld test vectors \n", static_cast<long long>(run.counts.exhaustive));
     if (unit.m_fuType == FU_FLOATMULTACC) return multiplyAccumulatePath(run);
     if (options.enable || !options.outLatency.empty()) return enablePath(run);
     return plainPath(run);

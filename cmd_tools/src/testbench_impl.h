@@ -21,7 +21,7 @@ struct TestbenchRun {
     const TestingOptions& options;
     StimulusFiles files;
     RandomState random;
-    std::int64_t exhaustiveCount = 0;
+    VectorCounts counts;
     std::int64_t vectors = 0;
     int channel = 0;
 

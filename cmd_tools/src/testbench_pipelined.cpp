@@ -120,12 +120,12 @@ std::int64_t enablePath(TestbenchRun& run) {
         return false;
     };
     const RoundingVectors rounding = buildRoundingVectors(run.outputs, t);
-    const std::int64_t total = t.randomTests ? t.testCount : run.exhaustiveCount;
+    const std::int64_t total = t.randomTests ? t.testCount : run.counts.exhaustive;
     std::vector<std::FILE*> files;
     for (const FilePtr& f : run.files.responses) files.push_back(f.get());
     for (std::int64_t cycle = 0;; ++cycle) {
         const bool generating =
-            (t.randomTests && cycle < t.testCount) || (t.exhaustiveTests && cycle < run.exhaustiveCount);
+            (t.randomTests && cycle < t.testCount) || (t.exhaustiveTests && cycle < run.counts.exhaustive);
         if (!generating && !draining()) break;
         printProgressBar(cycle, total, 40, progressInterval(t));
         StimulusLine now;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +68,7 @@ TEST(Accuracy, ExactResultsAfterTheLatency) {
     ASSERT_EQ(0, e.status) << e.output;
     EXPECT_EQ(
         "@@start\n@mpre out 0 0.000000e+00 0.000@\n@mnre out 0 0.000000e+00 0.000@\n"
-        "@avgre out 0 0.000000e+00 0.000@\n" +
+        "@avgre out 0 0.000000e+00 0.000@\n@mpue out 0 0.000@\n@mnue out 0 0.000@\n@avgue out 0 0.000@\n" +
             failures(0, 0),
         e.report);
 }
@@ -75,12 +77,23 @@ TEST(Accuracy, ExactResultsAfterTheLatency) {
 TEST(Accuracy, ToleranceOfOneUlp) {
     const float two = 2.0f;
     const Evaluation e = evaluate({4.0f, 4.0f}, {single(std::nextafter(two, 0.0f)), single(std::nextafter(two, 4.0f))});
-    // 2 - 2^-22 is 2^-24 off relatively, 2 + 2^-22 2^-23.
+    // 2 - 2^-23 is 2^-24 off relatively, 2 + 2^-22 2^-23; in ulps of 2,
+    // 2^-22, half an ulp and one.
     EXPECT_EQ(
         "@@start\n@mpre out 0 5.960464e-08 0.500@\n@mnre out 0 -1.192093e-07 -1.000@\n"
-        "@avgre out 0 8.940697e-08 0.750@\n" +
+        "@avgre out 0 8.940697e-08 0.750@\n@mpue out 0 0.500@\n@mnue out 0 -1.000@\n@avgue out 0 0.750@\n" +
             failures(1, 0),
         e.report);
+}
+
+// Just below a power of two an ulp of the exact value is twice its relative
+// figure: sqrt(4 - 2^-22) = 2 - 2^-24 - ..., answered by 2 - 2^-22, is
+// 3 2^-24 off, 1.5 ulps of 2^-23 and 0.75 relatively.
+TEST(Accuracy, UlpsOfTheResultBesideTheRelativeError) {
+    const Evaluation e = evaluate({std::nextafter(4.0f, 0.0f)}, {bitsOf(0x3FFFFFFE)});
+    ASSERT_EQ(0, e.status) << e.output;
+    EXPECT_NE(std::string::npos, e.report.find("@mpre out 0 8.940697e-08 0.750@\n")) << e.report;
+    EXPECT_NE(std::string::npos, e.report.find("@mpue out 0 1.500@\n")) << e.report;
 }
 
 TEST(Accuracy, SpecialClassesAreComparedAsClasses) {
@@ -116,6 +129,107 @@ TEST(Accuracy, MalformedAndMissingRecordsAreRefused) {
         EXPECT_NE(std::string::npos, e.output.find(c.message)) << e.output;
         EXPECT_EQ("", e.report) << c.message;
     }
+}
+
+// The evaluation of FPSqrt 8 23 on files written as they stand.
+struct RawRun {
+    int latency;
+    testsupport::CommandResult run;
+};
+RawRun evaluateRaw(const testsupport::TempDir& dir, const std::string& in, const std::string& out,
+                   const std::string& options = "", const char* inPath = "in.stm", const char* outPath = "out.sim") {
+    const testsupport::CommandResult made = agtest::arithgen(dir.path(), "-noFileGenerate " + options + " FPSqrt 8 23");
+    const std::string key = "The pipeline depth of the block is ";
+    const int latency = std::stoi(made.output.substr(made.output.find(key) + key.size()));
+    testsupport::writeFile(dir.file("in.stm"), in);
+    testsupport::writeFile(dir.file("out.sim"), out);
+    return {latency, agtest::arithgen(dir.path(), "-noFileGenerate " + options + " -evaluateAccuracy " + inPath + " " +
+                                                      outPath + " FPSqrt 8 23")};
+}
+
+std::string lines(int count, const std::string& line) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += line + "\n";
+    return text;
+}
+
+// Files that do not hold what the other says are an error naming the file
+// and the count, never a clean report on what was read.
+TEST(Accuracy, TruncatedOrMismatchedFilesAreErrors) {
+    const std::string four = "1 00000000 " + single(4.0f), two = "1 00000000 " + single(2.0f);
+    const std::string flush = "0 00000001 " + std::string(32, '0');
+    struct Case {
+        const char* what;
+        std::function<std::pair<std::string, std::string>(int latency)> files;
+        std::string options, message;
+    } cases[] = {
+        {"a response record cut short",
+         [&](int l) {
+             return std::make_pair(lines(3, four) + lines(l, flush), lines(l, two) + lines(2, two) + "1 00000000");
+         },
+         "", "Error: 'out.sim' ends inside record"},
+        {"a stimulus record cut short",
+         [&](int l) { return std::make_pair(lines(2, four) + "1 00000000", lines(l + 3, two)); }, "",
+         "Error: 'in.stm' ends inside record 3\n"},
+        {"responses beyond the stimuli", [&](int l) { return std::make_pair(lines(2, four), lines(l + 3, two)); }, "",
+         "Error: in sync files: 'in.stm' holds 2 records, too few for the "},
+        {"a test vector without its response",
+         [&](int l) { return std::make_pair(lines(3, four) + lines(l, flush), lines(l + 2, two)); }, "",
+         "Error: in sync files: 'out.sim' holds "},
+        {"without valid columns, more stimuli than the latency leaves unanswered",
+         [&](int l) { return std::make_pair(lines(3 + l, single(4.0f)), lines(l + 2, single(2.0f))); }, "-noChanValid",
+         "Error: in sync files: 'out.sim' holds "},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult probe =
+            agtest::arithgen(dir.path(), "-noFileGenerate " + c.options + " FPSqrt 8 23");
+        const std::string key = "The pipeline depth of the block is ";
+        const int latency = std::stoi(probe.output.substr(probe.output.find(key) + key.size()));
+        const auto files = c.files(latency);
+        const RawRun r = evaluateRaw(dir, files.first, files.second, c.options);
+        EXPECT_EQ(255, r.run.status) << c.what << "\n" << r.run.output;
+        EXPECT_NE(std::string::npos, r.run.output.find(c.message)) << c.what << "\n" << r.run.output;
+        EXPECT_EQ("", agtest::report(r.run.output)) << c.what;
+    }
+    // The complete files of the same shapes pass.
+    testsupport::TempDir dir;
+    const RawRun whole = evaluateRaw(dir, "", "");
+    const RawRun r = evaluateRaw(dir, lines(3, four) + lines(whole.latency, flush), lines(whole.latency + 3, two));
+    EXPECT_EQ(0, r.run.status) << r.run.output;
+    EXPECT_NE(std::string::npos, r.run.output.find("@out 0 #failedValues 0 times@")) << r.run.output;
+    const RawRun bare = evaluateRaw(dir, lines(3 + whole.latency, single(4.0f)), lines(whole.latency + 3, single(2.0f)),
+                                    "-noChanValid");
+    EXPECT_EQ(0, bare.run.status) << bare.run.output;
+}
+
+// Only regular files are read: a folder reads as nothing, a device may never
+// end.
+TEST(Accuracy, PathsThatAreNoFilesAreRefused) {
+    testsupport::TempDir dir;
+    for (const auto& [in, out] :
+         {std::pair<const char*, const char*>{".", "."}, {"in.stm", "/dev/zero"}, {"/dev/null", "out.sim"}}) {
+        const RawRun r = evaluateRaw(dir, "", "", "", in, out);
+        EXPECT_EQ(255, r.run.status) << in << " " << out << "\n" << r.run.output;
+        EXPECT_NE(std::string::npos, r.run.output.find("Error: failed to open one of the files: '")) << r.run.output;
+    }
+}
+
+// What a malformed token holds is shown cut and with its unprintable bytes
+// escaped, never raw on the terminal.
+TEST(Accuracy, MalformedTokensAreShownPrintably) {
+    testsupport::TempDir dir;
+    std::string junk = "1 00000000 ";
+    for (int k = 0; k < 60; ++k) junk += static_cast<char>(k % 2 ? 0x1b : 0xe9);
+    const RawRun r = evaluateRaw(dir, junk + "\n", "");
+    EXPECT_EQ(255, r.run.status) << r.run.output;
+    EXPECT_NE(std::string::npos, r.run.output.find("'\\xe9\\x1b\\xe9")) << r.run.output;
+    EXPECT_NE(std::string::npos, r.run.output.find("...' is no base-2 value")) << r.run.output;
+    for (const char ch : r.run.output) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << static_cast<int>(ch);
+    // A token longer than any column is refused as it is read.
+    const RawRun longToken = evaluateRaw(dir, "1 00000000 " + std::string(100000, '0') + "\n", "");
+    EXPECT_EQ(255, longToken.run.status);
+    EXPECT_NE(std::string::npos, longToken.run.output.find("is longer than any column")) << longToken.run.output;
 }
 
 }  // namespace

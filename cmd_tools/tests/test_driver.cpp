@@ -1,8 +1,10 @@
 // The command-line driver seen from outside: the report of the generation
 // tail against the report table, the messages and exit statuses of a user's
 // errors, and the fatal-error exit.
+#include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -233,32 +235,43 @@ TEST(Driver, RunMessages) {
 
 struct ErrorCase {
     const char* arguments;
-    std::string message;  // the end of standard output before the usage text, or its very end
+    std::string message;  // the very end of standard output, below the usage text when there is one
     bool usage;
 };
 
+void expectUserErrors(const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run = agtest::arithgen(dir.path(), c.arguments);
+        EXPECT_EQ(255, run.status) << c.arguments << "\n" << run.output;
+        const size_t usage = run.output.find(" -- Command-line HDL generation tool based on FENBA -- \n");
+        EXPECT_EQ(c.usage, usage != std::string::npos) << c.arguments;
+        ASSERT_GE(run.output.size(), c.message.size()) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(c.message, run.output.substr(run.output.size() - c.message.size())) << c.arguments << "\n"
+                                                                                      << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception occured")) << c.arguments;
+    }
+}
+
 TEST(Driver, UserErrorsEndWithStatusMinusOne) {
-    const ErrorCase cases[] = {
+    expectUserErrors({
         {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
-        {"FPSqrt 8", "    Missing parameter of 'FPSqrt'\n", true},
+        {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n", true},
         {"FPSqrt 8 23 -name", "    Missing parameter of '-name'\n", true},
-        {"-errors 3 1.0 2.0", "    Missing parameter of '-errors'\n", true},
+        {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n", true},
         {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n", true},
+        {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n", true},
         {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
         {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
         {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3", false},
-        {"-pipelining 5 FPSqrt 8 23", "Generation context:\n", true},
-        {"-pipelining -1 FPSqrt 8 23", "Generation context:\n", true},
-        {"Bogus 8 23", "Generation context:\n", true},
-        {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10", "Error: failed to open one of the files",
-         false},
-        {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10", "Error: failed to open one of the files", false},
+        {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
+        {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
+        {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
+        {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10",
+         "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
+        {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10",
+         "Error: failed to open one of the files: '.' is no readable file\n", false},
         {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
-        {"FPCIEEEALU 70 10", "    The exponent of an FPC value takes 3 to 62 bits, not 70\n", true},
-        {"FPCIEEEALU 63 10", "    The exponent of an FPC value takes 3 to 62 bits, not 63\n", true},
-        {"FPCIEEEALU 2 10", "    The exponent of an FPC value takes 3 to 62 bits, not 2\n", true},
-        {"FPCIEEEToFP 64 10", "    The exponent of an FPC value takes 3 to 62 bits, not 64\n", true},
-        {"FPToFPCIEEE 61 10", "    The exponent of an FPC value takes 3 to 62 bits, not 63\n", true},
         {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
          "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
         // CORDIC cores read their inputs at a fraction of their own.
@@ -266,16 +279,216 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
          "    FXPSinCosCordic: the angle's fraction fIn must be w - 2 sIn - 1 (13), not 14\n", false},
         {"FXPVecRotate 16 12 1 13 1",
          "    FXPVecRotate: the fraction fIn of x, y and the angle must be w - 2 (14), not 12\n", false},
+    });
+}
+
+// Parameters outside what the command's operator is built for, and option
+// values the run cannot use, are refused before anything is built: one line
+// names the parameter and what it may be.
+TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
+    expectUserErrors({
+        {"FPAdd 0 23", "    FPAdd: wE must be an integer from 2 to 28, not '0'\n", false},
+        {"FPAdd 8 0", "    FPAdd: wF must be an integer from 1 to 112, not '0'\n", false},
+        {"FPAdd -1 23", "    FPAdd: wE must be an integer from 2 to 28, not '-1'\n", false},
+        {"FPAdd 40 23", "    FPAdd: wE must be an integer from 2 to 28, not '40'\n", false},
+        {"FPAdd eight 23", "    FPAdd: wE must be an integer from 2 to 28, not 'eight'\n", false},
+        {"FPAdd 8 23x", "    FPAdd: wF must be an integer from 1 to 112, not '23x'\n", false},
+        {"FPAdd 99999999999 23", "    FPAdd: wE must be an integer from 2 to 28, not '99999999999'\n", false},
+        {"FPDiv 1 23 0", "    FPDiv: wE must be an integer from 2 to 28, not '1'\n", false},
+        {"FPDiv 8 23 1", "    FPDiv: version 1 takes only wE 11 and wF 52\n", false},
+        {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 112, not '3'\n", false},
+        {"FPSinX 24 23", "    FPSinX: wE must be an integer from 2 to 20, not '24'\n", false},
+        {"FPFoldedALUNR 27 8", "    FPFoldedALUNR: wE must be an integer from 2 to 26, not '27'\n", false},
+        {"FPLn 4 10", "    FPLn: the format (4, 10) has too few exponent bits: its bias 7 must exceed wF + 1\n", false},
+        {"FXPSqrt 1000 500 500", "    FXPSqrt: w must be an integer from 1 to 32, not '1000'\n", false},
+        {"FXPDivU 64 32 64 32 64 32",
+         "    FXPDivU: a divisor of more than 12 bits (wY 64) takes a quotient of at most 62 bits, not wR 64\n", false},
+        {"FXPDivS 16 0 13 0 63 0",
+         "    FXPDivS: a divisor of more than 12 bits (wY 13) takes a quotient of at most 62 bits, not wR 63\n", false},
+        {"FXPSqrt 16 40 40", "    FXPSqrt: fIn must be an integer from 0 to 16, not '40'\n", false},
+        {"FXPSin 1000 1000", "    FXPSin: precIn must be an integer from 4 to 32, not '1000'\n", false},
+        {"FXPDivU 1000 10 10 5 10 5", "    FXPDivU: wX must be an integer from 1 to 64, not '1000'\n", false},
+        {"RightShiftNoSticky 0 0 0", "    RightShiftNoSticky: wIn must be an integer from 1 to 2048, not '0'\n", false},
+        {"FXPReciprocal 0 0 0 0", "    FXPReciprocal: w must be an integer from 1 to 32, not '0'\n", false},
+        {"FPAddTreeFPCIEEE 8 23 0", "    FPAddTreeFPCIEEE: n must be an integer from 2 to 1024, not '0'\n", false},
+        {"FPAddTreeFPC 8 23 -4", "    FPAddTreeFPC: n must be an integer from 2 to 1024, not '-4'\n", false},
+        {"FPCompare 8 23 7", "    FPCompare: type must be an integer from -2 to 3, not '7'\n", false},
+        {"FPFusedHorner 8 23 0 -1 1", "    FPFusedHorner: d must be an integer from 1 to 16, not '-1'\n", false},
+        {"FPFusedHorner 8 23 0 1 0 1", "    FPFusedHorner: a_{0} must not be 0\n", false},
+        {"FPFusedHorner 8 23 0 1 1 x", "    FPFusedHorner: a_{1} must be a finite number, not 'x'\n", false},
+        {"FPAcc 8 23 20 -20 10", "    FPAcc: lsbA must not be above msbA or maxMSBX\n", false},
+        {"FPLdExp 8 23 0", "    FPLdExp: wI must be an integer from 1 to 64, not '0'\n", false},
+        {"FPConstMult 8 23 pi", "    FPConstMult: constant must be a finite number, not 'pi'\n", false},
+        {"FPCIEEEALU 70 10", "    FPCIEEEALU: wE must be an integer from 4 to 30, not '70'\n", false},
+        {"FPCIEEEALU 64 10", "    FPCIEEEALU: wE must be an integer from 4 to 30, not '64'\n", false},
+        {"FPCIEEEALU 63 10", "    FPCIEEEALU: wE must be an integer from 4 to 30, not '63'\n", false},
+        {"FPCIEEEALU 2 10", "    FPCIEEEALU: wE must be an integer from 4 to 30, not '2'\n", false},
+        {"FPToFPCIEEE 61 10", "    FPToFPCIEEE: wE must be an integer from 2 to 28, not '61'\n", false},
+        {"FPCIEEEToFP 64 10", "    FPCIEEEToFP: wE must be an integer from 4 to 30, not '64'\n", false},
+        {"FPToFPCIEEE 64 10", "    FPToFPCIEEE: wE must be an integer from 2 to 28, not '64'\n", false},
+        {"-injectTestVector 0 FPSqrt 8 23", "    -injectTestVector: n must be an integer of at least 1, not '0'\n",
+         false},
+        {"-injectTestVector -2 FPSqrt 8 23", "    -injectTestVector: n must be an integer of at least 1, not '-2'\n",
+         false},
+        {"-injectTestVector 1 two FPSqrt 8 23", "    -injectTestVector: v(0) must be a number, not 'two'\n", false},
+        {"-target NoSuchFamily FPSqrt 8 23", "    -target: unknown device family 'NoSuchFamily'\n", false},
+        {"-frequency -100 FPSqrt 8 23", "    -frequency: MHz must be an integer from 1 to 10000, not '-100'\n", false},
+        {"-frequency 0 FPSqrt 8 23", "    -frequency: MHz must be an integer from 1 to 10000, not '0'\n", false},
+        {"-piTesting -3 -4 FPSinX 8 23", "    -piTesting: n must be an integer from 1 to 65536, not '-3'\n", false},
+        {"-piTesting 3 0 FPSinX 8 23", "    -piTesting: w must be an integer from 1 to 1024, not '0'\n", false},
+        {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer, not 'ten'\n", false},
+        {"-error -1 FPSqrt 8 23", "    -error: u must be an integer from 0 to 1000, not '-1'\n", false},
+        {"-valRange 1 x FPSqrt 8 23", "    -valRange: valMax must be an integer, not 'x'\n", false},
+        // Relations between parameters, and options a core is not built for.
+        {"FXPAtan2 8 6 1 20", "    FXPAtan2: fOut must be an integer from 4 to 15, not '20'\n", false},
+        {"FXPAtan2 28 26 1 36", "    FXPAtan2: fOut must be an integer from 4 to 35, not '36'\n", false},
+        {"FXPAtan2Expert 16 14 1 6 1 9", "    FXPAtan2Expert: lutInputs must be an integer from 0 to 8, not '9'\n",
+         false},
+        {"FXPVecRotate 16 14 0 12 0", "    FXPVecRotate: the rotation takes signed inputs: sIn 1\n", false},
+        {"FXPSinPi 30 29 1 25 3", "    FXPSinPi: wA 3 is too small for the precision of 29 bits: at least 4\n", false},
+        {"FXPSinCosPi 28 25 1 15 17", "    FXPSinCosPi: wA must be an integer from 1 to 16, not '17'\n", false},
+        {"FXPReciprocalExpert 28 14 1 20 1 1",
+         "    FXPReciprocalExpert: a signed input in [1, 2) (inputInOneTwo 1) takes at most 24 bits\n", false},
+        {"FPFusedHorner 8 23 1 1 -1 1", "    FPFusedHorner: the restricted range (r 1) needs a positive a_{0}\n",
+         false},
+        {"FPFusedHornerMulti 8 23 1 1 2 1 1 -2 2",
+         "    FPFusedHornerMulti: the restricted range (r 1) needs a positive a_{0}\n", false},
+        // Cores whose tables took 13 and 6 GB of memory to build.
+        {"FPFusedHorner 8 23 0 1 1 1e10000",
+         "    FPFusedHorner: the coefficient tables would hold more than 2^27 bits: coefficients closer in size, a "
+         "smaller degree or fewer polynomials\n",
+         false},
+        {"FPFusedHornerExpert 8 23 1 64 256 0 0 1024 16 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
+         "    FPFusedHornerExpert: the coefficient tables would hold more than 2^27 bits: coefficients closer in size, "
+         "a smaller degree or fewer polynomials\n",
+         false},
+        {"-subnormals 1 FPTanPiX 8 23",
+         "    FPTanPiX: no subnormal support (-subnormals 1): it divides on a faithful divider, which has none\n",
+         false},
+        {"-subnormals 1 FPDiv 8 23 0",
+         "    FPDiv: no subnormal support (-subnormals 1): the faithful divider has none (-correctRounding builds one "
+         "that has)\n",
+         false},
+        {"FPSqrt 8 23 -subnormals 1 -noFileGenerate FPArctanX 8 23",
+         "    Only one command per run: 'FPArctanX' follows 'FPSqrt'\n", true},
+        {"-useExecuteModel -testbench 5 -randomTests FXPDivUI 8",
+         "    -useExecuteModel: the cycle model's outputs are read as floating-point values; FXPDivUI's output 'r' is "
+         "not one\n",
+         false},
+    });
+    // Correct rounding builds the divider and reciprocal with subnormals.
+    testsupport::TempDir dir;
+    // What the bounds leave: coefficients across the whole range of doubles
+    // and several polynomials within the Horner tables' bound; the widest
+    // quotients of the dividers.
+    for (const char* command : {"FPFusedHorner 11 52 0 2 1e-300 1 1e300", "FPFusedHorner 8 23 1 2 1e-30 1 1e30",
+                                "FPFusedHornerMulti 8 23 0 2 4 1 2 3 4 5 6 7 8 9 10 11 12", "FXPDivU 64 32 64 32 62 30",
+                                "FXPDivS 64 0 12 0 64 0"})
+        EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + command).status) << command;
+    for (const char* command : {"FPDiv 8 23 0", "FPInverse 8 23"})
+        EXPECT_EQ(0,
+                  agtest::arithgen(dir.path(), std::string("-noFileGenerate -correctRounding -subnormals 1 ") + command)
+                      .status)
+            << command;
+}
+
+// Without -error or -errors each output accepts the bound its operator
+// states when that is coarser than faithful rounding, and the report's
+// "@error" says so; correct rounding and the faithful operators keep 0.5 and
+// 1. Each started ulp is a pair of accepted values.
+TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FPExp 8 23", "@error 2.50@"},
+        {"FPExp10 8 23", "@error 3.50@"},
+        {"FPArctanPi 5 10", "@error 3.00@"},
+        {"FPArccosPi 5 10", "@error 5.30@"},
+        {"FPTanPiX 8 23", "@error 3.60@"},
+        {"FPHypot 8 23", "@error 2.00@"},
+        {"FPPow 8 23", "@error 1.50@"},
+        {"FPPow 11 52", "@error 3.00@"},
+        {"FPSinX 8 23", "@error 2.00@"},
+        {"FPSqrt 8 23", "@error 1.00@"},
+        {"FPDiv 8 23 0", "@error 1.00@"},
+        {"FXPDivUI 8", "@error 1.00@"},
+        {"-correctRounding FPExp 8 23", "@error 0.50@"},
+        {"-error 1 FPExp 8 23", "@error 1.00@"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const auto& [command, line] : cases) {
         testsupport::TempDir dir;
-        const testsupport::CommandResult run = agtest::arithgen(dir.path(), c.arguments);
-        EXPECT_EQ(255, run.status) << c.arguments;
-        const size_t usage = run.output.find(" -- Command-line HDL generation tool based on FENBA -- \n");
-        const std::string before = c.usage ? run.output.substr(0, usage) : run.output;
-        EXPECT_EQ(c.usage, usage != std::string::npos) << c.arguments;
-        ASSERT_GE(before.size(), c.message.size()) << c.arguments;
-        EXPECT_EQ(c.message, before.substr(before.size() - c.message.size())) << c.arguments << "\n" << run.output;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(line) + "\n")) << command << "\n" << run.output;
+    }
+    // Per output, in pairs: e^x 2.5 (3 pairs), ln x 1.5 (2), x / y faithful (1).
+    testsupport::TempDir dir;
+    ASSERT_EQ(0, agtest::arithgen(dir.path(), "-name core -testbench 3 -randomTests FPDivExpLn 8 23 1 1").status);
+    const auto lines = agtest::columns(dir.file("core/core_xOut.stm"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(2u + 6 + 4 + 2, lines.back().size());
+}
+
+// A run that cannot write its files fails before it builds anything: in a
+// folder of the kernel's (where no one writes, whatever the permissions),
+// and where the core's folder is taken by a file, which stays as it was.
+TEST(Driver, OutputFoldersThatCannotBeWritten) {
+    for (const char* options : {"", "-testbench 5 -randomTests "}) {
+        const testsupport::CommandResult run = agtest::arithgen("/proc", std::string(options) + "FPSqrt 8 23");
+        EXPECT_EQ(255, run.status) << options << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("Error: cannot ")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Estimated resources")) << run.output;
+    }
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("topModel"), "kept\n");
+    const testsupport::CommandResult taken = agtest::arithgen(dir.path(), "-testbench 5 -randomTests FPSqrt 8 23");
+    EXPECT_EQ(255, taken.status) << taken.output;
+    EXPECT_NE(std::string::npos,
+              taken.output.find("Error: the output folder './topModel' exists and is not a folder\n"))
+        << taken.output;
+    std::ifstream kept(dir.file("topModel"));
+    std::string line;
+    EXPECT_TRUE(std::getline(kept, line) && line == "kept");
+    // Without files to write the folder does not matter.
+    EXPECT_EQ(0, agtest::arithgen("/proc", "-noFileGenerate FPSqrt 8 23").status);
+}
+
+// The files of a test bench are known before they are written: counts that
+// would exceed the limit are refused and nothing is written; special values
+// grow with the ports, not with their combinations.
+TEST(Driver, TestBenchFilesStayBounded) {
+    for (const char* command : {"-testbench 2000000000 -randomTests FPAdd 8 23",
+                                "-testbench 10 -specialCaseTests FPDotProductIEEE 5 10 300"}) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run = agtest::arithgen(dir.path(), std::string("-name core ") + command);
+        EXPECT_EQ(255, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(" MB a stimulus or response file may hold")) << run.output;
+        EXPECT_FALSE(std::ifstream(dir.file("core/core_xIn.stm")).good()) << command;
+        EXPECT_FALSE(std::ifstream(dir.file("core/core.vhd")).good()) << command;
+    }
+    const std::pair<const char*, int> counts[] = {
+        {"FPDotProductIEEE 8 23 4", 13 * 169},
+        {"FXPFusedMultiFunction 4", 1536},
+        {"FXPFusedMultiFunction 9", 7 * 7 * 7 * 4 * 32},
+        {"FPCIEEEALU 10 23", 13 * 13 * 2},
+    };
+    for (const auto& [command, count] : counts) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-name core -testbench 10 -specialCaseTests ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("having " + std::to_string(count) + " test cases"))
+            << command << "\n"
+            << run.output;
+    }
+}
+
+// A family the device table knows is taken however it is spelt.
+TEST(Driver, DeviceFamiliesByTheirNames) {
+    testsupport::TempDir dir;
+    for (const char* family : {"QuorinV", "'Opalon 10'", "drovelivgx"}) {
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-noFileGenerate -target ") + family + " FPSqrt 8 23");
+        EXPECT_EQ(0, run.status) << family << "\n" << run.output;
     }
 }
 
@@ -287,23 +500,17 @@ TEST(Driver, UnknownLanguageIsReportedByTheUnitLibrary) {
 }
 
 // A failed check, an exception, an abort and an invalid memory access all
-// end in the one line that repeats the command, and the exit code 3.
+// end in the one line that repeats the command, and the exit code 3. Bad
+// input never comes this way: the usage errors above.
 TEST(Driver, FatalErrorsExitWithThree) {
     testsupport::TempDir dir;
-    const std::string program = ARITHGEN_EXECUTABLE;
-    const testsupport::CommandResult check = agtest::arithgen(dir.path(), "-injectTestVector 0 FPSqrt 8 23");
+    // A failed internal check reports its message first.
+    const testsupport::CommandResult check = testsupport::runIn(
+        dir.path(), std::string("'") + ARITHGEN_FAULT_PROBE + "' check -noFileGenerate FPSqrt 8 23 2>&1");
     EXPECT_EQ(3, check.status);
-    EXPECT_NE(std::string::npos, check.output.find("Error in injectTestVector n >= 1")) << check.output;
-    const std::string line = "Exception occured processing command: " + program + " -injectTestVector 0 FPSqrt 8 23 \n";
-    ASSERT_GE(check.output.size(), line.size());
-    EXPECT_EQ(line, check.output.substr(check.output.size() - line.size()));
+    EXPECT_NE(std::string::npos, check.output.find("provoked check")) << check.output;
 
-    const testsupport::CommandResult degree = agtest::arithgen(dir.path(), "FPFusedHorner 8 23 0 0 1");
-    EXPECT_EQ(3, degree.status);
-    EXPECT_NE(std::string::npos, degree.output.find("Error in FPFusedHorner builder. Poynomial degree must be >= 1"))
-        << degree.output;
-
-    for (const char* how : {"exception", "abort", "segv"}) {
+    for (const char* how : {"check", "exception", "abort", "segv"}) {
         const testsupport::CommandResult run = testsupport::runIn(
             dir.path(), std::string("'") + ARITHGEN_FAULT_PROBE + "' " + how + " -noFileGenerate FPSqrt 8 23 2>&1");
         EXPECT_EQ(3, run.status) << how;

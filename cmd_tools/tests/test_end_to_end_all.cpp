@@ -53,18 +53,18 @@ const Command kCommands[] = {
     {"FPSinPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCosPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPSinCosX %E %F", "", kAll, "", 2, kBoth, nullptr},
-    {"FPTanX %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
-    {"FPCotX %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
-    {"FPTanPiX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
-    {"FPCotPiX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
-    {"FPArcsinPi %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
-    {"FPArccosPi %E %F", "-error 6", kAll, "", 1, kBoth, nullptr},
-    {"FPArctanPi %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
-    {"FPArctan2 %E %F", "-error 3", kAll, "", 1, kBoth, nullptr},
-    {"FPHypot %E %F", "-error 2 -expRange -14 13", kAll, "", 1, kBoth, nullptr},
-    {"FPHypot3d %E %F", "-error 3 -expRange -14 13", kAll, "", 1, kBoth, nullptr},
+    {"FPTanX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCotX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPTanPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPCotPiX %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPArcsinPi %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPArccosPi %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPArctanPi %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPArctan2 %E %F", "", kAll, "", 1, kBoth, nullptr},
+    {"FPHypot %E %F", "-expRange -14 13", kAll, "", 1, kBoth, nullptr},
+    {"FPHypot3d %E %F", "-expRange -14 13", kAll, "", 1, kBoth, nullptr},
     {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
-    {"FPArccosX %E %F", "-error 4", kAll, "", 1, kBoth, nullptr},
+    {"FPArccosX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
     // The reduction is within 2^-(2 wF + 8) of the turn and its last place;
     // its turns below the normal range are subnormal whatever the options.
@@ -90,12 +90,15 @@ const Command kCommands[] = {
     {"FPCompareFused %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPFusedAddSub %E %F", "", kAll, "", 2, kBoth, nullptr},
     {"FPFusedMultiFunction %E %F", "", kAll, "", 2, kBoth, nullptr},
-    // Polynomials without a root among the positive stimuli, whose relative
-    // error Horner's rule keeps within an ulp.
-    {"FPFusedHorner %E %F 0 2 1 0.5 0.25", "-positiveStimuli", "-randomTests -handTesting", "", 1, kBoth, nullptr},
-    {"FPFusedHornerExpert %E %F 0 2 24 0 0 -8 2 1 0.5 0.25", "-positiveStimuli", "-randomTests", "", 1, kBoth, nullptr},
-    {"FPFusedHornerMulti %E %F 0 2 2 1 0.5 0.25 2 0.75 0.125", "-positiveStimuli", "-randomTests", "", 1, kSingle,
+    // Polynomials without a root among the positive stimuli. The header
+    // bounds the error by half an ulp and the datapath's part, close to an
+    // ulp without cancellation: two ulps.
+    {"FPFusedHorner %E %F 0 2 1 0.5 0.25", "-positiveStimuli -error 2", "-randomTests -handTesting", "", 1, kBoth,
      nullptr},
+    {"FPFusedHornerExpert %E %F 0 2 24 0 0 -8 2 1 0.5 0.25", "-positiveStimuli -error 2", "-randomTests", "", 1, kBoth,
+     nullptr},
+    {"FPFusedHornerMulti %E %F 0 2 2 1 0.5 0.25 2 0.75 0.125", "-positiveStimuli -error 2", "-randomTests", "", 1,
+     kSingle, nullptr},
     // The restricted range, x <= 1, of one polynomial and of two behind the
     // select: within half an ulp and half an ulp of a0 of p(x), which the
     // reference's rounding at every step can put a further ulp away.
@@ -105,7 +108,9 @@ const Command kCommands[] = {
     {"FPAddTreeFPCIEEE %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPDotProductFPCIEEE %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPAddTreeFPC %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
-    {"FPDotProductFPC %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
+    // Its products are rounded in the FPC form, a bit wider than the
+    // reference's: the test bench accepts the evaluation's two ulps.
+    {"FPDotProductFPC %E %F 2", "-positiveStimuli -error 2", "-randomTests", "", 1, kBoth, nullptr},
     // The dividers' quotient is x / y in the format of r, saturated. Their
     // special values are every pattern.
     {"FXPDivUI 8", "", "-randomTests -handTesting", "", 1, kHalf, nullptr},
@@ -148,18 +153,18 @@ const Command kCommands[] = {
     {"FPCbrt %E %F", "", kAll, "", 1, kThree, nullptr},
     // The budgets of the exponentials and logarithms are those their
     // operators are built to.
-    {"FPDivExpLn %E %F 1 0", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPDivExpLn %E %F 1 1", "-errors 1 2.5", kAll, "", 3, kThree, nullptr},
-    {"FPLn %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPLog10 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
-    {"FPLog2 %E %F", "-errors 1 1.5", kAll, "", 1, kThree, nullptr},
-    {"FPLn1px %E %F", "-error 2", kAll, "", 1, kThree, nullptr},
-    {"FPExp2 %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPExp10 %E %F", "-errors 1 3.5", kAll, "", 1, kThree, nullptr},
-    {"FPExp %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPExpM1 %E %F", "-errors 1 2.5", kAll, "", 1, kThree, nullptr},
-    {"FPPowr %E %F", "-error 3", kAll, "", 1, kThree, nullptr},
-    {"FPPow %E %F", "-error 3", kAll, "", 1, kThree, nullptr},
+    {"FPDivExpLn %E %F 1 0", "", kAll, "", 1, kThree, nullptr},
+    {"FPDivExpLn %E %F 1 1", "", kAll, "", 3, kThree, nullptr},
+    {"FPLn %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPLog10 %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPLog2 %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPLn1px %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPExp2 %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPExp10 %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPExp %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPExpM1 %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPPowr %E %F", "", kAll, "", 1, kThree, nullptr},
+    {"FPPow %E %F", "", kAll, "", 1, kThree, nullptr},
     {"FPLdExp %E %F 8", "", kAll, "", 1, kBoth, nullptr},
     {"FPLdExp %E %F 12", "", kAll, "", 1, kThree, nullptr},
     {"FPToFXP %E %F 32 16 1", "", kAll, "", 1, kThree, nullptr},
@@ -266,6 +271,9 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
     ASSERT_EQ(0, made.status) << words << "\n" << made.output;
     const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
     ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << words << "\n" << simulated.output;
+    // The test bench is the user's verdict on the core.
+    EXPECT_NE(std::string::npos, simulated.output.find(" 0 mismatches")) << words << " " << c.options << "\n"
+                                                                         << simulated.output;
     const std::string core = dir.file("core/core.vhd");
     EXPECT_EQ(std::vector<std::string>{}, testsupport::wideComparisons(testsupport::readFile(core))) << words;
     if (kNetlists) {

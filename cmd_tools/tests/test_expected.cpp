@@ -38,6 +38,11 @@ TEST(Expected, AcceptedValuesPerBudget) {
         {0.75f, {above}},  // below one ulp: the chosen result alone, as one column
         {1.0f, {one, above}},
         {2.0f, {one, above, below, above + std::ldexp(1.0, -23)}},
+        // A started ulp takes its pair: every result within 1.5 ulp, the
+        // one below `below` included, is accepted.
+        {1.5f, {one, above, below, above + std::ldexp(1.0, -23)}},
+        {2.5f,
+         {one, above, below, above + std::ldexp(1.0, -23), below - std::ldexp(1.0, -24), above + std::ldexp(1.0, -22)}},
     };
     for (const Case& c : cases) {
         TestingOptions t;

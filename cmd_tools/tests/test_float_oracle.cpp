@@ -209,11 +209,11 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     EXPECT_EQ(failures, 0);
 }
 
-// Fractions beyond what the coefficient tables serve are refused with the
-// widest one served named, no core written; double precision's 52 bits are
-// served (and meet the bounds above).
+// Fractions the command line takes (up to 112 bits) but the coefficient
+// tables do not serve are refused with the widest one served named, no core
+// written; double precision's 52 bits are served (and meet the bounds above).
 TEST(FloatWordWidths, FractionsBeyondTheTablesAreRefused) {
-    for (const char* words : {"FPSqrt 8 200", "FPSinX 8 200", "FPExp 11 200", "FPTanPiX 11 53", "FPArcsinPi 8 60"}) {
+    for (const char* words : {"FPSqrt 8 100", "FPSinX 8 100", "FPExp 11 100", "FPTanPiX 11 53", "FPArcsinPi 8 60"}) {
         testsupport::TempDir dir;
         const testsupport::CommandResult run = agtest::arithgen(dir.path(), std::string("-name core ") + words);
         EXPECT_EQ(3, run.status) << words;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,80 @@ TEST(Stimuli, ExhaustiveWithinAnExponentRange) {
 TEST(Stimuli, CountsBeyondThirtyTwoBits) {
     TestingOptions t;
     EXPECT_EQ(std::int64_t(1) << 32, arithgen::getExhaustiveTestCount(floats(2, 5, 10), t));
-    EXPECT_EQ(std::int64_t(13) * 13 * 13 * 13 * 13 * 13 * 13 * 13 * 13,
-              arithgen::getSpecialCasesCount(floats(9, 8, 23), t));
     EXPECT_THROW(arithgen::getExhaustiveTestCount(floats(1, 11, 52), t), arithgen::RunError);
+}
+
+// The digits of the special-value table behind a vector: its index in the
+// table of each value.
+std::vector<int> specialDigits(const std::vector<NumValue>& v) {
+    const double table[] = {0.0, -0.0, 3.141592, -3.141592, INFINITY,      -INFINITY,    NAN,
+                            1.0, -1.0, 0x1p122,  -0x1p122,  2.0 - 0x1p-23, 1.0 + 0x1p-23};
+    std::vector<int> digits;
+    for (const NumValue& x : v) {
+        const double d = mpfr_get_d(x.mpfr(), MPFR_RNDN);
+        int found = -1;
+        for (int k = 0; k < 13; ++k)
+            if ((std::isnan(d) && std::isnan(table[k])) ||
+                (d == static_cast<float>(table[k]) && std::signbit(d) == std::signbit(table[k])))
+                found = k;
+        digits.push_back(found);
+    }
+    return digits;
+}
+
+// Beyond a few ports the special values come in pairs: every pair of values
+// of the first port with each other port, and of each port with the next,
+// the others at 1. Their number grows with the ports, not with their
+// combinations.
+TEST(Stimuli, SpecialValuesOfManyPortsComeInPairs) {
+    TestingOptions t;
+    const int n = 6;
+    const PortSpecList ports = floats(n, 8, 23);
+    const std::int64_t count = arithgen::getSpecialCasesCount(ports, t);
+    std::set<std::vector<int>> seen;
+    std::vector<NumValue> v;
+    for (std::int64_t i = 0; i < count; ++i) {
+        arithgen::generateSpecialCasesStimuli(v, ports, t, i);
+        const std::vector<int> digits = specialDigits(v);
+        int moved = 0;
+        for (int d : digits) moved += d != 7;
+        EXPECT_LE(moved, 2) << i;
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b) {
+                bool others = true;
+                for (int k = 0; k < n; ++k) others = others && (k == a || k == b || digits[k] == 7);
+                if (others) seen.insert({a, b, digits[a], digits[b]});
+            }
+    }
+    for (int b = 1; b < n; ++b)
+        for (int a : {0, b - 1})
+            for (int da = 0; da < 13; ++da)
+                for (int db = 0; db < 13; ++db)
+                    EXPECT_EQ(1u, seen.count({a, b, da, db})) << a << " " << b << " " << da << " " << db;
+    // Linear in the ports: 2n - 3 pairs of 169 vectors.
+    EXPECT_EQ((2 * n - 3) * 169, count);
+    EXPECT_EQ((2 * 512 - 3) * 169, arithgen::getSpecialCasesCount(floats(512, 8, 23), t));
+    // Up to 2^18 vectors every combination: four ports of 13 values.
+    EXPECT_EQ(13 * 13 * 13 * 13, arithgen::getSpecialCasesCount(floats(4, 8, 23), t));
+}
+
+// A fixed-point port of up to 8 bits takes every pattern, a wider one its
+// edges; the exception word of an FPC pair takes the class of its value.
+TEST(Stimuli, SpecialPatternsOfFixedPointPorts) {
+    TestingOptions t;
+    EXPECT_EQ(256, arithgen::getSpecialCasesCount({PortSpec("a", FixedPoint::get(8, 0, true))}, t));
+    const PortSpecList wide = {PortSpec("a", FixedPoint::get(12, 0, true))};
+    ASSERT_EQ(7, arithgen::getSpecialCasesCount(wide, t));
+    std::vector<double> values;
+    std::vector<NumValue> v;
+    for (int i = 0; i < 7; ++i) {
+        arithgen::generateSpecialCasesStimuli(v, wide, t, i);
+        values.push_back(mpfr_get_d(v[0].mpfr(), MPFR_RNDN));
+    }
+    EXPECT_EQ((std::vector<double>{0, 1, 2, 2047, -2048, -2, -1}), values);
+    const PortSpecList pair = {PortSpec("a", arithgen::FPCValue::get(10, 23)), PortSpec("aExc", Unsigned(3)),
+                               PortSpec("s", Unsigned(1))};
+    EXPECT_EQ(13 * 2, arithgen::getSpecialCasesCount(pair, t));
 }
 
 TEST(Stimuli, SpecialValues) {

@@ -346,7 +346,7 @@ TEST(Usage, ParserWordsTheUsageDoesNotList) {
     EXPECT_NE(std::string::npos, signedShift.output.find("@inPort 0 fxp 16 0 1@")) << signedShift.output;
     const testsupport::CommandResult twoWords = agtest::arithgen(dir.path(), "RightShiftNoSticky 16 15");
     EXPECT_EQ(255, twoWords.status);
-    EXPECT_NE(std::string::npos, twoWords.output.find("    Missing parameter of 'RightShiftNoSticky'\n"))
+    EXPECT_NE(std::string::npos, twoWords.output.find("    Missing parameter sIn of 'RightShiftNoSticky'\n"))
         << twoWords.output;
 }
 

@@ -6,7 +6,13 @@
 // nearest), compares every output of the simulator's response file with it
 // and prints per output port the largest, smallest and average error, and
 // the counts of values at or beyond the port's budget and of mismatched
-// special values, between "@@start" and "@@end".
+// special values, between "@@start" and "@@end". A floating-point port's
+// errors are relative, (r - h) / r, first as a number and then scaled by
+// 2^wF (keys "mpre", "mnre", "avgre"); and in units in the last place of the
+// reference's binade, (r - h) / 2^(E(r) - wF) (keys "mpue", "mnue",
+// "avgue"), which just below a power of two is up to twice the scaled
+// relative figure. A port fails a value when its relative error reaches its
+// budget times 2^-wF.
 //
 // Records are white-space separated tokens: valid and channel (without
 // noChanValid), one token per port, and in stimulus records an enable token
@@ -46,23 +52,32 @@ public:
     // No token is left.
     bool atEnd();
     // False when the file ended before the record did. A token that is
-    // neither a base-2 integer nor a "-" token, a value wider than its port
-    // or a header value beyond 31 bits ends the run (RunError) naming the
-    // file and line.
+    // neither a base-2 integer nor a "-" token, a value wider than its port,
+    // a header value beyond 31 bits or a token longer than any column ends
+    // the run (RunError) naming the file and line.
     bool read(const RecordLayout& layout, Record& record);
+    // The records read whole so far.
+    long records() const { return mRecords; }
 
 private:
-    std::string token();
+    std::string token(size_t limit);
     int header(const std::string& text);
+    [[noreturn]] void malformed(const std::string& what) const;
     std::istream& mIn;
     std::string mName;
     int mLine = 1;
+    long mRecords = 0;
 };
 
-// Returns 1 when the evaluation completed. A file that cannot be opened, or a
-// response file that ends before a stimulus record of valid 1, ends the run
-// (RunError); records past the last response (the lines that flush the
-// pipeline) are not compared.
+// `text` as it may be shown on a terminal: at most 40 characters, each byte
+// that is no printable character as \xNN.
+std::string printable(const std::string& text);
+
+// Returns 1 when the evaluation completed. Ends the run (RunError): a path
+// that is no readable file; a file that ends inside a record; a response
+// file that ends before a stimulus record of valid 1 (without valid columns,
+// before the last `latency` stimulus records, which flush the pipeline and
+// are not compared); responses left over when the stimuli end.
 int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
                      int latency, TestingOptions options, const std::string& stimuliFile,
                      const std::string& responseFile);

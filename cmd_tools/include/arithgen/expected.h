@@ -5,8 +5,9 @@
 // times: rounded down, rounded up and rounded in the chosen mode. Each
 // output's accepted values follow from its error budget e in ulps:
 //   - e = 0.5 (correct rounding), or any budget below 1: the chosen result;
-//   - e >= 1: floor(e) pairs (lower, upper), the first pair the results
-//     rounded down and up, each further pair one step wider on both sides.
+//   - e >= 1: ceil(e) pairs (lower, upper), the first pair the results
+//     rounded down and up, each further pair one step wider on both sides:
+//     every result within e is among them.
 #pragma once
 
 #include <mpfr.h>
@@ -22,11 +23,14 @@
 
 namespace arithgen {
 
-// The number of accepted-value columns of a port with budget `e`.
+// The number of accepted-value columns of a port with budget `e`
+// (acceptedValueColumns, unitcore/entity.h).
 int acceptedColumns(float e);
 
-// Per output port: the precision (wF + 1 for a floating-point port, 200
-// otherwise) and the three rounding modes.
+// The precision of a port's reference results: wF + 1 for a floating-point
+// port, for a fixed-point port its width and 64 bits more, at least 200.
+unsigned referencePrecision(const Type* type);
+// Per output port: the precision and the three rounding modes.
 struct RoundingVectors {
     std::vector<unsigned> precisions;
     std::vector<mpfr_rnd_t> up, down, chosen;

@@ -71,7 +71,15 @@ simulation::MPZ packFixedPointToMPZ(mpfr_srcptr value, const FixedPoint& type);
 simulation::MPZ packFPCValue(mpfr_srcptr value, const FPCValue& type);
 // The number an FPC value image holds when its exception word is 0.
 void unpackFPCValue(mpfr_ptr out, mpz_srcptr bits, const FPCValue& type);
-// Stimuli: the exception word after each FPC value set to the value's class.
+// The exponents (of 1.f 2^E) an FPC value holds.
+struct FPCExponents {
+    long smallest, largest;
+};
+FPCExponents fpcExponents(const FPCValue& type);
+// Port k is the exception word of an FPC pair (it follows an FPC value).
+bool isFPCExceptionWord(const PortSpecList& ports, size_t k);
+// Stimuli and expected results: the exception word after each FPC value set
+// to the value's class.
 void pairFPCExceptionWords(const PortSpecList& ports, std::vector<NumValue>& values);
 // Read values: each FPC value turned into the zero, infinity or NaN its
 // exception word flags (keeping the value's sign).

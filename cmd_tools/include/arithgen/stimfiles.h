@@ -37,7 +37,7 @@ struct StimulusFiles {
 
 // Opens (truncating) the files of the model `modelName` in `directory`: a
 // single response file when `perPort` is false, else one per entry of
-// options.outLatency. A file that cannot be opened is a failed check.
+// options.outLatency. A file that cannot be opened ends the run (RunError).
 StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
                                 const TestingOptions& options, bool perPort);
 

@@ -56,6 +56,23 @@ private:
     std::vector<StimulusLine> mSlots;
 };
 
+// The test vectors of each kind the options ask for; region tests, and the
+// cycles of the folded ALU's operations, at their most.
+struct VectorCounts {
+    std::int64_t random = 0, exhaustive = 0, pi = 0, hand = 0, special = 0, injected = 0, region = 0, folded = 0;
+    // Their sum (INT64_MAX when it does not fit).
+    std::int64_t total() const;
+};
+VectorCounts countVectors(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const TestingOptions& t);
+
+// No stimulus or response file of a run holds more than this.
+constexpr std::int64_t kMaxTestbenchBytes = std::int64_t(1) << 30;
+// Ends the run (RunError) when the files of the test bench the options ask
+// for would hold more than kMaxTestbenchBytes; known before anything is
+// generated.
+void requireBoundedTestbench(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs,
+                             const PortSpecList& outputs, const TestingOptions& options);
+
 // Writes the files and returns the number of test vectors written (cycles
 // on the pipelined paths).
 std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const PortSpecList& inputs,

@@ -288,3 +288,9 @@ bool DMFloatDivExpLn::decompose(CMathFunc* unit) {
     }
     return true;
 }
+
+double DMFloatDivExpLn::statedErrorUlps(CMathFunc*, int output) const {
+    // One output carries whichever result s selects: e^x's bound.
+    if (m_splitOutputs == 0) return 2.5;
+    return output == 0 ? 2.5 : output == 1 ? 1.5 : 0.0;
+}

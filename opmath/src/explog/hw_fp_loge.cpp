@@ -95,3 +95,7 @@ bool DMFloatLoge::decompose(CMathFunc* unit) {
     driveResult(unit, s, r.cls.code, r.cls.sign, r.fields.exponent, r.fields.fraction, "RLn", "lnR");
     return true;
 }
+
+double DMFloatLoge::statedErrorUlps(CMathFunc* unit, int) const {
+    return opmath::hardFloatingPointCells(unit) && !opmath::subnormalSupport(unit) ? 2.0 : 2.5;
+}

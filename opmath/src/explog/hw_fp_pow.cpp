@@ -129,3 +129,5 @@ bool DMFloatPow::decompose(CMathFunc* unit) {
     driveResult(unit, s, code, signR, fields.exponent, fields.fraction, "RPow", "powR");
     return true;
 }
+
+double DMFloatPow::statedErrorUlps(CMathFunc* unit, int) const { return unit->getInPort(0).getWF() <= 23 ? 1.5 : 3.0; }

@@ -120,3 +120,5 @@ bool DMFloatPowr::decompose(CMathFunc* unit) {
     driveResult(unit, s, code, s.cst(1, 0, "z"), fields.exponent, fields.fraction, "RPowr", "powrR");
     return true;
 }
+
+double DMFloatPowr::statedErrorUlps(CMathFunc* unit, int) const { return unit->getInPort(0).getWF() <= 23 ? 1.5 : 3.0; }

@@ -229,20 +229,38 @@ Signal* generalAddress(const Frame& f, const Setup& s, int i, const IndexLayout&
     return mux(candidates, f.select, f.en, "coefTableAddrPostRemapMultiPoly");
 }
 
-Normalised generalDatapath(const Frame& f, const Setup& s) {
+// The largest MPFR exponent of each index's coefficients, and each table's
+// width: its coefficients' spread and how far they reach above a0 and ad,
+// with wF + 3 bits below.
+struct GeneralWidths {
+    std::vector<long> maxExp;
+    std::vector<long> width;
+};
+
+GeneralWidths generalWidths(const Setup& s, int wF) {
     const int d = s.d;
-    checkCoefficients(s);
-    std::vector<long> minExp(d + 1, 2048), maxExp(d + 1, -2048);
+    std::vector<long> minExp(d + 1, 2048);
+    GeneralWidths w{std::vector<long>(d + 1, -2048), {}};
     for (const auto& p : s.c)
         for (int i = 0; i <= d; ++i)
             if (!isZero(p[i])) {
                 minExp[i] = std::min(minExp[i], exponentOf(p[i]));
-                maxExp[i] = std::max(maxExp[i], exponentOf(p[i]));
+                w.maxExp[i] = std::max(w.maxExp[i], exponentOf(p[i]));
             }
+    for (int i = 0; i <= d; ++i)
+        w.width.push_back(std::max({0L, w.maxExp[i] - w.maxExp[d], w.maxExp[i] - w.maxExp[0]}) +
+                          (w.maxExp[i] - minExp[i]) + i + wF + 3);
+    return w;
+}
+
+Normalised generalDatapath(const Frame& f, const Setup& s) {
+    const int d = s.d;
+    checkCoefficients(s);
+    const GeneralWidths widths = generalWidths(s, f.wF);
+    const std::vector<long>& maxExp = widths.maxExp;
     std::vector<Signal*> tables(d + 1);
     for (int i = 0; i <= d; ++i) {
-        const long width =
-            std::max({0L, maxExp[i] - maxExp[d], maxExp[i] - maxExp[0]}) + (maxExp[i] - minExp[i]) + i + f.wF + 3;
+        const long width = widths.width[i];
         const IndexLayout layout = layoutOf(i, d, static_cast<int>(width));
         const long lsb = width - maxExp[i] - 1;
         std::vector<simulation::MPZ> content;
@@ -324,12 +342,12 @@ struct RestrictedGrid {
     std::vector<long> partialTop;  // U_k
 };
 
-RestrictedGrid restrictedGrid(const Frame& f, const Setup& s) {
+RestrictedGrid restrictedGrid(int wF, const Setup& s) {
     RestrictedGrid g;
     long e0 = LONG_MIN;
     for (const auto& p : s.c) e0 = std::max(e0, exponentOf(p[0]));
     g.e0 = e0;
-    g.lsb = e0 - restrictedGridBits(s.guardBits, f.wF, s.d);
+    g.lsb = e0 - restrictedGridBits(s.guardBits, wF, s.d);
     for (int i = 0; i <= s.d; ++i) {
         long top = LONG_MIN;
         for (const auto& p : s.c)
@@ -346,18 +364,25 @@ RestrictedGrid restrictedGrid(const Frame& f, const Setup& s) {
 }
 
 // Values below 2^top on the grid, signed; two bits at least.
+long gridWidth(const RestrictedGrid& g, long top) { return std::max(top - g.lsb + 1, 2L); }
+
 const FixedPoint* onGrid(const RestrictedGrid& g, long top) {
-    return FixedPoint::get(static_cast<int>(std::max(top - g.lsb + 1, 2L)), static_cast<int>(-g.lsb), true);
+    return FixedPoint::get(static_cast<int>(gridWidth(g, top)), static_cast<int>(-g.lsb), true);
+}
+
+// The entries of index i's table per polynomial, the zero entry aside.
+long restrictedEntries(const RestrictedGrid& g, int i) {
+    return i == 0 ? 1 : std::max(0L, (g.tableTop[static_cast<std::size_t>(i)] - g.lsb) / i + 1);
 }
 
 // The table of index i: per polynomial, entry k serves E = maxInExp - k
 // while a_i 2^(iE) reaches the grid, and one zero entry for every smaller
 // E; the polynomials' blocks follow each other, the select choosing one.
+
 Signal* restrictedTable(const Frame& f, const Setup& s, const RestrictedGrid& g, Signal* k, int i) {
     const long top = g.tableTop[static_cast<std::size_t>(i)];
     const FixedPoint* format = onGrid(g, top);
-    long entries = 1;
-    if (i > 0) entries = std::max(0L, (top - g.lsb) / i + 1);
+    const long entries = restrictedEntries(g, i);
     std::vector<simulation::MPZ> content;
     for (const auto& p : s.c) {
         for (long j = 0; j < entries; ++j)
@@ -395,7 +420,7 @@ Normalised restrictedDatapath(const Frame& f, const Setup& s) {
         OPMATH_REQUIRE(mpfr_sgn(p[0].value) > 0, "a_0 > 0",
                        "DMFloatFusedHorner: the restricted range needs a positive a_0");
     OPMATH_REQUIRE(s.maxCS >= 1, "maxCS >= 1", "DMFloatFusedHorner: the cancellation size must be positive");
-    const RestrictedGrid g = restrictedGrid(f, s);
+    const RestrictedGrid g = restrictedGrid(f.wF, s);
 
     // k = maxInExp - E addresses the tables.
     Signal* k = sub(f.integer(s.maxInExp + f.bias, "biasingConstant"), f.expX, f.en, "addrValue");
@@ -536,14 +561,17 @@ void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumVal
         index = static_cast<std::size_t>(std::floor(select));
     }
     const auto& c = m_coefficients[index];
+    mpfr_srcptr x = in[0].mpfr();
+    const auto horner = [&](mpfr_ptr r) {
+        mpfr_set(r, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
+        for (int i = m_degree; i >= 1; --i) {
+            mpfr_mul(r, r, x, MPFR_RNDN);
+            mpfr_add(r, c[static_cast<std::size_t>(i - 1)], r, MPFR_RNDN);
+        }
+    };
     NumValue result(precisions[0]);
     mpfr_ptr r = result.mpfr();
-    mpfr_srcptr x = in[0].mpfr();
-    mpfr_set(r, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
-    for (int i = m_degree; i >= 1; --i) {
-        mpfr_mul(r, r, x, MPFR_RNDN);
-        mpfr_add(r, c[static_cast<std::size_t>(i - 1)], r, MPFR_RNDN);
-    }
+    horner(r);
     // What the restricted range does not serve: a finite x from
     // 2^(maxInExp + 1) up, and a value outside the bits it normalises.
     if (m_restrictedRange && mpfr_regular_p(x) && mpfr_get_exp(x) - 1 > m_maxInExp) mpfr_set_nan(r);
@@ -552,10 +580,50 @@ void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumVal
         for (const auto& p : m_coefficients) e0 = std::max(e0, exponentOf(p[0]));
         // The bits from 2^(E0 - 1) down to the grid's, maxCS of them at most.
         const long bits = restrictedGridBits(m_guardBits, static_cast<int>(m_wF), m_degree);
-        const long e = static_cast<long>(mpfr_get_exp(r));
-        if (mpfr_sgn(r) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS)) mpfr_set_nan(r);
+        // The window holds the datapath's value, on a grid far finer than
+        // the result: it is judged on p(x) well below the grid, as the
+        // result's own rounding can carry a value just below 2^E0 onto it.
+        NumValue fine(static_cast<unsigned>(std::max<long>(precisions[0], bits + 64)));
+        const mpfr_ptr v = fine.mpfr();
+        horner(v);
+        const long e = static_cast<long>(mpfr_get_exp(v));
+        if (mpfr_regular_p(v) && (mpfr_sgn(v) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS))) mpfr_set_nan(r);
     }
     out.push_back(std::move(result));
+}
+
+bool DMFloatFusedHorner::tablesWithin(long bits) const {
+    const Setup s{m_coefficients, m_degree,         m_polyCount,     m_maxCS,
+                  m_guardBits,    m_positiveOutput, m_positiveInput, m_maxInExp};
+    checkCoefficients(s);
+    const int wF = static_cast<int>(m_wF);
+    long left = bits;
+    // Whether a table of `entries` per polynomial fits what is left.
+    const auto fits = [&](long width, long entries) {
+        return static_cast<double>(m_polyCount) * static_cast<double>(entries) * static_cast<double>(width) <=
+               static_cast<double>(left);
+    };
+    const auto take = [&](long width, long entries) {
+        if (!fits(width, entries)) return false;
+        left -= static_cast<long>(m_polyCount) * entries * width;
+        return true;
+    };
+    if (m_restrictedRange) {
+        const RestrictedGrid g = restrictedGrid(wF, s);
+        for (int i = 0; i <= m_degree; ++i)
+            if (!take(gridWidth(g, g.tableTop[static_cast<std::size_t>(i)]), restrictedEntries(g, i) + 1)) return false;
+        return true;
+    }
+    // A general table holds width / d entries and the zero entry per
+    // polynomial at least (its index's shifts of x, or for a0 those of 1/x):
+    // that ends too wide a table before its entries are laid out.
+    const GeneralWidths w = generalWidths(s, wF);
+    for (int i = 0; i <= m_degree; ++i) {
+        const long width = w.width[static_cast<std::size_t>(i)];
+        if (!fits(width, width / m_degree + 1) || !take(width, layoutOf(i, m_degree, static_cast<int>(width)).count()))
+            return false;
+    }
+    return true;
 }
 
 bool DMFloatFusedHorner::decompose(CMathFunc* unit) {

@@ -17,7 +17,7 @@ opmath::Accuracy DMFloatArcCosPi::accuracy(int) { return {5.3}; }
 
 void DMFloatArcCosPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
-    opmath::invtrig::referenceOverPi(mpfr_acos, out, in, precisions, roundings);
+    opmath::invtrig::referenceOverPi(mpfr_acospi, out, in, precisions, roundings);
 }
 
 bool DMFloatArcCosPi::decompose(CMathFunc* unit) {

@@ -17,7 +17,7 @@ opmath::Accuracy DMFloatArcSinPi::accuracy(int) { return {3.1}; }
 
 void DMFloatArcSinPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
-    opmath::invtrig::referenceOverPi(mpfr_asin, out, in, precisions, roundings);
+    opmath::invtrig::referenceOverPi(mpfr_asinpi, out, in, precisions, roundings);
 }
 
 bool DMFloatArcSinPi::decompose(CMathFunc* unit) {

@@ -17,7 +17,7 @@ opmath::Accuracy DMFloatArcTanPi::accuracy(int) { return {3.0}; }
 
 void DMFloatArcTanPi::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                                std::vector<mpfr_rnd_t> roundings) {
-    opmath::invtrig::referenceOverPi(mpfr_atan, out, in, precisions, roundings);
+    opmath::invtrig::referenceOverPi(mpfr_atanpi, out, in, precisions, roundings);
 }
 
 bool DMFloatArcTanPi::decompose(CMathFunc* unit) {

@@ -113,6 +113,10 @@ bool DMFloatCosX::decompose(CMathFunc* unit) {
         unit, {kSourceFile, "DMFloatCosX: input format unsupported", "cosR", generalPath, opmath::sincos::hardCosine});
 }
 
+double DMFloatCosX::statedErrorUlps(CMathFunc* unit, int) const {
+    return opmath::sincos::hardFloatingPointAsked(unit, noRangeReduction) ? 3.0 : 2.0;
+}
+
 // --- The builder.
 
 Signal* fpCosX(Signal* x, Signal* en, std::string name) {

@@ -25,8 +25,8 @@ void DMFloatCotPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> i
     const auto exact = [](mpfr_ptr r, mpfr_srcptr x, const opmath::trigpi::HalfLattice& at) {
         if (at.integer)
             mpfr_set_inf(r, (mpfr_signbit(x) != 0) != at.oddFloor ? -1 : 1);
-        else if (at.half)
-            mpfr_set_zero(r, 1);
+        else if (at.half)  // +0 over sin(pi x), whose sign is the parity of floor(x)
+            mpfr_set_zero(r, at.oddFloor ? -1 : 1);
         return at.integer || at.half;
     };
     opmath::trigpi::appendOfPiTimes(out, in[0].mpfr(), precisions[0], roundings[0], kPiTimesXPrecision, mpfr_cot,

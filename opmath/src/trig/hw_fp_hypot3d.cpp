@@ -54,3 +54,7 @@ bool DMFloatHypot3d::decompose(CMathFunc* unit) {
     opmath::hypot::drive(in, hard ? opmath::hypot::hardPath(in) : opmath::hypot::softPath(in, getTableParams(wF)));
     return true;
 }
+
+double DMFloatHypot3d::statedErrorUlps(CMathFunc* unit, int) const {
+    return opmath::hardFloatingPointCells(unit) ? 2.5 : 2.0;
+}

@@ -115,6 +115,10 @@ bool DMFloatSinX::decompose(CMathFunc* unit) {
         unit, {kSourceFile, "DMFloatSinX: input format unsupported", "sinR", generalPath, opmath::sincos::hardSine});
 }
 
+double DMFloatSinX::statedErrorUlps(CMathFunc* unit, int) const {
+    return opmath::sincos::hardFloatingPointAsked(unit, noRangeReduction) ? 3.0 : 2.0;
+}
+
 // --- The builder.
 
 Signal* fpSinX(Signal* x, Signal* en, std::string name) {

@@ -23,9 +23,12 @@ opmath::Accuracy DMFloatTanPiX::accuracy(int) { return {3.6}; }
 
 void DMFloatTanPiX::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                              std::vector<mpfr_rnd_t> roundings) {
-    const auto exact = [](mpfr_ptr r, mpfr_srcptr, const opmath::trigpi::HalfLattice& at) {
+    // At an integer n the zero of IEEE 754's tanPi: -0 for negative even n
+    // and positive odd n, +0 for the others (the sign of sin(pi n) over that
+    // of cos(pi n)).
+    const auto exact = [](mpfr_ptr r, mpfr_srcptr x, const opmath::trigpi::HalfLattice& at) {
         if (at.integer)
-            mpfr_set_zero(r, 1);
+            mpfr_set_zero(r, (mpfr_signbit(x) != 0) != at.oddFloor ? -1 : 1);
         else if (at.half)
             mpfr_set_inf(r, at.oddFloor ? -1 : 1);
         return at.integer || at.half;

@@ -210,16 +210,11 @@ void finishFields(const Operand& op, const Fields& computed, Signal* nan, Signal
     driveOutput(op.unit, 0, result, prefix)->getOutPort(CBitSelect::O_DATA0).setIEEE(op.wE, op.wF);
 }
 
-void referenceOverPi(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), std::vector<NumValue>& out,
+void referenceOverPi(int (*fOverPi)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), std::vector<NumValue>& out,
                      const std::vector<NumValue>& in, const std::vector<unsigned>& precisions,
                      const std::vector<mpfr_rnd_t>& roundings) {
-    constexpr mpfr_prec_t kWorking = 100;
     NumValue result(precisions[0]);
-    simulation::MPFR pi(kWorking), value(kWorking);
-    mpfr_const_pi(pi, MPFR_RNDN);
-    f(value, in[0].mpfr(), MPFR_RNDN);
-    mpfr_div(value, value, pi, MPFR_RNDN);
-    mpfr_set(result.mpfr(), value, roundings[0]);
+    fOverPi(result.mpfr(), in[0].mpfr(), roundings[0]);
     out.push_back(std::move(result));
 }
 

@@ -128,9 +128,11 @@ void finishFields(const Operand& op, const Fields& computed, Signal* nan, Signal
 
 // --- The inverse functions over pi.
 
-// f(in[0]) / pi at precisions[0] with roundings[0]: pi and f(x) at 100 bits
-// to nearest, their quotient to nearest, that rounded once more.
-void referenceOverPi(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), std::vector<NumValue>& out,
+// f(in[0]) / pi at precisions[0] with roundings[0], correctly rounded by
+// MPFR's function over pi `fOverPi` (asinpi, acospi, atanpi): a quotient
+// of fixed working precision loses arctan(x) / pi = 1/2 - 1/(pi x) + ... to
+// 1/2 for large x.
+void referenceOverPi(int (*fOverPi)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), std::vector<NumValue>& out,
                      const std::vector<NumValue>& in, const std::vector<unsigned>& precisions,
                      const std::vector<mpfr_rnd_t>& roundings);
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 
+#include <unitcore/cells.h>
 #include <unitcore/messages.h>
 
 #include "horner_check.h"
@@ -279,17 +280,23 @@ TEST(FusedHorner, PortsFollowThePolynomialCount) {
     HornerUnit unit(five, kHalf, {});
 }
 
+// A unit of p in fx's model, its x on `port`, connected (with the select
+// of several polynomials).
+void connectHorner(ModelFixture& fx, const Polynomials& p, const Options& o, const Type* port) {
+    auto* unit = new CMathFunc(&fx.model, "horner", generatorFor(p, kSingle, o), true);
+    unit->getInPort(0).setType(port);
+    std::vector<CNet*> inputs{fx.input(port, "x")->net()};
+    if (p.values.size() > 1)
+        inputs.push_back(
+            fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
+                ->net());
+    unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
+}
+
 std::string refusal(const Polynomials& p, const Options& o, const Type* port = FloatingPoint::get(8, 23)) {
     try {
         ModelFixture fx;
-        auto* unit = new CMathFunc(&fx.model, "horner", generatorFor(p, kSingle, o), true);
-        unit->getInPort(0).setType(port);
-        std::vector<CNet*> inputs{fx.input(port, "x")->net()};
-        if (p.values.size() > 1)
-            inputs.push_back(
-                fx.input(Unsigned(static_cast<int>(simulation::bitsForAddr(static_cast<SINT>(p.values.size())))), "s")
-                    ->net());
-        unit->Connect({new CNet(&fx.model)}, inputs, nullptr);
+        connectHorner(fx, p, o, port);
         testing::internal::CaptureStdout();
         try {
             fx.model.Reset();
@@ -336,6 +343,51 @@ TEST(FusedHorner, RefusesWhatItCannotBuild) {
     for (const auto& text : made)
         EXPECT_THROW(std::unique_ptr<DMFloatFusedHorner>(generatorFor(Polynomials(text), kSingle, {})),
                      unitcore::AssertionFailure);
+}
+
+// The bits of the coefficient tables the decomposition builds (the
+// remapping tables of the addresses aside), by the table cells it leaves.
+long coefficientTableBits(const Polynomials& p, const Options& o) {
+    ModelFixture fx;
+    connectHorner(fx, p, o, FloatingPoint::get(8, 23));
+    testing::internal::CaptureStdout();
+    fx.model.Reset();
+    testing::internal::GetCapturedStdout();
+    long bits = 0;
+    for (const auto& u : fx.model.getUnits()) {
+        const auto* cell = dynamic_cast<const CCell*>(u.get());
+        const std::string& name = u->GetName();
+        if (cell && cell->getKind() == unitcore::CellKind::Table && name.find("coefTable") != std::string::npos &&
+            name.find("Addr") == std::string::npos)
+            bits += static_cast<long>(cell->getParams().entries.size()) * cell->getOutputWidth();
+    }
+    return bits;
+}
+
+// tablesWithin answers for exactly the tables decompose builds, in both
+// variants, with one and several polynomials and coefficients far apart.
+TEST(FusedHorner, TablesWithinCountsTheTablesItBuilds) {
+    const Polynomials wide({{"1e-30", "3", "1e20", "0.5"}});
+    const Polynomials two({{"1", "0.5", "0.25"}, {"2", "0", "1e-9"}});
+    Options guarded = restrictedRange(-4, 3);
+    const std::pair<const Polynomials*, Options> cases[] = {
+        {&restrictedExp(), {}},    {&wide, {}},
+        {&two, positiveSavings()}, {&restrictedExp(), restrictedRange(-8, 0)},
+        {&wide, guarded},          {&two, restrictedRange(0, 0)}};
+    for (const auto& [p, o] : cases) {
+        const long bits = coefficientTableBits(*p, o);
+        std::unique_ptr<DMFloatFusedHorner> g(generatorFor(*p, kSingle, o));
+        ASSERT_GT(bits, 0);
+        EXPECT_TRUE(g->tablesWithin(bits)) << o.restricted << " " << bits;
+        EXPECT_FALSE(g->tablesWithin(bits - 1)) << o.restricted << " " << bits;
+    }
+    // Coefficients 2^33000 apart: refused without laying the tables out.
+    const Polynomials far(std::vector<std::vector<const char*>>{{"1", "1e10000"}});
+    for (bool restricted : {false, true}) {
+        Options o = restrictedRange(0, 0);
+        o.restricted = restricted;
+        EXPECT_FALSE(std::unique_ptr<DMFloatFusedHorner>(generatorFor(far, kSingle, o))->tablesWithin(1L << 27));
+    }
 }
 
 TEST(FusedHorner, TheGeneralVariantAloneTracesItsDatapath) {
@@ -468,6 +520,28 @@ TEST(FusedHornerValues, TheRestrictedRangeMarksWhatItCannotNormalise) {
     Mpfr got(11);
     unit.run(bits, 0, got);
     EXPECT_TRUE(mpfr_nan_p(got)) << mpfr_get_d(got, MPFR_RNDN);
+}
+
+TEST(FusedHornerValues, TheRestrictedWindowIsJudgedOnTheValueNotItsRounding) {
+    // p(x) = 2 + 0.75 x + 0.125 x^2 at the largest x of the range, 2 - 2^-10:
+    // 3.998779..., below 2^E0 = 4, whose nearest half-precision number is
+    // 3.998046875; Horner's steps rounded to 11 bits reach 4.
+    const Polynomials p({{"2", "0.75", "0.125"}});
+    const Options o = restrictedRange(0, 2);
+    HornerUnit unit(p, kHalf, o);
+    Mpz bits, fraction;
+    mpz_set_ui(fraction, 1023);
+    optest::encodeIeee(bits, false, 15, fraction, kHalf);
+    Mpfr got(11);
+    unit.run(bits, 0, got);
+    EXPECT_EQ(3.998046875, mpfr_get_d(got, MPFR_RNDN));
+
+    std::unique_ptr<DMFloatFusedHorner> model(generatorFor(p, kHalf, o));
+    std::vector<NumValue> in(1), out;
+    in[0] = NumValue(11);
+    mpfr_set_d(in[0].mpfr(), 2 - 0x1p-10, MPFR_RNDN);
+    model->Function(out, in, {11}, {MPFR_RNDN});
+    EXPECT_FALSE(mpfr_nan_p(out[0].mpfr())) << "the reference model marks a value the datapath serves";
 }
 
 // --- Against p(x), exhaustively at half precision

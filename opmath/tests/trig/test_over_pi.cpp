@@ -46,10 +46,12 @@ const trigtest::Operator kOperators[] = {
 };
 
 TEST(OverPiFunction, IsTheFunctionOverPiCorrectlyRoundedAtTheOutputPrecision) {
-    // 100 working bits leave no double rounding at these precisions for
-    // these arguments; MPFR's own asinpi, acospi, atanpi are the reference.
+    // MPFR's own asinpi, acospi, atanpi are the reference. arctan(x) / pi of
+    // a large x lies a hair below 1/2, by 1/(pi x): its downward rounding is
+    // the number below 1/2.
     const MpfrFunction reference[] = {mpfr_asinpi, mpfr_acospi, mpfr_atanpi};
-    const double args[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 0.3, -0.7, 2.0, 1e10, -1e-20, HUGE_VAL, -HUGE_VAL};
+    const double args[] = {0.0, -0.0, 0.5,  -0.5,   1.0,      -1.0,   0.3,      -0.7,
+                           2.0, 1e10, 1e30, -3e200, 0x1p1000, -1e-20, HUGE_VAL, -HUGE_VAL};
     for (int i = 0; i < 3; ++i) {
         std::unique_ptr<DecomposeMathFunc> generator(kOperators[i].make(8, 23));
         for (mpfr_prec_t p : {11, 24, 53})

@@ -104,13 +104,42 @@ TEST(TanCotFunction, PolesAndZerosAreDecidedAndTheRestIsMpfrs) {
         double x;
         double expected;  // NaN for NaN
     } cases[] = {
-        {&kTanPi, 0.5, HUGE_VAL},   {&kTanPi, 1.5, -HUGE_VAL}, {&kTanPi, -0.5, -HUGE_VAL}, {&kTanPi, -1.5, HUGE_VAL},
-        {&kTanPi, 2.5, HUGE_VAL},   {&kTanPi, 0.0, 0.0},       {&kTanPi, -0.0, 0.0},       {&kTanPi, -3.0, 0.0},
-        {&kTanPi, 1e20, 0.0},       {&kTanPi, HUGE_VAL, NAN},  {&kTanPi, NAN, NAN},        {&kCotPi, 0.0, HUGE_VAL},
-        {&kCotPi, -0.0, -HUGE_VAL}, {&kCotPi, 1.0, -HUGE_VAL}, {&kCotPi, 2.0, HUGE_VAL},   {&kCotPi, -1.0, HUGE_VAL},
-        {&kCotPi, -2.0, -HUGE_VAL}, {&kCotPi, 0.5, 0.0},       {&kCotPi, -2.5, 0.0},       {&kCotPi, -HUGE_VAL, NAN},
-        {&kTan, 0.0, 0.0},          {&kTan, -0.0, -0.0},       {&kTan, HUGE_VAL, NAN},     {&kCot, 0.0, HUGE_VAL},
-        {&kCot, -0.0, -HUGE_VAL},   {&kCot, NAN, NAN},
+        {&kTanPi, 0.5, HUGE_VAL},
+        {&kTanPi, 1.5, -HUGE_VAL},
+        {&kTanPi, -0.5, -HUGE_VAL},
+        {&kTanPi, -1.5, HUGE_VAL},
+        {&kTanPi, 2.5, HUGE_VAL},
+        // The zeros of IEEE 754's tanPi: -0 at negative even and positive
+        // odd integers.
+        {&kTanPi, 0.0, 0.0},
+        {&kTanPi, -0.0, -0.0},
+        {&kTanPi, -3.0, 0.0},
+        {&kTanPi, -2.0, -0.0},
+        {&kTanPi, 1.0, -0.0},
+        {&kTanPi, 4.0, 0.0},
+        {&kTanPi, 1e20, 0.0},
+        {&kTanPi, -1e20, -0.0},
+        {&kTanPi, HUGE_VAL, NAN},
+        {&kTanPi, NAN, NAN},
+        {&kCotPi, 0.0, HUGE_VAL},
+        {&kCotPi, -0.0, -HUGE_VAL},
+        {&kCotPi, 1.0, -HUGE_VAL},
+        {&kCotPi, 2.0, HUGE_VAL},
+        {&kCotPi, -1.0, HUGE_VAL},
+        {&kCotPi, -2.0, -HUGE_VAL},
+        // At half integers cos(pi x) / sin(pi x): +0 over the sine's sign.
+        {&kCotPi, 0.5, 0.0},
+        {&kCotPi, -2.5, -0.0},
+        {&kCotPi, 1.5, -0.0},
+        {&kCotPi, -1.5, 0.0},
+        {&kCotPi, -0.5, -0.0},
+        {&kCotPi, -HUGE_VAL, NAN},
+        {&kTan, 0.0, 0.0},
+        {&kTan, -0.0, -0.0},
+        {&kTan, HUGE_VAL, NAN},
+        {&kCot, 0.0, HUGE_VAL},
+        {&kCot, -0.0, -HUGE_VAL},
+        {&kCot, NAN, NAN},
     };
     for (const Case& c : cases) {
         Mpfr got(24);

@@ -22,8 +22,8 @@
 // boundary units' records: "<base>_xIn.stm" (a line per cycle: valid and
 // channel when the entity has them, one column per input port, the enable
 // when there is one) and "<base>_xOut.stm" (valid and channel, then per
-// output port its accepted values: 2 floor(e) columns where e >= 1 is the
-// port's accepted error in the options' error list, else one), or with
+// output port its accepted values: acceptedValueColumns of the port's
+// accepted error in the options' error list), or with
 // split output ports one "<base>_xOut<k>.stm" per output port k. Columns are
 // the port's bits, most significant first, "-" for a bit of any value. An
 // output matches when it equals one of its accepted values; a NaN of an
@@ -40,6 +40,12 @@
 
 class CGPIn;
 class CInOutBase;
+
+// The accepted values of an output with accepted error e (in ulps) per line
+// of "<base>_xOut.stm": for e >= 1 a pair (lower, upper) per started ulp,
+// 2 ceil(e) columns, so that every result within e has its column; else the
+// one chosen result.
+int acceptedValueColumns(float e);
 
 class CSynth : public CModel {
 public:

@@ -82,6 +82,13 @@ public:
 // takes the generator and copied with it.
 class DecomposeMathFunc : public CFuncUnitFunctionInterface {
 public:
+    // The error the operator is built to on output `output` of `unit` (the
+    // unit holding this generator), in units in the last place of the
+    // result, for an operator whose header states one beyond faithful
+    // rounding; 0 for the others, faithful or correctly rounded as their
+    // rounding choice says.
+    virtual double statedErrorUlps(CMathFunc* unit, int output) const;
+
     CModelOptions* getModelOptions() const { return mOptions; }
     void setModelOptions(CModelOptions* options) { mOptions = options; }
     int getDeviceCode() const { return mDeviceCode; }

@@ -8,6 +8,7 @@
 // Each mismatch is reported with its cycle and port; the run ends with the
 // count of cycles and mismatches, and fails when there was one. The files
 // are read from the directory the simulator runs in: the model's.
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -244,12 +245,9 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
     const bool perPort = options.splitOutputPorts;
     const int header = entity.hasValidAndChannel() ? 2 : 0;
     const int outputs = static_cast<int>(out.ports.size()) - header;
-    // Each output's accepted values: 2 floor(e) columns for an accepted
-    // error e of at least one ulp, else one.
     const auto columns = [&](int k) {
-        const float e =
-            k < static_cast<int>(options.errorList.size()) ? options.errorList[static_cast<size_t>(k)] : 0.0f;
-        return e >= 1.0f ? 2 * static_cast<int>(e) : 1;
+        return acceptedValueColumns(
+            k < static_cast<int>(options.errorList.size()) ? options.errorList[static_cast<size_t>(k)] : 0.0f);
     };
 
     std::ostringstream files, variables, loop;
@@ -316,3 +314,5 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
 }
 
 }  // namespace unitcore
+
+int acceptedValueColumns(float e) { return e >= 1.0f ? 2 * static_cast<int>(std::ceil(e)) : 1; }

@@ -39,6 +39,8 @@ DMFUniqueId::DMFUniqueId() {
 
 CFuncUnitFunctionInterface::~CFuncUnitFunctionInterface() = default;
 
+double DecomposeMathFunc::statedErrorUlps(CMathFunc*, int) const { return 0.0; }
+
 // --- CFuncUnitCleanInterface
 
 CFuncUnitCleanInterface::CFuncUnitCleanInterface(CModel* model, const std::string& name, int inputs, int outputs,

@@ -309,6 +309,32 @@ float randomFloat(std::mt19937_64& rng) {
 
 }  // namespace
 
+// A caller may narrow MPFR's exponent range to its format's (the core
+// generator does for references with subnormals: up to 2^(wE - 1), down to
+// the smallest subnormal): the image is the one of the full range, though
+// the fraction of a (5, 17) value as an integer reaches 2^18.
+TEST(FloatPacking, DoesNotDependOnMpfrsExponentRange) {
+    std::mt19937_64 rng(29);
+    Mpfr v(18);
+    const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+    for (int i = 0; i < 2000; ++i) {
+        // Normal numbers from 2^-14 up to 2^16, subnormals down to 2^-31.
+        const long e = static_cast<long>(rng() % 30) - 14;
+        const unsigned long f = static_cast<unsigned long>(rng() % (1u << 17));
+        if (rng() % 4 == 0)
+            mpfr_set_ui_2exp(v.value, f | 1, -31, MPFR_RNDN);
+        else
+            mpfr_set_ui_2exp(v.value, f | (1u << 17), e - 17, MPFR_RNDN);
+        const unsigned long long full = pack(v.value, 5, 17);
+        mpfr_set_emin(3 - 16 - 17);
+        mpfr_set_emax(16);
+        const unsigned long long narrowed = pack(v.value, 5, 17);
+        mpfr_set_emin(savedMin);
+        mpfr_set_emax(savedMax);
+        ASSERT_EQ(full, narrowed) << mpfr_get_d(v.value, MPFR_RNDN);
+    }
+}
+
 TEST(FloatPacking, MatchesTheHostEncodings) {
     std::mt19937_64 rng(23);
     Mpfr v(53);

@@ -35,6 +35,8 @@ class DMFloatExpE : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
+    // The accuracy stated above.
+    double statedErrorUlps(CMathFunc*, int) const override { return 2.5; }
     // The flag is kept and not consulted.
     DMFloatExpE(unsigned wE = opmath::defaults::kFloatExpE.wE, unsigned wF = opmath::defaults::kFloatExpE.wF,
                 bool flag = opmath::defaults::kFloatExpE.flag);

@@ -52,6 +52,8 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+    // The accuracy stated above, of the datapath the unit takes.
+    double statedErrorUlps(CMathFunc* unit, int output) const override;
 
     // The general datapath's bound above, in ulps of ln x.
     static opmath::Accuracy accuracy(int wF);

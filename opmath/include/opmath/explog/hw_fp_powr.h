@@ -39,6 +39,8 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+    // The accuracy stated above, by the fraction width.
+    double statedErrorUlps(CMathFunc* unit, int output) const override;
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

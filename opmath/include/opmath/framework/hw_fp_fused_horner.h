@@ -91,6 +91,12 @@ public:
     int countInputs() const override { return m_polyCount > 1 ? 3 : 2; }
     int countOutputs() const override { return 1; }
     bool decompose(CMathFunc* unit) override;
+    // Whether the coefficient tables decompose builds for a wF of the
+    // generator's hold `bits` bits or fewer: their widths grow with the
+    // spread of the coefficients' exponents (and in the restricted variant
+    // with d maxInExp), their entries with the width, their count with the
+    // polynomials. Coefficients decompose refuses are refused here.
+    bool tablesWithin(long bits) const;
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }

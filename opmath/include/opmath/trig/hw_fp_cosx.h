@@ -43,4 +43,6 @@ public:
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
+    // The accuracy stated above, of the datapath the unit takes.
+    double statedErrorUlps(CMathFunc* unit, int output) const override;
 };

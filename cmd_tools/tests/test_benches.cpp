@@ -1,0 +1,224 @@
+// Test benches as a user's verdict on a core: the accepted values of the
+// response file checked against MPFR and exact integer arithmetic where the
+// reference models went wrong, and the generated test bench run by GHDL on
+// the core, which must pass it.
+#include <gmp.h>
+#include <mpfr.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+// The core `command` generated with `options` into `dir`/core.
+void generate(const testsupport::TempDir& dir, const std::string& options, const std::string& command) {
+    const testsupport::CommandResult made =
+        agtest::arithgen(dir.path(), "-name core " + options + " -vsimToFile " + command);
+    ASSERT_EQ(0, made.status) << command << "\n" << made.output;
+}
+
+int latencyOf(const std::string& output) {
+    const std::string key = "The pipeline depth of the block is ";
+    return std::stoi(output.substr(output.find(key) + key.size()));
+}
+
+void expectGhdlPasses(const testsupport::TempDir& dir, const std::string& command) {
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    EXPECT_EQ(0, simulated.status) << command << "\n" << simulated.output;
+    EXPECT_NE(std::string::npos, simulated.output.find(" 0 mismatches")) << command << "\n" << simulated.output;
+}
+
+// The stimulus lines and the response lines of the vectors, paired across
+// the latency.
+struct Vectors {
+    std::vector<std::vector<std::string>> in, out;
+};
+Vectors vectorsOf(const testsupport::TempDir& dir, int latency) {
+    Vectors v;
+    const auto in = agtest::columns(dir.file("core/core_xIn.stm"));
+    const auto out = agtest::columns(dir.file("core/core_xOut.stm"));
+    for (size_t n = 0; n < in.size() && n + latency < out.size(); ++n)
+        if (in[n][0] == "1") {
+            v.in.push_back(in[n]);
+            v.out.push_back(out[n + static_cast<size_t>(latency)]);
+        }
+    return v;
+}
+
+// The IEEE (wE, wF) image of a value as binary text.
+std::string ieeeImage(mpfr_srcptr x, int wE, int wF) {
+    const long bias = (1L << (wE - 1)) - 1;
+    std::uint64_t bits = mpfr_signbit(x) ? 1 : 0;
+    std::uint64_t field = 0, fraction = 0;
+    if (mpfr_nan_p(x)) {
+        field = (1ULL << wE) - 1;
+        fraction = 1ULL << (wF - 1);
+    } else if (mpfr_inf_p(x)) {
+        field = (1ULL << wE) - 1;
+    } else if (!mpfr_zero_p(x)) {
+        const long e = mpfr_get_exp(x) - 1;
+        field = static_cast<std::uint64_t>(e + bias);
+        mpfr_t m;
+        mpfr_init2(m, wF + 2);
+        mpfr_abs(m, x, MPFR_RNDN);
+        mpfr_mul_2si(m, m, wF - e, MPFR_RNDN);
+        fraction = mpfr_get_ui(m, MPFR_RNDN) - (1ULL << wF);
+        mpfr_clear(m);
+    }
+    bits = (bits << wE | field) << wF | fraction;
+    std::string text;
+    for (int k = wE + wF; k >= 0; --k) text += (bits >> k) & 1 ? '1' : '0';
+    return text;
+}
+
+// tan(pi x) and cot(pi x) at integers and half integers take the signs of
+// IEEE 754's tanPi, as the core gives them: cot(pi x) is 1 / tan(pi x)
+// there. The accepted values are those of MPFR, and GHDL passes the core
+// within its budget.
+TEST(TestBenches, TangentAndCotangentOfPiXOnTheLattice) {
+    for (const bool cot : {false, true}) {
+        testsupport::TempDir dir;
+        const std::string command = cot ? "FPCotPiX 5 10" : "FPTanPiX 5 10";
+        const testsupport::CommandResult made = agtest::arithgen(
+            dir.path(), "-name core -error 9 -testbench 300 -randomTests -specialCaseTests -vsimToFile " + command);
+        ASSERT_EQ(0, made.status) << made.output;
+        const Vectors v = vectorsOf(dir, latencyOf(made.output));
+        int lattice = 0, negativeZeros = 0;
+        for (size_t n = 0; n < v.in.size(); ++n) {
+            mpfr_t x, twice, r;
+            mpfr_inits2(64, x, twice, r, static_cast<mpfr_ptr>(nullptr));
+            agtest::ieeeValue(x, v.in[n][2], 5, 10);
+            mpfr_mul_2ui(twice, x, 1, MPFR_RNDN);
+            if (mpfr_number_p(x) && mpfr_integer_p(twice)) {
+                ++lattice;
+                mpfr_tanpi(r, x, MPFR_RNDN);
+                if (cot) mpfr_ui_div(r, 1, r, MPFR_RNDN);
+                const std::string expected = ieeeImage(r, 5, 10);
+                negativeZeros += expected == "1000000000000000";
+                // The first pair, rounded down and up; the wider ones step
+                // across zero's sign.
+                EXPECT_EQ(expected, v.out[n][2]) << command << " of " << v.in[n][2];
+                EXPECT_EQ(expected, v.out[n][3]) << command << " of " << v.in[n][2];
+            }
+            mpfr_clears(x, twice, r, static_cast<mpfr_ptr>(nullptr));
+        }
+        EXPECT_GT(lattice, 20) << command;
+        EXPECT_GT(negativeZeros, 3) << command;
+        expectGhdlPasses(dir, command);
+    }
+}
+
+// arctan(x)/pi of a large x lies below 1/2 by 1/(pi x): the faithful pair
+// is the number below 1/2 and 1/2, as MPFR's atanpi rounds down and up.
+TEST(TestBenches, ArctanOverPiAtDoublePrecision) {
+    testsupport::TempDir dir;
+    const testsupport::CommandResult made = agtest::arithgen(
+        dir.path(), "-name core -error 1 -testbench 200 -randomTests -specialCaseTests -vsimToFile FPArctanPi 11 52");
+    ASSERT_EQ(0, made.status) << made.output;
+    const Vectors v = vectorsOf(dir, latencyOf(made.output));
+    int large = 0;
+    for (size_t n = 0; n < v.in.size(); ++n) {
+        mpfr_t x, down, up;
+        mpfr_inits2(53, x, down, up, static_cast<mpfr_ptr>(nullptr));
+        agtest::ieeeValue(x, v.in[n][2], 11, 52);
+        mpfr_atanpi(down, x, MPFR_RNDD);
+        mpfr_atanpi(up, x, MPFR_RNDU);
+        large += mpfr_number_p(x) && mpfr_get_exp(x) > 100;
+        ASSERT_EQ(4u, v.out[n].size());
+        if (!mpfr_nan_p(x)) {
+            EXPECT_EQ(ieeeImage(down, 11, 52), v.out[n][2]) << v.in[n][2];
+            EXPECT_EQ(ieeeImage(up, 11, 52), v.out[n][3]) << v.in[n][2];
+        }
+        mpfr_clears(x, down, up, static_cast<mpfr_ptr>(nullptr));
+    }
+    EXPECT_GT(large, 50);
+}
+
+// A 1000-bit shifter's expected results are the exact shifts of its inputs,
+// a >> s (arithmetic when signed), and GHDL passes the core.
+TEST(TestBenches, WideShifterResultsAreExact) {
+    for (const int isSigned : {0, 1}) {
+        testsupport::TempDir dir;
+        const std::string command = "RightShiftNoSticky 1000 999 " + std::to_string(isSigned);
+        const testsupport::CommandResult made =
+            agtest::arithgen(dir.path(), "-name core -testbench 200 -randomTests -vsimToFile " + command);
+        ASSERT_EQ(0, made.status) << made.output;
+        const Vectors v = vectorsOf(dir, latencyOf(made.output));
+        ASSERT_EQ(200u, v.in.size());
+        for (size_t n = 0; n < v.in.size(); ++n) {
+            mpz_t a, q;
+            mpz_init_set_str(a, v.in[n][2].c_str(), 2);
+            mpz_init(q);
+            if (isSigned && v.in[n][2][0] == '1') {
+                mpz_t wrap;
+                mpz_init(wrap);
+                mpz_ui_pow_ui(wrap, 2, 1000);
+                mpz_sub(a, a, wrap);
+                mpz_clear(wrap);
+            }
+            const unsigned long s = std::stoul(v.in[n][3], nullptr, 2);
+            mpz_fdiv_q_2exp(q, a, s);
+            if (mpz_sgn(q) < 0) {
+                mpz_t wrap;
+                mpz_init(wrap);
+                mpz_ui_pow_ui(wrap, 2, 1000);
+                mpz_add(q, q, wrap);
+                mpz_clear(wrap);
+            }
+            std::string expected(1000, '0');
+            for (size_t k = 0; k < 1000; ++k) expected[999 - k] = mpz_tstbit(q, k) ? '1' : '0';
+            // The first accepted value; the budget of an ulp adds the one
+            // above.
+            EXPECT_EQ(expected, v.out[n][2]) << "vector " << n;
+            mpz_clears(a, q, nullptr);
+        }
+        expectGhdlPasses(dir, command);
+    }
+}
+
+// The exception word beside an FPC result is checked exactly; the value's
+// bits are of no interest when the word says zero, infinity or NaN (only a
+// zero's or an infinity's sign is). GHDL passes the core, and a wrong
+// exception word in the accepted values is a mismatch.
+TEST(TestBenches, FPCResultsByTheirExceptionWords) {
+    for (const char* command : {"FPCIEEEALU 7 10", "FPToFPCIEEE 5 10"}) {
+        testsupport::TempDir dir;
+        generate(dir, "-testbench 300 -randomTests -specialCaseTests", command);
+        const auto out = agtest::columns(dir.file("core/core_xOut.stm"));
+        int specials = 0;
+        for (const auto& line : out) {
+            if (line.size() < 6 || line[0] != "1") continue;
+            ASSERT_EQ(line[4], line[5]) << command;
+            EXPECT_NE(std::string::npos, std::string("000 001 010 100").find(line[4])) << command << ": " << line[4];
+            if (line[4] == "000") continue;
+            ++specials;
+            const std::string tail = line[2].substr(1);
+            EXPECT_EQ(std::string(tail.size(), '-'), tail) << command;
+            EXPECT_EQ(line[4] == "001", line[2][0] == '-') << command;
+        }
+        EXPECT_GT(specials, 5) << command;
+        expectGhdlPasses(dir, command);
+    }
+    // One exception word changed: the test bench reports it.
+    testsupport::TempDir dir;
+    generate(dir, "-testbench 50 -randomTests", "FPCIEEEALU 7 10");
+    auto out = agtest::columns(dir.file("core/core_xOut.stm"));
+    size_t n = 0;
+    while (n < out.size() && (out[n].size() < 6 || out[n][0] != "1" || out[n][4] != "000")) ++n;
+    ASSERT_LT(n, out.size());
+    out[n][4] = out[n][5] = "010";
+    std::string text;
+    for (const auto& fields : out) {
+        for (const std::string& f : fields) text += " " + f + " ";
+        text += "\n";
+    }
+    testsupport::writeFile(dir.file("core/core_xOut.stm"), text);
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    EXPECT_NE(std::string::npos, simulated.output.find(" 1 mismatches")) << simulated.output;
+}
+
+}  // namespace
