@@ -3,7 +3,8 @@
 # .clang-format says, builds with warnings as errors and runs the whole test
 # suite; then builds every subsystem with clang into ./build-fuzz, the fuzz
 # targets among them, and gives each fuzz target a short run from its seed
-# corpus.
+# corpus; last, runs the suite again built with the sanitizers into
+# ./build-san.
 # Cases labelled "slow" are left out; run them with: ctest --test-dir build -L slow
 # FENBA_JOBS sets how many jobs build and test at once (default: one per
 # processor).
@@ -23,3 +24,16 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -
   -DFENBA_FUZZ=ON -DFENBA_BUILD_TESTS=OFF -DFENBA_BUILD_BENCH=OFF -DFENBA_WERROR=ON >/dev/null
 cmake --build build-fuzz --parallel "$jobs"
 ctest --test-dir build-fuzz --output-on-failure --parallel "$jobs" -L fuzz
+
+# The whole default suite once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer, leaks included, in ./build-san: the first report
+# stops its test, whose output (printed below by ctest) holds the report.
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" -DFENBA_SANITIZE=ON -DFENBA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-san --parallel "$jobs"
+if ! ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-san --output-on-failure --parallel "$jobs" -LE slow; then
+  echo "The sanitizer run failed: the report is in the failed test's output above;" \
+    "rerun one test with: ctest --test-dir build-san -V -R <name>" >&2
+  exit 1
+fi
