@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -44,7 +45,24 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     };
     const int schedule = numberAfter(folded, "\"foldingLatency\">");
     EXPECT_GT(schedule, 0);
-    EXPECT_GT(numberAfter(testsupport::readFile(dir.file("out/top/top_report.txt")), "Latency: "), schedule);
+    const std::string report = testsupport::readFile(dir.file("out/top/top_report.txt"));
+    EXPECT_GT(numberAfter(report, "Latency: "), schedule);
+    // One entity port for each value a user drives or reads: the channel
+    // blocks' ports are the model's own, each with its role in the conduit.
+    const std::string vhdl = testsupport::readFile(dir.file("out/top/top.vhd"));
+    EXPECT_EQ(testsupport::idlePorts(vhdl), std::vector<std::string>());
+    const std::string description = testsupport::readFile(dir.file("out/top/top_hw.tcl"));
+    for (const char* line :
+         {"add_interface_port exp x0 valid Input 1\n", "add_interface_port exp x1 channel Input 8\n",
+          "add_interface_port exp x2 data Input 16\n", "add_interface_port exp x0_2 valid Output 1\n",
+          "add_interface_port exp x1_2 channel Output 8\n", "add_interface_port exp x2_2 data Output 28\n"})
+        EXPECT_NE(description.find(line), std::string::npos) << line << description;
+    const auto count = [](const std::string& text, const std::string& what) {
+        const std::regex pattern(what);
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
+    };
+    EXPECT_EQ(count(description, "add_interface_port exp "), 6) << description;
+    EXPECT_EQ(count(report, "\n  (in |out) "), 8) << report;
 
     testsupport::writeFile(dir.file("broken.xml"), "<fennick><design version=\"1.2\"><model");
     for (const std::string& bad : {std::string("missing.xml"), std::string("broken.xml")}) {
@@ -260,6 +278,8 @@ TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInG
             const testsupport::CommandResult ghdl =
                 testsupport::runGhdl(GHDL_EXECUTABLE, hdl, {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
             EXPECT_EQ(ghdl.status, 0) << hdl << "\n" << ghdl.output;
+            EXPECT_EQ(testsupport::idlePorts(testsupport::readFile(hdl + "/top.vhd")), std::vector<std::string>())
+                << hdl;
         }
     }
 }

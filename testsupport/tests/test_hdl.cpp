@@ -47,6 +47,17 @@ TEST(WideComparisons, FindsConstantsThatDoNotFitTheirVector) {
     }
 }
 
+TEST(IdlePorts, NamesThePortsTheArchitectureNeverUses) {
+    const std::string vhdl =
+        "entity e is\n  port (\n    clock : in std_logic;\n    x0 : in std_logic_vector(0 downto 0);\n"
+        "    x0_2 : in std_logic_vector(3 downto 0);\n    q : out std_logic_vector(3 downto 0);\n"
+        "    r : out std_logic_vector(3 downto 0));\nend entity;\n\narchitecture rtl of e is\n"
+        "  signal s0 : std_logic_vector(3 downto 0);\nbegin\n  s0 <= uc_slice(x0_2, 0, 4, false);\n"
+        "  q <= s0 when rising_edge(clock);\nend architecture;\n";
+    EXPECT_EQ(std::vector<std::string>({"x0", "r"}), testsupport::idlePorts(vhdl));
+    EXPECT_EQ(std::vector<std::string>({"(no entity and architecture)"}), testsupport::idlePorts("q <= s0;\n"));
+}
+
 TEST(MendNetlist, TurnsConversionsOfBitsIntoAggregates) {
     const std::string netlist =
         "  signal wrap_v: std_logic;\n  signal wrap_d: std_logic_vector (3 downto 0);\n"

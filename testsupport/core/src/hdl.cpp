@@ -273,4 +273,21 @@ std::vector<std::string> wideComparisons(const std::string& vhdl) {
     return wide;
 }
 
+std::vector<std::string> idlePorts(const std::string& vhdl) {
+    std::smatch entity, architecture;
+    if (!std::regex_search(vhdl, entity, std::regex(R"((^|\n)entity\s)")) ||
+        !std::regex_search(vhdl, architecture, std::regex(R"(\narchitecture\s)")) ||
+        architecture.position() < entity.position())
+        return {"(no entity and architecture)"};
+    const std::string declarations = vhdl.substr(static_cast<std::size_t>(entity.position()),
+                                                 static_cast<std::size_t>(architecture.position() - entity.position()));
+    const std::string body = vhdl.substr(static_cast<std::size_t>(architecture.position()));
+    std::vector<std::string> idle;
+    const std::regex port(R"(([A-Za-z]\w*)\s*:\s*(?:in|out|inout)\s)", std::regex::icase);
+    for (std::sregex_iterator m(declarations.begin(), declarations.end(), port), end; m != end; ++m)
+        if (!std::regex_search(body, std::regex("\\b" + (*m)[1].str() + "\\b", std::regex::icase)))
+            idle.push_back((*m)[1]);
+    return idle;
+}
+
 }  // namespace testsupport

@@ -70,6 +70,10 @@ public:
     // inputs of an output unit.
     int countBoundaryPorts() const { return isInput() ? countOutputPorts() : countInputPorts(); }
     const Port& getBoundaryPort(int k) const { return isInput() ? getOutPort(k) : getInPort(k); }
+    Port& getBoundaryPort(int k) { return isInput() ? getOutPort(k) : getInPort(k); }
+    // Port k stands for another port of the model from now on: its name and
+    // component are `as`'s.
+    void renameBoundaryPort(int k, const BoundaryPort& as);
 
     // The buffer behind the unit's ports, numbered as the ports of its side
     // (outputs of an input unit, inputs of an output unit).

@@ -42,6 +42,8 @@ public:
     // The signal of a wire: the one the wire was given, else a new signal on
     // an undriven net of the wire's type.
     Signal* signalOf(const fsdk::Wire& wire);
+    // The signal the wire was given so far, else null.
+    Signal* knownSignal(const fsdk::Wire& wire) const;
     void bind(const fsdk::Wire& wire, Signal* signal) { mSignals[&wire] = signal; }
 
     // The signal feeding a block's input, by key or by number; refused when

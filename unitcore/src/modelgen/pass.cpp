@@ -1,6 +1,8 @@
 // The model-generation pass: design models into CModels, block by block.
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "fsdk/design.h"
 #include "fsdk/globals.h"
@@ -69,6 +71,11 @@ Signal* Instance::signalOf(const fsdk::Wire& wire) {
     Signal* signal = new Signal(formatOf(typeOf(wire)), new CNet(&mModel), name, "");
     mSignals[&wire] = signal;
     return signal;
+}
+
+Signal* Instance::knownSignal(const fsdk::Wire& wire) const {
+    auto known = mSignals.find(&wire);
+    return known == mSignals.end() ? nullptr : known->second;
 }
 
 Signal* Instance::input(const Block& block, const PureValueRef& key) {
@@ -232,36 +239,24 @@ public:
     // The model's own boundary becomes boundary units.
     void buildRoot(const Model& model, const RefChain& chain) {
         Instance instance(mModel, mTypes, chain);
-        CInOutBase* inputUnit = nullptr;
-        CInOutBase* outputUnit = nullptr;
-        if (const Block* in = model.getInputBlock()) {
-            std::vector<BoundaryPort> ports;
-            const int count = static_cast<int>(in->size());
-            for (int k = 0; k < count; ++k)
-                ports.push_back(
-                    {unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k).getName()->toString(), k});
-            auto* unit = new CGPIn(&mModel, "in", ports, Instance::pathOf(*in));
-            inputUnit = unit;
-            for (int k = 0; k < count; ++k) {
-                Signal* signal = instance.signalOf(unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k));
-                unit->getOutPort(k).connect(signal->net());
-                unit->getOutPort(k).setType(signal->type());
+        const Block* in = model.getInputBlock();
+        const Block* out = model.getOutputBlock();
+        std::vector<ModelPort> inputs, outputs;
+        if (in)
+            for (int k = 0; k < static_cast<int>(in->size()); ++k) {
+                const Wire& wire = unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k);
+                inputs.push_back({wire.getName()->toString(), k, instance.signalOf(wire)});
             }
-        }
-        if (const Block* out = model.getOutputBlock()) {
-            std::vector<BoundaryPort> ports;
+        if (out)
             for (int k = 0; k < Instance::inputCount(*out); ++k)
-                ports.push_back(
-                    {unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getName()->toString(), k});
-            auto* unit = new CGPOut(&mModel, "out", ports, Instance::pathOf(*out));
-            outputUnit = unit;
-            for (int k = 0; k < Instance::inputCount(*out); ++k) {
-                Signal* signal = instance.input(*out, k);
-                unit->getInPort(k).connect(signal->net());
-                unit->getInPort(k).setType(signal->type());
-            }
-        }
+                outputs.push_back(
+                    {unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getName()->toString(), k,
+                     instance.input(*out, k)});
+        CInOutBase* inputUnit = in ? modelUnit(true, inputs, Instance::pathOf(*in)) : nullptr;
+        CInOutBase* outputUnit = out ? modelUnit(false, outputs, Instance::pathOf(*out)) : nullptr;
         buildBlocks(model, instance);
+        if (inputUnit) inputUnit = mergeWithChannels(inputUnit, inputs, mChannelIns);
+        if (outputUnit) outputUnit = mergeWithChannels(outputUnit, outputs, mChannelOuts);
         linkSignalBlocks(model, inputUnit, outputUnit);
     }
 
@@ -320,6 +315,128 @@ private:
         return text ? text->getString() : "";
     }
 
+    // A port of the model's input or output block: its name, its component
+    // and its signal.
+    struct ModelPort {
+        std::string name;
+        int component;
+        Signal* signal;
+    };
+    // A channel block's port unit and, per port in the unit's order, the net
+    // of the design signal the port stands for (a channel input's matching
+    // input, which only carries the kit's typing; the wire a channel output
+    // passes its input on to), else null.
+    struct ChannelUnit {
+        CInOutBase* unit;
+        std::vector<const CNet*> standsFor;
+    };
+
+    // The model's general-purpose unit for `ports`, connected to their nets.
+    CInOutBase* modelUnit(bool input, const std::vector<ModelPort>& ports, const std::string& path) {
+        std::vector<BoundaryPort> named;
+        for (const ModelPort& port : ports) named.push_back({port.name, port.component});
+        CInOutBase* unit = input ? static_cast<CInOutBase*>(new CGPIn(&mModel, "in", named, path))
+                                 : new CGPOut(&mModel, "out", named, path);
+        for (size_t k = 0; k < ports.size(); ++k) {
+            CFuncUnit::Port& port = unit->getBoundaryPort(static_cast<int>(k));
+            port.connect(ports[k].signal->net());
+            port.setType(ports[k].signal->type());
+        }
+        return unit;
+    }
+
+    // The nets whose value `net` repeats: itself, then back through the
+    // wiring that drives it (slices of all its bits from bit 0).
+    static std::vector<const CNet*> wiringChain(const CNet* net) {
+        std::vector<const CNet*> chain;
+        while (net && std::find(chain.begin(), chain.end(), net) == chain.end()) {
+            chain.push_back(net);
+            const CFuncUnitPort* driver = net->getDriver();
+            const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+            if (!cell || cell->getKind() != unitcore::CellKind::Slice || cell->getParams().low != 0) break;
+            const CNet* from = cell->getInPort(0).getNet();
+            if (!from || from->getWidth() != net->getWidth()) break;
+            net = from;
+        }
+        return chain;
+    }
+
+    static bool contains(const std::vector<const CNet*>& nets, const CNet* net) {
+        return net && std::find(nets.begin(), nets.end(), net) != nets.end();
+    }
+
+    // The channel port that a model port is one with, else {null, -1}. An
+    // input that nothing reads and that feeds exactly one channel input's
+    // port; an output that repeats, through wiring alone, the wire a channel
+    // output passes its port's value on to.
+    static std::pair<CInOutBase*, int> channelPortOf(bool input, const ModelPort& port,
+                                                     const std::vector<ChannelUnit>& channels,
+                                                     const std::set<std::pair<CInOutBase*, int>>& taken) {
+        const CNet* net = port.signal->net();
+        if (input && !net->getReaders().empty()) return {nullptr, -1};
+        const std::vector<const CNet*> chain = wiringChain(net);
+        std::vector<std::pair<CInOutBase*, int>> found;
+        for (const ChannelUnit& channel : channels)
+            for (size_t h = 0; h < channel.standsFor.size(); ++h) {
+                const int k = static_cast<int>(h);
+                const CNet* own = channel.unit->getBoundaryPort(k).getNet();
+                if (taken.count({channel.unit, k}) || !own || own->getWidth() != net->getWidth()) continue;
+                const bool same =
+                    input ? channel.standsFor[h] == net
+                          : contains(chain, channel.standsFor[h]) && contains(wiringChain(channel.standsFor[h]), own);
+                if (same) found.emplace_back(channel.unit, k);
+            }
+        if (found.empty() || (input && found.size() > 1)) return {nullptr, -1};
+        return found.front();
+    }
+
+    // The channel blocks are a model's boundary in hardware. A model port
+    // that is one with a channel port is that port: the channel unit's port
+    // takes the model port's name and component and its net (an input's
+    // wire is driven from it), and the model's own unit leaves the port out,
+    // so the entity has one port for each value a user drives or reads. The
+    // model's unit, made again with the ports left, else null.
+    CInOutBase* mergeWithChannels(CInOutBase* unit, const std::vector<ModelPort>& ports,
+                                  const std::vector<ChannelUnit>& channels) {
+        const bool input = unit->isInput();
+        const std::string path = unit->getUniquePath();
+        std::set<std::pair<CInOutBase*, int>> taken;
+        std::vector<std::pair<const ModelPort*, std::pair<CInOutBase*, int>>> merged;
+        std::vector<ModelPort> kept;
+        for (const ModelPort& port : ports) {
+            const std::pair<CInOutBase*, int> channelPort = channelPortOf(input, port, channels, taken);
+            if (!channelPort.first) {
+                kept.push_back(port);
+                continue;
+            }
+            taken.insert(channelPort);
+            merged.emplace_back(&port, channelPort);
+        }
+        if (merged.empty()) return unit;
+        delete unit;
+        for (const auto& merge : merged) {
+            CNet* net = merge.first->signal->net();
+            CInOutBase& channel = *merge.second.first;
+            const int k = merge.second.second;
+            CFuncUnit::Port& port = channel.getBoundaryPort(k);
+            CNet* own = port.disconnectAndGetOldNet();
+            port.connect(net);
+            if (input) {
+                auto* wiring =
+                    new CBitSelect(&mModel, mModel.CreateLocalName("drive", merge.first->name), net->getWidth() - 1, 0);
+                wiring->Connect(own, net);
+            }
+            channel.renameBoundaryPort(k, {merge.first->name, merge.first->component});
+        }
+        // Hosts that name the model's port block find the channel unit that
+        // took all its ports.
+        if (kept.empty() && !path.empty() && std::all_of(merged.begin(), merged.end(), [&](const auto& merge) {
+                return merge.second.first == merged.front().second.first;
+            }))
+            merged.front().second.first->addSignalPath(path);
+        return kept.empty() ? nullptr : modelUnit(input, kept, path);
+    }
+
     // A channel block's signals in hardware order: valid, channel, the data,
     // then packet begin, which the kit's numbering puts first.
     template <class Item>
@@ -352,11 +469,16 @@ private:
         auto* unit =
             new CPortIn(&mModel, mModel.CreateLocalName("portIn", block.getName()->toString()), ports[0], ports[1],
                         std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+        ChannelUnit channel{unit, {}};
         for (size_t k = 0; k < wires.size(); ++k) {
             Signal* signal = instance.signalOf(*wires[k]);
             unit->getOutPort(static_cast<int>(k)).connect(signal->net());
             unit->getOutPort(static_cast<int>(k)).setType(signal->type());
+            const Port* typing = block.getPort(counterpart(block, wires[k]->getName()));
+            const Signal* given = typing ? instance.knownSignal(typing->getWire()) : nullptr;
+            channel.standsFor.push_back(given ? given->net() : nullptr);
         }
+        mChannelIns.push_back(channel);
     }
 
     // A channel output: a port unit reading the block's inputs, which also
@@ -380,6 +502,29 @@ private:
         }
         for (int n = 0; n < count && n < static_cast<int>(block.size()); ++n)
             instance.drive(block, n, instance.input(block, n));
+        ChannelUnit channel{unit, {}};
+        for (const Port* input : inputs) {
+            const Wire* wire = block.getWire(counterpart(block, input->getName()));
+            const Signal* passed = wire ? instance.knownSignal(*wire) : nullptr;
+            channel.standsFor.push_back(passed ? passed->net() : nullptr);
+        }
+        mChannelOuts.push_back(channel);
+    }
+
+    // A channel block's wire for its input of that name and its input for
+    // its wire: valid, channel and packet begin by their names, the data by
+    // their number.
+    static PureValueRef counterpart(const Block& block, const PureValueRef& name) {
+        Context* ctx = block.getContext();
+        const std::pair<const StaticString*, const StaticString*> pairs[] = {
+            {&A_WIRE_VALID, &A_PORT_VALID},
+            {&A_WIRE_CHANNEL, &A_PORT_CHANNEL},
+            {&A_WIRE_PACKET_BEGIN, &A_PORT_PACKET_BEGIN}};
+        for (const auto& pair : pairs) {
+            if (name == pair.first->get(ctx)) return pair.second->get(ctx);
+            if (name == pair.second->get(ctx)) return pair.first->get(ctx);
+        }
+        return name;
     }
 
     // The referenced model's blocks join this netlist: its input wires are
@@ -507,6 +652,7 @@ private:
     CModelGenPass& mPass;
     GlobalTypePass& mTypes;
     CModel& mModel;
+    std::vector<ChannelUnit> mChannelIns, mChannelOuts;
 };
 
 const std::string CModelGenPass::sName = "CModelGenPass";

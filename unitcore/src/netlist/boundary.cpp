@@ -34,6 +34,13 @@ bool CInOutBase::recordsFor(const std::string& path) const {
     return path == mUniquePath || std::find(mSignalPaths.begin(), mSignalPaths.end(), path) != mSignalPaths.end();
 }
 
+void CInOutBase::renameBoundaryPort(int k, const BoundaryPort& as) {
+    UNITCORE_CHECK(k >= 0 && k < countBoundaryPorts(),
+                   ("renameBoundaryPort: '" + GetName() + "' has no port " + std::to_string(k)).c_str());
+    mPorts[static_cast<size_t>(k)] = as;
+    getBoundaryPort(k).setName(as.name);
+}
+
 int CInOutBase::lookupComponent(const std::string& name) const {
     for (const BoundaryPort& port : mPorts)
         if (port.name == name) return port.component;

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -28,6 +31,8 @@
 #include "fsdk/xmlservices.h"
 #include "modelgen_support.h"
 #include "simulation/execution_model.h"
+#include "testsupport/hdl.h"
+#include "testsupport/tempdir.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
@@ -724,7 +729,8 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
 }
 
 // Channel blocks become port units: valid, channel and data in hardware
-// order, bound by a host like any port unit, and pipelined together.
+// order, bound by a host like any port unit, and pipelined together. The
+// model ports they stand for are theirs: no other boundary unit is left.
 TEST(ModelGen, ChannelBlocksBecomePortUnits) {
     DesignBuilder d;
     Model& top = *Model::create(d.design, "top");
@@ -764,9 +770,13 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
     }
     ASSERT_TRUE(portIn && portOut);
     EXPECT_EQ("top/chIn", portIn->getUniquePath());
-    EXPECT_EQ(0, portIn->lookupComponent("wireValid"));
-    EXPECT_EQ(1, portIn->lookupComponent("wireChannel"));
-    EXPECT_EQ(3, portIn->lookupComponent("1"));
+    EXPECT_EQ(2u, model.getBoundaryUnits().size());
+    for (CInOutBase* unit : {static_cast<CInOutBase*>(portIn), static_cast<CInOutBase*>(portOut)})
+        for (int k = 0; k < unit->countBoundaryPorts(); ++k)
+            EXPECT_EQ(k, unit->lookupComponent(std::to_string(k))) << unit->GetName() << " port " << k;
+    EXPECT_EQ(-1, portIn->lookupComponent("wireValid"));
+    EXPECT_EQ(portIn, model.boundaryUnit("top/in"));
+    EXPECT_EQ(portOut, model.boundaryUnit("top/out"));
     std::int64_t data[2] = {0, 0}, q = 0;
     bool valid = false, validOut = false;
     int channel = 0, channelOut = 0;
@@ -790,6 +800,91 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
             expected.pop_front();
         }
     }
+}
+
+// A model port read by other blocks as well stays on the model's own unit
+// and the channel port beside it keeps its own; a model output that repeats
+// other logic stays too. The entity reads and drives every port it has.
+TEST(ModelGen, ModelPortsReadElsewhereStayBesideTheChannelPorts) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    top.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), d.num(100));
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* chIn = d.block(top, "chIn", A_CHANNEL_IN_BLOCK);
+    const PureValueRef keys[] = {A_PORT_VALID.get(d.ctx), A_PORT_CHANNEL.get(d.ctx), d.num(0)};
+    const NumTypeSpec types[] = {NumTypeSpec::ufixed(1, 0), NumTypeSpec::ufixed(8, 0), NumTypeSpec::sfixed(4, 4),
+                                 NumTypeSpec::sfixed(4, 4)};
+    std::vector<Wire*> x;
+    for (int k = 0; k < 4; ++k) x.push_back(&d.typedInput(top, *in, k, types[k]));
+    for (int k = 0; k < 3; ++k) d.connect(*x[static_cast<size_t>(k)], *chIn, keys[k]);
+    // Data times a gain that is a model input of its own.
+    Block* prod = d.block(top, "prod", A_MULT_BLOCK);
+    d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
+    d.connect(*x[3], *prod, d.num(1));
+    Block* chOut = d.block(top, "chOut", A_CHANNEL_OUT_BLOCK);
+    d.connect(d.wire(*chIn, A_WIRE_VALID.get(d.ctx)), *chOut, A_PORT_VALID.get(d.ctx));
+    d.connect(d.wire(*chIn, A_WIRE_CHANNEL.get(d.ctx)), *chOut, A_PORT_CHANNEL.get(d.ctx));
+    d.connect(d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)), *chOut, d.num(0));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*chOut, A_WIRE_VALID.get(d.ctx)), *out, d.num(0));
+    d.connect(d.wire(*chOut, A_WIRE_CHANNEL.get(d.ctx)), *out, d.num(1));
+    d.connect(d.wire(*chOut, d.num(0)), *out, d.num(2));
+    // The channel input of the model read straight back out.
+    d.connect(*x[1], *out, d.num(3));
+
+    Generated generated(d.design);
+    CModel& model = generated.model("top");
+    std::map<int, CInOutBase*> units;
+    for (CInOutBase* unit : model.getBoundaryUnits()) units[unit->m_fuType] = unit;
+    ASSERT_EQ(4u, units.size());
+    const auto names = [](const CInOutBase& unit) {
+        std::vector<std::pair<std::string, int>> list;
+        for (int k = 0; k < unit.countBoundaryPorts(); ++k) {
+            const std::string name = unit.getBoundaryPort(k).getName();
+            list.emplace_back(name, unit.lookupComponent(name));
+        }
+        return list;
+    };
+    using Named = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(Named({{"0", 0}, {"wireChannel", 1}, {"2", 2}}), names(*units[FU_PORTIN]));
+    EXPECT_EQ(Named({{"1", 1}, {"3", 3}}), names(*units[FU_GPIN]));
+    EXPECT_EQ(Named({{"0", 0}, {"1", 1}, {"2", 2}}), names(*units[FU_PORTOUT]));
+    EXPECT_EQ(Named({{"3", 3}}), names(*units[FU_GPOUT]));
+    EXPECT_EQ(units[FU_GPIN], model.boundaryUnit("top/in"));
+
+    std::int64_t data = 0, product = 0, gp[2] = {0, 0}, echoed = 0;
+    bool valid = false, validOut = false;
+    int channel = 0, channelOut = 0;
+    static_cast<CPortBase*>(units[FU_PORTIN])->SetValuePtr(&data, &valid, &channel);
+    static_cast<CPortBase*>(units[FU_PORTOUT])->SetValuePtr(&product, &validOut, &channelOut);
+    static_cast<CGPBase*>(units[FU_GPIN])->SetValuePtr(gp);
+    static_cast<CGPBase*>(units[FU_GPOUT])->SetValuePtr(&echoed);
+    model.Make("");
+    model.Reset();
+    const int latency = model.inputToOutputLatency(true);
+    std::mt19937_64 random(5);
+    gp[1] = -37;
+    std::deque<std::tuple<bool, int, std::int64_t, std::int64_t>> expected;
+    for (int n = 0; n < 100; ++n) {
+        valid = random() % 2;
+        channel = static_cast<int>(random() % 256);
+        gp[0] = static_cast<std::int64_t>(random() % 256);
+        data = wrapSigned(static_cast<std::int64_t>(random()), 8);
+        expected.emplace_back(valid, channel, data * gp[1], gp[0]);
+        model.Execute();
+        if (static_cast<int>(expected.size()) > latency) {
+            ASSERT_EQ(expected.front(), std::make_tuple(validOut, channelOut, product, echoed)) << "cycle " << n;
+            expected.pop_front();
+        }
+    }
+
+    testsupport::TempDir dir;
+    model.setDestRootDirectory(dir.path());
+    model.Generate();
+    std::ifstream file(model.getModelDirectory() + "/top.vhd");
+    const std::string vhdl((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, vhdl.find("entity top")) << vhdl;
+    EXPECT_EQ(std::vector<std::string>(), testsupport::idlePorts(vhdl));
 }
 
 // The synthesis attributes of a model reach its options and constraints.

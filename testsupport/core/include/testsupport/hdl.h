@@ -70,4 +70,9 @@ std::string mendNetlist(const std::string& netlist);
 // vector's width, as "<line>: <comparison>".
 std::vector<std::string> wideComparisons(const std::string& vhdl);
 
+// The ports of the entity in `vhdl` that its architecture never names:
+// inputs that nothing reads, outputs that nothing drives. Text without an
+// entity and its architecture gives "(no entity and architecture)".
+std::vector<std::string> idlePorts(const std::string& vhdl);
+
 }  // namespace testsupport
