@@ -135,7 +135,7 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
 
 // The example's report against Yosys's mapping of the subsystem's VHDL:
 // LUTs and flip-flops within a factor of 1.5, a DSP block for each
-// multiplier.
+// multiplier; and an entity that reads and drives every port it has.
 TEST_F(ControlBlockTest, TheExampleReportIsNearItsMapping) {
     if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
     testsupport::TempDir here;
@@ -143,6 +143,8 @@ TEST_F(ControlBlockTest, TheExampleReportIsNearItsMapping) {
         testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
                                             "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(testsupport::idlePorts(testsupport::readFile(here.file("rtl/_top_DUT_/top_DUT.vhd"))),
+              std::vector<std::string>());
     EXPECT_EQ("", testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, here.file("rtl/_top_DUT_"),
                                                     "top_DUT", 1.5));
 }
