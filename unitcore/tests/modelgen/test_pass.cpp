@@ -728,6 +728,20 @@ TEST(ModelGen, ModelReferencesMatchTheFlattenedDesign) {
     EXPECT_NE(std::vector<std::int64_t>(2, 0), a.out);
 }
 
+// A channel output passing the channel input's valid and channel on with
+// `data`, and the model's output block reading its valid, channel and data.
+Block* channelOutput(DesignBuilder& d, Model& top, Block& chIn, Wire& data) {
+    Block* chOut = d.block(top, "chOut", A_CHANNEL_OUT_BLOCK);
+    d.connect(d.wire(chIn, A_WIRE_VALID.get(d.ctx)), *chOut, A_PORT_VALID.get(d.ctx));
+    d.connect(d.wire(chIn, A_WIRE_CHANNEL.get(d.ctx)), *chOut, A_PORT_CHANNEL.get(d.ctx));
+    d.connect(data, *chOut, d.num(0));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*chOut, A_WIRE_VALID.get(d.ctx)), *out, d.num(0));
+    d.connect(d.wire(*chOut, A_WIRE_CHANNEL.get(d.ctx)), *out, d.num(1));
+    d.connect(d.wire(*chOut, d.num(0)), *out, d.num(2));
+    return out;
+}
+
 // Channel blocks become port units: valid, channel and data in hardware
 // order, bound by a host like any port unit, and pipelined together. The
 // model ports they stand for are theirs: no other boundary unit is left.
@@ -749,16 +763,7 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
     Block* prod = d.block(top, "prod", A_MULT_BLOCK);
     d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
     d.connect(d.wire(*chIn, d.num(1)), *prod, d.num(1));
-    Block* chOut = d.block(top, "chOut", A_CHANNEL_OUT_BLOCK);
-    d.connect(d.wire(*chIn, A_WIRE_VALID.get(d.ctx)), *chOut, A_PORT_VALID.get(d.ctx));
-    d.connect(d.wire(*chIn, A_WIRE_CHANNEL.get(d.ctx)), *chOut, A_PORT_CHANNEL.get(d.ctx));
-    d.connect(d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)), *chOut, d.num(0));
-    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
-    d.connect(d.wire(*chOut, A_WIRE_VALID.get(d.ctx)), *out, d.num(0));
-    d.connect(d.wire(*chOut, A_WIRE_CHANNEL.get(d.ctx)), *out, d.num(1));
-    d.connect(d.wire(*chOut, d.num(0)), *out, d.num(2));
-    for (const StaticString* wire : {&A_WIRE_VALID, &A_WIRE_CHANNEL}) d.wire(*chOut, wire->get(d.ctx));
-    d.wire(*chOut, d.num(0));
+    channelOutput(d, top, *chIn, d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)));
 
     Generated generated(d.design);
     CModel& model = generated.model("top");
@@ -821,14 +826,7 @@ TEST(ModelGen, ModelPortsReadElsewhereStayBesideTheChannelPorts) {
     Block* prod = d.block(top, "prod", A_MULT_BLOCK);
     d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
     d.connect(*x[3], *prod, d.num(1));
-    Block* chOut = d.block(top, "chOut", A_CHANNEL_OUT_BLOCK);
-    d.connect(d.wire(*chIn, A_WIRE_VALID.get(d.ctx)), *chOut, A_PORT_VALID.get(d.ctx));
-    d.connect(d.wire(*chIn, A_WIRE_CHANNEL.get(d.ctx)), *chOut, A_PORT_CHANNEL.get(d.ctx));
-    d.connect(d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)), *chOut, d.num(0));
-    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
-    d.connect(d.wire(*chOut, A_WIRE_VALID.get(d.ctx)), *out, d.num(0));
-    d.connect(d.wire(*chOut, A_WIRE_CHANNEL.get(d.ctx)), *out, d.num(1));
-    d.connect(d.wire(*chOut, d.num(0)), *out, d.num(2));
+    Block* out = channelOutput(d, top, *chIn, d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)));
     // The channel input of the model read straight back out.
     d.connect(*x[1], *out, d.num(3));
 
