@@ -65,8 +65,7 @@ NumTypeSpec Instance::typeOf(const fsdk::Wire& wire) const {
 }
 
 Signal* Instance::signalOf(const fsdk::Wire& wire) {
-    auto known = mSignals.find(&wire);
-    if (known != mSignals.end()) return known->second;
+    if (Signal* known = knownSignal(wire)) return known;
     const std::string name = pathOf(wire.getBlock()) + "." + wire.getName()->toString();
     Signal* signal = new Signal(formatOf(typeOf(wire)), new CNet(&mModel), name, "");
     mSignals[&wire] = signal;
@@ -374,7 +373,7 @@ private:
                                                      const std::set<std::pair<CInOutBase*, int>>& taken) {
         const CNet* net = port.signal->net();
         if (input && !net->getReaders().empty()) return {nullptr, -1};
-        const std::vector<const CNet*> chain = wiringChain(net);
+        const std::vector<const CNet*> chain = input ? std::vector<const CNet*>() : wiringChain(net);
         std::vector<std::pair<CInOutBase*, int>> found;
         for (const ChannelUnit& channel : channels)
             for (size_t h = 0; h < channel.standsFor.size(); ++h) {
