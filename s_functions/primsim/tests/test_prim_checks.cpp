@@ -234,18 +234,6 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
         const char* remedy;
     };
     const Row rows[] = {
-        {"a rounding of no kind",
-         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Round','',"
-                   "'None','',[]}\n",
-                   {"int16"}, 1),
-         "Internal error: check '' failed. Code should be unreachable",
-         "Give the block's rounding one of Biased, Unbiased or Truncate; it is 'Round'."},
-        {"a saturation of no kind",
-         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Truncate','',"
-                   "'Wrap','',[]}\n",
-                   {"int16"}, 1),
-         "Internal error: check '' failed. Code should be unreachable",
-         "Give the block's saturation one of None, Asymmetric or Symmetric; it is 'Wrap'."},
         {"an infinite constant", block("Const", {}, 1, "[1 Inf]", "0", "'int8'"),
          "Internal error: check 'finite(dVal)' failed. Infinite constant value",
          "Give the block finite values: an infinity has no word of its fixed-point type."},
@@ -258,10 +246,6 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
                    {"int16"}, 1),
          "Internal error: check 'mxIsChar(param)' failed.",
          "Give the block's first dialog parameter the name of its primitive as text, such as 'Add'."},
-        {"a count of no mode", block("CountLeading", {"uint8"}, 1, "'Count Leading Twos'"),
-         "Internal error: check '' failed. Code should be unreachable",
-         "Give the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading Digits; it is 'Count "
-         "Leading Twos'."},
         {"a general-purpose input without a control block", block("GPIn", {"int8"}, 1, "[]"),
          "Internal error: check 'control != NULL' failed.",
          "Give the model a control block at its top level: general-purpose and channel blocks pass their values to "
@@ -274,6 +258,43 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
         const std::size_t line = error.find('\n');
         ASSERT_NE(line, std::string::npos) << r.what << ": " << error;
         EXPECT_EQ(error.substr(line + 1), r.remedy) << r.what;
+    }
+}
+
+// A setting that is none of its choices is the user's mistake: the error
+// names the block, the setting, the value as given and the choices.
+TEST_F(PrimChecks, SettingsOutsideTheirChoicesAreRefusedByName) {
+    const auto convert = [](const std::string& rounding, const std::string& saturation) {
+        return blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8',''," +
+                             rounding + ",''," + saturation + ",'',[]}\n",
+                         {"int16"}, 1);
+    };
+    const std::string modes = "Count Leading Zeroes, Count Leading Ones or Count Leading Digits.";
+    struct Row {
+        const char* what;
+        std::string model;
+        std::string error;  // after the block's path
+    };
+    const Row rows[] = {
+        {"a rounding of no kind", convert("'Round'", "'None'"),
+         "its rounding is 'Round'; it takes Biased, Unbiased or Truncate."},
+        {"a rounding given as a number", convert("2", "'None'"),
+         "its rounding is '2'; it takes Biased, Unbiased or Truncate."},
+        {"a saturation of no kind", convert("'Truncate'", "'Wrap'"),
+         "its saturation is 'Wrap'; it takes None, Asymmetric or Symmetric."},
+        {"a saturation given as a cell", convert("'Truncate'", "{'None'}"),
+         "its saturation is '[cell]'; it takes None, Asymmetric or Symmetric."},
+        {"a count of no mode", block("CountLeading", {"uint8"}, 1, "'Count Leading Twos'"),
+         "its mode is 'Count Leading Twos'; it takes " + modes},
+        {"a count mode given as a number", block("CountLeading", {"uint8"}, 1, "7"),
+         "its mode is '7'; it takes " + modes},
+        {"a loop test of no kind",
+         block("ForLoopB", {"boolean", "boolean", "uint8", "int8", "ufix4", "boolean"}, 6, "'lt'"),
+         "its loop test is 'lt'; it takes <, <=, > or >=."},
+    };
+    for (const Row& r : rows) {
+        auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "top/P: Block 'top/P': " + r.error) << r.what;
     }
 }
 

@@ -146,6 +146,7 @@ const std::vector<MessageTemplate> kTable = {
     // Block parameters and the block tree.
     {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
     {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
+    {"PARAMETER_NOT_A_CHOICE", "Block '%block%': its %parameter% is '%value%'; it takes %choices%."},
     {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
     {"RESSHARE_FOLDER_USED",
