@@ -261,6 +261,34 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
     }
 }
 
+// A FIFO acknowledged while empty and written while full tells each once, in
+// words, with its path and a time (the S-function gives the model's step
+// size there): a queue of one entry, written at every step and acknowledged
+// at the first.
+TEST_F(PrimChecks, AFifoTellsOfAnIgnoredAcknowledgeAndADroppedWrite) {
+    auto m = build(
+        "model top FixedStep=1 StopTime=3\n" + prim("top/P", "FIFO", 3, 4, "4", "''", "[1 1 1]") +
+        "block top/W Stimulus OutType='boolean' Dims=[1] Stored=[1 1 1 1]\n"
+        "block top/D Stimulus OutType='int8' Dims=[1] Stored=[5 6 7 8]\n"
+        "block top/A Stimulus OutType='boolean' Dims=[1] Stored=[1 0 0 0]\n"
+        "line top/W:1 -> top/P:1\nline top/D:1 -> top/P:2\nline top/A:1 -> top/P:3\n"
+        "block top/T1 Terminator\nblock top/T2 Terminator\nblock top/T3 Terminator\nblock top/T4 Terminator\n"
+        "line top/P:1 -> top/T1:1\nline top/P:2 -> top/T2:1\nline top/P:3 -> top/T3:1\nline top/P:4 -> top/T4:1\n");
+    const std::size_t before = host.warnings().size();
+    ASSERT_EQ(errorOf([&] { m->run(); }), "");
+    const std::vector<std::string> told(host.warnings().begin() + static_cast<std::ptrdiff_t>(before),
+                                        host.warnings().end());
+    const std::pair<std::string, std::string> expected[] = {
+        {"FIFO 'top/P' is acknowledged while it has nothing to read at time ", "; the acknowledge is ignored."},
+        {"FIFO 'top/P' is written while full at time ", "; the value is dropped."}};
+    ASSERT_EQ(told.size(), std::size(expected));
+    for (std::size_t k = 0; k < told.size(); ++k) {
+        EXPECT_EQ(told[k].rfind(expected[k].first, 0), 0u) << told[k];
+        ASSERT_GT(told[k].size(), expected[k].first.size() + expected[k].second.size());
+        EXPECT_EQ(told[k].substr(told[k].size() - expected[k].second.size()), expected[k].second) << told[k];
+    }
+}
+
 // A setting that is none of its choices is the user's mistake: the error
 // names the block, the setting, the value as given and the choices.
 TEST_F(PrimChecks, SettingsOutsideTheirChoicesAreRefusedByName) {

@@ -37,6 +37,11 @@ const std::vector<MessageTemplate> kTable = {
      "The feature '%fieldname%' is of class %fieldtype%, which feature switches do not support; it is "
      "ignored."},
 
+    // The simulation engine's FIFOs, each told once per FIFO.
+    {"FIFO_WRITE_WHILE_FULL", "FIFO '%path%' is written while full at time %time%; the value is dropped."},
+    {"FIFO_READACK_VALID_LOW",
+     "FIFO '%path%' is acknowledged while it has nothing to read at time %time%; the acknowledge is ignored."},
+
     // Netlists.
     {"COMBINATIONAL_LOOP", "Model '%model%' has a combinational loop through net '%net%'."},
     {"MODEL_HAS_BLACK_BOX",
