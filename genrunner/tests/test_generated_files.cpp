@@ -30,7 +30,8 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
     const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("top/top.vhd"), std::string::npos) << run.output;
+    // The VHDL file written, and nothing else: the folding's solver is quiet.
+    EXPECT_EQ(run.output, "top/top.vhd\n");
     for (const char* file : {"top/top.vhd", "top/fenba_cells.vhd", "top/top_report.txt", "top/top_hw.tcl",
                              "tdmshare.log", "folded_model.xml"})
         EXPECT_TRUE(fs::exists(dir.file("out/") + file)) << file;
