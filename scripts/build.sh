@@ -10,6 +10,10 @@ targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --target)
+      if [ $# -lt 2 ]; then
+        echo "scripts/build.sh: --target needs the name of a target to build" >&2
+        exit 2
+      fi
       targets+=(--target "$2")
       shift 2
       ;;
