@@ -19,7 +19,7 @@ DMFUniqueId DMFloatFPCAdderTree::m_classId;
 
 DMFloatFPCAdderTree::DMFloatFPCAdderTree(unsigned wE, unsigned wF, int count, int roundingType, int normInterval)
     : m_wE(wE), m_wF(wF), m_count(count), m_normInterval(normInterval), m_roundingType(roundingType) {
-    OPMATH_REQUIRE(count >= 2, "count >= 2", "DMFloatFPCAdderTree: at least two operands are needed");
+    OPMATH_REQUIRE(count >= 1, "count >= 1", "DMFloatFPCAdderTree: at least one operand is needed");
     if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCAdderTree: Unsupported rounding type");
 }
 

@@ -18,7 +18,7 @@ DMFUniqueId DMFloatFPCIEEEAdderTree::m_classId;
 
 DMFloatFPCIEEEAdderTree::DMFloatFPCIEEEAdderTree(unsigned wE, unsigned wF, int count, int roundingType)
     : m_wE(wE), m_wF(wF), m_count(count), m_roundingType(roundingType) {
-    OPMATH_REQUIRE(count >= 2, "count >= 2", "DMFloatFPCIEEEAdderTree: at least two operands are needed");
+    OPMATH_REQUIRE(count >= 1, "count >= 1", "DMFloatFPCIEEEAdderTree: at least one operand is needed");
     if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCIEEEAdderTree: Unsupported rounding type");
 }
 

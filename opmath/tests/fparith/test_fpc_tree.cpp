@@ -1,5 +1,5 @@
 // The FPC adder trees and dot products: their netlists for every operand
-// count from 2 to 9 (dot products of 1 to 9 pairs) in every rounding type at
+// count from 1 to 9 (dot products of 1 to 9 pairs) in every rounding type at
 // half, single and double precision, against sums computed exactly on GMP
 // rationals. The FPC/IEEE forms round every product and sum once, which the
 // reference does step by step on the tree's own pairing, bit for bit; the
@@ -346,7 +346,7 @@ TEST(FPCTreeNetlists, EveryCountAndRoundingTypeAgainstExactSums) {
     for (const IeeeFormat f : kFormats)
         for (bool dot : {false, true})
             for (Form form : {Form::IEEE, Form::Explicit})
-                for (int terms = dot ? 1 : 2; terms <= 9; ++terms)
+                for (int terms = 1; terms <= 9; ++terms)
                     for (int type = 0; type < 4; ++type) {
                         // The explicit forms with the interval of the core
                         // command line, and with 2 (adder trees) or 1 (dot
@@ -507,12 +507,14 @@ TEST(FPCTreeGenerators, RefuseCountsRoundingTypesAndPortWidths) {
         std::function<void()> make;
         std::string expected;
     } cases[] = {
-        {[] { DMFloatFPCAdderTree(8, 23, 1); },
-         "count >= 2 | DMFloatFPCAdderTree: at least two operands are needed | opmath/hw_fpc_adder_tree"},
+        {[] { DMFloatFPCAdderTree(8, 23, -1); },
+         "count >= 1 | DMFloatFPCAdderTree: at least one operand is needed | opmath/hw_fpc_adder_tree"},
         {[] { DMFloatFPCAdderTree(8, 23, 0); },
-         "count >= 2 | DMFloatFPCAdderTree: at least two operands are needed | opmath/hw_fpc_adder_tree"},
-        {[] { DMFloatFPCIEEEAdderTree(8, 23, 1); },
-         "count >= 2 | DMFloatFPCIEEEAdderTree: at least two operands are needed | opmath/hw_fpc_ieee_adder_tree"},
+         "count >= 1 | DMFloatFPCAdderTree: at least one operand is needed | opmath/hw_fpc_adder_tree"},
+        {[] { DMFloatFPCIEEEAdderTree(8, 23, 0); },
+         "count >= 1 | DMFloatFPCIEEEAdderTree: at least one operand is needed | opmath/hw_fpc_ieee_adder_tree"},
+        {[] { DMFloatFPCAdderTree(8, 23, 1); }, "accepted"},
+        {[] { DMFloatFPCIEEEAdderTree(8, 23, 1); }, "accepted"},
         {[] { DMFloatFPCAdderTree(8, 23, 2, 4); },
          " | DMFloatFPCAdderTree: Unsupported rounding type | opmath/hw_fpc_adder_tree"},
         {[] { DMFloatFPCIEEEAdderTree(8, 23, 2, -1); },

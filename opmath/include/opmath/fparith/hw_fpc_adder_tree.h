@@ -35,7 +35,8 @@ class DMFloatFPCAdderTree : public DecomposeMathFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    // count below 2 or a rounding type outside 0 to 3 is a failed check.
+    // count below 1 or a rounding type outside 0 to 3 is a failed check;
+    // one operand is only cast there and back.
     DMFloatFPCAdderTree(unsigned wE = opmath::defaults::kFloatFPCAdderTree.wE,
                         unsigned wF = opmath::defaults::kFloatFPCAdderTree.wF,
                         int count = opmath::defaults::kFloatFPCAdderTree.count,
