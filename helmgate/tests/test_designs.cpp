@@ -5,6 +5,9 @@
 // test bench passes in GHDL over every recorded cycle.
 #include "helmgate_fixture.h"
 
+#include <testsupport/float_bits.h>
+#include <testsupport/ieee.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -149,6 +152,148 @@ TEST_F(ControlBlockTest, AFlexibleDelayInALoopGrowsAndIsWrittenBack) {
     EXPECT_EQ(bench.status, 0) << bench.output;
     EXPECT_EQ(bench.mismatches, 0) << bench.output;
     EXPECT_EQ(bench.cycles, static_cast<int>(in.size())) << bench.output;
+}
+
+// The widths of the outputs the entity in `vhdl` declares, in order.
+std::vector<int> outputWidths(const std::string& vhdl) {
+    std::vector<int> widths;
+    const std::regex port(R"(\w+ : out std_logic(_vector\((\d+) downto 0\))?)");
+    const std::string entity = vhdl.substr(0, vhdl.find("architecture"));
+    for (auto it = std::sregex_iterator(entity.begin(), entity.end(), port); it != std::sregex_iterator(); ++it)
+        widths.push_back((*it)[2].matched ? std::stoi((*it)[2]) + 1 : 1);
+    return widths;
+}
+
+// The word a recorder holds: its low `bits` bits, little-endian.
+std::int64_t wordOf(const std::vector<unsigned char>& raw, int bits) {
+    std::uint64_t word = 0;
+    for (std::size_t k = raw.size(); k-- > 0;) word = word << 8 | raw[k];
+    return wordOf(static_cast<std::int64_t>(word), bits);
+}
+
+// A Device subsystem top/DUT whose Add of one input sums the elements of
+// its GPIn signal (`width` elements of the stimulus's type, the words of
+// each step given) into its GPOut; the last step's words stay on after
+// them. Single words go in as their values, a single having no stored
+// integers.
+std::string elementSum(const std::string& rtl, const std::string& outType, bool singles, int width,
+                       const std::vector<std::vector<std::int64_t>>& steps) {
+    std::ostringstream samples;
+    samples.precision(17);
+    samples << (singles ? "Values=[" : "Stored=[");
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        samples << (n ? ";" : "");
+        for (std::int64_t w : steps[n]) {
+            samples << " ";
+            if (singles)
+                samples << static_cast<double>(floatOf(w));
+            else
+                samples << w;
+        }
+    }
+    samples << "]";
+    const std::string dut = "top/DUT";
+    return "model top FixedStep=1 StopTime=19\n" + ControlBlockTest::signals() +
+           ControlBlockTest::recordingControl(rtl) + "block top/A Stimulus " + outType + " Dims=[" +
+           std::to_string(width) + "] " + samples.str() + "\nblock top/DUT SubSystem\n" +
+           ControlBlockTest::device(dut) + "block top/DUT/In1 Inport Port='1'\n" +
+           ControlBlockTest::gpIn(dut + "/GPIn", 1) + ControlBlockTest::gpOut(dut + "/GPOut", 1) +
+           ControlBlockTest::prim(dut + "/Sum", "Add", 1, 1, "4", "''", "1", "nInputs='1' value='1'") +
+           "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\n"
+           "line top/A:1 -> top/DUT:1\nline top/DUT/In1:1 -> top/DUT/GPIn:1\nline top/DUT/GPIn:1 -> top/DUT/Sum:1\n"
+           "line top/DUT/Sum:1 -> top/DUT/GPOut:1\nline top/DUT/GPOut:1 -> top/DUT/Out1:1\nline top/DUT:1 -> "
+           "top/R1:1\n";
+}
+
+using WordAdd = std::int64_t (*)(std::int64_t, std::int64_t);
+
+// The sum of one step's words as the add defines it: x0 alone, or
+// (x0 + x1) + (x2 + x3), each addition in `add`.
+std::int64_t elementSumOf(const std::vector<std::int64_t>& x, WordAdd add) {
+    return x.size() == 1 ? x[0] : add(add(x[0], x[1]), add(x[2], x[3]));
+}
+
+// Additions of words: 16-bit fixed point (exact, wrapped), IEEE single,
+// and a format of 5 exponent and 10 fraction bits rounded to its 11 bits
+// to nearest (no sum here leaves its range).
+std::int64_t fixedAdd(std::int64_t a, std::int64_t b) { return wordOf(signedOf(a, 16) + signedOf(b, 16), 16); }
+std::int64_t singleAdd(std::int64_t a, std::int64_t b) { return testsupport::bitsOf(floatOf(a) + floatOf(b)); }
+std::int64_t halfAdd(std::int64_t a, std::int64_t b) {
+    const testsupport::IeeeFormat half{5, 10};
+    testsupport::Mpfr x(11), y(11), sum(11);
+    testsupport::Mpz pattern;
+    mpz_set_si(pattern.value, a);
+    testsupport::ieeeValue(x.value, pattern.value, half);
+    mpz_set_si(pattern.value, b);
+    testsupport::ieeeValue(y.value, pattern.value, half);
+    mpfr_add(sum.value, x.value, y.value, MPFR_RNDN);
+    EXPECT_TRUE(testsupport::ieeePattern(pattern.value, sum.value, half));
+    return mpz_get_si(pattern.value);
+}
+
+TEST_F(ControlBlockTest, AOneInputAddSumsItsElementsInHardware) {
+    // Generated, the add's entity has one output, the recorder gets the
+    // sums its latency later, and the test bench agrees in GHDL. Sums
+    // where the pairwise order shows: 2^24 + 1 + 1 + 1 is 2^24 + 2 in
+    // single, 2048 + 1 + 1 + 1 is 2050 in the 16-bit format; one scalar is
+    // itself.
+    struct Row {
+        const char* what;
+        std::string outType;
+        int bits;
+        std::vector<std::vector<std::int64_t>> steps;
+        WordAdd add;
+    };
+    const auto singles = [](std::initializer_list<float> values) {
+        std::vector<std::int64_t> words;
+        for (float v : values) words.push_back(testsupport::bitsOf(v));
+        return words;
+    };
+    const Row rows[] = {
+        {"fixed point",
+         "OutType='sfix16_En8'",
+         16,
+         {{256, 512, 768, 1024}, {-256, 128, 1024, -64}, {25600, 25600, 25600, 25600}},
+         fixedAdd},
+        {"single",
+         "OutType='single'",
+         32,
+         {singles({16777216, 1, 1, 1}), singles({1.5, -2.25, 3, 0.125}), singles({-1, -2, -3, 1e30f})},
+         singleAdd},
+        {"float16_m10",
+         "OutType='float16_m10' TypeBytes=4",
+         16,
+         {{0x6800, 0x3c00, 0x3c00, 0x3c00}, {0x3e00, 0xc080, 0x4200, 0x3000}, {0x5640, 0x5640, 0xd640, 0x63d0}},
+         halfAdd},
+        {"one fixed-point scalar", "OutType='sfix16_En8'", 16, {{256}, {-384}, {25600}}, fixedAdd},
+        {"one single scalar", "OutType='single'", 32, {singles({1}), singles({-1.5f}), singles({-0.0f})}, singleAdd},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        testsupport::TempDir rtl;
+        const int width = static_cast<int>(r.steps[0].size());
+        auto m = build(elementSum(rtl.path(), r.outType, r.add == singleAdd, width, r.steps));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "");
+        const std::string dut = rtl.file("_top_DUT_/");
+        EXPECT_EQ(outputWidths(testsupport::readFile(dut + "top_DUT.vhd")), std::vector<int>{r.bits});
+        const int latency = reportedLatency(dut + "top_DUT_report.txt");
+        ASSERT_GE(latency, 0);
+        const auto& recorded = m->recorded("top/R1");
+        const auto out = records(dut + "_top_DUT__output.stm");
+        ASSERT_EQ(recorded.size(), 20u);
+        ASSERT_EQ(out.size(), recorded.size());
+        for (std::size_t t = static_cast<std::size_t>(latency); t < recorded.size(); ++t) {
+            const std::size_t n = std::min(t - static_cast<std::size_t>(latency), r.steps.size() - 1);
+            const std::int64_t sum = wordOf(elementSumOf(r.steps[n], r.add), r.bits);
+            EXPECT_EQ(wordOf(recorded[t].raw, r.bits), sum) << "step " << t;
+            ASSERT_EQ(out[t].size(), 1u) << "step " << t;
+            EXPECT_EQ(wordOf(out[t][0], r.bits), sum) << "step " << t;
+        }
+        const BenchRun bench = runTestBench(dut, "top_DUT");
+        EXPECT_EQ(bench.status, 0) << bench.output;
+        EXPECT_EQ(bench.mismatches, 0) << bench.output;
+        EXPECT_EQ(bench.cycles, 20) << bench.output;
+    }
 }
 
 // The folded subsystem top/DUT/F inside the Device subsystem top/DUT: two
