@@ -5,6 +5,8 @@
 // test bench passes in GHDL over every recorded cycle.
 #include "helmgate_fixture.h"
 
+#include <unitcore/messages.h>
+
 #include <testsupport/float_bits.h>
 #include <testsupport/ieee.h>
 
@@ -47,15 +49,16 @@ float floatOf(std::int64_t word) {
 
 // The bundled feedback example (a Device subsystem top/DUT: x of
 // sfix16_En15 through GPIn, the sum y = x + y[n-2] typed sfix20_En15
-// through GPOut) into `rtl`; feed-forward, y = x + x[n-2], when not `loop`.
-std::string delayLoop(const std::string& rtl, bool loop) {
+// through GPOut) into `rtl`, its HDL asked for in `language`; feed-forward,
+// y = x + x[n-2], when not `loop`.
+std::string delayLoop(const std::string& rtl, bool loop, const std::string& language = "VHDL") {
     std::string text = testsupport::readFile(HELMGATE_FEEDBACK_EXAMPLE);
     const auto replace = [&](const std::string& from, const std::string& to) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) text.replace(at, from.size(), to);
     };
-    replace("Parameters={'on','rtl',", "Parameters={'on','" + rtl + "',");
+    replace("Parameters={'on','rtl','VHDL',", "Parameters={'on','" + rtl + "','" + language + "',");
     if (!loop) replace("line top/DUT/Sum:1 -> top/DUT/D:1", "line top/DUT/GPIn:1 -> top/DUT/D:1");
     return text;
 }
@@ -90,6 +93,26 @@ TEST_F(ControlBlockTest, ALoopThroughASampleDelayGenerates) {
         EXPECT_EQ(bench.status, 0) << what << "\n" << bench.output;
         EXPECT_EQ(bench.mismatches, 0) << what << "\n" << bench.output;
         EXPECT_EQ(bench.cycles, static_cast<int>(in.size())) << what << "\n" << bench.output;
+    }
+}
+
+TEST_F(ControlBlockTest, AnHDLOtherThanVHDLIsWrittenAsVHDLWithAWarning) {
+    // The control block's language: the subsystem's entity and test bench
+    // are VHDL whatever it asks for, and each other language is told once.
+    const std::string warning = FENBAException("HDL_LANGUAGE_NOT_SUPPORTED", {{"model", "\"top/DUT\""}}).getMessage();
+    for (const char* language : {"VHDL", "Verilog", "SystemVerilog"}) {
+        SCOPED_TRACE(language);
+        testsupport::TempDir dir;
+        const std::size_t before = host.warnings().size();
+        auto m = build(delayLoop(dir.path(), true, language));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "");
+        int told = 0;
+        for (std::size_t k = before; k < host.warnings().size(); ++k)
+            told += host.warnings()[k].find(warning) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, std::string(language) == "VHDL" ? 0 : 1);
+        const BenchRun bench = runTestBench(dir.file("_top_DUT_/"), "top_DUT");
+        EXPECT_EQ(bench.status, 0) << bench.output;
+        EXPECT_EQ(bench.mismatches, 0) << bench.output;
     }
 }
 

@@ -683,15 +683,22 @@ bool isFalse(const Model& model, const StaticString& key) {
     return model.getParam(key.get(model.getContext())) == A_FALSE.get(model.getContext());
 }
 
+// The HDL a model is written in: its own setting, else its design's (where
+// the control block puts it); empty when neither says.
+std::string languageOf(const Model& model, const Design& design) {
+    const std::string own = stringParam(model, A_GENERATE_LANGUAGE);
+    return own.empty() ? stringParam(design, A_GENERATE_LANGUAGE) : own;
+}
+
 // The model's synthesis attributes into its options and constraints.
-void configure(CModelOptions& options, CModel& cmodel, const Model& model) {
+void configure(CModelOptions& options, CModel& cmodel, const Model& model, const Design& design) {
     if (const NumberValue* clock = numberParam(model, A_SYNTH_CLOCK_FREQ)) options.clockMHz = clock->toDouble();
     const std::string family = stringParam(model, A_SYNTH_DEVICE_FAMILY);
     if (!family.empty())
         options.setDevice(DeviceFactory::GetDevice(family, stringParam(model, A_SYNTH_DEVICE_SUBFAMILY),
                                                    stringParam(model, A_SYNTH_DEVICE_SPEED_GRADE),
                                                    stringParam(model, A_SYNTH_DEVICE_PART), false));
-    const std::string language = stringParam(model, A_GENERATE_LANGUAGE);
+    const std::string language = languageOf(model, design);
     if (!language.empty()) options.setLanguage(GetLanguageFromName(language));
     if (isFalse(model, A_SYNTH_CIRCUIT_TIMED)) options.combinatorial = true;
     if (isFalse(model, A_SYNTH_BIT_ACCURATE)) cmodel.setBitAccurate(false);
@@ -737,7 +744,7 @@ void CModelGenPass::apply(PassContext& context) {
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
         if (outputPath) cmodel->setDestRootDirectory(outputPath->getString());
-        configure(*options, *cmodel, model);
+        configure(*options, *cmodel, model, design);
         unitcore::modelgen::configureScheduling(*cmodel, model);
         ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());
         database.byModel.emplace(&model, cmodel.get());

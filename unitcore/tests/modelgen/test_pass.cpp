@@ -920,6 +920,15 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
          }},
         {"language", [](DesignBuilder& d, Model& m) { m.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("Verilog")); },
          [](CModel& m) { EXPECT_EQ(1, m.getOptions()->getLanguage()); }},
+        {"the design's language",
+         [](DesignBuilder& d, Model&) { d.design.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("verilog")); },
+         [](CModel& m) { EXPECT_EQ(1, m.getOptions()->getLanguage()); }},
+        {"the model's language before the design's",
+         [](DesignBuilder& d, Model& m) {
+             d.design.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("Verilog"));
+             m.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("VHDL"));
+         },
+         [](CModel& m) { EXPECT_EQ(0, m.getOptions()->getLanguage()); }},
         {"an unknown device family",
          [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_DEVICE_FAMILY.get(d.ctx), d.str("nowhere")); },
          [](CModel& m) { EXPECT_EQ(nullptr, m.getOptions()->getDevice()); }},
