@@ -8,6 +8,7 @@
 #include <unitcore/messages.h>
 
 #include <testsupport/float_bits.h>
+#include <testsupport/hdl.h>
 #include <testsupport/ieee.h>
 
 #include <cmath>
@@ -177,13 +178,14 @@ TEST_F(ControlBlockTest, AFlexibleDelayInALoopGrowsAndIsWrittenBack) {
     EXPECT_EQ(bench.cycles, static_cast<int>(in.size())) << bench.output;
 }
 
-// The widths of the outputs the entity in `vhdl` declares, in order.
-std::vector<int> outputWidths(const std::string& vhdl) {
+// The widths of the vector ports of one direction ("in" or "out") that the
+// entity in `vhdl` declares, in order (the clock and the reset are bits).
+std::vector<int> portWidths(const std::string& vhdl, const std::string& direction) {
     std::vector<int> widths;
-    const std::regex port(R"(\w+ : out std_logic(_vector\((\d+) downto 0\))?)");
+    const std::regex port(R"(\w+ : )" + direction + R"( std_logic_vector\((\d+) downto 0\))");
     const std::string entity = vhdl.substr(0, vhdl.find("architecture"));
     for (auto it = std::sregex_iterator(entity.begin(), entity.end(), port); it != std::sregex_iterator(); ++it)
-        widths.push_back((*it)[2].matched ? std::stoi((*it)[2]) + 1 : 1);
+        widths.push_back(std::stoi((*it)[1]) + 1);
     return widths;
 }
 
@@ -298,7 +300,7 @@ TEST_F(ControlBlockTest, AOneInputAddSumsItsElementsInHardware) {
         auto m = build(elementSum(rtl.path(), r.outType, r.add == singleAdd, width, r.steps));
         ASSERT_EQ(errorOf([&] { m->run(); }), "");
         const std::string dut = rtl.file("_top_DUT_/");
-        EXPECT_EQ(outputWidths(testsupport::readFile(dut + "top_DUT.vhd")), std::vector<int>{r.bits});
+        EXPECT_EQ(portWidths(testsupport::readFile(dut + "top_DUT.vhd"), "out"), std::vector<int>{r.bits});
         const int latency = reportedLatency(dut + "top_DUT_report.txt");
         ASSERT_GE(latency, 0);
         const auto& recorded = m->recorded("top/R1");
@@ -427,6 +429,19 @@ TEST_F(ControlBlockTest, AFoldedSubsystemOfTwoChannelsRecordsInHardwareOrder) {
     }
     EXPECT_EQ(given, expected);
 
+    // The entity has one set of inputs, the datapath's, each read, in the
+    // channel's order as its outputs are; the test bench drives them from
+    // the one record of the channel input.
+    const std::string vhdl = testsupport::readFile(dir + "top_DUT.vhd");
+    EXPECT_EQ(portWidths(vhdl, "in"), (std::vector<int>{1, 8, 16, 1}));
+    EXPECT_EQ(portWidths(vhdl, "out"), (std::vector<int>{1, 8, 16, 1}));
+    EXPECT_EQ(testsupport::idlePorts(vhdl), std::vector<std::string>());
+    const std::string testbench = testsupport::readFile(dir + "top_DUT_tb.vhd");
+    std::vector<std::string> read;
+    const std::regex opened(R"re(open read_mode is "([^"]+)")re");
+    for (auto it = std::sregex_iterator(testbench.begin(), testbench.end(), opened); it != std::sregex_iterator(); ++it)
+        read.push_back((*it)[1]);
+    EXPECT_EQ(read, (std::vector<std::string>{"top_DUT_F_CI.stm", "top_DUT_F_CO.stm"}));
     const BenchRun bench = runTestBench(dir, "top_DUT");
     EXPECT_EQ(bench.status, 0) << bench.output;
     EXPECT_EQ(bench.mismatches, 0) << bench.output;
