@@ -230,28 +230,41 @@ std::string elementSum(const std::string& rtl, const std::string& outType, bool 
            "top/R1:1\n";
 }
 
-using WordAdd = std::int64_t (*)(std::int64_t, std::int64_t);
-
-// The sum of one step's words as the add defines it: x0 alone, or
-// (x0 + x1) + (x2 + x3), each addition in `add`.
-std::int64_t elementSumOf(const std::vector<std::int64_t>& x, WordAdd add) {
+// The sum of one step's values as the add defines it: x0 alone, or
+// (x0 + x1) + (x2 + x3), each addition by `add`.
+template <class T, class Add>
+T elementSumOf(const std::vector<T>& x, Add add) {
     return x.size() == 1 ? x[0] : add(add(x[0], x[1]), add(x[2], x[3]));
 }
 
-// Additions of words: 16-bit fixed point (exact, wrapped), IEEE single,
-// and a format of 5 exponent and 10 fraction bits rounded to its 11 bits
-// to nearest (no sum here leaves its range).
-std::int64_t fixedAdd(std::int64_t a, std::int64_t b) { return wordOf(signedOf(a, 16) + signedOf(b, 16), 16); }
-std::int64_t singleAdd(std::int64_t a, std::int64_t b) { return testsupport::bitsOf(floatOf(a) + floatOf(b)); }
-std::int64_t halfAdd(std::int64_t a, std::int64_t b) {
+// The sums of words: of 16-bit fixed point (exact, wrapped), of IEEE
+// single, and of a format of 5 exponent and 10 fraction bits, each sum
+// rounded to its 11 bits to nearest with no bound on its exponent and only
+// the result bounded by the format (an infinity beyond).
+std::int64_t fixedSum(const std::vector<std::int64_t>& words) {
+    return elementSumOf(words,
+                        [](std::int64_t a, std::int64_t b) { return wordOf(signedOf(a, 16) + signedOf(b, 16), 16); });
+}
+std::int64_t singleSum(const std::vector<std::int64_t>& words) {
+    std::vector<float> x;
+    for (std::int64_t w : words) x.push_back(floatOf(w));
+    return testsupport::bitsOf(elementSumOf(x, [](float a, float b) { return a + b; }));
+}
+std::int64_t halfSum(const std::vector<std::int64_t>& words) {
     const testsupport::IeeeFormat half{5, 10};
-    testsupport::Mpfr x(11), y(11), sum(11);
+    std::vector<testsupport::Mpfr> x;
     testsupport::Mpz pattern;
-    mpz_set_si(pattern.value, a);
-    testsupport::ieeeValue(x.value, pattern.value, half);
-    mpz_set_si(pattern.value, b);
-    testsupport::ieeeValue(y.value, pattern.value, half);
-    mpfr_add(sum.value, x.value, y.value, MPFR_RNDN);
+    for (std::int64_t w : words) {
+        mpz_set_si(pattern.value, w);
+        testsupport::ieeeValue(x.emplace_back(11).value, pattern.value, half);
+    }
+    const testsupport::Mpfr sum = elementSumOf(x, [](const testsupport::Mpfr& a, const testsupport::Mpfr& b) {
+        testsupport::Mpfr s(11);
+        mpfr_add(s.value, a.value, b.value, MPFR_RNDN);
+        return s;
+    });
+    if (mpfr_inf_p(sum.value) || mpfr_get_exp(sum.value) - 1 > half.bias())
+        return mpfr_signbit(sum.value) ? 0xfc00 : 0x7c00;
     EXPECT_TRUE(testsupport::ieeePattern(pattern.value, sum.value, half));
     return mpz_get_si(pattern.value);
 }
@@ -260,14 +273,15 @@ TEST_F(ControlBlockTest, AOneInputAddSumsItsElementsInHardware) {
     // Generated, the add's entity has one output, the recorder gets the
     // sums its latency later, and the test bench agrees in GHDL. Sums
     // where the pairwise order shows: 2^24 + 1 + 1 + 1 is 2^24 + 2 in
-    // single, 2048 + 1 + 1 + 1 is 2050 in the 16-bit format; one scalar is
-    // itself.
+    // single, 2048 + 1 + 1 + 1 is 2050 in the 16-bit format; partial sums
+    // of that format past its largest number M: (M + M) + (-M + 0) is M,
+    // (M + 4836) + (-inf + 0) is -inf; one scalar is itself.
     struct Row {
         const char* what;
         std::string outType;
         int bits;
         std::vector<std::vector<std::int64_t>> steps;
-        WordAdd add;
+        std::int64_t (*sum)(const std::vector<std::int64_t>&);
     };
     const auto singles = [](std::initializer_list<float> values) {
         std::vector<std::int64_t> words;
@@ -279,25 +293,30 @@ TEST_F(ControlBlockTest, AOneInputAddSumsItsElementsInHardware) {
          "OutType='sfix16_En8'",
          16,
          {{256, 512, 768, 1024}, {-256, 128, 1024, -64}, {25600, 25600, 25600, 25600}},
-         fixedAdd},
+         fixedSum},
         {"single",
          "OutType='single'",
          32,
          {singles({16777216, 1, 1, 1}), singles({1.5, -2.25, 3, 0.125}), singles({-1, -2, -3, 1e30f})},
-         singleAdd},
+         singleSum},
         {"float16_m10",
          "OutType='float16_m10' TypeBytes=4",
          16,
          {{0x6800, 0x3c00, 0x3c00, 0x3c00}, {0x3e00, 0xc080, 0x4200, 0x3000}, {0x5640, 0x5640, 0xd640, 0x63d0}},
-         halfAdd},
-        {"one fixed-point scalar", "OutType='sfix16_En8'", 16, {{256}, {-384}, {25600}}, fixedAdd},
-        {"one single scalar", "OutType='single'", 32, {singles({1}), singles({-1.5f}), singles({-0.0f})}, singleAdd},
+         halfSum},
+        {"float16_m10 past its range between levels",
+         "OutType='float16_m10' TypeBytes=4",
+         16,
+         {{0x7bff, 0x7bff, 0xfbff, 0x0000}, {0x7bff, 0x6cb9, 0xfc00, 0x0000}},
+         halfSum},
+        {"one fixed-point scalar", "OutType='sfix16_En8'", 16, {{256}, {-384}, {25600}}, fixedSum},
+        {"one single scalar", "OutType='single'", 32, {singles({1}), singles({-1.5f}), singles({-0.0f})}, singleSum},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         testsupport::TempDir rtl;
         const int width = static_cast<int>(r.steps[0].size());
-        auto m = build(elementSum(rtl.path(), r.outType, r.add == singleAdd, width, r.steps));
+        auto m = build(elementSum(rtl.path(), r.outType, r.sum == singleSum, width, r.steps));
         ASSERT_EQ(errorOf([&] { m->run(); }), "");
         const std::string dut = rtl.file("_top_DUT_/");
         EXPECT_EQ(portWidths(testsupport::readFile(dut + "top_DUT.vhd"), "out"), std::vector<int>{r.bits});
@@ -309,7 +328,7 @@ TEST_F(ControlBlockTest, AOneInputAddSumsItsElementsInHardware) {
         ASSERT_EQ(out.size(), recorded.size());
         for (std::size_t t = static_cast<std::size_t>(latency); t < recorded.size(); ++t) {
             const std::size_t n = std::min(t - static_cast<std::size_t>(latency), r.steps.size() - 1);
-            const std::int64_t sum = wordOf(elementSumOf(r.steps[n], r.add), r.bits);
+            const std::int64_t sum = wordOf(r.sum(r.steps[n]), r.bits);
             EXPECT_EQ(wordOf(recorded[t].raw, r.bits), sum) << "step " << t;
             ASSERT_EQ(out[t].size(), 1u) << "step " << t;
             EXPECT_EQ(wordOf(out[t][0], r.bits), sum) << "step " << t;
