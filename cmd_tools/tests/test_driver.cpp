@@ -296,7 +296,12 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"FPAdd 99999999999 23", "    FPAdd: wE must be an integer from 2 to 28, not '99999999999'\n", false},
         {"FPDiv 1 23 0", "    FPDiv: wE must be an integer from 2 to 28, not '1'\n", false},
         {"FPDiv 8 23 1", "    FPDiv: version 1 takes only wE 11 and wF 52\n", false},
-        {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 112, not '3'\n", false},
+        {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 52, not '3'\n", false},
+        // The operators on coefficient tables take the fractions the tables
+        // serve.
+        {"FPSqrt 8 53", "    FPSqrt: wF must be an integer from 6 to 52, not '53'\n", false},
+        {"FPExp 11 53", "    FPExp: wF must be an integer from 4 to 52, not '53'\n", false},
+        {"FPSinX 11 53", "    FPSinX: wF must be an integer from 4 to 52, not '53'\n", false},
         {"FPSinX 24 23", "    FPSinX: wE must be an integer from 2 to 20, not '24'\n", false},
         {"FPFoldedALUNR 27 8", "    FPFoldedALUNR: wE must be an integer from 2 to 26, not '27'\n", false},
         {"FPLn 4 10", "    FPLn: the format (4, 10) has too few exponent bits: its bias 7 must exceed wF + 1\n", false},
