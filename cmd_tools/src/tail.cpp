@@ -67,6 +67,10 @@ void requireWritableFolder(CSynthSingleEntity& model) {
 void completeErrorBudgets(Session& s) {
     std::vector<float>& errors = s.testing.maxErrors;
     const size_t outputs = s.objects.outputs.size();
+    if (errors.size() > outputs)
+        throw RunError("    -error, -errors: " + std::to_string(errors.size()) + " accepted errors for the " +
+                       std::to_string(outputs) + " output" + (outputs == 1 ? "" : "s") + " of " + s.objects.word +
+                       "\n");
     if (errors.empty()) {
         auto* unit = dynamic_cast<CMathFunc*>(s.objects.unitUnderTest);
         for (size_t k = 0; k < outputs; ++k) {
@@ -138,13 +142,10 @@ std::vector<int> outputLatencies(const CSynthSingleEntity& model, size_t outputs
 }  // namespace
 
 int generationTail(Session& s) {
-    completeErrorBudgets(s);
     CommandObjects& o = s.objects;
     DriverSettings& settings = s.settings;
-    if (!o.unitUnderTest || !o.model) {
-        std::printf("Error: did not generate unit\n");
-        return -1;
-    }
+    if (!o.unitUnderTest || !o.model) throw RunError("Error: did not generate unit\n");
+    completeErrorBudgets(s);
     CSynthSingleEntity& model = *o.model;
     s.modelOptions.setLanguage(settings.language);
     model.setIsFloatingPoint(true);

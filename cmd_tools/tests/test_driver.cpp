@@ -1,6 +1,8 @@
 // The command-line driver seen from outside: the report of the generation
 // tail against the report table, the messages and exit statuses of a user's
 // errors, and the fatal-error exit.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -215,41 +217,47 @@ TEST(Driver, CommandsWithoutStimulusFiles) {
     }
 }
 
+// A run's messages start with the options it was given, on standard
+// output; a run that completes writes nothing to standard error.
 TEST(Driver, RunMessages) {
     testsupport::TempDir dir;
-    const testsupport::CommandResult run =
-        agtest::arithgen(dir.path(), "-frequency 200 -enableHardFP 0 -label ignored -roundType 3 FPSqrt 8 23");
-    ASSERT_EQ(0, run.status) << run.output;
+    const agtest::Streams run =
+        agtest::arithgenStreams(dir.path(), "-frequency 200 -enableHardFP 0 -label ignored -roundType 3 FPSqrt 8 23");
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_EQ("", run.err);
     const std::string head =
-        "starting execution ... \nbuild model options ... \nargc=12\nGeneration context:\n    Frequency 200MHz \n"
+        "Generation context:\n    Frequency 200MHz \n"
         "    HardFP is enabled enabling set to false \n    Explicit rounding mode detected 3\n"
         "    Deployment FPGA Opalon V \n";
-    EXPECT_EQ(head, run.output.substr(0, head.size()));
+    EXPECT_EQ(head, run.out.substr(0, head.size()));
     const std::regex tail(
         "Estimated resources LUTs [0-9]+, DSPs [0-9]+, RAMBits [0-9]+, RAMBlocks [0-9]+ \n"
         "The pipeline depth of the block is [0-9]+ cycle\\(s\\)\n$");
-    EXPECT_TRUE(std::regex_search(run.output, tail)) << run.output;
+    EXPECT_TRUE(std::regex_search(run.out, tail)) << run.out;
     EXPECT_NE(std::string::npos, agtest::arithgen(dir.path(), "-enableHardFP 2 -noFileGenerate FPSqrt 8 23")
                                      .output.find("    HardFP is enabled enabling set to true \n"));
 }
 
 struct ErrorCase {
     const char* arguments;
-    std::string message;  // the very end of standard output, below the usage text when there is one
+    std::string message;  // the very end of standard error, below the usage text when there is one
     bool usage;
 };
 
+// Errors, and the usage text that comes with some, go to standard error:
+// the run's messages alone to standard output.
 void expectUserErrors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         testsupport::TempDir dir;
-        const testsupport::CommandResult run = agtest::arithgen(dir.path(), c.arguments);
-        EXPECT_EQ(255, run.status) << c.arguments << "\n" << run.output;
-        const size_t usage = run.output.find(" -- Command-line HDL generation tool based on FENBA -- \n");
-        EXPECT_EQ(c.usage, usage != std::string::npos) << c.arguments;
-        ASSERT_GE(run.output.size(), c.message.size()) << c.arguments << "\n" << run.output;
-        EXPECT_EQ(c.message, run.output.substr(run.output.size() - c.message.size())) << c.arguments << "\n"
-                                                                                      << run.output;
-        EXPECT_EQ(std::string::npos, run.output.find("Exception occured")) << c.arguments;
+        const agtest::Streams run = agtest::arithgenStreams(dir.path(), c.arguments);
+        EXPECT_EQ(255, run.status) << c.arguments << "\n" << run.out << run.err;
+        const std::string banner = " -- Command-line HDL generation tool based on FENBA -- \n";
+        EXPECT_EQ(c.usage, run.err.find(banner) != std::string::npos) << c.arguments;
+        EXPECT_EQ(std::string::npos, run.out.find(banner)) << c.arguments;
+        ASSERT_GE(run.err.size(), c.message.size()) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size())) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(std::string::npos, run.out.find(c.message)) << c.arguments;
+        EXPECT_EQ(std::string::npos, (run.out + run.err).find("Exception occured")) << c.arguments;
     }
 }
 
@@ -257,13 +265,19 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
     expectUserErrors({
         {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
         {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n", true},
-        {"FPSqrt 8 23 -name", "    Missing parameter of '-name'\n", true},
+        {"FPSqrt 8 23 -name", "    Missing parameter N of '-name'\n", true},
+        // An option where a value belongs: the value is missing.
+        {"-name -testbench 10 FPSqrt 8 23", "    Missing parameter N of '-name': '-testbench' is an option\n", true},
+        {"-evaluateAccuracy in.stm -noFileGenerate FPSqrt 8 23",
+         "    Missing parameter f_out.stm.sim of '-evaluateAccuracy': '-noFileGenerate' is an option\n", true},
+        {"FPFusedHorner 8 23 0 2 1 0.5 -name x",
+         "    Missing parameter a_{2} of 'FPFusedHorner': '-name' is an option\n", true},
         {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n", true},
         {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n", true},
         {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n", true},
         {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
         {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
-        {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3", false},
+        {"-roundType 4 FPSqrt 8 23", "    -roundType: r must be an integer from 0 to 3, not '4'\n", false},
         {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
         {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
         {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
@@ -271,7 +285,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
          "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
         {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10",
          "Error: failed to open one of the files: '.' is no readable file\n", false},
-        {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
+        {"-printMachineReadable", "Error: did not generate unit\n", false},
+        {"",
+         "            /-> all other arguments must be identical to ones used to generate the initial core (except "
+         "-testbench) \n",
+         true},
         {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
          "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
         // CORDIC cores read their inputs at a fraction of their own.
@@ -341,8 +359,8 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"-frequency 0 FPSqrt 8 23", "    -frequency: MHz must be an integer from 1 to 10000, not '0'\n", false},
         {"-piTesting -3 -4 FPSinX 8 23", "    -piTesting: n must be an integer from 1 to 65536, not '-3'\n", false},
         {"-piTesting 3 0 FPSinX 8 23", "    -piTesting: w must be an integer from 1 to 1024, not '0'\n", false},
-        {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer, not 'ten'\n", false},
-        {"-error -1 FPSqrt 8 23", "    -error: u must be an integer from 0 to 1000, not '-1'\n", false},
+        {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer of at least 1, not 'ten'\n", false},
+        {"-error -1 FPSqrt 8 23", "    -error: u must be a number from 0 to 1000, not '-1'\n", false},
         {"-valRange 1 x FPSqrt 8 23", "    -valRange: valMax must be an integer, not 'x'\n", false},
         // Relations between parameters, and options a core is not built for.
         {"FXPAtan2 8 6 1 20", "    FXPAtan2: fOut must be an integer from 4 to 15, not '20'\n", false},
@@ -431,6 +449,45 @@ TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
     const auto lines = agtest::columns(dir.file("core/core_xOut.stm"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(2u + 6 + 4 + 2, lines.back().size());
+}
+
+// Every option value outside its range is a usage error naming the option,
+// the parameter and what it may be; -error and -errors read the same
+// budgets, at most one per output.
+TEST(Driver, OptionValuesOutsideTheirRanges) {
+    expectUserErrors({
+        {"-testbench -5 FPSqrt 8 23", "    -testbench: N must be an integer of at least 1, not '-5'\n", false},
+        {"-testbench 0 FPSqrt 8 23", "    -testbench: N must be an integer of at least 1, not '0'\n", false},
+        {"-expRange 10 -10 FPSqrt 8 23", "    -expRange: eMin (10) must not be above eMax (-10)\n", false},
+        {"-expRange -2147483648 2147483647 FPSqrt 8 23",
+         "    -expRange: eMin must be an integer from -536870912 to 536870912, not '-2147483648'\n", false},
+        {"-valRange 9 1 FPSqrt 8 23", "    -valRange: valMin (9) must not be above valMax (1)\n", false},
+        {"-valRangeB 11 10 FPSqrt 8 23", "    -valRangeB: valMin (11) must not be above valMax (10)\n", false},
+        {"-errors -2 FPSqrt 8 23", "    -errors: c must be an integer of at least 1, not '-2'\n", false},
+        {"-errors 0 FPSqrt 8 23", "    -errors: c must be an integer of at least 1, not '0'\n", false},
+        {"-errors 1 -0.5 FPSqrt 8 23", "    -errors: u must be a number from 0 to 1000, not '-0.5'\n", false},
+        {"-error 1000.5 FPSqrt 8 23", "    -error: u must be a number from 0 to 1000, not '1000.5'\n", false},
+        {"-errors 2 1 2.5 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
+        {"-error 1 -error 2 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
+        {"-constrainLatency -3 FPSqrt 8 23",
+         "    -constrainLatency: cycles must be an integer of at least 0, not '-3'\n", false},
+        {"-forceRegisters -1 FPMul 8 23", "    -forceRegisters: k must be an integer of at least 0, not '-1'\n", false},
+        {"-testOutputType 5 FPSqrt 8 23", "    -testOutputType: N must be an integer from 0 to 2, not '5'\n", false},
+        {"-testOutputType -1 FPSqrt 8 23", "    -testOutputType: N must be an integer from 0 to 2, not '-1'\n", false},
+        {"-roundType -1 FPSqrt 8 23", "    -roundType: r must be an integer from 0 to 3, not '-1'\n", false},
+    });
+    const std::pair<const char*, const char*> taken[] = {
+        {"-error 2.5 FPSqrt 8 23", "@error 2.50@"},
+        {"-errors 1 2.5 FPSqrt 8 23", "@error 2.50@"},
+        {"-errors 2 0.5 2 FPFusedAddSub 5 10", "@error 0.50@"},
+    };
+    for (const auto& [arguments, line] : taken) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + arguments);
+        EXPECT_EQ(0, run.status) << arguments << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(line) + "\n")) << arguments << "\n" << run.output;
+    }
 }
 
 // A run that cannot write its files fails before it builds anything: in a
