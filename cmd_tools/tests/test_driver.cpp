@@ -245,7 +245,8 @@ struct ErrorCase {
 };
 
 // Errors, and the usage text that comes with some, go to standard error:
-// the run's messages alone to standard output.
+// the run's messages alone to standard output. A run that fails leaves no
+// file.
 void expectUserErrors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         testsupport::TempDir dir;
@@ -258,6 +259,7 @@ void expectUserErrors(const std::vector<ErrorCase>& cases) {
         EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size())) << c.arguments << "\n" << run.err;
         EXPECT_EQ(std::string::npos, run.out.find(c.message)) << c.arguments;
         EXPECT_EQ(std::string::npos, (run.out + run.err).find("Exception occured")) << c.arguments;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.arguments;
     }
 }
 
@@ -487,6 +489,94 @@ TEST(Driver, OptionValuesOutsideTheirRanges) {
             agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + arguments);
         EXPECT_EQ(0, run.status) << arguments << "\n" << run.output;
         EXPECT_NE(std::string::npos, run.output.find(std::string(line) + "\n")) << arguments << "\n" << run.output;
+    }
+}
+
+// Without a test kind a test bench holds the random vectors it was asked
+// for, run through GHDL; test kinds that give the core no vector are
+// refused, where a test bench of none would pass.
+TEST(Driver, TestBenchesWithoutATestKindAreRandom) {
+    for (const char* command : {"FPSqrt 5 10", "FPSinX 5 10", "FPRangeReduction 5 10", "FPMod 5 10"}) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-name core -printMachineReadable -testbench 25 ") + command);
+        ASSERT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, agtest::report(run.output).find("@test random 25@\n")) << command;
+        EXPECT_NE(std::string::npos, run.output.find("having 25 test cases")) << command;
+        EXPECT_EQ(25u, agtest::validRecords(dir.file("core/core_xIn.stm")).size()) << command;
+    }
+    for (const char* command : {"FPSqrt 5 10", "FPMod 5 10"}) {
+        testsupport::TempDir dir;
+        agtest::GhdlRun run;
+        agtest::runThroughGhdl(dir.path(), "-testbench 25", command, 25, run);
+        EXPECT_NE(std::string::npos, run.report.find("@test random 25@\n")) << command;
+        EXPECT_NE(std::string::npos, agtest::ghdl(dir.path(), "core").output.find(", 0 mismatches")) << command;
+    }
+    expectUserErrors({{"-testbench 10 -cancellationTests FPSqrt 5 10",
+                       "Error: the test kinds asked for give this core no test vector: ask for another kind, such as "
+                       "-randomTests\n",
+                       false}});
+}
+
+// A run that fails after it began to write removes what it wrote and the
+// folder it made, whatever the cause; files it did not write stay as they
+// were, the core of an earlier run among them.
+TEST(Driver, FailedRunsLeaveNoFilesOfTheirOwn) {
+    {
+        testsupport::TempDir dir;
+        const agtest::Streams run =
+            agtest::arithgenStreams(dir.path(), "-evaluateAccuracy /nonexistent.stm /nonexistent.sim FPSqrt 8 23");
+        EXPECT_EQ(255, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("'/nonexistent.stm' is no readable file")) << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+    {
+        // Responses of another format judged after the core was generated.
+        testsupport::TempDir dir;
+        ASSERT_EQ(0, agtest::arithgen(dir.path(), "-name core FPSqrt 5 10").status);
+        const std::string core = testsupport::readFile(dir.file("core.vhd"));
+        const auto written = std::filesystem::last_write_time(dir.file("core.vhd"));
+        testsupport::writeFile(dir.file("in.stm"), "1 00000000 0011110000000000\n");
+        testsupport::writeFile(dir.file("out.sim"), "1 00000000 0011110000000000\n");
+        const agtest::Streams run =
+            agtest::arithgenStreams(dir.path(), "-name core -evaluateAccuracy in.stm out.sim FPSqrt 8 23");
+        EXPECT_EQ(255, run.status);
+        EXPECT_NE(std::string::npos, run.err.find(" has 16 digits where its port has 32 bits")) << run.err;
+        EXPECT_EQ(core, testsupport::readFile(dir.file("core.vhd")));
+        EXPECT_EQ(written, std::filesystem::last_write_time(dir.file("core.vhd")));
+    }
+    const std::string arithgen = std::string("'") + ARITHGEN_EXECUTABLE + "' ";
+    const std::string failingCheck = std::string("'") + ARITHGEN_FAULT_PROBE + "' check ";
+    const struct {
+        const char* what;
+        std::string command, message;
+        int status;
+        bool taken;  // the stimulus file's name is taken by a folder
+    } cases[] = {
+        {"the stimuli of no exponent of the format",
+         arithgen + "-name core -testbench 10 -randomTests -expRange 500 600 FPSqrt 5 10",
+         "holds no exponent of the format", 255, false},
+        {"a stimulus file that cannot be opened", arithgen + "-name core -testbench 5 -randomTests FPSqrt 5 10",
+         "Error: cannot open './core/core_xIn.stm' for writing", 255, true},
+        {"the fatal exit", failingCheck + "-name core -testbench 5 -randomTests FPSqrt 5 10", "provoked check", 3,
+         false},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        testsupport::writeFile(dir.file("notes.txt"), "kept\n");
+        if (c.taken) std::filesystem::create_directories(dir.file("core/core_xIn.stm"));
+        const testsupport::CommandResult run = testsupport::runIn(dir.path(), c.command + " 2>&1");
+        EXPECT_EQ(c.status, run.status) << c.what << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.what << "\n" << run.output;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            left.push_back(std::filesystem::relative(entry.path(), dir.path()).string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            c.taken ? std::vector<std::string>{"core", "core/core_xIn.stm", "notes.txt"}
+                    : std::vector<std::string>{"notes.txt"};
+        EXPECT_EQ(expected, left) << c.what;
+        EXPECT_EQ("kept\n", testsupport::readFile(dir.file("notes.txt"))) << c.what;
     }
 }
 
