@@ -334,7 +334,9 @@ const Option kOptions[] = {
      }},
     {"-roundType",
      [](Session& s, ArgumentReader& a) {
-         const int r = a.integer("-roundType", "r", {kRoundNearestEven, kRoundTowardZero});
+         const int r = a.integer("-roundType", "r");
+         if (r < kRoundNearestEven || r > kRoundTowardZero)
+             throw RunError("Rounding mode is an option in the range 0-3\n");
          s.testing.roundType = r;
          std::printf("    Explicit rounding mode detected %d\n", r);
      }},
@@ -460,7 +462,14 @@ const Option kOptions[] = {
      }},
     {"-testOutputType",
      [](Session& s, ArgumentReader& a) {
-         s.testing.testOutputType = a.integer("-testOutputType", "N", {0, 2});
+         // 1 and 2 choose hexadecimal and signed columns, any other value
+         // binary; a value that is none of the three is taken, and said so.
+         const int type = a.integer("-testOutputType", "N");
+         s.testing.testOutputType = type == 1 || type == 2 ? type : 0;
+         if (type < 0 || type > 2)
+             std::fprintf(stderr,
+                          "    -testOutputType: N is 0 (binary), 1 (hexadecimal) or 2 (signed); '%d' writes binary\n",
+                          type);
          std::printf("        Will generate the corresponding output test type\n");
      }},
     {"-useExecuteModel", [](Session& s, ArgumentReader&) { s.testing.useExecuteModel = true; }},

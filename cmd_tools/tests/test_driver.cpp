@@ -279,7 +279,7 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n", true},
         {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
         {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
-        {"-roundType 4 FPSqrt 8 23", "    -roundType: r must be an integer from 0 to 3, not '4'\n", false},
+        {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
         {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
         {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
         {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
@@ -474,9 +474,7 @@ TEST(Driver, OptionValuesOutsideTheirRanges) {
         {"-constrainLatency -3 FPSqrt 8 23",
          "    -constrainLatency: cycles must be an integer of at least 0, not '-3'\n", false},
         {"-forceRegisters -1 FPMul 8 23", "    -forceRegisters: k must be an integer of at least 0, not '-1'\n", false},
-        {"-testOutputType 5 FPSqrt 8 23", "    -testOutputType: N must be an integer from 0 to 2, not '5'\n", false},
-        {"-testOutputType -1 FPSqrt 8 23", "    -testOutputType: N must be an integer from 0 to 2, not '-1'\n", false},
-        {"-roundType -1 FPSqrt 8 23", "    -roundType: r must be an integer from 0 to 3, not '-1'\n", false},
+        {"-roundType -1 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
     });
     const std::pair<const char*, const char*> taken[] = {
         {"-error 2.5 FPSqrt 8 23", "@error 2.50@"},
@@ -489,6 +487,20 @@ TEST(Driver, OptionValuesOutsideTheirRanges) {
             agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + arguments);
         EXPECT_EQ(0, run.status) << arguments << "\n" << run.output;
         EXPECT_NE(std::string::npos, run.output.find(std::string(line) + "\n")) << arguments << "\n" << run.output;
+    }
+}
+
+// -testOutputType reads 1 and 2 as hexadecimal and signed and any other value
+// as binary; a value that is none of 0, 1, 2 is taken and named.
+TEST(Driver, AnOutputTypeOutsideTheThreeWritesBinaryAndSaysSo) {
+    for (const char* type : {"0", "5", "-1"}) {
+        testsupport::TempDir dir;
+        const agtest::Streams run = agtest::arithgenStreams(
+            dir.path(), std::string("-noFileGenerate -testOutputType ") + type + " FPSqrt 5 10");
+        EXPECT_EQ(0, run.status) << type << "\n" << run.err;
+        const bool named = std::string(type) != "0";
+        EXPECT_EQ(named, run.err.find(std::string("'") + type + "' writes binary") != std::string::npos) << type << "\n"
+                                                                                                         << run.err;
     }
 }
 
