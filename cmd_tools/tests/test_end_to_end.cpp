@@ -116,9 +116,10 @@ TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
         {"FXPConstMultSigned 8 -0.7 8", fixedTests, 1},
         {"FXPSinCosCordic 16 13 1 14", fixedTests, 2},
         // A result fed back into the next operation, and the folded unit's
-        // operations of many cycles each.
+        // operations of many cycles each: its own and every test vector,
+        // sqrt(4) among them.
         {"FPMultAcc 5 10", "-randomTests", 1},
-        {"FPFoldedALUNR 5 10", "", 1},
+        {"FPFoldedALUNR 5 10", "-randomTests -specialCaseTests -handTesting -injectTestVector 4 4.0 1.0 0 0", 1},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
