@@ -638,15 +638,18 @@ bool DMFloatFusedHorner::decompose(CMathFunc* unit) {
     Signal* notServed = nullptr;
     if ((1L << simulation::bitsForAddr(m_polyCount)) > m_polyCount)
         notServed = compareGTE(f.select, f.integer(m_polyCount, "polyCount"), f.en, "polySelectBeyond");
-    Normalised value{};
-    if (m_restrictedRange) {
-        value = restrictedDatapath(f, s);
-        // Beyond the range the tables cover (infinities aside).
-        Signal* beyond = And(compareGT(f.expX, f.integer(m_maxInExp + f.bias, "maxInExpBiased"), f.en, "xBeyondRange"),
-                             inv(f.classes.infinity, f.en, "xNotInf"), f.en, "xOutOfRange");
-        notServed = notServed ? Or(notServed, beyond, f.en, "notServed") : beyond;
-    } else {
-        value = generalDatapath(f, s);
+    // An infinite x has the infinity of its sign whatever the datapath made
+    // of it: neither beyond the tables' range nor outside the window.
+    Normalised value = m_restrictedRange ? restrictedDatapath(f, s) : generalDatapath(f, s);
+    if (m_restrictedRange || value.unnormalised) {
+        Signal* finiteX = inv(f.classes.infinity, f.en, "xNotInf");
+        if (m_restrictedRange) {
+            Signal* beyond =
+                And(compareGT(f.expX, f.integer(m_maxInExp + f.bias, "maxInExpBiased"), f.en, "xBeyondRange"), finiteX,
+                    f.en, "xOutOfRange");
+            notServed = notServed ? Or(notServed, beyond, f.en, "notServed") : beyond;
+        }
+        if (value.unnormalised) value.unnormalised = And(value.unnormalised, finiteX, f.en, "resOutsideWindowFinite");
     }
     opmath::driveOutput(unit, 0, roundAndPack(f, s, value, notServed, fplibOutput), "fpHornerR");
     return true;

@@ -480,6 +480,35 @@ TEST(FusedHornerValues, ExactResultsTiesSpecialsAndRange) {
     }
 }
 
+// An infinite x gives the infinity of sign(ad) sign(x)^d in the restricted
+// variant too, where the datapath's value for it lies outside the window
+// for these polynomials (|x| < 2, as the command line's restricted words
+// build it).
+TEST(FusedHornerValues, TheRestrictedRangeGivesAnInfiniteXItsInfinity) {
+    const std::vector<std::vector<const char*>> polynomials = {
+        {"0.75", "-0.375", "1.5"}, {"0.75", "-0.375", "1.5", "0.25"}, {"0.75", "-0.375", "1.5", "-0.25"}};
+    const IeeeFormat kDouble{11, 52};
+    for (const auto& coefficients : polynomials) {
+        const Polynomials p({coefficients});
+        const int d = static_cast<int>(coefficients.size()) - 1;
+        const bool adNegative = coefficients.back()[0] == '-';
+        for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
+            HornerUnit unit(p, f, restrictedRange(0, 0));
+            for (const bool negative : {false, true}) {
+                Mpz x, fraction;
+                optest::encodeIeee(x, negative, (1ul << f.wE) - 1, fraction, f);
+                Mpfr got(f.wF + 1);
+                unit.run(x, 0, got);
+                const bool resultNegative = adNegative != (negative && d % 2 == 1);
+                const bool infinity = mpfr_inf_p(got) != 0, gotNegative = mpfr_signbit(got) != 0;
+                EXPECT_TRUE(infinity && gotNegative == resultNegative)
+                    << "degree " << d << ", a_d " << coefficients.back() << ", wF " << f.wF << ", x "
+                    << (negative ? "-inf" : "+inf") << ": got " << mpfr_get_d(got, MPFR_RNDN);
+            }
+        }
+    }
+}
+
 TEST(FusedHornerValues, TheRestrictedRangeMarksWhatItCannotNormalise) {
     struct Case {
         const char* what;
