@@ -66,7 +66,7 @@ const Command kCommands[] = {
     {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArccosX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
-    // The reduction is within 2^-(2 wF + 8) of the turn and its last place;
+    // The reduction is within 2^-(2 wF + 8) of the turn and half its last place;
     // its turns below the normal range are subnormal whatever the options.
     // At half precision that is 9 ulps of the turns at the bottom of the
     // normal range.
