@@ -162,7 +162,8 @@ void printReport(const Session& s, int latency, const ResourceUsage& usage) {
     std::printf("@enable %d@\n", t.enable ? 1 : 0);
     std::printf("@subnormals %d@\n", t.subnormals ? 1 : 0);
     std::printf("@error %1.2f@\n", static_cast<double>(t.maxErrors.empty() ? 0.0f : t.maxErrors.front()));
-    if (!t.faithful && t.statedError == 0 && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
+    // A core of a stated error or range of its own rounds in no mode.
+    if (!t.faithful && t.statedError == 0 && !t.acceptedRange && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
         if (t.roundType >= 0 && t.roundType <= 3) std::printf("@rounding %s@\n", kRounding[t.roundType]);
     } else {
         std::printf("@rounding NA@\n");

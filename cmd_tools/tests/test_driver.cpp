@@ -436,8 +436,10 @@ TEST(Driver, StatedErrorsInTheCoresOwnUnits) {
         {"-correctRounding FPDotProductFPC 8 23 2", "@error 1.50@\n@rounding NA@"},
         {"FPDotProductFPC 5 10 4", "@error 3.25@\n@rounding NA@"},
         {"-roundType 1 FPDotProductFPC 8 23 2", "@error 2.50@\n@rounding NA@"},
-        // One product: its own rounding is the final one.
-        {"-correctRounding FPDotProductFPC 8 23 1", "@error 0.50@\n@rounding RNE@"},
+        // One product: its own rounding is the final one, and no error is
+        // stated; nor in the general Horner form, whose bound grows with x.
+        {"-correctRounding FPDotProductFPC 8 23 1", "@error 0.50@\n@rounding NA@"},
+        {"-correctRounding FPFusedHorner 8 23 0 2 1 0.5 0.25", "@error 0.50@\n@rounding NA@"},
         {"FPFusedHorner 8 23 1 2 1 0.5 0.25", "@error 1.50@\n@rounding NA@"},
         {"FPFusedHornerExpert 8 23 1 2 32 0 0 0 2 1 0.5 0.25", "@error 0.75@\n@rounding NA@"},
         {"-error 2 FPDotProductFPC 8 23 2", "@error 2.00@\n@rounding NA@"},
