@@ -332,8 +332,14 @@ std::vector<NumValue> coveringBlocks(const NumValue& least, const NumValue& grea
         }
         return mpz_cmp_si(count.value, columns) <= 0;
     };
+    // A single column cannot hold both signs but as every image.
     mp_bitcnt_t k = 0;
-    while (!blocks(k)) ++k;
+    for (; !blocks(k); ++k)
+        if (k == static_cast<mp_bitcnt_t>(type.width())) {
+            NumValue any;
+            any.dontCare = 1;
+            return std::vector<NumValue>(static_cast<size_t>(columns), any);
+        }
     std::vector<NumValue> accepted;
     for (const Run& r : runs) {
         mpz_fdiv_q_2exp(first, r.low, k);

@@ -110,7 +110,7 @@ void requireWritableFolder(CSynthSingleEntity& model) {
 // rounding allows; a faithful choice on an operator built to a coarser bound
 // accepts the bound its header states. A core whose command states its
 // error (a bound in units of its own, not of the result) takes that one,
-// whatever the rounding choice.
+// whatever the rounding choice; a core that accepts a range, 1 at least.
 void completeErrorBudgets(Session& s) {
     std::vector<float>& errors = s.testing.maxErrors;
     const size_t outputs = s.objects.outputs.size();
@@ -123,9 +123,11 @@ void completeErrorBudgets(Session& s) {
         for (size_t k = 0; k < outputs; ++k) {
             const double stated =
                 unit && s.testing.faithful ? unit->getDecompose()->statedErrorUlps(unit, static_cast<int>(k)) : 0.0;
-            errors.push_back(s.testing.statedError > 0
-                                 ? s.testing.statedError
-                                 : static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated)));
+            const float budget = s.testing.statedError > 0
+                                     ? s.testing.statedError
+                                     : static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated));
+            // A range takes two columns at least: one of two results each.
+            errors.push_back(s.testing.acceptedRange ? std::max(budget, 1.0f) : budget);
         }
     } else {
         while (errors.size() < outputs) errors.push_back(errors.front());

@@ -98,6 +98,7 @@ TEST(Expected, AcceptedRangesAsBlocksOfImages) {
         // 2^12.
         {-ulp, ulp, 4, {"1000------------", "1001------------", "0000------------", "0001------------"}},
         {nan, nan, 2, {"0111110000000001", "0111110000000001"}},
+        {-0.0, 0.0, 1, {"----------------"}},
     };
     for (const Case& c : cases) {
         TestingOptions t;
@@ -108,6 +109,8 @@ TEST(Expected, AcceptedRangesAsBlocksOfImages) {
             std::string text;
             if (b.mpfr()) {
                 text = "NaN";  // the NaN the range gives, written as the format's NaN by the writer
+            } else if (b.dontCare == 1) {
+                text = std::string(16, '-');
             } else {
                 for (int k = 15; k >= 0; --k) text += mpz_tstbit(b.bits.value, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
                 for (int k = 0; k < b.extra; ++k) text[static_cast<size_t>(15 - k)] = '-';

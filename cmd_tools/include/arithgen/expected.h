@@ -102,7 +102,7 @@ void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results);
 // zeros and infinities; both NaN: the NaN) in `columns` accepted values:
 // each a value without an MPFR value, its image in `bits` and the count of
 // its lowest bits that are don't care in `extra`; the last repeated to fill
-// the columns.
+// the columns. One column for a range of both signs is every image.
 std::vector<NumValue> coveringBlocks(const NumValue& least, const NumValue& greatest, const FloatingPoint& type,
                                      int columns, const TestingOptions& options);
 std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const PortSpecList& outputs,
