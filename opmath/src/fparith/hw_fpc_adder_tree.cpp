@@ -49,6 +49,24 @@ NumValue DMFloatFPCAdderTree::emulate(const std::vector<NumValue>& in) const {
     return out;
 }
 
+double DMFloatFPCAdderTree::statedErrorUnits() const {
+    opmath::ExplicitTreeError error(static_cast<int>(m_wF), m_roundingType);
+    using Node = opmath::ExplicitTreeError::Node;
+    const std::vector<Node> leaves(static_cast<std::size_t>(m_count), error.leaf(0, false));
+    // The schedule of decompose: level 0 counts but never normalises.
+    opmath::NormalisationCounter counter(m_normInterval);
+    const Node root = opmath::reduceTreeOf<Node>(leaves, 0, [&](int level) {
+        const bool normalise = counter.normalises(level >= 1);
+        return [&error, normalise](const Node& a, const Node& b, const std::string&, int) {
+            return error.sum(a, b, normalise);
+        };
+    });
+    simulation::MPFR units(64);
+    error.bound(units, root);
+    mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
+    return mpfr_get_d(units, MPFR_RNDU);
+}
+
 bool DMFloatFPCAdderTree::decompose(CMathFunc* unit) {
     const opmath::TreeOperands operands = opmath::takeTreeOperands(unit, m_count, m_wE, m_wF, kSourceFile);
     Signal* en = operands.enable;

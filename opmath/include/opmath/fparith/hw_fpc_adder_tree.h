@@ -54,6 +54,11 @@ public:
     // range; wF + 1 bits. (Function's sums, rounded to nearest, only come
     // near it.)
     NumValue emulate(const std::vector<NumValue>& in) const;
+    // The error before the final rounding, the sums' and normalisations'
+    // above added up along the tree for operands all in the binade of the
+    // largest, in units in the last place of that binade: a bound for every
+    // operand set.
+    double statedErrorUnits() const;
     int countInputs() const override { return m_count + 1; }
     int countOutputs() const override { return 1; }
     bool decompose(CMathFunc* unit) override;
