@@ -131,9 +131,10 @@ void openStimulusFile(SimStruct* S, PWork& work) {
         (g_debug_internal_stms || boundaryKind)) {
         // Records the test bench is to replay are never lost without a word.
         const FileWriteCheck writes;
-        std::FILE* file = boundary.model->OpenFileDesc(boundary.unit->getSTMFileDesc(), "w");
+        const std::string path = boundary.unit->getSTMFileDesc();
+        std::FILE* file = boundary.model->OpenFileDesc(path, "w");
         writes.raiseIfAnyFailed();
-        work.setStimulusFile(PWork::adoptFile(file));
+        work.setStimulusFile(PWork::adoptFile(file, path));
         return;
     }
     work.stimulusEnabled = false;
@@ -229,9 +230,12 @@ void update(SimStruct* S, int_T tid) {
 }
 
 void terminate(SimStruct* S) {
+    // The stimulus file closes with the work.
+    const FileWriteCheck writes;
     takeWorkObject<PWork>(S);
     if (poolHolders().erase(S)) GlobalTempVars::instance().Release();
     simulation::deallocateTempVarStacks();
+    writes.raiseIfAnyFailed();
 }
 
 }  // namespace primsim
