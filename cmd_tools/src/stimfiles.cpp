@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include <fileout/fileout.h>
 #include <unitcore/messages.h>
 
 #include "arithgen/errors.h"
@@ -66,14 +68,26 @@ StimulusFiles openStimultiFiles(const std::string& directory, const std::string&
                                 const TestingOptions& options, bool perPort) {
     const std::string base = directory + "/" + modelName;
     StimulusFiles files;
-    files.stimuli = openForWriting(base + "_xIn.stm");
-    if (!perPort) {
-        files.responses.push_back(openForWriting(base + "_xOut.stm"));
-        return files;
-    }
-    for (size_t i = 0; i < options.outLatency.size(); ++i)
-        files.responses.push_back(openForWriting(base + "_xOut" + std::to_string(i) + ".stm"));
+    files.paths.push_back(base + "_xIn.stm");
+    if (!perPort)
+        files.paths.push_back(base + "_xOut.stm");
+    else
+        for (size_t i = 0; i < options.outLatency.size(); ++i)
+            files.paths.push_back(base + "_xOut" + std::to_string(i) + ".stm");
+    files.stimuli = openForWriting(files.paths.front());
+    for (size_t i = 1; i < files.paths.size(); ++i) files.responses.push_back(openForWriting(files.paths[i]));
     return files;
+}
+
+void closeStimulusFiles(StimulusFiles& files) {
+    std::vector<FilePtr*> open = {&files.stimuli};
+    for (FilePtr& response : files.responses) open.push_back(&response);
+    // Every file is closed before the first failure ends the run.
+    std::optional<RunError> failed;
+    for (size_t i = 0; i < open.size(); ++i)
+        if (const fileout::Failure failure = fileout::closeFile(open[i]->release()))
+            if (!failed) failed = fileNotWritten(files.paths[i], *failure);
+    if (failed) throw *failed;
 }
 
 void printToStimuliFile(std::FILE* file, const std::vector<NumValue>& values, const PortSpecList& ports, int valid,

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include <unitcore/boundary.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/schedule.h>
 
 #include "arithgen/accuracy.h"
@@ -167,6 +168,7 @@ int generationTail(Session& s) {
     requireBuildableOptions(s);
     if (writesStimulusFiles(settings)) requireBoundedTestbench(*o.testbenchUnit, o.inputs, o.outputs, s.testing);
     if (settings.generateFiles || settings.testbenchCount > 0) requireWritableFolder(model);
+    const FileWriteCheck writes;
     runGenerationHook();
     model.Make("");
     model.EnableGeneration(4);
@@ -201,6 +203,8 @@ int generationTail(Session& s) {
             count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);
         std::printf("\n Finished generating testbench having %lld test cases \n", static_cast<long long>(count));
     }
+    if (!writes.failures().empty())
+        throw fileNotWritten(writes.failures().front().first, writes.failures().front().second);
     o.testbench.reset();
     o.model.reset();
     return 0;
