@@ -2,12 +2,10 @@
 // folder that is missing or in the way, and a file-size limit that cuts a
 // write short (RLIMIT_FSIZE, which holds for every user).
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,11 +16,13 @@
 #include <vector>
 
 #include <fileout/fileout.h>
+#include <testsupport/filesize.h>
 #include <testsupport/tempdir.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FileSizeLimit;
 using testsupport::readFile;
 using testsupport::TempDir;
 
@@ -46,28 +46,6 @@ std::vector<std::string> entries(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Files larger than `bytes` cannot be written while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        mSignal = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
-        ::getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mSignal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mOld{};
-    void (*mSignal)(int);
-};
 
 TEST(FileOut, EveryWayOfWritingReportsTheFailureOfAnyStep) {
     TempDir dir;
