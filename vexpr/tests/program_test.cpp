@@ -217,6 +217,30 @@ TEST(Program, FailingToWriteTheDesignFileIsAnError) {
   }
 }
 
+// The parse-table generator of the build: its usage on request, and a file
+// it cannot write whole is an error.
+TEST(Program, TheTableGeneratorsCommandLine) {
+  const std::string tablegen = std::string("'") + VEXPR_TABLEGEN + "'";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {" --help", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
+      {" -h", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
+      {"", 1, "", "usage: vexpr_tablegen <output.cpp>\n"},
+      {" /dev/full", 1, "", "vexpr_tablegen: cannot write /dev/full: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const RunResult r = testing::runIn(dir, tablegen + c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.out, c.out) << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+    EXPECT_FALSE(exists(dir.file("--help"))) << c.arguments;
+  }
+}
+
 // Whatever the input, the program ends by itself with status 0 or 1.
 TEST(Program, MalformedInputNeverCrashesOrHangs) {
   const std::string valid =
