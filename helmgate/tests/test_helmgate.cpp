@@ -293,6 +293,24 @@ TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
     }
 }
 
+// The debugging log on a full device: the run goes on, and the log's loss is
+// said as the run ends.
+TEST_F(ControlBlockTest, ADebuggingLogNotWrittenWholeIsWarnedAbout) {
+    const std::string log = mDir.file("debug.log");
+    fs::create_symlink("/dev/full", log);
+    const char* names[] = {"DebugMessages", "DebugMessagesFile"};
+    mxArray* s = mxCreateStructMatrix(1, 1, 2, names);
+    mxSetField(s, 0, "DebugMessages", mxCreateLogicalScalar(true));
+    mxSetField(s, 0, "DebugMessagesFile", mxCreateString(log.c_str()));
+    host.base().put("FENBA_Features", mexhost::ArrayPtr(s));
+    auto m = build(filterModel(mDir.path()));
+    EXPECT_EQ(errorOf([&] { m->run(); }), "");
+    const std::string warning = message("FILE_NOT_WRITTEN", {{"file", log}, {"reason", "No space left on device"}});
+    int told = 0;
+    for (const std::string& shown : host.warnings()) told += shown.find(warning) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1) << host.transcript();
+}
+
 // Two device subsystems; the second one's delay length as given.
 std::string twoFilters(const std::string& rtl, const std::string& secondDelay) {
     auto filter = [](const std::string& name, const std::string& delay) {
