@@ -64,16 +64,16 @@ void printResponseColumn(std::FILE* file, const NumValue& value, const Type* typ
 
 }  // namespace
 
-StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
-                                const TestingOptions& options, bool perPort) {
-    const std::string base = directory + "/" + modelName;
+StimulusFiles openStimultiFiles(CModel& model, const TestingOptions& options, bool perPort) {
+    const auto path = [&](const std::string& suffix) {
+        return model.GetFileInModelDir(model.get_name() + suffix, ".stm", CModel::kFileStimulus, false, false);
+    };
     StimulusFiles files;
-    files.paths.push_back(base + "_xIn.stm");
+    files.paths.push_back(path("_xIn"));
     if (!perPort)
-        files.paths.push_back(base + "_xOut.stm");
+        files.paths.push_back(path("_xOut"));
     else
-        for (size_t i = 0; i < options.outLatency.size(); ++i)
-            files.paths.push_back(base + "_xOut" + std::to_string(i) + ".stm");
+        for (size_t i = 0; i < options.outLatency.size(); ++i) files.paths.push_back(path("_xOut" + std::to_string(i)));
     files.stimuli = openForWriting(files.paths.front());
     for (size_t i = 1; i < files.paths.size(); ++i) files.responses.push_back(openForWriting(files.paths[i]));
     return files;
