@@ -8,6 +8,9 @@
 #include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
+#include <testsupport/filesize.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -174,6 +177,42 @@ TEST_F(NetlistCommands, StillwireReportsAFailedParse)
     EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
 }
 
+// A file the command cannot write whole fails the command with the file and
+// the reason: the netlist's database or the entity-import file on a full
+// device, the parser's working copy of the netlist cut short by a file-size
+// limit (the temporary folder full).
+TEST_F(NetlistCommands, StillwireFailsOnAFileItCannotWriteWhole)
+{
+    const struct {
+        std::string what;
+        std::string link;  // made a link to the full device
+        std::string said;
+    } cases[] = {
+        {"the database", netlist + ".simdb", "SimDB Save Error: Unable to open/write netlist DB file."},
+        {"the entity import", dir.file("counter_import.entityimport"),
+         "Cannot write the entity-import file '" + dir.file("counter_import.entityimport") +
+             "': No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(netlist + ".simdb");
+        std::filesystem::create_symlink("/dev/full", c.link);
+        const CallResult r = call("stillwire", 4, stillwireArgs());
+        EXPECT_TRUE(r.outputs.empty() || !r.outputs[0]) << c.what;
+        EXPECT_NE(host.transcript().find(c.said), std::string::npos) << c.what << "\n" << host.transcript();
+        std::filesystem::remove(c.link);
+    }
+    std::filesystem::remove(netlist + ".simdb");
+    CallResult cut;
+    {
+        const testsupport::FileSizeLimit limit(100);
+        cut = call("stillwire", 4, stillwireArgs());
+    }
+    EXPECT_TRUE(cut.outputs.empty() || !cut.outputs[0]);
+    EXPECT_NE(host.transcript().find("' of the netlist '" + netlist + "': File too large"), std::string::npos)
+        << host.transcript();
+    EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
+}
+
 TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 {
     const std::vector<std::string> expected = {"3",    "2",       "1",   "ena load d ", "q parity ",
@@ -266,7 +305,8 @@ TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
     std::string in, out;
     host.clearTranscript();
     EXPECT_NE(writeEntityImport(parser, 3, 2, 2, "k1 k2 ", "t", dir.file("none/deeper"), "-", "-", in, out), 0);
-    EXPECT_EQ(host.transcript(), "An unexpected exception occurred whilst netlist parsing\n");
+    EXPECT_EQ(host.transcript(), "Cannot write the entity-import file '" +
+                                     dir.file("none/deeper/t_import.entityimport") + "': No such file or directory\n");
     EXPECT_EQ(in, "s b u ");
 }
 

@@ -15,6 +15,7 @@
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>
 #include <unitcore/features.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/hwtclgenpass.h>
 #include <unitcore/messages.h>
 
@@ -79,10 +80,10 @@ std::string subsystemOf(const Model& model) {
 }
 
 void writeTargetFmax(double clockRate) {
-    std::FILE* file = std::fopen("target_fmax", "w");
-    if (!file) return;
-    std::fprintf(file, "%g", clockRate);
-    std::fclose(file);
+    const char* const path = "target_fmax";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", clockRate);
+    if (std::FILE* file = FileWriteCheck::open(path, "w")) FileWriteCheck::writeAndClose(file, path, text);
 }
 
 // The folding attributes of a marked model, checked in this order; the

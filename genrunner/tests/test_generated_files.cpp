@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -237,6 +238,64 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
         EXPECT_EQ(testsupport::readFile(earlier + "/top/top.vhd"), earlierVhdl) << row.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(earlier), fs::directory_iterator()), 3)
             << row.name << ": only top, tdmshare.log and folded_model.xml";
+    }
+}
+
+// Everything in a folder, hidden entries included: each path below it with
+// the file's content ("" for a folder).
+std::map<std::string, std::string> folderState(const std::string& folder) {
+    std::map<std::string, std::string> state;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        state[fs::relative(entry.path(), folder).string()] =
+            entry.is_directory() ? "" : testsupport::readFile(entry.path().string());
+    return state;
+}
+
+// Runs that fail while they write or move their files: the shell's file-size
+// limit (a full disk, for the run), a failed allocation, a rename that fails
+// as the new output moves in. Each ends with status 1 and its message,
+// leaves an earlier output folder exactly as it was and nothing of its own;
+// into a new folder, it leaves no folder.
+TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
+    testsupport::TempDir dir;
+    const std::string earlier = dir.file("earlier");
+    ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
+    const std::map<std::string, std::string> before = folderState(earlier);
+    struct Row {
+        std::string name;
+        std::string prefix;  // before the command
+        std::string text;    // in the message, after the output folder when it names one
+        bool namesFolder = false;
+        bool intoNew = true;  // also run into a new folder
+    };
+    std::vector<Row> rows = {{"a full disk", "trap '' XFSZ; ulimit -f 64; ", "folded_model.xml: File too large."}};
+#ifdef FAULT_INJECTION
+    const std::string inject = std::string("LD_PRELOAD='") + FAULT_INJECTION + "' ";
+    for (const char* allocation : {"1", "1000", "100000"})
+        rows.push_back({std::string("allocation ") + allocation + " failing",
+                        inject + "FENBA_FAIL_NEW_AFTER=" + allocation + " ",
+                        "fsdkgen: the generation ran out of memory"});
+    // Three entries move in, each after the old one of its name moved aside;
+    // into a new folder only the three moves in.
+    for (int rename = 1; rename <= 6; ++rename)
+        rows.push_back({"rename " + std::to_string(rename) + " failing",
+                        inject + "FENBA_FAIL_RENAME=" + std::to_string(rename) + " ", ": Input/output error", true,
+                        rename <= 3});
+#endif
+    testsupport::writeFile(dir.file("design.xml"), example({}));
+    for (const Row& row : rows) {
+        std::vector<std::string> outputs = {earlier};
+        if (row.intoNew) outputs.push_back(dir.file("new"));
+        for (const std::string& out : outputs) {
+            const testsupport::CommandResult run =
+                testsupport::runIn(dir.path(), row.prefix + "'" + FSDKGEN + "' design.xml '" + out + "'");
+            EXPECT_EQ(run.status, 1) << row.name << ": " << run.output;
+            const std::string text =
+                row.namesFolder ? "fsdkgen: cannot move the generated files into " + out + row.text : row.text;
+            EXPECT_NE(run.output.find(text), std::string::npos) << row.name << ": " << run.output;
+        }
+        EXPECT_EQ(folderState(earlier), before) << row.name;
+        EXPECT_FALSE(fs::exists(dir.file("new"))) << row.name;
     }
 }
 

@@ -231,40 +231,67 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
 
 TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
     // Something in the way of a file the run must write: a file where a
-    // folder goes, or a folder where a file goes. Without automatic test
-    // benches the boundary blocks open their record files as the
-    // simulation starts.
+    // folder goes, a folder where a file goes, or a link to a full device
+    // where a file goes, which takes the file's open but not its text.
+    // Without automatic test benches the boundary blocks open their record
+    // files as the simulation starts; the records are written as it runs.
+    enum Blocker { File, Folder, FullDevice };
     struct Case {
         const char* what;
         const char* blocker;  // below the RTL directory
-        bool folder;
+        Blocker kind;
         bool automatic;
         const char* file;  // the file the error names, and the block that says it
         const char* reason;
         const char* block;
     };
+    const char* const kFull = "No space left on device";
     const Case cases[] = {
-        {"the model's folder a file", "_top_DUT_", false, true, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory",
+        {"the model's folder a file", "_top_DUT_", File, true, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory",
          "top/Control"},
-        {"the design cache a folder", "top_simulink.xml", true, true, "top_simulink.xml", "Is a directory",
+        {"the design cache a folder", "top_simulink.xml", Folder, true, "top_simulink.xml", "Is a directory",
          "top/Control"},
-        {"the memory map a folder", "top_mmap.h", true, true, "top_mmap.h", "Is a directory", "top/Control"},
-        {"the test-bench output list a folder", "top.atbout", true, true, "top.atbout", "Is a directory",
+        {"the memory map a folder", "top_mmap.h", Folder, true, "top_mmap.h", "Is a directory", "top/Control"},
+        {"the test-bench output list a folder", "top.atbout", Folder, true, "top.atbout", "Is a directory",
          "top/Control"},
-        {"a record file a folder", "_top_DUT_/_top_DUT__input.stm", true, true, "_top_DUT_/_top_DUT__input.stm",
+        {"a record file a folder", "_top_DUT_/_top_DUT__input.stm", Folder, true, "_top_DUT_/_top_DUT__input.stm",
          "Is a directory", "top/Control"},
-        {"a record file of a block a folder", "_top_DUT_/_top_DUT__input.stm", true, false,
+        {"a record file of a block a folder", "_top_DUT_/_top_DUT__input.stm", Folder, false,
          "_top_DUT_/_top_DUT__input.stm", "Is a directory", "top/DUT/GPIn"},
+        {"the entity full", "_top_DUT_/top_DUT.vhd", FullDevice, true, "_top_DUT_/top_DUT.vhd", kFull, "top/Control"},
+        {"the cells full", "_top_DUT_/fenba_cells.vhd", FullDevice, true, "_top_DUT_/fenba_cells.vhd", kFull,
+         "top/Control"},
+        {"the test bench full", "_top_DUT_/top_DUT_tb.vhd", FullDevice, true, "_top_DUT_/top_DUT_tb.vhd", kFull,
+         "top/Control"},
+        {"the model's report full", "_top_DUT_/top_DUT_report.txt", FullDevice, true, "_top_DUT_/top_DUT_report.txt",
+         kFull, "top/Control"},
+        {"the component description full", "_top_DUT_/_top_DUT__hw.tcl", FullDevice, true, "_top_DUT_/_top_DUT__hw.tcl",
+         kFull, "top/Control"},
+        {"the system's report full", "top_report.txt", FullDevice, true, "top_report.txt", kFull, "top/Control"},
+        {"the design cache full", "top_simulink.xml", FullDevice, true, "top_simulink.xml", kFull, "top/Control"},
+        {"the memory map full", "top_mmap.h", FullDevice, true, "top_mmap.h", kFull, "top/Control"},
+        {"the test-bench output list full", "top.atbout", FullDevice, true, "top.atbout", kFull, "top/Control"},
+        {"the block graph full", "top_Control.dot", FullDevice, true, "top_Control.dot", kFull, "top/Control"},
+        {"the simulator's file list full", "top_Control_msim.tcl", FullDevice, true, "top_Control_msim.tcl", kFull,
+         "top/Control"},
+        {"the metadata full", "top_Control_metadata.xml", FullDevice, true, "top_Control_metadata.xml", kFull,
+         "top/Control"},
+        {"an input record full", "_top_DUT_/_top_DUT__input.stm", FullDevice, true, "_top_DUT_/_top_DUT__input.stm",
+         kFull, "top/DUT/GPIn"},
+        {"an output record of a block full", "_top_DUT_/_top_DUT__output.stm", FullDevice, false,
+         "_top_DUT_/_top_DUT__output.stm", kFull, "top/DUT/GPOut"},
     };
     for (const Case& c : cases) {
         for (const bool caching : {false, true}) {
             features({{"EnableCaching", caching}});
             testsupport::TempDir dir;
             const std::string blocker = dir.file(c.blocker);
-            if (c.folder)
-                fs::create_directories(blocker + "/kept");
-            else
-                testsupport::writeFile(blocker, "kept");
+            if (c.kind == Folder) fs::create_directories(blocker + "/kept");
+            if (c.kind == File) testsupport::writeFile(blocker, "kept");
+            if (c.kind == FullDevice) {
+                fs::create_directories(fs::path(blocker).parent_path());
+                fs::create_symlink("/dev/full", blocker);
+            }
             std::string text = filterModel(dir.path());
             if (!c.automatic) {
                 const std::string on = "Parameters={'on','" + dir.path() + "','VHDL','on',";
@@ -276,9 +303,30 @@ TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
                           message("FILE_NOT_WRITTEN", {{"file", dir.file(c.file)}, {"reason", c.reason}}))
                 << c.what;
             // What was in the way is left as it was.
-            EXPECT_TRUE(c.folder ? fs::is_directory(blocker + "/kept") : fs::is_regular_file(blocker)) << c.what;
+            const bool kept = c.kind == Folder ? fs::is_directory(blocker + "/kept")
+                              : c.kind == File ? fs::is_regular_file(blocker)
+                                               : fs::is_symlink(blocker);
+            EXPECT_TRUE(kept) << c.what;
         }
     }
+}
+
+// The debugging log on a full device: the run goes on, and the log's loss is
+// said as the run ends.
+TEST_F(ControlBlockTest, ADebuggingLogNotWrittenWholeIsWarnedAbout) {
+    const std::string log = mDir.file("debug.log");
+    fs::create_symlink("/dev/full", log);
+    const char* names[] = {"DebugMessages", "DebugMessagesFile"};
+    mxArray* s = mxCreateStructMatrix(1, 1, 2, names);
+    mxSetField(s, 0, "DebugMessages", mxCreateLogicalScalar(true));
+    mxSetField(s, 0, "DebugMessagesFile", mxCreateString(log.c_str()));
+    host.base().put("FENBA_Features", mexhost::ArrayPtr(s));
+    auto m = build(filterModel(mDir.path()));
+    EXPECT_EQ(errorOf([&] { m->run(); }), "");
+    const std::string warning = message("FILE_NOT_WRITTEN", {{"file", log}, {"reason", "No space left on device"}});
+    int told = 0;
+    for (const std::string& shown : host.warnings()) told += shown.find(warning) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1) << host.transcript();
 }
 
 // Two device subsystems; the second one's delay length as given.

@@ -89,8 +89,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     gateway.SetupModels(netlist, ipCore, inputs, names, feedthrough, analyse);
     std::string inputTypeList;
     std::string outputTypeList;
-    writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(), parser->TopLevelName(),
-                      args[2], args[3], args[4], inputTypeList, outputTypeList);
+    if (writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(), parser->TopLevelName(),
+                          args[2], args[3], args[4], inputTypeList, outputTypeList) != 0)
+        return;
     plhs[0] = mxCreateString(feedthroughText(feedthrough, analyse, inputs).c_str());
     plhs[1] = mxCreateString(inputTypeList.c_str());
     plhs[2] = mxCreateString(outputTypeList.c_str());

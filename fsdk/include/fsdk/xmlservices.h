@@ -50,6 +50,7 @@ public:
     using ErrorFunc = boost::function<bool(ErrorType, int, int)>;
 
     // Each instance initialises the XML platform once and terminates it once.
+    // Reading and writing throw std::bad_alloc when memory runs out.
     XMLServices();
     ~XMLServices();
     XMLServices(const XMLServices&) = delete;

@@ -4,6 +4,7 @@
 #include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -750,13 +752,22 @@ XMLServices::~XMLServices() {
     xc::XMLPlatformUtils::Terminate();
 }
 
+// The XML library reports a failed allocation with an exception of its own.
 std::ostream& XMLServices::toXML(std::ostream& out, const Design& design) {
-    mImpl->toXML(out, design);
+    try {
+        mImpl->toXML(out, design);
+    } catch (const xc::OutOfMemoryException&) {
+        throw std::bad_alloc();
+    }
     return out;
 }
 
 std::istream& XMLServices::fromXML(std::istream& in, Design& design, const ErrorFunc& errorFunc) {
-    mImpl->fromXML(in, design, errorFunc);
+    try {
+        mImpl->fromXML(in, design, errorFunc);
+    } catch (const xc::OutOfMemoryException&) {
+        throw std::bad_alloc();
+    }
     return in;
 }
 

@@ -152,6 +152,8 @@ void mip_set_logging(bool on);
 // Opens (truncating) the log file; on failure warns with "LOG_FILE_NOT_OPENED"
 // and returns false, and logging goes on to standard error.
 bool umbrel_open_log_file(const std::string& path);
+// Closes the log file; one not written whole is noted or warned about as
+// FileWriteCheck::close says (unitcore/filewrites.h).
 void umbrel_close_log_file();
 
 // The debug switch: callers print their debug traces while it is set.

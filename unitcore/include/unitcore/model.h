@@ -212,7 +212,7 @@ public:
     // Opens `path`, making its directory; null, with the warning
     // FILE_NOT_OPENED, when it cannot be opened (a file to write is noted
     // in the current FileWriteCheck, unitcore/filewrites.h). The caller
-    // closes it.
+    // closes it with FileWriteCheck::close, which checks what was written.
     std::FILE* OpenFileDesc(const std::string& path, const char* mode);
     // Opens the file `name` + `ext` of the model's directory (the name made
     // a file name); the path and the directory it lies in are given back
@@ -267,7 +267,8 @@ public:
     // One record per boundary unit whose record file is open: the values of
     // its group in the cycle Execute just ran.
     void StepTestbench();
-    // Flushes and closes the boundary units' record files.
+    // Flushes and closes the boundary units' record files; one not written
+    // whole is noted in the current FileWriteCheck (unitcore/filewrites.h).
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files; the top model of a system also lists the system's generated

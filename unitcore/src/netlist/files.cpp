@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include <fileout/fileout.h>
+
 #include "base/check.h"
 #include "netlist/executable.h"
 #include "unitcore/boundary.h"
@@ -51,6 +53,23 @@ std::FILE* FileWriteCheck::open(const std::string& path, const char* mode) {
     FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", path}, {"reason", reason}});
     if (gInnermostCheck && std::strpbrk(mode, "wa+")) gInnermostCheck->mFailures.emplace_back(path, reason);
     return nullptr;
+}
+
+bool FileWriteCheck::writeAndClose(std::FILE* file, const std::string& path, const std::string& text) {
+    return noted(path, fileout::writeAndClose(file, text));
+}
+
+bool FileWriteCheck::close(std::FILE* file, const std::string& path) { return noted(path, fileout::closeFile(file)); }
+
+bool FileWriteCheck::noted(const std::string& path, const std::optional<std::string>& failure) {
+    if (!failure) return true;
+    // With a check the front end's error names the file; a warning besides
+    // would say the same twice.
+    if (gInnermostCheck)
+        gInnermostCheck->mFailures.emplace_back(path, *failure);
+    else
+        FENBA_showWarningMessage("FILE_NOT_WRITTEN", {{"file", path}, {"reason", *failure}});
+    return false;
 }
 
 std::string CFuncUnit::getSTMFileDesc() const {
@@ -108,12 +127,17 @@ simulation::ExecutionModel* CModel::getExecutionModel() const {
     return &mExecutable->engine();
 }
 
+void CInOutBase::Close::operator()(std::FILE* file) const { FileWriteCheck::close(file, path); }
+
 void CModel::openRecordFiles() {
-    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(OpenFileDesc(io->getSTMFileDesc(), "w"));
+    for (CInOutBase* io : getBoundaryUnits()) {
+        const std::string path = io->getSTMFileDesc();
+        io->setTestbenchFile(OpenFileDesc(path, "w"), path);
+    }
 }
 
 void CModel::StepTestbench() { executable().writeRecords(); }
 
 void CModel::CloseTestbenchHandles() {
-    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr);
+    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr, "");
 }

@@ -13,13 +13,13 @@
 #include "polycache/format.h"
 
 #include <console/usage.h>
+#include <fileout/fileout.h>
 #include <mpfr.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -87,9 +87,8 @@ Options parse(int argc, char** argv) {
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    if (const fileout::Failure failure = fileout::writeFile(path.string(), text))
+        throw std::runtime_error("cannot write " + path.string() + ": " + *failure);
 }
 
 std::string fixed(double v) {
