@@ -284,5 +284,47 @@ TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInG
     }
 }
 
+// A machine whose program runs past 4,096 cycles (a chain of 140
+// floating-point additions at 8,192 cycles a sample) reads its control ROMs
+// from memory blocks, which the resource report charges as memory; folded,
+// the chain answers as it does unfolded, and GHDL replays its VHDL.
+TEST(GeneratedFiles, LongProgramReadsItsRomsFromMemoryBlocks) {
+    testsupport::TempDir dir(true);
+    const testsupport::IeeeFormat format = ieeeOf(8, 23);
+    testsupport::IeeeSampler sampler(format, 31);
+    FoldSettings settings;
+    settings.factor = 8192;
+    settings.maxLatency = settings.factor;
+    settings.word = [&](std::mt19937_64&) {
+        testsupport::Mpz v;
+        sampler.draw(v.value);
+        return static_cast<std::int64_t>(mpz_get_ui(v.value));
+    };
+    settings.sameWord = samePatternOrNaN(format);
+    settings.hdlDirectory = dir.file("hdl");
+    const FoldOutcome o = foldAndCompare(
+        [&](Kit& kit) {
+            const NumTypeSpec type = floatType(format);
+            Subsystem s = makeSubsystem(kit, 1, type);
+            Wire* sum = s.data[0];
+            for (int k = 0; k < 140; ++k) {
+                const std::string n = std::to_string(k);
+                Wire& c = kit.out(constant(kit, *s.filt, "c" + n, NumberValue::get(0.25 + k, kit.ctx), type));
+                sum = &kit.out(binary(kit, *s.filt, "a" + n, A_ADD_BLOCK, *sum, c));
+            }
+            s.result(kit, *sum);
+            finish(kit, s);
+        },
+        settings, 2, 0, 6);
+    ASSERT_TRUE(o.folded) << o.refusal;
+    ASSERT_GT(o.scheduleLatency, 4096);
+    EXPECT_EQ(o.compared, 2);
+    EXPECT_GT(o.foldedRamBits, 0);
+    const testsupport::CommandResult ghdl =
+        testsupport::runGhdl(GHDL_EXECUTABLE, o.foldedHdl, {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
+    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
+    EXPECT_NE(ghdl.output.find(" 0 mismatches"), std::string::npos) << ghdl.output;
+}
+
 }  // namespace
 }  // namespace foldertest
