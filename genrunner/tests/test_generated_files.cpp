@@ -86,15 +86,20 @@ TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
 }
 
 // A design as a user's file: the subsystem marked for folding at `factor`
-// cycles a sample on `channels` channels, the top model the device's.
+// cycles a sample on `channels` channels (factor 0: not marked), the top
+// model the device's.
 std::string designFile(const std::function<void(Kit&)>& build, int factor, int channels) {
     Kit kit;
     build(kit);
-    FoldSettings settings;
-    settings.factor = factor;
-    settings.channels = channels;
-    markForFolding(kit, settings);
     Model& filt = *kit.design.getModel(kit.str("filt"));
+    if (factor > 0) {
+        FoldSettings settings;
+        settings.factor = factor;
+        settings.channels = channels;
+        markForFolding(kit, settings);
+    } else {
+        filt[kit.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = ValueRefBase<Value>();
+    }
     filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
     (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
     return kit.xml();
@@ -225,6 +230,53 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
         EXPECT_EQ(std::distance(fs::directory_iterator(earlier), fs::directory_iterator()), 3)
             << row.name << ": only top, tdmshare.log and folded_model.xml";
     }
+}
+
+// A single-precision sum over a loop through a sample delay, which no cast
+// or pin types: refused folded as unfolded, with the same text, nothing
+// written; where it feeds nothing, a folding keeps none of it.
+TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
+    testsupport::TempDir dir;
+    enum class Read { Outside, ThroughACast, Nowhere };
+    const auto build = [](Read read) {
+        return [read](Kit& kit) {
+            const NumTypeSpec type = floatType(ieeeOf(8, 23));
+            Subsystem s = makeSubsystem(kit, 1, type);
+            Block& sum = binary(kit, *s.filt, "sum", A_ADD_BLOCK, *s.data[0], *s.data[0]);
+            Block& z = kit.block(*s.filt, "z", A_DELAY_BLOCK);
+            z.setParam(kit.key(A_DELAY_LENGTH), kit.num(1));
+            kit.connect(kit.out(sum), z, 0);
+            kit.connect(kit.out(z), sum, 1);
+            s.result(kit, read == Read::Outside        ? kit.out(sum)
+                          : read == Read::ThroughACast ? kit.out(castTo(kit, *s.filt, "cast", kit.out(sum), type))
+                                                       : *s.data[0]);
+            finish(kit, s);
+        };
+    };
+    const struct {
+        const char* name;
+        Read read;
+        std::string text;  // of the refusal; none: generated
+    } rows[] = {
+        {"read outside", Read::Outside, "Signal '1' of block 'top/filtRef' has no scalar type."},
+        {"read through a cast", Read::ThroughACast, "Signal 'primWireOut' of block 'filt/sum' has no scalar type."},
+        {"read nowhere", Read::Nowhere, ""},
+    };
+    for (const auto& row : rows)
+        for (const int factor : {0, 64}) {
+            SCOPED_TRACE(std::string(row.name) + (factor ? ", folded" : ", unfolded"));
+            const std::string out = dir.file("out");
+            fs::remove_all(out);
+            const testsupport::CommandResult run = fsdkgen(dir, designFile(build(row.read), factor, 1), out);
+            if (row.text.empty()) {
+                EXPECT_EQ(run.status, 0) << run.output;
+                continue;
+            }
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(row.text), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find("Internal error"), std::string::npos) << run.output;
+            EXPECT_FALSE(fs::exists(out));
+        }
 }
 
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the
