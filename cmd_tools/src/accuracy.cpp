@@ -26,9 +26,14 @@ bool RecordReader::atEnd() {
     return mIn.peek() == EOF;
 }
 
+bool RecordReader::onLine() {
+    for (int c = mIn.peek(); c != EOF && c != '\n' && std::isspace(c); c = mIn.peek()) mIn.get();
+    const int c = mIn.peek();
+    return c != EOF && c != '\n';
+}
+
 std::string RecordReader::token(size_t limit) {
     std::string text;
-    if (atEnd()) return text;
     for (int c = mIn.peek(); c != EOF && !std::isspace(c); c = mIn.peek()) {
         if (text.size() == limit) malformed("'" + printable(text) + "' is longer than any column");
         text += static_cast<char>(mIn.get());
@@ -73,8 +78,15 @@ bool parseToken(const std::string& text, NumValue& value) {
 }
 
 // Header tokens (valid, channel, enable) hold at most 31 bits; leading zeros
-// may pad any column.
+// may pad them.
 constexpr size_t kPadding = 64;
+
+// "valid, channel, 2 values, enable": the fields of a record.
+std::string fieldsOf(const RecordLayout& layout) {
+    std::string text = layout.validAndChannel ? "valid, channel, " : "";
+    text += std::to_string(layout.widths.size()) + (layout.widths.size() == 1 ? " value" : " values");
+    return layout.enable ? text + ", enable" : text;
+}
 
 }  // namespace
 
@@ -91,26 +103,38 @@ bool RecordReader::read(const RecordLayout& layout, Record& record) {
     size_t limit = 31;
     for (int width : layout.widths) limit = std::max(limit, static_cast<size_t>(width));
     limit += kPadding;
-    if (layout.validAndChannel) {
-        const std::string valid = token(limit), channel = token(limit);
-        if (valid.empty() || channel.empty()) return false;
-        record.valid = header(valid);
-        record.channel = header(channel);
+    const size_t fields = (layout.validAndChannel ? 2 : 0) + layout.widths.size() + (layout.enable ? 1 : 0);
+    std::vector<std::string> texts;
+    if (atEnd()) return false;
+    while (onLine()) {
+        if (texts.size() == fields)
+            malformed("more fields than the " + std::to_string(fields) + " of a record (" + fieldsOf(layout) +
+                      "): the file is no record file of this core, or the stimulus and response files are swapped");
+        texts.push_back(token(limit));
     }
-    for (int width : layout.widths) {
-        const std::string text = token(limit);
-        if (text.empty()) return false;
+    if (texts.size() < fields) {
+        if (mIn.peek() == EOF) return false;
+        malformed(std::to_string(texts.size()) + " fields where a record has " + std::to_string(fields) + " (" +
+                  fieldsOf(layout) +
+                  "): the file is no record file of this core, or the stimulus and response files are swapped");
+    }
+    size_t next = 0;
+    if (layout.validAndChannel) {
+        record.valid = header(texts[next++]);
+        record.channel = header(texts[next++]);
+    }
+    for (size_t k = 0; k < layout.widths.size(); ++k) {
+        const std::string& text = texts[next++];
         NumValue value;
         if (!parseToken(text, value)) malformed("'" + printable(text) + "' is no base-2 value");
-        if (!value.dontCare && mpz_sizeinbase(value.bits, 2) > static_cast<size_t>(width))
-            malformed("'" + printable(text) + "' is wider than its port (" + std::to_string(width) + " bits)");
+        const size_t width = static_cast<size_t>(layout.widths[k]);
+        if (!value.dontCare && text.size() != width)
+            malformed("value " + std::to_string(k + 1) + " '" + printable(text) + "' has " +
+                      std::to_string(text.size()) + " digits where its port has " + std::to_string(width) +
+                      " bits: the file was written for another format");
         record.values.push_back(std::move(value));
     }
-    if (layout.enable) {
-        const std::string enable = token(limit);
-        if (enable.empty()) return false;
-        record.enable = header(enable);
-    }
+    if (layout.enable) record.enable = header(texts[next]);
     ++mRecords;
     return true;
 }

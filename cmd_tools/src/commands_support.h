@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <opmath/framework/tabgenparams.h>
 #include <unitcore/types.h>
 
 #include "session.h"
@@ -20,8 +21,9 @@ struct Widths {
 // The IEEE-style formats a command's core is built for. Exponents of up to
 // 28 bits are what the floating-point cells of the generated VHDL take;
 // fractions of up to 112 bits reach quadruple precision. Operators built on
-// tables need fraction bits beyond the tables' address bits; those that
-// reduce their argument modulo a period carry tables that grow with 2^wE.
+// tables need fraction bits beyond the tables' address bits and take no more
+// than the tables serve; those that reduce their argument modulo a period
+// carry tables that grow with 2^wE.
 struct FormatLimits {
     Range wE{2, 28};
     Range wF{1, 112};
@@ -31,6 +33,11 @@ constexpr FormatLimits kFormats{};
 constexpr Range kReducedExponents{2, 20};
 constexpr FormatLimits withFraction(int minWF) { return {kFormats.wE, {minWF, kFormats.wF.hi}}; }
 constexpr FormatLimits withExponent(Range wE, int minWF = 1) { return {wE, {minWF, kFormats.wF.hi}}; }
+// Operators that read the coefficient tables take the fractions the tables
+// serve: the limits of `limits`, the fraction capped there.
+constexpr FormatLimits onTables(FormatLimits limits) {
+    return {limits.wE, {limits.wF.lo, opmath::kLargestTableFraction}};
+}
 
 inline Widths readWidths(CommandContext& c, FormatLimits limits = kFormats, const char* exponent = "wE",
                          const char* fraction = "wF") {

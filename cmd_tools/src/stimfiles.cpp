@@ -62,17 +62,18 @@ void printResponseColumn(std::FILE* file, const NumValue& value, const Type* typ
 
 }  // namespace
 
-StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
-                                const TestingOptions& options, bool perPort) {
-    const std::string base = directory + "/" + modelName;
+StimulusFiles openStimultiFiles(CModel& model, const TestingOptions& options, bool perPort) {
+    const auto open = [&](const std::string& suffix) {
+        return openForWriting(
+            model.GetFileInModelDir(model.get_name() + suffix, ".stm", CModel::kFileStimulus, false, false));
+    };
     StimulusFiles files;
-    files.stimuli = openForWriting(base + "_xIn.stm");
+    files.stimuli = open("_xIn");
     if (!perPort) {
-        files.responses.push_back(openForWriting(base + "_xOut.stm"));
+        files.responses.push_back(open("_xOut"));
         return files;
     }
-    for (size_t i = 0; i < options.outLatency.size(); ++i)
-        files.responses.push_back(openForWriting(base + "_xOut" + std::to_string(i) + ".stm"));
+    for (size_t i = 0; i < options.outLatency.size(); ++i) files.responses.push_back(open("_xOut" + std::to_string(i)));
     return files;
 }
 

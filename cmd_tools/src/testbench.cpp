@@ -270,9 +270,22 @@ std::int64_t lineBytes(const PortSpecList& ports, const TestingOptions& t, bool 
 
 }  // namespace
 
-void requireBoundedTestbench(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs,
-                             const PortSpecList& outputs, const TestingOptions& options) {
+void chooseDefaultTestKind(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, TestingOptions& t) {
+    const bool asked = t.randomTests || t.exhaustiveTests || t.piMultiples >= 1 || t.handTesting ||
+                       t.specialCaseTests || t.hasInjectedVector || t.cancellationTests || t.nearInfinityTests ||
+                       t.nearZeroTests;
+    if (asked || countVectors(unit, inputs, t).total() > 0) return;
+    t.randomTests = true;
+    std::printf("        No test kind asked for: will generate random test vectors \n");
+}
+
+void requireTestbenchSize(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
+                          const TestingOptions& options) {
     const std::int64_t vectors = countVectors(unit, inputs, options).total();
+    if (vectors == 0)
+        throw RunError(
+            "Error: the test kinds asked for give this core no test vector: ask for another kind, such as "
+            "-randomTests\n");
     // A core with an enable runs about 5 cycles for 4 vectors.
     const std::int64_t lines = options.enable ? vectors / 4 * 5 : vectors;
     for (const bool stimulus : {true, false}) {
@@ -291,16 +304,15 @@ std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntit
                                 const PortSpecList& outputs, int latency, TestingOptions options) {
     const ExponentRangeGuard range;
     model.CreateDestRootDirectory();
-    TestbenchRun run{
-        unit,
-        model,
-        inputs,
-        outputs,
-        latency,
-        options,
-        openStimultiFiles(model.getModelDirectory(), model.get_name(), options, !options.outLatency.empty()),
-        RandomState(static_cast<unsigned long>(options.testCount)),
-        countVectors(unit, inputs, options)};
+    TestbenchRun run{unit,
+                     model,
+                     inputs,
+                     outputs,
+                     latency,
+                     options,
+                     openStimultiFiles(model, options, !options.outLatency.empty()),
+                     RandomState(static_cast<unsigned long>(options.testCount)),
+                     countVectors(unit, inputs, options)};
     if (options.exhaustiveTests)
         std::printf("\n Should generate at least %lld test vectors \n", static_cast<long long>(run.counts.exhaustive));
     if (unit.m_fuType == FU_FLOATMULTACC) return multiplyAccumulatePath(run);

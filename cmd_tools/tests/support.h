@@ -27,6 +27,20 @@ inline testsupport::CommandResult arithgen(const std::string& directory, const s
     return testsupport::runIn(directory, std::string("'") + ARITHGEN_EXECUTABLE + "' " + arguments + " 2>&1");
 }
 
+// arithgen with `arguments` in `directory`, standard output and error apart
+// (error read from a file outside `directory`).
+struct Streams {
+    int status;
+    std::string out, err;
+};
+inline Streams arithgenStreams(const std::string& directory, const std::string& arguments) {
+    testsupport::TempDir errors;
+    const std::string errorFile = errors.file("stderr.txt");
+    const testsupport::CommandResult run = testsupport::runIn(
+        directory, std::string("'") + ARITHGEN_EXECUTABLE + "' " + arguments + " 2>'" + errorFile + "'");
+    return {run.status, run.output, testsupport::readFile(errorFile)};
+}
+
 // The lines of the report between "@@start" and "@@end", both included;
 // `which` counts the reports in the output from 0.
 inline std::string report(const std::string& output, int which = 0) {

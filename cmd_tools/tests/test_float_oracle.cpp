@@ -209,16 +209,23 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     EXPECT_EQ(failures, 0);
 }
 
-// Fractions the command line takes (up to 112 bits) but the coefficient
-// tables do not serve are refused with the widest one served named, no core
-// written; double precision's 52 bits are served (and meet the bounds above).
+// Fractions the coefficient tables do not serve are refused where the
+// command line is read, with the word's range named, no core written;
+// double precision's 52 bits are served (and meet the bounds above).
 TEST(FloatWordWidths, FractionsBeyondTheTablesAreRefused) {
-    for (const char* words : {"FPSqrt 8 100", "FPSinX 8 100", "FPExp 11 100", "FPTanPiX 11 53", "FPArcsinPi 8 60"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FPSqrt 8 100", "    FPSqrt: wF must be an integer from 6 to 52, not '100'\n"},
+        {"FPSinX 8 100", "    FPSinX: wF must be an integer from 4 to 52, not '100'\n"},
+        {"FPExp 11 100", "    FPExp: wF must be an integer from 4 to 52, not '100'\n"},
+        {"FPTanPiX 11 53", "    FPTanPiX: wF must be an integer from 8 to 52, not '53'\n"},
+        {"FPArcsinPi 8 60", "    FPArcsinPi: wF must be an integer from 6 to 52, not '60'\n"},
+    };
+    for (const auto& [words, message] : cases) {
         testsupport::TempDir dir;
-        const testsupport::CommandResult run = agtest::arithgen(dir.path(), std::string("-name core ") + words);
-        EXPECT_EQ(3, run.status) << words;
-        EXPECT_NE(std::string::npos, run.output.find("which serve fractions of up to 52 bits")) << run.output;
-        EXPECT_FALSE(std::filesystem::exists(dir.file("core.vhd"))) << words;
+        const agtest::Streams run = agtest::arithgenStreams(dir.path(), std::string("-name core ") + words);
+        EXPECT_EQ(255, run.status) << words;
+        EXPECT_EQ(message, run.err) << words;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << words;
     }
     testsupport::TempDir dir;
     const testsupport::CommandResult served = agtest::arithgen(dir.path(), "-name core FPExp 11 52");

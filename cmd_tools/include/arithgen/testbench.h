@@ -65,13 +65,19 @@ struct VectorCounts {
 };
 VectorCounts countVectors(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const TestingOptions& t);
 
+// Random tests when the options ask for no kind of test (random,
+// exhaustive, around pi/2, hand-picked, special values, region tests or an
+// injected vector) and the core has no tests of its own (the folded ALU's
+// operations).
+void chooseDefaultTestKind(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, TestingOptions& options);
+
 // No stimulus or response file of a run holds more than this.
 constexpr std::int64_t kMaxTestbenchBytes = std::int64_t(1) << 30;
-// Ends the run (RunError) when the files of the test bench the options ask
-// for would hold more than kMaxTestbenchBytes; known before anything is
-// generated.
-void requireBoundedTestbench(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs,
-                             const PortSpecList& outputs, const TestingOptions& options);
+// Ends the run (RunError) when the test kinds the options ask for give the
+// core no test vector, or when the files of its test bench would hold more
+// than kMaxTestbenchBytes; known before anything is generated.
+void requireTestbenchSize(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
+                          const TestingOptions& options);
 
 // Writes the files and returns the number of test vectors written (cycles
 // on the pipelined paths).
