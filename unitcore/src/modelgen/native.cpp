@@ -5,6 +5,7 @@
 // the fit. Logic, shifts and bit selections work on raw patterns; memories
 // and selections carry floating-point patterns unchanged.
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "fsdk/busblocks_names.h"
@@ -422,7 +423,9 @@ void buildLookupTable(Instance& instance, const Block& block) {
         if (!integral) return true;
         const int w = addressFormat->width();
         const SINT low = addressFormat->sign() ? -(SINT{1} << (w - 1)) : 0;
-        const SINT high = addressFormat->sign() ? (SINT{1} << (w - 1)) - 1 : (SINT{1} << w) - 1;
+        // Unsigned arithmetic: 2^63 - 1 is the top of a 63-bit address.
+        const SINT high =
+            addressFormat->sign() ? (SINT{1} << (w - 1)) - 1 : static_cast<SINT>((std::uint64_t{1} << w) - 1);
         return where >= low && where <= high;
     };
     // An unsigned integer address reads a table: of a few bits over its

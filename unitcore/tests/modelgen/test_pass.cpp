@@ -1336,6 +1336,7 @@ std::vector<LookupRow> lookupRows() {
         {"listed, 3 bits", 3, {1.25, -3.5, 7.75, 2.0}, {6, 1, 6, 3}, {}, false},
         {"dense, 3 bits", 3, {1.25, -3.5, 7.75, 2.0}, {}, {}, false},
         {"dense, 13 bits", 13, quarterWords(5000), {}, {}, true},
+        {"listed, 63 bits", 63, {1.25, -3.5}, {40, 1}, {0, 1, 40, 41}, false},
         {"listed sparse, 16 bits",
          16,
          {1.25, -3.5, 7.75, 2.0},
