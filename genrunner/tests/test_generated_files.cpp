@@ -234,7 +234,8 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
 
 // A single-precision sum over a loop through a sample delay, which no cast
 // or pin types: refused folded as unfolded, with the same text, nothing
-// written; where it feeds nothing, a folding keeps none of it.
+// written; where it feeds nothing (the subsystem gives its input's square),
+// a folding keeps none of it.
 TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
     testsupport::TempDir dir;
     enum class Read { Outside, ThroughACast, Nowhere };
@@ -247,9 +248,10 @@ TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
             z.setParam(kit.key(A_DELAY_LENGTH), kit.num(1));
             kit.connect(kit.out(sum), z, 0);
             kit.connect(kit.out(z), sum, 1);
-            s.result(kit, read == Read::Outside        ? kit.out(sum)
-                          : read == Read::ThroughACast ? kit.out(castTo(kit, *s.filt, "cast", kit.out(sum), type))
-                                                       : *s.data[0]);
+            s.result(kit, read == Read::Outside ? kit.out(sum)
+                          : read == Read::ThroughACast
+                              ? kit.out(castTo(kit, *s.filt, "cast", kit.out(sum), type))
+                              : kit.out(binary(kit, *s.filt, "square", A_MULT_BLOCK, *s.data[0], *s.data[0])));
             finish(kit, s);
         };
     };
