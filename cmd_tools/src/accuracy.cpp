@@ -180,10 +180,21 @@ NumValue rounded(const NumValue& reference, const Type* type, bool subnormals) {
     return copy;
 }
 
+// Whether `h` lies in the accepted range from `least` to `greatest`, or
+// is NaN where they are.
+bool within(mpfr_srcptr h, const NumValue& least, const NumValue& greatest) {
+    if (mpfr_nan_p(least.mpfr()) || mpfr_nan_p(h)) return mpfr_nan_p(least.mpfr()) && mpfr_nan_p(h);
+    return mpfr_cmp(least.mpfr(), h) <= 0 && mpfr_cmp(h, greatest.mpfr()) <= 0;
+}
+
+// The hardware's value against the reference's; for a core whose outputs
+// have an accepted range (`range`, its lower and upper results) a value
+// fails outside the range, not beyond the budget.
 void compare(size_t k, const NumValue& reference, const NumValue& hardware, const Type* type, bool subnormals,
-             PortStatistics& s) {
+             PortStatistics& s, const Results* range = nullptr) {
     const NumValue soft = rounded(reference, type, subnormals);
     const mpfr_srcptr r = soft.mpfr(), h = hardware.mpfr();
+    const bool outside = range && hardware.dontCare != 1 && !within(h, range->lower[k], range->upper[k]);
     // Zero is an ordinary value of a fixed-point output: there only the
     // don't-care marks compare as classes.
     const bool special =
@@ -192,7 +203,7 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
         const bool zeros = (mpfr_zero_p(r) != 0) == (mpfr_zero_p(h) != 0);
         const bool infs = (mpfr_inf_p(r) != 0) == (mpfr_inf_p(h) != 0);
         const bool nans = (mpfr_nan_p(r) != 0) == (mpfr_nan_p(h) != 0);
-        if (zeros && infs && nans) return;
+        if (range ? !outside : zeros && infs && nans) return;
         if (zeros && !infs) {
             const FloatingPoint* fp = floatingFormat(type);
             std::printf("out %zu; soft out %f (exp %ld, max %ld); hard out %f\n", k, mpfr_get_d(r, MPFR_RNDN),
@@ -244,7 +255,7 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
     mpfr_add(s.sumRel, s.sumRel, magnitude, MPFR_RNDN);
     ++s.countRel;
-    if (s.floating && mpfr_cmp(magnitude, s.tolerance) >= 0) ++s.failedValues;
+    if (s.floating && (range ? outside : mpfr_cmp(magnitude, s.tolerance) >= 0)) ++s.failedValues;
 }
 
 void printStatistic(const char* key, size_t k, mpfr_srcptr value, int fractionBits) {
@@ -333,6 +344,7 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         precisions.push_back(std::max(static_cast<unsigned>(kPrecision), referencePrecision(port.getType())));
     const std::vector<mpfr_rnd_t> nearest(outputs.size(), MPFR_RNDN);
     std::vector<NumValue> reference;
+    Results range;
     // A multiply-accumulator's result depends on the results before it.
     const bool accumulates = unit.m_fuType == FU_FLOATMULTACC;
     Accumulator accumulator;
@@ -383,8 +395,10 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         }
         const size_t given = evaluate(unit, reference, stimulus.values, precisions, nearest);
         if (accumulates) accumulator.take(reference.front(), outputs.front(), options.subnormals);
+        if (options.acceptedRange) acceptedResults(stimulus.values, outputs, options, range);
         for (size_t k = 0; k < given && k < outputs.size(); ++k)
-            compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k]);
+            compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k],
+                    options.acceptedRange ? &range : nullptr);
     }
     if (!responses.atEnd()) {
         while (!responses.atEnd()) readWhole(responses, out, response, responseFile);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <opmath/framework/tabgenparams.h>
 #include <unitcore/types.h>
@@ -89,6 +90,21 @@ inline void unaryCore(CommandContext& c, Widths w, const char* output, const cha
 template <class G>
 const G& generatorUnderTest(const CommandContext& c) {
     return dynamic_cast<const G&>(*dynamic_cast<CMathFunc&>(*c.unitUnderTest()).getDecompose());
+}
+
+// A core of one output that rounds a value within its stated error of the
+// exact result: the test bench accepts the range G::acceptedRange gives,
+// the budget and the report take G::statedErrorUnits().
+template <class G>
+void acceptStatedRange(CommandContext& c) {
+    const auto own = std::make_shared<G>(generatorUnderTest<G>(c));
+    c.stateError(static_cast<float>(own->statedErrorUnits()));
+    c.acceptWithin(
+        [own](const std::vector<NumValue>& in, std::vector<NumValue>& least, std::vector<NumValue>& greatest) {
+            least.resize(1);
+            greatest.resize(1);
+            own->acceptedRange(in, least[0], greatest[0]);
+        });
 }
 
 inline unsigned u(int value) { return static_cast<unsigned>(value); }

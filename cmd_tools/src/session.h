@@ -137,6 +137,13 @@ public:
     void expectExactly(std::function<void(const std::vector<NumValue>&, std::vector<NumValue>&)> outputs) {
         mSession.testing.exactOutputs = std::move(outputs);
     }
+    // The core's outputs bounded around the exact value
+    // (TestingOptions::acceptedRange).
+    void acceptWithin(decltype(TestingOptions::acceptedRange) range) {
+        mSession.testing.acceptedRange = std::move(range);
+    }
+    // The error the core's header states (TestingOptions::statedError).
+    void stateError(float error) { mSession.testing.statedError = error; }
 
     // The core is not built with subnormal support: `why` says so when the
     // model options ask for it.

@@ -40,8 +40,17 @@ simulation::MPZ imageOf(const NumValue& value, const Type* type, const TestingOp
     throw std::runtime_error("Problem in test-bench");
 }
 
+// A value without an MPFR value may be a block of accepted images
+// (coveringBlocks): its `extra` lowest bits are don't care.
 void printColumn(std::FILE* file, const NumValue& value, const Type* type, const TestingOptions& options) {
     const simulation::MPZ image = imageOf(value, type, options);
+    if (!value.mpfr() && value.extra > 0 && value.dontCare != 1 && options.testOutputType == 0) {
+        std::string text = bitImageText(image, type->width(), false);
+        text.replace(text.size() - static_cast<size_t>(value.extra), static_cast<size_t>(value.extra),
+                     static_cast<size_t>(value.extra), '-');
+        std::fprintf(file, " %s ", text.c_str());
+        return;
+    }
     printBigImage(file, image, type->width(), options.testOutputType, value.dontCare == 1);
 }
 

@@ -108,7 +108,9 @@ void requireWritableFolder(CSynthSingleEntity& model) {
 
 // Without -error or -errors each output accepts what faithful or correct
 // rounding allows; a faithful choice on an operator built to a coarser bound
-// accepts the bound its header states.
+// accepts the bound its header states. A core whose command states its
+// error (a bound in units of its own, not of the result) takes that one,
+// whatever the rounding choice; a core that accepts a range, 1 at least.
 void completeErrorBudgets(Session& s) {
     std::vector<float>& errors = s.testing.maxErrors;
     const size_t outputs = s.objects.outputs.size();
@@ -121,7 +123,11 @@ void completeErrorBudgets(Session& s) {
         for (size_t k = 0; k < outputs; ++k) {
             const double stated =
                 unit && s.testing.faithful ? unit->getDecompose()->statedErrorUlps(unit, static_cast<int>(k)) : 0.0;
-            errors.push_back(static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated)));
+            const float budget = s.testing.statedError > 0
+                                     ? s.testing.statedError
+                                     : static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated));
+            // A range takes two columns at least: one of two results each.
+            errors.push_back(s.testing.acceptedRange ? std::max(budget, 1.0f) : budget);
         }
     } else {
         while (errors.size() < outputs) errors.push_back(errors.front());
@@ -158,7 +164,8 @@ void printReport(const Session& s, int latency, const ResourceUsage& usage) {
     std::printf("@enable %d@\n", t.enable ? 1 : 0);
     std::printf("@subnormals %d@\n", t.subnormals ? 1 : 0);
     std::printf("@error %1.2f@\n", static_cast<double>(t.maxErrors.empty() ? 0.0f : t.maxErrors.front()));
-    if (!t.faithful && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
+    // A core of a stated error or range of its own rounds in no mode.
+    if (!t.faithful && t.statedError == 0 && !t.acceptedRange && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
         if (t.roundType >= 0 && t.roundType <= 3) std::printf("@rounding %s@\n", kRounding[t.roundType]);
     } else {
         std::printf("@rounding NA@\n");

@@ -145,6 +145,7 @@ inline std::vector<std::vector<std::string>> validRecords(const std::string& pat
 // fails the test.
 struct GhdlRun {
     std::string report;
+    std::string simulation;  // GHDL's output, the test bench's verdict in it
     std::vector<Port> inputs, outputs;
     std::vector<std::vector<std::string>> stimuli, responses;
 };
@@ -160,6 +161,7 @@ inline void runThroughGhdl(const std::string& directory, const std::string& opti
     ASSERT_FALSE(run.outputs.empty()) << run.report;
     const testsupport::CommandResult simulated = ghdl(directory, "core");
     ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
+    run.simulation = simulated.output;
     run.stimuli = validRecords(directory + "/core/core_xIn.stm");
     run.responses = validRecords(directory + "/core/core_xOut.stm.sim");
     ASSERT_EQ(run.stimuli.size(), run.responses.size());

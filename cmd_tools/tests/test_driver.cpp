@@ -421,6 +421,39 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
 // states when that is coarser than faithful rounding, and the report's
 // "@error" says so; correct rounding and the faithful operators keep 0.5 and
 // 1. Each started ulp is a pair of accepted values.
+// Cores whose error is stated in units of their own (the explicit FPC sums:
+// the largest operand's or product's last place, before the final
+// rounding; the restricted Horner form: the last place of a0's top binade)
+// report it whatever the rounding choice, and no rounding mode. The figures
+// add up along the tree: a sum of headroom h costs 2^-h, a product half a
+// unit to nearest and one toward minus infinity; the Horner form 1/2 + 2^-g.
+TEST(Driver, StatedErrorsInTheCoresOwnUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FPAddTreeFPC 8 23 2", "@error 0.50@\n@rounding NA@"},
+        {"FPAddTreeFPC 8 23 4", "@error 1.25@\n@rounding NA@"},
+        {"-correctRounding FPAddTreeFPC 5 10 5", "@error 1.38@\n@rounding NA@"},
+        {"FPDotProductFPC 8 23 2", "@error 1.50@\n@rounding NA@"},
+        {"-correctRounding FPDotProductFPC 8 23 2", "@error 1.50@\n@rounding NA@"},
+        {"FPDotProductFPC 5 10 4", "@error 3.25@\n@rounding NA@"},
+        {"-roundType 1 FPDotProductFPC 8 23 2", "@error 2.50@\n@rounding NA@"},
+        // One product: its own rounding is the final one, and no error is
+        // stated; nor in the general Horner form, whose bound grows with x.
+        // A core of a range reports 1 at least, its two columns.
+        {"-correctRounding FPDotProductFPC 8 23 1", "@error 1.00@\n@rounding NA@"},
+        {"-correctRounding FPFusedHorner 8 23 0 2 1 0.5 0.25", "@error 1.00@\n@rounding NA@"},
+        {"FPFusedHorner 8 23 1 2 1 0.5 0.25", "@error 1.50@\n@rounding NA@"},
+        {"FPFusedHornerExpert 8 23 1 1 32 0 0 0 2 1 0.5 0.25", "@error 1.00@\n@rounding NA@"},
+        {"-error 2 FPDotProductFPC 8 23 2", "@error 2.00@\n@rounding NA@"},
+    };
+    for (const auto& [command, lines] : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(lines) + "\n")) << command << "\n" << run.output;
+    }
+}
+
 TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
     const std::pair<const char*, const char*> cases[] = {
         {"FPExp 8 23", "@error 2.50@"},

@@ -17,7 +17,6 @@
 #include <fsdk/passregistry.h>
 #include <fsdk/typeinferpass.h>
 #include <fsdk/wire.h>
-#include <simulation/messages.h>
 #include <unitcore/features.h>
 #include <unitcore/hwtclgenpass.h>
 #include <unitcore/messages.h>
@@ -309,10 +308,7 @@ void fsdkGenerationSetSimulinkSynth(fsdk::Design& design) {
 fsdk::CModelDatabaseHandle runFsdkGeneration(fsdk::Design& design) {
     const fsdk::ContextMgr current(design.getContext());
     replaceDefaultUnreachable();
-    using ErrorHandler = void (*)(const std::string&, const std::map<std::string, std::string>&);
-    simulation::setMessageHandler(simulation::MT_ERROR, static_cast<ErrorHandler>(&FENBA_showErrorMessage));
-    simulation::setMessageHandler(simulation::MT_WARNING, static_cast<ErrorHandler>(&FENBA_showWarningMessage));
-    simulation::setMessageHandler(simulation::MT_INFO, &FENBA_showInfoMessage);
+    FENBA_routeEngineMessages();
     genrunner::checkReadySignalsUse(design);
     genrunner::DoFolding(design);
     const bool decodeMagic = GetFeatureBooleanWithDefault("DecodeMagic", true);

@@ -30,7 +30,8 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
     const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("top/top.vhd"), std::string::npos) << run.output;
+    // The VHDL file written, and nothing else: the folding's solver is quiet.
+    EXPECT_EQ(run.output, "top/top.vhd\n");
     for (const char* file : {"top/top.vhd", "top/fenba_cells.vhd", "top/top_report.txt", "top/top_hw.tcl",
                              "tdmshare.log", "folded_model.xml"})
         EXPECT_TRUE(fs::exists(dir.file("out/") + file)) << file;
@@ -65,10 +66,22 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     EXPECT_EQ(count(report, "\n  (in |out) "), 8) << report;
 
     testsupport::writeFile(dir.file("broken.xml"), "<fennick><design version=\"1.2\"><model");
-    for (const std::string& bad : {std::string("missing.xml"), std::string("broken.xml")}) {
+    // The 63rd element below the design, the 65th level, on line 65.
+    std::string deep = "<fennick xmlns=\"urn:fennick:design\">\n<design version=\"1.2\">\n";
+    for (int i = 0; i < 70; ++i) deep += "<a>\n";
+    testsupport::writeFile(dir.file("deep.xml"), deep);
+    const std::pair<std::string, std::string> refusals[] = {
+        {"missing.xml", "fsdkgen: cannot read "},
+        {"broken.xml", "broken.xml is not a design file\n  error 0 at line 1, column 38: "},
+        {"deep.xml",
+         "deep.xml is not a design file\n  error 0 at line 65, column 4: elements nest more than 64 deep, where a "
+         "design file nests 6\n"},
+    };
+    for (const auto& [bad, text] : refusals) {
         const testsupport::CommandResult refused = testsupport::runIn(dir.path(), "'" + tool + "' " + bad + " out2");
         EXPECT_EQ(refused.status, 1) << bad;
-        EXPECT_NE(refused.output.find("fsdkgen: "), std::string::npos) << refused.output;
+        EXPECT_NE(refused.output.find(text), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(dir.file("out2"))) << bad;
     }
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
 }

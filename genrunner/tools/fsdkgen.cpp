@@ -22,6 +22,8 @@
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
+#include <console/usage.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const char kUsage[] =
+    "usage: fsdkgen DESIGN.xml OUTPUT_FOLDER\n"
+    "Generates every generation root of the design file DESIGN.xml, folding the subsystems\n"
+    "marked for folding, into OUTPUT_FOLDER: per root its VHDL entity, generation report and\n"
+    "component description, with the folder's log and the folded design. A failed run leaves\n"
+    "OUTPUT_FOLDER as it was. Prints the VHDL files written.\n";
 
 int fail(const std::string& text) {
     std::cerr << "fsdkgen: " << text << "\n";
@@ -104,10 +113,7 @@ std::vector<std::string> generate(fsdk::Design& design) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: fsdkgen DESIGN.xml OUTPUT_FOLDER\n";
-        return 2;
-    }
+    if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage)) return *status;
     const fs::path designFile = fs::absolute(argv[1]);
     const fs::path output = fs::absolute(argv[2]);
 

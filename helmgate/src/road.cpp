@@ -209,7 +209,8 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     const std::string generate = textOf(ssGetSFcnParam(S, 0));
     control->setHardwareGeneration(GetFeatureBooleanWithDefault("GenerateFromScript", generate == "on"));
     const mxArray* destination = ssGetSFcnParam(S, 1);
-    HG_CHECK(destination && mxIsChar(destination), "rtlDest != NULL");
+    if (!destination || !mxIsChar(destination))
+        FENBA_showErrorMessage("RTL_DIRECTORY_NOT_TEXT", {{"block", ssGetPath(S)}, {"value", valueText(destination)}});
     const std::string rtl = GetFeatureStringWithDefault("OverrideRTLPath", textOf(destination));
     control->setRTLDirectory(Unixify(fs::path(rtl).string()));
 
@@ -234,10 +235,9 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     umbrel_log_printf("helmgate::mdlStart took %.2fs (up till after CreatePorts)\n", toc());
     blockPathByHandle.clear();
 
-    if (!control->CreateDestRootDirectory()) {
-        ssSetErrorStatus(S, "Norvane Fennick Advanced cannot create RTL directory\n");
-        return;
-    }
+    if (const std::optional<CModel::DirectoryFailure> failure = control->MakeDestRootDirectory())
+        FENBA_showErrorMessage("RTL_DIRECTORY_NOT_CREATED",
+                               {{"directory", failure->directory}, {"reason", failure->reason}});
     umbrel_log_printf("helmgate::mdlStart took %.2fs (up till just before generate)\n", toc());
     CheckForNonWorkingTdmshareMode(*control);
 

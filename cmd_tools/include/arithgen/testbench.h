@@ -9,7 +9,8 @@
 //     (adders and multipliers) and the enabled test kinds (random,
 //     exhaustive, around pi/2, hand-picked, special values, injected) one
 //     vector per line, then `latency` flush stimulus lines; the folded ALU
-//     runs its operations over their cycle counts instead;
+//     runs each vector, and operations of its own, as an operation over
+//     its cycle count instead;
 //   - multiply-accumulate units, whose result feeds the next operation;
 //   - a global enable, or output ports with latencies of their own: the
 //     core's pipeline modelled by delay lines of test-bench lines, each
@@ -56,10 +57,12 @@ private:
     std::vector<StimulusLine> mSlots;
 };
 
-// The test vectors of each kind the options ask for; region tests, and the
-// cycles of the folded ALU's operations, at their most.
+// The test vectors of each kind the options ask for, region tests at their
+// most, and the lines a vector takes: one, or for the folded ALU, whose
+// every vector is an operation, the cycles of the slowest.
 struct VectorCounts {
     std::int64_t random = 0, exhaustive = 0, pi = 0, hand = 0, special = 0, injected = 0, region = 0, folded = 0;
+    int linesPerVector = 1;
     // Their sum (INT64_MAX when it does not fit).
     std::int64_t total() const;
 };

@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -196,6 +197,12 @@ public:
     // Creates the root and the model's directory; false when one cannot be
     // made.
     bool CreateDestRootDirectory();
+    // The same, telling which folder could not be made and why.
+    struct DirectoryFailure {
+        std::string directory;
+        std::string reason;
+    };
+    std::optional<DirectoryFailure> MakeDestRootDirectory();
     // The path of the file `name` + `ext` in the model's directory (in the
     // root with `inRoot`); `sanitise` makes the name a file name first,
     // `create` makes the directory, and `list` enters the file in the

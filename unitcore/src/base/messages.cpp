@@ -8,6 +8,8 @@
 
 #include "mex.h"
 
+#include <simulation/messages.h>
+
 #include "base/message_table.h"
 
 bool g_debug = false;
@@ -149,6 +151,14 @@ FENBAMessageHandler* FENBAMessageHandler::setMessageHandler(FENBAMessageHandler*
 void FENBA_loadMessageHandler() {
     static CommandWindowHandler commandWindow;
     FENBAMessageHandler::setMessageHandler(&commandWindow);
+    FENBA_routeEngineMessages();
+}
+
+void FENBA_routeEngineMessages() {
+    using Handler = void (*)(const std::string&, const std::map<std::string, std::string>&);
+    simulation::setMessageHandler(simulation::MT_ERROR, static_cast<Handler>(&FENBA_showErrorMessage));
+    simulation::setMessageHandler(simulation::MT_WARNING, static_cast<Handler>(&FENBA_showWarningMessage));
+    simulation::setMessageHandler(simulation::MT_INFO, &FENBA_showInfoMessage);
 }
 
 void FENBA_showErrorMessage(const std::string& key) { FENBA_showErrorMessage(key, {}); }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/check.h"
@@ -20,11 +21,16 @@ namespace {
 
 FileWriteCheck* gInnermostCheck = nullptr;
 
-bool makeDirectory(const std::string& path) {
+// Why the folder is not there after trying to make it; nothing when it is.
+std::optional<std::string> directoryFailure(const std::string& path) {
     std::error_code error;
     fs::create_directories(path, error);
-    return fs::is_directory(path, error);
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) return std::nullopt;
+    return error ? error.message() : std::string("it is not a folder");
 }
+
+bool makeDirectory(const std::string& path) { return !directoryFailure(path); }
 
 }  // namespace
 
@@ -61,7 +67,14 @@ std::string CModel::getModelDirectory() const {
     return (fs::path(mRootDirectory) / SanitiseName(mName)).string();
 }
 
-bool CModel::CreateDestRootDirectory() { return makeDirectory(mRootDirectory) && makeDirectory(getModelDirectory()); }
+bool CModel::CreateDestRootDirectory() { return !MakeDestRootDirectory(); }
+
+std::optional<CModel::DirectoryFailure> CModel::MakeDestRootDirectory() {
+    for (const std::string& directory : {mRootDirectory, getModelDirectory()})
+        if (std::optional<std::string> reason = directoryFailure(directory))
+            return DirectoryFailure{directory, *reason};
+    return std::nullopt;
+}
 
 std::string CModel::GetFileInModelDir(const std::string& name, const std::string& ext, int type, bool inRoot,
                                       bool sanitise, bool create, bool list) {
