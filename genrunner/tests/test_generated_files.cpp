@@ -100,15 +100,20 @@ TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
 }
 
 // A design as a user's file: the subsystem marked for folding at `factor`
-// cycles a sample on `channels` channels, the top model the device's.
+// cycles a sample on `channels` channels (factor 0: not marked), the top
+// model the device's.
 std::string designFile(const std::function<void(Kit&)>& build, int factor, int channels) {
     Kit kit;
     build(kit);
-    FoldSettings settings;
-    settings.factor = factor;
-    settings.channels = channels;
-    markForFolding(kit, settings);
     Model& filt = *kit.design.getModel(kit.str("filt"));
+    if (factor > 0) {
+        FoldSettings settings;
+        settings.factor = factor;
+        settings.channels = channels;
+        markForFolding(kit, settings);
+    } else {
+        filt[kit.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = ValueRefBase<Value>();
+    }
     filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
     (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
     return kit.xml();
@@ -299,6 +304,55 @@ TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
     }
 }
 
+// A single-precision sum over a loop through a sample delay, which no cast
+// or pin types: refused folded as unfolded, with the same text, nothing
+// written; where it feeds nothing (the subsystem gives its input's square),
+// a folding keeps none of it.
+TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
+    testsupport::TempDir dir;
+    enum class Read { Outside, ThroughACast, Nowhere };
+    const auto build = [](Read read) {
+        return [read](Kit& kit) {
+            const NumTypeSpec type = floatType(ieeeOf(8, 23));
+            Subsystem s = makeSubsystem(kit, 1, type);
+            Block& sum = binary(kit, *s.filt, "sum", A_ADD_BLOCK, *s.data[0], *s.data[0]);
+            Block& z = kit.block(*s.filt, "z", A_DELAY_BLOCK);
+            z.setParam(kit.key(A_DELAY_LENGTH), kit.num(1));
+            kit.connect(kit.out(sum), z, 0);
+            kit.connect(kit.out(z), sum, 1);
+            s.result(kit, read == Read::Outside ? kit.out(sum)
+                          : read == Read::ThroughACast
+                              ? kit.out(castTo(kit, *s.filt, "cast", kit.out(sum), type))
+                              : kit.out(binary(kit, *s.filt, "square", A_MULT_BLOCK, *s.data[0], *s.data[0])));
+            finish(kit, s);
+        };
+    };
+    const struct {
+        const char* name;
+        Read read;
+        std::string text;  // of the refusal; none: generated
+    } rows[] = {
+        {"read outside", Read::Outside, "Signal '1' of block 'top/filtRef' has no scalar type."},
+        {"read through a cast", Read::ThroughACast, "Signal 'primWireOut' of block 'filt/sum' has no scalar type."},
+        {"read nowhere", Read::Nowhere, ""},
+    };
+    for (const auto& row : rows)
+        for (const int factor : {0, 64}) {
+            SCOPED_TRACE(std::string(row.name) + (factor ? ", folded" : ", unfolded"));
+            const std::string out = dir.file("out");
+            fs::remove_all(out);
+            const testsupport::CommandResult run = fsdkgen(dir, designFile(build(row.read), factor, 1), out);
+            if (row.text.empty()) {
+                EXPECT_EQ(run.status, 0) << run.output;
+                continue;
+            }
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(row.text), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find("Internal error"), std::string::npos) << run.output;
+            EXPECT_FALSE(fs::exists(out));
+        }
+}
+
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the
 // test bench on the records of 12 packets.
 TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
@@ -354,6 +408,48 @@ TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInG
                 << hdl;
         }
     }
+}
+
+// A machine whose program runs past 4,096 cycles (a chain of 140
+// floating-point additions at 8,192 cycles a sample) reads its control ROMs
+// from memory blocks, which the resource report charges as memory; folded,
+// the chain answers as it does unfolded, and GHDL replays its VHDL.
+TEST(GeneratedFiles, LongProgramReadsItsRomsFromMemoryBlocks) {
+    testsupport::TempDir dir(true);
+    const testsupport::IeeeFormat format = ieeeOf(8, 23);
+    testsupport::IeeeSampler sampler(format, 31);
+    FoldSettings settings;
+    settings.factor = 8192;
+    settings.maxLatency = settings.factor;
+    settings.word = [&](std::mt19937_64&) {
+        testsupport::Mpz v;
+        sampler.draw(v.value);
+        return static_cast<std::int64_t>(mpz_get_ui(v.value));
+    };
+    settings.sameWord = samePatternOrNaN(format);
+    settings.hdlDirectory = dir.file("hdl");
+    const FoldOutcome o = foldAndCompare(
+        [&](Kit& kit) {
+            const NumTypeSpec type = floatType(format);
+            Subsystem s = makeSubsystem(kit, 1, type);
+            Wire* sum = s.data[0];
+            for (int k = 0; k < 140; ++k) {
+                const std::string n = std::to_string(k);
+                Wire& c = kit.out(constant(kit, *s.filt, "c" + n, NumberValue::get(0.25 + k, kit.ctx), type));
+                sum = &kit.out(binary(kit, *s.filt, "a" + n, A_ADD_BLOCK, *sum, c));
+            }
+            s.result(kit, *sum);
+            finish(kit, s);
+        },
+        settings, 2, 0, 6);
+    ASSERT_TRUE(o.folded) << o.refusal;
+    ASSERT_GT(o.scheduleLatency, 4096);
+    EXPECT_EQ(o.compared, 2);
+    EXPECT_GT(o.foldedRamBits, 0);
+    const testsupport::CommandResult ghdl =
+        testsupport::runGhdl(GHDL_EXECUTABLE, o.foldedHdl, {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
+    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
+    EXPECT_NE(ghdl.output.find(" 0 mismatches"), std::string::npos) << ghdl.output;
 }
 
 }  // namespace
