@@ -136,14 +136,18 @@ public:
 
     std::string getName() const override { return sName; }
     void declare(PassDeclarations& declarations) override;
+    // Applied again in one run (a later pass that needs the models), the
+    // pass keeps its models while neither the design nor the factories
+    // changed and nobody released them.
     void apply(PassContext& context) override;
+    void invalidate(Design& design) override;
 
     // Blocks whose A_BLOCK_TYPE is the value are built by the factory, which
     // is not owned and must outlive the pass. With `preferNative` a native
     // builder of the kind, when there is one, builds fixed-point blocks.
     void setUnitFactory(ValueRefBase<const Value> blockType, UnitFactory* factory, bool preferNative);
 
-    // The models of the last application.
+    // The models of the design as the last application found it.
     CModelDatabaseHandle getCModelDatabase() const { return mDatabase; }
 
     // Refuses a wire without a type as generation does ("MODELGEN_UNTYPED_SIGNAL",
@@ -153,11 +157,12 @@ public:
 
 private:
     struct Registration {
-        UnitFactory* factory;
-        bool preferNative;
+        UnitFactory* factory = nullptr;
+        bool preferNative = false;
     };
     std::map<std::string, Registration> mFactories;
     CModelDatabaseHandle mDatabase;
+    bool mCurrent = false;  // the models are those of the design and factories now
 
     friend class ModelGenBuilder;
 };

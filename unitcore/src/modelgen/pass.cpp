@@ -690,8 +690,14 @@ void CModelGenPass::declareConfigCallBack(ConfigCallBack callBack) {
 void CModelGenPass::declare(PassDeclarations& declarations) { declarations.requirePass(GlobalTypePass::sName); }
 
 void CModelGenPass::setUnitFactory(ValueRefBase<const Value> blockType, UnitFactory* factory, bool preferNative) {
-    if (blockType.valid() && factory) mFactories[blockType->toString()] = {factory, preferNative};
+    if (!blockType.valid() || !factory) return;
+    Registration& registration = mFactories[blockType->toString()];
+    if (registration.factory == factory && registration.preferNative == preferNative) return;
+    registration = {factory, preferNative};
+    mCurrent = false;
 }
+
+void CModelGenPass::invalidate(Design&) { mCurrent = false; }
 
 void CModelGenPass::refuseUntyped(const Wire& wire) {
     unitcore::modelgen::untyped(wire.getBlock(), wire.getName()->toString());
@@ -750,6 +756,7 @@ void configure(CModelOptions& options, CModel& cmodel, const Model& model, const
 
 void CModelGenPass::apply(PassContext& context) {
     for (ConfigCallBack callBack : callBacks()) callBack(this);
+    if (mCurrent && !mDatabase.mDatabase->owned.models.empty()) return;
     GlobalTypePass& types = static_cast<GlobalTypePass&>(context.getPass(GlobalTypePass::sName));
     const std::vector<unitcore::modelgen::Typing> typings = unitcore::modelgen::findTypings(context.getDesign(), types);
     std::set<const Model*> reached;
@@ -777,6 +784,9 @@ void CModelGenPass::apply(PassContext& context) {
         database.owned.models.push_back(std::move(cmodel));
         database.owned.options.push_back(std::move(options));
     }
+    // Any later change in the design reaches `invalidate`.
+    design.process(Node::PROCESSED_SELF | Node::PROCESSED_BELOW);
+    mCurrent = true;
 }
 
 }  // namespace fsdk

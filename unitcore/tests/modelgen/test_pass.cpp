@@ -239,6 +239,89 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     EXPECT_EQ(nullptr, copy.getCModel(negator));
 }
 
+// Passes that need the models, for the run below: the probe keeps a handle
+// on the models it finds and notes the one of model "top", the clock pass
+// changes that model's clock, the release pass takes the models.
+struct Probe {
+    CModelDatabaseHandle database;
+    const CModel* top;
+};
+std::vector<Probe> gProbes;
+std::vector<CModelDatabaseHandle::Released> gTaken;
+
+CModelDatabaseHandle modelsOf(PassContext& context) {
+    return static_cast<CModelGenPass&>(context.getPass(CModelGenPass::sName)).getCModelDatabase();
+}
+Model& topOf(PassContext& context) {
+    Design& design = context.getDesign();
+    return *design.getModel(StringValue::get("top", design.getContext()));
+}
+
+template <class Apply>
+struct NeedsModels : Pass {
+    static Pass* create() { return new NeedsModels; }
+    std::string getName() const override { return Apply::kName; }
+    void declare(PassDeclarations& declarations) override { declarations.requirePass(CModelGenPass::sName); }
+    void apply(PassContext& context) override { Apply()(context); }
+};
+struct ProbeModels {
+    static constexpr const char* kName = "ModelGenTestProbePass";
+    void operator()(PassContext& context) const {
+        const CModelDatabaseHandle database = modelsOf(context);
+        gProbes.push_back({database, database.getCModel(topOf(context))});
+    }
+};
+struct ChangeClock {
+    static constexpr const char* kName = "ModelGenTestClockPass";
+    void operator()(PassContext& context) const {
+        topOf(context).setParam(A_SYNTH_CLOCK_FREQ.get(context.getDesign().getContext()),
+                                NumberValue::get(250.0, context.getDesign().getContext()));
+    }
+};
+struct TakeModels {
+    static constexpr const char* kName = "ModelGenTestTakePass";
+    void operator()(PassContext& context) const {
+        CModelDatabaseHandle database = modelsOf(context);
+        gTaken.push_back(database.releaseCModels());
+    }
+};
+
+// Needed again in one run, the models stand while the design is as they
+// were built from; after a change to the design, or once the caller took
+// them, they are built anew.
+TEST(ModelGen, NeededAgainInOneRunTheModelsStandUntilTheDesignChanges) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Wire& x = d.typedInput(top, *in, 0, NumTypeSpec::sfixed(4, 4));
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(x, *out, d.num(0));
+    internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
+    internal::registerPass(ProbeModels::kName, NeedsModels<ProbeModels>::create);
+    internal::registerPass(ChangeClock::kName, NeedsModels<ChangeClock>::create);
+    internal::registerPass(TakeModels::kName, NeedsModels<TakeModels>::create);
+    gProbes.clear();
+    gTaken.clear();
+    PassScheduler scheduler;
+    for (const char* pass : {ProbeModels::kName, ProbeModels::kName, ChangeClock::kName, ProbeModels::kName,
+                             TakeModels::kName, ProbeModels::kName})
+        scheduler.addPass(pass);
+    scheduler.apply(d.design);
+    ASSERT_EQ(4u, gProbes.size());
+    for (const Probe& probe : gProbes) ASSERT_NE(nullptr, probe.top);
+    EXPECT_EQ(gProbes[0].top, gProbes[1].top);  // nothing changed between
+    EXPECT_EQ(0.0, gProbes[1].top->getOptions()->clockMHz);
+    EXPECT_NE(gProbes[1].top, gProbes[2].top);  // the clock changed
+    EXPECT_EQ(250.0, gProbes[2].top->getOptions()->clockMHz);
+    ASSERT_EQ(1u, gTaken.size());
+    ASSERT_EQ(1u, gTaken[0].models.size());
+    EXPECT_EQ(gProbes[2].top, gTaken[0].models[0].get());
+    EXPECT_NE(gProbes[2].top, gProbes[3].top);  // built again once taken
+    EXPECT_EQ(250.0, gProbes[3].top->getOptions()->clockMHz);
+    gProbes.clear();
+    gTaken.clear();
+}
+
 // A delay block of the length between the input and an output.
 std::function<void(DesignBuilder&, Model&, Wire&)> delayOf(double length) {
     return [length](DesignBuilder& d, Model& m, Wire& x) {
