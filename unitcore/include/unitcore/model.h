@@ -53,6 +53,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "unitcore/netlist.h"
@@ -344,7 +345,7 @@ private:
     bool mTearingDown = false;
     CNet* mVCC = nullptr;
     CNet* mGND = nullptr;
-    std::set<std::string> mLocalNames;
+    std::unordered_set<std::string> mLocalNames;
     // Per name asked for, the next suffix to try.
     std::unordered_map<std::string, int> mNextSuffix;
     std::vector<std::unique_ptr<CFuncUnit>> mUnits;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <simulation/amath.h>
@@ -70,7 +71,7 @@ private:
     CModel& mModel;
     fsdk::GlobalTypePass& mTypes;
     fsdk::RefChain mChain;
-    std::map<const fsdk::Wire*, Signal*> mSignals;
+    std::unordered_map<const fsdk::Wire*, Signal*> mSignals;
 };
 
 // The block's positional numbering: its kind's handler, else key order.

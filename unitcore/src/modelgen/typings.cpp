@@ -41,28 +41,35 @@ void forEachInstance(const Model& model, const RefChain& chain,
     }
 }
 
-// The type of every port and wire the instance builds, its references'
-// instances included, in block order: two instances with equal keys build
-// the same CModel.
-void appendTypes(const Model& model, const RefChain& chain, fsdk::GlobalTypePass& types,
-                 std::vector<std::string>& key) {
-    const auto text = [](const fsdk::PureValueRef& type) { return type.valid() ? type->toString() : std::string("-"); };
-    for (const Block& block : model) {
-        for (const fsdk::Port& port : block.ports()) key.push_back(text(types.getType(port, chain)));
-        for (const fsdk::Wire& wire : block) key.push_back(text(types.getType(wire, chain)));
-    }
-    forEachInstance(model, chain,
-                    [&](const Model& inner, const RefChain& deeper) { appendTypes(inner, deeper, types, key); });
-}
-
 struct Finder {
     fsdk::GlobalTypePass& types;
     std::vector<Typing> typings;
     std::map<const Model*, std::vector<std::pair<std::vector<std::string>, size_t>>> byKey;
+    std::map<std::pair<const Model*, RefChain>, std::vector<std::string>> keys;
 
-    void visit(const Model& model, const RefChain& chain) {
+    // The key of the instance: the type of every port and wire it builds,
+    // its references' instances included, in block order; two instances
+    // with equal keys build the same CModel. Each instance's key is made
+    // once, those below it first, and kept for `visit`.
+    const std::vector<std::string>& keyOf(const Model& model, const RefChain& chain) {
+        const auto text = [](const fsdk::PureValueRef& type) {
+            return type.valid() ? type->toString() : std::string("-");
+        };
         std::vector<std::string> key;
-        appendTypes(model, chain, types, key);
+        for (const Block& block : model) {
+            for (const fsdk::Port& port : block.ports()) key.push_back(text(types.getType(port, chain)));
+            for (const fsdk::Wire& wire : block) key.push_back(text(types.getType(wire, chain)));
+        }
+        forEachInstance(model, chain, [&](const Model& inner, const RefChain& deeper) {
+            const std::vector<std::string>& below = keyOf(inner, deeper);
+            key.insert(key.end(), below.begin(), below.end());
+        });
+        return keys[{&model, chain}] = std::move(key);
+    }
+
+    // The instance's typing, then those of the instances below it.
+    void visit(const Model& model, const RefChain& chain) {
+        std::vector<std::string> key = std::move(keys.at({&model, chain}));
         auto& known = byKey[&model];
         auto same = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == key; });
         if (same == known.end()) {
@@ -86,9 +93,12 @@ std::vector<Typing> findTypings(const fsdk::Design& design, fsdk::GlobalTypePass
             if (isKind(block, fsdk::A_MODEL_BLOCK))
                 if (const Model* inner = referencedModel(block)) referenced.insert(inner);
     }
-    Finder finder{types, {}, {}};
+    Finder finder{types, {}, {}, {}};
     for (const Model& model : design)
-        if (!referenced.count(&model)) finder.visit(model, {});
+        if (!referenced.count(&model)) {
+            finder.keyOf(model, {});
+            finder.visit(model, {});
+        }
     // The first typing of a model keeps its name; typing k (from 2) is
     // "<name>_t<k>", counted on past names the design already has.
     std::map<const Model*, int> count;

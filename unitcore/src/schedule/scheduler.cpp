@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <bitset>
 #include <limits>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 #include "base/check.h"
 #include "netlist/owned.h"
@@ -108,8 +108,10 @@ void Scheduler::collect() {
 void Scheduler::findLoops() {
     // Tarjan's strongly connected components, without recursion; a
     // component is complete when its root is left, readers before drivers.
-    std::map<const CCell*, int> index, low;
-    std::set<const CCell*> onStack;
+    std::unordered_map<const CCell*, int> index, low;
+    std::unordered_set<const CCell*> onStack;
+    index.reserve(mCells.size());
+    low.reserve(mCells.size());
     std::vector<CCell*> stack;
     struct Frame {
         CCell* cell;
@@ -307,7 +309,7 @@ Scheduler::Timing Scheduler::computed(const CCell& cell, int stage, double arriv
 }
 
 void Scheduler::scheduleLoop(const std::vector<CCell*>& loop) {
-    const std::set<const CCell*> members(loop.begin(), loop.end());
+    const std::unordered_set<const CCell*> members(loop.begin(), loop.end());
     int stage = kFree;
     bool reach = false;
     for (const CCell* cell : loop)
@@ -321,10 +323,10 @@ void Scheduler::scheduleLoop(const std::vector<CCell*>& loop) {
 
     // Arrivals inside the loop at a stage, its registers starting at 0, in
     // the order of its combinational cells.
-    std::map<const CNet*, double> arrivals;
+    std::unordered_map<const CNet*, double> arrivals;
     const auto arrive = [&](int at, bool outsideLate) {
         arrivals.clear();
-        std::map<const CCell*, int> pending;
+        std::unordered_map<const CCell*, int> pending;
         std::vector<const CCell*> ready;
         for (const CCell* cell : loop) {
             int& count = pending[cell];

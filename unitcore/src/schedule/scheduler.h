@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,12 +94,12 @@ private:
     std::vector<CCell*> mCells;
     std::vector<CInOutBase*> mInputs;
     std::vector<CInOutBase*> mOutputs;
-    std::map<const CNet*, std::vector<CCell*>> mCellReaders;
+    std::unordered_map<const CNet*, std::vector<CCell*>> mCellReaders;
     std::vector<Group> mOrder;  // drivers first
-    std::map<const CCell*, CNet*> mEnables;
+    std::unordered_map<const CCell*, CNet*> mEnables;
     CNet* mCommonEnable = nullptr;
-    std::map<const CCell*, int> mStages;
-    std::map<const CNet*, Timing> mTimings;
+    std::unordered_map<const CCell*, int> mStages;
+    std::unordered_map<const CNet*, Timing> mTimings;
     std::vector<Read> mReads;
     std::map<const CInOutBase*, int> mOutputLatency;  // -1 when no input reaches it
 };
