@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "../common/check.h"
 #include "../graph/value_text.h"
@@ -130,11 +132,16 @@ void logRegisterTransfers(const ProgrammedTransfers& program, const MachineDescr
     std::vector<SiLogOperation> all = program.getAllSiLogOperations();
     std::stable_sort(all.begin(), all.end());
 
+    // Each storage's transfers, in the sorted order: one pass over them all
+    // rather than one per storage.
+    std::map<const SiDescription*, std::vector<const SiLogOperation*>, SiDescriptionPtrCompare> byStorage;
+    for (const SiLogOperation& record : all) byStorage[record.storage].push_back(&record);
     out.log(FolderLog::LOG_STRUCTURE, "Storage Implementation operations:\n");
     for (const auto& numbered : siNumbering) {
         logHeader(out, numbered.second, numbered.first);
-        for (const SiLogOperation& record : all)
-            if (*record.storage == *numbered.first) transfers.logSiLogOperation(record);
+        const auto found = byStorage.find(numbered.first);
+        if (found == byStorage.end()) continue;
+        for (const SiLogOperation* record : found->second) transfers.logSiLogOperation(*record);
     }
     out.log(FolderLog::LOG_STRUCTURE, "Storage Implementation operations(ordered by operation time):\n");
     for (const SiLogOperation& record : all) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "../common/check.h"
@@ -109,14 +110,14 @@ void FuAllocation::generateAndAllocateFunctionalUnits(const Schedule* schedule,
                                                       const FuResourceRequirements& requirements,
                                                       MachineComponentFactory& factory,
                                                       MachineComponentDatabase& database) {
-    // Equal starts keep the graph's order.
-    std::vector<const Operation*> sorted = mInputDescription->getOperationsConst();
-    std::stable_sort(sorted.begin(), sorted.end(), [schedule](const Operation* a, const Operation* b) {
-        return schedule->getScheduleTime(*a) < schedule->getScheduleTime(*b);
-    });
+    // By start, each looked up once; equal starts keep the graph's order.
+    std::vector<std::pair<int, const Operation*>> sorted;
+    for (const Operation* op : mInputDescription->getOperationsConst())
+        sorted.emplace_back(schedule->getScheduleTime(*op), op);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Each type's operations in that order, found by the type's identity.
     std::unordered_map<const fsdk::Value*, std::vector<const Operation*>> byType;
-    for (const Operation* op : sorted) byType[op->getOpType().identity()].push_back(op);
+    for (const auto& entry : sorted) byType[entry.second->getOpType().identity()].push_back(entry.second);
     for (const OperationType& type : mInputDescription->getOperationTypes()) {
         const int numFus = requirements.getNumFUsOfTypeRequired(type);
         std::vector<FuDescription*> units;

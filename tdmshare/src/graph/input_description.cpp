@@ -30,6 +30,7 @@ Operation* InputDescription::addNewOperation(const OperationType& opType, int nu
     // The constructor is the graph's alone.
     mOperations.push_back(std::unique_ptr<Operation>(
         new Operation(mConnectivity.get(), numChannels, opType, getAndIncrementOperationsUniqueID(), name)));
+    mMembers.insert(mOperations.back().get());
     return mOperations.back().get();
 }
 
@@ -41,6 +42,7 @@ void InputDescription::removeAndDeleteOperation(Operation* op) {
     if (it != mOperations.end()) {
         doomed = std::move(*it);
         mOperations.erase(it);
+        mMembers.erase(op);
     }
     mConnectivity->disconnect(*op);
 }
@@ -56,10 +58,7 @@ void InputDescription::addConnection(const Operation* outOp, int outPort, int ou
     mConnectivity->setConnection(*outOp, outPort, outChan, *inOp, inPort, inChan);
 }
 
-bool InputDescription::operationExists(const Operation* op) const {
-    return std::any_of(mOperations.begin(), mOperations.end(),
-                       [op](const std::unique_ptr<Operation>& owned) { return owned.get() == op; });
-}
+bool InputDescription::operationExists(const Operation* op) const { return mMembers.count(op) != 0; }
 
 bool InputDescription::variableExists(Variable var) const {
     const Operation* op = var.getOperation();

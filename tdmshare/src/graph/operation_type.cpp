@@ -68,11 +68,12 @@ int findName(const OperationType::ValueList& names, const fsdk::PureValueRef& na
     TDMSHARE_UNREACHABLE();
 }
 
-void logList(FolderLog& log, const char* opening, const OperationType::ValueList& values) {
-    log.log(FolderLog::LOG_FULL_DETAIL, opening);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        log.log(FolderLog::LOG_FULL_DETAIL,
-                boost::format("%s%s") % valueText(values[i]) % (i + 1 < values.size() ? ", " : ""));
+void appendList(std::string& text, const char* opening, const OperationType::ValueList& values) {
+    text += opening;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += valueText(values[i]);
+    }
 }
 
 }  // namespace
@@ -202,25 +203,27 @@ const fsdk::Value* OperationType::identity() const { return record().key.get_ptr
 
 void OperationType::logOpType() const {
     FolderLog& log = folderLog();
+    if (!log.willPrint(FolderLog::LOG_SUMMARY)) return;
     const auto& r = record();
-    log.log(FolderLog::LOG_SUMMARY, boost::format("OpType(%s") % valueText(r.blockType));
-    log.log(FolderLog::LOG_STRUCTURE, boost::format(", latency: %d") % r.latency);
+    // One message of what the log's threshold shows: the log writes each
+    // message through to its file.
+    std::string text = "OpType(" + valueText(r.blockType);
+    if (log.willPrint(FolderLog::LOG_STRUCTURE)) text += ", latency: " + std::to_string(r.latency);
     if (log.willPrint(FolderLog::LOG_FULL_DETAIL)) {
-        logList(log, ", inputNames: [", r.inputNames);
-        logList(log, "], outputNames: [", r.outputNames);
-        logList(log, "], inputTypes: [", r.inputTypes);
-        logList(log, "], outputTypes: [", r.outputTypes);
-        log.log(FolderLog::LOG_FULL_DETAIL, "], parameters: [");
+        appendList(text, ", inputNames: [", r.inputNames);
+        appendList(text, "], outputNames: [", r.outputNames);
+        appendList(text, "], inputTypes: [", r.inputTypes);
+        appendList(text, "], outputTypes: [", r.outputTypes);
+        text += "], parameters: [";
         bool first = true;
         for (const auto& param : r.paramToValsMap) {
-            if (!first) log.log(FolderLog::LOG_FULL_DETAIL, " ");
+            if (!first) text += " ";
             first = false;
-            log.log(FolderLog::LOG_FULL_DETAIL, boost::format("(PARAM: %s") % valueText(param.first));
-            log.log(FolderLog::LOG_FULL_DETAIL, boost::format(" VALUE: %s)") % valueText(param.second));
+            text += "(PARAM: " + valueText(param.first) + " VALUE: " + valueText(param.second) + ")";
         }
-        log.log(FolderLog::LOG_FULL_DETAIL, "]");
+        text += "]";
     }
-    log.log(FolderLog::LOG_SUMMARY, ")");
+    log.log(FolderLog::LOG_SUMMARY, text + ")");
 }
 
 }  // namespace folder

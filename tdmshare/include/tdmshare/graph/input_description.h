@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace fsdk {
@@ -84,6 +85,7 @@ private:
 
     std::shared_ptr<OperationConnectivity> mConnectivity;
     std::vector<std::unique_ptr<Operation>> mOperations;
+    std::unordered_set<const Operation*> mMembers;  // the operations above, for membership
     int mNumChannels;
     int mNextUniqueIdentifier;
 };
