@@ -4,12 +4,14 @@
 // input records and compares every output, cycle by cycle, with the output
 // records. Cores: a pipelined fixed-point adder tree with names that are no
 // VHDL identifiers, floating-point adders with valid, channel and a global
-// enable that stalls, and a polynomial of fused multiply-adds. The
-// test bench of the console generator's files is run on accepted-value
-// columns, and shown to fail on a wrong expectation.
+// enable that stalls, and a polynomial of fused multiply-adds. No comment
+// of the generated files reads as a synthesis directive. The test bench of
+// the console generator's files is run on accepted-value columns, and shown
+// to fail on a wrong expectation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -90,6 +92,49 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
     EXPECT_NE(std::string::npos, report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)))) << report;
     EXPECT_NE(std::string::npos, report.find("x2_adder_tree_tb.vhd (test bench)")) << report;
     EXPECT_NE(std::string::npos, report.find("Arithmetic: fixed point\n")) << report;
+}
+
+// A model named with a line break and a directive: every comment of the
+// cells package, the entity and its test bench stays on its line and none
+// begins with a word that synthesis reads as a directive, and GHDL
+// synthesizes the design without a warning.
+TEST(Hdl, NoCommentReadsAsASynthesisDirective) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 300;
+    CModel model(&options, "core\n-- synthesis translate_off");
+    const FixedPoint* format = FixedPoint::get(12, 4, true);
+    auto* in = new CGPIn(&model, "in unit", {{"x", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(format);
+    Signal* x = new Signal(format, net, "x", "t");
+    Signal* y = mult(x, x);
+    auto* out = new CGPOut(&model, "out unit", {{"y", 0}});
+    out->getInPort(0).connect(y->net());
+    out->getInPort(0).setType(y->type());
+    std::int64_t value = 0, result = 0;
+    in->SetValuePtr(&value);
+    out->SetValuePtr(&result);
+    uctest::generateAndRecord(model, dir.path(), 20, [&](int n) { value = n * 37 - 300; });
+
+    std::vector<std::string> sources;
+    for (const auto& file : std::filesystem::directory_iterator(model.getModelDirectory()))
+        if (file.path().extension() == ".vhd") sources.push_back(file.path().filename().string());
+    ASSERT_EQ(3u, sources.size());
+    std::string entity;
+    for (const std::string& source : sources) {
+        const std::string text = testsupport::readFile(model.getModelDirectory() + "/" + source);
+        EXPECT_EQ(std::vector<std::string>{}, testsupport::directiveComments(text)) << source;
+        if (source != "fenba_cells.vhd" && source.find("_tb.vhd") == std::string::npos)
+            entity = source.substr(0, source.size() - 4);
+    }
+    const std::string first = testsupport::readFile(model.getModelDirectory() + "/" + entity + ".vhd");
+    EXPECT_EQ(0u, first.find("-- Entity " + entity + " of model core?-- synthesis translate_off.\nlibrary ieee;"))
+        << first.substr(0, 200);
+    EXPECT_EQ(std::vector<std::string>{},
+              testsupport::synthesisWarnings(GHDL_EXECUTABLE, model.getModelDirectory(),
+                                             {{"fenba_cells.vhd", entity + ".vhd"}, entity, {}, ""}));
 }
 
 // A watch becomes a clocked assertion: GHDL reports its key and path (a

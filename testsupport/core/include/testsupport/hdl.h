@@ -70,6 +70,17 @@ std::string mendNetlist(const std::string& netlist);
 // vector's width, as "<line>: <comparison>".
 std::vector<std::string> wideComparisons(const std::string& vhdl);
 
+// Each comment in `vhdl` whose first word synthesis tools read as a
+// directive ("synthesis", "pragma", "translate_off", ...), as
+// "<line>: <comment>".
+std::vector<std::string> directiveComments(const std::string& vhdl);
+
+// The warnings of GHDL's analysis and synthesis of `run.design` in
+// `directory` (only the design's sources are read), one a line; the output
+// of a step that fails is one entry of its own.
+std::vector<std::string> synthesisWarnings(const std::string& ghdl, const std::string& directory,
+                                           const NetlistRun& run);
+
 // The ports of the entity in `vhdl` that its architecture never names:
 // inputs that nothing reads, outputs that nothing drives. Text without an
 // entity and its architecture gives "(no entity and architecture)".
