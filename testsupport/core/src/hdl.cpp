@@ -168,8 +168,9 @@ CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, co
     for (std::sregex_iterator m(cells.begin(), cells.end(), chain), end; m != end; ++m) {
         const std::string parameters = (*m)[1];
         std::smatch w;
-        if (std::regex_search(parameters, w, width)) mapping.luts += std::stol(w[1]);
+        if (std::regex_search(parameters, w, width)) mapping.chainBits += std::stol(w[1]);
     }
+    mapping.luts += mapping.chainBits;
     const std::string ltp = readFile(directory + "/fenba_map_ltp.txt");
     std::smatch longest;
     if (std::regex_search(ltp, longest, std::regex(R"(\(length=(\d+)\))"))) mapping.levels = std::stoi(longest[1]);

@@ -3,11 +3,11 @@
 // are written, and the generated test bench drives the entity with the
 // input records and compares every output, cycle by cycle, with the output
 // records. Cores: a pipelined fixed-point adder tree with names that are no
-// VHDL identifiers, floating-point adders with valid, channel and a global
-// enable that stalls, and a polynomial of fused multiply-adds. No comment
-// of the generated files reads as a synthesis directive. The test bench of
-// the console generator's files is run on accepted-value columns, and shown
-// to fail on a wrong expectation.
+// VHDL identifiers, floating-point adders and multipliers with valid,
+// channel and a global enable that stalls, and a polynomial of fused
+// multiply-adds. No comment of the generated files reads as a synthesis
+// directive. The test bench of the console generator's files is run on
+// accepted-value columns, and shown to fail on a wrong expectation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -175,19 +175,35 @@ TEST(Hdl, WatchReportsItsConditionAsAnAssertionWarning) {
     EXPECT_NE(std::string::npos, run.output.find("(assertion warning)")) << run.output;
 }
 
-// A floating-point adder with valid and channel and the global enable,
-// stalled in about one cycle of four; specials, subnormals, near operands
-// and ties from the sampler.
-void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
+// A floating-point adder or multiplier with valid and channel and the
+// global enable, stalled in about one cycle of four; specials, subnormals,
+// near operands and ties (of the sum or of the product) from the sampler.
+struct FloatCore {
+    bool multiply;
+    IeeeFormat format;
+    bool subnormals;
+    bool tiesToEven;
+    double clockMHz;
+};
+
+void floatCore(const FloatCore& c) {
+    const IeeeFormat f = c.format;
+    const std::string name = c.multiply ? "fp_multiplier" : "fp_adder";
+    SCOPED_TRACE(name + " (" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ") subnormals " +
+                 std::to_string(c.subnormals) + " at " + std::to_string(c.clockMHz) + " MHz");
     TempDir dir;
     CModelOptions options(true);
-    options.clockMHz = 400;
-    options.subnormals = subnormals;
+    options.clockMHz = c.clockMHz;
+    options.subnormals = c.subnormals;
     const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
-    CSynthSingleEntity entity(&options, "fp_adder", {{"x", type}, {"y", type}}, {{"r", type}}, false);
-    auto* unit = new CFloatAdd(&entity, "adder", f.wE, f.wF, 2, false, tieBreaksToEven, 0, false, false);
+    CSynthSingleEntity entity(&options, name, {{"x", type}, {"y", type}}, {{"r", type}}, false);
+    CNativeUnit* unit = nullptr;
+    if (c.multiply)
+        unit = new CFloatMult(&entity, "multiplier", f.wE, f.wF, 2, c.tiesToEven, false);
+    else
+        unit = new CFloatAdd(&entity, "adder", f.wE, f.wF, 2, false, c.tiesToEven, 0, false, false);
     for (int i = 0; i < 2; ++i) unit->getInPort(i).setIEEE(f.wE, f.wF);
-    unit->getOutPort(CFloatAdd::O_R).setIEEE(f.wE, f.wF);
+    unit->getOutPort(0).setIEEE(f.wE, f.wF);
     unit->setGlobalEnable();
     entity.setHasValidAndChannel(true);
     entity.setIsFloatingPoint(true);
@@ -203,27 +219,40 @@ void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
     Mpz a, b;
     const int cycles = 400;
     uctest::generateAndRecord(entity, dir.path(), cycles, [&](int n) {
-        sampler.draw(a.value);
-        if (n % 3 == 0)
-            sampler.addTie(a.value, b.value);
-        else
-            sampler.draw(b.value, a.value);
+        if (n % 3 == 0 && c.multiply) {
+            sampler.mulTie(a.value, b.value);
+        } else {
+            sampler.draw(a.value);
+            if (n % 3 == 0)
+                sampler.addTie(a.value, b.value);
+            else
+                sampler.draw(b.value, a.value);
+        }
         in[0] = static_cast<std::int64_t>(mpz_get_ui(a.value));
         in[1] = static_cast<std::int64_t>(mpz_get_ui(b.value));
         in[2] = random() % 4 != 0;
         valid = random() % 2 != 0;
         channel = n;
     });
-    expectNoMismatch(uctest::ghdl(entity, "fp_adder"), cycles);
-    expectNetlistMatches(entity, "fp_adder", cycles);
+    expectNoMismatch(uctest::ghdl(entity, name), cycles);
+    expectNetlistMatches(entity, name, cycles);
     entity.WriteGenerationReport();
-    const std::string report = testsupport::readFile(entity.getModelDirectory() + "/fp_adder_report.txt");
+    const std::string report = testsupport::readFile(entity.getModelDirectory() + "/" + name + "_report.txt");
     EXPECT_NE(std::string::npos, report.find("Arithmetic: floating point\n")) << report;
 }
 
 TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
-    floatAdder(IeeeFormat{8, 23}, false, 1);
-    floatAdder(IeeeFormat{5, 10}, true, 0);
+    floatCore({false, IeeeFormat{8, 23}, false, true, 400});
+    floatCore({false, IeeeFormat{5, 10}, true, false, 400});
+}
+
+// The multiplier's product normalised by its one possible leading zero
+// without subnormals, by a full shift with them.
+TEST(Hdl, FloatMultipliersMatchTheEvaluatorWhileStalled) {
+    for (const FloatCore& c :
+         {FloatCore{true, IeeeFormat{8, 23}, false, true, 200}, FloatCore{true, IeeeFormat{11, 52}, false, false, 400},
+          FloatCore{true, IeeeFormat{5, 10}, true, true, 100}})
+        floatCore(c);
 }
 
 // p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused

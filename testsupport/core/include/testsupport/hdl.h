@@ -38,6 +38,7 @@ struct Mapping {
     long flipFlops = 0;
     long latches = 0;
     long carryChains = 0;
+    long chainBits = 0;  // the bits of the carry chains, counted in `luts`
     long multipliers = 0;
     long memories = 0;
     int levels = 0;  // the longest path between flip-flops and ports, each LUT, chain and multiplier one level
