@@ -1,8 +1,9 @@
 // Generated cores as synthesis maps them: GHDL's netlist mapped by Yosys onto
 // generic 6-input LUTs, carry chains and multiplier blocks. The stages of
 // the floating-point add and multiply fit the clock they are generated for,
-// multipliers take little logic beside their multiplier blocks, and the
-// bundled example's estimate stays near the mapping.
+// a stage more at a faster clock shortens their deepest path, multipliers
+// take little logic beside their multiplier blocks, and the bundled
+// example's estimate stays near the mapping.
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -48,6 +49,37 @@ TEST(Mapping, FloatStagesAt200MHzTakeAtMostTenLutLevels) {
         EXPECT_GT(m.flipFlops, 0);
         EXPECT_LE(m.levels, row.levels);
         EXPECT_GT(m.levels, 0);
+    }
+}
+
+// The latency arithgen gives a core it made.
+int latencyOf(const testsupport::CommandResult& made) {
+    std::smatch depth;
+    const bool found =
+        std::regex_search(made.output, depth, std::regex("The pipeline depth of the block is ([0-9]+) cycle"));
+    EXPECT_TRUE(found) << made.output;
+    return found ? std::stoi(depth[1]) : -1;
+}
+
+// From 400 to 800 MHz a core takes more cycles only where its deepest
+// path between registers maps shallower.
+TEST(Mapping, AStageMoreMapsShallower) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    for (const char* words : {"FPAdd 8 23", "FPMul 8 23", "FPAdd 11 52", "FPMul 11 52"}) {
+        SCOPED_TRACE(words);
+        int latency[2] = {}, levels[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            testsupport::TempDir dir;
+            const testsupport::CommandResult made = agtest::arithgen(
+                dir.path(), std::string("-name core -frequency ") + (k == 0 ? "400 " : "800 ") + words);
+            ASSERT_EQ(0, made.status) << made.output;
+            latency[k] = latencyOf(made);
+            levels[k] = mapped(dir.path(), "core").levels;
+        }
+        EXPECT_GE(latency[1], latency[0]);
+        if (latency[1] > latency[0]) {
+            EXPECT_LT(levels[1], levels[0]) << latency[0] << " and " << latency[1] << " cycles";
+        }
     }
 }
 

@@ -39,7 +39,8 @@ void writeReport(CModel& model) {
     if (!model.getLibrary().empty()) out << "Library: " << model.getLibrary() << "\n";
     if (!model.getHelpPath().empty()) out << "Help: " << model.getHelpPath() << "\n";
     out << "Arithmetic: " << (model.isFloatingPoint() ? "floating point" : "fixed point") << "\n";
-    out << "Latency: " << model.inputToOutputLatency(true) << " cycles\n";
+    out << "Latency: " << model.inputToOutputLatency(true) << " cycles, stages of up to " << model.getStageLevels()
+        << " logic levels\n";
     const ResourceUsage usage = model.GetResourceUsage();
     out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetRegisters() << " flip-flops, " << usage.GetDSPs()
         << " DSPs, " << usage.GetRAMBits() << " RAM bits, " << usage.GetRAMBlockUsage() << " RAM blocks\n";

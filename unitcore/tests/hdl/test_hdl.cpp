@@ -89,7 +89,14 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
     model.WriteGenerationReport();
     const std::string report = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree_report.txt");
     EXPECT_NE(std::string::npos, report.find("in  x_signal 7 (port 'signal')")) << report;
-    EXPECT_NE(std::string::npos, report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)))) << report;
+    // The latency beside the levels the schedule expects in a stage: a
+    // 600 MHz stage leaves 1.5 ns, at most four levels of 0.4 ns.
+    EXPECT_NE(std::string::npos,
+              report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)) + " cycles, stages of up to " +
+                          std::to_string(model.getStageLevels()) + " logic levels\n"))
+        << report;
+    EXPECT_GE(4, model.getStageLevels());
+    EXPECT_LE(1, model.getStageLevels());
     EXPECT_NE(std::string::npos, report.find("x2_adder_tree_tb.vhd (test bench)")) << report;
     EXPECT_NE(std::string::npos, report.find("Arithmetic: fixed point\n")) << report;
 }
