@@ -1,5 +1,6 @@
 // What a folding generation leaves on disk: the console entry on the bundled
-// example design, and the folded model's VHDL with its test bench, the
+// example design, its report against the mapping, and the folded model's
+// VHDL with its test bench, the
 // records taken from the model's own cycles, run by GHDL; and a
 // floating-point filter with loops folded and unfolded, both run by GHDL on
 // the records of the same samples.
@@ -73,18 +74,6 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
 }
 
-// The example's report against Yosys's mapping of its VHDL: LUTs and
-// flip-flops within a factor of 1.5, a DSP block for each multiplier.
-TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
-    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
-    testsupport::TempDir dir;
-    const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
-    const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ("",
-              testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), "top", 1.5));
-}
-
 // A design as a user's file: the subsystem marked for folding at `factor`
 // cycles a sample on `channels` channels, the top model the device's.
 std::string designFile(const std::function<void(Kit&)>& build, int factor, int channels) {
@@ -131,6 +120,25 @@ int recordedFactor(const std::string& folder) {
     const auto factor = filt ? valueAs<const NumberValue>(filt->getParam(kit.key(A_FOLDING_FOLDING_FACTOR)))
                              : ValueRefBase<const NumberValue>();
     return factor.valid() ? factor->toInt() : -1;
+}
+
+// The example's report against Yosys's mapping of its VHDL, folded and
+// unfolded: LUTs and flip-flops within a factor of 1.5, a DSP block for each
+// multiplier (the unfolded filter's products by -2, -1, 0 and 1 are shifts
+// and negations, without one).
+TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    for (const bool folded : {true, false}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        testsupport::TempDir dir;
+        const std::string design = folded ? example({})
+                                          : example({{param("foldingIsTopSubsystemToFold", "true"),
+                                                      param("foldingIsTopSubsystemToFold", "false")}});
+        const testsupport::CommandResult run = fsdkgen(dir, design, dir.file("out"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(
+            "", testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), "top", 1.5));
+    }
 }
 
 // What users draw, through the console: comparisons, multiplexers and the
