@@ -138,6 +138,7 @@ public:
     // its program after its samples, before its pipeline's own latency.
     // The largest noted counts.
     void noteFoldedLatency(int cycles) { mFoldedLatency = std::max(mFoldedLatency, cycles); }
+    int getFoldedLatency() const { return mFoldedLatency; }
     // After Make. The levels of 4-input functions that the schedule's delay
     // estimate expects on the deepest path within one stage.
     int getStageLevels() const { return mStageLevels; }

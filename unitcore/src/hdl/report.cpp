@@ -49,7 +49,11 @@ void writeReport(CModel& model) {
         for (int k = 0; k < io->countBoundaryPorts(); ++k) {
             const CFuncUnitPort& port = io->getBoundaryPort(k);
             out << (io->isInput() ? "  in  " : "  out ") << names.port(*io, k) << " " << boundaryPortWidth(port);
-            if (!io->isInput()) out << " latency " << model.inputToOutputLatency(true, io->getGroupName().c_str());
+            if (!io->isInput()) {
+                // The folded machine's cycles come before the output's pipeline.
+                const int latency = model.inputToOutputLatency(true, io->getGroupName().c_str());
+                out << " latency " << (latency < 0 ? latency : latency + model.getFoldedLatency());
+            }
             if (names.port(*io, k) != port.getName()) out << " (port '" << port.getName() << "')";
             out << " of '" << io->getGroupName() << "'\n";
         }
