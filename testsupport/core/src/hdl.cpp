@@ -219,6 +219,13 @@ CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directo
                                 ghdl + " -r" + in + run.bench);
 }
 
+bool ghdlSynthesizesSmallTables(const std::string& ghdl) {
+    const CommandResult version = runIn(".", ghdl + " --version");
+    std::smatch major;
+    return version.status == 0 && std::regex_search(version.output, major, std::regex(R"(GHDL (\d+)\.)")) &&
+           std::stoi(major[1]) >= 5;
+}
+
 std::string mendNetlist(const std::string& netlist) {
     std::set<std::string> bits;
     const std::regex bit(R"(signal (wrap_\w+): std_logic;)");

@@ -29,6 +29,12 @@ struct NetlistRun {
 // status is that of the first step that fails.
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run);
 
+// Whether GHDL's synthesis (the program `ghdl`) keeps a constant table
+// whose non-zero entries all lie at addresses 0 to 15: GHDL before 5
+// synthesizes it as all zeros, so that a netlist of such a table (the
+// control tables of a folded design) differs from its RTL.
+bool ghdlSynthesizesSmallTables(const std::string& ghdl);
+
 // A netlist on generic 6-input LUTs, with each adder, subtractor and
 // comparison kept whole as a carry chain, each product as a multiplier
 // block and each memory read on a clock as a memory block, as FPGAs have
