@@ -20,15 +20,16 @@ if(FENBA_FUZZ)
 endif()
 
 # fenba_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [DICT <file>]
-#                  [RUNS <n>])
+#                  [RUNS <n>] [ARGS ...])
 # CORPUS holds small valid inputs of the format, written by the project
 # itself; DICT is the format's libFuzzer dictionary; RUNS, fewer inputs for
-# the CTest run of a target whose every input does much work.
+# the CTest run of a target whose every input does much work; ARGS, more
+# libFuzzer options of that run.
 function(fenba_add_fuzzer name)
   if(NOT FENBA_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "CORPUS;DICT;RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;DICT;RUNS" "SOURCES;LIBS;ARGS" ${ARGN})
   if(NOT F_CORPUS)
     message(FATAL_ERROR "fenba_add_fuzzer(${name}): a seed CORPUS is required")
   endif()
@@ -40,7 +41,7 @@ function(fenba_add_fuzzer name)
   if(NOT F_RUNS)
     set(F_RUNS ${FENBA_FUZZ_SMOKE_RUNS})
   endif()
-  set(options -runs=${F_RUNS} -seed=1 -timeout=10 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
+  set(options -runs=${F_RUNS} -seed=1 -timeout=10 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${F_ARGS})
   if(F_DICT)
     list(APPEND options -dict=${CMAKE_CURRENT_SOURCE_DIR}/${F_DICT})
   endif()

@@ -4,10 +4,11 @@
 # builds the correctly rounded single-precision square-root core into
 # out/fpsqrt_single/ (its VHDL, test bench, stimulus and response files and
 # report), GHDL runs the test bench, and a second arithgen run evaluates the
-# accuracy of GHDL's responses.
+# accuracy of GHDL's responses. Only arithgen and what it needs are built;
+# scripts/test.sh builds everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh --target arithgen
 arithgen="$(pwd)/build/cmd_tools/arithgen"
 read -r -a args <<< "$(tr '\n' ' ' < examples/arithgen/fpsqrt_single.args)"
 name=fpsqrt_single
@@ -15,7 +16,9 @@ mkdir -p out
 cd out
 rm -rf "$name"
 
-# The core, its test bench and its stimuli; the machine-readable report.
+# The core, its test bench and its stimuli; arithgen prints the
+# machine-readable report between "@@start" and "@@end" on its standard
+# output, which is kept as <name>_report.txt.
 "$arithgen" -vsimToFile -printMachineReadable "${args[@]}" > "$name.generation.log"
 mv "$name.generation.log" "$name/generation.log"
 sed -n '/^@@start/,/^@@end/p' "$name/generation.log" > "$name/${name}_report.txt"

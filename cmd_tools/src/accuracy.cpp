@@ -26,9 +26,14 @@ bool RecordReader::atEnd() {
     return mIn.peek() == EOF;
 }
 
+bool RecordReader::onLine() {
+    for (int c = mIn.peek(); c != EOF && c != '\n' && std::isspace(c); c = mIn.peek()) mIn.get();
+    const int c = mIn.peek();
+    return c != EOF && c != '\n';
+}
+
 std::string RecordReader::token(size_t limit) {
     std::string text;
-    if (atEnd()) return text;
     for (int c = mIn.peek(); c != EOF && !std::isspace(c); c = mIn.peek()) {
         if (text.size() == limit) malformed("'" + printable(text) + "' is longer than any column");
         text += static_cast<char>(mIn.get());
@@ -73,8 +78,15 @@ bool parseToken(const std::string& text, NumValue& value) {
 }
 
 // Header tokens (valid, channel, enable) hold at most 31 bits; leading zeros
-// may pad any column.
+// may pad them.
 constexpr size_t kPadding = 64;
+
+// "valid, channel, 2 values, enable": the fields of a record.
+std::string fieldsOf(const RecordLayout& layout) {
+    std::string text = layout.validAndChannel ? "valid, channel, " : "";
+    text += std::to_string(layout.widths.size()) + (layout.widths.size() == 1 ? " value" : " values");
+    return layout.enable ? text + ", enable" : text;
+}
 
 }  // namespace
 
@@ -91,26 +103,38 @@ bool RecordReader::read(const RecordLayout& layout, Record& record) {
     size_t limit = 31;
     for (int width : layout.widths) limit = std::max(limit, static_cast<size_t>(width));
     limit += kPadding;
-    if (layout.validAndChannel) {
-        const std::string valid = token(limit), channel = token(limit);
-        if (valid.empty() || channel.empty()) return false;
-        record.valid = header(valid);
-        record.channel = header(channel);
+    const size_t fields = (layout.validAndChannel ? 2 : 0) + layout.widths.size() + (layout.enable ? 1 : 0);
+    std::vector<std::string> texts;
+    if (atEnd()) return false;
+    while (onLine()) {
+        if (texts.size() == fields)
+            malformed("more fields than the " + std::to_string(fields) + " of a record (" + fieldsOf(layout) +
+                      "): the file is no record file of this core, or the stimulus and response files are swapped");
+        texts.push_back(token(limit));
     }
-    for (int width : layout.widths) {
-        const std::string text = token(limit);
-        if (text.empty()) return false;
+    if (texts.size() < fields) {
+        if (mIn.peek() == EOF) return false;
+        malformed(std::to_string(texts.size()) + " fields where a record has " + std::to_string(fields) + " (" +
+                  fieldsOf(layout) +
+                  "): the file is no record file of this core, or the stimulus and response files are swapped");
+    }
+    size_t next = 0;
+    if (layout.validAndChannel) {
+        record.valid = header(texts[next++]);
+        record.channel = header(texts[next++]);
+    }
+    for (size_t k = 0; k < layout.widths.size(); ++k) {
+        const std::string& text = texts[next++];
         NumValue value;
         if (!parseToken(text, value)) malformed("'" + printable(text) + "' is no base-2 value");
-        if (!value.dontCare && mpz_sizeinbase(value.bits, 2) > static_cast<size_t>(width))
-            malformed("'" + printable(text) + "' is wider than its port (" + std::to_string(width) + " bits)");
+        const size_t width = static_cast<size_t>(layout.widths[k]);
+        if (!value.dontCare && text.size() != width)
+            malformed("value " + std::to_string(k + 1) + " '" + printable(text) + "' has " +
+                      std::to_string(text.size()) + " digits where its port has " + std::to_string(width) +
+                      " bits: the file was written for another format");
         record.values.push_back(std::move(value));
     }
-    if (layout.enable) {
-        const std::string enable = token(limit);
-        if (enable.empty()) return false;
-        record.enable = header(enable);
-    }
+    if (layout.enable) record.enable = header(texts[next]);
     ++mRecords;
     return true;
 }
@@ -156,10 +180,21 @@ NumValue rounded(const NumValue& reference, const Type* type, bool subnormals) {
     return copy;
 }
 
+// Whether `h` lies in the accepted range from `least` to `greatest`, or
+// is NaN where they are.
+bool within(mpfr_srcptr h, const NumValue& least, const NumValue& greatest) {
+    if (mpfr_nan_p(least.mpfr()) || mpfr_nan_p(h)) return mpfr_nan_p(least.mpfr()) && mpfr_nan_p(h);
+    return mpfr_cmp(least.mpfr(), h) <= 0 && mpfr_cmp(h, greatest.mpfr()) <= 0;
+}
+
+// The hardware's value against the reference's; for a core whose outputs
+// have an accepted range (`range`, its lower and upper results) a value
+// fails outside the range, not beyond the budget.
 void compare(size_t k, const NumValue& reference, const NumValue& hardware, const Type* type, bool subnormals,
-             PortStatistics& s) {
+             PortStatistics& s, const Results* range = nullptr) {
     const NumValue soft = rounded(reference, type, subnormals);
     const mpfr_srcptr r = soft.mpfr(), h = hardware.mpfr();
+    const bool outside = range && hardware.dontCare != 1 && !within(h, range->lower[k], range->upper[k]);
     // Zero is an ordinary value of a fixed-point output: there only the
     // don't-care marks compare as classes.
     const bool special =
@@ -168,7 +203,7 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
         const bool zeros = (mpfr_zero_p(r) != 0) == (mpfr_zero_p(h) != 0);
         const bool infs = (mpfr_inf_p(r) != 0) == (mpfr_inf_p(h) != 0);
         const bool nans = (mpfr_nan_p(r) != 0) == (mpfr_nan_p(h) != 0);
-        if (zeros && infs && nans) return;
+        if (range ? !outside : zeros && infs && nans) return;
         if (zeros && !infs) {
             const FloatingPoint* fp = floatingFormat(type);
             std::printf("out %zu; soft out %f (exp %ld, max %ld); hard out %f\n", k, mpfr_get_d(r, MPFR_RNDN),
@@ -220,7 +255,7 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
     mpfr_add(s.sumRel, s.sumRel, magnitude, MPFR_RNDN);
     ++s.countRel;
-    if (s.floating && mpfr_cmp(magnitude, s.tolerance) >= 0) ++s.failedValues;
+    if (s.floating && (range ? outside : mpfr_cmp(magnitude, s.tolerance) >= 0)) ++s.failedValues;
 }
 
 void printStatistic(const char* key, size_t k, mpfr_srcptr value, int fractionBits) {
@@ -309,6 +344,7 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         precisions.push_back(std::max(static_cast<unsigned>(kPrecision), referencePrecision(port.getType())));
     const std::vector<mpfr_rnd_t> nearest(outputs.size(), MPFR_RNDN);
     std::vector<NumValue> reference;
+    Results range;
     // A multiply-accumulator's result depends on the results before it.
     const bool accumulates = unit.m_fuType == FU_FLOATMULTACC;
     Accumulator accumulator;
@@ -359,8 +395,10 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
         }
         const size_t given = evaluate(unit, reference, stimulus.values, precisions, nearest);
         if (accumulates) accumulator.take(reference.front(), outputs.front(), options.subnormals);
+        if (options.acceptedRange) acceptedResults(stimulus.values, outputs, options, range);
         for (size_t k = 0; k < given && k < outputs.size(); ++k)
-            compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k]);
+            compare(k, reference[k], response.values[k], outputs[k].getType(), options.subnormals, stats[k],
+                    options.acceptedRange ? &range : nullptr);
     }
     if (!responses.atEnd()) {
         while (!responses.atEnd()) readWhole(responses, out, response, responseFile);

@@ -37,7 +37,7 @@ void unary(CommandContext& c, int kind, const char* component, const char* unitN
 template <class G>
 void power(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName) {
     c.identify(kind, component, kPolynomial);
-    const Widths w = readWidths(c, withFraction(7));
+    const Widths w = readWidths(c, onTables(withFraction(7)));
     c.input("x", fp(w));
     c.input("y", fp(w));
     c.output("r", fp(w));
@@ -47,31 +47,35 @@ void power(CommandContext& c, int kind, const char* component, const char* unitN
 const std::vector<CommandEntry> kCommands = {
     {"FPLn",
      [](CommandContext& c) {
-         unary<DMFloatLoge>(c, 61, "FPLn", "fpLogETest", "fpLogETestBench", withFraction(7), true);
+         unary<DMFloatLoge>(c, 61, "FPLn", "fpLogETest", "fpLogETestBench", onTables(withFraction(7)), true);
      }},
     {"FPLog10",
      [](CommandContext& c) {
-         unary<DMFloatLog10>(c, 62, "FPLog10", "fpLog10Test", "fpLog10TestBench", withFraction(7));
+         unary<DMFloatLog10>(c, 62, "FPLog10", "fpLog10Test", "fpLog10TestBench", onTables(withFraction(7)));
      }},
     {"FPLog2",
-     [](CommandContext& c) { unary<DMFloatLog2>(c, 63, "FPLog2", "fpLog2Test", "fpLog2TestBench", withFraction(7)); }},
+     [](CommandContext& c) {
+         unary<DMFloatLog2>(c, 63, "FPLog2", "fpLog2Test", "fpLog2TestBench", onTables(withFraction(7)));
+     }},
     {"FPLn1px",
      [](CommandContext& c) {
-         unary<DMFloatLoge1px>(c, 61, "FPLn1px", "fpLogE1pxTest", "fpLogE1pxTestBench", withFraction(6));
+         unary<DMFloatLoge1px>(c, 61, "FPLn1px", "fpLogE1pxTest", "fpLogE1pxTestBench", onTables(withFraction(6)));
      }},
     {"FPExp2",
-     [](CommandContext& c) { unary<DMFloatExp2>(c, 66, "FPExp2", "fpExp2Test", "fpExp2TestBench", withFraction(6)); }},
+     [](CommandContext& c) {
+         unary<DMFloatExp2>(c, 66, "FPExp2", "fpExp2Test", "fpExp2TestBench", onTables(withFraction(6)));
+     }},
     {"FPExp10",
      [](CommandContext& c) {
-         unary<DMFloatExp10>(c, 67, "FPExp10", "fpExp10Test", "fpExp10TestBench", withFraction(4));
+         unary<DMFloatExp10>(c, 67, "FPExp10", "fpExp10Test", "fpExp10TestBench", onTables(withFraction(4)));
      }},
     {"FPExp",
      [](CommandContext& c) {
-         unary<DMFloatExpE>(c, 68, "FPExp", "fpExpETest", "fpExpETestBench", withFraction(4), true);
+         unary<DMFloatExpE>(c, 68, "FPExp", "fpExpETest", "fpExpETestBench", onTables(withFraction(4)), true);
      }},
     {"FPExpM1",
      [](CommandContext& c) {
-         unary<DMFloatExpEM1>(c, 65, "FPExpM1", "fpExpEM1Test", "fpExpEM1TestBench", withFraction(4));
+         unary<DMFloatExpEM1>(c, 65, "FPExpM1", "fpExpEM1Test", "fpExpEM1TestBench", onTables(withFraction(4)));
      }},
     {"FPPowr", [](CommandContext& c) { power<DMFloatPowr>(c, 69, "FPPowr", "fpPowrTest", "fpPowrTestBench"); }},
     // x 2^y of a signed integer y of wI bits.

@@ -81,6 +81,10 @@ void horner(CommandContext& c, bool expert, bool multi) {
     c.generatorUnits("fpFusedHornerTest", "fpFusedHornerTestBench",
                      make<DMFloatFusedHorner>(table, u(w.wE), u(w.wF), t.restricted, t.maxCS, t.guardBits,
                                               t.positiveOutput, t.positiveInput, t.maxInExp));
+    // The core rounds a value within its stated error of p(x) once: its
+    // test bench accepts that range, not Horner's rule rounded at every
+    // step.
+    acceptStatedRange<DMFloatFusedHorner>(c);
 }
 
 const std::vector<CommandEntry> kCommands = {

@@ -22,26 +22,26 @@ const std::vector<CommandEntry> kCommands = {
     {"FPSqrt",
      [](CommandContext& c) {
          c.identify(23, "FPSqrt", kPolynomial);
-         const Widths w = readWidths(c, withFraction(6));
+         const Widths w = readWidths(c, onTables(withFraction(6)));
          unaryCore(c, w, "q", "fpSqrtTest", "fpSqrtTestBench",
                    make<DMFloatSqrt>(u(w.wE), u(w.wF), !c.testing().faithful));
      }},
     {"FPRecipSqrt",
      [](CommandContext& c) {
          c.identify(22, "FPRecipSqrt", kPolynomial);
-         const Widths w = readWidths(c, withExponent({3, kFormats.wE.hi}, 6));
+         const Widths w = readWidths(c, onTables(withExponent({3, kFormats.wE.hi}, 6)));
          unaryCore(c, w, "q", "fpInvSqrtTest", "fpInvSqrtTestBench", make<DMFloatInverseSqrt>(u(w.wE), u(w.wF)));
      }},
     {"FPCbrt",
      [](CommandContext& c) {
          c.identify(24, "FPCbrt", kPolynomial);
-         const Widths w = readWidths(c, withExponent(kReducedExponents, 6));
+         const Widths w = readWidths(c, onTables(withExponent(kReducedExponents, 6)));
          unaryCore(c, w, "q", "fpCbrtTest", "fpCbrtTestBench", make<DMFloatCbrt>(u(w.wE), u(w.wF)));
      }},
     {"FPInverse",
      [](CommandContext& c) {
          c.identify(22, "FPInverse", kPolynomial);
-         const Widths w = readWidths(c, withFraction(7));
+         const Widths w = readWidths(c, onTables(withFraction(7)));
          if (c.testing().faithful)
              c.refuseSubnormals("the faithful reciprocal has none (-correctRounding builds one that has)");
          unaryCore(c, w, "q", "fpInverseTest", "fpInverseTestBench",
@@ -50,7 +50,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDiv",
      [](CommandContext& c) {
          c.identify(17, "FPDiv");
-         const Widths w = readWidths(c, withFraction(8));
+         const Widths w = readWidths(c, onTables(withFraction(8)));
          // Version 2 is announced, not built; the Newton-Raphson step of
          // version 1 exists for double precision only.
          const int version = c.integer("version", {0, 1});
@@ -68,7 +68,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDivSqrt",
      [](CommandContext& c) {
          c.identify(18, "FPDivSqrt", kPolynomial);
-         const Widths w = readWidths(c, withFraction(8));
+         const Widths w = readWidths(c, onTables(withFraction(8)));
          c.input("a", fp(w));
          c.input("b", fp(w));
          c.input("s", Boolean());
@@ -79,7 +79,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDivExpLn",
      [](CommandContext& c) {
          c.identify(18, "FPDivExpLn", kPolynomial);
-         const Widths w = readWidths(c, withFraction(8));
+         const Widths w = readWidths(c, onTables(withFraction(8)));
          requireLogarithmRange(c, w, 1);
          const int faithfulDivision = c.integer("Fr");
          const int split = c.integer("Sp");

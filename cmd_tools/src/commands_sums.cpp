@@ -44,32 +44,51 @@ void sum(CommandContext& c, int kind, const char* component, bool pairs, const c
     c.generatorUnits(unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), inputs, c.testing().roundType, extra...));
 }
 
-// An adder tree's result is its datapath's, bit for bit, in the tree's own
-// order and rounding (the generator's emulation): its test bench expects
-// that, where the reference's sums rounded down and up at every step (or,
-// in the explicit form, to nearest) bracket it only sometimes.
-template <class Tree, class... Extra>
-void tree(CommandContext& c, Extra... extra) {
-    sum<Tree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench", extra...);
-    const auto own = std::make_shared<Tree>(generatorUnderTest<Tree>(c));
+// The result of an adder tree and of the FPC/IEEE dot product is its
+// datapath's, bit for bit, in the tree's own order and rounding (the
+// generator's emulation): its test bench expects that, where the
+// reference's operations rounded down and up at every step (or, in the
+// explicit form, to nearest) bracket it only sometimes, up to many ulps
+// apart.
+template <class G>
+void expectEmulation(CommandContext& c) {
+    const auto own = std::make_shared<G>(generatorUnderTest<G>(c));
     c.expectExactly([own](const std::vector<NumValue>& in, std::vector<NumValue>& out) {
         out.clear();
         out.push_back(own->emulate(in));
     });
 }
 
+template <class Tree, class... Extra>
+void tree(CommandContext& c, Extra... extra) {
+    sum<Tree>(c, 72, "FPAddTree", false, "fpAddTest", "fpAddTestBench", extra...);
+    expectEmulation<Tree>(c);
+}
+
+void dotProduct(CommandContext& c, bool ieeeForm) {
+    if (ieeeForm) {
+        sum<DMFloatFPCIEEEDotProduct>(c, 76, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench");
+        expectEmulation<DMFloatFPCIEEEDotProduct>(c);
+        return;
+    }
+    sum<DMFloatFPCDotProduct>(c, 77, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench", kNormInterval);
+    // The explicit form is the final rounding of a value within its stated
+    // error, in units of its products' last places: the test bench accepts
+    // that range, the report states the error.
+    acceptStatedRange<DMFloatFPCDotProduct>(c);
+}
+
 const std::vector<CommandEntry> kCommands = {
     {"FPAddTreeFPCIEEE", [](CommandContext& c) { tree<DMFloatFPCIEEEAdderTree>(c); }},
-    {"FPAddTreeFPC", [](CommandContext& c) { tree<DMFloatFPCAdderTree>(c, kNormInterval); }},
-    {"FPDotProductFPCIEEE",
+    // The explicit form's error, in units of the largest operand's last
+    // place, is what its report states.
+    {"FPAddTreeFPC",
      [](CommandContext& c) {
-         sum<DMFloatFPCIEEEDotProduct>(c, 76, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench");
+         tree<DMFloatFPCAdderTree>(c, kNormInterval);
+         c.stateError(static_cast<float>(generatorUnderTest<DMFloatFPCAdderTree>(c).statedErrorUnits()));
      }},
-    {"FPDotProductFPC",
-     [](CommandContext& c) {
-         sum<DMFloatFPCDotProduct>(c, 77, "FPDotProduct", true, "fpDotProductTest", "fpDotProductTestBench",
-                                   kNormInterval);
-     }},
+    {"FPDotProductFPCIEEE", [](CommandContext& c) { dotProduct(c, true); }},
+    {"FPDotProductFPC", [](CommandContext& c) { dotProduct(c, false); }},
     // The unit library's chain of fused multiply-adds, rounded to nearest
     // whatever the rounding type.
     {"FPDotProductIEEE",

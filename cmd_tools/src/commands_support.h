@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <opmath/framework/tabgenparams.h>
 #include <unitcore/types.h>
 
 #include "session.h"
@@ -20,8 +22,9 @@ struct Widths {
 // The IEEE-style formats a command's core is built for. Exponents of up to
 // 28 bits are what the floating-point cells of the generated VHDL take;
 // fractions of up to 112 bits reach quadruple precision. Operators built on
-// tables need fraction bits beyond the tables' address bits; those that
-// reduce their argument modulo a period carry tables that grow with 2^wE.
+// tables need fraction bits beyond the tables' address bits and take no more
+// than the tables serve; those that reduce their argument modulo a period
+// carry tables that grow with 2^wE.
 struct FormatLimits {
     Range wE{2, 28};
     Range wF{1, 112};
@@ -31,6 +34,11 @@ constexpr FormatLimits kFormats{};
 constexpr Range kReducedExponents{2, 20};
 constexpr FormatLimits withFraction(int minWF) { return {kFormats.wE, {minWF, kFormats.wF.hi}}; }
 constexpr FormatLimits withExponent(Range wE, int minWF = 1) { return {wE, {minWF, kFormats.wF.hi}}; }
+// Operators that read the coefficient tables take the fractions the tables
+// serve: the limits of `limits`, the fraction capped there.
+constexpr FormatLimits onTables(FormatLimits limits) {
+    return {limits.wE, {limits.wF.lo, opmath::kLargestTableFraction}};
+}
 
 inline Widths readWidths(CommandContext& c, FormatLimits limits = kFormats, const char* exponent = "wE",
                          const char* fraction = "wF") {
@@ -82,6 +90,21 @@ inline void unaryCore(CommandContext& c, Widths w, const char* output, const cha
 template <class G>
 const G& generatorUnderTest(const CommandContext& c) {
     return dynamic_cast<const G&>(*dynamic_cast<CMathFunc&>(*c.unitUnderTest()).getDecompose());
+}
+
+// A core of one output that rounds a value within its stated error of the
+// exact result: the test bench accepts the range G::acceptedRange gives,
+// the budget and the report take G::statedErrorUnits().
+template <class G>
+void acceptStatedRange(CommandContext& c) {
+    const auto own = std::make_shared<G>(generatorUnderTest<G>(c));
+    c.stateError(static_cast<float>(own->statedErrorUnits()));
+    c.acceptWithin(
+        [own](const std::vector<NumValue>& in, std::vector<NumValue>& least, std::vector<NumValue>& greatest) {
+            least.resize(1);
+            greatest.resize(1);
+            own->acceptedRange(in, least[0], greatest[0]);
+        });
 }
 
 inline unsigned u(int value) { return static_cast<unsigned>(value); }

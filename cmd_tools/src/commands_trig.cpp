@@ -30,7 +30,7 @@ const char* const kPolynomial = "polynomial approximation";
 const char* const kFaithfulDivider = "it divides on a faithful divider, which has none";
 const char* const kFaithfulReciprocal = "it takes a faithful reciprocal, which has none";
 // Tangent and cotangent of x: a quotient of the reduced sine and cosine.
-constexpr FormatLimits kQuotientOfReduced = withExponent(kReducedExponents, 8);
+constexpr FormatLimits kQuotientOfReduced = onTables(withExponent(kReducedExponents, 8));
 
 // A sine or cosine of x: reduction skipped by the NoRR forms, memory blocks
 // by the third parameter of the expert forms.
@@ -38,7 +38,7 @@ template <class G>
 void trigX(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
            bool skipReduction, bool expert) {
     c.identify(kind, component, kPolynomial);
-    const Widths w = readWidths(c, withExponent(kReducedExponents, 4));
+    const Widths w = readWidths(c, onTables(withExponent(kReducedExponents, 4)));
     const bool memory = expert && c.integer("useMemoryBlocks") > 0;
     unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), skipReduction, memory));
 }
@@ -79,7 +79,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPSinCosX",
      [](CommandContext& c) {
          c.identify(43, "FPSinCosX", kPolynomial);
-         const Widths w = readWidths(c, withExponent(kReducedExponents, 4));
+         const Widths w = readWidths(c, onTables(withExponent(kReducedExponents, 4)));
          c.input("a", fp(w));
          c.output("s", fp(w));
          c.output("c", fp(w));
@@ -97,32 +97,35 @@ const std::vector<CommandEntry> kCommands = {
      }},
     {"FPArcsinPi",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcSinPi>(c, 47, "FPArcsinPi", "fpArcsinPiTest", "fpArcsinPiTestBench", withFraction(6));
+         unaryTrig<DMFloatArcSinPi>(c, 47, "FPArcsinPi", "fpArcsinPiTest", "fpArcsinPiTestBench",
+                                    onTables(withFraction(6)));
      }},
     {"FPArccosPi",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcCosPi>(c, 49, "FPArccosPi", "fpArccosPiTest", "fpArccosPiTestBench", withFraction(7));
+         unaryTrig<DMFloatArcCosPi>(c, 49, "FPArccosPi", "fpArccosPiTest", "fpArccosPiTestBench",
+                                    onTables(withFraction(7)));
      }},
     {"FPArctanPi",
      [](CommandContext& c) {
          c.refuseSubnormals(kFaithfulReciprocal);
-         unaryTrig<DMFloatArcTanPi>(c, 51, "FPArctanPi", "fpArctanPiTest", "fpArctanPiTestBench", withFraction(7));
+         unaryTrig<DMFloatArcTanPi>(c, 51, "FPArctanPi", "fpArctanPiTest", "fpArctanPiTestBench",
+                                    onTables(withFraction(7)));
      }},
     {"FPTanPiX",
      [](CommandContext& c) {
          c.refuseSubnormals(kFaithfulDivider);
-         unaryTrig<DMFloatTanPiX>(c, 54, "FPTanPiX", "fpTanPiTest", "fpTanPiTestBench", withFraction(8));
+         unaryTrig<DMFloatTanPiX>(c, 54, "FPTanPiX", "fpTanPiTest", "fpTanPiTestBench", onTables(withFraction(8)));
      }},
     {"FPCotPiX",
      [](CommandContext& c) {
          c.refuseSubnormals(kFaithfulDivider);
-         unaryTrig<DMFloatCotPiX>(c, 55, "FPCotPiX", "fpCotPiTest", "fpCotPiTestBench", withFraction(8));
+         unaryTrig<DMFloatCotPiX>(c, 55, "FPCotPiX", "fpCotPiTest", "fpCotPiTestBench", onTables(withFraction(8)));
      }},
     {"FPArctan2",
      [](CommandContext& c) {
          c.refuseSubnormals(kFaithfulDivider);
          multiInput<DMFloatArcTan2>(c, 50, "FPArctan2", kPolynomial, {"a", "b"}, "fpArctan2Test", "fpArctan2TestBench",
-                                    withFraction(8));
+                                    onTables(withFraction(8)));
      }},
     // The hypotenuses and the range reduction settle the adders' rounding
     // choice on faithful for the rest of the line.
@@ -130,34 +133,37 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.setFaithfulChoice(true);
          multiInput<DMFloatHypot>(c, 56, "FPHypot", "operator assembly", {"a", "b"}, "fpHypotTest", "fpHypotTestBench",
-                                  withFraction(6));
+                                  onTables(withFraction(6)));
      }},
     {"FPHypot3d",
      [](CommandContext& c) {
          c.setFaithfulChoice(true);
          multiInput<DMFloatHypot3d>(c, 56, "FPHypot", "operator assembly", {"a", "b", "c"}, "fpHypot3dTest",
-                                    "fpHypot3dTestBench", withFraction(6));
+                                    "fpHypot3dTestBench", onTables(withFraction(6)));
      }},
     {"FPArcsinX",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcSinX>(c, 46, "FPArcsinX", "fpArcsinXTest", "fpArcsinXTestBench", withFraction(6));
+         unaryTrig<DMFloatArcSinX>(c, 46, "FPArcsinX", "fpArcsinXTest", "fpArcsinXTestBench",
+                                   onTables(withFraction(6)));
      }},
     {"FPArccosX",
      [](CommandContext& c) {
-         unaryTrig<DMFloatArcCosX>(c, 48, "FPArccosX", "fpArccosXTest", "fpArccosXTestBench", withFraction(7));
+         unaryTrig<DMFloatArcCosX>(c, 48, "FPArccosX", "fpArccosXTest", "fpArccosXTestBench",
+                                   onTables(withFraction(7)));
      }},
     {"FPArctanX",
      [](CommandContext& c) {
          c.refuseSubnormals(kFaithfulReciprocal);
-         unaryTrig<DMFloatArcTanX>(c, 50, "FPArctanX", "fpArctanXTest", "fpArctanXTestBench", withFraction(7));
+         unaryTrig<DMFloatArcTanX>(c, 50, "FPArctanX", "fpArctanXTest", "fpArctanXTestBench",
+                                   onTables(withFraction(7)));
      }},
     {"FPSinPiX",
      [](CommandContext& c) {
-         unaryTrig<DMFloatSinPiX>(c, 52, "FPSinPiX", "fpSinPiTest", "fpSinPiTestBench", kFormats);
+         unaryTrig<DMFloatSinPiX>(c, 52, "FPSinPiX", "fpSinPiTest", "fpSinPiTestBench", onTables(kFormats));
      }},
     {"FPCosPiX",
      [](CommandContext& c) {
-         unaryTrig<DMFloatCosPiX>(c, 53, "FPCosPiX", "fpCosPiTest", "fpCosPiTestBench", kFormats);
+         unaryTrig<DMFloatCosPiX>(c, 53, "FPCosPiX", "fpCosPiTest", "fpCosPiTestBench", onTables(kFormats));
      }},
     {"FPRangeReduction",
      [](CommandContext& c) {

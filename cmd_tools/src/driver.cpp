@@ -20,11 +20,18 @@
 
 namespace arithgen {
 
+namespace {
+
+bool isOptionWord(const std::string& word);
+
+}  // namespace
+
 const char* ArgumentReader::word(const std::string& owner, const char* parameter) {
-    if (done())
-        throw RunError(std::string("    Missing parameter ") + (parameter ? std::string(parameter) + " " : "") +
-                           "of '" + owner + "'\n",
-                       true);
+    const std::string missing =
+        std::string("    Missing parameter ") + (parameter ? std::string(parameter) + " " : "") + "of '" + owner + "'";
+    if (done()) throw RunError(missing + "\n", true);
+    // An option where a value belongs: the value was left out.
+    if (isOptionWord(mWords[mIndex])) throw RunError(missing + ": '" + mWords[mIndex] + "' is an option\n", true);
     return mWords[mIndex++];
 }
 
@@ -53,12 +60,17 @@ int ArgumentReader::integer(const std::string& owner, const char* parameter, Ran
 }
 
 double ArgumentReader::real(const std::string& owner, const char* parameter) {
+    return real(owner, parameter, -HUGE_VAL, HUGE_VAL, "a finite number");
+}
+
+double ArgumentReader::real(const std::string& owner, const char* parameter, double lo, double hi,
+                            const std::string& allowed) {
     const char* text = word(owner, parameter);
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
-        refuse(owner, std::string(parameter) + " must be a finite number, not '" + text + "'");
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value < lo || value > hi)
+        refuse(owner, std::string(parameter) + " must be " + allowed + ", not '" + text + "'");
     return value;
 }
 
@@ -168,11 +180,13 @@ constexpr Range kErrorBudgets{0, 1000};
 constexpr Range kPiMultiples{1, 1 << 16};
 constexpr Range kPiIntervals{1, 1 << 10};
 
-float budget(double e) {
-    if (e < kErrorBudgets.lo || e > kErrorBudgets.hi)
-        refuse("-errors",
-               "u must be a number from 0 to " + std::to_string(kErrorBudgets.hi) + ", not " + std::to_string(e));
-    return static_cast<float>(e);
+// The exponents -expRange may bound: those of every format (FPC
+// exponents of up to 30 bits included), whose span an int holds.
+constexpr Range kExponents{-(1 << 29), 1 << 29};
+
+float budget(ArgumentReader& a, const char* option) {
+    return static_cast<float>(a.real(option, "u", kErrorBudgets.lo, kErrorBudgets.hi,
+                                     "a number from 0 to " + std::to_string(kErrorBudgets.hi)));
 }
 
 void setFaithful(Session& s, bool on) { s.settings.faithfulChoice = s.testing.faithful = s.modelOptions.faithful = on; }
@@ -196,7 +210,7 @@ void pipelining(Session& s, ArgumentReader& a) {
 }
 
 void name(Session& s, ArgumentReader& a) {
-    const std::string n = a.word("-name");
+    const std::string n = a.word("-name", "N");
     // The name becomes a directory and file names: a plain file name only.
     if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string::npos)
         throw RunError("    The component name must be a plain file name: '" + n + "'\n");
@@ -210,22 +224,26 @@ void injectTestVector(Session& s, ArgumentReader& a) {
     s.testing.injectedVector.clear();
     for (int k = 0; k < n; ++k) {
         auto value = std::make_shared<simulation::MPFR>(100);
-        const char* text = a.word("-injectTestVector");
+        const std::string name = "v(" + std::to_string(k) + ")";
+        const char* text = a.word("-injectTestVector", name.c_str());
         if (mpfr_set_str(*value, text, 10, MPFR_RNDN) != 0)
-            refuse("-injectTestVector", "v(" + std::to_string(k) + ") must be a number, not '" + text + "'");
+            refuse("-injectTestVector", name + " must be a number, not '" + text + "'");
         s.testing.injectedVector.push_back(value);
     }
     s.testing.hasInjectedVector = true;
 }
 
 void valueRange(Session& s, ArgumentReader& a, const char* option, int base) {
-    s.settings.valRangeLowText = a.word(option);
-    s.settings.valRangeHighText = a.word(option);
+    s.settings.valRangeLowText = a.word(option, "valMin");
+    s.settings.valRangeHighText = a.word(option, "valMax");
     const char* const kind = base == 2 ? "a base-2 integer" : "an integer";
     if (mpz_set_str(s.testing.valRangeLow, s.settings.valRangeLowText.c_str(), base) != 0)
         refuse(option, std::string("valMin must be ") + kind + ", not '" + s.settings.valRangeLowText + "'");
     if (mpz_set_str(s.testing.valRangeHigh, s.settings.valRangeHighText.c_str(), base) != 0)
         refuse(option, std::string("valMax must be ") + kind + ", not '" + s.settings.valRangeHighText + "'");
+    if (!s.testing.hasValRange())
+        refuse(option, "valMin (" + s.settings.valRangeLowText + ") must not be above valMax (" +
+                           s.settings.valRangeHighText + ")");
 }
 
 void testFlag(bool& flag, const char* message) {
@@ -236,11 +254,11 @@ void testFlag(bool& flag, const char* message) {
 const Option kOptions[] = {
     {"-target",
      [](Session& s, ArgumentReader& a) {
-         s.settings.family = a.word("-target");
+         s.settings.family = a.word("-target", "family");
          if (!DeviceFactory::GetDevice(s.settings.family, "", "fast", "Auto", false))
              refuse("-target", "unknown device family '" + s.settings.family + "'");
      }},
-    {"-speedgrade", [](Session& s, ArgumentReader& a) { s.settings.speedGrade = a.word("-speedgrade"); }},
+    {"-speedgrade", [](Session& s, ArgumentReader& a) { s.settings.speedGrade = a.word("-speedgrade", "S"); }},
     {"-frequency",
      [](Session& s, ArgumentReader& a) {
          s.settings.frequency = a.integer("-frequency", "MHz", kFrequencies);
@@ -248,13 +266,17 @@ const Option kOptions[] = {
      }},
     {"-pipelining", pipelining},
     {"-constrainLatency",
-     [](Session& s, ArgumentReader& a) { s.settings.latencyConstraint = a.integer("-constrainLatency", "cycles"); }},
+     [](Session& s, ArgumentReader& a) {
+         s.settings.latencyConstraint = a.integer("-constrainLatency", "cycles", {0, INT_MAX});
+     }},
     {"-forceRegisters",
-     [](Session& s, ArgumentReader& a) { s.modelOptions.forcedRegisterMask = a.integer("-forceRegisters", "k"); }},
+     [](Session& s, ArgumentReader& a) {
+         s.modelOptions.forcedRegisterMask = a.integer("-forceRegisters", "k", {0, INT_MAX});
+     }},
     {"-evaluateAccuracy",
      [](Session& s, ArgumentReader& a) {
-         s.settings.stimuliFile = a.word("-evaluateAccuracy");
-         s.settings.responseFile = a.word("-evaluateAccuracy");
+         s.settings.stimuliFile = a.word("-evaluateAccuracy", "f_in.stm");
+         s.settings.responseFile = a.word("-evaluateAccuracy", "f_out.stm.sim");
          s.settings.evaluateAccuracy = true;
          std::printf("    Will evaluate the accuracy of the responses in %s to the stimuli in %s\n",
                      s.settings.responseFile.c_str(), s.settings.stimuliFile.c_str());
@@ -279,7 +301,7 @@ const Option kOptions[] = {
          SetFeatureBoolean("DottyShortFormat", true);
          std::printf("    Debug pipelining enabled! \n");
      }},
-    {"-label", [](Session&, ArgumentReader& a) { a.word("-label"); }},
+    {"-label", [](Session&, ArgumentReader& a) { a.word("-label", "text"); }},
     {"-base2stimuli", [](Session& s, ArgumentReader&) { s.modelOptions.base2Stimuli = true; }},
     {"-intStimuli", [](Session& s, ArgumentReader&) { s.modelOptions.base2Stimuli = false; }},
     {"-correctRounding",
@@ -294,15 +316,16 @@ const Option kOptions[] = {
      }},
     {"-error",
      [](Session& s, ArgumentReader& a) {
-         s.testing.maxErrors.push_back(static_cast<float>(a.integer("-error", "u", kErrorBudgets)));
+         s.testing.maxErrors.push_back(budget(a, "-error"));
          setFaithful(s, true);
          std::printf("%s", kFaithfulDetected);
      }},
     {"-errors",
      [](Session& s, ArgumentReader& a) {
-         const int count = a.integer("-errors", "c");
+         // At most one per output: the generation tail checks that.
+         const int count = a.integer("-errors", "c", {1, INT_MAX});
          for (int k = 0; k < count; ++k) {
-             const float e = budget(a.real("-errors", "u"));
+             const float e = budget(a, "-errors");
              s.testing.maxErrors.push_back(e);
              s.modelOptions.errorList.push_back(e);
          }
@@ -312,13 +335,14 @@ const Option kOptions[] = {
     {"-roundType",
      [](Session& s, ArgumentReader& a) {
          const int r = a.integer("-roundType", "r");
-         if (r < 0 || r > 3) throw RunError("Rounding mode is an option in the range 0-3");
+         if (r < kRoundNearestEven || r > kRoundTowardZero)
+             throw RunError("Rounding mode is an option in the range 0-3\n");
          s.testing.roundType = r;
          std::printf("    Explicit rounding mode detected %d\n", r);
      }},
     {"-testbench",
      [](Session& s, ArgumentReader& a) {
-         s.settings.testbenchCount = s.testing.testCount = a.integer("-testbench", "N");
+         s.settings.testbenchCount = s.testing.testCount = a.integer("-testbench", "N", {1, INT_MAX});
          s.modelOptions.setCreateFlatFileStructure(false);
          std::printf("    Generating test-bench with %d test-cases\n", s.testing.testCount);
      }},
@@ -347,8 +371,11 @@ const Option kOptions[] = {
      }},
     {"-expRange",
      [](Session& s, ArgumentReader& a) {
-         s.testing.expMin = a.integer("-expRange", "eMin");
-         s.testing.expMax = a.integer("-expRange", "eMax");
+         s.testing.expMin = a.integer("-expRange", "eMin", kExponents);
+         s.testing.expMax = a.integer("-expRange", "eMax", kExponents);
+         if (!s.testing.hasExpRange())
+             refuse("-expRange", "eMin (" + std::to_string(s.testing.expMin) + ") must not be above eMax (" +
+                                     std::to_string(s.testing.expMax) + ")");
          std::printf("        Exponent range eMin=%d eMax=%d\n", s.testing.expMin, s.testing.expMax);
      }},
     {"-valRangeB", [](Session& s, ArgumentReader& a) { valueRange(s, a, "-valRangeB", 2); }},
@@ -435,14 +462,20 @@ const Option kOptions[] = {
      }},
     {"-testOutputType",
      [](Session& s, ArgumentReader& a) {
-         const int k = a.integer("-testOutputType", "N");
-         s.testing.testOutputType = k == 1 || k == 2 ? k : 0;
+         // 1 and 2 choose hexadecimal and signed columns, any other value
+         // binary; a value that is none of the three is taken, and said so.
+         const int type = a.integer("-testOutputType", "N");
+         s.testing.testOutputType = type == 1 || type == 2 ? type : 0;
+         if (type < 0 || type > 2)
+             std::fprintf(stderr,
+                          "    -testOutputType: N is 0 (binary), 1 (hexadecimal) or 2 (signed); '%d' writes binary\n",
+                          type);
          std::printf("        Will generate the corresponding output test type\n");
      }},
     {"-useExecuteModel", [](Session& s, ArgumentReader&) { s.testing.useExecuteModel = true; }},
     {"-lang",
      [](Session& s, ArgumentReader& a) {
-         const char* language = a.word("-lang");
+         const char* language = a.word("-lang", "L");
          s.settings.language = GetLanguageFromName(language);
          if (s.settings.language == 3) {
              umbrel_error_printf("Unknown language '%s'", language);
@@ -485,13 +518,11 @@ void command(Session& s, ArgumentReader& a) {
     entry->build(context);
 }
 
-void startUp(Session& s, int argc) {
+void startUp(Session& s) {
     Device* device = DeviceFactory::GetDevice("Opalon V", "Opalon V GX", "fast", "Auto");
     device->SetSystemSettings(400.0, 0.0, -1, -1, -1);
     s.settings.methodName = "default";
     s.modelOptions.setDevice(device);
-    std::printf("argc=%d\n", argc);
-    if (argc == 1) printUsage();
     CModelOptions& m = s.modelOptions;
     m.base2Stimuli = true;
     m.faithful = true;
@@ -506,23 +537,39 @@ void startUp(Session& s, int argc) {
     s.testing.roundType = kRoundNearestEven;
 }
 
+const Option* findOption(const std::string& word) {
+    for (const Option& o : kOptions)
+        if (word == o.word) return &o;
+    return nullptr;
+}
+
+bool isHelpWord(const std::string& word) { return word == "-h" || word == "--help"; }
+
+bool isOptionWord(const std::string& word) { return findOption(word) || isHelpWord(word); }
+
 }  // namespace
 
 int safeMain(int argc, char** argv) {
+    // Asked for, the usage text is the whole output; without a word, it is
+    // the usage error.
+    for (int k = 1; k < argc; ++k)
+        if (isHelpWord(argv[k])) {
+            printUsage(stdout);
+            return 0;
+        }
+    if (argc <= 1) {
+        printUsage(stderr);
+        return -1;
+    }
     const fsdk::ContextMgr context;
-    std::printf("starting execution ... \n");
     Session session;
-    std::printf("build model options ... \n");
     try {
-        startUp(session, argc);
+        startUp(session);
         std::printf("Generation context:\n");
         ArgumentReader args(argc, argv);
         while (!args.done()) {
             const std::string word = args.peek();
-            const Option* option = nullptr;
-            for (const Option& o : kOptions)
-                if (word == o.word) option = &o;
-            if (option) {
+            if (const Option* option = findOption(word)) {
                 args.skip();
                 option->apply(session, args);
             } else if (word[0] == '-') {
@@ -533,10 +580,11 @@ int safeMain(int argc, char** argv) {
         }
         return generationTail(session);
     } catch (const RunError& error) {
-        // The line that says what was wrong comes last, below the usage text.
-        if (error.withUsage()) printUsage();
-        std::printf("%s", error.what());
+        // What the run printed comes first; the line that says what was
+        // wrong comes last, below the usage text.
         std::fflush(stdout);
+        if (error.withUsage()) printUsage(stderr);
+        std::fprintf(stderr, "%s", error.what());
         return -1;
     }
 }

@@ -25,7 +25,7 @@ void (*gGenerationHook)() = nullptr;
 
 void writeText(const char* text) {
     // In signal context only write is safe; a short write is not retried.
-    ssize_t written = ::write(STDOUT_FILENO, text, std::strlen(text));
+    ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
     (void)written;
 }
 

@@ -135,9 +135,25 @@ void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& in
     applyFPCExceptionWords(outputPorts, outputs);
 }
 
+void acceptedResults(const std::vector<NumValue>& inputs, const PortSpecList& outputs, const TestingOptions& options,
+                     Results& results) {
+    options.acceptedRange(inputs, results.lower, results.upper);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const FloatingPoint* fp = floatingFormat(outputs[i].getType());
+        ARITHGEN_CHECK(fp, "false", "Code should be unreachable");
+        results.lower[i] = roundToFloatingPoint(results.lower[i], *fp, options.subnormals, MPFR_RNDD);
+        results.upper[i] = roundToFloatingPoint(results.upper[i], *fp, options.subnormals, MPFR_RNDU);
+    }
+    results.chosen = results.lower;
+}
+
 void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const std::vector<NumValue>& inputs,
                      const PortSpecList& inputPorts, const PortSpecList& outputPorts, const RoundingVectors& rounding,
                      const TestingOptions& options, Results& results) {
+    if (options.acceptedRange) {
+        acceptedResults(inputs, outputPorts, options, results);
+        return;
+    }
     if (options.exactOutputs) {
         options.exactOutputs(inputs, results.chosen);
         results.lower = results.chosen;
@@ -271,7 +287,74 @@ NumValue stepped(const NumValue& previous, bool down, const FloatingPoint& type,
     return roundToFloatingPoint(next, type, options.subnormals, down ? MPFR_RNDD : MPFR_RNDU);
 }
 
+// The image of `value` in `type` less its sign bit, and the sign.
+simulation::MPZ magnitudeImage(const NumValue& value, const FloatingPoint& type, const TestingOptions& options,
+                               bool& negative) {
+    simulation::MPZ image = packFloatingPointToMPZ(value.mpfr(), type, options, false);
+    const auto sign = static_cast<mp_bitcnt_t>(type.width() - 1);
+    negative = mpz_tstbit(image, sign) != 0;
+    mpz_clrbit(image, sign);
+    return image;
+}
+
 }  // namespace
+
+std::vector<NumValue> coveringBlocks(const NumValue& least, const NumValue& greatest, const FloatingPoint& type,
+                                     int columns, const TestingOptions& options) {
+    if (least.dontCare == 1 || greatest.dontCare == 1 || mpfr_nan_p(least.mpfr()) || mpfr_nan_p(greatest.mpfr()))
+        return std::vector<NumValue>(static_cast<size_t>(columns), least);
+    // Within one sign the images grow with the magnitude: the range is one
+    // run of magnitudes of each sign it holds, from 0 when it holds both.
+    struct Run {
+        bool negative;
+        simulation::MPZ low, high;
+    };
+    bool lowNegative = false, highNegative = false;
+    const simulation::MPZ low = magnitudeImage(least, type, options, lowNegative);
+    const simulation::MPZ high = magnitudeImage(greatest, type, options, highNegative);
+    std::vector<Run> runs;
+    if (lowNegative == highNegative) {
+        runs.push_back({lowNegative, lowNegative ? high : low, lowNegative ? low : high});
+    } else {
+        runs.push_back({true, simulation::MPZ(), low});
+        runs.push_back({false, simulation::MPZ(), high});
+    }
+    // The smallest k whose blocks of 2^k images fit the columns.
+    simulation::MPZ first, last, count;
+    const auto blocks = [&](mp_bitcnt_t k) {
+        mpz_set_ui(count, 0);
+        for (const Run& r : runs) {
+            mpz_fdiv_q_2exp(first, r.low, k);
+            mpz_fdiv_q_2exp(last, r.high, k);
+            mpz_add(count, count, last);
+            mpz_sub(count, count, first);
+            mpz_add_ui(count, count, 1);
+        }
+        return mpz_cmp_si(count.value, columns) <= 0;
+    };
+    // A single column cannot hold both signs but as every image.
+    mp_bitcnt_t k = 0;
+    for (; !blocks(k); ++k)
+        if (k == static_cast<mp_bitcnt_t>(type.width())) {
+            NumValue any;
+            any.dontCare = 1;
+            return std::vector<NumValue>(static_cast<size_t>(columns), any);
+        }
+    std::vector<NumValue> accepted;
+    for (const Run& r : runs) {
+        mpz_fdiv_q_2exp(first, r.low, k);
+        mpz_fdiv_q_2exp(last, r.high, k);
+        for (; mpz_cmp(first, last) <= 0; mpz_add_ui(first, first, 1)) {
+            NumValue block;
+            mpz_mul_2exp(block.bits, first, k);
+            if (r.negative) mpz_setbit(block.bits, static_cast<mp_bitcnt_t>(type.width() - 1));
+            block.extra = static_cast<int>(k);
+            accepted.push_back(std::move(block));
+        }
+    }
+    while (accepted.size() < static_cast<size_t>(columns)) accepted.push_back(accepted.back());
+    return accepted;
+}
 
 std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const PortSpecList& outputs,
                                                                            Results& results,
@@ -284,6 +367,11 @@ std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const
         if (!fp && !fx) unreachable();
         const float e = options.maxErrors[i];
         const mpfr_prec_t p = fp ? fp->frac() + 1 : fx->width();
+        // A range, or outputs defined bit for bit: their one value.
+        if ((options.acceptedRange || options.exactOutputs) && fp) {
+            lists[i] = coveringBlocks(results.lower[i], results.upper[i], *fp, acceptedColumns(e), options);
+            continue;
+        }
         if (e < 1.0f) {
             lists[i].push_back(copyAt(results.chosen[i], std::max<mpfr_prec_t>(p, 2)));
             continue;

@@ -64,8 +64,9 @@ struct Range {
 // Any value an int holds.
 constexpr Range kAnyInteger{INT_MIN, INT_MAX};
 
-// The command line, read word by word; a word that is missing is a usage
-// error naming the option or command that needed it. Numbers are read whole:
+// The command line, read word by word; a word that is missing, or an option
+// word where a value belongs, is a usage error naming the option or command
+// that needed it. Numbers are read whole:
 // a word that is no number, or an integer outside its range, is a usage
 // error naming the parameter and its range.
 class ArgumentReader {
@@ -78,8 +79,10 @@ public:
     const char* word(const std::string& owner, const char* parameter = nullptr);
     // A decimal integer within `range`.
     int integer(const std::string& owner, const char* parameter, Range range = kAnyInteger);
-    // A finite decimal number.
+    // A finite decimal number; with bounds, one from lo to hi, which
+    // `allowed` names in the usage error.
     double real(const std::string& owner, const char* parameter);
+    double real(const std::string& owner, const char* parameter, double lo, double hi, const std::string& allowed);
 
 private:
     int mCount;
@@ -134,6 +137,13 @@ public:
     void expectExactly(std::function<void(const std::vector<NumValue>&, std::vector<NumValue>&)> outputs) {
         mSession.testing.exactOutputs = std::move(outputs);
     }
+    // The core's outputs bounded around the exact value
+    // (TestingOptions::acceptedRange).
+    void acceptWithin(decltype(TestingOptions::acceptedRange) range) {
+        mSession.testing.acceptedRange = std::move(range);
+    }
+    // The error the core's header states (TestingOptions::statedError).
+    void stateError(float error) { mSession.testing.statedError = error; }
 
     // The core is not built with subnormal support: `why` says so when the
     // model options ask for it.

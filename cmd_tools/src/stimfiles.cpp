@@ -40,8 +40,17 @@ simulation::MPZ imageOf(const NumValue& value, const Type* type, const TestingOp
     throw std::runtime_error("Problem in test-bench");
 }
 
+// A value without an MPFR value may be a block of accepted images
+// (coveringBlocks): its `extra` lowest bits are don't care.
 void printColumn(std::FILE* file, const NumValue& value, const Type* type, const TestingOptions& options) {
     const simulation::MPZ image = imageOf(value, type, options);
+    if (!value.mpfr() && value.extra > 0 && value.dontCare != 1 && options.testOutputType == 0) {
+        std::string text = bitImageText(image, type->width(), false);
+        text.replace(text.size() - static_cast<size_t>(value.extra), static_cast<size_t>(value.extra),
+                     static_cast<size_t>(value.extra), '-');
+        std::fprintf(file, " %s ", text.c_str());
+        return;
+    }
     printBigImage(file, image, type->width(), options.testOutputType, value.dontCare == 1);
 }
 
@@ -62,17 +71,18 @@ void printResponseColumn(std::FILE* file, const NumValue& value, const Type* typ
 
 }  // namespace
 
-StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
-                                const TestingOptions& options, bool perPort) {
-    const std::string base = directory + "/" + modelName;
+StimulusFiles openStimultiFiles(CModel& model, const TestingOptions& options, bool perPort) {
+    const auto open = [&](const std::string& suffix) {
+        return openForWriting(
+            model.GetFileInModelDir(model.get_name() + suffix, ".stm", CModel::kFileStimulus, false, false));
+    };
     StimulusFiles files;
-    files.stimuli = openForWriting(base + "_xIn.stm");
+    files.stimuli = open("_xIn");
     if (!perPort) {
-        files.responses.push_back(openForWriting(base + "_xOut.stm"));
+        files.responses.push_back(open("_xOut"));
         return files;
     }
-    for (size_t i = 0; i < options.outLatency.size(); ++i)
-        files.responses.push_back(openForWriting(base + "_xOut" + std::to_string(i) + ".stm"));
+    for (size_t i = 0; i < options.outLatency.size(); ++i) files.responses.push_back(open("_xOut" + std::to_string(i)));
     return files;
 }
 

@@ -1,5 +1,5 @@
-// The generation tail: error budgets, generation, the latency and resource
-// reports, the machine-readable report, the accuracy evaluation and the test
+// The generation tail: error budgets, the latency and resource reports, the
+// machine-readable report, the accuracy evaluation, generation and the test
 // bench.
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <system_error>
 
 #include <unitcore/boundary.h>
@@ -43,6 +45,49 @@ bool writesStimulusFiles(const DriverSettings& settings) {
     return settings.testbenchCount > 0 && settings.commandKind != 12 && settings.commandKind != 13;
 }
 
+// The files a run writes into the model's folder, all of them listed by the
+// model (the generated files, the test bench's stimuli and responses):
+// unless the run completes, those it made or wrote anew are removed, and
+// the folder with all it holds when the run made it. Files the run did not
+// write stay as they were.
+class OutputRollback {
+public:
+    explicit OutputRollback(const CModel& model) : mModel(model), mFolder(model.getModelDirectory()) {
+        std::error_code error;
+        // Whatever holds the name is not the run's to remove.
+        mFolderExisted =
+            std::filesystem::symlink_status(mFolder, error).type() != std::filesystem::file_type::not_found;
+        std::error_code ignored;
+        for (std::filesystem::directory_iterator it(mFolder, error), end; !error && it != end; it.increment(error))
+            if (it->is_regular_file(ignored)) mBefore[it->path().string()] = it->last_write_time(ignored);
+    }
+    ~OutputRollback() {
+        if (mCompleted) return;
+        std::error_code error;
+        if (!mFolderExisted) {
+            std::filesystem::remove_all(mFolder, error);
+            return;
+        }
+        for (const auto& file : mModel.getGeneratedFiles()) {
+            const std::filesystem::path path(file.first);
+            if (!std::filesystem::is_regular_file(path, error)) continue;
+            const auto before = mBefore.find(path.string());
+            if (before == mBefore.end() || std::filesystem::last_write_time(path, error) != before->second)
+                std::filesystem::remove(path, error);
+        }
+    }
+    OutputRollback(const OutputRollback&) = delete;
+    OutputRollback& operator=(const OutputRollback&) = delete;
+    void complete() { mCompleted = true; }
+
+private:
+    const CModel& mModel;
+    std::string mFolder;
+    bool mFolderExisted = false;
+    std::map<std::string, std::filesystem::file_time_type> mBefore;
+    bool mCompleted = false;
+};
+
 // The model's folder, made when missing; one that cannot be made or written
 // to ends the run.
 void requireWritableFolder(CSynthSingleEntity& model) {
@@ -63,16 +108,26 @@ void requireWritableFolder(CSynthSingleEntity& model) {
 
 // Without -error or -errors each output accepts what faithful or correct
 // rounding allows; a faithful choice on an operator built to a coarser bound
-// accepts the bound its header states.
+// accepts the bound its header states. A core whose command states its
+// error (a bound in units of its own, not of the result) takes that one,
+// whatever the rounding choice; a core that accepts a range, 1 at least.
 void completeErrorBudgets(Session& s) {
     std::vector<float>& errors = s.testing.maxErrors;
     const size_t outputs = s.objects.outputs.size();
+    if (errors.size() > outputs)
+        throw RunError("    -error, -errors: " + std::to_string(errors.size()) + " accepted errors for the " +
+                       std::to_string(outputs) + " output" + (outputs == 1 ? "" : "s") + " of " + s.objects.word +
+                       "\n");
     if (errors.empty()) {
         auto* unit = dynamic_cast<CMathFunc*>(s.objects.unitUnderTest);
         for (size_t k = 0; k < outputs; ++k) {
             const double stated =
                 unit && s.testing.faithful ? unit->getDecompose()->statedErrorUlps(unit, static_cast<int>(k)) : 0.0;
-            errors.push_back(static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated)));
+            const float budget = s.testing.statedError > 0
+                                     ? s.testing.statedError
+                                     : static_cast<float>(std::max(s.testing.faithful ? 1.0 : 0.5, stated));
+            // A range takes two columns at least: one of two results each.
+            errors.push_back(s.testing.acceptedRange ? std::max(budget, 1.0f) : budget);
         }
     } else {
         while (errors.size() < outputs) errors.push_back(errors.front());
@@ -109,7 +164,8 @@ void printReport(const Session& s, int latency, const ResourceUsage& usage) {
     std::printf("@enable %d@\n", t.enable ? 1 : 0);
     std::printf("@subnormals %d@\n", t.subnormals ? 1 : 0);
     std::printf("@error %1.2f@\n", static_cast<double>(t.maxErrors.empty() ? 0.0f : t.maxErrors.front()));
-    if (!t.faithful && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
+    // A core of a stated error or range of its own rounds in no mode.
+    if (!t.faithful && t.statedError == 0 && !t.acceptedRange && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
         if (t.roundType >= 0 && t.roundType <= 3) std::printf("@rounding %s@\n", kRounding[t.roundType]);
     } else {
         std::printf("@rounding NA@\n");
@@ -138,13 +194,10 @@ std::vector<int> outputLatencies(const CSynthSingleEntity& model, size_t outputs
 }  // namespace
 
 int generationTail(Session& s) {
-    completeErrorBudgets(s);
     CommandObjects& o = s.objects;
     DriverSettings& settings = s.settings;
-    if (!o.unitUnderTest || !o.model) {
-        std::printf("Error: did not generate unit\n");
-        return -1;
-    }
+    if (!o.unitUnderTest || !o.model) throw RunError("Error: did not generate unit\n");
+    completeErrorBudgets(s);
     CSynthSingleEntity& model = *o.model;
     s.modelOptions.setLanguage(settings.language);
     model.setIsFloatingPoint(true);
@@ -162,21 +215,21 @@ int generationTail(Session& s) {
     model.setEntity(o.unitUnderTest);
 
     model.setBitAccurate(true);
-    // A run that writes files needs the folder they go to before anything
-    // is built: a core without its files is no result.
+    // What can be known before anything is built or written is checked
+    // first: a core without its files is no result.
     requireBuildableOptions(s);
-    if (writesStimulusFiles(settings)) requireBoundedTestbench(*o.testbenchUnit, o.inputs, o.outputs, s.testing);
-    if (settings.generateFiles || settings.testbenchCount > 0) requireWritableFolder(model);
+    if (writesStimulusFiles(settings)) {
+        chooseDefaultTestKind(*o.testbenchUnit, o.inputs, s.testing);
+        requireTestbenchSize(*o.testbenchUnit, o.inputs, o.outputs, s.testing);
+    }
+    std::optional<OutputRollback> rollback;
+    if (settings.generateFiles || settings.testbenchCount > 0) {
+        rollback.emplace(model);
+        requireWritableFolder(model);
+    }
     runGenerationHook();
     model.Make("");
     model.EnableGeneration(4);
-    if (settings.generateFiles) {
-        model.Generate();
-        if (settings.generateProject) {
-            model.GenerateVirtualPinAssignments();
-            model.GenerateBrisalProject();
-        }
-    }
     const ResourceUsage usage = model.GetResourceUsage();
     std::printf("Estimated resources LUTs %d, DSPs %d, RAMBits %d, RAMBlocks %d \n", usage.GetLUTs(), usage.GetDSPs(),
                 usage.GetRAMBits(), usage.GetRAMBlockUsage());
@@ -190,9 +243,18 @@ int generationTail(Session& s) {
         std::printf("The pipeline depth of the block is %d cycle(s)\n", latency);
     }
     if (settings.machineReadable) printReport(s, latency, usage);
+    // The responses are judged before the files are written: files that do
+    // not fit the core leave the core's files of an earlier run as they are.
     if (settings.evaluateAccuracy)
         evaluateAccuracy(*o.testbenchUnit, o.inputs, o.outputs, latency, s.testing, settings.stimuliFile,
                          settings.responseFile);
+    if (settings.generateFiles) {
+        model.Generate();
+        if (settings.generateProject) {
+            model.GenerateVirtualPinAssignments();
+            model.GenerateBrisalProject();
+        }
+    }
     if (settings.testbenchCount > 0) {
         model.WriteAutomaticKintarTestBench();
         model.CloseTestbenchHandles();
@@ -201,6 +263,7 @@ int generationTail(Session& s) {
             count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);
         std::printf("\n Finished generating testbench having %lld test cases \n", static_cast<long long>(count));
     }
+    if (rollback) rollback->complete();
     o.testbench.reset();
     o.model.reset();
     return 0;

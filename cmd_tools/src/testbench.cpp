@@ -125,6 +125,26 @@ void narrowExponentRange(const TestbenchRun& run) {
     mpfr_set_emin(3 - (1L << (fp->exp() - 1)) - fp->frac());
 }
 
+// The folded ALU: operation s of x and y (the vector's first three values)
+// takes its own number of cycles from the cycle in which n is 1; its result
+// is expected in the last, anything before it.
+void foldedOperation(TestbenchRun& run, std::vector<NumValue> in, const RoundingVectors& rounding) {
+    mpfr_set_ui(in[3].mpfr(), 1, MPFR_RNDN);
+    Results results;
+    evaluateUnit(run.unit, in, rounding, results);
+    Results waiting = results;
+    for (auto* list : {&waiting.lower, &waiting.upper, &waiting.chosen})
+        for (NumValue& v : *list) v.dontCare = 1;
+    const int last = CFPFoldedALUNR::cycles(static_cast<int>(mpfr_get_si(in[2].mpfr(), MPFR_RNDZ)));
+    for (int cycle = 0; cycle <= last; ++cycle) {
+        if (cycle == 1) mpfr_set_ui(in[3].mpfr(), 0, MPFR_RNDN);
+        Results copy = cycle < last ? waiting : results;
+        writeTestVector(run.outputs, copy, run.inputs, in, run.options, run.stimuli(), run.responses(), run.channel, 1);
+    }
+    run.nextChannel();
+    ++run.vectors;
+}
+
 void testKinds(TestbenchRun& run) {
     const TestingOptions& t = run.options;
     using Generator = void (*)(TestbenchRun&, std::vector<NumValue>&, std::int64_t);
@@ -160,6 +180,7 @@ void testKinds(TestbenchRun& run) {
              generateInjectedStimuli(v, r.inputs, r.options);
          }},
     };
+    const bool folded = run.unit.m_fuType == FU_FPFOLDEDALU;
     std::vector<NumValue> in;
     Results results;
     for (const Kind& kind : kinds) {
@@ -169,6 +190,10 @@ void testKinds(TestbenchRun& run) {
         for (std::int64_t i = 0; i < kind.count; ++i) {
             printProgressBar(i, kind.count, 40, 1000);
             kind.generate(run, in, i);
+            if (folded) {
+                foldedOperation(run, in, rounding);
+                continue;
+            }
             pairFPCExceptionWords(run.inputs, in);
             computeExpected(run.unit, run.model, in, run.inputs, run.outputs, rounding, t, results);
             writeTestVector(run.outputs, results, run.inputs, in, t, run.stimuli(), run.responses(), run.channel, 1);
@@ -180,8 +205,8 @@ void testKinds(TestbenchRun& run) {
     }
 }
 
-// The folded ALU: operation s (0 to 4) of x and y takes its own number of
-// cycles from the cycle in which n is 1; its result is expected in the last.
+// The folded ALU's own operations: op 0 to 4 at random, y = x for the
+// operations of one operand.
 void foldedAluTests(TestbenchRun& run) {
     const TestingOptions& t = run.options;
     const FloatingPoint* fp = floatingFormat(run.inputs[0].getType());
@@ -195,21 +220,7 @@ void foldedAluTests(TestbenchRun& run) {
         in[2] = NumValue(2);
         mpfr_set_ui(in[2].mpfr(), static_cast<unsigned long>(op), MPFR_RNDN);
         in[3] = NumValue(2);
-        mpfr_set_ui(in[3].mpfr(), 1, MPFR_RNDN);
-        Results results;
-        evaluateUnit(run.unit, in, rounding, results);
-        Results waiting = results;
-        for (auto* list : {&waiting.lower, &waiting.upper, &waiting.chosen})
-            for (NumValue& v : *list) v.dontCare = 1;
-        const int last = CFPFoldedALUNR::cycles(op);
-        for (int cycle = 0; cycle <= last; ++cycle) {
-            if (cycle >= 1 && cycle <= last - 2) mpfr_set_ui(in[3].mpfr(), 0, MPFR_RNDN);
-            Results& shown = cycle < last ? waiting : results;
-            Results copy = shown;
-            writeTestVector(run.outputs, copy, run.inputs, in, t, run.stimuli(), run.responses(), run.channel, 1);
-        }
-        run.nextChannel();
-        ++run.vectors;
+        foldedOperation(run, std::move(in), rounding);
     }
 }
 
@@ -230,10 +241,9 @@ std::int64_t plainPath(TestbenchRun& run) {
 VectorCounts countVectors(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const TestingOptions& t) {
     VectorCounts n;
     if (unit.m_fuType == FU_FPFOLDEDALU) {
-        // Each operation takes the cycles of the slowest at most.
-        int slowest = 0;
-        for (int op = 0; op < 5; ++op) slowest = std::max(slowest, CFPFoldedALUNR::cycles(op));
-        n.folded = static_cast<std::int64_t>(std::max(t.testCount, 0)) * (slowest + 1);
+        // Each vector is an operation of the cycles of the slowest at most.
+        for (int op = 0; op < 8; ++op) n.linesPerVector = std::max(n.linesPerVector, CFPFoldedALUNR::cycles(op) + 1);
+        n.folded = std::max(t.testCount, 0);
     }
     n.random = t.randomTests ? std::max(t.testCount, 0) : 0;
     if (t.exhaustiveTests) n.exhaustive = getExhaustiveTestCount(inputs, t);
@@ -270,11 +280,26 @@ std::int64_t lineBytes(const PortSpecList& ports, const TestingOptions& t, bool 
 
 }  // namespace
 
-void requireBoundedTestbench(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs,
-                             const PortSpecList& outputs, const TestingOptions& options) {
-    const std::int64_t vectors = countVectors(unit, inputs, options).total();
+void chooseDefaultTestKind(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, TestingOptions& t) {
+    const bool asked = t.randomTests || t.exhaustiveTests || t.piMultiples >= 1 || t.handTesting ||
+                       t.specialCaseTests || t.hasInjectedVector || t.cancellationTests || t.nearInfinityTests ||
+                       t.nearZeroTests;
+    if (asked || countVectors(unit, inputs, t).total() > 0) return;
+    t.randomTests = true;
+    std::printf("        No test kind asked for: will generate random test vectors \n");
+}
+
+void requireTestbenchSize(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
+                          const TestingOptions& options) {
+    const VectorCounts counts = countVectors(unit, inputs, options);
+    const std::int64_t vectors = counts.total();
+    if (vectors == 0)
+        throw RunError(
+            "Error: the test kinds asked for give this core no test vector: ask for another kind, such as "
+            "-randomTests\n");
     // A core with an enable runs about 5 cycles for 4 vectors.
-    const std::int64_t lines = options.enable ? vectors / 4 * 5 : vectors;
+    std::int64_t lines = options.enable ? vectors / 4 * 5 : vectors;
+    if (__builtin_mul_overflow(lines, counts.linesPerVector, &lines)) lines = INT64_MAX;
     for (const bool stimulus : {true, false}) {
         std::int64_t bytes = 0;
         if (__builtin_mul_overflow(lines, lineBytes(stimulus ? inputs : outputs, options, stimulus), &bytes))
@@ -291,16 +316,15 @@ std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntit
                                 const PortSpecList& outputs, int latency, TestingOptions options) {
     const ExponentRangeGuard range;
     model.CreateDestRootDirectory();
-    TestbenchRun run{
-        unit,
-        model,
-        inputs,
-        outputs,
-        latency,
-        options,
-        openStimultiFiles(model.getModelDirectory(), model.get_name(), options, !options.outLatency.empty()),
-        RandomState(static_cast<unsigned long>(options.testCount)),
-        countVectors(unit, inputs, options)};
+    TestbenchRun run{unit,
+                     model,
+                     inputs,
+                     outputs,
+                     latency,
+                     options,
+                     openStimultiFiles(model, options, !options.outLatency.empty()),
+                     RandomState(static_cast<unsigned long>(options.testCount)),
+                     countVectors(unit, inputs, options)};
     if (options.exhaustiveTests)
         std::printf("\n Should generate at least %lld test vectors \n", static_cast<long long>(run.counts.exhaustive));
     if (unit.m_fuType == FU_FLOATMULTACC) return multiplyAccumulatePath(run);

@@ -27,6 +27,20 @@ inline testsupport::CommandResult arithgen(const std::string& directory, const s
     return testsupport::runIn(directory, std::string("'") + ARITHGEN_EXECUTABLE + "' " + arguments + " 2>&1");
 }
 
+// arithgen with `arguments` in `directory`, standard output and error apart
+// (error read from a file outside `directory`).
+struct Streams {
+    int status;
+    std::string out, err;
+};
+inline Streams arithgenStreams(const std::string& directory, const std::string& arguments) {
+    testsupport::TempDir errors;
+    const std::string errorFile = errors.file("stderr.txt");
+    const testsupport::CommandResult run = testsupport::runIn(
+        directory, std::string("'") + ARITHGEN_EXECUTABLE + "' " + arguments + " 2>'" + errorFile + "'");
+    return {run.status, run.output, testsupport::readFile(errorFile)};
+}
+
 // The lines of the report between "@@start" and "@@end", both included;
 // `which` counts the reports in the output from 0.
 inline std::string report(const std::string& output, int which = 0) {
@@ -131,6 +145,7 @@ inline std::vector<std::vector<std::string>> validRecords(const std::string& pat
 // fails the test.
 struct GhdlRun {
     std::string report;
+    std::string simulation;  // GHDL's output, the test bench's verdict in it
     std::vector<Port> inputs, outputs;
     std::vector<std::vector<std::string>> stimuli, responses;
 };
@@ -146,6 +161,7 @@ inline void runThroughGhdl(const std::string& directory, const std::string& opti
     ASSERT_FALSE(run.outputs.empty()) << run.report;
     const testsupport::CommandResult simulated = ghdl(directory, "core");
     ASSERT_NE(std::string::npos, simulated.output.find(" cycles, ")) << simulated.output;
+    run.simulation = simulated.output;
     run.stimuli = validRecords(directory + "/core/core_xIn.stm");
     run.responses = validRecords(directory + "/core/core_xOut.stm.sim");
     ASSERT_EQ(run.stimuli.size(), run.responses.size());

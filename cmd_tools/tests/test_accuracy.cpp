@@ -117,7 +117,11 @@ TEST(Accuracy, MalformedAndMissingRecordsAreRefused) {
         {{single(2.0f), "10x1", single(3.0f)}, "1 00000000 " + std::string(32, '0'), ": '10x1' is no base-2 value\n"},
         {{single(2.0f), "1" + single(2.0f), single(3.0f)},
          "1 00000000 " + std::string(32, '0'),
-         "is wider than its port (32 bits)\n"},
+         "has 33 digits where its port has 32 bits: the file was written for another format\n"},
+        // Leading zeros are no padding of a value: it has its port's width.
+        {{single(2.0f), "0" + single(2.0f), single(3.0f)},
+         "1 00000000 " + std::string(32, '0'),
+         "has 33 digits where its port has 32 bits: the file was written for another format\n"},
         {{single(2.0f)}, "1 00000000 " + std::string(32, '0'), "Error: in sync files"},
         {{single(2.0f), single(2.0f), single(3.0f)},
          "1 111111111111111111111111111111111 0",
@@ -201,6 +205,53 @@ TEST(Accuracy, TruncatedOrMismatchedFilesAreErrors) {
     const RawRun bare = evaluateRaw(dir, lines(3 + whole.latency, single(4.0f)), lines(whole.latency + 3, single(2.0f)),
                                     "-noChanValid");
     EXPECT_EQ(0, bare.run.status) << bare.run.output;
+}
+
+// Records are lines of the core's own fields: the files of another format,
+// files swapped and lines of a field more or less are errors naming the file,
+// the line and what the core's records hold.
+TEST(Accuracy, RecordsOfAnotherCoreAreRefused) {
+    testsupport::TempDir dir;
+    const std::string half = "0011110000000000", one = single(1.0f);
+    const auto evaluate = [&](const std::string& in, const std::string& out, const std::string& core) {
+        testsupport::writeFile(dir.file("in.stm"), in);
+        testsupport::writeFile(dir.file("out.sim"), out);
+        return agtest::arithgenStreams(dir.path(), "-noFileGenerate -evaluateAccuracy in.stm out.sim " + core);
+    };
+    // FPAdd has no latency at these formats: record n answers stimulus n.
+    const struct {
+        const char* what;
+        std::string in, out, core, message;
+    } cases[] = {
+        {"the stimuli of half precision judged at single", lines(2, "1 00000000 " + half + " " + half),
+         lines(2, "1 00000000 " + one), "FPAdd 8 23",
+         "Error: in.stm line 1: value 1 '" + half +
+             "' has 16 digits where its port has 32 bits: the file was written for another format\n"},
+        {"the responses of half precision judged at single", lines(2, "1 00000000 " + one + " " + one),
+         lines(2, "1 00000000 " + half), "FPAdd 8 23",
+         "Error: out.sim line 1: value 1 '" + half +
+             "' has 16 digits where its port has 32 bits: the file was written for another format\n"},
+        {"stimulus and response files swapped", lines(2, "1 00000000 " + half),
+         lines(2, "1 00000000 " + half + " " + half), "FPAdd 5 10",
+         "Error: in.stm line 1: 3 fields where a record has 4 (valid, channel, 2 values): the file is no record "
+         "file of this core, or the stimulus and response files are swapped\n"},
+        {"a stimulus line of a field more",
+         "1 00000000 " + half + " " + half + "\n1 00000000 " + half + " " + half + " " + half + "\n",
+         lines(2, "1 00000000 " + half), "FPAdd 5 10",
+         "Error: in.stm line 2: more fields than the 4 of a record (valid, channel, 2 values): the file is no "
+         "record file of this core, or the stimulus and response files are swapped\n"},
+    };
+    for (const auto& c : cases) {
+        const agtest::Streams run = evaluate(c.in, c.out, c.core);
+        EXPECT_EQ(255, run.status) << c.what << "\n" << run.out << run.err;
+        EXPECT_EQ(c.message, run.err) << c.what;
+        EXPECT_EQ("", agtest::report(run.out)) << c.what;
+    }
+    // The same records, blank lines between them, judged by their own core.
+    const agtest::Streams own = evaluate("\n" + lines(2, "1 00000000 " + half + " " + half) + "\n",
+                                         lines(2, "1 00000000 0100000000000000") + "\n\n", "FPAdd 5 10");
+    EXPECT_EQ(0, own.status) << own.err;
+    EXPECT_NE(std::string::npos, own.out.find("@out 0 #failedValues 0 times@")) << own.out;
 }
 
 // Only regular files are read: a folder reads as nothing, a device may never

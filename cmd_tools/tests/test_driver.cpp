@@ -1,6 +1,8 @@
 // The command-line driver seen from outside: the report of the generation
 // tail against the report table, the messages and exit statuses of a user's
 // errors, and the fatal-error exit.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -215,41 +217,49 @@ TEST(Driver, CommandsWithoutStimulusFiles) {
     }
 }
 
+// A run's messages start with the options it was given, on standard
+// output; a run that completes writes nothing to standard error.
 TEST(Driver, RunMessages) {
     testsupport::TempDir dir;
-    const testsupport::CommandResult run =
-        agtest::arithgen(dir.path(), "-frequency 200 -enableHardFP 0 -label ignored -roundType 3 FPSqrt 8 23");
-    ASSERT_EQ(0, run.status) << run.output;
+    const agtest::Streams run =
+        agtest::arithgenStreams(dir.path(), "-frequency 200 -enableHardFP 0 -label ignored -roundType 3 FPSqrt 8 23");
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_EQ("", run.err);
     const std::string head =
-        "starting execution ... \nbuild model options ... \nargc=12\nGeneration context:\n    Frequency 200MHz \n"
+        "Generation context:\n    Frequency 200MHz \n"
         "    HardFP is enabled enabling set to false \n    Explicit rounding mode detected 3\n"
         "    Deployment FPGA Opalon V \n";
-    EXPECT_EQ(head, run.output.substr(0, head.size()));
+    EXPECT_EQ(head, run.out.substr(0, head.size()));
     const std::regex tail(
         "Estimated resources LUTs [0-9]+, DSPs [0-9]+, RAMBits [0-9]+, RAMBlocks [0-9]+ \n"
         "The pipeline depth of the block is [0-9]+ cycle\\(s\\)\n$");
-    EXPECT_TRUE(std::regex_search(run.output, tail)) << run.output;
+    EXPECT_TRUE(std::regex_search(run.out, tail)) << run.out;
     EXPECT_NE(std::string::npos, agtest::arithgen(dir.path(), "-enableHardFP 2 -noFileGenerate FPSqrt 8 23")
                                      .output.find("    HardFP is enabled enabling set to true \n"));
 }
 
 struct ErrorCase {
     const char* arguments;
-    std::string message;  // the very end of standard output, below the usage text when there is one
+    std::string message;  // the very end of standard error, below the usage text when there is one
     bool usage;
 };
 
+// Errors, and the usage text that comes with some, go to standard error:
+// the run's messages alone to standard output. A run that fails leaves no
+// file.
 void expectUserErrors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         testsupport::TempDir dir;
-        const testsupport::CommandResult run = agtest::arithgen(dir.path(), c.arguments);
-        EXPECT_EQ(255, run.status) << c.arguments << "\n" << run.output;
-        const size_t usage = run.output.find(" -- Command-line HDL generation tool based on FENBA -- \n");
-        EXPECT_EQ(c.usage, usage != std::string::npos) << c.arguments;
-        ASSERT_GE(run.output.size(), c.message.size()) << c.arguments << "\n" << run.output;
-        EXPECT_EQ(c.message, run.output.substr(run.output.size() - c.message.size())) << c.arguments << "\n"
-                                                                                      << run.output;
-        EXPECT_EQ(std::string::npos, run.output.find("Exception occured")) << c.arguments;
+        const agtest::Streams run = agtest::arithgenStreams(dir.path(), c.arguments);
+        EXPECT_EQ(255, run.status) << c.arguments << "\n" << run.out << run.err;
+        const std::string banner = " -- Command-line HDL generation tool based on FENBA -- \n";
+        EXPECT_EQ(c.usage, run.err.find(banner) != std::string::npos) << c.arguments;
+        EXPECT_EQ(std::string::npos, run.out.find(banner)) << c.arguments;
+        ASSERT_GE(run.err.size(), c.message.size()) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size())) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(std::string::npos, run.out.find(c.message)) << c.arguments;
+        EXPECT_EQ(std::string::npos, (run.out + run.err).find("Exception occured")) << c.arguments;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.arguments;
     }
 }
 
@@ -257,13 +267,19 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
     expectUserErrors({
         {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
         {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n", true},
-        {"FPSqrt 8 23 -name", "    Missing parameter of '-name'\n", true},
+        {"FPSqrt 8 23 -name", "    Missing parameter N of '-name'\n", true},
+        // An option where a value belongs: the value is missing.
+        {"-name -testbench 10 FPSqrt 8 23", "    Missing parameter N of '-name': '-testbench' is an option\n", true},
+        {"-evaluateAccuracy in.stm -noFileGenerate FPSqrt 8 23",
+         "    Missing parameter f_out.stm.sim of '-evaluateAccuracy': '-noFileGenerate' is an option\n", true},
+        {"FPFusedHorner 8 23 0 2 1 0.5 -name x",
+         "    Missing parameter a_{2} of 'FPFusedHorner': '-name' is an option\n", true},
         {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n", true},
         {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n", true},
         {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n", true},
         {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
         {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
-        {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3", false},
+        {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
         {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
         {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
         {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
@@ -271,7 +287,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
          "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
         {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10",
          "Error: failed to open one of the files: '.' is no readable file\n", false},
-        {"-printMachineReadable", "Generation context:\nError: did not generate unit\n", false},
+        {"-printMachineReadable", "Error: did not generate unit\n", false},
+        {"",
+         "            /-> all other arguments must be identical to ones used to generate the initial core (except "
+         "-testbench) \n",
+         true},
         {"-testbench 10 -injectTestVector 1 2.0 FPDiv 5 10 0",
          "Error: -injectTestVector gives 1 values for 2 input ports\n", false},
         // CORDIC cores read their inputs at a fraction of their own.
@@ -296,7 +316,12 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"FPAdd 99999999999 23", "    FPAdd: wE must be an integer from 2 to 28, not '99999999999'\n", false},
         {"FPDiv 1 23 0", "    FPDiv: wE must be an integer from 2 to 28, not '1'\n", false},
         {"FPDiv 8 23 1", "    FPDiv: version 1 takes only wE 11 and wF 52\n", false},
-        {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 112, not '3'\n", false},
+        {"FPSqrt 8 3", "    FPSqrt: wF must be an integer from 6 to 52, not '3'\n", false},
+        // The operators on coefficient tables take the fractions the tables
+        // serve.
+        {"FPSqrt 8 53", "    FPSqrt: wF must be an integer from 6 to 52, not '53'\n", false},
+        {"FPExp 11 53", "    FPExp: wF must be an integer from 4 to 52, not '53'\n", false},
+        {"FPSinX 11 53", "    FPSinX: wF must be an integer from 4 to 52, not '53'\n", false},
         {"FPSinX 24 23", "    FPSinX: wE must be an integer from 2 to 20, not '24'\n", false},
         {"FPFoldedALUNR 27 8", "    FPFoldedALUNR: wE must be an integer from 2 to 26, not '27'\n", false},
         {"FPLn 4 10", "    FPLn: the format (4, 10) has too few exponent bits: its bias 7 must exceed wF + 1\n", false},
@@ -336,8 +361,8 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
         {"-frequency 0 FPSqrt 8 23", "    -frequency: MHz must be an integer from 1 to 10000, not '0'\n", false},
         {"-piTesting -3 -4 FPSinX 8 23", "    -piTesting: n must be an integer from 1 to 65536, not '-3'\n", false},
         {"-piTesting 3 0 FPSinX 8 23", "    -piTesting: w must be an integer from 1 to 1024, not '0'\n", false},
-        {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer, not 'ten'\n", false},
-        {"-error -1 FPSqrt 8 23", "    -error: u must be an integer from 0 to 1000, not '-1'\n", false},
+        {"-testbench ten FPSqrt 8 23", "    -testbench: N must be an integer of at least 1, not 'ten'\n", false},
+        {"-error -1 FPSqrt 8 23", "    -error: u must be a number from 0 to 1000, not '-1'\n", false},
         {"-valRange 1 x FPSqrt 8 23", "    -valRange: valMax must be an integer, not 'x'\n", false},
         // Relations between parameters, and options a core is not built for.
         {"FXPAtan2 8 6 1 20", "    FXPAtan2: fOut must be an integer from 4 to 15, not '20'\n", false},
@@ -396,6 +421,39 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
 // states when that is coarser than faithful rounding, and the report's
 // "@error" says so; correct rounding and the faithful operators keep 0.5 and
 // 1. Each started ulp is a pair of accepted values.
+// Cores whose error is stated in units of their own (the explicit FPC sums:
+// the largest operand's or product's last place, before the final
+// rounding; the restricted Horner form: the last place of a0's top binade)
+// report it whatever the rounding choice, and no rounding mode. The figures
+// add up along the tree: a sum of headroom h costs 2^-h, a product half a
+// unit to nearest and one toward minus infinity; the Horner form 1/2 + 2^-g.
+TEST(Driver, StatedErrorsInTheCoresOwnUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FPAddTreeFPC 8 23 2", "@error 0.50@\n@rounding NA@"},
+        {"FPAddTreeFPC 8 23 4", "@error 1.25@\n@rounding NA@"},
+        {"-correctRounding FPAddTreeFPC 5 10 5", "@error 1.38@\n@rounding NA@"},
+        {"FPDotProductFPC 8 23 2", "@error 1.50@\n@rounding NA@"},
+        {"-correctRounding FPDotProductFPC 8 23 2", "@error 1.50@\n@rounding NA@"},
+        {"FPDotProductFPC 5 10 4", "@error 3.25@\n@rounding NA@"},
+        {"-roundType 1 FPDotProductFPC 8 23 2", "@error 2.50@\n@rounding NA@"},
+        // One product: its own rounding is the final one, and no error is
+        // stated; nor in the general Horner form, whose bound grows with x.
+        // A core of a range reports 1 at least, its two columns.
+        {"-correctRounding FPDotProductFPC 8 23 1", "@error 1.00@\n@rounding NA@"},
+        {"-correctRounding FPFusedHorner 8 23 0 2 1 0.5 0.25", "@error 1.00@\n@rounding NA@"},
+        {"FPFusedHorner 8 23 1 2 1 0.5 0.25", "@error 1.50@\n@rounding NA@"},
+        {"FPFusedHornerExpert 8 23 1 1 32 0 0 0 2 1 0.5 0.25", "@error 1.00@\n@rounding NA@"},
+        {"-error 2 FPDotProductFPC 8 23 2", "@error 2.00@\n@rounding NA@"},
+    };
+    for (const auto& [command, lines] : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + command);
+        EXPECT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(lines) + "\n")) << command << "\n" << run.output;
+    }
+}
+
 TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
     const std::pair<const char*, const char*> cases[] = {
         {"FPExp 8 23", "@error 2.50@"},
@@ -426,6 +484,145 @@ TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
     const auto lines = agtest::columns(dir.file("core/core_xOut.stm"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(2u + 6 + 4 + 2, lines.back().size());
+}
+
+// Every option value outside its range is a usage error naming the option,
+// the parameter and what it may be; -error and -errors read the same
+// budgets, at most one per output.
+TEST(Driver, OptionValuesOutsideTheirRanges) {
+    expectUserErrors({
+        {"-testbench -5 FPSqrt 8 23", "    -testbench: N must be an integer of at least 1, not '-5'\n", false},
+        {"-testbench 0 FPSqrt 8 23", "    -testbench: N must be an integer of at least 1, not '0'\n", false},
+        {"-expRange 10 -10 FPSqrt 8 23", "    -expRange: eMin (10) must not be above eMax (-10)\n", false},
+        {"-expRange -2147483648 2147483647 FPSqrt 8 23",
+         "    -expRange: eMin must be an integer from -536870912 to 536870912, not '-2147483648'\n", false},
+        {"-valRange 9 1 FPSqrt 8 23", "    -valRange: valMin (9) must not be above valMax (1)\n", false},
+        {"-valRangeB 11 10 FPSqrt 8 23", "    -valRangeB: valMin (11) must not be above valMax (10)\n", false},
+        {"-errors -2 FPSqrt 8 23", "    -errors: c must be an integer of at least 1, not '-2'\n", false},
+        {"-errors 0 FPSqrt 8 23", "    -errors: c must be an integer of at least 1, not '0'\n", false},
+        {"-errors 1 -0.5 FPSqrt 8 23", "    -errors: u must be a number from 0 to 1000, not '-0.5'\n", false},
+        {"-error 1000.5 FPSqrt 8 23", "    -error: u must be a number from 0 to 1000, not '1000.5'\n", false},
+        {"-errors 2 1 2.5 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
+        {"-error 1 -error 2 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
+        {"-constrainLatency -3 FPSqrt 8 23",
+         "    -constrainLatency: cycles must be an integer of at least 0, not '-3'\n", false},
+        {"-forceRegisters -1 FPMul 8 23", "    -forceRegisters: k must be an integer of at least 0, not '-1'\n", false},
+        {"-roundType -1 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
+    });
+    const std::pair<const char*, const char*> taken[] = {
+        {"-error 2.5 FPSqrt 8 23", "@error 2.50@"},
+        {"-errors 1 2.5 FPSqrt 8 23", "@error 2.50@"},
+        {"-errors 2 0.5 2 FPFusedAddSub 5 10", "@error 0.50@"},
+    };
+    for (const auto& [arguments, line] : taken) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-printMachineReadable -noFileGenerate ") + arguments);
+        EXPECT_EQ(0, run.status) << arguments << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(line) + "\n")) << arguments << "\n" << run.output;
+    }
+}
+
+// -testOutputType reads 1 and 2 as hexadecimal and signed and any other value
+// as binary; a value that is none of 0, 1, 2 is taken and named.
+TEST(Driver, AnOutputTypeOutsideTheThreeWritesBinaryAndSaysSo) {
+    for (const char* type : {"0", "5", "-1"}) {
+        testsupport::TempDir dir;
+        const agtest::Streams run = agtest::arithgenStreams(
+            dir.path(), std::string("-noFileGenerate -testOutputType ") + type + " FPSqrt 5 10");
+        EXPECT_EQ(0, run.status) << type << "\n" << run.err;
+        const bool named = std::string(type) != "0";
+        EXPECT_EQ(named, run.err.find(std::string("'") + type + "' writes binary") != std::string::npos) << type << "\n"
+                                                                                                         << run.err;
+    }
+}
+
+// Without a test kind a test bench holds the random vectors it was asked
+// for, run through GHDL; test kinds that give the core no vector are
+// refused, where a test bench of none would pass.
+TEST(Driver, TestBenchesWithoutATestKindAreRandom) {
+    for (const char* command : {"FPSqrt 5 10", "FPSinX 5 10", "FPRangeReduction 5 10", "FPMod 5 10"}) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run =
+            agtest::arithgen(dir.path(), std::string("-name core -printMachineReadable -testbench 25 ") + command);
+        ASSERT_EQ(0, run.status) << command << "\n" << run.output;
+        EXPECT_NE(std::string::npos, agtest::report(run.output).find("@test random 25@\n")) << command;
+        EXPECT_NE(std::string::npos, run.output.find("having 25 test cases")) << command;
+        EXPECT_EQ(25u, agtest::validRecords(dir.file("core/core_xIn.stm")).size()) << command;
+    }
+    for (const char* command : {"FPSqrt 5 10", "FPMod 5 10"}) {
+        testsupport::TempDir dir;
+        agtest::GhdlRun run;
+        agtest::runThroughGhdl(dir.path(), "-testbench 25", command, 25, run);
+        EXPECT_NE(std::string::npos, run.report.find("@test random 25@\n")) << command;
+        EXPECT_NE(std::string::npos, agtest::ghdl(dir.path(), "core").output.find(", 0 mismatches")) << command;
+    }
+    expectUserErrors({{"-testbench 10 -cancellationTests FPSqrt 5 10",
+                       "Error: the test kinds asked for give this core no test vector: ask for another kind, such as "
+                       "-randomTests\n",
+                       false}});
+}
+
+// A run that fails after it began to write removes what it wrote and the
+// folder it made, whatever the cause; files it did not write stay as they
+// were, the core of an earlier run among them.
+TEST(Driver, FailedRunsLeaveNoFilesOfTheirOwn) {
+    {
+        testsupport::TempDir dir;
+        const agtest::Streams run =
+            agtest::arithgenStreams(dir.path(), "-evaluateAccuracy /nonexistent.stm /nonexistent.sim FPSqrt 8 23");
+        EXPECT_EQ(255, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("'/nonexistent.stm' is no readable file")) << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+    {
+        // Responses of another format judged after the core was generated.
+        testsupport::TempDir dir;
+        ASSERT_EQ(0, agtest::arithgen(dir.path(), "-name core FPSqrt 5 10").status);
+        const std::string core = testsupport::readFile(dir.file("core.vhd"));
+        const auto written = std::filesystem::last_write_time(dir.file("core.vhd"));
+        testsupport::writeFile(dir.file("in.stm"), "1 00000000 0011110000000000\n");
+        testsupport::writeFile(dir.file("out.sim"), "1 00000000 0011110000000000\n");
+        const agtest::Streams run =
+            agtest::arithgenStreams(dir.path(), "-name core -evaluateAccuracy in.stm out.sim FPSqrt 8 23");
+        EXPECT_EQ(255, run.status);
+        EXPECT_NE(std::string::npos, run.err.find(" has 16 digits where its port has 32 bits")) << run.err;
+        EXPECT_EQ(core, testsupport::readFile(dir.file("core.vhd")));
+        EXPECT_EQ(written, std::filesystem::last_write_time(dir.file("core.vhd")));
+    }
+    const std::string arithgen = std::string("'") + ARITHGEN_EXECUTABLE + "' ";
+    const std::string failingCheck = std::string("'") + ARITHGEN_FAULT_PROBE + "' check ";
+    const struct {
+        const char* what;
+        std::string command, message;
+        int status;
+        bool taken;  // the stimulus file's name is taken by a folder
+    } cases[] = {
+        {"the stimuli of no exponent of the format",
+         arithgen + "-name core -testbench 10 -randomTests -expRange 500 600 FPSqrt 5 10",
+         "holds no exponent of the format", 255, false},
+        {"a stimulus file that cannot be opened", arithgen + "-name core -testbench 5 -randomTests FPSqrt 5 10",
+         "Error: cannot open './core/core_xIn.stm' for writing", 255, true},
+        {"the fatal exit", failingCheck + "-name core -testbench 5 -randomTests FPSqrt 5 10", "provoked check", 3,
+         false},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        testsupport::writeFile(dir.file("notes.txt"), "kept\n");
+        if (c.taken) std::filesystem::create_directories(dir.file("core/core_xIn.stm"));
+        const testsupport::CommandResult run = testsupport::runIn(dir.path(), c.command + " 2>&1");
+        EXPECT_EQ(c.status, run.status) << c.what << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.what << "\n" << run.output;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            left.push_back(std::filesystem::relative(entry.path(), dir.path()).string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            c.taken ? std::vector<std::string>{"core", "core/core_xIn.stm", "notes.txt"}
+                    : std::vector<std::string>{"notes.txt"};
+        EXPECT_EQ(expected, left) << c.what;
+        EXPECT_EQ("kept\n", testsupport::readFile(dir.file("notes.txt"))) << c.what;
+    }
 }
 
 // A run that cannot write its files fails before it builds anything: in a

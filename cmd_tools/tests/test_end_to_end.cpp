@@ -65,6 +65,40 @@ TEST(EndToEnd, SingleSquareRootThroughGhdl) {
     EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 1 times@")) << evaluated.output;
 }
 
+// Cores that round a value within their stated error of the exact one: the
+// test bench and the evaluation accept their range (the fused Horner word
+// once refused 7 of 2000 correctly rounded results), and a response moved
+// out of it, by 2^11 ulps, is one failed value.
+TEST(EndToEnd, BoundedCoresAcceptTheirRangeAndNothingElse) {
+    for (const char* command : {"FPFusedHorner 8 23 1 2 1 0.5 0.25", "FPDotProductFPC 8 23 2"}) {
+        testsupport::TempDir dir;
+        const Outcome o = run(dir.path(), command, "-correctRounding", "-randomTests");
+        EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << command << "\n" << o.ghdl.output;
+        EXPECT_TRUE(clean(o.report, 1)) << command << "\n" << o.report;
+
+        const std::string sim = dir.file("core/core_xOut.stm.sim");
+        auto lines = agtest::columns(sim);
+        size_t n = 40;
+        while (n < lines.size() && (lines[n][2].substr(1, 8) == "00000000" || lines[n][2].substr(1, 8) == "11111111"))
+            ++n;
+        ASSERT_LT(n, lines.size()) << command;
+        std::string& bits = lines[n][2];
+        bits[20] = bits[20] == '0' ? '1' : '0';
+        std::string text;
+        for (const auto& fields : lines) {
+            for (const std::string& f : fields) text += " " + f + " ";
+            text += "\n";
+        }
+        testsupport::writeFile(sim, text);
+        const testsupport::CommandResult evaluated =
+            agtest::arithgen(dir.path(), std::string("-name core -noFileGenerate -correctRounding -evaluateAccuracy "
+                                                     "core/core_xIn.stm core/core_xOut.stm.sim ") +
+                                             command);
+        EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 1 times@")) << command << "\n"
+                                                                                             << evaluated.output;
+    }
+}
+
 // A core of two inputs and one of two outputs at half precision, and a
 // fixed-point divider.
 TEST(EndToEnd, HalfPrecisionDividerAndFusedAddSubtract) {
@@ -90,6 +124,7 @@ TEST(EndToEnd, PipelinedPathsThroughGhdl) {
         {"-noChanValid -enable", "FPDiv 5 10 0", 1},
         {"-splitOutputPorts", "FPFusedAddSub 5 10", 2},
         {"-useExecuteModel", "FPInverse 5 10", 1},
+        {"-enable", "FPFusedHorner 5 10 0 2 1 0.5 0.25", 1},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
@@ -116,9 +151,10 @@ TEST(EndToEnd, UnitLibraryCoresThroughGhdl) {
         {"FXPConstMultSigned 8 -0.7 8", fixedTests, 1},
         {"FXPSinCosCordic 16 13 1 14", fixedTests, 2},
         // A result fed back into the next operation, and the folded unit's
-        // operations of many cycles each.
+        // operations of many cycles each: its own and every test vector,
+        // sqrt(4) among them.
         {"FPMultAcc 5 10", "-randomTests", 1},
-        {"FPFoldedALUNR 5 10", "", 1},
+        {"FPFoldedALUNR 5 10", "-randomTests -specialCaseTests -handTesting -injectTestVector 4 4.0 1.0 0 0", 1},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
@@ -149,12 +185,12 @@ TEST(EndToEnd, AdderTreesExpectTheirOwnSums) {
         run(dir.path(), "FPAddTreeFPC 8 23 4",
             "-injectTestVector 4 0 3.1415920257568359 5.3169119831396635e+36 -5.3169119831396635e+36", "");
     EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << o.ghdl.output;
+    // Every accepted value of the vector's line is that zero.
     bool found = false;
     for (const auto& fields : agtest::columns(dir.file("core/core_xOut.stm")))
-        if (fields.size() == 4 && fields[0] == "1") {
+        if (fields.size() >= 3 && fields[0] == "1") {
             found = true;
-            EXPECT_EQ(fields[2], std::string(32, '0'));
-            EXPECT_EQ(fields[3], std::string(32, '0'));
+            for (size_t k = 2; k < fields.size(); ++k) EXPECT_EQ(fields[k], std::string(32, '0')) << k;
         }
     EXPECT_TRUE(found);
 }

@@ -69,7 +69,7 @@ const Command kCommands[] = {
     {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArccosX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
-    // The reduction is within 2^-(2 wF + 8) of the turn and its last place;
+    // The reduction is within 2^-(2 wF + 8) of the turn and half its last place;
     // its turns below the normal range are subnormal whatever the options.
     // At half precision that is 9 ulps of the turns at the bottom of the
     // normal range.
@@ -108,6 +108,13 @@ const Command kCommands[] = {
     {"FPFusedHorner %E %F 1 2 1 0.5 0.25", "-error 2 -expRange -24 -1", kAll, "", 1, kThree, nullptr},
     {"FPFusedHornerMulti %E %F 1 2 2 1 0.5 0.25 2 0.75 0.125", "-error 2 -expRange -24 -1", kAll, "", 1, kThree,
      nullptr},
+    // The fused Horner words and the explicit dot product: the test bench
+    // and the evaluation accept what their error bound allows around the
+    // exact value (the restricted word also its NaN beyond |x| < 2),
+    // whatever the rounding choice, on operands of both signs.
+    {"FPFusedHorner %E %F 1 2 1 0.5 0.25", "", "-randomTests -specialCaseTests", "", 1, kThree, nullptr},
+    {"FPFusedHorner %E %F 0 2 1 0.5 0.25", "", "-randomTests -specialCaseTests", "", 1, kBoth, nullptr},
+    {"FPDotProductFPC %E %F 2", "-correctRounding", "-randomTests", "", 1, kThree, nullptr},
     {"FPAddTreeFPCIEEE %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPDotProductFPCIEEE %E %F 2", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},
     {"FPAddTreeFPC %E %F 3", kSum, "-randomTests", "-error 2", 1, kBoth, nullptr},

@@ -3,6 +3,8 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,70 @@ TEST(Expected, AcceptedValuesPerBudget) {
         const auto lists = arithgen::generateOutputsForBeyondFaithfulTesting(outputs, r, t);
         EXPECT_EQ(c.accepted, values(lists[0])) << c.budget;
         EXPECT_EQ(static_cast<int>(c.accepted.size()), arithgen::acceptedColumns(c.budget)) << c.budget;
+    }
+    // Outputs defined bit for bit take their one value in every column, not
+    // its neighbours.
+    TestingOptions exact;
+    exact.maxErrors = {2.0f};
+    exact.exactOutputs = [](const std::vector<NumValue>&, std::vector<NumValue>&) {};
+    arithgen::Results r;
+    r.lower = r.upper = r.chosen = {number(one)};
+    const auto lists = arithgen::generateOutputsForBeyondFaithfulTesting(outputs, r, exact);
+    ASSERT_EQ(4u, lists[0].size());
+    for (const NumValue& v : lists[0]) {
+        ASSERT_FALSE(v.mpfr());
+        EXPECT_EQ(0, v.extra);
+        EXPECT_EQ(0x3f800000u, mpz_get_ui(v.bits.value));
+    }
+}
+
+// A core's accepted range in the columns of its budget: every image from
+// the least to the greatest value, one by one where the columns hold them,
+// else blocks of 2^k images (the k lowest bits don't care) for the least
+// k that fits; a range across zero takes both signs' zeros. Images of half
+// precision, written as the test bench reads them.
+TEST(Expected, AcceptedRangesAsBlocksOfImages) {
+    const FloatingPoint* half = FloatingPoint::get(5, 10);
+    const double ulp = std::ldexp(1.0, -10);
+    const double nan = std::nan("");
+    struct Case {
+        double least, greatest;
+        int columns;
+        std::vector<const char*> accepted;
+    } cases[] = {
+        {1.0, 1.0, 2, {"0011110000000000", "0011110000000000"}},
+        {1.0, 1.0 + 2 * ulp, 4, {"0011110000000000", "0011110000000001", "0011110000000010", "0011110000000010"}},
+        {1.0, 1.0 + 2 * ulp, 2, {"001111000000000-", "001111000000001-"}},
+        // Images 0x3BFF to 0x3C02: blocks of four from 0x3BFC and 0x3C00.
+        {1.0 - ulp / 2, 1.0 + 2 * ulp, 2, {"00111011111111--", "00111100000000--"}},
+        {-1.0 - ulp, -1.0, 2, {"1011110000000000", "1011110000000001"}},
+        {-0.0, 0.0, 2, {"1000000000000000", "0000000000000000"}},
+        // Magnitudes 0 to 0x1400 of each sign, 5121 images each: blocks of
+        // 2^12.
+        {-ulp, ulp, 4, {"1000------------", "1001------------", "0000------------", "0001------------"}},
+        {nan, nan, 2, {"0111110000000001", "0111110000000001"}},
+        {-0.0, 0.0, 1, {"----------------"}},
+    };
+    for (const Case& c : cases) {
+        TestingOptions t;
+        const std::vector<NumValue> blocks =
+            arithgen::coveringBlocks(number(c.least, 11), number(c.greatest, 11), *half, c.columns, t);
+        std::vector<std::string> texts;
+        for (const NumValue& b : blocks) {
+            std::string text;
+            if (b.mpfr()) {
+                text = "NaN";  // the NaN the range gives, written as the format's NaN by the writer
+            } else if (b.dontCare == 1) {
+                text = std::string(16, '-');
+            } else {
+                for (int k = 15; k >= 0; --k) text += mpz_tstbit(b.bits.value, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
+                for (int k = 0; k < b.extra; ++k) text[static_cast<size_t>(15 - k)] = '-';
+            }
+            texts.push_back(text);
+        }
+        std::vector<std::string> expected(c.accepted.begin(), c.accepted.end());
+        if (std::isnan(c.least)) expected = {"NaN", "NaN"};
+        EXPECT_EQ(expected, texts) << c.least << " to " << c.greatest << " in " << c.columns;
     }
 }
 

@@ -106,34 +106,41 @@ TEST(TestbenchPaths, MultiplyAccumulateDrainsItsPipeline) {
     EXPECT_EQ("1", out[5][0]);
 }
 
+// Its own operations, and the vectors of a test kind before them (a select
+// of 5 to 7 among them, NaN after 6 cycles), each an operation.
 TEST(TestbenchPaths, FoldedAluRunsEachOperationOverItsCycles) {
-    testsupport::TempDir dir;
-    Core core(dir.path());
-    const FloatingPoint* fp = FloatingPoint::get(8, 23);
-    auto model = core.entity({{"x", fp}, {"y", fp}, {"op", Unsigned(3)}, {"n", Unsigned(1)}}, {{"r", fp}});
-    auto* unit = new CFPFoldedALUNR(model.get(), "alu");
-    arithgen::TestingOptions t;
-    t.testCount = 4;
-    t.maxErrors = {1.0f};
-    EXPECT_EQ(4, arithgen::populateStmFilesFP(*unit, *model, model->getInputs(), model->getOutputs(), 0, t));
-    const auto in = agtest::columns(dir.file("core/core_xIn.stm"));
-    const auto out = agtest::columns(dir.file("core/core_xOut.stm"));
-    ASSERT_EQ(in.size(), out.size());
-    // Each test: n is 1 in its first cycle and 0 from the next on, and its
-    // result is expected in the last cycle only.
-    size_t at = 0;
-    for (int test = 0; test < 4; ++test) {
-        ASSERT_LT(at, in.size());
-        const int op = std::stoi(in[at][4], nullptr, 2);
-        const int cycles = CFPFoldedALUNR::cycles(op);
-        for (int j = 0; j <= cycles; ++j, ++at) {
+    for (const bool randomKind : {false, true}) {
+        testsupport::TempDir dir;
+        Core core(dir.path());
+        const FloatingPoint* fp = FloatingPoint::get(8, 23);
+        auto model = core.entity({{"x", fp}, {"y", fp}, {"op", Unsigned(3)}, {"n", Unsigned(1)}}, {{"r", fp}});
+        auto* unit = new CFPFoldedALUNR(model.get(), "alu");
+        arithgen::TestingOptions t;
+        t.testCount = 4;
+        t.randomTests = randomKind;
+        t.maxErrors = {1.0f};
+        const int operations = randomKind ? 8 : 4;
+        EXPECT_EQ(operations,
+                  arithgen::populateStmFilesFP(*unit, *model, model->getInputs(), model->getOutputs(), 0, t));
+        const auto in = agtest::columns(dir.file("core/core_xIn.stm"));
+        const auto out = agtest::columns(dir.file("core/core_xOut.stm"));
+        ASSERT_EQ(in.size(), out.size());
+        // Each operation: n is 1 in its first cycle and 0 from the next on,
+        // and its result is expected in the last cycle only.
+        size_t at = 0;
+        for (int test = 0; test < operations; ++test) {
             ASSERT_LT(at, in.size());
-            EXPECT_EQ(op, std::stoi(in[at][4], nullptr, 2));
-            EXPECT_EQ(j == 0 ? "1" : "0", in[at][5]) << test << " " << j;
-            EXPECT_EQ(j < cycles, out[at][2] == std::string(32, '-')) << test << " " << j;
+            const int op = std::stoi(in[at][4], nullptr, 2);
+            const int cycles = CFPFoldedALUNR::cycles(op);
+            for (int j = 0; j <= cycles; ++j, ++at) {
+                ASSERT_LT(at, in.size());
+                EXPECT_EQ(op, std::stoi(in[at][4], nullptr, 2));
+                EXPECT_EQ(j == 0 ? "1" : "0", in[at][5]) << test << " " << j;
+                EXPECT_EQ(j < cycles, out[at][2] == std::string(32, '-')) << test << " " << j;
+            }
         }
+        EXPECT_EQ(in.size(), at);
     }
-    EXPECT_EQ(in.size(), at);
 }
 
 TEST(TestbenchPaths, CancellationVectorsOfAnAdder) {

@@ -162,8 +162,8 @@ TEST(StimulusFiles, ColumnLayoutsAndEncodings) {
              EXPECT_EQ("0000001F", in[31][1]);
              EXPECT_EQ(std::string::npos, in[0][2].find_first_not_of("01234567"));
          }},
-        // Any other encoding number is binary.
-        {"-testOutputType 5",
+        // Binary asked for, as without the option.
+        {"-testOutputType 0",
          [](const Lines& in, const Lines&) {
              EXPECT_EQ("1", in[0][0]);
              EXPECT_EQ("00011111", in[31][1]);

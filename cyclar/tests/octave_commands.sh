@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs stillport and stillwire on the bundled counter in GNU Octave and in our
-# host; results, printed text and the files written must be the same.
+# host; results, printed text and the files written must be the same, and
+# stillport_ip must answer in Octave as stillport does.
 # Usage: octave_commands.sh OCTAVE OCTAVE_MEX_DIR MEXCALL STILLWIRE STILLPORT EXAMPLE_DIR
 set -eu
 octave=$1
@@ -24,6 +25,8 @@ run_octave() {
 o="$work/octave"
 run_octave "[a,b,c,d,e,f,g,h,i,j] = stillport('$o/counter.vo', '$map'); \
   disp(a); disp(b); disp(c); disp(d); disp(e); disp(f); disp(g); disp(h); disp(i); disp(j);" >"$work/octave_port.txt"
+run_octave "[a,b,c,d,e,f,g,h,i,j] = stillport_ip('$o/counter.vo', '$map'); \
+  disp(a); disp(b); disp(c); disp(d); disp(e); disp(f); disp(g); disp(h); disp(i); disp(j);" >"$work/octave_port_ip.txt"
 run_octave "[a,b,c,d] = stillwire('$o/counter.vo', '$map', '$o', '-', '-', 'lib', 'true', 'true'); \
   disp(a); disp(b); disp(c); disp(d);" >"$work/octave_wire.txt"
 
@@ -37,6 +40,7 @@ for f in octave_port ours_port; do
   sed 's/^ *\([0-9]\)/\1/' "$work/$f.txt" >"$work/$f.norm"
 done
 diff -u "$work/octave_port.norm" "$work/ours_port.norm"
+diff -u "$work/octave_port.txt" "$work/octave_port_ip.txt"
 diff -u "$work/octave_wire.txt" "$work/ours_wire.txt"
 cmp "$o/counter_import.entityimport" "$u/counter_import.entityimport"
 cmp "$o/counter.vo.simdb" "$u/counter.vo.simdb"

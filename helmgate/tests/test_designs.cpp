@@ -5,6 +5,12 @@
 // test bench passes in GHDL over every recorded cycle.
 #include "helmgate_fixture.h"
 
+#include <unitcore/messages.h>
+
+#include <testsupport/float_bits.h>
+#include <testsupport/hdl.h>
+#include <testsupport/ieee.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,15 +50,16 @@ float floatOf(std::int64_t word) {
 
 // The bundled feedback example (a Device subsystem top/DUT: x of
 // sfix16_En15 through GPIn, the sum y = x + y[n-2] typed sfix20_En15
-// through GPOut) into `rtl`; feed-forward, y = x + x[n-2], when not `loop`.
-std::string delayLoop(const std::string& rtl, bool loop) {
+// through GPOut) into `rtl`, its HDL asked for in `language`; feed-forward,
+// y = x + x[n-2], when not `loop`.
+std::string delayLoop(const std::string& rtl, bool loop, const std::string& language = "VHDL") {
     std::string text = testsupport::readFile(HELMGATE_FEEDBACK_EXAMPLE);
     const auto replace = [&](const std::string& from, const std::string& to) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) text.replace(at, from.size(), to);
     };
-    replace("Parameters={'on','rtl',", "Parameters={'on','" + rtl + "',");
+    replace("Parameters={'on','rtl','VHDL',", "Parameters={'on','" + rtl + "','" + language + "',");
     if (!loop) replace("line top/DUT/Sum:1 -> top/DUT/D:1", "line top/DUT/GPIn:1 -> top/DUT/D:1");
     return text;
 }
@@ -87,6 +94,26 @@ TEST_F(ControlBlockTest, ALoopThroughASampleDelayGenerates) {
         EXPECT_EQ(bench.status, 0) << what << "\n" << bench.output;
         EXPECT_EQ(bench.mismatches, 0) << what << "\n" << bench.output;
         EXPECT_EQ(bench.cycles, static_cast<int>(in.size())) << what << "\n" << bench.output;
+    }
+}
+
+TEST_F(ControlBlockTest, AnHDLOtherThanVHDLIsWrittenAsVHDLWithAWarning) {
+    // The control block's language: the subsystem's entity and test bench
+    // are VHDL whatever it asks for, and each other language is told once.
+    const std::string warning = FENBAException("HDL_LANGUAGE_NOT_SUPPORTED", {{"model", "\"top/DUT\""}}).getMessage();
+    for (const char* language : {"VHDL", "Verilog", "SystemVerilog"}) {
+        SCOPED_TRACE(language);
+        testsupport::TempDir dir;
+        const std::size_t before = host.warnings().size();
+        auto m = build(delayLoop(dir.path(), true, language));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "");
+        int told = 0;
+        for (std::size_t k = before; k < host.warnings().size(); ++k)
+            told += host.warnings()[k].find(warning) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, std::string(language) == "VHDL" ? 0 : 1);
+        const BenchRun bench = runTestBench(dir.file("_top_DUT_/"), "top_DUT");
+        EXPECT_EQ(bench.status, 0) << bench.output;
+        EXPECT_EQ(bench.mismatches, 0) << bench.output;
     }
 }
 
@@ -149,6 +176,168 @@ TEST_F(ControlBlockTest, AFlexibleDelayInALoopGrowsAndIsWrittenBack) {
     EXPECT_EQ(bench.status, 0) << bench.output;
     EXPECT_EQ(bench.mismatches, 0) << bench.output;
     EXPECT_EQ(bench.cycles, static_cast<int>(in.size())) << bench.output;
+}
+
+// The widths of the vector ports of one direction ("in" or "out") that the
+// entity in `vhdl` declares, in order (the clock and the reset are bits).
+std::vector<int> portWidths(const std::string& vhdl, const std::string& direction) {
+    std::vector<int> widths;
+    const std::regex port(R"(\w+ : )" + direction + R"( std_logic_vector\((\d+) downto 0\))");
+    const std::string entity = vhdl.substr(0, vhdl.find("architecture"));
+    for (auto it = std::sregex_iterator(entity.begin(), entity.end(), port); it != std::sregex_iterator(); ++it)
+        widths.push_back(std::stoi((*it)[1]) + 1);
+    return widths;
+}
+
+// The word a recorder holds: its low `bits` bits, little-endian.
+std::int64_t wordOf(const std::vector<unsigned char>& raw, int bits) {
+    std::uint64_t word = 0;
+    for (std::size_t k = raw.size(); k-- > 0;) word = word << 8 | raw[k];
+    return wordOf(static_cast<std::int64_t>(word), bits);
+}
+
+// A Device subsystem top/DUT whose Add of one input sums the elements of
+// its GPIn signal (`width` elements of the stimulus's type, the words of
+// each step given) into its GPOut; the last step's words stay on after
+// them. Single words go in as their values, a single having no stored
+// integers.
+std::string elementSum(const std::string& rtl, const std::string& outType, bool singles, int width,
+                       const std::vector<std::vector<std::int64_t>>& steps) {
+    std::ostringstream samples;
+    samples.precision(17);
+    samples << (singles ? "Values=[" : "Stored=[");
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        samples << (n ? ";" : "");
+        for (std::int64_t w : steps[n]) {
+            samples << " ";
+            if (singles)
+                samples << static_cast<double>(floatOf(w));
+            else
+                samples << w;
+        }
+    }
+    samples << "]";
+    const std::string dut = "top/DUT";
+    return "model top FixedStep=1 StopTime=19\n" + ControlBlockTest::signals() +
+           ControlBlockTest::recordingControl(rtl) + "block top/A Stimulus " + outType + " Dims=[" +
+           std::to_string(width) + "] " + samples.str() + "\nblock top/DUT SubSystem\n" +
+           ControlBlockTest::device(dut) + "block top/DUT/In1 Inport Port='1'\n" +
+           ControlBlockTest::gpIn(dut + "/GPIn", 1) + ControlBlockTest::gpOut(dut + "/GPOut", 1) +
+           ControlBlockTest::prim(dut + "/Sum", "Add", 1, 1, "4", "''", "1", "nInputs='1' value='1'") +
+           "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\n"
+           "line top/A:1 -> top/DUT:1\nline top/DUT/In1:1 -> top/DUT/GPIn:1\nline top/DUT/GPIn:1 -> top/DUT/Sum:1\n"
+           "line top/DUT/Sum:1 -> top/DUT/GPOut:1\nline top/DUT/GPOut:1 -> top/DUT/Out1:1\nline top/DUT:1 -> "
+           "top/R1:1\n";
+}
+
+// The sum of one step's values as the add defines it: x0 alone, or
+// (x0 + x1) + (x2 + x3), each addition by `add`.
+template <class T, class Add>
+T elementSumOf(const std::vector<T>& x, Add add) {
+    return x.size() == 1 ? x[0] : add(add(x[0], x[1]), add(x[2], x[3]));
+}
+
+// The sums of words: of 16-bit fixed point (exact, wrapped), of IEEE
+// single, and of a format of 5 exponent and 10 fraction bits, each sum
+// rounded to its 11 bits to nearest with no bound on its exponent and only
+// the result bounded by the format (an infinity beyond).
+std::int64_t fixedSum(const std::vector<std::int64_t>& words) {
+    return elementSumOf(words,
+                        [](std::int64_t a, std::int64_t b) { return wordOf(signedOf(a, 16) + signedOf(b, 16), 16); });
+}
+std::int64_t singleSum(const std::vector<std::int64_t>& words) {
+    std::vector<float> x;
+    for (std::int64_t w : words) x.push_back(floatOf(w));
+    return testsupport::bitsOf(elementSumOf(x, [](float a, float b) { return a + b; }));
+}
+std::int64_t halfSum(const std::vector<std::int64_t>& words) {
+    const testsupport::IeeeFormat half{5, 10};
+    std::vector<testsupport::Mpfr> x;
+    testsupport::Mpz pattern;
+    for (std::int64_t w : words) {
+        mpz_set_si(pattern.value, w);
+        testsupport::ieeeValue(x.emplace_back(11).value, pattern.value, half);
+    }
+    const testsupport::Mpfr sum = elementSumOf(x, [](const testsupport::Mpfr& a, const testsupport::Mpfr& b) {
+        testsupport::Mpfr s(11);
+        mpfr_add(s.value, a.value, b.value, MPFR_RNDN);
+        return s;
+    });
+    if (mpfr_inf_p(sum.value) || mpfr_get_exp(sum.value) - 1 > half.bias())
+        return mpfr_signbit(sum.value) ? 0xfc00 : 0x7c00;
+    EXPECT_TRUE(testsupport::ieeePattern(pattern.value, sum.value, half));
+    return mpz_get_si(pattern.value);
+}
+
+TEST_F(ControlBlockTest, AOneInputAddSumsItsElementsInHardware) {
+    // Generated, the add's entity has one output, the recorder gets the
+    // sums its latency later, and the test bench agrees in GHDL. Sums
+    // where the pairwise order shows: 2^24 + 1 + 1 + 1 is 2^24 + 2 in
+    // single, 2048 + 1 + 1 + 1 is 2050 in the 16-bit format; partial sums
+    // of that format past its largest number M: (M + M) + (-M + 0) is M,
+    // (M + 4836) + (-inf + 0) is -inf; one scalar is itself.
+    struct Row {
+        const char* what;
+        std::string outType;
+        int bits;
+        std::vector<std::vector<std::int64_t>> steps;
+        std::int64_t (*sum)(const std::vector<std::int64_t>&);
+    };
+    const auto singles = [](std::initializer_list<float> values) {
+        std::vector<std::int64_t> words;
+        for (float v : values) words.push_back(testsupport::bitsOf(v));
+        return words;
+    };
+    const Row rows[] = {
+        {"fixed point",
+         "OutType='sfix16_En8'",
+         16,
+         {{256, 512, 768, 1024}, {-256, 128, 1024, -64}, {25600, 25600, 25600, 25600}},
+         fixedSum},
+        {"single",
+         "OutType='single'",
+         32,
+         {singles({16777216, 1, 1, 1}), singles({1.5, -2.25, 3, 0.125}), singles({-1, -2, -3, 1e30f})},
+         singleSum},
+        {"float16_m10",
+         "OutType='float16_m10' TypeBytes=4",
+         16,
+         {{0x6800, 0x3c00, 0x3c00, 0x3c00}, {0x3e00, 0xc080, 0x4200, 0x3000}, {0x5640, 0x5640, 0xd640, 0x63d0}},
+         halfSum},
+        {"float16_m10 past its range between levels",
+         "OutType='float16_m10' TypeBytes=4",
+         16,
+         {{0x7bff, 0x7bff, 0xfbff, 0x0000}, {0x7bff, 0x6cb9, 0xfc00, 0x0000}},
+         halfSum},
+        {"one fixed-point scalar", "OutType='sfix16_En8'", 16, {{256}, {-384}, {25600}}, fixedSum},
+        {"one single scalar", "OutType='single'", 32, {singles({1}), singles({-1.5f}), singles({-0.0f})}, singleSum},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        testsupport::TempDir rtl;
+        const int width = static_cast<int>(r.steps[0].size());
+        auto m = build(elementSum(rtl.path(), r.outType, r.sum == singleSum, width, r.steps));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "");
+        const std::string dut = rtl.file("_top_DUT_/");
+        EXPECT_EQ(portWidths(testsupport::readFile(dut + "top_DUT.vhd"), "out"), std::vector<int>{r.bits});
+        const int latency = reportedLatency(dut + "top_DUT_report.txt");
+        ASSERT_GE(latency, 0);
+        const auto& recorded = m->recorded("top/R1");
+        const auto out = records(dut + "_top_DUT__output.stm");
+        ASSERT_EQ(recorded.size(), 20u);
+        ASSERT_EQ(out.size(), recorded.size());
+        for (std::size_t t = static_cast<std::size_t>(latency); t < recorded.size(); ++t) {
+            const std::size_t n = std::min(t - static_cast<std::size_t>(latency), r.steps.size() - 1);
+            const std::int64_t sum = wordOf(r.sum(r.steps[n]), r.bits);
+            EXPECT_EQ(wordOf(recorded[t].raw, r.bits), sum) << "step " << t;
+            ASSERT_EQ(out[t].size(), 1u) << "step " << t;
+            EXPECT_EQ(wordOf(out[t][0], r.bits), sum) << "step " << t;
+        }
+        const BenchRun bench = runTestBench(dut, "top_DUT");
+        EXPECT_EQ(bench.status, 0) << bench.output;
+        EXPECT_EQ(bench.mismatches, 0) << bench.output;
+        EXPECT_EQ(bench.cycles, 20) << bench.output;
+    }
 }
 
 // The folded subsystem top/DUT/F inside the Device subsystem top/DUT: two
@@ -259,6 +448,19 @@ TEST_F(ControlBlockTest, AFoldedSubsystemOfTwoChannelsRecordsInHardwareOrder) {
     }
     EXPECT_EQ(given, expected);
 
+    // The entity has one set of inputs, the datapath's, each read, in the
+    // channel's order as its outputs are; the test bench drives them from
+    // the one record of the channel input.
+    const std::string vhdl = testsupport::readFile(dir + "top_DUT.vhd");
+    EXPECT_EQ(portWidths(vhdl, "in"), (std::vector<int>{1, 8, 16, 1}));
+    EXPECT_EQ(portWidths(vhdl, "out"), (std::vector<int>{1, 8, 16, 1}));
+    EXPECT_EQ(testsupport::idlePorts(vhdl), std::vector<std::string>());
+    const std::string testbench = testsupport::readFile(dir + "top_DUT_tb.vhd");
+    std::vector<std::string> read;
+    const std::regex opened(R"re(open read_mode is "([^"]+)")re");
+    for (auto it = std::sregex_iterator(testbench.begin(), testbench.end(), opened); it != std::sregex_iterator(); ++it)
+        read.push_back((*it)[1]);
+    EXPECT_EQ(read, (std::vector<std::string>{"top_DUT_F_CI.stm", "top_DUT_F_CO.stm"}));
     const BenchRun bench = runTestBench(dir, "top_DUT");
     EXPECT_EQ(bench.status, 0) << bench.output;
     EXPECT_EQ(bench.mismatches, 0) << bench.output;

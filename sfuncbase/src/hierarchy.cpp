@@ -411,7 +411,11 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
         if (!block.inputs().empty() || !block.outputs().empty()) addUnsupported(block, model);
         return;
     }
-    Block* design = makeBlock(block, model, *info.designType);
+    // An add of one vector sums its elements; of one scalar it is that
+    // scalar, an adder of one operand.
+    const bool sumsElements = (info.type == P_ADD || info.type == P_ADD_ALT) && block.inputs().size() == 1 &&
+                              block.inputs()[0]->getWidth() > 1;
+    Block* design = makeBlock(block, model, sumsElements ? A_ADD_REDUCE_BLOCK : *info.designType);
     if (info.typeAttribute && !block.outputs().empty()) {
         const PureValueRef type = block.outputs()[0]->elementType().toValue(mCtx);
         if (type.valid()) set(*design, *info.typeAttribute, type);

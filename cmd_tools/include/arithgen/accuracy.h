@@ -14,10 +14,11 @@
 // relative figure. A port fails a value when its relative error reaches its
 // budget times 2^-wF.
 //
-// Records are white-space separated tokens: valid and channel (without
+// A record is a line of blank-separated tokens: valid and channel (without
 // noChanValid), one token per port, and in stimulus records an enable token
-// (with enable). A token is a base-2 integer, or begins with "-" for a value
-// of no interest.
+// (with enable). A token is a base-2 integer, one digit per bit of its port
+// (valid, channel and enable take leading zeros), or begins with "-" for a
+// value of no interest.
 #pragma once
 
 #include <istream>
@@ -51,15 +52,18 @@ public:
     RecordReader(std::istream& in, const std::string& name) : mIn(in), mName(name) {}
     // No token is left.
     bool atEnd();
-    // False when the file ended before the record did. A token that is
-    // neither a base-2 integer nor a "-" token, a value wider than its port,
-    // a header value beyond 31 bits or a token longer than any column ends
-    // the run (RunError) naming the file and line.
+    // The next record, from the next line that holds one; false when the
+    // file ended before the record did. A line of more or fewer tokens
+    // than the layout's, a token that is neither a base-2 integer nor a "-"
+    // token, a value of another width than its port, a header value beyond
+    // 31 bits or a token longer than any column ends the run (RunError)
+    // naming the file and line.
     bool read(const RecordLayout& layout, Record& record);
     // The records read whole so far.
     long records() const { return mRecords; }
 
 private:
+    bool onLine();
     std::string token(size_t limit);
     int header(const std::string& text);
     [[noreturn]] void malformed(const std::string& what) const;

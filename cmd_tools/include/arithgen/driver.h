@@ -4,21 +4,25 @@
 // safeMain reads the line from left to right: options change settings, the
 // command word builds the operator's units (the command tables, one per
 // family of operators, in src/commands_*.cpp). Then the generation tail
-// builds and generates the core, reports its latency and resources (and,
+// builds the core, reports its latency and resources (and,
 // with -printMachineReadable, a report between "@@start" and "@@end"),
-// evaluates hardware responses (-evaluateAccuracy) and writes the stimulus
-// and response files of its test bench (-testbench N). Messages go to
-// standard output exactly as the tool has always printed them.
+// evaluates hardware responses (-evaluateAccuracy), generates the core's
+// files and writes the stimulus and response files of its test bench
+// (-testbench N). The run's messages and reports go to standard output,
+// its errors to standard error; a run that fails leaves no file it wrote.
 #pragma once
+
+#include <cstdio>
 
 namespace arithgen {
 
-// 0 after a completed run, -1 when no unit was built or the run ended on a
-// user's error (an unknown option or command, a missing parameter, an
-// unreadable file, ...), which is reported first.
+// 0 after a completed run or the usage text asked for (-h, --help); -1 when
+// no unit was built or the run ended on a user's error (no word at all, an
+// unknown option or command, a missing parameter, an unreadable file, ...),
+// which is reported on standard error.
 int safeMain(int argc, char** argv);
 
-void printUsage();
+void printUsage(std::FILE* out);
 
 // The program entry: saves the command line, routes SIGABRT and SIGSEGV to
 // onFatalSignal, and runs safeMain; an exception leaving it is reported
@@ -26,7 +30,7 @@ void printUsage();
 int programMain(int argc, char** argv);
 
 // Prints "Exception occured processing command: " and the saved command
-// line, and ends the process with exit code 3.
+// line on standard error, and ends the process with exit code 3.
 [[noreturn]] void onFatalSignal(int signal);
 
 // A function the generation tail calls just before it builds the core; null

@@ -8,6 +8,13 @@
 //   - e >= 1: ceil(e) pairs (lower, upper), the first pair the results
 //     rounded down and up, each further pair one step wider on both sides:
 //     every result within e is among them.
+// A core whose outputs lie in a range around the exact value
+// (TestingOptions::acceptedRange) accepts every value of its range and no
+// other, in as many columns as its budget gives: the range's images one
+// by one when they are that few, else as blocks of 2^k consecutive images,
+// their k lowest bits don't care, the smallest k whose blocks fit. A core
+// whose outputs are defined bit for bit (TestingOptions::exactOutputs)
+// accepts its one value in every column.
 #pragma once
 
 #include <mpfr.h>
@@ -58,6 +65,11 @@ void evaluateUnit(CFuncUnitCleanInterface& unit, const std::vector<NumValue>& in
 // run for its latency plus one cycle. Output ports must be floating point.
 void executeFunction(const std::vector<NumValue>& inputs, const PortSpecList& inputPorts,
                      std::vector<NumValue>& outputs, const PortSpecList& outputPorts, CSynthSingleEntity& model);
+// For a core with TestingOptions::acceptedRange, its least and greatest
+// accepted outputs of `inputs` in the outputs' formats, as `lower` and
+// `upper` (and `chosen`, the least).
+void acceptedResults(const std::vector<NumValue>& inputs, const PortSpecList& outputs, const TestingOptions& options,
+                     Results& results);
 // The outputs by the route the record asks for.
 void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, const std::vector<NumValue>& inputs,
                      const PortSpecList& inputPorts, const PortSpecList& outputPorts, const RoundingVectors& rounding,
@@ -86,6 +98,13 @@ private:
 // The leading fixed-point outputs: the chosen result rounded onto the port's
 // grid, ties away from zero.
 void roundOutputsToFixedPoint(const PortSpecList& outputs, Results& results);
+// The images of the values of `type` from `least` to `greatest` (numbers,
+// zeros and infinities; both NaN: the NaN) in `columns` accepted values:
+// each a value without an MPFR value, its image in `bits` and the count of
+// its lowest bits that are don't care in `extra`; the last repeated to fill
+// the columns. One column for a range of both signs is every image.
+std::vector<NumValue> coveringBlocks(const NumValue& least, const NumValue& greatest, const FloatingPoint& type,
+                                     int columns, const TestingOptions& options);
 std::vector<std::vector<NumValue>> generateOutputsForBeyondFaithfulTesting(const PortSpecList& outputs,
                                                                            Results& results,
                                                                            const TestingOptions& options);

@@ -62,6 +62,19 @@ struct TestingOptions {
     // alone, not the bracket of the reference model rounded down and up.
     // Empty for the other cores; the accuracy evaluation keeps the model.
     std::function<void(const std::vector<NumValue>& inputs, std::vector<NumValue>& outputs)> exactOutputs;
+    // Where the core's outputs are a rounding of a value within a stated
+    // error of the exact result (the fused Horner evaluators, the explicit
+    // FPC dot product), the least and the greatest output that bound allows
+    // for the inputs, at the outputs' precision: the test bench accepts
+    // every value between them and no other, and the accuracy evaluation
+    // counts the others as failed. Empty for the other cores.
+    std::function<void(const std::vector<NumValue>& inputs, std::vector<NumValue>& least,
+                       std::vector<NumValue>& greatest)>
+        acceptedRange;
+    // The error the core's header states, in the unit it gives, for the
+    // budgets and the report when -error and -errors give none (0 for a
+    // core that states none; faithful or correct rounding then).
+    float statedError = 0;
     int verbosity = 0;
 
     bool hasExpRange() const { return expMin <= expMax; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <unitcore/generator.h>
+#include <unitcore/model.h>
 #include <unitcore/types.h>
 
 #include "arithgen/options.h"
@@ -35,11 +36,11 @@ struct StimulusFiles {
     std::vector<FilePtr> responses;
 };
 
-// Opens (truncating) the files of the model `modelName` in `directory`: a
-// single response file when `perPort` is false, else one per entry of
-// options.outLatency. A file that cannot be opened ends the run (RunError).
-StimulusFiles openStimultiFiles(const std::string& directory, const std::string& modelName,
-                                const TestingOptions& options, bool perPort);
+// Opens (truncating) the files of `model` in its directory, listed among
+// the model's generated files: a single response file when `perPort` is
+// false, else one per entry of options.outLatency. A file that cannot be
+// opened ends the run (RunError).
+StimulusFiles openStimultiFiles(CModel& model, const TestingOptions& options, bool perPort);
 
 // Value j of `values` belongs to port j modulo the number of ports (vector
 // inputs reuse the port types in turn).

@@ -9,7 +9,8 @@
 //     (adders and multipliers) and the enabled test kinds (random,
 //     exhaustive, around pi/2, hand-picked, special values, injected) one
 //     vector per line, then `latency` flush stimulus lines; the folded ALU
-//     runs its operations over their cycle counts instead;
+//     runs each vector, and operations of its own, as an operation over
+//     its cycle count instead;
 //   - multiply-accumulate units, whose result feeds the next operation;
 //   - a global enable, or output ports with latencies of their own: the
 //     core's pipeline modelled by delay lines of test-bench lines, each
@@ -56,22 +57,30 @@ private:
     std::vector<StimulusLine> mSlots;
 };
 
-// The test vectors of each kind the options ask for; region tests, and the
-// cycles of the folded ALU's operations, at their most.
+// The test vectors of each kind the options ask for, region tests at their
+// most, and the lines a vector takes: one, or for the folded ALU, whose
+// every vector is an operation, the cycles of the slowest.
 struct VectorCounts {
     std::int64_t random = 0, exhaustive = 0, pi = 0, hand = 0, special = 0, injected = 0, region = 0, folded = 0;
+    int linesPerVector = 1;
     // Their sum (INT64_MAX when it does not fit).
     std::int64_t total() const;
 };
 VectorCounts countVectors(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const TestingOptions& t);
 
+// Random tests when the options ask for no kind of test (random,
+// exhaustive, around pi/2, hand-picked, special values, region tests or an
+// injected vector) and the core has no tests of its own (the folded ALU's
+// operations).
+void chooseDefaultTestKind(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, TestingOptions& options);
+
 // No stimulus or response file of a run holds more than this.
 constexpr std::int64_t kMaxTestbenchBytes = std::int64_t(1) << 30;
-// Ends the run (RunError) when the files of the test bench the options ask
-// for would hold more than kMaxTestbenchBytes; known before anything is
-// generated.
-void requireBoundedTestbench(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs,
-                             const PortSpecList& outputs, const TestingOptions& options);
+// Ends the run (RunError) when the test kinds the options ask for give the
+// core no test vector, or when the files of its test bench would hold more
+// than kMaxTestbenchBytes; known before anything is generated.
+void requireTestbenchSize(const CFuncUnitCleanInterface& unit, const PortSpecList& inputs, const PortSpecList& outputs,
+                          const TestingOptions& options);
 
 // Writes the files and returns the number of test vectors written (cycles
 // on the pipelined paths).

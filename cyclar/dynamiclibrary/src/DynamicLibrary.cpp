@@ -17,7 +17,7 @@ DynamicLibrary::~DynamicLibrary() = default;
 
 void DynamicLibrary::mConstructorImplementation(bool /*ignored*/)
 {
-    // Resolve every import now, as the loader of the original platform does,
+    // Resolve every import now, as the Windows loader does,
     // so that a library with missing dependencies fails here and not at the
     // first call. Symbols stay local: model libraries export the same entry
     // point names and must not resolve against each other.

@@ -164,8 +164,8 @@ std::string Node_SyncRamBase::ResolveInitFile(bool rom, const std::string& file)
         // beside the design, or the design's own directory.
         const std::string& hex = manager_->GetHexFileDirectory();
         const std::string& dir = hex.empty() ? manager_->GetDesignDirectory() : hex;
-        // "." before an absolute directory names no file on the original
-        // platform; here it would name one below the working directory.
+        // "." before an absolute directory names no file on Windows; here it
+        // would name one below the working directory.
         std::vector<std::string> candidates;
         if (dir.empty() || dir[0] != '/')
             candidates.push_back("./" + dir + "/" + file);

@@ -29,7 +29,7 @@ void CyclarC_Gateway::SetDesignPath(const std::string& path)
     static const std::string kSuffix = ".vo";
     if (text.size() > kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
         text.resize(text.size() - kSuffix.size());
-    // Paths written on the original platform separate with "\".
+    // Paths written on Windows separate with "\".
     std::string::size_type cut = text.find_last_of("/\\");
     if (cut != std::string::npos) {
         mDesignDirectory = text.substr(0, cut);

@@ -5,6 +5,11 @@
 
 namespace opmath {
 
+mpfr_rnd_t roundingMode(int type) {
+    static const mpfr_rnd_t kModes[] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
+    return kModes[type];
+}
+
 Signal* roundUp(int type, Signal* sign, Signal* lsb, Signal* guard, Signal* sticky, Signal* en) {
     switch (type) {
         case 0:

@@ -4,6 +4,8 @@
 // in common.
 #pragma once
 
+#include <mpfr.h>
+
 #include <vector>
 
 #include <unitcore/generator.h>
@@ -15,6 +17,8 @@ namespace opmath {
 // Rounding types: 0 to nearest (ties to even), 1 toward minus infinity,
 // 2 toward plus infinity, 3 toward zero.
 constexpr bool isRoundingType(int type) { return type >= 0 && type <= 3; }
+// MPFR's mode of a rounding type.
+mpfr_rnd_t roundingMode(int type);
 
 // Whether to add one unit at the kept lsb of a magnitude of sign `sign`:
 // `guard` is the first bit below the lsb and `sticky` the OR of all bits

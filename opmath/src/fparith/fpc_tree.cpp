@@ -1,11 +1,13 @@
 // The schedule and stages of the FPC adder trees and dot products.
 #include "fparith/fpc_tree.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <unitcore/signal.h>
 #include <unitcore/types.h>
 
+#include "fparith/fpc_arith.h"
 #include "framework/check.h"
 #include "framework/frame.h"
 #include "opmath/framework/builder_fp.h"
@@ -74,6 +76,66 @@ void driveTreeOutput(CMathFunc* unit, Signal* result, unsigned wE, unsigned wF, 
     driveOutput(unit, 0, result, prefix)
         ->getOutPort(CBitSelect::O_DATA0)
         .setIEEE(static_cast<int>(wE), static_cast<int>(wF));
+}
+
+void readAsFPC(mpfr_ptr out, mpfr_srcptr x, int wE) {
+    mpfr_set_prec(out, mpfr_get_prec(x));
+    mpfr_set(out, x, MPFR_RNDN);
+    if (mpfr_regular_p(x) && mpfr_get_exp(x) < 2 - (1L << (wE - 1))) mpfr_set_zero(out, mpfr_signbit(x) ? -1 : 1);
+}
+
+NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int wF, int roundingType) {
+    const long bias = (1L << (wE - 1)) - 1;
+    const mpfr_rnd_t mode = roundingMode(roundingType);
+    using Number = simulation::MPFR;
+    const Number sum = reduceTreeOf<Number>(leaves, 0, [&](int) {
+        return [=](const Number& a, const Number& b, const std::string&, int) {
+            Number s(wF + 1);
+            mpfr_add(s, a, b, mode);
+            return s;
+        };
+    });
+    NumValue out(wF + 1);
+    mpfr_ptr r = out.mpfr();
+    mpfr_set(r, sum, MPFR_RNDN);
+    if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 > bias) mpfr_set_inf(r, mpfr_signbit(r) ? -1 : 1);
+    if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 < 1 - bias) mpfr_set_zero(r, mpfr_signbit(r) ? -1 : 1);
+    return out;
+}
+
+ExplicitTreeError::ExplicitTreeError(int wF, int roundingType) : mWF(wF), mNearest(roundingType == 0) {
+    mpfr_set_zero(mBound, 1);
+}
+
+long ExplicitTreeError::cost(long exponent, bool rounds) {
+    const long unit = rounds && mNearest ? exponent - 1 : exponent;
+    simulation::MPFR term(2);
+    mpfr_set_ui_2exp(term, 1, unit, MPFR_RNDN);
+    mpfr_add(mBound, mBound, term, MPFR_RNDU);
+    return unit;
+}
+
+ExplicitTreeError::Node ExplicitTreeError::leaf(long exponent, bool rounded) {
+    Node n{exponent, 0, LONG_MIN};
+    if (rounded && exponent != LONG_MIN) n.rounding = cost(exponent - mWF, true);
+    return n;
+}
+
+ExplicitTreeError::Node ExplicitTreeError::sum(const Node& a, const Node& b, bool normalise) {
+    Node s{std::max(a.exponent, b.exponent), std::max(a.headroom, b.headroom) + 1, LONG_MIN};
+    if (s.exponent == LONG_MIN) return Node{};  // zeros add exactly
+    cost(s.exponent - mWF - s.headroom, false);
+    if (!normalise) return s;
+    const long exponent = s.exponent + s.headroom;
+    return Node{exponent, 0, cost(exponent - mWF, true)};
+}
+
+void ExplicitTreeError::bound(mpfr_ptr out, const Node& result) const {
+    mpfr_set(out, mBound, MPFR_RNDU);
+    if (result.rounding == LONG_MIN) return;
+    simulation::MPFR last(2);
+    mpfr_set_ui_2exp(last, 1, result.rounding, MPFR_RNDN);
+    mpfr_sub(out, out, last, MPFR_RNDU);
 }
 
 void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,

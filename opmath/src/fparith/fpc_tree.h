@@ -10,11 +10,13 @@
 // "l<L>__Cast<i>" and "l<L>__norm<i>" (products "l0__mul<i>").
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <simulation/amath.h>
 #include <unitcore/generator.h>
 
 #include "opmath/fparith/fpc.h"
@@ -90,6 +92,52 @@ Signal* explicitResult(FPCPair result, Signal* enable, unsigned wE, unsigned wF,
 // Drives out-port 0 with `result` through the output unit of `prefix`,
 // typed IEEE (wE, wF).
 void driveTreeOutput(CMathFunc* unit, Signal* result, unsigned wE, unsigned wF, const char* prefix);
+
+// x as the casts and multipliers into the FPC forms read an IEEE (wE, wF)
+// value: a subnormal is a zero of its sign; `out` takes x's precision.
+void readAsFPC(mpfr_ptr out, mpfr_srcptr x, int wE);
+
+// The FPC/IEEE form's result from its leaves (the operands as read, or
+// the products rounded once): summed in the tree's pairs and levels, every
+// sum rounded to wF + 1 bits with the rounding type, then cast back to
+// IEEE (wE, wF): zeros from exponent 0 down, infinities beyond the largest.
+NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int wF, int roundingType);
+
+// What the explicit form's datapath may lose before its final rounding,
+// followed along the tree on the leaves' exponents: a leaf rounded once
+// (a product) is off by a unit in its last place (half a unit to nearest),
+// a sum by less than one unit in its last place (the larger operand's
+// exponent, one more bit of headroom than the wider operand), and a
+// normalisation of a sum of headroom h by a unit (half a unit to nearest)
+// of wF + 1 bits h binades above the sum's exponent, which the sum takes.
+// The rounding that made the tree's result is its final rounding, which
+// the bound leaves out.
+class ExplicitTreeError {
+public:
+    // An entry: the exponent of its binade (unbiased; LONG_MIN for a zero),
+    // its headroom, and the exponent of the unit its own rounding may cost
+    // (LONG_MIN for none).
+    struct Node {
+        long exponent = LONG_MIN;
+        int headroom = 0;
+        long rounding = LONG_MIN;
+    };
+    ExplicitTreeError(int wF, int roundingType);
+    Node leaf(long exponent, bool rounded);
+    Node sum(const Node& a, const Node& b, bool normalise);
+    // The bound of the error before the rounding that made `result`,
+    // rounded up.
+    void bound(mpfr_ptr out, const Node& result) const;
+
+private:
+    // Adds the unit 2^exponent, or half of it when the rounding is to
+    // nearest and `rounds`.
+    long cost(long exponent, bool rounds);
+
+    int mWF;
+    bool mNearest;
+    simulation::MPFR mBound{64};
+};
 
 // The reference: with `products` first in[2i] * in[2i + 1], else the
 // operands themselves, then summed in the pairs and levels of the tree,

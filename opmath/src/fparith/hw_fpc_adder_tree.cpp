@@ -19,7 +19,7 @@ DMFUniqueId DMFloatFPCAdderTree::m_classId;
 
 DMFloatFPCAdderTree::DMFloatFPCAdderTree(unsigned wE, unsigned wF, int count, int roundingType, int normInterval)
     : m_wE(wE), m_wF(wF), m_count(count), m_normInterval(normInterval), m_roundingType(roundingType) {
-    OPMATH_REQUIRE(count >= 2, "count >= 2", "DMFloatFPCAdderTree: at least two operands are needed");
+    OPMATH_REQUIRE(count >= 1, "count >= 1", "DMFloatFPCAdderTree: at least one operand is needed");
     if (!opmath::isRoundingType(roundingType)) OPMATH_FAIL("DMFloatFPCAdderTree: Unsupported rounding type");
 }
 
@@ -47,6 +47,24 @@ NumValue DMFloatFPCAdderTree::emulate(const std::vector<NumValue>& in) const {
     NumValue out(wF + 1);
     model::toIeee(out.mpfr(), sum, wE, wF);
     return out;
+}
+
+double DMFloatFPCAdderTree::statedErrorUnits() const {
+    opmath::ExplicitTreeError error(static_cast<int>(m_wF), m_roundingType);
+    using Node = opmath::ExplicitTreeError::Node;
+    const std::vector<Node> leaves(static_cast<std::size_t>(m_count), error.leaf(0, false));
+    // The schedule of decompose: level 0 counts but never normalises.
+    opmath::NormalisationCounter counter(m_normInterval);
+    const Node root = opmath::reduceTreeOf<Node>(leaves, 0, [&](int level) {
+        const bool normalise = counter.normalises(level >= 1);
+        return [&error, normalise](const Node& a, const Node& b, const std::string&, int) {
+            return error.sum(a, b, normalise);
+        };
+    });
+    simulation::MPFR units(64);
+    error.bound(units, root);
+    mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
+    return mpfr_get_d(units, MPFR_RNDU);
 }
 
 bool DMFloatFPCAdderTree::decompose(CMathFunc* unit) {

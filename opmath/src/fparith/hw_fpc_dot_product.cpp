@@ -1,6 +1,11 @@
 // The dot product of the explicit FPC form.
 #include "opmath/fparith/hw_fpc_dot_product.h"
 
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <simulation/amath.h>
 #include <unitcore/types.h>
 
 #include "fparith/fpc_arith.h"
@@ -26,6 +31,60 @@ DMFloatFPCDotProduct::DMFloatFPCDotProduct(unsigned wE, unsigned wF, int count, 
 void DMFloatFPCDotProduct::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
                                     std::vector<unsigned> precisions, std::vector<mpfr_rnd_t>) {
     opmath::treeReference(out, in, m_count, true, precisions[0], MPFR_RNDN);
+}
+
+void DMFloatFPCDotProduct::errorBound(mpfr_ptr out, const std::vector<long>& exponents) const {
+    opmath::ExplicitTreeError error(static_cast<int>(m_wF), m_roundingType);
+    std::vector<opmath::ExplicitTreeError::Node> leaves;
+    for (long e : exponents) leaves.push_back(error.leaf(e, true));
+    // The schedule of decompose: the addition levels count from 1.
+    opmath::NormalisationCounter counter(m_normInterval);
+    using Node = opmath::ExplicitTreeError::Node;
+    const Node root = opmath::reduceTreeOf<Node>(leaves, 1, [&](int) {
+        const bool normalise = counter.normalises(true);
+        return [&error, normalise](const Node& a, const Node& b, const std::string&, int) {
+            return error.sum(a, b, normalise);
+        };
+    });
+    error.bound(out, root);
+}
+
+double DMFloatFPCDotProduct::statedErrorUnits() const {
+    simulation::MPFR units(64);
+    errorBound(units, std::vector<long>(static_cast<std::size_t>(m_count / 2), 0));
+    mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
+    return mpfr_get_d(units, MPFR_RNDU);
+}
+
+void DMFloatFPCDotProduct::acceptedRange(const std::vector<NumValue>& in, NumValue& least, NumValue& greatest) const {
+    const mpfr_rnd_t mode = opmath::roundingMode(m_roundingType);
+    const mpfr_prec_t p = static_cast<mpfr_prec_t>(m_wF) + 1;
+    // The operands as the multipliers read them, their exact products, and
+    // the binades of the products rounded.
+    std::vector<simulation::MPFR> products;
+    std::vector<long> exponents;
+    simulation::MPFR x(p), y(p);
+    for (std::size_t i = 0; 2 * i < static_cast<std::size_t>(m_count); ++i) {
+        opmath::readAsFPC(x, in[2 * i].mpfr(), static_cast<int>(m_wE));
+        opmath::readAsFPC(y, in[2 * i + 1].mpfr(), static_cast<int>(m_wE));
+        mpfr_mul(products.emplace_back(mpfr_get_prec(x) + mpfr_get_prec(y)), x, y, MPFR_RNDN);  // exact
+        simulation::MPFR rounded(p);
+        mpfr_set(rounded, products.back(), mode);
+        exponents.push_back(mpfr_regular_p(rounded) ? static_cast<long>(mpfr_get_exp(rounded)) - 1 : LONG_MIN);
+    }
+    simulation::MPFR bound(64);
+    errorBound(bound, exponents);
+    least = NumValue(p);
+    greatest = NumValue(p);
+    for (const int side : {-1, 1}) {
+        std::vector<mpfr_ptr> terms;
+        for (simulation::MPFR& t : products) terms.push_back(t);
+        simulation::MPFR offset(64);
+        mpfr_mul_si(offset, bound, side, MPFR_RNDN);
+        if (!mpfr_zero_p(bound)) terms.push_back(offset);  // a zero's sign stays the products'
+        // Exactly rounded, special values as IEEE 754 adds them.
+        mpfr_sum((side < 0 ? least : greatest).mpfr(), terms.data(), terms.size(), mode);
+    }
 }
 
 bool DMFloatFPCDotProduct::decompose(CMathFunc* unit) {

@@ -1,6 +1,8 @@
 // The dot product of the FPC/IEEE form.
 #include "opmath/fparith/hw_fpc_ieee_dot_product.h"
 
+#include <simulation/amath.h>
+
 #include "fparith/fpc_arith.h"
 #include "fparith/fpc_tree.h"
 #include "framework/check.h"
@@ -24,6 +26,18 @@ DMFloatFPCIEEEDotProduct::DMFloatFPCIEEEDotProduct(unsigned wE, unsigned wF, int
 void DMFloatFPCIEEEDotProduct::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
                                         std::vector<unsigned> precisions, std::vector<mpfr_rnd_t> roundings) {
     opmath::treeReference(out, in, m_count, true, precisions[0], roundings[0]);
+}
+
+NumValue DMFloatFPCIEEEDotProduct::emulate(const std::vector<NumValue>& in) const {
+    const int wE = static_cast<int>(m_wE), wF = static_cast<int>(m_wF);
+    std::vector<simulation::MPFR> products;
+    simulation::MPFR x(wF + 1), y(wF + 1);
+    for (std::size_t i = 0; 2 * i < static_cast<std::size_t>(m_count); ++i) {
+        opmath::readAsFPC(x, in[2 * i].mpfr(), wE);
+        opmath::readAsFPC(y, in[2 * i + 1].mpfr(), wE);
+        mpfr_mul(products.emplace_back(wF + 1), x, y, opmath::roundingMode(m_roundingType));
+    }
+    return opmath::ieeeFormResult(products, wE, wF, m_roundingType);
 }
 
 bool DMFloatFPCIEEEDotProduct::decompose(CMathFunc* unit) {

@@ -76,6 +76,15 @@ struct Normalised {
 bool isZero(const simulation::MPFR& c) { return mpfr_zero_p(c.value) != 0; }
 long exponentOf(const simulation::MPFR& c) { return static_cast<long>(mpfr_get_exp(c.value)); }
 
+// The largest MPFR exponent of a_i over the polynomials, zeros aside
+// (|a_i| < 2^result).
+long largestExponent(const std::vector<std::vector<simulation::MPFR>>& c, int i) {
+    long e = LONG_MIN;
+    for (const auto& p : c)
+        if (!isZero(p[static_cast<std::size_t>(i)])) e = std::max(e, exponentOf(p[static_cast<std::size_t>(i)]));
+    return e;
+}
+
 // c 2^scale rounded to the nearest integer, for a signed field of `width`
 // bits; a value that rounds up to 2^(width - 1) stays one below it.
 simulation::MPZ scaledEntry(const simulation::MPFR& c, long scale, int width) {
@@ -344,10 +353,8 @@ struct RestrictedGrid {
 
 RestrictedGrid restrictedGrid(int wF, const Setup& s) {
     RestrictedGrid g;
-    long e0 = LONG_MIN;
-    for (const auto& p : s.c) e0 = std::max(e0, exponentOf(p[0]));
-    g.e0 = e0;
-    g.lsb = e0 - restrictedGridBits(s.guardBits, wF, s.d);
+    g.e0 = largestExponent(s.c, 0);
+    g.lsb = g.e0 - restrictedGridBits(s.guardBits, wF, s.d);
     for (int i = 0; i <= s.d; ++i) {
         long top = LONG_MIN;
         for (const auto& p : s.c)
@@ -551,45 +558,106 @@ DMFloatFusedHorner::DMFloatFusedHorner(std::vector<std::vector<mpfr_srcptr>> coe
     }
 }
 
-void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
-                                  std::vector<unsigned> precisions, std::vector<mpfr_rnd_t>) {
-    std::size_t index = 0;
-    if (m_polyCount >= 2) {
-        const double select = mpfr_get_d(in[1].mpfr(), MPFR_RNDN);
-        OPMATH_REQUIRE(select >= 0 && select < m_polyCount, "polySelect < m_polyCount",
-                       "DMFloatFusedHorner: the polynomial select is beyond the polynomials");
-        index = static_cast<std::size_t>(std::floor(select));
-    }
-    const auto& c = m_coefficients[index];
+std::size_t DMFloatFusedHorner::polynomialOf(const std::vector<NumValue>& in) const {
+    if (m_polyCount < 2) return 0;
+    const double select = mpfr_get_d(in[1].mpfr(), MPFR_RNDN);
+    OPMATH_REQUIRE(select >= 0 && select < m_polyCount, "polySelect < m_polyCount",
+                   "DMFloatFusedHorner: the polynomial select is beyond the polynomials");
+    return static_cast<std::size_t>(std::floor(select));
+}
+
+void DMFloatFusedHorner::reference(mpfr_ptr r, const std::vector<NumValue>& in) const {
+    const auto& c = m_coefficients[polynomialOf(in)];
     mpfr_srcptr x = in[0].mpfr();
-    const auto horner = [&](mpfr_ptr r) {
-        mpfr_set(r, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
+    const auto horner = [&](mpfr_ptr v) {
+        mpfr_set(v, c[static_cast<std::size_t>(m_degree)], MPFR_RNDN);
         for (int i = m_degree; i >= 1; --i) {
-            mpfr_mul(r, r, x, MPFR_RNDN);
-            mpfr_add(r, c[static_cast<std::size_t>(i - 1)], r, MPFR_RNDN);
+            mpfr_mul(v, v, x, MPFR_RNDN);
+            mpfr_add(v, c[static_cast<std::size_t>(i - 1)], v, MPFR_RNDN);
         }
     };
-    NumValue result(precisions[0]);
-    mpfr_ptr r = result.mpfr();
     horner(r);
     // What the restricted range does not serve: a finite x from
     // 2^(maxInExp + 1) up, and a value outside the bits it normalises.
     if (m_restrictedRange && mpfr_regular_p(x) && mpfr_get_exp(x) - 1 > m_maxInExp) mpfr_set_nan(r);
     if (m_restrictedRange && mpfr_regular_p(r)) {
-        long e0 = LONG_MIN;
-        for (const auto& p : m_coefficients) e0 = std::max(e0, exponentOf(p[0]));
+        const long e0 = largestExponent(m_coefficients, 0);
         // The bits from 2^(E0 - 1) down to the grid's, maxCS of them at most.
         const long bits = restrictedGridBits(m_guardBits, static_cast<int>(m_wF), m_degree);
         // The window holds the datapath's value, on a grid far finer than
         // the result: it is judged on p(x) well below the grid, as the
         // result's own rounding can carry a value just below 2^E0 onto it.
-        NumValue fine(static_cast<unsigned>(std::max<long>(precisions[0], bits + 64)));
-        const mpfr_ptr v = fine.mpfr();
-        horner(v);
-        const long e = static_cast<long>(mpfr_get_exp(v));
-        if (mpfr_regular_p(v) && (mpfr_sgn(v) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS))) mpfr_set_nan(r);
+        simulation::MPFR fine(std::max<long>(mpfr_get_prec(r), bits + 64));
+        horner(fine);
+        const long e = static_cast<long>(mpfr_get_exp(fine.value));
+        if (mpfr_regular_p(fine.value) && (mpfr_sgn(fine.value) < 0 || e > e0 || (m_maxCS < bits && e <= e0 - m_maxCS)))
+            mpfr_set_nan(r);
     }
+}
+
+void DMFloatFusedHorner::Function(std::vector<NumValue>& out, std::vector<NumValue> in,
+                                  std::vector<unsigned> precisions, std::vector<mpfr_rnd_t>) {
+    NumValue result(precisions[0]);
+    reference(result.mpfr(), in);
     out.push_back(std::move(result));
+}
+
+void DMFloatFusedHorner::acceptedRange(const std::vector<NumValue>& in, NumValue& least, NumValue& greatest) const {
+    const mpfr_prec_t p = static_cast<mpfr_prec_t>(m_wF) + 1;
+    least = NumValue(p);
+    reference(least.mpfr(), in);
+    greatest = least;
+    if (!mpfr_number_p(least.mpfr())) return;
+    // p(x) exactly, as its terms a_i x^i, and A, the datapath's part of the
+    // bound at x.
+    const auto& c = m_coefficients[polynomialOf(in)];
+    simulation::MPFR x(mpfr_get_prec(in[0].mpfr()));
+    // With the positive-input saving the datapath reads |x|.
+    if (m_positiveInput)
+        mpfr_abs(x, in[0].mpfr(), MPFR_RNDN);
+    else
+        mpfr_set(x, in[0].mpfr(), MPFR_RNDN);
+    std::vector<simulation::MPFR> terms;
+    simulation::MPFR power(mpfr_get_prec(x));
+    mpfr_set_ui(power, 1, MPFR_RNDN);
+    for (int i = 0; i <= m_degree; ++i) {
+        if (i > 0) {
+            mpfr_prec_round(power, mpfr_get_prec(power) + mpfr_get_prec(x), MPFR_RNDN);
+            mpfr_mul(power, power, x, MPFR_RNDN);  // exact
+        }
+        const simulation::MPFR& a = c[static_cast<std::size_t>(i)];
+        mpfr_mul(terms.emplace_back(mpfr_get_prec(a.value) + mpfr_get_prec(power)), a, power, MPFR_RNDN);  // exact
+    }
+    const int d = m_degree, wF = static_cast<int>(m_wF);
+    long unit = 0;
+    if (m_restrictedRange) {
+        unit = largestExponent(m_coefficients, 0) - m_guardBits - wF - 1;
+    } else {
+        const long e = mpfr_regular_p(x.value) ? std::max(0L, static_cast<long>(mpfr_get_exp(x.value)) - 1) : 0;
+        unit = std::min(largestExponent(m_coefficients, 0), largestExponent(m_coefficients, d)) - wF + d - 1 + d * e;
+    }
+    // The bound is strict: p(x) -+ A on a midpoint rounds toward p(x), as a
+    // term below every bit of the others makes it.
+    long lowest = unit;
+    for (const simulation::MPFR& t : terms)
+        if (mpfr_regular_p(t.value))
+            lowest =
+                std::min(lowest, static_cast<long>(mpfr_get_exp(t.value)) - static_cast<long>(mpfr_get_prec(t.value)));
+    simulation::MPFR bound(2), inward(2);
+    for (const int side : {-1, 1}) {
+        mpfr_set_si_2exp(bound, side, unit, MPFR_RNDN);
+        mpfr_set_si_2exp(inward, -side, lowest - 2, MPFR_RNDN);
+        std::vector<mpfr_ptr> operands;
+        for (simulation::MPFR& t : terms) operands.push_back(t);
+        operands.push_back(bound);
+        operands.push_back(inward);
+        // The datapath rounds to nearest.
+        mpfr_sum((side < 0 ? least : greatest).mpfr(), operands.data(), operands.size(), MPFR_RNDN);
+    }
+}
+
+double DMFloatFusedHorner::statedErrorUnits() const {
+    return m_restrictedRange ? 0.5 + std::ldexp(1.0, -m_guardBits) : 0;
 }
 
 bool DMFloatFusedHorner::tablesWithin(long bits) const {
@@ -638,15 +706,18 @@ bool DMFloatFusedHorner::decompose(CMathFunc* unit) {
     Signal* notServed = nullptr;
     if ((1L << simulation::bitsForAddr(m_polyCount)) > m_polyCount)
         notServed = compareGTE(f.select, f.integer(m_polyCount, "polyCount"), f.en, "polySelectBeyond");
-    Normalised value{};
-    if (m_restrictedRange) {
-        value = restrictedDatapath(f, s);
-        // Beyond the range the tables cover (infinities aside).
-        Signal* beyond = And(compareGT(f.expX, f.integer(m_maxInExp + f.bias, "maxInExpBiased"), f.en, "xBeyondRange"),
-                             inv(f.classes.infinity, f.en, "xNotInf"), f.en, "xOutOfRange");
-        notServed = notServed ? Or(notServed, beyond, f.en, "notServed") : beyond;
-    } else {
-        value = generalDatapath(f, s);
+    // An infinite x has the infinity of its sign whatever the datapath made
+    // of it: neither beyond the tables' range nor outside the window.
+    Normalised value = m_restrictedRange ? restrictedDatapath(f, s) : generalDatapath(f, s);
+    if (m_restrictedRange || value.unnormalised) {
+        Signal* finiteX = inv(f.classes.infinity, f.en, "xNotInf");
+        if (m_restrictedRange) {
+            Signal* beyond =
+                And(compareGT(f.expX, f.integer(m_maxInExp + f.bias, "maxInExpBiased"), f.en, "xBeyondRange"), finiteX,
+                    f.en, "xOutOfRange");
+            notServed = notServed ? Or(notServed, beyond, f.en, "notServed") : beyond;
+        }
+        if (value.unnormalised) value.unnormalised = And(value.unnormalised, finiteX, f.en, "resOutsideWindowFinite");
     }
     opmath::driveOutput(unit, 0, roundAndPack(f, s, value, notServed, fplibOutput), "fpHornerR");
     return true;

@@ -86,7 +86,7 @@ void printDiagnostics(int wE, int wF, long cstW) {
 
 DMFUniqueId DMFloatRangeReduction::m_classId;
 
-opmath::Accuracy DMFloatRangeReduction::accuracy(int wF) { return {1, std::ldexp(1.0, -(2 * wF + 8))}; }
+opmath::Accuracy DMFloatRangeReduction::accuracy(int wF) { return {0.5, std::ldexp(1.0, -(2 * wF + 8))}; }
 
 int DMFloatRangeReduction::turnFractionWidth(int wF) { return 3 * wF + 9; }
 
@@ -210,6 +210,17 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     Signal* expCompOutBits = range(expCompOutExt, wE - 1, 0, Unsigned(wE), "expCompOutBits");
     Signal* expCompOut =
         mux(expCompOutBits, constant(model, Unsigned(wE), 0, "expSubnormal", base), underflow, en, "expCompOut");
+    // Rounded to nearest on the bit below the fraction, when the turn has
+    // one: a carry reaches the exponent field (a subnormal turn becoming the
+    // smallest normal one, a turn just below 1 becoming 1).
+    if (W + pad - wF - g - 1 >= 0) {
+        const int roundBit = W + pad - wF - g - 1;
+        Signal* unrounded = conc(expCompOut, fracCompOut, "expFracPreRnd");
+        Signal* rounded =
+            add(unrounded, range(normMult, roundBit, roundBit, Unsigned(1), "roundBit"), en, "expFracPostRnd");
+        fracCompOut = range(rounded, wF + g - 1, 0, Unsigned(wF + g), "fracRounded");
+        expCompOut = range(rounded, wF + g + wE - 1, wF + g, Unsigned(wE), "expRounded");
+    }
 
     // Zeros (and subnormals read as zeros) give +0, infinities and NaN the
     // NaN of fraction 1.

@@ -1,5 +1,5 @@
 // The FPC adder trees and dot products: their netlists for every operand
-// count from 2 to 9 (dot products of 1 to 9 pairs) in every rounding type at
+// count from 1 to 9 (dot products of 1 to 9 pairs) in every rounding type at
 // half, single and double precision, against sums computed exactly on GMP
 // rationals. The FPC/IEEE forms round every product and sum once, which the
 // reference does step by step on the tree's own pairing, bit for bit; the
@@ -274,17 +274,40 @@ std::vector<Mpz> drawInputs(Draw& draw, const Config& c, IeeeFormat f, const std
     return in;
 }
 
-// An adder tree's own arithmetic on the inputs (its emulate()).
-void emulated(mpfr_ptr out, const Config& c, IeeeFormat f, const std::vector<const Mpz*>& in) {
+std::vector<NumValue> numbersOf(IeeeFormat f, const std::vector<const Mpz*>& in) {
     std::vector<NumValue> values;
     for (const Mpz* v : in) {
         values.emplace_back(f.wF + 1);
         optest::decodeIeee(values.back().mpfr(), *v, f);
     }
+    return values;
+}
+
+// An adder tree's or the FPC/IEEE dot product's own arithmetic on the
+// inputs (its emulate()).
+void emulated(mpfr_ptr out, const Config& c, IeeeFormat f, const std::vector<const Mpz*>& in) {
+    const std::vector<NumValue> values = numbersOf(f, in);
     const std::unique_ptr<DecomposeMathFunc> g(generatorOf(c, f));
-    const NumValue r = c.form == Form::IEEE ? dynamic_cast<DMFloatFPCIEEEAdderTree&>(*g).emulate(values)
-                                            : dynamic_cast<DMFloatFPCAdderTree&>(*g).emulate(values);
+    const NumValue r = c.dot                  ? dynamic_cast<DMFloatFPCIEEEDotProduct&>(*g).emulate(values)
+                       : c.form == Form::IEEE ? dynamic_cast<DMFloatFPCIEEEAdderTree&>(*g).emulate(values)
+                                              : dynamic_cast<DMFloatFPCAdderTree&>(*g).emulate(values);
     mpfr_set(out, r.mpfr(), MPFR_RNDN);
+}
+
+// The explicit dot product's accepted range (acceptedRange()), brought into
+// the format as the core generator's test benches take it: infinite beyond
+// the largest number, a zero below the smallest normal one.
+void acceptedRange(mpfr_ptr least, mpfr_ptr greatest, const Config& c, IeeeFormat f,
+                   const std::vector<const Mpz*>& in) {
+    const std::unique_ptr<DecomposeMathFunc> g(generatorOf(c, f));
+    NumValue low, high;
+    dynamic_cast<DMFloatFPCDotProduct&>(*g).acceptedRange(numbersOf(f, in), low, high);
+    mpfr_set(least, low.mpfr(), MPFR_RNDN);
+    mpfr_set(greatest, high.mpfr(), MPFR_RNDN);
+    for (mpfr_ptr v : {least, greatest}) {
+        if (mpfr_regular_p(v) && mpfr_get_exp(v) - 1 > f.bias()) mpfr_set_inf(v, mpfr_sgn(v));
+        if (mpfr_regular_p(v) && mpfr_get_exp(v) - 1 < 1 - f.bias()) mpfr_set_zero(v, mpfr_sgn(v));
+    }
 }
 
 // Runs a unit of `c` on `samples` operand sets and returns the first fault.
@@ -295,7 +318,7 @@ std::string runRandom(const Config& c, IeeeFormat f, long count, unsigned long s
     u.elaborate();
     Draw draw(seed);
     const std::vector<Mpz> special = optest::specials(f);
-    Mpfr expected(f.wF + 1), result(f.wF + 1), exact(4 * f.wF + 64);
+    Mpfr expected(f.wF + 1), result(f.wF + 1), exact(4 * f.wF + 64), least(f.wF + 1), greatest(f.wF + 1);
     Mpz got;
     for (long s = 0; s < count; ++s) {
         const std::vector<Mpz> in = drawInputs(draw, c, f, special);
@@ -308,7 +331,7 @@ std::string runRandom(const Config& c, IeeeFormat f, long count, unsigned long s
             what += " " + optest::hexPattern(v);
         }
         u.run(got, pointers);
-        if (!c.dot) {
+        if (!c.dot || c.form == Form::IEEE) {
             emulated(expected, c, f, pointers);
             const std::string why = optest::verdict(got, expected, f);
             if (!why.empty()) return describe(c, f) + ":" + what + ": against the emulation, " + why;
@@ -327,16 +350,30 @@ std::string runRandom(const Config& c, IeeeFormat f, long count, unsigned long s
             total += c.dot ? values[i].q * values[i + 1].q : values[i].q;
         optest::readIeee(result, got, f);
         if (!mpfr_number_p(result)) return describe(c, f) + ":" + what + ": gives " + optest::hexPattern(got);
-        mpq_class bound = sumBound(c, leaves, f), error;
-        if (mpfr_zero_p(result))
-            addPowerOfTwo(bound, 1 - f.bias(), false);
-        else
-            addPowerOfTwo(bound, optest::biasedExponent(result, f) - f.bias() - f.wF, c.type == 0);
-        mpfr_get_q(error.get_mpq_t(), result);
-        error -= total;
-        if (abs(error) > bound)
+        // The bound of a result r: the tree's and r's own rounding.
+        const auto beyond = [&](mpfr_srcptr r) {
+            mpq_class bound = sumBound(c, leaves, f), error;
+            if (mpfr_zero_p(r))
+                addPowerOfTwo(bound, 1 - f.bias(), false);
+            else
+                addPowerOfTwo(bound, optest::biasedExponent(r, f) - f.bias() - f.wF, c.type == 0);
+            mpfr_get_q(error.get_mpq_t(), r);
+            error -= total;
+            return abs(error) > bound;
+        };
+        if (beyond(result))
             return describe(c, f) + ":" + what + ": gives " + optest::hexPattern(got) + " = " +
                    std::to_string(mpfr_get_d(result, MPFR_RNDN)) + " for " + std::to_string(total.get_d());
+        // The dot product's accepted range holds the result and reaches no
+        // further than the bound.
+        if (!c.dot) continue;
+        acceptedRange(least, greatest, c, f, pointers);
+        if (!mpfr_number_p(least) || !mpfr_number_p(greatest) || mpfr_less_p(result, least) ||
+            mpfr_greater_p(result, greatest) || beyond(least) || beyond(greatest))
+            return describe(c, f) + ":" + what + ": the accepted range " +
+                   std::to_string(mpfr_get_d(least, MPFR_RNDN)) + " to " +
+                   std::to_string(mpfr_get_d(greatest, MPFR_RNDN)) + " for the result " +
+                   std::to_string(mpfr_get_d(result, MPFR_RNDN)) + " of " + std::to_string(total.get_d());
     }
     return "";
 }
@@ -346,7 +383,7 @@ TEST(FPCTreeNetlists, EveryCountAndRoundingTypeAgainstExactSums) {
     for (const IeeeFormat f : kFormats)
         for (bool dot : {false, true})
             for (Form form : {Form::IEEE, Form::Explicit})
-                for (int terms = dot ? 1 : 2; terms <= 9; ++terms)
+                for (int terms = 1; terms <= 9; ++terms)
                     for (int type = 0; type < 4; ++type) {
                         // The explicit forms with the interval of the core
                         // command line, and with 2 (adder trees) or 1 (dot
@@ -507,12 +544,14 @@ TEST(FPCTreeGenerators, RefuseCountsRoundingTypesAndPortWidths) {
         std::function<void()> make;
         std::string expected;
     } cases[] = {
-        {[] { DMFloatFPCAdderTree(8, 23, 1); },
-         "count >= 2 | DMFloatFPCAdderTree: at least two operands are needed | opmath/hw_fpc_adder_tree"},
+        {[] { DMFloatFPCAdderTree(8, 23, -1); },
+         "count >= 1 | DMFloatFPCAdderTree: at least one operand is needed | opmath/hw_fpc_adder_tree"},
         {[] { DMFloatFPCAdderTree(8, 23, 0); },
-         "count >= 2 | DMFloatFPCAdderTree: at least two operands are needed | opmath/hw_fpc_adder_tree"},
-        {[] { DMFloatFPCIEEEAdderTree(8, 23, 1); },
-         "count >= 2 | DMFloatFPCIEEEAdderTree: at least two operands are needed | opmath/hw_fpc_ieee_adder_tree"},
+         "count >= 1 | DMFloatFPCAdderTree: at least one operand is needed | opmath/hw_fpc_adder_tree"},
+        {[] { DMFloatFPCIEEEAdderTree(8, 23, 0); },
+         "count >= 1 | DMFloatFPCIEEEAdderTree: at least one operand is needed | opmath/hw_fpc_ieee_adder_tree"},
+        {[] { DMFloatFPCAdderTree(8, 23, 1); }, "accepted"},
+        {[] { DMFloatFPCIEEEAdderTree(8, 23, 1); }, "accepted"},
         {[] { DMFloatFPCAdderTree(8, 23, 2, 4); },
          " | DMFloatFPCAdderTree: Unsupported rounding type | opmath/hw_fpc_adder_tree"},
         {[] { DMFloatFPCIEEEAdderTree(8, 23, 2, -1); },

@@ -141,14 +141,19 @@ struct Tally {
     double worst = 0;
 };
 
-// Runs the unit on every x pattern from `patterns` and every select.
+// Runs the unit on every x pattern from `patterns` and every select. The
+// generator's accepted range, which the core generator's test benches take,
+// holds the result, and its ends lie within the bound too.
 template <class Patterns>
 Tally check(const Polynomials& p, IeeeFormat f, const Options& o, Patterns&& patterns, const std::string& what) {
     HornerUnit unit(p, f, o);
+    const std::unique_ptr<DMFloatFusedHorner> generator(generatorFor(p, f, o));
     const int m = static_cast<int>(p.values.size());
     const unsigned long selects = m > 1 ? 1ul << simulation::bitsForAddr(m) : 1;
     Mpz x;
     Mpfr xv(f.wF + 1), result(f.wF + 1), exact(kExactPrecision), slack(64);
+    std::vector<NumValue> in(m > 1 ? 2 : 1);
+    NumValue least, greatest;
     Tally tally;
     while (patterns(x)) {
         optest::decodeIeee(xv, x, f);
@@ -156,6 +161,38 @@ Tally check(const Polynomials& p, IeeeFormat f, const Options& o, Patterns&& pat
         for (unsigned long s = 0; s < selects; ++s) {
             unit.run(x, s, result);
             expected(exact, p, s, xv, f, o);
+            if (s < p.values.size()) {
+                in[0] = NumValue(f.wF + 1);
+                mpfr_set(in[0].mpfr(), xv, MPFR_RNDN);
+                if (m > 1) {
+                    in[1] = NumValue(8);
+                    mpfr_set_ui(in[1].mpfr(), s, MPFR_RNDN);
+                }
+                generator->acceptedRange(in, least, greatest);
+                // Into the format, as the test benches take the range:
+                // infinite beyond its largest number, zero below its
+                // smallest normal one.
+                for (NumValue* end : {&least, &greatest}) {
+                    const mpfr_ptr v = end->mpfr();
+                    if (mpfr_regular_p(v) && mpfr_get_exp(v) - 1 > f.bias()) mpfr_set_inf(v, mpfr_sgn(v));
+                    if (mpfr_regular_p(v) && mpfr_get_exp(v) - 1 < 1 - f.bias()) mpfr_set_zero(v, mpfr_sgn(v));
+                }
+                const bool inside = mpfr_nan_p(result) ? mpfr_nan_p(least.mpfr()) && mpfr_nan_p(greatest.mpfr())
+                                                       : mpfr_lessequal_p(least.mpfr(), result) &&
+                                                             mpfr_lessequal_p(result, greatest.mpfr());
+                const optest::Verdict low = optest::judge(least.mpfr(), exact, slack, f);
+                const optest::Verdict high = optest::judge(greatest.mpfr(), exact, slack, f);
+                if (!inside || !low.ok || !high.ok) {
+                    ADD_FAILURE() << what << ": at x = " << mpfr_get_d(xv, MPFR_RNDN) << " (pattern 0x"
+                                  << mpz_get_str(nullptr, 16, x.value) << "), select " << s << " the accepted range "
+                                  << mpfr_get_d(least.mpfr(), MPFR_RNDN) << " to "
+                                  << mpfr_get_d(greatest.mpfr(), MPFR_RNDN) << (inside ? "" : " misses the result ")
+                                  << (inside ? "" : std::to_string(mpfr_get_d(result, MPFR_RNDN)))
+                                  << (low.ok && high.ok ? "" : " reaches beyond the bound: ") << low.why << " "
+                                  << high.why;
+                    return tally;
+                }
+            }
             const optest::Verdict v = optest::judge(result, exact, slack, f);
             ++tally.checked;
             tally.worst = std::max(tally.worst, v.ulps);
@@ -476,6 +513,35 @@ TEST(FusedHornerValues, ExactResultsTiesSpecialsAndRange) {
         model->Function(out, in, {24}, {MPFR_RNDN});
         if (mpfr_inf_p(got) && std::isinf(c.x)) {
             EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), got)) << c.what;
+        }
+    }
+}
+
+// An infinite x gives the infinity of sign(ad) sign(x)^d in the restricted
+// variant too, where the datapath's value for it lies outside the window
+// for these polynomials (|x| < 2, as the command line's restricted words
+// build it).
+TEST(FusedHornerValues, TheRestrictedRangeGivesAnInfiniteXItsInfinity) {
+    const std::vector<std::vector<const char*>> polynomials = {
+        {"0.75", "-0.375", "1.5"}, {"0.75", "-0.375", "1.5", "0.25"}, {"0.75", "-0.375", "1.5", "-0.25"}};
+    const IeeeFormat kDouble{11, 52};
+    for (const auto& coefficients : polynomials) {
+        const Polynomials p({coefficients});
+        const int d = static_cast<int>(coefficients.size()) - 1;
+        const bool adNegative = coefficients.back()[0] == '-';
+        for (const IeeeFormat f : {kHalf, kSingle, kDouble}) {
+            HornerUnit unit(p, f, restrictedRange(0, 0));
+            for (const bool negative : {false, true}) {
+                Mpz x, fraction;
+                optest::encodeIeee(x, negative, (1ul << f.wE) - 1, fraction, f);
+                Mpfr got(f.wF + 1);
+                unit.run(x, 0, got);
+                const bool resultNegative = adNegative != (negative && d % 2 == 1);
+                const bool infinity = mpfr_inf_p(got) != 0, gotNegative = mpfr_signbit(got) != 0;
+                EXPECT_TRUE(infinity && gotNegative == resultNegative)
+                    << "degree " << d << ", a_d " << coefficients.back() << ", wF " << f.wF << ", x "
+                    << (negative ? "-inf" : "+inf") << ": got " << mpfr_get_d(got, MPFR_RNDN);
+            }
         }
     }
 }

@@ -157,14 +157,26 @@ TEST(RangeReductionModel, GivesTheTurnOfEveryFiniteXAndNaNOtherwise) {
 // below the normal range (exponent field 0); x / 2pi of a small positive x
 // (E <= -G) within 2^-(2 wF + 5) of it relatively and its last place. Zeros give +0, and so do subnormals unless
 // `subnormals` (the model's support) has them reduced; infinities and NaN give the NaN of fraction 1; the sign is 0.
-// Gives the number of subnormal turns checked.
-int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = false) {
-    ModelFixture fx;
+// Gives the number of subnormal turns checked. The builder's unit, whose
+// output is 2 wF + k bits wide, or with `guard` g a unit of wF + g bits
+// (the core generator's g is 7).
+int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = false, int guard = 0) {
+    ModelFixture builderFx;
+    GeneratorUnit unit(new DMFloatRangeReduction(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 1,
+                       GeneratorUnit::Port::IEEE, GeneratorUnit::Port::Untyped);
+    ModelFixture& fx = guard > 0 ? unit.fx : builderFx;
     fx.options.subnormals = subnormals;
-    Signal* x = fx.input(FloatingPoint::get(f.wE, f.wF), "x");
-    Signal* r = fpRangeReduction(x, nullptr, "");
-    const IeeeFormat out{f.wE, r->fp()->frac()};
-    fx.model.Reset();
+    Signal* x = guard > 0 ? nullptr : fx.input(FloatingPoint::get(f.wE, f.wF), "x");
+    Signal* r = guard > 0 ? nullptr : fpRangeReduction(x, nullptr, "");
+    const IeeeFormat out{f.wE, guard > 0 ? f.wF + guard : r->fp()->frac()};
+    if (guard > 0) {
+        unit.unit->getOutPort(0).setIEEE(out.wE, out.wF);
+        testing::internal::CaptureStdout();  // the generator's diagnostics
+        unit.elaborate();
+        testing::internal::GetCapturedStdout();
+    } else {
+        fx.model.Reset();
+    }
     const long G = (f.wF + 2) / 2;
     const long emin = 1 - f.bias();
     const unsigned long ones = (1ul << f.wE) - 1;
@@ -173,9 +185,13 @@ int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = f
     int checked = 0, subnormal = 0;
     for (const Mpz& v : xs) {
         const IeeeFields in = ieeeFields(v, f);
-        fx.set(x, v);
-        fx.model.Execute();
-        fx.get(r, result);
+        if (guard > 0) {
+            unit.run(result, {&v});
+        } else {
+            fx.set(x, v);
+            fx.model.Execute();
+            fx.get(r, result);
+        }
         const bool isZero = in.exponent == 0 && (!subnormals || mpz_sgn(in.fraction.value) == 0);
         if (in.exponent == ones || isZero) {
             pattern(expectedBits, false, in.exponent == 0 ? 0 : ones, in.exponent == 0 ? 0 : 1, out);
@@ -284,6 +300,9 @@ TEST(RangeReduction, EveryHalfPatternWithSubnormalTurns) {
     for (unsigned long v = 0; v < xs.size(); ++v) mpz_set_ui(xs[v], v);
     EXPECT_GT(checkReduction(kHalf, xs), 0);
     EXPECT_GT(checkReduction(kHalf, xs, true), 0);
+    // At the core generator's width the result's rounding counts: a turn
+    // truncated there was once 1.03 ulp off (x = 0.03369140625).
+    EXPECT_GT(checkReduction(kHalf, xs, false, 7), 0);
 }
 
 // With the model's subnormal support subnormal x are reduced: x / 2pi, or

@@ -1,5 +1,5 @@
 // MEX modules: shared objects opened privately, as each is its own DLL on
-// the real platform, so their statics never meet.
+// Windows, so their statics never meet.
 #include "mexhost/host.hpp"
 
 #include <dlfcn.h>

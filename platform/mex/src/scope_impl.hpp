@@ -11,7 +11,7 @@ namespace mexhost::detail {
 
 // Thrown by mexErrMsgTxt and by every MATLAB error inside the layer. It is
 // deliberately not a std::exception, so a module's own catch (std::exception&)
-// cannot swallow it: it ends the MEX call as on the real platform.
+// cannot swallow it: it ends the MEX call as it does in MATLAB.
 struct MexError {
   std::string message;
 };

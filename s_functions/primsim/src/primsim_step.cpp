@@ -42,9 +42,10 @@ void setWork(SimStruct* S, std::unique_ptr<PWork> work) {
     ssGetPWork(S)[0] = work.release();
 }
 
-// The blocks that took a reference on the shared pool at their start: the
+// The blocks that took a reference on the shared pool and on the engine's
+// store of temporaries at their start, in every model of the host: the
 // engine terminates blocks that never started too, and those give back
-// nothing (another model's blocks may still hold the pool).
+// nothing (another model's blocks may still hold both).
 std::set<const SimStruct*>& poolHolders() {
     static std::set<const SimStruct*> holders;
     return holders;
@@ -230,8 +231,10 @@ void update(SimStruct* S, int_T tid) {
 
 void terminate(SimStruct* S) {
     takeWorkObject<PWork>(S);
-    if (poolHolders().erase(S)) GlobalTempVars::instance().Release();
-    simulation::deallocateTempVarStacks();
+    if (!poolHolders().erase(S)) return;
+    GlobalTempVars::instance().Release();
+    // The works of every holder keep references into the store.
+    if (poolHolders().empty()) simulation::deallocateTempVarStacks();
 }
 
 }  // namespace primsim

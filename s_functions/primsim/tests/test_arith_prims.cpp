@@ -8,6 +8,7 @@
 #include "prim_bench.h"
 
 #include <testsupport/float_bits.h>
+#include <testsupport/mpfr.h>
 
 #include <gmpxx.h>
 #include <mpfr.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 using namespace bench;
@@ -33,16 +35,17 @@ Sample singles(std::initializer_list<float> values) {
 
 // The sum of x[lo, hi) as the tree reduction groups it: a power of two
 // halves, any other count splits at the largest power of two below it, the
-// earlier block always the left operand; every addition in T.
-template <class T>
-T treeSum(const std::vector<T>& x, std::size_t lo, std::size_t hi) {
+// earlier block always the left operand; every addition by `add` (in T's
+// own arithmetic when not given).
+template <class T, class Add = std::plus<T>>
+T treeSum(const std::vector<T>& x, std::size_t lo, std::size_t hi, Add add = Add()) {
     const std::size_t n = hi - lo;
     if (n == 1) return x[lo];
     std::size_t p = 1;
     while (p * 2 < n) p *= 2;
-    const T left = treeSum(x, lo, lo + p);
-    const T right = treeSum(x, lo + p, hi);
-    return left + right;
+    const T left = treeSum(x, lo, lo + p, add);
+    const T right = treeSum(x, lo + p, hi, add);
+    return add(left, right);
 }
 
 // Singles over many binades, so that the grouping shows in the rounding.
@@ -305,6 +308,16 @@ std::int64_t packed(mpfr_srcptr v, int wE, int wF) {
     return (static_cast<std::int64_t>(negative) << (wE + wF)) | (biased << wF) | fraction.get_si();
 }
 
+// The word a value of wF + 1 bits is written as in the layout of (wE, wF):
+// an infinity for an infinity and beyond the layout's largest exponent,
+// else its packed word.
+std::int64_t written(mpfr_srcptr v, int wE, int wF) {
+    const long bias = (1L << (wE - 1)) - 1;
+    if (mpfr_regular_p(v) && mpfr_get_exp(v) - 1 <= bias) return packed(v, wE, wF);
+    EXPECT_TRUE(mpfr_number_p(v) || mpfr_inf_p(v));
+    return (static_cast<std::int64_t>(mpfr_signbit(v) ? 1 : 0) << (wE + wF)) | (((std::int64_t(1) << wE) - 1) << wF);
+}
+
 TEST_F(ArithPrims, AFloatPrecisionAddsAndMultipliesAtItsOwnPrecision) {
     std::mt19937_64 random(93);
     mpfr_t a, b, r;
@@ -322,6 +335,64 @@ TEST_F(ArithPrims, AFloatPrecisionAddsAndMultipliesAtItsOwnPrecision) {
         EXPECT_EQ(once(mult, in), Sample({packed(r, 8, 26)}));
     }
     mpfr_clears(a, b, r, static_cast<mpfr_ptr>(nullptr));
+}
+
+TEST_F(ArithPrims, AFloatPrecisionSumBoundsOnlyItsResultByItsFormat) {
+    // A float precision adds at its precision with no bound on the exponent
+    // of a partial sum; only the sum written into the format is bounded. So
+    // with M the format's largest number: (M + M) + -M is M, where single
+    // and double give an infinity; ((-1.5 + -3.3203125) + (M + M / 8)) +
+    // -inf is -inf, where the format's own infinity at M + M / 8 would give
+    // NaN; (M + M) + M / 2 is written as an infinity.
+    struct Format {
+        const char* name;
+        int wE, wF;
+    };
+    const Format formats[] = {
+        {"float16_m10", 5, 10}, {"float26_m17", 8, 17}, {"float32_m23", 8, 23}, {"float46_m35", 10, 35}};
+    for (const Format& f : formats) {
+        using Number = testsupport::Mpfr;
+        const int precision = f.wF + 1;
+        const auto number = [&](double m, long e) {
+            Number v(precision);
+            mpfr_set_d(v.value, m, MPFR_RNDN);
+            mpfr_mul_2si(v.value, v.value, e, MPFR_RNDN);
+            return v;
+        };
+        const long bias = (1L << (f.wE - 1)) - 1;
+        const double significand = 2 - std::ldexp(1.0, -f.wF);
+        const Number max = number(significand, bias), maxOver8 = number(significand, bias - 3),
+                     halfMax = number(significand, bias - 1), minusMax = number(-significand, bias),
+                     minusInf = number(-INFINITY, 0);
+        const auto add = [&](const Number& a, const Number& b) {
+            Number sum(precision);
+            mpfr_add(sum.value, a.value, b.value, MPFR_RNDN);
+            return sum;
+        };
+        const std::vector<std::vector<Number>> sums = {
+            {max, max, minusMax},
+            {number(-1.5, 0), number(-3.3203125, 0), max, maxOver8, minusInf},
+            {max, max, halfMax}};
+        for (const std::vector<Number>& x : sums) {
+            const std::size_t n = x.size();
+            const std::string label = std::string(f.name) + ", " + std::to_string(n) + " terms";
+            Sample words;
+            std::vector<Port> ports;
+            for (const Number& v : x) {
+                words.push_back(written(v.value, f.wE, f.wF));
+                ports.push_back({f.name});
+            }
+            const Sample expected({written(treeSum(x, 0, n, add).value, f.wE, f.wF)});
+            Block inputs("Add", ports), vector("Add", {{f.name, static_cast<int>(n)}});
+            inputs.outputElementBytes = vector.outputElementBytes = (1 + f.wE + f.wF + 31) / 32 * 4;
+            std::vector<Sample> each;
+            for (std::int64_t w : words) each.push_back({w});
+            EXPECT_EQ(once(inputs, each), expected) << label << " inputs";
+            EXPECT_EQ(once(vector, {words}), expected) << label << " elements";
+        }
+    }
+    const float m = std::numeric_limits<float>::max();
+    EXPECT_EQ(once(Block("Add", {{"single", 3}}), {singles({m, m, -m})}), singles({INFINITY}));
 }
 
 }  // namespace

@@ -238,4 +238,65 @@ TEST_F(Works, SharedPoolOverARun) {
     EXPECT_EQ(values(*m, "top/R"), (Rows{{0}, {1}}));
 }
 
+TEST_F(Works, TheStoreOfTemporariesOutlivesAnotherModelInTheHost) {
+    // A running model's block keeps references into the engine's shared
+    // store of temporaries while a second model in the host fails to
+    // compile or runs to its end; the first model then steps on (the
+    // sanitizer build sees any access to a freed store). The float sums
+    // round in their own type; the wide
+    // products are exact.
+    struct Row {
+        const char* what;
+        std::string type;
+        std::string block;
+        std::string left, right;
+        Rows expected;
+    };
+    const double two24 = 16777216.0, two53 = 9007199254740992.0;
+    const Row rows[] = {
+        {"single add",
+         "OutType='single'",
+         prim("top/P", "Add", 2, 1),
+         "Values=[16777216;1;3]",
+         "Values=[1;0.5;0.25]",
+         {{two24}, {1.5}, {3.25}}},
+        {"double add",
+         "OutType='double'",
+         prim("top/P", "Add", 2, 1),
+         "Values=[9007199254740992;1;3]",
+         "Values=[1;0.5;0.25]",
+         {{two53}, {1.5}, {3.25}}},
+        {"wide fixed-point complex multiply",
+         "OutType='sfix70_En4'",
+         prim("top/P", "Mult", 2, 1, "0", "'sfix70_En4'"),
+         "Stored=[-5+6i;7-1i;-7+0i]",
+         "Stored=[16+0i;-32+16i;48-16i]",
+         {{-5.0 / 16, 6.0 / 16}, {-13.0 / 16, 9.0 / 16}, {-21.0 / 16, 7.0 / 16}}},
+    };
+    const auto model = [](const Row& r, const std::string& stop) {
+        return "model top FixedStep=1 StopTime=" + stop + "\nblock top/S0 Stimulus " + r.type + " " + r.left +
+               "\nblock top/S1 Stimulus " + r.type + " " + r.right + "\n" + r.block +
+               "block top/R Recorder\nline top/S0:1 -> top/P:1\nline top/S1:1 -> top/P:2\nline top/P:1 -> top/R:1\n";
+    };
+    for (const Row& r : rows) {
+        for (const bool secondCompiles : {false, true}) {
+            SCOPED_TRACE(std::string(r.what) + (secondCompiles ? ", second model runs" : ", second model fails"));
+            auto first = build(model(r, "2"));
+            first->compile();
+            first->start();
+            ASSERT_TRUE(first->step());
+            std::string second = model(r, "1");
+            if (!secondCompiles)
+                second += "block top/S SubSystem\nblock top/S/I1 Inport Port='1'\nblock top/S/I2 Inport Port='1'\n";
+            auto other = build(second);
+            EXPECT_EQ(errorOf([&] { other->run(); }).empty(), secondCompiles);
+            other.reset();
+            while (first->step()) {
+            }
+            first->terminate();
+            EXPECT_EQ(values(*first, "top/R"), r.expected);
+        }
+    }
+}
+
 }  // namespace

@@ -344,20 +344,41 @@ private:
         return unit;
     }
 
+    // A slice of all the bits of its input from bit 0: wiring, which
+    // repeats its input's value on its output.
+    static const CCell* wiring(const CFuncUnit* unit) {
+        const auto* cell = dynamic_cast<const CCell*>(unit);
+        if (!cell || cell->getKind() != unitcore::CellKind::Slice || cell->getParams().low != 0) return nullptr;
+        const CNet* from = cell->getInPort(0).getNet();
+        const CNet* to = cell->getOutput();
+        return from && to && from->getWidth() == to->getWidth() ? cell : nullptr;
+    }
+
     // The nets whose value `net` repeats: itself, then back through the
-    // wiring that drives it (slices of all its bits from bit 0).
+    // wiring that drives it.
     static std::vector<const CNet*> wiringChain(const CNet* net) {
         std::vector<const CNet*> chain;
         while (net && std::find(chain.begin(), chain.end(), net) == chain.end()) {
             chain.push_back(net);
             const CFuncUnitPort* driver = net->getDriver();
-            const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
-            if (!cell || cell->getKind() != unitcore::CellKind::Slice || cell->getParams().low != 0) break;
-            const CNet* from = cell->getInPort(0).getNet();
-            if (!from || from->getWidth() != net->getWidth()) break;
-            net = from;
+            const CCell* cell = driver ? wiring(driver->getUnit()) : nullptr;
+            if (!cell) break;
+            net = cell->getInPort(0).getNet();
         }
         return chain;
+    }
+
+    // The nets that repeat `net` on through wiring alone, itself first;
+    // empty when anything but that wiring reads one of them.
+    static std::vector<const CNet*> unreadWiring(const CNet* net) {
+        std::vector<const CNet*> nets{net};
+        for (std::size_t i = 0; i < nets.size(); ++i)
+            for (const CFuncUnitPort* reader : nets[i]->getReaders()) {
+                const CCell* cell = wiring(reader->getUnit());
+                if (!cell || contains(nets, cell->getOutput())) return {};
+                nets.push_back(cell->getOutput());
+            }
+        return nets;
     }
 
     static bool contains(const std::vector<const CNet*>& nets, const CNet* net) {
@@ -365,24 +386,23 @@ private:
     }
 
     // The channel port that a model port is one with, else {null, -1}. An
-    // input that nothing reads and that feeds exactly one channel input's
-    // port; an output that repeats, through wiring alone, the wire a channel
+    // input that only wiring reads, into exactly one channel input's port;
+    // an output that repeats, through wiring alone, the wire a channel
     // output passes its port's value on to.
     static std::pair<CInOutBase*, int> channelPortOf(bool input, const ModelPort& port,
                                                      const std::vector<ChannelUnit>& channels,
                                                      const std::set<std::pair<CInOutBase*, int>>& taken) {
         const CNet* net = port.signal->net();
-        if (input && !net->getReaders().empty()) return {nullptr, -1};
-        const std::vector<const CNet*> chain = input ? std::vector<const CNet*>() : wiringChain(net);
+        const std::vector<const CNet*> reached = input ? unreadWiring(net) : wiringChain(net);
+        if (reached.empty()) return {nullptr, -1};
         std::vector<std::pair<CInOutBase*, int>> found;
         for (const ChannelUnit& channel : channels)
             for (size_t h = 0; h < channel.standsFor.size(); ++h) {
                 const int k = static_cast<int>(h);
                 const CNet* own = channel.unit->getBoundaryPort(k).getNet();
                 if (taken.count({channel.unit, k}) || !own || own->getWidth() != net->getWidth()) continue;
-                const bool same =
-                    input ? channel.standsFor[h] == net
-                          : contains(chain, channel.standsFor[h]) && contains(wiringChain(channel.standsFor[h]), own);
+                const bool same = contains(reached, channel.standsFor[h]) &&
+                                  (input || contains(wiringChain(channel.standsFor[h]), own));
                 if (same) found.emplace_back(channel.unit, k);
             }
         if (found.empty() || (input && found.size() > 1)) return {nullptr, -1};
@@ -473,9 +493,10 @@ private:
             Signal* signal = instance.signalOf(*wires[k]);
             unit->getOutPort(static_cast<int>(k)).connect(signal->net());
             unit->getOutPort(static_cast<int>(k)).setType(signal->type());
+            // The typing input's signal, made here when the block that
+            // drives it comes later.
             const Port* typing = block.getPort(counterpart(block, wires[k]->getName()));
-            const Signal* given = typing ? instance.knownSignal(typing->getWire()) : nullptr;
-            channel.standsFor.push_back(given ? given->net() : nullptr);
+            channel.standsFor.push_back(typing ? instance.signalOf(typing->getWire())->net() : nullptr);
         }
         mChannelIns.push_back(channel);
     }
@@ -683,15 +704,22 @@ bool isFalse(const Model& model, const StaticString& key) {
     return model.getParam(key.get(model.getContext())) == A_FALSE.get(model.getContext());
 }
 
+// The HDL a model is written in: its own setting, else its design's (where
+// the control block puts it); empty when neither says.
+std::string languageOf(const Model& model, const Design& design) {
+    const std::string own = stringParam(model, A_GENERATE_LANGUAGE);
+    return own.empty() ? stringParam(design, A_GENERATE_LANGUAGE) : own;
+}
+
 // The model's synthesis attributes into its options and constraints.
-void configure(CModelOptions& options, CModel& cmodel, const Model& model) {
+void configure(CModelOptions& options, CModel& cmodel, const Model& model, const Design& design) {
     if (const NumberValue* clock = numberParam(model, A_SYNTH_CLOCK_FREQ)) options.clockMHz = clock->toDouble();
     const std::string family = stringParam(model, A_SYNTH_DEVICE_FAMILY);
     if (!family.empty())
         options.setDevice(DeviceFactory::GetDevice(family, stringParam(model, A_SYNTH_DEVICE_SUBFAMILY),
                                                    stringParam(model, A_SYNTH_DEVICE_SPEED_GRADE),
                                                    stringParam(model, A_SYNTH_DEVICE_PART), false));
-    const std::string language = stringParam(model, A_GENERATE_LANGUAGE);
+    const std::string language = languageOf(model, design);
     if (!language.empty()) options.setLanguage(GetLanguageFromName(language));
     if (isFalse(model, A_SYNTH_CIRCUIT_TIMED)) options.combinatorial = true;
     if (isFalse(model, A_SYNTH_BIT_ACCURATE)) cmodel.setBitAccurate(false);
@@ -737,7 +765,7 @@ void CModelGenPass::apply(PassContext& context) {
         auto options = std::make_unique<CModelOptions>(false);
         auto cmodel = std::make_unique<CModel>(options.get(), typing.name);
         if (outputPath) cmodel->setDestRootDirectory(outputPath->getString());
-        configure(*options, *cmodel, model);
+        configure(*options, *cmodel, model, design);
         unitcore::modelgen::configureScheduling(*cmodel, model);
         ModelGenBuilder(*this, types, *cmodel).buildRoot(model, typing.chains.front());
         database.byModel.emplace(&model, cmodel.get());

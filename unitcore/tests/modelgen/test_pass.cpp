@@ -744,65 +744,75 @@ Block* channelOutput(DesignBuilder& d, Model& top, Block& chIn, Wire& data) {
 
 // Channel blocks become port units: valid, channel and data in hardware
 // order, bound by a host like any port unit, and pipelined together. The
-// model ports they stand for are theirs: no other boundary unit is left.
+// model ports they stand for are theirs: no other boundary unit is left,
+// whether the channel input reads the model's inputs straight or through a
+// signal block built after it (the general-purpose input of a device).
 TEST(ModelGen, ChannelBlocksBecomePortUnits) {
-    DesignBuilder d;
-    Model& top = *Model::create(d.design, "top");
-    top.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), d.num(900));
-    Block* in = d.block(top, "in", A_INPUT_BLOCK);
-    Block* chIn = d.block(top, "chIn", A_CHANNEL_IN_BLOCK);
-    const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
-        {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)},
-        {A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)},
-        {d.num(0), NumTypeSpec::sfixed(4, 4)},
-        {d.num(1), NumTypeSpec::sfixed(4, 4)}};
-    for (size_t k = 0; k < inputs.size(); ++k) {
-        Wire& x = d.typedInput(top, *in, static_cast<int>(k), inputs[k].second);
-        d.connect(x, *chIn, inputs[k].first);
-    }
-    Block* prod = d.block(top, "prod", A_MULT_BLOCK);
-    d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
-    d.connect(d.wire(*chIn, d.num(1)), *prod, d.num(1));
-    channelOutput(d, top, *chIn, d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)));
+    for (const bool throughSignalBlock : {false, true}) {
+        SCOPED_TRACE(throughSignalBlock ? "through a signal block" : "straight");
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        top.setParam(A_SYNTH_CLOCK_FREQ.get(d.ctx), d.num(900));
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* chIn = d.block(top, "chIn", A_CHANNEL_IN_BLOCK);
+        Block* signals = throughSignalBlock ? d.block(top, "gpIn", A_SIGNAL_IN_BLOCK) : nullptr;
+        const std::vector<std::pair<PureValueRef, NumTypeSpec>> inputs = {
+            {A_PORT_VALID.get(d.ctx), NumTypeSpec::ufixed(1, 0)},
+            {A_PORT_CHANNEL.get(d.ctx), NumTypeSpec::ufixed(8, 0)},
+            {d.num(0), NumTypeSpec::sfixed(4, 4)},
+            {d.num(1), NumTypeSpec::sfixed(4, 4)}};
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            Wire* x = &d.typedInput(top, *in, static_cast<int>(k), inputs[k].second);
+            if (signals) {
+                d.connect(*x, *signals, d.num(static_cast<int>(k)));
+                x = &d.wire(*signals, d.num(static_cast<int>(k)));
+            }
+            d.connect(*x, *chIn, inputs[k].first);
+        }
+        Block* prod = d.block(top, "prod", A_MULT_BLOCK);
+        d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
+        d.connect(d.wire(*chIn, d.num(1)), *prod, d.num(1));
+        channelOutput(d, top, *chIn, d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)));
 
-    Generated generated(d.design);
-    CModel& model = generated.model("top");
-    CPortIn* portIn = nullptr;
-    CPortOut* portOut = nullptr;
-    for (const auto& unit : model.getUnits()) {
-        if (auto* p = dynamic_cast<CPortIn*>(unit.get())) portIn = p;
-        if (auto* p = dynamic_cast<CPortOut*>(unit.get())) portOut = p;
-    }
-    ASSERT_TRUE(portIn && portOut);
-    EXPECT_EQ("top/chIn", portIn->getUniquePath());
-    EXPECT_EQ(2u, model.getBoundaryUnits().size());
-    for (CInOutBase* unit : {static_cast<CInOutBase*>(portIn), static_cast<CInOutBase*>(portOut)})
-        for (int k = 0; k < unit->countBoundaryPorts(); ++k)
-            EXPECT_EQ(k, unit->lookupComponent(std::to_string(k))) << unit->GetName() << " port " << k;
-    EXPECT_EQ(-1, portIn->lookupComponent("wireValid"));
-    EXPECT_EQ(portIn, model.boundaryUnit("top/in"));
-    EXPECT_EQ(portOut, model.boundaryUnit("top/out"));
-    std::int64_t data[2] = {0, 0}, q = 0;
-    bool valid = false, validOut = false;
-    int channel = 0, channelOut = 0;
-    portIn->SetValuePtr(data, &valid, &channel);
-    portOut->SetValuePtr(&q, &validOut, &channelOut);
-    model.Make("");
-    model.Reset();
-    const int latency = model.inputToOutputLatency(true);
-    EXPECT_GT(latency, 0);
-    std::mt19937_64 random(3);
-    std::deque<std::tuple<bool, int, std::int64_t>> expected;
-    for (int n = 0; n < 200; ++n) {
-        valid = random() % 2;
-        channel = static_cast<int>(random() % 256);
-        data[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
-        data[1] = wrapSigned(static_cast<std::int64_t>(random()), 8);
-        expected.emplace_back(valid, channel, data[0] * data[1]);
-        model.Execute();
-        if (static_cast<int>(expected.size()) > latency) {
-            ASSERT_EQ(expected.front(), std::make_tuple(validOut, channelOut, q)) << "cycle " << n;
-            expected.pop_front();
+        Generated generated(d.design);
+        CModel& model = generated.model("top");
+        CPortIn* portIn = nullptr;
+        CPortOut* portOut = nullptr;
+        for (const auto& unit : model.getUnits()) {
+            if (auto* p = dynamic_cast<CPortIn*>(unit.get())) portIn = p;
+            if (auto* p = dynamic_cast<CPortOut*>(unit.get())) portOut = p;
+        }
+        ASSERT_TRUE(portIn && portOut);
+        EXPECT_EQ("top/chIn", portIn->getUniquePath());
+        EXPECT_EQ(2u, model.getBoundaryUnits().size());
+        for (CInOutBase* unit : {static_cast<CInOutBase*>(portIn), static_cast<CInOutBase*>(portOut)})
+            for (int k = 0; k < unit->countBoundaryPorts(); ++k)
+                EXPECT_EQ(k, unit->lookupComponent(std::to_string(k))) << unit->GetName() << " port " << k;
+        EXPECT_EQ(-1, portIn->lookupComponent("wireValid"));
+        EXPECT_EQ(portIn, model.boundaryUnit("top/in"));
+        EXPECT_EQ(portOut, model.boundaryUnit("top/out"));
+        std::int64_t data[2] = {0, 0}, q = 0;
+        bool valid = false, validOut = false;
+        int channel = 0, channelOut = 0;
+        portIn->SetValuePtr(data, &valid, &channel);
+        portOut->SetValuePtr(&q, &validOut, &channelOut);
+        model.Make("");
+        model.Reset();
+        const int latency = model.inputToOutputLatency(true);
+        EXPECT_GT(latency, 0);
+        std::mt19937_64 random(3);
+        std::deque<std::tuple<bool, int, std::int64_t>> expected;
+        for (int n = 0; n < 200; ++n) {
+            valid = random() % 2;
+            channel = static_cast<int>(random() % 256);
+            data[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+            data[1] = wrapSigned(static_cast<std::int64_t>(random()), 8);
+            expected.emplace_back(valid, channel, data[0] * data[1]);
+            model.Execute();
+            if (static_cast<int>(expected.size()) > latency) {
+                ASSERT_EQ(expected.front(), std::make_tuple(validOut, channelOut, q)) << "cycle " << n;
+                expected.pop_front();
+            }
         }
     }
 }
@@ -920,6 +930,15 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
          }},
         {"language", [](DesignBuilder& d, Model& m) { m.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("Verilog")); },
          [](CModel& m) { EXPECT_EQ(1, m.getOptions()->getLanguage()); }},
+        {"the design's language",
+         [](DesignBuilder& d, Model&) { d.design.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("verilog")); },
+         [](CModel& m) { EXPECT_EQ(1, m.getOptions()->getLanguage()); }},
+        {"the model's language before the design's",
+         [](DesignBuilder& d, Model& m) {
+             d.design.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("Verilog"));
+             m.setParam(A_GENERATE_LANGUAGE.get(d.ctx), d.str("VHDL"));
+         },
+         [](CModel& m) { EXPECT_EQ(0, m.getOptions()->getLanguage()); }},
         {"an unknown device family",
          [](DesignBuilder& d, Model& m) { m.setParam(A_SYNTH_DEVICE_FAMILY.get(d.ctx), d.str("nowhere")); },
          [](CModel& m) { EXPECT_EQ(nullptr, m.getOptions()->getDevice()); }},

@@ -35,7 +35,8 @@ class DMFloatFPCAdderTree : public DecomposeMathFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    // count below 2 or a rounding type outside 0 to 3 is a failed check.
+    // count below 1 or a rounding type outside 0 to 3 is a failed check;
+    // one operand is only cast there and back.
     DMFloatFPCAdderTree(unsigned wE = opmath::defaults::kFloatFPCAdderTree.wE,
                         unsigned wF = opmath::defaults::kFloatFPCAdderTree.wF,
                         int count = opmath::defaults::kFloatFPCAdderTree.count,
@@ -53,6 +54,11 @@ public:
     // range; wF + 1 bits. (Function's sums, rounded to nearest, only come
     // near it.)
     NumValue emulate(const std::vector<NumValue>& in) const;
+    // The error before the final rounding, the sums' and normalisations'
+    // above added up along the tree for operands all in the binade of the
+    // largest, in units in the last place of that binade: a bound for every
+    // operand set.
+    double statedErrorUnits() const;
     int countInputs() const override { return m_count + 1; }
     int countOutputs() const override { return 1; }
     bool decompose(CMathFunc* unit) override;

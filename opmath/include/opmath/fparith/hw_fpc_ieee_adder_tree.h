@@ -17,7 +17,8 @@ class DMFloatFPCIEEEAdderTree : public DecomposeMathFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    // count below 2 or a rounding type outside 0 to 3 is a failed check.
+    // count below 1 or a rounding type outside 0 to 3 is a failed check;
+    // one operand is only cast there and back.
     DMFloatFPCIEEEAdderTree(unsigned wE = opmath::defaults::kFloatFPCIEEEAdderTree.wE,
                             unsigned wF = opmath::defaults::kFloatFPCIEEEAdderTree.wF,
                             int count = opmath::defaults::kFloatFPCIEEEAdderTree.count,

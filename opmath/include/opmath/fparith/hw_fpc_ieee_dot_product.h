@@ -30,6 +30,12 @@ public:
     // levels, every operation at precisions[0] rounded with roundings[0].
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
+    // What the datapath gives, bit for bit: the operands as the multipliers
+    // read them (subnormals as zeros), every product and sum rounded once to
+    // wF + 1 bits with the rounding type in the tree's order, the result
+    // cast back into the format's range; wF + 1 bits. (Function's
+    // operations on the operands as they stand only come near it.)
+    NumValue emulate(const std::vector<NumValue>& in) const;
     int countInputs() const override { return m_count + 1; }
     int countOutputs() const override { return 1; }
     bool decompose(CMathFunc* unit) override;

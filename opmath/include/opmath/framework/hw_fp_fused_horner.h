@@ -88,6 +88,17 @@ public:
     // 2^E0 up, or, with maxCS below the grid's bits, below 2^(E0 - maxCS).
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
+    // The least and the greatest result the accuracy above allows for the
+    // inputs `in` (x, then the select with several polynomials), each of
+    // wF + 1 bits: p(x) - A and p(x) + A rounded to nearest, A the part of
+    // the bound beyond half an ulp at x, the exponent unbounded; where
+    // Function gives NaN or an infinity, that value twice.
+    void acceptedRange(const std::vector<NumValue>& in, NumValue& least, NumValue& greatest) const;
+    // The restricted variant's bound in units in the last place of the
+    // binade below 2^E0, where results are largest: 1/2 + 2^-g, for every
+    // x it serves; 0 for the general variant, whose bound in units of its
+    // results grows with x and cancellation.
+    double statedErrorUnits() const;
     int countInputs() const override { return m_polyCount > 1 ? 3 : 2; }
     int countOutputs() const override { return 1; }
     bool decompose(CMathFunc* unit) override;
@@ -104,6 +115,12 @@ public:
     int getPolyCount() const { return m_polyCount; }
 
 private:
+    // The polynomial the select input of `in` chooses (rounded down), a
+    // select beyond the polynomials being a failed check.
+    std::size_t polynomialOf(const std::vector<NumValue>& in) const;
+    // Function's value at r's precision.
+    void reference(mpfr_ptr r, const std::vector<NumValue>& in) const;
+
     unsigned m_wE;
     unsigned m_wF;
     int m_degree;

@@ -16,12 +16,16 @@
 // subnormal x unless the model options support subnormals, when they are
 // reduced as well; infinities and NaN give the NaN of fraction 1.
 //
-// Accuracy: within 2^-(2 wF + 8) of frac(x / 2pi) plus one unit in the
+// Accuracy: within 2^-(2 wF + 8) of frac(x / 2pi) plus half a unit in the
 // result's last place (its subnormal place below the normal range): the
 // entries are truncated at 2^-(2 wF + 10), doubled by 1.f and by taking
 // the turn from the product's second fraction bit, and the result is
-// truncated. For x / 2pi of small positive x the bound is relative: within
-// 2^-(2 wF + 5) of it and one unit in its last place.
+// rounded to nearest. So it is faithful wherever 2^-(2 wF + 8) is below
+// half a unit of the result: for every turn from 2^(g - wF - 6) up, g the
+// guard width (with the core generator's g = 7, the turns of every x from
+// 2^-ceil((wF + 1) / 2) to 2pi and of every negative x from -2pi up, for
+// wF from 10 up). For x / 2pi of small positive x the bound is relative:
+// within 2^-(2 wF + 5) of it and half a unit in its last place.
 //
 // Generation prints three diagnostic lines on standard output ("eMin=",
 // "mask = ", "cstW = ").

@@ -1,6 +1,13 @@
 // The add (of several inputs, or of the elements of one) and the scalar
 // product. Float sums run as tree reductions on the engine's value stacks,
-// in the grouping of the tree reducer; fixed-point sums are exact.
+// in the grouping of the tree reducer; fixed-point sums are exact. Single
+// and double add in their own format at every level, so a partial sum past
+// the largest number is an infinity there. A float precision adds at its
+// precision with the exponent of a partial sum unbounded, and only the
+// result written into the output's format overflows: with M its largest
+// number, (M + M) - M is M and (M + M / 8) - inf is -inf. The adder trees
+// model generation builds for these formats keep a wider exponent between
+// their levels as well, so the generated hardware gives the same sums.
 #include "arith_creators.h"
 #include "arith_support.h"
 #include "creator_support.h"

@@ -152,7 +152,7 @@ TEST_F(Lut, AMemoryBlockWithAnEnableHasNoValidAddressBeforeItsFirstClock)
         char const* ram_type;
         std::vector<double> expected;
     };
-    for (Case const& c : {Case{"RLAB", {5, 5, 5, 8}}, Case{"M9K", {0, 0, 0, 8}}, Case{"rlab", {0, 0, 0, 8}}}) {
+    for (Case const& c : {Case{"RLAB", {5, 5, 5, 8}}, Case{"R9K", {0, 0, 0, 8}}, Case{"rlab", {0, 0, 0, 8}}}) {
         auto table = lut(2, init, Registers(false, true, false, true, c.ram_type));
         std::vector<double> shown;
         for (std::vector<double> in : {std::vector<double>{3, 0}, {3, 0}, {3, 1}, {0, 0}})
