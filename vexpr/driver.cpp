@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include <fileout/fileout.h>
 
 #include "vexpr/error.h"
 #include "vexpr/graph.h"
@@ -18,29 +22,79 @@ namespace {
 
 constexpr const char* kOutputFile = "vgen.vhd";
 
+constexpr const char* kUsage =
+    "\nUsage:\n\t vexpr <program> \n\n"
+    "Options:\n"
+    "\t --trace    print the parser's reductions, the syntax tree, the symbol table\n"
+    "\t            and the graph as they are built\n"
+    "\t --help, -h print this text\n\n";
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-[[noreturn]] void failToWrite() {
-  throw FatalError(
-      formatText("Can't write output file %s: %s\n", kOutputFile, std::strerror(errno)),
-      FatalError::Stream::Err);
+// The design file's text, as the VHDL writer writes it; the size estimate
+// it accumulates while writing.
+struct Design {
+  std::string text;
+  int32_t size = 0;
+};
+
+Design writeDesign(const Graph& graph) {
+  char* buffer = nullptr;
+  size_t length = 0;
+  std::FILE* memory = ::open_memstream(&buffer, &length);
+  if (!memory)
+    throw FatalError(
+        formatText("Can't write output file %s: %s\n", kOutputFile, std::strerror(errno)));
+  Design design;
+  try {
+    design.size = writeVhdl(graph, memory);
+  } catch (...) {
+    std::fclose(memory);
+    std::free(buffer);
+    throw;
+  }
+  std::fclose(memory);
+  design.text.assign(buffer, length);
+  std::free(buffer);
+  return design;
 }
 
-int32_t writeOutputFile(const Graph& graph) {
-  std::FILE* raw = std::fopen(kOutputFile, "w");
-  if (!raw) failToWrite();
-  File file(raw);
-  const int32_t size = writeVhdl(graph, file.get());
-  // Write errors (a full disk) only show when the buffer goes out.
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) failToWrite();
-  if (std::fclose(file.release()) != 0) failToWrite();
-  return size;
+// The design file replaces the one there only when it is whole: a failed
+// run leaves the earlier design as it was.
+void saveDesign(const Design& design) {
+  if (const fileout::Failure failure = fileout::replaceFile(kOutputFile, design.text))
+    throw FatalError(formatText("Can't write output file %s: %s\n", kOutputFile, failure->c_str()));
 }
 
-int compile(const char* path, std::FILE* out, std::FILE* err) {
+struct Options {
+  const char* program = nullptr;
+  bool trace = false;
+  bool help = false;
+};
+
+// The options before the program's path; what follows the path is ignored.
+Options readOptions(int argc, char** argv) {
+  Options options;
+  for (int k = 1; k < argc && !options.program && !options.help; ++k) {
+    const std::string word = argv[k];
+    if (word == "--trace") {
+      options.trace = true;
+    } else if (word == "--help" || word == "-h") {
+      options.help = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      throw FatalError(formatText("Unknown option %s: the options are --trace, --help and -h\n%s",
+                                  argv[k], kUsage));
+    } else {
+      options.program = argv[k];
+    }
+  }
+  return options;
+}
+
+int compile(const char* path, std::FILE* trace, std::FILE* out, std::FILE* err) {
   File source(std::fopen(path, "r"));
   if (!source) {
     std::fprintf(err, "Can't open source program file %s\n", path);
@@ -48,48 +102,59 @@ int compile(const char* path, std::FILE* out, std::FILE* err) {
   }
   Scanner scanner(source.get());
   scanner.setLine(1);
-  Parser parser(scanner, out);
+  Parser parser(scanner, trace, err);
   parser.parseProgram();
   source.reset();
 
-  dumpTree(parser.root(), out);
+  dumpTree(parser.root(), trace);
   const TagList tags = flattenTree(parser.root());
   SymbolTable symbols;
-  symbols.buildSymbolTable(tags, out);
-  symbols.dumpSymbols(out);
-  Graph graph(out);
+  symbols.buildSymbolTable(tags, trace, err);
+  symbols.dumpSymbols(trace);
+  Graph graph(trace, err);
   graph.buildGraph(symbols, tags);
   graph.dumpGraph();
-  const int32_t size = writeOutputFile(graph);
+  const Design design = writeDesign(graph);
+  const int32_t errors = parser.errorCount();
+  if (errors == 0) saveDesign(design);
 
   std::fputs("**************************\n", out);
   std::fputs("* REPORT                 *\n", out);
   std::fputs("**************************\n\n", out);
   std::fprintf(out, " Maximum Latency %" PRId32 "    \n", graph.maxLatency());
-  std::fprintf(out, " Size Estimate %" PRId32 " ZLUTs \n\n\n", size);
+  std::fprintf(out, " Size Estimate %" PRId32 " ZLUTs \n\n\n", design.size);
 
-  const int32_t errors = parser.errorCount();
   if (errors == 0) {
     std::fputs("\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n", out);
     return 0;
   }
   std::fprintf(err, "\n\n<====    %" PRId32 " error%s found by the parser    ====>\n\n\n", errors,
                errors == 1 ? "" : "s");
-  std::fprintf(out, "linenumber %" PRId32 "\n", scanner.line());
+  std::fprintf(err, "linenumber %" PRId32 "\n", scanner.line());
   return 1;
 }
 
 }  // namespace
 
 int runCompiler(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  if (argc < 2) {
-    std::fputs("\nUsage:\n\t vexpr <program> \n\n", err);
-    return 1;
-  }
   try {
-    return compile(argv[1], out, err);
+    const Options options = readOptions(argc, argv);
+    if (options.help) {
+      std::fputs(kUsage, out);
+      return 0;
+    }
+    if (!options.program) {
+      std::fputs(kUsage, err);
+      return 1;
+    }
+    // Without --trace the stages' traces go nowhere.
+    File quiet(options.trace ? nullptr : std::fopen("/dev/null", "w"));
+    if (!options.trace && !quiet)
+      throw FatalError(
+          formatText("Can't open /dev/null for the traces: %s\n", std::strerror(errno)));
+    return compile(options.program, options.trace ? out : quiet.get(), out, err);
   } catch (const FatalError& e) {
-    std::fputs(e.what(), e.stream() == FatalError::Stream::Out ? out : err);
+    std::fputs(e.what(), err);
     return 1;
   }
 }

@@ -11,7 +11,7 @@ namespace vexpr {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& text) { throw FatalError(text, FatalError::Stream::Out); }
+[[noreturn]] void fail(const std::string& text) { throw FatalError(text); }
 
 // Operator kind of a tag-list item, 0 for any other item.
 char operatorKind(const std::string& item) {
@@ -124,11 +124,11 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
   if (tags[p] == "B:=expression")
     ++p;
   else
-    std::fputs("Conditional Expressions not supported now", out_);
+    std::fputs("Conditional Expressions not supported now\n", warnings_);
   if (tags[p] == "T:=")
     ++p;
   else
-    std::fputs("Only '=' Assignment operators supported", out_);
+    std::fputs("Only '=' Assignment operators supported\n", warnings_);
 
   std::vector<Entry> entries;
   for (; p <= end && p < tags.size(); ++p) {

@@ -25,17 +25,21 @@ void preorder(const SyntaxNode* root, Visit visit) {
 
 }  // namespace
 
-Parser::Parser(Scanner& scanner, std::FILE* out)
-    : scanner_(scanner), out_(out), grammar_(Grammar::cGrammar()), tables_(cParseTables()) {}
+Parser::Parser(Scanner& scanner, std::FILE* trace, std::FILE* errors)
+    : scanner_(scanner),
+      trace_(trace),
+      errorOut_(errors),
+      grammar_(Grammar::cGrammar()),
+      tables_(cParseTables()) {}
 
 void Parser::reportParseError(const char* message) {
-  std::fprintf(out_, "line %" PRId32 " error %s at %s\n", scanner_.line(), message,
+  std::fprintf(errorOut_, "line %" PRId32 " error %s at %s\n", scanner_.line(), message,
                scanner_.tokenText().c_str());
 }
 
 // Traces that begin with N are silent.
 void Parser::printTrace(const char* text) {
-  if (text[0] != 'N') std::fputs(text, out_);
+  if (text[0] != 'N') std::fputs(text, trace_);
 }
 
 SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values) {
@@ -54,8 +58,7 @@ SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values) 
   if (spec.text == ValueSpec::Text::Name && text.size() > SyntaxNode::kTextLimit) {
     // Cutting would silently merge names that share their first characters.
     throw FatalError(formatText("Error: name %s is longer than %zu characters\n", text.c_str(),
-                                SyntaxNode::kTextLimit),
-                     FatalError::Stream::Out);
+                                SyntaxNode::kTextLimit));
   }
   if (spec.text != ValueSpec::Text::None) node->text = text.substr(0, SyntaxNode::kTextLimit);
   if (!spec.children.empty()) {

@@ -95,7 +95,7 @@ bool Scanner::fill() {
   if (end_ >= kMoveLimit) {
     const size_t pending = end_ - start_;
     if (pending >= kMoveLimit) {
-      throw FatalError("L0029: PCLEX input buffer overflowed\n", FatalError::Stream::Err);
+      throw FatalError("L0029: PCLEX input buffer overflowed\n");
     }
     std::memmove(buffer_, buffer_ + start_, pending);
     start_ = 0;
@@ -104,7 +104,7 @@ bool Scanner::fill() {
   const size_t count = std::fread(buffer_ + end_, 1, kChunkSize, input_);
   if (count == 0) {
     if (std::ferror(input_)) {
-      throw FatalError("L0048: fread() in PCLEX scanner failed\n", FatalError::Stream::Err);
+      throw FatalError("L0048: fread() in PCLEX scanner failed\n");
     }
     inputExhausted_ = true;
     return false;
@@ -243,11 +243,12 @@ int Scanner::scanToken() {
     const int c = peek(0);
     if (c < 0) {
       if (endReturned_) {
-        throw FatalError("L0030: PCLEX scanner saw EOF twice - shouldn't happen\n",
-                         FatalError::Stream::Err);
+        throw FatalError("L0030: PCLEX scanner saw EOF twice - shouldn't happen\n");
       }
       endReturned_ = true;
       text_.clear();
+      // The end of input is on the last line, not after its line break.
+      if (previous_ == '\n' && line_ > 1) --line_;
       return END_OF_INPUT;
     }
     const Match match = inComment_ ? matchComment(c) : matchInitial(c);

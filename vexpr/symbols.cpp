@@ -35,7 +35,7 @@ struct InitEntry {
 
 }  // namespace
 
-void SymbolTable::buildSymbolTable(const TagList& tags, std::FILE* out) {
+void SymbolTable::buildSymbolTable(const TagList& tags, std::FILE* out, std::FILE* warnings) {
   entries_.assign(1, SymbolEntry());
   int32_t scope = 0;
   int32_t level = 0;
@@ -51,12 +51,13 @@ void SymbolTable::buildSymbolTable(const TagList& tags, std::FILE* out) {
     } else if (tag == "}") {
       --level;
     } else if (tag == "S:Declaration") {
-      readDeclaration(tags, at, out);
+      readDeclaration(tags, at, out, warnings);
     }
   }
 }
 
-void SymbolTable::readDeclaration(const TagList& tags, size_t& at, std::FILE* out) {
+void SymbolTable::readDeclaration(const TagList& tags, size_t& at, std::FILE* out,
+                                  std::FILE* warnings) {
   auto append = [&]() {
     SymbolEntry next;
     next.scope = entries_.back().scope;
@@ -72,7 +73,7 @@ void SymbolTable::readDeclaration(const TagList& tags, size_t& at, std::FILE* ou
     if (isTypeTag(tag)) {
       entry.types->push_back(tag);
     } else if (tag == "T:Const" || tag == "T:Volatile") {
-      if (!entry.qualifier.empty()) std::fputs("type qualifier already exists", out);
+      if (!entry.qualifier.empty()) std::fputs("type qualifier already exists\n", warnings);
       entry.qualifier = tag;
     } else if (tag == "T:IDENTIFIER" && at + 1 < tags.size()) {
       if (named) {

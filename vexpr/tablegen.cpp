@@ -1,10 +1,14 @@
 // vexpr_tablegen: computes the LALR(1) tables of the C grammar while the
 // compiler is built and writes them as a C++ source, so that no run of the
 // compiler spends its start building them.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fileout/fileout.h>
 
 #include "vexpr/grammar.h"
 #include "vexpr/lalr.h"
@@ -21,12 +25,21 @@ void writeArray(std::ofstream& out, const char* name, const std::vector<int>& va
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: vexpr_tablegen <output.cpp>\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fputs("usage: vexpr_tablegen <output.cpp>\n", stderr);
+    std::fputs(kUsage, stderr);
     return 1;
   }
   const vexpr::ParseTables t = vexpr::buildLalrTables(vexpr::Grammar::cGrammar());
   std::ofstream out(argv[1]);
+  if (!out.is_open()) {
+    std::fprintf(stderr, "vexpr_tablegen: cannot write %s: %s\n", argv[1], std::strerror(errno));
+    return 1;
+  }
   out << "// The LALR(1) tables of the C grammar, written by vexpr_tablegen when the\n"
          "// compiler was built.\n"
          "#include <iterator>\n\n"
@@ -54,9 +67,8 @@ int main(int argc, char** argv) {
       << "  return tables;\n"
       << "}\n\n"
       << "}  // namespace vexpr\n";
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "vexpr_tablegen: cannot write %s\n", argv[1]);
+  if (const fileout::Failure failure = fileout::closeStream(out)) {
+    std::fprintf(stderr, "vexpr_tablegen: cannot write %s: %s\n", argv[1], failure->c_str());
     return 1;
   }
   return 0;

@@ -219,8 +219,7 @@ class VhdlWriter {
           break;
         case 'X':
           if (node.castCode == "ftoc" || node.castCode == "ftos" || node.castCode == "ftol") {
-            throw FatalError("Error: VHDL 1: direct cast from float to fixed not allowed\n",
-                             FatalError::Stream::Out);
+            throw FatalError("Error: VHDL 1: direct cast from float to fixed not allowed\n");
           }
           if (declare("cast" + node.castCode, castComponent(node.castCode)) &&
               node.castCode == "xtof") {

@@ -3,7 +3,9 @@
 // bounds the counter ratio_<name> of the same benchmark; the verdict takes
 // the median of ratio_<name> over the benchmark's repetitions, and gives
 // none from fewer than kVerdictRepetitions of them, since a single run on a
-// shared machine says little. A repetition that failed fails the verdict.
+// shared machine says little. A repetition that failed fails the verdict;
+// a benchmark that failed before it stated its targets is listed as failed
+// all the same, and a failed benchmark makes the process exit with 1.
 #include "bench_support.h"
 
 #include <benchmark/benchmark.h>
@@ -88,21 +90,28 @@ public:
         std::ostream& out = dynamic_cast<benchmark::ConsoleReporter*>(mDisplay) ? mDisplay->GetOutputStream()
                                                                                 : mDisplay->GetErrorStream();
         bool first = true;
+        const auto print = [&](const std::string& line) {
+            if (first) out << "\nVerdicts against the targets, from the median of the repetitions:\n";
+            first = false;
+            out << "  " << line << "\n";
+        };
         for (const std::string& name : mOrder) {
             const Repetitions& runs = mRuns[name];
-            for (const auto& target : runs.targets) {
-                if (first) out << "\nVerdicts against the targets, from the median of the repetitions:\n";
-                first = false;
-                out << "  " << verdict(name, runs, target.first, target.second) << "\n";
-            }
+            mFailed = mFailed || !runs.errors.empty();
+            if (runs.targets.empty() && !runs.errors.empty()) print(name + "  failed: " + runs.errors.front());
+            for (const auto& target : runs.targets) print(verdict(name, runs, target.first, target.second));
         }
         out.flush();
     }
+
+    // Whether a benchmark failed (a failed start, a reference that refused).
+    bool failed() const { return mFailed; }
 
 private:
     benchmark::BenchmarkReporter* mDisplay;
     std::vector<std::string> mOrder;
     std::map<std::string, Repetitions> mRuns;
+    bool mFailed = false;
 };
 
 }  // namespace
@@ -114,5 +123,5 @@ int main(int argc, char** argv) {
     VerdictReporter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

@@ -22,11 +22,20 @@
 //                     the cost per operation of the large one over that of
 //                     the small one, against its target (at most 1.5, n log n
 //                     at worst), and the large one's times and solver share.
-//   BM_ConsoleFir     the console fsdkgen on a 160-tap filter design file
-//                     at 1,024 cycles a sample: the seconds of a run and its
-//                     peak resident megabytes (the child's high-water mark),
-//                     "ratio_seconds" and "ratio_peak_mb", against their
-//                     targets (10 s, 300 MB).
+//   BM_ConsoleFir     the console fsdkgen on a filter design file: the
+//                     seconds of a run and its peak resident megabytes (the
+//                     child's high-water mark), "ratio_seconds" and
+//                     "ratio_peak_mb", against the row's targets: 160 taps at
+//                     1,024 cycles a sample (10 s, 300 MB), 1,000 taps at 64
+//                     (60 s) and 1,600 taps at 16,384, whose program runs past
+//                     4,096 cycles (60 s, 2,048 MB).
+//   BM_ConsoleGrowth  the console's whole path (preparation, folding, the
+//                     generation passes, model generation and the files) on
+//                     filters of 15, 143 and 1,429 taps (103, 999 and 9,999
+//                     operations) at a factor of 64, 1,024 or 4,096:
+//                     "ratio_cost_per_op_growth", the larger of the two
+//                     decades' growth of the seconds per operation, against
+//                     its target (1.5), and each run's seconds.
 //   BM_RomProgramming 200 ROMs of P = 4,096 words (half of them zero-default,
 //                     half sparse) specified word by word and written into
 //                     their tables, beside the same tables built as kit
@@ -224,23 +233,31 @@ ConsoleRun runConsole(const std::string& design, const std::string& output) {
     return run;
 }
 
+// The filter of `taps` taps folded at `factor` cycles a sample as a design
+// file in the folder: one channel, a latency of at most a sample period.
+std::string firFile(const testsupport::TempDir& dir, int taps, int factor) {
+    Kit kit;
+    design(kit, taps, factor);
+    Model& filt = *kit.design.getModel(kit.str("filt"));
+    filt[kit.key(A_FOLDING_MAX_LATENCY)] = kit.num(factor);
+    filt[kit.key(A_FOLDING_NUM_CHANNELS)] = kit.num(1);
+    filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
+    (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
+    const std::string file = dir.file("fir" + std::to_string(taps) + "_" + std::to_string(factor) + ".xml");
+    testsupport::writeFile(file, kit.xml());
+    return file;
+}
+
+// Arguments: taps, factor, the target seconds and the target peak
+// megabytes (0: none).
 void BM_ConsoleFir(benchmark::State& state) {
     const int taps = static_cast<int>(state.range(0)), factor = static_cast<int>(state.range(1));
     testsupport::TempDir dir;
-    {
-        Kit kit;
-        design(kit, taps, factor);
-        Model& filt = *kit.design.getModel(kit.str("filt"));
-        filt[kit.key(A_FOLDING_MAX_LATENCY)] = kit.num(factor);
-        filt[kit.key(A_FOLDING_NUM_CHANNELS)] = kit.num(1);
-        filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
-        (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
-        testsupport::writeFile(dir.file("fir.xml"), kit.xml());
-    }
+    const std::string file = firFile(dir, taps, factor);
     ConsoleRun run;
     for (auto _ : state) {
         testsupport::TempDir output;
-        run = runConsole(dir.file("fir.xml"), output.file("out"));
+        run = runConsole(file, output.file("out"));
         state.SetIterationTime(run.seconds);
     }
     if (run.status != 0) {
@@ -248,9 +265,42 @@ void BM_ConsoleFir(benchmark::State& state) {
         return;
     }
     state.counters["ratio_seconds"] = run.seconds;
-    state.counters["target_seconds"] = 10;
+    state.counters["target_seconds"] = static_cast<double>(state.range(2));
     state.counters["ratio_peak_mb"] = run.megabytes;
-    state.counters["target_peak_mb"] = 300;
+    if (state.range(3) > 0) state.counters["target_peak_mb"] = static_cast<double>(state.range(3));
+}
+
+void BM_ConsoleGrowth(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    const int taps[] = {15, 143, 1429};
+    testsupport::TempDir dir;
+    std::vector<std::string> files;
+    for (const int t : taps) files.push_back(firFile(dir, t, factor));
+    double seconds[3] = {};
+    for (auto _ : state) {
+        double whole = 0;
+        for (size_t k = 0; k < files.size(); ++k) {
+            testsupport::TempDir output;
+            const ConsoleRun run = runConsole(files[k], output.file("out"));
+            if (run.status != 0) {
+                state.SkipWithError("fsdkgen failed");
+                return;
+            }
+            seconds[k] = run.seconds;
+            whole += run.seconds;
+        }
+        state.SetIterationTime(whole);
+    }
+    double growth = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
+        if (k == 0) continue;
+        const double perOp = seconds[k] / (7 * taps[k] - 2), before = seconds[k - 1] / (7 * taps[k - 1] - 2);
+        state.counters["growth_to_" + std::to_string(taps[k]) + "_taps"] = perOp / before;
+        growth = std::max(growth, perOp / before);
+    }
+    state.counters["ratio_cost_per_op_growth"] = growth;
+    state.counters["target_cost_per_op_growth"] = 1.5;
 }
 
 const int kRoms = 200;
@@ -336,8 +386,19 @@ BENCHMARK(BM_FoldingGrowth)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleFir)
-    ->Args({160, 1024})
-    ->ArgNames({"taps", "P"})
+    ->Args({160, 1024, 10, 300})
+    ->Args({1000, 64, 60, 0})
+    ->Args({1600, 16384, 60, 2048})
+    ->ArgNames({"taps", "P", "s", "MB"})
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleGrowth)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->ArgNames({"P"})
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()

@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include <fileout/fileout.h>
 #include <unitcore/messages.h>
 
 #include "arithgen/errors.h"
@@ -72,18 +74,29 @@ void printResponseColumn(std::FILE* file, const NumValue& value, const Type* typ
 }  // namespace
 
 StimulusFiles openStimultiFiles(CModel& model, const TestingOptions& options, bool perPort) {
-    const auto open = [&](const std::string& suffix) {
-        return openForWriting(
-            model.GetFileInModelDir(model.get_name() + suffix, ".stm", CModel::kFileStimulus, false, false));
+    const auto path = [&](const std::string& suffix) {
+        return model.GetFileInModelDir(model.get_name() + suffix, ".stm", CModel::kFileStimulus, false, false);
     };
     StimulusFiles files;
-    files.stimuli = open("_xIn");
-    if (!perPort) {
-        files.responses.push_back(open("_xOut"));
-        return files;
-    }
-    for (size_t i = 0; i < options.outLatency.size(); ++i) files.responses.push_back(open("_xOut" + std::to_string(i)));
+    files.paths.push_back(path("_xIn"));
+    if (!perPort)
+        files.paths.push_back(path("_xOut"));
+    else
+        for (size_t i = 0; i < options.outLatency.size(); ++i) files.paths.push_back(path("_xOut" + std::to_string(i)));
+    files.stimuli = openForWriting(files.paths.front());
+    for (size_t i = 1; i < files.paths.size(); ++i) files.responses.push_back(openForWriting(files.paths[i]));
     return files;
+}
+
+void closeStimulusFiles(StimulusFiles& files) {
+    std::vector<FilePtr*> open = {&files.stimuli};
+    for (FilePtr& response : files.responses) open.push_back(&response);
+    // Every file is closed before the first failure ends the run.
+    std::optional<RunError> failed;
+    for (size_t i = 0; i < open.size(); ++i)
+        if (const fileout::Failure failure = fileout::closeFile(open[i]->release()))
+            if (!failed) failed = fileNotWritten(files.paths[i], *failure);
+    if (failed) throw *failed;
 }
 
 void printToStimuliFile(std::FILE* file, const std::vector<NumValue>& values, const PortSpecList& ports, int valid,

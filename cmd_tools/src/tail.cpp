@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include <unitcore/boundary.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/schedule.h>
 
 #include "arithgen/accuracy.h"
@@ -227,6 +228,7 @@ int generationTail(Session& s) {
         rollback.emplace(model);
         requireWritableFolder(model);
     }
+    const FileWriteCheck writes;
     runGenerationHook();
     model.Make("");
     model.EnableGeneration(4);
@@ -263,6 +265,8 @@ int generationTail(Session& s) {
             count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);
         std::printf("\n Finished generating testbench having %lld test cases \n", static_cast<long long>(count));
     }
+    if (!writes.failures().empty())
+        throw fileNotWritten(writes.failures().front().first, writes.failures().front().second);
     if (rollback) rollback->complete();
     o.testbench.reset();
     o.model.reset();

@@ -327,9 +327,11 @@ std::int64_t populateStmFilesFP(CFuncUnitCleanInterface& unit, CSynthSingleEntit
                      countVectors(unit, inputs, options)};
     if (options.exhaustiveTests)
         std::printf("\n Should generate at least %lld test vectors \n", static_cast<long long>(run.counts.exhaustive));
-    if (unit.m_fuType == FU_FLOATMULTACC) return multiplyAccumulatePath(run);
-    if (options.enable || !options.outLatency.empty()) return enablePath(run);
-    return plainPath(run);
+    const std::int64_t count = unit.m_fuType == FU_FLOATMULTACC                ? multiplyAccumulatePath(run)
+                               : options.enable || !options.outLatency.empty() ? enablePath(run)
+                                                                               : plainPath(run);
+    closeStimulusFiles(run.files);
+    return count;
 }
 
 }  // namespace arithgen

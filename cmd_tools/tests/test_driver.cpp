@@ -649,6 +649,34 @@ TEST(Driver, OutputFoldersThatCannotBeWritten) {
     EXPECT_EQ(0, agtest::arithgen("/proc", "-noFileGenerate FPSqrt 8 23").status);
 }
 
+// A file that cannot be written whole, its name a link to a full device,
+// ends the run with an error naming the file and the reason, whichever
+// file it is: the core's VHDL and cells, its project files, its test bench,
+// stimuli and responses.
+TEST(Driver, AFileOnAFullDeviceEndsTheRunNamingIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FPAdd 8 23", "topModel.vhd"},
+        {"FPAdd 8 23", "fenba_cells.vhd"},
+        {"-name core -generateBrisalProject FPAdd 8 23", "core_virtual_pins.txt"},
+        {"-name core -generateBrisalProject FPAdd 8 23", "core_project.txt"},
+        {"-name core -testbench 5 -randomTests FPAdd 8 23", "core/core.vhd"},
+        {"-name core -testbench 5 -randomTests FPAdd 8 23", "core/core_tb.vhd"},
+        {"-name core -testbench 5 -randomTests FPAdd 8 23", "core/core_xIn.stm"},
+        {"-name core -testbench 5 -randomTests FPAdd 8 23", "core/core_xOut.stm"},
+    };
+    for (const auto& [command, file] : cases) {
+        testsupport::TempDir dir;
+        std::filesystem::create_directory(dir.file("core"));
+        std::filesystem::create_symlink("/dev/full", dir.file(file));
+        const testsupport::CommandResult run = agtest::arithgen(dir.path(), command);
+        EXPECT_EQ(255, run.status) << file << "\n" << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find(std::string("Error: cannot write './") + file + "': No space left on device\n"))
+            << file << "\n"
+            << run.output;
+    }
+}
+
 // The files of a test bench are known before they are written: counts that
 // would exceed the limit are refused and nothing is written; special values
 // grow with the ports, not with their combinations.

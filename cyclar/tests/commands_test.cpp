@@ -8,6 +8,9 @@
 #include "test_arrays.hpp"
 
 #include <gtest/gtest.h>
+#include <testsupport/filesize.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -72,28 +75,141 @@ TEST_F(NetlistCommands, StillwireParsesSavesAndDescribesTheDesign)
     EXPECT_EQ(textOf(r.outputs[0].get()), "0 0 0");
 }
 
-TEST_F(NetlistCommands, StillwireRefusesWrongCallsAndMissingFiles)
+// A wrong call or a file that cannot be read is a MATLAB error with an
+// identifier, naming what is wrong; nothing is written. A call without
+// arguments and results only shows the usage.
+TEST_F(NetlistCommands, WrongCallsAndUnreadableFilesAreMatlabErrors)
 {
-    // MATLAB itself reports the outputs that were not assigned.
-    CallResult r = call("stillwire", 3, stillwireArgs());
-    EXPECT_TRUE(r.outputs.empty());
-    EXPECT_EQ(host.transcript().rfind(" stillwire\n\nUsage: [Feedthrough_data", 0), 0u) << host.transcript();
-    EXPECT_NE(host.transcript().find("\tperform feedthrough analysis - if true, will try to identify feedthrough "
-                                     "paths\n"),
-              std::string::npos);
+    const std::string absent = dir.file("absent.vo");
+    std::vector<std::string> noNetlist = stillwireArgs();
+    noNetlist[0] = absent;
+    std::vector<std::string> noMap = stillwireArgs();
+    noMap[1] = dir.file("absent.xml");
+    // The first and the last line of each usage text.
+    const std::pair<std::string, std::string> wireUsage = {
+        " stillwire\n\nUsage: [Feedthrough_data",
+        "\tperform feedthrough analysis - if true, will try to identify feedthrough paths\n"};
+    const std::pair<std::string, std::string> portUsage = {
+        " stillport\n\n    Usage [ninput",
+        "       outptbwl          : Output port bit-widths ['width 0' ' ' 'width n']\n\n"};
+    struct Case {
+        const char* command;
+        int nargout;
+        std::vector<std::string> args;
+        bool showsUsage;  // as the transcript's start, else nothing is printed
+        std::string identifier;  // empty: no error
+        std::string message;
+    };
+    const Case cases[] = {
+        {"stillwire", 3, stillwireArgs(), true, "stillwire:usage",
+         "takes 8 arguments and 4 results; it was called with 8 arguments and 3 results."},
+        {"stillwire",
+         0,
+         {netlist},
+         true,
+         "stillwire:usage",
+         "takes 8 arguments and 4 results; it was called with 1 argument and 0 results."},
+        {"stillwire", 0, {}, true, "", ""},
+        {"stillwire", 4, noNetlist, false, "stillwire:cannotOpenFile",
+         "cannot open the netlist '" + absent + "': No such file or directory."},
+        {"stillwire", 4, noMap, false, "stillwire:cannotOpenFile",
+         "cannot open the name map '" + noMap[1] + "': No such file or directory."},
+        {"stillport",
+         11,
+         {netlist, nltest::exampleMap()},
+         true,
+         "stillport:usage",
+         "takes 2 arguments and up to 10 results; it was called with 2 arguments and 11 results."},
+        {"stillport_ip",
+         1,
+         {netlist},
+         true,
+         "stillport:usage",
+         "takes 2 arguments and up to 10 results; it was called with 1 argument and 1 result."},
+        {"stillport_ip", 0, {}, true, "", ""},
+        {"stillport",
+         10,
+         {absent, nltest::exampleMap()},
+         false,
+         "stillport:cannotOpenFile",
+         "cannot open the netlist '" + absent + "': No such file or directory."},
+        {"stillport_ip",
+         10,
+         {netlist, noMap[1]},
+         false,
+         "stillport:cannotOpenFile",
+         "cannot open the name map '" + noMap[1] + "': No such file or directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.args.size()) + " arguments " +
+                     std::to_string(c.nargout) + " results: " + c.message);
+        const CallResult r = call(c.command, c.nargout, c.args);
+        EXPECT_TRUE(r.outputs.empty());
+        if (c.identifier.empty()) {
+            EXPECT_TRUE(r.ok()) << *r.error;
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(*r.error, c.message);
+            EXPECT_EQ(r.identifier, c.identifier);
+        }
+        const auto& usage = std::string(c.command) == "stillwire" ? wireUsage : portUsage;
+        const std::string& printed = host.transcript();
+        if (c.showsUsage) {
+            EXPECT_EQ(printed.rfind(usage.first, 0), 0u) << printed;
+            ASSERT_GE(printed.size(), usage.second.size());
+            EXPECT_EQ(printed.substr(printed.size() - usage.second.size()), usage.second) << printed;
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+    }
+    EXPECT_FALSE(nltest::exists(absent + ".simdb"));
+    EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
+}
 
-    std::vector<std::string> args = stillwireArgs();
-    args[0] = dir.file("absent.vo");
-    r = call("stillwire", 4, args);
-    EXPECT_EQ(host.transcript(), " Couldn't find the specified file, " + args[0] + "!");
-    EXPECT_FALSE(nltest::exists(args[0] + ".simdb"));
-
+TEST_F(NetlistCommands, StillwireReportsAFailedParse)
+{
     nltest::writeFile(netlist, "module broken(");
-    r = call("stillwire", 4, stillwireArgs());
+    const CallResult r = call("stillwire", 4, stillwireArgs());
     EXPECT_NE(host.transcript().find("Fennick Fatal Error: counter: Expected module port name identifier\n"),
               std::string::npos)
         << host.transcript();
     EXPECT_NE(host.transcript().find("\n there was a problem with parsing the encrypted files\n"), std::string::npos);
+    EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
+}
+
+// A file the command cannot write whole fails the command with the file and
+// the reason: the netlist's database or the entity-import file on a full
+// device, the parser's working copy of the netlist cut short by a file-size
+// limit (the temporary folder full).
+TEST_F(NetlistCommands, StillwireFailsOnAFileItCannotWriteWhole)
+{
+    const struct {
+        std::string what;
+        std::string link;  // made a link to the full device
+        std::string said;
+    } cases[] = {
+        {"the database", netlist + ".simdb", "SimDB Save Error: Unable to open/write netlist DB file."},
+        {"the entity import", dir.file("counter_import.entityimport"),
+         "Cannot write the entity-import file '" + dir.file("counter_import.entityimport") +
+             "': No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(netlist + ".simdb");
+        std::filesystem::create_symlink("/dev/full", c.link);
+        const CallResult r = call("stillwire", 4, stillwireArgs());
+        EXPECT_TRUE(r.outputs.empty() || !r.outputs[0]) << c.what;
+        EXPECT_NE(host.transcript().find(c.said), std::string::npos) << c.what << "\n" << host.transcript();
+        std::filesystem::remove(c.link);
+    }
+    std::filesystem::remove(netlist + ".simdb");
+    CallResult cut;
+    {
+        const testsupport::FileSizeLimit limit(100);
+        cut = call("stillwire", 4, stillwireArgs());
+    }
+    EXPECT_TRUE(cut.outputs.empty() || !cut.outputs[0]);
+    EXPECT_NE(host.transcript().find("' of the netlist '" + netlist + "': File too large"), std::string::npos)
+        << host.transcript();
     EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
 }
 
@@ -123,12 +239,6 @@ TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 
 TEST_F(NetlistCommands, StillportFailuresKeepTheInitialResults)
 {
-    for (int nargout : {11, 1}) {
-        CallResult r = call("stillport_ip", nargout,
-                            nargout == 1 ? std::vector<std::string>{netlist} : std::vector<std::string>{netlist, "m"});
-        EXPECT_TRUE(r.outputs.empty());
-        EXPECT_EQ(host.transcript().rfind(" stillport\n\n    Usage [ninput", 0), 0u) << host.transcript();
-    }
     nltest::writeFile(netlist, "module m(a);\ninout a;\nendmodule\n");
     CallResult r = call("stillport", 10, {netlist, nltest::exampleMap()});
     ASSERT_EQ(r.outputs.size(), 10u);
@@ -195,7 +305,8 @@ TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
     std::string in, out;
     host.clearTranscript();
     EXPECT_NE(writeEntityImport(parser, 3, 2, 2, "k1 k2 ", "t", dir.file("none/deeper"), "-", "-", in, out), 0);
-    EXPECT_EQ(host.transcript(), "An unexpected exception occurred whilst netlist parsing\n");
+    EXPECT_EQ(host.transcript(), "Cannot write the entity-import file '" +
+                                     dir.file("none/deeper/t_import.entityimport") + "': No such file or directory\n");
     EXPECT_EQ(in, "s b u ");
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs stillport and stillwire on the bundled counter in GNU Octave and in our
-# host; results, printed text and the files written must be the same, and
-# stillport_ip must answer in Octave as stillport does.
+# host; results, printed text and the files written must be the same,
+# stillport_ip must answer in Octave as stillport does, and so must the error
+# of a netlist that does not exist.
 # Usage: octave_commands.sh OCTAVE OCTAVE_MEX_DIR MEXCALL STILLWIRE STILLPORT EXAMPLE_DIR
 set -eu
 octave=$1
@@ -34,6 +35,17 @@ u="$work/ours"
 "$mexcall" "$stillport" 10 "'$u/counter.vo'" "'$map'" >"$work/ours_port.txt"
 "$mexcall" "$stillwire" 4 "'$u/counter.vo'" "'$map'" "'$u'" "'-'" "'-'" "'lib'" "'true'" "'true'" \
   >"$work/ours_wire.txt"
+
+absent="$work/absent.vo"
+# Octave puts the command's name before the text of its error.
+run_octave "try, stillport('$absent', '$map'); catch e, printf('%s\\n', e.identifier, ['error: ' e.message]); end" |
+  sed 's/^error: stillport: /error: /' >"$work/octave_error.txt"
+if "$mexcall" "$stillport" 10 "'$absent'" "'$map'" >/dev/null 2>"$work/ours_error.txt"; then
+  echo "stillport on a missing netlist succeeded in our host" >&2
+  exit 1
+fi
+printf 'stillport:cannotOpenFile\n' | cat - "$work/ours_error.txt" >"$work/ours_error.expected"
+diff -u "$work/octave_error.txt" "$work/ours_error.expected"
 
 # The hosts indent numbers that disp shows differently.
 for f in octave_port ours_port; do

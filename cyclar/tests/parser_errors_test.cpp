@@ -71,7 +71,6 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         {H + "fb_and u (.a(a)) endmodule", "Expected a semicolon / end of statement"},
         {H + "fb_and u (.a(~));", "Expected a source identifier as part of a port connection"},
         {H + "fb_and u (.a((a, a)));", "Mismatched parentheses (lacking closure) in port expression"},
-        {H + "fb_and u (.a({a, 2'b10}));", "Expected a closing brace at end of concatenation notation"},
         {H + "fb_and u (.a(2{a));", "Expected a closing brace at end of concatenation notation"},
         {H + "fb_and u (.a(3));", "Expected literal bit constant ('b0 or 'b1)"},
         {H + "fb_and u (.a({4}));", "Expected literal bit constant ('b0 or 'b1)"},
@@ -99,6 +98,30 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         {H + "wire w1;\nwire w2;\nwire w3;\nassign w2 = w1;\nassign w3 = w2;\nendmodule",
          "Unable to find port 'w2' when wiring up connections"},
         {H + "assign q = a;\nendmodule", "Unable to find design output 'q' specified in assign block"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(statusOf(row.first), row.second) << "netlist:\n" << row.first;
+}
+
+// A constant of another form than N'b0 or N'b1, and a second module, are
+// refused by name, with what is taken and the line.
+TEST(NetlistGrammarErrors, ConstantsAndModulesItDoesNotTakeAreNamed)
+{
+    const std::string connection = "; a connection takes N'b0 or N'b1, every bit 0 or every bit 1 (line ";
+    const std::string parameter = "; a parameter value is a decimal number or a string literal (line ";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {H + "fb_and u (.a(8'b01010101));", "Constant 8'b01010101 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a({a, 2'b10}));", "Constant 2'b10 is not supported" + connection + "4)"},
+        {H + "\nfb_and u (.a(1'bx));", "Constant 1'bx is not supported" + connection + "5)"},
+        {H + "fb_and u (.a(4{1'bz}));", "Constant 1'bz is not supported" + connection + "4)"},
+        {H + "fb_and u (.a(~'hF));", "Constant 'hF is not supported" + connection + "4)"},
+        {H + "assign y = 8'hFF;", "Constant 8'hFF is not supported" + connection + "4)"},
+        {U + "defparam u.width = 8'd3;", "Constant 8'd3 is not supported" + parameter + "5)"},
+        {U + "defparam u.width = 'h3;", "Constant 'h3 is not supported" + parameter + "5)"},
+        {H + "assign y = a;\nendmodule\nmodule second(b);\ninput b;\nendmodule\n",
+         "The netlist holds a second module 'second' (line 6); a netlist holds one module, the design"},
+        {H + "assign y = a;\nendmodule\n// done\n  module",
+         "The netlist holds a second module (line 7); a netlist holds one module, the design"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(statusOf(row.first), row.second) << "netlist:\n" << row.first;

@@ -17,6 +17,7 @@ std::string describe(const Token& t)
     case kIdent: return "id:" + static_cast<const Tok_Ident&>(t).Name();
     case kNumber: return "num:" + std::to_string(static_cast<const Tok_Number&>(t).Value());
     case kString: return "str:" + static_cast<const Tok_String&>(t).Text();
+    case kConstant: return "const:" + static_cast<const Tok_Constant&>(t).Text();
     default: return "k" + std::to_string(t.Kind());
     }
 }
@@ -53,9 +54,16 @@ TEST(NetlistTokenizer, RecognisesEveryTokenForm)
         {", . = : ; ( ) [ ] { } ~",
          {"k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25", "k26", "k27", "eof"}},
         {"8'b1 1'b0", {"num:8", "k15", "num:1", "k14", "eof"}},
-        {"1'bx", {"num:1", "err:Malformed bit constant", "id:x", "eof"}},
-        {"'h0", {"err:Malformed bit constant", "id:h0", "eof"}},
-        {"'b01", {"k14", "num:1", "eof"}},
+        // Other based constants are read whole, to be refused by name.
+        {"1'bx", {"num:1", "const:'bx", "eof"}},
+        {"'h0", {"const:'h0", "eof"}},
+        {"'b01", {"const:'b01", "eof"}},
+        {"8'b01010101;", {"num:8", "const:'b01010101", "k20", "eof"}},
+        {"4'hF_f)", {"num:4", "const:'hF_f", "k22", "eof"}},
+        {"'b1'b0", {"k15", "k14", "eof"}},
+        {"' b0", {"err:Malformed bit constant", "id:b0", "eof"}},
+        {"'" + longWord + " b", {"const:'" + longWord, "id:b", "eof"}},
+        {"'" + longWord + "1 b", {"err:Constant too long", "id:b", "eof"}},
         {"endmodule2 Module a_b9", {"id:endmodule2", "id:Module", "id:a_b9", "eof"}},
         {"12abc 007", {"num:12", "num:7", "eof"}},
         {"\"a b\nc\" \"\"", {"str:a b\nc", "str:", "eof"}},

@@ -82,13 +82,16 @@ TEST_F(TempDir, FilesExistAndCopy)
     std::ofstream(empty).close();
     EXPECT_TRUE(fileExists(src));
 
-    copyTextFile(src, dst);
+    EXPECT_EQ(copyTextFile(src, dst), std::nullopt);
     EXPECT_EQ(readFile(dst), "line 1\nline 2\n\n");
-    copyTextFile(empty, dst);
+    EXPECT_EQ(copyTextFile(empty, dst), std::nullopt);
     EXPECT_EQ(readFile(dst), "");
     std::ofstream(dst) << "old";
-    copyTextFile(dir + "/missing.txt", dst);
+    EXPECT_EQ(copyTextFile(dir + "/missing.txt", dst), std::nullopt);
     EXPECT_EQ(readFile(dst), "");  // opened, so emptied, but nothing copied
+    // A destination not written whole says why.
+    EXPECT_EQ(copyTextFile(src, "/dev/full"), std::string("No space left on device"));
+    EXPECT_EQ(copyTextFile(src, dir + "/no/such/dir.txt"), std::string("No such file or directory"));
 }
 
 TEST(Messages, QueueKeepsOrderAndCopies)
@@ -122,6 +125,22 @@ TEST_F(TempDir, LogFileIndentsAndAppends)
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(readFile(dir + "/log.txt"),
               "top 1\n" + std::string(32, '\t') + "deep\n\tone tab, 100% literal\n\tstill one\nnone\n");
+}
+
+// A log on a full device is said once, with the reason, and the lines after
+// it are dropped (its own process: the log is opened once per process).
+TEST_F(TempDir, ALogThatCannotBeWrittenIsSaidOnce)
+{
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", "log.txt"), 0);
+    testing::internal::CaptureStdout();
+    log_write("first");
+    log_write("second");
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(said, "\n\nCRITICAL LOGFILE FAILURE (log.txt: No space left on device)\n\n");
 }
 
 }  // namespace

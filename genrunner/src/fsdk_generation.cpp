@@ -9,22 +9,28 @@
 #include <fsdk/checkreadysignalsusepass.h>
 #include <fsdk/context.h>
 #include <fsdk/corevalues.h>
+#include <fsdk/deadblockpass.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/modeltreepass.h>
 #include <fsdk/pass.h>
 #include <fsdk/passregistry.h>
-#include <simulation/messages.h>
+#include <fsdk/typeinferpass.h>
+#include <fsdk/wire.h>
 #include <unitcore/features.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/hwtclgenpass.h>
 #include <unitcore/messages.h>
+#include <unitcore/modelgenpass.h>
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 
 namespace {
 
@@ -80,10 +86,10 @@ std::string subsystemOf(const Model& model) {
 }
 
 void writeTargetFmax(double clockRate) {
-    std::FILE* file = std::fopen("target_fmax", "w");
-    if (!file) return;
-    std::fprintf(file, "%g", clockRate);
-    std::fclose(file);
+    const char* const path = "target_fmax";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", clockRate);
+    if (std::FILE* file = FileWriteCheck::open(path, "w")) FileWriteCheck::writeAndClose(file, path, text);
 }
 
 // The folding attributes of a marked model, checked in this order; the
@@ -167,6 +173,44 @@ void checkFoldingSettings(fsdk::Design& design) {
     }
 }
 
+// The first wire without a type in the instance, among those a folding
+// keeps: the wires of its live blocks in block order, the instances they
+// reference in their turn. Null when every one has a type.
+const fsdk::Wire* firstUntyped(const Model& model, const fsdk::RefChain& chain, fsdk::GlobalTypePass& types) {
+    const std::unordered_set<const fsdk::Block*> live = fsdk::liveBlocks(model, false);
+    for (const fsdk::Block& block : model) {
+        if (!live.count(&block)) continue;
+        for (const fsdk::Wire& wire : block)
+            if (!types.getType(wire, chain).valid()) return &wire;
+        const Model* inner = fsdk::nodeValueToNode<Model>(block.getParam(fsdk::A_MODEL_NODE.get(block.getContext())));
+        if (!inner || std::find(chain.begin(), chain.end(), &block) != chain.end()) continue;
+        fsdk::RefChain deeper = chain;
+        deeper.push_back(&block);
+        if (const fsdk::Wire* wire = firstUntyped(*inner, deeper, types)) return wire;
+    }
+    return nullptr;
+}
+
+// The folder reads the type of every signal of a subsystem to fold. One
+// without a type is the user's mistake, refused as generation refuses it
+// in the design unfolded: the subsystem's outputs first, as the model
+// around it reads them, then the signals inside.
+void checkTypesToFold(fsdk::Design& design) {
+    fsdk::PassResults results = runModelTree(design);
+    const fsdk::ModelTreePass& tree = modelTree(results);
+    fsdk::GlobalTypePass types;
+    for (const Model& model : design) {
+        fsdk::RefChain chain;
+        if (!isTrue(model, fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD) || !tree.getRefChain(model, chain)) continue;
+        if (!chain.empty()) {
+            const fsdk::RefChain outside(chain.begin(), chain.end() - 1);
+            for (const fsdk::Wire& wire : *chain.back())
+                if (!types.getType(wire, outside).valid()) fsdk::CModelGenPass::refuseUntyped(wire);
+        }
+        if (const fsdk::Wire* wire = firstUntyped(model, chain, types)) fsdk::CModelGenPass::refuseUntyped(*wire);
+    }
+}
+
 void requireFoldingLatency(bool condition, const char* text) {
     if (!condition)
         umbrel_assert_handler(text, kSourceFile, __LINE__, "void genrunner::DoFolding(fsdk::Design&)", nullptr);
@@ -229,6 +273,7 @@ void DoFolding(fsdk::Design& design) {
     // The settings of the models to fold first: a bad one is the user's
     // mistake whatever the preparation would find in the design.
     checkFoldingSettings(design);
+    checkTypesToFold(design);
     try {
         folder::TdmsharePreparation::doPreProcessing(design);
     } catch (const folder::TdmshareException& e) {
@@ -264,10 +309,7 @@ void fsdkGenerationSetSimulinkSynth(fsdk::Design& design) {
 fsdk::CModelDatabaseHandle runFsdkGeneration(fsdk::Design& design) {
     const fsdk::ContextMgr current(design.getContext());
     replaceDefaultUnreachable();
-    using ErrorHandler = void (*)(const std::string&, const std::map<std::string, std::string>&);
-    simulation::setMessageHandler(simulation::MT_ERROR, static_cast<ErrorHandler>(&FENBA_showErrorMessage));
-    simulation::setMessageHandler(simulation::MT_WARNING, static_cast<ErrorHandler>(&FENBA_showWarningMessage));
-    simulation::setMessageHandler(simulation::MT_INFO, &FENBA_showInfoMessage);
+    FENBA_routeEngineMessages();
     genrunner::checkReadySignalsUse(design);
     genrunner::DoFolding(design);
     const bool decodeMagic = GetFeatureBooleanWithDefault("DecodeMagic", true);

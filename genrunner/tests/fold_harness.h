@@ -63,6 +63,8 @@ struct FoldOutcome {
     std::vector<std::vector<std::vector<std::int64_t>>> inputs, unfolded;
     // The models' folders of VHDL and test bench, with hdlDirectory.
     std::string foldedHdl, unfoldedHdl;
+    // The folded model's bits of memory, as its resource report charges them.
+    int foldedRamBits = 0;
 };
 
 // The subsystem "filt" of the design marked for folding.
@@ -245,6 +247,7 @@ inline FoldOutcome foldAndCompare(const std::function<void(Kit&)>& build, const 
         EXPECT_NE(std::find(period, period + f, 1), period + f) << "never ready";
     }
     outcome.compared = k;
+    outcome.foldedRamBits = folded.model().GetResourceUsage().GetRAMBits();
     // The model's latency is the one measured: the machine's schedule and
     // its pipeline.
     if (k > 0) {

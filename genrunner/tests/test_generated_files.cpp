@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -31,7 +32,8 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
     const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("top/top.vhd"), std::string::npos) << run.output;
+    // The VHDL file written, and nothing else: the folding's solver is quiet.
+    EXPECT_EQ(run.output, "top/top.vhd\n");
     for (const char* file : {"top/top.vhd", "top/fenba_cells.vhd", "top/top_report.txt", "top/top_hw.tcl",
                              "tdmshare.log", "folded_model.xml"})
         EXPECT_TRUE(fs::exists(dir.file("out/") + file)) << file;
@@ -66,24 +68,41 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     EXPECT_EQ(count(report, "\n  (in |out) "), 8) << report;
 
     testsupport::writeFile(dir.file("broken.xml"), "<fennick><design version=\"1.2\"><model");
-    for (const std::string& bad : {std::string("missing.xml"), std::string("broken.xml")}) {
+    // The 63rd element below the design, the 65th level, on line 65.
+    std::string deep = "<fennick xmlns=\"urn:fennick:design\">\n<design version=\"1.2\">\n";
+    for (int i = 0; i < 70; ++i) deep += "<a>\n";
+    testsupport::writeFile(dir.file("deep.xml"), deep);
+    const std::pair<std::string, std::string> refusals[] = {
+        {"missing.xml", "fsdkgen: cannot read "},
+        {"broken.xml", "broken.xml is not a design file\n  error 0 at line 1, column 38: "},
+        {"deep.xml",
+         "deep.xml is not a design file\n  error 0 at line 65, column 4: elements nest more than 64 deep, where a "
+         "design file nests 6\n"},
+    };
+    for (const auto& [bad, text] : refusals) {
         const testsupport::CommandResult refused = testsupport::runIn(dir.path(), "'" + tool + "' " + bad + " out2");
         EXPECT_EQ(refused.status, 1) << bad;
-        EXPECT_NE(refused.output.find("fsdkgen: "), std::string::npos) << refused.output;
+        EXPECT_NE(refused.output.find(text), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(dir.file("out2"))) << bad;
     }
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
 }
 
 // A design as a user's file: the subsystem marked for folding at `factor`
-// cycles a sample on `channels` channels, the top model the device's.
+// cycles a sample on `channels` channels (factor 0: not marked), the top
+// model the device's.
 std::string designFile(const std::function<void(Kit&)>& build, int factor, int channels) {
     Kit kit;
     build(kit);
-    FoldSettings settings;
-    settings.factor = factor;
-    settings.channels = channels;
-    markForFolding(kit, settings);
     Model& filt = *kit.design.getModel(kit.str("filt"));
+    if (factor > 0) {
+        FoldSettings settings;
+        settings.factor = factor;
+        settings.channels = channels;
+        markForFolding(kit, settings);
+    } else {
+        filt[kit.key(A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)] = ValueRefBase<Value>();
+    }
     filt[kit.key(A_SIMULINK_PATH)] = kit.str("top/filt");
     (*kit.design.getModel(kit.str("top")))[kit.key(A_SIMULINK_HAS_DEVICE_BLOCK)] = kit.key(A_TRUE);
     return kit.xml();
@@ -320,6 +339,113 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
     }
 }
 
+// Everything in a folder, hidden entries included: each path below it with
+// the file's content ("" for a folder).
+std::map<std::string, std::string> folderState(const std::string& folder) {
+    std::map<std::string, std::string> state;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        state[fs::relative(entry.path(), folder).string()] =
+            entry.is_directory() ? "" : testsupport::readFile(entry.path().string());
+    return state;
+}
+
+// Runs that fail while they write or move their files: the shell's file-size
+// limit (a full disk, for the run), a failed allocation, a rename that fails
+// as the new output moves in. Each ends with status 1 and its message,
+// leaves an earlier output folder exactly as it was and nothing of its own;
+// into a new folder, it leaves no folder.
+TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
+    testsupport::TempDir dir;
+    const std::string earlier = dir.file("earlier");
+    ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
+    const std::map<std::string, std::string> before = folderState(earlier);
+    struct Row {
+        std::string name;
+        std::string prefix;  // before the command
+        std::string text;    // in the message, after the output folder when it names one
+        bool namesFolder = false;
+        bool intoNew = true;  // also run into a new folder
+    };
+    std::vector<Row> rows = {{"a full disk", "trap '' XFSZ; ulimit -f 64; ", "folded_model.xml: File too large."}};
+#ifdef FAULT_INJECTION
+    const std::string inject = std::string("LD_PRELOAD='") + FAULT_INJECTION + "' ";
+    for (const char* allocation : {"1", "1000", "100000"})
+        rows.push_back({std::string("allocation ") + allocation + " failing",
+                        inject + "FENBA_FAIL_NEW_AFTER=" + allocation + " ",
+                        "fsdkgen: the generation ran out of memory"});
+    // Three entries move in, each after the old one of its name moved aside;
+    // into a new folder only the three moves in.
+    for (int rename = 1; rename <= 6; ++rename)
+        rows.push_back({"rename " + std::to_string(rename) + " failing",
+                        inject + "FENBA_FAIL_RENAME=" + std::to_string(rename) + " ", ": Input/output error", true,
+                        rename <= 3});
+#endif
+    testsupport::writeFile(dir.file("design.xml"), example({}));
+    for (const Row& row : rows) {
+        std::vector<std::string> outputs = {earlier};
+        if (row.intoNew) outputs.push_back(dir.file("new"));
+        for (const std::string& out : outputs) {
+            const testsupport::CommandResult run =
+                testsupport::runIn(dir.path(), row.prefix + "'" + FSDKGEN + "' design.xml '" + out + "'");
+            EXPECT_EQ(run.status, 1) << row.name << ": " << run.output;
+            const std::string text =
+                row.namesFolder ? "fsdkgen: cannot move the generated files into " + out + row.text : row.text;
+            EXPECT_NE(run.output.find(text), std::string::npos) << row.name << ": " << run.output;
+        }
+        EXPECT_EQ(folderState(earlier), before) << row.name;
+        EXPECT_FALSE(fs::exists(dir.file("new"))) << row.name;
+    }
+}
+
+// A single-precision sum over a loop through a sample delay, which no cast
+// or pin types: refused folded as unfolded, with the same text, nothing
+// written; where it feeds nothing (the subsystem gives its input's square),
+// a folding keeps none of it.
+TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
+    testsupport::TempDir dir;
+    enum class Read { Outside, ThroughACast, Nowhere };
+    const auto build = [](Read read) {
+        return [read](Kit& kit) {
+            const NumTypeSpec type = floatType(ieeeOf(8, 23));
+            Subsystem s = makeSubsystem(kit, 1, type);
+            Block& sum = binary(kit, *s.filt, "sum", A_ADD_BLOCK, *s.data[0], *s.data[0]);
+            Block& z = kit.block(*s.filt, "z", A_DELAY_BLOCK);
+            z.setParam(kit.key(A_DELAY_LENGTH), kit.num(1));
+            kit.connect(kit.out(sum), z, 0);
+            kit.connect(kit.out(z), sum, 1);
+            s.result(kit, read == Read::Outside ? kit.out(sum)
+                          : read == Read::ThroughACast
+                              ? kit.out(castTo(kit, *s.filt, "cast", kit.out(sum), type))
+                              : kit.out(binary(kit, *s.filt, "square", A_MULT_BLOCK, *s.data[0], *s.data[0])));
+            finish(kit, s);
+        };
+    };
+    const struct {
+        const char* name;
+        Read read;
+        std::string text;  // of the refusal; none: generated
+    } rows[] = {
+        {"read outside", Read::Outside, "Signal '1' of block 'top/filtRef' has no scalar type."},
+        {"read through a cast", Read::ThroughACast, "Signal 'primWireOut' of block 'filt/sum' has no scalar type."},
+        {"read nowhere", Read::Nowhere, ""},
+    };
+    for (const auto& row : rows)
+        for (const int factor : {0, 64}) {
+            SCOPED_TRACE(std::string(row.name) + (factor ? ", folded" : ", unfolded"));
+            const std::string out = dir.file("out");
+            fs::remove_all(out);
+            const testsupport::CommandResult run = fsdkgen(dir, designFile(build(row.read), factor, 1), out);
+            if (row.text.empty()) {
+                EXPECT_EQ(run.status, 0) << run.output;
+                continue;
+            }
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(row.text), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find("Internal error"), std::string::npos) << run.output;
+            EXPECT_FALSE(fs::exists(out));
+        }
+}
+
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the
 // test bench on the records of 12 packets.
 TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
@@ -375,6 +501,48 @@ TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInG
                 << hdl;
         }
     }
+}
+
+// A machine whose program runs past 4,096 cycles (a chain of 140
+// floating-point additions at 8,192 cycles a sample) reads its control ROMs
+// from memory blocks, which the resource report charges as memory; folded,
+// the chain answers as it does unfolded, and GHDL replays its VHDL.
+TEST(GeneratedFiles, LongProgramReadsItsRomsFromMemoryBlocks) {
+    testsupport::TempDir dir(true);
+    const testsupport::IeeeFormat format = ieeeOf(8, 23);
+    testsupport::IeeeSampler sampler(format, 31);
+    FoldSettings settings;
+    settings.factor = 8192;
+    settings.maxLatency = settings.factor;
+    settings.word = [&](std::mt19937_64&) {
+        testsupport::Mpz v;
+        sampler.draw(v.value);
+        return static_cast<std::int64_t>(mpz_get_ui(v.value));
+    };
+    settings.sameWord = samePatternOrNaN(format);
+    settings.hdlDirectory = dir.file("hdl");
+    const FoldOutcome o = foldAndCompare(
+        [&](Kit& kit) {
+            const NumTypeSpec type = floatType(format);
+            Subsystem s = makeSubsystem(kit, 1, type);
+            Wire* sum = s.data[0];
+            for (int k = 0; k < 140; ++k) {
+                const std::string n = std::to_string(k);
+                Wire& c = kit.out(constant(kit, *s.filt, "c" + n, NumberValue::get(0.25 + k, kit.ctx), type));
+                sum = &kit.out(binary(kit, *s.filt, "a" + n, A_ADD_BLOCK, *sum, c));
+            }
+            s.result(kit, *sum);
+            finish(kit, s);
+        },
+        settings, 2, 0, 6);
+    ASSERT_TRUE(o.folded) << o.refusal;
+    ASSERT_GT(o.scheduleLatency, 4096);
+    EXPECT_EQ(o.compared, 2);
+    EXPECT_GT(o.foldedRamBits, 0);
+    const testsupport::CommandResult ghdl =
+        testsupport::runGhdl(GHDL_EXECUTABLE, o.foldedHdl, {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
+    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
+    EXPECT_NE(ghdl.output.find(" 0 mismatches"), std::string::npos) << ghdl.output;
 }
 
 }  // namespace

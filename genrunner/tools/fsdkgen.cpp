@@ -8,9 +8,9 @@
 //   fsdkgen DESIGN.xml OUTPUT_FOLDER
 //
 // The run works in a folder of its own inside the output folder and moves
-// what it wrote into place only when the whole generation succeeded: a
-// failed run leaves the output folder as it was (and none when there was
-// none), its message on stderr.
+// what it wrote into place only when the whole generation succeeded, every
+// file written whole: a failed run, whatever ended it, leaves the output
+// folder as it was (and none when there was none), its message on stderr.
 //
 // Exit status 0 on success, 1 with the message on stderr otherwise.
 #include <genrunner/front_end.h>
@@ -19,19 +19,32 @@
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/xmlservices.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
+#include <console/usage.h>
+
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+const char kUsage[] =
+    "usage: fsdkgen DESIGN.xml OUTPUT_FOLDER\n"
+    "Generates every generation root of the design file DESIGN.xml, folding the subsystems\n"
+    "marked for folding, into OUTPUT_FOLDER: per root its VHDL entity, generation report and\n"
+    "component description, with the folder's log and the folded design. A failed run leaves\n"
+    "OUTPUT_FOLDER as it was. Prints the VHDL files written.\n";
 
 int fail(const std::string& text) {
     std::cerr << "fsdkgen: " << text << "\n";
@@ -67,22 +80,40 @@ fs::path makeRunFolder(const fs::path& parent) {
     return fs::absolute(pattern);
 }
 
-// Moves every entry of the run's folder into the output folder, replacing
-// what has its name there.
-bool moveIntoPlace(const fs::path& run, const fs::path& output) {
+// Moves every entry of the run's folder into the output folder. What has an
+// entry's name there is moved into `aside` first and put back should a
+// later move fail, so that the output folder holds either the old output or
+// the new one, whole. Renames within one folder tree never copy.
+std::error_code replaceOutput(const fs::path& run, const fs::path& aside, const fs::path& output) {
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(run, error)) {
-        const fs::path target = output / entry.path().filename();
-        fs::remove_all(target, error);
-        fs::rename(entry.path(), target, error);
-        if (error) return false;
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run, error))
+        names.push_back(entry.path().filename());
+    std::vector<fs::path> movedAside, movedIn;
+    for (const fs::path& name : names) {
+        if (error) break;
+        std::error_code missing;
+        if (fs::exists(fs::symlink_status(output / name, missing))) {
+            fs::rename(output / name, aside / name, error);
+            if (error) break;
+            movedAside.push_back(name);
+        }
+        fs::rename(run / name, output / name, error);
+        if (!error) movedIn.push_back(name);
     }
-    return !error;
+    if (!error) return error;
+    std::error_code ignored;
+    for (auto name = movedIn.rbegin(); name != movedIn.rend(); ++name) fs::rename(output / *name, run / *name, ignored);
+    for (auto name = movedAside.rbegin(); name != movedAside.rend(); ++name)
+        fs::rename(aside / *name, output / *name, ignored);
+    return error;
 }
 
 // Writes the VHDL, report and component description of every generation
-// root; the VHDL files' paths, relative to the working folder.
+// root; the VHDL files' paths, relative to the working folder. A file that
+// could not be written ends the run (FILE_NOT_WRITTEN).
 std::vector<std::string> generate(fsdk::Design& design) {
+    const FileWriteCheck writes;
     fsdkGenerationSetSimulinkSynth(design);
     const fsdk::CModelDatabaseHandle models = genrunner::generateWithOperators(design);
     fsdk::Context* ctx = design.getContext();
@@ -98,19 +129,48 @@ std::vector<std::string> generate(fsdk::Design& design) {
         written.push_back(
             (fs::path(generated->getModelDirectory()) / (generated->get_name() + ".vhd")).lexically_normal().string());
     }
+    writes.raiseIfAnyFailed();
     return written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: fsdkgen DESIGN.xml OUTPUT_FOLDER\n";
-        return 2;
+// The folders of one run inside the output folder: the run's own, where
+// everything is written, and the one the old output is moved into. Nothing
+// of them stays when the run ends, and the output folder goes too when the
+// run made it and left it empty.
+class RunFolders {
+public:
+    RunFolders(fs::path output, bool outputExisted) : mOutput(std::move(output)), mExisted(outputExisted) {}
+    ~RunFolders() {
+        // Also while an exception passes: nothing here may throw.
+        try {
+            std::error_code ignored;
+            fs::current_path(mOutput.parent_path(), ignored);
+            for (const fs::path& folder : {mRun, mAside})
+                if (!folder.empty()) fs::remove_all(folder, ignored);
+            if (!mExisted && fs::is_empty(mOutput, ignored)) fs::remove(mOutput, ignored);
+        } catch (...) {
+        }
     }
-    const fs::path designFile = fs::absolute(argv[1]);
-    const fs::path output = fs::absolute(argv[2]);
+    RunFolders(const RunFolders&) = delete;
+    RunFolders& operator=(const RunFolders&) = delete;
 
+    // Makes both folders; false when one cannot be made.
+    bool make() {
+        mRun = makeRunFolder(mOutput);
+        mAside = makeRunFolder(mOutput);
+        return !mRun.empty() && !mAside.empty();
+    }
+    const fs::path& run() const { return mRun; }
+    std::error_code moveIntoPlace() const { return replaceOutput(mRun, mAside, mOutput); }
+
+private:
+    fs::path mOutput;
+    bool mExisted;
+    fs::path mRun, mAside;
+};
+
+// The whole run; a failure is a message on stderr and status 1.
+int run(const fs::path& designFile, const fs::path& output) {
     fsdk::ContextMgr scope;
     fsdk::Design design(scope.context());
     std::string errors;
@@ -120,29 +180,34 @@ int main(int argc, char** argv) {
     const bool existed = fs::exists(output, error);
     fs::create_directories(output, error);
     if (!fs::is_directory(output, error)) return fail("cannot create the output folder " + output.string());
-    const fs::path run = makeRunFolder(output);
-    if (run.empty()) return fail("cannot write into the output folder " + output.string());
-    // Nothing of a failed run stays.
-    const auto discard = [&](const std::string& message) {
-        std::error_code ignored;
-        fs::current_path(output.parent_path(), ignored);
-        fs::remove_all(run, ignored);
-        if (!existed && fs::is_empty(output, ignored)) fs::remove(output, ignored);
-        return fail(message);
-    };
-    fs::current_path(run, error);
-    if (error) return discard("cannot enter the output folder " + output.string());
+    RunFolders folders(output, existed);
+    if (!folders.make()) return fail("cannot write into the output folder " + output.string());
+    fs::current_path(folders.run(), error);
+    if (error) return fail("cannot enter the output folder " + output.string());
 
-    std::vector<std::string> written;
-    try {
-        written = generate(design);
-    } catch (const FENBAException& e) {
-        return discard(e.getMessage());
-    }
-    if (written.empty()) return discard("the design has no model to generate (\"simulinkHasDeviceBlock\")");
+    const std::vector<std::string> written = generate(design);
+    if (written.empty()) return fail("the design has no model to generate (\"simulinkHasDeviceBlock\")");
     fs::current_path(output, error);
-    if (!moveIntoPlace(run, output)) return discard("cannot move the generated files into " + output.string());
-    fs::remove_all(run, error);
+    if (const std::error_code moved = folders.moveIntoPlace())
+        return fail("cannot move the generated files into " + output.string() + ": " + moved.message());
     for (const std::string& file : written) std::cout << file << "\n";
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage)) return *status;
+    // Every way a run can end is a message and a status, never an abort.
+    try {
+        return run(fs::absolute(argv[1]), fs::absolute(argv[2]));
+    } catch (const FENBAException& e) {
+        return fail(e.getMessage());
+    } catch (const std::bad_alloc&) {
+        return fail("the generation ran out of memory");
+    } catch (const std::exception& e) {
+        return fail(std::string("Internal error: ") + e.what());
+    } catch (...) {
+        return fail("Internal error: an exception of unknown type");
+    }
 }

@@ -173,7 +173,7 @@ private:
         CModelCache* cache = CModelCache::find(f.context->S);
         CModel* model = cache ? cache->lookup(f.path) : nullptr;
         HG_CHECK(model, "control != NULL");
-        ++f.context->controlBlocks;
+        f.context->controlBlocks.emplace_back(f.path, f.parent);
         f.skipPorts = true;
         return std::make_unique<TControlBlock>(f.baseName, f.control, f.path, f.parent, model);
     }
@@ -453,6 +453,9 @@ int RowWalk::finish() {
     }
     if (controls == 0) FENBA_showErrorMessage("UNABLE_TO_FIND_CONTROL_BLOCK");
     if (controls > 1) FENBA_showErrorMessage("MULTIPLE_CONTROL_BLOCKS");
+    // Each control block runs the generation of the whole model.
+    for (const auto& [path, parent] : mContext.controlBlocks)
+        if (parent != mTop) FENBA_showErrorMessage("NESTED_CONTROL_BLOCK", {{"block", path}});
     if (signals == 0) FENBA_showErrorMessage("UNABLE_TO_FIND_SIGNALS_BLOCK");
     if (signals > 1) FENBA_showErrorMessage("MULTIPLE_SIGNALS_BLOCKS");
     if (mContext.busStimulusBlocks > 1) FENBA_showErrorMessage("MULTIPLE_BUS_STIMULUS_BLOCKS");

@@ -1,6 +1,7 @@
 // The control block's work after a generation run.
 #include "helmgate/road.h"
 
+#include <fileout/fileout.h>
 #include <sfuncbase/control.h>
 #include <sfuncbase/modelcache.h>
 #include <sfuncbase/tblock.h>
@@ -12,9 +13,6 @@
 
 #include "mex.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 void reportAugmentedDelays(SimStruct* S) {
@@ -51,15 +49,12 @@ void writeAtbOutputList(SimStruct* S) {
         if (control->hardwareGeneration() && control->automaticTestbenches() && options &&
             options->testbenchOutputList && synth) {
             const std::string path = control->getRTLDirectory() + "/" + synth->get_name() + ".atbout";
-            if (std::FILE* file = std::fopen(path.c_str(), "w+")) {
-                std::string output;
-                bool flag = false;
-                while (synth->popSimOutputPath(&output, &flag))
-                    std::fprintf(file, "%d:%s\n", flag ? 1 : 0, output.c_str());
-                std::fclose(file);
-            } else {
+            std::string list, output;
+            bool flag = false;
+            while (synth->popSimOutputPath(&output, &flag)) list += (flag ? "1:" : "0:") + output + "\n";
+            if (const fileout::Failure failure = fileout::writeFile(path, list)) {
                 unwritten = path;
-                reason = std::strerror(errno);
+                reason = *failure;
             }
         }
         // The tree goes first: its blocks point into the cache's models.

@@ -29,7 +29,8 @@ struct CreationContext {
         TLinkBlock* block;
     };
     std::vector<ScopedGoto> scopedGotos;
-    int controlBlocks = 0;
+    // Where each control block of the model sits: its path and parent.
+    std::vector<std::pair<std::string, const TSubSystemBlock*>> controlBlocks;
     int signalsBlocks = 0;
     int busStimulusBlocks = 0;
     std::vector<Device*> devices;

@@ -23,6 +23,7 @@
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
+#include <fileout/fileout.h>
 #include <fsdk/block.h>
 #include <fsdk/busblocks_names.h>
 #include <fsdk/corevalues.h>
@@ -86,8 +87,8 @@ private:
 
 fsdk::PureValueRef text(const std::string& s, fsdk::Context* ctx) { return fsdk::StringValue::get(s, ctx); }
 
-[[noreturn]] void fileNotWritten(const std::string& path) {
-    FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", path}, {"reason", std::strerror(errno)}});
+[[noreturn]] void fileNotWritten(const std::string& path, const std::string& reason) {
+    FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", path}, {"reason", reason}});
 }
 
 // The RTL directory as an absolute path: relative ones below the working
@@ -209,7 +210,8 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     const std::string generate = textOf(ssGetSFcnParam(S, 0));
     control->setHardwareGeneration(GetFeatureBooleanWithDefault("GenerateFromScript", generate == "on"));
     const mxArray* destination = ssGetSFcnParam(S, 1);
-    HG_CHECK(destination && mxIsChar(destination), "rtlDest != NULL");
+    if (!destination || !mxIsChar(destination))
+        FENBA_showErrorMessage("RTL_DIRECTORY_NOT_TEXT", {{"block", ssGetPath(S)}, {"value", valueText(destination)}});
     const std::string rtl = GetFeatureStringWithDefault("OverrideRTLPath", textOf(destination));
     control->setRTLDirectory(Unixify(fs::path(rtl).string()));
 
@@ -234,10 +236,9 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     umbrel_log_printf("helmgate::mdlStart took %.2fs (up till after CreatePorts)\n", toc());
     blockPathByHandle.clear();
 
-    if (!control->CreateDestRootDirectory()) {
-        ssSetErrorStatus(S, "Norvane Fennick Advanced cannot create RTL directory\n");
-        return;
-    }
+    if (const std::optional<CModel::DirectoryFailure> failure = control->MakeDestRootDirectory())
+        FENBA_showErrorMessage("RTL_DIRECTORY_NOT_CREATED",
+                               {{"directory", failure->directory}, {"reason", failure->reason}});
     umbrel_log_printf("helmgate::mdlStart took %.2fs (up till just before generate)\n", toc());
     CheckForNonWorkingTdmshareMode(*control);
 
@@ -292,10 +293,9 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         cacheState.cachedDesign = nullptr;
         {
             std::ofstream out(cachePath, std::ios::trunc);
-            if (!out.is_open()) fileNotWritten(cachePath);
+            if (!out.is_open()) fileNotWritten(cachePath, std::strerror(errno));
             xml.toXML(out, newDesign);
-            out.flush();
-            if (!out) fileNotWritten(cachePath);
+            if (const fileout::Failure failure = fileout::closeStream(out)) fileNotWritten(cachePath, *failure);
         }
         if (GetFeatureBooleanWithDefault("DumpXMLAndExit", false)) {
             guard.done();
@@ -353,7 +353,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
                 topModel->GetFileInModelDir(SanitiseName(top.getPath()), "_mmap.h", 5, false, true, true, true);
             if (std::FILE* header = topModel->OpenFileDesc(file, "w+")) {
                 map->WriteH(header);
-                std::fclose(header);
+                FileWriteCheck::close(header, file);
             }
         }
     }

@@ -133,6 +133,24 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
 }
 
+// An RTL directory that cannot be made ends the run with its name and the
+// reason, and nothing is generated.
+TEST_F(ControlBlockTest, TheReadmeCommandNamesAnRtlDirectoryItCannotMake) {
+    testsupport::TempDir here(true);
+    testsupport::writeFile(here.file("rtl"), "");
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' '" + HELMGATE_EXAMPLE + "' '" + SFUNCTION_DIR +
+                                            "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("slrun: top/Control: Norvane Fennick Advanced cannot create RTL directory 'rtl': Not a "
+                              "directory.\n"),
+              std::string::npos)
+        << run.output;
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(here.path())) top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"rtl"});
+}
+
 // The example's report against Yosys's mapping of the subsystem's VHDL:
 // LUTs and flip-flops within a factor of 1.5, a DSP block for each
 // multiplier; and an entity that reads and drives every port it has.
@@ -213,40 +231,67 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
 
 TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
     // Something in the way of a file the run must write: a file where a
-    // folder goes, or a folder where a file goes. Without automatic test
-    // benches the boundary blocks open their record files as the
-    // simulation starts.
+    // folder goes, a folder where a file goes, or a link to a full device
+    // where a file goes, which takes the file's open but not its text.
+    // Without automatic test benches the boundary blocks open their record
+    // files as the simulation starts; the records are written as it runs.
+    enum Blocker { File, Folder, FullDevice };
     struct Case {
         const char* what;
         const char* blocker;  // below the RTL directory
-        bool folder;
+        Blocker kind;
         bool automatic;
         const char* file;  // the file the error names, and the block that says it
         const char* reason;
         const char* block;
     };
+    const char* const kFull = "No space left on device";
     const Case cases[] = {
-        {"the model's folder a file", "_top_DUT_", false, true, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory",
+        {"the model's folder a file", "_top_DUT_", File, true, "_top_DUT_/_top_DUT__hw.tcl", "Not a directory",
          "top/Control"},
-        {"the design cache a folder", "top_simulink.xml", true, true, "top_simulink.xml", "Is a directory",
+        {"the design cache a folder", "top_simulink.xml", Folder, true, "top_simulink.xml", "Is a directory",
          "top/Control"},
-        {"the memory map a folder", "top_mmap.h", true, true, "top_mmap.h", "Is a directory", "top/Control"},
-        {"the test-bench output list a folder", "top.atbout", true, true, "top.atbout", "Is a directory",
+        {"the memory map a folder", "top_mmap.h", Folder, true, "top_mmap.h", "Is a directory", "top/Control"},
+        {"the test-bench output list a folder", "top.atbout", Folder, true, "top.atbout", "Is a directory",
          "top/Control"},
-        {"a record file a folder", "_top_DUT_/_top_DUT__input.stm", true, true, "_top_DUT_/_top_DUT__input.stm",
+        {"a record file a folder", "_top_DUT_/_top_DUT__input.stm", Folder, true, "_top_DUT_/_top_DUT__input.stm",
          "Is a directory", "top/Control"},
-        {"a record file of a block a folder", "_top_DUT_/_top_DUT__input.stm", true, false,
+        {"a record file of a block a folder", "_top_DUT_/_top_DUT__input.stm", Folder, false,
          "_top_DUT_/_top_DUT__input.stm", "Is a directory", "top/DUT/GPIn"},
+        {"the entity full", "_top_DUT_/top_DUT.vhd", FullDevice, true, "_top_DUT_/top_DUT.vhd", kFull, "top/Control"},
+        {"the cells full", "_top_DUT_/fenba_cells.vhd", FullDevice, true, "_top_DUT_/fenba_cells.vhd", kFull,
+         "top/Control"},
+        {"the test bench full", "_top_DUT_/top_DUT_tb.vhd", FullDevice, true, "_top_DUT_/top_DUT_tb.vhd", kFull,
+         "top/Control"},
+        {"the model's report full", "_top_DUT_/top_DUT_report.txt", FullDevice, true, "_top_DUT_/top_DUT_report.txt",
+         kFull, "top/Control"},
+        {"the component description full", "_top_DUT_/_top_DUT__hw.tcl", FullDevice, true, "_top_DUT_/_top_DUT__hw.tcl",
+         kFull, "top/Control"},
+        {"the system's report full", "top_report.txt", FullDevice, true, "top_report.txt", kFull, "top/Control"},
+        {"the design cache full", "top_simulink.xml", FullDevice, true, "top_simulink.xml", kFull, "top/Control"},
+        {"the memory map full", "top_mmap.h", FullDevice, true, "top_mmap.h", kFull, "top/Control"},
+        {"the test-bench output list full", "top.atbout", FullDevice, true, "top.atbout", kFull, "top/Control"},
+        {"the block graph full", "top_Control.dot", FullDevice, true, "top_Control.dot", kFull, "top/Control"},
+        {"the simulator's file list full", "top_Control_msim.tcl", FullDevice, true, "top_Control_msim.tcl", kFull,
+         "top/Control"},
+        {"the metadata full", "top_Control_metadata.xml", FullDevice, true, "top_Control_metadata.xml", kFull,
+         "top/Control"},
+        {"an input record full", "_top_DUT_/_top_DUT__input.stm", FullDevice, true, "_top_DUT_/_top_DUT__input.stm",
+         kFull, "top/DUT/GPIn"},
+        {"an output record of a block full", "_top_DUT_/_top_DUT__output.stm", FullDevice, false,
+         "_top_DUT_/_top_DUT__output.stm", kFull, "top/DUT/GPOut"},
     };
     for (const Case& c : cases) {
         for (const bool caching : {false, true}) {
             features({{"EnableCaching", caching}});
             testsupport::TempDir dir;
             const std::string blocker = dir.file(c.blocker);
-            if (c.folder)
-                fs::create_directories(blocker + "/kept");
-            else
-                testsupport::writeFile(blocker, "kept");
+            if (c.kind == Folder) fs::create_directories(blocker + "/kept");
+            if (c.kind == File) testsupport::writeFile(blocker, "kept");
+            if (c.kind == FullDevice) {
+                fs::create_directories(fs::path(blocker).parent_path());
+                fs::create_symlink("/dev/full", blocker);
+            }
             std::string text = filterModel(dir.path());
             if (!c.automatic) {
                 const std::string on = "Parameters={'on','" + dir.path() + "','VHDL','on',";
@@ -258,9 +303,30 @@ TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
                           message("FILE_NOT_WRITTEN", {{"file", dir.file(c.file)}, {"reason", c.reason}}))
                 << c.what;
             // What was in the way is left as it was.
-            EXPECT_TRUE(c.folder ? fs::is_directory(blocker + "/kept") : fs::is_regular_file(blocker)) << c.what;
+            const bool kept = c.kind == Folder ? fs::is_directory(blocker + "/kept")
+                              : c.kind == File ? fs::is_regular_file(blocker)
+                                               : fs::is_symlink(blocker);
+            EXPECT_TRUE(kept) << c.what;
         }
     }
+}
+
+// The debugging log on a full device: the run goes on, and the log's loss is
+// said as the run ends.
+TEST_F(ControlBlockTest, ADebuggingLogNotWrittenWholeIsWarnedAbout) {
+    const std::string log = mDir.file("debug.log");
+    fs::create_symlink("/dev/full", log);
+    const char* names[] = {"DebugMessages", "DebugMessagesFile"};
+    mxArray* s = mxCreateStructMatrix(1, 1, 2, names);
+    mxSetField(s, 0, "DebugMessages", mxCreateLogicalScalar(true));
+    mxSetField(s, 0, "DebugMessagesFile", mxCreateString(log.c_str()));
+    host.base().put("FENBA_Features", mexhost::ArrayPtr(s));
+    auto m = build(filterModel(mDir.path()));
+    EXPECT_EQ(errorOf([&] { m->run(); }), "");
+    const std::string warning = message("FILE_NOT_WRITTEN", {{"file", log}, {"reason", "No space left on device"}});
+    int told = 0;
+    for (const std::string& shown : host.warnings()) told += shown.find(warning) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1) << host.transcript();
 }
 
 // Two device subsystems; the second one's delay length as given.
@@ -328,6 +394,10 @@ std::string constant(const std::string& path, const std::string& value, const st
 TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     const std::string rtl = mDir.path();
     const std::string okSignals = signals(), okControl = control("on", rtl);
+    std::string numericRtl = okControl;
+    numericRtl.replace(numericRtl.find("'" + rtl + "'"), rtl.size() + 2, "42");
+    testsupport::writeFile(mDir.file("plain"), "");
+    const std::string belowFile = mDir.file("plain") + "/rtl";
     // A complex mixer with input `port` (from 1) fed one element and the next
     // input fed `next` of `type`.
     auto complexMixer = [&](int port, const std::string& next, const std::string& type) {
@@ -419,6 +489,10 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
          "Illegal value for Data Width (), expected an integer"},
+        {"an RTL directory given as a number", minimal("", okSignals, numericRtl),
+         "Block 'top/Control': its RTL directory is 42; it takes the name of a folder as text."},
+        {"an RTL directory below a file", minimal("", okSignals, control("on", belowFile)),
+         "Norvane Fennick Advanced cannot create RTL directory '" + belowFile + "': Not a directory."},
     };
     for (const Case& c : cases) {
         auto m = build(c.model);
@@ -439,6 +513,8 @@ TEST_F(ControlBlockTest, TheCacheIsGivenBackHoweverTheModelEnds) {
     misspelt.replace(misspelt.find("Parameters="), 11, "Paramters=");
     std::string secondControl = okControl;
     secondControl.replace(secondControl.find("top/Control"), 11, "top/Control2");
+    std::string nestedControl = okControl;
+    nestedControl.replace(nestedControl.find("top/Control"), 11, "top/DUT/Control2");
     struct Case {
         const char* what;
         std::string model;
@@ -448,6 +524,9 @@ TEST_F(ControlBlockTest, TheCacheIsGivenBackHoweverTheModelEnds) {
         {"a primitive's dialog parameters misspelt", minimal(misspelt, okSignals, okControl),
          "top/DUT/D: the S-function expects"},
         {"two control blocks", minimal("", okSignals, okControl + secondControl), message("MULTIPLE_CONTROL_BLOCKS")},
+        {"a second control block inside the DUT", minimal(nestedControl, okSignals, okControl),
+         "The control block 'top/DUT/Control2' lies inside a subsystem; a model has one control block, at its top "
+         "level."},
         {"a line from a port the subsystem lacks",
          minimal("block top/T Terminator\nline top/DUT:1 -> top/T:1\n", okSignals, okControl),
          "top/DUT: a line leaves output port 1"},
@@ -470,36 +549,39 @@ TEST_F(ControlBlockTest, TheCacheIsGivenBackHoweverTheModelEnds) {
 }
 
 TEST_F(ControlBlockTest, InternalChecksNameTheirSourceByAFixedName) {
-    // An RTL directory that is no text fails the road's check; a counter of
-    // no mode the block tree's, which says what to give.
-    std::string noDirectory = filterModel(mDir.path());
-    const std::size_t at = noDirectory.find("Parameters={'on','" + mDir.path() + "'");
-    ASSERT_NE(at, std::string::npos);
-    noDirectory.replace(at, std::string("Parameters={'on','" + mDir.path() + "'").size(), "Parameters={'on',7");
-    const std::string counter = minimal(
-        prim("top/DUT/N", "CountLeading", 1, 1, "4", "''", "'Count Leading Twos'", "value='Count Leading Twos'") +
-            constant("top/DUT/X", "[0.5]") + "line top/DUT/X:1 -> top/DUT/N:1\n",
-        signals(), control("on", mDir.path()));
+    // A block table that is no cell array fails the road's check; an adder
+    // whose input count and value disagree the block tree's. MATLAB gives
+    // neither.
+    const std::string adder = minimal(prim("top/DUT/S", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='3' value='[2 1]'") +
+                                          constant("top/DUT/X", "[0.5]") +
+                                          "line top/DUT/X:1 -> top/DUT/S:1\nline top/DUT/X:1 -> top/DUT/S:2\n",
+                                      signals(), control("on", mDir.path()));
     struct Case {
         const char* what;
         std::string model;
+        bool tableOfNoCells;
         std::string expected;
     };
+    // The table's stand-in stays for the rest of the test: its case is last.
     const Case cases[] = {
-        {"an RTL directory of no text", noDirectory,
-         "check 'rtlDest != NULL' failed.  in runMdlStart at helmgate/road.cpp:"},
-        {"a counter of no mode", counter, "check 'mode >= 0' failed.  in readParameters at sfuncbase/primblock.cpp:"},
+        {"an adder whose mask parameters disagree", adder, false,
+         "check 'value[0] == nInputs' failed. Add mask parameters, nInputs and value, are inconsistent in "
+         "readParameters at sfuncbase/primblock.cpp:"},
+        {"a block table of no cells", filterModel(mDir.path()), true,
+         "check 'cell array of 12 columns' failed.  in Table at helmgate/createblocks.cpp:"},
     };
     for (const Case& c : cases) {
         auto m = build(c.model);
+        if (c.tableOfNoCells)
+            host.registerFunction("getBlocksAndParametersForKintar", [](int, const mexhost::Args&) {
+                mexhost::Results table;
+                table.emplace_back(mxCreateDoubleScalar(0));
+                return table;
+            });
         const std::string error = errorOf([&] { m->run(); });
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(error.find(SOURCE_DIR), std::string::npos) << c.what << ": " << error;
     }
-    EXPECT_NE(errorOf([&] { build(counter)->run(); })
-                  .find("\nGive the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading "
-                        "Digits; it is 'Count Leading Twos'."),
-              std::string::npos);
 }
 
 TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {

@@ -26,10 +26,7 @@ std::string systemFile(const TBlock& block, const std::string& blockPath, const 
 }
 
 void writeWhole(const std::string& path, const std::string& text) {
-    std::FILE* file = FileWriteCheck::open(path, "w");
-    if (!file) return;
-    std::fputs(text.c_str(), file);
-    std::fclose(file);
+    if (std::FILE* file = FileWriteCheck::open(path, "w")) FileWriteCheck::writeAndClose(file, path, text);
 }
 
 // A double-quoted DOT string.

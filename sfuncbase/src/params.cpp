@@ -3,6 +3,7 @@
 
 #include "mex.h"
 
+#include <unitcore/helpers.h>
 #include <unitcore/messages.h>
 
 #include <unistd.h>
@@ -167,6 +168,29 @@ std::string trimmed(const std::string& s) {
 }
 
 }  // namespace
+
+std::string valueText(const mxArray* array) {
+    if (!array) return "[]";
+    if (mxIsChar(array)) return textOf(array);
+    if (!isNumbers(array) || mxIsComplex(array)) return std::string("[") + mxGetClassName(array) + "]";
+    std::string text;
+    for (std::size_t k = 0; k < mxGetNumberOfElements(array); ++k)
+        text += (k ? " " : "") + numberText(element(array, k));
+    return text;
+}
+
+int choiceOf(const std::string& block, const std::string& parameter, const std::string& value,
+             std::initializer_list<const char*> choices) {
+    int k = 0;
+    std::string listed;
+    for (const char* choice : choices) {
+        if (caseInsensitiveEquals(value, choice)) return k;
+        listed += std::string(k == 0 ? "" : k + 1 == static_cast<int>(choices.size()) ? " or " : ", ") + choice;
+        ++k;
+    }
+    FENBA_showErrorMessage("PARAMETER_NOT_A_CHOICE",
+                           {{"block", block}, {"parameter", parameter}, {"value", value}, {"choices", listed}});
+}
 
 // ------------------------------------------------------------ getters
 

@@ -5,7 +5,6 @@
 #include "dialogmatrix.h"
 #include "sfuncbase/control.h"
 
-#include <unitcore/helpers.h>
 #include <unitcore/messages.h>
 
 namespace {
@@ -72,12 +71,7 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             break;
         }
         case PrimParams::CountMode: {
-            const std::string text = getStringParamFromPath(path, "value");
-            const int mode = countingModeOf(text);
-            if (mode < 0)
-                umbrel_assert_handler_remedy("mode >= 0", "sfuncbase/" __FILE_NAME__, __LINE__, __func__, nullptr,
-                                             countingModeRemedy(text));
-            block.setCountingMode(mode);
+            block.setCountingMode(countingModeOf(path, getStringParamFromPath(path, "value")));
             break;
         }
         case PrimParams::ChannelSelect: {
@@ -163,16 +157,8 @@ void namePorts(TPrimBlock& block) {
 
 }  // namespace
 
-int countingModeOf(const std::string& text) {
-    static const char* const modes[] = {"Count Leading Zeroes", "Count Leading Ones", "Count Leading Digits"};
-    for (int m = 0; m < 3; ++m)
-        if (caseInsensitiveEquals(text, modes[m])) return m;
-    return -1;
-}
-
-std::string countingModeRemedy(const std::string& text) {
-    return "Give the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading Digits; it is '" +
-           text + "'.";
+int countingModeOf(const std::string& block, const std::string& text) {
+    return choiceOf(block, "mode", text, {"Count Leading Zeroes", "Count Leading Ones", "Count Leading Digits"});
 }
 
 void refuseFifoPreset(const std::string& path, const double* settings, std::size_t rows, std::size_t columns) {

@@ -129,7 +129,7 @@ TEST_F(PrimBlocks, ParametersThatBreakAKindsRules) {
         {"top/Mux", "Trig", false, "UNKNOWN_PRIMITIVE_TYPE"},
         {"top/AddBad", "Add", false, "INTERNAL_ASSERTION"},
         {"top/SelBad", "Selector", false, "INTERNAL_ASSERTION"},
-        {"top/CountBad", "CountLeading", false, "INTERNAL_ASSERTION"},
+        {"top/CountBad", "CountLeading", false, "PARAMETER_NOT_A_CHOICE"},
         {"top/FifoBad", "FIFO", false, "INVALID_NUMBER_OF_FIFO_PARAMETERS"},
         {"top/ChanFold", "ChannelIn", true, "RESSHARE_FOLDER_USED"},
         {"top/ChanFold", "ChannelIn", false, ""},
@@ -143,6 +143,16 @@ TEST_F(PrimBlocks, ParametersThatBreakAKindsRules) {
         make("top/AddBad", "Add");
     } catch (const FENBAException& e) {
         EXPECT_EQ(e.getParams().at("msg"), "Add mask parameters, nInputs and value, are inconsistent");
+    }
+    // A mode outside the counter's choices is the user's: the block, the
+    // setting, its value and the choices.
+    try {
+        make("top/CountBad", "CountLeading");
+        ADD_FAILURE() << "a counter of no mode was made";
+    } catch (const FENBAException& e) {
+        EXPECT_EQ(e.getMessage(),
+                  "Block 'top/CountBad': its mode is 'Count Trailing Zeroes'; it takes Count Leading Zeroes, Count "
+                  "Leading Ones or Count Leading Digits.");
     }
 }
 

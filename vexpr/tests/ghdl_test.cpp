@@ -1,16 +1,21 @@
 // The generated VHDL checked by GHDL: each program is compiled by vexpr,
-// analysed, elaborated and run with a test bench that feeds one new sample
-// per clock and compares every output, after the reported maximum latency,
-// with the C expression computed here.
+// analysed with the shipped components (vexpr/lib/vexpr_components.vhd),
+// elaborated and run with a test bench that feeds one new sample per clock
+// and compares every output, after the reported maximum latency, with the C
+// expression computed here; floats with MPFR, at the components' 33-bit
+// significand and rounded to single precision at the ports.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <testsupport/mpfr.h>
 
 #include "test_support.h"
 
@@ -23,9 +28,15 @@ using testing::TempDir;
 using testing::writeFile;
 
 struct Port {
+  // What a port's samples are: any word of its width, a shift amount (0 to
+  // width - 1), or a single-precision float of moderate magnitude (sign,
+  // exponent -12 to 12, any fraction), so that no expression of the tests
+  // leaves the range of its type.
+  enum class Draw { Word, ShiftAmount, Single };
   std::string name;
   int width;
   bool isUnsigned = false;
+  Draw draw = Draw::Word;
 };
 
 using Values = std::map<std::string, int64_t>;
@@ -37,6 +48,8 @@ struct DatapathCase {
   std::vector<Port> outputs;
   // Outputs of one sample from its inputs, as the C program computes them.
   std::function<Values(const Values&)> compute;
+  // Samples fed before the random ones: the cases random words seldom hit.
+  std::vector<Values> chosen = {};
 };
 
 // C's conversions to the narrower signed types keep the low bits.
@@ -45,47 +58,78 @@ int64_t toShort(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v
 int64_t toLong(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 uint32_t u32(int64_t v) { return static_cast<uint32_t>(v); }
 
-// Behavioural models of the library components the programs use. mulfx
-// registers twice: with the result register of its node that makes the
-// latency of 3 the graph gives a multiplication. Casts between fixed-point
-// types are combinational; their register is the cast node's own.
-constexpr const char* kComponentModels = R"(
-library ieee;
-use ieee.std_logic_1164.all;
-use ieee.numeric_std.all;
-entity mulfx is
-  generic (unsignedleft : integer := 1; unsignedright : integer := 1; width : positive := 8);
-  port (sysclk : in std_logic; reset : in std_logic;
-        aa : in std_logic_vector(width downto 1); bb : in std_logic_vector(width downto 1);
-        cc : out std_logic_vector(width downto 1));
-end mulfx;
-architecture behaviour of mulfx is
-  signal stage : std_logic_vector(width downto 1);
-begin
-  process (sysclk)
-    variable product : unsigned(2 * width - 1 downto 0);
-  begin
-    if rising_edge(sysclk) then
-      product := unsigned(aa) * unsigned(bb);
-      stage <= std_logic_vector(product(width - 1 downto 0));
-      cc <= stage;
-    end if;
-  end process;
-end behaviour;
+// Floats of the datapath as the shipped components hold them: a
+// single-precision word or a long exactly, every operation rounded to a
+// 33-bit significand, ties to even, and a float port rounded to single
+// precision, ties to even.
+using testsupport::Mpfr;
+constexpr mpfr_prec_t kSignificand = 33;
 
-library ieee;
-use ieee.std_logic_1164.all;
-entity castctol is
-  generic (unsigned : std_logic := '0');
-  port (aa : in std_logic_vector(8 downto 1); cc : out std_logic_vector(32 downto 1));
-end castctol;
-architecture behaviour of castctol is
-  signal fill : std_logic;
-begin
-  fill <= '0' when unsigned = '1' else aa(8);
-  cc <= (32 downto 9 => fill) & aa;
-end behaviour;
-)";
+Mpfr fromSingle(int64_t bits) {
+  const uint32_t word = u32(bits);
+  float value;
+  std::memcpy(&value, &word, sizeof value);
+  Mpfr x(kSignificand);
+  mpfr_set_flt(x, value, MPFR_RNDN);
+  return x;
+}
+
+Mpfr fromLong(int64_t value) {
+  Mpfr x(kSignificand);
+  mpfr_set_si(x, static_cast<long>(value), MPFR_RNDN);
+  return x;
+}
+
+Mpfr times(const Mpfr& a, const Mpfr& b) {
+  Mpfr r(kSignificand);
+  mpfr_mul(r, a, b, MPFR_RNDN);
+  return r;
+}
+
+Mpfr plus(const Mpfr& a, const Mpfr& b) {
+  Mpfr r(kSignificand);
+  mpfr_add(r, a, b, MPFR_RNDN);
+  return r;
+}
+
+Mpfr minus(const Mpfr& a, const Mpfr& b) {
+  Mpfr r(kSignificand);
+  mpfr_sub(r, a, b, MPFR_RNDN);
+  return r;
+}
+
+// a * 2**n, n the integer part of b (a float shift of the components).
+Mpfr scaled(const Mpfr& a, const Mpfr& b, int direction) {
+  Mpfr r(kSignificand);
+  mpfr_mul_2si(r, a, direction * mpfr_get_si(b, MPFR_RNDZ), MPFR_RNDN);
+  return r;
+}
+
+int64_t toSingle(const Mpfr& x) {
+  const float value = mpfr_get_flt(x, MPFR_RNDN);
+  uint32_t word;
+  std::memcpy(&word, &value, sizeof word);
+  return word;
+}
+
+// Truncated toward zero, as C converts a float to an integer.
+int64_t truncated(const Mpfr& x) { return mpfr_get_si(x, MPFR_RNDZ); }
+
+int64_t draw(const Port& port, std::mt19937_64& random) {
+  const uint64_t bits = random();
+  switch (port.draw) {
+    case Port::Draw::ShiftAmount:
+      return static_cast<int64_t>(bits % static_cast<uint64_t>(port.width));
+    case Port::Draw::Single: {
+      const uint64_t exponent = 127 - 12 + (bits >> 40) % 25;
+      return static_cast<int64_t>((bits >> 63) << 31 | exponent << 23 | (bits & 0x7FFFFF));
+    }
+    case Port::Draw::Word:
+      break;
+  }
+  const int64_t raw = static_cast<int64_t>(bits >> (64 - port.width));
+  return port.isUnsigned ? raw : (raw ^ (1ll << (port.width - 1))) - (1ll << (port.width - 1));
+}
 
 std::string hexLiteral(int64_t value, int width) {
   const uint64_t mask = width == 64 ? ~0ull : (1ull << width) - 1;
@@ -155,26 +199,23 @@ void checkInGhdl(const DatapathCase& dc) {
   const int latency = std::stoi(match[1]);
 
   std::mt19937_64 random(20240611);
-  std::vector<Values> in, out;
-  for (int sample = 0; sample < 48; ++sample) {
+  std::vector<Values> in = dc.chosen, out;
+  while (in.size() < 48) {
     Values values;
-    for (const Port& port : dc.inputs) {
-      const int64_t raw = static_cast<int64_t>(random() >> (64 - port.width));
-      values[port.name] =
-          port.isUnsigned ? raw : (raw ^ (1ll << (port.width - 1))) - (1ll << (port.width - 1));
-    }
+    for (const Port& port : dc.inputs) values[port.name] = draw(port, random);
     in.push_back(values);
-    out.push_back(dc.compute(values));
   }
-  writeFile(dir.file("models.vhd"), kComponentModels);
+  for (const Values& values : in) out.push_back(dc.compute(values));
   writeFile(dir.file("tb.vhd"), testBench(dc, in, out, latency));
 
   const std::string ghdl = std::string("'") + GHDL_EXECUTABLE + "'";
-  for (const char* step : {" -a -fsynopsys models.vhd vgen.vhd tb.vhd", " -e -fsynopsys tb",
-                           " -r -fsynopsys tb --ieee-asserts=disable"}) {
+  for (const std::string& step :
+       {" -a -fsynopsys '" + std::string(VEXPR_COMPONENTS) + "' vgen.vhd tb.vhd",
+        std::string(" -e -fsynopsys tb"),
+        std::string(" -r -fsynopsys tb --ieee-asserts=disable")}) {
     const RunResult run = runIn(dir, ghdl + step);
     ASSERT_EQ(run.status, 0) << dc.title << ": ghdl" << step << "\n" << run.out << run.err;
-    if (std::string(step).find(" -r ") != std::string::npos) {
+    if (step.find(" -r ") != std::string::npos) {
       EXPECT_NE((run.out + run.err).find("datapath matches"), std::string::npos)
           << run.out << run.err;
     }
@@ -251,8 +292,109 @@ TEST(GeneratedVhdl, WideningCastsMatchC) {
                }});
 }
 
-// Every kind of component the writer declares agrees with its instances:
-// GHDL checks each port and generic association against the declaration.
+TEST(GeneratedVhdl, FixedShiftsAndNarrowingCastsMatchC) {
+  checkInGhdl(
+      {"shifts and casts",
+       "f() { long a, b, l, r; unsigned long u, v; short s, t; char c, d; l = a << b; r = a >> b;\n"
+       "  v = u >> b; s = a; c = a; d = t; }\n",
+       {{"a", 32}, {"b", 32, false, Port::Draw::ShiftAmount}, {"u", 32, true}, {"t", 16}},
+       {{"l", 32}, {"r", 32}, {"v", 32}, {"s", 16}, {"c", 8}, {"d", 8}},
+       [](const Values& v) {
+         const int64_t a = v.at("a"), b = v.at("b");
+         return Values{{"l", toLong(u32(a) << b)}, {"r", a >> b},    {"v", u32(v.at("u")) >> b},
+                       {"s", toShort(a)},          {"c", toChar(a)}, {"d", toChar(v.at("t"))}};
+       }});
+}
+
+const Port::Draw kSingle = Port::Draw::Single;
+
+TEST(GeneratedVhdl, FloatMultiplyAddMatchesCInTheWiderFormat) {
+  checkInGhdl({"float multiply-add",
+               "f() { float a, b, c, y; y = a * b + c; }\n",
+               {{"a", 32, false, kSingle}, {"b", 32, false, kSingle}, {"c", 32, false, kSingle}},
+               {{"y", 32}},
+               [](const Values& v) {
+                 return Values{
+                     {"y", toSingle(plus(times(fromSingle(v.at("a")), fromSingle(v.at("b"))),
+                                         fromSingle(v.at("c"))))}};
+               },
+               // (1 + 2^-23)(1 + 2^-10) is 1 + 2^-10 + 2^-23 + 2^-33, a tie at
+               // 33 bits that rounds down to the even neighbour: less 1, the
+               // port shows the bit 2^-32 that rounding away would set. Then
+               // subnormal results, 2^-140 exactly and 1.5 * 2^-150 rounded,
+               // and a subnormal input passed through.
+               {{{"a", 0x3F800001}, {"b", 0x3F802000}, {"c", 0xBF800000}},
+                {{"a", 0x1C800000}, {"b", 0x1C800000}, {"c", 0}},
+                {{"a", 0x1A400000}, {"b", 0x1A000000}, {"c", 0}},
+                {{"a", 0}, {"b", 0x3F800000}, {"c", 3}}}});
+}
+
+// Outputs that show the 33 bits of the wider format, not only the bits a
+// single-precision port keeps: a sum that a much larger addend rounds, and
+// a product scaled up and truncated to an integer.
+TEST(GeneratedVhdl, TheWiderFormatRoundsEachOperationToNearestEven) {
+  checkInGhdl({"rounding in the wider format",
+               "f() { float a, b, c, y; long s, r; y = (a * b + c) - c; r = (a * b) << s; }\n",
+               {{"a", 32, false, kSingle},
+                {"b", 32, false, kSingle},
+                {"c", 32, false, kSingle},
+                {"s", 32, false, Port::Draw::ShiftAmount}},
+               {{"y", 32}, {"r", 32}},
+               [](const Values& v) {
+                 const Mpfr product = times(fromSingle(v.at("a")), fromSingle(v.at("b")));
+                 const Mpfr c = fromSingle(v.at("c"));
+                 return Values{{"y", toSingle(minus(plus(product, c), c))},
+                               {"r", toLong(truncated(scaled(product, fromLong(v.at("s")), 1)))}};
+               },
+               // 2^33 + 1 and 2^33 + 3 are ties at 33 bits: to the even
+               // neighbours 2^33 and 2^33 + 4.
+               {{{"a", 0x3F800000}, {"b", 0x3F800000}, {"c", 0x50000000}, {"s", 0}},
+                {{"a", 0x40400000}, {"b", 0x3F800000}, {"c", 0x50000000}, {"s", 0}}}});
+}
+
+TEST(GeneratedVhdl, FloatsMixedWithIntegersMatchC) {
+  checkInGhdl(
+      {"floats and integers",
+       "f() { float x, y, z, w; long n, r; char c; unsigned char e;\n"
+       "  z = x * y - n; r = x * y; w = c * x + e; }\n",
+       {{"x", 32, false, kSingle}, {"y", 32, false, kSingle}, {"n", 32}, {"c", 8}, {"e", 8, true}},
+       {{"z", 32}, {"r", 32}, {"w", 32}},
+       [](const Values& v) {
+         const Mpfr product = times(fromSingle(v.at("x")), fromSingle(v.at("y")));
+         const Mpfr scaledByChar = times(fromLong(v.at("c")), fromSingle(v.at("x")));
+         return Values{{"z", toSingle(minus(product, fromLong(v.at("n"))))},
+                       {"r", toLong(truncated(product))},
+                       {"w", toSingle(plus(scaledByChar, fromLong(v.at("e"))))}};
+       }});
+}
+
+TEST(GeneratedVhdl, IntegersRoundedToFloatPortsMatchC) {
+  checkInGhdl({"integers to floats",
+               "f() { long a, b; short s; float y, z; y = a + b; z = s; }\n",
+               {{"a", 32}, {"b", 32}, {"s", 16}},
+               {{"y", 32}, {"z", 32}},
+               [](const Values& v) {
+                 return Values{{"y", toSingle(fromLong(toLong(v.at("a") + v.at("b"))))},
+                               {"z", toSingle(fromLong(v.at("s")))}};
+               }});
+}
+
+// Shifting a float (which C does not do) scales it by a power of two: the
+// integer part of the shift.
+TEST(GeneratedVhdl, FloatShiftsScaleByPowersOfTwo) {
+  checkInGhdl({"float shifts",
+               "f() { float p, q, l, r; l = p << q; r = p >> q; }\n",
+               {{"p", 32, false, kSingle}, {"q", 32, false, kSingle}},
+               {{"l", 32}, {"r", 32}},
+               [](const Values& v) {
+                 const Mpfr p = fromSingle(v.at("p")), q = fromSingle(v.at("q"));
+                 return Values{{"l", toSingle(scaled(p, q, 1))}, {"r", toSingle(scaled(p, q, -1))}};
+               }});
+}
+
+// Every kind of component the writer declares agrees with its instances and
+// with the shipped entity: GHDL checks each port and generic association
+// against the declaration, and binds each instance to its entity.
 TEST(GeneratedVhdl, ComponentDeclarationsMatchTheirInstances) {
   TempDir dir;
   writeFile(dir.file("prog.c"),
@@ -266,8 +408,10 @@ TEST(GeneratedVhdl, ComponentDeclarationsMatchTheirInstances) {
             "}\n");
   const RunResult compiled = runIn(dir, std::string("'") + VEXPR_EXECUTABLE + "' prog.c");
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
-  const RunResult analysed =
-      runIn(dir, std::string("'") + GHDL_EXECUTABLE + "' -a -fsynopsys vgen.vhd");
+  // Elaborating binds every instance to the shipped entity of its name.
+  const std::string ghdl = std::string("'") + GHDL_EXECUTABLE + "'";
+  const RunResult analysed = runIn(dir, ghdl + " -a -fsynopsys '" + VEXPR_COMPONENTS +
+                                            "' vgen.vhd && " + ghdl + " -e -fsynopsys vgen");
   EXPECT_EQ(analysed.status, 0) << analysed.out << analysed.err;
   const std::string vhdl = testing::readFile(dir.file("vgen.vhd"));
   for (const char* component :

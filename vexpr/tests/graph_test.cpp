@@ -141,7 +141,7 @@ TEST(Graph, SymbolTableKeepsScopesTypesAndValues) {
   c.build();
   const std::string out = c.out.text();
   EXPECT_NE(out.find("Scope 0 ID g\nValue : 10"), std::string::npos);
-  EXPECT_NE(out.find("type qualifier already exists"), std::string::npos);
+  EXPECT_EQ(c.err.text(), "type qualifier already exists\n");
   EXPECT_NE(out.find("Scope 1 ID q\nValue : -2"), std::string::npos);
   Capture dump;
   c.symbols.dumpSymbols(dump.file());

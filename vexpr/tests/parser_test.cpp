@@ -74,6 +74,10 @@ TEST(Parser, SyntaxErrorsAreReportedAndRecovered) {
   const SyntaxCase cases[] = {
       {"", 1, 0, "line 1 error syntax error at \n"},
       {"long a;\na = b;\n", 1, 1, "line 2 error syntax error at =\n"},
+      // The end of input is on the last line, after a line break or not.
+      {"f() {\n  a = b;\n", 1, 1, "line 2 error syntax error at \n"},
+      {"f() {\n  a = b;", 1, 1, "line 2 error syntax error at \n"},
+      {"f() {\n  a = b;\n\n\n", 1, 1, "line 4 error syntax error at \n"},
       {"f() { long a, b; a = b; }", 0, 0, ""},
       {"t a, b;", 1, 1, "line 1 error syntax error at \n"},
       {"t a, b;;", 0, 0, ""},
@@ -90,11 +94,9 @@ TEST(Parser, SyntaxErrorsAreReportedAndRecovered) {
     Compilation c(sc.source);
     EXPECT_EQ(c.parse(), sc.result) << sc.source;
     EXPECT_EQ(c.parser.errorCount(), sc.errors) << sc.source;
-    const std::string out = c.out.text();
-    const size_t at = out.find("line ");
-    const std::string first =
-        at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at + 1);
-    EXPECT_EQ(first, sc.firstErrorLine) << sc.source;
+    const std::string err = c.err.text();
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), sc.firstErrorLine) << sc.source;
+    EXPECT_EQ(c.out.text().find("line "), std::string::npos) << sc.source;
   }
 }
 
@@ -126,9 +128,10 @@ TEST(Parser, BuiltInTablesAreTheGrammarsTables) {
 TEST(Parser, RecoveryDiscardsTokensWhereItStands) {
   Compilation c("long a;\na = b;\n");
   EXPECT_EQ(c.parse(), 1);
+  EXPECT_EQ(c.err.text(), "line 2 error syntax error at =\n");
   const std::string out = c.out.text();
-  EXPECT_EQ(out.substr(out.find("line 2")),
-            "line 2 error syntax error at =\nidentifier_list:error\nidentifier_list:error\n");
+  const std::string recovered = "identifier_list:error\nidentifier_list:error\n";
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), recovered.size())), recovered) << out;
 }
 
 TEST(Parser, EmptyInputAndUndeclaringFormsLeaveNoDeclaration) {
@@ -161,7 +164,7 @@ TEST(Parser, DeepNestingOverflowsTheStackAndFails) {
       "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }";
   Compilation c(deep);
   EXPECT_EQ(c.parse(), 1);
-  EXPECT_NE(c.out.text().find("error pcyacc internal stack overflow at (\n"), std::string::npos);
+  EXPECT_NE(c.err.text().find("error pcyacc internal stack overflow at (\n"), std::string::npos);
   EXPECT_EQ(c.parser.errorCount(), 1);
 
   const std::string fits = "f() { y = " + std::string(60, '(') + "a" + std::string(60, ')') + "; }";

@@ -2,7 +2,10 @@
 // "vgen.vhd" in the working directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -35,95 +38,152 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-TEST(Program, WithoutArgumentPrintsUsage) {
-  TempDir dir;
-  const RunResult r = testing::runIn(dir, kVexpr);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "\nUsage:\n\t vexpr <program> \n\n");
-  EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(exists(dir.file("vgen.vhd")));
+const char* const kUsage =
+    "\nUsage:\n\t vexpr <program> \n\n"
+    "Options:\n"
+    "\t --trace    print the parser's reductions, the syntax tree, the symbol table\n"
+    "\t            and the graph as they are built\n"
+    "\t --help, -h print this text\n\n";
+
+const char* const kGood = "void f()\n{\n  long a, b, c, y;\n  y = a * b + c;\n}\n";
+
+TEST(Program, TheCommandLine) {
+  const struct {
+    std::string arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"", 1, "", kUsage},
+      {" --help", 0, kUsage, ""},
+      {" -h", 0, kUsage, ""},
+      {" --help missing.c", 0, kUsage, ""},
+      {" --trace", 1, "", kUsage},
+      {" --verbose prog.c", 1, "",
+       std::string("Unknown option --verbose: the options are --trace, --help and -h\n") + kUsage},
+      {" missing.c", 1, "", "Can't open source program file missing.c\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const RunResult r = testing::runIn(dir, kVexpr + c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.out, c.out) << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+    EXPECT_FALSE(exists(dir.file("vgen.vhd"))) << c.arguments;
+  }
 }
 
-TEST(Program, UnreadableSourceIsReported) {
-  TempDir dir;
-  const RunResult r = testing::runIn(dir, kVexpr + " missing.c");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Can't open source program file missing.c\n");
-  EXPECT_FALSE(exists(dir.file("vgen.vhd")));
-}
-
+// By default the console shows the report and nothing else; --trace puts
+// the stages' traces before it.
 TEST(Program, CompilesAndReports) {
   TempDir dir;
-  const RunResult r = compile(dir, "void f()\n{\n  long a, b, c, y;\n  y = a * b + c;\n}\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(
-      endsWith(r.out, std::string("End of Graph Linked List\n") + kReport +
-                          " Maximum Latency 4    \n Size Estimate 160 ZLUTs \n\n\n"
-                          "\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n"))
-      << r.out;
+  const std::string report =
+      std::string(kReport) +
+      " Maximum Latency 4    \n Size Estimate 160 ZLUTs \n\n\n"
+      "\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n";
+  const RunResult quiet = compile(dir, kGood);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, report);
   EXPECT_NE(readFile(dir.file("vgen.vhd")).find("  mul0: mulfx\n"), std::string::npos);
+
+  const RunResult traced = testing::runIn(dir, kVexpr + " --trace prog.c");
+  EXPECT_EQ(traced.status, 0);
+  EXPECT_EQ(traced.err, "");
+  EXPECT_TRUE(endsWith(traced.out, std::string("End of Graph Linked List\n") + report))
+      << traced.out;
+  EXPECT_NE(traced.out.find("Start of Table\n"), std::string::npos);
 }
 
 TEST(Program, EmptyFileRunsEveryStage) {
   TempDir dir;
-  const RunResult r = compile(dir, "");
+  writeFile(dir.file("prog.c"), "");
+  const RunResult r = testing::runIn(dir, kVexpr + " --trace prog.c");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string("line 1 error syntax error at \ntranslation_unit:error\n"
+  EXPECT_EQ(r.out, std::string("translation_unit:error\n"
                                "Start of Table\nEnd of Table\nBalance Iterations 1 balances 0\n"
                                "Start of Graph Linked List\nEnd of Graph Linked List\n") +
-                       kReport +
-                       " Maximum Latency 0    \n Size Estimate 0 ZLUTs \n\n\nlinenumber 1\n");
-  EXPECT_EQ(r.err, "\n\n<====    1 error found by the parser    ====>\n\n\n");
-  EXPECT_EQ(readFile(dir.file("vgen.vhd")),
-            "\nLIBRARY ieee;\nLIBRARY work;\nUSE ieee.std_logic_1164.all;\n"
-            "USE ieee.std_logic_signed.all;\nUSE ieee.std_logic_arith.all;\n\n"
-            "ENTITY vgen IS\nPORT (\n      sysclk : IN STD_LOGIC;\n\n\n     );\nEND vgen;\n\n"
-            "ARCHITECTURE gen OF vgen IS\n\n\n\n\nBEGIN\n\n"
-            "  paa: PROCESS (sysclk)\n  BEGIN\n\n    if (rising_edge(sysclk)) then\n\n\n"
-            "\n    end if;\n\n  END PROCESS; \n\n\nEND gen;\n\n");
+                       kReport + " Maximum Latency 0    \n Size Estimate 0 ZLUTs \n\n\n");
+  EXPECT_EQ(r.err,
+            "line 1 error syntax error at \n"
+            "\n\n<====    1 error found by the parser    ====>\n\n\nlinenumber 1\n");
+  EXPECT_FALSE(exists(dir.file("vgen.vhd")));
 }
 
-TEST(Program, RecoveredSyntaxErrorsStillProduceTheDatapath) {
+// A run with syntax errors runs every stage and reports, on standard error
+// with the lines they are on, but leaves the design file of the last good
+// run as it was.
+TEST(Program, SyntaxErrorsKeepTheEarlierDesign) {
   TempDir dir;
-  const RunResult one = compile(dir, "void f()\n{\n  long a, b, y;\n  y = a & b;\n  b = ;\n}\n\n");
+  ASSERT_EQ(compile(dir, kGood).status, 0);
+  const std::string good = readFile(dir.file("vgen.vhd"));
+
+  const RunResult one = compile(dir, "void f()\n{\n  long a, b, y;\n  a = b +* ;\n}\n");
   EXPECT_EQ(one.status, 1);
-  EXPECT_NE(one.out.find("line 5 error syntax error at ;\n"), std::string::npos);
-  EXPECT_NE(one.out.find(" Maximum Latency 1    \n"), std::string::npos);
-  EXPECT_TRUE(endsWith(one.out, "linenumber 8\n")) << one.out;
-  EXPECT_EQ(one.err, "\n\n<====    1 error found by the parser    ====>\n\n\n");
-  EXPECT_NE(readFile(dir.file("vgen.vhd")).find("synth001ff <= bff AND aff;"), std::string::npos);
+  EXPECT_EQ(one.err,
+            "line 4 error syntax error at ;\n"
+            "\n\n<====    1 error found by the parser    ====>\n\n\nlinenumber 5\n");
+  EXPECT_EQ(one.out.find("line "), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find(kReport), std::string::npos) << one.out;
+  EXPECT_EQ(readFile(dir.file("vgen.vhd")), good);
+
+  const RunResult recovered =
+      compile(dir, "void f()\n{\n  long a, b, y;\n  y = a & b;\n  b = ;\n}\n\n");
+  EXPECT_EQ(recovered.status, 1);
+  EXPECT_NE(recovered.err.find("line 5 error syntax error at ;\n"), std::string::npos);
+  EXPECT_NE(recovered.out.find(" Maximum Latency 1    \n"), std::string::npos);
+  EXPECT_TRUE(endsWith(recovered.err, "linenumber 7\n")) << recovered.err;
+  EXPECT_EQ(readFile(dir.file("vgen.vhd")), good);
 
   const RunResult two = compile(dir, "f() { long a; a = ; a = ; }");
   EXPECT_EQ(two.status, 1);
-  EXPECT_EQ(two.err, "\n\n<====    2 errors found by the parser    ====>\n\n\n");
+  EXPECT_TRUE(
+      endsWith(two.err, "\n\n<====    2 errors found by the parser    ====>\n\n\nlinenumber 1\n"))
+      << two.err;
+  EXPECT_EQ(readFile(dir.file("vgen.vhd")), good);
 }
 
-struct FatalCase {
-  std::string source;
-  std::string stream;  // "out" or "err"
-  std::string ending;
-};
+// What the stages cannot take as written is told on standard error, each on
+// a line of its own.
+TEST(Program, WhatIsNotTakenAsWrittenIsTold) {
+  TempDir dir;
+  const RunResult twice = compile(dir, "f() { const const long a; long y; y = a; }");
+  EXPECT_EQ(twice.status, 0);
+  EXPECT_EQ(twice.err, "type qualifier already exists\n");
+  const RunResult compound = compile(dir, "f() { long a, y; y += a; }");
+  EXPECT_EQ(compound.status, 1);
+  EXPECT_EQ(compound.err,
+            "Only '=' Assignment operators supported\nError: Graph 4: T:+= not supported in the "
+            "expression for y\n");
+}
 
 TEST(Program, FatalConditionsEndWithTheirMessage) {
-  const FatalCase cases[] = {
-      {std::string(600, 'a') + " b;", "err", "L0029: PCLEX input buffer overflowed\n"},
-      {"long " + std::string(40, 'a') + ";", "out",
-       "Error: name " + std::string(40, 'a') + " is longer than 31 characters\n"},
-      {"f() { long a, y; y = b; }", "out", "Error: Graph 1: b node not declared"},
-      {"f() { unsigned a; long y; y = a; }", "out", "Error: Graph2 : No Type for Node"},
-      {"f() { float a; long y; y = a; }", "out",
-       "Error: VHDL 1: direct cast from float to fixed not allowed\n"},
-      {"f() { long a, y; y = y + a; }", "out", "Error: Graph 10: dependency cycle through y\n"},
-      {"f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }", "out",
-       "line 1 error pcyacc internal stack overflow at (\n"},
+  const std::string cases[] = {
+      std::string(600, 'a') + " b;",
+      "long " + std::string(40, 'a') + ";",
+      "f() { long a, y; y = b; }",
+      "f() { unsigned a; long y; y = a; }",
+      "f() { float a; long y; y = a; }",
+      "f() { long a, y; y = y + a; }",
+      "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }",
   };
-  for (const FatalCase& fc : cases) {
+  const std::string endings[] = {
+      "L0029: PCLEX input buffer overflowed\n",
+      "Error: name " + std::string(40, 'a') + " is longer than 31 characters\n",
+      "Error: Graph 1: b node not declared",
+      "Error: Graph2 : No Type for Node",
+      "Error: VHDL 1: direct cast from float to fixed not allowed\n",
+      "Error: Graph 10: dependency cycle through y\n",
+      "line 1 error pcyacc internal stack overflow at (\n",
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
     TempDir dir;
-    const RunResult r = compile(dir, fc.source);
-    EXPECT_EQ(r.status, 1) << fc.ending;
-    const std::string& text = fc.stream == "out" ? r.out : r.err;
-    EXPECT_NE(text.find(fc.ending), std::string::npos) << fc.ending << "\n" << text.substr(0, 2000);
+    writeFile(dir.file("vgen.vhd"), "the earlier design\n");
+    const RunResult r = compile(dir, cases[k]);
+    EXPECT_EQ(r.status, 1) << endings[k];
+    EXPECT_NE(r.err.find(endings[k]), std::string::npos) << endings[k] << "\n"
+                                                         << r.err.substr(0, 2000);
+    EXPECT_EQ(r.out.find("Error"), std::string::npos) << endings[k];
+    EXPECT_EQ(readFile(dir.file("vgen.vhd")), "the earlier design\n") << endings[k];
   }
   // Reading the source fails when it is a directory.
   TempDir dir;
@@ -133,13 +193,52 @@ TEST(Program, FatalConditionsEndWithTheirMessage) {
   EXPECT_EQ(r.err, "L0048: fread() in PCLEX scanner failed\n");
 }
 
+// A design file that cannot be written is an error, before the report: a
+// folder in its place, or a link to a full device.
 TEST(Program, FailingToWriteTheDesignFileIsAnError) {
-  TempDir dir;
-  mkdir(dir.file("vgen.vhd").c_str(), 0700);
-  const RunResult r = compile(dir, "f() { long a, y; y = a; }");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Can't write output file vgen.vhd: Is a directory\n");
-  EXPECT_EQ(r.out.find("REPORT"), std::string::npos);
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> block;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [](const TempDir& dir) { mkdir(dir.file("vgen.vhd").c_str(), 0700); },
+       "Is a directory"},
+      {"a full device",
+       [](const TempDir& dir) { symlink("/dev/full", dir.file("vgen.vhd").c_str()); },
+       "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    c.block(dir);
+    const RunResult r = compile(dir, "f() { long a, y; y = a; }");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, std::string("Can't write output file vgen.vhd: ") + c.reason + "\n") << c.what;
+    EXPECT_EQ(r.out.find("REPORT"), std::string::npos) << c.what;
+  }
+}
+
+// The parse-table generator of the build: its usage on request, and a file
+// it cannot write whole is an error.
+TEST(Program, TheTableGeneratorsCommandLine) {
+  const std::string tablegen = std::string("'") + VEXPR_TABLEGEN + "'";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {" --help", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
+      {" -h", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
+      {"", 1, "", "usage: vexpr_tablegen <output.cpp>\n"},
+      {" /dev/full", 1, "", "vexpr_tablegen: cannot write /dev/full: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const RunResult r = testing::runIn(dir, tablegen + c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.out, c.out) << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+    EXPECT_FALSE(exists(dir.file("--help"))) << c.arguments;
+  }
 }
 
 // Whatever the input, the program ends by itself with status 0 or 1.

@@ -132,7 +132,6 @@ TEST(Scanner, TokensBeyondTheBufferStopTheScanner) {
       ADD_FAILURE() << "no overflow for " << source.substr(0, 3);
     } catch (const FatalError& e) {
       EXPECT_STREQ(e.what(), "L0029: PCLEX input buffer overflowed\n");
-      EXPECT_EQ(e.stream(), FatalError::Stream::Err);
     }
   }
   // Long comments are fine while their lines stay short.

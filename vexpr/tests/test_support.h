@@ -80,10 +80,11 @@ inline std::vector<std::pair<int, std::string>> scanAll(const std::string& sourc
   return tokens;
 }
 
-// The stages of the compiler run on a source text, their output captured.
+// The stages of the compiler run on a source text, their traces and their
+// error messages captured.
 struct Compilation {
   explicit Compilation(const std::string& source)
-      : input(fileWith(source)), scanner(input.get()), parser(scanner, out.file()) {}
+      : input(fileWith(source)), scanner(input.get()), parser(scanner, out.file(), err.file()) {}
 
   int parse() {
     const int result = parser.parseProgram();
@@ -94,7 +95,7 @@ struct Compilation {
   // Parses and builds the symbol table and the balanced graph.
   void build() {
     parse();
-    symbols.buildSymbolTable(tags, out.file());
+    symbols.buildSymbolTable(tags, out.file(), err.file());
     graph.buildGraph(symbols, tags);
   }
 
@@ -102,12 +103,13 @@ struct Compilation {
   size_t nodeCount() const { return graph.nodes().size(); }
 
   Capture out;
+  Capture err;
   File input;
   Scanner scanner;
   Parser parser;
   TagList tags;
   SymbolTable symbols;
-  Graph graph{out.file()};
+  Graph graph{out.file(), err.file()};
 };
 
 // Text of the FatalError that building `source` ends with ("" when none).

@@ -116,6 +116,22 @@ TEST(VhdlWriter, UnusedVariablesAreInputsOnly) {
   EXPECT_NE(w.vhdl.find(" y <= delyff(1)(32 DOWNTO 1);\n"), std::string::npos);
 }
 
+// An empty graph (an empty source) still makes a design file: the fixed
+// texts alone.
+TEST(VhdlWriter, AnEmptyGraphWritesTheFixedTexts) {
+  Compilation c("");
+  c.build();
+  Capture file;
+  EXPECT_EQ(writeVhdl(c.graph, file.file()), 0);
+  EXPECT_EQ(file.text(),
+            "\nLIBRARY ieee;\nLIBRARY work;\nUSE ieee.std_logic_1164.all;\n"
+            "USE ieee.std_logic_signed.all;\nUSE ieee.std_logic_arith.all;\n\n"
+            "ENTITY vgen IS\nPORT (\n      sysclk : IN STD_LOGIC;\n\n\n     );\nEND vgen;\n\n"
+            "ARCHITECTURE gen OF vgen IS\n\n\n\n\nBEGIN\n\n"
+            "  paa: PROCESS (sysclk)\n  BEGIN\n\n    if (rising_edge(sysclk)) then\n\n\n"
+            "\n    end if;\n\n  END PROCESS; \n\n\nEND gen;\n\n");
+}
+
 TEST(VhdlWriter, FloatPortsCannotBeCastStraightToFixedPoint) {
   Compilation c("f() { float a; long y; y = a; }");
   c.build();
@@ -125,7 +141,6 @@ TEST(VhdlWriter, FloatPortsCannotBeCastStraightToFixedPoint) {
     ADD_FAILURE() << "float to fixed cast written";
   } catch (const FatalError& e) {
     EXPECT_STREQ(e.what(), "Error: VHDL 1: direct cast from float to fixed not allowed\n");
-    EXPECT_EQ(e.stream(), FatalError::Stream::Out);
   }
 }
 

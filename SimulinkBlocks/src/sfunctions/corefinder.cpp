@@ -8,13 +8,16 @@
 // directory. A core is listed when its directory's "wizard.xml" marks it for
 // the block set. The names come back each followed by a blank; the
 // directories in double quotes, each followed by a blank, in the same order.
-// The registry is read through the registry stand-in (winreg/registry.h).
+// The registry is read through the registry stand-in (winreg/registry.h);
+// without it, or when it cannot be read, the command warns and lists no
+// core.
 #include "mex.h"
 
 #include "winreg/registry.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -33,23 +36,34 @@ constexpr std::streamsize kLineBuffer = 10000;
 void printLocatorUsage()
 {
     mexPrintf(" corefinder\n\n");
-    mexPrintf("    Usage [list_of_ip list_of_ip_path] = corefinder('fennick_directory')\n\n");
-    mexPrintf("       fennick_directory ");
-    mexPrintf("       list_of_ip            ");
-    mexPrintf("       list_of_ip_path       ");
+    mexPrintf("    Usage [list_of_ip list_of_ip_path] = corefinder()\n\n");
+    mexPrintf("       list_of_ip            : names of the installed IP cores marked for the block set, each "
+              "followed by a blank\n");
+    mexPrintf("       list_of_ip_path       : their directories in the same order, each in double quotes and "
+              "followed by a blank\n");
 }
 
 // The registered cores whose directories mark them for the block set.
 class cregkey_ip {
 public:
     // The key is opened once: the stand-in reads the whole registry file
-    // at every open. An unreadable or missing key lists no cores.
+    // at every open. A missing key lists no cores; a registry that is not
+    // there or cannot be read lists none either, with a warning.
     cregkey_ip()
     {
+        const char* file = std::getenv(winreg::kRegistryFileVariable);
+        if (!file || !*file) {
+            mexWarnMsgIdAndTxt("corefinder:noRegistry",
+                               "corefinder: no IP core is listed: %s is not set; it names the registry file that "
+                               "registers the installed cores.",
+                               winreg::kRegistryFileVariable);
+            return;
+        }
         std::optional<winreg::Key> key;
         try {
             key = winreg::Key::open(kRegistryRoot, kCoresKey);
-        } catch (const winreg::RegistryError&) {
+        } catch (const winreg::RegistryError& e) {
+            mexWarnMsgIdAndTxt("corefinder:registryUnreadable", "corefinder: no IP core is listed: %s.", e.what());
             return;
         }
         if (key)

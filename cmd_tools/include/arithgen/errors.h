@@ -20,4 +20,9 @@ private:
     bool mWithUsage;
 };
 
+// The error that ends a run whose file `path` was not written whole.
+inline RunError fileNotWritten(const std::string& path, const std::string& reason) {
+    return RunError("Error: cannot write '" + path + "': " + reason + "\n");
+}
+
 }  // namespace arithgen

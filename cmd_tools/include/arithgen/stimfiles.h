@@ -34,6 +34,8 @@ struct StimulusFiles {
     FilePtr stimuli;
     // One file, or one per entry of the record's outLatency.
     std::vector<FilePtr> responses;
+    // The stimulus file's path, then the response files' in order.
+    std::vector<std::string> paths;
 };
 
 // Opens (truncating) the files of `model` in its directory, listed among
@@ -41,6 +43,8 @@ struct StimulusFiles {
 // false, else one per entry of options.outLatency. A file that cannot be
 // opened ends the run (RunError).
 StimulusFiles openStimultiFiles(CModel& model, const TestingOptions& options, bool perPort);
+// Closes the files; one not written whole ends the run (RunError).
+void closeStimulusFiles(StimulusFiles& files);
 
 // Value j of `values` belongs to port j modulo the number of ports (vector
 // inputs reuse the port types in turn).

@@ -13,7 +13,8 @@ class VoParser;
 // otherwise the port's letter from the types argument when that has one
 // known letter per port (and is not "-"); otherwise "b" for one bit and "s"
 // for wider ports. Writes <folder>/<top>_import.entityimport. 0 on success;
-// a failure prints its message and leaves the lists as far as they got.
+// a failure (a file not written whole among them) prints its message and
+// leaves the lists as far as they got.
 int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clocks, const std::string& clockNames,
                       const std::string& topLevelName, const std::string& folder, const std::string& inputTypes,
                       const std::string& outputTypes, std::string& inputTypeList, std::string& outputTypeList);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Decimal text of v, as "%d" writes it.
@@ -24,8 +25,10 @@ std::string popToken(std::string& line, const std::string& delimiters);
 bool fileExists(const std::string& path);
 
 // Copies the text of source into destination (created or emptied), followed
-// by one line break. Nothing is copied when either file does not open.
-void copyTextFile(const std::string& source, const std::string& destination);
+// by one line break; a source that does not open leaves the destination
+// empty. The system's reason when the destination was not written whole,
+// else none.
+std::optional<std::string> copyTextFile(const std::string& source, const std::string& destination);
 
 // printf-style formatting into a string of any length.
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

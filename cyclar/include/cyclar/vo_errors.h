@@ -191,6 +191,41 @@ public:
     }
 };
 
+// A based constant of a form the netlists do not use, named as written,
+// with what the place takes and the line.
+class X_UnsupportedConstant : public X_Grammar {
+public:
+    X_UnsupportedConstant(const std::string& constant, const char* taken, int32_t line)
+        : X_Grammar(line),
+          mMessage("Constant " + constant + " is not supported; " + taken + " (line " + std::to_string(line) + ")")
+    {
+    }
+    const char* what() const noexcept override { return mMessage.c_str(); }
+
+private:
+    std::string mMessage;
+};
+
+namespace text {
+inline constexpr char ConnectionConstants[] = "a connection takes N'b0 or N'b1, every bit 0 or every bit 1";
+inline constexpr char ParameterConstants[] = "a parameter value is a decimal number or a string literal";
+}  // namespace text
+
+// A netlist holds one module, the design; a second is refused by name.
+class X_SecondModule : public X_Grammar {
+public:
+    X_SecondModule(const std::string& name, int32_t line)
+        : X_Grammar(line),
+          mMessage("The netlist holds a second module" + (name.empty() ? std::string() : " '" + name + "'") +
+                   " (line " + std::to_string(line) + "); a netlist holds one module, the design")
+    {
+    }
+    const char* what() const noexcept override { return mMessage.c_str(); }
+
+private:
+    std::string mMessage;
+};
+
 // The one error that leaves the grammar: the text of the error caught.
 class GrammarParserError : public std::exception {
 public:

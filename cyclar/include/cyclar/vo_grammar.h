@@ -9,7 +9,8 @@
 // one or more "input"/"output" declarations; then wire declarations,
 // instances (named connections, an optional defparam statement) and assign
 // statements, repeated while an assignment makes a wire alias; "endmodule".
-// Nothing after "endmodule" is read. The first error ends the parse with a
+// After "endmodule" only a second "module" is looked for, and refused: a
+// netlist holds one module. The first error ends the parse with a
 // GrammarParserError carrying the failed rule's text.
 #pragma once
 
@@ -91,6 +92,7 @@ private:
     void ParsePortDecl(Tokenizer& tok);
     void ParseWireDecl(Tokenizer& tok);
     void ParseBitRange(Tokenizer& tok, BitRange& range);
+    static void RefuseSecondModule(Tokenizer& tok);
     void SeparateClocks();
     void CreateDesignPorts();
 

@@ -6,7 +6,8 @@
 // which no grammar rule accepts, so the grammar names the rule that met it.
 // Words and strings longer than the text buffer, numbers beyond 32 bits and
 // bytes outside the subset are such errors: nothing is split, cut or
-// silently dropped.
+// silently dropped. A based constant other than 'b0 and 'b1 ('b0101, 'hFF,
+// 'bx) is read whole as a Tok_Constant, which the grammar refuses by name.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,7 @@ enum TokenKind : int32_t {
     kSymLBrace = 25,
     kSymRBrace = 26,
     kSymTilde = 27,
+    kConstant = 28,  // a based constant the netlists do not use
 };
 
 class Token {
@@ -62,6 +64,17 @@ class Tok_Error : public Token {
 public:
     explicit Tok_Error(std::string text) : mText(std::move(text)) {}
     int32_t Kind() const override { return kError; }
+    const std::string& Text() const { return mText; }
+
+private:
+    std::string mText;
+};
+
+// A based constant as written from its quote on, such as 'b01010101.
+class Tok_Constant : public Token {
+public:
+    explicit Tok_Constant(std::string text) : mText(std::move(text)) {}
+    int32_t Kind() const override { return kConstant; }
     const std::string& Text() const { return mText; }
 
 private:

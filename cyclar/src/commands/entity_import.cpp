@@ -5,13 +5,16 @@
 
 #include "mex.h"
 
+#include <fileout/fileout.h>
+
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 using namespace xercesc;
@@ -148,11 +151,17 @@ int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clock
         const std::string path = folder + "/" + topLevelName + "_import.entityimport";
         std::unique_ptr<DOMLSSerializer, ReleaseSerializer> writer(impl->createLSSerializer());
         std::unique_ptr<DOMLSOutput, ReleaseOutput> output(impl->createLSOutput());
-        const XmlText pathText(path);
-        LocalFileFormatTarget target(pathText);
+        // Written whole or reported: the file target would drop a failed
+        // write of its last buffer as it closes.
+        MemBufFormatTarget target;
         output->setByteStream(&target);
         if (!writer->write(doc.get(), output.get()))
             throw std::runtime_error("write failed");
+        const std::string_view text(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+        if (const fileout::Failure failure = fileout::writeFile(path, text)) {
+            mexPrintf("Cannot write the entity-import file '%s': %s\n", path.c_str(), failure->c_str());
+            return 1;
+        }
         return 0;
     } catch (...) {
         mexPrintf("An unexpected exception occurred whilst netlist parsing\n");

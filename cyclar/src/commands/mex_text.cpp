@@ -1,5 +1,9 @@
 #include "mex_text.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 std::string argumentText(const mxArray* array)
 {
     const size_t n = mxGetN(array) + 1;
@@ -8,4 +12,21 @@ std::string argumentText(const mxArray* array)
     std::string text(buffer);
     mxFree(buffer);
     return text;
+}
+
+void raiseWrongCall(const char* command, const char* takes, int nrhs, int nlhs)
+{
+    const std::string id = std::string(command) + ":usage";
+    mexErrMsgIdAndTxt(id.c_str(), "takes %s; it was called with %d argument%s and %d result%s.", takes, nrhs,
+                      nrhs == 1 ? "" : "s", nlhs, nlhs == 1 ? "" : "s");
+}
+
+void requireReadable(const char* command, const char* role, const std::string& path)
+{
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        std::fclose(file);
+        return;
+    }
+    const std::string id = std::string(command) + ":cannotOpenFile";
+    mexErrMsgIdAndTxt(id.c_str(), "cannot open the %s '%s': %s.", role, path.c_str(), std::strerror(errno));
 }

@@ -81,10 +81,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     if (nrhs != 2 || nlhs > 10) {
         printPortQueryUsage();
+        // Called bare, the command shows its usage and nothing more.
+        if (nrhs != 0 || nlhs != 0)
+            raiseWrongCall("stillport", "2 arguments and up to 10 results", nrhs, nlhs);
         return;
     }
     const std::string netlist = argumentText(prhs[0]);
     const std::string map = argumentText(prhs[1]);
+    requireReadable("stillport", "netlist", netlist);
+    requireReadable("stillport", "name map", map);
     PortReport r;
     readNetlistPorts(netlist, map, r.ninput, r.noutput, r.nclock, r.inputNames, r.outputNames, r.clockNames,
                      r.topLevelName, r.topClockName, r.inputWidths, r.outputWidths);

@@ -7,7 +7,6 @@
 #include "cyclar/vo_parser.h"
 #include "mex_text.h"
 
-#include <cstdio>
 #include <list>
 #include <string>
 
@@ -56,6 +55,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     if (nrhs != 8 || nlhs != 4) {
         printNetlistCommandUsage();
+        // Called bare, the command shows its usage and nothing more.
+        if (nrhs != 0 || nlhs != 0)
+            raiseWrongCall("stillwire", "8 arguments and 4 results", nrhs, nlhs);
         return;
     }
     std::string args[8];
@@ -64,12 +66,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const std::string& netlist = args[0];
     const bool ipCore = isTrue(args[6]);
     const bool analyse = isTrue(args[7]);
-    std::FILE* probe = std::fopen(netlist.c_str(), "r");
-    if (!probe) {
-        mexPrintf(" Couldn't find the specified file, %s!", netlist.c_str());
-        return;
-    }
-    std::fclose(probe);
+    requireReadable("stillwire", "netlist", netlist);
+    requireReadable("stillwire", "name map", args[1]);
 
     CyclarC_Gateway gateway;
     bool parsed = false;
@@ -91,8 +89,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     gateway.SetupModels(netlist, ipCore, inputs, names, feedthrough, analyse);
     std::string inputTypeList;
     std::string outputTypeList;
-    writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(), parser->TopLevelName(),
-                      args[2], args[3], args[4], inputTypeList, outputTypeList);
+    if (writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(), parser->TopLevelName(),
+                          args[2], args[3], args[4], inputTypeList, outputTypeList) != 0)
+        return;
     plhs[0] = mxCreateString(feedthroughText(feedthrough, analyse, inputs).c_str());
     plhs[1] = mxCreateString(inputTypeList.c_str());
     plhs[2] = mxCreateString(outputTypeList.c_str());

@@ -1,5 +1,7 @@
 #include "cyclar/messages.h"
 
+#include <fileout/fileout.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -54,7 +56,15 @@ void log_write(const char* format, ...)
     std::vfprintf(log.file, format, args);
     va_end(args);
     std::fputc('\n', log.file);
-    std::fflush(log.file);
+    if (std::fflush(log.file) != 0 || std::ferror(log.file)) {
+        // A log that cannot be written is said once, as one that cannot be
+        // opened is, and the lines after are dropped.
+        const fileout::Failure failure = fileout::closeFile(log.file);
+        std::printf("\n\nCRITICAL LOGFILE FAILURE (log.txt: %s)\n\n", failure.value_or("").c_str());
+        std::fflush(stdout);
+        log.file = nullptr;
+        log.failed = true;
+    }
 }
 
 void log_indent(unsigned n)

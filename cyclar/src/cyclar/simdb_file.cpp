@@ -7,6 +7,7 @@
 #include "cyclar/messages.h"
 #include "cyclar/port_limits.h"
 #include "cyclar/sim_type_codes.h"
+#include <fileout/fileout.h>
 
 #include <cstdio>
 #include <fstream>
@@ -144,17 +145,9 @@ void SimDB::Save(const std::string& path) const
     out.Word(0);
     out.WriteLinks();
 
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) {
-        // Every step is checked: a short write, a failed flush or close (a
-        // full disk shows only there) is a failed save.
-        const std::string& bytes = out.Bytes();
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (!ok)
+    // A short write, a failed flush or close (a full disk shows only there)
+    // is a failed save.
+    if (fileout::writeFile(path, out.Bytes()))
         postMessage(MessageSeverity::FatalError, "SimDB Save Error: Unable to open/write netlist DB file.");
 }
 

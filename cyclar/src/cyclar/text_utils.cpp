@@ -1,5 +1,7 @@
 #include "cyclar/text_utils.h"
 
+#include <fileout/fileout.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -52,15 +54,15 @@ bool fileExists(const std::string& path)
     return in.is_open();
 }
 
-void copyTextFile(const std::string& source, const std::string& destination)
+std::optional<std::string> copyTextFile(const std::string& source, const std::string& destination)
 {
     std::ifstream in(source);
-    std::ofstream out(destination, std::ios::out | std::ios::trunc);
-    if (!in.is_open() || !out.is_open())
-        return;
+    std::ostringstream text;
     // Inserting an empty stream buffer fails the stream, so an empty source
     // leaves the destination empty.
-    out << in.rdbuf() << '\n';
+    if (in.is_open() && text << in.rdbuf())
+        text << '\n';
+    return fileout::writeFile(destination, text.str());
 }
 
 std::string formatText(const char* format, ...)

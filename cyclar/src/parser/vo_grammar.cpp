@@ -63,6 +63,25 @@ int32_t numberValue(Tokenizer& tok)
     return static_cast<const Tok_Number&>(tok.Current()).Value();
 }
 
+// A based constant the netlists do not use is refused by name, after its
+// count when it has one (`count`, empty when not).
+void refuseConstant(Tokenizer& tok, const std::string& count, const char* taken)
+{
+    if (is(tok, kConstant))
+        throw X_UnsupportedConstant(count + static_cast<const Tok_Constant&>(tok.Current()).Text(), taken, tok.Line());
+}
+
+// The bit of the sized constant N'b0 or N'b1 after its count N.
+int32_t constantBit(Tokenizer& tok, int64_t count)
+{
+    refuseConstant(tok, std::to_string(count), text::ConnectionConstants);
+    if (!is(tok, kKwBit0) && !is(tok, kKwBit1))
+        throw X_ExpectedBitConst(&tok);
+    const int32_t bit = is(tok, kKwBit1) ? 1 : 0;
+    tok.Advance();
+    return bit;
+}
+
 // Bits and widths beyond the widest port are refused before anything is
 // made of them.
 void checkWidth(int64_t width, Tokenizer* tok = nullptr)
@@ -99,6 +118,7 @@ void GrammarParser::ParseModule(Tokenizer& tok)
         if (mMap->Load() < 1)
             throw X_XmlErr();
         ParseBody(tok);
+        RefuseSecondModule(tok);
         SeparateClocks();
         CreateDesignPorts();
         ResolveWireDrivers();
@@ -132,6 +152,18 @@ void GrammarParser::ParseBody(Tokenizer& tok)
             break;
     }
     expect<X_ExpectedEndModule>(tok, kKwEndmodule);
+}
+
+// Whatever else follows "endmodule" is passed over.
+void GrammarParser::RefuseSecondModule(Tokenizer& tok)
+{
+    while (!is(tok, kEof) && !is(tok, kKwModule))
+        tok.Advance();
+    if (is(tok, kEof))
+        return;
+    const int32_t line = tok.Line();
+    tok.Advance();
+    throw X_SecondModule(is(tok, kIdent) ? IdentName(tok) : std::string(), line);
 }
 
 void GrammarParser::ParseHeader(Tokenizer& tok)
@@ -365,12 +397,17 @@ void GrammarParser::ParseDefparamAssignment(Tokenizer& tok)
     }
     tok.Advance();
     expect<X_ExpectedEquals>(tok, kSymEquals);
-    if (is(tok, kNumber))
-        mNode->SetParam(mParamName, QZC::ParamValue(numberValue(tok)));
-    else if (is(tok, kString))
-        mNode->SetParam(mParamName, QZC::ParamValue(0, static_cast<const Tok_String&>(tok.Current()).Text()));
-    else
+    refuseConstant(tok, "", text::ParameterConstants);
+    if (is(tok, kNumber)) {
+        const int32_t number = numberValue(tok);
+        mNode->SetParam(mParamName, QZC::ParamValue(number));
+        tok.Advance();
+        refuseConstant(tok, std::to_string(number), text::ParameterConstants);
+        return;
+    }
+    if (!is(tok, kString))
         throw X_ExpectedParamVal(&tok);
+    mNode->SetParam(mParamName, QZC::ParamValue(0, static_cast<const Tok_String&>(tok.Current()).Text()));
     tok.Advance();
 }
 
@@ -416,11 +453,7 @@ void GrammarParser::ParseElement(Tokenizer& tok)
         AppendElement(ref, count);
         return;
     }
-    if (!is(tok, kKwBit0) && !is(tok, kKwBit1))
-        throw X_ExpectedBitConst(&tok);
-    const int32_t bit = is(tok, kKwBit1) ? 1 : 0;
-    tok.Advance();
-    AppendElement(constant(bit, count));
+    AppendElement(constant(constantBit(tok, count), count));
 }
 
 void GrammarParser::ParseConcatenation(Tokenizer& tok)
@@ -441,11 +474,7 @@ SignalRef GrammarParser::ParseSignalRef(Tokenizer& tok)
         const int64_t count = numberValue(tok);
         checkWidth(count, &tok);
         tok.Advance();
-        if (!is(tok, kKwBit0) && !is(tok, kKwBit1))
-            throw X_ExpectedBitConst(&tok);
-        const int32_t bit = is(tok, kKwBit1) ? 1 : 0;
-        tok.Advance();
-        return constant(bit, count);
+        return constant(constantBit(tok, count), count);
     }
     SignalRef ref;
     const bool paren = is(tok, kSymLParen);
@@ -455,6 +484,7 @@ SignalRef GrammarParser::ParseSignalRef(Tokenizer& tok)
         ref.inverted = true;
         tok.Advance();
     }
+    refuseConstant(tok, "", text::ConnectionConstants);
     if (!is(tok, kIdent))
         throw X_ExpectedSrcName(&tok);
     ref.name = IdentName(tok);

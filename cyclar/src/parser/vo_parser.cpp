@@ -58,9 +58,13 @@ VoParser::~VoParser()
 bool VoParser::prepareInputFile(std::string netlistPath, std::string workingPath, bool& proceed)
 {
     // An unreadable netlist leaves the copy empty, and the parse then finds
-    // no module.
+    // no module; a copy cut short would be parsed in part.
     if (!workingPath.empty())
-        copyTextFile(netlistPath, workingPath);
+        if (const std::optional<std::string> failure = copyTextFile(netlistPath, workingPath)) {
+            postMessage(MessageSeverity::FatalError, "Cannot write the working copy '" + workingPath +
+                                                         "' of the netlist '" + netlistPath + "': " + *failure);
+            return false;
+        }
     proceed = true;
     return false;
 }

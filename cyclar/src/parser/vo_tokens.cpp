@@ -230,15 +230,21 @@ std::unique_ptr<Token> Tokenizer::ReadString()
 std::unique_ptr<Token> Tokenizer::ReadBitConstant()
 {
     Skip();  // the quote
-    if (Peek() == 'b') {
-        Skip();
-        const int c = Peek();
-        if (c == '0' || c == '1') {
-            Skip();
-            return std::make_unique<Tok_Keyword>(c == '0' ? kKwBit0 : kKwBit1);
+    std::string digits;
+    for (int c = Peek(); isWordByte(c); c = Peek()) {
+        if (digits.size() == kMaxText) {
+            while (isWordByte(Peek()))
+                Skip();
+            return std::make_unique<Tok_Error>("Constant too long");
         }
+        digits.push_back(static_cast<char>(c));
+        Skip();
     }
-    return std::make_unique<Tok_Error>("Malformed bit constant");
+    if (digits == "b0" || digits == "b1")
+        return std::make_unique<Tok_Keyword>(digits == "b0" ? kKwBit0 : kKwBit1);
+    if (digits.empty())
+        return std::make_unique<Tok_Error>("Malformed bit constant");
+    return std::make_unique<Tok_Constant>("'" + digits);
 }
 
 }  // namespace Parser

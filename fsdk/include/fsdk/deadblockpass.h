@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "fsdk/blockclass.h"
 #include "fsdk/pass.h"
@@ -13,6 +14,7 @@
 namespace fsdk {
 
 class Block;
+class Model;
 
 class DeadBlockHandler : public BlockHandler {
 public:
@@ -62,8 +64,11 @@ public:
     bool isLatePass() const override { return true; }
 };
 
-// Keeps only the immortal blocks and those from which one is reached along
-// connections; cycles that feed nothing immortal go too.
+// The immortal blocks of the model (as the late passes ask when `late`) and
+// those from which one is reached along connections.
+std::unordered_set<const Block*> liveBlocks(const Model& model, bool late);
+
+// Keeps only the live blocks; cycles that feed nothing immortal go too.
 class AggressiveDeadBlockPass : public DeadBlockPass {
 public:
     static const std::string sName;

@@ -3,7 +3,10 @@
 // DecomposeCompositeHandler, with the design's types and the model's chain,
 // and so is every block a decomposer creates meanwhile, after those already
 // listed. A composite whose network holds composites is thus decomposed all
-// the way down in one run.
+// the way down in one run. The listed blocks are offered in rounds, each
+// against one inference of the model's types: a block that reads or feeds
+// one made in the round waits for the next, which offers the waiting blocks
+// first, then those made.
 #pragma once
 
 #include <memory>

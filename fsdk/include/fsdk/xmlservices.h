@@ -17,11 +17,12 @@ public:
     // Read errors, reported through the error function. A document the
     // parser refuses (malformed, truncated, with a document type) is
     // NO_DOCUMENT_ELEMENT at the parser's row and column; a document nested
-    // more than 64 elements deep, or of an XML version the DOM cannot hold,
-    // is NO_DOCUMENT_ELEMENT too. A name or value that does not parse is
-    // BAD_PARAM_NAME or BAD_PARAM_VALUE; so is one that would take the
-    // document's values past 2^24 tuple elements together (each value has
-    // 2^22 of its own). Every report but the parser's has row and column -1.
+    // more than 64 elements deep is NO_DOCUMENT_ELEMENT where the parse
+    // stopped, and one of an XML version the DOM cannot hold without a
+    // position. A name or value that does not parse is BAD_PARAM_NAME or
+    // BAD_PARAM_VALUE; so is one that would take the document's values past
+    // 2^24 tuple elements together (each value has 2^22 of its own). Every
+    // other report has row and column -1.
     // Decimal text reads as an integer (Value::parse: 12.5 gives 12, .5 left
     // over): a number with text left over is BAD_PARAM_VALUE, but in
     // "foldingSampleRate" and "synthClockFreq", rates held as real numbers,
@@ -49,6 +50,7 @@ public:
     using ErrorFunc = boost::function<bool(ErrorType, int, int)>;
 
     // Each instance initialises the XML platform once and terminates it once.
+    // Reading and writing throw std::bad_alloc when memory runs out.
     XMLServices();
     ~XMLServices();
     XMLServices(const XMLServices&) = delete;
@@ -71,7 +73,10 @@ public:
     // While the error function runs for a report about a parameter (a value
     // refused): the node, the parameter and the text in words, such as
     // "block /filt/k1, parameter constValue: ".5" is left over after the
-    // number 2 in "2.5""; empty for the other reports.
+    // number 2 in "2.5""; for a document refused whole (NO_DOCUMENT_ELEMENT
+    // with the read failed): why, in the parser's words or as "elements nest
+    // more than 64 deep, where a design file nests 6"; empty for the other
+    // reports.
     const std::string& reportDetail() const;
 
 private:

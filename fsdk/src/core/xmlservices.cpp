@@ -4,6 +4,7 @@
 #include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -82,9 +84,50 @@ private:
     std::ostream* mOut;
 };
 
+// The line and column of a byte offset of the input, for the refusals the
+// parser reports by offset only. The parser reads ahead at most its raw
+// buffer and its character buffer (64 KB and 16 K characters in all), so
+// the last 256 KB delivered are kept and the lines before them counted.
+class LineIndex {
+public:
+    void delivered(const XMLByte* bytes, std::size_t n) {
+        mWindow.append(reinterpret_cast<const char*>(bytes), n);
+        if (mWindow.size() <= 2 * kKept) return;
+        const std::size_t dropped = mWindow.size() - kKept;
+        for (std::size_t k = 0; k < dropped; ++k)
+            if (mWindow[k] == '\n') {
+                ++mLinesBefore;
+                mLineStartBefore = mWindowStart + k + 1;
+            }
+        mWindow.erase(0, dropped);
+        mWindowStart += dropped;
+    }
+
+    // Line and column, both from 1; -1 and -1 for an offset not kept.
+    std::pair<int, int> at(XMLFilePos offset) const {
+        if (offset < mWindowStart || offset > mWindowStart + mWindow.size()) return {-1, -1};
+        const std::size_t end = static_cast<std::size_t>(offset - mWindowStart);
+        XMLFilePos lineStart = mLineStartBefore;
+        long line = mLinesBefore + 1;
+        for (std::size_t k = 0; k < end; ++k)
+            if (mWindow[k] == '\n') {
+                ++line;
+                lineStart = mWindowStart + k + 1;
+            }
+        return {static_cast<int>(line), static_cast<int>(offset - lineStart + 1)};
+    }
+
+private:
+    static constexpr std::size_t kKept = 256 * 1024;
+    std::string mWindow;
+    XMLFilePos mWindowStart = 0;
+    long mLinesBefore = 0;
+    XMLFilePos mLineStartBefore = 0;
+};
+
 class IStreamBinAdaptor : public xc::BinInputStream {
 public:
-    explicit IStreamBinAdaptor(std::istream* in) : mIn(in), mDelivered(0) {}
+    IStreamBinAdaptor(std::istream* in, LineIndex* lines) : mIn(in), mLines(lines), mDelivered(0) {}
 
     XMLFilePos curPos() const override { return mDelivered; }
 
@@ -94,6 +137,7 @@ public:
         // The end of the input is not an error of the stream.
         if (mIn->eof()) mIn->clear(mIn->rdstate() & std::ios::badbit);
         mDelivered += static_cast<XMLFilePos>(got);
+        mLines->delivered(toFill, static_cast<std::size_t>(got));
         return static_cast<XMLSize_t>(got);
     }
 
@@ -101,17 +145,20 @@ public:
 
 private:
     std::istream* mIn;
+    LineIndex* mLines;
     XMLFilePos mDelivered;
 };
 
 class IStreamSourceAdaptor : public xc::InputSource {
 public:
-    explicit IStreamSourceAdaptor(std::istream* in) : xc::InputSource(xc::XMLPlatformUtils::fgMemoryManager), mIn(in) {}
+    IStreamSourceAdaptor(std::istream* in, LineIndex* lines)
+        : xc::InputSource(xc::XMLPlatformUtils::fgMemoryManager), mIn(in), mLines(lines) {}
 
-    xc::BinInputStream* makeStream() const override { return new (getMemoryManager()) IStreamBinAdaptor(mIn); }
+    xc::BinInputStream* makeStream() const override { return new (getMemoryManager()) IStreamBinAdaptor(mIn, mLines); }
 
 private:
     std::istream* mIn;
+    LineIndex* mLines;
 };
 
 // ---------------------------------------------------------- transcoding
@@ -175,12 +222,14 @@ public:
                 row = static_cast<int>(where->getLineNumber());
                 col = static_cast<int>(where->getColumnNumber());
             }
+            if (const XMLCh* text = error.getMessage()) message = Utf8().narrow(text);
         }
         return false;
     }
     bool seen = false;
     int row = -1;
     int col = -1;
+    std::string message;  // in the parser's words
 };
 
 // Serializer problems fail the write.
@@ -202,9 +251,12 @@ class DepthLimit : public xc::DOMLSParserFilter {
 public:
     static constexpr int kMaxDepth = 64;
 
+    explicit DepthLimit(const xc::DOMLSParser& parser) : mParser(parser) {}
+
     FilterAction startElement(xc::DOMElement*) override {
         if (++mDepth <= kMaxDepth) return FILTER_ACCEPT;
         exceeded = true;
+        offset = mParser.getSrcOffset();
         return FILTER_INTERRUPT;
     }
     // Called at each element's end tag, as only elements are shown.
@@ -215,8 +267,10 @@ public:
     xc::DOMNodeFilter::ShowType getWhatToShow() const override { return xc::DOMNodeFilter::SHOW_ELEMENT; }
 
     bool exceeded = false;
+    XMLFilePos offset = 0;  // of the parse where the limit was passed
 
 private:
+    const xc::DOMLSParser& mParser;
     int mDepth = 0;
 };
 
@@ -398,6 +452,14 @@ public:
 
     void report(XMLServices::ErrorType type, int row = -1, int col = -1) {
         if (mErrorFunc(type, row, col)) failed = true;
+    }
+    // A refusal of the whole document, with why in words while the error
+    // function runs.
+    void refuseDocument(const std::string& why, int row, int col) {
+        mDetail = why;
+        report(XMLServices::NO_DOCUMENT_ELEMENT, row, col);
+        mDetail.clear();
+        failed = true;
     }
     // A report about a parameter of a node, with what it is about in words
     // while the error function runs.
@@ -626,35 +688,39 @@ void XMLServicesImpl::fromXML(std::istream& in, Design& design, const XMLService
     config->setParameter(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
     config->setParameter(xc::XMLUni::fgXercesSchema, false);
     config->setParameter(xc::XMLUni::fgXercesLoadSchema, false);
-    DepthLimit depth;
+    // The depth limit reports where the parse was when it stopped.
+    config->setParameter(xc::XMLUni::fgXercesCalculateSrcOfs, true);
+    DepthLimit depth(*parser.ptr);
     parser.ptr->setFilter(&depth);
 
     Releaser<xc::DOMLSInput> input(impl->createLSInput());
-    IStreamSourceAdaptor source(&in);
+    LineIndex lines;
+    IStreamSourceAdaptor source(&in, &lines);
     input.ptr->setByteStream(&source);
     const xc::DOMDocument* doc = nullptr;
-    // Refused without a diagnostic: by the depth limit, or by the DOM, which
-    // throws for an XML version it does not know.
-    bool refused = false;
+    // Refused without a diagnostic: by the depth limit, which says where, or
+    // by the DOM, which throws for an XML version it does not know.
+    bool unknownVersion = false;
     try {
         doc = parser.ptr->parse(input.ptr);
     } catch (const xc::DOMLSException&) {
         // A stopped parse; its diagnostic was recorded, or the filter stopped it.
-        refused = depth.exceeded;
     } catch (const xc::DOMException&) {
-        refused = true;
+        unknownVersion = true;
     }
 
     // The parser's document only when it had nothing to say: a truncated or
     // malformed file is never read in part.
     const xc::DOMElement* root = doc && !diagnostics.seen ? doc->getDocumentElement() : nullptr;
     if (diagnostics.seen) {
-        reader.report(XMLServices::NO_DOCUMENT_ELEMENT, diagnostics.row, diagnostics.col);
-        reader.failed = true;
-    } else if (refused) {
-        // No diagnostic, hence no position.
-        reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
-        reader.failed = true;
+        reader.refuseDocument(diagnostics.message, diagnostics.row, diagnostics.col);
+    } else if (depth.exceeded) {
+        const std::pair<int, int> where = lines.at(depth.offset);
+        reader.refuseDocument(
+            "elements nest more than " + std::to_string(DepthLimit::kMaxDepth) + " deep, where a design file nests 6",
+            where.first, where.second);
+    } else if (unknownVersion) {
+        reader.refuseDocument("the document's XML version is not one the reader takes", -1, -1);
     } else if (!root) {
         reader.report(XMLServices::NO_DOCUMENT_ELEMENT);
     } else if (!is(root->getNamespaceURI(), mNamespace)) {
@@ -686,13 +752,22 @@ XMLServices::~XMLServices() {
     xc::XMLPlatformUtils::Terminate();
 }
 
+// The XML library reports a failed allocation with an exception of its own.
 std::ostream& XMLServices::toXML(std::ostream& out, const Design& design) {
-    mImpl->toXML(out, design);
+    try {
+        mImpl->toXML(out, design);
+    } catch (const xc::OutOfMemoryException&) {
+        throw std::bad_alloc();
+    }
     return out;
 }
 
 std::istream& XMLServices::fromXML(std::istream& in, Design& design, const ErrorFunc& errorFunc) {
-    mImpl->fromXML(in, design, errorFunc);
+    try {
+        mImpl->fromXML(in, design, errorFunc);
+    } catch (const xc::OutOfMemoryException&) {
+        throw std::bad_alloc();
+    }
     return in;
 }
 

@@ -68,13 +68,7 @@ Pass* DeadBlockLatePass::create() { return new DeadBlockLatePass; }
 
 // --------------------------------------------------------- reachability
 
-const std::string AggressiveDeadBlockPass::sName("AggressiveDeadBlockPass");
-
-Pass* AggressiveDeadBlockPass::create() { return new AggressiveDeadBlockPass; }
-
-void AggressiveDeadBlockPass::apply(ModelPassContext& context) {
-    const bool late = isLatePass();
-    Model& model = context.getModel();
+std::unordered_set<const Block*> liveBlocks(const Model& model, bool late) {
     std::unordered_set<const Block*> live;
     std::deque<const Block*> pending;
     for (const Block& block : model) {
@@ -90,6 +84,16 @@ void AggressiveDeadBlockPass::apply(ModelPassContext& context) {
             if (live.insert(driver).second) pending.push_back(driver);
         }
     }
+    return live;
+}
+
+const std::string AggressiveDeadBlockPass::sName("AggressiveDeadBlockPass");
+
+Pass* AggressiveDeadBlockPass::create() { return new AggressiveDeadBlockPass; }
+
+void AggressiveDeadBlockPass::apply(ModelPassContext& context) {
+    Model& model = context.getModel();
+    const std::unordered_set<const Block*> live = liveBlocks(model, isLatePass());
     for (Block* block : internal::blockSnapshot(model))
         if (!live.count(block)) delete block;
 }

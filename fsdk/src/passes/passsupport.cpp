@@ -46,6 +46,7 @@ std::vector<Block*> blockSnapshot(Model& model) {
 void BlockWorkList::start(Model& model, bool follow) {
     mModel = follow ? &model : nullptr;
     mBlocks.clear();
+    mReported.clear();
     for (Block& block : model) mBlocks.push_back(&block);
 }
 
@@ -63,7 +64,15 @@ void BlockWorkList::watchModel() const {
 void BlockWorkList::invalidated(Block& block) {
     if (!mModel) return;
     mBlocks.push_back(&block);
+    mReported.insert(&block);
     watchModel();
+}
+
+std::vector<Block*> BlockWorkList::take() {
+    std::vector<Block*> blocks(mBlocks.begin(), mBlocks.end());
+    mBlocks.clear();
+    mReported.clear();
+    return blocks;
 }
 
 void reportBadTypeid(const char* relatingTo, const std::exception& error, const Block& block) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <exception>
+#include <unordered_set>
 #include <vector>
 
 #include "fsdk/design.h"
@@ -62,10 +63,16 @@ public:
     // A block reported unprocessed: listed, and the flag armed again, while
     // the list follows a model.
     void invalidated(Block& block);
+    // The blocks listed so far, in order; the list is left empty and goes
+    // on following its model.
+    std::vector<Block*> take();
+    // Whether the design reported the block since the last start or take.
+    bool reported(const Block& block) const { return mReported.count(&block) != 0; }
 
 private:
     Model* mModel = nullptr;
     std::deque<Block*> mBlocks;
+    std::unordered_set<const Block*> mReported;
 };
 
 // Logs "BAD_TYPEID_WITH_BLOCK_INFO" for a handler call on the block; the

@@ -461,6 +461,50 @@ TEST_F(XmlTest, HostileSmallDocumentsAreRefusedAtOnce) {
     }
 }
 
+// A document refused whole says why while the error function runs, and
+// where when the parser knows: the line and the column after the start tag
+// that went past 64 levels, or the parser's own position and words.
+TEST_F(XmlTest, ADocumentRefusedWholeSaysWhyAndWhere) {
+    // The document element and the design are lines 1 and 2, so the 63rd
+    // element below them, the 65th level, is on line 65.
+    std::string deep = "<fennick xmlns=\"urn:fennick:design\">\n<design version=\"1.2\">\n";
+    for (int i = 0; i < 70; ++i) deep += "<a>\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int row, col;
+        std::string why;  // empty: any text will do, the parser's
+    };
+    const Case cases[] = {
+        {"nested too deep", deep, 65, 4, "elements nest more than 64 deep, where a design file nests 6"},
+        {"nested too deep after a long preamble", "<!--" + std::string(600000, 'c') + "\n-->\n" + deep, 67, 4,
+         "elements nest more than 64 deep, where a design file nests 6"},
+        {"truncated", "<fennick><design version=\"1.2\">\n<model", 2, 7, ""},
+        {"unknown XML version", "<?xml version=\"1.8\"?>" + doc(""), -1, -1,
+         "the document's XML version is not one the reader takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        Design d(ctx);
+        std::vector<std::string> details;
+        xml.fromXML(in, d, [&](XMLServices::ErrorType type, int row, int col) {
+            EXPECT_EQ(type, XMLServices::NO_DOCUMENT_ELEMENT);
+            EXPECT_EQ(row, c.row);
+            EXPECT_EQ(col, c.col);
+            details.push_back(xml.reportDetail());
+            return true;
+        });
+        EXPECT_TRUE(in.fail());
+        ASSERT_EQ(details.size(), 1u);
+        if (c.why.empty())
+            EXPECT_FALSE(details[0].empty());
+        else
+            EXPECT_EQ(details[0], c.why);
+        EXPECT_EQ(xml.reportDetail(), "");
+    }
+}
+
 // Each value keeps its own budget of 2^22 tuple elements, and the values of
 // one document share 2^24: sixty values of the largest size each would take
 // gigabytes, yet four fill the document and the fifth is refused at once.

@@ -45,6 +45,33 @@ class BrokenHandler : public DecomposeCompositeHandler {
 public:
     void decompose(Block&, GlobalTypePass&, const RefChain&) const override { throw std::bad_typeid(); }
 };
+// A "relay" records the type its input reads, then gives way to a "typed"
+// block of 8 signed bits that its readers read instead.
+class RelayHandler : public DecomposeCompositeHandler {
+public:
+    void decompose(Block& block, GlobalTypePass& types, const RefChain& chain) const override {
+        Context* ctx = block.getContext();
+        const PureValueRef read = types.getType(block.getPort(NumberValue::get(0, ctx))->getWire(), chain);
+        offered.push_back(block.getName()->toString() + " " + (read.valid() ? read->toString() : "-"));
+        Block& made = *Block::create(block.getModel(), block.getName());
+        made[A_BLOCK_TYPE] = StringValue::get("typed", ctx);
+        made[PureTupleValue::get(StringValue::get("out", ctx), A_PRIM_WIRE_OUT.get(ctx), ctx)] =
+            PureValueRef(Value::parse("(typeSFixed 8 0)", ctx));
+        block.getWire(A_PRIM_WIRE_OUT.get(ctx))->replace(*Wire::create(made, A_PRIM_WIRE_OUT.get(ctx)));
+        delete &block;
+    }
+};
+// A "counted" block types its output wire and counts the inferences of its
+// model: it is visited once in each, the first time.
+int inferences = 0;
+class CountedTyping : public TypeInferHandler2 {
+public:
+    void inferStatic(TypeInferAPI2& api) const override {
+        ++inferences;
+        api.setOutputType(A_PRIM_WIRE_OUT.get(ContextMgr::get()),
+                          PureValueRef(Value::parse("(typeUFixed 1 0)", ContextMgr::get())));
+    }
+};
 
 class DecomposeComposite : public test::PassTest {
 protected:
@@ -53,6 +80,9 @@ protected:
         ctx->getBlockClass(str("split"))->registerHandler<DecomposeCompositeHandler>(new SplitHandler);
         ctx->getBlockClass(str("leaf"))->registerHandler<DecomposeCompositeHandler>(new LeafHandler);
         ctx->getBlockClass(str("broken"))->registerHandler<DecomposeCompositeHandler>(new BrokenHandler);
+        ctx->getBlockClass(str("relay"))->registerHandler<DecomposeCompositeHandler>(new RelayHandler);
+        ctx->getBlockClass(str("counted"))->registerHandler<TypeInferHandler2>(new CountedTyping);
+        inferences = 0;
     }
 };
 
@@ -105,6 +135,34 @@ TEST_F(DecomposeComposite, ACompositeGoesAllTheWayDownInOneRun) {
         if (typeOf(b) != "minBlock" && typeOf(b) != "maxBlock") continue;
         EXPECT_EQ(0u, b.begin()->port_size()) << b.getName()->toString();
     }
+}
+
+// Forty relays side by side decompose against one inference of their
+// model, not one each.
+TEST_F(DecomposeComposite, OneInferenceOfTheTypesServesTheBlocksListed) {
+    make("count", "counted");
+    std::vector<std::string> expected;
+    for (int k = 0; k < 40; ++k) {
+        const std::string n = std::to_string(k);
+        typed(*top, "s" + n, {}, {{"o", "(typeUFixed 4 0)"}});
+        make("r" + n, "relay", {{"0", "s" + n + ".o"}});
+        expected.push_back("r" + n + " (typeUFixed 4 0)");
+    }
+    run({DecomposeCompositePass::sName});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, offered);
+    EXPECT_EQ(1, inferences);
+}
+
+// A relay reading what another has just been replaced by waits until the
+// types are inferred again, and reads what that block gives.
+TEST_F(DecomposeComposite, ABlockReadingOneJustMadeReadsItsTypesInferredAgain) {
+    typed(*top, "s", {}, {{"o", "(typeUFixed 4 0)"}});
+    make("a", "relay", {{"0", "s.o"}});
+    make("b", "relay", {{"0", "a.primWireOut"}});
+    make("c", "relay", {{"0", "s.o"}});
+    run({DecomposeCompositePass::sName});
+    EXPECT_EQ((std::vector<std::string>{"a (typeUFixed 4 0)", "c (typeUFixed 4 0)", "b (typeSFixed 8 0)"}), offered);
 }
 
 TEST_F(DecomposeComposite, AHandlerThatThrowsBadTypeidIsReportedAndPassedOver) {

@@ -18,8 +18,21 @@ MX_API int mexPrintf(const char* format, ...)
 #endif
     ;
 MX_API void mexWarnMsgTxt(const char* message);
+/* The same with an identifier ("component:mnemonic") and printf-style text. */
+MX_API void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 /* Ends the current MEX call; the caller sees the message as its error. */
 MX_API MX_NORETURN void mexErrMsgTxt(const char* message);
+/* The same with an identifier, which the caller's catch sees, and
+ * printf-style text. */
+MX_API MX_NORETURN void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 /* Calls a MATLAB function by name. Without the trap flag an error in the
  * function ends the current MEX call; with mexSetTrapFlag(1) the call

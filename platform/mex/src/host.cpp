@@ -136,11 +136,9 @@ void Host::callModule(const std::string& name, Module& module, int nargout, cons
   const bool complete = static_cast<int>(outputs.size()) >= nargout &&
                         std::all_of(outputs.begin(), outputs.begin() + nargout,
                                     [](const ArrayPtr& a) { return a != nullptr; });
-  if (!error && !complete) error = notAssigned(name);
-  if (error) {
-    lastError_ = *error;
-    throw detail::MexError{*error};
-  }
+  // runGuarded has recorded the module's error with its identifier.
+  if (!error && !complete) setLastError(notAssigned(name));
+  if (error || !complete) throw detail::MexError{lastError_, lastErrorIdentifier_};
 }
 
 Results Host::invoke(const std::string& name, int nargout, const Args& args) {
@@ -153,12 +151,14 @@ Results Host::invoke(const std::string& name, int nargout, const Args& args) {
   const Function function = it->second;  // the call may re-register names
   Results results;
   std::optional<std::string> error;
+  std::string identifier;
   {
     detail::Scope scope;
     try {
       results = function(nargout, args);
     } catch (const detail::MexError& e) {
       error = e.message;
+      identifier = e.identifier;
     } catch (const std::exception& e) {
       error = e.what();
     } catch (...) {
@@ -172,8 +172,8 @@ Results Host::invoke(const std::string& name, int nargout, const Args& args) {
                              [](const ArrayPtr& a) { return a == nullptr; })))
     error = notAssigned(name);
   if (error) {
-    lastError_ = *error;
-    detail::raise(*error);
+    setLastError(*error, identifier);
+    detail::raise(*error, identifier);
   }
   return results;
 }
@@ -188,6 +188,7 @@ CallResult Host::call(const std::string& name, int nargout, const Args& args) {
       result.outputs = invoke(name, nargout, args);
   } catch (const detail::MexError& e) {
     result.error = e.message;
+    result.identifier = e.identifier;
   }
   return result;
 }
@@ -231,16 +232,18 @@ void Host::warn(const std::string& message) {
 
 std::optional<std::string> runGuarded(const std::string& what, const std::function<void()>& body) {
   std::optional<std::string> error;
+  std::string identifier;
   try {
     body();
   } catch (const detail::MexError& e) {
     error = e.message;
+    identifier = e.identifier;
   } catch (const std::exception& e) {
     error = "Unexpected exception in " + what + ": " + e.what();
   } catch (...) {
     error = "Unexpected exception in " + what + ".";
   }
-  if (error && g_current) g_current->setLastError(*error);
+  if (error && g_current) g_current->setLastError(*error, identifier);
   return error;
 }
 

@@ -24,6 +24,23 @@ mexhost::Args argsOf(int nrhs, mxArray* prhs[]) {
   return mexhost::Args(prhs, prhs + (nrhs > 0 ? nrhs : 0));
 }
 
+std::string formatted(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return text;
+}
+
+void warn(const std::string& text) {
+  if (Host* host = Host::current())
+    host->warn(text);
+  else
+    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+}
+
 // Hands the results of a MATLAB call to the calling MEX call.
 void deliver(mexhost::Results& results, int nlhs, mxArray* plhs[]) {
   for (int k = 0; k < nlhs; ++k) plhs[k] = track(std::move(results[k]));
@@ -36,29 +53,34 @@ extern "C" {
 int mexPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  const std::string text = formatted(format, args);
   va_end(args);
   if (Host* host = Host::current())
     host->print(text);
   else
     std::fputs(text.c_str(), stdout);
-  return n;
+  return static_cast<int>(text.size());
 }
 
-void mexWarnMsgTxt(const char* message) {
-  const std::string text = message ? message : "";
-  if (Host* host = Host::current())
-    host->warn(text);
-  else
-    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+void mexWarnMsgTxt(const char* message) { warn(message ? message : ""); }
+
+void mexWarnMsgIdAndTxt(const char*, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = formatted(format, args);
+  va_end(args);
+  warn(text);
 }
 
 void mexErrMsgTxt(const char* message) { raise(message ? message : ""); }
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = formatted(format, args);
+  va_end(args);
+  raise(std::move(text), identifier ? identifier : "");
+}
 
 void mexSetTrapFlag(int flag) {
   if (Scope* scope = currentScope()) scope->trap = flag != 0;
@@ -85,7 +107,7 @@ mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prh
     deliver(results, nlhs, plhs);
     return nullptr;
   } catch (const MexError& e) {
-    return track(newException("", e.message));
+    return track(newException(e.identifier, e.message));
   }
 }
 

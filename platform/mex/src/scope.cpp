@@ -22,7 +22,9 @@ BlockHeader* headerOf(void* pointer) { return static_cast<BlockHeader*>(pointer)
 
 }  // namespace
 
-void raise(std::string message) { throw MexError{std::move(message)}; }
+void raise(std::string message, std::string identifier) {
+  throw MexError{std::move(message), std::move(identifier)};
+}
 
 Scope::Scope() { enter(); }
 

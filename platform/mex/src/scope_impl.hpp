@@ -14,9 +14,10 @@ namespace mexhost::detail {
 // cannot swallow it: it ends the MEX call as it does in MATLAB.
 struct MexError {
   std::string message;
+  std::string identifier;  // empty unless raised with one (mexErrMsgIdAndTxt)
 };
 
-[[noreturn]] void raise(std::string message);
+[[noreturn]] void raise(std::string message, std::string identifier = {});
 
 // Header in front of every mxMalloc block; 16 bytes keep the block aligned.
 struct alignas(16) BlockHeader {

@@ -66,8 +66,10 @@ TEST_F(HostTest, ErrorsEndTheCallWithTheirText) {
     std::vector<std::string> args;
     int nargout;
     const char* error;
+    const char* identifier = "";
   };
   const Case cases[] = {
+      {{"'identified'", "'probe:bad'", "'value'"}, 0, "value 7", "probe:bad"},
       {{"'error'", "'bad input'"}, 0, "bad input"},
       {{"'catchstd'"}, 1, "not swallowed"},
       {{"'throw'"}, 0, "Unexpected exception in MEX file \"probe\": bad thing"},
@@ -87,6 +89,8 @@ TEST_F(HostTest, ErrorsEndTheCallWithTheirText) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(*r.error, c.error);
     EXPECT_EQ(host.lastError(), c.error);
+    EXPECT_EQ(r.identifier, c.identifier);
+    EXPECT_EQ(host.lastErrorIdentifier(), c.identifier);
   }
   CallResult r = call("nosuch", 0, {});
   ASSERT_FALSE(r.ok());
@@ -114,6 +118,11 @@ TEST_F(HostTest, TrapFlagAndTrappedCalls) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(textOf(r.outputs[0].get()), "MException");
   EXPECT_EQ(textOf(r.outputs[1].get()), "it failed");
+  // The exception object carries the identifier of the error it stands for.
+  r = call("probe", 3, {"'withtrap'", "'probe'", "'identified'", "'probe:bad'", "'value'"});
+  ASSERT_TRUE(r.ok()) << *r.error;
+  EXPECT_EQ(textOf(r.outputs[1].get()), "value 7");
+  EXPECT_EQ(textOf(r.outputs[2].get()), "probe:bad");
   r = call("probe", 1, {"'withtrap'", "'answer'"});
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(mxGetScalar(r.outputs[0].get()), 42.0);
@@ -127,9 +136,10 @@ TEST_F(HostTest, TrapFlagAndTrappedCalls) {
 
 TEST_F(HostTest, PrintAndWarningsAreCaptured) {
   ASSERT_TRUE(call("probe", 0, {"'print'"}).ok());
-  EXPECT_EQ(host.transcript(), "answer=42\nWarning: careful\ndone\n");
-  ASSERT_EQ(host.warnings().size(), 1u);
+  EXPECT_EQ(host.transcript(), "answer=42\nWarning: careful\nWarning: careful again\ndone\n");
+  ASSERT_EQ(host.warnings().size(), 2u);
   EXPECT_EQ(host.warnings()[0], "careful");
+  EXPECT_EQ(host.warnings()[1], "careful again");
   host.clearTranscript();
   EXPECT_TRUE(host.transcript().empty());
   EXPECT_TRUE(host.warnings().empty());

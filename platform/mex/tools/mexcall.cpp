@@ -3,18 +3,45 @@
 // Usage: mexcall MODULE NARGOUT [ARGUMENT...]
 // Each argument is an expression ('text', 1.5, [1 2], {..}). Prints the
 // module's output, then each result as disp shows it; on an error prints
-// "error: <text>" and exits with 1.
+// "error: <text>" on standard error and exits with 1.
 #include "mexhost/host.hpp"
 
+#include <console/usage.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
+namespace {
+
+const char kUsage[] =
+    "usage: mexcall MODULE NARGOUT [ARGUMENT...]\n"
+    "Runs the MEX module MODULE with NARGOUT results (0 or more) and the arguments, each a\n"
+    "MATLAB expression ('text', 1.5, [1 2], {...}); prints what the module printed, then each\n"
+    "result as disp shows it.\n";
+
+// NARGOUT as a count, or nothing when it is not one.
+bool resultCount(const char* text, int& count) {
+  try {
+    size_t end = 0;
+    count = std::stoi(text, &end);
+    return text[end] == '\0' && count >= 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s MODULE NARGOUT [ARGUMENT...]\n", argv[0]);
-    return 2;
+  if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage))
+    return *status;
+  int nargout = 0;
+  if (!resultCount(argv[2], nargout)) {
+    std::fprintf(stderr, "mexcall: NARGOUT must be a count of results, 0 or more; it is '%s'\n%s",
+                 argv[2], kUsage);
+    return console::kUsageError;
   }
   try {
     mexhost::Host host;
@@ -25,17 +52,17 @@ int main(int argc, char** argv) {
       values.push_back(host.value(argv[k]));
       args.push_back(values.back().get());
     }
-    mexhost::CallResult r = host.call("command", std::atoi(argv[2]), args);
+    mexhost::CallResult r = host.call("command", nargout, args);
     if (r.ok())
       for (const mexhost::ArrayPtr& out : r.outputs) host.invoke("disp", 0, {out.get()});
     std::fputs(host.transcript().c_str(), stdout);
     if (!r.ok()) {
-      std::printf("error: %s\n", r.error->c_str());
+      std::fprintf(stderr, "error: %s\n", r.error->c_str());
       return 1;
     }
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mexcall: %s\n", e.what());
-    return 2;
+    return 1;
   }
 }

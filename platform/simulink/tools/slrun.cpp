@@ -6,6 +6,7 @@
 // with 1.
 #include "slhost/model.h"
 
+#include <console/usage.h>
 #include <mexhost/host.hpp>
 
 #include <cstdio>
@@ -14,11 +15,17 @@
 #include <sstream>
 #include <string>
 
+namespace {
+
+const char kUsage[] =
+    "usage: slrun MODEL_FILE SFUNCTION_DIR...\n"
+    "Compiles the model written in MODEL_FILE and runs it to its stop time, with the\n"
+    "S-functions looked up in the folders given, in order; prints the command window's text.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s MODEL_FILE SFUNCTION_DIR...\n", argv[0]);
-        return 2;
-    }
+    if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage)) return *status;
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "slrun: cannot read '%s'\n", argv[1]);

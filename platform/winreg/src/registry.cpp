@@ -3,8 +3,10 @@
 #include "winreg/registry.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -77,7 +79,8 @@ std::optional<Key> Key::open(const std::string& root, const std::string& path) {
     char buffer[4096];
     size_t n = 0;
     while (in && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
-    if (!in || std::ferror(in.get())) throw RegistryError(std::string("cannot read the registry file '") + file + "'");
+    if (!in || std::ferror(in.get()))
+        throw RegistryError(std::string("cannot read the registry file '") + file + "': " + std::strerror(errno));
     return fromText(text, file, root, path);
 }
 

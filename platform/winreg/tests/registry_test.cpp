@@ -158,7 +158,7 @@ TEST(RegistryFile, OpenReadsTheFileTheSettingNames) {
         Key::open(kRoot, kPath);
         ADD_FAILURE() << "opened a missing file";
     } catch (const RegistryError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot read the registry file '" + missing + "'");
+        EXPECT_EQ(std::string(e.what()), "cannot read the registry file '" + missing + "': No such file or directory");
     }
     setenv(winreg::kRegistryFileVariable, dir.path().c_str(), 1);  // a directory is no file
     EXPECT_THROW(Key::open(kRoot, kPath), RegistryError);

@@ -15,5 +15,3 @@
 #define PRIMSIM_CHECK_TELL_IN(source, cond, remedy) \
     ((cond) ? static_cast<void>(0)                  \
             : umbrel_assert_handler_remedy(#cond, source, __LINE__, __PRETTY_FUNCTION__, nullptr, (remedy)))
-#define PRIMSIM_UNREACHABLE_TELL_IN(source, remedy) \
-    umbrel_assert_handler_remedy(nullptr, source, __LINE__, __PRETTY_FUNCTION__, "Code should be unreachable", (remedy))

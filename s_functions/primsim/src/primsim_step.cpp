@@ -132,9 +132,10 @@ void openStimulusFile(SimStruct* S, PWork& work) {
         (g_debug_internal_stms || boundaryKind)) {
         // Records the test bench is to replay are never lost without a word.
         const FileWriteCheck writes;
-        std::FILE* file = boundary.model->OpenFileDesc(boundary.unit->getSTMFileDesc(), "w");
+        const std::string path = boundary.unit->getSTMFileDesc();
+        std::FILE* file = boundary.model->OpenFileDesc(path, "w");
         writes.raiseIfAnyFailed();
-        work.setStimulusFile(PWork::adoptFile(file));
+        work.setStimulusFile(PWork::adoptFile(file, path));
         return;
     }
     work.stimulusEnabled = false;
@@ -230,11 +231,15 @@ void update(SimStruct* S, int_T tid) {
 }
 
 void terminate(SimStruct* S) {
+    // The stimulus file closes with the work.
+    const FileWriteCheck writes;
     takeWorkObject<PWork>(S);
-    if (!poolHolders().erase(S)) return;
-    GlobalTempVars::instance().Release();
-    // The works of every holder keep references into the store.
-    if (poolHolders().empty()) simulation::deallocateTempVarStacks();
+    if (poolHolders().erase(S)) {
+        GlobalTempVars::instance().Release();
+        // The works of every holder keep references into the store.
+        if (poolHolders().empty()) simulation::deallocateTempVarStacks();
+    }
+    writes.raiseIfAnyFailed();
 }
 
 }  // namespace primsim

@@ -234,18 +234,6 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
         const char* remedy;
     };
     const Row rows[] = {
-        {"a rounding of no kind",
-         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Round','',"
-                   "'None','',[]}\n",
-                   {"int16"}, 1),
-         "Internal error: check '' failed. Code should be unreachable",
-         "Give the block's rounding one of Biased, Unbiased or Truncate; it is 'Round'."},
-        {"a saturation of no kind",
-         blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8','','Truncate','',"
-                   "'Wrap','',[]}\n",
-                   {"int16"}, 1),
-         "Internal error: check '' failed. Code should be unreachable",
-         "Give the block's saturation one of None, Asymmetric or Symmetric; it is 'Wrap'."},
         {"an infinite constant", block("Const", {}, 1, "[1 Inf]", "0", "'int8'"),
          "Internal error: check 'finite(dVal)' failed. Infinite constant value",
          "Give the block finite values: an infinity has no word of its fixed-point type."},
@@ -258,10 +246,6 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
                    {"int16"}, 1),
          "Internal error: check 'mxIsChar(param)' failed.",
          "Give the block's first dialog parameter the name of its primitive as text, such as 'Add'."},
-        {"a count of no mode", block("CountLeading", {"uint8"}, 1, "'Count Leading Twos'"),
-         "Internal error: check '' failed. Code should be unreachable",
-         "Give the block's mode one of Count Leading Zeroes, Count Leading Ones or Count Leading Digits; it is 'Count "
-         "Leading Twos'."},
         {"a general-purpose input without a control block", block("GPIn", {"int8"}, 1, "[]"),
          "Internal error: check 'control != NULL' failed.",
          "Give the model a control block at its top level: general-purpose and channel blocks pass their values to "
@@ -274,6 +258,71 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
         const std::size_t line = error.find('\n');
         ASSERT_NE(line, std::string::npos) << r.what << ": " << error;
         EXPECT_EQ(error.substr(line + 1), r.remedy) << r.what;
+    }
+}
+
+// A FIFO acknowledged while empty and written while full tells each once, in
+// words, with its path and a time (the S-function gives the model's step
+// size there): a queue of one entry, written at every step and acknowledged
+// at the first.
+TEST_F(PrimChecks, AFifoTellsOfAnIgnoredAcknowledgeAndADroppedWrite) {
+    auto m = build(
+        "model top FixedStep=1 StopTime=3\n" + prim("top/P", "FIFO", 3, 4, "4", "''", "[1 1 1]") +
+        "block top/W Stimulus OutType='boolean' Dims=[1] Stored=[1 1 1 1]\n"
+        "block top/D Stimulus OutType='int8' Dims=[1] Stored=[5 6 7 8]\n"
+        "block top/A Stimulus OutType='boolean' Dims=[1] Stored=[1 0 0 0]\n"
+        "line top/W:1 -> top/P:1\nline top/D:1 -> top/P:2\nline top/A:1 -> top/P:3\n"
+        "block top/T1 Terminator\nblock top/T2 Terminator\nblock top/T3 Terminator\nblock top/T4 Terminator\n"
+        "line top/P:1 -> top/T1:1\nline top/P:2 -> top/T2:1\nline top/P:3 -> top/T3:1\nline top/P:4 -> top/T4:1\n");
+    const std::size_t before = host.warnings().size();
+    ASSERT_EQ(errorOf([&] { m->run(); }), "");
+    const std::vector<std::string> told(host.warnings().begin() + static_cast<std::ptrdiff_t>(before),
+                                        host.warnings().end());
+    const std::pair<std::string, std::string> expected[] = {
+        {"FIFO 'top/P' is acknowledged while it has nothing to read at time ", "; the acknowledge is ignored."},
+        {"FIFO 'top/P' is written while full at time ", "; the value is dropped."}};
+    ASSERT_EQ(told.size(), std::size(expected));
+    for (std::size_t k = 0; k < told.size(); ++k) {
+        EXPECT_EQ(told[k].rfind(expected[k].first, 0), 0u) << told[k];
+        ASSERT_GT(told[k].size(), expected[k].first.size() + expected[k].second.size());
+        EXPECT_EQ(told[k].substr(told[k].size() - expected[k].second.size()), expected[k].second) << told[k];
+    }
+}
+
+// A setting that is none of its choices is the user's mistake: the error
+// names the block, the setting, the value as given and the choices.
+TEST_F(PrimChecks, SettingsOutsideTheirChoicesAreRefusedByName) {
+    const auto convert = [](const std::string& rounding, const std::string& saturation) {
+        return blockLine("block top/P S-Function FunctionName='primsim' Parameters={'Convert',1,1,0,'int8',''," +
+                             rounding + ",''," + saturation + ",'',[]}\n",
+                         {"int16"}, 1);
+    };
+    const std::string modes = "Count Leading Zeroes, Count Leading Ones or Count Leading Digits.";
+    struct Row {
+        const char* what;
+        std::string model;
+        std::string error;  // after the block's path
+    };
+    const Row rows[] = {
+        {"a rounding of no kind", convert("'Round'", "'None'"),
+         "its rounding is 'Round'; it takes Biased, Unbiased or Truncate."},
+        {"a rounding given as a number", convert("2", "'None'"),
+         "its rounding is '2'; it takes Biased, Unbiased or Truncate."},
+        {"a saturation of no kind", convert("'Truncate'", "'Wrap'"),
+         "its saturation is 'Wrap'; it takes None, Asymmetric or Symmetric."},
+        {"a saturation given as a cell", convert("'Truncate'", "{'None'}"),
+         "its saturation is '[cell]'; it takes None, Asymmetric or Symmetric."},
+        {"a count of no mode", block("CountLeading", {"uint8"}, 1, "'Count Leading Twos'"),
+         "its mode is 'Count Leading Twos'; it takes " + modes},
+        {"a count mode given as a number", block("CountLeading", {"uint8"}, 1, "7"),
+         "its mode is '7'; it takes " + modes},
+        {"a loop test of no kind",
+         block("ForLoopB", {"boolean", "boolean", "uint8", "int8", "ufix4", "boolean"}, 6, "'lt'"),
+         "its loop test is 'lt'; it takes <, <=, > or >=."},
+    };
+    for (const Row& r : rows) {
+        auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "top/P: Block 'top/P': " + r.error) << r.what;
     }
 }
 

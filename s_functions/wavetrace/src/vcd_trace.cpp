@@ -4,6 +4,7 @@
 #include <sim_util/port_data.h>
 
 #include <sfuncbase/control.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/helpers.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
@@ -89,6 +90,8 @@ void VcdTrace::name() {
     }
 }
 
+void VcdTrace::Close::operator()(std::FILE* file) const { FileWriteCheck::close(file, path); }
+
 void VcdTrace::open(SimStruct* S, CControl& control) {
     if (mOpened) return;
     mOpened = true;
@@ -99,8 +102,9 @@ void VcdTrace::open(SimStruct* S, CControl& control) {
                                        std::to_string(mClockMHz) + " MHz.");
     const std::string scope = SanitiseName(ssGetPath(S), true);
     std::string path;
-    mDump.reset(control.OpenFile(ssGetPath(S), ".vcd", "w", &path, nullptr, false));
-    if (!mDump) return;
+    std::FILE* dump = control.OpenFile(ssGetPath(S), ".vcd", "w", &path, nullptr, false);
+    if (!dump) return;
+    mDump = std::unique_ptr<std::FILE, Close>(dump, Close{path});
     // The script names the dump as it was opened.
     const std::filesystem::path dumped(path);
     writeHeader(scope);
@@ -123,7 +127,8 @@ void VcdTrace::writeHeader(const std::string& scope) {
 
 void VcdTrace::writeScript(CModel& control, const std::string& blockPath, const std::string& dataset,
                            const std::string& directory, const std::string& scope) const {
-    std::FILE* script = control.OpenFile(blockPath, "_vcd.tcl", "w", nullptr, nullptr, false);
+    std::string path;
+    std::FILE* script = control.OpenFile(blockPath, "_vcd.tcl", "w", &path, nullptr, false);
     if (!script) return;
     if (!directory.empty()) writeLine(script, "cd " + tclWord(directory));
     writeLine(script, "destroy .wave");
@@ -136,7 +141,7 @@ void VcdTrace::writeScript(CModel& control, const std::string& blockPath, const 
                                   std::to_string(port.bits() - 1) + ":0]}");
     writeLine(script, "");
     writeLine(script, "wave zoomfull");
-    std::fclose(script);
+    FileWriteCheck::close(script, path);
 }
 
 void VcdTrace::dump(SimStruct* S) {

@@ -56,8 +56,12 @@ private:
         WideValueArray current, previous;
         int bits() const { return info->dataType->width; }
     };
+    // A dump not written whole is warned about as it closes
+    // (FileWriteCheck::close, unitcore/filewrites.h), as one that cannot
+    // be opened is.
     struct Close {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+        std::string path;
+        void operator()(std::FILE* file) const;
     };
 
     void name();

@@ -20,6 +20,7 @@
 #include <mexhost/host.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ std::string textOf(const mxArray* array);
 // else the shortest decimal text that reads back as the same double ("3",
 // "0.5", "1e+300", "nan").
 std::string numberText(double v);
+
+// A value as a message shows it: the text of a character array, the
+// numbers of a real numeric or logical one (blank-separated), else its
+// class in brackets ("[cell]").
+std::string valueText(const mxArray* array);
+
+// The position of `value` among `choices`, compared without regard to case.
+// A value that is none of them is the user's mistake, an error naming the
+// block, the parameter, the value and the choices:
+//   PARAMETER_NOT_A_CHOICE      "block", "parameter", "value", "choices"
+int choiceOf(const std::string& block, const std::string& parameter, const std::string& value,
+             std::initializer_list<const char*> choices);
 
 // The parameter as an array: its text, or with `eval` the value of that
 // text in the base workspace. Empty when the block has no such parameter

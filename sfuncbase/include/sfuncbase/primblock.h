@@ -18,12 +18,10 @@
 // `settings` is column-major.
 void refuseFifoPreset(const std::string& path, const double* settings, std::size_t rows, std::size_t columns);
 
-// A leading-bit counter's mode from its text: 0 for "Count Leading Zeroes",
-// 1 for "Count Leading Ones", 2 for "Count Leading Digits" (case ignored),
-// -1 for any other; and the line that tells a user who gave another what
-// to give.
-int countingModeOf(const std::string& text);
-std::string countingModeRemedy(const std::string& text);
+// The leading-bit counter `block`'s mode from its text: 0 for "Count
+// Leading Zeroes", 1 for "Count Leading Ones", 2 for "Count Leading Digits"
+// (case ignored); any other is PARAMETER_NOT_A_CHOICE (choiceOf).
+int countingModeOf(const std::string& block, const std::string& text);
 
 class TPrimBlock : public TBlock {
 public:

@@ -1,6 +1,7 @@
 // The folder's text log and its process-wide handle.
 #include <tdmshare/common/folder_log.h>
 
+#include <fileout/fileout.h>
 #include <unitcore/messages.h>
 
 #include "output_file.h"
@@ -16,6 +17,8 @@ FolderLog::FolderLog(const boost::filesystem::path& file, LogLevel threshold) : 
 FolderLog::~FolderLog() { mStream.flush(); }
 
 bool FolderLog::isOpen() const { return mStream.is_open() && mStream.good(); }
+
+std::optional<std::string> FolderLog::close() { return fileout::closeStream(mStream); }
 
 void FolderLog::log(LogLevel level, const std::string& text) {
     if (!willPrint(level)) return;

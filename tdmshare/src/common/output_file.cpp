@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <fileout/fileout.h>
 #include <unitcore/messages.h>
 
 #include <cerrno>
@@ -15,6 +16,12 @@ bool openOutputFile(std::ofstream& stream, const boost::filesystem::path& file) 
     FENBA_showWarningMessage("FILE_NOT_OPENED",
                              {{"file", file.string()}, {"reason", reason ? std::strerror(reason) : "unknown error"}});
     return false;
+}
+
+bool closeOutputFile(std::ofstream& stream, const boost::filesystem::path& file) {
+    const fileout::Failure failure = fileout::closeStream(stream);
+    if (failure) FENBA_showWarningMessage("FILE_NOT_WRITTEN", {{"file", file.string()}, {"reason", *failure}});
+    return !failure;
 }
 
 }  // namespace folder

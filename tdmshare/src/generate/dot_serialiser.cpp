@@ -98,8 +98,7 @@ bool DotDigraph::write() const {
     for (const DotNode& node : nodes) out << "    " << node.toString() << "\n";
     for (const DotEdge& edge : edges) out << "    " << edge.toString() << "\n";
     out << "}\n\n";
-    out.close();
-    return !out.fail();
+    return closeOutputFile(out, path);
 }
 
 bool DotSerialiser::serialiseToDotFile(const boost::filesystem::path& file, const MachineDescription& md) const {

@@ -182,8 +182,7 @@ bool ChartGeneratorImpl::writeChart(const ChartTableInfo& info, const std::vecto
     for (const SiDescription* sid : storages)
         writeRow(out, info, info.getSiName(sid), sid, info.m_siOutputCells, kPurple, info.m_siHoldCells, kLightPurple);
     out << "</table>\n</body>\n</html>\n";
-    out.close();
-    return !out.fail();
+    return closeOutputFile(out, file);
 }
 
 }  // namespace

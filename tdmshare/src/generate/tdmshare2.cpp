@@ -24,6 +24,7 @@
 #include <tdmshare/machine/machine_description.h>
 #include <tdmshare/script/mbits_pass.h>
 
+#include <fileout/fileout.h>
 #include <fsdk/corevalues.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
@@ -35,7 +36,9 @@
 
 #include <boost/format.hpp>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -217,6 +220,9 @@ void TdmshareImpl::generateFoldedModel() {
         generation.apply(m_design);
     }
     m_times.generation = secondsSince(generationStart);
+    if (const fileout::Failure failure = m_log.close())
+        throw TdmshareException(&m_model,
+                                (boost::format("Cannot write %s: %s.") % outputFile("tdmshare.log") % *failure).str());
 }
 
 // Only the design file sees the top level as the HDL root; its latency and
@@ -234,13 +240,14 @@ void TdmshareImpl::writeDesignFile(fsdk::Model& topLevel, int latency) {
     m_model[fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD.get(ctx)] = fsdk::A_FALSE.get(ctx);
     {
         std::ofstream out(outputFile("folded_model.xml"), std::ios::trunc);
+        const int openError = errno;
         fsdk::XMLServices().toXML(out, m_design);
-        out.flush();
-        const bool written = static_cast<bool>(out);
+        const fileout::Failure failure =
+            out.is_open() ? fileout::closeStream(out) : fileout::Failure(std::strerror(openError));
         for (auto& saved : savedModes) saved.first->setParam(mode, saved.second);
-        if (!written)
-            throw TdmshareException(&m_model,
-                                    (boost::format("Cannot write %s.") % outputFile("folded_model.xml")).str());
+        if (failure)
+            throw TdmshareException(
+                &m_model, (boost::format("Cannot write %s: %s.") % outputFile("folded_model.xml") % *failure).str());
     }
 }
 

@@ -3,6 +3,9 @@
 #include <tdmshare/graph/storage_allocator.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include "scheduler_impl.h"
@@ -28,31 +31,41 @@ std::size_t bisect(std::size_t fails, std::size_t passes, Attempt attempt) {
 }  // namespace
 
 UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrained, const FoldingBounds& bounds) {
-    // The requirements after k relaxations, made as far as asked; the last
-    // is where relaxing refuses.
-    std::vector<FuResourceRequirements> requirements = {FuAllocation::calculateMinimalResourceRequirements(
-        bounds.maxLatency, bounds.foldingFactor, bounds.numChannels, graph)};
-    bool exhausted = false;
+    // The requirements after k relaxations, kept for the counts attempted
+    // (a search may relax thousands of times, each copy as long as the
+    // types are many); a later count relaxes on from the nearest kept
+    // before it, with the operations counted once.
+    const OperationCounts counts = FuAllocation::countOperations(graph);
+    std::map<std::size_t, FuResourceRequirements> requirements = {
+        {0, FuAllocation::calculateMinimalResourceRequirements(bounds.maxLatency, bounds.foldingFactor,
+                                                               bounds.numChannels, graph)}};
+    // The most relaxations there are, once relaxing has refused.
+    std::size_t exhausted = std::numeric_limits<std::size_t>::max();
+    // The requirements after k relaxations, or after as many as there are.
     const auto requirementsAfter = [&](std::size_t k) {
-        while (requirements.size() <= k && !exhausted) {
-            FuResourceRequirements next = requirements.back();
+        auto kept = std::prev(requirements.upper_bound(k));
+        std::size_t reached = kept->first;
+        if (reached == k) return reached;
+        FuResourceRequirements next = kept->second;
+        for (; reached < k && reached < exhausted; ++reached) {
             try {
-                FuAllocation::relaxResourceRequirements(next, graph);
+                FuAllocation::relaxResourceRequirements(next, counts);
             } catch (const ImpossibleScheduleException&) {
-                exhausted = true;
+                exhausted = reached;
                 break;
             }
-            requirements.push_back(next);
         }
-        return std::min(k, requirements.size() - 1);
+        requirements.emplace(reached, std::move(next));
+        return reached;
     };
     UnitSearch search;
     const auto attempt = [&](std::size_t k) {
         ++search.attempts;
+        const FuResourceRequirements& required = requirements.at(requirementsAfter(k));
         auto factory = MachineComponentFactory::createFactory();
         auto database = MachineComponentDatabase::createDatabase();
         FuAllocation units =
-            FuAllocation::generateComponentsAndAllocation(&unconstrained, requirements[k], factory, database, graph);
+            FuAllocation::generateComponentsAndAllocation(&unconstrained, required, factory, database, graph);
         // The early schedule of the constrained program is the unconstrained
         // one: the same program without the unit rows.
         SchedulerResults result =
@@ -60,7 +73,7 @@ UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrai
                                    bounds.numChannels, bounds.maxLatency, bounds.hasReadySignal, &unconstrained)
                 .runScheduler();
         if (!result.hasPassed()) return false;
-        search.requirements = requirements[k];
+        search.requirements = required;
         search.factory = factory;
         search.database = database;
         search.units.emplace(units);

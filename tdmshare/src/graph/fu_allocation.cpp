@@ -17,16 +17,6 @@ namespace {
 
 const char* const kSourceFile = "tdmshare/fu_allocation";
 
-// The operations of each type, in the types' order; counted by identity.
-std::vector<std::pair<OperationType, int>> countOperations(const InputDescription& description) {
-    std::unordered_map<const fsdk::Value*, int> byIdentity;
-    for (const Operation* op : description.getOperationsConst()) ++byIdentity[op->getOpType().identity()];
-    std::vector<std::pair<OperationType, int>> count;
-    for (const OperationType& type : description.getOperationTypes())
-        count.emplace_back(type, byIdentity[type.identity()]);
-    return count;
-}
-
 int ceilDiv(int a, int b) { return a / b + (a % b != 0 ? 1 : 0); }
 
 bool needsNoOpValue(const NoOpQuery& query, const OperationType& type) {
@@ -36,6 +26,16 @@ bool needsNoOpValue(const NoOpQuery& query, const OperationType& type) {
 }
 
 }  // namespace
+
+// Counted by identity.
+OperationCounts FuAllocation::countOperations(const InputDescription& description) {
+    std::unordered_map<const fsdk::Value*, int> byIdentity;
+    for (const Operation* op : description.getOperationsConst()) ++byIdentity[op->getOpType().identity()];
+    OperationCounts count;
+    for (const OperationType& type : description.getOperationTypes())
+        count.emplace_back(type, byIdentity[type.identity()]);
+    return count;
+}
 
 int FuResourceRequirements::getNumFUsOfTypeRequired(const OperationType& opType) const {
     const auto it = mOpTypeToNumRequiredMap.find(opType);
@@ -62,10 +62,13 @@ FuResourceRequirements FuAllocation::calculateMinimalResourceRequirements(int ma
 
 void FuAllocation::relaxResourceRequirements(FuResourceRequirements& requirements,
                                              const InputDescription& description) {
+    relaxResourceRequirements(requirements, countOperations(description));
+}
+
+void FuAllocation::relaxResourceRequirements(FuResourceRequirements& requirements, const OperationCounts& counts) {
     int* winner = nullptr;
     double winnerRatio = 0.0;
     // Both in the types' order: each type's requirement beside its count.
-    const std::vector<std::pair<OperationType, int>> counts = countOperations(description);
     TDMSHARE_REQUIRE(counts.size() == requirements.mOpTypeToNumRequiredMap.size(),
                      "counts.size() == requirements.size()");
     auto required = requirements.mOpTypeToNumRequiredMap.begin();

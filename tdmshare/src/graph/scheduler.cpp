@@ -129,7 +129,20 @@ std::vector<int> SchedulingProgram::earliestStarts() const {
 
 // ------------------------------------------------------------ one solve
 
-ILPSolve::ILPSolve(const CoinModel& model) : mModel(model), mSolver(std::make_unique<OsiSymSolverInterface>()) {
+namespace {
+
+// The solver of one solve. Osi asks a solver for its warm start before it
+// loads a program, to keep it; SYMPHONY answers one that has none with a
+// line on standard output whatever its verbosity. A new solver has none.
+class NewSolver final : public OsiSymSolverInterface {
+public:
+    using OsiSymSolverInterface::getWarmStart;
+    CoinWarmStart* getWarmStart() const override { return nullptr; }
+};
+
+}  // namespace
+
+ILPSolve::ILPSolve(const CoinModel& model) : mModel(model), mSolver(std::make_unique<NewSolver>()) {
     mSolver->messageHandler()->setLogLevel(0);
     sym_environment* env = mSolver->getSymphonyEnvironment();
     sym_set_defaults(env);

@@ -3,7 +3,10 @@
 #include <tdmshare/graph/storage_allocator.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "../common/check.h"
 
@@ -322,18 +325,30 @@ StorageAllocation StorageAllocatorImpl::generateAndAllocateStorage(
 
     StorageBinFactory binFactory;
     const Timing timing{&schedule, schedule.getLastEventTimestep()};
+    // First fit, among the bins of the variable's kind and word width (no
+    // other bin takes it) in the order they were made. The delay chains of
+    // a width that hold a write cycle are always the first ones: those the
+    // cycle's count passes over would refuse.
+    using Kind = std::pair<StorageImplementationType, int>;
+    std::map<Kind, std::vector<StorageBin*>> binsOfKind;
+    std::map<std::pair<int, int>, std::size_t> chainsWriting;  // by width and write cycle
     for (const Operation* op : scheduled)
         for (const Variable& var : op->getVariables()) {
-            if (storageTypes.getStorageType(var) == STORAGE_NONE) continue;
-            const auto& bins = binFactory.bins();
-            const auto bin = std::find_if(bins.begin(), bins.end(),
-                                          [&](const std::unique_ptr<StorageBin>& b) { return b->tryToPlace(var); });
-            if (bin != bins.end())
+            const StorageImplementationType type = storageTypes.getStorageType(var);
+            if (type == STORAGE_NONE) continue;
+            const int width = getVariableBitWidth(var);
+            std::vector<StorageBin*>& bins = binsOfKind[{type, width}];
+            std::size_t* writing =
+                type == STORAGE_DELAY_CHAIN ? &chainsWriting[{width, schedule.getVariableWriteTime(var)}] : nullptr;
+            const auto first = bins.begin() + static_cast<std::ptrdiff_t>(writing ? *writing : 0);
+            const auto bin = std::find_if(first, bins.end(), [&](const StorageBin* b) { return b->tryToPlace(var); });
+            if (bin != bins.end()) {
                 (*bin)->addVariable(var);
-            else
-                binFactory
-                    .newStorageBin(storageTypes.getStorageType(var), timing, storageTypes, getVariableBitWidth(var))
-                    ->addVariable(var);
+            } else {
+                bins.push_back(binFactory.newStorageBin(type, timing, storageTypes, width));
+                bins.back()->addVariable(var);
+            }
+            if (writing) ++*writing;
         }
 
     DualMemRegisterAllocation registers;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/check.h"
+#include "common/output_file.h"
 #include "prepare/unit_support.h"
 
 namespace folder {
@@ -73,8 +74,8 @@ void BlockAnalysisPass::declare(fsdk::PassDeclarations& declarations) {
 void BlockAnalysisPass::apply(fsdk::PassContext& context) {
     fsdk::GlobalTypePass& types = support::typePass(context);
     const char* const file = "block_analysis.log";
-    std::ofstream log(file, std::ios::out | std::ios::trunc);
-    if (!log) FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", file}, {"reason", "it cannot be written"}});
+    std::ofstream log;
+    openOutputFile(log, file);
     for (const fsdk::Model& model : context.getDesign()) {
         fsdk::RefChain chain;
         if (!support::refChainOf(context, model, chain)) continue;
@@ -90,7 +91,7 @@ void BlockAnalysisPass::apply(fsdk::PassContext& context) {
             log << std::endl;
         }
     }
-    log.flush();
+    if (log.is_open()) closeOutputFile(log, file);
 }
 
 }  // namespace folder

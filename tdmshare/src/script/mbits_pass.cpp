@@ -1,4 +1,5 @@
 // The script of a design: its run, its models and their blocks.
+#include <fileout/fileout.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/primblocks_names.h>
@@ -15,6 +16,7 @@
 
 #include "common/check.h"
 #include "common/folder_support.h"
+#include "common/output_file.h"
 
 namespace folder {
 
@@ -92,7 +94,8 @@ void MbitsPass::apply(fsdk::PassContext& context) {
         if (e.hasParameters) FENBA_showErrorMessage(e.key, e.parameters);
         FENBA_showErrorMessage(e.key);
     }
-    if (mScript.is_open()) mScript.close();
+    if (const fileout::Failure failure = fileout::closeStream(mScript))
+        FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", mScriptPath}, {"reason", *failure}});
 }
 
 void MbitsPass::line(const std::string& text) { mScript << text << std::endl; }
@@ -124,6 +127,7 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
         throw MBitsPassFailedException{"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
                                        {{"file", fileName->getString()}, {"directory", mOutputDirectory}},
                                        true};
+    mScriptPath = script.string();
     mScript.open(script, std::ios::out | std::ios::trunc);
     if (!mScript)
         throw MBitsPassFailedException{
@@ -447,6 +451,7 @@ std::string MbitsPass::getTypeInfoString(const Block& block, bool isInput, int i
             if (GetFeatureBooleanWithDefault("TypeDebugGeneral", true)) debug.getLikelyFailureCause(trace);
             if (GetFeatureBooleanWithDefault("TypeDebugTrace", true))
                 debug.getLikelyFailureTrace(trace, block, mState->refChain);
+            if (trace.is_open()) closeOutputFile(trace, file.string());
         }
         if (GetFeatureBooleanWithDefault("TypeDebugStopAfterFailure", true))
             throw MBitsPassFailedException{"MBITS_PASS_TYPE_INFRERENCE_FAILED", {}, false};

@@ -128,6 +128,34 @@ TEST_F(StorageTest, DelayChainsTakeOneWritePerCycleAndTapEveryReadOffset) {
     EXPECT_EQ(reverse.getAllocatedVariables(chain).size(), 2u);
 }
 
+// First fit: a value goes to the first chain of its width that has no
+// write in its cycle, so the n-th value of a width written in a cycle
+// goes to that width's n-th chain.
+TEST_F(StorageTest, DelayChainsFillFirstFit) {
+    const struct {
+        int write, width;
+    } values[] = {{3, 8}, {3, 8}, {5, 8}, {3, 12}, {3, 8}, {5, 8}, {7, 8}, {3, 12}, {5, 12}, {3, 8}, {7, 8}};
+    std::vector<const Operation*> ops;
+    for (const auto& v : values) ops.push_back(value(v.write, {v.write + 2}, v.width));
+    const FuAllocation u = units();
+    const StorageAllocation allocation = allocate(u, kindsOf(STORAGE_DELAY_CHAIN));
+    // The chain each value goes to: its width, and how many values of that
+    // width were written in its cycle before it.
+    std::vector<std::pair<int, int>> chainOf;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        int before = 0;
+        for (size_t j = 0; j < i; ++j)
+            before += values[j].width == values[i].width && values[j].write == values[i].write;
+        chainOf.emplace_back(values[i].width, before);
+    }
+    for (size_t i = 0; i < ops.size(); ++i)
+        for (size_t j = 0; j < ops.size(); ++j)
+            EXPECT_EQ(chainOf[i] == chainOf[j],
+                      allocation.getSiDescription(var(ops[i])) == allocation.getSiDescription(var(ops[j])))
+                << "values " << i << " and " << j;
+    EXPECT_EQ(storages().size(), 6u);  // 8 bits: chains 0 to 3; 12 bits: 0 and 1
+}
+
 TEST_F(StorageTest, DualMemoryAddressesFollowLifetimes) {
     // Lifetimes [0, 3], [4, 6], [2, 4]: addresses 0, 0 and 1.
     const Operation* a = value(0, {3});

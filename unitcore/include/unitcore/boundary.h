@@ -83,9 +83,13 @@ public:
 
     // The file of the unit's test-bench records, open while the model
     // records them (CModel::StepTestbench), else null. The unit closes the
-    // file it is given when another replaces it and with itself.
+    // file it is given, open for writing `path`, when another replaces it
+    // and with itself; a file not written whole is noted as
+    // FileWriteCheck::close says (unitcore/filewrites.h).
     std::FILE* getTestbenchFile() const { return mTestbenchFile.get(); }
-    void setTestbenchFile(std::FILE* file) { mTestbenchFile.reset(file); }
+    void setTestbenchFile(std::FILE* file, const std::string& path) {
+        mTestbenchFile = std::unique_ptr<std::FILE, Close>(file, Close{path});
+    }
 
 protected:
     CInOutBase(CModel* model, const std::string& name, int fuType, const std::vector<BoundaryPort>& ports,
@@ -96,7 +100,8 @@ protected:
 
 private:
     struct Close {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+        std::string path;
+        void operator()(std::FILE* file) const;
     };
 
     std::string mUniquePath;

@@ -108,9 +108,15 @@ public:
 };
 
 // Makes the MATLAB command window the current message handler: warnings
-// through mexWarnMsgTxt, information and reported errors through mexPrintf.
+// through mexWarnMsgTxt, information and reported errors through mexPrintf;
+// the simulation engine's messages go there too (FENBA_routeEngineMessages).
 // Callbacks entered by a MATLAB host call it before their work.
 void FENBA_loadMessageHandler();
+
+// Sends the simulation engine's errors, warnings and information to
+// FENBA_showErrorMessage, FENBA_showWarningMessage and FENBA_showInfoMessage,
+// installed in that order, so that they are shown with their texts.
+void FENBA_routeEngineMessages();
 
 // The forms with a parameter map have exactly the type of the simulation
 // engine's message handlers, so they can be installed there.
@@ -146,6 +152,8 @@ void mip_set_logging(bool on);
 // Opens (truncating) the log file; on failure warns with "LOG_FILE_NOT_OPENED"
 // and returns false, and logging goes on to standard error.
 bool umbrel_open_log_file(const std::string& path);
+// Closes the log file; one not written whole is noted or warned about as
+// FileWriteCheck::close says (unitcore/filewrites.h).
 void umbrel_close_log_file();
 
 // The debug switch: callers print their debug traces while it is set.

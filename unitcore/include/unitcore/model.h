@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -200,6 +201,12 @@ public:
     // Creates the root and the model's directory; false when one cannot be
     // made.
     bool CreateDestRootDirectory();
+    // The same, telling which folder could not be made and why.
+    struct DirectoryFailure {
+        std::string directory;
+        std::string reason;
+    };
+    std::optional<DirectoryFailure> MakeDestRootDirectory();
     // The path of the file `name` + `ext` in the model's directory (in the
     // root with `inRoot`); `sanitise` makes the name a file name first,
     // `create` makes the directory, and `list` enters the file in the
@@ -209,7 +216,7 @@ public:
     // Opens `path`, making its directory; null, with the warning
     // FILE_NOT_OPENED, when it cannot be opened (a file to write is noted
     // in the current FileWriteCheck, unitcore/filewrites.h). The caller
-    // closes it.
+    // closes it with FileWriteCheck::close, which checks what was written.
     std::FILE* OpenFileDesc(const std::string& path, const char* mode);
     // Opens the file `name` + `ext` of the model's directory (the name made
     // a file name); the path and the directory it lies in are given back
@@ -264,7 +271,8 @@ public:
     // One record per boundary unit whose record file is open: the values of
     // its group in the cycle Execute just ran.
     void StepTestbench();
-    // Flushes and closes the boundary units' record files.
+    // Flushes and closes the boundary units' record files; one not written
+    // whole is noted in the current FileWriteCheck (unitcore/filewrites.h).
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files; the top model of a system also lists the system's generated

@@ -50,6 +50,7 @@ namespace fsdk {
 
 class Block;
 class Model;
+class Wire;
 
 // The models one generation built, by design model. Copies share them; the
 // last copy frees the models not released.
@@ -144,6 +145,11 @@ public:
 
     // The models of the last application.
     CModelDatabaseHandle getCModelDatabase() const { return mDatabase; }
+
+    // Refuses a wire without a type as generation does ("MODELGEN_UNTYPED_SIGNAL",
+    // naming the wire and its block's path), for a caller that reads the
+    // design's types before generation.
+    [[noreturn]] static void refuseUntyped(const Wire& wire);
 
 private:
     struct Registration {

@@ -37,6 +37,11 @@ const std::vector<MessageTemplate> kTable = {
      "The feature '%fieldname%' is of class %fieldtype%, which feature switches do not support; it is "
      "ignored."},
 
+    // The simulation engine's FIFOs, each told once per FIFO.
+    {"FIFO_WRITE_WHILE_FULL", "FIFO '%path%' is written while full at time %time%; the value is dropped."},
+    {"FIFO_READACK_VALID_LOW",
+     "FIFO '%path%' is acknowledged while it has nothing to read at time %time%; the acknowledge is ignored."},
+
     // Netlists.
     {"COMBINATIONAL_LOOP", "Model '%model%' has a combinational loop through net '%net%'."},
     {"MODEL_HAS_BLACK_BOX",
@@ -114,6 +119,10 @@ const std::vector<MessageTemplate> kTable = {
     {"CANNOT_GENERATE_USING_TYPE", "Block '%block%': hardware cannot be generated for a port of type '%type%'."},
     {"UNABLE_TO_FIND_CONTROL_BLOCK", "The model has no control block at its top level."},
     {"MULTIPLE_CONTROL_BLOCKS", "The model has more than one control block at its top level."},
+    {"RTL_DIRECTORY_NOT_TEXT", "Block '%block%': its RTL directory is %value%; it takes the name of a folder as text."},
+    {"RTL_DIRECTORY_NOT_CREATED", "Norvane Fennick Advanced cannot create RTL directory '%directory%': %reason%."},
+    {"NESTED_CONTROL_BLOCK",
+     "The control block '%block%' lies inside a subsystem; a model has one control block, at its top level."},
     {"UNABLE_TO_FIND_SIGNALS_BLOCK", "The model has no Signals block at its top level."},
     {"MULTIPLE_SIGNALS_BLOCKS", "The model has more than one Signals block at its top level."},
     {"MULTIPLE_BUS_STIMULUS_BLOCKS", "The model has more than one bus stimulus block."},
@@ -146,6 +155,7 @@ const std::vector<MessageTemplate> kTable = {
     // Block parameters and the block tree.
     {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
     {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
+    {"PARAMETER_NOT_A_CHOICE", "Block '%block%': its %parameter% is '%value%'; it takes %choices%."},
     {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
     {"RESSHARE_FOLDER_USED",

@@ -8,7 +8,10 @@
 
 #include "mex.h"
 
+#include <simulation/messages.h>
+
 #include "base/message_table.h"
+#include "unitcore/filewrites.h"
 
 bool g_debug = false;
 bool g_debug_internal_stms = false;
@@ -114,6 +117,7 @@ struct FileCloser {
 
 bool sLogging = false;
 std::unique_ptr<std::FILE, FileCloser> sLogFile;
+std::string sLogPath;
 
 }  // namespace
 
@@ -149,6 +153,14 @@ FENBAMessageHandler* FENBAMessageHandler::setMessageHandler(FENBAMessageHandler*
 void FENBA_loadMessageHandler() {
     static CommandWindowHandler commandWindow;
     FENBAMessageHandler::setMessageHandler(&commandWindow);
+    FENBA_routeEngineMessages();
+}
+
+void FENBA_routeEngineMessages() {
+    using Handler = void (*)(const std::string&, const std::map<std::string, std::string>&);
+    simulation::setMessageHandler(simulation::MT_ERROR, static_cast<Handler>(&FENBA_showErrorMessage));
+    simulation::setMessageHandler(simulation::MT_WARNING, static_cast<Handler>(&FENBA_showWarningMessage));
+    simulation::setMessageHandler(simulation::MT_INFO, &FENBA_showInfoMessage);
 }
 
 void FENBA_showErrorMessage(const std::string& key) { FENBA_showErrorMessage(key, {}); }
@@ -203,9 +215,13 @@ void umbrel_log_printf(const char* format, ...) {
 void mip_set_logging(bool on) { sLogging = on; }
 
 bool umbrel_open_log_file(const std::string& path) {
+    umbrel_close_log_file();
     sLogFile.reset(std::fopen(path.c_str(), "w"));
+    sLogPath = path;
     if (!sLogFile) FENBA_showWarningMessage("LOG_FILE_NOT_OPENED", {{"file", path}});
     return static_cast<bool>(sLogFile);
 }
 
-void umbrel_close_log_file() { sLogFile.reset(); }
+void umbrel_close_log_file() {
+    if (sLogFile) FileWriteCheck::close(sLogFile.release(), sLogPath);
+}

@@ -60,7 +60,8 @@ const char* cellPackageName();
 const char* cellPackageText();
 
 // Writes `text` into the file `name` + `ext` of the model's directory,
-// listed as a file of `kind`.
+// listed as a file of `kind`; a file not written whole is noted in the
+// current FileWriteCheck (unitcore/filewrites.h).
 void writeTextFile(CModel& model, const std::string& name, const std::string& ext, int kind, const std::string& text);
 // A VHDL comment of `text`, which stays on its line: '?' for each character
 // outside printable ASCII.

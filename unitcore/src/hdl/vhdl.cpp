@@ -10,6 +10,7 @@
 #include "unitcore/blackbox.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
+#include "unitcore/filewrites.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
 
@@ -344,10 +345,8 @@ private:
 }  // namespace
 
 void writeTextFile(CModel& model, const std::string& name, const std::string& ext, int kind, const std::string& text) {
-    std::FILE* file = model.OpenFileDesc(model.GetFileInModelDir(name, ext, kind, false, false), "w");
-    if (!file) return;
-    std::fputs(text.c_str(), file);
-    std::fclose(file);
+    const std::string path = model.GetFileInModelDir(name, ext, kind, false, false);
+    if (std::FILE* file = model.OpenFileDesc(path, "w")) FileWriteCheck::writeAndClose(file, path, text);
 }
 
 std::string hdlVectorType(int width) { return "std_logic_vector(" + std::to_string(width - 1) + " downto 0)"; }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 
+#include <fileout/fileout.h>
+
 #include "fsdk/busblocks_names.h"
 #include "fsdk/conduitsetuppass.h"
 #include "fsdk/corridorblocks.h"
@@ -168,7 +170,9 @@ void HwTclGenPass::apply(PassContext& context) {
         std::FILE* file = cmodel->OpenFileDesc(path, "w");
         if (!file) continue;  // reported by OpenFileDesc
         const bool written = description.dumpToFile(file);
-        if (std::fclose(file) != 0 || !written) FENBA_showErrorMessage("HWTCL_NOT_WRITTEN", {{"file", path}});
+        if (const fileout::Failure failure = fileout::closeFile(file))
+            FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", path}, {"reason", *failure}});
+        if (!written) FENBA_showErrorMessage("HWTCL_NOT_WRITTEN", {{"file", path}});
     }
 }
 

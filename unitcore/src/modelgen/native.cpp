@@ -5,6 +5,7 @@
 // the fit. Logic, shifts and bit selections work on raw patterns; memories
 // and selections carry floating-point patterns unchanged.
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "fsdk/busblocks_names.h"
@@ -372,8 +373,15 @@ void buildRegister(Instance& instance, const Block& block) {
     }
 }
 
-// The widest address of a look-up table read as a table.
+// The widest address of a look-up table read over its whole range.
 constexpr int kLookupTableAddressBits = 12;
+// The most words of a table built as logic; a longer one is a memory-block
+// ROM.
+constexpr std::size_t kLogicTableWords = std::size_t{1} << kLookupTableAddressBits;
+// A table costs a 6-input LUT per bit and 64 addresses of its span, a chain
+// of comparisons and selections at least one per bit and entry: entries
+// spread over more than 64 addresses each stay a chain.
+constexpr std::size_t kWordsPerLut = 64;
 
 // A look-up table: the data entry of the first of "lutAddresses" that equals
 // the address (without addresses, entry k at address k), else 0; "lutPureHit"
@@ -387,6 +395,8 @@ void buildLookupTable(Instance& instance, const Block& block) {
     CModel& model = instance.model();
     Signal* address = instance.input(block, key(block, fsdk::A_LUT_PORT_ADDR));
     Signal* out = output(instance, block, fsdk::A_PRIM_WIRE_OUT);
+    const fsdk::Wire* enabledWire = block.getWire(key(block, fsdk::A_LUT_WIRE_EN_HIT));
+    const bool hitsRead = block.getWire(key(block, fsdk::A_LUT_WIRE_PURE_HIT)) || enabledWire;
     const FixedPoint* format = out ? out->fxp() : nullptr;
     const Type* wordType = out ? out->type() : Unsigned(1);
     // Entry i's word and the address it answers.
@@ -399,48 +409,64 @@ void buildLookupTable(Instance& instance, const Block& block) {
     };
     const auto driveResults = [&](Signal* value, Signal* hit) {
         if (value) instance.drive(out, value);
+        if (!hit) return;
         instance.drive(block, key(block, fsdk::A_LUT_WIRE_PURE_HIT), hit);
-        if (const fsdk::Wire* enabled = block.getWire(key(block, fsdk::A_LUT_WIRE_EN_HIT)))
-            instance.drive(instance.signalOf(*enabled),
+        if (enabledWire)
+            instance.drive(instance.signalOf(*enabledWire),
                            And(hit, instance.input(block, key(block, fsdk::A_LUT_PORT_HIT_EN))));
     };
-    // An address of an unsigned integer format of a few bits reads a table
-    // over its whole range (a control ROM indexed by a counter); entries at
-    // addresses beyond that range never match.
+    // An integer address compares at its own width, and never matches an
+    // entry beyond its range.
     const FixedPoint* addressFormat = address->fxp();
-    if (addressFormat && addressFormat->fraction() == 0 && !addressFormat->sign() &&
-        addressFormat->width() <= kLookupTableAddressBits) {
-        const std::size_t size = std::size_t{1} << addressFormat->width();
-        std::vector<simulation::MPZ> words(size), hits(size);
-        std::vector<bool> taken(size, false);
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            const auto [word, where] = entry(i);
-            if (where < 0 || static_cast<std::size_t>(where) >= size || taken[static_cast<std::size_t>(where)])
-                continue;
-            taken[static_cast<std::size_t>(where)] = true;
-            words[static_cast<std::size_t>(where)] = unitsAt(*word, format ? format->fraction() : 0);
-            mpz_set_ui(hits[static_cast<std::size_t>(where)].value, 1);
+    const bool integral = addressFormat && addressFormat->fraction() == 0 && addressFormat->width() < 64;
+    const auto inRange = [&](SINT where) {
+        if (!integral) return true;
+        const int w = addressFormat->width();
+        const SINT low = addressFormat->sign() ? -(SINT{1} << (w - 1)) : 0;
+        // Unsigned arithmetic: 2^63 - 1 is the top of a 63-bit address.
+        const SINT high =
+            addressFormat->sign() ? (SINT{1} << (w - 1)) - 1 : static_cast<SINT>((std::uint64_t{1} << w) - 1);
+        return where >= low && where <= high;
+    };
+    // An unsigned integer address reads a table: of a few bits over its
+    // whole range (a control ROM indexed by a counter), else up to its
+    // highest entry, unless the entries are too sparse for a table to pay.
+    if (integral && !addressFormat->sign()) {
+        std::size_t span = 1;
+        if (addressFormat->width() <= kLookupTableAddressBits) {
+            span = std::size_t{1} << addressFormat->width();
+        } else {
+            for (std::size_t i = 0; i < data.size(); ++i)
+                if (const SINT where = entry(i).second; inRange(where))
+                    span = std::max(span, static_cast<std::size_t>(where) + 1);
         }
-        driveResults(out ? table(address, words, wordType) : nullptr, table(address, hits, Unsigned(1)));
-        return;
+        if (addressFormat->width() <= kLookupTableAddressBits || span <= kWordsPerLut * data.size()) {
+            // Each address's word of its first entry, and 1 among the hits.
+            std::vector<simulation::MPZ> words(span), hits(hitsRead ? span : 0);
+            std::vector<bool> taken(span, false);
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                const auto [word, where] = entry(i);
+                if (!inRange(where) || taken[static_cast<std::size_t>(where)]) continue;
+                const auto at = static_cast<std::size_t>(where);
+                taken[at] = true;
+                words[at] = unitsAt(*word, format ? format->fraction() : 0);
+                if (hitsRead) mpz_set_ui(hits[at].value, 1);
+            }
+            const bool memoryBlock = span > kLogicTableWords;
+            driveResults(out ? table(address, words, wordType, nullptr, "", memoryBlock) : nullptr,
+                         hitsRead ? table(address, hits, Unsigned(1), nullptr, "", memoryBlock) : nullptr);
+            return;
+        }
     }
     Signal* value = constant(&model, wordType, 0);
-    Signal* hit = zero(&model);
+    Signal* hit = hitsRead ? zero(&model) : nullptr;
     // From the last entry back, so that the first match wins.
     for (std::size_t i = data.size(); i-- > 0;) {
         const auto [word, where] = entry(i);
-        // An integer address compares at its own width, and never matches an
-        // entry beyond its range.
-        const bool integral = addressFormat && addressFormat->fraction() == 0 && addressFormat->width() < 64;
-        if (integral) {
-            const int w = addressFormat->width();
-            const SINT low = addressFormat->sign() ? -(SINT{1} << (w - 1)) : 0;
-            const SINT high = addressFormat->sign() ? (SINT{1} << (w - 1)) - 1 : (SINT{1} << w) - 1;
-            if (where < low || where > high) continue;
-        }
+        if (!inRange(where)) continue;
         Signal* match = compareEQ(address, constant(&model, integral ? addressFormat : Signed(64), where));
         value = mux(value, constant(&model, wordType, unitsAt(*word, format ? format->fraction() : 0)), match);
-        hit = Or(hit, match);
+        if (hit) hit = Or(hit, match);
     }
     driveResults(out ? value : nullptr, hit);
 }

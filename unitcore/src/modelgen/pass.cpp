@@ -693,6 +693,10 @@ void CModelGenPass::setUnitFactory(ValueRefBase<const Value> blockType, UnitFact
     if (blockType.valid() && factory) mFactories[blockType->toString()] = {factory, preferNative};
 }
 
+void CModelGenPass::refuseUntyped(const Wire& wire) {
+    unitcore::modelgen::untyped(wire.getBlock(), wire.getName()->toString());
+}
+
 namespace {
 
 std::string stringParam(const Node& node, const StaticString& key) {

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include <fileout/fileout.h>
 
 #include "base/check.h"
 #include "netlist/executable.h"
@@ -20,11 +23,16 @@ namespace {
 
 FileWriteCheck* gInnermostCheck = nullptr;
 
-bool makeDirectory(const std::string& path) {
+// Why the folder is not there after trying to make it; nothing when it is.
+std::optional<std::string> directoryFailure(const std::string& path) {
     std::error_code error;
     fs::create_directories(path, error);
-    return fs::is_directory(path, error);
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) return std::nullopt;
+    return error ? error.message() : std::string("it is not a folder");
 }
+
+bool makeDirectory(const std::string& path) { return !directoryFailure(path); }
 
 }  // namespace
 
@@ -47,6 +55,23 @@ std::FILE* FileWriteCheck::open(const std::string& path, const char* mode) {
     return nullptr;
 }
 
+bool FileWriteCheck::writeAndClose(std::FILE* file, const std::string& path, const std::string& text) {
+    return noted(path, fileout::writeAndClose(file, text));
+}
+
+bool FileWriteCheck::close(std::FILE* file, const std::string& path) { return noted(path, fileout::closeFile(file)); }
+
+bool FileWriteCheck::noted(const std::string& path, const std::optional<std::string>& failure) {
+    if (!failure) return true;
+    // With a check the front end's error names the file; a warning besides
+    // would say the same twice.
+    if (gInnermostCheck)
+        gInnermostCheck->mFailures.emplace_back(path, *failure);
+    else
+        FENBA_showWarningMessage("FILE_NOT_WRITTEN", {{"file", path}, {"reason", *failure}});
+    return false;
+}
+
 std::string CFuncUnit::getSTMFileDesc() const {
     std::string base = mSTMBaseName;
     if (base.empty()) {
@@ -61,7 +86,14 @@ std::string CModel::getModelDirectory() const {
     return (fs::path(mRootDirectory) / SanitiseName(mName)).string();
 }
 
-bool CModel::CreateDestRootDirectory() { return makeDirectory(mRootDirectory) && makeDirectory(getModelDirectory()); }
+bool CModel::CreateDestRootDirectory() { return !MakeDestRootDirectory(); }
+
+std::optional<CModel::DirectoryFailure> CModel::MakeDestRootDirectory() {
+    for (const std::string& directory : {mRootDirectory, getModelDirectory()})
+        if (std::optional<std::string> reason = directoryFailure(directory))
+            return DirectoryFailure{directory, *reason};
+    return std::nullopt;
+}
 
 std::string CModel::GetFileInModelDir(const std::string& name, const std::string& ext, int type, bool inRoot,
                                       bool sanitise, bool create, bool list) {
@@ -95,12 +127,17 @@ simulation::ExecutionModel* CModel::getExecutionModel() const {
     return &mExecutable->engine();
 }
 
+void CInOutBase::Close::operator()(std::FILE* file) const { FileWriteCheck::close(file, path); }
+
 void CModel::openRecordFiles() {
-    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(OpenFileDesc(io->getSTMFileDesc(), "w"));
+    for (CInOutBase* io : getBoundaryUnits()) {
+        const std::string path = io->getSTMFileDesc();
+        io->setTestbenchFile(OpenFileDesc(path, "w"), path);
+    }
 }
 
 void CModel::StepTestbench() { executable().writeRecords(); }
 
 void CModel::CloseTestbenchHandles() {
-    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr);
+    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr, "");
 }

@@ -182,6 +182,61 @@ TEST(Hdl, WatchReportsItsConditionAsAnAssertionWarning) {
     EXPECT_NE(std::string::npos, run.output.find("(assertion warning)")) << run.output;
 }
 
+// A memory-block ROM of 1,500 18-bit words read by an 11-bit address, 0 at
+// the addresses beyond its words: the evaluator reads the word its
+// definition gives, GHDL runs the VHDL and its netlist as the evaluator
+// ran, Yosys maps the read onto a memory block, and the report charges the
+// ROM's bits as memory.
+TEST(Hdl, MemoryBlockRomReadsItsWordsAndMapsOntoAMemory) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 300;
+    CModel model(&options, "rom");
+    const int words = 1500, width = 18;
+    const auto wordAt = [&](std::int64_t a) { return a < words ? (a * 40503 + 7) % (std::int64_t{1} << width) : 0; };
+    std::vector<SINT> entries;
+    for (int a = 0; a < words; ++a) entries.push_back(wordAt(a));
+    auto* in = new CGPIn(&model, "in", {{"address", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(Unsigned(11));
+    Signal* read = table(new Signal(Unsigned(11), net, "address", ""), entries, Unsigned(width), nullptr, "rom", true);
+    auto* out = new CGPOut(&model, "out", {{"word", 0}});
+    out->getInPort(0).connect(read->net());
+    out->getInPort(0).setType(read->type());
+
+    std::int64_t address = 0, result = 0;
+    in->SetValuePtr(&address);
+    out->SetValuePtr(&result);
+    std::mt19937_64 random(13);
+    const int cycles = 400;
+    std::vector<std::int64_t> addresses, results;
+    uctest::generateAndRecord(model, dir.path(), cycles, [&](int n) {
+        // The last words, the addresses beyond them and the rest evenly.
+        address = n % 4 == 0   ? words - 1 - n / 4
+                  : n % 4 == 1 ? words + n / 4
+                               : static_cast<std::int64_t>(random() % 2048);
+        addresses.push_back(address);
+        if (n > 0) results.push_back(result);
+    });
+    const int latency = model.inputToOutputLatency(true);
+    ASSERT_GE(latency, 2);
+    for (size_t n = static_cast<size_t>(latency); n < results.size(); ++n)
+        ASSERT_EQ(wordAt(addresses[n - static_cast<size_t>(latency)]), results[n]) << "cycle " << n;
+    expectNoMismatch(uctest::ghdl(model, "rom"), cycles);
+    expectNetlistMatches(model, "rom", cycles);
+
+    EXPECT_EQ(words * width, model.GetResourceUsage().GetRAMBits());
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    testsupport::Mapping mapping;
+    const testsupport::CommandResult mapped =
+        testsupport::mapWithYosys(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, model.getModelDirectory(),
+                                  {{"fenba_cells.vhd", "rom.vhd"}, "rom", {}, ""}, mapping);
+    ASSERT_EQ(0, mapped.status) << mapped.output;
+    EXPECT_EQ(1, mapping.memories);
+    EXPECT_EQ(0, model.GetResourceUsage().GetLUTs());
+}
+
 // A floating-point adder or multiplier with valid and channel and the
 // global enable, stalled in about one cycle of four; specials, subnormals,
 // near operands and ties (of the sum or of the product) from the sampler.

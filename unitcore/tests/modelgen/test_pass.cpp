@@ -1329,23 +1329,62 @@ TEST(ModelGen, FloatConstantsAreTheirNumberRoundedIntoTheFormat) {
 
 namespace {
 
-// Look-up tables, with listed addresses (the first match wins) and dense.
+// Look-up tables, with listed addresses (the first match wins) and dense,
+// on addresses of a few bits (a table over the whole range), of more bits
+// with entries up to the highest (more than 4,096 of them: a memory-block
+// ROM, charged as memory) and of entries too sparse for a table: the word
+// and the hit flags of the first matching entry, 0 where none matches.
+struct LookupRow {
+    const char* name;
+    int addressBits;
+    std::vector<double> data;
+    std::vector<int> addresses;  // none: entry k at address k
+    std::vector<int> probes;     // none: every address
+    bool memory;                 // charged as memory
+};
+
+// `count` words of a quarter's grid in [-8, 8).
+std::vector<double> quarterWords(int count) {
+    std::vector<double> words;
+    for (int k = 0; k < count; ++k) words.push_back(((k * 37) % 64 - 32) * 0.25);
+    return words;
+}
+
+std::vector<LookupRow> lookupRows() {
+    std::vector<LookupRow> rows = {
+        {"listed, 3 bits", 3, {1.25, -3.5, 7.75, 2.0}, {6, 1, 6, 3}, {}, false},
+        {"dense, 3 bits", 3, {1.25, -3.5, 7.75, 2.0}, {}, {}, false},
+        {"dense, 13 bits", 13, quarterWords(5000), {}, {}, true},
+        {"listed, 63 bits", 63, {1.25, -3.5}, {40, 1}, {0, 1, 40, 41}, false},
+        {"listed sparse, 16 bits",
+         16,
+         {1.25, -3.5, 7.75, 2.0},
+         {60000, 3, 60000, 17},
+         {0, 3, 17, 18, 59999, 60000, 65535},
+         false},
+    };
+    // 6,000 entries over the addresses below 4,500 of 14 bits, most of them
+    // twice: the first of each pair answers.
+    LookupRow twice{"listed twice, 14 bits", 14, quarterWords(6000), {}, {}, true};
+    for (int k = 0; k < 6000; ++k) twice.addresses.push_back((k * 7) % 4500);
+    for (int a = 0; a < 16384; a += 3) twice.probes.push_back(a);
+    rows.push_back(twice);
+    return rows;
+}
+
 TEST(ModelGen, LookupTablesAnswerTheFirstMatchingEntry) {
-    const std::vector<double> data = {1.25, -3.5, 7.75, 2.0};
-    for (const bool listed : {true, false}) {
-        const std::vector<int> addresses = listed ? std::vector<int>{6, 1, 6, 3} : std::vector<int>{0, 1, 2, 3};
+    for (const LookupRow& row : lookupRows()) {
+        SCOPED_TRACE(row.name);
         DesignBuilder d;
         Model& top = *Model::create(d.design, "top");
         Block* in = d.block(top, "in", A_INPUT_BLOCK);
         Block* lut = d.block(top, "lut", A_LUT_BLOCK);
         TupleValue::Elements words, places;
-        for (size_t i = 0; i < data.size(); ++i) {
-            words.push_back(NumberValue::get(data[i], d.ctx));
-            places.push_back(NumberValue::get(addresses[i], d.ctx));
-        }
+        for (size_t i = 0; i < row.data.size(); ++i) words.push_back(NumberValue::get(row.data[i], d.ctx));
+        for (const int a : row.addresses) places.push_back(NumberValue::get(a, d.ctx));
         lut->setParam(A_LUT_DATA.get(d.ctx), TupleValue::get(words, d.ctx));
-        if (listed) lut->setParam(A_LUT_ADDRESSES.get(d.ctx), TupleValue::get(places, d.ctx));
-        d.connect(d.typedInput(top, *in, 0, NumTypeSpec::ufixed(3, 0)), *lut, A_LUT_PORT_ADDR.get(d.ctx));
+        if (!row.addresses.empty()) lut->setParam(A_LUT_ADDRESSES.get(d.ctx), TupleValue::get(places, d.ctx));
+        d.connect(d.typedInput(top, *in, 0, NumTypeSpec::ufixed(row.addressBits, 0)), *lut, A_LUT_PORT_ADDR.get(d.ctx));
         d.connect(d.typedInput(top, *in, 1, NumTypeSpec::ufixed(1, 0)), *lut, A_LUT_PORT_HIT_EN.get(d.ctx));
         Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
         d.connect(d.wire(*lut, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
@@ -1354,18 +1393,34 @@ TEST(ModelGen, LookupTablesAnswerTheFirstMatchingEntry) {
         Generated generated(d.design);
         ASSERT_EQ(3u, generated.outputTypes.size());
         Runner runner(generated.model("top"));
-        for (int address = 0; address < 8; ++address)
-            for (int enable = 0; enable < 2; ++enable) {
-                runner.in[0] = address;
-                runner.in[1] = enable;
-                auto first = std::find(addresses.begin(), addresses.end(), address);
-                const bool hit = first != addresses.end();
-                const mpq_class word =
-                    hit ? mpq_class(data[static_cast<size_t>(first - addresses.begin())]) : mpq_class(0);
-                const std::vector<std::int64_t> expected = {patternOf(word, generated.outputTypes[0]), hit,
-                                                            hit && enable};
-                EXPECT_EQ(expected, runner.step()) << (listed ? "listed" : "dense") << ", address " << address;
-            }
+        std::vector<int> probes = row.probes;
+        if (probes.empty())
+            for (int a = 0; a < (1 << row.addressBits); ++a) probes.push_back(a);
+        size_t n = 0;
+        std::mt19937_64 random(7);
+        expectStream(
+            runner, runner.model.inputToOutputLatency(true), static_cast<int>(2 * probes.size()), random,
+            [&](std::vector<std::int64_t>& v, std::mt19937_64&) {
+                v[0] = probes[n / 2 % probes.size()];
+                v[1] = static_cast<std::int64_t>(n++ % 2);
+            },
+            [&](const std::vector<std::int64_t>& v) {
+                const int address = static_cast<int>(v[0]);
+                size_t first = row.data.size();
+                for (size_t i = 0; i < row.data.size() && first == row.data.size(); ++i)
+                    if ((row.addresses.empty() ? static_cast<int>(i) : row.addresses[i]) == address) first = i;
+                const bool hit = first < row.data.size();
+                const mpq_class word = hit ? mpq_class(row.data[first]) : mpq_class(0);
+                return std::vector<std::int64_t>{patternOf(word, generated.outputTypes[0]), hit, hit && v[1]};
+            },
+            row.name);
+        // A memory holds the words; a table of thousands of words in
+        // logic, or a chain, would take thousands of LUTs.
+        const ResourceUsage usage = runner.model.GetResourceUsage();
+        EXPECT_EQ(row.memory, usage.GetRAMBits() > 0) << usage.GetRAMBits();
+        if (row.memory) {
+            EXPECT_LT(usage.GetLUTs(), 64);
+        }
     }
 }
 

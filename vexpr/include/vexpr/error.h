@@ -1,5 +1,5 @@
 // Fatal conditions of the compiler. Each stage throws FatalError where the
-// program has to stop; the driver prints the text on the named stream and
+// program has to stop; the driver prints the text on standard error and
 // ends with status 1, so every stage stays testable without ending a process.
 #pragma once
 
@@ -12,15 +12,8 @@ namespace vexpr {
 
 class FatalError : public std::runtime_error {
  public:
-  enum class Stream { Out, Err };
-
   // `text` is printed exactly as given (line break included where it has one).
-  FatalError(const std::string& text, Stream stream) : std::runtime_error(text), stream_(stream) {}
-
-  Stream stream() const { return stream_; }
-
- private:
-  Stream stream_;
+  explicit FatalError(const std::string& text) : std::runtime_error(text) {}
 };
 
 // printf-style composition for the texts of FatalError.

@@ -37,7 +37,9 @@ class Graph {
   static constexpr int kPassLimit = 101;     // folding passes of one right-hand side
   static constexpr int kMaxSynthetic = 999;  // three-digit synthetic names
 
-  explicit Graph(std::FILE* out) : out_(out) {}
+  // Progress goes to `trace`; the statements the graph cannot take as
+  // written are told on `warnings`.
+  Graph(std::FILE* trace, std::FILE* warnings) : out_(trace), warnings_(warnings) {}
 
   // Builds, classifies and balances the graph; prints its progress.
   void buildGraph(const SymbolTable& symbols, const TagList& tags);
@@ -62,6 +64,7 @@ class Graph {
   void computeDelays();
 
   std::FILE* out_;
+  std::FILE* warnings_;
   std::deque<GraphNode> nodes_;                         // stable addresses for the links
   std::unordered_map<std::string, GraphNode*> byName_;  // the first node of each name
   std::string syntheticPrefix_ = "synth";

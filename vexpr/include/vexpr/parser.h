@@ -1,6 +1,7 @@
 // Table-driven LALR(1) parser over the C grammar. Every reduction prints its
 // trace and builds part of a syntax tree whose preorder flattening, the tag
-// list, is what the later stages read.
+// list, is what the later stages read. Syntax errors are reported on their
+// own stream.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ class Parser {
  public:
   static constexpr size_t kStackLimit = 200;
 
-  Parser(Scanner& scanner, std::FILE* out);
+  // Traces go to `trace`, syntax errors to `errors`.
+  Parser(Scanner& scanner, std::FILE* trace, std::FILE* errors);
 
   // 0 when the input was accepted, 1 when the parse was abandoned (recovery
   // failed at end of input, or the stacks overflowed).
@@ -50,7 +52,8 @@ class Parser {
   void printTrace(const char* text);
 
   Scanner& scanner_;
-  std::FILE* out_;
+  std::FILE* trace_;
+  std::FILE* errorOut_;
   const Grammar& grammar_;
   const ParseTables& tables_;
   std::vector<int> states_;

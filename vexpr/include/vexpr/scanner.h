@@ -94,6 +94,8 @@ class Scanner {
   // Text of the token last returned, up to its first NUL byte.
   const std::string& tokenText() const { return text_; }
 
+  // The line of the token last returned; the end of input is on the last
+  // line of the text.
   int32_t line() const { return line_; }
   void setLine(int32_t line) { line_ = line; }
 

@@ -23,10 +23,11 @@ namespace {
 const char* const kKeyHeader = "[HKEY_LOCAL_MACHINE\\Software\\Norvane Corporation\\Vastwizard Manager\\Vastcore]";
 const char* const kMarker = "fennick=\"true\"";
 const char* const kUsage = " corefinder\n\n"
-                           "    Usage [list_of_ip list_of_ip_path] = corefinder('fennick_directory')\n\n"
-                           "       fennick_directory "
-                           "       list_of_ip            "
-                           "       list_of_ip_path       ";
+                           "    Usage [list_of_ip list_of_ip_path] = corefinder()\n\n"
+                           "       list_of_ip            : names of the installed IP cores marked for the block set, "
+                           "each followed by a blank\n"
+                           "       list_of_ip_path       : their directories in the same order, each in double "
+                           "quotes and followed by a blank\n";
 
 std::string textOf(const mxArray* a)
 {
@@ -100,33 +101,47 @@ TEST_F(CoreFinder, ListsTheMarkedCoresInRegistryOrder)
     EXPECT_EQ(paths, "\"" + marked + "\" \"" + withBlanks + "\" ");
 }
 
+// No key lists no core quietly; a registry that is not set or cannot be
+// read lists none with a warning that says why.
 TEST_F(CoreFinder, NoRegistryOrNoKeyListsNothing)
 {
     const std::string marked = core("fir", "  fennick=\"true\"");
+    const std::string noList = "corefinder: no IP core is listed: ";
     struct Case {
         const char* what;
         std::string registry; // empty: no file
+        std::string warning; // empty: none
     };
     const Case cases[] = {
-        {"no file", ""},
-        {"another key", "[HKEY_LOCAL_MACHINE\\Software\\Other]\n" + value("FIR", marked)},
-        {"malformed file", std::string(kKeyHeader) + "\n\"FIR\"=" + marked + "\n"},
-        {"empty key", std::string(kKeyHeader) + "\n"},
+        {"no file", "", noList + "cannot read the registry file '" + registry_ + "': No such file or directory."},
+        {"another key", "[HKEY_LOCAL_MACHINE\\Software\\Other]\n" + value("FIR", marked), ""},
+        {"malformed file", std::string(kKeyHeader) + "\n\"FIR\"=" + marked + "\n", noList + registry_ + ": line 2: "},
+        {"empty key", std::string(kKeyHeader) + "\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(registry_);
         if (!c.registry.empty())
             writeRegistry(c.registry);
+        host.clearTranscript();
         testing::internal::CaptureStdout();
         const auto [names, paths] = find();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(names, "");
         EXPECT_EQ(paths, "");
-        EXPECT_EQ(host.transcript(), "");
+        if (c.warning.empty()) {
+            EXPECT_EQ(host.transcript(), "");
+        } else {
+            ASSERT_EQ(host.warnings().size(), 1u);
+            EXPECT_EQ(host.warnings()[0].rfind(c.warning, 0), 0u) << host.warnings()[0];
+        }
     }
     unsetenv(winreg::kRegistryFileVariable);
+    host.clearTranscript();
     EXPECT_EQ(find().first, "");
+    ASSERT_EQ(host.warnings().size(), 1u);
+    EXPECT_EQ(host.warnings()[0], noList + "FENBA_REGISTRY is not set; it names the registry file that registers the "
+                                           "installed cores.");
 }
 
 // The marker counts from the line's third character; lines are read into a

@@ -12,13 +12,14 @@
 #include "polycache/digest.h"
 #include "polycache/format.h"
 
+#include <console/usage.h>
+#include <fileout/fileout.h>
 #include <mpfr.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -31,12 +32,35 @@ namespace {
 using namespace polycachegen;
 namespace fs = std::filesystem;
 
+const char kUsage[] =
+    "usage: polycache-gen --out DIR [--file STEM]... [--jobs N] [--sin-grid LO HI]\n"
+    "Writes the polynomial cache files into DIR, with DIR/MANIFEST when no --file is given.\n"
+    "  --file STEM       only this cache file (repeatable)\n"
+    "  --jobs N          worker threads, 1 to 1024 (default 8)\n"
+    "  --sin-grid LO HI  the sine grid's bounds, 2 <= LO <= HI <= 64\n";
+
 struct Options {
     fs::path out;
     std::set<std::string> files;
     unsigned jobs = 8;
     polycache::SinGrid grid;
 };
+
+// The whole of `text` as a decimal integer within [lo, hi]; else an error
+// naming the option, the value and the range.
+int integerOf(const std::string& option, const std::string& text, int lo, int hi) {
+    const std::string range = option + " takes a whole number from " + std::to_string(lo) + " to " +
+                              std::to_string(hi) + "; it is \"" + text + "\"";
+    std::size_t end = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &end);
+    } catch (const std::exception&) {
+        throw std::invalid_argument(range);
+    }
+    if (end != text.size() || value < lo || value > hi) throw std::invalid_argument(range);
+    return int(value);
+}
 
 Options parse(int argc, char** argv) {
     Options o;
@@ -51,24 +75,20 @@ Options parse(int argc, char** argv) {
         else if (a == "--file")
             o.files.insert(polycache::cacheFile(next()).stem);
         else if (a == "--jobs")
-            o.jobs = unsigned(std::stoul(next()));
+            o.jobs = unsigned(integerOf(a, next(), 1, 1024));
         else if (a == "--sin-grid") {
-            o.grid.lo = std::stoi(next());
-            o.grid.hi = std::stoi(next());
-            if (o.grid.lo < 2 || o.grid.hi < o.grid.lo || o.grid.hi > 64)
-                throw std::invalid_argument("--sin-grid needs 2 <= LO <= HI <= 64");
+            o.grid.lo = integerOf("--sin-grid LO", next(), 2, 64);
+            o.grid.hi = integerOf("--sin-grid HI", next(), o.grid.lo, 64);
         } else
             throw std::invalid_argument("unknown argument \"" + a + "\"");
     }
     if (o.out.empty()) throw std::invalid_argument("--out DIR is required");
-    if (o.jobs == 0) o.jobs = 1;
     return o;
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    if (const fileout::Failure failure = fileout::writeFile(path.string(), text))
+        throw std::runtime_error("cannot write " + path.string() + ": " + *failure);
 }
 
 std::string fixed(double v) {
@@ -168,10 +188,18 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = console::usageExit(argc, argv, true, kUsage)) return *status;
+    Options options;
     try {
-        return run(parse(argc, argv));
+        options = parse(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "polycache-gen: " << e.what() << "\n" << kUsage;
+        return console::kUsageError;
+    }
+    try {
+        return run(options);
     } catch (const std::exception& e) {
         std::cerr << "polycache-gen: " << e.what() << "\n";
-        return 2;
+        return 1;
     }
 }

@@ -5,7 +5,9 @@
 #include "polycache/catalogue.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/process.h>
 #include <testsupport/tempdir.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -22,6 +24,19 @@ TEST(Generator, RegeneratingAFileGivesTheCommittedBytes) {
                   testsupport::readFile(std::string(POLYCACHE_SOURCE_DIR) + "/" + name))
             << name;
     }
+}
+
+// A cache file that cannot be written whole, a link to a full device, fails
+// the run with the file and the reason.
+TEST(Generator, ACacheFileNotWrittenWholeFailsTheRun) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::symlink("/dev/full", dir.file("twoatxo2.cache").c_str()), 0);
+    const testsupport::CommandResult run =
+        testsupport::runIn(dir.path(), std::string(POLYCACHE_GEN) + " --jobs 2 --file twoatxo2 --out .");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("polycache-gen: cannot write ./twoatxo2.cache: No space left on device\n"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(Generator, RefusesADegreeTooLowForItsPrecision) {

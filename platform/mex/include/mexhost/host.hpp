@@ -95,6 +95,8 @@ struct CallResult {
   // discard them; kept here for inspection).
   Results outputs;
   std::optional<std::string> error;
+  // The error's identifier, as mexErrMsgIdAndTxt gave it; empty otherwise.
+  std::string identifier;
   bool ok() const { return !error; }
 };
 
@@ -180,8 +182,13 @@ class MX_API Host {
     ModelFunctions* previous_;
   };
 
+  // The last error's text and identifier (empty when it had none).
   const std::string& lastError() const { return lastError_; }
-  void setLastError(const std::string& message) { lastError_ = message; }
+  const std::string& lastErrorIdentifier() const { return lastErrorIdentifier_; }
+  void setLastError(const std::string& message, const std::string& identifier = {}) {
+    lastError_ = message;
+    lastErrorIdentifier_ = identifier;
+  }
 
  private:
   void callModule(const std::string& name, Module& module, int nargout, const Args& args,
@@ -197,6 +204,7 @@ class MX_API Host {
   std::vector<Dialog> dialogs_;
   std::vector<std::string> highlights_;
   std::string lastError_;
+  std::string lastErrorIdentifier_;
   ModelFunctions* model_ = nullptr;
 };
 

@@ -37,6 +37,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (nlhs > 1) plhs[1] = plhs[0];
   } else if (action == "error") {
     mexErrMsgTxt(textOf(rest[0]).c_str());
+  } else if (action == "identified") {
+    mexErrMsgIdAndTxt(textOf(rest[0]).c_str(), "%s %d", textOf(rest[1]).c_str(), 7);
   } else if (action == "throw") {
     throw std::runtime_error("bad thing");
   } else if (action == "throwint") {
@@ -51,6 +53,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   } else if (action == "print") {
     mexPrintf("%s=%d\n", "answer", 42);
     mexWarnMsgTxt("careful");
+    mexWarnMsgIdAndTxt("probe:again", "careful %s", "again");
     mexPrintf("done\n");
   } else if (action == "call" || action == "trapcall") {
     if (action == "trapcall") mexSetTrapFlag(1);
@@ -65,6 +68,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                                        textOf(rest[0]).c_str());
     plhs[0] = e ? mxCreateString(mxGetClassName(e)) : out[0];
     if (nlhs > 1) plhs[1] = e ? mxGetProperty(e, 0, "message") : mxCreateString("");
+    if (nlhs > 2) plhs[2] = e ? mxGetProperty(e, 0, "identifier") : mxCreateString("");
   } else if (action == "eval") {
     plhs[0] = mxCreateDoubleScalar(mexEvalString(textOf(rest[0]).c_str()));
   } else if (action == "getvar") {

@@ -39,7 +39,8 @@ public:
     // Opens `path` (components joined by backslashes) under the root key
     // `root`, e.g. "HKEY_LOCAL_MACHINE", from the registry file. Returns
     // nothing when no file is set or the key is not in it; throws
-    // RegistryError when the file cannot be read or is malformed.
+    // RegistryError, naming the file and the reason, when the file cannot be
+    // read or is malformed.
     static std::optional<Key> open(const std::string& root, const std::string& path);
     // The same from the text of a registry file (`source` names it in errors).
     static std::optional<Key> fromText(const std::string& text, const std::string& source, const std::string& root,

@@ -10,7 +10,6 @@
 #include "../block_info.h"
 #include "../primsim_check.h"
 
-#include <unitcore/helpers.h>
 #include <unitcore/messages.h>
 
 #include <simulation/counter_ops.h>
@@ -225,12 +224,8 @@ PWorkPtr createForLoopB(SimStruct* S, PBlockPortInfo& blkParam) {
     if (blkParam.inputs.size() != 6 || blkParam.outputs.size() != 6 || blkParam.outputs[0]->complexity != 1)
         return nullptr;
     for (std::size_t k : {0u, 1u, 5u}) blkParam.inputFlags[k] = 1;
-    const std::string condition = dialogString(S, kValueParam, 40);
-    int mode = -1;
-    const char* const tests[] = {"<", "<=", ">", ">="};
-    for (int k = 0; k < 4 && mode < 0; ++k)
-        if (caseInsensitiveEquals(condition, tests[k])) mode = k;
-    if (mode < 0) PRIMSIM_UNREACHABLE_IN(kSource);
+    const int mode =
+        choiceOf(ssGetPath(S), "loop test", valueText(ssGetSFcnParam(S, kValueParam)), {"<", "<=", ">", ">="});
 
     POperatorInfo d = rawOperator();
     d.m_params = {mode};

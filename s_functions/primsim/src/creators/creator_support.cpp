@@ -58,14 +58,6 @@ TableShape checkedTableShape(const MatrixParam& contents) {
     return shape;
 }
 
-std::string dialogString(SimStruct* S, int index, std::size_t size) {
-    const mxArray* a = ssGetSFcnParam(S, index);
-    std::vector<char> buffer(size, '\0');
-    const bool result = mxIsChar(a) && mxGetString(a, buffer.data(), size) == 0;
-    PRIMSIM_CHECK_IN(kSource, result);
-    return buffer.data();
-}
-
 bool bitPosition(double v, int wordLength, int& position) {
     const double t = std::trunc(v);
     if (!(std::fabs(t) <= 2147483647.0)) return false;

@@ -59,10 +59,6 @@ void validateTableShape(SimStruct* S, const MatrixParam& contents, int vecWidth)
 // reported the cases first).
 TableShape checkedTableShape(const MatrixParam& contents);
 
-// The text of dialog parameter `index`, at most `size` - 1 characters; a
-// parameter that is no text fails the check "result".
-std::string dialogString(SimStruct* S, int index, std::size_t size);
-
 // A bit position of the dialog: truncated toward zero, a negative one
 // counted from the word's top (the word length added). False for a number
 // that gives no position (NaN, infinite, beyond 32 bits).

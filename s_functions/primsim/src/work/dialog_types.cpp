@@ -6,34 +6,12 @@
 #include <sim_util/float_precisions.h>
 
 #include <sfuncbase/params.h>
-#include <unitcore/helpers.h>
 
 #include <string>
 
 namespace {
 
 const char kSource[] = "s_functions/primsim_helper";
-
-std::string dialogText(SimStruct* S, int index) {
-    char* text = mxArrayToString(ssGetSFcnParam(S, index));
-    const std::string s = text ? text : "";
-    mxFree(text);
-    return s;
-}
-
-// The position of `text` among `names`, ignoring case; a failed check when
-// none matches, which says to give the block's `what` one of them.
-int choose(const std::string& text, std::initializer_list<const char*> names, const char* what) {
-    int k = 0;
-    std::string choices;
-    for (const char* name : names) {
-        if (caseInsensitiveEquals(text, name)) return k;
-        choices += std::string(k == 0 ? "" : k + 1 == static_cast<int>(names.size()) ? " or " : ", ") + name;
-        ++k;
-    }
-    PRIMSIM_UNREACHABLE_TELL_IN(
-        kSource, std::string("Give the block's ") + what + " one of " + choices + "; it is '" + text + "'.");
-}
 
 }  // namespace
 
@@ -78,8 +56,10 @@ DTypeId PDialogDataTypeInfo::GetDataTypeId(SimStruct* S) const {
 
 PConvertData::PConvertData(SimStruct* S, int, int inFraction, int outWidth, int outFraction, bool inSigned,
                            bool outSigned, bool flagOutput)
-    : mRounding(choose(dialogText(S, 6), {"Biased", "Unbiased", "Truncate"}, "rounding")),
-      mSaturation(choose(dialogText(S, 8), {"None", "Asymmetric", "Symmetric"}, "saturation")),
+    : mRounding(
+          choiceOf(ssGetPath(S), "rounding", valueText(ssGetSFcnParam(S, 6)), {"Biased", "Unbiased", "Truncate"})),
+      mSaturation(
+          choiceOf(ssGetPath(S), "saturation", valueText(ssGetSFcnParam(S, 8)), {"None", "Asymmetric", "Symmetric"})),
       mShift(inFraction - outFraction),
       mFlagOutput(flagOutput) {
     if (mShift > 0) {

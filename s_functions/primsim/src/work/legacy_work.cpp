@@ -19,16 +19,6 @@ namespace {
 
 const char kSource[] = "s_functions/primsim_helper";
 
-std::string dialogText(SimStruct* S, int index) {
-    const mxArray* a = ssGetSFcnParam(S, index);
-    char* text = mxIsChar(a) ? mxArrayToString(a) : nullptr;
-    const bool result = text != nullptr;
-    PRIMSIM_CHECK_IN(kSource, result);
-    const std::string s(text);
-    mxFree(text);
-    return s;
-}
-
 }  // namespace
 
 void roundHalfUpScaled(mpz_ptr out, double v, int fracBits) {
@@ -106,10 +96,9 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
             blkParam.inputFlags.at(2) = 1;
             break;
         case P_COUNTLEADING: {
-            const std::string text = dialogText(S, 10);
+            const std::string text = valueText(ssGetSFcnParam(S, 10));
             umbrel_log_printf("value is %s\n", text.c_str());
-            mCountMode = countingModeOf(text);
-            if (mCountMode < 0) PRIMSIM_UNREACHABLE_TELL_IN(kSource, countingModeRemedy(text));
+            mCountMode = countingModeOf(ssGetPath(S), text);
             break;
         }
         case P_ADDSLOADVALID:

@@ -6,6 +6,8 @@
 #include "../block_info.h"
 #include "../primsim_check.h"
 
+#include <unitcore/filewrites.h>
+
 #include <algorithm>
 
 namespace {
@@ -66,10 +68,10 @@ PWorkRateInfo& PWork::rateInfo() {
     return *mRate;
 }
 
-std::shared_ptr<std::FILE> PWork::adoptFile(std::FILE* file) {
+std::shared_ptr<std::FILE> PWork::adoptFile(std::FILE* file, const std::string& path) {
     // The deallocator of the stimulus file: the last holder closes it.
-    return std::shared_ptr<std::FILE>(file, [](std::FILE* f) {
-        if (f) std::fclose(f);
+    return std::shared_ptr<std::FILE>(file, [path](std::FILE* f) {
+        if (f) FileWriteCheck::close(f, path);
     });
 }
 

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 class PDialogDataTypeInfo;
@@ -118,8 +119,10 @@ public:
     // sub-work that steps, closed when its last holder lets go.
     const std::shared_ptr<std::FILE>& stimulusFile() const { return mStimulusFile; }
     void setStimulusFile(std::shared_ptr<std::FILE> file) { mStimulusFile = std::move(file); }
-    // Wraps a newly opened file so that the last holder closes it.
-    static std::shared_ptr<std::FILE> adoptFile(std::FILE* file);
+    // Wraps a file newly opened for writing `path` so that the last holder
+    // closes it, a file not written whole noted as FileWriteCheck::close
+    // says (unitcore/filewrites.h).
+    static std::shared_ptr<std::FILE> adoptFile(std::FILE* file, const std::string& path);
 
     PRIM_TYPE primType;
     int nInputs;

@@ -12,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/format.hpp>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace folder {
@@ -31,6 +32,9 @@ public:
     FolderLog& operator=(const FolderLog&) = delete;
 
     bool isOpen() const;
+    // Closes the file; later writes are dropped. The system's reason when
+    // anything written to it was lost (a full disk), else none.
+    std::optional<std::string> close();
     bool willPrint(LogLevel level) const { return level <= mThreshold; }
 
     void log(LogLevel level, const std::string& text);

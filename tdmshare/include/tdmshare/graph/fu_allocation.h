@@ -19,6 +19,8 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace folder {
 
@@ -33,14 +35,21 @@ private:
     friend class FuAllocation;
 };
 
+// The operations of each type, in the types' order.
+using OperationCounts = std::vector<std::pair<OperationType, int>>;
+
 class FuAllocation {
 public:
     static FuResourceRequirements calculateMinimalResourceRequirements(int maxLatency, int foldingFactor,
                                                                        int numChannels,
                                                                        const InputDescription& description);
+    static OperationCounts countOperations(const InputDescription& description);
     // Adds one unit to one type; throws ImpossibleScheduleException when
     // every type already has a unit per operation.
     static void relaxResourceRequirements(FuResourceRequirements& requirements, const InputDescription& description);
+    // The same with the graph's counts, for a search that relaxes many
+    // times.
+    static void relaxResourceRequirements(FuResourceRequirements& requirements, const OperationCounts& counts);
     // Creates the units through the factory, adds them to the database and
     // binds every operation to one of them.
     static FuAllocation generateComponentsAndAllocation(const Schedule* schedule,

@@ -159,6 +159,7 @@ private:
     void line(const std::string& text);
 
     std::ofstream mScript;
+    std::string mScriptPath;
     std::string mOutputDirectory;
     bool mGenerateTypeMapping = false;
     std::set<std::string> mHasTypeInfoSet;

@@ -1,0 +1,37 @@
+// The command-line conventions every console tool keeps: "-h" or "--help"
+// anywhere on the command line prints the usage on standard output and ends
+// the run with status 0; a command line the tool cannot take prints the usage
+// on standard error and ends with status 2; every other failure is a message
+// on standard error and status 1. Status 0 means success and nothing else.
+//
+//   if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage)) return *status;
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace console {
+
+inline constexpr int kUsageError = 2;
+
+inline bool asksForHelp(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k)
+        if (std::strcmp(argv[k], "-h") == 0 || std::strcmp(argv[k], "--help") == 0) return true;
+    return false;
+}
+
+// The status to end with when the command line asks for the usage or is
+// not `acceptable`, the usage printed where the convention puts it; nothing
+// when the tool goes on.
+inline std::optional<int> usageExit(int argc, char** argv, bool acceptable, const char* usage) {
+    if (asksForHelp(argc, argv)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (acceptable) return std::nullopt;
+    std::fputs(usage, stderr);
+    return kUsageError;
+}
+
+}  // namespace console
