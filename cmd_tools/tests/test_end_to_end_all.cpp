@@ -1,8 +1,11 @@
 // Every command word the program knows, end to end at half and at single
 // precision (the newer floating-point families at double as well): the core
 // and its test bench generated with random, special and hand-picked vectors,
-// the test bench run by GHDL, and the accuracy evaluation of GHDL's
-// responses clean within the command's budget.
+// the test bench run by GHDL, GHDL's netlist of the core giving the same
+// responses, and the accuracy evaluation of GHDL's responses clean within
+// the command's budget.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -245,22 +248,57 @@ std::string instantiate(std::string words, Format f) {
     return words;
 }
 
-// The default run takes half and single precision, the slow one double;
-// the netlists run in a slow table of their own, at half and single
-// precision.
+// Which cores have their netlists replayed: none, every one, or every core
+// once (at half precision, at single where it has no half form) and at
+// single precision besides where that takes seconds.
+enum class Replay { None, Every, Quick };
+
+// The default run takes half and single precision and replays the quick
+// netlists, the slow ones double precision, and half and single precision
+// with every netlist.
 #if defined(ARITHGEN_TABLE_DOUBLE)
 #define ARITHGEN_TABLE Double
 const Format kFormats[] = {{11, 52}};
-const bool kNetlists = false;
+const Replay kReplay = Replay::None;
 #elif defined(ARITHGEN_TABLE_NETLISTS)
 #define ARITHGEN_TABLE Netlists
 const Format kFormats[] = {{5, 10}, {8, 23}};
-const bool kNetlists = true;
+const Replay kReplay = Replay::Every;
 #else
 #define ARITHGEN_TABLE Commands
 const Format kFormats[] = {{5, 10}, {8, 23}};
-const bool kNetlists = false;
+const Replay kReplay = Replay::Quick;
 #endif
+
+// The commands whose single-precision netlists take GHDL ten seconds or
+// more to run their test benches (the quick replay takes them at half
+// precision).
+const char* const kLongSingleNetlists[] = {"FPSinX",           "FPCosX",
+                                           "FPSinXNoRR",       "FPCosXNoRR",
+                                           "FPSinXNoRRExpert", "FPCosXNoRRExpert",
+                                           "FPSinCosX",        "FPTanX",
+                                           "FPCotX",           "FPTanPiX",
+                                           "FPCotPiX",         "FPPow",
+                                           "FPPowr",           "FPLog10",
+                                           "FPLn1px",          "FPMod",
+                                           "FPRangeReduction", "FPDotProductIEEE",
+                                           "FPMultAdd",        "FPMultSub",
+                                           "FPDivExpLn",       "FPFusedMultiFunction"};
+
+bool replays(const Command& c, const Format& f) {
+    if (kReplay != Replay::Quick) return kReplay == Replay::Every;
+    if (f.wE == 5 || c.formats == kSingle) return true;
+    const std::string word = std::string(c.words).substr(0, std::string(c.words).find(' '));
+    return std::none_of(std::begin(kLongSingleNetlists), std::end(kLongSingleNetlists),
+                        [&](const char* slow) { return word == slow; });
+}
+
+// A folded design holds small constant tables, which GHDL before 5
+// synthesizes wrong: its netlist is not replayed there.
+bool replayable(const Command& c) {
+    static const bool tables = testsupport::ghdlSynthesizesSmallTables(GHDL_EXECUTABLE);
+    return tables || std::string(c.words).rfind("FPFolded", 0) != 0;
+}
 
 class EveryCommand : public ::testing::TestWithParam<std::tuple<Command, Format>> {};
 
@@ -283,7 +321,7 @@ TEST_P(EveryCommand, GhdlResponsesWithinTheBudget) {
                                                                          << simulated.output;
     const std::string core = dir.file("core/core.vhd");
     EXPECT_EQ(std::vector<std::string>{}, testsupport::wideComparisons(testsupport::readFile(core))) << words;
-    if (kNetlists) {
+    if (replays(c, f) && replayable(c)) {
         // Synthesis reads the core as simulation does: the same responses.
         const testsupport::CommandResult netlist = agtest::ghdlNetlist(dir.path(), "core");
         ASSERT_NE(std::string::npos, netlist.output.find(" cycles, ")) << words << "\n" << netlist.output;

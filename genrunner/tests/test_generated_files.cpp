@@ -1,5 +1,6 @@
 // What a folding generation leaves on disk: the console entry on the bundled
-// example design, and the folded model's VHDL with its test bench, the
+// example design, its report against the mapping and against the latency
+// its VHDL has in GHDL, and the folded model's VHDL with its test bench, the
 // records taken from the model's own cycles, run by GHDL; and a
 // floating-point filter with loops folded and unfolded, both run by GHDL on
 // the records of the same samples.
@@ -87,18 +88,6 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
 }
 
-// The example's report against Yosys's mapping of its VHDL: LUTs and
-// flip-flops within a factor of 1.5, a DSP block for each multiplier.
-TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
-    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
-    testsupport::TempDir dir;
-    const std::string tool = FSDKGEN, example = GENRUNNER_EXAMPLE;
-    const testsupport::CommandResult run = testsupport::runIn(dir.path(), "'" + tool + "' '" + example + "' out");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ("",
-              testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), "top", 1.5));
-}
-
 // A design as a user's file: the subsystem marked for folding at `factor`
 // cycles a sample on `channels` channels (factor 0: not marked), the top
 // model the device's.
@@ -150,6 +139,110 @@ int recordedFactor(const std::string& folder) {
     const auto factor = filt ? valueAs<const NumberValue>(filt->getParam(kit.key(A_FOLDING_FOLDING_FACTOR)))
                              : ValueRefBase<const NumberValue>();
     return factor.valid() ? factor->toInt() : -1;
+}
+
+// The example's report against Yosys's mapping of its VHDL, folded and
+// unfolded: LUTs and flip-flops within a factor of 1.5, a DSP block for each
+// multiplier (the unfolded filter's products by -2, -1, 0 and 1 are shifts
+// and negations, without one).
+TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
+    if (std::string(YOSYS_EXECUTABLE).empty()) GTEST_SKIP() << "no yosys";
+    for (const bool folded : {true, false}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        testsupport::TempDir dir;
+        const std::string design = folded ? example({})
+                                          : example({{param("foldingIsTopSubsystemToFold", "true"),
+                                                      param("foldingIsTopSubsystemToFold", "false")}});
+        const testsupport::CommandResult run = fsdkgen(dir, design, dir.file("out"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(
+            "", testsupport::reportAgainstMapping(GHDL_EXECUTABLE, YOSYS_EXECUTABLE, dir.file("out/top"), "top", 1.5));
+    }
+}
+
+// The example folded at 64 and 128 cycles a sample, its VHDL driven in GHDL
+// with a sample every period: each output's valid follows the input's by
+// the latency the report gives the output, which is the model's.
+TEST(GeneratedFiles, TheReportGivesEachOutputTheLatencyItHas) {
+    const std::string rate = param("foldingSampleRate", "1");
+    const struct {
+        int factor;
+        std::vector<std::pair<std::string, std::string>> edits;
+    } rows[] = {{64, {}}, {128, {{rate, param("foldingSampleRate", "0.5")}}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("factor " + std::to_string(row.factor));
+        testsupport::TempDir dir;
+        const testsupport::CommandResult run = fsdkgen(dir, example(row.edits), dir.file("out"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string hdl = dir.file("out/top");
+        // Inputs are set, outputs read before the clock edge: an output of
+        // latency L shows the sample of L calls before.
+        testsupport::writeFile(hdl + "/latency_tb.vhd", R"(library ieee;
+use ieee.std_logic_1164.all;
+use ieee.numeric_std.all;
+use std.textio.all;
+entity latency_tb is
+end entity;
+architecture sim of latency_tb is
+  signal clock : std_logic := '0';
+  signal areset : std_logic := '1';
+  signal x0, x0_2 : std_logic_vector(0 downto 0) := "0";
+  signal x1, x1_2 : std_logic_vector(7 downto 0) := (others => '0');
+  signal x2 : std_logic_vector(15 downto 0) := (others => '0');
+  signal x2_2 : std_logic_vector(27 downto 0);
+  signal done : boolean := false;
+begin
+  dut : entity work.top port map (clock, areset, x0, x1, x2, x0_2, x1_2, x2_2);
+  clock <= not clock after 5 ns when not done else '0';
+  run : process
+    variable l : line;
+    variable sample : integer := -1;
+  begin
+    wait for 1 ns;
+    areset <= '0';
+    for call in 0 to 4 * )" + std::to_string(row.factor) +
+                                                            R"( loop
+      if call mod )" + std::to_string(row.factor) +
+                                                            R"( = 5 then
+        x0 <= "1";
+        sample := call;
+      else
+        x0 <= "0";
+      end if;
+      wait for 1 ns;
+      if x0_2 = "1" then
+        write(l, string'("valid after "));
+        write(l, call - sample);
+        writeline(output, l);
+      end if;
+      wait until rising_edge(clock);
+      wait for 1 ns;
+    end loop;
+    done <= true;
+    wait;
+  end process;
+end architecture;
+)");
+        const testsupport::CommandResult ghdl =
+            testsupport::runGhdl(GHDL_EXECUTABLE, hdl, {"fenba_cells.vhd", "top.vhd", "latency_tb.vhd"}, "latency_tb");
+        ASSERT_EQ(ghdl.status, 0) << ghdl.output;
+        std::smatch measured;
+        ASSERT_TRUE(std::regex_search(ghdl.output, measured, std::regex("valid after ([0-9]+)"))) << ghdl.output;
+        const std::string latency = measured[1];
+        const auto count = [&](const std::string& pattern) {
+            const std::regex line(pattern);
+            return std::distance(std::sregex_iterator(ghdl.output.begin(), ghdl.output.end(), line),
+                                 std::sregex_iterator());
+        };
+        EXPECT_EQ(4, count("valid after [0-9]+\n")) << ghdl.output;
+        EXPECT_EQ(4, count("valid after " + latency + "\n")) << ghdl.output;
+        const std::string report = testsupport::readFile(hdl + "/top_report.txt");
+        EXPECT_NE(report.find("Latency: " + latency + " cycles"), std::string::npos) << report;
+        for (const char* port : {"x0_2 1", "x1_2 8", "x2_2 28"})
+            EXPECT_NE(report.find(std::string("  out ") + port + " latency " + latency + " "), std::string::npos)
+                << port << "\n"
+                << report;
+    }
 }
 
 // What users draw, through the console: comparisons, multiplexers and the
@@ -410,7 +503,7 @@ TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInG
     }
 }
 
-// A machine whose program runs past 4,096 cycles (a chain of 140
+// A machine whose program runs past 4,096 cycles (a chain of 330
 // floating-point additions at 8,192 cycles a sample) reads its control ROMs
 // from memory blocks, which the resource report charges as memory; folded,
 // the chain answers as it does unfolded, and GHDL replays its VHDL.
@@ -433,7 +526,7 @@ TEST(GeneratedFiles, LongProgramReadsItsRomsFromMemoryBlocks) {
             const NumTypeSpec type = floatType(format);
             Subsystem s = makeSubsystem(kit, 1, type);
             Wire* sum = s.data[0];
-            for (int k = 0; k < 140; ++k) {
+            for (int k = 0; k < 330; ++k) {
                 const std::string n = std::to_string(k);
                 Wire& c = kit.out(constant(kit, *s.filt, "c" + n, NumberValue::get(0.25 + k, kit.ctx), type));
                 sum = &kit.out(binary(kit, *s.filt, "a" + n, A_ADD_BLOCK, *sum, c));

@@ -1,8 +1,12 @@
 // The checks of generated VHDL as synthesis reads it: comparisons whose
-// constant does not fit the vector, found by declared width or slice; and
-// GHDL's netlist run, which tells such a comparison's netlist from its
-// simulation.
+// constant does not fit the vector, found by declared width or slice;
+// comments that synthesis reads as directives; and GHDL's netlist run,
+// which tells such a comparison's netlist from its simulation, and a small
+// constant table's where GHDL's version says it synthesizes it wrong.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <testsupport/hdl.h>
 #include <testsupport/tempdir.h>
@@ -45,6 +49,26 @@ TEST(WideComparisons, FindsConstantsThatDoNotFitTheirVector) {
             EXPECT_EQ(0U, found[0].find("4: ")) << found[0];
         }
     }
+}
+
+TEST(DirectiveComments, FindsCommentsThatBeginWithADirectiveWord) {
+    const struct {
+        const char* line;
+        bool directive;
+    } cases[] = {
+        {"-- synthesis translate_off", true},
+        {"  --pragma translate_on", true},
+        {"  a <= b;  -- Synopsys full_case", true},
+        {"  -- which synthesis would read modulo the width", false},
+        {"  a <= \"-- synthesis\";", false},
+        {"  a <= \"x\" & \"--\"; -- translate_off", true},
+        {"  when '-' => b <= '-'; -- a don't-care", false},
+        {"-- Entity e of model m.", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.directive ? std::vector<std::string>{std::string("2: ") + c.line} : std::vector<std::string>{},
+                  testsupport::directiveComments(std::string("library ieee;\n") + c.line + "\n"))
+            << c.line;
 }
 
 TEST(IdlePorts, NamesThePortsTheArchitectureNeverUses) {
@@ -102,6 +126,36 @@ TEST(RunGhdlNetlist, RunsTheTestBenchAgainstTheSynthesizedNetlist) {
     EXPECT_EQ(0, fits.status) << fits.output;
     EXPECT_NE(std::string::npos, fits.output.find("all passed")) << fits.output;
     EXPECT_NE(std::string::npos, testsupport::readFile(dir.file("bounded_netlist.vhd")).find("entity bounded is"));
+}
+
+// A constant table whose non-zero entries lie at addresses 0 to 15, read at
+// every address by the netlist: it answers as the RTL does exactly where
+// the version check says GHDL keeps such tables.
+TEST(RunGhdlNetlist, SmallConstantTablesAreKeptWhereTheVersionSaysSo) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("table.vhd"),
+                           "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+                           "entity table is\n  port (a : in std_logic_vector(4 downto 0);\n"
+                           "    q : out std_logic_vector(1 downto 0));\nend entity;\n"
+                           "architecture rtl of table is\n"
+                           "  type t_t is array (0 to 31) of std_logic_vector(1 downto 0);\n"
+                           "  constant t : t_t := (1 => \"01\", 2 => \"10\", others => \"00\");\n"
+                           "begin\n  q <= t(to_integer(unsigned(a)));\nend architecture;\n");
+    testsupport::writeFile(
+        dir.file("table_tb.vhd"),
+        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+        "entity table_tb is\nend entity;\narchitecture sim of table_tb is\n"
+        "  signal a : std_logic_vector(4 downto 0);\n  signal q : std_logic_vector(1 downto 0);\n"
+        "begin\n  dut : entity work.table port map (a => a, q => q);\n"
+        "  process\n  begin\n    for k in 0 to 31 loop\n      a <= std_logic_vector(to_unsigned(k, 5));\n"
+        "      wait for 1 ns;\n      assert (k = 1 and q = \"01\") or (k = 2 and q = \"10\") or (k > 2 and q = \"00\")"
+        " or (k = 0 and q = \"00\")\n        report \"table differs\" severity failure;\n"
+        "    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+    const testsupport::CommandResult run = testsupport::runGhdlNetlist(
+        TESTSUPPORT_GHDL, dir.path(), {{"table.vhd"}, "table", {"table_tb.vhd"}, "table_tb"});
+    EXPECT_EQ(testsupport::ghdlSynthesizesSmallTables(TESTSUPPORT_GHDL),
+              run.output.find("all passed") != std::string::npos)
+        << run.output;
 }
 #endif
 

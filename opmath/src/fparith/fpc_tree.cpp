@@ -103,15 +103,11 @@ NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int
     return out;
 }
 
-ExplicitTreeError::ExplicitTreeError(int wF, int roundingType) : mWF(wF), mNearest(roundingType == 0) {
-    mpfr_set_zero(mBound, 1);
-}
+ExplicitTreeError::ExplicitTreeError(int wF, int roundingType) : mWF(wF), mNearest(roundingType == 0) {}
 
 long ExplicitTreeError::cost(long exponent, bool rounds) {
     const long unit = rounds && mNearest ? exponent - 1 : exponent;
-    simulation::MPFR term(2);
-    mpfr_set_ui_2exp(term, 1, unit, MPFR_RNDN);
-    mpfr_add(mBound, mBound, term, MPFR_RNDU);
+    mUnits.push_back(unit);
     return unit;
 }
 
@@ -130,12 +126,21 @@ ExplicitTreeError::Node ExplicitTreeError::sum(const Node& a, const Node& b, boo
     return Node{exponent, 0, cost(exponent - mWF, true)};
 }
 
-void ExplicitTreeError::bound(mpfr_ptr out, const Node& result) const {
-    mpfr_set(out, mBound, MPFR_RNDU);
-    if (result.rounding == LONG_MIN) return;
-    simulation::MPFR last(2);
-    mpfr_set_ui_2exp(last, 1, result.rounding, MPFR_RNDN);
-    mpfr_sub(out, out, last, MPFR_RNDU);
+std::vector<simulation::MPFR> ExplicitTreeError::terms(const Node& result) const {
+    std::vector<long> units = mUnits;
+    // Powers of two of one exponent are alike: any of them stands for
+    // the final rounding.
+    if (result.rounding != LONG_MIN) units.erase(std::find(units.begin(), units.end(), result.rounding));
+    std::vector<simulation::MPFR> out;
+    for (long unit : units) mpfr_set_ui_2exp(out.emplace_back(2), 1, unit, MPFR_RNDN);
+    return out;
+}
+
+void sumOf(mpfr_ptr out, std::vector<simulation::MPFR> terms, mpfr_rnd_t rounding) {
+    std::vector<mpfr_ptr> operands;
+    for (simulation::MPFR& t : terms) operands.push_back(t);
+    // Special values as IEEE 754 adds them.
+    mpfr_sum(out, operands.data(), operands.size(), rounding);
 }
 
 void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,

@@ -111,7 +111,9 @@ NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int
 // normalisation of a sum of headroom h by a unit (half a unit to nearest)
 // of wF + 1 bits h binades above the sum's exponent, which the sum takes.
 // The rounding that made the tree's result is its final rounding, which
-// the bound leaves out.
+// the bound leaves out. The bound is kept as its powers of two, which may
+// lie the whole exponent range apart: a result range rounded from a value
+// plus the bound is only right when that sum is exact.
 class ExplicitTreeError {
 public:
     // An entry: the exponent of its binade (unbiased; LONG_MIN for a zero),
@@ -125,9 +127,9 @@ public:
     ExplicitTreeError(int wF, int roundingType);
     Node leaf(long exponent, bool rounded);
     Node sum(const Node& a, const Node& b, bool normalise);
-    // The bound of the error before the rounding that made `result`,
-    // rounded up.
-    void bound(mpfr_ptr out, const Node& result) const;
+    // The bound of the error before the rounding that made `result`, as
+    // the powers of two it adds up (none where the tree is exact).
+    std::vector<simulation::MPFR> terms(const Node& result) const;
 
 private:
     // Adds the unit 2^exponent, or half of it when the rounding is to
@@ -136,8 +138,11 @@ private:
 
     int mWF;
     bool mNearest;
-    simulation::MPFR mBound{64};
+    std::vector<long> mUnits;  // the exponents of the bound's powers of two
 };
+
+// The exact sum of `terms` rounded once with `rounding` (+0 for none).
+void sumOf(mpfr_ptr out, std::vector<simulation::MPFR> terms, mpfr_rnd_t rounding);
 
 // The reference: with `products` first in[2i] * in[2i + 1], else the
 // operands themselves, then summed in the pairs and levels of the tree,

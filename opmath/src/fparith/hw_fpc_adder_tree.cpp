@@ -62,7 +62,7 @@ double DMFloatFPCAdderTree::statedErrorUnits() const {
         };
     });
     simulation::MPFR units(64);
-    error.bound(units, root);
+    opmath::sumOf(units, error.terms(root), MPFR_RNDU);
     mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
     return mpfr_get_d(units, MPFR_RNDU);
 }

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <simulation/amath.h>
@@ -33,7 +34,7 @@ void DMFloatFPCDotProduct::Function(std::vector<NumValue>& out, std::vector<NumV
     opmath::treeReference(out, in, m_count, true, precisions[0], MPFR_RNDN);
 }
 
-void DMFloatFPCDotProduct::errorBound(mpfr_ptr out, const std::vector<long>& exponents) const {
+std::vector<simulation::MPFR> DMFloatFPCDotProduct::errorTerms(const std::vector<long>& exponents) const {
     opmath::ExplicitTreeError error(static_cast<int>(m_wF), m_roundingType);
     std::vector<opmath::ExplicitTreeError::Node> leaves;
     for (long e : exponents) leaves.push_back(error.leaf(e, true));
@@ -46,12 +47,12 @@ void DMFloatFPCDotProduct::errorBound(mpfr_ptr out, const std::vector<long>& exp
             return error.sum(a, b, normalise);
         };
     });
-    error.bound(out, root);
+    return error.terms(root);
 }
 
 double DMFloatFPCDotProduct::statedErrorUnits() const {
     simulation::MPFR units(64);
-    errorBound(units, std::vector<long>(static_cast<std::size_t>(m_count / 2), 0));
+    opmath::sumOf(units, errorTerms(std::vector<long>(static_cast<std::size_t>(m_count / 2), 0)), MPFR_RNDU);
     mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
     return mpfr_get_d(units, MPFR_RNDU);
 }
@@ -72,18 +73,16 @@ void DMFloatFPCDotProduct::acceptedRange(const std::vector<NumValue>& in, NumVal
         mpfr_set(rounded, products.back(), mode);
         exponents.push_back(mpfr_regular_p(rounded) ? static_cast<long>(mpfr_get_exp(rounded)) - 1 : LONG_MIN);
     }
-    simulation::MPFR bound(64);
-    errorBound(bound, exponents);
+    // p -+ A summed exactly and rounded once: A rounded to a precision of
+    // its own first may carry p -+ A across a rounding boundary. An exact
+    // tree adds no terms, and a zero keeps the products' sign.
+    const std::vector<simulation::MPFR> bound = errorTerms(exponents);
     least = NumValue(p);
     greatest = NumValue(p);
     for (const int side : {-1, 1}) {
-        std::vector<mpfr_ptr> terms;
-        for (simulation::MPFR& t : products) terms.push_back(t);
-        simulation::MPFR offset(64);
-        mpfr_mul_si(offset, bound, side, MPFR_RNDN);
-        if (!mpfr_zero_p(bound)) terms.push_back(offset);  // a zero's sign stays the products'
-        // Exactly rounded, special values as IEEE 754 adds them.
-        mpfr_sum((side < 0 ? least : greatest).mpfr(), terms.data(), terms.size(), mode);
+        std::vector<simulation::MPFR> terms = products;
+        for (const simulation::MPFR& t : bound) mpfr_mul_si(terms.emplace_back(2), t, side, MPFR_RNDN);
+        opmath::sumOf((side < 0 ? least : greatest).mpfr(), std::move(terms), mode);
     }
 }
 

@@ -396,6 +396,54 @@ TEST(FPCTreeNetlists, EveryCountAndRoundingTypeAgainstExactSums) {
                     }
 }
 
+// The explicit dot product's accepted range is p -+ A rounded once, p the
+// exact sum of the products of the operands as read and A the bound of the
+// tree (two products at interval 4: no level normalises, so none of A is
+// the final rounding). A product far below the others adds a cost of its
+// own a thousand binades down: A is exact only as a sum of such powers of
+// two, and A rounded up to a working precision carries p + A past a number
+// or a tie.
+TEST(FPCTreeGenerators, DotProductRangeIsTheExactSumAndBoundRoundedOnce) {
+    struct Case {
+        IeeeFormat f;
+        const char* in[4];
+        const char* why;
+    };
+    const Case cases[] = {
+        {kDouble,
+         {"3fea5d4004636e72", "8010000000000000", "3fc0000000000000", "c000000000000000"},
+         "a product below the normal range beside -1/4"},
+        {kSingle, {"41762e72", "3fc00000", "41a9ec25", "80800000"}, "p + A just below a tie"},
+        {kSingle, {"41762e72", "3fc00000", "41a9ec25", "00000001"}, "a subnormal factor read as zero"},
+    };
+    for (const Case& k : cases)
+        for (int type = 0; type < 4; ++type) {
+            const Config c{true, Form::Explicit, 2, type, 4};
+            std::vector<Mpz> patterns(4);
+            std::vector<const Mpz*> pointers;
+            std::vector<Value> values;
+            for (int i = 0; i < 4; ++i) {
+                mpz_set_str(patterns[i], k.in[i], 16);
+                pointers.push_back(&patterns[i]);
+                values.push_back(fromPattern(patterns[i], k.f));
+            }
+            const mpq_class total = values[0].q * values[1].q + values[2].q * values[3].q;
+            const mpq_class bound = sumBound(c, leavesOf(c, values, k.f, kModes[type]), k.f);
+            const std::unique_ptr<DecomposeMathFunc> g(generatorOf(c, k.f));
+            NumValue least, greatest;
+            dynamic_cast<DMFloatFPCDotProduct&>(*g).acceptedRange(numbersOf(k.f, pointers), least, greatest);
+            Mpfr expected(k.f.wF + 1);
+            const mpq_class ends[] = {total - bound, total + bound};
+            const NumValue* got[] = {&least, &greatest};
+            for (int side = 0; side < 2; ++side) {
+                mpfr_set_q(expected, ends[side].get_mpq_t(), kModes[type]);
+                EXPECT_TRUE(mpfr_equal_p(got[side]->mpfr(), expected))
+                    << k.why << " type " << type << (side ? " greatest " : " least ")
+                    << mpfr_get_d(got[side]->mpfr(), MPFR_RNDN) << " for " << mpfr_get_d(expected, MPFR_RNDN);
+            }
+        }
+}
+
 // Special values of both signs in every position pair of small trees.
 TEST(FPCTreeNetlists, SpecialValuesOfBothForms) {
     for (const IeeeFormat f : {kHalf, kDouble})

@@ -202,10 +202,9 @@ struct Measured : Kit {
         ref.setParam(key(A_MODEL_NODE), m);
         in = &block(m, "in", A_INPUT_BLOCK);
         const NumTypeSpec wide = NumTypeSpec::sfixed(60, 0);
-        for (int k = 0; k < 2; ++k) pin(m, wire(*in, num(k)), wide, "pin" + std::to_string(k));
+        for (int k = 0; k < 3; ++k) pin(m, wire(*in, num(k)), wide, "pin" + std::to_string(k));
         adder = &block(m, "add", A_ADD_BLOCK);
-        connect(wire(*in, num(0)), *adder, 0);
-        connect(wire(*in, num(1)), *adder, 1);
+        for (int k = 0; k < 3; ++k) connect(wire(*in, num(k)), *adder, k);
         outBlock = &block(m, "out", A_OUTPUT_BLOCK);
         connect(out(*adder), *outBlock, 0);
         for (int k = 0; k < 2; ++k) {
@@ -223,8 +222,9 @@ struct Measured : Kit {
 };
 
 TEST(LatencyDetermination, BlocksGetTheLatencyOfTheirOwnModelAtTheReferencingModelsClock) {
-    // The parent's clock, not the model's own, decides: a 61-bit adder fits
-    // a cycle at 50 MHz but not at 1 GHz.
+    // The parent's clock, not the model's own, decides: the sum of three
+    // 60-bit terms, two additions of about 1.5 ns, fits a cycle at 50 MHz
+    // but not at 1 GHz.
     for (const auto& clocks : {std::make_pair(1000, 50), std::make_pair(50, 1000)}) {
         Measured t;
         t.top[A_SYNTH_CLOCK_FREQ] = t.num(clocks.first);

@@ -1,6 +1,7 @@
 #include "testsupport/hdl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <regex>
 #include <set>
@@ -167,8 +168,9 @@ CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, co
     for (std::sregex_iterator m(cells.begin(), cells.end(), chain), end; m != end; ++m) {
         const std::string parameters = (*m)[1];
         std::smatch w;
-        if (std::regex_search(parameters, w, width)) mapping.luts += std::stol(w[1]);
+        if (std::regex_search(parameters, w, width)) mapping.chainBits += std::stol(w[1]);
     }
+    mapping.luts += mapping.chainBits;
     const std::string ltp = readFile(directory + "/fenba_map_ltp.txt");
     std::smatch longest;
     if (std::regex_search(ltp, longest, std::regex(R"(\(length=(\d+)\))"))) mapping.levels = std::stoi(longest[1]);
@@ -215,6 +217,13 @@ CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directo
     const std::string in = options + "--workdir=ghdl_netlist ";
     return runIn(directory, ghdl + " -a" + in + quoted(sources) + "&& " + ghdl + " -e" + in + run.bench + " && " +
                                 ghdl + " -r" + in + run.bench);
+}
+
+bool ghdlSynthesizesSmallTables(const std::string& ghdl) {
+    const CommandResult version = runIn(".", ghdl + " --version");
+    std::smatch major;
+    return version.status == 0 && std::regex_search(version.output, major, std::regex(R"(GHDL (\d+)\.)")) &&
+           std::stoi(major[1]) >= 5;
 }
 
 std::string mendNetlist(const std::string& netlist) {
@@ -271,6 +280,41 @@ std::vector<std::string> wideComparisons(const std::string& vhdl) {
         if (width > 0 && static_cast<int>(c[5].length()) != width) report(c);
     }
     return wide;
+}
+
+std::vector<std::string> directiveComments(const std::string& vhdl) {
+    // A comment runs from the first "--" outside a string literal to the
+    // line's end.
+    const std::regex comment(R"re(^(?:[^"-]|"[^"]*"|-(?!-))*--\s*([A-Za-z_]\w*))re");
+    const std::set<std::string> directives = {"synthesis",     "pragma",        "synopsys",
+                                              "translate_off", "translate_on",  "synthesis_on",
+                                              "synthesis_off", "rtl_synthesis", "psl"};
+    std::vector<std::string> found;
+    std::istringstream lines(vhdl);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::smatch m;
+        if (!std::regex_search(line, m, comment)) continue;
+        std::string word = m[1];
+        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (directives.count(word)) found.push_back(std::to_string(number) + ": " + line);
+    }
+    return found;
+}
+
+std::vector<std::string> synthesisWarnings(const std::string& ghdl, const std::string& directory,
+                                           const NetlistRun& run) {
+    const std::string options = " --std=08 -frelaxed --workdir=ghdl_warn ";
+    const CommandResult result = runIn(directory, "rm -rf ghdl_warn && mkdir ghdl_warn && " + ghdl + " -a" + options +
+                                                      quoted(run.designSources) + "&& " + ghdl + " --synth" + options +
+                                                      run.design + " > /dev/null");
+    if (result.status != 0) return {"failed (" + std::to_string(result.status) + "): " + result.output};
+    std::vector<std::string> warnings;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("warning") != std::string::npos) warnings.push_back(line);
+    return warnings;
 }
 
 std::vector<std::string> idlePorts(const std::string& vhdl) {

@@ -140,6 +140,10 @@ public:
     // its program after its samples, before its pipeline's own latency.
     // The largest noted counts.
     void noteFoldedLatency(int cycles) { mFoldedLatency = std::max(mFoldedLatency, cycles); }
+    int getFoldedLatency() const { return mFoldedLatency; }
+    // After Make. The levels of 4-input functions that the schedule's delay
+    // estimate expects on the deepest path within one stage.
+    int getStageLevels() const { return mStageLevels; }
     // After Make. The cycles by which the boundary unit at `path` lags the
     // model's inputs: 0 for an input unit, the latency of an output unit, 0
     // for any other path.
@@ -366,6 +370,7 @@ private:
     bool mMade = false;
     unsigned long mMadeRevision = 0;
     int mLatency = -1;
+    int mStageLevels = 0;
     int mFoldedLatency = 0;
     std::map<const CFuncUnit*, int> mOutputLatencies;  // -1 when no input reaches the output
     std::vector<FlexibleDelay> mFlexibleDelays;

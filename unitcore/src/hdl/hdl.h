@@ -63,6 +63,12 @@ const char* cellPackageText();
 // listed as a file of `kind`; a file not written whole is noted in the
 // current FileWriteCheck (unitcore/filewrites.h).
 void writeTextFile(CModel& model, const std::string& name, const std::string& ext, int kind, const std::string& text);
+// A VHDL comment of `text`, which stays on its line: '?' for each character
+// outside printable ASCII.
+std::string vhdlComment(const std::string& text);
+// Writes the VHDL `text` as the file `name` + ".vhd" (writeTextFile); no
+// comment of it may begin with a word that synthesis reads as a directive.
+void writeVhdlFile(CModel& model, const std::string& name, int kind, const std::string& text);
 std::string hdlVectorType(int width);
 // A VHDL string literal of `text`: quotes doubled, and '?' for each
 // character a literal cannot hold (outside printable ASCII).

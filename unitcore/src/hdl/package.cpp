@@ -68,8 +68,8 @@ package body fenba_cells is
 
   -- A shift amount below limit, as an integer; limit when it is as large.
   -- The amount's low 31 bits compare as an integer and any bit above them
-  -- as a flag: no vector is compared with a limit wider than itself, which
-  -- synthesis would read modulo the vector's width.
+  -- as a flag: no vector is compared with a limit wider than itself (a
+  -- comparison that synthesis reads modulo the vector's width).
   function amount_below(amount : std_logic_vector; limit : natural) return natural is
     alias av : std_logic_vector(amount'length - 1 downto 0) is amount;
     variable beyond : boolean := false;

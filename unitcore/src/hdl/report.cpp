@@ -39,7 +39,8 @@ void writeReport(CModel& model) {
     if (!model.getLibrary().empty()) out << "Library: " << model.getLibrary() << "\n";
     if (!model.getHelpPath().empty()) out << "Help: " << model.getHelpPath() << "\n";
     out << "Arithmetic: " << (model.isFloatingPoint() ? "floating point" : "fixed point") << "\n";
-    out << "Latency: " << model.inputToOutputLatency(true) << " cycles\n";
+    out << "Latency: " << model.inputToOutputLatency(true) << " cycles, stages of up to " << model.getStageLevels()
+        << " logic levels\n";
     const ResourceUsage usage = model.GetResourceUsage();
     out << "Resources: " << usage.GetLUTs() << " LUTs, " << usage.GetRegisters() << " flip-flops, " << usage.GetDSPs()
         << " DSPs, " << usage.GetRAMBits() << " RAM bits, " << usage.GetRAMBlockUsage() << " RAM blocks\n";
@@ -48,7 +49,11 @@ void writeReport(CModel& model) {
         for (int k = 0; k < io->countBoundaryPorts(); ++k) {
             const CFuncUnitPort& port = io->getBoundaryPort(k);
             out << (io->isInput() ? "  in  " : "  out ") << names.port(*io, k) << " " << boundaryPortWidth(port);
-            if (!io->isInput()) out << " latency " << model.inputToOutputLatency(true, io->getGroupName().c_str());
+            if (!io->isInput()) {
+                // The folded machine's cycles come before the output's pipeline.
+                const int latency = model.inputToOutputLatency(true, io->getGroupName().c_str());
+                out << " latency " << (latency < 0 ? latency : latency + model.getFoldedLatency());
+            }
             if (names.port(*io, k) != port.getName()) out << " (port '" << port.getName() << "')";
             out << " of '" << io->getGroupName() << "'\n";
         }

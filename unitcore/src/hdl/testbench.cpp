@@ -73,7 +73,7 @@ public:
                      const std::string& loop) const {
         const std::string tb = mNames.entity() + "_tb";
         std::ostringstream out;
-        out << "-- " << title << "\nlibrary ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+        out << vhdlComment(title) << "\nlibrary ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
             << "use std.textio.all;\n\nentity " << tb << " is\nend entity;\n\narchitecture sim of " << tb << " is\n"
             << "  constant SKIPPED : natural := " << skipped() << ";\n"
             << "  signal " << mNames.clock() << " : std_logic := '0';\n  signal " << mNames.reset()
@@ -229,7 +229,7 @@ void writeRecordsTestbench(CModel& model) {
                                            ": drives its inputs from the records of the model's input units and "
                                            "checks its outputs against the records of its output units.",
                                        files.str(), variables.str(), loop.str());
-    writeTextFile(model, names.entity() + "_tb", ".vhd", CModel::kFileTestbench, text);
+    writeVhdlFile(model, names.entity() + "_tb", CModel::kFileTestbench, text);
 }
 
 void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
@@ -310,7 +310,7 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
                                            "against the accepted values of " +
                                            base + (perPort ? "_xOut<k>.stm." : "_xOut.stm."),
                                        files.str(), variables.str(), loop.str());
-    writeTextFile(entity, names.entity() + "_tb", ".vhd", CModel::kFileTestbench, text);
+    writeVhdlFile(entity, names.entity() + "_tb", CModel::kFileTestbench, text);
 }
 
 }  // namespace unitcore

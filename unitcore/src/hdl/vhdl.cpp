@@ -44,7 +44,7 @@ public:
             if (const auto* box = dynamic_cast<const CBlackBoxUnit*>(unit.get())) writeBlackBox(*box);
         }
         std::ostringstream out;
-        out << "-- Entity " << mNames.entity() << " of model " << mModel.get_name() << ".\n"
+        out << vhdlComment("Entity " + mNames.entity() + " of model " + mModel.get_name() + ".") << "\n"
             << "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\nuse work." << cellPackageName()
             << ".all;\n\nentity " << mNames.entity() << " is\n  port (\n    " << mNames.clock()
             << " : in std_logic;\n    " << mNames.reset() << " : in std_logic";
@@ -365,8 +365,8 @@ std::string stringLiteral(const std::string& text) {
 void writeEntity(CModel& model) {
     HdlNames names(model);
     const std::string text = EntityWriter(model, names).text();
-    writeTextFile(model, cellPackageName(), ".vhd", CModel::kFileHDL, cellPackageText());
-    writeTextFile(model, names.entity(), ".vhd", CModel::kFileHDL, text);
+    writeVhdlFile(model, cellPackageName(), CModel::kFileHDL, cellPackageText());
+    writeVhdlFile(model, names.entity(), CModel::kFileHDL, text);
 }
 
 }  // namespace unitcore

@@ -7,6 +7,7 @@
 #include "hdl/hdl.h"
 #include "netlist/executable.h"
 #include "netlist/owned.h"
+#include "netlist/products.h"
 #include "schedule/scheduler.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
@@ -116,6 +117,7 @@ void CModel::Make(const std::string& args) {
     }
     Elaborate();  // decomposes, and refuses combinational loops
     unitcore::expandFloatCells(*this);
+    unitcore::reduceConstantProducts(*this);
     unitcore::Scheduler(*this).run();
     Elaborate();
     mMade = true;

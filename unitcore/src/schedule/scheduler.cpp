@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -61,6 +62,7 @@ Scheduler::Scheduler(CModel& model) : mModel(model) {
 
 void Scheduler::run() {
     collect();
+    for (const CCell* cell : mCells) mBudget = std::max(mBudget, delay(*cell));
     findLoops();
     findEnables();
     for (const Group& group : mOrder) {
@@ -477,6 +479,9 @@ void Scheduler::record() {
         latency = std::max(latency, own);
     }
     mModel.mLatency = latency;
+    double deepest = 0;
+    for (const auto& entry : mTimings) deepest = std::max(deepest, entry.second.arrival);
+    mModel.mStageLevels = static_cast<int>(std::ceil(deepest / kLevel - 1e-9));  // sums of levels stay whole
     mModel.mOutputLatencies.clear();
     for (const auto& entry : mOutputLatency) mModel.mOutputLatencies[entry.first] = entry.second;
 }

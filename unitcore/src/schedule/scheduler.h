@@ -6,7 +6,9 @@
 // a number of cycles its readers must wait on top (a fixed-latency driver's
 // latency) and its arrival time within its stage. A cell computes at the
 // latest stage its inputs are ready at, or one stage later when its delay
-// would overrun the period; a reader at stage t of a net of base b reads it
+// would overrun the stage's share of the period (or the slowest cell's
+// delay, where that is longer: no register splits a cell, so shorter
+// stages would shorten no path); a reader at stage t of a net of base b reads it
 // through t - b registers, one chain per net and clock enable. Constants
 // and what is computed from them alone are free of any stage. Loops (the
 // strongly connected parts of the netlist, which always hold a register)
@@ -87,7 +89,7 @@ private:
 
     CModel& mModel;
     bool mPipelined;
-    double mBudget;  // ns per stage
+    double mBudget;  // ns per stage: the period's share, or the slowest cell where that takes longer
     int mInputStages = 0;
     int mOutputStages = 0;
 

@@ -27,12 +27,14 @@ int bitsFor(long v) { return std::max(1, static_cast<int>(simulation::bitsForVal
 
 // A decoded operand.
 struct Term {
-    CNet* nan;
-    CNet* inf;
-    CNet* zero;
-    CNet* sign;
-    CNet* top;  // T
-    CNet* sig;  // S
+    CNet* nan = nullptr;
+    CNet* inf = nullptr;
+    CNet* huge = nullptr;  // an infinity or a NaN
+    CNet* zero = nullptr;
+    CNet* sign = nullptr;
+    CNet* top = nullptr;  // T less `offset`
+    long offset = 0;      // a constant part of T, added where T is needed whole
+    CNet* sig = nullptr;  // S
 };
 
 // The cells of one datapath, named after the cell it replaces and sharing
@@ -45,8 +47,6 @@ public:
           mEnable(cell.getEnable()),
           mKeepsTiming(cell.keepsCycleTiming()),
           mX(exponentBits) {}
-
-    int exponentBits() const { return mX; }
 
     CNet* cell(CellKind kind, CellParams params, const std::vector<CNet*>& inputs, int width, const char* part) {
         auto* c = makeOwned<CCell>(&mModel, mModel.CreateLocalName(part, mBase), kind, std::move(params), inputs,
@@ -108,7 +108,9 @@ public:
         return cell(CellKind::Compare, std::move(p), {a, b}, 1, "cmp");
     }
     // d1 when the select is 1, else d0.
-    CNet* mux(CNet* select, CNet* d0, CNet* d1) { return cell(CellKind::Mux, {select, d0, d1}, d0->getWidth(), "mux"); }
+    CNet* mux(CNet* select, CNet* d0, CNet* d1) {
+        return d0 == d1 ? d0 : cell(CellKind::Mux, {select, d0, d1}, d0->getWidth(), "mux");
+    }
     CNet* lzc(CNet* x) { return cell(CellKind::Lzc, {x}, bitsFor(x->getWidth()), "lzc"); }
     CNet* shiftLeft(CNet* x, CNet* amount) { return cell(CellKind::ShiftLeft, {x, amount}, x->getWidth(), "shl"); }
     CNet* shiftRight(CNet* x, CNet* amount) { return cell(CellKind::ShiftRight, {x, amount}, x->getWidth(), "shr"); }
@@ -120,8 +122,10 @@ public:
         return mux(compare(CompareOp::GT, x, exponent(limit), true), bits(x, 0, width), constant(width, limit));
     }
 
-    // The operand pattern x of format f.
-    Term decode(CNet* x, const FloatFormat& f, bool subnormals) {
+    // The operand pattern x of format f. Where a zero operand gives a
+    // special result whatever the other one is (`zeroIsSpecial`), a zero's
+    // S and T are left free.
+    Term decode(CNet* x, const FloatFormat& f, bool subnormals, bool zeroIsSpecial = false) {
         Term t;
         t.sign = bit(x, f.wE + f.wF);
         CNet* field = bits(x, f.wF, f.wE);
@@ -131,18 +135,27 @@ public:
         CNet* fractionAny = any(fraction);
         t.nan = both(fieldAll, fractionAny);
         t.inf = both(fieldAll, inv(fractionAny));
+        t.huge = fieldAll;
         // Without subnormals a subnormal operand is a zero of its sign.
+        const bool free = zeroIsSpecial && !subnormals;
         if (subnormals) {
             t.zero = inv(either(fieldAny, fractionAny));
             t.sig = concat({fraction, fieldAny});
         } else {
             t.zero = inv(fieldAny);
-            t.sig = concat({both(fraction, repeat(fieldAny, f.wF)), fieldAny});
+            t.sig =
+                free ? concat({fraction, constant(1, 1)}) : concat({both(fraction, repeat(fieldAny, f.wF)), fieldAny});
         }
         // T = max(field, 1) - bias.
-        CNet* biased = either(zext(field, mX), zext(inv(fieldAny), mX));
-        t.top = sub(biased, exponent(bias(f)));
+        t.top = free ? zext(field, mX) : either(zext(field, mX), zext(inv(fieldAny), mX));
+        t.offset = -bias(f);
         return t;
+    }
+
+    // x + offset.
+    CNet* plus(CNet* x, long offset) {
+        if (offset == 0) return x;
+        return offset < 0 ? sub(x, exponent(-offset)) : add(x, exponent(offset));
     }
 
     // S with its leading one on top, T lowered to match.
@@ -162,14 +175,16 @@ public:
     // in `z`.
     struct Outcome {
         CNet* nan;
-        CNet* inf;
+        CNet* huge;  // an infinity or a NaN
         CNet* infSign;
         CNet* zero;  // an exact zero
         CNet* zeroSign;
         CNet* sign;  // of a non-zero value
-        CNet* z;     // the value's magnitude z * 2^(top - width(z) + 1)
+        CNet* z;     // the value's magnitude z * 2^(top + topOffset - width(z) + 1)
         CNet* top;
-        long lowestTop;  // the smallest `top` can be
+        long topOffset = 0;
+        long lowestTop;               // the smallest top + topOffset can be
+        bool oneLeadingZero = false;  // a non-zero z has at most one leading zero
     };
 
     // The pattern of the result format r: z normalised (on the subnormal
@@ -180,10 +195,13 @@ public:
         const long emin = 1 - bias(r);
         CNet* z = o.z;
         CNet* top = o.top;
+        long offset = o.topOffset;
         if (subnormals && o.lowestTop < emin) {
             // A value whose top lies below the normal range moves right onto
             // the subnormal grid, the bits shifted out kept as a sticky bit.
             const int n = z->getWidth();
+            top = plus(top, offset);
+            offset = 0;
             CNet* shift = sub(exponent(emin), top);
             CNet* below = compare(CompareOp::GT, shift, exponent(0), true);
             CNet* distance = mux(below, constant(bitsFor(n + 1), 0), clampTo(shift, n + 1));
@@ -191,15 +209,62 @@ public:
             z = concat({any(bits(shifted, 0, n + 1)), bits(shifted, n + 1, n)});
             top = mux(below, top, exponent(emin));
         }
-        CNet* lz = lzc(z);
-        CNet* shift = lz;
-        if (subnormals) {
-            // No further left than the subnormal grid.
-            CNet* room = sub(top, exponent(emin));
-            shift = mux(compare(CompareOp::GT, zext(lz, mX), room, true), lz, bits(room, 0, lz->getWidth()));
+        // The rounded values to choose from, picked by the select's low bit
+        // when there are two.
+        std::vector<Rounded> values;
+        CNet* lead = nullptr;
+        if (o.oneLeadingZero) {
+            // Rounded at both places the leading one can take; the leading
+            // bit picks one.
+            const int n = z->getWidth();
+            lead = bit(z, n - 1);
+            values.push_back(
+                roundNormal(concat({constant(1, 0), bits(z, 0, n - 1)}), top, offset - 1, r, subnormals, tiesAway));
+            values.push_back(roundNormal(z, top, offset, r, subnormals, tiesAway));
+        } else {
+            CNet* lz = lzc(z);
+            CNet* shift = lz;
+            if (subnormals) {
+                // No further left than the subnormal grid.
+                CNet* room = plus(top, offset - emin);
+                shift = mux(compare(CompareOp::GT, zext(lz, mX), room, true), lz, bits(room, 0, lz->getWidth()));
+            }
+            values.push_back(
+                roundNormal(shiftLeft(z, shift), sub(top, zext(shift, mX)), offset, r, subnormals, tiesAway));
         }
-        CNet* normal = shiftLeft(z, shift);
-        CNet* exp = sub(top, zext(shift, mX));
+        const auto picked = [&](CNet* Rounded::*flag) {
+            return lead ? mux(lead, values[0].*flag, values[1].*flag) : values[0].*flag;
+        };
+        // Where the value is special (known before the rounding) or out of
+        // range, a pattern of its own: the field all ones for an infinity or
+        // a NaN, a NaN's fraction 1 and sign 0.
+        CNet* special = either(o.huge, o.zero);
+        CNet* ones = either(o.huge, both(inv(special), picked(&Rounded::overflow)));
+        CNet* sign = both(mux(special, o.sign, mux(o.huge, o.zeroSign, o.infSign)), inv(o.nan));
+        CNet* own = concat({zext(o.nan, r.wF), repeat(ones, r.wE), sign});
+        // One selection of all the choices, which no stage splits.
+        std::vector<CNet*> choices;
+        for (const Rounded& v : values) choices.push_back(concat({bits(v.q, 0, r.wF + r.wE), o.sign}));
+        choices.insert(choices.end(), values.size(), own);
+        CNet* outside = either(special, picked(&Rounded::beyond));
+        CNet* select = lead ? concat({lead, outside}) : outside;
+        choices.insert(choices.begin(), select);
+        return cell(CellKind::Mux, choices, r.wE + r.wF + 1, "mux");
+    }
+
+private:
+    // A magnitude rounded into a result format: its biased exponent above
+    // its fraction, and whether it lies beyond the finite range or, without
+    // subnormals, below the normal range.
+    struct Rounded {
+        CNet* q;
+        CNet* overflow;
+        CNet* beyond;
+    };
+
+    // `normal` (its leading one on top, or a subnormal's bits on the grid)
+    // times 2^(exp + offset), rounded once.
+    Rounded roundNormal(CNet* normal, CNet* exp, long offset, const FloatFormat& r, bool subnormals, bool tiesAway) {
         // Room for the kept bits, the round bit and a sticky bit.
         if (normal->getWidth() < r.wF + 3) normal = concat({constant(r.wF + 3 - normal->getWidth(), 0), normal});
         const int m = normal->getWidth();
@@ -207,31 +272,26 @@ public:
         CNet* roundBit = bit(normal, m - r.wF - 2);
         CNet* up = roundBit;
         if (!tiesAway) up = both(roundBit, either(any(bits(normal, 0, m - r.wF - 2)), bit(kept, 0)));
-        CNet* q = add(zext(kept, r.wF + 2), zext(up, r.wF + 2));
-        // Rounding up to the next power of two adds one to the exponent: the
-        // exponent's field and range checks are formed for both cases beside
-        // the rounding, and the carry picks one.
-        CNet* carried = bit(q, r.wF + 1);
-        CNet* biased = add(exp, exponent(bias(r)));
-        CNet* field = mux(carried, bits(biased, 0, r.wE), bits(add(biased, exponent(1)), 0, r.wE));
-        if (subnormals) field = both(field, repeat(either(bit(q, r.wF), carried), r.wE));
-        CNet* overflow = mux(carried, compare(CompareOp::GT, exp, exponent(bias(r)), true),
-                             compare(CompareOp::GE, exp, exponent(bias(r)), true));
-        CNet* beyond = overflow;  // infinity, or without subnormals a zero below the normal range
-        if (!subnormals)
-            beyond = either(overflow, mux(carried, compare(CompareOp::LT, exp, exponent(emin), true),
-                                          compare(CompareOp::LT, exp, exponent(emin - 1), true)));
-        CNet* value = concat({bits(q, 0, r.wF), field, o.sign});
-        CNet* outside = concat({constant(r.wF, 0), repeat(overflow, r.wE), o.sign});
-        // The special values, known before the sum is rounded.
-        CNet* nan = concat({constant(r.wF, 1), constant(r.wE, -1), constant(1, 0)});
-        CNet* special = mux(o.inf, concat({constant(r.wE + r.wF, 0), o.zeroSign}),
-                            concat({constant(r.wF, 0), constant(r.wE, -1), o.infSign}));
-        special = mux(o.nan, special, nan);
-        return mux(either(either(o.nan, o.inf), o.zero), mux(beyond, value, outside), special);
+        // The biased exponent less one above the fraction, plus the kept bits
+        // and the increment in one sum: the leading bit adds the one back, a
+        // carry out of the fraction moves into the exponent, and a
+        // subnormal's missing leading bit leaves its field at 0.
+        const int w = r.wF + mX;
+        CNet* q = cell(CellKind::Add, {concat({constant(r.wF, 0), plus(exp, offset + bias(r) - 1)}), zext(kept, w), up},
+                       w, "round");
+        CNet* biased = bits(q, r.wF, mX);
+        CNet* positive = inv(bit(biased, mX - 1));
+        Rounded x;
+        // Beyond the largest finite value: a field of all ones or more.
+        CNet* atLeast = all(bits(biased, 0, r.wE));
+        if (mX - 1 > r.wE) atLeast = either(any(bits(biased, r.wE, mX - 1 - r.wE)), atLeast);
+        x.overflow = both(positive, atLeast);
+        x.beyond = x.overflow;  // infinity, or without subnormals a zero below the normal range
+        if (!subnormals) x.beyond = either(x.overflow, inv(both(positive, any(biased))));
+        x.q = q;
+        return x;
     }
 
-private:
     CModel& mModel;
     std::string mBase;
     CNet* mEnable;
@@ -303,9 +363,11 @@ CNet* sumOf(Datapath& d, Term a, const Shape& sa, Term b, const Shape& sb, const
     const long zeroTop = std::min(sa.lowTop, sb.lowTop) - 1;  // below every term's T
 
     if (p.negate) b.sign = d.inv(b.sign);
+    // Both T less one offset, so that they compare and subtract as they are.
+    b.top = d.plus(b.top, b.offset - a.offset);
     for (Term* t : {&a, &b}) {
         d.widen(*t, width);
-        t->top = d.mux(t->zero, t->top, d.exponent(zeroTop));
+        t->top = d.mux(t->zero, t->top, d.exponent(zeroTop - a.offset));
     }
     // x the larger magnitude, y the other.
     CNet* aLarger =
@@ -331,29 +393,32 @@ CNet* sumOf(Datapath& d, Term a, const Shape& sa, Term b, const Shape& sb, const
 
     Datapath::Outcome o;
     o.nan = d.either(d.either(a.nan, b.nan), d.both(d.both(a.inf, b.inf), subtract));
-    o.inf = d.either(a.inf, b.inf);
+    o.huge = d.either(a.huge, b.huge);
     o.infSign = d.mux(a.inf, b.sign, a.sign);
     // An exact zero sum is +0 unless both terms are -0.
     o.zero = d.inv(d.any(z));
     o.zeroSign = d.both(a.sign, b.sign);
     o.sign = xSign;
     o.z = z;
-    o.top = d.add(xTop, d.exponent(1));
+    o.top = xTop;
+    o.topOffset = a.offset + 1;
     o.lowestTop = zeroTop + 1;
     return d.round(o, fr, p.subnormals, p.tiesAway);
 }
 
 // The exact product of two decoded operands: S of the factors' bits, its
-// top bit weighing 2^(Ta + Tb + 1).
+// top bit weighing 2^(Ta + Tb + 1). Whether it is an infinity is left to
+// the multiply-add, the only one to ask.
 Term productOf(Datapath& d, const Term& a, const Term& b) {
     Term t;
     t.sign = d.differ(a.sign, b.sign);
     t.nan = d.either(d.either(a.nan, b.nan), d.either(d.both(a.inf, b.zero), d.both(a.zero, b.inf)));
-    t.inf = d.either(a.inf, b.inf);
+    t.huge = d.either(a.huge, b.huge);
     t.zero = d.either(a.zero, b.zero);
     // The significands' product on multiplier blocks.
     t.sig = d.cell(CellKind::Mul, {a.sig, b.sig}, a.sig->getWidth() + b.sig->getWidth(), "product");
-    t.top = d.add(d.add(a.top, b.top), d.exponent(1));
+    t.top = d.add(a.top, b.top);
+    t.offset = a.offset + b.offset + 1;
     return t;
 }
 
@@ -388,23 +453,32 @@ CNet* buildMultiplier(CModel& model, const CCell& cell) {
     const CellParams& p = cell.getParams();
     const FloatFormat& fa = p.floats[0];
     const FloatFormat& fb = p.floats[1];
+    const FloatFormat& fr = p.floats.back();
+    // The exponents the product forms: the sum of the fields, T, T less a
+    // normalising shift, the subnormal shift and the biased results.
+    const long offset = 1 - bias(fa) - bias(fb);
+    const long lowTop = lowestTop(fa) + lowestTop(fb) + 1, highTop = highestTop(fa) + highestTop(fb) + 1;
+    const int n = fa.wF + fb.wF + 2;
     Range range;
-    range.cover(lowestTop(fa) + lowestTop(fb) + 1);
-    range.cover(highestTop(fa) + highestTop(fb) + 1);
-    Datapath d(model, cell, exponentBitsFor(range, p.floats, 4 * widest(p.floats)));
-    const Term product = productOf(d, d.decode(cell.getInPort(0).getNet(), fa, p.subnormals),
-                                   d.decode(cell.getInPort(1).getNet(), fb, p.subnormals));
+    for (long v : {offset, (1L << fa.wE) + (1L << fb.wE) - 2, highTop + bias(fr) + 1, lowTop - n + bias(fr) - 2,
+                   lowTop - n - 1, lowestTop(fr) - lowTop, lowestTop(fr) - highTop, static_cast<long>(n) + 1})
+        range.cover(v);
+    Datapath d(model, cell, bitsFor(std::max(-range.low, range.high)) + 1);
+    const Term product = productOf(d, d.decode(cell.getInPort(0).getNet(), fa, p.subnormals, true),
+                                   d.decode(cell.getInPort(1).getNet(), fb, p.subnormals, true));
     Datapath::Outcome o;
     o.nan = product.nan;
-    o.inf = product.inf;
+    o.huge = product.huge;
     o.infSign = product.sign;
     o.zero = product.zero;
     o.zeroSign = product.sign;
     o.sign = product.sign;
     o.z = product.sig;
     o.top = product.top;
-    o.lowestTop = range.low;
-    return d.round(o, p.floats.back(), p.subnormals, p.tiesAway);
+    o.topOffset = product.offset;
+    o.lowestTop = lowTop;
+    o.oneLeadingZero = !p.subnormals;
+    return d.round(o, fr, p.subnormals, p.tiesAway);
 }
 
 // a * b + c rounded once: the exact product normalised (by its one
@@ -420,14 +494,18 @@ CNet* buildMultiplyAdd(CModel& model, const CCell& cell) {
     const Shape sc = shapeOf(fc, p.subnormals, p.subnormals);
     const Range range = rangeOfSum(sp, sc);
     Datapath d(model, cell, exponentBitsFor(range, p.floats, 4 * widest(p.floats)));
-    Term product = productOf(d, d.decode(cell.getInPort(0).getNet(), fa, p.subnormals),
-                             d.decode(cell.getInPort(1).getNet(), fb, p.subnormals));
+    const Term a = d.decode(cell.getInPort(0).getNet(), fa, p.subnormals);
+    const Term b = d.decode(cell.getInPort(1).getNet(), fb, p.subnormals);
+    Term product = productOf(d, a, b);
+    product.inf = d.either(a.inf, b.inf);
     if (p.subnormals) {
         d.normalise(product);
     } else {
         CNet* lead = d.bit(product.sig, productBits - 1);
         product.sig = d.mux(lead, d.concat({d.constant(1, 0), d.bits(product.sig, 0, productBits - 1)}), product.sig);
-        product.top = d.sub(product.top, d.zext(d.inv(lead), d.exponentBits()));
+        // T for both places of the leading one is formed beside the
+        // multiplier blocks; the leading bit picks one.
+        product.top = d.mux(lead, d.plus(product.top, -1), product.top);
     }
     Term c = d.decode(cell.getInPort(2).getNet(), fc, p.subnormals);
     if (p.subnormals) d.normalise(c);

@@ -6,7 +6,10 @@
 // The adder decodes its operands, orders them by magnitude, aligns the
 // smaller one (the bits shifted out kept as a sticky bit), adds or
 // subtracts, normalises and rounds; the multiplier forms the product of
-// the significands on multiplier blocks, normalises and rounds. Both round
+// the significands on multiplier blocks and rounds it. The product of two
+// normal significands has at most one leading zero, so without subnormals
+// it is rounded at both places its leading one can take and its top bit
+// picks one; with subnormals it is normalised by a full shift. All round
 // once, with the bits of unitcore/cells.h: the netlist equals the cell on
 // every pattern.
 #pragma once

@@ -4,7 +4,8 @@
 // on what setEntity is given, where the model's files go, how record files
 // are named, the subsystem model's list of record files, and generation
 // switched off or asked for another language; a system of models generated
-// together with its top model.
+// together with its top model; the VHDL writer's refusal of a comment that
+// synthesis would read as a directive.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -14,6 +15,7 @@
 #include <random>
 
 #include "float_support.h"
+#include "hdl/hdl.h"
 #include "unitcore/boundary.h"
 #include "unitcore/entity.h"
 #include "unitcore/messages.h"
@@ -276,6 +278,34 @@ TEST(Entity, TheTopModelGeneratesItsSystem) {
     EXPECT_EQ(std::string::npos, text.find("  kept in ")) << text;
     EXPECT_NE(std::string::npos, text.find("  m1 at byte 512, 300 bytes in words of 8\n")) << text;
     EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a_report.txt"));
+}
+
+// The VHDL writer's own guard: a comment whose first word is a directive
+// is a fault of the system, wherever the comment starts and in any letter
+// case; the words inside a string literal or later in a comment are text.
+TEST(Entity, TheVhdlWriterRefusesACommentThatReadsAsADirective) {
+    const struct {
+        const char* text;
+        bool refused;
+    } rows[] = {
+        {"-- synthesis translate_off\n", true}, {"entity e is end entity;\n  --  Pragma translate_on\n", true},
+        {"  a <= b; --translate_off\n", true},  {"  -- which synthesis reads as it stands\n", false},
+        {"  a <= \"-- synthesis\";\n", false},  {"  when '-' => b <= '1'; -- a don't-care bit\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        TempDir dir;
+        CModelOptions options(true);
+        CModel model(&options, "guarded");
+        model.setDestRootDirectory(dir.path());
+        bool refused = false;
+        try {
+            unitcore::writeVhdlFile(model, "guarded", CModel::kFileHDL, row.text);
+        } catch (const unitcore::AssertionFailure&) {
+            refused = true;
+        }
+        EXPECT_EQ(row.refused, refused);
+    }
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 // are written, and the generated test bench drives the entity with the
 // input records and compares every output, cycle by cycle, with the output
 // records. Cores: a pipelined fixed-point adder tree with names that are no
-// VHDL identifiers, floating-point adders with valid, channel and a global
-// enable that stalls, and a polynomial of fused multiply-adds. The
-// test bench of the console generator's files is run on accepted-value
-// columns, and shown to fail on a wrong expectation.
+// VHDL identifiers, floating-point adders and multipliers with valid,
+// channel and a global enable that stalls, and a polynomial of fused
+// multiply-adds. No comment of the generated files reads as a synthesis
+// directive. The test bench of the console generator's files is run on
+// accepted-value columns, and shown to fail on a wrong expectation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -87,9 +89,59 @@ TEST(Hdl, PipelinedAdderTreeMatchesTheEvaluatorWithMendedNames) {
     model.WriteGenerationReport();
     const std::string report = testsupport::readFile(model.getModelDirectory() + "/x2_adder_tree_report.txt");
     EXPECT_NE(std::string::npos, report.find("in  x_signal 7 (port 'signal')")) << report;
-    EXPECT_NE(std::string::npos, report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)))) << report;
+    // The latency beside the levels the schedule expects in a stage: a
+    // 600 MHz stage leaves 1.5 ns, at most four levels of 0.4 ns.
+    EXPECT_NE(std::string::npos,
+              report.find("Latency: " + std::to_string(model.inputToOutputLatency(true)) + " cycles, stages of up to " +
+                          std::to_string(model.getStageLevels()) + " logic levels\n"))
+        << report;
+    EXPECT_GE(4, model.getStageLevels());
+    EXPECT_LE(1, model.getStageLevels());
     EXPECT_NE(std::string::npos, report.find("x2_adder_tree_tb.vhd (test bench)")) << report;
     EXPECT_NE(std::string::npos, report.find("Arithmetic: fixed point\n")) << report;
+}
+
+// A model named with a line break and a directive: every comment of the
+// cells package, the entity and its test bench stays on its line and none
+// begins with a word that synthesis reads as a directive, and GHDL
+// synthesizes the design without a warning.
+TEST(Hdl, NoCommentReadsAsASynthesisDirective) {
+    TempDir dir;
+    CModelOptions options(true);
+    options.clockMHz = 300;
+    CModel model(&options, "core\n-- synthesis translate_off");
+    const FixedPoint* format = FixedPoint::get(12, 4, true);
+    auto* in = new CGPIn(&model, "in unit", {{"x", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(format);
+    Signal* x = new Signal(format, net, "x", "t");
+    Signal* y = mult(x, x);
+    auto* out = new CGPOut(&model, "out unit", {{"y", 0}});
+    out->getInPort(0).connect(y->net());
+    out->getInPort(0).setType(y->type());
+    std::int64_t value = 0, result = 0;
+    in->SetValuePtr(&value);
+    out->SetValuePtr(&result);
+    uctest::generateAndRecord(model, dir.path(), 20, [&](int n) { value = n * 37 - 300; });
+
+    std::vector<std::string> sources;
+    for (const auto& file : std::filesystem::directory_iterator(model.getModelDirectory()))
+        if (file.path().extension() == ".vhd") sources.push_back(file.path().filename().string());
+    ASSERT_EQ(3u, sources.size());
+    std::string entity;
+    for (const std::string& source : sources) {
+        const std::string text = testsupport::readFile(model.getModelDirectory() + "/" + source);
+        EXPECT_EQ(std::vector<std::string>{}, testsupport::directiveComments(text)) << source;
+        if (source != "fenba_cells.vhd" && source.find("_tb.vhd") == std::string::npos)
+            entity = source.substr(0, source.size() - 4);
+    }
+    const std::string first = testsupport::readFile(model.getModelDirectory() + "/" + entity + ".vhd");
+    EXPECT_EQ(0u, first.find("-- Entity " + entity + " of model core?-- synthesis translate_off.\nlibrary ieee;"))
+        << first.substr(0, 200);
+    EXPECT_EQ(std::vector<std::string>{},
+              testsupport::synthesisWarnings(GHDL_EXECUTABLE, model.getModelDirectory(),
+                                             {{"fenba_cells.vhd", entity + ".vhd"}, entity, {}, ""}));
 }
 
 // A watch becomes a clocked assertion: GHDL reports its key and path (a
@@ -185,19 +237,35 @@ TEST(Hdl, MemoryBlockRomReadsItsWordsAndMapsOntoAMemory) {
     EXPECT_EQ(0, model.GetResourceUsage().GetLUTs());
 }
 
-// A floating-point adder with valid and channel and the global enable,
-// stalled in about one cycle of four; specials, subnormals, near operands
-// and ties from the sampler.
-void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
+// A floating-point adder or multiplier with valid and channel and the
+// global enable, stalled in about one cycle of four; specials, subnormals,
+// near operands and ties (of the sum or of the product) from the sampler.
+struct FloatCore {
+    bool multiply;
+    IeeeFormat format;
+    bool subnormals;
+    bool tiesToEven;
+    double clockMHz;
+};
+
+void floatCore(const FloatCore& c) {
+    const IeeeFormat f = c.format;
+    const std::string name = c.multiply ? "fp_multiplier" : "fp_adder";
+    SCOPED_TRACE(name + " (" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ") subnormals " +
+                 std::to_string(c.subnormals) + " at " + std::to_string(c.clockMHz) + " MHz");
     TempDir dir;
     CModelOptions options(true);
-    options.clockMHz = 400;
-    options.subnormals = subnormals;
+    options.clockMHz = c.clockMHz;
+    options.subnormals = c.subnormals;
     const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
-    CSynthSingleEntity entity(&options, "fp_adder", {{"x", type}, {"y", type}}, {{"r", type}}, false);
-    auto* unit = new CFloatAdd(&entity, "adder", f.wE, f.wF, 2, false, tieBreaksToEven, 0, false, false);
+    CSynthSingleEntity entity(&options, name, {{"x", type}, {"y", type}}, {{"r", type}}, false);
+    CNativeUnit* unit = nullptr;
+    if (c.multiply)
+        unit = new CFloatMult(&entity, "multiplier", f.wE, f.wF, 2, c.tiesToEven, false);
+    else
+        unit = new CFloatAdd(&entity, "adder", f.wE, f.wF, 2, false, c.tiesToEven, 0, false, false);
     for (int i = 0; i < 2; ++i) unit->getInPort(i).setIEEE(f.wE, f.wF);
-    unit->getOutPort(CFloatAdd::O_R).setIEEE(f.wE, f.wF);
+    unit->getOutPort(0).setIEEE(f.wE, f.wF);
     unit->setGlobalEnable();
     entity.setHasValidAndChannel(true);
     entity.setIsFloatingPoint(true);
@@ -213,27 +281,40 @@ void floatAdder(IeeeFormat f, bool subnormals, int tieBreaksToEven) {
     Mpz a, b;
     const int cycles = 400;
     uctest::generateAndRecord(entity, dir.path(), cycles, [&](int n) {
-        sampler.draw(a.value);
-        if (n % 3 == 0)
-            sampler.addTie(a.value, b.value);
-        else
-            sampler.draw(b.value, a.value);
+        if (n % 3 == 0 && c.multiply) {
+            sampler.mulTie(a.value, b.value);
+        } else {
+            sampler.draw(a.value);
+            if (n % 3 == 0)
+                sampler.addTie(a.value, b.value);
+            else
+                sampler.draw(b.value, a.value);
+        }
         in[0] = static_cast<std::int64_t>(mpz_get_ui(a.value));
         in[1] = static_cast<std::int64_t>(mpz_get_ui(b.value));
         in[2] = random() % 4 != 0;
         valid = random() % 2 != 0;
         channel = n;
     });
-    expectNoMismatch(uctest::ghdl(entity, "fp_adder"), cycles);
-    expectNetlistMatches(entity, "fp_adder", cycles);
+    expectNoMismatch(uctest::ghdl(entity, name), cycles);
+    expectNetlistMatches(entity, name, cycles);
     entity.WriteGenerationReport();
-    const std::string report = testsupport::readFile(entity.getModelDirectory() + "/fp_adder_report.txt");
+    const std::string report = testsupport::readFile(entity.getModelDirectory() + "/" + name + "_report.txt");
     EXPECT_NE(std::string::npos, report.find("Arithmetic: floating point\n")) << report;
 }
 
 TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
-    floatAdder(IeeeFormat{8, 23}, false, 1);
-    floatAdder(IeeeFormat{5, 10}, true, 0);
+    floatCore({false, IeeeFormat{8, 23}, false, true, 400});
+    floatCore({false, IeeeFormat{5, 10}, true, false, 400});
+}
+
+// The multiplier's product normalised by its one possible leading zero
+// without subnormals, by a full shift with them.
+TEST(Hdl, FloatMultipliersMatchTheEvaluatorWhileStalled) {
+    for (const FloatCore& c :
+         {FloatCore{true, IeeeFormat{8, 23}, false, true, 200}, FloatCore{true, IeeeFormat{11, 52}, false, false, 400},
+          FloatCore{true, IeeeFormat{5, 10}, true, true, 100}})
+        floatCore(c);
 }
 
 // p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused

@@ -2,9 +2,11 @@
 // model: on random input streams the made model's output of cycle n + L is
 // the unmade model's output of cycle n, with and without stalls of the
 // clock enable; the latency follows the clock, the options and the
-// constraints; and the latency queries and resource estimate.
+// constraints; products by a power of two are shifts; and the latency
+// queries and resource estimate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <random>
@@ -377,6 +379,75 @@ TEST(Schedule, MakeIsOnceAndTheQueriesNeedIt) {
     new CNet(&bench.model);
     EXPECT_THROW(bench.model.Make(), unitcore::AssertionFailure);
     EXPECT_THROW(Bench(c.types, false, c.design, 400.0).model.Make("options"), unitcore::AssertionFailure);
+}
+
+// A product by a constant factor of 0 or +-2^k (a constant cell seen
+// through a slice) is the shift synthesis makes of it: no multiplier block
+// and none of a multiplier's cycles; floor(A * B / 2^drop) mod 2^w, from
+// the definition, for operands of either sign, drops either way and the
+// constant on either side. A factor of 3 stays a product.
+TEST(Schedule, ProductsByPowersOfTwoAreShiftsWithoutCyclesOrBlocks) {
+    const struct {
+        long factor;  // the constant's value
+        int factorWidth;
+        bool signedFactor, signedX;
+        int drop, width;
+        bool constantFirst;
+    } rows[] = {
+        {1, 3, false, false, 0, 13, false},  {-1, 4, true, true, 0, 14, false}, {-2, 4, true, false, 1, 14, true},
+        {8, 4, false, true, 5, 10, false},   {-8, 4, true, true, 5, 10, true},  {0, 6, true, true, 0, 12, false},
+        {4, 5, false, false, -2, 20, false}, {3, 4, false, true, 0, 17, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("factor " + std::to_string(row.factor) + " drop " + std::to_string(row.drop));
+        const int xWidth = 13;
+        const Design design = [&](const std::vector<Signal*>& x, Signal* en) -> std::vector<Signal*> {
+            CModel* model = x[0]->model();
+            CellParams k;
+            k.entries.emplace_back();
+            mpz_set_si(k.entries.back().value, row.factor);
+            mpz_fdiv_r_2exp(k.entries.back().value, k.entries.back().value,
+                            static_cast<mp_bitcnt_t>(row.factorWidth + 2));
+            auto* wide =
+                new CCell(model, "k", CellKind::Const, std::move(k), {}, Unsigned(row.factorWidth + 2), nullptr);
+            auto* factor = new CCell(model, "kslice", CellKind::Slice, CellParams(), {wide->getOutput()},
+                                     Unsigned(row.factorWidth), nullptr);
+            CellParams p;
+            p.signedA = row.constantFirst ? row.signedFactor : row.signedX;
+            p.signedB = row.constantFirst ? row.signedX : row.signedFactor;
+            p.drop = row.drop;
+            const std::vector<CNet*> operands = row.constantFirst
+                                                    ? std::vector<CNet*>{factor->getOutput(), x[0]->net()}
+                                                    : std::vector<CNet*>{x[0]->net(), factor->getOutput()};
+            auto* product = new CCell(model, "p", CellKind::Mul, std::move(p), operands, Unsigned(row.width),
+                                      en ? en->net() : nullptr);
+            return {new Signal(Unsigned(row.width), product->getOutput(), "p", "t")};
+        };
+        Bench bench({Unsigned(xWidth)}, false, design, 300.0);
+        bench.model.Make();
+        bench.model.Reset();
+        const bool power = row.factor != 3;
+        // A product by 0 is a constant, which no input reaches.
+        EXPECT_EQ(row.factor == 0 ? -1 : power ? 0 : 3, bench.model.inputToOutputLatency(true));
+        EXPECT_EQ(power ? 0 : 1, bench.model.GetResourceUsage().GetDSPs());
+        testsupport::RandomOperands random(7);
+        uctest::Mpz x, expected;
+        for (int n = 0; n < 200; ++n) {
+            uctest::randomPattern(random, x.value, xWidth);
+            bench.in[0] = static_cast<std::int64_t>(mpz_get_ui(x.value));
+            std::vector<std::int64_t> got;
+            for (int c = 0; c <= std::max(0, bench.model.inputToOutputLatency(true)); ++c) got = bench.step();
+            // A * B from the patterns' readings, then the drop and the width.
+            if (row.signedX && mpz_tstbit(x.value, xWidth - 1)) mpz_sub_ui(x.value, x.value, 1UL << xWidth);
+            mpz_mul_si(expected.value, x.value, row.factor);
+            if (row.drop >= 0)
+                mpz_fdiv_q_2exp(expected.value, expected.value, static_cast<mp_bitcnt_t>(row.drop));
+            else
+                mpz_mul_2exp(expected.value, expected.value, static_cast<mp_bitcnt_t>(-row.drop));
+            mpz_fdiv_r_2exp(expected.value, expected.value, static_cast<mp_bitcnt_t>(row.width));
+            ASSERT_EQ(mpz_get_ui(expected.value), static_cast<std::uint64_t>(got[0])) << "x " << bench.in[0];
+        }
+    }
 }
 
 TEST(Schedule, ResourceEstimateCountsCellsByKind) {

@@ -3,8 +3,9 @@
 // small format in both underflow modes and both tie rules, operands and
 // results of different formats (gradual underflow into a narrower result
 // included), and samples at single and double precision. Pipelined, the
-// datapaths take more cycles at a higher clock; on a device with hard
-// floating-point blocks single precision stays a cell of fixed latency.
+// datapaths take more cycles at a higher clock where that shortens their
+// stages; on a device with hard floating-point blocks single precision
+// stays a cell of fixed latency.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -174,8 +175,13 @@ TEST(FloatDatapaths, SingleAndDoubleSamplesMatchMpfr) {
             }
 }
 
-// The latency of an adder or multiplier entity at a clock.
-int latencyAt(double mhz, bool multiply, IeeeFormat f, const char* family = nullptr) {
+// An adder or multiplier entity made at a clock.
+struct Made {
+    int latency;
+    int stageLevels;
+};
+
+Made madeAt(double mhz, bool multiply, IeeeFormat f, const char* family = nullptr) {
     CModelOptions options(true);
     options.clockMHz = mhz;
     if (family) options.setDevice(DeviceFactory::GetDevice(family, "", "", "", true));
@@ -187,17 +193,32 @@ int latencyAt(double mhz, bool multiply, IeeeFormat f, const char* family = null
     unit->getOutPort(0).setIEEE(f.wE, f.wF);
     entity.setEntity(unit);
     entity.Make();
-    return entity.inputToOutputLatency(true);
+    return {entity.inputToOutputLatency(true), entity.getStageLevels()};
 }
 
-TEST(FloatDatapaths, LatencyGrowsWithTheClock) {
+int latencyAt(double mhz, bool multiply, IeeeFormat f, const char* family = nullptr) {
+    return madeAt(mhz, multiply, f, family).latency;
+}
+
+// A faster clock never shortens the pipeline, and a stage more comes only
+// with a shallower deepest stage; from 100 to 400 MHz every doubling adds
+// one.
+TEST(FloatDatapaths, LatencyGrowsWithTheClockOnlyWhereStagesShorten) {
     for (const bool multiply : {false, true})
         for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{11, 52}}) {
-            int previous = -1;
+            Made previous = {-1, 0};
             for (const double mhz : {100.0, 200.0, 400.0, 800.0}) {
-                const int latency = latencyAt(mhz, multiply, f);
-                EXPECT_GT(latency, previous) << (multiply ? "multiply " : "add ") << f.wF << " at " << mhz;
-                previous = latency;
+                SCOPED_TRACE(std::string(multiply ? "multiply " : "add ") + std::to_string(f.wF) + " at " +
+                             std::to_string(mhz));
+                const Made made = madeAt(mhz, multiply, f);
+                EXPECT_GE(made.latency, previous.latency);
+                if (mhz <= 400) {
+                    EXPECT_GT(made.latency, previous.latency);
+                }
+                if (previous.latency >= 0 && made.latency > previous.latency) {
+                    EXPECT_LT(made.stageLevels, previous.stageLevels);
+                }
+                previous = made;
             }
         }
 }

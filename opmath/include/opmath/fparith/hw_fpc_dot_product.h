@@ -25,6 +25,10 @@
 // it is IEEE.
 #pragma once
 
+#include <vector>
+
+#include <simulation/amath.h>
+
 #include "opmath/framework/generator.h"
 #include "opmath/framework/generator_defaults.h"
 
@@ -58,9 +62,9 @@ public:
     bool decompose(CMathFunc* unit) override;
 
 private:
-    // A, rounded up, for products of the binades `exponents` (unbiased;
-    // LONG_MIN for a zero).
-    void errorBound(mpfr_ptr out, const std::vector<long>& exponents) const;
+    // A for products of the binades `exponents` (unbiased; LONG_MIN for a
+    // zero), as the powers of two it adds up.
+    std::vector<simulation::MPFR> errorTerms(const std::vector<long>& exponents) const;
 
     unsigned m_wE;
     unsigned m_wF;

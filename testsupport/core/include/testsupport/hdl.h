@@ -29,6 +29,12 @@ struct NetlistRun {
 // status is that of the first step that fails.
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run);
 
+// Whether GHDL's synthesis (the program `ghdl`) keeps a constant table
+// whose non-zero entries all lie at addresses 0 to 15: GHDL before 5
+// synthesizes it as all zeros, so that a netlist of such a table (the
+// control tables of a folded design) differs from its RTL.
+bool ghdlSynthesizesSmallTables(const std::string& ghdl);
+
 // A netlist on generic 6-input LUTs, with each adder, subtractor and
 // comparison kept whole as a carry chain, each product as a multiplier
 // block and each memory read on a clock as a memory block, as FPGAs have
@@ -38,6 +44,7 @@ struct Mapping {
     long flipFlops = 0;
     long latches = 0;
     long carryChains = 0;
+    long chainBits = 0;  // the bits of the carry chains, counted in `luts`
     long multipliers = 0;
     long memories = 0;
     int levels = 0;  // the longest path between flip-flops and ports, each LUT, chain and multiplier one level
@@ -69,6 +76,17 @@ std::string mendNetlist(const std::string& netlist);
 // an integer constant or a bit-string literal that does not fit the
 // vector's width, as "<line>: <comparison>".
 std::vector<std::string> wideComparisons(const std::string& vhdl);
+
+// Each comment in `vhdl` whose first word synthesis tools read as a
+// directive ("synthesis", "pragma", "translate_off", ...), as
+// "<line>: <comment>".
+std::vector<std::string> directiveComments(const std::string& vhdl);
+
+// The warnings of GHDL's analysis and synthesis of `run.design` in
+// `directory` (only the design's sources are read), one a line; the output
+// of a step that fails is one entry of its own.
+std::vector<std::string> synthesisWarnings(const std::string& ghdl, const std::string& directory,
+                                           const NetlistRun& run);
 
 // The ports of the entity in `vhdl` that its architecture never names:
 // inputs that nothing reads, outputs that nothing drives. Text without an
