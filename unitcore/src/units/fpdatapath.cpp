@@ -13,6 +13,7 @@
 
 #include "base/check.h"
 #include "netlist/owned.h"
+#include "netlist/replace.h"
 #include "unitcore/cells.h"
 #include "unitcore/device.h"
 #include "unitcore/model.h"
@@ -549,12 +550,7 @@ void expandFloatCells(CModel& model) {
         CNet* result = cell->getKind() == CellKind::FPAdd   ? buildAdder(model, *cell)
                        : cell->getKind() == CellKind::FPMul ? buildMultiplier(model, *cell)
                                                             : buildMultiplyAdd(model, *cell);
-        CNet* output = cell->getOutPort(0).disconnectAndGetOldNet();
-        for (int i = 0; i < cell->countInputPorts(); ++i) cell->getInPort(i).disconnectAndGetOldNet();
-        const int w = output->getWidth();
-        auto* pass = makeOwned<CBitSelect>(&model, model.CreateLocalName("result", cell->GetName()), w - 1, 0);
-        pass->Connect(output, result);
-        if (cell->keepsCycleTiming()) pass->keepCycleTiming();
+        replaceCellOutput(model, *cell, result);
     }
 }
 
