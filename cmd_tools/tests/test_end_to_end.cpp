@@ -30,6 +30,25 @@ Outcome run(const std::string& dir, const std::string& command, const std::strin
     return o;
 }
 
+// Flips one bit of the fraction of the first response, from the 40th on,
+// that is a normal number (exponent field neither 0 nor all ones); false
+// when there is none.
+bool corruptOneNormalResponse(const std::string& sim) {
+    auto lines = agtest::columns(sim);
+    size_t n = 40;
+    while (n < lines.size() && (lines[n][2].substr(1, 8) == "00000000" || lines[n][2].substr(1, 8) == "11111111")) ++n;
+    if (n >= lines.size()) return false;
+    std::string& bits = lines[n][2];
+    bits[20] = bits[20] == '0' ? '1' : '0';
+    std::string text;
+    for (const auto& fields : lines) {
+        for (const std::string& f : fields) text += " " + f + " ";
+        text += "\n";
+    }
+    testsupport::writeFile(sim, text);
+    return true;
+}
+
 bool clean(const std::string& report, int outputs) {
     for (int k = 0; k < outputs; ++k)
         for (const char* what : {"#failedValues", "#failedSpecial"})
@@ -45,20 +64,7 @@ TEST(EndToEnd, SingleSquareRootThroughGhdl) {
     EXPECT_TRUE(clean(o.report, 1)) << o.report;
 
     // One response line with a wrong last bit: one failed value.
-    const std::string sim = dir.file("core/core_xOut.stm.sim");
-    auto lines = agtest::columns(sim);
-    // A result of a normal number: exponent field neither 0 nor all ones.
-    size_t n = 40;
-    while (n < lines.size() && (lines[n][2].substr(1, 8) == "00000000" || lines[n][2].substr(1, 8) == "11111111")) ++n;
-    ASSERT_LT(n, lines.size());
-    std::string& bits = lines[n][2];
-    bits[20] = bits[20] == '0' ? '1' : '0';
-    std::string text;
-    for (const auto& fields : lines) {
-        for (const std::string& f : fields) text += " " + f + " ";
-        text += "\n";
-    }
-    testsupport::writeFile(sim, text);
+    ASSERT_TRUE(corruptOneNormalResponse(dir.file("core/core_xOut.stm.sim")));
     const testsupport::CommandResult evaluated = agtest::arithgen(
         dir.path(),
         "-name core -noFileGenerate -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim FPSqrt 8 23");
@@ -76,20 +82,7 @@ TEST(EndToEnd, BoundedCoresAcceptTheirRangeAndNothingElse) {
         EXPECT_NE(std::string::npos, o.ghdl.output.find(" 0 mismatches")) << command << "\n" << o.ghdl.output;
         EXPECT_TRUE(clean(o.report, 1)) << command << "\n" << o.report;
 
-        const std::string sim = dir.file("core/core_xOut.stm.sim");
-        auto lines = agtest::columns(sim);
-        size_t n = 40;
-        while (n < lines.size() && (lines[n][2].substr(1, 8) == "00000000" || lines[n][2].substr(1, 8) == "11111111"))
-            ++n;
-        ASSERT_LT(n, lines.size()) << command;
-        std::string& bits = lines[n][2];
-        bits[20] = bits[20] == '0' ? '1' : '0';
-        std::string text;
-        for (const auto& fields : lines) {
-            for (const std::string& f : fields) text += " " + f + " ";
-            text += "\n";
-        }
-        testsupport::writeFile(sim, text);
+        ASSERT_TRUE(corruptOneNormalResponse(dir.file("core/core_xOut.stm.sim"))) << command;
         const testsupport::CommandResult evaluated =
             agtest::arithgen(dir.path(), std::string("-name core -noFileGenerate -correctRounding -evaluateAccuracy "
                                                      "core/core_xIn.stm core/core_xOut.stm.sim ") +

@@ -503,7 +503,7 @@ TEST(GeneratedFiles, FloatingPointFilterFoldedAndUnfoldedPassTheirTestBenchesInG
     }
 }
 
-// A machine whose program runs past 4,096 cycles (a chain of 330
+// A machine whose program runs past 4,096 cycles (a chain of 360
 // floating-point additions at 8,192 cycles a sample) reads its control ROMs
 // from memory blocks, which the resource report charges as memory; folded,
 // the chain answers as it does unfolded, and GHDL replays its VHDL.
@@ -526,7 +526,7 @@ TEST(GeneratedFiles, LongProgramReadsItsRomsFromMemoryBlocks) {
             const NumTypeSpec type = floatType(format);
             Subsystem s = makeSubsystem(kit, 1, type);
             Wire* sum = s.data[0];
-            for (int k = 0; k < 330; ++k) {
+            for (int k = 0; k < 360; ++k) {
                 const std::string n = std::to_string(k);
                 Wire& c = kit.out(constant(kit, *s.filt, "c" + n, NumberValue::get(0.25 + k, kit.ctx), type));
                 sum = &kit.out(binary(kit, *s.filt, "a" + n, A_ADD_BLOCK, *sum, c));

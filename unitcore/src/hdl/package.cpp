@@ -168,7 +168,9 @@ package body fenba_cells is
   -- A tree of pairs: each group of 2^l bits (x padded below with zeros to
   -- a power of two) has a flag of a one in it and the leading zeros above
   -- its first one, and a pair's count is its upper half's, or 2^l plus its
-  -- lower half's. The depth grows with the logarithm of the width.
+  -- lower half's. The depth grows with the logarithm of the width. Each
+  -- count is written whole: GHDL 2.0 synthesizes a bit written into an
+  -- element of the array wrong in some designs.
   function uc_lzc(x : std_logic_vector; w : positive) return std_logic_vector is
     alias xv : std_logic_vector(x'length - 1 downto 0) is x;
     constant levels : natural := ceil_log2(x'length);
@@ -183,8 +185,7 @@ package body fenba_cells is
         if v(2 * k + 1) = '1' then
           c(k) := c(2 * k + 1);
         else
-          c(k) := c(2 * k);
-          c(k)(level) := '1';
+          c(k) := c(2 * k) or to_unsigned(2 ** level, w);
         end if;
         v(k) := v(2 * k + 1) or v(2 * k);
       end loop;

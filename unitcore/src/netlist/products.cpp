@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/owned.h"
+#include "netlist/replace.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
 
@@ -141,12 +142,7 @@ void reduceConstantProducts(CModel& model) {
         else if (powerOfTwo(a, p.signedA, f))
             result = shifted(model, *cell, b, p.signedB, f);
         if (!result) continue;
-        CNet* output = cell->getOutPort(0).disconnectAndGetOldNet();
-        for (int i = 0; i < cell->countInputPorts(); ++i) cell->getInPort(i).disconnectAndGetOldNet();
-        const int w = output->getWidth();
-        auto* pass = makeOwned<CBitSelect>(&model, model.CreateLocalName("result", cell->GetName()), w - 1, 0);
-        pass->Connect(output, result);
-        if (cell->keepsCycleTiming()) pass->keepCycleTiming();
+        replaceCellOutput(model, *cell, result);
     }
 }
 

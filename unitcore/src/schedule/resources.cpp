@@ -44,14 +44,19 @@ void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     tally.luts += (cell.getKind() == unitcore::CellKind::FPMul ? 2L : 5L) * w;
 }
 
+// The cell driving the net; null for a unit of another kind.
+const CCell* driverOf(const CNet* net) {
+    const CFuncUnitPort* driver = net->getDriver();
+    return driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+}
+
 // Whether the net's value is fixed: a constant, or computed from constants
 // alone (state excepted).
 bool isConstant(const CNet* net, std::map<const CNet*, bool>& known) {
     const auto found = known.find(net);
     if (found != known.end()) return found->second;
     known[net] = false;  // a loop through the net is not constant
-    const CFuncUnitPort* driver = net->getDriver();
-    const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+    const CCell* cell = driverOf(net);
     bool fixed =
         cell && cell->getKind() != unitcore::CellKind::Register && cell->getKind() != unitcore::CellKind::Watch;
     for (int i = 0; fixed && i < cell->countInputPorts(); ++i) fixed = isConstant(cell->getInPort(i).getNet(), known);
@@ -67,11 +72,91 @@ bool copies(const CCell* cell) {
 // The net whose value `net` copies, through wiring.
 const CNet* copied(const CNet* net) {
     for (;;) {
-        const CFuncUnitPort* driver = net->getDriver();
-        const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+        const CCell* cell = driverOf(net);
         if (!copies(cell)) return net;
         net = cell->getInPort(0).getNet();
     }
+}
+
+// Whether the net is 0 whatever the inputs: a zero constant, or wiring of
+// zeros.
+bool isZero(const CNet* net) {
+    const CCell* cell = driverOf(net);
+    if (!cell) return false;
+    switch (cell->getKind()) {
+        case unitcore::CellKind::Const:
+            return mpz_sgn(cell->getParams().entries.front().value) == 0;
+        case unitcore::CellKind::Slice:
+        case unitcore::CellKind::Concat:
+            for (int i = 0; i < cell->countInputPorts(); ++i)
+                if (!isZero(cell->getInPort(i).getNet())) return false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// An Add with a carry in that is not 0.
+bool carriesIn(const CCell& cell) {
+    return cell.getKind() == unitcore::CellKind::Add && cell.countInputPorts() > 2 &&
+           !isZero(cell.getInPort(2).getNet());
+}
+
+// An adder that passes one operand through: the other 0, and no carry in.
+bool addsZero(const CCell& cell) {
+    const unitcore::CellKind kind = cell.getKind();
+    if ((kind != unitcore::CellKind::Add && kind != unitcore::CellKind::Sub && kind != unitcore::CellKind::AddSub) ||
+        carriesIn(cell))
+        return false;
+    return isZero(cell.getInPort(1).getNet()) ||
+           (kind == unitcore::CellKind::Add && isZero(cell.getInPort(0).getNet()));
+}
+
+// 0 - x.
+bool negates(const CCell* cell) {
+    return cell && cell->getKind() == unitcore::CellKind::Sub && isZero(cell->getInPort(0).getNet());
+}
+
+// Wiring that a negation passes through unchanged: bits moved up, the top
+// bits dropped or sign-extended.
+bool keepsNegation(const CCell* cell) {
+    if (!cell || cell->getKind() != unitcore::CellKind::Slice || cell->getParams().low > 0) return false;
+    return cell->getParams().signExtend ||
+           cell->getParams().low + cell->getOutputWidth() <= cell->getInPort(0).getNet()->getWidth();
+}
+
+// The input port that alone reads the net, through wiring a negation
+// passes; null if several read it.
+const CFuncUnitPort* soleReader(const CNet* net) {
+    for (;;) {
+        if (net->getReaders().size() != 1) return nullptr;
+        const CFuncUnitPort* port = net->getReaders().front();
+        const auto* cell = dynamic_cast<const CCell*>(port->getUnit());
+        if (!keepsNegation(cell)) return port;
+        net = cell->getOutput();
+    }
+}
+
+// The negation whose value the adder's operand `i` alone takes; null if
+// none.
+const CCell* negationInto(const CCell& adder, int i) {
+    const CNet* net = adder.getInPort(i).getNet();
+    for (const CCell* cell = driverOf(net);; cell = driverOf(net)) {
+        if (negates(cell)) return soleReader(cell->getOutput()) == &adder.getInPort(i) ? cell : nullptr;
+        if (!keepsNegation(cell)) return nullptr;
+        net = cell->getInPort(0).getNet();
+    }
+}
+
+// A negation that an adder reading it alone takes in as a subtraction: a +
+// (0 - b) is a - b, one per adder, and a - (0 - b) is a + b.
+bool foldsIntoAdder(const CCell& negation) {
+    const CFuncUnitPort* port = soleReader(negation.getOutput());
+    const auto* adder = port ? dynamic_cast<const CCell*>(port->getUnit()) : nullptr;
+    if (!adder || port->getIndex() > 1 || addsZero(*adder)) return false;
+    if (adder->getKind() == unitcore::CellKind::Sub) return port->getIndex() == 1;
+    if (adder->getKind() != unitcore::CellKind::Add || carriesIn(*adder)) return false;
+    return port->getIndex() == 0 || !negationInto(*adder, 0);
 }
 
 // The register that alone reads the net, through wiring; null if none.
@@ -106,6 +191,9 @@ void count(const CCell& cell, const CModel& model, Tally& tally, std::map<const 
         default:
             break;
     }
+    // An add of 0 is wiring, and a negation an adder takes in is its
+    // subtraction.
+    if (addsZero(cell) || (negates(&cell) && foldsIntoAdder(cell))) return;
     switch (cell.getKind()) {
         case unitcore::CellKind::Not:
         case unitcore::CellKind::And:

@@ -13,6 +13,7 @@
 
 #include "base/check.h"
 #include "netlist/owned.h"
+#include "netlist/replace.h"
 #include "unitcore/cells.h"
 #include "unitcore/device.h"
 #include "unitcore/model.h"
@@ -28,7 +29,6 @@ int bitsFor(long v) { return std::max(1, static_cast<int>(simulation::bitsForVal
 // A decoded operand.
 struct Term {
     CNet* nan = nullptr;
-    CNet* inf = nullptr;
     CNet* huge = nullptr;  // an infinity or a NaN
     CNet* zero = nullptr;
     CNet* sign = nullptr;
@@ -134,7 +134,6 @@ public:
         CNet* fieldAll = all(field);
         CNet* fractionAny = any(fraction);
         t.nan = both(fieldAll, fractionAny);
-        t.inf = both(fieldAll, inv(fractionAny));
         t.huge = fieldAll;
         // Without subnormals a subnormal operand is a zero of its sign.
         const bool free = zeroIsSpecial && !subnormals;
@@ -237,29 +236,49 @@ public:
         };
         // Where the value is special (known before the rounding) or out of
         // range, a pattern of its own: the field all ones for an infinity or
-        // a NaN, a NaN's fraction 1 and sign 0.
+        // a NaN and beyond the finite range, a NaN's fraction 1 and sign 0.
+        // Without subnormals a value at the bottom edge of the normal range
+        // takes the field its rounding gives, 1 or the 0 of a zero, and no
+        // fraction, and one below it is a zero.
         CNet* special = either(o.huge, o.zero);
-        CNet* ones = either(o.huge, both(inv(special), picked(&Rounded::overflow)));
-        CNet* sign = both(mux(special, o.sign, mux(o.huge, o.zeroSign, o.infSign)), inv(o.nan));
-        CNet* own = concat({zext(o.nan, r.wF), repeat(ones, r.wE), sign});
-        // One selection of all the choices, which no stage splits.
-        std::vector<CNet*> choices;
-        for (const Rounded& v : values) choices.push_back(concat({bits(v.q, 0, r.wF + r.wE), o.sign}));
-        choices.insert(choices.end(), values.size(), own);
         CNet* outside = either(special, picked(&Rounded::beyond));
-        CNet* select = lead ? concat({lead, outside}) : outside;
-        choices.insert(choices.begin(), select);
-        return cell(CellKind::Mux, choices, r.wE + r.wF + 1, "mux");
+        CNet* noFraction = outside;
+        CNet* ones = either(o.huge, inv(special));
+        if (!subnormals) {
+            CNet* low = picked(&Rounded::low);
+            noFraction = either(outside, low);
+            ones = mux(special, inv(low), o.huge);
+        }
+        // The sign of every result: a value that is not special has its own.
+        CNet* sign = both(mux(special, o.sign, mux(o.huge, o.zeroSign, o.infSign)), inv(o.nan));
+        // One selection of the fractions and one of the fields, which no
+        // stage splits.
+        const auto select = [&](CNet* own, CNet* chosen, const std::vector<CNet*>& parts) {
+            std::vector<CNet*> choices = parts;
+            choices.insert(choices.end(), parts.size(), own);
+            choices.insert(choices.begin(), lead ? concat({lead, chosen}) : chosen);
+            return cell(CellKind::Mux, choices, own->getWidth(), "mux");
+        };
+        std::vector<CNet*> fractions, fields;
+        for (const Rounded& v : values) {
+            fractions.push_back(bits(v.q, 0, r.wF));
+            fields.push_back(bits(v.q, r.wF, r.wE));
+        }
+        return concat(
+            {select(zext(o.nan, r.wF), noFraction, fractions), select(repeat(ones, r.wE), outside, fields), sign});
     }
 
 private:
     // A magnitude rounded into a result format: its biased exponent above
-    // its fraction, and whether it lies beyond the finite range or, without
-    // subnormals, below the normal range.
+    // its fraction, and from the exponent before the rounding whether it
+    // lies beyond the finite range or, without subnormals, below the normal
+    // range. A rounding that carries into the field reaches the pattern of
+    // the range it enters: infinity at the top, 1 at the bottom edge of the
+    // normal range.
     struct Rounded {
         CNet* q;
-        CNet* overflow;
         CNet* beyond;
+        CNet* low;  // without subnormals: at the bottom edge of the normal range or below
     };
 
     // `normal` (its leading one on top, or a subnormal's bits on the grid)
@@ -277,18 +296,18 @@ private:
         // carry out of the fraction moves into the exponent, and a
         // subnormal's missing leading bit leaves its field at 0.
         const int w = r.wF + mX;
-        CNet* q = cell(CellKind::Add, {concat({constant(r.wF, 0), plus(exp, offset + bias(r) - 1)}), zext(kept, w), up},
-                       w, "round");
-        CNet* biased = bits(q, r.wF, mX);
-        CNet* positive = inv(bit(biased, mX - 1));
+        CNet* less = plus(exp, offset + bias(r) - 1);
         Rounded x;
-        // Beyond the largest finite value: a field of all ones or more.
-        CNet* atLeast = all(bits(biased, 0, r.wE));
-        if (mX - 1 > r.wE) atLeast = either(any(bits(biased, r.wE, mX - 1 - r.wE)), atLeast);
-        x.overflow = both(positive, atLeast);
-        x.beyond = x.overflow;  // infinity, or without subnormals a zero below the normal range
-        if (!subnormals) x.beyond = either(x.overflow, inv(both(positive, any(biased))));
-        x.q = q;
+        x.q = cell(CellKind::Add, {concat({constant(r.wF, 0), less}), zext(kept, w), up}, w, "round");
+        // Beyond the largest finite value: the field less one at 2^wE - 2
+        // or more.
+        x.low = bit(less, mX - 1);
+        CNet* atLeast = all(bits(less, 1, r.wE - 1));
+        if (mX - 1 > r.wE) atLeast = either(any(bits(less, r.wE, mX - 1 - r.wE)), atLeast);
+        x.beyond = both(inv(x.low), atLeast);
+        // Without subnormals a zero below the normal range: the field less
+        // one at -2 or less.
+        if (!subnormals) x.beyond = either(x.beyond, both(x.low, inv(all(bits(less, 0, mX - 1)))));
         return x;
     }
 
@@ -392,9 +411,10 @@ CNet* sumOf(Datapath& d, Term a, const Shape& sa, Term b, const Shape& sb, const
     CNet* z = d.cell(CellKind::AddSub, {xWide, yWide, d.inv(subtract)}, sum, "sum");
 
     Datapath::Outcome o;
-    o.nan = d.either(d.either(a.nan, b.nan), d.both(d.both(a.inf, b.inf), subtract));
+    // Huge terms that are not NaNs are infinities.
+    o.nan = d.either(d.either(a.nan, b.nan), d.both(d.both(a.huge, b.huge), subtract));
     o.huge = d.either(a.huge, b.huge);
-    o.infSign = d.mux(a.inf, b.sign, a.sign);
+    o.infSign = d.mux(a.huge, b.sign, a.sign);
     // An exact zero sum is +0 unless both terms are -0.
     o.zero = d.inv(d.any(z));
     o.zeroSign = d.both(a.sign, b.sign);
@@ -407,12 +427,12 @@ CNet* sumOf(Datapath& d, Term a, const Shape& sa, Term b, const Shape& sb, const
 }
 
 // The exact product of two decoded operands: S of the factors' bits, its
-// top bit weighing 2^(Ta + Tb + 1). Whether it is an infinity is left to
-// the multiply-add, the only one to ask.
+// top bit weighing 2^(Ta + Tb + 1). A huge factor gives a NaN with a NaN
+// or a zero, else an infinity.
 Term productOf(Datapath& d, const Term& a, const Term& b) {
     Term t;
     t.sign = d.differ(a.sign, b.sign);
-    t.nan = d.either(d.either(a.nan, b.nan), d.either(d.both(a.inf, b.zero), d.both(a.zero, b.inf)));
+    t.nan = d.either(d.both(a.huge, d.either(a.nan, b.zero)), d.both(b.huge, d.either(b.nan, a.zero)));
     t.huge = d.either(a.huge, b.huge);
     t.zero = d.either(a.zero, b.zero);
     // The significands' product on multiplier blocks.
@@ -497,7 +517,6 @@ CNet* buildMultiplyAdd(CModel& model, const CCell& cell) {
     const Term a = d.decode(cell.getInPort(0).getNet(), fa, p.subnormals);
     const Term b = d.decode(cell.getInPort(1).getNet(), fb, p.subnormals);
     Term product = productOf(d, a, b);
-    product.inf = d.either(a.inf, b.inf);
     if (p.subnormals) {
         d.normalise(product);
     } else {
@@ -531,12 +550,7 @@ void expandFloatCells(CModel& model) {
         CNet* result = cell->getKind() == CellKind::FPAdd   ? buildAdder(model, *cell)
                        : cell->getKind() == CellKind::FPMul ? buildMultiplier(model, *cell)
                                                             : buildMultiplyAdd(model, *cell);
-        CNet* output = cell->getOutPort(0).disconnectAndGetOldNet();
-        for (int i = 0; i < cell->countInputPorts(); ++i) cell->getInPort(i).disconnectAndGetOldNet();
-        const int w = output->getWidth();
-        auto* pass = makeOwned<CBitSelect>(&model, model.CreateLocalName("result", cell->GetName()), w - 1, 0);
-        pass->Connect(output, result);
-        if (cell->keepsCycleTiming()) pass->keepCycleTiming();
+        replaceCellOutput(model, *cell, result);
     }
 }
 

@@ -467,3 +467,104 @@ TEST(Schedule, ResourceEstimateCountsCellsByKind) {
     EXPECT_EQ(2, usage.GetRAMBlockUsage());
     EXPECT_EQ(13 + 5 * 2 + 12, usage.GetLUTs());
 }
+
+// What constant propagation leaves of adders: an add of 0 is wiring, and a
+// negation 0 - x that an adder alone reads (through shifts up and
+// sign-extensions) is that adder's subtraction, one per adder. Inputs of 12
+// bits; every adder here has 12 or 13 result bits.
+TEST(Schedule, ResourceEstimateChargesAddersAfterConstantPropagation) {
+    enum Shape {
+        kAddZero,            // x0 + 0
+        kZeroPlus,           // 0 + x0
+        kSubZero,            // x0 - 0
+        kNegatedAddend,      // x1 + (0 - x0)
+        kShiftedUp,          // x1 + 2 (0 - x0), 13 bits
+        kShiftedDown,        // x1 + (0 - x0) / 2: not a negation of x0 / 2
+        kTwoNegations,       // (0 - x0) + (0 - x1)
+        kSharedNegation,     // x1 + (0 - x0) and x2 + (0 - x0)
+        kNegatedSubtrahend,  // x1 - (0 - x0)
+        kNegationAlone,      // 0 - x0
+        kNegationPlusZero,   // (0 - x0) + 0
+        kSignChoice,         // 0 + x0 or 0 - x0, as a bit says
+    };
+    const struct {
+        Shape shape;
+        int luts;
+    } rows[] = {
+        {kAddZero, 0},        {kZeroPlus, 0},          {kSubZero, 0},
+        {kNegatedAddend, 12}, {kShiftedUp, 13},        {kShiftedDown, 24},
+        {kTwoNegations, 24},  {kSharedNegation, 36},   {kNegatedSubtrahend, 12},
+        {kNegationAlone, 12}, {kNegationPlusZero, 12}, {kSignChoice, 12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("shape " + std::to_string(row.shape));
+        const Design design = [&](const std::vector<Signal*>& x, Signal*) -> std::vector<Signal*> {
+            CModel* model = x[0]->model();
+            const auto cell = [&](CellKind kind, std::vector<CNet*> in, int width, CellParams p = CellParams()) {
+                return (new CCell(model, "c", kind, std::move(p), std::move(in), Unsigned(width), nullptr))
+                    ->getOutput();
+            };
+            const auto zero = [&](int width) {
+                CellParams p;
+                p.entries.emplace_back();
+                return cell(CellKind::Const, {}, width, std::move(p));
+            };
+            const auto slice = [&](CNet* v, int low, int width) {
+                CellParams p;
+                p.low = low;
+                p.signExtend = true;
+                return cell(CellKind::Slice, {v}, width, std::move(p));
+            };
+            CNet* a = x[0]->net();
+            CNet* b = x[1]->net();
+            const auto negate = [&](CNet* v) { return cell(CellKind::Sub, {zero(12), v}, 12); };
+            std::vector<CNet*> outs;
+            switch (row.shape) {
+                case kAddZero:
+                    outs = {cell(CellKind::Add, {a, zero(12)}, 12)};
+                    break;
+                case kZeroPlus:
+                    outs = {cell(CellKind::Add, {zero(12), a, zero(1)}, 12)};
+                    break;
+                case kSubZero:
+                    outs = {cell(CellKind::Sub, {a, zero(12)}, 12)};
+                    break;
+                case kNegatedAddend:
+                    outs = {cell(CellKind::Add, {b, negate(a)}, 12)};
+                    break;
+                case kShiftedUp:
+                    outs = {cell(CellKind::Add, {slice(b, 0, 13), slice(negate(a), -1, 13)}, 13)};
+                    break;
+                case kShiftedDown:
+                    outs = {cell(CellKind::Add, {b, slice(negate(a), 1, 12)}, 12)};
+                    break;
+                case kTwoNegations:
+                    outs = {cell(CellKind::Add, {negate(a), negate(b)}, 12)};
+                    break;
+                case kSharedNegation: {
+                    CNet* negated = negate(a);
+                    outs = {cell(CellKind::Add, {b, negated}, 12), cell(CellKind::Add, {x[2]->net(), negated}, 12)};
+                    break;
+                }
+                case kNegatedSubtrahend:
+                    outs = {cell(CellKind::Sub, {b, negate(a)}, 12)};
+                    break;
+                case kNegationAlone:
+                    outs = {negate(a)};
+                    break;
+                case kNegationPlusZero:
+                    outs = {cell(CellKind::Add, {negate(a), zero(12)}, 12)};
+                    break;
+                case kSignChoice:
+                    outs = {cell(CellKind::AddSub, {zero(12), a, x[3]->net()}, 12)};
+                    break;
+            }
+            std::vector<Signal*> results;
+            for (CNet* net : outs) results.push_back(new Signal(Unsigned(net->getWidth()), net, "y", "t"));
+            return results;
+        };
+        Bench bench({Unsigned(12), Unsigned(12), Unsigned(12), Boolean()}, false, design, 100.0);
+        bench.model.Make();
+        EXPECT_EQ(row.luts, bench.model.GetResourceUsage().GetLUTs());
+    }
+}

@@ -202,7 +202,8 @@ int latencyAt(double mhz, bool multiply, IeeeFormat f, const char* family = null
 
 // A faster clock never shortens the pipeline, and a stage more comes only
 // with a shallower deepest stage; from 100 to 400 MHz every doubling adds
-// one.
+// one to the adder, while the multiplier's logic after its multiplier
+// blocks fits one stage up to 200 MHz and 400 MHz adds one.
 TEST(FloatDatapaths, LatencyGrowsWithTheClockOnlyWhereStagesShorten) {
     for (const bool multiply : {false, true})
         for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{11, 52}}) {
@@ -212,7 +213,7 @@ TEST(FloatDatapaths, LatencyGrowsWithTheClockOnlyWhereStagesShorten) {
                              std::to_string(mhz));
                 const Made made = madeAt(mhz, multiply, f);
                 EXPECT_GE(made.latency, previous.latency);
-                if (mhz <= 400) {
+                if (mhz <= 400 && (!multiply || mhz > 200)) {
                     EXPECT_GT(made.latency, previous.latency);
                 }
                 if (previous.latency >= 0 && made.latency > previous.latency) {
