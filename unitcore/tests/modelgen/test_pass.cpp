@@ -286,16 +286,22 @@ struct TakeModels {
     }
 };
 
-// Needed again in one run, the models stand while the design is as they
-// were built from; after a change to the design, or once the caller took
-// them, they are built anew.
-TEST(ModelGen, NeededAgainInOneRunTheModelsStandUntilTheDesignChanges) {
-    DesignBuilder d;
+// A model "top" whose input block's one typed input is its output block's.
+Model& passThrough(DesignBuilder& d) {
     Model& top = *Model::create(d.design, "top");
     Block* in = d.block(top, "in", A_INPUT_BLOCK);
     Wire& x = d.typedInput(top, *in, 0, NumTypeSpec::sfixed(4, 4));
     Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
     d.connect(x, *out, d.num(0));
+    return top;
+}
+
+// Needed again in one run, the models stand while the design is as they
+// were built from; after a change to the design, or once the caller took
+// them, they are built anew.
+TEST(ModelGen, NeededAgainInOneRunTheModelsStandUntilTheDesignChanges) {
+    DesignBuilder d;
+    passThrough(d);
     internal::registerPass(CModelGenPass::sName, CModelGenPass::create);
     internal::registerPass(ProbeModels::kName, NeedsModels<ProbeModels>::create);
     internal::registerPass(ChangeClock::kName, NeedsModels<ChangeClock>::create);
@@ -1038,11 +1044,7 @@ TEST(ModelGen, SynthesisAttributesSetTheModelsOptions) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         DesignBuilder d;
-        Model& top = *Model::create(d.design, "top");
-        Block* in = d.block(top, "in", A_INPUT_BLOCK);
-        Wire& x = d.typedInput(top, *in, 0, NumTypeSpec::sfixed(4, 4));
-        Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
-        d.connect(x, *out, d.num(0));
+        Model& top = passThrough(d);
         row.set(d, top);
         Generated generated(d.design);
         row.check(generated.model("top"));
