@@ -205,3 +205,11 @@ public:
 private:
     bool mUnsignedInput = false;
 };
+
+namespace unitcore {
+
+// The cell that drives the net; null for no net, an undriven one, or one
+// that a unit of another kind drives.
+const CCell* driverCell(const CNet* net);
+
+}  // namespace unitcore

@@ -20,8 +20,7 @@ const fsdk::StaticString A_SLACK_GROUP("slackgroup");
 
 // The register cell of a delay's chain driving the net.
 const CCell* registerDriving(const CNet* net) {
-    const CFuncUnitPort* driver = net ? net->getDriver() : nullptr;
-    const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+    const CCell* cell = driverCell(net);
     UNITCORE_CHECK(cell && cell->getKind() == CellKind::Register, "a sample delay ends in a register");
     return cell;
 }

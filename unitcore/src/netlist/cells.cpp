@@ -64,6 +64,11 @@ const char* cellKindName(CellKind kind) {
     return "?";
 }
 
+const CCell* driverCell(const CNet* net) {
+    const CFuncUnitPort* port = net ? net->getDriver() : nullptr;
+    return port ? dynamic_cast<const CCell*>(port->getUnit()) : nullptr;
+}
+
 }  // namespace unitcore
 
 namespace {

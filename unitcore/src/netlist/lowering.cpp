@@ -29,11 +29,6 @@ constexpr int kLeftShiftAmountBits = 12;
 
 bool isCombinational(CellKind kind) { return kind != CellKind::Const && kind != CellKind::Register; }
 
-const CCell* driverCell(const CNet* net) {
-    const CFuncUnitPort* port = net ? net->getDriver() : nullptr;
-    return port ? dynamic_cast<const CCell*>(port->getUnit()) : nullptr;
-}
-
 int inWidth(const CCell& cell, int port) { return cell.getInPort(port).getNet()->getWidth(); }
 
 // A description filled as the engine's operators read it.

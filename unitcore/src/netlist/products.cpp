@@ -21,8 +21,7 @@ namespace {
 // The pattern of a net that a constant cell gives through slices and
 // concatenations; false for any other net.
 bool patternOf(const CNet* net, mpz_ptr out) {
-    const CFuncUnitPort* driver = net->getDriver();
-    const auto* cell = driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
+    const CCell* cell = driverCell(net);
     if (!cell) return false;
     const CellParams& p = cell->getParams();
     const int w = cell->getOutputWidth();

@@ -44,19 +44,13 @@ void countFloat(const CCell& cell, bool hardSingle, Tally& tally) {
     tally.luts += (cell.getKind() == unitcore::CellKind::FPMul ? 2L : 5L) * w;
 }
 
-// The cell driving the net; null for a unit of another kind.
-const CCell* driverOf(const CNet* net) {
-    const CFuncUnitPort* driver = net->getDriver();
-    return driver ? dynamic_cast<const CCell*>(driver->getUnit()) : nullptr;
-}
-
 // Whether the net's value is fixed: a constant, or computed from constants
 // alone (state excepted).
 bool isConstant(const CNet* net, std::map<const CNet*, bool>& known) {
     const auto found = known.find(net);
     if (found != known.end()) return found->second;
     known[net] = false;  // a loop through the net is not constant
-    const CCell* cell = driverOf(net);
+    const CCell* cell = unitcore::driverCell(net);
     bool fixed =
         cell && cell->getKind() != unitcore::CellKind::Register && cell->getKind() != unitcore::CellKind::Watch;
     for (int i = 0; fixed && i < cell->countInputPorts(); ++i) fixed = isConstant(cell->getInPort(i).getNet(), known);
@@ -72,7 +66,7 @@ bool copies(const CCell* cell) {
 // The net whose value `net` copies, through wiring.
 const CNet* copied(const CNet* net) {
     for (;;) {
-        const CCell* cell = driverOf(net);
+        const CCell* cell = unitcore::driverCell(net);
         if (!copies(cell)) return net;
         net = cell->getInPort(0).getNet();
     }
@@ -81,7 +75,7 @@ const CNet* copied(const CNet* net) {
 // Whether the net is 0 whatever the inputs: a zero constant, or wiring of
 // zeros.
 bool isZero(const CNet* net) {
-    const CCell* cell = driverOf(net);
+    const CCell* cell = unitcore::driverCell(net);
     if (!cell) return false;
     switch (cell->getKind()) {
         case unitcore::CellKind::Const:
@@ -141,7 +135,7 @@ const CFuncUnitPort* soleReader(const CNet* net) {
 // none.
 const CCell* negationInto(const CCell& adder, int i) {
     const CNet* net = adder.getInPort(i).getNet();
-    for (const CCell* cell = driverOf(net);; cell = driverOf(net)) {
+    for (const CCell* cell = unitcore::driverCell(net);; cell = unitcore::driverCell(net)) {
         if (negates(cell)) return soleReader(cell->getOutput()) == &adder.getInPort(i) ? cell : nullptr;
         if (!keepsNegation(cell)) return nullptr;
         net = cell->getInPort(0).getNet();

@@ -249,11 +249,6 @@ int Scheduler::latency(const CCell& cell) const {
 
 Scheduler::Timing& Scheduler::timing(const CNet* net) { return mTimings[net]; }
 
-const CCell* Scheduler::driverCell(const CNet* net) const {
-    const CFuncUnitPort* port = net ? net->getDriver() : nullptr;
-    return port ? dynamic_cast<const CCell*>(port->getUnit()) : nullptr;
-}
-
 int Scheduler::readyStage(const CCell& cell) {
     int stage = kFree;
     for (int i = 0; i < cell.countInputPorts(); ++i)

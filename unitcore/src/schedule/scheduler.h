@@ -83,7 +83,6 @@ private:
     // The latest arrival at stage t among the inputs ready then.
     double arrivalAt(const CCell& cell, int stage);
     bool reached(const CCell& cell);
-    const CCell* driverCell(const CNet* net) const;
     CNet* enableFor(const CNet* net, const CFuncUnit* reader) const;
     void constrain(std::map<const CInOutBase*, int>& latency, int shortest);
 
