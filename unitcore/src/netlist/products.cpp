@@ -18,6 +18,14 @@ namespace unitcore {
 
 namespace {
 
+// The w-bit pattern v read in two's complement.
+void readSigned(mpz_ptr v, int w) {
+    if (!mpz_tstbit(v, static_cast<mp_bitcnt_t>(w - 1))) return;
+    simulation::MPZ range;
+    mpz_setbit(range.value, static_cast<mp_bitcnt_t>(w));
+    mpz_sub(v, v, range.value);
+}
+
 // The pattern of a net that a constant cell gives through slices and
 // concatenations; false for any other net.
 bool patternOf(const CNet* net, mpz_ptr out) {
@@ -34,11 +42,7 @@ bool patternOf(const CNet* net, mpz_ptr out) {
             if (!patternOf(x, out)) return false;
             // x as a number (signed when extended), scaled so that bit low
             // lands on bit 0, then the low w bits.
-            if (p.signExtend && mpz_tstbit(out, static_cast<mp_bitcnt_t>(x->getWidth() - 1))) {
-                simulation::MPZ range;
-                mpz_setbit(range.value, static_cast<mp_bitcnt_t>(x->getWidth()));
-                mpz_sub(out, out, range.value);
-            }
+            if (p.signExtend) readSigned(out, x->getWidth());
             if (p.low >= 0)
                 mpz_fdiv_q_2exp(out, out, static_cast<mp_bitcnt_t>(p.low));
             else
@@ -75,11 +79,7 @@ bool powerOfTwo(const CNet* net, bool isSigned, Factor& f) {
     simulation::MPZ v;
     if (!patternOf(net, v.value)) return false;
     const int w = net->getWidth();
-    if (isSigned && mpz_tstbit(v.value, static_cast<mp_bitcnt_t>(w - 1))) {
-        simulation::MPZ range;
-        mpz_setbit(range.value, static_cast<mp_bitcnt_t>(w));
-        mpz_sub(v.value, v.value, range.value);
-    }
+    if (isSigned) readSigned(v.value, w);
     f.zero = mpz_sgn(v.value) == 0;
     f.negative = mpz_sgn(v.value) < 0;
     mpz_abs(v.value, v.value);
@@ -99,22 +99,19 @@ CNet* shifted(CModel& model, const CCell& cell, CNet* x, bool isSigned, const Fa
         if (cell.keepsCycleTiming()) c->keepCycleTiming();
         return c->getOutput();
     };
-    if (f.zero) {
-        CellParams zero;
-        zero.entries.emplace_back();
-        return make(CellKind::Const, std::move(zero), {}, w, "zero");
-    }
+    const auto zero = [&](int width) {
+        CellParams params;
+        params.entries.emplace_back();
+        return make(CellKind::Const, std::move(params), {}, width, "zero");
+    };
+    if (f.zero) return zero(w);
     bool extend = isSigned;
     if (f.negative) {
         const int n = x->getWidth() + 1;
         CellParams wide;
         wide.signExtend = isSigned;
-        CellParams zero;
-        zero.entries.emplace_back();
-        x = make(CellKind::Sub, CellParams(),
-                 {make(CellKind::Const, std::move(zero), {}, n, "zero"),
-                  make(CellKind::Slice, std::move(wide), {x}, n, "wide")},
-                 n, "negated");
+        x = make(CellKind::Sub, CellParams(), {zero(n), make(CellKind::Slice, std::move(wide), {x}, n, "wide")}, n,
+                 "negated");
         extend = true;
     }
     CellParams shift;
