@@ -9,7 +9,6 @@
 
 #include <vector>
 
-#include "netlist/owned.h"
 #include "netlist/replace.h"
 #include "unitcore/cells.h"
 #include "unitcore/model.h"
@@ -94,10 +93,7 @@ CNet* shifted(CModel& model, const CCell& cell, CNet* x, bool isSigned, const Fa
     const int w = cell.getOutputWidth();
     const auto make = [&](CellKind kind, CellParams params, const std::vector<CNet*>& inputs, int width,
                           const char* part) {
-        auto* c = makeOwned<CCell>(&model, model.CreateLocalName(part, cell.GetName()), kind, std::move(params), inputs,
-                                   Unsigned(width), cell.getEnable());
-        if (cell.keepsCycleTiming()) c->keepCycleTiming();
-        return c->getOutput();
+        return buildInPlaceOf(model, cell, kind, std::move(params), inputs, width, part);
     };
     const auto zero = [&](int width) {
         CellParams params;

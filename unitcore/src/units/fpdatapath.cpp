@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "base/check.h"
-#include "netlist/owned.h"
 #include "netlist/replace.h"
 #include "unitcore/cells.h"
 #include "unitcore/device.h"
@@ -41,18 +39,10 @@ struct Term {
 // its enable.
 class Datapath {
 public:
-    Datapath(CModel& model, const CCell& cell, int exponentBits)
-        : mModel(model),
-          mBase(cell.GetName()),
-          mEnable(cell.getEnable()),
-          mKeepsTiming(cell.keepsCycleTiming()),
-          mX(exponentBits) {}
+    Datapath(CModel& model, const CCell& cell, int exponentBits) : mModel(model), mCell(cell), mX(exponentBits) {}
 
     CNet* cell(CellKind kind, CellParams params, const std::vector<CNet*>& inputs, int width, const char* part) {
-        auto* c = makeOwned<CCell>(&mModel, mModel.CreateLocalName(part, mBase), kind, std::move(params), inputs,
-                                   Unsigned(width), mEnable);
-        if (mKeepsTiming) c->keepCycleTiming();
-        return c->getOutput();
+        return buildInPlaceOf(mModel, mCell, kind, std::move(params), inputs, width, part);
     }
     CNet* cell(CellKind kind, const std::vector<CNet*>& inputs, int width, const char* part) {
         return cell(kind, CellParams(), inputs, width, part);
@@ -312,9 +302,7 @@ private:
     }
 
     CModel& mModel;
-    std::string mBase;
-    CNet* mEnable;
-    bool mKeepsTiming;
+    const CCell& mCell;
     int mX;
 };
 
