@@ -94,9 +94,12 @@ void design(Kit& kit, int taps, int factor) {
     filt[kit.key(A_SYNTH_CLOCK_FREQ)] = NumberValue::get(static_cast<double>(factor), kit.ctx);
 }
 
+// The operations of the filter's graph: 7 a tap, less the first tap's delay.
+int operationsOf(int taps) { return 7 * taps - 2; }
+
 struct Folding {
     bool folded = false;
-    int operations = 0;  // of the operation graph: 7 a tap, less the first tap's delay
+    int operations = 0;  // of the operation graph
     double preparation = 0;
     double folding = 0;  // the folder::Tdmshare run
     folder::Tdmshare::Times times;
@@ -120,7 +123,7 @@ Folding foldFir(int taps, int factor) {
     const PassResults results = scheduler.apply(kit.design);
     std::vector<const Block*> chain;
     static_cast<const ModelTreePass&>(results.getPass(ModelTreePass::sName)).getRefChain(*marked, chain);
-    f.operations = 7 * taps - 2;
+    f.operations = operationsOf(taps);
     start = Clock::now();
     try {
         folder::Tdmshare folding(kit.design, *marked, chain, factor, 1, factor, false, false);
@@ -295,7 +298,7 @@ void BM_ConsoleGrowth(benchmark::State& state) {
     for (size_t k = 0; k < 3; ++k) {
         state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
         if (k == 0) continue;
-        const double perOp = seconds[k] / (7 * taps[k] - 2), before = seconds[k - 1] / (7 * taps[k - 1] - 2);
+        const double perOp = seconds[k] / operationsOf(taps[k]), before = seconds[k - 1] / operationsOf(taps[k - 1]);
         state.counters["growth_to_" + std::to_string(taps[k]) + "_taps"] = perOp / before;
         growth = std::max(growth, perOp / before);
     }
