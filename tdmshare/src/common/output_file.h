@@ -16,7 +16,7 @@ bool openOutputFile(std::ofstream& stream, const boost::filesystem::path& file);
 
 // Closes the stream openOutputFile opened; false after warning
 // "FILE_NOT_WRITTEN" with the file and the system's reason when anything
-// written to it was lost.
+// written to it was lost. A stream that did not open is left as it is.
 bool closeOutputFile(std::ofstream& stream, const boost::filesystem::path& file);
 
 }  // namespace folder

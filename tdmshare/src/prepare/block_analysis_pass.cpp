@@ -91,7 +91,7 @@ void BlockAnalysisPass::apply(fsdk::PassContext& context) {
             log << std::endl;
         }
     }
-    if (log.is_open()) closeOutputFile(log, file);
+    closeOutputFile(log, file);
 }
 
 }  // namespace folder

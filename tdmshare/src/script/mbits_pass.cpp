@@ -451,7 +451,7 @@ std::string MbitsPass::getTypeInfoString(const Block& block, bool isInput, int i
             if (GetFeatureBooleanWithDefault("TypeDebugGeneral", true)) debug.getLikelyFailureCause(trace);
             if (GetFeatureBooleanWithDefault("TypeDebugTrace", true))
                 debug.getLikelyFailureTrace(trace, block, mState->refChain);
-            if (trace.is_open()) closeOutputFile(trace, file.string());
+            closeOutputFile(trace, file.string());
         }
         if (GetFeatureBooleanWithDefault("TypeDebugStopAfterFailure", true))
             throw MBitsPassFailedException{"MBITS_PASS_TYPE_INFRERENCE_FAILED", {}, false};
