@@ -163,9 +163,7 @@ fsdk::PassResults runModelTree(fsdk::Design& design) {
 
 // The settings of every marked model that a single chain of references
 // reaches, as folding will read them.
-void checkFoldingSettings(fsdk::Design& design) {
-    fsdk::PassResults results = runModelTree(design);
-    const fsdk::ModelTreePass& tree = modelTree(results);
+void checkFoldingSettings(const fsdk::Design& design, const fsdk::ModelTreePass& tree) {
     for (const Model& model : design) {
         std::vector<const fsdk::Block*> chain;
         if (isTrue(model, fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD) && tree.getRefChain(model, chain))
@@ -195,9 +193,7 @@ const fsdk::Wire* firstUntyped(const Model& model, const fsdk::RefChain& chain, 
 // without a type is the user's mistake, refused as generation refuses it
 // in the design unfolded: the subsystem's outputs first, as the model
 // around it reads them, then the signals inside.
-void checkTypesToFold(fsdk::Design& design) {
-    fsdk::PassResults results = runModelTree(design);
-    const fsdk::ModelTreePass& tree = modelTree(results);
+void checkTypesToFold(const fsdk::Design& design, const fsdk::ModelTreePass& tree) {
     fsdk::GlobalTypePass types;
     for (const Model& model : design) {
         fsdk::RefChain chain;
@@ -272,8 +268,12 @@ void DoFolding(fsdk::Design& design) {
     if (!folder::TdmsharePreparation::determineIfFoldingRequired(design)) return;
     // The settings of the models to fold first: a bad one is the user's
     // mistake whatever the preparation would find in the design.
-    checkFoldingSettings(design);
-    checkTypesToFold(design);
+    {
+        fsdk::PassResults results = runModelTree(design);
+        const fsdk::ModelTreePass& tree = modelTree(results);
+        checkFoldingSettings(design, tree);
+        checkTypesToFold(design, tree);
+    }
     try {
         folder::TdmsharePreparation::doPreProcessing(design);
     } catch (const folder::TdmshareException& e) {

@@ -14,8 +14,10 @@ std::string argumentText(const mxArray* array)
     return text;
 }
 
-void raiseWrongCall(const char* command, const char* takes, int nrhs, int nlhs)
+void refuseWrongCall(const char* command, const char* takes, int nrhs, int nlhs)
 {
+    if (nrhs == 0 && nlhs == 0)
+        return;
     const std::string id = std::string(command) + ":usage";
     mexErrMsgIdAndTxt(id.c_str(), "takes %s; it was called with %d argument%s and %d result%s.", takes, nrhs,
                       nrhs == 1 ? "" : "s", nlhs, nlhs == 1 ? "" : "s");

@@ -10,10 +10,12 @@
 // filled by the MATLAB string copy (empty for anything else).
 std::string argumentText(const mxArray* array);
 
-// The error "<command>:usage", after the usage text was printed: what the
-// call gave against what the command takes (`takes`, such as "8 arguments
-// and 4 results"). The host names the command before an error's text.
-void raiseWrongCall(const char* command, const char* takes, int nrhs, int nlhs);
+// After the usage text was printed for a call the command cannot take: the
+// error "<command>:usage", what the call gave against what the command
+// takes (`takes`, such as "8 arguments and 4 results"); the host names the
+// command before an error's text. Called bare (no arguments, no results),
+// the command shows its usage and nothing more.
+void refuseWrongCall(const char* command, const char* takes, int nrhs, int nlhs);
 
 // The error "<command>:cannotOpenFile" naming the file, its role (such as
 // "netlist") and the reason, unless the file opens for reading.

@@ -81,9 +81,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     if (nrhs != 2 || nlhs > 10) {
         printPortQueryUsage();
-        // Called bare, the command shows its usage and nothing more.
-        if (nrhs != 0 || nlhs != 0)
-            raiseWrongCall("stillport", "2 arguments and up to 10 results", nrhs, nlhs);
+        refuseWrongCall("stillport", "2 arguments and up to 10 results", nrhs, nlhs);
         return;
     }
     const std::string netlist = argumentText(prhs[0]);

@@ -55,9 +55,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     if (nrhs != 8 || nlhs != 4) {
         printNetlistCommandUsage();
-        // Called bare, the command shows its usage and nothing more.
-        if (nrhs != 0 || nlhs != 0)
-            raiseWrongCall("stillwire", "8 arguments and 4 results", nrhs, nlhs);
+        refuseWrongCall("stillwire", "8 arguments and 4 results", nrhs, nlhs);
         return;
     }
     std::string args[8];

@@ -58,6 +58,15 @@ std::string expectIdent(Tokenizer& tok)
     return name;
 }
 
+// Passes over every token before the next "module"; false when the input
+// ends first.
+bool toNextModule(Tokenizer& tok)
+{
+    while (!is(tok, kKwModule) && !is(tok, kEof))
+        tok.Advance();
+    return is(tok, kKwModule);
+}
+
 int32_t numberValue(Tokenizer& tok)
 {
     return static_cast<const Tok_Number&>(tok.Current()).Value();
@@ -157,9 +166,7 @@ void GrammarParser::ParseBody(Tokenizer& tok)
 // Whatever else follows "endmodule" is passed over.
 void GrammarParser::RefuseSecondModule(Tokenizer& tok)
 {
-    while (!is(tok, kEof) && !is(tok, kKwModule))
-        tok.Advance();
-    if (is(tok, kEof))
+    if (!toNextModule(tok))
         return;
     const int32_t line = tok.Line();
     tok.Advance();
@@ -168,9 +175,7 @@ void GrammarParser::RefuseSecondModule(Tokenizer& tok)
 
 void GrammarParser::ParseHeader(Tokenizer& tok)
 {
-    while (!is(tok, kKwModule) && !is(tok, kEof))
-        tok.Advance();
-    if (is(tok, kEof))
+    if (!toNextModule(tok))
         throw X_NoModuleFound(&tok);
     tok.Advance();
     mModuleName = expectIdent<X_ExpectedModuleName>(tok);

@@ -19,6 +19,18 @@ std::string quoted(const std::vector<std::string>& words) {
     return text;
 }
 
+const char kGhdlOptions[] = " --std=08 -frelaxed ";
+
+// The command that analyses the design's sources into the work folder
+// `workdir`, made anew, and synthesizes the design there with the options
+// `synthesis` more, its netlist into `netlist`.
+std::string synthesisCommand(const std::string& ghdl, const std::string& workdir, const NetlistRun& run,
+                             const std::string& synthesis, const std::string& netlist) {
+    const std::string options = kGhdlOptions + ("--workdir=" + workdir + " ");
+    return "rm -rf " + workdir + " && mkdir " + workdir + " && " + ghdl + " -a" + options + quoted(run.designSources) +
+           "&& " + ghdl + " --synth" + options + synthesis + run.design + " > '" + netlist + "'";
+}
+
 int lineOf(const std::string& text, std::size_t position) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(position), '\n'));
 }
@@ -120,11 +132,9 @@ long cellsOf(const std::string& stat, const std::string& pattern) {
 
 CommandResult mapWithYosys(const std::string& ghdl, const std::string& yosys, const std::string& directory,
                            const NetlistRun& run, Mapping& mapping) {
-    const std::string options = " --std=08 -frelaxed --workdir=ghdl_map ";
     const std::string netlist = run.design + "_synth.v";
-    const CommandResult synthesized = runIn(
-        directory, "rm -rf ghdl_map && mkdir ghdl_map && " + ghdl + " -a" + options + quoted(run.designSources) +
-                       "&& " + ghdl + " --synth" + options + "--out=verilog " + run.design + " > '" + netlist + "'");
+    const CommandResult synthesized =
+        runIn(directory, synthesisCommand(ghdl, "ghdl_map", run, "--out=verilog ", netlist));
     if (synthesized.status != 0) return synthesized;
     writeFile(directory + "/fenba_map_blocks.v", kMapBlocks);
     writeFile(directory + "/fenba_map_cells.v", kMapCells);
@@ -203,18 +213,15 @@ std::string reportAgainstMapping(const std::string& ghdl, const std::string& yos
 }
 
 CommandResult runGhdlNetlist(const std::string& ghdl, const std::string& directory, const NetlistRun& run) {
-    const std::string options = " --std=08 -frelaxed ";
     const std::string netlist = run.design + "_netlist.vhd";
-    const CommandResult synthesized =
-        runIn(directory, "rm -rf ghdl_rtl ghdl_netlist && mkdir ghdl_rtl ghdl_netlist && " + ghdl + " -a" + options +
-                             "--workdir=ghdl_rtl " + quoted(run.designSources) + "&& " + ghdl + " --synth" + options +
-                             "--workdir=ghdl_rtl " + run.design + " > '" + netlist + "'");
+    const CommandResult synthesized = runIn(directory, "rm -rf ghdl_netlist && mkdir ghdl_netlist && " +
+                                                           synthesisCommand(ghdl, "ghdl_rtl", run, "", netlist));
     if (synthesized.status != 0) return synthesized;
     writeFile(directory + "/" + netlist, mendNetlist(readFile(directory + "/" + netlist)));
     std::vector<std::string> sources = run.designSources;
     sources.push_back(netlist);
     sources.insert(sources.end(), run.benchSources.begin(), run.benchSources.end());
-    const std::string in = options + "--workdir=ghdl_netlist ";
+    const std::string in = kGhdlOptions + std::string("--workdir=ghdl_netlist ");
     return runIn(directory, ghdl + " -a" + in + quoted(sources) + "&& " + ghdl + " -e" + in + run.bench + " && " +
                                 ghdl + " -r" + in + run.bench);
 }
@@ -305,10 +312,7 @@ std::vector<std::string> directiveComments(const std::string& vhdl) {
 
 std::vector<std::string> synthesisWarnings(const std::string& ghdl, const std::string& directory,
                                            const NetlistRun& run) {
-    const std::string options = " --std=08 -frelaxed --workdir=ghdl_warn ";
-    const CommandResult result = runIn(directory, "rm -rf ghdl_warn && mkdir ghdl_warn && " + ghdl + " -a" + options +
-                                                      quoted(run.designSources) + "&& " + ghdl + " --synth" + options +
-                                                      run.design + " > /dev/null");
+    const CommandResult result = runIn(directory, synthesisCommand(ghdl, "ghdl_warn", run, "", "/dev/null"));
     if (result.status != 0) return {"failed (" + std::to_string(result.status) + "): " + result.output};
     std::vector<std::string> warnings;
     std::istringstream lines(result.output);
