@@ -202,15 +202,22 @@ void readAsFPC(mpfr_ptr out, mpfr_srcptr x, Format f) {
     if (mpfr_regular_p(x) && mpfr_get_exp(x) < 2 - (1L << (f.wE - 1))) mpfr_set_zero(out, mpfr_signbit(x) ? -1 : 1);
 }
 
-// The exact dot product of the operands as the multipliers read them.
-void dotProduct(std::vector<Mpfr>& out, const std::vector<Mpfr>& in, Format f) {
+// The products of the operand pairs as the multipliers read them, each
+// rounded to nearest at `precision` bits (exact at 2 wF + 2).
+std::vector<Mpfr> productsOf(const std::vector<Mpfr>& in, Format f, mpfr_prec_t precision) {
     std::vector<Mpfr> products;
     Mpfr x(f.wF + 1), y(f.wF + 1);
     for (size_t i = 0; i + 1 < in.size(); i += 2) {
         readAsFPC(x, in[i], f);
         readAsFPC(y, in[i + 1], f);
-        mpfr_mul(products.emplace_back(2 * f.wF + 2), x, y, MPFR_RNDN);
+        mpfr_mul(products.emplace_back(precision), x, y, MPFR_RNDN);
     }
+    return products;
+}
+
+// The exact dot product of the operands as the multipliers read them.
+void dotProduct(std::vector<Mpfr>& out, const std::vector<Mpfr>& in, Format f) {
+    std::vector<Mpfr> products = productsOf(in, f, 2 * f.wF + 2);
     std::vector<mpfr_ptr> terms;
     for (Mpfr& p : products) terms.push_back(p);
     mpfr_sum(out[0], terms.data(), terms.size(), MPFR_RNDN);
@@ -220,13 +227,7 @@ void dotProduct(std::vector<Mpfr>& out, const std::vector<Mpfr>& in, Format f) {
 // tree's pairs rounded to nearest at wF + 1 bits, then zeros below the
 // normal range and infinities beyond it.
 void roundedDotProduct(std::vector<Mpfr>& out, const std::vector<Mpfr>& in, Format f) {
-    std::vector<Mpfr> level;
-    Mpfr x(f.wF + 1), y(f.wF + 1);
-    for (size_t i = 0; i + 1 < in.size(); i += 2) {
-        readAsFPC(x, in[i], f);
-        readAsFPC(y, in[i + 1], f);
-        mpfr_mul(level.emplace_back(f.wF + 1), x, y, MPFR_RNDN);
-    }
+    std::vector<Mpfr> level = productsOf(in, f, f.wF + 1);
     while (level.size() > 1) {
         std::vector<Mpfr> next;
         for (size_t i = 0; i < level.size(); i += 2) {
@@ -249,13 +250,8 @@ void explicitDotBound(mpfr_ptr allowed, const std::vector<Mpfr>& in, mpfr_srcptr
     const size_t at = report.find("@error ");
     const double units = at == std::string::npos ? -1 : std::stod(report.substr(at + 7));
     long largest = LONG_MIN;
-    Mpfr x(f.wF + 1), y(f.wF + 1), product(f.wF + 1);
-    for (size_t i = 0; i + 1 < in.size(); i += 2) {
-        readAsFPC(x, in[i], f);
-        readAsFPC(y, in[i + 1], f);
-        mpfr_mul(product, x, y, MPFR_RNDN);
+    for (const Mpfr& product : productsOf(in, f, f.wF + 1))
         if (mpfr_regular_p(product.value)) largest = std::max<long>(largest, mpfr_get_exp(product.value) - 1);
-    }
     mpfr_set_zero(allowed, 1);
     addLastPlace(allowed, exact, got, f, -1);
     if (largest == LONG_MIN) return;

@@ -143,6 +143,13 @@ void sumOf(mpfr_ptr out, std::vector<simulation::MPFR> terms, mpfr_rnd_t roundin
     mpfr_sum(out, operands.data(), operands.size(), rounding);
 }
 
+double lastPlaceUnits(std::vector<simulation::MPFR> terms, int wF) {
+    simulation::MPFR units(64);
+    sumOf(units, std::move(terms), MPFR_RNDU);
+    mpfr_mul_2si(units, units, wF, MPFR_RNDU);
+    return mpfr_get_d(units, MPFR_RNDU);
+}
+
 void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,
                    unsigned precision, mpfr_rnd_t rounding) {
     const auto n = static_cast<std::size_t>(count);

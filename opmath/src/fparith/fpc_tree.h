@@ -143,6 +143,9 @@ private:
 
 // The exact sum of `terms` rounded once with `rounding` (+0 for none).
 void sumOf(mpfr_ptr out, std::vector<simulation::MPFR> terms, mpfr_rnd_t rounding);
+// The exact sum of `terms` of a tree of operands in the binade 2^0, rounded
+// up, in units in the last place of wF + 1 bits there.
+double lastPlaceUnits(std::vector<simulation::MPFR> terms, int wF);
 
 // The reference: with `products` first in[2i] * in[2i + 1], else the
 // operands themselves, then summed in the pairs and levels of the tree,

@@ -61,10 +61,7 @@ double DMFloatFPCAdderTree::statedErrorUnits() const {
             return error.sum(a, b, normalise);
         };
     });
-    simulation::MPFR units(64);
-    opmath::sumOf(units, error.terms(root), MPFR_RNDU);
-    mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
-    return mpfr_get_d(units, MPFR_RNDU);
+    return opmath::lastPlaceUnits(error.terms(root), static_cast<int>(m_wF));
 }
 
 bool DMFloatFPCAdderTree::decompose(CMathFunc* unit) {

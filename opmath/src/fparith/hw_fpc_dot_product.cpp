@@ -51,10 +51,8 @@ std::vector<simulation::MPFR> DMFloatFPCDotProduct::errorTerms(const std::vector
 }
 
 double DMFloatFPCDotProduct::statedErrorUnits() const {
-    simulation::MPFR units(64);
-    opmath::sumOf(units, errorTerms(std::vector<long>(static_cast<std::size_t>(m_count / 2), 0)), MPFR_RNDU);
-    mpfr_mul_2si(units, units, static_cast<long>(m_wF), MPFR_RNDU);
-    return mpfr_get_d(units, MPFR_RNDU);
+    return opmath::lastPlaceUnits(errorTerms(std::vector<long>(static_cast<std::size_t>(m_count / 2), 0)),
+                                  static_cast<int>(m_wF));
 }
 
 void DMFloatFPCDotProduct::acceptedRange(const std::vector<NumValue>& in, NumValue& least, NumValue& greatest) const {
