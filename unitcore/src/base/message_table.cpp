@@ -90,6 +90,9 @@ const std::vector<MessageTemplate> kTable = {
     {"MBITS_NO_FILENAME", "No file name is given for the design script."},
     {"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
      "The design script '%file%' would lie outside the output directory '%directory%'."},
+    {"MBITS_PASS_MODEL_OUTSIDE_HDL_ROOTS",
+     "The model '%model%' is marked for the design script, but no HDL root model holds it; the script writes the "
+     "instances of a model below the HDL roots."},
     {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_FSDK", "The design holds an unsupported block; no script is written for it."},
     {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_MBITS", "Blocks of type '%Block_type%' cannot be written to the design script."},
     {"MBITS_PASS_TYPE_INFRERENCE_FAILED",
