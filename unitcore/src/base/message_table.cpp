@@ -76,6 +76,9 @@ const std::vector<MessageTemplate> kTable = {
      "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
     {"ALUFOLDING_LATENCY_CONSTRAINT_INVALID",
      "The latency constraint of a folded subsystem is missing or not a whole number."},
+    {"ALUFOLDING_SHARED_INSTANCES_DIFFER",
+     "The subsystem '%model%' to fold is instantiated by %instances%, which give it (or the subsystems around it) "
+     "different types; it is folded once for all its instances, so they must give it the same types."},
     {"ALUFOLDING_CLOCK_RATE_INVALID",
      "The clock rate of a folded subsystem is missing, not a positive number, or more than 2147483647 times its "
      "sample rate."},
