@@ -32,6 +32,9 @@
 #include <map>
 #include <unordered_set>
 
+#include "shared_instances.h"
+#include "subsystem_names.h"
+
 namespace {
 
 const char* const kSourceFile = "genrunner/fsdk_generation";
@@ -66,17 +69,10 @@ std::string rateText(const Model& model, const fsdk::StaticString& key) {
     return value.valid() ? value->toString() : "none";
 }
 
-// The subsystem as the user knows it: its design path, else its name.
-std::string subsystemOf(const Model& model) {
-    const auto path =
-        fsdk::valueAs<const fsdk::StringValue>(model.getParam(fsdk::A_SIMULINK_PATH.get(model.getContext())));
-    return path.valid() ? path->getString() : model.getName()->toString();
-}
-
 [[noreturn]] void foldingError(const std::string& key) { FENBA_showErrorMessage(key); }
 
 [[noreturn]] void rateError(const std::string& key, const Model& model) {
-    FENBA_showErrorMessage(key, {{"block", subsystemOf(model)},
+    FENBA_showErrorMessage(key, {{"block", genrunner::subsystemOf(model)},
                                  {"clockRate", rateText(model, fsdk::A_SYNTH_CLOCK_FREQ)},
                                  {"sampleRate", rateText(model, fsdk::A_FOLDING_SAMPLE_RATE)}});
 }
@@ -125,24 +121,29 @@ FoldingSettings readFoldingSettings(const Model& model) {
     return settings;
 }
 
-void foldModel(fsdk::Design& design, Model& model, const fsdk::ModelTreePass& tree, bool folderTesting) {
+// A subsystem to fold, with its chain of references and the models around
+// it, as the model tree gave them after the preparation.
+struct ToFold {
+    Model* model;
+    fsdk::RefChain refChain;
+    std::vector<const Model*> ancestry;
+};
+
+void foldModel(fsdk::Design& design, const ToFold& target, bool folderTesting) {
     Context* ctx = design.getContext();
-    std::vector<const fsdk::Block*> refChain;
-    if (!tree.getRefChain(model, refChain)) return;
+    Model& model = *target.model;
     const FoldingSettings settings = readFoldingSettings(model);
     if (folderTesting) writeTargetFmax(settings.clockRate);
     const PureValueRef factor = fsdk::NumberValue::get(settings.foldingFactor, ctx);
     model[fsdk::A_FOLDING_FOLDING_FACTOR.get(ctx)] = factor;
-    std::vector<const Model*> ancestry;
-    if (!tree.getAncestryList(model, ancestry)) ancestry.clear();
     const fsdk::ValueRefBase<fsdk::Value> padInputs = model.getParam(fsdk::A_FOLDING_PAD_INPUTS.get(ctx));
-    for (const Model* outer : ancestry) {
+    for (const Model* outer : target.ancestry) {
         Model& enclosing = const_cast<Model&>(*outer);
         enclosing[fsdk::A_FOLDING_FOLDING_FACTOR.get(ctx)] = factor;
         enclosing.setParam(fsdk::A_FOLDING_PAD_INPUTS.get(ctx), padInputs);
     }
     try {
-        folder::Tdmshare folding(design, model, refChain, settings.foldingFactor, settings.numChannels,
+        folder::Tdmshare folding(design, model, target.refChain, settings.foldingFactor, settings.numChannels,
                                  settings.maxLatency, settings.hasIdleState, settings.latchOutputs);
         folding.generateFoldedModel();
     } catch (const folder::TdmshareException& e) {
@@ -266,6 +267,9 @@ void checkReadySignalsUse(fsdk::Design& design) {
 void DoFolding(fsdk::Design& design) {
     const bool folderTesting = GetFeatureBooleanWithDefault("FolderTesting", false);
     if (!folder::TdmsharePreparation::determineIfFoldingRequired(design)) return;
+    // One instance of each subsystem to fold stands for all while its
+    // settings and types are checked and the design is prepared.
+    SharedInstances shared(design);
     // The settings of the models to fold first: a bad one is the user's
     // mistake whatever the preparation would find in the design.
     {
@@ -279,12 +283,22 @@ void DoFolding(fsdk::Design& design) {
     } catch (const folder::TdmshareException& e) {
         reportFoldingException(e);
     }
-    fsdk::PassResults results = runModelTree(design);
-    const fsdk::ModelTreePass& tree = modelTree(results);
-    std::vector<Model*> models;
-    for (Model& model : design) models.push_back(&model);
-    for (Model* model : models)
-        if (isTrue(*model, fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD)) foldModel(design, *model, tree, folderTesting);
+    std::vector<ToFold> targets;
+    {
+        fsdk::PassResults results = runModelTree(design);
+        const fsdk::ModelTreePass& tree = modelTree(results);
+        for (Model& model : design) {
+            ToFold target{&model, {}, {}};
+            if (!isTrue(model, fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD) || !tree.getRefChain(model, target.refChain))
+                continue;
+            if (!tree.getAncestryList(model, target.ancestry)) target.ancestry.clear();
+            targets.push_back(std::move(target));
+        }
+    }
+    // The folder works on the design with all its instances, reading the
+    // types of the one that stood for them.
+    shared.restore();
+    for (const ToFold& target : targets) foldModel(design, target, folderTesting);
 
     for (const Model& model : design) {
         if (!isTrue(model, fsdk::A_FOLDING_IS_HIER_TOPLEVEL)) continue;

@@ -229,5 +229,75 @@ TEST_F(FoldingStep, FactorOnTheSubsystemAndItsAncestryAndTheClockOnRequest) {
     EXPECT_EQ(kit->design.getModel(kit->str("filt_coreOps")), nullptr);
 }
 
+// The FIR subsystem instantiated twice, each instance on inputs of its own:
+// folded once, and both reference blocks name the one folded subsystem;
+// also where the subsystem lies in a model that is itself instantiated
+// twice. Instances that type the subsystem differently are refused, naming
+// it and them, before anything changes.
+TEST_F(FoldingStep, ASubsystemOfTwoInstancesIsFoldedOnceForBoth) {
+    const NumTypeSpec narrower = NumTypeSpec::sfixed(4, 10);
+    enum class Layout { Siblings, Nested };
+    const auto twice = [](Layout layout, const NumTypeSpec* data, std::string& before) {
+        return [=, &before](Kit& k, Model& filt) {
+            Subsystem s;
+            s.top = &k.model("top");
+            s.filt = &filt;
+            s.data = {filt.getBlock(k.str("cin"))->getWire(k.num(0))};
+            if (layout == Layout::Nested) {
+                // The first reference names a model that holds the subsystem.
+                Model& outer = k.model("outer");
+                Block& in = k.block(outer, "in", A_INPUT_BLOCK);
+                Block& inner = k.block(outer, "inner", A_MODEL_BLOCK);
+                inner.setParam(k.key(A_MODEL_NODE), filt);
+                Block& out = k.block(outer, "out", A_OUTPUT_BLOCK);
+                Block& first = *s.top->getBlock(k.str("filtRef"));
+                for (int n = 0; n < static_cast<int>(first.port_size()); ++n) k.connect(k.wire(in, k.num(n)), inner, n);
+                for (int n = 0; n < static_cast<int>(first.size()); ++n) k.connect(k.wire(inner, k.num(n)), out, n);
+                first.setParam(k.key(A_MODEL_NODE), outer);
+                s.filt = &outer;
+            }
+            addInstance(k, s, "filtB", data);
+            before = k.xml();
+        };
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        const NumTypeSpec* data;
+        std::string instances;  // refused: the instances the message names, in block order
+    } rows[] = {
+        {"siblings", Layout::Siblings, nullptr, ""},
+        {"nested", Layout::Nested, nullptr, ""},
+        {"siblings typed differently", Layout::Siblings, &narrower, "'top/filtB', 'top/filtRef'"},
+        {"nested typed differently", Layout::Nested, &narrower, "'top/filtB/inner', 'top/filtRef/inner'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string before;
+        const Raised e = fold(twice(row.layout, row.data, before));
+        const Model& filt = kit->model("filt");
+        if (!row.instances.empty()) {
+            EXPECT_EQ(e.first, "ALUFOLDING_SHARED_INSTANCES_DIFFER") << e.text;
+            EXPECT_EQ(e.second, (FENBAException::Params{{"model", "filt"}, {"instances", row.instances}}));
+            EXPECT_EQ(e.text.find('%'), std::string::npos) << e.text;
+            EXPECT_EQ(kit->xml(), before);
+            continue;
+        }
+        ASSERT_EQ(e.first, "") << e.text;
+        const Model& named = row.layout == Layout::Nested ? kit->model("outer") : filt;
+        for (const char* reference : {"filtRef", "filtB"})
+            EXPECT_EQ(kit->model("top").getBlock(kit->str(reference))->getParam(kit->key(A_MODEL_NODE)), named.value())
+                << reference;
+        EXPECT_TRUE(valueAs<const NumberValue>(filt[kit->key(A_FOLDING_LATENCY)]).valid());
+        int machines = 0;
+        for (const Model& model : kit->design) {
+            const std::string name = model.getName()->toString();
+            EXPECT_EQ(name.find("_standIn"), std::string::npos) << name;
+            if (name.find("_folded") != std::string::npos) ++machines;
+        }
+        EXPECT_EQ(machines, 1);
+    }
+}
+
 }  // namespace
 }  // namespace foldertest

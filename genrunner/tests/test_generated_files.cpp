@@ -3,11 +3,13 @@
 // its VHDL has in GHDL, and the folded model's VHDL with its test bench, the
 // records taken from the model's own cycles, run by GHDL; and a
 // floating-point filter with loops folded and unfolded, both run by GHDL on
-// the records of the same samples.
+// the records of the same samples; a subsystem of two instances folded once,
+// both instances run by GHDL against the filter's definition.
 #include <testsupport/hdl.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -336,6 +338,135 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
         EXPECT_EQ(testsupport::readFile(earlier + "/top/top.vhd"), earlierVhdl) << row.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(earlier), fs::directory_iterator()), 3)
             << row.name << ": only top, tdmshare.log and folded_model.xml";
+    }
+}
+
+// The four-tap FIR subsystem instantiated twice in the top model, each
+// instance on inputs and outputs of its own: the console folds it once,
+// both reference blocks name the one folded subsystem, and in GHDL each
+// instance gives its own samples filtered: with the coefficients -2, -1, 0
+// and 1 in units of 2^-6 on s(4,12) samples, y[n] = -2 x[n] - x[n-1] +
+// x[n-3] in units of 2^-18, the delays holding zeros before the first.
+TEST(GeneratedFiles, ASubsystemFoldedOnceServesBothItsInstancesInGhdl) {
+    testsupport::TempDir dir;
+    const int factor = 64, samples = 16;
+    const testsupport::CommandResult run = fsdkgen(dir,
+                                                   designFile(
+                                                       [](Kit& kit) {
+                                                           Subsystem s = buildFir(kit, 4);
+                                                           addInstance(kit, s, "filtB");
+                                                       },
+                                                       factor, 1),
+                                                   dir.file("out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "top/top.vhd\n");
+    {
+        Kit folded;
+        folded.load(testsupport::readFile(dir.file("out/folded_model.xml")));
+        const Model& top = folded.model("top");
+        for (const char* reference : {"filtRef", "filtB"})
+            EXPECT_EQ(top.getBlock(folded.str(reference))->getParam(folded.key(A_MODEL_NODE)),
+                      folded.model("filt").value())
+                << reference;
+        EXPECT_EQ(
+            std::count_if(folded.design.begin(), folded.design.end(),
+                          [](const Model& m) { return m.getName()->toString().find("_folded") != std::string::npos; }),
+            1);
+    }
+
+    // x[i][n]: sample n of instance i, a sample every `factor` cycles.
+    std::mt19937_64 random(5);
+    std::vector<std::int64_t> x[2];
+    std::string tables;
+    for (int i = 0; i < 2; ++i) {
+        tables += "  constant samples" + std::to_string(i) + " : samples_t := (";
+        for (int n = 0; n < samples; ++n) {
+            x[i].push_back(randomWord(random, 16));
+            tables += (n ? ", " : "") + std::to_string(x[i].back());
+        }
+        tables += ");\n";
+    }
+    const std::string hdl = dir.file("out/top");
+    testsupport::writeFile(hdl + "/two_tb.vhd", R"(library ieee;
+use ieee.std_logic_1164.all;
+use ieee.numeric_std.all;
+use std.textio.all;
+entity two_tb is
+end entity;
+architecture sim of two_tb is
+  type samples_t is array (0 to )" + std::to_string(samples - 1) +
+                                                    R"() of integer;
+)" + tables + R"(  signal clock : std_logic := '0';
+  signal areset : std_logic := '1';
+  signal v0, v0_out, v1, v1_out : std_logic_vector(0 downto 0) := "0";
+  signal c0, c0_out, c1, c1_out : std_logic_vector(7 downto 0) := (others => '0');
+  signal d0, d1 : std_logic_vector(15 downto 0) := (others => '0');
+  signal d0_out, d1_out : std_logic_vector(27 downto 0);
+  signal done : boolean := false;
+begin
+  dut : entity work.top port map (clock => clock, areset => areset,
+    x0 => v0, x1 => c0, x2 => d0, x0_2 => v0_out, x1_2 => c0_out, x2_2 => d0_out,
+    x3 => v1, x4 => c1, x5 => d1, x3_2 => v1_out, x4_2 => c1_out, x5_2 => d1_out);
+  clock <= not clock after 5 ns when not done else '0';
+  run : process
+    variable l : line;
+  begin
+    wait for 1 ns;
+    areset <= '0';
+    for call in 0 to )" + std::to_string((samples + 2) * factor) +
+                                                    R"( loop
+      if call mod )" + std::to_string(factor) + R"( = 3 and call / )" +
+                                                    std::to_string(factor) + R"( < )" + std::to_string(samples) +
+                                                    R"( then
+        v0 <= "1";
+        v1 <= "1";
+        d0 <= std_logic_vector(to_signed(samples0(call / )" +
+                                                    std::to_string(factor) + R"(), 16));
+        d1 <= std_logic_vector(to_signed(samples1(call / )" +
+                                                    std::to_string(factor) + R"(), 16));
+      else
+        v0 <= "0";
+        v1 <= "0";
+      end if;
+      wait for 1 ns;
+      if v0_out = "1" then
+        write(l, string'("out 0 "));
+        write(l, to_integer(unsigned(c0_out)));
+        write(l, string'(" "));
+        write(l, to_integer(signed(d0_out)));
+        writeline(output, l);
+      end if;
+      if v1_out = "1" then
+        write(l, string'("out 1 "));
+        write(l, to_integer(unsigned(c1_out)));
+        write(l, string'(" "));
+        write(l, to_integer(signed(d1_out)));
+        writeline(output, l);
+      end if;
+      wait until rising_edge(clock);
+      wait for 1 ns;
+    end loop;
+    done <= true;
+    wait;
+  end process;
+end architecture;
+)");
+    const testsupport::CommandResult ghdl =
+        testsupport::runGhdl(GHDL_EXECUTABLE, hdl, {"fenba_cells.vhd", "top.vhd", "two_tb.vhd"}, "two_tb");
+    ASSERT_EQ(ghdl.status, 0) << ghdl.output;
+    std::vector<std::int64_t> y[2];
+    const std::regex line("out ([01]) ([0-9]+) (-?[0-9]+)\n");
+    for (auto it = std::sregex_iterator(ghdl.output.begin(), ghdl.output.end(), line); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_EQ((*it)[2], "0") << "the channel";
+        y[std::stoi((*it)[1])].push_back(std::stoll((*it)[3]));
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("instance " + std::to_string(i));
+        const auto sample = [&](int n) { return n < 0 ? 0 : x[i][static_cast<size_t>(n)]; };
+        std::vector<std::int64_t> expected;
+        for (int n = 0; n < samples; ++n) expected.push_back(-2 * sample(n) - sample(n - 1) + sample(n - 3));
+        EXPECT_EQ(y[i], expected);
     }
 }
 

@@ -40,6 +40,10 @@ public:
     // above it run in a cycle, which has no root (logged once per tree as
     // "RECURSIVE_MODEL_REFERENCE" with the closing "block" and its "model").
     bool getRefChain(const Model& model, std::vector<const Block*>& refChain) const;
+    // Every chain of reference blocks from a root model down to the model,
+    // outermost first, one for each instance; the empty chain for a root.
+    // References running in a cycle lead to no root and give none.
+    std::vector<std::vector<const Block*>> getRefChains(const Model& model) const;
     // The root model first, the model itself last; false as above.
     bool getAncestryList(const Model& model, std::vector<const Model*>& ancestry) const;
     // The block that instantiates the model when exactly one does, else null.

@@ -89,6 +89,23 @@ public:
         }
     }
 
+    // The chains from the roots down to the model, below it the blocks
+    // already passed (innermost first) and the models they lie in.
+    void chainsUp(const Model& model, std::vector<const Block*>& blocks, std::vector<const Model*>& models,
+                  std::vector<std::vector<const Block*>>& chains) {
+        const ModelInfo* info = lookup(model);
+        if (!info) return;
+        if (info->mRefBlocks.empty()) chains.emplace_back(blocks.rbegin(), blocks.rend());
+        models.push_back(&model);
+        for (const Block* ref : info->mRefBlocks) {
+            if (std::find(models.begin(), models.end(), &ref->getModel()) != models.end()) continue;
+            blocks.push_back(ref);
+            chainsUp(ref->getModel(), blocks, models, chains);
+            blocks.pop_back();
+        }
+        models.pop_back();
+    }
+
 private:
     // A cycle of single references is reported once per built tree, at the
     // reference that closes it.
@@ -173,6 +190,14 @@ bool ModelTreePass::getRefChain(const Model& model, std::vector<const Block*>& r
     if (!mImpl->walkUp(model, blocks, models)) return false;
     refChain.assign(blocks.rbegin(), blocks.rend());
     return true;
+}
+
+std::vector<std::vector<const Block*>> ModelTreePass::getRefChains(const Model& model) const {
+    std::vector<std::vector<const Block*>> chains;
+    std::vector<const Block*> blocks;
+    std::vector<const Model*> models;
+    mImpl->chainsUp(model, blocks, models, chains);
+    return chains;
 }
 
 bool ModelTreePass::getAncestryList(const Model& model, std::vector<const Model*>& ancestry) const {

@@ -1,6 +1,7 @@
 #include "passsupport.h"
 
 #include "fsdk/log.h"
+#include "fsdk/wire.h"
 
 namespace fsdk {
 namespace internal {
@@ -24,9 +25,23 @@ void declareTreeAndTypes(PassDeclarations& declarations) {
 }
 
 RefChain refChainOf(PassContext& context, const Model& model) {
+    const ModelTreePass& tree = modelTreeOf(context);
     RefChain chain;
-    modelTreeOf(context).getRefChain(model, chain);
-    return chain;
+    if (tree.getRefChain(model, chain)) return chain;
+    // A model instantiated more than once changes once for all its
+    // instances: the first stands for them when each types every port and
+    // wire of the model as it does.
+    const std::vector<RefChain> chains = tree.getRefChains(model);
+    if (chains.size() < 2) return chain;
+    GlobalTypePass& types = typeStoreOf(context);
+    for (auto other = chains.begin() + 1; other != chains.end(); ++other)
+        for (const Block& block : model) {
+            for (const Port& port : block.ports())
+                if (types.getType(port, chains.front()) != types.getType(port, *other)) return chain;
+            for (const Wire& wire : block)
+                if (types.getType(wire, chains.front()) != types.getType(wire, *other)) return chain;
+        }
+    return chains.front();
 }
 
 std::vector<Model*> modelSnapshot(Design& design) {

@@ -35,7 +35,9 @@ private:
     GlobalTypePass& mTypes;
 };
 
-// The instance chain of the model, empty when the model has no single one.
+// The instance chain of the model: its only one, else the first of several
+// instances that all type the model's ports and wires alike; empty when
+// there is neither.
 RefChain refChainOf(PassContext& context, const Model& model);
 
 // The design's models and a model's blocks before the pass changes anything.

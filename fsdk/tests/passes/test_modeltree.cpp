@@ -77,6 +77,10 @@ TEST_F(ModelTree, ASecondReferenceMakesTheChainsBelowAmbiguous) {
     EXPECT_EQ(nullptr, tree->getSingleRefBlock(*b));
     EXPECT_EQ(nullptr, tree->getSingleParent(*b));
     EXPECT_EQ(r3, tree->getSingleRefBlock(*c));
+    // Every instance has its chain, in the order of the references.
+    EXPECT_EQ((std::vector<RefChain>{{r1, r2, r3}, {again, r3}}), tree->getRefChains(*c));
+    EXPECT_EQ((std::vector<RefChain>{{r1}}), tree->getRefChains(*a));
+    EXPECT_EQ((std::vector<RefChain>{{}}), tree->getRefChains(*top));
 }
 
 TEST_F(ModelTree, ChangesReachTheTreeWithoutANewApply) {
@@ -130,6 +134,10 @@ TEST_F(ModelTree, QueriesNeedABoundDesignAndACycleHasNoRoot) {
     std::vector<const Model*> ancestry;
     EXPECT_FALSE(tree->getRefChain(*c, chain));
     EXPECT_FALSE(tree->getAncestryList(*a, ancestry));
+    EXPECT_TRUE(tree->getRefChains(*c).empty());
+    // A root below which the references run in a cycle: its one chain.
+    Block* into = addModelRef(*top, "into", *a);
+    EXPECT_EQ((std::vector<RefChain>{{into, r2, r3}}), tree->getRefChains(*c));
 }
 
 TEST_F(ModelTree, ACycleIsReportedOncePerTree) {

@@ -150,6 +150,41 @@ TEST_F(DesignUnrolling, AComplexVectorThroughThreeModelLevelsBecomesElementBlock
     EXPECT_EQ(type("(typeSFixed 9 0)"), types.getType(adder->getWire(A_PRIM_WIRE_OUT.get(ctx)), chain));
 }
 
+// top: src0 -> m0 -> sink0, src1 -> m1 -> sink1; sub: in -> add (x + x) ->
+// out. Instances that type the model alike unroll it once for both; typed
+// otherwise, the model is left as it was, with the messages of a model
+// whose types are unknown.
+TEST_F(DesignUnrolling, AModelOfTwoInstancesUnrollsOnceWhenTheyTypeItAlike) {
+    const PureValueRef x = str("x"), y = str("y");
+    for (const char* second : {"(typeVector 2 (typeSFixed 8 0))", "(typeVector 2 (typeSFixed 6 0))"}) {
+        SCOPED_TRACE(second);
+        for (const char* name : {"sub", "top"}) delete design->getModel(str(name));
+        log.entries.clear();
+        top = Model::create(*design, "top");
+        Model* sub = Model::create(*design, "sub");
+        Block* in = addBlock(*sub, "in", A_INPUT_BLOCK.getString());
+        Block* add = addBlock(*sub, "add", A_ADD_BLOCK.getString());
+        Block* out = addBlock(*sub, "out", A_OUTPUT_BLOCK.getString());
+        link(*in, x, *add, num(0));
+        link(*in, x, *add, num(1));
+        link(*add, A_PRIM_WIRE_OUT.get(ctx), *out, y);
+        const std::string signals[] = {"(typeVector 2 (typeSFixed 8 0))", second};
+        for (int k = 0; k < 2; ++k) {
+            const std::string n = std::to_string(k);
+            Block* src = typed(*top, "src" + n, {}, {{"o", signals[k]}});
+            Block* m = addModelRef(*top, "m" + n, *sub);
+            link(*src, str("o"), *m, x);
+            link(*m, y, *addBlock(*top, "sink" + n, "sink"), str("i"));
+        }
+        run({UnrollVectorCrossModelPass::sName, UnrollVectorPass::sName});
+        const bool alike = signals[0] == signals[1];
+        EXPECT_EQ(alike, messages().empty()) << ::testing::PrintToString(messages());
+        EXPECT_EQ(!alike, sub->getBlock(str("add")) != nullptr);
+        for (int element = 0; element < 2; ++element)
+            EXPECT_EQ(alike, block(*sub, "(add " + std::to_string(element) + ")") != nullptr) << element;
+    }
+}
+
 // top: src -> m -> sink; sub: in -> out. Each side of the boundary gets one
 // signal per member, packed and unpacked where the aggregate is still
 // whole.

@@ -155,43 +155,51 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
             const std::vector<fsdk::RefChain> chains = getAllRefChainsToModel(root, model, {});
             refChains.insert(refChains.end(), chains.begin(), chains.end());
         }
-        TDMSHARE_REQUIRE(refChains.size() == 1, "refChains.size() == 1");
-        mState->refChain = refChains.front();
-        mGenerateTypeMapping = support::isTrue(*model, A_MBITS_PASS_GENERATE_TYPE_MAPPING);
-        const std::string name = claimVariable(getIdentifierForMatlab(model->getName()));
-        for (const char* reset : {"clear layout;", "clear control;", "clear tb;",
-                                  "layout = GridLayoutManager('right');", "control = Control();"})
-            line(reset);
-        line("tb = Block([], '" + name + "_testBench');");
-        if (mGenerateTypeMapping) line("blockTypeInfoMapping = [];");
-        mState->typeInfoMapStarted = false;
-
-        const Block* input = nullptr;
-        for (const Block& block : *model)
-            if (support::isOfType(block, fsdk::A_INPUT_BLOCK)) input = &block;
-        std::vector<std::string> inputNames;
-        for (size_t i = 0; input && i < input->size(); ++i) {
-            inputNames.push_back(claimVariable(name + "Input_" + std::to_string(i)));
-            line(inputNames.back() + " = [];");
-        }
-        mModelNames.emplace(model, name);
-        generateModel(model, name, "tb", inputNames);
-        line("layout.ReLayout(tb);");
-        if (performGeneration) {
-            line("tb.GenerateTop(control);");
-            line("tb.AddStandardBlocks();");
-        }
-        if (mGenerateTypeMapping) {
-            line("blockTypeInfoMappingListElement.mapping = blockTypeInfoMapping;");
-            line("blockTypeInfoMappingListElement.modelName = '" + name + "';");
-            line("blockTypeInfoMappingList.insert(blockTypeInfoMappingListElement);");
-        }
+        // Types are read in an instance below an HDL root.
+        if (refChains.empty())
+            throw MBitsPassFailedException{
+                "MBITS_PASS_MODEL_OUTSIDE_HDL_ROOTS", {{"model", model->getName()->toString()}}, true};
+        // Each instance, typed as it is, is a test bench of its own.
+        for (const fsdk::RefChain& chain : refChains) writeTarget(*model, chain, performGeneration);
     }
 
     for (const Model& model : design) {
         std::cout << "Model: " << getIdentifierForMatlab(model.getName()) << std::endl;
         for (const Block& block : model)
             std::cout << "\tBlock: " << getIdentifierForMatlab(block.getName()) << std::endl;
+    }
+}
+
+void MbitsPass::writeTarget(const Model& model, const fsdk::RefChain& chain, bool performGeneration) {
+    mState->refChain = chain;
+    mGenerateTypeMapping = support::isTrue(model, A_MBITS_PASS_GENERATE_TYPE_MAPPING);
+    const std::string name = claimVariable(getIdentifierForMatlab(model.getName()));
+    for (const char* reset : {"clear layout;", "clear control;", "clear tb;", "layout = GridLayoutManager('right');",
+                              "control = Control();"})
+        line(reset);
+    line("tb = Block([], '" + name + "_testBench');");
+    if (mGenerateTypeMapping) line("blockTypeInfoMapping = [];");
+    mState->typeInfoMapStarted = false;
+
+    const Block* input = nullptr;
+    for (const Block& block : model)
+        if (support::isOfType(block, fsdk::A_INPUT_BLOCK)) input = &block;
+    std::vector<std::string> inputNames;
+    for (size_t i = 0; input && i < input->size(); ++i) {
+        inputNames.push_back(claimVariable(name + "Input_" + std::to_string(i)));
+        line(inputNames.back() + " = [];");
+    }
+    mModelNames.emplace(&model, name);
+    generateModel(&model, name, "tb", inputNames);
+    line("layout.ReLayout(tb);");
+    if (performGeneration) {
+        line("tb.GenerateTop(control);");
+        line("tb.AddStandardBlocks();");
+    }
+    if (mGenerateTypeMapping) {
+        line("blockTypeInfoMappingListElement.mapping = blockTypeInfoMapping;");
+        line("blockTypeInfoMappingListElement.modelName = '" + name + "';");
+        line("blockTypeInfoMappingList.insert(blockTypeInfoMappingListElement);");
     }
 }
 
@@ -237,6 +245,12 @@ void MbitsPass::generateModel(const Model* model, const std::string& variable, c
                               std::vector<std::string>& inputNames) {
     mInstanceVariables.push_back(variable);
     line(variable + " = Block(" + parent + ", '" + variable + "');");
+    // Labels of an instance written before are that instance's: this one
+    // breaks its loops with labels of its own.
+    for (const Block& block : *model) {
+        for (const fsdk::Port& port : block.ports()) mState->loopBreakPortLabels.erase(&port);
+        for (const fsdk::Wire& wire : block) mState->loopBreakWireLabels.erase(&wire);
+    }
     std::set<const Block*> declared;
     for (const Block& outer : *model) {
         if (declared.count(&outer)) continue;

@@ -80,6 +80,30 @@ inline void finish(Kit& kit, Subsystem& s) {
     }
 }
 
+// Another instance of the finished subsystem in the top model, on inputs
+// and outputs of the top model's own after those already there: its inputs
+// pinned to the types of the first instance's, its data inputs to `data`
+// when given.
+inline Block& addInstance(Kit& kit, Subsystem& s, const std::string& name, const NumTypeSpec* data = nullptr) {
+    Block& topIn = *s.top->getBlock(kit.str("in"));
+    Block& topOut = *s.top->getBlock(kit.str("out"));
+    const Block& first = *s.top->getBlock(kit.str("filtRef"));
+    Block& ref = kit.block(*s.top, name, A_MODEL_BLOCK);
+    ref.setParam(kit.key(A_MODEL_NODE), *s.filt);
+    const int in = static_cast<int>(topIn.size()), out = static_cast<int>(topOut.port_size());
+    for (int k = 0; k < static_cast<int>(first.port_size()); ++k) {
+        const bool isData = k >= 2 && k < 2 + static_cast<int>(s.data.size());
+        const Block& firstPin = *s.top->getBlock(kit.str("pin" + std::to_string(k)));
+        const NumTypeSpec type =
+            data && isData ? *data : NumTypeSpec(firstPin.getParam(kit.key(A_TYPE_PIN_TYPE)), kit.ctx);
+        Wire& outer = kit.wire(topIn, kit.num(in + k));
+        kit.pin(*s.top, outer, type, "pin" + std::to_string(in + k));
+        kit.connect(outer, ref, k);
+    }
+    for (int k = 0; k < static_cast<int>(first.size()); ++k) kit.connect(kit.wire(ref, kit.num(k)), topOut, out + k);
+    return ref;
+}
+
 inline Block& constant(Kit& kit, Model& m, const std::string& name, const PureValueRef& value,
                        const NumTypeSpec& type) {
     Block& c = kit.block(m, name, A_CONST_BLOCK);

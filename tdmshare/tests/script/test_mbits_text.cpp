@@ -226,6 +226,70 @@ TEST(ScriptPass, ModelVariablesAreUniqueAndNeverKeywordsOrTheScriptsOwnNames) {
     EXPECT_NE(std::string::npos, Scripted::find(lines, "aOutPort(top, end_2.p_outPorts(1), '1')"));
 }
 
+// A model marked for the script that two references instantiate, each
+// giving its input another type: each instance is a test bench of its own,
+// typed as it is, its loop broken with labels of its own; with no HDL root
+// above it, the model is refused by name.
+TEST(ScriptPass, EachInstanceOfATargetIsATestBenchAndATargetOutsideTheRootsIsRefused) {
+    Scripted s;
+    s.top[folder::A_MBITS_PASS_GENERATE_FOR_MODEL] = A_FALSE.get(s.ctx);
+    // acc = x + z^-1 acc, in a model of its own.
+    Model& acc = s.model("acc");
+    acc[folder::A_MBITS_PASS_GENERATE_FOR_MODEL] = A_TRUE.get(s.ctx);
+    acc[folder::A_MBITS_PASS_GENERATE_TYPE_MAPPING] = A_TRUE.get(s.ctx);
+    Block& accIn = s.block(acc, "i", A_INPUT_BLOCK);
+    Block& add = s.block(acc, "sum", A_ADD_BLOCK);
+    Block& delay = s.block(acc, "dly", A_DELAY_BLOCK);
+    delay.setParam(s.key(A_DELAY_LENGTH), s.num(1));
+    s.connect(s.wire(accIn, s.num(0)), add, 0);
+    s.connect(s.out(delay), add, 1);
+    s.connect(s.out(add), delay, 0);
+    s.connect(s.out(add), s.block(acc, "o", A_OUTPUT_BLOCK), 0);
+    Block& out = s.block(s.top, "out", A_OUTPUT_BLOCK);
+    const NumTypeSpec types[] = {NumTypeSpec::sfixed(8, 0), NumTypeSpec::sfixed(12, 0)};
+    for (int k = 0; k < 2; ++k) {
+        Block& ref = s.block(s.top, "r" + std::to_string(k), A_MODEL_BLOCK);
+        ref.setParam(s.key(A_MODEL_NODE), acc);
+        s.connect(s.input(k, types[k]), ref, 0);
+        Wire& sum = s.wire(ref, s.num(0));
+        s.connect(sum, out, k);
+        // The loop's width, pinned outside.
+        s.pin(s.top, sum, NumTypeSpec::sfixed(16 + 4 * k, 0), "sumType" + std::to_string(k));
+    }
+    const std::vector<std::string> lines = s.write();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_NE(0u, lines[0].find("error")) << lines[0];
+    const size_t first = Scripted::find(lines, "tb = Block([], 'acc_testBench');");
+    const size_t second = Scripted::find(lines, "tb = Block([], 'acc_1_testBench');");
+    ASSERT_NE(std::string::npos, first);
+    ASSERT_NE(std::string::npos, second);
+    ASSERT_LT(first, second);
+    const std::vector<std::string> benches[] = {{lines.begin() + first, lines.begin() + second},
+                                                {lines.begin() + second, lines.end()}};
+    const char* const variables[] = {"acc", "acc_1"};
+    std::set<std::string> labels;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(variables[k]);
+        const std::vector<std::string>& bench = benches[k];
+        const std::string variable = variables[k];
+        EXPECT_NE(std::string::npos,
+                  Scripted::find(bench, "_inType0 = Type(" + std::to_string(8 + 4 * k) + ", 0, true);"));
+        EXPECT_NE(std::string::npos,
+                  Scripted::find(bench, "_outType0 = Type(" + std::to_string(16 + 4 * k) + ", 0, true);"));
+        const size_t from = Scripted::find(bench, "= aSFrom(" + variable + ", 'loopBreakLabel_");
+        const size_t goTo = Scripted::find(bench, "aSGoto(" + variable + ", 'loopBreakLabel_");
+        ASSERT_NE(std::string::npos, from);
+        ASSERT_NE(std::string::npos, goTo);
+        const std::string label = bench[from].substr(bench[from].find("'loopBreakLabel_"));
+        EXPECT_NE(std::string::npos, bench[goTo].find(label.substr(0, label.find("')")))) << bench[goTo];
+        labels.insert(label);
+    }
+    EXPECT_EQ(2u, labels.size());
+
+    s.top[A_SYNTH_OUTPUT_MODE] = ValueRefBase<Value>();
+    EXPECT_EQ(std::vector<std::string>{"error MBITS_PASS_MODEL_OUTSIDE_HDL_ROOTS"}, s.write());
+}
+
 TEST(ScriptPass, BlocksWithoutAConstructorAndReinterpretingCasts) {
     Scripted s;
     const NumTypeSpec s8 = NumTypeSpec::sfixed(8, 0);

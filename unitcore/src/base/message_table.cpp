@@ -76,6 +76,9 @@ const std::vector<MessageTemplate> kTable = {
      "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
     {"ALUFOLDING_LATENCY_CONSTRAINT_INVALID",
      "The latency constraint of a folded subsystem is missing or not a whole number."},
+    {"ALUFOLDING_SHARED_INSTANCES_DIFFER",
+     "The subsystem '%model%' to fold is instantiated by %instances%, which give it (or the subsystems around it) "
+     "different types; it is folded once for all its instances, so they must give it the same types."},
     {"ALUFOLDING_CLOCK_RATE_INVALID",
      "The clock rate of a folded subsystem is missing, not a positive number, or more than 2147483647 times its "
      "sample rate."},
@@ -90,6 +93,9 @@ const std::vector<MessageTemplate> kTable = {
     {"MBITS_NO_FILENAME", "No file name is given for the design script."},
     {"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
      "The design script '%file%' would lie outside the output directory '%directory%'."},
+    {"MBITS_PASS_MODEL_OUTSIDE_HDL_ROOTS",
+     "The model '%model%' is marked for the design script, but no HDL root model holds it; the script writes the "
+     "instances of a model below the HDL roots."},
     {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_FSDK", "The design holds an unsupported block; no script is written for it."},
     {"MBITS_PASS_UNSUPPORTED_BLOCK_IN_MBITS", "Blocks of type '%Block_type%' cannot be written to the design script."},
     {"MBITS_PASS_TYPE_INFRERENCE_FAILED",

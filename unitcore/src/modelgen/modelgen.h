@@ -18,6 +18,7 @@
 #include "fsdk/typeinferpass.h"
 #include "fsdk/types.h"
 #include "unitcore/signal.h"
+#include "unitcore/typings.h"
 
 namespace unitcore {
 namespace modelgen {
@@ -129,17 +130,6 @@ void addIpNatives(NativeTable& table);
 bool isKind(const fsdk::Block& block, const fsdk::StaticString& kind);
 // The model a reference block names, or null.
 const fsdk::Model* referencedModel(const fsdk::Block& block);
-
-// One distinct typing of a design model: the CModel's name and the chains
-// of the instances that take it.
-struct Typing {
-    const fsdk::Model* model;
-    std::string name;
-    std::vector<fsdk::RefChain> chains;
-};
-// The typings of every model reached from the roots (the models no
-// reference names, with the empty chain), in the order they are met.
-std::vector<Typing> findTypings(const fsdk::Design& design, fsdk::GlobalTypePass& types);
 
 // Flexible sample delays (CModel::addFlexibleDelay). A design model whose
 // "synthStyle" is "scheduled" is a scheduled model; in one, a delay block

@@ -237,6 +237,8 @@ public:
 
     // The model's own boundary becomes boundary units.
     void buildRoot(const Model& model, const RefChain& chain) {
+        mRootDepth = chain.size();
+        countInstances(model, chain);
         Instance instance(mModel, mTypes, chain);
         const Block* in = model.getInputBlock();
         const Block* out = model.getOutputBlock();
@@ -260,6 +262,31 @@ public:
     }
 
 private:
+    // How many instances of each model the root holds, itself included; a
+    // reference that closes a cycle is left to buildReference to refuse.
+    void countInstances(const Model& model, const RefChain& chain) {
+        ++mInstances[&model];
+        for (const Block& block : model) {
+            const Model* inner = isKind(block, A_MODEL_BLOCK) ? referencedModel(block) : nullptr;
+            if (!inner || std::find(chain.begin(), chain.end(), &block) != chain.end()) continue;
+            RefChain deeper = chain;
+            deeper.push_back(&block);
+            countInstances(*inner, deeper);
+        }
+    }
+
+    // The path of a channel block's boundary unit: the block's own; in a
+    // model the root holds more than once, that of the block in its
+    // instance (the outermost reference's path, the names below it), so
+    // that each instance's units have their own.
+    std::string boundaryPathOf(const Block& block, const Instance& instance) const {
+        if (mInstances.at(&block.getModel()) < 2) return Instance::pathOf(block);
+        const RefChain& chain = instance.chain();
+        std::string path = Instance::pathOf(*chain[mRootDepth]);
+        for (size_t k = mRootDepth + 1; k < chain.size(); ++k) path += "/" + chain[k]->getName()->toString();
+        return path + "/" + block.getName()->toString();
+    }
+
     void buildBlocks(const Model& model, Instance& instance) {
         // The top level of a folding records its machine's schedule latency.
         const fsdk::NumberValue* folded = numberParam(model, A_FOLDING_LATENCY);
@@ -487,7 +514,7 @@ private:
         const std::vector<BoundaryPort> ports = portsOf(names);
         auto* unit =
             new CPortIn(&mModel, mModel.CreateLocalName("portIn", block.getName()->toString()), ports[0], ports[1],
-                        std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+                        std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), boundaryPathOf(block, instance));
         ChannelUnit channel{unit, {}};
         for (size_t k = 0; k < wires.size(); ++k) {
             Signal* signal = instance.signalOf(*wires[k]);
@@ -514,7 +541,7 @@ private:
         const std::vector<BoundaryPort> ports = portsOf(names);
         auto* unit =
             new CPortOut(&mModel, mModel.CreateLocalName("portOut", block.getName()->toString()), ports[0], ports[1],
-                         std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), Instance::pathOf(block));
+                         std::vector<BoundaryPort>(ports.begin() + 2, ports.end()), boundaryPathOf(block, instance));
         for (size_t k = 0; k < inputs.size(); ++k) {
             Signal* signal = instance.signalOf(inputs[k]->getWire());
             unit->getInPort(static_cast<int>(k)).connect(signal->net());
@@ -673,6 +700,8 @@ private:
     GlobalTypePass& mTypes;
     CModel& mModel;
     std::vector<ChannelUnit> mChannelIns, mChannelOuts;
+    std::map<const Model*, int> mInstances;
+    size_t mRootDepth = 0;
 };
 
 const std::string CModelGenPass::sName = "CModelGenPass";

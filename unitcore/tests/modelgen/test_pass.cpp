@@ -906,6 +906,76 @@ TEST(ModelGen, ChannelBlocksBecomePortUnits) {
     }
 }
 
+// A model with channel blocks that the top model instantiates twice, each
+// instance on inputs and outputs of its own: each instance's channel blocks
+// are port units of their own, named by the instance's path, and each
+// multiplies its own data.
+TEST(ModelGen, EachInstanceOfAModelWithChannelBlocksHasPortUnitsOfItsOwn) {
+    DesignBuilder d;
+    Model& sub = *Model::create(d.design, "sub");
+    Block* subIn = d.block(sub, "in", A_INPUT_BLOCK);
+    Block* chIn = d.block(sub, "chIn", A_CHANNEL_IN_BLOCK);
+    const PureValueRef keys[] = {A_PORT_VALID.get(d.ctx), A_PORT_CHANNEL.get(d.ctx), d.num(0), d.num(1)};
+    for (int k = 0; k < 4; ++k) d.connect(d.wire(*subIn, d.num(k)), *chIn, keys[k]);
+    Block* prod = d.block(sub, "prod", A_MULT_BLOCK);
+    d.connect(d.wire(*chIn, d.num(0)), *prod, d.num(0));
+    d.connect(d.wire(*chIn, d.num(1)), *prod, d.num(1));
+    channelOutput(d, sub, *chIn, d.wire(*prod, A_PRIM_WIRE_OUT.get(d.ctx)));
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    const NumTypeSpec types[] = {NumTypeSpec::ufixed(1, 0), NumTypeSpec::ufixed(8, 0), NumTypeSpec::sfixed(4, 4),
+                                 NumTypeSpec::sfixed(4, 4)};
+    for (int r = 0; r < 2; ++r) {
+        Block* ref = d.block(top, "r" + std::to_string(r), A_MODEL_BLOCK);
+        ref->setParam(A_MODEL_NODE.get(d.ctx), sub);
+        for (int k = 0; k < 4; ++k) d.connect(d.typedInput(top, *in, 4 * r + k, types[k]), *ref, d.num(k));
+        for (int k = 0; k < 3; ++k) d.connect(d.wire(*ref, d.num(k)), *out, d.num(3 * r + k));
+    }
+
+    Generated generated(d.design);
+    CModel& model = generated.model("top");
+    std::map<std::string, CPortIn*> ins;
+    std::map<std::string, CPortOut*> outs;
+    for (const auto& unit : model.getUnits()) {
+        if (auto* p = dynamic_cast<CPortIn*>(unit.get())) ins[p->getUniquePath()] = p;
+        if (auto* p = dynamic_cast<CPortOut*>(unit.get())) outs[p->getUniquePath()] = p;
+    }
+    ASSERT_EQ((std::vector<std::string>{"top/r0/chIn", "top/r1/chIn"}),
+              (std::vector<std::string>{ins.begin()->first, ins.rbegin()->first}));
+    ASSERT_EQ(2u, ins.size());
+    ASSERT_EQ(2u, outs.size());
+    EXPECT_EQ(4u, model.getBoundaryUnits().size());
+    std::int64_t data[2][2] = {}, q[2] = {};
+    bool valid[2] = {}, validOut[2] = {};
+    int channel[2] = {}, channelOut[2] = {};
+    for (int r = 0; r < 2; ++r) {
+        const std::string path = "top/r" + std::to_string(r);
+        ins.at(path + "/chIn")->SetValuePtr(data[r], &valid[r], &channel[r]);
+        outs.at(path + "/chOut")->SetValuePtr(&q[r], &validOut[r], &channelOut[r]);
+    }
+    model.Make("");
+    model.Reset();
+    const int latency = model.inputToOutputLatency(true);
+    std::mt19937_64 random(9);
+    std::deque<std::vector<std::int64_t>> expected;
+    for (int n = 0; n < 100; ++n) {
+        std::vector<std::int64_t> products;
+        for (int r = 0; r < 2; ++r) {
+            valid[r] = true;
+            for (std::int64_t& x : data[r]) x = wrapSigned(static_cast<std::int64_t>(random()), 8);
+            products.push_back(data[r][0] * data[r][1]);
+        }
+        expected.push_back(products);
+        model.Execute();
+        if (static_cast<int>(expected.size()) > latency) {
+            ASSERT_EQ(expected.front(), (std::vector<std::int64_t>{q[0], q[1]})) << "cycle " << n;
+            EXPECT_TRUE(validOut[0] && validOut[1]) << "cycle " << n;
+            expected.pop_front();
+        }
+    }
+}
+
 // A model port read by other blocks as well stays on the model's own unit
 // and the channel port beside it keeps its own; a model output that repeats
 // other logic stays too. The entity reads and drives every port it has.

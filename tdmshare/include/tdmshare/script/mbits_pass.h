@@ -142,9 +142,11 @@ private:
         bool latencyMapStarted = false;
     };
 
-    // Writes the model as `variable`, a child of `parent`.
     // The tables of the block kinds (in mbits_tables).
     void buildTables();
+    // Writes a target model's instance of that chain as a test bench.
+    void writeTarget(const fsdk::Model& model, const fsdk::RefChain& chain, bool performGeneration);
+    // Writes the model as `variable`, a child of `parent`.
     void generateModel(const fsdk::Model* model, const std::string& variable, const std::string& parent,
                        std::vector<std::string>& inputNames);
     void declareBlock(const fsdk::Block* block, const fsdk::Model* model, const std::string& parent,
