@@ -49,7 +49,8 @@ struct LastGoodOutput {
         before = snapshot(dir.path());
         EXPECT_EQ(1u, before.count("sq/sq_xOut.stm"));
     }
-    testsupport::StartedProgram start(const std::string& arguments, const testsupport::SignalAtClose& atClose = {"", 0}) {
+    testsupport::StartedProgram start(const std::string& arguments,
+                                      const testsupport::SignalAtClose& atClose = {"", 0}) {
         std::vector<std::string> argv = {ARITHGEN_EXECUTABLE};
         std::istringstream words(arguments);
         for (std::string word; words >> word;) argv.push_back(word);
@@ -65,7 +66,8 @@ TEST(RunOutput, AFailedWriteKeepsTheLastGoodOutput) {
         const std::map<std::string, std::string> linked = snapshot(run.dir.path());
         const testsupport::CommandResult failed = agtest::arithgen(run.dir.path(), kGoodRun);
         EXPECT_EQ(255, failed.status);
-        EXPECT_NE(std::string::npos, failed.output.find("Error: cannot write './sq/sq_xOut.stm': No space left on device"))
+        EXPECT_NE(std::string::npos,
+                  failed.output.find("Error: cannot write './sq/sq_xOut.stm': No space left on device"))
             << failed.output;
         EXPECT_EQ(linked, snapshot(run.dir.path()));
     }
@@ -103,9 +105,9 @@ TEST(RunOutput, AnInterruptedFirstRunLeavesNoFolder) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("notes.txt"), "kept\n");
     for (const char* file : {"sq.vhd", "sq_xOut.stm"}) {
-        testsupport::StartedProgram program({ARITHGEN_EXECUTABLE, "-name", "sq", "-testbench", "100", "FPSqrt", "5",
-                                             "10"},
-                                            dir.path(), "/dev/null", "/dev/null", {file, SIGTERM});
+        testsupport::StartedProgram program(
+            {ARITHGEN_EXECUTABLE, "-name", "sq", "-testbench", "100", "FPSqrt", "5", "10"}, dir.path(), "/dev/null",
+            "/dev/null", {file, SIGTERM});
         const int status = program.wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << file << ": " << status;
         EXPECT_EQ((std::map<std::string, std::string>{{"notes.txt", "kept\n"}}), snapshot(dir.path())) << file;
@@ -115,13 +117,13 @@ TEST(RunOutput, AnInterruptedFirstRunLeavesNoFolder) {
 // Reports printed into a full device are lost as a file would be: the run
 // fails and moves no file in.
 TEST(RunOutput, StandardOutputThatCannotBeWrittenFailsTheRun) {
-    for (const char* options :
-         {"-printMachineReadable", "-noFileGenerate -printMachineReadable", "--help", "-vsimToFile -printMachineReadable"}) {
+    for (const char* options : {"-printMachineReadable", "-noFileGenerate -printMachineReadable", "--help",
+                                "-vsimToFile -printMachineReadable"}) {
         LastGoodOutput run;
         testsupport::TempDir errors;
-        const testsupport::CommandResult failed = testsupport::runIn(
-            run.dir.path(), std::string("'") + ARITHGEN_EXECUTABLE + "' " + options + " " + kGoodRun +
-                                " >/dev/full 2>'" + errors.file("err") + "'");
+        const testsupport::CommandResult failed =
+            testsupport::runIn(run.dir.path(), std::string("'") + ARITHGEN_EXECUTABLE + "' " + options + " " +
+                                                   kGoodRun + " >/dev/full 2>'" + errors.file("err") + "'");
         EXPECT_EQ(255, failed.status) << options;
         EXPECT_EQ("Error: cannot write the standard output: No space left on device\n",
                   testsupport::readFile(errors.file("err")))
