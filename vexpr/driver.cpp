@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <console/usage.h>
 #include <fileout/fileout.h>
 
 #include "vexpr/error.h"
@@ -56,9 +59,13 @@ Design writeDesign(const Graph& graph) {
     std::free(buffer);
     throw;
   }
-  std::fclose(memory);
+  // The text is whole only when every write into memory and the close,
+  // which completes it, succeeded.
+  const fileout::Failure failure = fileout::closeFile(memory);
   design.text.assign(buffer, length);
   std::free(buffer);
+  if (failure)
+    throw FatalError(formatText("Can't write output file %s: %s\n", kOutputFile, failure->c_str()));
   return design;
 }
 
@@ -75,18 +82,22 @@ struct Options {
   bool help = false;
 };
 
-// The options before the program's path; what follows the path is ignored.
+// The options and the one program's path, in any order; --help or -h
+// anywhere asks for the usage and nothing else.
 Options readOptions(int argc, char** argv) {
   Options options;
-  for (int k = 1; k < argc && !options.program && !options.help; ++k) {
+  options.help = console::asksForHelp(argc, argv);
+  if (options.help) return options;
+  for (int k = 1; k < argc; ++k) {
     const std::string word = argv[k];
     if (word == "--trace") {
       options.trace = true;
-    } else if (word == "--help" || word == "-h") {
-      options.help = true;
     } else if (word.size() > 1 && word[0] == '-') {
       throw FatalError(formatText("Unknown option %s: the options are --trace, --help and -h\n%s",
                                   argv[k], kUsage));
+    } else if (options.program) {
+      throw FatalError(
+          formatText("One program at a time: %s follows %s\n%s", argv[k], options.program, kUsage));
     } else {
       options.program = argv[k];
     }
@@ -94,12 +105,21 @@ Options readOptions(int argc, char** argv) {
   return options;
 }
 
-int compile(const char* path, std::FILE* trace, std::FILE* out, std::FILE* err) {
+// The source, open for reading; a folder opens but cannot be read.
+File openSource(const char* path, std::FILE* err) {
   File source(std::fopen(path, "r"));
-  if (!source) {
-    std::fprintf(err, "Can't open source program file %s\n", path);
-    return 1;
+  struct stat info {};
+  if (source && ::fstat(::fileno(source.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fprintf(err, "Can't open source program file %s: %s\n", path, std::strerror(EISDIR));
+    return nullptr;
   }
+  if (!source) std::fprintf(err, "Can't open source program file %s\n", path);
+  return source;
+}
+
+int compile(const char* path, std::FILE* trace, std::FILE* out, std::FILE* err) {
+  File source = openSource(path, err);
+  if (!source) return 1;
   Scanner scanner(source.get());
   scanner.setLine(1);
   Parser parser(scanner, trace, err);

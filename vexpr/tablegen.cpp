@@ -1,21 +1,22 @@
 // vexpr_tablegen: computes the LALR(1) tables of the C grammar while the
 // compiler is built and writes them as a C++ source, so that no run of the
 // compiler spends its start building them.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <console/exit.h>
+#include <console/usage.h>
 #include <fileout/fileout.h>
+#include <fileout/interrupt.h>
 
 #include "vexpr/grammar.h"
 #include "vexpr/lalr.h"
 
 namespace {
 
-void writeArray(std::ofstream& out, const char* name, const std::vector<int>& values) {
+void writeArray(std::ostringstream& out, const char* name, const std::vector<int>& values) {
   out << "const int " << name << "[] = {";
   for (size_t i = 0; i < values.size(); ++i)
     out << (i % 16 == 0 ? "\n   " : "") << ' ' << values[i] << ',';
@@ -26,20 +27,13 @@ void writeArray(std::ofstream& out, const char* name, const std::vector<int>& va
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage = "usage: vexpr_tablegen <output.cpp>\n";
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc != 2) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  if (const std::optional<int> status = console::usageExit(argc, argv, argc == 2, kUsage))
+    return console::checkedExit(*status, "vexpr_tablegen: ");
+  // The source replaces an earlier one only when whole, so that an
+  // interrupted or failed build never compiles half a table.
+  fileout::armInterruptCleanup();
   const vexpr::ParseTables t = vexpr::buildLalrTables(vexpr::Grammar::cGrammar());
-  std::ofstream out(argv[1]);
-  if (!out.is_open()) {
-    std::fprintf(stderr, "vexpr_tablegen: cannot write %s: %s\n", argv[1], std::strerror(errno));
-    return 1;
-  }
+  std::ostringstream out;
   out << "// The LALR(1) tables of the C grammar, written by vexpr_tablegen when the\n"
          "// compiler was built.\n"
          "#include <iterator>\n\n"
@@ -67,9 +61,9 @@ int main(int argc, char** argv) {
       << "  return tables;\n"
       << "}\n\n"
       << "}  // namespace vexpr\n";
-  if (const fileout::Failure failure = fileout::closeStream(out)) {
+  if (const fileout::Failure failure = fileout::replaceFile(argv[1], out.str())) {
     std::fprintf(stderr, "vexpr_tablegen: cannot write %s: %s\n", argv[1], failure->c_str());
     return 1;
   }
-  return 0;
+  return console::checkedExit(0, "vexpr_tablegen: ");
 }

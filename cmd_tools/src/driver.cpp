@@ -29,9 +29,10 @@ bool isOptionWord(const std::string& word);
 const char* ArgumentReader::word(const std::string& owner, const char* parameter) {
     const std::string missing =
         std::string("    Missing parameter ") + (parameter ? std::string(parameter) + " " : "") + "of '" + owner + "'";
-    if (done()) throw RunError(missing + "\n", true);
+    if (done()) throw RunError(missing + "\n", UsageNote::kPointer);
     // An option where a value belongs: the value was left out.
-    if (isOptionWord(mWords[mIndex])) throw RunError(missing + ": '" + mWords[mIndex] + "' is an option\n", true);
+    if (isOptionWord(mWords[mIndex]))
+        throw RunError(missing + ": '" + mWords[mIndex] + "' is an option\n", UsageNote::kPointer);
     return mWords[mIndex++];
 }
 
@@ -170,6 +171,9 @@ struct Option {
 
 const char* const kFaithfulDetected = "    Faithful rounding constraint detected \n";
 
+// Below a usage error that the usage text would bury: where to find it.
+const char* const kUsagePointer = "    'arithgen --help' lists the commands, their parameters and the options\n";
+
 // Clock frequencies a device is set up for, in MHz.
 constexpr Range kFrequencies{1, 10000};
 // Accepted errors in ulps: each whole ulp is two accepted values more per
@@ -203,7 +207,7 @@ void pipelining(Session& s, ArgumentReader& a) {
     const int type = a.integer("-pipelining", "type");
     if (type < 0 || type > 4)
         throw RunError("    -pipelining: type must be an integer from 0 to 4, not '" + std::to_string(type) + "'\n",
-                       true);
+                       UsageNote::kText);
     if (type == 0) s.modelOptions.combinatorial = true;
     SetFeatureInteger("SchedulerMethod", kSchedulerMethods[type]);
     std::printf("%s", kMessages[type]);
@@ -507,10 +511,12 @@ void command(Session& s, ArgumentReader& a) {
     const std::string word = a.peek();
     const CommandEntry* entry = findCommand(word);
     if (!entry && !s.objects.word.empty())
-        throw RunError("    Unexpected word '" + word + "' after the parameters of '" + s.objects.word + "'\n", true);
-    if (!entry) throw RunError("    Unknown command '" + word + "'\n", true);
+        throw RunError("    Unexpected word '" + word + "' after the parameters of '" + s.objects.word + "'\n",
+                       UsageNote::kPointer);
+    if (!entry) throw RunError("    Unknown command '" + word + "'\n", UsageNote::kText);
     if (!s.objects.word.empty())
-        throw RunError("    Only one command per run: '" + word + "' follows '" + s.objects.word + "'\n", true);
+        throw RunError("    Only one command per run: '" + word + "' follows '" + s.objects.word + "'\n",
+                       UsageNote::kPointer);
     setUpDeployment(s);
     a.skip();
     s.objects.word = word;
@@ -573,7 +579,7 @@ int safeMain(int argc, char** argv) {
                 args.skip();
                 option->apply(session, args);
             } else if (word[0] == '-') {
-                throw RunError("    Unknown option '" + word + "'\n", true);
+                throw RunError("    Unknown option '" + word + "'\n", UsageNote::kText);
             } else {
                 command(session, args);
             }
@@ -583,8 +589,9 @@ int safeMain(int argc, char** argv) {
         // What the run printed comes first; the line that says what was
         // wrong comes last, below the usage text.
         std::fflush(stdout);
-        if (error.withUsage()) printUsage(stderr);
+        if (error.note() == UsageNote::kText) printUsage(stderr);
         std::fprintf(stderr, "%s", error.what());
+        if (error.note() == UsageNote::kPointer) std::fprintf(stderr, "%s", kUsagePointer);
         return -1;
     }
 }

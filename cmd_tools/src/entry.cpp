@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 
+#include <console/exit.h>
+#include <fileout/interrupt.h>
 #include <unitcore/messages.h>
 
 #include "arithgen/driver.h"
@@ -32,6 +34,9 @@ void writeText(const char* text) {
 }  // namespace
 
 void onFatalSignal(int signal) {
+    // The files of the run not moved in yet go; after an exception they
+    // went as it left the generation tail.
+    fileout::removeTemporaries();
     // Output printed before the failure comes first, unless the failure is
     // a signal, which may have struck inside the output library.
     if (signal == 0) std::fflush(stdout);
@@ -56,8 +61,9 @@ int programMain(int argc, char** argv) {
     gArguments = argv;
     std::signal(SIGABRT, fatalSignal);
     std::signal(SIGSEGV, fatalSignal);
+    fileout::armInterruptCleanup();
     try {
-        return safeMain(argc, argv);
+        return console::checkedExit(safeMain(argc, argv), "Error: ", -1);
     } catch (const std::exception& error) {
         // What the unit library reports of a failed check or an error.
         std::fflush(stdout);

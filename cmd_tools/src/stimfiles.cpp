@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 #include <unitcore/messages.h>
 
 #include "arithgen/errors.h"
@@ -18,8 +19,9 @@ namespace arithgen {
 
 namespace {
 
+// Into the run's set of files replaced together, as the unit library's.
 FilePtr openForWriting(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "w"));
+    FilePtr file(fileout::openForWriting(path));
     if (!file) throw RunError("Error: cannot open '" + path + "' for writing: " + std::strerror(errno) + "\n");
     return file;
 }

@@ -1,17 +1,16 @@
 // The generation tail: error budgets, the latency and resource reports, the
 // machine-readable report, the accuracy evaluation, generation and the test
 // bench.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <system_error>
+
+#include <fileout/fileout.h>
+#include <fileout/outputfolder.h>
+#include <fileout/replacement.h>
 
 #include <unitcore/boundary.h>
 #include <unitcore/filewrites.h>
@@ -46,66 +45,37 @@ bool writesStimulusFiles(const DriverSettings& settings) {
     return settings.testbenchCount > 0 && settings.commandKind != 12 && settings.commandKind != 13;
 }
 
-// The files a run writes into the model's folder, all of them listed by the
-// model (the generated files, the test bench's stimuli and responses):
-// unless the run completes, those it made or wrote anew are removed, and
-// the folder with all it holds when the run made it. Files the run did not
-// write stay as they were.
-class OutputRollback {
+// The files of a run: written beside their places and moved in together
+// when the run completes (fileout/replacement.h), every file the unit
+// library and the test bench open for writing among them. A run that
+// fails, or is interrupted, leaves every file of an earlier run as it was
+// and removes the folder it made; one that completes replaces them all at
+// once.
+class RunOutput {
 public:
-    explicit OutputRollback(const CModel& model) : mModel(model), mFolder(model.getModelDirectory()) {
+    // The model's folder, made when missing; one that cannot be made or
+    // written to ends the run.
+    explicit RunOutput(const CModel& model) : mPath(model.getModelDirectory()), mFolder(mPath) {
         std::error_code error;
-        // Whatever holds the name is not the run's to remove.
-        mFolderExisted =
-            std::filesystem::symlink_status(mFolder, error).type() != std::filesystem::file_type::not_found;
-        std::error_code ignored;
-        for (std::filesystem::directory_iterator it(mFolder, error), end; !error && it != end; it.increment(error))
-            if (it->is_regular_file(ignored)) mBefore[it->path().string()] = it->last_write_time(ignored);
+        if (std::filesystem::exists(mPath, error) && !std::filesystem::is_directory(mPath, error))
+            throw RunError("Error: the output folder '" + mPath + "' exists and is not a folder\n");
+        if (const fileout::Failure failure = mFolder.make())
+            throw RunError("Error: cannot make the output folder '" + mPath + "': " + *failure + "\n");
+        if (const fileout::Failure failure = mFolder.probe())
+            throw RunError("Error: cannot write to the output folder '" + mPath + "': " + *failure + "\n");
     }
-    ~OutputRollback() {
-        if (mCompleted) return;
-        std::error_code error;
-        if (!mFolderExisted) {
-            std::filesystem::remove_all(mFolder, error);
-            return;
-        }
-        for (const auto& file : mModel.getGeneratedFiles()) {
-            const std::filesystem::path path(file.first);
-            if (!std::filesystem::is_regular_file(path, error)) continue;
-            const auto before = mBefore.find(path.string());
-            if (before == mBefore.end() || std::filesystem::last_write_time(path, error) != before->second)
-                std::filesystem::remove(path, error);
-        }
+    void complete() {
+        if (const std::optional<fileout::FileFailure> failure = mFiles.commit())
+            throw fileNotWritten(failure->path, failure->reason);
+        mFolder.keep();
     }
-    OutputRollback(const OutputRollback&) = delete;
-    OutputRollback& operator=(const OutputRollback&) = delete;
-    void complete() { mCompleted = true; }
 
 private:
-    const CModel& mModel;
-    std::string mFolder;
-    bool mFolderExisted = false;
-    std::map<std::string, std::filesystem::file_time_type> mBefore;
-    bool mCompleted = false;
+    std::string mPath;
+    fileout::OutputFolder mFolder;
+    fileout::ReplacementSet mFiles;
+    const fileout::ReplacementScope mScope{mFiles};
 };
-
-// The model's folder, made when missing; one that cannot be made or written
-// to ends the run.
-void requireWritableFolder(CSynthSingleEntity& model) {
-    const std::string folder = model.getModelDirectory();
-    std::error_code error;
-    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
-        throw RunError("Error: the output folder '" + folder + "' exists and is not a folder\n");
-    // A file made and removed again: permissions alone do not tell (a
-    // read-only file system, a folder of the kernel's).
-    if (!model.CreateDestRootDirectory()) throw RunError("Error: cannot make the output folder '" + folder + "'\n");
-    std::string probe = folder + "/.arithgen-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        throw RunError("Error: cannot write to the output folder '" + folder + "': " + std::strerror(errno) + "\n");
-    ::close(fd);
-    ::unlink(probe.c_str());
-}
 
 // Without -error or -errors each output accepts what faithful or correct
 // rounding allows; a faithful choice on an operator built to a coarser bound
@@ -223,11 +193,8 @@ int generationTail(Session& s) {
         chooseDefaultTestKind(*o.testbenchUnit, o.inputs, s.testing);
         requireTestbenchSize(*o.testbenchUnit, o.inputs, o.outputs, s.testing);
     }
-    std::optional<OutputRollback> rollback;
-    if (settings.generateFiles || settings.testbenchCount > 0) {
-        rollback.emplace(model);
-        requireWritableFolder(model);
-    }
+    std::optional<RunOutput> output;
+    if (settings.generateFiles || settings.testbenchCount > 0) output.emplace(model);
     const FileWriteCheck writes;
     runGenerationHook();
     model.Make("");
@@ -267,7 +234,10 @@ int generationTail(Session& s) {
     }
     if (!writes.failures().empty())
         throw fileNotWritten(writes.failures().front().first, writes.failures().front().second);
-    if (rollback) rollback->complete();
+    // The reports are the run's output as the files are.
+    if (const fileout::Failure failure = fileout::flushStandardOutput())
+        throw RunError("Error: cannot write the standard output: " + *failure + "\n");
+    if (output) output->complete();
     o.testbench.reset();
     o.model.reset();
     return 0;

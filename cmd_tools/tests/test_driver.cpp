@@ -244,6 +244,9 @@ struct ErrorCase {
     bool usage;
 };
 
+// Below the usage errors that would drown in the usage text.
+const std::string kPointer = "    'arithgen --help' lists the commands, their parameters and the options\n";
+
 // Errors, and the usage text that comes with some, go to standard error:
 // the run's messages alone to standard output. A run that fails leaves no
 // file.
@@ -266,17 +269,19 @@ void expectUserErrors(const std::vector<ErrorCase>& cases) {
 TEST(Driver, UserErrorsEndWithStatusMinusOne) {
     expectUserErrors({
         {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
-        {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n", true},
-        {"FPSqrt 8 23 -name", "    Missing parameter N of '-name'\n", true},
+        {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n" + kPointer, false},
+        {"FPSqrt 8 23 -name", "    Missing parameter N of '-name'\n" + kPointer, false},
         // An option where a value belongs: the value is missing.
-        {"-name -testbench 10 FPSqrt 8 23", "    Missing parameter N of '-name': '-testbench' is an option\n", true},
+        {"-name -testbench 10 FPSqrt 8 23",
+         "    Missing parameter N of '-name': '-testbench' is an option\n" + kPointer, false},
         {"-evaluateAccuracy in.stm -noFileGenerate FPSqrt 8 23",
-         "    Missing parameter f_out.stm.sim of '-evaluateAccuracy': '-noFileGenerate' is an option\n", true},
+         "    Missing parameter f_out.stm.sim of '-evaluateAccuracy': '-noFileGenerate' is an option\n" + kPointer,
+         false},
         {"FPFusedHorner 8 23 0 2 1 0.5 -name x",
-         "    Missing parameter a_{2} of 'FPFusedHorner': '-name' is an option\n", true},
-        {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n", true},
-        {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n", true},
-        {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n", true},
+         "    Missing parameter a_{2} of 'FPFusedHorner': '-name' is an option\n" + kPointer, false},
+        {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n" + kPointer, false},
+        {"FPSqrt 8 23 FPDiv 8 23 0", "    Only one command per run: 'FPDiv' follows 'FPSqrt'\n" + kPointer, false},
+        {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n" + kPointer, false},
         {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
         {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
         {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
@@ -395,7 +400,7 @@ TEST(Driver, ParametersOutsideTheirRangesAreUsageErrors) {
          "that has)\n",
          false},
         {"FPSqrt 8 23 -subnormals 1 -noFileGenerate FPArctanX 8 23",
-         "    Only one command per run: 'FPArctanX' follows 'FPSqrt'\n", true},
+         "    Only one command per run: 'FPArctanX' follows 'FPSqrt'\n" + kPointer, false},
         {"-useExecuteModel -testbench 5 -randomTests FXPDivUI 8",
          "    -useExecuteModel: the cycle model's outputs are read as floating-point values; FXPDivUI's output 'r' is "
          "not one\n",

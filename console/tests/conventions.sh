@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The command-line conventions of one console tool: "--help" and "-h", alone
 # or among other arguments, print the usage on standard output and end the
-# run with status 0, doing nothing else; each command line the tool refuses
-# prints on standard error only, the text given included, and ends with
-# status 2. Every run is made in an empty folder, which must stay empty.
+# run with status 0, doing nothing else, and with status 1 and the reason on
+# standard error when standard output cannot take it; each command line the
+# tool refuses prints on standard error only, the text given included, and
+# ends with status 2. Every run is made in an empty folder, which must stay
+# empty.
 # Usage: conventions.sh TOOL [ARGUMENTS|TEXT[|TEXT]...]...
 #   each case: the refused arguments, blank-separated (none for an empty
 #   command line), then after bars the texts its standard error must hold
@@ -39,6 +41,14 @@ for help in --help -h "first --help" "first second third -h"; do
     exit 1
   fi
 done
+
+status=0
+(cd "$work/run" && "$tool" --help) >/dev/full 2>"$work/err" || status=$?
+if [ "$status" -ne 1 ] || ! grep -q ': cannot write the standard output: No space left on device$' "$work/err"; then
+  echo "$tool --help >/dev/full: status $status (1 expected), standard error:" >&2
+  cat "$work/err" >&2
+  exit 1
+fi
 
 for refused in "$@"; do
   IFS='|' read -r -a fields <<<"$refused"

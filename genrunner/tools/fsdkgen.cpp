@@ -23,6 +23,7 @@
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
+#include <console/exit.h>
 #include <console/usage.h>
 
 #include <cstdlib>
@@ -197,10 +198,11 @@ int run(const fs::path& designFile, const fs::path& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage)) return *status;
+    if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage))
+        return console::checkedExit(*status, "fsdkgen: ");
     // Every way a run can end is a message and a status, never an abort.
     try {
-        return run(fs::absolute(argv[1]), fs::absolute(argv[2]));
+        return console::checkedExit(run(fs::absolute(argv[1]), fs::absolute(argv[2])), "fsdkgen: ");
     } catch (const FENBAException& e) {
         return fail(e.getMessage());
     } catch (const std::bad_alloc&) {

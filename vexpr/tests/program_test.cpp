@@ -2,12 +2,21 @@
 // "vgen.vhd" in the working directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <testsupport/filesize.h>
+#include <testsupport/interrupt.h>
+#include <testsupport/process.h>
 
 #include "test_support.h"
 
@@ -61,6 +70,11 @@ TEST(Program, TheCommandLine) {
       {" --verbose prog.c", 1, "",
        std::string("Unknown option --verbose: the options are --trace, --help and -h\n") + kUsage},
       {" missing.c", 1, "", "Can't open source program file missing.c\n"},
+      // Options after the program, and the help among other words.
+      {" missing.c --trace", 1, "", "Can't open source program file missing.c\n"},
+      {" missing.c -h", 0, kUsage, ""},
+      {" a.c b.c --help", 0, kUsage, ""},
+      {" a.c b.c", 1, "", std::string("One program at a time: b.c follows a.c\n") + kUsage},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -185,12 +199,12 @@ TEST(Program, FatalConditionsEndWithTheirMessage) {
     EXPECT_EQ(r.out.find("Error"), std::string::npos) << endings[k];
     EXPECT_EQ(readFile(dir.file("vgen.vhd")), "the earlier design\n") << endings[k];
   }
-  // Reading the source fails when it is a directory.
+  // A folder opens but cannot be read: it is no program.
   TempDir dir;
   mkdir(dir.file("src").c_str(), 0700);
   const RunResult r = testing::runIn(dir, kVexpr + " src");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "L0048: fread() in PCLEX scanner failed\n");
+  EXPECT_EQ(r.err, "Can't open source program file src: Is a directory\n");
 }
 
 // A design file that cannot be written is an error, before the report: a
@@ -217,8 +231,9 @@ TEST(Program, FailingToWriteTheDesignFileIsAnError) {
   }
 }
 
-// The parse-table generator of the build: its usage on request, and a file
-// it cannot write whole is an error.
+// The parse-table generator of the build: its usage on request, a command
+// line it cannot take is the usage error, and a file it cannot write whole
+// is an error.
 TEST(Program, TheTableGeneratorsCommandLine) {
   const std::string tablegen = std::string("'") + VEXPR_TABLEGEN + "'";
   const struct {
@@ -228,7 +243,9 @@ TEST(Program, TheTableGeneratorsCommandLine) {
   } cases[] = {
       {" --help", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
       {" -h", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
-      {"", 1, "", "usage: vexpr_tablegen <output.cpp>\n"},
+      {" out.cpp --help", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
+      {"", 2, "", "usage: vexpr_tablegen <output.cpp>\n"},
+      {" out.cpp more.cpp", 2, "", "usage: vexpr_tablegen <output.cpp>\n"},
       {" /dev/full", 1, "", "vexpr_tablegen: cannot write /dev/full: No space left on device\n"},
   };
   for (const auto& c : cases) {
@@ -238,6 +255,63 @@ TEST(Program, TheTableGeneratorsCommandLine) {
     EXPECT_EQ(r.out, c.out) << c.arguments;
     EXPECT_EQ(r.err, c.err) << c.arguments;
     EXPECT_FALSE(exists(dir.file("--help"))) << c.arguments;
+  }
+}
+
+// What failed and interrupted runs leave: the design file of the last good
+// run, or the tables a build made before, byte for byte, and no new file
+// beside them; and standard output that cannot be written fails the run.
+TEST(Program, FailedAndInterruptedRunsKeepTheLastOutput) {
+  const std::string bigger =
+      "void f()\n{\n  long a, b, c, d, e, y, z;\n  y = a * b + c * d - e;\n"
+      "  z = (a + b) * (c - d) + e * y;\n}\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> command;
+    const char* output;
+    int signal;  // 0: a file-size limit below the new file's size
+  } cases[] = {
+      {"vexpr interrupted", {VEXPR_EXECUTABLE, "prog.c"}, "vgen.vhd", SIGINT},
+      {"vexpr on a full disk", {VEXPR_EXECUTABLE, "prog.c"}, "vgen.vhd", 0},
+      {"tables interrupted", {VEXPR_TABLEGEN, "tables.cpp"}, "tables.cpp", SIGTERM},
+      {"tables on a full disk", {VEXPR_TABLEGEN, "tables.cpp"}, "tables.cpp", 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeFile(dir.file("prog.c"), bigger);
+    writeFile(dir.file(c.output), "the earlier output\n");
+    int status = 0;
+    if (c.signal) {
+      testsupport::StartedProgram run(c.command, dir.path(), dir.file(".out"), dir.file(".err"),
+                                      {c.output, c.signal});
+      status = run.wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": " << status;
+    } else {
+      const testsupport::FileSizeLimit limit(1024);
+      status = testsupport::runProgram(c.command, dir.file(".out"), dir.path());
+      EXPECT_EQ(status, 1) << c.what;
+    }
+    EXPECT_EQ(readFile(dir.file(c.output)), "the earlier output\n") << c.what;
+    // Besides the run's own console files.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename() != ".out" && entry.path().filename() != ".err")
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {c.output, "prog.c"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << c.what;
+  }
+  TempDir dir;
+  writeFile(dir.file("prog.c"), kGood);
+  for (const std::string& command :
+       {kVexpr + " prog.c", kVexpr + " --help", std::string("'") + VEXPR_TABLEGEN + "' --help"}) {
+    const std::string tool =
+        command.find("tablegen") != std::string::npos ? "vexpr_tablegen" : "vexpr";
+    const RunResult r = testing::runIn(dir, "{ " + command + " >/dev/full; }");
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, tool + ": cannot write the standard output: No space left on device\n")
+        << command;
   }
 }
 

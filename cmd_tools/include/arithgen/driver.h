@@ -9,7 +9,9 @@
 // evaluates hardware responses (-evaluateAccuracy), generates the core's
 // files and writes the stimulus and response files of its test bench
 // (-testbench N). The run's messages and reports go to standard output,
-// its errors to standard error; a run that fails leaves no file it wrote.
+// its errors to standard error. Its files are moved into place together
+// when the run completes: a run that fails leaves no file it wrote and
+// every file of an earlier run as it was.
 #pragma once
 
 #include <cstdio>
@@ -25,12 +27,17 @@ int safeMain(int argc, char** argv);
 void printUsage(std::FILE* out);
 
 // The program entry: saves the command line, routes SIGABRT and SIGSEGV to
-// onFatalSignal, and runs safeMain; an exception leaving it is reported
-// (the unit library's message, on standard error) and ends in onFatalSignal.
+// onFatalSignal, arms the clean-up of SIGINT and SIGTERM (an interrupted run
+// removes the files it had not moved in and the folder it made:
+// fileout/interrupt.h), and runs safeMain; an exception leaving it is
+// reported (the unit library's message, on standard error) and ends in
+// onFatalSignal. A run that completed but whose standard output did not all
+// reach it ends with -1.
 int programMain(int argc, char** argv);
 
-// Prints "Exception occured processing command: " and the saved command
-// line on standard error, and ends the process with exit code 3.
+// Removes the files of the run not moved in yet, prints "Exception occured
+// processing command: " and the saved command line on standard error, and
+// ends the process with exit code 3.
 [[noreturn]] void onFatalSignal(int signal);
 
 // A function the generation tail calls just before it builds the core; null

@@ -1,8 +1,9 @@
 // How a stage of the core generator ends the run on a user's error: it
 // throws RunError with the text to print (exactly, line end included when it
-// has one), and the driver prints it, adds the usage text when asked, and
-// returns the status -1. Failed internal checks travel as the unit library's
-// FENBAException instead (unitcore/messages.h).
+// has one), and the driver prints it, with the usage text before it or the
+// line that points at it after it when asked, and returns the status -1.
+// Failed internal checks travel as the unit library's FENBAException
+// instead (unitcore/messages.h).
 #pragma once
 
 #include <stdexcept>
@@ -10,14 +11,21 @@
 
 namespace arithgen {
 
+// What a usage error prints besides its text.
+enum class UsageNote {
+    kNone,
+    kPointer,  // the line that points at --help, after the text
+    kText,     // the whole usage text, before the text
+};
+
 class RunError : public std::runtime_error {
 public:
-    explicit RunError(const std::string& text, bool withUsage = false)
-        : std::runtime_error(text), mWithUsage(withUsage) {}
-    bool withUsage() const { return mWithUsage; }
+    explicit RunError(const std::string& text, UsageNote note = UsageNote::kNone)
+        : std::runtime_error(text), mNote(note) {}
+    UsageNote note() const { return mNote; }
 
 private:
-    bool mWithUsage;
+    UsageNote mNote;
 };
 
 // The error that ends a run whose file `path` was not written whole.

@@ -2,7 +2,9 @@
 // anywhere on the command line prints the usage on standard output and ends
 // the run with status 0; a command line the tool cannot take prints the usage
 // on standard error and ends with status 2; every other failure is a message
-// on standard error and status 1. Status 0 means success and nothing else.
+// on standard error and status 1. Status 0 means success and nothing else:
+// on its way out a tool passes its status through console::checkedExit
+// (exit.h), which fails a run whose standard output was lost.
 //
 //   if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage)) return *status;
 #pragma once

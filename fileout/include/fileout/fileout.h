@@ -23,9 +23,9 @@ using Failure = std::optional<std::string>;
 
 // Writes `text` into `path` so that the file is never left half written:
 // the text goes into a new file beside it, which replaces the old one only
-// when it is whole (a failed write leaves the old file as it was). A link is
-// followed and stays a link; a device or a pipe, with nothing to keep, is
-// written directly.
+// when it is whole (a failed or interrupted write leaves the old file as it
+// was). A link is followed and stays a link; a device or a pipe, with
+// nothing to keep, is written directly. A set of one (replacement.h).
 [[nodiscard]] Failure replaceFile(const std::string& path, std::string_view text);
 
 // Writes `text` to `file`, open for writing, and closes it (closeFile).
@@ -40,5 +40,12 @@ using Failure = std::optional<std::string>;
 // write. The stream is closed in any case; one that never opened has
 // nothing to report.
 [[nodiscard]] Failure closeStream(std::ofstream& stream);
+
+// Flushes what was written to standard output, through std::cout and C's
+// stdout, and says whether all of it reached it, an earlier failed write
+// included (the stream's failed state, stdout's error indicator): a report
+// printed into a full disk or a closed pipe is lost as a file would be.
+// Standard output stays open.
+[[nodiscard]] Failure flushStandardOutput();
 
 }  // namespace fileout

@@ -3,9 +3,11 @@
 // Usage: mexcall MODULE NARGOUT [ARGUMENT...]
 // Each argument is an expression ('text', 1.5, [1 2], {..}). Prints the
 // module's output, then each result as disp shows it; on an error prints
-// "error: <text>" on standard error and exits with 1.
+// "error: <text>" on standard error and exits with 1. MODULE is a file: a
+// name without a folder is the file of that name in the working folder.
 #include "mexhost/host.hpp"
 
+#include <console/exit.h>
 #include <console/usage.h>
 
 #include <cstdio>
@@ -32,9 +34,13 @@ bool resultCount(const char* text, int& count) {
   }
 }
 
-}  // namespace
+// The MEX file named on the command line. The loader looks a name without
+// a slash up on the library path, not in the working folder.
+std::string modulePath(const std::string& name) {
+  return name.find('/') == std::string::npos ? "./" + name : name;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage))
     return *status;
   int nargout = 0;
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
   }
   try {
     mexhost::Host host;
-    host.load(argv[1], "command");
+    host.load(modulePath(argv[1]), "command");
     std::vector<mexhost::ArrayPtr> values;
     mexhost::Args args;
     for (int k = 3; k < argc; ++k) {
@@ -66,3 +72,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return console::checkedExit(run(argc, argv), "mexcall: "); }

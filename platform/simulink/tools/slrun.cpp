@@ -6,6 +6,7 @@
 // with 1.
 #include "slhost/model.h"
 
+#include <console/exit.h>
 #include <console/usage.h>
 #include <mexhost/host.hpp>
 
@@ -25,7 +26,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage)) return *status;
+    if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage))
+        return console::checkedExit(*status, "slrun: ");
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "slrun: cannot read '%s'\n", argv[1]);
@@ -45,5 +47,5 @@ int main(int argc, char** argv) {
         status = 1;
     }
     std::fputs(host.transcript().c_str(), stdout);
-    return status;
+    return console::checkedExit(status, "slrun: ");
 }

@@ -28,7 +28,10 @@ public:
 
     // Opens `path` (std::fopen's modes); null, with the warning
     // FILE_NOT_OPENED, when it cannot be, and then, when the mode writes,
-    // noted in the innermost check (if one lives). The caller closes it.
+    // noted in the innermost check (if one lives). The caller closes it. A
+    // file opened to be written anew ("w") goes through
+    // fileout::openForWriting: into the front end's set of files replaced
+    // together while it has one (fileout/replacement.h).
     static std::FILE* open(const std::string& path, const char* mode);
     // Writes `text` to `file`, which open gave for `path`, and closes it.
     static bool writeAndClose(std::FILE* file, const std::string& path, const std::string& text);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 
 #include "base/check.h"
 #include "netlist/executable.h"
@@ -47,7 +48,7 @@ void FileWriteCheck::raiseIfAnyFailed() const {
 }
 
 std::FILE* FileWriteCheck::open(const std::string& path, const char* mode) {
-    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::FILE* file = mode[0] == 'w' ? fileout::openForWriting(path, mode) : std::fopen(path.c_str(), mode);
     if (file) return file;
     const std::string reason = std::strerror(errno);
     FENBA_showWarningMessage("FILE_NOT_OPENED", {{"file", path}, {"reason", reason}});

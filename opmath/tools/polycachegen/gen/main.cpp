@@ -5,15 +5,21 @@
 // Without --file every file is generated and DIR/MANIFEST written; with it
 // only the named files (their bank partners are fitted too, so the output is
 // the same as in a full run). The run is deterministic: MPFR at fixed
-// precisions, keys sorted, no host floating point in any decision.
+// precisions, keys sorted, no host floating point in any decision. The files
+// are moved into DIR together once all are written whole: a run that fails
+// or is interrupted leaves DIR as it was (and none when it made it).
 #include "generator.h"
 
 #include "polycache/catalogue.h"
 #include "polycache/digest.h"
 #include "polycache/format.h"
 
+#include <console/exit.h>
 #include <console/usage.h>
 #include <fileout/fileout.h>
+#include <fileout/interrupt.h>
+#include <fileout/outputfolder.h>
+#include <fileout/replacement.h>
 #include <mpfr.h>
 
 #include <atomic>
@@ -23,8 +29,10 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -83,11 +91,15 @@ Options parse(int argc, char** argv) {
             throw std::invalid_argument("unknown argument \"" + a + "\"");
     }
     if (o.out.empty()) throw std::invalid_argument("--out DIR is required");
+    std::error_code error;
+    if (fs::exists(o.out, error) && !fs::is_directory(o.out, error))
+        throw std::invalid_argument("--out DIR names a file, not a folder: it is \"" + o.out.string() + "\"");
     return o;
 }
 
-void writeFile(const fs::path& path, const std::string& text) {
-    if (const fileout::Failure failure = fileout::writeFile(path.string(), text))
+// A file of the run's set, moved in with the others once all are written.
+void writeFile(fileout::ReplacementSet& files, const fs::path& path, const std::string& text) {
+    if (const fileout::Failure failure = files.write(path.string(), text))
         throw std::runtime_error("cannot write " + path.string() + ": " + *failure);
 }
 
@@ -123,6 +135,10 @@ std::string manifest(const std::map<std::string, std::vector<GeneratedRecord>>& 
 
 int run(const Options& o) {
     const auto start = std::chrono::steady_clock::now();
+    // The output folder is known to take files before the long generation.
+    fileout::OutputFolder folder(o.out.string());
+    if (fileout::Failure failure = folder.make(); failure || (failure = folder.probe()))
+        throw std::runtime_error("cannot write into " + o.out.string() + ": " + *failure);
     std::vector<std::vector<polycache::RecordSpec>> perFile;
     for (const polycache::FileSpec& f : polycache::cacheFiles()) perFile.push_back(polycache::fileRecords(f, o.grid));
     std::vector<polycache::RecordSpec> specs;
@@ -157,7 +173,12 @@ int run(const Options& o) {
         mpfr_free_cache();
     };
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < o.jobs; ++t) threads.emplace_back(worker);
+    {
+        // The workers start with the interrupts held, so that the clean-up
+        // runs on this thread.
+        const fileout::InterruptsHeld held;
+        for (unsigned t = 0; t < o.jobs; ++t) threads.emplace_back(worker);
+    }
     for (auto& t : threads) t.join();
     if (!error.empty()) {
         std::cerr << "polycache-gen: " << error << "\n";
@@ -169,7 +190,7 @@ int run(const Options& o) {
         for (GeneratedRecord& g : r)
             if (o.files.empty() || o.files.count(g.spec->file->stem))
                 byFile[g.spec->file->stem].push_back(std::move(g));
-    fs::create_directories(o.out);
+    fileout::ReplacementSet files;
     std::map<std::string, std::string> texts;
     for (auto& kv : byFile) {
         std::sort(kv.second.begin(), kv.second.end(),
@@ -177,9 +198,12 @@ int run(const Options& o) {
         std::vector<polycache::CacheRecord> records;
         for (const GeneratedRecord& g : kv.second) records.push_back(g.record);
         texts[kv.first] = polycache::writeCache(records);
-        writeFile(o.out / (kv.first + ".cache"), texts[kv.first]);
+        writeFile(files, o.out / (kv.first + ".cache"), texts[kv.first]);
     }
-    if (o.files.empty()) writeFile(o.out / "MANIFEST", manifest(byFile, texts, o.grid));
+    if (o.files.empty()) writeFile(files, o.out / "MANIFEST", manifest(byFile, texts, o.grid));
+    if (const std::optional<fileout::FileFailure> failure = files.commit())
+        throw std::runtime_error("cannot write " + failure->path + ": " + failure->reason);
+    folder.keep();
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cerr << "polycache-gen: " << byFile.size() << " files in " << fixed(secs) << " s\n";
     return 0;
@@ -188,7 +212,9 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = console::usageExit(argc, argv, true, kUsage)) return *status;
+    if (const std::optional<int> status = console::usageExit(argc, argv, true, kUsage))
+        return console::checkedExit(*status, "polycache-gen: ");
+    fileout::armInterruptCleanup();
     Options options;
     try {
         options = parse(argc, argv);
@@ -197,7 +223,7 @@ int main(int argc, char** argv) {
         return console::kUsageError;
     }
     try {
-        return run(options);
+        return console::checkedExit(run(options), "polycache-gen: ");
     } catch (const std::exception& e) {
         std::cerr << "polycache-gen: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The main job's check (scripts/check-example.sh) on a small core that
+# arithgen built and GHDL simulated: it passes the true responses, and fails,
+# naming the check, on a planted wrong response, on a GHDL log that reports
+# mismatches and on one without a result.
+# Usage: example_check.sh ARITHGEN CHECK GHDL
+set -euo pipefail
+arithgen=$1
+check=$2
+ghdl=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+name=core
+args=(-name "$name" -correctRounding -testbench 40 -randomTests FPSqrt 5 10)
+
+"$arithgen" -vsimToFile -printMachineReadable "${args[@]}" >generation.log
+mv generation.log "$name/"
+sed -n '/^@@start/,/^@@end/p' "$name/generation.log" >"$name/${name}_report.txt"
+(
+  cd "$name"
+  sources=("$name.vhd" "${name}_tb.vhd")
+  [[ -f fenba_cells.vhd ]] && sources=(fenba_cells.vhd "${sources[@]}")
+  "$ghdl" -a --std=08 -frelaxed "${sources[@]}"
+  "$ghdl" -e --std=08 -frelaxed "${name}_tb"
+  "$ghdl" -r --std=08 -frelaxed "${name}_tb" >simulation.log 2>&1
+)
+cp "$name/${name}_xOut.stm.sim" good.sim
+cp "$name/simulation.log" good.log
+
+# Runs the check; sets status, keeps what it printed in out and err.
+run_check() {
+  status=0
+  "$check" "$arithgen" "$name" "${args[@]}" >out 2>err || status=$?
+}
+
+fail() {
+  echo "$1" >&2
+  cat out err >&2
+  exit 1
+}
+
+run_check
+[ "$status" -eq 0 ] || fail "the true responses: status $status"
+grep -q '^GHDL:        0 mismatches against the accepted values$' out || fail "the true responses: no GHDL verdict"
+grep -q '^Errors:      0 beyond the budget of 0.50 ulp$' out || fail "the true responses: errors counted"
+grep -q '^Test cases:  40$' out || fail "the true responses: no test cases counted"
+
+# One wrong response: the first fraction bit of the first valid response of
+# a finite, nonzero result flipped, a quarter of its value off at least.
+awk 'BEGIN { planted = 0 }
+     !planted && $1 == "1" && substr($3, 2, 5) != "11111" && substr($3, 2, 5) != "00000" {
+       $3 = substr($3, 1, 6) (substr($3, 7, 1) == "0" ? "1" : "0") substr($3, 8)
+       $0 = " " $1 "  " $2 "  " $3 " "
+       planted = 1
+     }
+     { print }' good.sim >"$name/${name}_xOut.stm.sim"
+cmp -s good.sim "$name/${name}_xOut.stm.sim" && fail "no response to plant a wrong value into"
+run_check
+[ "$status" -eq 1 ] || fail "a wrong response: status $status"
+grep -q '^FAILED: the accuracy evaluation found 1 error beyond the budget of 0.50 ulp$' err ||
+  fail "a wrong response: not named"
+cp good.sim "$name/${name}_xOut.stm.sim"
+
+sed 's/ 0 mismatches/ 2 mismatches/' good.log >"$name/simulation.log"
+run_check
+[ "$status" -eq 1 ] || fail "GHDL's mismatches: status $status"
+grep -q '^FAILED: GHDL found 2 mismatches against the accepted values$' err || fail "GHDL's mismatches: not named"
+
+grep -v ' mismatches' good.log >"$name/simulation.log" || true
+run_check
+[ "$status" -eq 1 ] || fail "no GHDL result: status $status"
+grep -q '^FAILED: GHDL gave no result' err || fail "no GHDL result: not named"
+echo "the main job's check passes the true responses and fails each planted fault"

@@ -1,0 +1,83 @@
+// The clean-up after an interrupt. A tool writes its files beside their
+// places and moves them in only when whole (replacement.h); interrupted
+// before that, it must leave neither those new files nor a folder it made
+// for them. While a TemporaryPath holds a path, the path is registered; on
+// SIGINT or SIGTERM the handler that armInterruptCleanup installs removes
+// every registered file, then every registered folder that is empty by
+// then, and ends the process by the same signal with its default action, so
+// that whoever started it sees an interrupted run (a shell says 128 plus
+// the signal's number).
+//
+// The contract a writer keeps:
+// - A file is registered from its making (with O_EXCL, so that the name is
+//   the writer's own) until it was moved in or removed; a folder from its
+//   making until what it holds is in place. A folder is removed only when
+//   empty: whatever else it holds by then stays.
+// - Paths are taken as they are: a relative one is taken against the
+//   working folder at the moment of the signal, so a writer that changes
+//   its working folder registers absolute paths.
+// - Making a file and registering it, or moving files in and unregistering
+//   them, are done while the signals are held (InterruptsHeld): an
+//   interrupt then finds either every new file beside its place or every
+//   one in it, and comes when the hold ends.
+// - The handler runs on whichever thread the signal is delivered to. A tool
+//   with worker threads starts them while it holds the signals (a thread
+//   keeps the mask it was started with), so that the handler runs on the
+//   thread that registers.
+// removeTemporaries is async-signal-safe, for a tool's own handler of a
+// fatal signal (SIGSEGV, SIGABRT) to call before it ends the process.
+#pragma once
+
+#include <csignal>
+#include <string>
+
+namespace fileout {
+
+// Installs the clean-up handler for SIGINT and SIGTERM. A signal the
+// process ignores (as a shell has a program in the background ignore
+// SIGINT) stays ignored. Later calls do nothing.
+void armInterruptCleanup();
+
+// Removes every registered file, then every registered folder that is
+// empty; async-signal-safe.
+void removeTemporaries() noexcept;
+
+// One registered path, unregistered when the object is destroyed.
+class TemporaryPath {
+public:
+    enum class Kind { kFile, kFolder };
+    // The most paths registered at once.
+    static constexpr int kCapacity = 128;
+
+    TemporaryPath() = default;
+    ~TemporaryPath() { release(); }
+    TemporaryPath(TemporaryPath&& other) noexcept : mSlot(other.mSlot) { other.mSlot = -1; }
+    TemporaryPath& operator=(TemporaryPath&& other) noexcept;
+    TemporaryPath(const TemporaryPath&) = delete;
+    TemporaryPath& operator=(const TemporaryPath&) = delete;
+
+    // Registers `path` in place of what this held; false, with errno
+    // ENAMETOOLONG (a path of PATH_MAX bytes or more) or EMFILE (kCapacity
+    // paths registered already), when it cannot be.
+    bool assign(const std::string& path, Kind kind) noexcept;
+    void release() noexcept;
+    bool registered() const { return mSlot >= 0; }
+
+private:
+    int mSlot = -1;
+};
+
+// Holds SIGINT and SIGTERM on the calling thread while it lives: one that
+// comes meanwhile is delivered when the hold ends.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t mPrevious;
+};
+
+}  // namespace fileout

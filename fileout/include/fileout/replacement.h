@@ -1,0 +1,91 @@
+// Files replaced only when whole, one or several together. Each file of a
+// ReplacementSet is written into a new file beside its place (in the same
+// folder, so that moving it in is a rename, never a copy), and commit moves
+// every one in, replacing the file that had its name. A writer commits the
+// set only when every file was written whole (closeFile says so); destroyed
+// without a commit, the set removes its new files, so a failed run leaves
+// every old file as it was. The new files are registered for the interrupt
+// clean-up (interrupt.h) from their making to their moving in, and the set
+// is moved in with the signals held: an interrupted run leaves either all
+// the old files or all the new ones, and no new file beside them.
+//
+// A name that is a link is replaced where the link points, and stays a
+// link; a name that is a device or a pipe, which keeps nothing, is opened
+// directly (what is written there cannot be taken back). A new file gets the
+// mode of the file it replaces, or the mode a file opened for writing gets.
+//
+// While a ReplacementScope lives, openForWriting puts every file it opens
+// into the scope's set: a library that opens its files with openForWriting
+// takes part in its caller's set without knowing of it. One thread at a
+// time, as the writers of the system run.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileout/fileout.h"
+#include "fileout/interrupt.h"
+
+namespace fileout {
+
+// A file of a set that could not be moved in, with the reason.
+struct FileFailure {
+    std::string path;
+    std::string reason;
+};
+
+class ReplacementSet {
+public:
+    ReplacementSet() = default;
+    ~ReplacementSet() { discard(); }
+    ReplacementSet(const ReplacementSet&) = delete;
+    ReplacementSet& operator=(const ReplacementSet&) = delete;
+
+    // A new file for `path`, open for writing with std::fopen's `mode` ("w",
+    // "wb", "w+"); null, with errno set, when it cannot be made (a folder
+    // that holds the name is EISDIR, as std::fopen says). Opening a path of
+    // the set again starts its file anew. The caller closes the file before
+    // the commit.
+    std::FILE* open(const std::string& path, const char* mode = "w");
+    // `text` as the file `path` of the set: open, then writeAndClose.
+    [[nodiscard]] Failure write(const std::string& path, std::string_view text);
+    // Moves every new file into its place; the set is empty afterwards. A
+    // rename that fails (a folder that took the name meanwhile) ends the
+    // commit there: the files before it are in, the others are removed.
+    [[nodiscard]] std::optional<FileFailure> commit();
+    // Removes every new file; the set is empty afterwards.
+    void discard() noexcept;
+
+private:
+    struct Entry {
+        std::string path;       // as the writer named it
+        std::string target;     // the file it replaces: a link's target
+        std::string temporary;  // the new file beside it
+        TemporaryPath registration;
+    };
+    std::vector<Entry> mEntries;
+};
+
+// Makes `set` the one openForWriting puts its files into while this lives;
+// scopes nest, the innermost holds.
+class ReplacementScope {
+public:
+    explicit ReplacementScope(ReplacementSet& set);
+    ~ReplacementScope();
+    ReplacementScope(const ReplacementScope&) = delete;
+    ReplacementScope& operator=(const ReplacementScope&) = delete;
+
+private:
+    friend std::FILE* openForWriting(const std::string& path, const char* mode);
+    ReplacementSet& mSet;
+    ReplacementScope* mOuter;
+};
+
+// std::fopen(path, mode) for writing; into the set of the innermost
+// ReplacementScope when one lives.
+std::FILE* openForWriting(const std::string& path, const char* mode = "w");
+
+}  // namespace fileout

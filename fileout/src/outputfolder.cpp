@@ -1,0 +1,62 @@
+// Output folders: made where missing, removed again unless kept.
+#include "fileout/outputfolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "fileoutimpl.h"
+
+namespace fileout {
+
+namespace fs = std::filesystem;
+
+OutputFolder::~OutputFolder() {
+    if (!mMade.empty()) {
+        std::error_code ignored;
+        fs::remove_all(mMade.front(), ignored);
+    }
+    mRegistrations.clear();
+}
+
+Failure OutputFolder::make() {
+    fs::path folder;
+    for (const fs::path& part : fs::path(mPath)) {
+        folder /= part;
+        std::error_code error;
+        const fs::file_status status = fs::status(folder, error);
+        if (fs::is_directory(status)) continue;
+        if (fs::exists(status)) return reasonOf(ENOTDIR);
+        const InterruptsHeld held;
+        if (::mkdir(folder.c_str(), 0777) != 0) {
+            // Made by someone else meanwhile: theirs, and there.
+            if (errno == EEXIST && fs::is_directory(folder, error)) continue;
+            return reasonOf(errno);
+        }
+        mMade.push_back(folder.string());
+        if (!mRegistrations.emplace_back().assign(folder.string(), TemporaryPath::Kind::kFolder))
+            return reasonOf(errno);
+    }
+    return std::nullopt;
+}
+
+Failure OutputFolder::probe() const {
+    std::string probe = (fs::path(mPath) / ".probe-XXXXXX").string();
+    const InterruptsHeld held;
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return reasonOf(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+void OutputFolder::keep() {
+    mMade.clear();
+    mRegistrations.clear();
+}
+
+}  // namespace fileout

@@ -1,0 +1,137 @@
+// Replacement sets: new files beside their places, moved in together.
+#include "fileout/replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "fileoutimpl.h"
+
+namespace fileout {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ReplacementScope* gInnermost = nullptr;
+
+// The file a replacement goes to: a link is replaced where it points.
+fs::path replacedFile(const std::string& path, std::error_code& error) {
+    std::error_code missing;  // a file not there yet is no link
+    if (!fs::is_symlink(path, missing)) return path;
+    return fs::weakly_canonical(path, error);
+}
+
+// A new file beside `target`, open for writing with the mode a new file
+// gets (the process's umask applies) or the mode of the file it replaces,
+// and registered for the interrupt clean-up; -1 with errno set when it
+// cannot be made.
+int createBeside(const fs::path& target, const fs::file_status& replaced, std::string& name,
+                 TemporaryPath& registration) {
+    const std::string stem =
+        (target.parent_path() / ("." + target.filename().string() + ".")).string() + std::to_string(::getpid()) + ".";
+    const InterruptsHeld held;
+    for (int attempt = 0;; ++attempt) {
+        name = stem + std::to_string(attempt);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        const bool moded = !fs::is_regular_file(replaced) ||
+                           ::fchmod(fd, static_cast<mode_t>(replaced.permissions() & fs::perms::mask)) == 0;
+        if (moded && registration.assign(name, TemporaryPath::Kind::kFile)) return fd;
+        const int reason = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        errno = reason;
+        return -1;
+    }
+}
+
+}  // namespace
+
+std::FILE* ReplacementSet::open(const std::string& path, const char* mode) {
+    std::error_code error;
+    const fs::path target = replacedFile(path, error);
+    if (error) {
+        errno = error.value();
+        return nullptr;
+    }
+    const fs::file_status replaced = fs::status(target, error);
+    if (fs::is_directory(replaced)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (fs::exists(replaced) && !fs::is_regular_file(replaced)) return std::fopen(target.c_str(), mode);
+    Entry* entry = nullptr;
+    for (Entry& e : mEntries)
+        if (e.target == target.string()) entry = &e;
+    if (entry) {
+        ::unlink(entry->temporary.c_str());
+        entry->registration.release();
+    } else {
+        entry = &mEntries.emplace_back();
+        entry->path = path;
+        entry->target = target.string();
+    }
+    const int fd = createBeside(target, replaced, entry->temporary, entry->registration);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, mode);
+    if (fd >= 0 && !file) {
+        const int reason = errno;
+        ::close(fd);
+        ::unlink(entry->temporary.c_str());
+        entry->registration.release();
+        errno = reason;
+    }
+    if (!file) {
+        const int reason = errno;
+        mEntries.erase(mEntries.begin() + (entry - mEntries.data()));
+        errno = reason;
+    }
+    return file;
+}
+
+Failure ReplacementSet::write(const std::string& path, std::string_view text) {
+    std::FILE* file = open(path);
+    if (!file) return reasonOf(errno);
+    return writeAndClose(file, text);
+}
+
+std::optional<FileFailure> ReplacementSet::commit() {
+    std::optional<FileFailure> failure;
+    {
+        const InterruptsHeld held;
+        for (Entry& entry : mEntries) {
+            if (std::rename(entry.temporary.c_str(), entry.target.c_str()) != 0) {
+                failure = FileFailure{entry.path, reasonOf(errno)};
+                break;
+            }
+            entry.registration.release();
+        }
+        if (!failure) mEntries.clear();
+    }
+    discard();
+    return failure;
+}
+
+void ReplacementSet::discard() noexcept {
+    for (Entry& entry : mEntries)
+        if (entry.registration.registered()) {
+            ::unlink(entry.temporary.c_str());
+            entry.registration.release();
+        }
+    mEntries.clear();
+}
+
+ReplacementScope::ReplacementScope(ReplacementSet& set) : mSet(set), mOuter(gInnermost) { gInnermost = this; }
+
+ReplacementScope::~ReplacementScope() { gInnermost = mOuter; }
+
+std::FILE* openForWriting(const std::string& path, const char* mode) {
+    return gInnermost ? gInnermost->mSet.open(path, mode) : std::fopen(path.c_str(), mode);
+}
+
+}  // namespace fileout

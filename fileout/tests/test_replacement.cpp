@@ -1,0 +1,242 @@
+// Files replaced as a set and the clean-up after an interrupt, against real
+// failures: a write cut short by a file-size limit, a full device, a folder
+// in the way; and SIGINT and SIGTERM delivered to a process that is in the
+// middle of writing its files (a death test's child), after which the old
+// files must be there byte for byte and no new file beside them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fileout/interrupt.h>
+#include <fileout/outputfolder.h>
+#include <fileout/replacement.h>
+#include <testsupport/filesize.h>
+#include <testsupport/tempdir.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+
+// Every name under a folder, relative to it, hidden ones included.
+std::vector<std::string> tree(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kLong(1 << 20, 'x');
+
+TEST(ReplacementSet, MovesEveryFileInOnlyWhenCommitted) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("a.vhd"), "old a\n");
+    fs::create_symlink("b.target", dir.file("b.vhd"));
+    testsupport::writeFile(dir.file("b.target"), "old b\n");
+    {
+        fileout::ReplacementSet set;
+        EXPECT_EQ(std::nullopt, set.write(dir.file("a.vhd"), "new a\n"));
+        EXPECT_EQ(std::nullopt, set.write(dir.file("b.vhd"), "new b\n"));
+        EXPECT_EQ(std::nullopt, set.write(dir.file("c.vhd"), "first c\n"));
+        // A path opened again starts anew.
+        EXPECT_EQ(std::nullopt, set.write(dir.file("c.vhd"), "new c\n"));
+        // Nothing is in place before the commit.
+        EXPECT_EQ("old a\n", readFile(dir.file("a.vhd")));
+        EXPECT_EQ("old b\n", readFile(dir.file("b.target")));
+        EXPECT_FALSE(fs::exists(dir.file("c.vhd")));
+        EXPECT_EQ(std::nullopt, set.commit());
+    }
+    EXPECT_EQ("new a\n", readFile(dir.file("a.vhd")));
+    EXPECT_EQ("new b\n", readFile(dir.file("b.target")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("b.vhd")));
+    EXPECT_EQ("new c\n", readFile(dir.file("c.vhd")));
+    EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.target", "b.vhd", "c.vhd"}), tree(dir.path()));
+}
+
+// One file not written whole and the set is not committed: every old file
+// stays, none of the new ones is left.
+TEST(ReplacementSet, ASetNotCommittedLeavesTheOldFiles) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("a.vhd"), "old a\n");
+    testsupport::writeFile(dir.file("b.stm"), "old b\n");
+    {
+        fileout::ReplacementSet set;
+        EXPECT_EQ(std::nullopt, set.write(dir.file("a.vhd"), "new a\n"));
+        const testsupport::FileSizeLimit limit(4096);
+        EXPECT_EQ(std::string("File too large"), set.write(dir.file("b.stm"), kLong));
+    }
+    EXPECT_EQ("old a\n", readFile(dir.file("a.vhd")));
+    EXPECT_EQ("old b\n", readFile(dir.file("b.stm")));
+    EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm"}), tree(dir.path()));
+
+    // A name that is a folder is refused when opened, a full device is
+    // written directly and fails there.
+    fs::create_directories(dir.file("folder/kept"));
+    fs::create_symlink("/dev/full", dir.file("full.stm"));
+    fileout::ReplacementSet set;
+    errno = 0;
+    EXPECT_EQ(nullptr, set.open(dir.file("folder")));
+    EXPECT_EQ(EISDIR, errno);
+    EXPECT_EQ(std::string("No space left on device"), set.write(dir.file("full.stm"), "text"));
+    EXPECT_EQ(std::nullopt, set.commit());
+    EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm", "folder", "folder/kept", "full.stm"}), tree(dir.path()));
+}
+
+TEST(ReplacementSet, OpenForWritingJoinsTheInnermostScope) {
+    TempDir dir;
+    fileout::ReplacementSet outer, inner;
+    {
+        const fileout::ReplacementScope first(outer);
+        std::FILE* a = fileout::openForWriting(dir.file("a"));
+        ASSERT_NE(nullptr, a);
+        EXPECT_EQ(std::nullopt, fileout::writeAndClose(a, "a"));
+        {
+            const fileout::ReplacementScope second(inner);
+            std::FILE* b = fileout::openForWriting(dir.file("b"));
+            ASSERT_NE(nullptr, b);
+            EXPECT_EQ(std::nullopt, fileout::writeAndClose(b, "b"));
+        }
+        std::FILE* c = fileout::openForWriting(dir.file("c"));
+        ASSERT_NE(nullptr, c);
+        EXPECT_EQ(std::nullopt, fileout::writeAndClose(c, "c"));
+    }
+    // Without a scope the file is written where it is named.
+    std::FILE* d = fileout::openForWriting(dir.file("d"));
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(std::nullopt, fileout::writeAndClose(d, "d"));
+    EXPECT_EQ(std::nullopt, inner.commit());
+    EXPECT_FALSE(fs::exists(dir.file("a")));
+    EXPECT_FALSE(fs::exists(dir.file("c")));
+    EXPECT_EQ(std::nullopt, outer.commit());
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), tree(dir.path()));
+    EXPECT_EQ("a", readFile(dir.file("a")));
+    EXPECT_EQ("c", readFile(dir.file("c")));
+}
+
+TEST(OutputFolder, RemovesTheFoldersItMadeUnlessKept) {
+    TempDir dir;
+    {
+        fileout::OutputFolder folder(dir.file("made/deeper"));
+        ASSERT_EQ(std::nullopt, folder.make());
+        EXPECT_EQ(std::nullopt, folder.probe());
+        testsupport::writeFile(dir.file("made/deeper/file"), "x");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    fs::create_directory(dir.file("there"));
+    testsupport::writeFile(dir.file("there/old"), "old");
+    {
+        fileout::OutputFolder folder(dir.file("there/new"));
+        ASSERT_EQ(std::nullopt, folder.make());
+        folder.keep();
+    }
+    {
+        // A folder there already is not the run's to remove.
+        fileout::OutputFolder folder(dir.file("there"));
+        ASSERT_EQ(std::nullopt, folder.make());
+    }
+    EXPECT_EQ((std::vector<std::string>{"there", "there/new", "there/old"}), tree(dir.path()));
+    testsupport::writeFile(dir.file("file"), "");
+    EXPECT_EQ(std::string("Not a directory"), fileout::OutputFolder(dir.file("file/sub")).make());
+    EXPECT_EQ(std::string("Not a directory"), fileout::OutputFolder(dir.file("file")).make());
+    // A folder of the kernel's takes no file, whatever its permissions say.
+    EXPECT_NE(std::nullopt, fileout::OutputFolder("/proc").probe());
+}
+
+// What an interrupted writer leaves: the test's child writes a set of
+// files, one of them into a folder it made, and is interrupted before it
+// moved them in (or while it moves them in); then the parent looks.
+struct Interrupted {
+    TempDir dir;
+    Interrupted() {
+        testsupport::writeFile(dir.file("a.vhd"), "old a\n");
+        testsupport::writeFile(dir.file("b.stm"), "old b\n");
+    }
+    // The child's run: the new files written, `signal` raised when `stage`
+    // is reached ("writing", "written" or "moving"), the run left there.
+    [[noreturn]] void run(int signal, const std::string& stage) const {
+        fileout::armInterruptCleanup();
+        fileout::OutputFolder folder(dir.file("made"));
+        if (folder.make()) std::_Exit(10);
+        fileout::ReplacementSet set;
+        if (set.write(dir.file("a.vhd"), "new a\n") || set.write(dir.file("made/c.stm"), "new c\n")) std::_Exit(11);
+        std::FILE* b = set.open(dir.file("b.stm"));
+        if (!b) std::_Exit(12);
+        std::fputs(kLong.c_str(), b);
+        if (stage == "writing") std::raise(signal);
+        if (fileout::closeFile(b)) std::_Exit(13);
+        if (stage == "written") std::raise(signal);
+        {
+            const fileout::InterruptsHeld held;
+            if (stage == "moving") std::raise(signal);
+            if (set.commit()) std::_Exit(14);
+            folder.keep();
+        }
+        std::_Exit(0);
+    }
+};
+
+TEST(InterruptCleanup, AnInterruptedWriterLeavesTheOldFilesAndNothingElse) {
+    for (const int signal : {SIGINT, SIGTERM})
+        for (const char* stage : {"writing", "written"}) {
+            Interrupted run;
+            EXPECT_EXIT(run.run(signal, stage), testing::KilledBySignal(signal), "") << stage;
+            EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm"}), tree(run.dir.path())) << stage;
+            EXPECT_EQ("old a\n", readFile(run.dir.file("a.vhd"))) << stage;
+            EXPECT_EQ("old b\n", readFile(run.dir.file("b.stm"))) << stage;
+        }
+    // While the set moves in the signal waits: the new files are all in,
+    // and the run still ends interrupted.
+    Interrupted run;
+    EXPECT_EXIT(run.run(SIGINT, "moving"), testing::KilledBySignal(SIGINT), "");
+    EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm", "made", "made/c.stm"}), tree(run.dir.path()));
+    EXPECT_EQ("new a\n", readFile(run.dir.file("a.vhd")));
+    EXPECT_EQ(kLong, readFile(run.dir.file("b.stm")));
+}
+
+// A process started with SIGINT ignored (a shell's background job) keeps
+// ignoring it.
+TEST(InterruptCleanup, AnIgnoredSignalStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            std::signal(SIGINT, SIG_IGN);
+            fileout::armInterruptCleanup();
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Standard output into a full device: whatever wrote to it, through C's
+// stdio or the C++ stream, the flush says so.
+TEST(StandardOutput, AFullDeviceIsAFailure) {
+    const auto onFullDevice = [](void (*print)()) {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) std::_Exit(2);
+        print();
+        const fileout::Failure failure = fileout::flushStandardOutput();
+        std::fprintf(stderr, "[%s]", failure ? failure->c_str() : "written");
+        std::_Exit(failure ? 1 : 0);
+    };
+    EXPECT_EXIT(onFullDevice([] { std::printf("report\n"); }), testing::ExitedWithCode(1),
+                "\\[No space left on device\\]");
+    EXPECT_EXIT(onFullDevice([] { std::cout << "report\n"; }), testing::ExitedWithCode(1),
+                "\\[No space left on device\\]");
+    // More than a buffer holds: the failed write came long before.
+    EXPECT_EXIT(onFullDevice([] { std::printf("%s", kLong.c_str()); }), testing::ExitedWithCode(1),
+                "\\[No space left on device\\]");
+    EXPECT_EXIT(onFullDevice([] {}), testing::ExitedWithCode(0), "\\[written\\]");
+}
+
+}  // namespace
