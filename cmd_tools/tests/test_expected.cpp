@@ -13,6 +13,7 @@
 
 #include "arithgen/errors.h"
 #include "arithgen/expected.h"
+#include "arithgen/packing.h"
 
 namespace {
 
@@ -110,18 +111,18 @@ TEST(Expected, AcceptedRangesAsBlocksOfImages) {
         std::vector<std::string> texts;
         for (const NumValue& b : blocks) {
             std::string text;
-            if (b.mpfr()) {
-                text = "NaN";  // the NaN the range gives, written as the format's NaN by the writer
-            } else if (b.dontCare == 1) {
+            if (b.dontCare == 1) {
                 text = std::string(16, '-');
             } else {
-                for (int k = 15; k >= 0; --k) text += mpz_tstbit(b.bits.value, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
+                // A value (the NaN of a NaN range) as the writer packs it.
+                const simulation::MPZ image =
+                    b.mpfr() ? arithgen::packFloatingPointToMPZ(b.mpfr(), *half, t, false) : b.bits;
+                for (int k = 15; k >= 0; --k) text += mpz_tstbit(image.value, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
                 for (int k = 0; k < b.extra; ++k) text[static_cast<size_t>(15 - k)] = '-';
             }
             texts.push_back(text);
         }
-        std::vector<std::string> expected(c.accepted.begin(), c.accepted.end());
-        if (std::isnan(c.least)) expected = {"NaN", "NaN"};
+        const std::vector<std::string> expected(c.accepted.begin(), c.accepted.end());
         EXPECT_EQ(expected, texts) << c.least << " to " << c.greatest << " in " << c.columns;
     }
 }
