@@ -139,7 +139,8 @@ void DMFloatRangeReduction::Function(std::vector<NumValue>& out, std::vector<Num
         if (mpfr_sgn(r.value) < 0) mpfr_add(r, r, turn, MPFR_RNDN);
         mpfr_div(r, r, turn, MPFR_RNDN);
         mpfr_set(result.mpfr(), r, roundings[0]);
-        // Rounded up to 1 (x tiny and negative): the largest number below.
+        // Rounded up to 1 (x tiny and negative, or at a wide output just
+        // below a multiple of 2pi): the largest number below.
         if (mpfr_cmp_ui(result.mpfr(), 1) >= 0) {
             mpfr_set_ui(result.mpfr(), 1, MPFR_RNDN);
             mpfr_nextbelow(result.mpfr());
@@ -238,17 +239,19 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     // Rounded to nearest on the bit below the fraction, when the turn has
     // one: a carry reaches the exponent field (a subnormal turn becoming the
     // smallest normal one). A turn just below 1 that would become 1 (a tiny
-    // negative x) stays the largest number below it: a turn lies in [0, 1).
+    // negative x, or at a wide output an x just below a multiple of 2pi)
+    // stays the largest number below it: a turn lies in [0, 1).
     if (W + pad - wF - g - 1 >= 0) {
         const int roundBit = W + pad - wF - g - 1;
         Signal* unrounded = conc(expCompOut, fracCompOut, "expFracPreRnd");
         Signal* rounded =
             add(unrounded, range(normMult, roundBit, roundBit, Unsigned(1), "roundBit"), en, "expFracPostRnd");
         Signal* expRounded = range(rounded, wF + g + wE - 1, wF + g, Unsigned(wE), "expRounded");
-        Signal* one = compareEQ(expRounded, constant(model, Unsigned(wE), bias, "cstBias", base), en, "turnIsOne");
-        fracCompOut =
-            mux(range(rounded, wF + g - 1, 0, Unsigned(wF + g), "fracRounded"), fracCompOut, one, en, "fracBelowOne");
-        expCompOut = mux(expRounded, expCompOut, one, en, "expBelowOne");
+        Signal* reachedOne =
+            compareEQ(expRounded, constant(model, Unsigned(wE), bias, "cstBias", base), en, "turnIsOne");
+        fracCompOut = mux(range(rounded, wF + g - 1, 0, Unsigned(wF + g), "fracRounded"), fracCompOut, reachedOne, en,
+                          "fracBelowOne");
+        expCompOut = mux(expRounded, expCompOut, reachedOne, en, "expBelowOne");
     }
 
     // Zeros (and subnormals read as zeros) give +0, infinities and NaN the
