@@ -155,12 +155,23 @@ struct PortStatistics {
         fixed = fx != nullptr;
         mpfr_set_d(tolerance, budget, MPFR_RNDN);
         mpfr_mul_2si(tolerance, tolerance, -fractionBits, MPFR_RNDN);
+        // Below one ulp the budget is correct rounding's, whose ties lie on
+        // it (exactly so below the normal range, where the error counts in
+        // the subnormals' last place); from one ulp up, a faithful result's
+        // error stays below it.
+        toleranceIncluded = budget < 1.0f;
         for (mpfr_ptr v : {maxAbs.value, minAbs.value, sumAbs.value, maxRel.value, minRel.value, sumRel.value,
                            maxUlp.value, minUlp.value, sumUlp.value})
             mpfr_set_zero(v, 1);
     }
+    // Whether an error fails the budget.
+    bool beyond(mpfr_srcptr error) const {
+        const int c = mpfr_cmp(error, tolerance);
+        return toleranceIncluded ? c > 0 : c >= 0;
+    }
     int fractionBits;
     long smallestExponent;
+    bool toleranceIncluded;  // an error of the tolerance itself passes
     bool floating, fixed;
     simulation::MPFR tolerance{100};
     simulation::MPFR maxAbs{kPrecision}, minAbs{kPrecision}, sumAbs{kPrecision};
@@ -226,8 +237,7 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     mpfr_max(s.maxAbs, s.maxAbs, d, MPFR_RNDN);
     mpfr_min(s.minAbs, s.minAbs, d, MPFR_RNDN);
     ++s.countAbs;
-    const bool fixedFails = mpfr_cmp(magnitude, s.tolerance) >= 0;
-    if (s.fixed && fixedFails) ++s.failedValues;
+    if (s.fixed && s.beyond(magnitude)) ++s.failedValues;
     if (mpfr_zero_p(exact)) return;  // no relative error
     if (s.floating) {
         // ulp(r) = 2^(E - wF) for the exponent E of r's binade.
@@ -255,7 +265,7 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
     mpfr_add(s.sumRel, s.sumRel, magnitude, MPFR_RNDN);
     ++s.countRel;
-    if (s.floating && (range ? outside : mpfr_cmp(magnitude, s.tolerance) >= 0)) ++s.failedValues;
+    if (s.floating && (range ? outside : s.beyond(magnitude))) ++s.failedValues;
 }
 
 void printStatistic(const char* key, size_t k, mpfr_srcptr value, int fractionBits) {

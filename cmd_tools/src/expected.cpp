@@ -178,7 +178,12 @@ void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, c
     }
 }
 
-NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
+namespace {
+
+// `value` in the format of `type` (roundToFloatingPoint); below the normal
+// range `onGrid` is what is rounded onto the subnormal grid.
+NumValue roundInto(const NumValue& value, mpfr_srcptr onGrid, const FloatingPoint& type, bool subnormals,
+                   mpfr_rnd_t mode) {
     if (!value.mpfr()) return value;
     const int wF = type.frac();
     const bool lib = dynamic_cast<const FPLib*>(&type) != nullptr;
@@ -201,21 +206,46 @@ NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, 
     } else if (k < emin && !subnormals) {
         mpfr_set_zero(x, sign);
     } else if (k < emin) {
-        // Onto the subnormal grid, whose step is 2^(emin - wF), from the
-        // unrounded value; the result may be a signed zero or the smallest
-        // normal. The count of steps may lie beyond an exponent range
-        // narrowed to the format's, which is widened meanwhile.
+        // Onto the subnormal grid, whose step is 2^(emin - wF); the result
+        // may be a signed zero or the smallest normal. The count of steps
+        // may lie beyond an exponent range narrowed to the format's, which
+        // is widened meanwhile.
         const mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
         mpfr_set_emin(mpfr_get_emin_min());
         mpfr_set_emax(mpfr_get_emax_max());
-        simulation::MPFR steps(std::max<mpfr_prec_t>(mpfr_get_prec(value.mpfr()), 2));
-        mpfr_mul_2si(steps, value.mpfr(), wF - emin, MPFR_RNDN);
+        simulation::MPFR steps(std::max<mpfr_prec_t>(mpfr_get_prec(onGrid), 2));
+        mpfr_mul_2si(steps, onGrid, wF - emin, MPFR_RNDN);
         mpfr_rint(steps, steps, mode);
         mpfr_mul_2si(x, steps, emin - wF, MPFR_RNDN);
         mpfr_set_emin(savedMin);
         mpfr_set_emax(savedMax);
     }
     return result;
+}
+
+bool regularNumber(const NumValue& v) { return v.mpfr() && v.dontCare != 1 && mpfr_regular_p(v.mpfr()); }
+
+}  // namespace
+
+NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
+    return roundInto(value, value.mpfr(), type, subnormals, mode);
+}
+
+NumValue roundChosenToFloatingPoint(const NumValue& lower, const NumValue& chosen, const NumValue& upper,
+                                    const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
+    // The grid of wF + 1 bits holds every point of the subnormal grid and
+    // every midpoint between two of them, so none lies strictly between
+    // the results rounded down and up: any value between them rounds onto
+    // the subnormal grid as the exact value does. Their midpoint is one;
+    // the chosen result, one of the two ends, is not, and rounding it
+    // again would round twice. A zero end is an underflow of a narrowed
+    // exponent range, whose chosen result is already on the grid.
+    if (!regularNumber(lower) || !regularNumber(upper) || mpfr_equal_p(lower.mpfr(), upper.mpfr()))
+        return roundToFloatingPoint(chosen, type, subnormals, mode);
+    simulation::MPFR between(std::max(mpfr_get_prec(lower.mpfr()), mpfr_get_prec(upper.mpfr())) + 1);
+    mpfr_add(between, lower.mpfr(), upper.mpfr(), MPFR_RNDN);  // exact at one bit more
+    mpfr_div_2ui(between, between, 1, MPFR_RNDN);
+    return roundInto(chosen, between, type, subnormals, mode);
 }
 
 Accumulator::Accumulator() : mValue(24) {
@@ -233,9 +263,11 @@ void roundOutputsToFloatingPoint(const PortSpecList& outputs, Results& results, 
     for (size_t i = 0; i < outputs.size(); ++i) {
         const FloatingPoint* fp = floatingFormat(outputs[i].getType());
         if (!fp || dynamic_cast<const FPLib*>(fp)) continue;
+        // The chosen result from the two others before they are rounded.
+        results.chosen[i] = roundChosenToFloatingPoint(results.lower[i], results.chosen[i], results.upper[i], *fp,
+                                                       options.subnormals, chosenMode(options));
         results.lower[i] = roundToFloatingPoint(results.lower[i], *fp, options.subnormals, MPFR_RNDD);
         results.upper[i] = roundToFloatingPoint(results.upper[i], *fp, options.subnormals, MPFR_RNDU);
-        results.chosen[i] = roundToFloatingPoint(results.chosen[i], *fp, options.subnormals, chosenMode(options));
     }
 }
 

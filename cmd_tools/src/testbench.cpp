@@ -73,20 +73,15 @@ void writeRegionVector(TestbenchRun& run, const std::vector<NumValue>& in, const
                        int channel) {
     const TestingOptions& t = run.options;
     Results r;
-    if (t.faithful) {
-        evaluate(run.unit, r.lower, in, rounding.precisions, rounding.down);
-        evaluate(run.unit, r.upper, in, rounding.precisions, rounding.up);
-        r.chosen = r.lower;
-    } else {
-        evaluate(run.unit, r.chosen, in, rounding.precisions, rounding.chosen);
-        r.lower = r.upper = r.chosen;
-    }
+    // The results rounded down and up place the chosen one below the
+    // normal range.
+    evaluateUnit(run.unit, in, rounding, r);
     for (size_t i = 0; i < run.outputs.size(); ++i) {
         const FloatingPoint* fp = floatingFormat(run.outputs[i].getType());
         if (!fp) continue;
+        r.chosen[i] = roundChosenToFloatingPoint(r.lower[i], r.chosen[i], r.upper[i], *fp, t.subnormals, MPFR_RNDN);
         r.lower[i] = roundToFloatingPoint(r.lower[i], *fp, t.subnormals, MPFR_RNDD);
         r.upper[i] = roundToFloatingPoint(r.upper[i], *fp, t.subnormals, MPFR_RNDU);
-        r.chosen[i] = roundToFloatingPoint(r.chosen[i], *fp, t.subnormals);
     }
     printToStimuliFile(run.stimuli(), in, run.inputs, 1, channel, t, 1);
     if (t.faithful)

@@ -87,7 +87,11 @@ std::int64_t multiplyAccumulatePath(TestbenchRun& run) {
         result.enable = now.enable;
         result.values = {computed.lower[0], computed.upper[0], computed.chosen[0]};
         const StimulusLine leaving = resultLine.step(result);
-        accumulator.take(computed.chosen[0], run.outputs[0], t.subnormals);
+        // The sum the core holds: its result rounded once.
+        accumulator.take(
+            roundChosenToFloatingPoint(computed.lower[0], computed.chosen[0], computed.upper[0],
+                                       *floatingFormat(run.outputs[0].getType()), t.subnormals, rounding.chosen[0]),
+            run.outputs[0], t.subnormals);
 
         Results shown;
         shown.lower = {leaving.values[0]};
@@ -111,8 +115,7 @@ std::int64_t enablePath(TestbenchRun& run) {
     const size_t outputs = run.outputs.size();
     DelayLine inputLine(static_cast<int>(run.inputs.size()), run.latency, header, t.enable);
     std::vector<DelayLine> portLines;
-    for (size_t i = 0; perPort && i < outputs; ++i)
-        portLines.emplace_back(t.maxErrors[i] < 1.0f ? 1 : 2, t.outLatency[i], header, t.enable);
+    for (size_t i = 0; perPort && i < outputs; ++i) portLines.emplace_back(3, t.outLatency[i], header, t.enable);
     const auto draining = [&] {
         if (!perPort) return run.latency >= 1 && inputLine.hasValidLine();
         for (size_t i = 0; i < outputs; ++i)
@@ -151,22 +154,15 @@ std::int64_t enablePath(TestbenchRun& run) {
             inheritDontCare(leaving.values, r);
         } else {
             computeExpected(run.unit, run.model, now.values, run.inputs, run.outputs, rounding, t, r);
+            // Each port's results leave after its own latency, all three:
+            // the chosen one is rounded between the others.
             for (size_t i = 0; i < outputs; ++i) {
-                const bool single = t.maxErrors[i] < 1.0f;
-                StimulusLine port{now.valid, now.channel, now.enable, {}};
-                if (single)
-                    port.values = {r.chosen[i]};
-                else
-                    port.values = {r.lower[i], r.upper[i]};
-                const StimulusLine out = portLines[i].step(port);
+                const StimulusLine out =
+                    portLines[i].step({now.valid, now.channel, now.enable, {r.lower[i], r.upper[i], r.chosen[i]}});
                 headers.emplace_back(out.valid, out.channel);
-                r.lower[i] = r.upper[i] = r.chosen[i] = NumValue();
-                if (single) {
-                    r.chosen[i] = out.values[0];
-                } else {
-                    r.lower[i] = out.values[0];
-                    r.upper[i] = out.values[1];
-                }
+                r.lower[i] = out.values[0];
+                r.upper[i] = out.values[1];
+                r.chosen[i] = out.values[2];
             }
         }
         if (t.verbosity > 9)

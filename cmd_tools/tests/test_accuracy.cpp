@@ -9,6 +9,8 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <testsupport/ieee.h>
+#include <testsupport/mpfr.h>
 
 #include "support.h"
 
@@ -33,25 +35,34 @@ struct Evaluation {
     std::string output, report;
 };
 
-// The square root at single precision evaluated on `stimuli` (one value per
-// line) against `responses` (one image per line), after the latency's
-// lines of `fill`.
-Evaluation evaluate(const std::vector<float>& stimuli, const std::vector<std::string>& responses,
-                    const std::string& fill = "1 00000000 " + std::string(32, '1'), const std::string& options = "") {
+// The core of `command` evaluated on the stimulus records of `inputs` (the
+// images of one vector on each line) against `responses` (one image per
+// line), after the latency's lines of `fill`.
+Evaluation evaluateCore(const std::string& command, const std::vector<std::string>& inputs,
+                        const std::vector<std::string>& responses, const std::string& fill,
+                        const std::string& options) {
     testsupport::TempDir dir;
-    const testsupport::CommandResult made = agtest::arithgen(dir.path(), "-noFileGenerate " + options + " FPSqrt 8 23");
+    const testsupport::CommandResult made = agtest::arithgen(dir.path(), "-noFileGenerate " + options + " " + command);
     const std::string key = "The pipeline depth of the block is ";
     const int latency = std::stoi(made.output.substr(made.output.find(key) + key.size()));
     std::string in, out;
     for (int k = 0; k < latency; ++k) out += fill + "\n";
-    for (size_t n = 0; n < stimuli.size(); ++n)
-        in += " 1  " + std::string("00000000") + "  " + single(stimuli[n]) + " \n";
+    for (const std::string& images : inputs) in += " 1  " + std::string("00000000") + "  " + images + " \n";
     for (const std::string& r : responses) out += "1 00000000 " + r + "\n";
     testsupport::writeFile(dir.file("in.stm"), in);
     testsupport::writeFile(dir.file("out.sim"), out);
     const testsupport::CommandResult run =
-        agtest::arithgen(dir.path(), "-noFileGenerate " + options + " -evaluateAccuracy in.stm out.sim FPSqrt 8 23");
+        agtest::arithgen(dir.path(), "-noFileGenerate " + options + " -evaluateAccuracy in.stm out.sim " + command);
     return {run.status, run.output, agtest::report(run.output)};
+}
+
+// The square root at single precision evaluated on `stimuli` (one value per
+// line) against `responses`.
+Evaluation evaluate(const std::vector<float>& stimuli, const std::vector<std::string>& responses,
+                    const std::string& fill = "1 00000000 " + std::string(32, '1'), const std::string& options = "") {
+    std::vector<std::string> inputs;
+    for (float x : stimuli) inputs.push_back(single(x));
+    return evaluateCore("FPSqrt 8 23", inputs, responses, fill, options);
 }
 
 std::string failures(int values, int special) {
@@ -94,6 +105,43 @@ TEST(Accuracy, UlpsOfTheResultBesideTheRelativeError) {
     ASSERT_EQ(0, e.status) << e.output;
     EXPECT_NE(std::string::npos, e.report.find("@mpre out 0 8.940697e-08 0.750@\n")) << e.report;
     EXPECT_NE(std::string::npos, e.report.find("@mpue out 0 1.500@\n")) << e.report;
+}
+
+// The half-precision image of a multiple of 2^-24 (a subnormal or a small
+// normal number).
+std::string half(int multiple) {
+    testsupport::Mpfr v(16);
+    mpfr_set_si_2exp(v, multiple, -24, MPFR_RNDN);
+    testsupport::Mpz image;
+    EXPECT_TRUE(testsupport::ieeePattern(image, v, {5, 10})) << multiple;
+    std::string text;
+    for (int k = 15; k >= 0; --k) text += mpz_tstbit(image, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
+    return text;
+}
+
+// A correctly rounded core may be off by half an ulp, ties included, also
+// below the normal range, where the error counts in the subnormals' last
+// place: 1.5 2^-24 answered with either neighbour is within the budget,
+// with 3 2^-24 beyond it. So is a normal tie, 1.5 (1 + 2^-10).
+TEST(Accuracy, CorrectRoundingFailsOnlyBeyondHalfAnUlp) {
+    const std::string a = half(3 << 9), b = half(1 << 14);                 // 1.5 2^-14 and 2^-10: 1.5 2^-24
+    const std::string c = half(3 << 23), d = half((1 << 24) + (1 << 14));  // 1.5 and 1 + 2^-10
+    struct Case {
+        std::string inputs, response;
+        int failed;
+    } cases[] = {
+        {a + "  " + b, half(2), 0},
+        {a + "  " + b, half(1), 0},
+        {a + "  " + b, half(3), 1},
+        {c + "  " + d, half((3 << 23) + (1 << 15)), 0},
+        {c + "  " + d, half((3 << 23) + (1 << 14)), 0},
+    };
+    for (const Case& k : cases) {
+        const Evaluation e = evaluateCore("FPMul 5 10", {k.inputs}, {k.response}, "1 00000000 " + std::string(16, '1'),
+                                          "-subnormals 1 -correctRounding");
+        ASSERT_EQ(0, e.status) << e.output;
+        EXPECT_TRUE(endsWith(e.report, failures(k.failed, 0))) << k.inputs << " -> " << k.response << "\n" << e.report;
+    }
 }
 
 TEST(Accuracy, SpecialClassesAreComparedAsClasses) {

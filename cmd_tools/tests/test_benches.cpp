@@ -6,9 +6,12 @@
 #include <mpfr.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <testsupport/ieee.h>
+#include <testsupport/mpfr.h>
 
 #include "support.h"
 
@@ -219,6 +222,182 @@ TEST(TestBenches, FPCResultsByTheirExceptionWords) {
     testsupport::writeFile(dir.file("core/core_xOut.stm"), text);
     const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
     EXPECT_NE(std::string::npos, simulated.output.find(" 1 mismatches")) << simulated.output;
+}
+
+// The image of x in `f` as binary text, "" where x is none of its numbers.
+std::string imageOf(mpfr_srcptr x, testsupport::IeeeFormat f) {
+    testsupport::Mpz image;
+    if (!testsupport::ieeePattern(image, x, f)) return "";
+    std::string text;
+    for (int k = f.wE + f.wF; k >= 0; --k) text += mpz_tstbit(image, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
+    return text;
+}
+
+// The exact a * b (+ c) rounded once into `f` to nearest, ties to even,
+// subnormals included, as IEEE 754 rounds it: MPFR's result at wF + 1 bits
+// with an unbounded exponent, then brought into the format's range and onto
+// its subnormal grid with its ternary value. Empty for an infinity or NaN.
+std::string roundedOnce(const std::vector<testsupport::Mpfr>& in, testsupport::IeeeFormat f) {
+    testsupport::Mpfr exact(400), r(f.wF + 1);
+    if (in.size() == 2)
+        mpfr_mul(exact, in[0], in[1], MPFR_RNDN);  // exact at 400 bits
+    else
+        mpfr_fma(exact, in[0], in[1], in[2], MPFR_RNDN);  // exact for half-precision operands
+    int ternary = mpfr_set(r, exact, MPFR_RNDN);
+    {
+        const testsupport::MpfrExponentRange range(f);
+        ternary = mpfr_check_range(r, ternary, MPFR_RNDN);
+        mpfr_subnormalize(r, ternary, MPFR_RNDN);
+    }
+    return imageOf(r, f);
+}
+
+// A correctly rounded core's expected result below the normal range is the
+// exact result rounded once onto the subnormal grid, not first to wF + 1
+// bits and then onto the grid: every expected value of the test bench is
+// MPFR's, exhaustively for the products of (4, 3), at random for the
+// others (whose operands take subnormals too).
+TEST(TestBenches, CorrectlyRoundedSubnormalResultsRoundOnce) {
+    struct Case {
+        const char* command;
+        const char* vectors;
+        std::vector<testsupport::IeeeFormat> inputs;
+        testsupport::IeeeFormat output;
+        int subnormalResults;  // at least
+    } cases[] = {
+        {"FPMul 4 3", "-exhaustiveTests -testbench 1", {{4, 3}, {4, 3}}, {4, 3}, 5000},
+        // The products near zero (the region tests) and at random.
+        {"FPMul 5 10", "-testbench 10 -nearZeroTests", {{5, 10}, {5, 10}}, {5, 10}, 300},
+        {"FPMul 5 10", "-testbench 3000 -randomTests -specialCaseTests", {{5, 10}, {5, 10}}, {5, 10}, 100},
+        {"FPMultAdd 5 10", "-testbench 3000 -randomTests", {{5, 10}, {5, 10}, {5, 10}}, {5, 10}, 100},
+        {"FPMulExpert 8 23 8 23 5 10 1", "-testbench 3000 -randomTests", {{8, 23}, {8, 23}}, {5, 10}, 20},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult made =
+            agtest::arithgen(dir.path(), std::string("-name core -subnormals 1 -correctRounding -vsimToFile ") +
+                                             c.vectors + " " + c.command);
+        ASSERT_EQ(0, made.status) << c.command << "\n" << made.output;
+        const Vectors v = vectorsOf(dir, latencyOf(made.output));
+        ASSERT_GE(v.in.size(), 700u) << c.command;
+        int checked = 0, subnormal = 0, wrong = 0;
+        for (size_t n = 0; n < v.in.size(); ++n) {
+            std::vector<testsupport::Mpfr> in;
+            for (size_t k = 0; k < c.inputs.size(); ++k) {
+                in.emplace_back(2);
+                agtest::ieeeValue(in.back(), v.in[n][k + 2], c.inputs[k].wE, c.inputs[k].wF);
+            }
+            const std::string expected = roundedOnce(in, c.output);
+            if (expected.empty()) continue;
+            ++checked;
+            const std::string field = expected.substr(1, static_cast<size_t>(c.output.wE));
+            subnormal += field == std::string(field.size(), '0') && expected.find('1', 1) != std::string::npos;
+            if (expected != v.out[n][2] && ++wrong <= 5)
+                ADD_FAILURE() << c.command << " of " << v.in[n][2] << " " << v.in[n][3] << ": " << v.out[n][2]
+                              << " expected where the correct rounding is " << expected;
+        }
+        EXPECT_EQ(0, wrong) << c.command << ": of " << checked;
+        EXPECT_GE(subnormal, c.subnormalResults) << c.command;
+    }
+}
+
+// The two products of half precision below the normal range that the
+// test bench and the accuracy evaluation judged wrongly: -30.5016 2^-24,
+// rounded once to -31 2^-24, and the tie 1.5 2^-24, rounded to even. GHDL
+// passes the core on each, and the evaluation of its responses fails none.
+TEST(TestBenches, SubnormalProductsThroughGhdlAndTheAccuracyEvaluation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"5.924701690673828125e-05 -0.0306854248046875", "1000000000011111"},
+        {"9.1552734375e-05 0.0009765625", "0000000000000010"},
+    };
+    const std::string options = "-subnormals 1 -correctRounding";
+    for (const auto& [operands, expected] : cases) {
+        testsupport::TempDir dir;
+        const std::string command = "FPMul 5 10";
+        const testsupport::CommandResult made =
+            agtest::arithgen(dir.path(), "-name core " + options + " -vsimToFile -testbench 1 -injectTestVector 2 " +
+                                             operands + " " + command);
+        ASSERT_EQ(0, made.status) << made.output;
+        const Vectors v = vectorsOf(dir, latencyOf(made.output));
+        ASSERT_EQ(1u, v.out.size()) << operands;
+        EXPECT_EQ(expected, v.out[0][2]) << operands;
+        expectGhdlPasses(dir, command);
+        const testsupport::CommandResult evaluated =
+            agtest::arithgen(dir.path(), "-noFileGenerate " + options +
+                                             " -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + command);
+        EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 0 times@")) << evaluated.output;
+        EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedSpecial 0 times@")) << evaluated.output;
+    }
+}
+
+// The faithful turns of x in `out`: frac(x / 2pi) rounded down and up onto
+// the format's grid (its subnormals' below the normal range), the number
+// below 1 for one rounded up to 1.
+std::pair<std::string, std::string> faithfulTurns(mpfr_srcptr x, testsupport::IeeeFormat out) {
+    testsupport::Mpfr twoPi(2400), t(2400), whole(2400), down(out.wF + 1), up(out.wF + 1);
+    mpfr_const_pi(twoPi, MPFR_RNDN);
+    mpfr_mul_2ui(twoPi, twoPi, 1, MPFR_RNDN);
+    mpfr_div(t, x, twoPi, MPFR_RNDN);
+    mpfr_floor(whole, t);
+    mpfr_sub(t, t, whole, MPFR_RNDN);
+    {
+        const testsupport::MpfrExponentRange range(out);
+        for (auto [bound, mode] : {std::pair{&down, MPFR_RNDD}, {&up, MPFR_RNDU}})
+            mpfr_subnormalize(*bound, mpfr_check_range(*bound, mpfr_set(*bound, t, mode), mode), mode);
+    }
+    if (mpfr_cmp_ui(up, 1) == 0) mpfr_set(up, down, MPFR_RNDN);
+    return {imageOf(down, out), imageOf(up, out)};
+}
+
+// The argument reduction's test bench accepts the faithful turns of every
+// half-precision x and no other (the number below 1 for a tiny negative
+// x); GHDL passes the core on the inputs it once failed: turns 1.4 ulp
+// off at half precision (-6.28125), 1.25 and 2.12 ulp off at single near
+// 2pi, and a turn of 1 for -1e-10.
+TEST(TestBenches, RangeReductionAcceptsTheFaithfulTurnsBelowOne) {
+    {
+        testsupport::TempDir dir;
+        const testsupport::CommandResult made =
+            agtest::arithgen(dir.path(), "-name core -vsimToFile -exhaustiveTests -testbench 1 FPRangeReduction 5 10");
+        ASSERT_EQ(0, made.status) << made.output;
+        const Vectors v = vectorsOf(dir, latencyOf(made.output));
+        ASSERT_EQ(65536u, v.in.size());
+        int checked = 0, belowOne = 0;
+        testsupport::Mpfr x(11);
+        for (size_t n = 0; n < v.in.size(); ++n) {
+            agtest::ieeeValue(x, v.in[n][2], 5, 10);
+            if (!mpfr_regular_p(x)) continue;
+            const auto [down, up] = faithfulTurns(x, {5, 17});
+            EXPECT_EQ(down, v.out[n][2]) << v.in[n][2];
+            EXPECT_EQ(up, v.out[n][3]) << v.in[n][2];
+            if (HasFailure()) return;
+            ++checked;
+            belowOne += up == "001110" + std::string(17, '1');
+        }
+        EXPECT_GT(checked, 63000);
+        EXPECT_GT(belowOne, 700);  // the negative x above -2pi 2^-17
+    }
+    const std::pair<const char*, testsupport::IeeeFormat> cases[] = {
+        {"-6.28125", {5, 10}},
+        {"-6.2831850051879883", {8, 23}},
+        {"6.2831854820251465", {8, 23}},
+        {"-1e-10", {8, 23}},
+    };
+    for (const auto& [x0, f] : cases) {
+        testsupport::TempDir dir;
+        const std::string command = "FPRangeReduction " + std::to_string(f.wE) + " " + std::to_string(f.wF);
+        generate(dir, "-testbench 1 -injectTestVector 1 " + std::string(x0), command);
+        expectGhdlPasses(dir, x0 + (" " + command));
+        const auto in = agtest::validRecords(dir.file("core/core_xIn.stm"));
+        const auto out = agtest::validRecords(dir.file("core/core_xOut.stm.sim"));
+        ASSERT_EQ(1u, in.size()) << x0;
+        ASSERT_EQ(1u, out.size()) << x0;
+        testsupport::Mpfr x(f.wF + 1);
+        agtest::ieeeValue(x, in[0][2], f.wE, f.wF);
+        const auto [down, up] = faithfulTurns(x, {f.wE, f.wF + 7});
+        EXPECT_TRUE(out[0][2] == down || out[0][2] == up)
+            << x0 << ": " << out[0][2] << " for " << down << " and " << up;
+    }
 }
 
 }  // namespace

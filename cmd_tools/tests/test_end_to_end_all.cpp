@@ -69,12 +69,9 @@ const Command kCommands[] = {
     {"FPArcsinX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArccosX %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPArctanX %E %F", "", kAll, "", 1, kBoth, nullptr},
-    // The reduction is within 2^-(2 wF + 8) of the turn and half its last place;
-    // its turns below the normal range are subnormal whatever the options.
-    // At half precision that is 9 ulps of the turns at the bottom of the
-    // normal range.
-    {"FPRangeReduction %E %F", "", kAll, "", 1, kSingle, nullptr},
-    {"FPRangeReduction %E %F", "-error 9", kAll, "", 1, kHalf, nullptr},
+    // The reduction is faithful, its turns below the normal range subnormal
+    // whatever the options.
+    {"FPRangeReduction %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPFloor %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPCeil %E %F", "", kAll, "", 1, kBoth, nullptr},
     {"FPRound %E %F", "", kAll, "", 1, kBoth, nullptr},

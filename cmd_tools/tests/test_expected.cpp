@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <testsupport/ieee.h>
+#include <testsupport/mpfr.h>
 
 #include "arithgen/errors.h"
 #include "arithgen/expected.h"
+#include "arithgen/packing.h"
 
 namespace {
 
@@ -107,18 +111,18 @@ TEST(Expected, AcceptedRangesAsBlocksOfImages) {
         std::vector<std::string> texts;
         for (const NumValue& b : blocks) {
             std::string text;
-            if (b.mpfr()) {
-                text = "NaN";  // the NaN the range gives, written as the format's NaN by the writer
-            } else if (b.dontCare == 1) {
+            if (b.dontCare == 1) {
                 text = std::string(16, '-');
             } else {
-                for (int k = 15; k >= 0; --k) text += mpz_tstbit(b.bits.value, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
+                // A value (the NaN of a NaN range) as the writer packs it.
+                const simulation::MPZ image =
+                    b.mpfr() ? arithgen::packFloatingPointToMPZ(b.mpfr(), *half, t, false) : b.bits;
+                for (int k = 15; k >= 0; --k) text += mpz_tstbit(image.value, static_cast<mp_bitcnt_t>(k)) ? '1' : '0';
                 for (int k = 0; k < b.extra; ++k) text[static_cast<size_t>(15 - k)] = '-';
             }
             texts.push_back(text);
         }
-        std::vector<std::string> expected(c.accepted.begin(), c.accepted.end());
-        if (std::isnan(c.least)) expected = {"NaN", "NaN"};
+        const std::vector<std::string> expected(c.accepted.begin(), c.accepted.end());
         EXPECT_EQ(expected, texts) << c.least << " to " << c.greatest << " in " << c.columns;
     }
 }
@@ -197,6 +201,42 @@ TEST(Expected, RoundingIntoTheFormat) {
     const FPLib& lib = *FPLib::get(8, 23);
     EXPECT_EQ(std::ldexp(1.0, 128), value(arithgen::roundToFloatingPoint(number(std::ldexp(1.0, 128)), lib, false)));
     EXPECT_EQ(std::ldexp(1.0, -127), value(arithgen::roundToFloatingPoint(number(std::ldexp(1.0, -127)), lib, false)));
+}
+
+// A result below the normal range rounded once: the reference's results at
+// wF + 1 bits rounded down, in the mode and up, then onto the subnormal
+// grid, give what MPFR's subnormalize gives the exact value. Half
+// precision: the exact -30.5016 2^-24 rounds to 11 bits as -30.5 2^-24, a
+// tie, which rounded again would give -30 2^-24. A value below the
+// smallest subnormal, where a range narrowed to the format's makes the
+// lower result a zero, stays as MPFR rounded it.
+TEST(Expected, ResultsBelowTheNormalRangeRoundOnce) {
+    const FloatingPoint& half = *FloatingPoint::get(5, 10);
+    const testsupport::IeeeFormat format{5, 10};
+    // In units of 2^-24, the subnormal step.
+    const double cases[] = {-30.5016, 30.5 + 1.0 / 512, 1018.5 + 1.0 / 1024, -1.5, 0.7, 1023.9};
+    for (const double steps : cases) {
+        for (const mpfr_rnd_t mode : {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ}) {
+            NumValue exact(60), lower(11), chosen(11), upper(11);
+            mpfr_set_d(exact.mpfr(), std::ldexp(steps, -24), MPFR_RNDN);
+            testsupport::Mpfr once(11);
+            NumValue out;
+            {
+                // The range the test benches of subnormal cores narrow MPFR's
+                // to, in which the oracle brings the exact value into the
+                // format with its ternary value.
+                const testsupport::MpfrExponentRange range(format);
+                for (auto [v, m] : {std::pair{&lower, MPFR_RNDD}, {&upper, MPFR_RNDU}, {&chosen, mode}})
+                    mpfr_check_range(v->mpfr(), mpfr_set(v->mpfr(), exact.mpfr(), m), m);
+                out = arithgen::roundChosenToFloatingPoint(lower, chosen, upper, half, true, mode);
+                const int ternary = mpfr_set(once, exact.mpfr(), mode);
+                mpfr_subnormalize(once, mpfr_check_range(once, ternary, mode), mode);
+            }
+            EXPECT_EQ(mpfr_get_d(once, MPFR_RNDN), value(out)) << steps << " " << mpfr_print_rnd_mode(mode);
+            EXPECT_EQ(mpfr_signbit(once) != 0, mpfr_signbit(out.mpfr()) != 0)
+                << steps << " " << mpfr_print_rnd_mode(mode);
+        }
+    }
 }
 
 TEST(Expected, RoundingVectors) {

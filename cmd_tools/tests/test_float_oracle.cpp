@@ -7,6 +7,8 @@
 // the program reports.
 #include <mpfr.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -14,11 +16,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opmath/framework/accuracy.h>
 #include <opmath/trig/hw_fp_arccospi.h>
 #include <opmath/trig/hw_fp_arcsinpi.h>
 #include <opmath/trig/hw_fp_arctanpi.h>
 #include <opmath/trig/hw_fp_cotpix.h>
-#include <opmath/trig/hw_fp_range_reduction.h>
 #include <opmath/trig/hw_fp_tanpix.h>
 #include <testsupport/mpfr.h>
 #include <testsupport/pi_functions.h>
@@ -83,16 +85,19 @@ struct Word {
     std::function<void(mpfr_ptr allowed, const std::vector<Mpfr>& in, mpfr_srcptr exact, mpfr_srcptr got, Format f,
                        const std::string& report)>
         bound = nullptr;
+    // The "@error" line the report must hold, or empty.
+    std::string stated = {};
 };
 
 void PrintTo(const Word& w, std::ostream* os) { *os << w.command << " " << w.format.wE << " " << w.format.wF; }
 
-const auto kReduction = [](Format f) { return DMFloatRangeReduction::accuracy(f.wF); };
+// The reduction is faithful: within an ulp of the turn.
+const auto kFaithful = [](Format) { return opmath::Accuracy{1.0, 0}; };
 
 const Word kWords[] = {
-    {"FPRangeReduction %E %F", {5, 10}, turn, kReduction, "-error 9"},
-    {"FPRangeReduction %E %F", {8, 23}, turn, kReduction},
-    {"FPRangeReduction %E %F", {11, 52}, turn, kReduction},
+    {"FPRangeReduction %E %F", {5, 10}, turn, kFaithful},
+    {"FPRangeReduction %E %F", {8, 23}, turn, kFaithful},
+    {"FPRangeReduction %E %F", {11, 52}, turn, kFaithful},
 };
 
 // The operators whose stated bounds are what their datapaths were measured
@@ -243,12 +248,23 @@ void roundedDotProduct(std::vector<Mpfr>& out, const std::vector<Mpfr>& in, Form
     if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 < 1 - bias) mpfr_set_zero(r, mpfr_sgn(r));
 }
 
-// The explicit form: half an ulp of its final rounding and the report's
-// "@error", in units in the last place of the largest product rounded.
+// The explicit form's error before its final rounding for `products`
+// products to nearest in one binade, summed in a balanced tree below its
+// first normalisation: half a unit for each product and, for each sum of
+// level l (which gains l bits of headroom), 2^-l units, in units in the
+// last place of the products' binade.
+double explicitDotUnits(int products) {
+    double units = 0.5 * products;
+    for (int n = products, level = 1; n > 1; n = (n + 1) / 2, ++level) units += (n / 2) * std::ldexp(1.0, -level);
+    return units;
+}
+
+// The explicit form of three products: half an ulp of its final rounding
+// and explicitDotUnits(3) units in the last place of the largest product
+// rounded.
 void explicitDotBound(mpfr_ptr allowed, const std::vector<Mpfr>& in, mpfr_srcptr exact, mpfr_srcptr got, Format f,
-                      const std::string& report) {
-    const size_t at = report.find("@error ");
-    const double units = at == std::string::npos ? -1 : std::stod(report.substr(at + 7));
+                      const std::string&) {
+    const double units = explicitDotUnits(3);
     long largest = LONG_MIN;
     for (const Mpfr& product : productsOf(in, f, f.wF + 1))
         if (mpfr_regular_p(product.value)) largest = std::max<long>(largest, mpfr_get_exp(product.value) - 1);
@@ -295,6 +311,9 @@ std::vector<Word> boundedWords() {
                  "",
                  true};
         fpc.bound = explicitDotBound;
+        char stated[32];
+        std::snprintf(stated, sizeof stated, "@error %.2f@", explicitDotUnits(3));
+        fpc.stated = stated;
         out.push_back(fpc);
         Word ieee{"FPDotProductFPCIEEE %E %F 3", f,
                   [f](std::vector<Mpfr>& o, const std::vector<Mpfr>& in) { roundedDotProduct(o, in, f); }, nullptr};
@@ -370,6 +389,9 @@ TEST_P(FloatWordOracle, GhdlResponsesWithinTheStatedAccuracy) {
     if (HasFatalFailure()) return;
     // The test bench accepts what the oracle does.
     EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << command << "\n" << run.simulation;
+    if (!word.stated.empty()) {
+        EXPECT_NE(std::string::npos, run.report.find(word.stated)) << command << "\n" << run.report;
+    }
     const std::vector<agtest::Port>& inputs = run.inputs;
     const std::vector<agtest::Port>& outputs = run.outputs;
     const auto& stimuli = run.stimuli;

@@ -82,6 +82,15 @@ void computeExpected(CFuncUnitCleanInterface& unit, CSynthSingleEntity& model, c
 // without an MPFR value is copied.
 NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals,
                               mpfr_rnd_t mode = MPFR_RNDN);
+// The reference's result `chosen` at wF + 1 bits in the format of `type`
+// with `mode`, rounded once: below the normal range, where the grid is
+// coarser, as the exact value rounds, which lies between `lower` and
+// `upper`, the results of the same evaluation rounded down and up.
+NumValue roundChosenToFloatingPoint(const NumValue& lower, const NumValue& chosen, const NumValue& upper,
+                                    const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode);
+// Each floating-point output (but the internal format's) in its format:
+// the results rounded down and up with those modes, the chosen one as
+// roundChosenToFloatingPoint rounds it.
 void roundOutputsToFloatingPoint(const PortSpecList& outputs, Results& results, const TestingOptions& options);
 // The multiply-accumulator's running value, which its function takes after
 // the port inputs: +0 of no value at first, then each result of a value as

@@ -152,7 +152,8 @@ void DMFloatMod::Function(std::vector<NumValue>& out, std::vector<NumValue> in, 
     // The exact remainder has at most wF + 1 significant bits.
     NumValue r(m_wF + 1);
     mpfr_fmod(r.mpfr(), x.mpfr(), y.mpfr(), MPFR_RNDN);
-    if (mpfr_zero_p(r.mpfr())) mpfr_set_zero(r.mpfr(), 1);
+    // A zero x is its own remainder; an exact one of another x is +0.
+    if (mpfr_zero_p(r.mpfr()) && !mpfr_zero_p(x.mpfr())) mpfr_set_zero(r.mpfr(), 1);
     out.push_back(fitToFormat(r.mpfr(), m_wE, m_wF, subnormals));
 }
 
@@ -215,8 +216,8 @@ bool DMFloatMod::decompose(CMathFunc* unit) {
     if (!subnormals) result = mux(result, zeroOfX, tiny, en, "remOrFlushed");
 
     // The classes, by priority: NaN (a NaN, x infinite, y zero); x mod
-    // infinity = x; a zero x or an exact zero remainder is +0; |x| < |y|
-    // gives x.
+    // infinity = x; a zero x gives itself; an exact zero remainder is +0;
+    // |x| < |y| gives x.
     const _ExceptionSignals cx = getExceptions(x, en, !subnormals, false);
     const _ExceptionSignals cy = getExceptions(y, en, !subnormals, false);
     Signal* xFinite = Nor(cx.nan, cx.infinity, en, "xFinite");
@@ -227,7 +228,7 @@ bool DMFloatMod::decompose(CMathFunc* unit) {
     Signal* xRead = subnormals ? x : mux(x, zeroOfX, cx.zero, en, "xRead");
     result = mux(result, plusZero, rZero, en, "remOrZero");
     result = mux(result, xRead, xBelowY, en, "remOrX");
-    result = mux(result, plusZero, cx.zero, en, "remXZero");
+    result = mux(result, xRead, cx.zero, en, "remXZero");
     result = mux(result, xRead, And(cy.infinity, xFinite, en, "yInfXFinite"), en, "remYInf");
     Signal* nan = Or({cx.nan, cy.nan, cx.infinity, cy.zero}, en, "remNaN");
     result = mux(result, nanPattern, nan, en, "modResFinal");

@@ -15,6 +15,7 @@
 #include "framework/frame.h"
 #include "framework/subnormals.h"
 #include "opmath/framework/builder_fp.h"
+#include "trig/turn_bound.h"
 
 namespace {
 
@@ -30,20 +31,35 @@ void twoPi(mpfr_ptr out) {
 
 long biasOf(int wE) { return (1L << (wE - 1)) - 1; }
 
+// The entries' fraction bits F. Truncated there, an entry costs the turn
+// less than 2^-(F - 2) (doubled by 1.f and by the turn starting at the
+// product's second fraction bit), and the complement of a negative x
+// 2^-W more. F keeps that below a quarter of the last place, at wF + 8
+// bits, of the smallest turn of the format (of the subnormals' where that
+// lies below the normal range): the turn rounded to nearest at any width
+// up to wF + 8 bits is then one of the two numbers around the exact one,
+// across a binade's edge as well. At least 2 wF + 11, which keeps the
+// turn within 2^-(2 wF + 8) at the builder's wider outputs.
+long tableFractionBits(int wE, int wF) {
+    const long smallest = std::max(opmath::reduction::closestTurnExponent(wE, wF), 1 - biasOf(wE));
+    return std::max(2L * wF + 11, wF + 12 - smallest);
+}
+
 // The input exponent of table address 1: the lowest E whose entry
-// 2^E / 4pi has a bit at 2^-(2 wF + 10) or above, or the smallest normal
-// one. Address 0 holds zero, for the smaller exponents of negative x.
-long lowestTableExponent(int wE, int wF) { return std::max<long>(-(2L * wF + 10), 1 - biasOf(wE)); }
+// 2^E / 4pi has a bit at 2^-F or above, or the smallest normal one.
+// Address 0 holds zero, for the smaller exponents of negative x.
+long lowestTableExponent(int wE, int wF) { return std::max(-tableFractionBits(wE, wF), 1 - biasOf(wE)); }
 
 // The exponent field whose address is 0.
 long tableBase(int wE, int wF) { return biasOf(wE) + lowestTableExponent(wE, wF) - 1; }
 
 // Address a >= 1 holds, for the input exponent E = lowestTableExponent + a
-// - 1 up to the all-ones field, 2^E / 4pi modulo 2^(wF + 1) with 2 wF + 10
+// - 1 up to the all-ones field, 2^E / 4pi modulo 2^(wF + 1) with F
 // fraction bits, truncated: the bits of 2^E / 4pi that reach the fraction
 // of its product with 1.f. They are cut from the integer
-// C = round(2^(cstW + 2) / 2pi) of cstW bits.
+// C = round(2^(cstW + 2) / 2pi) of cstW = 2^wE + wF + 1 + F bits.
 std::vector<simulation::MPZ> reductionTable(int wE, int wF, long cstW) {
+    const long F = tableFractionBits(wE, wF);
     simulation::MPFR inverse(cstW);
     twoPi(inverse);
     mpfr_ui_div(inverse, 1, inverse, MPFR_RNDN);
@@ -54,8 +70,8 @@ std::vector<simulation::MPZ> reductionTable(int wE, int wF, long cstW) {
     std::vector<simulation::MPZ> entries(1);  // address 0: zero
     for (long a = 1; a <= top; ++a) {
         const long E = lowestTableExponent(wE, wF) + a - 1;
-        mpz_fdiv_q_2exp(entry.value, c.value, static_cast<mp_bitcnt_t>(cstW - 2L * wF - 7 - E));
-        mpz_fdiv_r_2exp(entry.value, entry.value, static_cast<mp_bitcnt_t>(3 * wF + 11));
+        mpz_fdiv_q_2exp(entry.value, c.value, static_cast<mp_bitcnt_t>(cstW + 3 - F - E));
+        mpz_fdiv_r_2exp(entry.value, entry.value, static_cast<mp_bitcnt_t>(wF + 1 + F));
         entries.push_back(entry);
     }
     return entries;
@@ -75,7 +91,7 @@ void printDiagnostics(int wE, int wF, long cstW) {
         mpfr_frac(v, v, MPFR_RNDN);
         if (mpfr_regular_p(v) && mpfr_get_exp(v) < eMin) eMin = mpfr_get_exp(v);
     }
-    const int maskBits = 3 * wF + 11;
+    const long maskBits = wF + 1 + tableFractionBits(wE, wF);
     const auto mask = static_cast<std::uint32_t>(maskBits >= 32 ? ~0u : (1u << maskBits) - 1);
     std::printf("eMin=%d \n", static_cast<int>(eMin));
     std::printf("mask = %d \n", static_cast<int>(static_cast<std::int32_t>(mask)));
@@ -88,12 +104,14 @@ DMFUniqueId DMFloatRangeReduction::m_classId;
 
 opmath::Accuracy DMFloatRangeReduction::accuracy(int wF) { return {0.5, std::ldexp(1.0, -(2 * wF + 8))}; }
 
-int DMFloatRangeReduction::turnFractionWidth(int wF) { return 3 * wF + 9; }
+int DMFloatRangeReduction::turnFractionWidth(int wE, int wF) {
+    return static_cast<int>(tableFractionBits(wE, wF)) + wF - 1;
+}
 
 bool DMFloatRangeReduction::turnsReachSubnormals(int wE, int wF) {
     // The normalisation counts up to the whole turn fraction's leading
     // zeros; the smallest normal turn, 2^(1 - bias), has bias - 1.
-    return biasOf(wE) - 1 <= turnFractionWidth(wF);
+    return biasOf(wE) - 1 <= turnFractionWidth(wE, wF);
 }
 
 int DMFloatRangeReduction::reducedFractionWidth(int wF) {
@@ -121,6 +139,12 @@ void DMFloatRangeReduction::Function(std::vector<NumValue>& out, std::vector<Num
         if (mpfr_sgn(r.value) < 0) mpfr_add(r, r, turn, MPFR_RNDN);
         mpfr_div(r, r, turn, MPFR_RNDN);
         mpfr_set(result.mpfr(), r, roundings[0]);
+        // Rounded up to 1 (x tiny and negative, or at a wide output just
+        // below a multiple of 2pi): the largest number below.
+        if (mpfr_cmp_ui(result.mpfr(), 1) >= 0) {
+            mpfr_set_ui(result.mpfr(), 1, MPFR_RNDN);
+            mpfr_nextbelow(result.mpfr());
+        }
     }
     out.push_back(std::move(result));
 }
@@ -135,7 +159,8 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     OPMATH_REQUIRE(g > 0, "g > 0", "DMFloatRangeReduction: the output fraction must be wider than the input's");
     const long bias = biasOf(wE);
     const int G = (wF + 2) / 2;
-    const long cstW = (1L << wE) + 3L * wF + 11;
+    const long F = tableFractionBits(wE, wF);
+    const long cstW = (1L << wE) + wF + 1 + F;
     printDiagnostics(wE, wF, cstW);
 
     CModel* model = unit->getModel();
@@ -173,8 +198,9 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
     Signal* addrIn = range(addrMasked, wE - 1, 0, Unsigned(wE), "expXTableAddrIn");
     Signal* addrSmall = constant(model, Unsigned(wE), bias - 1 - tBase, "cstSmallAddr", base);
     Signal* addrPost = mux(addrIn, addrSmall, smallPositive, en, "expXTableAddrPost");
-    Signal* rrTable = table(addrPost, reductionTable(wE, wF, cstW), FixedPoint::get(3 * wF + 11, 2 * wF + 10, false),
-                            en, "rrTable", true);
+    Signal* rrTable =
+        table(addrPost, reductionTable(wE, wF, cstW),
+              FixedPoint::get(wF + 1 + static_cast<int>(F), static_cast<int>(F), false), en, "rrTable", true);
 
     // The product's fraction after its first bit is frac(|x| / 2pi): the
     // entries hold 2^E / 4pi modulo an even integer. A negative x turns the
@@ -212,14 +238,20 @@ bool DMFloatRangeReduction::decompose(CMathFunc* unit) {
         mux(expCompOutBits, constant(model, Unsigned(wE), 0, "expSubnormal", base), underflow, en, "expCompOut");
     // Rounded to nearest on the bit below the fraction, when the turn has
     // one: a carry reaches the exponent field (a subnormal turn becoming the
-    // smallest normal one, a turn just below 1 becoming 1).
+    // smallest normal one). A turn just below 1 that would become 1 (a tiny
+    // negative x, or at a wide output an x just below a multiple of 2pi)
+    // stays the largest number below it: a turn lies in [0, 1).
     if (W + pad - wF - g - 1 >= 0) {
         const int roundBit = W + pad - wF - g - 1;
         Signal* unrounded = conc(expCompOut, fracCompOut, "expFracPreRnd");
         Signal* rounded =
             add(unrounded, range(normMult, roundBit, roundBit, Unsigned(1), "roundBit"), en, "expFracPostRnd");
-        fracCompOut = range(rounded, wF + g - 1, 0, Unsigned(wF + g), "fracRounded");
-        expCompOut = range(rounded, wF + g + wE - 1, wF + g, Unsigned(wE), "expRounded");
+        Signal* expRounded = range(rounded, wF + g + wE - 1, wF + g, Unsigned(wE), "expRounded");
+        Signal* reachedOne =
+            compareEQ(expRounded, constant(model, Unsigned(wE), bias, "cstBias", base), en, "turnIsOne");
+        fracCompOut = mux(range(rounded, wF + g - 1, 0, Unsigned(wF + g), "fracRounded"), fracCompOut, reachedOne, en,
+                          "fracBelowOne");
+        expCompOut = mux(expRounded, expCompOut, reachedOne, en, "expBelowOne");
     }
 
     // Zeros (and subnormals read as zeros) give +0, infinities and NaN the

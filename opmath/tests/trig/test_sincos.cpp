@@ -17,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <utility>
 
 #include <testsupport/random.h>
 #include <unitcore/device.h>
@@ -121,11 +122,11 @@ TEST(RangeReductionModel, GivesTheTurnOfEveryFiniteXAndNaNOtherwise) {
             EXPECT_EQ(out[0].dontCare, 0) << c.what;
             Mpfr t(kTurnBits), expected(60);
             turnOf(t, in[0].mpfr());
+            // A turn rounded up to 1 is the number below it.
             mpfr_set(expected, t, rnd);
+            if (mpfr_cmp_ui(expected, 1) == 0) mpfr_nextbelow(expected);
             EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected)) << c.what << " rounding " << rnd;
-            if (rnd == MPFR_RNDD) {
-                EXPECT_LT(mpfr_cmp_ui(out[0].mpfr(), 1), 0) << c.what;
-            }
+            EXPECT_LT(mpfr_cmp_ui(out[0].mpfr(), 1), 0) << c.what;
         }
     struct Special {
         const char* what;
@@ -152,14 +153,17 @@ TEST(RangeReductionModel, GivesTheTurnOfEveryFiniteXAndNaNOtherwise) {
     EXPECT_EQ(reduction.getWF(), 23u);
 }
 
-// The reduced value against frac(x / 2pi): within the accuracy the class
-// states, 2^-(2 wF + 8) and the output's last place, that of the subnormals
-// below the normal range (exponent field 0); x / 2pi of a small positive x
-// (E <= -G) within 2^-(2 wF + 5) of it relatively and its last place. Zeros give +0, and so do subnormals unless
-// `subnormals` (the model's support) has them reduced; infinities and NaN give the NaN of fraction 1; the sign is 0.
-// Gives the number of subnormal turns checked. The builder's unit, whose
-// output is 2 wF + k bits wide, or with `guard` g a unit of wF + g bits
-// (the core generator's g is 7).
+// The reduced value against frac(x / 2pi), or the largest number below 1
+// where the turn lies above it: within the accuracy the class states,
+// 2^-(2 wF + 8) and the output's last place, that of the subnormals below
+// the normal range (exponent field 0); x / 2pi of a small positive x
+// (E <= -G) within 2^-(2 wF + 5) of it relatively and its last place; up
+// to g = 7 faithful and below 1. Zeros give +0, and so do subnormals
+// unless `subnormals` (the model's support) has them reduced; infinities
+// and NaN give the NaN of fraction 1; the sign is 0. Gives the number of
+// subnormal turns checked. The builder's unit, whose output is 2 wF + k
+// bits wide, or with `guard` g a unit of wF + g bits (the core generator's
+// g is 7).
 int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = false, int guard = 0) {
     ModelFixture builderFx;
     GeneratorUnit unit(new DMFloatRangeReduction(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF)), f, 1,
@@ -208,7 +212,12 @@ int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = f
             ++subnormal;
         }
         decodeIeee(value, result, out);
-        mpfr_sub(diff, value, t, MPFR_RNDN);
+        // A turn above the largest number below 1 is that number's.
+        Mpfr target(kTurnBits);
+        mpfr_set_ui_2exp(target, 1, -(out.wF + 1), MPFR_RNDN);
+        mpfr_ui_sub(target, 1, target, MPFR_RNDN);
+        mpfr_min(target, target, t, MPFR_RNDN);
+        mpfr_sub(diff, value, target, MPFR_RNDN);
         mpfr_abs(diff, diff, MPFR_RNDN);
         const opmath::Accuracy accuracy = DMFloatRangeReduction::accuracy(f.wF);
         mpfr_set_ui_2exp(allowed, 1, std::max(binade, emin) - out.wF, MPFR_RNDN);  // the last place, truncated
@@ -221,6 +230,20 @@ int checkReduction(IeeeFormat f, const std::vector<Mpz>& xs, bool subnormals = f
         mpfr_add(allowed, allowed, table, MPFR_RNDN);
         EXPECT_LE(mpfr_cmp(diff, allowed), 0) << hex(v) << " gave " << hex(result) << " = "
                                               << mpfr_get_d(value, MPFR_RNDN) << " for " << mpfr_get_d(t, MPFR_RNDN);
+        if (guard > 0 && guard <= 7) {
+            // Up to the core generator's width the turn is faithful: t
+            // rounded down or up into the output format (onto the
+            // subnormals' grid below the normal range), and below 1.
+            Mpfr down(out.wF + 1), up(out.wF + 1);
+            {
+                const testsupport::MpfrExponentRange range(out);
+                for (auto [bound, mode] : {std::pair{&down, MPFR_RNDD}, {&up, MPFR_RNDU}})
+                    mpfr_subnormalize(*bound, mpfr_check_range(*bound, mpfr_set(*bound, t, mode), mode), mode);
+            }
+            const bool faithful = mpfr_equal_p(value, down) || (mpfr_equal_p(value, up) && mpfr_cmp_ui(value, 1) < 0);
+            EXPECT_TRUE(faithful) << hex(v) << " gave " << hex(result) << " = " << mpfr_get_d(value, MPFR_RNDN)
+                                  << " for " << mpfr_get_d(t, MPFR_RNDN);
+        }
         if (::testing::Test::HasFailure()) return subnormal;
         ++checked;
     }
@@ -300,9 +323,60 @@ TEST(RangeReduction, EveryHalfPatternWithSubnormalTurns) {
     for (unsigned long v = 0; v < xs.size(); ++v) mpz_set_ui(xs[v], v);
     EXPECT_GT(checkReduction(kHalf, xs), 0);
     EXPECT_GT(checkReduction(kHalf, xs, true), 0);
-    // At the core generator's width the result's rounding counts: a turn
-    // truncated there was once 1.03 ulp off (x = 0.03369140625).
+    // At the core generator's width every turn is faithful (a turn
+    // truncated there was once 1.03 ulp off, x = 0.03369140625), the
+    // negative subnormals' just below 1.
     EXPECT_GT(checkReduction(kHalf, xs, false, 7), 0);
+    EXPECT_GT(checkReduction(kHalf, xs, true, 7), 0);
+}
+
+// At the core generator's width the turns closest to 0 are faithful too:
+// those of x nearest k 2pi (every k up to 2000, 2000 more up to 10^6;
+// every k up to 10^6 with OPMATH_SINCOS_FULL) and the closest of all,
+// 16367173 2^74 at single precision (2^-29.9 from a multiple) and
+// 6381956970095103 2^799 at double (2^-61.5), with their neighbours, of
+// both signs; and the turns just below 1 of tiny negative x: -1e-10 and
+// the subnormals (reduced with the model's subnormal support), which once
+// rounded up to 1.
+TEST(RangeReduction, FaithfulTurnsAtTheCoreGeneratorsWidth) {
+    struct Closest {
+        IeeeFormat f;
+        unsigned long significand;
+        long exponent;
+    } closest[] = {{kSingle, 16367173ul, 74}, {kDouble, 6381956970095103ul, 799}};
+    for (const Closest& c : closest) {
+        const IeeeFormat f = c.f;
+        // In batches of 10^4 k.
+        std::vector<Mpz> xs;
+        for (long k : halfPiMultiples(2000, 131 + static_cast<unsigned long>(f.wF))) {
+            nearMultipleOfHalfPi(xs, f, 4 * k, true);
+            if (xs.size() < 60000) continue;
+            checkReduction(f, xs, false, 7);
+            if (HasFailure()) return;
+            xs.clear();
+        }
+        Mpfr x(f.wF + 1), t(kTurnBits);
+        mpfr_set_ui_2exp(x, c.significand, c.exponent, MPFR_RNDN);
+        turnOf(t, x);
+        EXPECT_LT(mpfr_get_exp(t), -f.wF - 5) << "the closest turn of " << f.wF;
+        Mpz worst;
+        optest::packIeee(worst, x, f);
+        for (long d : {-1L, 0L, 1L})
+            for (bool negative : {false, true}) {
+                xs.emplace_back();
+                mpz_set(xs.back(), worst);
+                if (d < 0) mpz_sub_ui(xs.back(), xs.back(), 1);
+                if (d > 0) mpz_add_ui(xs.back(), xs.back(), 1);
+                if (negative) mpz_setbit(xs.back(), static_cast<mp_bitcnt_t>(f.wE + f.wF));
+            }
+        checkReduction(f, xs, false, 7);
+        if (HasFailure()) return;
+        std::vector<Mpz> tiny;
+        mpfr_set_d(x, -1e-10, MPFR_RNDN);
+        optest::packIeee(tiny.emplace_back(), x, f);
+        for (unsigned long fraction : {1ul, 2ul, 12345ul}) pattern(tiny.emplace_back(), true, 0, fraction, f);
+        checkReduction(f, tiny, true, 7);
+    }
 }
 
 // With the model's subnormal support subnormal x are reduced: x / 2pi, or

@@ -12,20 +12,28 @@
 // product on the entry of E = -1 moved by its exponent. The turn is
 // normalised over the product's whole fraction, so a turn close to 0 or 1
 // (x close to a multiple of 2pi) keeps every bit the table gave it. Turns
-// below the normal range of wE come out subnormal. Zeros give +0, and so do
+// below the normal range of wE come out subnormal. A turn that would round
+// up to 1 (x tiny and negative, or at a wide output just below a multiple
+// of 2pi) is the largest number below 1. Zeros give +0, and so do
 // subnormal x unless the model options support subnormals, when they are
 // reduced as well; infinities and NaN give the NaN of fraction 1.
 //
-// Accuracy: within 2^-(2 wF + 8) of frac(x / 2pi) plus half a unit in the
-// result's last place (its subnormal place below the normal range): the
-// entries are truncated at 2^-(2 wF + 10), doubled by 1.f and by taking
-// the turn from the product's second fraction bit, and the result is
-// rounded to nearest. So it is faithful wherever 2^-(2 wF + 8) is below
-// half a unit of the result: for every turn from 2^(g - wF - 6) up, g the
-// guard width (with the core generator's g = 7, the turns of every x from
-// 2^-ceil((wF + 1) / 2) to 2pi and of every negative x from -2pi up, for
-// wF from 10 up). For x / 2pi of small positive x the bound is relative:
-// within 2^-(2 wF + 5) of it and half a unit in its last place.
+// Accuracy: the entries carry F fraction bits, as many as the format's
+// smallest turn needs, that of the x closest to a multiple of 2pi (2^-16.7
+// at half precision, 2^-29.9 at single, 2^-61.5 at double, found from the
+// continued fractions of the binades' steps over 2pi): F is wF + 12 less
+// the exponent of its binade (of the smallest normal one where it lies
+// below, the subnormals' last place being coarser), 2 wF + 11 at least:
+// 36, 65 and 126 bits at half, single and double precision. That keeps the
+// turn's error below a quarter of its last place at wF + 8 bits, so the
+// turn is faithful (one of the two numbers of the output around
+// frac(x / 2pi), in the subnormals' last place below the normal range)
+// for every finite x at outputs of up to wF + 7 fraction bits, the core
+// generator's. At any width it is within 2^-(2 wF + 8) of frac(x / 2pi),
+// or of the largest number below 1 where the turn lies above that, plus
+// half a unit in its last place. For x / 2pi of small positive x the bound
+// is relative: within 2^-(2 wF + 6) of it and half a unit in its last
+// place.
 //
 // Generation prints three diagnostic lines on standard output ("eMin=",
 // "mask = ", "cstW = ").
@@ -44,8 +52,8 @@ public:
         : m_wE(wE), m_wF(wF) {}
 
     // frac(x / 2pi) at precisions[0] with roundings[0], in [0, 1) for every
-    // finite x (rounding may reach 1); +0 for zeros, NaN for infinities and
-    // NaN.
+    // finite x (a turn that would round up to 1 is the number below it); +0
+    // for zeros, NaN for infinities and NaN.
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                   std::vector<mpfr_rnd_t> roundings) override;
     bool decompose(CMathFunc* unit) override;
@@ -53,14 +61,14 @@ public:
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }
 
-    // The accuracy above for inputs of fraction width wF, in units of the
-    // output's last place.
+    // The bound above at any output width for inputs of fraction width wF,
+    // in units of the output's last place and absolute.
     static opmath::Accuracy accuracy(int wF);
     // The fraction width of the builder's output for wF: 2 wF + k, k = 6 up
     // to wF = 10, 9 up to 17, 7 up to 23, 3 beyond.
     static int reducedFractionWidth(int wF);
-    // The fraction width of the turn the normalisation reads, 3 wF + 9.
-    static int turnFractionWidth(int wF);
+    // The fraction width of the turn the normalisation reads, F + wF - 1.
+    static int turnFractionWidth(int wE, int wF);
     // Whether the turns of x with E > -ceil((wF + 1) / 2) can fall below the
     // normal range of wE, where they come out subnormal (turns of smaller x
     // can for every wE).
