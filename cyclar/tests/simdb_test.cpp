@@ -220,11 +220,14 @@ TEST_F(SimDBFile, SaveReportsWriteErrors)
     // A file in a directory that does not exist cannot be written.
     db.Save(dir + "/no/such/dir.simdb");
     EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
-              std::vector<std::string>{"SimDB Save Error: Unable to open/write netlist DB file."});
+              std::vector<std::string>{"SimDB Save Error: Unable to open/write netlist DB file '" + dir +
+                                       "/no/such/dir.simdb': No such file or directory."});
     // A full device fails the write itself.
     if (access("/dev/full", W_OK) == 0) {
         db.Save("/dev/full");
-        EXPECT_EQ(TakeMessages(MessageSeverity::FatalError).size(), 1u);
+        EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
+                  std::vector<std::string>{
+                      "SimDB Save Error: Unable to open/write netlist DB file '/dev/full': No space left on device."});
     }
 }
 

@@ -162,7 +162,7 @@ public:
     void ForEachTopPort(const std::function<void(Port*)>& visit) const;
 
     // Writes the ".simdb" file; a file that cannot be created or written is
-    // reported.
+    // reported with its path and the system's reason.
     void Save(const std::string& path) const;
     // Reads a file written by Save into this fresh database. A missing,
     // outdated, truncated or damaged file is reported and leaves the database

@@ -147,8 +147,9 @@ void SimDB::Save(const std::string& path) const
 
     // A short write, a failed flush or close (a full disk shows only there)
     // is a failed save.
-    if (fileout::writeFile(path, out.Bytes()))
-        postMessage(MessageSeverity::FatalError, "SimDB Save Error: Unable to open/write netlist DB file.");
+    if (const fileout::Failure failure = fileout::writeFile(path, out.Bytes()))
+        postMessage(MessageSeverity::FatalError,
+                    "SimDB Save Error: Unable to open/write netlist DB file '" + path + "': " + *failure + ".");
 }
 
 // ---------------------------------------------------------------------------
