@@ -234,7 +234,7 @@ TEST_F(NetlistCommands, ANetlistThatDoesNotParseIsAnError)
         {"module m(a);\ninout a;\nendmodule\n", false, "cannotParse",
          "Bidirectional ports are not currently supported"},
         {constant, false, "cannotParse",
-         "Constant 8'h01 is not supported; a connection takes N'b0 or N'b1, every bit 0 or every bit 1 (line 5)"},
+         "Constant 8'h01 is not supported; a connection takes N'b0 or N'b1, N from 1 to 1048576 (line 5)"},
         {"", true, "cannotOpenFile", "Is a directory"},
     };
     for (const auto& row : rows) {

@@ -319,12 +319,10 @@ private:
         if (sourceLowBit < 0 || lowBit < 0 || width < 1 || sourceLowBit + int64_t(width) > limit ||
             lowBit + int64_t(width) > limit)
             return Fail("a slice of input '" + inputNode + "." + inputPort + "' has bits out of range");
-        Slice* slice = input->NewSlice(lowBit, width, source, sourceLowBit);
-        if (!slice) {
+        if (!input->NewSlice(lowBit, width, source, sourceLowBit, w[7] != 0)) {
             reported_ = true;  // the overlap was posted by NewSlice
             return false;
         }
-        slice->inverted = w[7];
         return true;
     }
 
