@@ -41,9 +41,8 @@ void setUpAndImport(CyclarC_Gateway& gateway, const VoParser& parser, const std:
 
     std::string inputTypes;
     std::string outputTypes;
-    const int written = writeEntityImport(parser, inputs, outputs, parser.CountClocks(), parser.ClockNames(),
-                                          parser.TopLevelName(), importFolder(), "-", "-", inputTypes, outputTypes);
-    if (written != 0)
+    if (writeEntityImport(parser, inputs, outputs, parser.CountClocks(), parser.ClockNames(), parser.TopLevelName(),
+                          importFolder(), "-", "-", inputTypes, outputTypes))
         return;
     if (inputTypes.size() != 2 * size_t(inputs) || outputTypes.size() != 2 * size_t(outputs))
         std::abort();

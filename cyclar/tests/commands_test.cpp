@@ -166,40 +166,150 @@ TEST_F(NetlistCommands, WrongCallsAndUnreadableFilesAreMatlabErrors)
     EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
 }
 
-TEST_F(NetlistCommands, StillwireReportsAFailedParse)
+// A path argument that is no text is a wrong call: read as text it would be
+// empty. An empty Path is the current folder, never the root.
+TEST_F(NetlistCommands, PathArgumentsAreTextsAndAnEmptyPathIsTheCurrentFolder)
 {
-    nltest::writeFile(netlist, "module broken(");
-    const CallResult r = call("stillwire", 4, stillwireArgs());
-    EXPECT_NE(host.transcript().find("Fennick Fatal Error: counter: Expected module port name identifier\n"),
-              std::string::npos)
-        << host.transcript();
-    EXPECT_NE(host.transcript().find("\n there was a problem with parsing the encrypted files\n"), std::string::npos);
+    const testsupport::TempDir cwd(true);
+    nltest::writeFile(netlist, "module emptypath_probe(a, y);\ninput a;\noutput y;\nassign y = a;\nendmodule\n");
+    const std::string q = "'";
+    const std::string vo = q + netlist + q, map = q + nltest::exampleMap() + q;
+    const struct {
+        const char* command;
+        int nargout;
+        std::vector<std::string> args;  // as expressions
+        std::string message;
+    } wrong[] = {
+        {"stillwire",
+         4,
+         {vo, map, "3", "'-'", "'-'", "'lib'", "'false'", "'true'"},
+         "argument 3 (Path) must be a character row naming a path; it is a double."},
+        {"stillwire",
+         4,
+         {"7", map, "'.'", "'-'", "'-'", "'lib'", "'false'", "'true'"},
+         "argument 1 (VO) must be a character row naming a path; it is a double."},
+        {"stillwire",
+         4,
+         {vo, "['ab'; 'cd']", "'.'", "'-'", "'-'", "'lib'", "'false'", "'true'"},
+         "argument 2 (XML) must be a character row naming a path; it is a character matrix."},
+        {"stillport", 10, {"{1}", map}, "argument 1 (netlist) must be a character row naming a path; it is a cell."},
+        {"stillport_ip",
+         10,
+         {vo, "true"},
+         "argument 2 (name map) must be a character row naming a path; it is a logical."},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.message);
+        host.clearTranscript();
+        const CallResult r = callWith(host, c.command, c.nargout, c.args);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.identifier, std::string(c.command) == "stillwire" ? "stillwire:usage" : "stillport:usage");
+        EXPECT_EQ(*r.error, c.message);
+        EXPECT_TRUE(r.outputs.empty());
+    }
     EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
+
+    const CallResult r = callWith(host, "stillwire", 4, {vo, map, "''", "'-'", "'-'", "'lib'", "'false'", "'true'"});
+    ASSERT_TRUE(r.ok()) << *r.error;
+    EXPECT_EQ(textOf(r.outputs[3].get()), "emptypath_probe");
+    EXPECT_TRUE(nltest::exists(cwd.file("emptypath_probe_import.entityimport")));
+    EXPECT_FALSE(nltest::exists("/emptypath_probe_import.entityimport"));
 }
 
-// A file the command cannot write whole fails the command with the file and
-// the reason: the netlist's database or the entity-import file on a full
-// device, the parser's working copy of the netlist cut short by a file-size
-// limit (the temporary folder full).
+// A netlist the commands cannot read or parse is a MATLAB error naming the
+// netlist and what is wrong, in each command alike; nothing is written.
+TEST_F(NetlistCommands, ANetlistThatDoesNotParseIsAnError)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const std::string constant = "module k(a, y);\ninput [7:0] a;\noutput [7:0] y;\nwire [7:0] s;\n"
+                                 "fb_add ad (.a(a), .b(8'h01), .s(s));\nassign y = s;\nendmodule\n";
+    const struct {
+        std::string content;  // empty with folder: a folder of that name
+        bool folder;
+        std::string identifier;  // after "<command>:"
+        std::string reason;
+    } rows[] = {
+        {"", false, "cannotParse", "No 'module' keyword found in design"},
+        {png, false, "cannotParse", "No 'module' keyword found in design"},
+        {"module m(a);\ninout a;\nendmodule\n", false, "cannotParse",
+         "Bidirectional ports are not currently supported"},
+        {constant, false, "cannotParse",
+         "Constant 8'h01 is not supported; a connection takes N'b0 or N'b1, N from 1 to 1048576 (line 5)"},
+        {"", true, "cannotOpenFile", "Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const std::string path = dir.file(row.folder ? "folder.vo" : "bad.vo");
+        if (row.folder)
+            std::filesystem::create_directory(path);
+        else
+            nltest::writeFile(path, row.content);
+        const std::string expected = row.identifier == "cannotParse"
+                                         ? "cannot parse the netlist '" + path + "': " + row.reason + "."
+                                         : "cannot open the netlist '" + path + "': " + row.reason + ".";
+        std::vector<std::string> wire = stillwireArgs();
+        wire[0] = path;
+        const struct {
+            const char* command;
+            const char* prefix;
+            int nargout;
+            std::vector<std::string> args;
+        } calls[] = {
+            {"stillwire", "stillwire:", 4, wire},
+            {"stillport", "stillport:", 10, {path, nltest::exampleMap()}},
+            {"stillport_ip", "stillport:", 3, {path, nltest::exampleMap()}},
+        };
+        for (const auto& c : calls) {
+            SCOPED_TRACE(c.command);
+            const CallResult r = call(c.command, c.nargout, c.args);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.identifier, c.prefix + row.identifier);
+            EXPECT_EQ(*r.error, expected);
+            EXPECT_TRUE(r.outputs.empty() || !r.outputs[0]);
+            EXPECT_EQ(host.transcript().find("encrypted"), std::string::npos) << host.transcript();
+            EXPECT_FALSE(nltest::exists(path + ".simdb"));
+        }
+    }
+    EXPECT_FALSE(nltest::exists(dir.file("counter_import.entityimport")));
+}
+
+// A file the command cannot write whole fails the command with an error
+// naming the file and the reason: the netlist's database or the
+// entity-import file on a full device, the entity-import file in a folder
+// that does not exist, the parser's working copy of the netlist cut short by
+// a file-size limit (the temporary folder full).
 TEST_F(NetlistCommands, StillwireFailsOnAFileItCannotWriteWhole)
 {
+    const std::string entity = dir.file("counter_import.entityimport");
     const struct {
         std::string what;
-        std::string link;  // made a link to the full device
-        std::string said;
+        std::string link;  // made a link to the full device, when given
+        std::string path;  // the Path argument, when not the test folder
+        std::string message;
     } cases[] = {
-        {"the database", netlist + ".simdb", "SimDB Save Error: Unable to open/write netlist DB file."},
-        {"the entity import", dir.file("counter_import.entityimport"),
-         "Cannot write the entity-import file '" + dir.file("counter_import.entityimport") +
-             "': No space left on device\n"},
+        {"the database", netlist + ".simdb", "",
+         "SimDB Save Error: Unable to open/write netlist DB file '" + netlist + ".simdb': No space left on device."},
+        {"the entity import", entity, "",
+         "Cannot write the entity-import file '" + entity + "': No space left on device."},
+        {"a missing folder", "", dir.file("none"),
+         "Cannot write the entity-import file '" + dir.file("none/counter_import.entityimport") +
+             "': No such file or directory."},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove(netlist + ".simdb");
-        std::filesystem::create_symlink("/dev/full", c.link);
-        const CallResult r = call("stillwire", 4, stillwireArgs());
-        EXPECT_TRUE(r.outputs.empty() || !r.outputs[0]) << c.what;
-        EXPECT_NE(host.transcript().find(c.said), std::string::npos) << c.what << "\n" << host.transcript();
-        std::filesystem::remove(c.link);
+        if (!c.link.empty())
+            std::filesystem::create_symlink("/dev/full", c.link);
+        std::vector<std::string> args = stillwireArgs();
+        if (!c.path.empty())
+            args[2] = c.path;
+        const CallResult r = call("stillwire", 4, args);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.identifier, "stillwire:cannotWriteFile");
+        EXPECT_EQ(*r.error, c.message);
+        EXPECT_TRUE(r.outputs.empty() || !r.outputs[0]);
+        if (!c.link.empty())
+            std::filesystem::remove(c.link);
     }
     std::filesystem::remove(netlist + ".simdb");
     CallResult cut;
@@ -207,9 +317,11 @@ TEST_F(NetlistCommands, StillwireFailsOnAFileItCannotWriteWhole)
         const testsupport::FileSizeLimit limit(100);
         cut = call("stillwire", 4, stillwireArgs());
     }
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.identifier, "stillwire:cannotWriteFile");
+    EXPECT_EQ(cut.error->rfind("Cannot write the working copy '", 0), 0u) << *cut.error;
+    EXPECT_NE(cut.error->find("' of the netlist '" + netlist + "': File too large."), std::string::npos) << *cut.error;
     EXPECT_TRUE(cut.outputs.empty() || !cut.outputs[0]);
-    EXPECT_NE(host.transcript().find("' of the netlist '" + netlist + "': File too large"), std::string::npos)
-        << host.transcript();
     EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
 }
 
@@ -237,18 +349,6 @@ TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
     EXPECT_EQ(mxGetScalar(r.outputs[0].get()), 3.0);
 }
 
-TEST_F(NetlistCommands, StillportFailuresKeepTheInitialResults)
-{
-    nltest::writeFile(netlist, "module m(a);\ninout a;\nendmodule\n");
-    CallResult r = call("stillport", 10, {netlist, nltest::exampleMap()});
-    ASSERT_EQ(r.outputs.size(), 10u);
-    EXPECT_EQ(mxGetScalar(r.outputs[1].get()), 0.0);
-    EXPECT_EQ(textOf(r.outputs[3].get()), " ");
-    EXPECT_EQ(textOf(r.outputs[4].get()), " ");
-    EXPECT_EQ(textOf(r.outputs[6].get()), "");
-    EXPECT_NE(host.transcript().find("Bidirectional ports are not currently supported"), std::string::npos);
-}
-
 // ---- Entity-import writer --------------------------------------------------------
 
 struct EntityCase {
@@ -260,7 +360,6 @@ struct EntityCase {
 
 TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
 {
-    mexhost::Host host;
     nltest::TempDir dir;
     nltest::writeFile(dir.file("t.vo"),
                       "module t(k1, k2, a, b, c, y, v);\ninput k1;\ninput k2;\ninput [7:0] a;\ninput b;\n"
@@ -280,9 +379,9 @@ TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
     };
     for (const EntityCase& row : rows) {
         std::string in, out;
-        EXPECT_EQ(writeEntityImport(parser, 3, 2, parser.CountClocks(), parser.ClockNames(), "t", dir.path(),
-                                    row.inputTypes, row.outputTypes, in, out),
-                  0);
+        const fileout::Failure failure = writeEntityImport(parser, 3, 2, parser.CountClocks(), parser.ClockNames(), "t",
+                                                           dir.path(), row.inputTypes, row.outputTypes, in, out);
+        EXPECT_FALSE(failure) << *failure;
         EXPECT_EQ(in, row.inputList) << row.inputTypes;
         EXPECT_EQ(out, row.outputList) << row.outputTypes;
     }
@@ -300,13 +399,12 @@ TEST(NetlistEntityImport, TypeLettersVhdlTypesAndClocks)
     EXPECT_EQ(seen, (std::vector<std::string>{"k1 STD_LOGIC_VECTOR", "k2 STD_LOGIC", "k1 STD_LOGIC_VECTOR",
                                               "k1 STD_LOGIC_VECTOR", "k1 STD_LOGIC_VECTOR"}));
 
-    // A folder that cannot be written: the message, and the lists as far as
+    // A folder that cannot be written: the reason, and the lists as far as
     // they got.
     std::string in, out;
-    host.clearTranscript();
-    EXPECT_NE(writeEntityImport(parser, 3, 2, 2, "k1 k2 ", "t", dir.file("none/deeper"), "-", "-", in, out), 0);
-    EXPECT_EQ(host.transcript(), "Cannot write the entity-import file '" +
-                                     dir.file("none/deeper/t_import.entityimport") + "': No such file or directory\n");
+    EXPECT_EQ(writeEntityImport(parser, 3, 2, 2, "k1 k2 ", "t", dir.file("none/deeper"), "-", "-", in, out),
+              "Cannot write the entity-import file '" + dir.file("none/deeper/t_import.entityimport") +
+                  "': No such file or directory");
     EXPECT_EQ(in, "s b u ");
 }
 

@@ -1,6 +1,7 @@
 // Netlists written for the tests parse, save, load and simulate through the
-// gateway; the same designs written as behavioural Verilog and run by Icarus
-// Verilog give the same outputs, cycle by cycle, on random stimuli.
+// gateway; Icarus Verilog, running the same designs written as behavioural
+// Verilog or the netlists themselves over behavioural models of their cells,
+// gives the same outputs, cycle by cycle, on random stimuli.
 #include "cyclar/gateway.h"
 #include "cyclar/vo_parser.h"
 #include "netlist_support.h"
@@ -67,7 +68,8 @@ std::string testbench(const std::string& module, const std::vector<std::string>&
     return v.str();
 }
 
-void compareWithIcarus(const std::string& netlistSource, const std::string& rtlSource, unsigned seed)
+// `reference`: the Verilog sources Icarus runs for the design.
+void compareWithIcarus(const std::string& netlistSource, const std::vector<std::string>& reference, unsigned seed)
 {
     constexpr int kCycles = 300;
     nltest::TempDir dir;
@@ -135,7 +137,9 @@ void compareWithIcarus(const std::string& netlistSource, const std::string& rtlS
 
     nltest::writeFile(dir.file("tb.v"), testbench(parser->TopLevelName(), clocks, inputs, outputs, kCycles));
     const std::string vvp = dir.file("tb.vvp");
-    ASSERT_EQ(testsupport::runProgram({"iverilog", "-o", vvp, dir.file("tb.v"), rtlSource}), 0);
+    std::vector<std::string> iverilog = {"iverilog", "-o", vvp, dir.file("tb.v")};
+    iverilog.insert(iverilog.end(), reference.begin(), reference.end());
+    ASSERT_EQ(testsupport::runProgram(iverilog), 0);
     // vvp reads the stimulus files relative to its working directory.
     ASSERT_EQ(testsupport::runProgram({"vvp", "-n", vvp}, dir.file("out.txt"), dir.path()), 0);
     std::istringstream icarus(nltest::readFile(dir.file("out.txt")));
@@ -152,17 +156,25 @@ void compareWithIcarus(const std::string& netlistSource, const std::string& rtlS
 
 TEST(NetlistAgainstIcarus, BundledCounter)
 {
-    compareWithIcarus(nltest::examplePath("counter.vo"), nltest::examplePath("counter_rtl.v"), 1);
+    compareWithIcarus(nltest::examplePath("counter.vo"), {nltest::examplePath("counter_rtl.v")}, 1);
 }
 
 TEST(NetlistAgainstIcarus, SlicesAliasesAndGatheredBits)
 {
-    compareWithIcarus(nltest::dataPath("mix.vo"), nltest::dataPath("mix_rtl.v"), 2);
+    compareWithIcarus(nltest::dataPath("mix.vo"), {nltest::dataPath("mix_rtl.v")}, 2);
 }
 
 TEST(NetlistAgainstIcarus, WideTiedHighWiresAndNarrowSlices)
 {
-    compareWithIcarus(nltest::dataPath("tied.vo"), nltest::dataPath("tied_rtl.v"), 3);
+    compareWithIcarus(nltest::dataPath("tied.vo"), {nltest::dataPath("tied_rtl.v")}, 3);
+}
+
+// Sized constants are their bit zero-extended, wherever they stand; an
+// inverted name assigned to a wider output or wire is widened first.
+TEST(NetlistAgainstIcarus, ConstantsReadAsVerilogReadsThem)
+{
+    compareWithIcarus(nltest::dataPath("constants.vo"), {nltest::dataPath("constants.vo"), nltest::dataPath("cells.v")},
+                      4);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs stillport and stillwire on the bundled counter in GNU Octave and in our
 # host; results, printed text and the files written must be the same,
-# stillport_ip must answer in Octave as stillport does, and so must the error
-# of a netlist that does not exist.
+# stillport_ip must answer in Octave as stillport does, and so must the errors
+# of a netlist that does not exist or does not parse and of a Path that is no
+# text. An empty Path writes into the current folder, never into the root.
 # Usage: octave_commands.sh OCTAVE OCTAVE_MEX_DIR MEXCALL STILLWIRE STILLPORT EXAMPLE_DIR
 set -eu
 octave=$1
@@ -37,15 +38,55 @@ u="$work/ours"
   >"$work/ours_wire.txt"
 
 absent="$work/absent.vo"
-# Octave puts the command's name before the text of its error.
-run_octave "try, stillport('$absent', '$map'); catch e, printf('%s\\n', e.identifier, ['error: ' e.message]); end" |
-  sed 's/^error: stillport: /error: /' >"$work/octave_error.txt"
-if "$mexcall" "$stillport" 10 "'$absent'" "'$map'" >/dev/null 2>"$work/ours_error.txt"; then
-  echo "stillport on a missing netlist succeeded in our host" >&2
+empty="$work/empty.vo"
+: >"$empty"
+# The last two lines are the error; Octave puts the command's name before
+# its text.
+octave_error() {
+  run_octave "try, $1; catch e, printf('%s\\n', e.identifier, ['error: ' e.message]); end" |
+    tail -n 2 | sed 's/^error: \(stillport\|stillwire\): /error: /'
+}
+ours_error() {
+  id=$1
+  shift
+  if "$mexcall" "$@" >/dev/null 2>"$work/ours_error.txt"; then
+    echo "$* succeeded in our host" >&2
+    exit 1
+  fi
+  printf '%s\n' "$id" | cat - "$work/ours_error.txt"
+}
+octave_error "stillport('$absent', '$map')" >"$work/octave_error.txt"
+ours_error stillport:cannotOpenFile "$stillport" 10 "'$absent'" "'$map'" >"$work/ours_error.expected"
+diff -u "$work/octave_error.txt" "$work/ours_error.expected"
+octave_error "stillport('$empty', '$map')" >"$work/octave_error.txt"
+ours_error stillport:cannotParse "$stillport" 10 "'$empty'" "'$map'" >"$work/ours_error.expected"
+diff -u "$work/octave_error.txt" "$work/ours_error.expected"
+octave_error "[a,b,c,d] = stillwire('$o/counter.vo', '$map', 3, '-', '-', 'lib', 'false', 'true')" \
+  >"$work/octave_error.txt"
+ours_error stillwire:usage "$stillwire" 4 "'$u/counter.vo'" "'$map'" 3 "'-'" "'-'" "'lib'" "'false'" "'true'" \
+  >"$work/ours_error.expected"
+diff -u "$work/octave_error.txt" "$work/ours_error.expected"
+
+# An empty Path, run from a folder of its own: the file lands there.
+probe=emptypath_probe_$$
+for side in octave ours; do
+  mkdir "$work/cwd_$side"
+  sed "s/^module counter /module $probe /" "$example/counter.vo" >"$work/cwd_$side/probe.vo"
+done
+(cd "$work/cwd_octave" &&
+  run_octave "[a,b,c,d] = stillwire('probe.vo', '$map', '', '-', '-', 'lib', 'false', 'true'); disp(d);") \
+  >"$work/octave_probe.txt"
+(cd "$work/cwd_ours" &&
+  "$mexcall" "$stillwire" 4 "'probe.vo'" "'$map'" "''" "'-'" "'-'" "'lib'" "'false'" "'true'") |
+  tail -n 1 >"$work/ours_probe.txt"
+diff -u "$work/octave_probe.txt" "$work/ours_probe.txt"
+for side in octave ours; do
+  test -f "$work/cwd_$side/${probe}_import.entityimport"
+done
+if test -e "/${probe}_import.entityimport"; then
+  echo "an empty Path wrote into the root folder" >&2
   exit 1
 fi
-printf 'stillport:cannotOpenFile\n' | cat - "$work/ours_error.txt" >"$work/ours_error.expected"
-diff -u "$work/octave_error.txt" "$work/ours_error.expected"
 
 # The hosts indent numbers that disp shows differently.
 for f in octave_port ours_port; do

@@ -72,8 +72,6 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         {H + "fb_and u (.a(~));", "Expected a source identifier as part of a port connection"},
         {H + "fb_and u (.a((a, a)));", "Mismatched parentheses (lacking closure) in port expression"},
         {H + "fb_and u (.a(2{a));", "Expected a closing brace at end of concatenation notation"},
-        {H + "fb_and u (.a(3));", "Expected literal bit constant ('b0 or 'b1)"},
-        {H + "fb_and u (.a({4}));", "Expected literal bit constant ('b0 or 'b1)"},
         {H + "fb_and u (.a(" + std::string(300, '{') + "a" + std::string(300, '}') + "));",
          "Concatenations are nested too deeply"},
         {H + "fb_and u (.a(2000000{a}));", "Bit range or connection is wider than the simulator supports"},
@@ -94,7 +92,6 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         {H + "assign y a;", "Expected equals sign in assignment"},
         {H + "assign = a;", "Expected module port name identifier"},
         {H + "assign y = a endmodule", "Expected a semicolon / end of statement"},
-        {H + "wire w;\nassign w = {a, a};", "Assignments to a wire cannot incorporate fan-in/concatenation"},
         {H + "wire w1;\nwire w2;\nwire w3;\nassign w2 = w1;\nassign w3 = w2;\nendmodule",
          "Unable to find port 'w2' when wiring up connections"},
         {H + "assign q = a;\nendmodule", "Unable to find design output 'q' specified in assign block"},
@@ -103,14 +100,29 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
         EXPECT_EQ(statusOf(row.first), row.second) << "netlist:\n" << row.first;
 }
 
-// A constant of another form than N'b0 or N'b1, and a second module, are
-// refused by name, with what is taken and the line.
+// A constant of another form than N'b0 or N'b1 (a width of 0 or past the
+// widest port, no width, several digits, another base), and a second
+// module, are refused by name, with what is taken and the line.
 TEST(NetlistGrammarErrors, ConstantsAndModulesItDoesNotTakeAreNamed)
 {
-    const std::string connection = "; a connection takes N'b0 or N'b1, every bit 0 or every bit 1 (line ";
+    const std::string connection = "; a connection takes N'b0 or N'b1, N from 1 to 1048576 (line ";
+    const std::string replication = "; a replication of a constant takes a count from 1 (line ";
     const std::string parameter = "; a parameter value is a decimal number or a string literal (line ";
     const std::vector<std::pair<std::string, std::string>> rows = {
         {H + "fb_and u (.a(8'b01010101));", "Constant 8'b01010101 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a(0'b1));", "Constant 0'b1 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a({a,\n 8{0'b1}}));", "Constant 0'b1 is not supported" + connection + "5)"},
+        {H + "fb_and u (.a({0{1'b1}}));", "Constant 0{1'b1} is not supported" + replication + "4)"},
+        {H + "wire [7:0] w;\nassign w = 0'b0;", "Constant 0'b0 is not supported" + connection + "5)"},
+        {H + "fb_and u (.a(2000000'b1));", "Constant 2000000'b1 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a('b1));", "Constant 'b1 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a(~'b0));", "Constant 'b0 is not supported" + connection + "4)"},
+        {H + "assign y = 1;", "Constant 1 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a(3));", "Constant 3 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a({4}));", "Constant 4 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a(2{3}));", "Constant 3 is not supported" + connection + "4)"},
+        {H + "fb_and u (.a(8'b ));", "Constant 8'b is not supported" + connection + "4)"},
+        {U + "defparam u.width = 8'b1;", "Constant 8'b1 is not supported" + parameter + "5)"},
         {H + "fb_and u (.a({a, 2'b10}));", "Constant 2'b10 is not supported" + connection + "4)"},
         {H + "\nfb_and u (.a(1'bx));", "Constant 1'bx is not supported" + connection + "5)"},
         {H + "fb_and u (.a(4{1'bz}));", "Constant 1'bz is not supported" + connection + "4)"},
@@ -146,6 +158,11 @@ TEST(NetlistGrammarErrors, BadWiresNameTheWireAndTheLine)
          "Bit select [5:5] of 'late' lies outside its bits [3:0] (line 8)"},
         {W + "wire [1:0] al;\nassign al = q;\nfb_and u1 (.a(al[9:8]));\nendmodule",
          "Bit select [9:8] of 'al' lies outside its bits [7:0] (line 8)"},
+        {W + "assign q = ~a, q = 8'b1;\nendmodule", "Wire 'q' has a second driver (line 6)"},
+        {W + "assign q = {0{a}};\nendmodule", "Wire 'q' is assigned no bits (line 6)"},
+        // Read through wires assigned from each other: no value to read.
+        {W + "assign y = n[5];\nassign n = ~q[7:4],\n q = {n[7:4], 4'b0};\nendmodule",
+         "Wire 'n' is assigned from itself through other wires (line 7)"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(statusOf(row.first), row.second) << "netlist:\n" << row.first;

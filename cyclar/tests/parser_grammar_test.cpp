@@ -109,6 +109,31 @@ TEST(NetlistGrammar, BuildsNodesPortsAndSlices)
     EXPECT_EQ(db.FindTopPort("a")->width, 8);
 }
 
+// A sized constant is its bit zero-extended, as Verilog reads it: slices of
+// "(one)" where a bit is one, of "(zero)" elsewhere; a wire assigned an
+// expression reads its bits, inverted where a reader inverts them; ones
+// wider than 32 bits are stored as inverted zeros.
+TEST(NetlistGrammar, ConstantsAreTheirBitZeroExtended)
+{
+    auto p = parse("module k(a, b, c, d, e, f, g);\ninput [7:0] a;\noutput [7:0] b;\noutput [7:0] c;\n"
+                   "output [38:0] d;\noutput [38:0] e;\noutput [7:0] f;\noutput [5:0] g;\n"
+                   "wire [39:0] t;\nwire [39:0] w;\nwire [7:0] x;\n"
+                   "assign b = 8'b1, c = {2{4'b 1}}, t = 1'b1, w = {40{1'b1}}, x = {~a[7:4], 4'b0};\n"
+                   "assign d = ~t[38:0], e = ~w[39:1], f = t[39:32], g = x[6:1];\nendmodule\n");
+    ASSERT_EQ(p->result, 1) << p->parser->GetStatus();
+    const std::string one = "(top).(one)[0]", zero = "(top).(zero)[0]";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
+        {"b", {"0+1<-" + one, "1+7<-" + zero}},
+        {"c", {"0+1<-" + one, "1+3<-" + zero, "4+1<-" + one, "5+3<-" + zero}},
+        {"d", {"0+1<-" + zero, "1+38<-~" + zero}},
+        {"e", {"0+39<-" + zero}},
+        {"f", {"0+8<-" + zero}},
+        {"g", {"0+3<-" + zero, "3+3<-~(top).a[4]"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(slicesOf(p->db, "(top)", row.first), row.second) << row.first;
+}
+
 TEST(NetlistGrammar, PortQueriesFollowTheHeaderOrder)
 {
     auto p = parse(kMix);

@@ -54,6 +54,9 @@ TEST(NetlistTokenizer, RecognisesEveryTokenForm)
         {", . = : ; ( ) [ ] { } ~",
          {"k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25", "k26", "k27", "eof"}},
         {"8'b1 1'b0", {"num:8", "k15", "num:1", "k14", "eof"}},
+        // White space may follow the base, as in Verilog.
+        {"8'b 1 1'b\t\n0", {"num:8", "k15", "num:1", "k14", "eof"}},
+        {"'h FF 'b ;", {"const:'hFF", "const:'b", "k20", "eof"}},
         // Other based constants are read whole, to be refused by name.
         {"1'bx", {"num:1", "const:'bx", "eof"}},
         {"'h0", {"const:'h0", "eof"}},
@@ -104,14 +107,14 @@ TEST(NetlistTokenizer, ReadsAcrossBlockBoundariesAndCountsLines)
     EXPECT_EQ(tokensOf(text), expected);
 
     nltest::TempDir dir;
-    nltest::writeFile(dir.file("l.vo"), "a\nb\r\n\nc");
+    // Line ends after a constant's base count too.
+    nltest::writeFile(dir.file("l.vo"), "a\nb\r\n\nc 'b\n1 d");
     Tokenizer tok(dir.file("l.vo"));
-    tok.Current();
-    EXPECT_EQ(tok.Line(), 1);
-    tok.Advance();
-    EXPECT_EQ(tok.Line(), 2);
-    tok.Advance();
-    EXPECT_EQ(tok.Line(), 4);
+    for (int line : {1, 2, 4, 5, 5}) {
+        tok.Current();
+        EXPECT_EQ(tok.Line(), line);
+        tok.Advance();
+    }
 }
 
 TEST(NetlistTokenizer, EndOfFileStaysAndAMissingFileYieldsNothing)

@@ -88,11 +88,26 @@ TEST(SimDB, SlicesRefuseOverlapsAndRouteWideOnes)
     EXPECT_NE(in->NewSlice(8, 8, src, 0), nullptr);
     EXPECT_EQ(src->fanout, 2);
     EXPECT_EQ(in->NewSlice(16, 1, nullptr, 0), nullptr);
-    auto* wide = static_cast<Input*>(n->NewPort("wide", Node::kInput));
-    QZC::Slice* s = wide->NewSlice(0, 40, db.OnePort(), 0);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->source, db.ZeroPort());
-    EXPECT_EQ(s->inverted, 1u);
+    // Ones wider than 32 bits are inverted zeros, and inverted ones plain
+    // zeros; narrower ones stay as asked.
+    const struct {
+        int32_t width;
+        bool inverted;
+        Port* source;
+        uint32_t flag;
+    } ones[] = {{40, false, db.ZeroPort(), 1},
+                {40, true, db.ZeroPort(), 0},
+                {33, true, db.ZeroPort(), 0},
+                {32, true, db.OnePort(), 1},
+                {8, false, db.OnePort(), 0}};
+    int k = 0;
+    for (const auto& row : ones) {
+        auto* wide = static_cast<Input*>(n->NewPort("wide" + std::to_string(k++), Node::kInput));
+        QZC::Slice* s = wide->NewSlice(0, row.width, db.OnePort(), 0, row.inverted);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->source, row.source) << row.width << (row.inverted ? " inverted" : "");
+        EXPECT_EQ(s->inverted, row.flag) << row.width << (row.inverted ? " inverted" : "");
+    }
     EXPECT_EQ(TakeMessages(MessageSeverity::Error),
               std::vector<std::string>{"Ignored overlapping bit Slice found in Input Port in (link source: src)"});
 }
@@ -180,6 +195,28 @@ TEST_F(SimDBFile, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(dynamic_cast<Input*>(back.FindTopPort("y"))->FindSlice(0)->source, u1->FindPort("s"));
 }
 
+// A file's link of inverted ones wider than 32 bits reads as the zeros it
+// means.
+TEST_F(SimDBFile, InvertedWideOnesLoadAsZeros)
+{
+    SimDB db;
+    auto* out = db.NewDesignOutput("o");
+    out->width = 40;
+    QZC::Slice* s = out->NewSlice(0, 40, db.ZeroPort(), 0);
+    s->source = db.OnePort();  // as another writer may store it
+    s->inverted = 1;
+    db.Save(dir + "/ones.simdb");
+    SimDB back;
+    back.Load(dir + "/ones.simdb", false, false);
+    EXPECT_TRUE(messageQueue().empty());
+    auto* in = static_cast<Input*>(back.FindTopPort("o"));
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(in->SliceCount(), 1u);
+    const QZC::Slice* loaded = in->FindSlice(0);
+    EXPECT_EQ(loaded->source, back.ZeroPort());
+    EXPECT_EQ(loaded->inverted, 0u);
+}
+
 TEST_F(SimDBFile, MissingAndOutdatedFiles)
 {
     struct {
@@ -220,11 +257,14 @@ TEST_F(SimDBFile, SaveReportsWriteErrors)
     // A file in a directory that does not exist cannot be written.
     db.Save(dir + "/no/such/dir.simdb");
     EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
-              std::vector<std::string>{"SimDB Save Error: Unable to open/write netlist DB file."});
+              std::vector<std::string>{"SimDB Save Error: Unable to open/write netlist DB file '" + dir +
+                                       "/no/such/dir.simdb': No such file or directory."});
     // A full device fails the write itself.
     if (access("/dev/full", W_OK) == 0) {
         db.Save("/dev/full");
-        EXPECT_EQ(TakeMessages(MessageSeverity::FatalError).size(), 1u);
+        EXPECT_EQ(TakeMessages(MessageSeverity::FatalError),
+                  std::vector<std::string>{
+                      "SimDB Save Error: Unable to open/write netlist DB file '/dev/full': No space left on device."});
     }
 }
 

@@ -4,6 +4,10 @@
 //   [H1, H2]     = LdpcSetupS2(rate, N)
 //   [H1, H2, H3] = LdpcSetupS2(rate, N)      (not in the older build)
 //
+// rate and N are one real number each: N exactly 16200 or 64800, rate within
+// 0.01 of one of that length's nominal rates; anything else is refused
+// naming the value and the choices.
+//
 // H1 lists, per parity check, the 1-based information bits connected to it in
 // increasing order; H2 lists, per information bit, its 1-based parity checks
 // in table order; rows are zero-padded on the right. H3 is empty. The parity
@@ -16,7 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,9 +35,10 @@ constexpr int kMaxConnections = 40;  // per check and per bit; the tables need a
 constexpr double kRateTolerance = 0.01;
 
 struct LdpcTable {
-  int32_t frameLength;  // N
-  double rate;          // nominal code rate
-  int32_t infoBits;     // K
+  int32_t frameLength;   // N
+  double rate;           // nominal code rate
+  const char* rateText;  // as the standard writes it, such as "1/4"
+  int32_t infoBits;      // K
   int32_t q;
   // One row per group of 360 bits. The table ends at the first row whose
   // second address is 0; a 0 after the first position is padding.
@@ -80,6 +88,40 @@ void expandLdpcTable(int table, int K, int nmk, mxArray* plhs[]) {
   std::memcpy(mxGetPr(plhs[1]), byBit.data(), sizeof(double) * K * dv);
 }
 
+// A value the user typed for rate or N: one real number, of any numeric
+// class.
+bool isRealScalar(const mxArray* a) {
+  return mxIsNumeric(a) && !mxIsComplex(a) && mxGetNumberOfElements(a) == 1;
+}
+
+// The argument as a message shows it: its value in the fewest digits that
+// read back as it (with an exponent only where all 17 digits need one), or
+// its size and class.
+std::string describe(const mxArray* a) {
+  if (!isRealScalar(a))
+    return std::string("a ") + (mxIsComplex(a) ? "complex " : "") + std::to_string(mxGetM(a)) +
+           "x" + std::to_string(mxGetN(a)) + " " + mxGetClassName(a) + " array";
+  const double v = mxGetScalar(a);
+  char full[32], text[32];
+  std::snprintf(full, sizeof full, "%.17g", v);
+  const bool exponent = std::strchr(full, 'e') != nullptr;
+  for (int digits = 1; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if ((std::strtod(text, nullptr) == v || v != v) &&
+        (std::strchr(text, 'e') != nullptr) == exponent)
+      return text;
+  }
+  return full;
+}
+
+// The nominal rates of frame length N, in the order they are matched.
+std::string ratesOf(int N) {
+  std::string rates;
+  for (const LdpcTable& t : kTables)
+    if (t.frameLength == N) rates += std::string(rates.empty() ? "" : ", ") + t.rateText;
+  return rates;
+}
+
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -97,21 +139,27 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     mexErrMsgTxt(" 2  or 3 outputs needed\n ");
     return;
   }
-  const double rate = mxGetScalar(prhs[0]);
-  // Truncated as a double: NaN and lengths beyond int stay well defined and
-  // simply match no frame length.
-  const double length = std::trunc(mxGetScalar(prhs[1]));
   if (nlhs == 3) plhs[2] = mxCreateDoubleMatrix(0, 0, mxREAL);
+  // Both are values a user types: one number each, N exactly a frame length.
+  const double length = isRealScalar(prhs[1]) ? mxGetScalar(prhs[1]) : 0;
   if (length != 16200 && length != 64800) {
-    mexErrMsgTxt("Only lengths 16200 and 64800 are supported");
+    mexErrMsgTxt(("Only lengths 16200 and 64800 are supported; N is " + describe(prhs[1])).c_str());
     return;
   }
   const int N = static_cast<int>(length);
-  for (int t = 0; t < kTableCount; ++t) {
-    if (kTables[t].frameLength == N && std::fabs(rate - kTables[t].rate) < kRateTolerance) {
-      expandLdpcTable(t, kTables[t].infoBits, N - kTables[t].infoBits, plhs);
-      return;
+  if (isRealScalar(prhs[0])) {
+    const double rate = mxGetScalar(prhs[0]);
+    for (int t = 0; t < kTableCount; ++t) {
+      if (kTables[t].frameLength == N && std::fabs(rate - kTables[t].rate) < kRateTolerance) {
+        expandLdpcTable(t, kTables[t].infoBits, N - kTables[t].infoBits, plhs);
+        return;
+      }
     }
   }
-  mexErrMsgTxt("This rate is not supported");
+  char tolerance[16];
+  std::snprintf(tolerance, sizeof tolerance, "%g", kRateTolerance);
+  mexErrMsgTxt(("This rate is not supported: the rate is " + describe(prhs[0]) +
+                ", and N = " + std::to_string(N) + " takes one of " + ratesOf(N) +
+                " (each to within " + tolerance + ")")
+                   .c_str());
 }

@@ -111,23 +111,44 @@ TEST_F(LdpcSetupS2Test, ArgumentCountsGiveTheirMessages) {
   }
 }
 
+const std::string kLength = "Only lengths 16200 and 64800 are supported; N is ";
+const std::string kNormalRates = "1/4, 1/3, 2/5, 1/2, 3/5, 2/3, 3/4, 4/5, 5/6, 8/9, 9/10";
+const std::string kShortRates = "1/4, 1/3, 2/5, 1/2, 3/5, 2/3, 3/4, 4/5, 5/6, 8/9";
+
+std::string rateMessage(const std::string& rate, int n) {
+  return "This rate is not supported: the rate is " + rate + ", and N = " + std::to_string(n) +
+         " takes one of " + (n == 64800 ? kNormalRates : kShortRates) + " (each to within 0.01)";
+}
+
 TEST_F(LdpcSetupS2Test, RateAndLengthSelectTheTable) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::string length = "Only lengths 16200 and 64800 are supported";
-  const std::string rate = "This rate is not supported";
   struct Case {
     double rate, n;
     int k;  // 0: the call fails with `message`
     std::string message;
   };
   const Case cases[] = {
-      {0.25, 64800, 16200, ""},    {0.2501, 64800, 16200, ""}, {0.2599, 64800, 16200, ""},
-      {0.261, 64800, 0, rate},     {1.0 / 3, 16200, 5400, ""}, {0.99, 64800, 0, rate},
-      {0.9, 16200, 0, rate},       {0.9, 64800, 58320, ""},    {0.895, 64800, 57600, ""},
-      {8.0 / 9, 16200, 14400, ""}, {0.5, 16200.9, 7200, ""},   {0.5, 64799, 0, length},
-      {0.5, -16200, 0, length},    {0.5, nan, 0, length},      {0.5, inf, 0, length},
-      {0.5, 1e300, 0, length},     {nan, 64800, 0, rate},      {0.99, 1, 0, length},
+      {0.25, 64800, 16200, ""},
+      {0.2501, 64800, 16200, ""},
+      {0.2599, 64800, 16200, ""},
+      {0.261, 64800, 0, rateMessage("0.261", 64800)},
+      {1.0 / 3, 16200, 5400, ""},
+      {0.99, 64800, 0, rateMessage("0.99", 64800)},
+      {0.9, 16200, 0, rateMessage("0.9", 16200)},
+      {0.9, 64800, 58320, ""},
+      {0.895, 64800, 57600, ""},
+      {8.0 / 9, 16200, 14400, ""},
+      {0.5, 16200.9, 0, kLength + "16200.9"},
+      {0.5, 16200.5, 0, kLength + "16200.5"},
+      {0.5, 64800 + 1e-11, 0, kLength + "64800.00000000001"},
+      {0.5, 64799, 0, kLength + "64799"},
+      {0.5, -16200, 0, kLength + "-16200"},
+      {0.5, nan, 0, kLength + "nan"},
+      {0.5, inf, 0, kLength + "inf"},
+      {0.5, 1e300, 0, kLength + "1e+300"},
+      {nan, 64800, 0, rateMessage("nan", 64800)},
+      {0.99, 1, 0, kLength + "1"},
   };
   const size_t arrays = mexhost::liveArrays();
   for (const Case& c : cases) {
@@ -146,13 +167,39 @@ TEST_F(LdpcSetupS2Test, RateAndLengthSelectTheTable) {
   EXPECT_EQ(mexhost::liveArrays(), arrays);
 }
 
-TEST_F(LdpcSetupS2Test, AnyNumericArrayIsReadThroughItsFirstElement) {
-  ArrayPtr rates = host.value("[0.5 0.9]");
-  ArrayPtr n(mxCreateNumericMatrix(1, 1, mxINT32_CLASS, mxREAL));
-  static_cast<int32_t*>(mxGetData(n.get()))[0] = 16200;
-  CallResult r = host.call("LdpcSetupS2", 2, {rates.get(), n.get()});
-  ASSERT_TRUE(r.ok()) << *r.error;
-  EXPECT_EQ(mxGetM(r.outputs[1].get()), 7200u);
+// Rate and N are each one real number, of any numeric class; an array, a
+// text or a complex number is refused by its size and class.
+TEST_F(LdpcSetupS2Test, EachParameterIsOneRealNumber) {
+  ArrayPtr int32N(mxCreateNumericMatrix(1, 1, mxINT32_CLASS, mxREAL));
+  static_cast<int32_t*>(mxGetData(int32N.get()))[0] = 16200;
+  ArrayPtr singleRate(mxCreateNumericMatrix(1, 1, mxSINGLE_CLASS, mxREAL));
+  static_cast<float*>(mxGetData(singleRate.get()))[0] = 2.0f / 3;
+  ArrayPtr complexN(mxCreateDoubleMatrix(1, 1, mxCOMPLEX));
+  mxGetPr(complexN.get())[0] = 16200;
+  mxGetPi(complexN.get())[0] = 1;
+  const struct {
+    ArrayPtr rate, n;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {host.value("0.5"), std::move(int32N), ""},
+      {std::move(singleRate), host.value("64800"), ""},
+      {host.value("[1/2 1/3]"), host.value("64800"), rateMessage("a 1x2 double array", 64800)},
+      {host.value("[]"), host.value("16200"), rateMessage("a 0x0 double array", 16200)},
+      {host.value("'a'"), host.value("16200"), rateMessage("a 1x1 char array", 16200)},
+      {host.value("0.5"), host.value("[16200 64800]"), kLength + "a 1x2 double array"},
+      {host.value("0.5"), host.value("true"), kLength + "a 1x1 logical array"},
+      {host.value("0.5"), std::move(complexN), kLength + "a complex 1x1 double array"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    CallResult r = host.call("LdpcSetupS2", 2, {c.rate.get(), c.n.get()});
+    if (c.message.empty()) {
+      EXPECT_TRUE(r.ok()) << *r.error;
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(*r.error, c.message);
+    }
+  }
 }
 
 TEST_F(LdpcSetupS2Test, ThirdResultIsEmptyAndMadeBeforeTheChecks) {
@@ -165,9 +212,8 @@ TEST_F(LdpcSetupS2Test, ThirdResultIsEmptyAndMadeBeforeTheChecks) {
   EXPECT_EQ(mxGetM(h3), 0u);
   EXPECT_EQ(mxGetN(h3), 0u);
 
-  for (const auto& [rate, n, message] :
-       {std::tuple{0.5, 64799.0, "Only lengths 16200 and 64800 are supported"},
-        std::tuple{0.7, 64800.0, "This rate is not supported"}}) {
+  for (const auto& [rate, n, message] : {std::tuple{0.5, 64799.0, kLength + "64799"},
+                                         std::tuple{0.7, 64800.0, rateMessage("0.7", 64800)}}) {
     r = call(3, rate, n);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(*r.error, message);

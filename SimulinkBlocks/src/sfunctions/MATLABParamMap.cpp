@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -26,11 +27,26 @@ std::string text_of(mxArray const* array)
     return text.get();
 }
 
+// What a parameter holds, as a refusal names it.
+std::string held(mxArray const* array)
+{
+    if (mxIsChar(array))
+        return "holds the text '" + text_of(array) + "'";
+    if (mxGetNumberOfElements(array) == 0)
+        return "is empty";
+    if (mxGetNumberOfElements(array) == 1 && (mxIsNumeric(array) || mxIsLogical(array))) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.15g", mxGetScalar(array));
+        return std::string("is ") + number;
+    }
+    return std::string("holds a ") + mxGetClassName(array) + " array";
+}
+
 // The first element of a parameter that must hold a number.
-double first_number(mxArray const* array, std::string const& name)
+double first_number(ParamMap const& map, mxArray const* array, std::string const& name)
 {
     if (mxIsChar(array) || mxGetNumberOfElements(array) == 0 || !(mxIsNumeric(array) || mxIsLogical(array)))
-        throw std::invalid_argument("Internal error: parameter '" + name + "' holds no number");
+        throw bad_param_value(map, name, held(array), "it must be a number");
     return mxGetScalar(array);
 }
 
@@ -55,7 +71,10 @@ bool MATLABParamMap::get_bool(std::string const& name) const
     throw undefined_param_exception(name);
 }
 
-double MATLABParamMap::get_double(std::string const& name) const { return first_number(param_array(name), name); }
+double MATLABParamMap::get_double(std::string const& name) const
+{
+    return first_number(*this, param_array(name), name);
+}
 
 std::string MATLABParamMap::get_string(std::string const& name) const
 {
@@ -68,10 +87,12 @@ std::string MATLABParamMap::get_string(std::string const& name) const
 
 int MATLABParamMap::get_int(std::string const& name) const
 {
-    double const value = first_number(param_array(name), name);
+    mxArray const* array = param_array(name);
+    double const value = first_number(*this, array, name);
     // Truncation toward zero is defined only for values within int.
     if (!(value > INT_MIN - 1.0 && value < INT_MAX + 1.0))
-        throw std::invalid_argument("Internal error: parameter '" + name + "' is no int");
+        throw bad_param_value(*this, name, held(array),
+                              "it must be a number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
     return static_cast<int>(value);
 }
 
@@ -82,7 +103,7 @@ std::vector<double> MATLABParamMap::get_double_vector(std::string const& name) c
     if (n == 0)
         return {};
     if (!mxIsDouble(value))
-        throw std::invalid_argument("Internal error: parameter '" + name + "' is not a double array");
+        throw bad_param_value(*this, name, held(value), "it must be an array of doubles");
     double const* data = mxGetPr(value);
     return std::vector<double>(data, data + n);
 }

@@ -34,6 +34,14 @@ public:
     // success is false when the parse or the save failed.
     std::unique_ptr<VoParser> ParseNetlist(const std::string& netlistPath, const std::string& mapPath, bool& success);
 
+    // What stopped the last ParseNetlist: the step, and the first fatal error
+    // it posted (else its first error), which names the file and the reason.
+    struct ParseFailure {
+        enum Stage { kNone, kWorkingCopy, kParse, kSave } stage = kNone;
+        std::string reason;
+    };
+    const ParseFailure& LastParseFailure() const { return mParseFailure; }
+
     // Loads the netlist's database and builds the simulation; with analyse,
     // fills feedthrough per design input. True on failure.
     bool SetupModels(const std::string& netlistPath, bool ipCore, int inputCount,
@@ -72,6 +80,7 @@ private:
     Sim::Node_Perimeter_Out* OutputNode(int index, const char* noManagerText);
 
     std::unique_ptr<QZC::SimDB> mDatabase;
+    ParseFailure mParseFailure;
     std::unique_ptr<Sim::Manager> mManager;
     std::vector<std::string> mInputNames;
     std::vector<std::string> mOutputNames;

@@ -84,9 +84,11 @@ public:
     void Write(FileWriter& out) const override;
     bool Read(FileReader& in) override;
 
-    // Bits lowBit.. of this input take bits sourceLowBit.. of source. Refused
+    // Bits lowBit.. of this input take bits sourceLowBit.. of source,
+    // inverted when asked. Ones wider than 32 bits are stored as inverted
+    // zeros, so the slice's own flag may differ from `inverted`. Refused
     // (null) without a source or when it overlaps an existing slice.
-    Slice* NewSlice(int32_t lowBit, int32_t width, Port* source, int32_t sourceLowBit);
+    Slice* NewSlice(int32_t lowBit, int32_t width, Port* source, int32_t sourceLowBit, bool inverted = false);
     // The first slice that holds bit, or null.
     Slice* FindSlice(int32_t bit) const;
     void ForEachSlice(const std::function<void(Slice*)>& visit) const;
@@ -162,7 +164,7 @@ public:
     void ForEachTopPort(const std::function<void(Port*)>& visit) const;
 
     // Writes the ".simdb" file; a file that cannot be created or written is
-    // reported.
+    // reported with its path and the system's reason.
     void Save(const std::string& path) const;
     // Reads a file written by Save into this fresh database. A missing,
     // outdated, truncated or damaged file is reported and leaves the database

@@ -68,7 +68,6 @@ inline constexpr char BitSliceNotANumber[] = "Bit slice must be specified by a n
 inline constexpr char ExpectedPortPeriod[] = "Expected a leading period, thinking this was a port name";
 inline constexpr char ExpectedLBrace[] = "Expected an opening brace or other signal notation";
 inline constexpr char ExpectedBusClosure[] = "Expected a closing brace at end of concatenation notation";
-inline constexpr char ExpectedBitConst[] = "Expected literal bit constant ('b0 or 'b1)";
 inline constexpr char MismatchedParens[] = "Mismatched parentheses (lacking closure) in port expression";
 inline constexpr char MalformedParamName[] = "Malformed param name; expected 'identifier period identifier' form";
 inline constexpr char ExpectedParamVal[] = "Expected either a number or string literal as parameter value";
@@ -79,10 +78,11 @@ inline constexpr char OutputDrivesMultipleWires[] = "Output port drives multiple
 inline constexpr char OutputAssignedLiteral[] = "Output port connected to a literal; outputs must drive wires";
 inline constexpr char OutputAssignedUnknown[] = "Output port connected to name not declared as a wire?";
 inline constexpr char NonlocalDefparam[] = "Parameters must refer to node immediately prior to defparam block";
-inline constexpr char WireAssignGather[] = "Assignments to a wire cannot incorporate fan-in/concatenation";
-inline constexpr char WireAssignMismatch[] = "Assignment apparently refers to wire yet assigns non-constant";
 inline constexpr char ConnectionTooWide[] = "Bit range or connection is wider than the simulator supports";
 inline constexpr char NestingTooDeep[] = "Concatenations are nested too deeply";
+inline constexpr char AssignmentsTooDeep[] = "A wire is assigned through too many other wires";
+inline constexpr char TooManyExpandedSlices[] =
+    "The constants and the reads of assigned wires make more bit slices than the simulator supports";
 
 inline constexpr char UnknownNodeTypePrefix[] = "The design contains a block of unsupported type '";
 inline constexpr char UnknownNodeTypeSuffix[] =
@@ -121,7 +121,6 @@ using X_BitSliceNotANumber = X_Fixed<text::BitSliceNotANumber>;
 using X_ExpectedPortPeriod = X_Fixed<text::ExpectedPortPeriod>;
 using X_ExpectedLBrace = X_Fixed<text::ExpectedLBrace>;
 using X_ExpectedBusClosure = X_Fixed<text::ExpectedBusClosure>;
-using X_ExpectedBitConst = X_Fixed<text::ExpectedBitConst>;
 using X_MismatchedParens = X_Fixed<text::MismatchedParens>;
 using X_MalformedParamName = X_Fixed<text::MalformedParamName>;
 using X_ExpectedParamVal = X_Fixed<text::ExpectedParamVal>;
@@ -132,11 +131,11 @@ using X_OutputDrivesMultipleWires = X_Fixed<text::OutputDrivesMultipleWires>;
 using X_OutputAssignedLiteral = X_Fixed<text::OutputAssignedLiteral>;
 using X_OutputAssignedUnknown = X_Fixed<text::OutputAssignedUnknown>;
 using X_NonlocalDefparam = X_Fixed<text::NonlocalDefparam>;
-using X_WireAssignGather = X_Fixed<text::WireAssignGather>;
-using X_WireAssignMismatch = X_Fixed<text::WireAssignMismatch>;
 // Limits that keep damaged input from exhausting memory or the stack.
 using X_ConnectionTooWide = X_Fixed<text::ConnectionTooWide>;
 using X_NestingTooDeep = X_Fixed<text::NestingTooDeep>;
+using X_AssignmentsTooDeep = X_Fixed<text::AssignmentsTooDeep>;
+using X_TooManyExpandedSlices = X_Fixed<text::TooManyExpandedSlices>;
 
 using X_UnknownNodeType = X_Named<text::UnknownNodeTypePrefix, text::UnknownNodeTypeSuffix>;
 using X_UnknownPortName = X_Named<text::UnknownPortNamePrefix, text::UnknownPortNameSuffix>;
@@ -180,6 +179,24 @@ public:
     }
 };
 
+// A wire assigned an expression of no bits, such as {0{a}}.
+class X_WireAssignedNoBits : public X_BadWire {
+public:
+    X_WireAssignedNoBits(const std::string& name, int32_t line)
+        : X_BadWire("Wire '" + name + "' is assigned no bits", line)
+    {
+    }
+};
+
+// Wires assigned from each other in a ring have no value to read.
+class X_WireAssignedFromItself : public X_BadWire {
+public:
+    X_WireAssignedFromItself(const std::string& name, int32_t line)
+        : X_BadWire("Wire '" + name + "' is assigned from itself through other wires", line)
+    {
+    }
+};
+
 // [high:low] as written, of a name declared with [top:bottom].
 class X_BitSelectOutside : public X_BadWire {
 public:
@@ -191,8 +208,9 @@ public:
     }
 };
 
-// A based constant of a form the netlists do not use, named as written,
-// with what the place takes and the line.
+// A constant of a form the netlists do not use (another base, several
+// digits, no width or a width of 0), named as written, with what the place
+// takes and the line.
 class X_UnsupportedConstant : public X_Grammar {
 public:
     X_UnsupportedConstant(const std::string& constant, const char* taken, int32_t line)
@@ -207,7 +225,9 @@ private:
 };
 
 namespace text {
-inline constexpr char ConnectionConstants[] = "a connection takes N'b0 or N'b1, every bit 0 or every bit 1";
+// 1048576 is cyclar::kMaxPortWidth, the widest port.
+inline constexpr char ConnectionConstants[] = "a connection takes N'b0 or N'b1, N from 1 to 1048576";
+inline constexpr char ReplicatedConstants[] = "a replication of a constant takes a count from 1";
 inline constexpr char ParameterConstants[] = "a parameter value is a decimal number or a string literal";
 }  // namespace text
 

@@ -9,6 +9,10 @@
 // one or more "input"/"output" declarations; then wire declarations,
 // instances (named connections, an optional defparam statement) and assign
 // statements, repeated while an assignment makes a wire alias; "endmodule".
+// A wire assigned another wire's whole name is an alias of it, one assigned
+// a design input's whole name is driven by it, and one assigned anything
+// else (a constant, a slice, an inversion, a concatenation) reads that
+// expression's bits.
 // After "endmodule" only a second "module" is looked for, and refused: a
 // netlist holds one module. The first error ends the parse with a
 // GrammarParserError carrying the failed rule's text.
@@ -41,18 +45,9 @@ struct IoDecl {
     int32_t Width() const { return high - low + 1; }
 };
 
-struct WireInfo {
-    std::string name;  // the key for a declared wire; the source's name after an alias
-    int32_t width = 1;
-    int32_t low = 0;  // the declared low bit: a bit select counts from it
-    std::string driverNode;  // empty: undriven; "(top)" or an instance name
-    std::string driverPort;
-    QZC::Port* driver = nullptr;  // found at finalisation
-    bool alias = false;
-    std::string aliasTarget;
-};
-
-// One element of a connection's expression.
+// One element of a connection's expression. A constant N'bV is its bit V
+// zero-extended to N bits, as Verilog reads it; a replication of it repeats
+// those N bits.
 struct SignalRef {
     enum Kind : int32_t { kUndefined = -1, kZeros = 0, kOnes = 1, kNamed = 2 };
     std::string name;
@@ -62,12 +57,33 @@ struct SignalRef {
     int32_t low = 0;
     bool rangeWritten = false;
     int32_t line = -1;  // where a name was read
+    int32_t unit = 1;  // a constant: N, the width of each copy, whose low bit holds the constant's bit
+};
+
+struct WireInfo {
+    std::string name;  // the key for a declared wire; the source's name after an alias
+    int32_t width = 1;
+    int32_t low = 0;  // the declared low bit: a bit select counts from it
+    std::string driverNode;  // empty: undriven; "(top)" or an instance name
+    std::string driverPort;
+    QZC::Port* driver = nullptr;  // found at finalisation
+    bool alias = false;
+    std::string aliasTarget;
+    // Assigned anything but a whole name: its bits read the expression's,
+    // zero-extended or cut to the wire's width. The first element is the
+    // most significant.
+    std::vector<SignalRef> expression;
+    bool extendsOnes = false;  // as PendingConnection::extendsOnes
+    int32_t line = -1;  // where the expression was assigned
 };
 
 struct PendingConnection {
     std::string node;  // "(top)" for a design output
     std::string port;  // the database port name
     std::vector<SignalRef> elements;  // the first is the most significant
+    // An assignment of one inverted name, not in braces: Verilog widens the
+    // name to the target before inverting it, so the bits above it are ones.
+    bool extendsOnes = false;
 };
 
 class GrammarParser {
@@ -123,6 +139,21 @@ private:
     void ResolveWireDrivers();
     void ConnectPending(const PendingConnection& connection);
     void MakeSlice(QZC::Input* input, const SignalRef& element, int32_t& position);
+    // Bits offset.. (count of them, from the element's low bit) of the
+    // element into bits position.. of the input, inverted when asked;
+    // `through` holds the assigned wires being read on the way.
+    void SliceBits(QZC::Input* input, const SignalRef& element, int32_t offset, int32_t count, bool inverted,
+                   int32_t position, std::vector<std::string>& through);
+    void SliceAssigned(QZC::Input* input, const std::string& wireName, const WireInfo& wire, int32_t offset,
+                       int32_t count, bool inverted, int32_t position, std::vector<std::string>& through);
+    void SliceConstant(QZC::Input* input, const SignalRef& constant, int32_t offset, int32_t count, bool inverted,
+                       int32_t position);
+    void SliceRun(QZC::Input* input, bool one, int32_t position, int32_t count);
+    // Bounds the slices of constants and of reads of assigned wires.
+    void CountExpandedSlice();
+    // The wire, or the target of the alias, when it was assigned an
+    // expression; null otherwise.
+    const WireInfo* AssignedWire(const std::string& name, std::string& key) const;
 
     bool IsDeclaredWire(const std::string& name) const;
     const IoDecl* FindIoDecl(const std::string& name) const;
@@ -149,6 +180,7 @@ private:
     int32_t mNesting = 0;  // concatenations open around the current element
     int64_t mCurrentWidth = 0;  // least width of the current connection so far
     int64_t mReplicated = 0;  // elements made by replication in this parse
+    int64_t mExpandedSlices = 0;  // slices of constants and of reads of assigned wires in this parse
 };
 
 }  // namespace Parser

@@ -6,7 +6,8 @@
 // which no grammar rule accepts, so the grammar names the rule that met it.
 // Words and strings longer than the text buffer, numbers beyond 32 bits and
 // bytes outside the subset are such errors: nothing is split, cut or
-// silently dropped. A based constant other than 'b0 and 'b1 ('b0101, 'hFF,
+// silently dropped. 'b0 and 'b1 may have white space after the b, as in
+// Verilog ('b 1). A based constant other than 'b0 and 'b1 ('b0101, 'hFF,
 // 'bx) is read whole as a Tok_Constant, which the grammar refuses by name.
 #pragma once
 
@@ -160,6 +161,10 @@ private:
     void Skip();
     void Refill();
     void SkipToLineEnd();
+    void SkipWhiteSpace();
+    // Appends the word bytes that follow; false when they would pass
+    // kMaxText (they are skipped).
+    bool ReadConstantBytes(std::string& digits);
     // Skips a block comment after its "/*"; false when the input ends in it.
     bool SkipBlockComment();
     std::unique_ptr<Token> ReadWord(bool number);

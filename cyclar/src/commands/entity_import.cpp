@@ -3,8 +3,6 @@
 
 #include "cyclar/vo_parser.h"
 
-#include "mex.h"
-
 #include <fileout/fileout.h>
 
 #include <xercesc/dom/DOM.hpp>
@@ -12,6 +10,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -112,10 +111,15 @@ std::vector<std::string> splitBlanks(const std::string& text)
 
 }  // namespace
 
-int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clocks, const std::string& clockNames,
-                      const std::string& topLevelName, const std::string& folder, const std::string& inputTypes,
-                      const std::string& outputTypes, std::string& inputTypeList, std::string& outputTypeList)
+fileout::Failure writeEntityImport(const VoParser& parser, int inputs, int outputs, int clocks,
+                                   const std::string& clockNames, const std::string& topLevelName,
+                                   const std::string& folder, const std::string& inputTypes,
+                                   const std::string& outputTypes, std::string& inputTypeList,
+                                   std::string& outputTypeList)
 {
+    // An empty folder is the current one, not the root.
+    const std::string path = (std::filesystem::path(folder) / (topLevelName + "_import.entityimport")).string();
+    const std::string failed = "Cannot write the entity-import file '" + path + "': ";
     // Outside the try: the library's exceptions must be destroyed while it is
     // still initialised.
     XmlLibrary library;
@@ -148,7 +152,6 @@ int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clock
         hdl->appendChild(native);
         entity->appendChild(hdl);
 
-        const std::string path = folder + "/" + topLevelName + "_import.entityimport";
         std::unique_ptr<DOMLSSerializer, ReleaseSerializer> writer(impl->createLSSerializer());
         std::unique_ptr<DOMLSOutput, ReleaseOutput> output(impl->createLSOutput());
         // Written whole or reported: the file target would drop a failed
@@ -156,15 +159,12 @@ int writeEntityImport(const VoParser& parser, int inputs, int outputs, int clock
         MemBufFormatTarget target;
         output->setByteStream(&target);
         if (!writer->write(doc.get(), output.get()))
-            throw std::runtime_error("write failed");
+            return failed + "the XML library could not serialise the document";
         const std::string_view text(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
-        if (const fileout::Failure failure = fileout::writeFile(path, text)) {
-            mexPrintf("Cannot write the entity-import file '%s': %s\n", path.c_str(), failure->c_str());
-            return 1;
-        }
-        return 0;
+        if (const fileout::Failure failure = fileout::writeFile(path, text))
+            return failed + *failure;
+        return std::nullopt;
     } catch (...) {
-        mexPrintf("An unexpected exception occurred whilst netlist parsing\n");
-        return 1;
+        return failed + "the XML library raised an exception";
     }
 }

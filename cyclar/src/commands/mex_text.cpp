@@ -1,8 +1,11 @@
 #include "mex_text.h"
 
+#include "cyclar/gateway.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 std::string argumentText(const mxArray* array)
 {
@@ -12,6 +15,16 @@ std::string argumentText(const mxArray* array)
     std::string text(buffer);
     mxFree(buffer);
     return text;
+}
+
+std::string pathArgument(const char* command, const char* name, int position, const mxArray* array)
+{
+    if (!mxIsChar(array) || mxGetM(array) > 1) {
+        const std::string id = std::string(command) + ":usage";
+        mexErrMsgIdAndTxt(id.c_str(), "argument %d (%s) must be a character row naming a path; it is a %s.", position,
+                          name, mxIsChar(array) ? "character matrix" : mxGetClassName(array));
+    }
+    return argumentText(array);
 }
 
 void refuseWrongCall(const char* command, const char* takes, int nrhs, int nlhs)
@@ -25,10 +38,36 @@ void refuseWrongCall(const char* command, const char* takes, int nrhs, int nlhs)
 
 void requireReadable(const char* command, const char* role, const std::string& path)
 {
+    int reason = 0;
     if (std::FILE* file = std::fopen(path.c_str(), "r")) {
         std::fclose(file);
-        return;
+        // A folder opens for reading on this platform but holds no text.
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(path, ignored))
+            return;
+        reason = EISDIR;
+    } else {
+        reason = errno;
     }
     const std::string id = std::string(command) + ":cannotOpenFile";
-    mexErrMsgIdAndTxt(id.c_str(), "cannot open the %s '%s': %s.", role, path.c_str(), std::strerror(errno));
+    mexErrMsgIdAndTxt(id.c_str(), "cannot open the %s '%s': %s.", role, path.c_str(), std::strerror(reason));
+}
+
+std::string sentence(const std::string& text)
+{
+    return !text.empty() && text.back() == '.' ? text : text + ".";
+}
+
+CommandError parseFailure(const char* command, const std::string& netlist, const CyclarC_Gateway& gateway)
+{
+    const CyclarC_Gateway::ParseFailure& failure = gateway.LastParseFailure();
+    if (failure.stage == CyclarC_Gateway::ParseFailure::kParse)
+        return {std::string(command) + ":cannotParse",
+                sentence("cannot parse the netlist '" + netlist + "': " + failure.reason)};
+    return {std::string(command) + ":cannotWriteFile", sentence(failure.reason)};
+}
+
+void raise(const CommandError& error)
+{
+    mexErrMsgIdAndTxt(error.identifier.c_str(), "%s", error.text.c_str());
 }

@@ -1,14 +1,24 @@
 // Reading MATLAB character arguments of the netlist commands, and the
-// MATLAB errors they raise for a wrong call or a file they cannot read.
+// MATLAB errors they raise for a wrong call, a file they cannot read and a
+// netlist they cannot parse.
 #pragma once
 
 #include "mex.h"
 
+#include <optional>
 #include <string>
+
+class CyclarC_Gateway;
+class VoParser;
 
 // The text of a character row: a buffer of its column count plus one,
 // filled by the MATLAB string copy (empty for anything else).
 std::string argumentText(const mxArray* array);
+
+// The text of argument `position` (from 1), a file or folder the usage calls
+// `name`. Anything but a character row is the error "<command>:usage": read
+// as text it would be empty, and an empty path means the current folder.
+std::string pathArgument(const char* command, const char* name, int position, const mxArray* array);
 
 // After the usage text was printed for a call the command cannot take: the
 // error "<command>:usage", what the call gave against what the command
@@ -18,5 +28,24 @@ std::string argumentText(const mxArray* array);
 void refuseWrongCall(const char* command, const char* takes, int nrhs, int nlhs);
 
 // The error "<command>:cannotOpenFile" naming the file, its role (such as
-// "netlist") and the reason, unless the file opens for reading.
+// "netlist") and the reason, unless the file opens for reading and is no
+// folder.
 void requireReadable(const char* command, const char* role, const std::string& path);
+
+// The text with a full stop, unless it ends in one.
+std::string sentence(const std::string& text);
+
+// A MATLAB error to raise once the command has released what it holds.
+struct CommandError {
+    std::string identifier;
+    std::string text;
+};
+
+// Why gateway.ParseNetlist failed for the netlist: "<command>:cannotParse"
+// naming the netlist and the parser's reason, or "<command>:cannotWriteFile"
+// naming the file that could not be written (the database, the working copy)
+// and why.
+CommandError parseFailure(const char* command, const std::string& netlist, const CyclarC_Gateway& gateway);
+
+// Raises the error; does not return.
+void raise(const CommandError& error);

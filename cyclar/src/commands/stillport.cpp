@@ -5,6 +5,7 @@
 #include "cyclar/vo_parser.h"
 #include "mex_text.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -39,40 +40,41 @@ struct PortReport {
     std::string outputWidths;
 };
 
-void readNetlistPorts(std::string netlistPath, std::string mapPath, int& ninput, int& noutput, int& nclock,
-                      std::string& inputNames, std::string& outputNames, std::string& clockNames,
-                      std::string& topLevelName, std::string& topClockName, std::string& inputWidths,
-                      std::string& outputWidths)
+// Fills the report from the netlist; a netlist that does not parse (or
+// whose database cannot be saved) is the error handed back, raised once
+// the gateway and the parser are gone.
+std::optional<CommandError> readNetlistPorts(std::string netlistPath, std::string mapPath, int& ninput, int& noutput,
+                                             int& nclock, std::string& inputNames, std::string& outputNames,
+                                             std::string& clockNames, std::string& topLevelName,
+                                             std::string& topClockName, std::string& inputWidths,
+                                             std::string& outputWidths)
 {
     auto gateway = std::make_unique<CyclarC_Gateway>();
     bool parsed = false;
     std::unique_ptr<VoParser> parser = gateway->ParseNetlist(netlistPath, mapPath, parsed);
-    if (parsed && parser) {
-        if (parser->GetStatus() != "0") {
-            outputNames = parser->GetStatus();
-        } else {
-            ninput = parser->CountInputs();
-            noutput = parser->CountOutputs();
-            nclock = parser->CountClocks();
-            topLevelName = parser->TopLevelName();
-            clockNames = parser->ClockNames();
-            topClockName = parser->TopClockName();
-            inputNames.clear();
-            outputNames.clear();
-            inputWidths.clear();
-            outputWidths.clear();
-            for (int i = 0; i < ninput; ++i) {
-                inputNames += parser->InputName(i) + " ";
-                inputWidths += std::to_string(parser->InputWidth(i)) + " ";
-            }
-            for (int i = 0; i < noutput; ++i) {
-                outputNames += parser->OutputName(i) + " ";
-                outputWidths += std::to_string(parser->OutputWidth(i)) + " ";
-            }
-        }
+    if (!parsed || !parser)
+        return parseFailure("stillport", netlistPath, *gateway);
+    ninput = parser->CountInputs();
+    noutput = parser->CountOutputs();
+    nclock = parser->CountClocks();
+    topLevelName = parser->TopLevelName();
+    clockNames = parser->ClockNames();
+    topClockName = parser->TopClockName();
+    inputNames.clear();
+    outputNames.clear();
+    inputWidths.clear();
+    outputWidths.clear();
+    for (int i = 0; i < ninput; ++i) {
+        inputNames += parser->InputName(i) + " ";
+        inputWidths += std::to_string(parser->InputWidth(i)) + " ";
+    }
+    for (int i = 0; i < noutput; ++i) {
+        outputNames += parser->OutputName(i) + " ";
+        outputWidths += std::to_string(parser->OutputWidth(i)) + " ";
     }
     parser.reset();  // removes the working copy
     gateway.reset();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -84,13 +86,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         refuseWrongCall("stillport", "2 arguments and up to 10 results", nrhs, nlhs);
         return;
     }
-    const std::string netlist = argumentText(prhs[0]);
-    const std::string map = argumentText(prhs[1]);
+    const std::string netlist = pathArgument("stillport", "netlist", 1, prhs[0]);
+    const std::string map = pathArgument("stillport", "name map", 2, prhs[1]);
     requireReadable("stillport", "netlist", netlist);
     requireReadable("stillport", "name map", map);
     PortReport r;
-    readNetlistPorts(netlist, map, r.ninput, r.noutput, r.nclock, r.inputNames, r.outputNames, r.clockNames,
-                     r.topLevelName, r.topClockName, r.inputWidths, r.outputWidths);
+    if (const std::optional<CommandError> error =
+            readNetlistPorts(netlist, map, r.ninput, r.noutput, r.nclock, r.inputNames, r.outputNames, r.clockNames,
+                             r.topLevelName, r.topClockName, r.inputWidths, r.outputWidths))
+        raise(*error);
     const double counts[] = {double(r.ninput), double(r.noutput), double(r.nclock)};
     const std::string* texts[] = {&r.inputNames,   &r.outputNames, &r.clockNames,  &r.topLevelName,
                                   &r.topClockName, &r.inputWidths, &r.outputWidths};

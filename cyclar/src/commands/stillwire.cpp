@@ -8,6 +8,7 @@
 #include "mex_text.h"
 
 #include <list>
+#include <optional>
 #include <string>
 
 namespace {
@@ -49,33 +50,18 @@ std::string feedthroughText(const Sim::FeedthroughResult& feedthrough, bool anal
     return text;
 }
 
-}  // namespace
-
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+// The whole command once its arguments are read; the error to raise, if
+// any, once the gateway and the parser are gone.
+std::optional<CommandError> describeNetlist(const std::string (&args)[8], mxArray* plhs[])
 {
-    if (nrhs != 8 || nlhs != 4) {
-        printNetlistCommandUsage();
-        refuseWrongCall("stillwire", "8 arguments and 4 results", nrhs, nlhs);
-        return;
-    }
-    std::string args[8];
-    for (int i = 0; i < 8; ++i)
-        args[i] = argumentText(prhs[i]);
     const std::string& netlist = args[0];
     const bool ipCore = isTrue(args[6]);
     const bool analyse = isTrue(args[7]);
-    requireReadable("stillwire", "netlist", netlist);
-    requireReadable("stillwire", "name map", args[1]);
-
     CyclarC_Gateway gateway;
     bool parsed = false;
     std::unique_ptr<VoParser> parser = gateway.ParseNetlist(netlist, args[1], parsed);
-    if (!parsed || !parser) {
-        mexPrintf("\n there was a problem with parsing the encrypted files\n");
-        return;
-    }
-    if (parser->GetStatus() != "0")
-        return;
+    if (!parsed || !parser)
+        return parseFailure("stillwire", netlist, gateway);
     const int inputs = parser->CountInputs();
     const int outputs = parser->CountOutputs();
     std::list<std::string> names;
@@ -85,16 +71,38 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // Set-up failures have been printed; the results are made all the same.
     Sim::FeedthroughResult feedthrough;
     gateway.SetupModels(netlist, ipCore, inputs, names, feedthrough, analyse);
+    // What the analysis posted after the set-up's report is printed before
+    // the gateway goes.
+    gateway.ReportMessages(0);
     std::string inputTypeList;
     std::string outputTypeList;
-    if (writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(), parser->TopLevelName(),
-                          args[2], args[3], args[4], inputTypeList, outputTypeList) != 0)
-        return;
+    if (const fileout::Failure failure =
+            writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(),
+                              parser->TopLevelName(), args[2], args[3], args[4], inputTypeList, outputTypeList))
+        return CommandError{"stillwire:cannotWriteFile", sentence(*failure)};
     plhs[0] = mxCreateString(feedthroughText(feedthrough, analyse, inputs).c_str());
     plhs[1] = mxCreateString(inputTypeList.c_str());
     plhs[2] = mxCreateString(outputTypeList.c_str());
     plhs[3] = mxCreateString(parser->TopLevelName().c_str());
-    // What the analysis posted after the set-up's report is printed before
-    // the gateway goes.
-    gateway.ReportMessages(0);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+{
+    if (nrhs != 8 || nlhs != 4) {
+        printNetlistCommandUsage();
+        refuseWrongCall("stillwire", "8 arguments and 4 results", nrhs, nlhs);
+        return;
+    }
+    // The three paths must be texts; the others are read as texts.
+    std::string args[8];
+    const char* const pathNames[] = {"VO", "XML", "Path"};
+    for (int i = 0; i < 8; ++i)
+        args[i] = i < 3 ? pathArgument("stillwire", pathNames[i], i + 1, prhs[i]) : argumentText(prhs[i]);
+    requireReadable("stillwire", "netlist", args[0]);
+    requireReadable("stillwire", "name map", args[1]);
+    if (const std::optional<CommandError> error = describeNetlist(args, plhs))
+        raise(*error);
 }

@@ -24,17 +24,17 @@ void Input::Log() const
     log_unindent(1);
 }
 
-Slice* Input::NewSlice(int32_t lowBit, int32_t width_, Port* source, int32_t sourceLowBit)
+Slice* Input::NewSlice(int32_t lowBit, int32_t width_, Port* source, int32_t sourceLowBit, bool inverted)
 {
     if (!source) {
         postMessage(MessageSeverity::InternalError, "Passed a null ptr into Input::NewSlice.");
         return nullptr;
     }
-    uint32_t inverted = 0;
     if (width_ > 32 && source->GetName() == "(one)") {
-        // Wide constant ones travel as inverted zeros.
+        // Wide constant ones travel as inverted zeros: inverted ones are
+        // plain zeros.
         source = GetNode()->GetDatabase()->ZeroPort();
-        inverted = 1;
+        inverted = !inverted;
     }
     int64_t lo = lowBit, hi = int64_t(lowBit) + width_ - 1;
     bool overlaps = false;

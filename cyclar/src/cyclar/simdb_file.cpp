@@ -147,8 +147,9 @@ void SimDB::Save(const std::string& path) const
 
     // A short write, a failed flush or close (a full disk shows only there)
     // is a failed save.
-    if (fileout::writeFile(path, out.Bytes()))
-        postMessage(MessageSeverity::FatalError, "SimDB Save Error: Unable to open/write netlist DB file.");
+    if (const fileout::Failure failure = fileout::writeFile(path, out.Bytes()))
+        postMessage(MessageSeverity::FatalError,
+                    "SimDB Save Error: Unable to open/write netlist DB file '" + path + "': " + *failure + ".");
 }
 
 // ---------------------------------------------------------------------------
@@ -318,12 +319,10 @@ private:
         if (sourceLowBit < 0 || lowBit < 0 || width < 1 || sourceLowBit + int64_t(width) > limit ||
             lowBit + int64_t(width) > limit)
             return Fail("a slice of input '" + inputNode + "." + inputPort + "' has bits out of range");
-        Slice* slice = input->NewSlice(lowBit, width, source, sourceLowBit);
-        if (!slice) {
+        if (!input->NewSlice(lowBit, width, source, sourceLowBit, w[7] != 0)) {
             reported_ = true;  // the overlap was posted by NewSlice
             return false;
         }
-        slice->inverted = w[7];
         return true;
     }
 

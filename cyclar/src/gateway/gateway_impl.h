@@ -25,19 +25,28 @@ bool postFaults(F&& f)
     return true;
 }
 
-// True when an Error or FatalError was queued after the first `mark`
-// messages.
-inline bool errorPostedSince(size_t mark)
+// The first FatalError queued after the first `mark` messages, else the
+// first Error; null when there is neither.
+inline const QueuedMessage* firstErrorSince(size_t mark)
 {
+    const QueuedMessage* error = nullptr;
     size_t i = 0;
     for (const QueuedMessage& m : messageQueue()) {
         if (i++ < mark)
             continue;
-        if (m.severity == static_cast<int32_t>(MessageSeverity::Error) ||
-            m.severity == static_cast<int32_t>(MessageSeverity::FatalError))
-            return true;
+        if (m.severity == static_cast<int32_t>(MessageSeverity::FatalError))
+            return &m;
+        if (!error && m.severity == static_cast<int32_t>(MessageSeverity::Error))
+            error = &m;
     }
-    return false;
+    return error;
+}
+
+// True when an Error or FatalError was queued after the first `mark`
+// messages.
+inline bool errorPostedSince(size_t mark)
+{
+    return firstErrorSince(mark) != nullptr;
 }
 
 }  // namespace gateway

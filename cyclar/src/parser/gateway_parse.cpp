@@ -9,13 +9,22 @@ std::unique_ptr<VoParser> CyclarC_Gateway::ParseNetlist(const std::string& netli
                                                         bool& success)
 {
     SetDesignPath(netlistPath);
+    mParseFailure = {};
+    // The reason is taken before the report empties the queue.
+    auto noteFailure = [this](ParseFailure::Stage stage, size_t mark) {
+        const QueuedMessage* error = gateway::firstErrorSince(mark);
+        mParseFailure = {stage, error ? error->text : std::string("no reason was given")};
+    };
     const std::string databasePath = netlistPath + ".simdb";
     mDatabase = std::make_unique<QZC::SimDB>();
     bool proceed = false;
+    size_t mark = messageQueue().size();
     auto parser = std::make_unique<VoParser>(netlistPath, mapPath, mDatabase.get(), proceed);
     success = false;
     if (proceed)
         gateway::postFaults([&] { success = parser->Parse() == 1; });
+    if (!success)
+        noteFailure(proceed ? ParseFailure::kParse : ParseFailure::kWorkingCopy, mark);
     ReportMessages(0);
     if (success) {
         std::vector<QZC::Input*> inputs;
@@ -23,8 +32,10 @@ std::unique_ptr<VoParser> CyclarC_Gateway::ParseNetlist(const std::string& netli
         ReportMessages(0);
         // A database that could not be written is a failed parse: nothing
         // would be there to simulate.
-        const size_t mark = messageQueue().size();
+        mark = messageQueue().size();
         success = !gateway::postFaults([&] { mDatabase->Save(databasePath); }) && !gateway::errorPostedSince(mark);
+        if (!success)
+            noteFailure(ParseFailure::kSave, mark);
         ReportMessages(0);
     }
     mDatabase.reset();

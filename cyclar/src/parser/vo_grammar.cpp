@@ -73,22 +73,14 @@ int32_t numberValue(Tokenizer& tok)
 }
 
 // A based constant the netlists do not use is refused by name, after its
-// count when it has one (`count`, empty when not).
+// count when it has one (`count`, empty when not); 'b0 and 'b1 too, which
+// only a connection's count may precede.
 void refuseConstant(Tokenizer& tok, const std::string& count, const char* taken)
 {
     if (is(tok, kConstant))
         throw X_UnsupportedConstant(count + static_cast<const Tok_Constant&>(tok.Current()).Text(), taken, tok.Line());
-}
-
-// The bit of the sized constant N'b0 or N'b1 after its count N.
-int32_t constantBit(Tokenizer& tok, int64_t count)
-{
-    refuseConstant(tok, std::to_string(count), text::ConnectionConstants);
-    if (!is(tok, kKwBit0) && !is(tok, kKwBit1))
-        throw X_ExpectedBitConst(&tok);
-    const int32_t bit = is(tok, kKwBit1) ? 1 : 0;
-    tok.Advance();
-    return bit;
+    if (is(tok, kKwBit0) || is(tok, kKwBit1))
+        throw X_UnsupportedConstant(count + (is(tok, kKwBit1) ? "'b1" : "'b0"), taken, tok.Line());
 }
 
 // Bits and widths beyond the widest port are refused before anything is
@@ -99,6 +91,8 @@ void checkWidth(int64_t width, Tokenizer* tok = nullptr)
         throw X_ConnectionTooWide(tok);
 }
 
+static_assert(cyclar::kMaxPortWidth == 1048576, "text::ConnectionConstants names the widest port");
+
 SignalRef constant(int32_t bit, int64_t width)
 {
     SignalRef c;
@@ -106,6 +100,29 @@ SignalRef constant(int32_t bit, int64_t width)
     c.high = static_cast<int32_t>(width - 1);
     c.low = 0;
     c.rangeWritten = true;
+    c.unit = static_cast<int32_t>(width);
+    return c;
+}
+
+// The constant as written, such as 8'b1.
+std::string constantText(const SignalRef& c)
+{
+    return std::to_string(c.unit) + (c.kind == SignalRef::kOnes ? "'b1" : "'b0");
+}
+
+// The sized constant N'b0 or N'b1 whose count N (written on `line`) was
+// read; N runs from 1 to the widest port.
+SignalRef sizedConstant(Tokenizer& tok, int64_t count, int32_t line)
+{
+    const std::string written = std::to_string(count);
+    if (!is(tok, kKwBit0) && !is(tok, kKwBit1)) {
+        refuseConstant(tok, written, text::ConnectionConstants);
+        throw X_UnsupportedConstant(written, text::ConnectionConstants, line);  // a number alone
+    }
+    const SignalRef c = constant(is(tok, kKwBit1) ? 1 : 0, count);
+    if (count < 1 || count > cyclar::kMaxPortWidth)
+        throw X_UnsupportedConstant(written + (c.kind ? "'b1" : "'b0"), text::ConnectionConstants, line);
+    tok.Advance();
     return c;
 }
 
@@ -439,26 +456,32 @@ void GrammarParser::ParseElement(Tokenizer& tok)
         AppendElement(ParseSignalRef(tok));
         return;
     }
+    const int32_t line = tok.Line();
     const int64_t count = numberValue(tok);
-    checkWidth(count, &tok);
     tok.Advance();
-    if (is(tok, kSymLBrace)) {  // replication
-        tok.Advance();
-        SignalRef ref = ParseSignalRef(tok);
-        expect<X_ExpectedBusClosure>(tok, kSymRBrace);
-        if (ref.kind == SignalRef::kZeros || ref.kind == SignalRef::kOnes) {
-            const int64_t width = count * (int64_t(ref.high) + 1);
-            checkWidth(width, &tok);
-            AppendElement(constant(ref.kind, width));
-            return;
-        }
-        // Copies of a name cost memory per copy: a parse makes few.
-        mReplicated += count;
-        checkWidth(mReplicated, &tok);
-        AppendElement(ref, count);
+    if (!is(tok, kSymLBrace)) {
+        AppendElement(sizedConstant(tok, count, line));
         return;
     }
-    AppendElement(constant(constantBit(tok, count), count));
+    // A replication.
+    checkWidth(count, &tok);
+    tok.Advance();
+    SignalRef ref = ParseSignalRef(tok);
+    expect<X_ExpectedBusClosure>(tok, kSymRBrace);
+    if (ref.kind == SignalRef::kZeros || ref.kind == SignalRef::kOnes) {
+        // One element: the constant's bits, count times over.
+        if (count == 0)
+            throw X_UnsupportedConstant("0{" + constantText(ref) + "}", text::ReplicatedConstants, line);
+        const int64_t width = count * ref.unit;
+        checkWidth(width, &tok);
+        ref.high = static_cast<int32_t>(width - 1);
+        AppendElement(ref);
+        return;
+    }
+    // Copies of a name cost memory per copy: a parse makes few.
+    mReplicated += count;
+    checkWidth(mReplicated, &tok);
+    AppendElement(ref, count);
 }
 
 void GrammarParser::ParseConcatenation(Tokenizer& tok)
@@ -476,10 +499,10 @@ void GrammarParser::ParseConcatenation(Tokenizer& tok)
 SignalRef GrammarParser::ParseSignalRef(Tokenizer& tok)
 {
     if (is(tok, kNumber)) {  // a sized constant
+        const int32_t line = tok.Line();
         const int64_t count = numberValue(tok);
-        checkWidth(count, &tok);
         tok.Advance();
-        return constant(constantBit(tok, count), count);
+        return sizedConstant(tok, count, line);
     }
     SignalRef ref;
     const bool paren = is(tok, kSymLParen);
@@ -529,32 +552,38 @@ bool GrammarParser::ParseAssignment(Tokenizer& tok)
     expect<X_ExpectedEquals>(tok, kSymEquals);
     mCurrent = PendingConnection{"(top)", target, {}};
     mCurrentWidth = 0;
+    const bool braced = is(tok, kSymLBrace);
     ParseElement(tok);
+    mCurrent.extendsOnes = !braced && mCurrent.elements.size() == 1 && mCurrent.elements.front().inverted;
     if (!IsDeclaredWire(target)) {
         // Taken as a design output; finalisation checks that it is one.
         mPending.push_back(mCurrent);
         return false;
     }
-    if (mCurrent.elements.size() != 1)
-        throw X_WireAssignGather(&tok);
-    const SignalRef& source = mCurrent.elements.front();
     WireInfo& wire = mWires[target];
-    if (!wire.driverNode.empty())
+    if (!wire.driverNode.empty() || !wire.expression.empty())
         throw X_WireDrivenTwice(target, targetLine);
-    if (source.kind == SignalRef::kNamed && IsDeclaredWire(source.name)) {
+    if (mCurrent.elements.empty())
+        throw X_WireAssignedNoBits(target, targetLine);
+    const SignalRef& source = mCurrent.elements.front();
+    const bool wholeName =
+        mCurrent.elements.size() == 1 && source.kind == SignalRef::kNamed && !source.rangeWritten && !source.inverted;
+    if (wholeName && IsDeclaredWire(source.name)) {
         // An alias: from here on the target reads the source's driver.
         wire = mWires[source.name];
         wire.alias = true;
         wire.aliasTarget = source.name;
         return true;
     }
-    wire.driverNode = "(top)";
-    switch (source.kind) {
-    case SignalRef::kZeros: wire.driverPort = "(zero)"; break;
-    case SignalRef::kOnes: wire.driverPort = "(one)"; break;
-    case SignalRef::kNamed: wire.driverPort = source.name; break;
-    default: throw X_WireAssignMismatch(&tok);
+    if (wholeName) {
+        // A design input drives the wire.
+        wire.driverNode = "(top)";
+        wire.driverPort = source.name;
+        return false;
     }
+    wire.expression = mCurrent.elements;
+    wire.extendsOnes = mCurrent.extendsOnes;
+    wire.line = targetLine;
     return false;
 }
 
@@ -626,17 +655,11 @@ void GrammarParser::ResolveWireDrivers()
         if (wire.name != entry.first || wire.driverNode.empty())
             continue;
         if (wire.driverNode == "(top)") {
-            if (wire.driverPort == "(zero)") {
-                wire.driver = mDb.ZeroPort();
-            } else if (wire.driverPort == "(one)") {
-                wire.driver = mDb.OnePort();
-            } else {
-                // A design input assigned to a wire drives it.
-                QZC::Port* port = mDb.FindTopPort(wire.driverPort);
-                if (!port || !port->IsOutput())
-                    throw X_PortNotFound(wire.driverPort);
-                wire.driver = port;
-            }
+            // A design input assigned to a wire drives it.
+            QZC::Port* port = mDb.FindTopPort(wire.driverPort);
+            if (!port || !port->IsOutput())
+                throw X_PortNotFound(wire.driverPort);
+            wire.driver = port;
             continue;
         }
         QZC::Node* node = mDb.FindNode(wire.driverNode);
@@ -686,41 +709,125 @@ void GrammarParser::ConnectPending(const PendingConnection& connection)
     int32_t position = 0;
     for (auto it = connection.elements.rbegin(); it != connection.elements.rend(); ++it)
         MakeSlice(input, *it, position);
+    if (connection.extendsOnes && position < input->width)
+        SliceRun(input, true, position, input->width - position);
 }
 
 void GrammarParser::MakeSlice(QZC::Input* input, const SignalRef& element, int32_t& position)
 {
-    QZC::Port* source = nullptr;
-    int32_t sourceLow = 0;
-    switch (element.kind) {
-    case SignalRef::kZeros: source = mDb.ZeroPort(); break;
-    case SignalRef::kOnes: source = mDb.OnePort(); break;
-    case SignalRef::kNamed: {
-        // Names declared after the select was read are known by now.
-        CheckSelect(element);
-        source = ResolvePort(element.name);
-        // A bit select counts from the low bit the name is declared with.
-        int32_t high = 0, low = 0;
-        if (element.rangeWritten && DeclaredBits(element.name, high, low))
-            sourceLow = element.low - low;
-        break;
-    }
-    default: throw X_Fault("Source of a connection had undefined type");
-    }
     // A name written without a range connects all of its bits.
     const int32_t width = ElementWidth(element);
     checkWidth(int64_t(position) + width);
-    if (width > 0) {
-        // An undriven source makes no slice; the database reports it.
-        if (!source)
-            postMessage(MessageSeverity::Warning, "Wire '" + element.name + "' read at line " +
-                                                      std::to_string(element.line) +
-                                                      " has no driver; the bits it feeds stay unconnected");
-        if (QZC::Slice* slice = input->NewSlice(position, width, source, sourceLow))
-            if (element.inverted)
-                slice->inverted = 1;
-    }
+    std::vector<std::string> through;
+    if (width > 0)
+        SliceBits(input, element, 0, width, false, position, through);
     position += width;
+}
+
+void GrammarParser::SliceBits(QZC::Input* input, const SignalRef& element, int32_t offset, int32_t count, bool inverted,
+                              int32_t position, std::vector<std::string>& through)
+{
+    if (element.kind == SignalRef::kZeros || element.kind == SignalRef::kOnes) {
+        SliceConstant(input, element, offset, count, inverted, position);
+        return;
+    }
+    if (element.kind != SignalRef::kNamed)
+        throw X_Fault("Source of a connection had undefined type");
+    // Names declared after the select was read are known by now.
+    CheckSelect(element);
+    // A bit select counts from the low bit the name is declared with.
+    int32_t sourceLow = 0;
+    int32_t high = 0, low = 0;
+    if (element.rangeWritten && DeclaredBits(element.name, high, low))
+        sourceLow = element.low - low;
+    inverted = inverted != element.inverted;
+    std::string key;
+    if (const WireInfo* wire = AssignedWire(element.name, key)) {
+        SliceAssigned(input, key, *wire, sourceLow + offset, count, inverted, position, through);
+        return;
+    }
+    QZC::Port* source = ResolvePort(element.name);
+    // An undriven source makes no slice; the database reports it.
+    if (!source)
+        postMessage(MessageSeverity::Warning, "Wire '" + element.name + "' read at line " +
+                                                  std::to_string(element.line) +
+                                                  " has no driver; the bits it feeds stay unconnected");
+    if (!through.empty())
+        CountExpandedSlice();
+    input->NewSlice(position, count, source, sourceLow + offset, inverted);
+}
+
+void GrammarParser::SliceAssigned(QZC::Input* input, const std::string& wireName, const WireInfo& wire, int32_t offset,
+                                  int32_t count, bool inverted, int32_t position, std::vector<std::string>& through)
+{
+    if (std::find(through.begin(), through.end(), wireName) != through.end())
+        throw X_WireAssignedFromItself(wireName, wire.line);
+    if (through.size() >= size_t(kMaxNesting))
+        throw X_AssignmentsTooDeep();
+    through.push_back(wireName);
+    // The expression's last element holds bit 0; bits past its width are
+    // zeros.
+    int64_t at = 0;
+    const int64_t end = int64_t(offset) + count;
+    for (auto it = wire.expression.rbegin(); it != wire.expression.rend() && at < end; ++it) {
+        const int64_t width = ElementWidth(*it);
+        const int64_t lo = std::max<int64_t>(offset, at), hi = std::min(end, at + width);
+        if (lo < hi)
+            SliceBits(input, *it, int32_t(lo - at), int32_t(hi - lo), inverted, int32_t(position + lo - offset),
+                      through);
+        at += width;
+    }
+    if (at < end) {
+        const int64_t lo = std::max<int64_t>(offset, at);
+        SliceRun(input, inverted != wire.extendsOnes, int32_t(position + lo - offset), int32_t(end - lo));
+    }
+    through.pop_back();
+}
+
+// Each copy of the constant holds its bit at the copy's low bit, zeros
+// above: runs of equal bits, one slice each.
+void GrammarParser::SliceConstant(QZC::Input* input, const SignalRef& constant, int32_t offset, int32_t count,
+                                  bool inverted, int32_t position)
+{
+    const bool ones = constant.kind == SignalRef::kOnes;
+    const int64_t end = int64_t(offset) + count;
+    for (int64_t bit = offset; bit < end;) {
+        const bool lowBit = bit % constant.unit == 0;
+        // All bits alike unless copies of two or more bits hold a one.
+        int64_t next = end;
+        if (ones && constant.unit > 1)
+            next = std::min(end, lowBit ? bit + 1 : (bit / constant.unit + 1) * constant.unit);
+        SliceRun(input, (ones && lowBit) != inverted, int32_t(position + bit - offset), int32_t(next - bit));
+        bit = next;
+    }
+}
+
+void GrammarParser::SliceRun(QZC::Input* input, bool one, int32_t position, int32_t count)
+{
+    CountExpandedSlice();
+    input->NewSlice(position, count, one ? mDb.OnePort() : mDb.ZeroPort(), 0);
+}
+
+void GrammarParser::CountExpandedSlice()
+{
+    // A replicated constant, or a wire read many times, makes many slices
+    // from a few bytes of netlist.
+    if (++mExpandedSlices > 4 * int64_t(cyclar::kMaxPortWidth))
+        throw X_TooManyExpandedSlices();
+}
+
+const WireInfo* GrammarParser::AssignedWire(const std::string& name, std::string& key) const
+{
+    auto it = mWires.find(name);
+    if (it == mWires.end())
+        return nullptr;
+    if (it->second.alias) {
+        auto target = mWires.find(it->second.aliasTarget);
+        if (target != mWires.end())
+            it = target;
+    }
+    key = it->first;
+    return it->second.expression.empty() ? nullptr : &it->second;
 }
 
 }  // namespace Parser

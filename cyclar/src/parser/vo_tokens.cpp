@@ -137,11 +137,7 @@ bool Tokenizer::NextToken()
         if (Peek() == -1)
             return true;
         mCurrent.reset();
-        for (int c = Peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = Peek()) {
-            if (c == '\n')
-                ++mLine;
-            Skip();
-        }
+        SkipWhiteSpace();
         const int c = Peek();
         if (c == -1)
             return true;
@@ -227,18 +223,41 @@ std::unique_ptr<Token> Tokenizer::ReadString()
     return std::make_unique<Tok_String>(std::move(text));
 }
 
-std::unique_ptr<Token> Tokenizer::ReadBitConstant()
+bool Tokenizer::ReadConstantBytes(std::string& digits)
 {
-    Skip();  // the quote
-    std::string digits;
     for (int c = Peek(); isWordByte(c); c = Peek()) {
         if (digits.size() == kMaxText) {
             while (isWordByte(Peek()))
                 Skip();
-            return std::make_unique<Tok_Error>("Constant too long");
+            return false;
         }
         digits.push_back(static_cast<char>(c));
         Skip();
+    }
+    return true;
+}
+
+void Tokenizer::SkipWhiteSpace()
+{
+    for (int c = Peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = Peek()) {
+        if (c == '\n')
+            ++mLine;
+        Skip();
+    }
+}
+
+std::unique_ptr<Token> Tokenizer::ReadBitConstant()
+{
+    Skip();  // the quote
+    std::string digits;
+    if (!ReadConstantBytes(digits))
+        return std::make_unique<Tok_Error>("Constant too long");
+    // Verilog allows white space between the base and the digits: 8'b 1.
+    const bool baseOnly = digits.size() == 1 && std::strchr("bBoOdDhH", digits[0]);
+    if (baseOnly) {
+        SkipWhiteSpace();
+        if (!ReadConstantBytes(digits))
+            return std::make_unique<Tok_Error>("Constant too long");
     }
     if (digits == "b0" || digits == "b1")
         return std::make_unique<Tok_Keyword>(digits == "b0" ? kKwBit0 : kKwBit1);

@@ -1,5 +1,4 @@
-// The tied netlist written as behavioural Verilog. A netlist's 1'b1 ties
-// every bit of the wire it is assigned to.
+// The tied netlist written as behavioural Verilog.
 module tied(input clk, input [7:0] a, output [27:0] hi, output [3:0] top, output [39:0] all,
             output [11:0] mixed, output [7:0] q, output [7:0] sum, output [7:0] low);
     wire [39:0] v = {40{1'b1}};

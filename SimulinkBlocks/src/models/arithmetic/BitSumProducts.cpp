@@ -27,7 +27,7 @@ protected:
     {
         std::vector<double> const values = parameters.get_double_vector("coefficients");
         int const n = parameters.get_int("number_of_coefficients");
-        require_values("coefficients", values.size(), n);
+        require_values(parameters, "coefficients", values.size(), n);
         require_extras(extras, n);
         data_ports.clear();
         coefficients.clear();

@@ -22,7 +22,7 @@ public:
         InputIndices indices(1);
         take_enable_and_clear(parameters, indices, "use_sclr", enable_input, clear_input);
         int const depth = parameters.get_int("depth");
-        require_at_least("depth", depth, 1);
+        require_at_least(parameters, "depth", depth, 1);
         require_ports(parameters, indices.count(), 1);
         require_extras(extras, 1);
 

@@ -28,7 +28,7 @@ public:
         T& zero = port_value<T>(outputs, 0);
         zero = 0;
         int const depth = parameters.get_int("depth");
-        require_at_least("depth", depth, 1);
+        require_at_least(parameters, "depth", depth, 1);
         sums = std::make_unique<DelayLine<T>>(DelayLine<T>::with_depth_stages(depth, zero));
     }
 

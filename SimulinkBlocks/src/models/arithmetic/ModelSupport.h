@@ -70,6 +70,7 @@ inline void take_enable_and_clear(ParamMap const& parameters, InputIndices& indi
 
 // The checks of ports, counts and lists at start (ModelPorts.h).
 using ::require_at_least;
+using ::require_in_range;
 using ::require_ports;
 using ::require_values;
 

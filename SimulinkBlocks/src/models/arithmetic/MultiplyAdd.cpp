@@ -39,7 +39,7 @@ protected:
     int configure(ParamMap const& parameters, PortValues const& extras, ModelPortSetup const&) override
     {
         int const n = leading_integer(parameters.get_string("multipliers"));
-        require_at_least("multipliers", n, 0);
+        require_at_least(parameters, "multipliers", n, 0);
         use_constants = parameters.get_bool("use_constants");
         InputIndices indices(0);
         first_operand_ports.clear();
@@ -94,7 +94,7 @@ private:
         A& format = port_value<A>(extras, 0);
         format = 0;
         std::vector<double> const values = parameters.get_double_vector("constants");
-        require_values("constants", values.size(), n);
+        require_values(parameters, "constants", values.size(), n);
         // Copies keep the format; a vector assigned in place would keep an earlier start's.
         constant_operands = std::vector<A>(static_cast<std::size_t>(n), format);
         for (int i = 0; i < n; ++i)

@@ -55,9 +55,7 @@ struct Options {
     explicit Options(ParamMap const& parameters)
     {
         mults = leading_integer(parameters.get_string("multipliers"));
-        if (mults < 1 || mults > 4)
-            throw std::invalid_argument("Internal error: parameter 'multipliers' must be 1 to 4 (found " +
-                                        std::to_string(mults) + ")");
+        require_in_range(parameters, "multipliers", mults, 1, 4);
         shift_mode = parameters.get_bool("shift_mode");
         shiftout = parameters.get_bool("use_shiftout");
         shiftout_register = shiftout && parameters.get_bool("reg_shiftout");

@@ -23,7 +23,7 @@ protected:
     {
         bool const registered = parameters.get_bool("use_pipeline");
         int const n = parameters.get_int("number_of_inputs");
-        require_at_least("number_of_inputs", n, 1);
+        require_at_least(parameters, "number_of_inputs", n, 1);
         // '+' adds; any other character, and every input past the text, as given.
         std::string const direction = parameters.get_string("direction");
         signs.clear();

@@ -28,7 +28,7 @@ public:
     {
         int const n = leading_integer(parameters.get_string("number_of_taps"));
         // A chain without taps has no sample to pass on.
-        require_at_least("number_of_taps", n, 1);
+        require_at_least(parameters, "number_of_taps", n, 1);
         tap_ports.clear();
         for (int i = 0; i < n; ++i)
             tap_ports.push_back(i + 1);

@@ -25,7 +25,7 @@ protected:
     {
         std::vector<double> const values = parameters.get_double_vector("coefficients");
         int const n = parameters.get_int("number_of_coefficients");
-        require_values("coefficients", values.size(), n);
+        require_values(parameters, "coefficients", values.size(), n);
         require_extras(extras, 1 + (n > 0 ? n : 0));
         accumulator = &port_value<C>(extras, 0);
         data_ports.clear();

@@ -36,9 +36,7 @@ VariablePrecisionConfig::VariablePrecisionConfig(ParamMap const& parameters) : b
     bool const wide = text_flag(parameters, "in_18x18plus36_mode");
     mode = complex ? Mode::complex : wide ? Mode::wide : Mode::normal;
     mults = leading_integer(parameters.get_string("number_of_mults"));
-    if (mults < 1 || mults > 4)
-        throw std::invalid_argument("Internal error: parameter 'number_of_mults' must be 1 to 4 (found " +
-                                    std::to_string(mults) + ")");
+    require_in_range(parameters, "number_of_mults", mults, 1, 4);
     read_registers(parameters);
     read_operands(parameters);
     read_accumulator(parameters);

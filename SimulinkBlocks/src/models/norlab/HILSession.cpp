@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 8388608;
-
 // The ports whose export flag is 0, by position; the export list must cover
 // the width list.
 std::vector<int> keptWidths(std::vector<int> const& widths, std::vector<int> const& exports, char const* direction)
@@ -62,17 +60,13 @@ HILSession::HILSession(int drLength, bool burstMode, int burstLength, bool frame
       mFrameMode(frameMode),
       mLink(std::make_unique<HILLink>(std::move(clock)))
 {
-    // A frame of no bytes has no marker bit, and one exchange (a frame, two
-    // flush frames and as many received) must fit the buffer.
-    if (drLength < 8)
-        throw HILException("Internal error: parameter 'DR_length' must be at least 8 (found " +
-                           std::to_string(drLength) + ")");
+    // A frame of no bytes has no marker bit, and one exchange must fit the
+    // buffer.
+    if (drLength < kMinFrameBits || drLength > kMaxFrameBits)
+        throw HILException("Internal error: a frame of " + std::to_string(drLength) + " bits");
     auto const fits = [this](long long extraFrames) {
         return 2 * (extraFrames + 3) * static_cast<long long>(mFrameBytes) <= static_cast<long long>(kBufferBytes);
     };
-    if (!fits(0))
-        throw HILException("Internal error: parameter 'DR_length' is too large for the frame buffer (found " +
-                           std::to_string(drLength) + ")");
     int const extra = burstLength <= 0 || !fits(burstLength) ? 0 : burstLength;
     mFramesPerBurst = burstMode ? extra + 1 : 1;
     mBurstBytes = mFramesPerBurst * mFrameBytes;

@@ -14,6 +14,7 @@
 
 #include <blockdossier/Model.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,8 +22,14 @@
 
 class HILSession {
 public:
-    // Throws HILException for a frame length below one byte or one whose
-    // exchange does not fit the buffer.
+    static constexpr std::size_t kBufferBytes = 8388608;
+    // The frame length in bits: at least one byte, and one exchange (a frame,
+    // two flush frames and as many received: six frames) within the buffer.
+    static constexpr int kMinFrameBits = 8;
+    static constexpr int kMaxFrameBits = 8 * static_cast<int>(kBufferBytes / 6) + 7;
+
+    // The model has checked drLength against the two bounds; one outside
+    // them is the system's fault (HILException).
     HILSession(int drLength, bool burstMode, int burstLength, bool frameMode, int syncInput, int outputValid,
                HILLink::Clock clock = &std::chrono::steady_clock::now);
     // Unlocks and closes the link; a failure there is printed, never thrown.

@@ -4,6 +4,7 @@
 #include "HILSession.h"
 #include "NorLabFactories.h"
 
+#include <blockdossier/ModelPorts.h>
 #include <parammap/ParamMap.h>
 
 #include <memory>
@@ -30,6 +31,7 @@ public:
         int const sop = parameters.get_int("SOP");
         int const outValid = parameters.get_int("OutValid");
         int const drLength = parameters.get_int("DR_length");
+        require_in_range(parameters, "DR_length", drLength, HILSession::kMinFrameBits, HILSession::kMaxFrameBits);
         bool const assertClear = parameters.get_bool("AssertSclrBeforeSimulation");
         parameters.get_string("InputFPP");
         parameters.get_string("OutputFPP");

@@ -32,7 +32,7 @@ public:
             *reset_value = 0;
         phase = std::make_unique<ClockPhasePattern>(parameters.get_string("ClockPhase"));
         int const depth = parameters.get_int("pipeline");
-        require_at_least("pipeline", depth, 1);
+        require_at_least(parameters, "pipeline", depth, 1);
         stages = std::make_unique<StageLine<T>>(depth, *reset_value);
     }
 

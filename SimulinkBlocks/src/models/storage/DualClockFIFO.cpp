@@ -66,7 +66,7 @@ public:
         *usedw_initial = 0;
 
         numwords = parameters.get_int("numwords");
-        require_at_least("numwords", numwords, 4);
+        require_at_least(parameters, "numwords", numwords, 4);
         use_user_aclr = parameters.get_bool("use_user_aclr");
         use_rdusedw = parameters.get_bool("use_rdusedw");
         use_rdempty = parameters.get_bool("use_rdempty");

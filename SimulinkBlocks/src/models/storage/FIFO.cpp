@@ -19,7 +19,7 @@ public:
     void start(ParamMap const& parameters, PortValues&, ModelPortSetup const&, PortValues const& extras) override
     {
         int const numwords = parameters.get_int("numwords");
-        require_at_least("numwords", numwords, 1);
+        require_at_least(parameters, "numwords", numwords, 1);
         bool const showahead_mode = parameters.get_bool("showahead_mode");
         bool const use_les_only = parameters.get_bool("use_les_only");
         use_sclr = parameters.get_bool("use_sclr");

@@ -32,9 +32,7 @@ public:
         std::string const block = parameters.block_name();
         int const addr_width = parameters.get_int("addr_width");
         // The table size is a signed 32-bit shift.
-        if (addr_width < 0 || addr_width > 30)
-            throw std::invalid_argument("Internal error: parameter 'addr_width' must be 0 to 30 (found " +
-                                        std::to_string(addr_width) + ")");
+        require_in_range(parameters, "addr_width", addr_width, 0, 30);
         std::uint64_t const number_of_words = std::uint64_t(1) << addr_width;
         data_zero = &number<T>(extras, 0);
         *data_zero = 0;

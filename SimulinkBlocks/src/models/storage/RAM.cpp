@@ -106,7 +106,7 @@ public:
         std::string const ram_type = parameters.get_string("ram_type");
         kind = memory_kind(ram_type);
         int const numwords = parameters.get_int("numwords");
-        require_at_least("numwords", numwords, 1);
+        require_at_least(parameters, "numwords", numwords, 1);
         word_count = static_cast<std::uint64_t>(numwords);
         zero = &number<T>(extras, 0);
         *zero = 0;

@@ -20,12 +20,14 @@ public:
     {
         taps = parameters.get_int("number_of_taps");
         distance = parameters.get_int("tap_distance");
-        require_at_least("number_of_taps", taps, 1);
-        require_at_least("tap_distance", distance, 1);
+        require_at_least(parameters, "number_of_taps", taps, 1);
+        require_at_least(parameters, "tap_distance", distance, 1);
         long long const stage_count = static_cast<long long>(taps) * distance;
         if (stage_count > INT_MAX)
-            throw std::invalid_argument("Internal error: shift register of " + std::to_string(stage_count) +
-                                        " stages is too long");
+            throw bad_param_value(parameters, "tap_distance",
+                                  "is " + std::to_string(distance) + " with 'number_of_taps' " + std::to_string(taps),
+                                  "the two must make at most " + std::to_string(INT_MAX) + " stages (found " +
+                                      std::to_string(stage_count) + ")");
 
         enable_used = parameters.get_bool("use_ena");
         bool const clear_wanted = parameters.get_bool("use_sclr");

@@ -55,13 +55,9 @@ T& number(PortValues const& values, std::size_t index)
 inline bool asserted(PortValues const& inputs, int index) { return number<sc_ufix>(inputs, index) != 0; }
 
 // Counts below their minimum leave a model without stages or words; start
-// refuses them.
-inline void require_at_least(char const* parameter, long long value, long long minimum)
-{
-    if (value < minimum)
-        throw std::invalid_argument("Internal error: parameter '" + std::string(parameter) + "' must be at least " +
-                                    std::to_string(minimum) + " (found " + std::to_string(value) + ")");
-}
+// refuses them (ModelPorts.h).
+using ::require_at_least;
+using ::require_in_range;
 
 // The word an address selects: its integer part, in full. Addresses are
 // unsigned; one at or past 2^64 saturates, which is out of range of any

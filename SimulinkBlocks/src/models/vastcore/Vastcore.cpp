@@ -41,8 +41,9 @@ std::vector<int> integers(ParamMap const& parameters, char const* name)
         errno = 0;
         long const value = std::strtol(w.c_str(), nullptr, 10);
         if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            throw std::invalid_argument(std::string("Internal error: parameter '") + name + "' holds the number '" + w +
-                                        "', beyond the range of an integer");
+            throw bad_param_value(parameters, name, "holds the number '" + w + "'",
+                                  "its numbers must lie from " + std::to_string(std::numeric_limits<int>::min()) +
+                                      " to " + std::to_string(std::numeric_limits<int>::max()));
         list.push_back(static_cast<int>(value));
     }
     return list;
@@ -92,9 +93,11 @@ Resets reset_table(ParamMap const& parameters, std::vector<std::string>& names)
     std::vector<std::string> const types = words(parameters.get_string("resetTypes"));
     std::vector<int> const lengths = integers(parameters, "resetLengths");
     if (types.size() != reset_names.size() || lengths.size() != reset_names.size())
-        throw std::invalid_argument("Internal error: parameters 'resetNames', 'resetTypes' and 'resetLengths' hold " +
-                                    std::to_string(reset_names.size()) + ", " + std::to_string(types.size()) + " and " +
-                                    std::to_string(lengths.size()) + " value(s)");
+        throw bad_param_value(parameters, "resetNames",
+                              "holds " + std::to_string(reset_names.size()) + " value(s), 'resetTypes' " +
+                                  std::to_string(types.size()) + " and 'resetLengths' " +
+                                  std::to_string(lengths.size()),
+                              "the three must hold one value per reset");
     std::map<std::string, unsigned> index;
     for (std::size_t i = 0; i < names.size(); ++i)
         index[names[i]] = static_cast<unsigned>(i);
@@ -137,19 +140,19 @@ void Cycle_Accurate_Vastcore::start(ParamMap const& parameters, PortValues& outp
     int const outputs_used = parameters.get_int("n_output_port");
     // Every index a step uses must lie inside the block's port vectors and
     // the gateway's name lists.
-    require_at_least("n_input_port", inputs, 0);
-    require_at_least("n_output_port", outputs_used, 0);
+    require_at_least(parameters, "n_input_port", inputs, 0);
+    require_at_least(parameters, "n_output_port", outputs_used, 0);
     require_ports("input", static_cast<std::size_t>(parameters.num_inputs()), inputs);
     require_ports("output", outputs.size(), outputs_used);
     input_count = static_cast<unsigned>(inputs);
     output_count = static_cast<unsigned>(outputs_used);
 
     std::vector<std::string> names = words(parameters.get_string("inNames"));
-    require_values("inNames", names.size(), inputs);
+    require_values(parameters, "inNames", names.size(), inputs);
     Resets const resets = reset_table(parameters, names);
     gateway.ExportAddInputNames(as_list(names));
     std::vector<std::string> const out_names = words(parameters.get_string("outNames"));
-    require_values("outNames", out_names.size(), outputs_used);
+    require_values(parameters, "outNames", out_names.size(), outputs_used);
     gateway.ExportAddOutputNames(as_list(out_names));
 
     std::vector<int> const in_bwl = integers(parameters, "inBwls");

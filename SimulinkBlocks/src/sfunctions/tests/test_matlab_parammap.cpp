@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -118,12 +119,25 @@ TEST_F(ParamMaps, NumbersAndVectors)
     EXPECT_EQ(map.get_double_vector("matrix"), (std::vector<double>{1, 2, 3, 4})); // column by column
     EXPECT_EQ(map.get_double_vector("vector"), (std::vector<double>{0, 1}));
     EXPECT_TRUE(map.get_double_vector("empty").empty());
-    // A parameter without a number, or one no int holds, is refused.
-    EXPECT_THROW(map.get_double("empty"), std::invalid_argument);
-    EXPECT_THROW(map.get_int("flag"), std::invalid_argument);
-    EXPECT_THROW(map.get_int("huge"), std::invalid_argument);
-    EXPECT_THROW(map.get_int("nan"), std::invalid_argument);
-    EXPECT_THROW(map.get_double_vector("flag"), std::invalid_argument);
+    // A parameter without a number, or one no int holds, is the user's to
+    // mend: the block, the parameter, what it holds and what it must be.
+    std::string const block = "Block 'top/block': parameter ";
+    std::string const ints = "; it must be a number from -2147483648 to 2147483647.";
+    std::pair<std::function<void()>, std::string> const refused[] = {
+        {[&] { map.get_double("empty"); }, block + "'empty' is empty; it must be a number."},
+        {[&] { map.get_int("flag"); }, block + "'flag' holds the text 'on'; it must be a number."},
+        {[&] { map.get_int("huge"); }, block + "'huge' is 1000000000000" + ints},
+        {[&] { map.get_int("nan"); }, block + "'nan' is nan" + ints},
+        {[&] { map.get_double_vector("flag"); }, block + "'flag' holds the text 'on'; it must be an array of doubles."},
+    };
+    for (auto const& [read, message] : refused) {
+        try {
+            read();
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (bad_param_value const& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
 }
 
 TEST_F(ParamMaps, TextsAndRepresentations)

@@ -8,6 +8,7 @@
 #define BLOCKDOSSIER_MODELPORTS_H
 
 #include <blockdossier/Model.h>
+#include <parammap/ParamMap.h>
 
 #include <cstddef>
 #include <exception>
@@ -99,23 +100,33 @@ inline void require_ports(char const* kind, std::size_t available, int used, boo
                             " port(s), the model uses " + std::to_string(used));
 }
 
-// A count parameter below its minimum; fails with std::invalid_argument.
-inline void require_at_least(char const* parameter, int value, int minimum)
+// The dialog's values a model cannot take are the user's to mend: each
+// fails with bad_param_value, naming the block, the parameter, the value
+// and what is allowed.
+
+// A count below its minimum.
+inline void require_at_least(ParamMap const& parameters, char const* parameter, long long value, long long minimum)
 {
-    if (value >= minimum)
-        return;
-    throw std::invalid_argument("Internal error: parameter '" + std::string(parameter) + "' must be at least " +
-                                std::to_string(minimum) + " (found " + std::to_string(value) + ")");
+    if (value < minimum)
+        throw bad_param_value(parameters, parameter, "is " + std::to_string(value),
+                              "it must be at least " + std::to_string(minimum));
 }
 
-// A list parameter must hold a value for every term the model uses; fails
-// with std::out_of_range.
-inline void require_values(char const* parameter, std::size_t available, int used)
+// A value outside low to high.
+inline void require_in_range(ParamMap const& parameters, char const* parameter, long long value, long long low,
+                             long long high)
 {
-    if (used <= 0 || available >= static_cast<std::size_t>(used))
-        return;
-    throw std::out_of_range("Internal error: parameter '" + std::string(parameter) + "' holds " +
-                            std::to_string(available) + " value(s), the model uses " + std::to_string(used));
+    if (value < low || value > high)
+        throw bad_param_value(parameters, parameter, "is " + std::to_string(value),
+                              "it must be " + std::to_string(low) + " to " + std::to_string(high));
+}
+
+// A list must hold a value for every term the model uses.
+inline void require_values(ParamMap const& parameters, char const* parameter, std::size_t available, int used)
+{
+    if (used > 0 && available < static_cast<std::size_t>(used))
+        throw bad_param_value(parameters, parameter, "holds " + std::to_string(available) + " value(s)",
+                              "it must hold at least " + std::to_string(used));
 }
 
 #endif

@@ -6,6 +6,7 @@
 #define BLOCKDOSSIER_PARAMMAP_H
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,19 @@ class MutableParamMap {
 public:
     virtual void set(std::string const& name, std::string const& text) = 0;
     virtual ~MutableParamMap();
+};
+
+// A value the user set in the block's dialog that the model cannot take. The
+// message names the block, the parameter, what it holds (`found`, such as
+// "is 31") and what is allowed (`allowed`, such as "it must be 0 to 30"):
+// "Block 'top/LUT': parameter 'addr_width' is 31; it must be 0 to 30."
+class bad_param_value : public std::invalid_argument {
+public:
+    bad_param_value(ParamMap const& parameters, std::string const& name, std::string const& found,
+                    std::string const& allowed)
+        : std::invalid_argument("Block '" + parameters.block_name() + "': parameter '" + name + "' " + found + "; " +
+                                allowed + ".")
+    {}
 };
 
 // A parameter the block does not have. Models let it pass to their driver.

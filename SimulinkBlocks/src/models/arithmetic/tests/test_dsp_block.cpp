@@ -728,12 +728,11 @@ TEST(VariablePrecisionFENBlock, DialogTextsCountsAndEnableNames)
     block.block->start();
     EXPECT_EQ(block.block->step(std::vector<double>{1, 2, 3, 4, 5, 6})[0], 2 + 12 + 30);
 
-    for (char const* count : {"0", "5", "many"}) {
+    for (auto [count, read] : {std::pair{"0", 0}, {"5", 5}, {"many", 0}}) {
         Dsp none;
         DspBlock b(none, f, {{"number_of_mults", count}});
-        EXPECT_EQ(
-            error_of([&] { b.block->start(); }).rfind("Internal error: parameter 'number_of_mults' must be 1 to 4", 0),
-            0u)
+        EXPECT_EQ(error_of([&] { b.block->start(); }),
+                  "Block 'top/dsp': parameter 'number_of_mults' is " + std::to_string(read) + "; it must be 1 to 4.")
             << count;
     }
 

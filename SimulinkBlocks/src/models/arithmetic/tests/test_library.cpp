@@ -346,7 +346,7 @@ TEST_F(Library, StartRefusesCountsThatLeaveNoStageOrTerm)
             Block b(model, {sfix(8)}, {sfix(8)}, {sfix(8)});
             b.flag("use_ena", false).flag("use_sclr", false).number("depth", depth);
             EXPECT_EQ(error_of([&] { b.start(); }),
-                      "Internal error: parameter 'depth' must be at least 1 (found " + std::to_string(depth) + ")")
+                      "Block 'top/arith': parameter 'depth' is " + std::to_string(depth) + "; it must be at least 1.")
                 << model;
         }
     }
@@ -355,9 +355,8 @@ TEST_F(Library, StartRefusesCountsThatLeaveNoStageOrTerm)
             Block b("ParallelAdder", {sfix(8)}, {sfix(8)});
             b.flag("use_pipeline", registered).number("number_of_inputs", n).text("direction", "");
             b.flag("use_ena", false).flag("use_aclr", false).text("phase_selection", "");
-            EXPECT_EQ(error_of([&] { b.start(); }),
-                      "Internal error: parameter 'number_of_inputs' must be at least 1 (found " + std::to_string(n) +
-                          ")");
+            EXPECT_EQ(error_of([&] { b.start(); }), "Block 'top/arith': parameter 'number_of_inputs' is " +
+                                                        std::to_string(n) + "; it must be at least 1.");
         }
 }
 

@@ -203,14 +203,14 @@ TEST(MultiplyAdd, CountsAndListsThatDoNotFitAreRefusedAtStart)
          "",
          {1, 2},
          3,
-         "Internal error: parameter 'constants' holds 2 value(s), the model uses 3"},
+         "Block 'top/arith': parameter 'constants' holds 2 value(s); it must hold at least 3."},
         {"a negative count",
          "-2",
          false,
          "Add Add",
          {},
          1,
-         "Internal error: parameter 'multipliers' must be at least 0 (found -2)"},
+         "Block 'top/arith': parameter 'multipliers' is -2; it must be at least 0."},
         {"an operand input missing",
          "2",
          false,
@@ -890,10 +890,11 @@ TEST(MultiplyAddOpalonIII, PortLayoutAndWhatStartReadsAndRefuses)
 
     // The count must be 1 to 4, from the text's leading digits; extra ports
     // give the three formats and are set to 0.
-    for (char const* count : {"0", "5", "four"}) {
+    for (auto [count, read] : {std::pair{"0", 0}, {"5", 5}, {"four", 0}}) {
         Block b("MultiplyAddOpalonIII", {w, w}, {w}, {w, w, w});
         b.text("multipliers", count);
-        EXPECT_EQ(error_of([&] { b.start(); }).rfind("Internal error: parameter 'multipliers' must be 1 to 4", 0), 0u)
+        EXPECT_EQ(error_of([&] { b.start(); }),
+                  "Block 'top/arith': parameter 'multipliers' is " + std::to_string(read) + "; it must be 1 to 4.")
             << count;
     }
     Madd3 two;

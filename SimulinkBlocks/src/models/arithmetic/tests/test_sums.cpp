@@ -295,11 +295,11 @@ TEST(SOPTAP, TapCountFromItsLeadingDigitsAndAtLeastOne)
             leaving.push_back(b.step(std::vector<double>{step == 0 ? 5.0 : 0.0, 0, 0, 0, 0, 1})[1]);
         EXPECT_EQ(leaving, (std::vector<double>{0, 0, 0, 0, 5, 0})) << taps;
     }
-    for (char const* taps : {"0", "none", "-2"}) {
+    for (auto [taps, read] : {std::pair{"0", 0}, {"none", 0}, {"-2", -2}}) {
         Block b("SOPTAP", {w, w}, {w, w}, {w, w, w});
         taps_block(b, taps, false, false);
-        EXPECT_EQ(
-            error_of([&] { b.start(); }).rfind("Internal error: parameter 'number_of_taps' must be at least 1", 0), 0u)
+        EXPECT_EQ(error_of([&] { b.start(); }), "Block 'top/arith': parameter 'number_of_taps' is " +
+                                                    std::to_string(read) + "; it must be at least 1.")
             << taps;
     }
     Block few_extras("SOPTAP", {w, w}, {w, w}, {w, w});
@@ -450,7 +450,7 @@ TEST(ConstantCoefficients, CountsAndListsThatDoNotFitAreRefusedAtStart)
              3,
              needed,
              {1, 2},
-             "Internal error: parameter 'coefficients' holds 2 value(s), the model uses 3"},
+             "Block 'top/arith': parameter 'coefficients' holds 2 value(s); it must hold at least 3."},
             {"a coefficient port missing",
              3,
              needed - 1,

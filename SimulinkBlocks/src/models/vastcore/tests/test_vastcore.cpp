@@ -238,33 +238,38 @@ TEST_F(Vastcore, StartRefusals)
         int inputs;
         std::string error;
     };
-    std::string const reset_lists = "Internal error: parameters 'resetNames', 'resetTypes' and 'resetLengths' hold ";
+    std::string const parameter = "Block 'top/core': parameter ";
+    auto const reset_lists = [&](int names, int types, int lengths) {
+        return parameter + "'resetNames' holds " + std::to_string(names) + " value(s), 'resetTypes' " +
+               std::to_string(types) + " and 'resetLengths' " + std::to_string(lengths) +
+               "; the three must hold one value per reset.";
+    };
+    std::string const integers = "; its numbers must lie from -2147483648 to 2147483647.";
     std::vector<Row> const rows = {
-        {"reset types short", {{"resetTypes", "H"}}, 2, reset_lists + "2, 1 and 2 value(s)"},
-        {"reset lengths long", {{"resetNames", "clr"}, {"resetTypes", "H"}}, 2, reset_lists + "1, 1 and 2 value(s)"},
+        {"reset types short", {{"resetTypes", "H"}}, 2, reset_lists(2, 1, 2)},
+        {"reset lengths long", {{"resetNames", "clr"}, {"resetTypes", "H"}}, 2, reset_lists(1, 1, 2)},
         {"more inputs than the block has",
          {{"inDelayed", "1 0 0"}},
          3,
          "Internal error: the block has 2 input port(s), the model uses 3"},
-        {"negative input count", {}, -1, "Internal error: parameter 'n_input_port' must be at least 0 (found -1)"},
+        {"negative input count", {}, -1, parameter + "'n_input_port' is -1; it must be at least 0."},
         // Numbers past int's range, which atoi leaves undefined.
         {"a width beyond int",
          {{"inBwls", "8 2147483648"}},
          2,
-         "Internal error: parameter 'inBwls' holds the number '2147483648', beyond the range of an integer"},
+         parameter + "'inBwls' holds the number '2147483648'" + integers},
         {"a reset length below int",
          {{"resetLengths", "-2147483649 2"}},
          2,
-         "Internal error: parameter 'resetLengths' holds the number '-2147483649', beyond the range of an integer"},
+         parameter + "'resetLengths' holds the number '-2147483649'" + integers},
         {"a delay flag far beyond int",
          {{"inDelayed", "0 +99999999999999999999x"}},
          2,
-         "Internal error: parameter 'inDelayed' holds the number '+99999999999999999999x', beyond the range of an "
-         "integer"},
+         parameter + "'inDelayed' holds the number '+99999999999999999999x'" + integers},
         {"fewer names than inputs",
          {{"inNames", "a"}},
          2,
-         "Internal error: parameter 'inNames' holds 1 value(s), the model uses 2"},
+         parameter + "'inNames' holds 1 value(s); it must hold at least 2."},
         {"no database",
          {{"vofile", dir.file("absent.vo")}},
          2,
