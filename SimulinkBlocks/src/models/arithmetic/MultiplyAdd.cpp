@@ -55,7 +55,7 @@ protected:
         if (use_constants)
             read_constants(parameters, extras, n);
         else
-            read_direction(parameters.get_string("direction"), n);
+            read_direction(parameters, n);
         int const stages = register_latency(parameters.get_string("pipeline_register"));
         require_ports(parameters, indices.count(), 1);
         return stages;
@@ -75,12 +75,14 @@ protected:
 private:
     // "Sub Add" and "Sub Sub" subtract product 1, "Add Sub" and "Sub Sub"
     // product 3 (of a block that has one).
-    void read_direction(std::string const& direction, int n)
+    void read_direction(ParamMap const& parameters, int n)
     {
+        std::string const direction = parameters.get_string("direction");
         if (direction == "Sub Add" || direction == "Sub Sub") {
             if (n < 2)
-                throw std::out_of_range("Internal error: direction '" + direction +
-                                        "' subtracts product 1, the block has " + std::to_string(n) + " multiplier(s)");
+                throw bad_param_value(parameters, "direction", "is '" + direction + "'",
+                                      "it subtracts product 1, which needs 2 multipliers or more, and the block has " +
+                                          std::to_string(n));
             add_flags[1] = false;
         }
         if (n >= 4 && (direction == "Add Sub" || direction == "Sub Sub"))

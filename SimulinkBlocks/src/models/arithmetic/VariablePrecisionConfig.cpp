@@ -21,10 +21,11 @@ int enable_number(ParamMap const& parameters, char const* name)
 
 int depth(bool registered) { return registered ? 1 : 0; }
 
-void require(bool condition, char const* what)
+// A combination of the dialog's settings the block cannot build.
+void require(std::string const& block, bool condition, char const* what)
 {
     if (!condition)
-        throw std::invalid_argument(std::string("Internal error: ") + what);
+        throw std::invalid_argument("Block '" + block + "': its settings cannot be combined: " + what + ".");
 }
 
 } // namespace
@@ -144,23 +145,24 @@ void VariablePrecisionConfig::read_rounding_constant(ParamMap const& parameters)
 void VariablePrecisionConfig::check() const
 {
     if (mode != Mode::normal) {
-        require(!coef_rom, "the coefficient tables exist only in the normal mode");
-        require(!scanout, "the scan-out output exists only in the normal mode");
+        require(block_name, !coef_rom, "the coefficient tables exist only in the normal mode");
+        require(block_name, !scanout, "the scan-out output exists only in the normal mode");
         return;
     }
     // Every multiplier's operands must have inputs.
-    require(b_inputs || (coef_rom && !preadder), "the multipliers need their B inputs");
-    require(!preadder || square || coef_rom || c_inputs,
+    require(block_name, b_inputs || (coef_rom && !preadder), "the multipliers need their B inputs");
+    require(block_name, !preadder || square || coef_rom || c_inputs,
             "the pre-adders need the C inputs, the coefficient tables or the square mode");
-    require(!coef_rom || sel_inputs, "the coefficient tables need the coefficient selector inputs");
+    require(block_name, !coef_rom || sel_inputs, "the coefficient tables need the coefficient selector inputs");
     // C and selector registers take the A registers' depth and enable, so the
     // operands they meet must have them too.
-    require(!(c_inputs && sel_inputs), "the C inputs and the coefficient selector inputs exclude each other");
-    require(!(c_inputs || (sel_inputs && b_inputs)) || reg_inputs_A == reg_inputs_B,
+    require(block_name, !(c_inputs && sel_inputs),
+            "the C inputs and the coefficient selector inputs exclude each other");
+    require(block_name, !(c_inputs || (sel_inputs && b_inputs)) || reg_inputs_A == reg_inputs_B,
             "the C or coefficient selector inputs need equal A and B input register depths");
-    require(!(c_inputs || sel_inputs) || ena_A == ena_B,
+    require(block_name, !(c_inputs || sel_inputs) || ena_A == ena_B,
             "the C or coefficient selector inputs need the A and B input registers on one enable");
-    require(!scan || reg_inputs_A == 1, "the input scan chain needs the A input registers");
+    require(block_name, !scan || reg_inputs_A == 1, "the input scan chain needs the A input registers");
 }
 
 int VariablePrecisionConfig::a_register_depth(int i) const

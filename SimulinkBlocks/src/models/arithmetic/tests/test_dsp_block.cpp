@@ -824,7 +824,7 @@ TEST(VariablePrecisionFENBlock, ConfigurationsWithoutTheirOperandsAreRefused)
     auto add = [&](char const* what, auto change, std::string const& error) {
         Dsp d;
         change(d);
-        cases.push_back({what, d, "Internal error: " + error});
+        cases.push_back({what, d, "Block 'top/dsp': its settings cannot be combined: " + error + "."});
     };
     add(
         "multiplier without B inputs", [](Dsp& d) { d.b_exist = false; }, "the multipliers need their B inputs");

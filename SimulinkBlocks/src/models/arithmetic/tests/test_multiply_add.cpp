@@ -189,14 +189,16 @@ TEST(MultiplyAdd, CountsAndListsThatDoNotFitAreRefusedAtStart)
          "Sub Add",
          {},
          2,
-         "Internal error: direction 'Sub Add' subtracts product 1, the block has 1 multiplier(s)"},
+         "Block 'top/arith': parameter 'direction' is 'Sub Add'; it subtracts product 1, which needs 2 multipliers or "
+         "more, and the block has 1."},
         {"product 1 of no multiplier",
          "0",
          false,
          "Sub Sub",
          {},
          1,
-         "Internal error: direction 'Sub Sub' subtracts product 1, the block has 0 multiplier(s)"},
+         "Block 'top/arith': parameter 'direction' is 'Sub Sub'; it subtracts product 1, which needs 2 multipliers or "
+         "more, and the block has 0."},
         {"constants shorter than the count",
          "3",
          true,
