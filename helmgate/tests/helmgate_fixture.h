@@ -17,8 +17,12 @@
 
 class ControlBlockTest : public Harness {
 public:
+    // The folders of the control block, primsim and the block tree's
+    // stand-in blocks.
+    static std::vector<std::string> sfunctionPath() { return {SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR}; }
+
     std::unique_ptr<slhost::Model> build(const std::string& text, slhost::Options options = {}) {
-        options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+        options.sfunctionPath = sfunctionPath();
         return slhost::parseModel(host, text, std::move(options));
     }
 

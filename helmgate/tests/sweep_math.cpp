@@ -75,8 +75,6 @@ int commonFraction(const std::vector<Operand>& at) {
 
 mpz_class alignedStored(const Operand& o, int fraction) { return o.re << (fraction - o.type.fraction); }
 
-std::string hexOf(const mpz_class& p) { return "0x" + p.get_str(16); }
-
 }  // namespace
 
 mpq_class Operand::value(bool imag) const { return scaled(mpq_class(imag ? im : re), -type.fraction); }

@@ -52,6 +52,8 @@ mpz_class storedOf(const mpz_class& pattern, const NumType& type) {
     return type.isSigned ? signedOf(pattern, type.bits) : patternOf(pattern, type.bits);
 }
 
+std::string hexOf(const mpz_class& pattern) { return "0x" + pattern.get_str(16); }
+
 namespace {
 
 // A float pattern of (wE, wF), edge-biased: a sixteenth each zeros,

@@ -46,6 +46,8 @@ mpz_class signedOf(const mpz_class& pattern, int bits);
 // The number a fixed-point pattern stands for, its stored integer (signed
 // or not as the type is).
 mpz_class storedOf(const mpz_class& pattern, const NumType& type);
+// A pattern in hexadecimal, "0x..." as messages show it.
+std::string hexOf(const mpz_class& pattern);
 
 // Edge-biased patterns of the signal's type, `steps` of them: fixed point
 // often 0, +-1 and the extremes; floats often zeros, infinities, NaN,

@@ -40,7 +40,7 @@ void runAndWrite(mexhost::Host& host, const std::string& text, int outputs, cons
     std::ostringstream recordings;
     try {
         slhost::Options options;
-        options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+        options.sfunctionPath = ControlBlockTest::sfunctionPath();
         std::unique_ptr<slhost::Model> m = slhost::parseModel(host, text, options);
         m->run();
         for (int j = 1; j <= outputs; ++j) {
@@ -94,8 +94,6 @@ Run readRun(const std::string& file, int outputs) {
     }
     return run;
 }
-
-std::string hexOf(const mpz_class& p) { return "0x" + p.get_str(16); }
 
 // The parts of every signal of one step, in flat order.
 Sample flat(const std::vector<Stream>& streams, std::size_t n) {
@@ -237,20 +235,97 @@ std::vector<Stream> extended(std::vector<Stream> streams, int steps) {
     return streams;
 }
 
+// The checks of one model as gtest failures: the first of them shows the
+// model, to run again with slrun.
+class Expect {
+public:
+    Expect(const std::string& label, const Design& design, const std::vector<Stream>& stimuli)
+        : mLabel(label), mDesign(design), mStimuli(stimuli) {}
+    bool operator()(bool condition, const std::string& what) {
+        EXPECT_TRUE(condition) << mLabel << ": " << what
+                               << (mHeld ? "\nThe model:\n" + modelText(mDesign, mStimuli, "rtl", true) : "");
+        mHeld = mHeld && condition;
+        return condition;
+    }
+    bool held() const { return mHeld; }
+
+private:
+    const std::string& mLabel;
+    const Design& mDesign;
+    const std::vector<Stream>& mStimuli;
+    bool mHeld = true;
+};
+
+// The reference's outputs: their compiled signals, their streams, and the
+// parts of all of them at every step.
+struct Simulated {
+    std::vector<Signal> signals;
+    std::vector<Stream> streams;
+    std::vector<Sample> steps;
+};
+
+Simulated simulatedOf(const Run& reference, const Design& design, Expect& expect) {
+    const std::size_t steps = static_cast<std::size_t>(design.steps);
+    Simulated s;
+    s.steps.resize(steps);
+    for (Recording r : reference.outputs) {
+        // A constant signal's Recorder hits once; the signal holds that
+        // value at every step.
+        if (design.inputs.empty() && r.samples.size() == 1) r.samples.resize(steps, r.samples[0]);
+        if (!expect(r.samples.size() == steps, "the reference recorded " + std::to_string(r.samples.size()) +
+                                                   " steps of " + std::to_string(steps)))
+            return {};
+        for (std::size_t n = 0; n < steps; ++n)
+            s.steps[n].insert(s.steps[n].end(), r.samples[n].begin(), r.samples[n].end());
+        s.signals.push_back(r.signal);
+        s.streams.push_back(std::move(r.samples));
+    }
+    return s;
+}
+
+// The records decoded: a line per step, the stimuli as they came in, the
+// responses the reference's outputs `latency` steps later.
+void expectRecords(const Generated& g, const Design& design, const std::vector<Stream>& inputs,
+                   const Simulated& simulated, const std::vector<Tolerance>& tolerances, Expect& expect) {
+    const std::size_t steps = static_cast<std::size_t>(design.steps);
+    if (!expect(g.in.size() == steps && g.out.size() == steps, "records of " + std::to_string(g.in.size()) + " and " +
+                                                                   std::to_string(g.out.size()) + " lines for " +
+                                                                   std::to_string(steps) + " steps") ||
+        !expect(g.latency >= 0 && static_cast<std::size_t>(g.latency) < steps,
+                "a reported latency of " + std::to_string(g.latency) + " cycles"))
+        return;
+    std::vector<Sample> in, out, fed;
+    std::string error;
+    for (std::size_t n = 0; n < steps && error.empty(); ++n) {
+        in.push_back(decodeRecord(g.in[n], design.inputs, error));
+        if (error.empty()) out.push_back(decodeRecord(g.out[n], simulated.signals, error));
+        fed.push_back(flat(inputs, n));
+    }
+    if (!expect(error.empty(), error)) return;
+    const std::vector<NumType> inTypes = partTypes(design.inputs), outTypes = partTypes(simulated.signals);
+    const std::string stimulusRecord = firstDisagreement(in, fed, inTypes, std::vector<double>(inTypes.size(), 0), 0);
+    expect(stimulusRecord.empty(), "the stimulus record: " + stimulusRecord);
+
+    std::vector<double> ulps;
+    for (std::size_t j = 0; j < simulated.signals.size(); ++j)
+        ulps.insert(ulps.end(), static_cast<std::size_t>(simulated.signals[j].parts()),
+                    j < tolerances.size() ? tolerances[j].ulps : 0.0);
+    std::size_t step = 0;
+    const std::string responses =
+        firstDisagreement(out, simulated.steps, outTypes, ulps, static_cast<std::size_t>(g.latency), &step);
+    std::string stepInputs;
+    for (const mpz_class& p : fed[step]) stepInputs += " " + hexOf(p);
+    expect(responses.empty(), "the response record, " + std::to_string(g.latency) + " cycles late: " + responses +
+                                  "; the inputs of that step:" + stepInputs);
+}
+
 }  // namespace
 
 bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& given, const std::vector<Stream>& stimuli,
                                 const std::string& label, const std::vector<Tolerance>& tolerances,
                                 const MathCheck& math) {
     Design design = given;
-    bool held = true;
-    // The first failure of a model shows the model, to run again with slrun.
-    const auto expect = [&](bool condition, const std::string& what) {
-        EXPECT_TRUE(condition) << label << ": " << what
-                               << (held ? "\nThe model:\n" + modelText(design, stimuli, "rtl", true) : "");
-        held = held && condition;
-        return condition;
-    };
+    Expect expect(label, design, stimuli);
     auto rtl = std::make_unique<testsupport::TempDir>();
     Generated g = generate(host, design, stimuli, *rtl);
     // A latency that leaves fewer steps to compare than it takes: the model
@@ -265,67 +340,20 @@ bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& given, const 
         return false;
     const Run reference = runModel(host, modelText(design, stimuli, "", false), design.outputs);
     if (!expect(reference.error.empty(), "the model without the control block: " + reference.error)) return false;
+    const Simulated simulated = simulatedOf(reference, design, expect);
+    if (!expect.held()) return false;
 
-    const std::size_t steps = static_cast<std::size_t>(design.steps);
     const std::vector<Stream> inputs = extended(stimuli, design.steps);
-    std::vector<Signal> outputs;
-    std::vector<Stream> simulatedOutputs;
-    std::vector<Sample> simulated(steps);
-    for (Recording r : reference.outputs) {
-        // A constant signal's Recorder hits once; the signal holds that
-        // value at every step.
-        if (design.inputs.empty() && r.samples.size() == 1) r.samples.resize(steps, r.samples[0]);
-        outputs.push_back(r.signal);
-        simulatedOutputs.push_back(r.samples);
-        if (!expect(r.samples.size() == steps, "the reference recorded " + std::to_string(r.samples.size()) +
-                                                   " steps of " + std::to_string(steps)))
-            return false;
-        for (std::size_t n = 0; n < steps; ++n)
-            simulated[n].insert(simulated[n].end(), r.samples[n].begin(), r.samples[n].end());
-    }
-
-    // The records: a line per step, the stimuli as they came in.
-    if (!expect(g.in.size() == steps && g.out.size() == steps, "records of " + std::to_string(g.in.size()) + " and " +
-                                                                   std::to_string(g.out.size()) + " lines for " +
-                                                                   std::to_string(steps) + " steps") ||
-        !expect(g.latency >= 0 && static_cast<std::size_t>(g.latency) < steps,
-                "a reported latency of " + std::to_string(g.latency) + " cycles"))
-        return false;
-    std::vector<Sample> in, out, fed;
-    std::string error;
-    for (std::size_t n = 0; n < steps && error.empty(); ++n) {
-        in.push_back(decodeRecord(g.in[n], design.inputs, error));
-        if (error.empty()) out.push_back(decodeRecord(g.out[n], outputs, error));
-        fed.push_back(flat(inputs, n));
-    }
-    if (!expect(error.empty(), error)) return false;
-    const std::vector<NumType> inTypes = partTypes(design.inputs), outTypes = partTypes(outputs);
-    const std::string stimulusRecord = firstDisagreement(in, fed, inTypes, std::vector<double>(inTypes.size(), 0), 0);
-    expect(stimulusRecord.empty(), "the stimulus record: " + stimulusRecord);
-
-    // The responses are the simulation's, the latency later.
-    std::vector<double> ulps;
-    for (std::size_t j = 0; j < outputs.size(); ++j)
-        ulps.insert(ulps.end(), static_cast<std::size_t>(outputs[j].parts()),
-                    j < tolerances.size() ? tolerances[j].ulps : 0.0);
-    std::size_t step = 0;
-    const std::string responses =
-        firstDisagreement(out, simulated, outTypes, ulps, static_cast<std::size_t>(g.latency), &step);
-    std::string stepInputs;
-    for (const mpz_class& p : fed[step]) stepInputs += " " + hexOf(p);
-    expect(responses.empty(), "the response record, " + std::to_string(g.latency) + " cycles late: " + responses +
-                                  "; the inputs of that step:" + stepInputs);
-
+    expectRecords(g, design, inputs, simulated, tolerances, expect);
     const ControlBlockTest::BenchRun bench = ControlBlockTest::runTestBench(g.dir, "top_DUT");
-    expect(bench.status == 0 && bench.mismatches == 0 && bench.cycles == static_cast<int>(steps),
+    expect(bench.status == 0 && bench.mismatches == 0 && bench.cycles == design.steps,
            "the test bench (status " + std::to_string(bench.status) + ", " + std::to_string(bench.cycles) +
                " cycles, " + std::to_string(bench.mismatches) + " mismatches):\n" + bench.output);
-
     if (math) {
-        const std::string wrong = math(inputs, design.inputs, simulatedOutputs, outputs);
+        const std::string wrong = math(inputs, design.inputs, simulated.streams, simulated.signals);
         expect(wrong.empty(), "the simulation against the definition: " + wrong);
     }
-    return held;
+    return expect.held();
 }
 
 }  // namespace sweep
