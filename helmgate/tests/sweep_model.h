@@ -2,7 +2,8 @@
 // primitive blocks lies between a GPIn and a GPOut block, fed at the top by
 // one Stimulus per GPIn signal and read by one Recorder per GPOut signal;
 // with the control block (hardware generation, automatic test benches and
-// recorded stimuli) or without it, as the reference. Values are bit
+// recorded stimuli), or without it and without the boundary blocks, which
+// need it, as the reference. Values are bit
 // patterns: the low `bits` bits of a fixed-point element's stored integer,
 // a float's sign, exponent and fraction; a complex element is its real part,
 // then its imaginary part.
@@ -53,8 +54,8 @@ std::string hexOf(const mpz_class& pattern);
 // often 0, +-1 and the extremes; floats often zeros, infinities, NaN,
 // subnormals and the extremes of the range, else mostly of moderate
 // magnitude (an exponent within 2^-4 to 2^4), where functions give results
-// worth comparing. Complex parts of single and double are finite (the host
-// writes a complex Values literal from finite parts only).
+// worth comparing. Complex parts of single and double are finite and no
+// negative zeros (a complex Values literal keeps neither).
 Stream randomStream(const Signal& signal, int steps, std::mt19937_64& random);
 // Stored integers drawn uniformly from lo to hi (selects, shift amounts,
 // addresses), for a fixed-point signal.

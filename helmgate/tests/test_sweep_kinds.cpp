@@ -37,9 +37,9 @@ const std::vector<std::string> kFloatTypes = {"single", "double", "float16_m10",
 const char* const kShapeFixed = "sfix32_En16";
 const char* const kShapeFloat = "single";
 
-// The types a kind takes (Part of primsim's input rules): fixed point,
-// floats (or single alone), vectors and complex signals.
-// kNoType: a kind whose ports have types of their own, swept once.
+// The types a kind takes, as primsim's input type rules say: fixed point,
+// floats (or single alone), vectors and complex signals; kNoType: a kind
+// whose ports have types of their own, swept once.
 enum Takes : unsigned { kFixed = 1, kFloat = 2, kVector = 4, kComplex = 8, kSingle = 16, kNoType = 32 };
 
 // An input of a case: a signal, edge-biased random unless `lo` <= `hi`,
@@ -85,8 +85,7 @@ Maker nary(const std::string& primitive, int n, int outputs = 1, MathCheck math 
     };
 }
 
-// A select input first (boolean, or uint8 drawn from 0 to `choices` - 1),
-// then n data inputs.
+// A boolean select input first, then n data inputs.
 Maker selected(const std::string& primitive, int n, MathCheck math = nullptr, const std::string& value = "[]",
                const std::string& extra = "") {
     return [=](const Signal& s) {
@@ -96,15 +95,11 @@ Maker selected(const std::string& primitive, int n, MathCheck math = nullptr, co
     };
 }
 
-Maker adder(const std::string& primitive, int n) {
-    const std::string value = n == 1 ? "1" : "[" + std::to_string(n) + " 1]";
+// An adder of two inputs, its dialog's input count in "nInputs" and
+// "value".
+Maker adder(const std::string& primitive) {
     return [=](const Signal& s) {
-        Case c{block(primitive, n, 1, value, "nInputs='" + std::to_string(n) + "' value='" + value + "'"),
-               {},
-               {},
-               exactly(sumOf)};
-        for (int k = 0; k < n; ++k) c.inputs.push_back({s});
-        return c;
+        return Case{block(primitive, 2, 1, "[2 1]", "nInputs='2' value='[2 1]'"), {{s}, {s}}, {}, exactly(sumOf)};
     };
 }
 
@@ -148,8 +143,8 @@ Maker stallBoundary(const std::string& primitive) {
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> all = {
         // Arithmetic.
-        {"Add", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, adder("Add", 2)},
-        {"AddAlt", Family::Arithmetic, kFixed | kFloat, adder("AddAlt", 2)},
+        {"Add", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, adder("Add")},
+        {"AddAlt", Family::Arithmetic, kFixed | kFloat, adder("AddAlt")},
         {"Sub", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, nary("Sub", 2, 1, exactly(differenceOf))},
         {"AddSub", Family::Arithmetic, kFixed | kFloat, selected("AddSub", 2, exactly(addSubOf))},
         {"Mult", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, nary("Mult", 2, 1, exactly(productOf))},
@@ -285,10 +280,9 @@ const std::vector<Kind>& kinds() {
              return c;
          }},
         {"ConstAlt", Family::Routing, kNoType,
-         [](const Signal& s) {
+         [](const Signal&) {
              Case c{block("ConstAlt", 0, 1, "[1 0 1]", "value='[1 0 1]'"), {}, {}, nullptr};
              c.block.mode = "3";
-             (void)s;
              return c;
          }},
         {"LUT", Family::Routing, kFixed,
