@@ -222,15 +222,14 @@ const std::map<std::uint64_t, const char*> kModels = {
     {2,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
+    {3, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {5, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
     {7,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {8,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {9,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
+     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
+     "output types)"},
     {12,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
@@ -238,17 +237,25 @@ const std::map<std::uint64_t, const char*> kModels = {
     {15,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
+    {16, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {17, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
     {18,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {20, "an And of fixed-point inputs of different types: the hardware does not align their binary points (new)"},
+    {19, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {21, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {23,
+     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
     {24,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {26,
+    {27, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {28, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {30,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {30,
+    {31, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {34,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {40,
@@ -260,50 +267,44 @@ const std::map<std::uint64_t, const char*> kModels = {
     {42,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {44,
+    {44, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {45, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {46,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
-    {48,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
+    {47, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
+    {48, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {49,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {50,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {52,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {53,
+    {53, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {54,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {55,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {57,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
-    {59, "a fixed-point to double Convert off by an ulp (known: Convert rounding)"},
-    {60, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {64,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
-    {65,
+    {56,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
+    {57,
+     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
+    {60, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
+    {63, "no response records: vector GPOut signals, one of them a vector Convert, before a scalar one (known)"},
+    {64, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {65, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {66,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
-    {67, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {69,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {70,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
+    {67, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {69, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
     {71, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {74, "an Xor of fixed-point inputs of different types: the hardware does not align their binary points (new)"},
+    {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1 (new)"},
+    {73, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {74, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {75, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {79,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "

@@ -9,6 +9,7 @@
 #include "sweep_run.h"
 
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -21,9 +22,16 @@ int modelCount() {
     return given ? std::max(kShards, std::atoi(given)) : 80;
 }
 
-// A kind takes part in a model when its own case for the model's boundary
-// type generates today.
-bool eligible(const std::string& kind, const std::string& type) { return !kindFailsToday(kind + " " + type); }
+// The kinds a model draws from: all of the generator's, but in a float
+// model none of those that pass a subnormal operand on (comparisons,
+// minimum, maximum, absolute value, negation), where the simulation reads
+// it as a zero and the hardware does not. A fixed choice, so that a seed
+// keeps its model as the kinds' failures are mended.
+bool eligible(const std::string& kind, const std::string& type) {
+    static const std::set<std::string> subnormalPassing = {"Abs",   "Neg",   "Minimum", "Maximum",
+                                                           "CmpGE", "CmpLT", "CmpEQ",   "CmpNE"};
+    return !numType(type).isFloat() || subnormalPassing.count(kind) == 0;
+}
 
 class RandomModels : public ControlBlockTest, public ::testing::WithParamInterface<int> {};
 
