@@ -17,8 +17,12 @@
 
 class ControlBlockTest : public Harness {
 public:
+    // The folders of the control block, primsim and the block tree's
+    // stand-in blocks.
+    static std::vector<std::string> sfunctionPath() { return {SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR}; }
+
     std::unique_ptr<slhost::Model> build(const std::string& text, slhost::Options options = {}) {
-        options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+        options.sfunctionPath = sfunctionPath();
         return slhost::parseModel(host, text, std::move(options));
     }
 
@@ -55,13 +59,14 @@ public:
     // type, scale, rounding, '', saturation, '', value}.
     static std::string prim(const std::string& path, const std::string& primitive, int inputs, int outputs,
                             const std::string& mode, const std::string& type, const std::string& value,
-                            const std::string& extra = "") {
+                            const std::string& extra = "", const std::string& rounding = "Truncate",
+                            const std::string& saturation = "None") {
         return "block " + path +
                " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
                "Primitive='" +
                primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive +
-               "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type +
-               ",'','Truncate','','None',''," + value + "}\n";
+               "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type + ",'','" +
+               rounding + "','','" + saturation + "',''," + value + "}\n";
     }
 
     // A block of the block set (mask type after the product prefix, its

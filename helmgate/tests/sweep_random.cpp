@@ -1,0 +1,313 @@
+// The sweep's random datapaths.
+#include "sweep_random.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace sweep {
+
+namespace {
+
+// The boundary types a model draws from: the sweep's fixed-point and float
+// types.
+const char* const kBoundaryTypes[] = {"sfix9_En3", "ufix9",      "sfix32_En16", "ufix32", "sfix62_En30", "ufix63_En5",
+                                      "sfix64",    "sfix65_En3", "single",      "double", "float16_m10", "float26_m17"};
+// Explicit output and conversion types of fixed-point models.
+const char* const kFixedTargets[] = {"sfix12_En4", "ufix8", "sfix20_En10", "sfix40_En20", "ufix16_En15"};
+const char* const kFloatTargets[] = {"single", "double", "float16_m10", "float26_m17"};
+
+// A signal of the datapath: where it comes from, whether it is a float (of
+// `type`) or fixed point, its width, and how many blocks read it.
+struct Value {
+    Value(End from_, bool isFloat_, std::string type_, int width_)
+        : from(std::move(from_)), isFloat(isFloat_), type(std::move(type_)), width(width_) {}
+    End from;
+    bool isFloat;
+    std::string type;
+    int width;
+    int reads = 0;
+};
+
+class Builder {
+public:
+    Builder(std::uint64_t seed, const Eligible& eligible) : mRandom(seed), mEligible(eligible) {
+        mType = kBoundaryTypes[draw(std::size(kBoundaryTypes))];
+        mFloat = numType(mType).isFloat();
+        mVectorWidth = 2 + static_cast<int>(draw(3));
+    }
+
+    RandomModel build() {
+        const int inputs = 1 + static_cast<int>(draw(3));
+        for (int k = 1; k <= inputs; ++k) {
+            // A third of the inputs are vectors, in any order among scalars.
+            const int width = draw(3) == 0 ? mVectorWidth : 1;
+            mModel.design.inputs.push_back(Signal{numType(mType), width, false});
+            mValues.emplace_back(End{"GPIn", k}, mFloat, mType, width);
+        }
+        const int blocks = 3 + static_cast<int>(draw(10));
+        // A step may add nothing (a kind that does not generate for the
+        // type, values that do not fit), so the steps are bounded too.
+        for (int steps = 0; room(blocks) > 0 && steps < 1000; ++steps) step(room(blocks));
+        finish();
+        std::string shapes;
+        for (const Signal& in : mModel.design.inputs) shapes += (shapes.empty() ? "" : " ") + std::to_string(in.width);
+        mModel.summary = mType + ", inputs of widths " + shapes + ", " + std::to_string(mModel.design.blocks.size()) +
+                         " blocks:" + mKinds;
+        return std::move(mModel);
+    }
+
+private:
+    std::size_t draw(std::size_t n) { return static_cast<std::size_t>(mRandom() % n); }
+    bool chance(int inEight) { return static_cast<int>(draw(8)) < inEight; }
+    bool may(const std::string& kind) const { return mEligible(kind, mType); }
+
+    // A value to read: mostly a recent one, so that paths grow deep, else
+    // any, so that paths of different depth meet.
+    Value& pick(bool fixedOnly = false, int width = 0) {
+        std::vector<std::size_t> fit;
+        for (std::size_t k = 0; k < mValues.size(); ++k)
+            if ((!fixedOnly || !mValues[k].isFloat) &&
+                (width == 0 || mValues[k].width == 1 || mValues[k].width == width))
+                fit.push_back(k);
+        if (fit.empty()) return mValues[0];
+        const std::size_t k =
+            chance(5) ? fit[fit.size() - 1 - draw(std::min<std::size_t>(2, fit.size()))] : fit[draw(fit.size())];
+        return mValues[k];
+    }
+
+    // Two values a block may take together: of one domain (fixed point, or
+    // one float precision) and of widths that broadcast.
+    std::pair<std::size_t, std::size_t> pair() {
+        Value& a = pick();
+        const std::size_t ia = static_cast<std::size_t>(&a - mValues.data());
+        std::vector<std::size_t> fit;
+        for (std::size_t k = 0; k < mValues.size(); ++k) {
+            const Value& b = mValues[k];
+            if (b.isFloat == a.isFloat && (!a.isFloat || b.type == a.type) &&
+                (a.width == 1 || b.width == 1 || a.width == b.width))
+                fit.push_back(k);
+        }
+        return {ia, fit[draw(fit.size())]};
+    }
+
+    std::string add(const std::string& primitive, int inputs, int outputs, const std::string& value = "[]",
+                    const std::string& extra = "") {
+        const std::string name = "B" + std::to_string(mModel.design.blocks.size() + 1);
+        mModel.design.blocks.push_back(Block{name, primitive, inputs, outputs, "4", "''", value, extra});
+        mKinds += " " + primitive;
+        return name;
+    }
+    void read(std::size_t value, const std::string& block, int port) {
+        mModel.design.lines.push_back({mValues[value].from, {block, port}});
+        ++mValues[value].reads;
+    }
+    // Gives the last block an explicit output type (marked with it in the
+    // summary).
+    void typed(const std::string& type) {
+        mModel.design.blocks.back().mode = "0";
+        mModel.design.blocks.back().type = "'" + type + "'";
+        mKinds += "->" + type;
+    }
+    std::string explicitType(bool isFloat, const std::string& floatType) {
+        return isFloat ? floatType : kFixedTargets[draw(std::size(kFixedTargets))];
+    }
+
+    int room(int blocks) const { return blocks - static_cast<int>(mModel.design.blocks.size()); }
+
+    // One step of the datapath, of at most `room` blocks.
+    void step(int room) {
+        switch (draw(9)) {
+            case 0:
+            case 1:
+                return binary();
+            case 2:
+                return unary();
+            case 3:
+                return room >= 2 ? select() : delay();
+            case 4:
+                return room >= 2 ? constant() : unary();
+            case 5:
+                return convert();
+            case 6:
+                return room >= 3 ? loop() : convert();
+            case 7:
+                return delay();
+            default:
+                return mFloat ? binary() : bits(room);
+        }
+    }
+
+    // Add, Sub, Mult, Minimum or Maximum of two values, sometimes typed.
+    void binary() {
+        const char* const kinds[] = {"Add", "Sub", "Mult", "Minimum", "Maximum"};
+        const std::string kind = kinds[draw(std::size(kinds))];
+        if (!may(kind)) return;
+        const auto [a, b] = pair();
+        const Value va = mValues[a], vb = mValues[b];
+        const std::string block =
+            kind == "Add" ? add(kind, 2, 1, "[2 1]", "nInputs='2' value='[2 1]'") : add(kind, 2, 1);
+        read(a, block, 1);
+        read(b, block, 2);
+        const bool explicitly = (kind == "Add" || kind == "Sub" || kind == "Mult") && chance(1);
+        if (explicitly) typed(explicitType(va.isFloat, va.type));
+        mValues.emplace_back(End{block, 1}, va.isFloat, va.type, std::max(va.width, vb.width));
+    }
+
+    void unary() {
+        const std::string kind = draw(2) ? "Abs" : "Neg";
+        if (!may(kind)) return;
+        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
+        const Value v = mValues[a];
+        read(a, add(kind, 1, 1), 1);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, v.type, v.width);
+    }
+
+    // A comparison of two values choosing between two values.
+    void select() {
+        const char* const compares[] = {"CmpGE", "CmpLT", "CmpEQ", "CmpNE"};
+        const std::string compare = compares[draw(std::size(compares))];
+        if (!may(compare) || !may("Mux")) return;
+        auto [a, b] = pair();
+        // A scalar select: the comparison of scalars.
+        if (mValues[a].width > 1 || mValues[b].width > 1) return;
+        const std::string c = add(compare, 2, 1);
+        read(a, c, 1);
+        read(b, c, 2);
+        const auto [x, y] = pair();
+        const Value vx = mValues[x], vy = mValues[y];
+        const std::string m = add("Mux", 3, 1, "[2 1]", "value='[2 1]'");
+        mModel.design.lines.push_back({{c, 1}, {m, 1}});
+        read(x, m, 2);
+        read(y, m, 3);
+        mValues.emplace_back(End{m, 1}, vx.isFloat, vx.type, std::max(vx.width, vy.width));
+    }
+
+    // A constant of the value's type added to a value.
+    void constant() {
+        if (!may("Const") || !may("Add")) return;
+        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
+        const Value v = mValues[a];
+        const std::string c = add("Const", 0, 1, "0.75", "value='0.75'");
+        typed(explicitType(v.isFloat, v.type));
+        const std::string s = add("Add", 2, 1, "[2 1]", "nInputs='2' value='[2 1]'");
+        read(a, s, 1);
+        mModel.design.lines.push_back({{c, 1}, {s, 2}});
+        mValues.emplace_back(End{s, 1}, v.isFloat, v.type, v.width);
+    }
+
+    // A conversion into another type: fixed point into another fixed-point
+    // type or a float, a float into another precision or fixed point.
+    void convert() {
+        if (!may("Convert")) return;
+        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
+        const Value v = mValues[a];
+        const bool toFloat = chance(3);
+        const std::string type =
+            toFloat ? kFloatTargets[draw(std::size(kFloatTargets))] : kFixedTargets[draw(std::size(kFixedTargets))];
+        read(a, add("Convert", 1, 1), 1);
+        typed(type);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, toFloat, type, v.width);
+    }
+
+    // y = x + y delayed, the sum converted to a type of its own so that the
+    // loop has a type.
+    void loop() {
+        if (!may("Add") || !may("Convert") || !may("SampleDelay")) return;
+        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
+        const Value v = mValues[a];
+        const std::string s = add("Add", 2, 1, "[2 1]", "nInputs='2' value='[2 1]'");
+        const std::string c = add("Convert", 1, 1);
+        const std::string type = explicitType(v.isFloat, v.type);
+        typed(type);
+        const std::string length = std::to_string(1 + draw(3));
+        const std::string d = add("SampleDelay", 1, 1, length, "value='" + length + "' flexible='off'");
+        read(a, s, 1);
+        mModel.design.lines.push_back({{d, 1}, {s, 2}});
+        mModel.design.lines.push_back({{s, 1}, {c, 1}});
+        mModel.design.lines.push_back({{c, 1}, {d, 1}});
+        mValues.emplace_back(End{c, 1}, v.isFloat, type, v.width);
+    }
+
+    void delay() {
+        if (!may("SampleDelay")) return;
+        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
+        const Value v = mValues[a];
+        const std::string length = std::to_string(1 + draw(3));
+        read(a, add("SampleDelay", 1, 1, length, "value='" + length + "' flexible='off'"), 1);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, v.type, v.width);
+    }
+
+    // Fixed-point bit operations: logic of two values, a shift by a
+    // constant, a bit combination.
+    void bits(int room) {
+        switch (room >= 2 ? draw(3) : 0) {
+            case 0: {
+                const char* const kinds[] = {"And", "Or", "Xor"};
+                const std::string kind = kinds[draw(std::size(kinds))];
+                if (!may(kind)) return;
+                const auto [a, b] = pair();
+                if (mValues[a].isFloat) return;
+                const Value va = mValues[a], vb = mValues[b];
+                const std::string block = add(kind, 2, 1);
+                read(a, block, 1);
+                read(b, block, 2);
+                mValues.emplace_back(End{block, 1}, false, va.type, std::max(va.width, vb.width));
+                return;
+            }
+            case 1: {
+                const std::string kind = draw(2) ? "RShift" : "LShift";
+                if (!may(kind) || !may("Const")) return;
+                const std::size_t a = static_cast<std::size_t>(&pick(true) - mValues.data());
+                const Value v = mValues[a];
+                if (v.isFloat) return;
+                const std::string amount = std::to_string(draw(4));
+                const std::string c = add("Const", 0, 1, amount, "value='" + amount + "'");
+                typed("uint8");
+                const std::string s = add(kind, 2, 1);
+                read(a, s, 1);
+                mModel.design.lines.push_back({{c, 1}, {s, 2}});
+                mValues.emplace_back(End{s, 1}, false, v.type, v.width);
+                return;
+            }
+            default: {
+                if (!may("BitCombine")) return;
+                const auto [a, b] = pair();
+                if (mValues[a].isFloat || mValues[a].width != 1 || mValues[b].width != 1) return;
+                const std::string block = add("BitCombine", 2, 1);
+                read(a, block, 1);
+                read(b, block, 2);
+                mValues.emplace_back(End{block, 1}, false, "combined", 1);
+            }
+        }
+    }
+
+    // Every value no block reads goes out through GPOut, at most five, the
+    // last values first (any further ones stay unread); with none left
+    // over, the last value does.
+    void finish() {
+        Design& d = mModel.design;
+        d.outputs = 0;
+        for (std::size_t k = mValues.size(); k-- > 0 && d.outputs < 5;) {
+            const Value& v = mValues[k];
+            if (v.reads > 0 || v.from.block == "GPIn") continue;
+            d.lines.push_back({v.from, {"GPOut", ++d.outputs}});
+        }
+        if (d.outputs == 0) d.lines.push_back({mValues.back().from, {"GPOut", ++d.outputs}});
+    }
+
+    std::mt19937_64 mRandom;
+    const Eligible& mEligible;
+    std::string mType;
+    bool mFloat = false;
+    int mVectorWidth = 2;
+    RandomModel mModel;
+    std::vector<Value> mValues;
+    std::string mKinds;
+};
+
+}  // namespace
+
+RandomModel randomModel(std::uint64_t seed, const Eligible& eligible) { return Builder(seed, eligible).build(); }
+
+}  // namespace sweep

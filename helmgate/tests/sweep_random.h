@@ -1,0 +1,30 @@
+// Random datapaths for the sweep: 3 to 12 primitive blocks between a GPIn
+// and a GPOut, drawn from a seed, so that a failing model is made again
+// from its seed alone. A model is of one number domain at its boundary
+// (a fixed-point family or a float precision): paths of different depth
+// that meet, signals read by several blocks, constants, vectors of 2 to 4
+// elements beside scalars, explicit output types, loops through sample
+// delays and conversions into another type and back.
+#pragma once
+
+#include "sweep_model.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sweep {
+
+// Whether a kind may take part in a model whose boundary type is `type`
+// (the kinds and types that generate today).
+using Eligible = std::function<bool(const std::string& kind, const std::string& type)>;
+
+// The model of a seed: its design (with a line per port, every block's
+// outputs read) and a one-line description of what it holds.
+struct RandomModel {
+    Design design;
+    std::string summary;
+};
+RandomModel randomModel(std::uint64_t seed, const Eligible& eligible);
+
+}  // namespace sweep
