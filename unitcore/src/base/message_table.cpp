@@ -158,6 +158,8 @@ const std::vector<MessageTemplate> kTable = {
     {"PARAMETER_NOT_A_CHOICE", "Block '%block%': its %parameter% is '%value%'; it takes %choices%."},
     {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
+    {"PRIMITIVE_NOT_GENERATED",
+     "Block '%block%': a %primitive% block has no hardware to generate, so the model's hardware is not generated."},
     {"RESSHARE_FOLDER_USED",
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",
