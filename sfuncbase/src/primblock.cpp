@@ -49,8 +49,9 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             const int inputs = getIntParamFromPath(path, "nInputs");
             block.setValue(matrixOf(path, "value"));
             if (firstAsCount(block.getValue()) != inputs)
-                umbrel_assert_handler("value[0] == nInputs", "sfuncbase/" __FILE_NAME__, __LINE__, __func__,
-                                      "Add mask parameters, nInputs and value, are inconsistent");
+                FENBA_showErrorMessage("ADDER_INPUTS_MISMATCH", {{"block", path},
+                                                                 {"nInputs", std::to_string(inputs)},
+                                                                 {"value", getStringParamFromPath(path, "value")}});
             break;
         }
         case PrimParams::MuxInputs:
