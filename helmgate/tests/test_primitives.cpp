@@ -36,10 +36,9 @@ struct Datapath {
     int steps = 24;
 };
 
-std::string dut(const std::string& name, const std::string& primitive, int inputs, int outputs,
-                 const std::string& mode, const std::string& type, const std::string& value,
-                 const std::string& extra = "", const std::string& rounding = "Truncate",
-                 const std::string& saturation = "None") {
+std::string dut(const std::string& name, const std::string& primitive, int inputs, int outputs, const std::string& mode,
+                const std::string& type, const std::string& value, const std::string& extra = "",
+                const std::string& rounding = "Truncate", const std::string& saturation = "None") {
     return ControlBlockTest::prim("top/DUT/" + name, primitive, inputs, outputs, mode, type, value, extra, rounding,
                                   saturation);
 }
@@ -81,8 +80,8 @@ std::string modelOf(const Datapath& d, const std::string& rtl, bool generate, co
     }
     for (const std::string& line : d.lines) {
         const std::size_t arrow = line.find(" -> ");
-        lines += "line " + endOf(line.substr(0, arrow), generate) + " -> " + endOf(line.substr(arrow + 4), generate) +
-                 "\n";
+        lines +=
+            "line " + endOf(line.substr(0, arrow), generate) + " -> " + endOf(line.substr(arrow + 4), generate) + "\n";
     }
     return "model top FixedStep=1 StopTime=" + std::to_string(d.steps - 1) + "\n" + ControlBlockTest::signals() +
            blocks + lines;
@@ -106,7 +105,9 @@ std::vector<std::vector<Field>> plainFields(const slhost::Model& m, int outputs,
         const auto& samples = m.recorded("top/R" + std::to_string(j));
         steps.resize(std::max(steps.size(), samples.size()));
         for (std::size_t t = 0; t < samples.size(); ++t) {
-            const std::size_t elements = samples[t].values.size();
+            // A type of no conversion (a float precision) gives no values:
+            // its sample is one element.
+            const std::size_t elements = std::max<std::size_t>(samples[t].values.size(), 1);
             const std::size_t bytes = elements ? samples[t].raw.size() / elements : 0;
             for (std::size_t e = 0; e < elements; ++e) {
                 Field words((bytes + 3) / 4, 0);
@@ -215,12 +216,11 @@ TEST_F(PrimitiveTest, AnElementSumFedByAConversionGenerates) {
         sum("the same type", dut("C", "Convert", 1, 1, "0", "'sfix16_En8'", "[]")),
         sum("a wider type", dut("C", "Convert", 1, 1, "0", "'sfix24_En12'", "[]")),
         sum("rounded", dut("C", "Convert", 1, 1, "0", "'sfix12_En4'", "[]", "", "Biased", "None")),
-        sum("rounded to even",
-            dut("C", "Convert", 1, 1, "0", "'sfix12_En4'", "[]", "", "Unbiased", "None")),
-        sum("saturated",
-            dut("C", "Convert", 1, 1, "0", "'sfix10_En4'", "[]", "", "Truncate", "Symmetric")),
+        sum("rounded to even", dut("C", "Convert", 1, 1, "0", "'sfix12_En4'", "[]", "", "Unbiased", "None")),
+        sum("saturated", dut("C", "Convert", 1, 1, "0", "'sfix10_En4'", "[]", "", "Truncate", "Symmetric")),
         sum("to single", dut("C", "Convert", 1, 1, "1", "''", "[]")),
         sum("double to single", dut("C", "Convert", 1, 1, "1", "''", "[]"), doubles),
+        sum("double to a float of 5 and 10 bits", dut("C", "Convert", 1, 1, "0", "'float16_m10'", "[]"), doubles),
         sum("an absolute value", dut("C", "Abs", 1, 1, "4", "''", "[]")),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
@@ -229,7 +229,8 @@ TEST_F(PrimitiveTest, AnElementSumFedByAConversionGenerates) {
 TEST_F(PrimitiveTest, AScalarProductOfSinglesGenerates) {
     // The products and their pairwise sums rounded to single, as the
     // simulation forms them.
-    const Source a{"OutType='single' Dims=[5]", "Values=[1 2 3 4 5; 0.5 1 2 3 4; 16777216 1 1 1 1; -1.5 2.25 1048576 -1048576 7]"};
+    const Source a{"OutType='single' Dims=[5]",
+                   "Values=[1 2 3 4 5; 0.5 1 2 3 4; 16777216 1 1 1 1; -1.5 2.25 1048576 -1048576 7]"};
     const Source b{"OutType='single' Dims=[5]", "Values=[1 2 3 4 5; 0.5 1 2 3 4; 1 1 1 1 1; 3 0.5 1 1 -0.125]"};
     expectGeneratesAsSimulated(
         single("five elements", {a, b}, 1, dut("P", "ScalarProduct", 2, 1, "4", "''", "[]"), 40));
@@ -250,17 +251,15 @@ TEST_F(PrimitiveTest, BitCountsFieldsAndChosenBitsGenerate) {
     const Source s{"OutType='int16'", "Stored=[1 -2 300 0 -1 -1234 -32768 4095]"};
     const auto count = [](const char* mode) {
         return dut("P", "CountLeading", 1, 1, "4", "''", std::string("'") + mode + "'",
-                    std::string("value='") + mode + "'");
+                   std::string("value='") + mode + "'");
     };
     const Datapath rows[] = {
         single("leading zeros", {u}, 1, count("Count Leading Zeroes")),
         single("leading ones", {u}, 1, count("Count Leading Ones")),
         single("leading digits", {s}, 1, count("Count Leading Digits")),
         single("a field from bit 2", {u}, 1, dut("P", "BitExtract", 1, 1, "0", "'ufix4'", "2", "value='2'")),
-        single("a signed field from the top", {u}, 1,
-               dut("P", "BitExtract", 1, 1, "0", "'sfix4'", "-4", "value='-4'")),
-        single("four fields", {u}, 1,
-               dut("P", "BitExtract", 1, 1, "0", "'ufix4'", "[0 4 8 12]", "value='[0 4 8 12]'")),
+        single("a signed field from the top", {u}, 1, dut("P", "BitExtract", 1, 1, "0", "'sfix4'", "-4", "value='-4'")),
+        single("four fields", {u}, 1, dut("P", "BitExtract", 1, 1, "0", "'ufix4'", "[0 4 8 12]", "value='[0 4 8 12]'")),
         single("chosen bits", {s}, 1, dut("P", "ChooseBits", 1, 1, "0", "'ufix4'", "[1 3 15 0]", "value='[1 3 15 0]'")),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
@@ -277,22 +276,16 @@ TEST_F(PrimitiveTest, AConversionWithItsClipOutputGenerates) {
     for (const char* rounding : {"Truncate", "Biased", "Unbiased"})
         for (const char* saturation : {"None", "Asymmetric", "Symmetric"})
             rows.push_back(single("sfix16_En8 to sfix8_En2", {fixed}, 2,
-                                  dut("P", "Convert", 1, 2, "0", "'sfix8_En2'", "[]",
-                                       "", rounding, saturation)));
+                                  dut("P", "Convert", 1, 2, "0", "'sfix8_En2'", "[]", "", rounding, saturation)));
     rows.push_back(single("to unsigned, saturated", {fixed}, 2,
-                          dut("P", "Convert", 1, 2, "0", "'ufix6_En2'", "[]",
-                               "", "Biased", "Asymmetric")));
+                          dut("P", "Convert", 1, 2, "0", "'ufix6_En2'", "[]", "", "Biased", "Asymmetric")));
     rows.push_back(single("to a wider word", {fixed}, 2,
-                          dut("P", "Convert", 1, 2, "0", "'sfix100_En50'", "[]",
-                               "", "Unbiased", "Symmetric")));
+                          dut("P", "Convert", 1, 2, "0", "'sfix100_En50'", "[]", "", "Unbiased", "Symmetric")));
     rows.push_back(single("of a wide word, saturated", {wide}, 2,
-                          dut("P", "Convert", 1, 2, "0", "'sfix40_En10'", "[]",
-                               "", "Biased", "Symmetric")));
-    rows.push_back(single("of a wide word, wrapped", {wide}, 2,
-                          dut("P", "Convert", 1, 2, "0", "'sfix24_En4'", "[]")));
+                          dut("P", "Convert", 1, 2, "0", "'sfix40_En10'", "[]", "", "Biased", "Symmetric")));
+    rows.push_back(single("of a wide word, wrapped", {wide}, 2, dut("P", "Convert", 1, 2, "0", "'sfix24_En4'", "[]")));
     rows.push_back(single("of a wide word to a wide word", {wide}, 2,
-                          dut("P", "Convert", 1, 2, "0", "'sfix70_En60'", "[]",
-                               "", "Unbiased", "Asymmetric")));
+                          dut("P", "Convert", 1, 2, "0", "'sfix70_En60'", "[]", "", "Unbiased", "Asymmetric")));
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
@@ -327,13 +320,13 @@ TEST_F(PrimitiveTest, WrapsCountersSequencesAndLoopsGenerate) {
     const Source c{"OutType='boolean'", "Values=[0 0 0 0 1 1 1 1]"};
     const Source start{"OutType='boolean'", "Values=[1 0 0 0 0 0 0 0 1 0 0 0 1 0 0]"};
     const Source next{"OutType='boolean'", "Values=[0 1 1 1 1 1 1 1 0 1 1 1 1 0 1]"};
-    Datapath loops{"nested loops of limits (2, 3)",
-                   {start, next},
-                   4,
-                   dut("P", "NestedLoops", 3, 4, "4", "''", "[]") +
-                       dut("L", "Const", 0, 1, "0", "'ufix3'", "[2 3]", "value='[2 3]'"),
-                   {"in1 -> P:1", "L:1 -> P:2", "in2 -> P:3", "P:1 -> out1", "P:2 -> out2", "P:3 -> out3",
-                    "P:4 -> out4"}};
+    Datapath loops{
+        "nested loops of limits (2, 3)",
+        {start, next},
+        4,
+        dut("P", "NestedLoops", 3, 4, "4", "''", "[]") +
+            dut("L", "Const", 0, 1, "0", "'ufix3'", "[2 3]", "value='[2 3]'"),
+        {"in1 -> P:1", "L:1 -> P:2", "in2 -> P:3", "P:1 -> out1", "P:2 -> out2", "P:3 -> out3", "P:4 -> out4"}};
     const Datapath rows[] = {
         single("a wrap to a narrower word", {fixed}, 1, dut("P", "Wrap", 1, 1, "0", "'sfix8_En8'", "[]")),
         single("a wrap to an unsigned word", {fixed}, 1, dut("P", "Wrap", 1, 1, "0", "'ufix6_En8'", "[]")),
@@ -426,8 +419,9 @@ TEST_F(PrimitiveTest, KindsWithoutHardwareAreRefusedBeforeAnythingIsWritten) {
 TEST_F(PrimitiveTest, UserMistakesAreToldByName) {
     const Source fixed{"OutType='sfix16_En8'", "Stored=[1 2 3]"};
     const auto abs = [&](const std::string& block) { return single("", {fixed}, 1, block); };
-    const std::string sfunction = "block top/DUT/P S-Function FunctionName='primsim' MaskType='Fennick Advanced "
-                                  "Blockset primitive' Primitive='Abs' ReferenceBlock='fenba_lib/Abs' Parameters=";
+    const std::string sfunction =
+        "block top/DUT/P S-Function FunctionName='primsim' MaskType='Fennick Advanced "
+        "Blockset primitive' Primitive='Abs' ReferenceBlock='fenba_lib/Abs' Parameters=";
     const std::string modes =
         "it takes one of the modes 0 'Specify via dialog', 1 'Single', 2 'Double', 3 'Boolean', 4 'Inherit via "
         "internal rule', 5 'Full precision', 6 'Inherit via back propagation', 7 'Named precision', as the number or "
