@@ -63,9 +63,7 @@ PureValueRef listOf(const MatrixParam& value, Context* ctx) {
     return PureTupleValue::get(elements, ctx);
 }
 
-bool typedWithShape(PRIM_TYPE type) {
-    return type == P_CONVERT || type == P_WRAP || type == P_BITEXTRACT;
-}
+bool typedWithShape(PRIM_TYPE type) { return type == P_CONVERT || type == P_WRAP || type == P_BITEXTRACT; }
 
 void setTypeAndValue(const TPrimBlock& block, Block& design, Context* ctx) {
     const PrimTypeInfo& info = block.info();
