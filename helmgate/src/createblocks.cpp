@@ -352,7 +352,15 @@ std::unique_ptr<TBlock> RowWalk::create(std::size_t r, const std::string& blockT
         if (caseInsensitiveEquals(maskType, kProduct + "primitive")) {
             std::string primitive = mTable.text(r, 6, "COULD_NOT_CONVERT_STRING_DATA");
             if (isMultiFunctionBlock(primitive)) primitive = getStringParam(f.params.get(), "functionExpr");
-            return TPrimCreator::CreateTPrimBlock(f.baseName, &mControl, f.path, primitive, f.parent);
+            std::unique_ptr<TPrimBlock> block =
+                TPrimCreator::CreateTPrimBlock(f.baseName, &mControl, f.path, primitive, f.parent);
+            // Refused while nothing is written yet, when a Device subsystem
+            // holds it.
+            if (mControl.hardwareGeneration() && !generatesHardware(block->info()) &&
+                block->getPrimType() != P_SYNTHINFO)
+                mDeferred.push_back(
+                    {false, "PRIMITIVE_NOT_GENERATED", {{"block", f.path}, {"primitive", primitive}}, f.path});
+            return block;
         }
         std::unique_ptr<TBlock> block = lookupBlockFactory(3, maskType, OR_NOTHING, f, found);
         if (found) return block;

@@ -214,6 +214,11 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         FENBA_showErrorMessage("RTL_DIRECTORY_NOT_TEXT", {{"block", ssGetPath(S)}, {"value", valueText(destination)}});
     const std::string rtl = GetFeatureStringWithDefault("OverrideRTLPath", textOf(destination));
     control->setRTLDirectory(Unixify(fs::path(rtl).string()));
+    const std::string language = GetFeatureStringWithDefault("GenerateLanguage", textOf(ssGetSFcnParam(S, 2)));
+    // Refused before anything is written; the model generation says that
+    // VHDL stands in for the other two.
+    if (control->hardwareGeneration())
+        choiceOf(ssGetPath(S), "HDL language", language, {"VHDL", "Verilog", "SystemVerilog"});
 
     simulation::VarFloatPacker::flushSubnormalsToZero(GetFeatureBooleanWithDefault("flushSubnormalsToZero", true));
     g_debug = GetFeatureBooleanWithDefault("Debug", false);
@@ -267,8 +272,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         newDesign.setParam(fsdk::A_GENERATE_ABSOLUTE_OUTPUT_PATH.get(ctx),
                            text(absoluteOf(control->getRTLDirectory()), ctx));
         newDesign.setParam(fsdk::A_GENERATE_SUB_PATH.get(ctx), text(top.get_name(), ctx));
-        newDesign.setParam(fsdk::A_GENERATE_LANGUAGE.get(ctx),
-                           text(GetFeatureStringWithDefault("GenerateLanguage", textOf(ssGetSFcnParam(S, 2))), ctx));
+        newDesign.setParam(fsdk::A_GENERATE_LANGUAGE.get(ctx), text(language, ctx));
 
         cacheState.cachingEnabled = GetFeatureBooleanWithDefault("EnableCaching", false);
         cacheState.logCaching = GetFeatureBooleanWithDefault("LogCaching", false);

@@ -56,7 +56,9 @@ public:
     }
 
     // A primitive block of primsim: {primitive, inputs, outputs, type mode,
-    // type, scale, rounding, '', saturation, '', value}.
+    // type, scale, rounding, '', saturation, '', value}; the rounding and
+    // the saturation also as its mask gives them ("rndmethod",
+    // "satmethod").
     static std::string prim(const std::string& path, const std::string& primitive, int inputs, int outputs,
                             const std::string& mode, const std::string& type, const std::string& value,
                             const std::string& extra = "", const std::string& rounding = "Truncate",
@@ -64,9 +66,10 @@ public:
         return "block " + path +
                " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
                "Primitive='" +
-               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive +
-               "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type + ",'','" +
-               rounding + "','','" + saturation + "',''," + value + "}\n";
+               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' rndmethod='" + rounding + "' satmethod='" +
+               saturation + "' " + extra + " Parameters={'" + primitive + "'," + std::to_string(inputs) + "," +
+               std::to_string(outputs) + "," + mode + "," + type + ",'','" + rounding + "','','" + saturation +
+               "',''," + value + "}\n";
     }
 
     // A block of the block set (mask type after the product prefix, its
@@ -125,6 +128,18 @@ public:
             for (std::int64_t w; words >> w;) lines.back().push_back(w);
         }
         return lines;
+    }
+
+    // The widths of the vector ports of one direction ("in" or "out") that
+    // the entity in `vhdl` declares, in order (the clock and the reset are
+    // bits).
+    static std::vector<int> portWidths(const std::string& vhdl, const std::string& direction) {
+        std::vector<int> widths;
+        const std::regex port(R"(\w+ : )" + direction + R"( std_logic_vector\((\d+) downto 0\))");
+        const std::string entity = vhdl.substr(0, vhdl.find("architecture"));
+        for (auto it = std::sregex_iterator(entity.begin(), entity.end(), port); it != std::sregex_iterator(); ++it)
+            widths.push_back(std::stoi((*it)[1]) + 1);
+        return widths;
     }
 
     // The latency a generation report gives its model ("Latency: N cycles").

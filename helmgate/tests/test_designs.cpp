@@ -178,17 +178,6 @@ TEST_F(ControlBlockTest, AFlexibleDelayInALoopGrowsAndIsWrittenBack) {
     EXPECT_EQ(bench.cycles, static_cast<int>(in.size())) << bench.output;
 }
 
-// The widths of the vector ports of one direction ("in" or "out") that the
-// entity in `vhdl` declares, in order (the clock and the reset are bits).
-std::vector<int> portWidths(const std::string& vhdl, const std::string& direction) {
-    std::vector<int> widths;
-    const std::regex port(R"(\w+ : )" + direction + R"( std_logic_vector\((\d+) downto 0\))");
-    const std::string entity = vhdl.substr(0, vhdl.find("architecture"));
-    for (auto it = std::sregex_iterator(entity.begin(), entity.end(), port); it != std::sregex_iterator(); ++it)
-        widths.push_back(std::stoi((*it)[1]) + 1);
-    return widths;
-}
-
 // The word a recorder holds: its low `bits` bits, little-endian.
 std::int64_t wordOf(const std::vector<unsigned char>& raw, int bits) {
     std::uint64_t word = 0;

@@ -549,39 +549,19 @@ TEST_F(ControlBlockTest, TheCacheIsGivenBackHoweverTheModelEnds) {
 }
 
 TEST_F(ControlBlockTest, InternalChecksNameTheirSourceByAFixedName) {
-    // A block table that is no cell array fails the road's check; an adder
-    // whose input count and value disagree the block tree's. MATLAB gives
-    // neither.
-    const std::string adder = minimal(prim("top/DUT/S", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='3' value='[2 1]'") +
-                                          constant("top/DUT/X", "[0.5]") +
-                                          "line top/DUT/X:1 -> top/DUT/S:1\nline top/DUT/X:1 -> top/DUT/S:2\n",
-                                      signals(), control("on", mDir.path()));
-    struct Case {
-        const char* what;
-        std::string model;
-        bool tableOfNoCells;
-        std::string expected;
-    };
-    // The table's stand-in stays for the rest of the test: its case is last.
-    const Case cases[] = {
-        {"an adder whose mask parameters disagree", adder, false,
-         "check 'value[0] == nInputs' failed. Add mask parameters, nInputs and value, are inconsistent in "
-         "readParameters at sfuncbase/primblock.cpp:"},
-        {"a block table of no cells", filterModel(mDir.path()), true,
-         "check 'cell array of 12 columns' failed.  in Table at helmgate/createblocks.cpp:"},
-    };
-    for (const Case& c : cases) {
-        auto m = build(c.model);
-        if (c.tableOfNoCells)
-            host.registerFunction("getBlocksAndParametersForKintar", [](int, const mexhost::Args&) {
-                mexhost::Results table;
-                table.emplace_back(mxCreateDoubleScalar(0));
-                return table;
-            });
-        const std::string error = errorOf([&] { m->run(); });
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(error.find(SOURCE_DIR), std::string::npos) << c.what << ": " << error;
-    }
+    // A block table that is no cell array fails the road's check; MATLAB
+    // never gives one.
+    auto m = build(filterModel(mDir.path()));
+    host.registerFunction("getBlocksAndParametersForKintar", [](int, const mexhost::Args&) {
+        mexhost::Results table;
+        table.emplace_back(mxCreateDoubleScalar(0));
+        return table;
+    });
+    const std::string error = errorOf([&] { m->run(); });
+    EXPECT_NE(error.find("check 'cell array of 12 columns' failed.  in Table at helmgate/createblocks.cpp:"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find(SOURCE_DIR), std::string::npos) << error;
 }
 
 TEST_F(ControlBlockTest, FeatureFieldsOfOtherClassesAreWarnedAbout) {

@@ -7,6 +7,7 @@
 
 #include "check.h"
 #include "loops.h"
+#include "primdesign.h"
 
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
@@ -48,6 +49,7 @@ private:
     void pinType(const TPort& port, Model& model, const std::string& name);
     void pinInputType(TPortBlock& port, Model& model);
     void addPrimitive(TPrimBlock& block, Model& model);
+    void addForLoopA(TPrimBlock& block, Model& model);
     Keys primitiveInputKeys(const TPrimBlock& block) const;
     Keys primitiveOutputKeys(const TPrimBlock& block) const;
     // The input and output blocks of the model, made on first use.
@@ -57,7 +59,8 @@ private:
     Design& mDesign;
     Context* mCtx;
     // Per model: the design block of each tree block and the keys of its
-    // inputs, and the wire each tree output port became.
+    // inputs (an invalid key leaves that input to another design block),
+    // and the wire each tree output port became.
     struct Inputs {
         Block* design;
         TBlock* block;
@@ -89,20 +92,6 @@ std::vector<PureValueRef> portKeys(const std::vector<std::unique_ptr<TPort>>& po
         keys.push_back(names.size() == ports.size() ? PureValueRef(StringValue::get(ports[k]->getName(), ctx))
                                                     : PureValueRef(NumberValue::get(static_cast<int>(k), ctx)));
     return keys;
-}
-
-// The value of a block's value parameter: a number, or a rolled vector of
-// them; complex elements as rolled complex pairs.
-PureValueRef valueOf(const MatrixParam& value, Context* ctx) {
-    auto elementAt = [&](std::size_t k) -> PureValueRef {
-        const PureValueRef re = NumberValue::get(value.realData()[k], ctx);
-        if (!value.isComplex()) return re;
-        return PureTupleValue::get(A_COMPLEX_ROLL_TAG.get(ctx), re, NumberValue::get(value.imagData()[k], ctx), ctx);
-    };
-    if (value.count() == 1) return elementAt(0);
-    PureTupleValue::Elements elements{A_VECTOR_ROLL_TAG.get(ctx)};
-    for (std::size_t k = 0; k < value.count(); ++k) elements.push_back(elementAt(k));
-    return PureTupleValue::get(elements, ctx);
 }
 
 const StaticString* relationMode(const std::string& relation) {
@@ -325,8 +314,19 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
     switch (info.keys) {
         case PrimKeys::None:
         case PrimKeys::Operands:
+        case PrimKeys::Cast:
         case PrimKeys::Signals:
             numbered(0);
+            break;
+        case PrimKeys::Enable:
+            keys = {key(A_PORT_ENABLE)};
+            break;
+        case PrimKeys::LoadCounter:
+            keys = {key(A_LD_COUNTER_PORT_ENABLE), key(A_LD_COUNTER_PORT_LOAD), key(A_LD_COUNTER_PORT_INITIAL),
+                    key(A_LD_COUNTER_PORT_STEP), key(A_LD_COUNTER_PORT_LIMIT)};
+            break;
+        case PrimKeys::Loop:
+            keys = {key(A_LOOP_PORT_GO), key(A_LOOP_PORT_LIMIT), key(A_LOOP_PORT_ENABLE)};
             break;
         case PrimKeys::SelectFirst:
             keys.push_back(key(*info.selectKey));
@@ -346,8 +346,14 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
             break;
         }
         case PrimKeys::DualMem:
-            keys = {key(A_DUAL_MEM_PORT_DATA1), key(A_DUAL_MEM_PORT_ADDR1),     key(A_DUAL_MEM_PORT_WRITE1_EN),
-                    key(A_DUAL_MEM_PORT_ADDR2), key(A_DUAL_MEM_PORT_WRITE2_EN), key(A_DUAL_MEM_PORT_DATA2)};
+            // Port 2 reads only, or takes its data and write enable around
+            // its address.
+            if (n == 4)
+                keys = {key(A_DUAL_MEM_PORT_DATA1), key(A_DUAL_MEM_PORT_ADDR1), key(A_DUAL_MEM_PORT_WRITE1_EN),
+                        key(A_DUAL_MEM_PORT_ADDR2)};
+            else
+                keys = {key(A_DUAL_MEM_PORT_DATA1), key(A_DUAL_MEM_PORT_ADDR1), key(A_DUAL_MEM_PORT_WRITE1_EN),
+                        key(A_DUAL_MEM_PORT_DATA2), key(A_DUAL_MEM_PORT_ADDR2), key(A_DUAL_MEM_PORT_WRITE2_EN)};
             break;
         case PrimKeys::Selector:
             keys.push_back(key(A_SELECT_PORT_DEFAULT_DATA));
@@ -395,6 +401,13 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
         case PrimKeys::Fifo:
             keys = {key(A_FIFO_WIRE_VALID), key(A_FIFO_WIRE_DATA), key(A_FIFO_WIRE_LOW), key(A_FIFO_WIRE_HIGH)};
             break;
+        case PrimKeys::Cast:
+            keys = {key(A_PRIM_WIRE_OUT), key(A_CAST_WIRE_CLIP)};
+            break;
+        case PrimKeys::Loop:
+            keys = {key(A_LOOP_WIRE_VALID), key(A_LOOP_WIRE_VALUE), key(A_LOOP_WIRE_FIRST_ITER),
+                    key(A_LOOP_WIRE_LAST_ITER)};
+            break;
         default:
             keys = {key(A_PRIM_WIRE_OUT), key(A_PRIM_WIRE_AUX)};
             break;
@@ -405,7 +418,8 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
 
 void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     const PrimTypeInfo& info = block.info();
-    if (!info.designType || info.keys == PrimKeys::None) {
+    if (info.type == P_FORLOOPA) return addForLoopA(block, model);
+    if (!generatesHardware(info)) {
         // A settings primitive has no signal; another without a design kind
         // of its own stays as Simulink typed it.
         if (!block.inputs().empty() || !block.outputs().empty()) addUnsupported(block, model);
@@ -416,12 +430,7 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     const bool sumsElements = (info.type == P_ADD || info.type == P_ADD_ALT) && block.inputs().size() == 1 &&
                               block.inputs()[0]->getWidth() > 1;
     Block* design = makeBlock(block, model, sumsElements ? A_ADD_REDUCE_BLOCK : *info.designType);
-    if (info.typeAttribute && !block.outputs().empty()) {
-        const PureValueRef type = block.outputs()[0]->elementType().toValue(mCtx);
-        if (type.valid()) set(*design, *info.typeAttribute, type);
-    }
-    if (info.valueAttribute && block.getValue().count() > 0)
-        set(*design, *info.valueAttribute, valueOf(block.getValue(), mCtx));
+    describePrimitive(block, *design);
     if (block.getPrimType() == P_SAMPLEDELAY && getBoolParamFromPath(block.getPath(), "flexible")) {
         set(*design, A_FLEXIBLE, key(A_TRUE));
         set(*design, A_SLACK_GROUP, text(getStringParamFromPath(block.getPath(), "slackgroup")));
@@ -430,9 +439,37 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     mInputs.push_back({design, &block, primitiveInputKeys(block)});
 }
 
+// The first for-loop controller is logic of its three flags a, b and c:
+// output 0 is c and not a, output 1 is (c and b) or a.
+void HierarchyBuilder::addForLoopA(TPrimBlock& block, Model& model) {
+    if (block.inputs().size() != 3 || block.outputs().size() != 2) return addUnsupported(block, model);
+    const auto gate = [&](const char* role, const StaticString& type) {
+        Block* made = Block::create(model, block.get_name() + "_" + role);
+        set(*made, A_BLOCK_TYPE, key(type));
+        set(*made, A_SIMULINK_PATH, text(block.getPath()));
+        Wire::create(*made, key(A_PRIM_WIRE_OUT));
+        return made;
+    };
+    const auto out = [&](Block* made) { return made->getWire(key(A_PRIM_WIRE_OUT)); };
+    Block* notA = gate("notA", A_NOT_BLOCK);
+    Block* first = gate("cAndNotA", A_AND_BLOCK);
+    Block* cAndB = gate("cAndB", A_AND_BLOCK);
+    Block* second = gate("cAndBOrA", A_OR_BLOCK);
+    first->setParam(number(1), *out(notA));
+    second->setParam(number(0), *out(cAndB));
+    const PureValueRef none;
+    mInputs.push_back({notA, &block, {number(0)}});
+    mInputs.push_back({first, &block, {none, none, number(0)}});
+    mInputs.push_back({cAndB, &block, {none, number(1), number(0)}});
+    mInputs.push_back({second, &block, {number(1)}});
+    mWires[block.outputs()[0].get()] = out(first);
+    mWires[block.outputs()[1].get()] = out(second);
+}
+
 void HierarchyBuilder::connectInputs() {
     for (const Inputs& entry : mInputs) {
         for (std::size_t k = 0; k < entry.keys.size() && k < entry.block->inputs().size(); ++k) {
+            if (!entry.keys[k].valid()) continue;
             const TConnection* net = entry.block->inputs()[k]->getConnection();
             auto wire = net ? mWires.find(net->getSource()) : mWires.end();
             if (wire != mWires.end()) entry.design->setParam(entry.keys[k], *wire->second);

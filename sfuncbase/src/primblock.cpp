@@ -49,8 +49,9 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             const int inputs = getIntParamFromPath(path, "nInputs");
             block.setValue(matrixOf(path, "value"));
             if (firstAsCount(block.getValue()) != inputs)
-                umbrel_assert_handler("value[0] == nInputs", "sfuncbase/" __FILE_NAME__, __LINE__, __func__,
-                                      "Add mask parameters, nInputs and value, are inconsistent");
+                FENBA_showErrorMessage("ADDER_INPUTS_MISMATCH", {{"block", path},
+                                                                 {"nInputs", std::to_string(inputs)},
+                                                                 {"value", getStringParamFromPath(path, "value")}});
             break;
         }
         case PrimParams::MuxInputs:
@@ -74,6 +75,12 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             block.setCountingMode(countingModeOf(path, getStringParamFromPath(path, "value")));
             break;
         }
+        case PrimParams::CastModes:
+            block.setCastModes(choiceOf(path, "rndmethod", getStringParamFromPath(path, "rndmethod"),
+                                        {"Truncate", "Biased", "Unbiased"}),
+                               choiceOf(path, "satmethod", getStringParamFromPath(path, "satmethod"),
+                                        {"None", "Asymmetric", "Symmetric"}));
+            break;
         case PrimParams::ChannelSelect: {
             std::vector<std::size_t> dims;
             std::vector<double> shifts = getArrayAndDimsParamFromPath(path, "shift_vec", dims);

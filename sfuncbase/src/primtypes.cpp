@@ -30,7 +30,7 @@ const std::vector<PrimTypeInfo> kTable = {
     {P_CONSTMULT, "P_CONSTMULT", "ConstMult", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
      nullptr},
     {P_SCALARPRODUCT, "P_SCALARPRODUCT", "ScalarProduct", nullptr, N::Unnamed, P::None, &A_SCALAR_PRODUCT_BLOCK,
-     K::Operands, nullptr, nullptr, nullptr, nullptr},
+     K::Operands, nullptr, &A_MULT_TYPE, nullptr, nullptr},
     {P_NEG, "P_NEG", "Neg", nullptr, N::Unnamed, P::None, &A_NEG_BLOCK, K::Operands, nullptr, nullptr, nullptr,
      nullptr},
     {P_CMPGE, "P_CMPGE", "CmpGE", nullptr, N::TwoInputs, P::None, &A_CMP_GE_BLOCK, K::Operands, nullptr, nullptr,
@@ -58,13 +58,13 @@ const std::vector<PrimTypeInfo> kTable = {
      nullptr},
     {P_RSHIFT, "P_RSHIFT", "RShift", nullptr, N::Unnamed, P::None, &A_BARREL_RIGHT_BLOCK, K::Shift, nullptr,
      &A_BARREL_OUTPUT_TYPE, nullptr, nullptr},
-    {P_BITEXTRACT, "P_BITEXTRACT", "BitExtract", nullptr, N::Unnamed, P::None, &A_BIT_SELECT_BLOCK, K::Operands,
+    {P_BITEXTRACT, "P_BITEXTRACT", "BitExtract", nullptr, N::Unnamed, P::Value, &A_BIT_SELECT_BLOCK, K::Operands,
      nullptr, &A_BIT_SELECT_OUTPUT_TYPE, nullptr, nullptr},
-    {P_CHOOSEBITS, "P_CHOOSEBITS", "ChooseBits", nullptr, N::Unnamed, P::None, &A_CHOOSE_BITS_BLOCK, K::Operands,
+    {P_CHOOSEBITS, "P_CHOOSEBITS", "ChooseBits", nullptr, N::Unnamed, P::Value, &A_CHOOSE_BITS_BLOCK, K::Operands,
      nullptr, &A_CHOOSE_BITS_OUTPUT_TYPE, nullptr, nullptr},
     {P_BITCOMBINE, "P_BITCOMBINE", "BitCombine", nullptr, N::Unnamed, P::None, &A_BIT_JOIN_BLOCK, K::Operands, nullptr,
      nullptr, nullptr, nullptr},
-    {P_CONVERT, "P_CONVERT", "Convert", nullptr, N::Unnamed, P::None, &A_CAST_BLOCK, K::Operands, nullptr,
+    {P_CONVERT, "P_CONVERT", "Convert", nullptr, N::Unnamed, P::CastModes, &A_CAST_BLOCK, K::Cast, nullptr,
      &A_CAST_OUTPUT_TYPE, nullptr, nullptr},
     {P_DELAY, "P_DELAY", "Delay", nullptr, N::OneInput, P::Value, &A_DELAY_BLOCK, K::Operands, nullptr, nullptr,
      &A_DELAY_LENGTH, &validateSampleDelay},
@@ -96,8 +96,8 @@ const std::vector<PrimTypeInfo> kTable = {
      &A_CONST_VALUE, nullptr},
     {P_SELECTOR, "P_SELECTOR", "Selector", nullptr, N::Selector, P::SelectorPairs, &A_SELECT_BLOCK, K::Selector,
      nullptr, nullptr, nullptr, nullptr},
-    {P_SEQUENCER, "P_SEQUENCER", "Sequencer", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
-     nullptr},
+    {P_SEQUENCER, "P_SEQUENCER", "Sequencer", nullptr, N::Unnamed, P::Value, &A_SEQUENCE_BLOCK, K::Enable, nullptr,
+     nullptr, nullptr, nullptr},
     {P_GPIN, "P_GPIN", "GPIn", nullptr, N::Unnamed, P::None, &A_SIGNAL_IN_BLOCK, K::Signals, nullptr, nullptr, nullptr,
      nullptr},
     {P_ADDSLOAD, "P_ADDSLOAD", "AddSLoad", nullptr, N::AddSLoad, P::None, &A_ADD_SLOAD_BLOCK, K::AddSLoad, nullptr,
@@ -106,8 +106,8 @@ const std::vector<PrimTypeInfo> kTable = {
      &A_BARREL_OUTPUT_TYPE, nullptr, nullptr},
     {P_SAMPLEDELAY, "P_SAMPLEDELAY", "SampleDelay", nullptr, N::OneInput, P::Value, &A_DELAY_BLOCK, K::Operands,
      nullptr, nullptr, &A_DELAY_LENGTH, &validateSampleDelay},
-    {P_COUNTER, "P_COUNTER", "Counter", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
-     nullptr},
+    {P_COUNTER, "P_COUNTER", "Counter", nullptr, N::Unnamed, P::Value, &A_COUNTER_BLOCK, K::Enable, nullptr, nullptr,
+     nullptr, nullptr},
     {P_GPOUT, "P_GPOUT", "GPOut", nullptr, N::Unnamed, P::None, &A_SIGNAL_OUT_BLOCK, K::Signals, nullptr, nullptr,
      nullptr, nullptr},
     {P_COUNTLEADING, "P_COUNTLEADING", "CountLeading", nullptr, N::Unnamed, P::CountMode, &A_BIT_COUNT_BLOCK,
@@ -126,8 +126,8 @@ const std::vector<PrimTypeInfo> kTable = {
      nullptr, nullptr},
     {P_FIFO, "P_FIFO", "FIFO", nullptr, N::Unnamed, P::FifoSettings, &A_FIFO_BLOCK, K::Fifo, nullptr, nullptr, nullptr,
      nullptr},
-    {P_NESTEDLOOPS, "P_NESTEDLOOPS", "NestedLoops", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr,
-     nullptr, nullptr},
+    {P_NESTEDLOOPS, "P_NESTEDLOOPS", "NestedLoops", nullptr, N::Unnamed, P::None, &A_LOOP_BLOCK, K::Loop, nullptr,
+     nullptr, nullptr, nullptr},
     {P_FORLOOPA, "P_FORLOOPA", "ForLoopA", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
      nullptr},
     {P_FORLOOPB, "P_FORLOOPB", "ForLoopB", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
@@ -225,9 +225,10 @@ const std::vector<PrimTypeInfo> kTable = {
      nullptr, nullptr},
     {P_FLOATCLASSIFIER, "P_FLOATCLASSIFIER", "FloatClassifier", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr,
      nullptr, nullptr, nullptr},
-    {P_WRAP, "P_WRAP", "Wrap", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr, nullptr},
-    {P_LOADABLECOUNTER, "P_LOADABLECOUNTER", "LoadableCounter", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr,
-     nullptr, nullptr, nullptr},
+    {P_WRAP, "P_WRAP", "Wrap", nullptr, N::Unnamed, P::None, &A_CAST_BLOCK, K::Operands, nullptr, &A_CAST_OUTPUT_TYPE,
+     nullptr, nullptr},
+    {P_LOADABLECOUNTER, "P_LOADABLECOUNTER", "LoadableCounter", nullptr, N::Unnamed, P::Value, &A_LD_COUNTER_BLOCK,
+     K::LoadCounter, nullptr, nullptr, nullptr, nullptr},
     {P_CONST_ALT, "P_CONST_ALT", "ConstAlt", nullptr, N::Source, P::Value, &A_CONST_BLOCK, K::Operands, nullptr,
      &A_CONST_TYPE, &A_CONST_VALUE, nullptr},
     {P_STALLBOUNDARY0, "P_STALLBOUNDARY0", "StallBoundary0", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr,
@@ -253,6 +254,10 @@ const PrimTypeInfo* primTypeInfo(int type) {
     auto it = std::lower_bound(kTable.begin(), kTable.end(), type,
                                [](const PrimTypeInfo& info, int t) { return info.type < t; });
     return it != kTable.end() && it->type == type ? &*it : nullptr;
+}
+
+bool generatesHardware(const PrimTypeInfo& info) {
+    return (info.designType && info.keys != PrimKeys::None) || info.type == P_FORLOOPA;
 }
 
 PRIM_TYPE LookupBlockType(const std::string& name) {

@@ -106,6 +106,16 @@ int getTypeMode(const mxArray* param) {
     return v >= 0 && v < 8 ? static_cast<int>(v) : -1;
 }
 
+int requireTypeMode(const std::string& block, const mxArray* param) {
+    const int mode = getTypeMode(param);
+    if (mode >= 0) return mode;
+    std::string labels;
+    for (std::size_t m = 0; m < kModeLabels.size(); ++m)
+        labels += (m ? ", " : "") + std::to_string(m) + " '" + kModeLabels[m] + "'";
+    FENBA_showErrorMessage("TYPE_MODE_NOT_A_CHOICE",
+                           {{"block", block}, {"value", valueText(param)}, {"choices", labels}});
+}
+
 std::string setWideTypeName(bool isSigned, int width, int fractionBits) {
     return std::string(isSigned ? "wsfix" : "wufix") + std::to_string(width) + fixedSuffix(fractionBits);
 }

@@ -127,7 +127,7 @@ TEST_F(PrimBlocks, ParametersThatBreakAKindsRules) {
     const Case cases[] = {
         {"top/Mux", "Nope", false, "UNKNOWN_PRIMITIVE_TYPE"},
         {"top/Mux", "Trig", false, "UNKNOWN_PRIMITIVE_TYPE"},
-        {"top/AddBad", "Add", false, "INTERNAL_ASSERTION"},
+        {"top/AddBad", "Add", false, "ADDER_INPUTS_MISMATCH"},
         {"top/SelBad", "Selector", false, "INTERNAL_ASSERTION"},
         {"top/CountBad", "CountLeading", false, "PARAMETER_NOT_A_CHOICE"},
         {"top/FifoBad", "FIFO", false, "INVALID_NUMBER_OF_FIFO_PARAMETERS"},
@@ -139,13 +139,17 @@ TEST_F(PrimBlocks, ParametersThatBreakAKindsRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorKey(c.path, c.primitive, c.hardware), c.key) << c.primitive << " at " << c.path;
+    // An input count that its value does not start with, and a mode outside
+    // the counter's choices, are the user's: the block, the settings, their
+    // values and what is allowed.
     try {
         make("top/AddBad", "Add");
+        ADD_FAILURE() << "an adder of disagreeing inputs was made";
     } catch (const FENBAException& e) {
-        EXPECT_EQ(e.getParams().at("msg"), "Add mask parameters, nInputs and value, are inconsistent");
+        EXPECT_EQ(e.getMessage(),
+                  "Block 'top/AddBad': its nInputs is 3 and its value is '[2 1 1]'; the first element of value must "
+                  "be the number of inputs.");
     }
-    // A mode outside the counter's choices is the user's: the block, the
-    // setting, its value and the choices.
     try {
         make("top/CountBad", "CountLeading");
         ADD_FAILURE() << "a counter of no mode was made";

@@ -200,6 +200,13 @@ public:
     std::int32_t mPendingOutputs;  // output wires without a known type yet
     IdentityMap<PureValueRef, TypeEntry> mPortTypes;
     IdentityMap<PureValueRef, WireTypeEntry> mWireTypes;
+    // While the store is frozen: the type each input without a record of
+    // its own had through its wire when the store was last solved, which a
+    // block put in front of it since then must not take away.
+    IdentityMap<PureValueRef, PureValueRef> mKeptInputs;
+
+    // Keeps the inputs' types through their wires, or drops what was kept.
+    void keepInputs(bool keep);
 
     // What a visit of a pin-wise block does on one pin; true when it recorded.
     bool visitPin(bool isPort, const PureValueRef& name);
@@ -320,6 +327,12 @@ public:
     // The blocks of the model that carry types across its boundary.
     BoundaryKind kindOf(const Block& block) const;
 
+    // keepInputs of every record here and below.
+    void keepInputs(bool keep) {
+        for (auto& entry : mBlockMap) entry.second.keepInputs(keep);
+        for (auto& child : mChainMap) child.second->keepInputs(keep);
+    }
+
     ModelTypeInfo* mParent;
     BlockTypeInfo* mParentRecord;
     BlockTypeInfo* mInputBlock;
@@ -411,12 +424,23 @@ public:
     void freeze() {
         FSDK_ASSERT(!mFrozen);
         mFrozen = true;
+        // Records of changed models may name blocks that are gone: those
+        // are kept once the first query has inferred them again.
+        if (mDirty.empty()) keepInputs(true);
     }
     void thaw() {
         FSDK_ASSERT(mFrozen);
+        keepInputs(false);
         mFrozen = false;
         mDirty.insert(mFrozenDirty.begin(), mFrozenDirty.end());
         mFrozenDirty.clear();
+    }
+    // While frozen, the inputs of every instance keep the types they had
+    // when solved: a pass that puts blocks in front of them (the unpack and
+    // pack trees of unrolling) leaves them typed.
+    void keepInputs(bool keep) {
+        for (auto& root : mRoots)
+            if (root.second) root.second->keepInputs(keep);
     }
 
     // First, so that it outlives the instances.
@@ -429,6 +453,7 @@ private:
 
     // The changed models' instances inferred again, or their roots dropped.
     void refresh();
+    void reinferDirty();
     // Infers the instance again in place, and what rests on the types it
     // sends out; false when the result could differ from inferring its root
     // again. The pending instances are still to be inferred again.
@@ -511,8 +536,21 @@ WireTypeEntry* BlockTypeInfo::feedingEntry(const PureValueRef& name) const {
 PureValueRef BlockTypeInfo::peekInputType(const PureValueRef& name) const {
     auto it = mPortTypes.find(name);
     if (it != mPortTypes.end() && it->second.mType.valid()) return it->second.mType;
+    auto kept = mKeptInputs.find(name);
+    if (kept != mKeptInputs.end()) return kept->second;
     const WireTypeEntry* wire = feedingEntry(name);
     return wire ? wire->mKnown : PureValueRef();
+}
+
+void BlockTypeInfo::keepInputs(bool keep) {
+    mKeptInputs = IdentityMap<PureValueRef, PureValueRef>();
+    if (!keep) return;
+    for (const Port& port : mBlock->ports()) {
+        auto it = mPortTypes.find(port.getName());
+        if (it != mPortTypes.end() && it->second.mType.valid()) continue;
+        if (const WireTypeEntry* wire = feedingEntry(port.getName()))
+            if (wire->mKnown.valid()) mKeptInputs[port.getName()] = wire->mKnown;
+    }
 }
 
 PureValueRef BlockTypeInfo::peekOutputType(const PureValueRef& name) const {
@@ -1104,6 +1142,12 @@ bool GlobalTypeImpl::reinferAround(ModelTypeInfo& fresh, const std::vector<Bound
 
 void GlobalTypeImpl::refresh() {
     if (mDirty.empty()) return;
+    reinferDirty();
+    // While frozen, what was inferred again keeps its inputs' types too.
+    if (mFrozen) keepInputs(true);
+}
+
+void GlobalTypeImpl::reinferDirty() {
     // A removed model leaves references that no longer resolve: everything
     // is inferred again.
     for (const auto& entry : mDirty)
@@ -1149,6 +1193,7 @@ const ModelTypeInfo* GlobalTypeImpl::instance(const Block& block, const RefChain
         root.reset(new ModelTypeInfo(nullptr, nullptr, *rootModel, mShared));
         solve(*root);
         checkDisputes();
+        if (mFrozen) root->keepInputs(true);
     }
     ModelTypeInfo* linkPtr = root.get();
     for (const Block* link : refChain) {

@@ -223,6 +223,43 @@ TEST_F(VectorUnrolling, DefaultCopiesOneBlockPerElement) {
     for (const Block* consumer : {k1, k2}) EXPECT_EQ("Add_y_vp0.vectorPackWireOut", feed(*consumer, "i"));
 }
 
+// Types only its output "o", from its parameter ("out", "o"), never its
+// input: as a conversion with an output type does.
+class TypesItsOutput : public TypeInferHandler2 {
+public:
+    void inferStatic(TypeInferAPI2& api) const override {
+        Context* ctx = ContextMgr::get();
+        const PureValueRef o = StringValue::get("o", ctx);
+        api.setOutputType(o, PureValueRef(api.getParam(PureTupleValue::get(StringValue::get("out", ctx), o, ctx))));
+    }
+};
+
+TEST_F(VectorUnrolling, AnInputTypedOnlyThroughItsWireStaysTypedBehindAnUnrolledBlock) {
+    // a is unrolled first and packs its copies' outputs in front of b's
+    // input, whose type no handler recorded: b still reads the vector it
+    // was typed with, and is copied per element too.
+    ctx->getBlockClass(str("outputTyped"))->registerHandler<TypeInferHandler2>(new TypesItsOutput);
+    registerDefaultVectorUnrollHandler(*ctx->getBlockClass(str("outputTyped")));
+    Block* a = make("copied", "a", {{"a", kV3}}, {{"o", kV3}});
+    Block* b = typed(*top, "b", {}, {{"o", kV3}});
+    b->setParam(A_BLOCK_TYPE.get(ctx), str("outputTyped"));
+    connect(*a, "o", *b, "i");
+    Block* k = sink("k", *b, "o", kV3);
+    run({UnrollVectorPass::sName});
+
+    EXPECT_EQ(std::vector<std::string>{}, messages());
+    EXPECT_EQ(nullptr, top->getBlock(str("b")));
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        const Block* copy = block("(b " + n + ")");
+        ASSERT_NE(nullptr, copy) << i;
+        EXPECT_EQ("b_i_vup0." + n, feed(*copy, "i"));
+        EXPECT_EQ("(b " + n + ").o", feed(*top->getBlock(str("b_o_vp0")), std::to_string(i)));
+    }
+    EXPECT_EQ("a_o_vp0.vectorPackWireOut", feed(*top->getBlock(str("b_i_vup0")), A_VUNPACK_PORT_IN.getString()));
+    EXPECT_EQ("b_o_vp0.vectorPackWireOut", feed(*k, "i"));
+}
+
 TEST_F(VectorUnrolling, TwoDimensionalSignalsGetATreeOfUnpacks) {
     // Vector of 2 of vector of 3: the root splits the outer level, one
     // unpack per outer element splits the inner one.

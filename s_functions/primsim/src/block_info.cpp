@@ -30,6 +30,11 @@ int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativ
     if (!std::isfinite(v)) FENBA_showErrorMessage("PORT_NUMBER_PARAM_NOT_FINITE", {{"block", path}});
     const double count = std::trunc(v);
     if (count < 0) FENBA_showErrorMessage(negativeKey, {{"block", path}});
+    // A count of ports is whole: 2.7 inputs is a mistake, not 2.
+    if (count != v)
+        FENBA_showErrorMessage(
+            "PORT_NUMBER_PARAM_NOT_WHOLE",
+            {{"block", path}, {"ports", countName}, {"value", valueText(a)}, {"limit", std::to_string(limit)}});
     if (count > limit)
         FENBA_showErrorMessage(tooManyKey, {{"block", path},
                                             {countName, std::to_string(static_cast<long long>(count))},
@@ -41,9 +46,8 @@ int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativ
 
 PRIM_TYPE getPrimBlockType(SimStruct* S) {
     const mxArray* param = ssGetSFcnParam(S, 0);
-    PRIMSIM_CHECK_TELL_IN(kSource, mxIsChar(param),
-                          "Give the block's first dialog parameter the name of its primitive as text, such as "
-                          "'Add'.");
+    if (!mxIsChar(param))
+        FENBA_showErrorMessage("PRIMITIVE_NAME_NOT_TEXT", {{"block", ssGetPath(S)}, {"value", valueText(param)}});
     std::string name = textOf(param);
     if (isMultiFunctionBlock(name)) {
         const mexhost::ArrayPtr expr = getParamFromPath(ssGetPath(S), "functionExpr");

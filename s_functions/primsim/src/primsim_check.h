@@ -9,9 +9,3 @@
 
 #define PRIMSIM_UNREACHABLE_IN(source) \
     umbrel_assert_handler(nullptr, source, __LINE__, __PRETTY_FUNCTION__, "Code should be unreachable")
-
-// Checks a user's block can fail: the check's text, then a line saying what
-// to change.
-#define PRIMSIM_CHECK_TELL_IN(source, cond, remedy) \
-    ((cond) ? static_cast<void>(0)                  \
-            : umbrel_assert_handler_remedy(#cond, source, __LINE__, __PRETTY_FUNCTION__, nullptr, (remedy)))

@@ -304,6 +304,7 @@ void sizes(SimStruct* S) {
 
     int inputs = readInputCount(S);
     int outputs = readOutputCount(S);
+    requireTypeMode(ssGetPath(S), ssGetSFcnParam(S, 3));
     const bool feedthrough = !isDelay(type) || delayFeedsThrough(S);
     fixedPortCounts(S, type, inputs, outputs);
     const bool noFeedthrough = type == P_FIFO || type == P_FORLOOPB;

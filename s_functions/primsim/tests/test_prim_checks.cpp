@@ -240,16 +240,6 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
         {"an infinite table entry", block("LUT", {"uint8"}, 1, "[1;-Inf]", "0", "'int8'"),
          "Internal error: check 'finite(dVal)' failed. Infinite constant value",
          "Give the block finite values: an infinity has no word of its fixed-point type."},
-        {"a primitive named by a number",
-         blockLine("block top/P S-Function FunctionName='primsim' Parameters={16,1,1,0,'int8','','Truncate','',"
-                   "'None','',[]}\n",
-                   {"int16"}, 1),
-         "Internal error: check 'mxIsChar(param)' failed.",
-         "Give the block's first dialog parameter the name of its primitive as text, such as 'Add'."},
-        {"a general-purpose input without a control block", block("GPIn", {"int8"}, 1, "[]"),
-         "Internal error: check 'control != NULL' failed.",
-         "Give the model a control block at its top level: general-purpose and channel blocks pass their values to "
-         "the hardware it generates."},
     };
     for (const Row& r : rows) {
         auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
@@ -258,6 +248,51 @@ TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
         const std::size_t line = error.find('\n');
         ASSERT_NE(line, std::string::npos) << r.what << ": " << error;
         EXPECT_EQ(error.substr(line + 1), r.remedy) << r.what;
+    }
+}
+
+// A dialog that gives its block no primitive, no whole count of ports or no
+// output type mode, or a boundary block with nothing to pass its signals
+// to, is the user's mistake: the error names the block, what is wrong with
+// the value as given and what the block takes.
+TEST_F(PrimChecks, DialogMistakesAreRefusedByName) {
+    const auto dialog = [](const std::string& primitive, const std::string& inputs, const std::string& outputs,
+                           const std::string& mode) {
+        return blockLine("block top/P S-Function FunctionName='primsim' Parameters={" + primitive + "," + inputs + "," +
+                             outputs + "," + mode + ",'int8','','Truncate','','None','',[]}\n",
+                         {"int16"}, 1);
+    };
+    const std::string modes =
+        "it takes one of the modes 0 'Specify via dialog', 1 'Single', 2 'Double', 3 'Boolean', 4 'Inherit via "
+        "internal rule', 5 'Full precision', 6 'Inherit via back propagation', 7 'Named precision', as the number or "
+        "the name.";
+    struct Row {
+        const char* what;
+        std::string model;
+        std::string error;  // after the block's path
+    };
+    const Row rows[] = {
+        {"a primitive named by a number", dialog("16", "1", "1", "0"),
+         "its first dialog parameter is '16'; it takes the name of a primitive as text, such as 'Add'."},
+        {"a fraction of an input", dialog("'Abs'", "2.7", "1", "0"),
+         "its number of inputs is 2.7; it takes a whole number from 0 to 8192."},
+        {"a fraction of an output", dialog("'Abs'", "1", "1.5", "0"),
+         "its number of outputs is 1.5; it takes a whole number from 0 to 300."},
+        {"a type mode past the last", dialog("'Abs'", "1", "1", "99"), "its output type mode is '99'; " + modes},
+        {"a negative type mode", dialog("'Abs'", "1", "1", "-1"), "its output type mode is '-1'; " + modes},
+        {"a type mode of no number", dialog("'Abs'", "1", "1", "NaN"), "its output type mode is 'nan'; " + modes},
+        {"a type mode of no name", dialog("'Abs'", "1", "1", "'x'"), "its output type mode is 'x'; " + modes},
+        {"no type mode", dialog("'Abs'", "1", "1", "[]"), "its output type mode is ''; " + modes},
+        {"a general-purpose input without a control block", block("GPIn", {"int8"}, 1, "[]"),
+         "a GPIn block passes its signals to the hardware a control block generates; give the model a control block "
+         "at its top level."},
+        {"a general-purpose output without a control block", block("GPOut", {"int8"}, 1, "[]"),
+         "a GPOut block passes its signals to the hardware a control block generates; give the model a control "
+         "block at its top level."},
+    };
+    for (const Row& r : rows) {
+        auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
+        EXPECT_EQ(errorOf([&] { m->run(); }), "top/P: Block 'top/P': " + r.error) << r.what;
     }
 }
 

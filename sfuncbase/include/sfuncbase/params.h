@@ -136,6 +136,9 @@ private:
 // The parameter is the number or one of those labels (compared ignoring
 // case); -1 for anything else.
 int getTypeMode(const mxArray* param);
+// The type mode of `block`'s dialog parameter; one that is none of them
+// raises TYPE_MODE_NOT_A_CHOICE ("block", "value", "choices").
+int requireTypeMode(const std::string& block, const mxArray* param);
 
 // The number type a type parameter and a scale parameter describe, or an
 // invalid type. The type is a text: a Simulink name ("sfix16_En15",

@@ -167,9 +167,12 @@ enum class PrimParams {
     ChannelMatrix,  // the channel checks and packet begin, then "Value"
     SelectorPairs,  // value: the number of pairs, 0 to 26
     CountMode,      // value: "Count Leading Zeroes", "... Ones", "... Digits"
+    CastModes,      // rndmethod ("Truncate", "Biased", "Unbiased") and
+                    // satmethod ("None", "Asymmetric", "Symmetric")
     ChannelSelect,  // value (channel count) and shift_vec
     FifoSettings,   // the array value with its dimensions; 3 or 4 columns
-    Value,          // the array value: delay lengths, constant values
+    Value,          // the array value: delay lengths, constant values, bit
+                    // positions, counter settings
     SynthSettings,  // the holding subsystem's generation settings
 };
 
@@ -178,6 +181,10 @@ enum class PrimParams {
 enum class PrimKeys {
     None,         // no design block of its own: an unsupported block
     Operands,     // inputs 0, 1, ...; outputs primWireOut, primWireAux
+    Cast,         // input 0; outputs primWireOut, castWireClip
+    Enable,       // the enable; primWireOut
+    LoadCounter,  // enable, load, initial, step, limit; primWireOut
+    Loop,         // go, limit, enable; valid, value, first, last
     Signals,      // inputs 0, 1, ...; outputs 0, 1, ...: wire k carries input k
     SelectFirst,  // the kind's select key, then operands 0, 1, ...
     AddSLoad,     // 0, 1, load control, load value
@@ -226,6 +233,11 @@ struct PrimTypeInfo {
     // The dialog check of the kind's blocks; nullptr when they have none.
     PrimValidator validator;
 };
+
+// Whether a block of the kind becomes hardware of its own: a design block,
+// or for the first for-loop controller the logic of its flags. Settings
+// primitives (SynthInfo) carry no signal and are no hardware either.
+bool generatesHardware(const PrimTypeInfo& info);
 
 // Every primitive type, in number order.
 const std::vector<PrimTypeInfo>& primTypeTable();

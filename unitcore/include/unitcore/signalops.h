@@ -244,6 +244,13 @@ struct _ExceptionSignals {
 // 1 normal, 2 infinity, 3 NaN). The flag has no effect on the bits.
 _ExceptionSignals getExceptions(Signal* x, Signal* en, bool flushSubnormals, bool flag = false);
 
+// x in the other encoding of its widths, `to`: IEEE as FPLib, its class
+// becoming the code bits (a subnormal reads as zero, as FPLib has none), or
+// FPLib as IEEE, a zero, infinity or NaN getting the IEEE fields of its
+// class (a NaN keeps its fraction with the top bit set). x itself when it is
+// in `to`'s encoding already.
+Signal* fpRecode(Signal* x, const FloatingPoint* to, Signal* en = nullptr, const std::string& name = "");
+
 // Arithmetic on IEEE operands of one format, the result in that format:
 // rounded once to nearest, ties to even; subnormal operands and results
 // flush to zeros of their sign unless the model's options enable

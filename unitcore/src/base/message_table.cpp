@@ -162,8 +162,24 @@ const std::vector<MessageTemplate> kTable = {
     {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
     {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
     {"PARAMETER_NOT_A_CHOICE", "Block '%block%': its %parameter% is '%value%'; it takes %choices%."},
+    {"TYPE_MODE_NOT_A_CHOICE",
+     "Block '%block%': its output type mode is '%value%'; it takes one of the modes %choices%, as the number or the "
+     "name."},
+    {"PORT_NUMBER_PARAM_NOT_WHOLE",
+     "Block '%block%': its number of %ports% is %value%; it takes a whole number from 0 to %limit%."},
+    {"PRIMITIVE_NAME_NOT_TEXT",
+     "Block '%block%': its first dialog parameter is '%value%'; it takes the name of a primitive as text, such as "
+     "'Add'."},
+    {"BOUNDARY_BLOCK_WITHOUT_CONTROL",
+     "Block '%block%': a %primitive% block passes its signals to the hardware a control block generates; give the "
+     "model a control block at its top level."},
+    {"ADDER_INPUTS_MISMATCH",
+     "Block '%block%': its nInputs is %nInputs% and its value is '%value%'; the first element of value must be the "
+     "number of inputs."},
     {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
+    {"PRIMITIVE_NOT_GENERATED",
+     "Block '%block%': a %primitive% block has no hardware to generate, so the model's hardware is not generated."},
     {"RESSHARE_FOLDER_USED",
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",

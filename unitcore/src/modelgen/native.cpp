@@ -170,10 +170,13 @@ void buildMux(Instance& instance, const Block& block) {
     instance.drive(block, 0, mux(data, select), raw);
 }
 
-// Bits from bitSelectBitOffset upwards, as many as the output holds.
+// Bits from bitSelectBitOffset upwards, as many as the output holds; a
+// negative offset counts from the top of the input word, as the type
+// inference reads it.
 void buildBitSelect(Instance& instance, const Block& block) {
-    const int offset = wholeParam(block, fsdk::A_BIT_SELECT_BIT_OFFSET, 0);
     Signal* x = instance.input(block, 0);
+    int offset = wholeParam(block, fsdk::A_BIT_SELECT_BIT_OFFSET, -x->width(), x->width() - 1);
+    if (offset < 0) offset += x->width();
     Signal* target = instance.signalOf(*block.begin());
     instance.drive(target, range(integerView(x), offset + target->width() - 1, offset), true);
 }

@@ -76,6 +76,32 @@ Signal* fpMultSub(Signal* a, Signal* b, Signal* c, Signal* en, const std::string
     return sameFormat("fpMultSub", CellKind::FPFma, {a, b, c}, en, name, true);
 }
 
+Signal* fpRecode(Signal* x, const FloatingPoint* to, Signal* en, const std::string& name) {
+    const FloatingPoint* from = unitcore::detail::need(x, "fpRecode")->fp();
+    UNITCORE_CHECK(from && to && from->exp() == to->exp() && from->frac() == to->frac(),
+                   ("fpRecode: signal '" + x->name() + "' has other floating-point widths").c_str());
+    const bool toFPLib = dynamic_cast<const FPLib*>(to) != nullptr;
+    if (toFPLib == (dynamic_cast<const FPLib*>(from) != nullptr)) return x;
+    const std::string n = name.empty() ? x->name() + "_recoded" : name;
+    const _ExceptionSignals classes = getExceptions(x, en, true);
+    const int fields = from->exp() + from->frac() + 1;
+    if (toFPLib)
+        return conc(Or(classes.infinity, classes.nan, en, n + "_codeHigh"),
+                    Or(classes.normal, classes.nan, en, n + "_codeLow"), range(x, fields - 1, 0), n, to);
+    // The fields as unsigned words, so that the selections keep their widths.
+    CModel* model = x->model();
+    const int wE = from->exp(), wF = from->frac();
+    const auto word = [&](SINT value, int width) { return constant(model, Unsigned(width), value); };
+    Signal* special = Or(classes.infinity, classes.nan, en, n + "_special");
+    Signal* exponent = mux(mux(range(x, wF + wE - 1, wF, Unsigned(wE)), word((SINT{1} << wE) - 1, wE), special, en),
+                           word(0, wE), classes.zero, en, n + "_exponent");
+    Signal* fraction = range(x, wF - 1, 0, Unsigned(wF));
+    Signal* quiet = Or(fraction, word(SINT{1} << (wF - 1), wF), en, n + "_quiet");
+    fraction = mux(mux(fraction, quiet, classes.nan, en), word(0, wF), Or(classes.zero, classes.infinity, en), en,
+                   n + "_fraction");
+    return conc(of(x, wE + wF), exponent, fraction, n, FloatingPoint::get(wE, wF));
+}
+
 _ExceptionSignals getExceptions(Signal* x, Signal* en, bool flushSubnormals, bool) {
     const FloatingPoint* format = unitcore::detail::need(x, "getExceptions")->fp();
     UNITCORE_CHECK(format, ("getExceptions: signal '" + x->name() + "' is not floating point").c_str());

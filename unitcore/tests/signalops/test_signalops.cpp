@@ -734,6 +734,49 @@ TEST(SignalOps, ConstantsAreRawPatternsOrRoundedValues) {
     });
 }
 
+// IEEE to FPLib: the class becomes the code (a subnormal a zero), the fields
+// stay. FPLib to IEEE: zeros and infinities get their fields, a NaN its
+// fraction with the top bit set, a normal value its fields as they are.
+TEST(SignalOps, FloatingPointRecodingKeepsTheClassAndTheFields) {
+    check("fpRecode", 0, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
+        const int wE = randomIn(rng, 2, 8), wF = randomIn(rng, 1, 40);
+        const bool toLib = rng() % 2;
+        Signal* x = in.add(fx, toLib ? static_cast<const Type*>(FloatingPoint::get(wE, wF)) : FPLib::get(wE, wF));
+        Signal* r =
+            fpRecode(x, toLib ? static_cast<const FloatingPoint*>(FPLib::get(wE, wF)) : FloatingPoint::get(wE, wF));
+        return Built{r, byPattern(r, [=](const Inputs& ops, mpz_ptr out) {
+                         const auto bits = [&](int from, int count) {
+                             Mpz field;
+                             mpz_fdiv_q_2exp(field.value, ops.pattern(0), static_cast<mp_bitcnt_t>(from));
+                             mpz_fdiv_r_2exp(field.value, field.value, static_cast<mp_bitcnt_t>(count));
+                             return mpz_get_ui(field.value);
+                         };
+                         const unsigned long ones = (1UL << wE) - 1;
+                         const unsigned long sign = bits(wE + wF, 1), code = bits(wE + wF + 1, 2);
+                         unsigned long exponent = bits(wF, wE);
+                         Mpz fraction;
+                         mpz_fdiv_r_2exp(fraction.value, ops.pattern(0), static_cast<mp_bitcnt_t>(wF));
+                         if (toLib) {
+                             const bool fracZero = mpz_sgn(fraction.value) == 0;
+                             const unsigned long c = exponent == 0 ? 0 : exponent < ones ? 1 : fracZero ? 2 : 3;
+                             mpz_fdiv_r_2exp(out, ops.pattern(0), static_cast<mp_bitcnt_t>(wE + wF + 1));
+                             Mpz high;
+                             mpz_set_ui(high.value, c);
+                             mpz_mul_2exp(high.value, high.value, static_cast<mp_bitcnt_t>(wE + wF + 1));
+                             mpz_ior(out, out, high.value);
+                             return;
+                         }
+                         if (code == 0 || code == 2) mpz_set_ui(fraction.value, 0);
+                         if (code == 3) mpz_setbit(fraction.value, static_cast<mp_bitcnt_t>(wF - 1));
+                         if (code == 0) exponent = 0;
+                         if (code >= 2) exponent = ones;
+                         mpz_set_ui(out, sign << wE | exponent);
+                         mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+                         mpz_ior(out, out, fraction.value);
+                     })};
+    });
+}
+
 TEST(SignalOps, FloatingPointClassesFollowTheFields) {
     check("getExceptions", 0, [](NetlistFixture& fx, Inputs& in, std::mt19937_64& rng) {
         const int wE = randomIn(rng, 1, 12), wF = randomIn(rng, 1, 60);

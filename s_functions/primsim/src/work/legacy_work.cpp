@@ -124,9 +124,9 @@ PWorkLegacy::~PWorkLegacy() = default;
 
 void PWorkLegacy::prepareBoundary(SimStruct* S, PBlockPortInfo&) {
     CControl* control = findControlForBlock(S);
-    PRIMSIM_CHECK_TELL_IN(kSource, control != NULL,
-                          "Give the model a control block at its top level: general-purpose and channel blocks "
-                          "pass their values to the hardware it generates.");
+    if (!control)
+        FENBA_showErrorMessage("BOUNDARY_BLOCK_WITHOUT_CONTROL",
+                               {{"block", ssGetPath(S)}, {"primitive", primTypeInfo(primType)->name}});
     if (primType == P_GPIN || primType == P_GPOUT) {
         mBuffer = std::make_unique<PInOutBuffer>();
         control->ExecuteCommandAfterCompile(std::make_unique<InOutBufferSetup>(S, mBuffer.get()));

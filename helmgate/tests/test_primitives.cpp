@@ -1,0 +1,465 @@
+// Primitive blocks between the general-purpose boundary blocks of a Device
+// subsystem, generated through the control block: each datapath generates,
+// the generated model's recorded outputs are the plain model's (the same
+// subsystem simulated without the control block) its reported latency later,
+// and its test bench passes in GHDL over every recorded cycle. Kinds with no
+// hardware are refused before anything is written, and the user's mistakes
+// are told by name.
+#include "helmgate_fixture.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stimulus: its type attributes and its samples, one row per step.
+struct Source {
+    std::string type;     // "OutType='sfix16_En8' Dims=[4]"
+    std::string samples;  // "Stored=[1 2 3 4; 5 6 7 8]"
+};
+
+// A datapath inside the subsystem top/DUT: its blocks (paths under
+// top/DUT) and its lines, which name the subsystem's inputs "in1", "in2",
+// ... and its outputs "out1", ...; other ends are "Block:port" inside it.
+struct Datapath {
+    const char* what;
+    std::vector<Source> inputs;
+    int outputs;
+    std::string blocks;
+    std::vector<std::string> lines;
+    int steps = 24;
+};
+
+std::string dut(const std::string& name, const std::string& primitive, int inputs, int outputs, const std::string& mode,
+                const std::string& type, const std::string& value, const std::string& extra = "",
+                const std::string& rounding = "Truncate", const std::string& saturation = "None") {
+    return ControlBlockTest::prim("top/DUT/" + name, primitive, inputs, outputs, mode, type, value, extra, rounding,
+                                  saturation);
+}
+
+// The end of a line: a subsystem input or output, through the boundary
+// blocks when generated.
+std::string endOf(const std::string& end, bool generate) {
+    std::smatch m;
+    if (std::regex_match(end, m, std::regex("in([0-9]+)")))
+        return generate ? "top/DUT/GPIn:" + m[1].str() : "top/DUT/In" + m[1].str() + ":1";
+    if (std::regex_match(end, m, std::regex("out([0-9]+)")))
+        return generate ? "top/DUT/GPOut:" + m[1].str() : "top/DUT/Out" + m[1].str() + ":1";
+    return "top/DUT/" + end;
+}
+
+// The model of the datapath: with the control block and the Device
+// subsystem's boundary blocks generating into `rtl`, or plain.
+std::string modelOf(const Datapath& d, const std::string& rtl, bool generate, const std::string& control = "") {
+    const int n = static_cast<int>(d.inputs.size());
+    std::string blocks = "block top/DUT SubSystem\n" + d.blocks;
+    std::string lines;
+    if (generate) {
+        blocks += (control.empty() ? ControlBlockTest::recordingControl(rtl) : control) +
+                  ControlBlockTest::device("top/DUT") + ControlBlockTest::gpIn("top/DUT/GPIn", n) +
+                  ControlBlockTest::gpOut("top/DUT/GPOut", d.outputs);
+    }
+    for (int k = 1; k <= n; ++k) {
+        const std::string s = std::to_string(k);
+        blocks += "block top/S" + s + " Stimulus " + d.inputs[k - 1].type + " " + d.inputs[k - 1].samples +
+                  "\nblock top/DUT/In" + s + " Inport Port='" + s + "'\n";
+        lines += "line top/S" + s + ":1 -> top/DUT:" + s + "\n";
+        if (generate) lines += "line top/DUT/In" + s + ":1 -> top/DUT/GPIn:" + s + "\n";
+    }
+    for (int j = 1; j <= d.outputs; ++j) {
+        const std::string s = std::to_string(j);
+        blocks += "block top/DUT/Out" + s + " Outport Port='" + s + "'\nblock top/R" + s + " Recorder\n";
+        lines += "line top/DUT:" + s + " -> top/R" + s + ":1\n";
+        if (generate) lines += "line top/DUT/GPOut:" + s + " -> top/DUT/Out" + s + ":1\n";
+    }
+    for (const std::string& line : d.lines) {
+        const std::size_t arrow = line.find(" -> ");
+        lines +=
+            "line " + endOf(line.substr(0, arrow), generate) + " -> " + endOf(line.substr(arrow + 4), generate) + "\n";
+    }
+    return "model top FixedStep=1 StopTime=" + std::to_string(d.steps - 1) + "\n" + ControlBlockTest::signals() +
+           blocks + lines;
+}
+
+// A field of `bits` bits as 32-bit words, least significant first, the last
+// masked to the bits it holds.
+using Field = std::vector<std::uint32_t>;
+
+Field masked(Field words, int bits) {
+    words.resize(static_cast<std::size_t>((bits + 31) / 32));
+    if (bits % 32) words.back() &= (std::uint32_t{1} << (bits % 32)) - 1;
+    return words;
+}
+
+// The fields of each recorded step of the plain model's recorders, element
+// by element, each from its bytes (little-endian), for fields of `widths`.
+std::vector<std::vector<Field>> plainFields(const slhost::Model& m, int outputs, const std::vector<int>& widths) {
+    std::vector<std::vector<Field>> steps;
+    for (int j = 1; j <= outputs; ++j) {
+        const auto& samples = m.recorded("top/R" + std::to_string(j));
+        steps.resize(std::max(steps.size(), samples.size()));
+        for (std::size_t t = 0; t < samples.size(); ++t) {
+            // A type of no conversion (a float precision) gives no values:
+            // its sample is one element.
+            const std::size_t elements = std::max<std::size_t>(samples[t].values.size(), 1);
+            const std::size_t bytes = elements ? samples[t].raw.size() / elements : 0;
+            for (std::size_t e = 0; e < elements; ++e) {
+                Field words((bytes + 3) / 4, 0);
+                for (std::size_t b = 0; b < bytes; ++b)
+                    words[b / 4] |= std::uint32_t{samples[t].raw[e * bytes + b]} << (8 * (b % 4));
+                const std::size_t field = steps[t].size();
+                steps[t].push_back(field < widths.size() ? masked(words, widths[field]) : words);
+            }
+        }
+    }
+    return steps;
+}
+
+// The fields of a record line of the generated model, for fields of `widths`.
+std::vector<Field> recordFields(const std::vector<std::int64_t>& line, const std::vector<int>& widths) {
+    std::vector<Field> fields;
+    std::size_t at = 0;
+    for (int bits : widths) {
+        Field words;
+        for (int k = 0; k < (bits + 31) / 32 && at < line.size(); ++k)
+            words.push_back(static_cast<std::uint32_t>(line[at++]));
+        fields.push_back(masked(words, bits));
+    }
+    return fields;
+}
+
+// The record files the test bench reads, in order (stimuli, then responses).
+std::vector<std::string> benchRecords(const std::string& testbench) {
+    std::vector<std::string> files;
+    const std::regex opened(R"re(open read_mode is "([^"]+)")re");
+    for (auto it = std::sregex_iterator(testbench.begin(), testbench.end(), opened); it != std::sregex_iterator(); ++it)
+        files.push_back((*it)[1]);
+    return files;
+}
+
+class PrimitiveTest : public ControlBlockTest {
+protected:
+    // The datapath generates, records what the plain model does, and passes
+    // its test bench.
+    void expectGeneratesAsSimulated(const Datapath& d) {
+        SCOPED_TRACE(d.what);
+        auto plain = build(modelOf(d, "", false));
+        ASSERT_EQ(errorOf([&] { plain->run(); }), "");
+
+        testsupport::TempDir rtl;
+        auto m = build(modelOf(d, rtl.path(), true));
+        ASSERT_EQ(errorOf([&] { m->run(); }), "");
+        const std::string dir = rtl.file("_top_DUT_/");
+        const std::vector<int> widths = portWidths(testsupport::readFile(dir + "top_DUT.vhd"), "out");
+        const int latency = reportedLatency(dir + "top_DUT_report.txt");
+        ASSERT_GE(latency, 0);
+        const std::vector<std::string> files = benchRecords(testsupport::readFile(dir + "top_DUT_tb.vhd"));
+        ASSERT_EQ(files.size(), 2u);
+        const auto out = records(dir + files[1]);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(d.steps));
+        const auto expected = plainFields(*plain, d.outputs, widths);
+        ASSERT_EQ(expected.size(), out.size());
+        // Every stimulus row comes out inside the run.
+        ASSERT_GT(d.steps - latency, 4) << "latency " << latency;
+        for (std::size_t t = static_cast<std::size_t>(latency); t < out.size(); ++t)
+            EXPECT_EQ(recordFields(out[t], widths), expected[t - static_cast<std::size_t>(latency)]) << "step " << t;
+
+        const BenchRun bench = runTestBench(dir, "top_DUT");
+        EXPECT_EQ(bench.status, 0) << bench.output;
+        EXPECT_EQ(bench.mismatches, 0) << bench.output;
+        EXPECT_EQ(bench.cycles, d.steps) << bench.output;
+    }
+
+    // The error the generating model ends with; nothing is written below
+    // its RTL directory then.
+    std::string refusal(const Datapath& d, const std::string& control = "") {
+        const std::string rtl = mDir.file("rtl");
+        auto m = build(modelOf(d, rtl, true, control));
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_FALSE(fs::exists(rtl)) << d.what;
+        return error;
+    }
+};
+
+// One block P between the boundary blocks, fed by input 1 (and further
+// inputs in order) and feeding output 1 (and further outputs).
+Datapath single(const char* what, const std::vector<Source>& inputs, int outputs, const std::string& block,
+                int steps = 24) {
+    Datapath d{what, inputs, outputs, block, {}, steps};
+    for (std::size_t k = 1; k <= inputs.size(); ++k)
+        d.lines.push_back("in" + std::to_string(k) + " -> P:" + std::to_string(k));
+    for (int j = 1; j <= outputs; ++j) d.lines.push_back("P:" + std::to_string(j) + " -> out" + std::to_string(j));
+    return d;
+}
+
+const Source kFixedVector{"OutType='sfix16_En8' Dims=[4]",
+                          "Stored=[256 512 768 1024; -256 129 1023 -65; 25600 25600 -32768 32767; 3 -3 170 -171]"};
+
+TEST_F(PrimitiveTest, AnElementSumFedByAConversionGenerates) {
+    // C converts the 4-vector, S sums its elements: the conversion keeps the
+    // vector whatever it converts to.
+    const auto sum = [](const char* what, const std::string& convert, const Source& in = kFixedVector) {
+        return Datapath{what,
+                        {in},
+                        1,
+                        convert + dut("S", "Add", 1, 1, "4", "''", "1", "nInputs='1' value='1'"),
+                        {"in1 -> C:1", "C:1 -> S:1", "S:1 -> out1"}};
+    };
+    const Source doubles{"OutType='double' Dims=[4]", "Values=[1.5 -2.25 3 0.125; 1e10 1 -1 2.5; 0.1 0.2 0.3 0.4]"};
+    const Datapath rows[] = {
+        sum("the same type", dut("C", "Convert", 1, 1, "0", "'sfix16_En8'", "[]")),
+        sum("a wider type", dut("C", "Convert", 1, 1, "0", "'sfix24_En12'", "[]")),
+        sum("rounded", dut("C", "Convert", 1, 1, "0", "'sfix12_En4'", "[]", "", "Biased", "None")),
+        sum("rounded to even", dut("C", "Convert", 1, 1, "0", "'sfix12_En4'", "[]", "", "Unbiased", "None")),
+        sum("saturated", dut("C", "Convert", 1, 1, "0", "'sfix10_En4'", "[]", "", "Truncate", "Symmetric")),
+        sum("to single", dut("C", "Convert", 1, 1, "1", "''", "[]")),
+        sum("double to single", dut("C", "Convert", 1, 1, "1", "''", "[]"), doubles),
+        sum("double to a float of 5 and 10 bits", dut("C", "Convert", 1, 1, "0", "'float16_m10'", "[]"), doubles),
+        sum("an absolute value", dut("C", "Abs", 1, 1, "4", "''", "[]")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, AScalarProductOfSinglesGenerates) {
+    // The products and their pairwise sums rounded to single, as the
+    // simulation forms them.
+    const Source a{"OutType='single' Dims=[5]",
+                   "Values=[1 2 3 4 5; 0.5 1 2 3 4; 16777216 1 1 1 1; -1.5 2.25 1048576 -1048576 7]"};
+    const Source b{"OutType='single' Dims=[5]", "Values=[1 2 3 4 5; 0.5 1 2 3 4; 1 1 1 1 1; 3 0.5 1 1 -0.125]"};
+    expectGeneratesAsSimulated(
+        single("five elements", {a, b}, 1, dut("P", "ScalarProduct", 2, 1, "4", "''", "[]"), 40));
+}
+
+TEST_F(PrimitiveTest, AQuotientOfMixedSignsGenerates) {
+    const Source s{"OutType='sfix16_En8'", "Stored=[256 -512 1000 77 -32768 32767]"};
+    const Source u{"OutType='ufix8'", "Stored=[3 7 200 1 255 2]"};
+    const Datapath rows[] = {
+        single("signed by unsigned", {s, u}, 1, dut("P", "Div", 2, 1, "4", "''", "[]"), 40),
+        single("unsigned by signed", {u, s}, 1, dut("P", "Div", 2, 1, "4", "''", "[]"), 40),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, BitCountsFieldsAndChosenBitsGenerate) {
+    const Source u{"OutType='uint16'", "Stored=[1 2 300 0 65535 1234 32768 4095]"};
+    const Source s{"OutType='int16'", "Stored=[1 -2 300 0 -1 -1234 -32768 4095]"};
+    const auto count = [](const char* mode) {
+        return dut("P", "CountLeading", 1, 1, "4", "''", std::string("'") + mode + "'",
+                   std::string("value='") + mode + "'");
+    };
+    const Datapath rows[] = {
+        single("leading zeros", {u}, 1, count("Count Leading Zeroes")),
+        single("leading ones", {u}, 1, count("Count Leading Ones")),
+        single("leading digits", {s}, 1, count("Count Leading Digits")),
+        single("a field from bit 2", {u}, 1, dut("P", "BitExtract", 1, 1, "0", "'ufix4'", "2", "value='2'")),
+        single("a signed field from the top", {u}, 1, dut("P", "BitExtract", 1, 1, "0", "'sfix4'", "-4", "value='-4'")),
+        single("four fields", {u}, 1, dut("P", "BitExtract", 1, 1, "0", "'ufix4'", "[0 4 8 12]", "value='[0 4 8 12]'")),
+        single("chosen bits", {s}, 1, dut("P", "ChooseBits", 1, 1, "0", "'ufix4'", "[1 3 15 0]", "value='[1 3 15 0]'")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, AConversionWithItsClipOutputGenerates) {
+    // Every rounding with every saturation, and conversions of wide words;
+    // the clip output tells where the saturation acted.
+    const Source fixed{"OutType='sfix16_En8'", "Stored=[256 -512 10000 77 -30000 5 96 -96 32 -32 -26 26]"};
+    const Source wide{"OutType='sfix100_En50'",
+                      "Stored={'1125899906842624';'-562949953421312';'316912650057057350374175801344';"
+                      "'-633825300114114700748351602688';'17';'-1'}"};
+    std::vector<Datapath> rows;
+    for (const char* rounding : {"Truncate", "Biased", "Unbiased"})
+        for (const char* saturation : {"None", "Asymmetric", "Symmetric"})
+            rows.push_back(single("sfix16_En8 to sfix8_En2", {fixed}, 2,
+                                  dut("P", "Convert", 1, 2, "0", "'sfix8_En2'", "[]", "", rounding, saturation)));
+    rows.push_back(single("to unsigned, saturated", {fixed}, 2,
+                          dut("P", "Convert", 1, 2, "0", "'ufix6_En2'", "[]", "", "Biased", "Asymmetric")));
+    rows.push_back(single("to a wider word", {fixed}, 2,
+                          dut("P", "Convert", 1, 2, "0", "'sfix100_En50'", "[]", "", "Unbiased", "Symmetric")));
+    rows.push_back(single("of a wide word, saturated", {wide}, 2,
+                          dut("P", "Convert", 1, 2, "0", "'sfix40_En10'", "[]", "", "Biased", "Symmetric")));
+    rows.push_back(single("of a wide word, wrapped", {wide}, 2, dut("P", "Convert", 1, 2, "0", "'sfix24_En4'", "[]")));
+    rows.push_back(single("of a wide word to a wide word", {wide}, 2,
+                          dut("P", "Convert", 1, 2, "0", "'sfix70_En60'", "[]", "", "Unbiased", "Asymmetric")));
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
+    const Source address{"OutType='ufix3'", "Stored=[0 1 2 3 4 2 0 4]"};
+    const Source data{"OutType='sfix16_En8'", "Stored=[5 6 7 8 9 -10]"};
+    const Source at{"OutType='ufix2'", "Stored=[0 1 2 3 1 2]"};
+    const Source write{"OutType='boolean'", "Values=[1 0 1 0 1 1]"};
+    const Source readAt{"OutType='ufix2'", "Stored=[3 2 1 0 1 2]"};
+    const Source data2{"OutType='sfix16_En8'", "Stored=[50 60 70 80 90 100]"};
+    const Source write2{"OutType='boolean'", "Values=[0 1 1 0 0 1]"};
+    const Datapath rows[] = {
+        single("a table of 5 entries", {address}, 1,
+               dut("P", "LUT", 1, 1, "0", "'sfix16_En8'", "[1 2 -3 4 5.5]", "Value='[1 2 -3 4 5.5]'")),
+        single("a memory written on one port", {data, at, write, readAt}, 2,
+               dut("P", "DualMem", 4, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
+        single("a memory written on both ports", {data, at, write, data2, readAt, write2}, 2,
+               dut("P", "DualMem", 6, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, WrapsCountersSequencesAndLoopsGenerate) {
+    const Source fixed{"OutType='sfix16_En8'", "Stored=[1 2 300 -1 -300 1234 -32768 127]"};
+    const Source enable{"OutType='boolean'", "Values=[1 1 0 1 1 1 1 1 0 1 1 1]"};
+    const Source load{"OutType='boolean'", "Values=[0 0 0 0 1 0 0 0 0 1 0 0]"};
+    const Source value{"OutType='ufix4'", "Stored=[3 3 3 3 3 3 3 3 3 9 9 9]"};
+    const Source step{"OutType='sfix4'", "Stored=[5 5 5 5 5 5 5 5 5 -1 -1 -1]"};
+    const Source limit{"OutType='ufix4'", "Stored=[11 11 11 11 11 11 11 11 11 4 4 4]"};
+    const Source a{"OutType='boolean'", "Values=[1 0 1 0 1 0 1 0]"};
+    const Source b{"OutType='boolean'", "Values=[1 1 0 0 1 1 0 0]"};
+    const Source c{"OutType='boolean'", "Values=[0 0 0 0 1 1 1 1]"};
+    const Source start{"OutType='boolean'", "Values=[1 0 0 0 0 0 0 0 1 0 0 0 1 0 0]"};
+    const Source next{"OutType='boolean'", "Values=[0 1 1 1 1 1 1 1 0 1 1 1 1 0 1]"};
+    Datapath loops{
+        "nested loops of limits (2, 3)",
+        {start, next},
+        4,
+        dut("P", "NestedLoops", 3, 4, "4", "''", "[]") +
+            dut("L", "Const", 0, 1, "0", "'ufix3'", "[2 3]", "value='[2 3]'"),
+        {"in1 -> P:1", "L:1 -> P:2", "in2 -> P:3", "P:1 -> out1", "P:2 -> out2", "P:3 -> out3", "P:4 -> out4"}};
+    const Datapath rows[] = {
+        single("a wrap to a narrower word", {fixed}, 1, dut("P", "Wrap", 1, 1, "0", "'sfix8_En8'", "[]")),
+        single("a wrap to an unsigned word", {fixed}, 1, dut("P", "Wrap", 1, 1, "0", "'ufix6_En8'", "[]")),
+        single("a wrap to a wider word", {fixed}, 1, dut("P", "Wrap", 1, 1, "0", "'sfix20_En8'", "[]")),
+        single("a counter", {enable}, 1, dut("P", "Counter", 1, 1, "4", "''", "[1 5 2]", "value='[1 5 2]'")),
+        single("a counter stepping down", {enable}, 1,
+               dut("P", "Counter", 1, 1, "4", "''", "[7 5 -1]", "value='[7 5 -1]'")),
+        single("a sequence", {enable}, 1, dut("P", "Sequencer", 1, 1, "4", "''", "[0 3 5]", "value='[0 3 5]'")),
+        single("a sequence from beyond its period", {enable}, 1,
+               dut("P", "Sequencer", 1, 1, "4", "''", "[7 2 5]", "value='[7 2 5]'")),
+        single("a loadable counter", {enable, load, value, step, limit}, 1,
+               dut("P", "LoadableCounter", 5, 1, "4", "''", "[1 7 2]", "value='[1 7 2]'")),
+        single("the first for-loop controller", {a, b, c}, 2, dut("P", "ForLoopA", 3, 2, "4", "''", "[]")),
+        loops,
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, VectorsThroughConversionsGenerate) {
+    const Source pair{"OutType='sfix16_En8' Dims=[2]", "Stored=[256 -512; 3 -4; 25600 -129; -32767 32767]"};
+    const Source singles{"OutType='single' Dims=[2]", "Values=[1.5 -2.25; 3 -4; 100 7; -0.0625 1e3]"};
+    const Datapath rows[] = {
+        {"an absolute value converted to single",
+         {pair},
+         1,
+         dut("A", "Abs", 1, 1, "4", "''", "[]") + dut("C", "Convert", 1, 1, "1", "''", "[]"),
+         {"in1 -> A:1", "A:1 -> C:1", "C:1 -> out1"}},
+        {"an absolute value converted to fixed point",
+         {pair},
+         1,
+         dut("A", "Abs", 1, 1, "4", "''", "[]") + dut("C", "Convert", 1, 1, "0", "'sfix8_En2'", "[]"),
+         {"in1 -> A:1", "A:1 -> C:1", "C:1 -> out1"}},
+        {"a loop through a conversion",
+         {pair},
+         1,
+         dut("S", "Add", 2, 1, "0", "'sfix20_En8'", "[2 1]", "nInputs='2' value='[2 1]'") +
+             dut("C", "Convert", 1, 1, "0", "'sfix16_En8'", "[]") +
+             dut("D", "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'"),
+         {"in1 -> S:1", "D:1 -> S:2", "S:1 -> C:1", "C:1 -> D:1", "C:1 -> out1"}},
+        {"a sum converted into another sum",
+         {pair},
+         1,
+         dut("S", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'") +
+             dut("C", "Convert", 1, 1, "0", "'sfix16_En8'", "[]") +
+             dut("T", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"),
+         {"in1 -> S:1", "in1 -> S:2", "S:1 -> C:1", "C:1 -> T:1", "in1 -> T:2", "T:1 -> out1"}},
+        {"fixed point to single beside another vector",
+         {pair},
+         2,
+         dut("C", "Convert", 1, 1, "1", "''", "[]") + dut("A", "Abs", 1, 1, "4", "''", "[]"),
+         {"in1 -> C:1", "in1 -> A:1", "C:1 -> out1", "A:1 -> out2"}},
+        {"single to fixed point beside another vector",
+         {singles},
+         2,
+         dut("C", "Convert", 1, 1, "0", "'sfix16_En4'", "[]") + dut("A", "Abs", 1, 1, "4", "''", "[]"),
+         {"in1 -> C:1", "in1 -> A:1", "C:1 -> out1", "A:1 -> out2"}},
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, KindsWithoutHardwareAreRefusedBeforeAnythingIsWritten) {
+    const Source fixed{"OutType='sfix16_En8'", "Stored=[1 2 3]"};
+    const Source single{"OutType='single'", "Values=[1 2 3]"};
+    const Source flag{"OutType='boolean'", "Values=[1 0 1]"};
+    const Source word{"OutType='uint8'", "Stored=[1 2 3]"};
+    struct Row {
+        Datapath datapath;
+        const char* primitive;
+    };
+    const Row rows[] = {
+        {::single("a constant product", {fixed}, 1, dut("P", "ConstMult", 1, 1, "4", "''", "3", "value='3'")),
+         "ConstMult"},
+        {::single("a float classifier", {single}, 4, dut("P", "FloatClassifier", 1, 4, "4", "''", "[]")),
+         "FloatClassifier"},
+        {::single("the second for-loop controller", {flag, flag, word, word, word, flag}, 6,
+                  dut("P", "ForLoopB", 6, 6, "4", "''", "'<'", "value='<'")),
+         "ForLoopB"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.datapath.what);
+        EXPECT_EQ(refusal(r.datapath), "top/Control: Block 'top/DUT/P': a " + std::string(r.primitive) +
+                                           " block has no hardware to generate, so the model's hardware is not "
+                                           "generated.");
+    }
+    // Without hardware generation the same model simulates.
+    auto m = build(modelOf(rows[0].datapath, mDir.file("rtl"), true, control("off", mDir.file("rtl"))));
+    EXPECT_EQ(errorOf([&] { m->run(); }), "");
+}
+
+TEST_F(PrimitiveTest, UserMistakesAreToldByName) {
+    const Source fixed{"OutType='sfix16_En8'", "Stored=[1 2 3]"};
+    const auto abs = [&](const std::string& block) { return single("", {fixed}, 1, block); };
+    const std::string sfunction =
+        "block top/DUT/P S-Function FunctionName='primsim' MaskType='Fennick Advanced "
+        "Blockset primitive' Primitive='Abs' ReferenceBlock='fenba_lib/Abs' Parameters=";
+    const std::string modes =
+        "it takes one of the modes 0 'Specify via dialog', 1 'Single', 2 'Double', 3 'Boolean', 4 'Inherit via "
+        "internal rule', 5 'Full precision', 6 'Inherit via back propagation', 7 'Named precision', as the number or "
+        "the name.";
+    struct Row {
+        const char* what;
+        Datapath datapath;
+        std::string control;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"an adder whose nInputs and value disagree",
+         single("", {fixed, fixed}, 1, dut("P", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='3' value='[2 1]'")), "",
+         "top/Control: Block 'top/DUT/P': its nInputs is 3 and its value is '[2 1]'; the first element of value must "
+         "be the number of inputs."},
+        {"an HDL of no kind", abs(dut("P", "Abs", 1, 1, "4", "''", "[]")),
+         "block top/Control S-Function FunctionName='helmgate' MaskType='Fennick Advanced Blockset Control Block' "
+         "ReferenceBlock='fenba_lib/Control' Parameters={'on','" +
+             mDir.file("rtl") +
+             "','Klingon','on','off','off',0,0,'32','32','Little Endian','','',0,0,0,0,'0','0','0','','','on','off'}\n",
+         "top/Control: Block 'top/Control': its HDL language is 'Klingon'; it takes VHDL, Verilog or SystemVerilog."},
+        {"a primitive named by a number", abs(sfunction + "{24,1,1,4,'','','Truncate','','None','',[]}\n"), "",
+         "top/DUT/P: Block 'top/DUT/P': its first dialog parameter is '24'; it takes the name of a primitive as text, "
+         "such as 'Add'."},
+        {"a type mode of no mode", abs(sfunction + "{'Abs',1,1,99,'','','Truncate','','None','',[]}\n"), "",
+         "top/DUT/P: Block 'top/DUT/P': its output type mode is '99'; " + modes},
+        {"a fraction of an input", abs(sfunction + "{'Abs',2.7,1,4,'','','Truncate','','None','',[]}\n"), "",
+         "top/DUT/P: Block 'top/DUT/P': its number of inputs is 2.7; it takes a whole number from 0 to 8192."},
+    };
+    for (const Row& r : rows) EXPECT_EQ(refusal(r.datapath, r.control), r.error) << r.what;
+
+    // A general-purpose input in a model without a control block.
+    auto m = build("model top FixedStep=1 StopTime=1\n" + gpIn("top/GPIn", 1) +
+                   "block top/G Stimulus OutType='int8' Stored=[1 2]\nblock top/T Terminator\n"
+                   "line top/G:1 -> top/GPIn:1\nline top/GPIn:1 -> top/T:1\n");
+    EXPECT_EQ(errorOf([&] { m->run(); }),
+              "top/GPIn: Block 'top/GPIn': a GPIn block passes its signals to the hardware a control block generates; "
+              "give the model a control block at its top level.");
+}
+
+}  // namespace

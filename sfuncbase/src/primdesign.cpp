@@ -1,0 +1,138 @@
+// A primitive block's design attributes. The type attribute takes the
+// output's compiled type: its element type, except where the kind's type
+// inference records the attribute as it stands (a conversion, a bit field),
+// where it carries the signal's shape too, so that a vector stays a vector.
+// Dialog values become numbers, rolled vectors (one element per signal
+// element, which vector unrolling hands out) or tables (one entry per
+// address).
+#include "primdesign.h"
+
+#include "sfuncbase/primblock.h"
+
+#include <fsdk/block.h>
+#include <fsdk/corevalues.h>
+#include <fsdk/globals.h>
+#include <fsdk/primblocks_names.h>
+
+using namespace fsdk;
+
+namespace {
+
+PureValueRef number(double v, Context* ctx) { return NumberValue::get(v, ctx); }
+
+// Element k of the value: a number, or a rolled complex pair.
+PureValueRef elementOf(const MatrixParam& value, std::size_t k, Context* ctx) {
+    const PureValueRef re = number(value.realData()[k], ctx);
+    if (!value.isComplex()) return re;
+    return PureTupleValue::get(A_COMPLEX_ROLL_TAG.get(ctx), re, number(value.imagData()[k], ctx), ctx);
+}
+
+// A number for one element, else a rolled vector of them all.
+PureValueRef rolledOf(const MatrixParam& value, Context* ctx) {
+    if (value.count() == 1) return elementOf(value, 0, ctx);
+    PureTupleValue::Elements elements{A_VECTOR_ROLL_TAG.get(ctx)};
+    for (std::size_t k = 0; k < value.count(); ++k) elements.push_back(elementOf(value, k, ctx));
+    return PureTupleValue::get(elements, ctx);
+}
+
+// The entries of a table or memory, one per address: a row vector or a
+// vector is one column, a matrix has a column per row entry (column-major),
+// and an entry of several columns is a rolled vector of them.
+PureValueRef tableOf(const MatrixParam& value, Context* ctx) {
+    const std::size_t count = value.count();
+    const bool oneColumn = value.dims().size() < 2 || value.cols() == count;
+    const std::size_t depth = oneColumn ? count : value.rows();
+    const std::size_t columns = depth ? count / depth : 0;
+    PureTupleValue::Elements entries;
+    for (std::size_t a = 0; a < depth; ++a) {
+        if (columns == 1) {
+            entries.push_back(elementOf(value, a, ctx));
+            continue;
+        }
+        PureTupleValue::Elements row{A_VECTOR_ROLL_TAG.get(ctx)};
+        for (std::size_t c = 0; c < columns; ++c) row.push_back(elementOf(value, a + c * depth, ctx));
+        entries.push_back(PureTupleValue::get(row, ctx));
+    }
+    return PureTupleValue::get(entries, ctx);
+}
+
+// A plain tuple of the values, for a list the kind reads as one setting.
+PureValueRef listOf(const MatrixParam& value, Context* ctx) {
+    PureTupleValue::Elements elements;
+    for (std::size_t k = 0; k < value.count(); ++k) elements.push_back(elementOf(value, k, ctx));
+    return PureTupleValue::get(elements, ctx);
+}
+
+bool typedWithShape(PRIM_TYPE type) { return type == P_CONVERT || type == P_WRAP || type == P_BITEXTRACT; }
+
+void setTypeAndValue(const TPrimBlock& block, Block& design, Context* ctx) {
+    const PrimTypeInfo& info = block.info();
+    if (info.typeAttribute && !block.outputs().empty()) {
+        const TPort& out = *block.outputs()[0];
+        const PureValueRef type =
+            (typedWithShape(block.getPrimType()) ? out.signalType() : out.elementType()).toValue(ctx);
+        if (type.valid()) design.setParam(info.typeAttribute->get(ctx), type);
+    }
+    if (!info.valueAttribute || block.getValue().count() == 0) return;
+    const bool table = block.getPrimType() == P_LUT || block.getPrimType() == P_DUALMEM;
+    design.setParam(info.valueAttribute->get(ctx),
+                    table ? tableOf(block.getValue(), ctx) : rolledOf(block.getValue(), ctx));
+}
+
+// The three counter settings, in the order of the kind's value; the
+// primitive's check has made sure there are three.
+void setCounts(const TPrimBlock& block, Block& design, Context* ctx, const StaticString& first,
+               const StaticString& second, const StaticString& third) {
+    const std::vector<double>& values = block.getValue().realData();
+    if (values.size() != 3) return;
+    design.setParam(first.get(ctx), number(values[0], ctx));
+    design.setParam(second.get(ctx), number(values[1], ctx));
+    design.setParam(third.get(ctx), number(values[2], ctx));
+}
+
+}  // namespace
+
+void describePrimitive(const TPrimBlock& block, Block& design) {
+    Context* ctx = design.getContext();
+    setTypeAndValue(block, design, ctx);
+    switch (block.getPrimType()) {
+        case P_CONVERT: {
+            static const StaticString* const roundings[] = {&A_ROUNDING_TRUNC, &A_ROUNDING_BIASED,
+                                                            &A_ROUNDING_UNBIASED};
+            static const StaticString* const saturations[] = {&A_SATURATE_NONE, &A_SATURATE_ASYM, &A_SATURATE_SYM};
+            design.setParam(A_CAST_MODE.get(ctx), A_CAST_MODE_CONVERT.get(ctx));
+            design.setParam(A_CAST_ROUNDING_MODE.get(ctx), roundings[block.getRounding()]->get(ctx));
+            design.setParam(A_CAST_SATURATE_MODE.get(ctx), saturations[block.getSaturation()]->get(ctx));
+            break;
+        }
+        case P_WRAP:
+            // The low bits of the input's pattern, read in the output's type.
+            design.setParam(A_CAST_MODE.get(ctx), A_CAST_MODE_REINTERP.get(ctx));
+            break;
+        case P_BITEXTRACT:
+            if (block.getValue().count() > 0)
+                design.setParam(A_BIT_SELECT_BIT_OFFSET.get(ctx), rolledOf(block.getValue(), ctx));
+            break;
+        case P_CHOOSEBITS:
+            if (block.getValue().count() > 0)
+                design.setParam(A_CHOOSE_BITS_BIT_OFFSETS.get(ctx), listOf(block.getValue(), ctx));
+            break;
+        case P_COUNTLEADING: {
+            static const StaticString* const modes[] = {&A_BIT_COUNT_MODE_LEAD_ZEROS, &A_BIT_COUNT_MODE_LEAD_ONES,
+                                                        &A_BIT_COUNT_MODE_LEAD_DIGITS};
+            design.setParam(A_BIT_COUNT_MODE.get(ctx), modes[block.getCountingMode()]->get(ctx));
+            break;
+        }
+        case P_COUNTER:
+            setCounts(block, design, ctx, A_COUNTER_INITIAL, A_COUNTER_LIMIT, A_COUNTER_STEP);
+            break;
+        case P_SEQUENCER:
+            setCounts(block, design, ctx, A_SEQUENCE_PHASE, A_SEQUENCE_STEP, A_SEQUENCE_PERIOD);
+            break;
+        case P_LOADABLECOUNTER:
+            setCounts(block, design, ctx, A_LD_COUNTER_INITIAL, A_LD_COUNTER_LIMIT, A_LD_COUNTER_STEP);
+            break;
+        default:
+            break;
+    }
+}
