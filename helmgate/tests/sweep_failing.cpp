@@ -1,7 +1,9 @@
 // The sweep's cases that fail today.
 #include "sweep_failing.h"
 
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -312,9 +314,17 @@ const std::map<std::uint64_t, const char*> kModels = {
 };
 // ---------------------------------------------------------------------
 
+// FENBA_SWEEP_LISTED=1 runs the listed cases too, to see which of them
+// pass once a fix has landed.
+bool listedRun() {
+    const char* listed = std::getenv("FENBA_SWEEP_LISTED");
+    return listed && std::string(listed) == "1";
+}
+
 }  // namespace
 
 const char* kindFailsToday(const std::string& label) {
+    if (listedRun()) return nullptr;
     for (const auto& failure : kKindCases)
         for (const char* c : failure.second)
             if (label == c) return failure.first;
@@ -322,6 +332,7 @@ const char* kindFailsToday(const std::string& label) {
 }
 
 const char* modelFailsToday(std::uint64_t seed) {
+    if (listedRun()) return nullptr;
     const auto found = kModels.find(seed);
     return found == kModels.end() ? nullptr : found->second;
 }
