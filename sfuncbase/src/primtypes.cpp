@@ -30,7 +30,7 @@ const std::vector<PrimTypeInfo> kTable = {
     {P_CONSTMULT, "P_CONSTMULT", "ConstMult", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
      nullptr},
     {P_SCALARPRODUCT, "P_SCALARPRODUCT", "ScalarProduct", nullptr, N::Unnamed, P::None, &A_SCALAR_PRODUCT_BLOCK,
-     K::Operands, nullptr, nullptr, nullptr, nullptr},
+     K::Operands, nullptr, &A_MULT_TYPE, nullptr, nullptr},
     {P_NEG, "P_NEG", "Neg", nullptr, N::Unnamed, P::None, &A_NEG_BLOCK, K::Operands, nullptr, nullptr, nullptr,
      nullptr},
     {P_CMPGE, "P_CMPGE", "CmpGE", nullptr, N::TwoInputs, P::None, &A_CMP_GE_BLOCK, K::Operands, nullptr, nullptr,
@@ -253,6 +253,33 @@ const PrimTypeInfo* primTypeInfo(int type) {
     auto it = std::lower_bound(kTable.begin(), kTable.end(), type,
                                [](const PrimTypeInfo& info, int t) { return info.type < t; });
     return it != kTable.end() && it->type == type ? &*it : nullptr;
+}
+
+bool isScaledValueKind(PRIM_TYPE type) {
+    switch (type) {
+        case P_ADD:
+        case P_ADD_ALT:
+        case P_SUB:
+        case P_ADDSUB:
+        case P_NEG:
+        case P_CONJUGATE:
+        case P_ABS:
+        case P_MINIMUM:
+        case P_MAXIMUM:
+        case P_MAGMIN:
+        case P_MAGMAX:
+        case P_MINMAXCTRL:
+        case P_SATURATE:
+        case P_DIM:
+        case P_MUX:
+        case P_SELECTOR:
+        case P_ADDSLOAD:
+        case P_DELAY:
+        case P_SAMPLEDELAY:
+            return true;
+        default:
+            return false;
+    }
 }
 
 PRIM_TYPE LookupBlockType(const std::string& name) {

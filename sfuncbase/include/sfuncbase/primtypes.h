@@ -232,6 +232,14 @@ const std::vector<PrimTypeInfo>& primTypeTable();
 // The entry of a type; nullptr for a number that names none.
 const PrimTypeInfo* primTypeInfo(int type);
 
+// Whether the kind's output 0 is a number at the scale of its operands
+// (their common binary point once aligned): sums, differences, negations,
+// absolute values, minima and maxima, clamps, selections and delays. The
+// type Simulink compiled for that output holds the number as a value,
+// rounded down to the type's binary point and wrapped into its width, in
+// simulation and in the generated hardware alike.
+bool isScaledValueKind(PRIM_TYPE type);
+
 // The type of a block type name (a member name, never a group name);
 // P_INVALID when no primitive has that name.
 PRIM_TYPE LookupBlockType(const std::string& name);

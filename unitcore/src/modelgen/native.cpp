@@ -178,11 +178,21 @@ void buildBitSelect(Instance& instance, const Block& block) {
     instance.drive(target, range(integerView(x), offset + target->width() - 1, offset), true);
 }
 
+// The pattern times 2^amount (left) or divided by it, rounded down (right),
+// its low bits in the output: a left shift runs in the wider of the input
+// and the output word, so that no bit the output keeps is lost.
 void buildShift(Instance& instance, const Block& block, bool left) {
     Signal* x = integerView(instance.input(block, 0));
     Signal* amount = instance.input(block, key(block, fsdk::A_BARREL_PORT_SHIFT));
-    const int maxShift = x->width();
-    instance.drive(block, 0, left ? leftShift(x, amount, maxShift) : rightShiftNoSticky(x, amount, maxShift), true);
+    if (!left) {
+        instance.drive(block, 0, rightShiftNoSticky(x, amount, x->width()), true);
+        return;
+    }
+    if (block.size() == 0) return;
+    const int width =
+        std::max(x->width(), instance.signalOf(orderingOf(block).getOutputWireByNumber(block, 0))->width());
+    Signal* wide = rangeS(x, FixedPoint::get(width, 0, x->fxp()->sign()));
+    instance.drive(block, 0, leftShift(wide, amount, width), true);
 }
 
 // The rounding kinds: roundBits fewer fraction bits (a negative count adds

@@ -1,0 +1,418 @@
+// A model's result does not depend on hardware generation: blocks between
+// the general-purpose input and output of a Device subsystem record the
+// same words without generation (the primitives simulate themselves) and
+// with it (the generated model runs, its outputs its latency later), those
+// words are the mathematics' (exact integers, MPFR's rounding), and the
+// generated test bench agrees with the generated VHDL in GHDL over every
+// recorded cycle.
+#include "helmgate_fixture.h"
+
+#include <testsupport/float_bits.h>
+#include <testsupport/hdl.h>
+#include <testsupport/ieee.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// One input of the subsystem: a stimulus of the type (the stimulus's type
+// options, "OutType='sfix8_En2'"), each step's elements as stored integers
+// or, for single and double, as values.
+struct Input {
+    explicit Input(std::string type_, int width_ = 1, bool values_ = false)
+        : type(std::move(type_)), width(width_), values(values_) {}
+    std::string type;
+    int width;
+    bool values;
+    std::vector<std::vector<std::string>> steps;
+};
+
+// The subsystem top/DUT: blocks (their lines) wired by `lines` (paths below
+// top/DUT, "GPIn:k" and "GPOut:1" the boundaries), one output recorded.
+struct Design {
+    std::vector<Input> inputs;
+    std::string blocks;
+    std::string lines;
+};
+
+// A primitive block top/DUT/<name> with its dialog: the output type mode
+// and type, the rounding and saturation, the value; `extra` its mask
+// parameters.
+std::string block(const std::string& name, const std::string& primitive, int inputs, const std::string& mode,
+                  const std::string& type, const std::string& value, const std::string& extra = "",
+                  const std::string& rounding = "Truncate", const std::string& saturation = "None") {
+    return "block top/DUT/" + name +
+           " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' Primitive='" + primitive +
+           "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive + "'," +
+           std::to_string(inputs) + ",1," + mode + "," + type + ",'','" + rounding + "','','" + saturation + "',''," +
+           value + "}\n";
+}
+
+std::string line(const std::string& from, const std::string& to) {
+    return "line top/DUT/" + from + " -> top/DUT/" + to + "\n";
+}
+
+// One block B between the inputs and the output.
+Design single(std::vector<Input> inputs, const std::string& primitive, const std::string& mode,
+              const std::string& type, const std::string& value = "[]", const std::string& extra = "",
+              const std::string& rounding = "Truncate", const std::string& saturation = "None") {
+    Design d{std::move(inputs), "", line("B:1", "GPOut:1")};
+    const int n = static_cast<int>(d.inputs.size());
+    d.blocks = block("B", primitive, n, mode, type, value, extra, rounding, saturation);
+    for (int k = 1; k <= n; ++k) d.lines += line("GPIn:" + std::to_string(k), "B:" + std::to_string(k));
+    return d;
+}
+
+// Scalar stimuli of stored integers, one a step.
+Input scalars(const std::string& type, const std::vector<std::int64_t>& values) {
+    Input in{type};
+    for (std::int64_t v : values) in.steps.push_back({std::to_string(v)});
+    return in;
+}
+
+std::string modelText(const std::string& rtl, bool generate, const Design& d, int steps) {
+    std::ostringstream text;
+    text << "model top FixedStep=1 StopTime=" << steps - 1 << "\n"
+         << ControlBlockTest::signals()
+         << (generate ? ControlBlockTest::recordingControl(rtl) : ControlBlockTest::control("off", rtl));
+    const int n = static_cast<int>(d.inputs.size());
+    for (int k = 1; k <= n; ++k) {
+        const Input& in = d.inputs[static_cast<std::size_t>(k - 1)];
+        // Texts for the stored integers, which may not be doubles.
+        text << "block top/S" << k << " Stimulus " << in.type << " Dims=[" << in.width << "] "
+             << (in.values ? "Values=[" : "Stored={");
+        for (std::size_t t = 0; t < in.steps.size(); ++t) {
+            text << (t ? ";" : "");
+            for (std::size_t e = 0; e < in.steps[t].size(); ++e)
+                text << (e ? "," : "") << (in.values ? in.steps[t][e] : "'" + in.steps[t][e] + "'");
+        }
+        text << (in.values ? "]\n" : "}\n");
+    }
+    text << "block top/DUT SubSystem\n"
+         << ControlBlockTest::device("top/DUT") << ControlBlockTest::gpIn("top/DUT/GPIn", n)
+         << ControlBlockTest::gpOut("top/DUT/GPOut", 1) << d.blocks
+         << "block top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\n"
+            "line top/DUT/GPOut:1 -> top/DUT/Out1:1\nline top/DUT:1 -> top/R1:1\n";
+    for (int k = 1; k <= n; ++k)
+        text << "block top/DUT/In" << k << " Inport Port='" << k << "'\nline top/S" << k << ":1 -> top/DUT:" << k
+             << "\nline top/DUT/In" << k << ":1 -> top/DUT/GPIn:" << k << "\n";
+    text << d.lines;
+    return text.str();
+}
+
+// The low `bits` bits of a recorded signal, little-endian.
+std::uint64_t wordOf(const std::vector<unsigned char>& raw, int bits) {
+    std::uint64_t word = 0;
+    for (std::size_t k = raw.size(); k-- > 0;) word = word << 8 | raw[k];
+    return bits >= 64 ? word : word & ((std::uint64_t(1) << bits) - 1);
+}
+
+// The low `bits` bits of a value's two's complement.
+std::uint64_t low(std::int64_t value, int bits) {
+    const auto word = static_cast<std::uint64_t>(value);
+    return bits >= 64 ? word : word & ((std::uint64_t(1) << bits) - 1);
+}
+
+// The signed (or unsigned) value of the low `bits` bits.
+std::int64_t valueOf(std::uint64_t word, int bits, bool isSigned) {
+    const std::uint64_t w = low(static_cast<std::int64_t>(word), bits);
+    if (!isSigned || bits >= 64 || (w >> (bits - 1)) == 0) return static_cast<std::int64_t>(w);
+    return static_cast<std::int64_t>(w) - (std::int64_t(1) << bits);
+}
+
+// floor(v / 2^n) for n >= 0, v 2^-n for n < 0.
+std::int64_t scaled(std::int64_t v, int n) {
+    if (n <= 0) return v * (std::int64_t(1) << -n);
+    return v >= 0 ? v >> n : -((-v + (std::int64_t(1) << n) - 1) >> n);
+}
+
+class GeneratedResults : public ControlBlockTest {
+protected:
+    // The design run for `steps` steps without hardware generation and with
+    // it: the words the recorder gets without (`bits` wide). With generation
+    // the recorder gets the same words its latency later, the output record
+    // holds one word a cycle, and the test bench passes in GHDL over every
+    // recorded cycle.
+    std::vector<std::uint64_t> agreeing(const Design& d, int steps, int bits) {
+        std::vector<std::uint64_t> plain;
+        {
+            testsupport::TempDir rtl;
+            auto m = build(modelText(rtl.path(), false, d, steps));
+            const std::string error = errorOf([&] { m->run(); });
+            EXPECT_EQ(error, "");
+            if (!error.empty()) return plain;
+            for (const slhost::RecordedSample& s : m->recorded("top/R1")) plain.push_back(wordOf(s.raw, bits));
+        }
+        EXPECT_EQ(plain.size(), static_cast<std::size_t>(steps));
+        testsupport::TempDir rtl;
+        auto m = build(modelText(rtl.path(), true, d, steps));
+        const std::string error = errorOf([&] { m->run(); });
+        EXPECT_EQ(error, "");
+        if (!error.empty()) return plain;
+        const std::string dut = rtl.file("_top_DUT_/");
+        const int latency = reportedLatency(dut + "top_DUT_report.txt");
+        EXPECT_GE(latency, 0);
+        EXPECT_LT(latency, steps);
+        const auto& recorded = m->recorded("top/R1");
+        EXPECT_EQ(recorded.size(), static_cast<std::size_t>(steps));
+        for (std::size_t t = static_cast<std::size_t>(std::max(latency, 0)); t < recorded.size(); ++t)
+            EXPECT_EQ(wordOf(recorded[t].raw, bits), plain.at(t - static_cast<std::size_t>(latency)))
+                << "generated, step " << t << " (latency " << latency << ")";
+        const auto out = records(dut + "_top_DUT__output.stm");
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(steps));
+        const BenchRun bench = runTestBench(dut, "top_DUT");
+        EXPECT_EQ(bench.status, 0) << bench.output;
+        EXPECT_EQ(bench.mismatches, 0) << bench.output;
+        EXPECT_EQ(bench.cycles, steps) << bench.output;
+        return plain;
+    }
+
+    // agreeing(), and the words without generation are `expected`.
+    void expectResults(const Design& d, int bits, const std::vector<std::uint64_t>& expected) {
+        const int steps = static_cast<int>(expected.size());
+        const std::vector<std::uint64_t> plain = agreeing(d, steps, bits);
+        ASSERT_EQ(plain.size(), expected.size());
+        for (std::size_t t = 0; t < plain.size(); ++t)
+            EXPECT_EQ(plain[t], expected[t]) << "step " << t << std::hex << ": 0x" << plain[t] << " for 0x"
+                                             << expected[t];
+    }
+
+    std::mt19937_64 mRandom{20240611};
+};
+
+// Uniform stored integers of a w-bit type.
+std::vector<std::int64_t> drawn(std::mt19937_64& random, int w, bool isSigned, int n) {
+    std::vector<std::int64_t> values;
+    for (int k = 0; k < n; ++k) values.push_back(valueOf(random(), w, isSigned));
+    return values;
+}
+
+TEST_F(GeneratedResults, ABitCombineOfOneVectorJoinsItsElementsIntoOneWord) {
+    // Element 0 in the low bits; the hardware has one output of all the
+    // bits, not one per element.
+    struct Row {
+        const char* type;
+        int bits;
+        int elements;
+        bool isSigned;
+    };
+    const Row rows[] = {{"ufix4", 4, 3, false}, {"sfix5", 5, 2, true}, {"ufix3", 3, 4, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        Input in{"OutType='" + std::string(r.type) + "'", r.elements};
+        std::vector<std::uint64_t> expected;
+        for (int t = 0; t < 12; ++t) {
+            const std::vector<std::int64_t> v = drawn(mRandom, r.bits, r.isSigned, r.elements);
+            std::vector<std::string> step;
+            std::uint64_t joined = 0;
+            for (int e = 0; e < r.elements; ++e) {
+                step.push_back(std::to_string(v[static_cast<std::size_t>(e)]));
+                joined |= low(v[static_cast<std::size_t>(e)], r.bits) << (e * r.bits);
+            }
+            in.steps.push_back(step);
+            expected.push_back(joined);
+        }
+        expectResults(single({in}, "BitCombine", "4", "''"), r.bits * r.elements, expected);
+    }
+}
+
+TEST_F(GeneratedResults, ShiftsKeepTheBitsTheOutputHolds) {
+    // x 2^s (left) or floor(x / 2^s) (right) of the stored integer, its low
+    // bits in the output: 29667 << 12 is 121516032 in 32 bits.
+    struct Row {
+        const char* primitive;
+        const char* in;
+        int inBits;
+        const char* out;
+        int outBits;
+    };
+    const Row rows[] = {{"LShift", "sfix16", 16, "sfix32", 32},
+                        {"LShift", "ufix12", 12, "sfix20", 20},
+                        {"LShift", "sfix16", 16, "sfix8", 8},
+                        {"RShift", "sfix16", 16, "sfix32", 32}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.primitive) + " " + r.in + " into " + r.out);
+        const bool isSigned = r.in[0] == 's';
+        std::vector<std::int64_t> x = drawn(mRandom, r.inBits, isSigned, 14), amounts;
+        x.front() = isSigned ? 29667 : 3000;
+        for (int k = 0; k < 14; ++k) amounts.push_back(static_cast<std::int64_t>(mRandom() % 40));
+        amounts.front() = 12;
+        std::vector<std::uint64_t> expected;
+        for (std::size_t t = 0; t < x.size(); ++t) {
+            const int n = static_cast<int>(amounts[t]);
+            const bool left = std::string(r.primitive) == "LShift";
+            const std::int64_t shifted = left ? (n >= 63 ? 0 : static_cast<std::int64_t>(static_cast<std::uint64_t>(x[t]) << n))
+                                              : scaled(x[t], std::min(n, 62));
+            expected.push_back(low(shifted, r.outBits));
+        }
+        expectResults(single({scalars("OutType='" + std::string(r.in) + "'", x), scalars("OutType='uint8'", amounts)},
+                             r.primitive, "0", "'" + std::string(r.out) + "'"),
+                      r.outBits, expected);
+    }
+}
+
+TEST_F(GeneratedResults, AScalarProductIsTheExactSumOfItsProducts) {
+    // The products' fraction bits add up (3 + 4 = 7); an output of another
+    // binary point takes the sum rounded down, in its width.
+    struct Row {
+        const char* out;
+        int outBits, outFraction;
+    };
+    for (const Row& r : {Row{"sfix32_En7", 32, 7}, Row{"sfix20_En5", 20, 5}, Row{"sfix24_En9", 24, 9}}) {
+        SCOPED_TRACE(r.out);
+        Input a{"OutType='sfix8_En3'", 3}, b{"OutType='sfix8_En4'", 3};
+        std::vector<std::uint64_t> expected;
+        for (int t = 0; t < 12; ++t) {
+            const std::vector<std::int64_t> x = drawn(mRandom, 8, true, 3), y = drawn(mRandom, 8, true, 3);
+            std::int64_t sum = 0;
+            a.steps.emplace_back();
+            b.steps.emplace_back();
+            for (std::size_t e = 0; e < 3; ++e) {
+                a.steps.back().push_back(std::to_string(x[e]));
+                b.steps.back().push_back(std::to_string(y[e]));
+                sum += x[e] * y[e];
+            }
+            expected.push_back(low(scaled(sum, 7 - r.outFraction), r.outBits));
+        }
+        expectResults(single({a, b}, "ScalarProduct", "0", "'" + std::string(r.out) + "'"), r.outBits, expected);
+    }
+}
+
+// The fixed-point conversion of a stored integer v with `shift` fraction
+// bits more than the output: rounded down, to nearest with ties upward
+// (Biased) or to even (Unbiased); clamped to the output's range
+// (Symmetric: its negated maximum at the bottom) or wrapped.
+std::int64_t converted(std::int64_t v, int shift, const std::string& rounding, const std::string& saturation,
+                       int outBits, bool outSigned) {
+    std::int64_t r = scaled(v, shift);
+    if (shift > 0 && rounding != "Truncate") {
+        const std::int64_t rest = v - r * (std::int64_t(1) << shift), half = std::int64_t(1) << (shift - 1);
+        if (rest > half || (rest == half && (rounding == "Biased" || (r & 1) != 0))) ++r;
+    }
+    const std::int64_t most = outSigned ? (std::int64_t(1) << (outBits - 1)) - 1 : (std::int64_t(1) << outBits) - 1;
+    const std::int64_t least = !outSigned ? 0 : saturation == "Symmetric" ? -most : -most - 1;
+    if (saturation != "None") r = std::max(least, std::min(most, r));
+    return r;
+}
+
+TEST_F(GeneratedResults, AFixedPointConversionRoundsAndSaturatesAsItsDialogSays) {
+    // sfix12_En6 to sfix8_En2 and to ufix6_En1, every rounding with every
+    // saturation: -2048 (-32) is -127 (-31.75) symmetric, -128 asymmetric,
+    // 0 wrapped.
+    std::vector<std::int64_t> x = {-2048, 2047, -33, 33, -31, -40, 40, -24, 24, -8, 8, 1000, -1000};
+    const std::vector<std::int64_t> more = drawn(mRandom, 12, true, 7);
+    x.insert(x.end(), more.begin(), more.end());
+    for (const char* out : {"sfix8_En2", "ufix6_En1"})
+        for (const char* rounding : {"Truncate", "Biased", "Unbiased"})
+            for (const char* saturation : {"None", "Asymmetric", "Symmetric"}) {
+                SCOPED_TRACE(std::string(out) + " " + rounding + " " + saturation);
+                const bool outSigned = out[0] == 's';
+                const int bits = outSigned ? 8 : 6, shift = outSigned ? 4 : 5;
+                std::vector<std::uint64_t> expected;
+                for (std::int64_t v : x) expected.push_back(low(converted(v, shift, rounding, saturation, bits, outSigned), bits));
+                expectResults(single({scalars("OutType='sfix12_En6'", x)}, "Convert", "0", "'" + std::string(out) + "'",
+                                     "[]", "", rounding, saturation),
+                              bits, expected);
+            }
+}
+
+// A fixed-point type by its name: sfix8_En4, ufix1, sfix32.
+struct Fixed {
+    int bits;
+    int fraction;
+    bool isSigned;
+};
+Fixed fixedOf(const std::string& name) {
+    const std::size_t en = name.find("_En");
+    return {std::stoi(name.substr(4, en == std::string::npos ? std::string::npos : en - 4)),
+            en == std::string::npos ? 0 : std::stoi(name.substr(en + 3)), name[0] == 's'};
+}
+
+TEST_F(GeneratedResults, AnExplicitOutputTypeTakesTheValueAtItsBinaryPoint) {
+    // The kinds whose result is a number at their operands' common binary
+    // point: an output type of another binary point takes the number
+    // rounded down and wrapped, not its stored integer. -0.0625 + 63.875 in
+    // sfix12_En2 is 63.75 (stored 255).
+    using Aligned = std::vector<std::vector<std::int64_t>>;  // per input, per step, at the common point
+    struct Row {
+        const char* what;
+        const char* primitive;
+        std::vector<std::string> inputs;
+        const char* out;
+        std::string value, extra;
+        std::int64_t (*reference)(const Aligned&, std::size_t);
+    };
+    const Row rows[] = {
+        {"add", "Add", {"sfix8_En4", "sfix10_En3"}, "sfix12_En2", "[2 1]", "nInputs='2' value='[2 1]'",
+         [](const Aligned& x, std::size_t t) { return x[0][t] + x[1][t]; }},
+        {"add, more fraction bits", "Add", {"sfix8_En4", "ufix10_En3"}, "sfix16_En6", "[2 1]",
+         "nInputs='2' value='[2 1]'", [](const Aligned& x, std::size_t t) { return x[0][t] + x[1][t]; }},
+        {"sub", "Sub", {"sfix8_En4", "sfix10_En3"}, "sfix12_En2", "[]", "",
+         [](const Aligned& x, std::size_t t) { return x[0][t] - x[1][t]; }},
+        {"minimum", "Minimum", {"sfix8_En4", "sfix10_En3"}, "sfix10_En1", "[]", "",
+         [](const Aligned& x, std::size_t t) { return std::min(x[0][t], x[1][t]); }},
+        {"maximum", "Maximum", {"ufix8_En4", "sfix10_En3"}, "sfix12_En5", "[]", "",
+         [](const Aligned& x, std::size_t t) { return std::max(x[0][t], x[1][t]); }},
+        {"abs", "Abs", {"sfix8_En4"}, "sfix8_En2", "[]", "",
+         [](const Aligned& x, std::size_t t) { return std::abs(x[0][t]); }},
+        {"negation", "Neg", {"sfix8_En4"}, "sfix10_En5", "[]", "",
+         [](const Aligned& x, std::size_t t) { return -x[0][t]; }},
+        {"mux, narrower", "Mux", {"ufix1", "sfix8_En2", "sfix12_En3"}, "sfix10_En1", "2", "value='2'",
+         [](const Aligned& x, std::size_t t) { return x[0][t] == 0 ? x[1][t] : x[2][t]; }},
+        {"mux, wider", "Mux", {"ufix1", "sfix8_En2", "sfix12_En3"}, "sfix16_En4", "2", "value='2'",
+         [](const Aligned& x, std::size_t t) { return x[0][t] == 0 ? x[1][t] : x[2][t]; }},
+        {"sample delay", "SampleDelay", {"sfix8_En2"}, "sfix12_En4", "1", "value='1' flexible='off'",
+         [](const Aligned& x, std::size_t t) { return t == 0 ? std::int64_t(0) : x[0][t - 1]; }},
+    };
+    const int steps = 16;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<Input> inputs;
+        Aligned aligned;
+        int common = 0;
+        for (const std::string& name : r.inputs) common = std::max(common, fixedOf(name).fraction);
+        for (const std::string& name : r.inputs) {
+            const Fixed f = fixedOf(name);
+            std::vector<std::int64_t> x = drawn(mRandom, f.bits, f.isSigned, steps);
+            // The extremes of each: the issue's -1 with 511, the most negative.
+            x[0] = f.isSigned ? -1 : 1;
+            x[1] = f.isSigned ? -(std::int64_t(1) << (f.bits - 1)) : (std::int64_t(1) << f.bits) - 1;
+            if (r.inputs.size() == 2 && &name == &r.inputs[1]) x[0] = (std::int64_t(1) << (f.bits - 1)) - 1;
+            inputs.push_back(scalars("OutType='" + name + "'", x));
+            aligned.emplace_back();
+            for (std::int64_t v : x) aligned.back().push_back(v * (std::int64_t(1) << (common - f.fraction)));
+        }
+        const Fixed out = fixedOf(r.out);
+        std::vector<std::uint64_t> expected;
+        for (std::size_t t = 0; t < static_cast<std::size_t>(steps); ++t)
+            expected.push_back(low(scaled(r.reference(aligned, t), common - out.fraction), out.bits));
+        expectResults(single(inputs, r.primitive, "0", "'" + std::string(r.out) + "'", r.value, r.extra), out.bits,
+                      expected);
+    }
+}
+
+TEST_F(GeneratedResults, AnAbsoluteValueWrapsInTheTypeTheNextBlockReads) {
+    // The absolute value's output keeps the input's type, so the most
+    // negative value stays the most negative one and is the minimum.
+    for (const char* type : {"sfix8_En2", "sfix32"}) {
+        SCOPED_TRACE(type);
+        const Fixed f = fixedOf(type);
+        const std::int64_t most = std::int64_t(1) << (f.bits - 1);
+        std::vector<std::int64_t> x = drawn(mRandom, f.bits, true, 14), y = drawn(mRandom, f.bits, true, 14);
+        x[0] = -most;
+        y[0] = most - 1;
+        x[1] = -most + 1;
+        y[1] = most - 1;
+        Design d{{scalars(std::string("OutType='") + type + "'", x), scalars(std::string("OutType='") + type + "'", y)},
+                 block("A", "Abs", 1, "4", "''", "[]") + block("M", "Minimum", 2, "4", "''", "[]"),
+                 line("GPIn:1", "A:1") + line("A:1", "M:1") + line("GPIn:2", "M:2") + line("M:1", "GPOut:1")};
+        std::vector<std::uint64_t> expected;
+        for (std::size_t t = 0; t < x.size(); ++t)
+            expected.push_back(low(std::min(valueOf(low(std::abs(x[t]), f.bits), f.bits, true), y[t]), f.bits));
+        expectResults(d, f.bits, expected);
+    }
+}
+
+}  // namespace
