@@ -55,9 +55,9 @@ std::string line(const std::string& from, const std::string& to) {
 }
 
 // One block B between the inputs and the output.
-Design single(std::vector<Input> inputs, const std::string& primitive, const std::string& mode,
-              const std::string& type, const std::string& value = "[]", const std::string& extra = "",
-              const std::string& rounding = "Truncate", const std::string& saturation = "None") {
+Design single(std::vector<Input> inputs, const std::string& primitive, const std::string& mode, const std::string& type,
+              const std::string& value = "[]", const std::string& extra = "", const std::string& rounding = "Truncate",
+              const std::string& saturation = "None") {
     Design d{std::move(inputs), "", line("B:1", "GPOut:1")};
     const int n = static_cast<int>(d.inputs.size());
     d.blocks = block("B", primitive, n, mode, type, value, extra, rounding, saturation);
@@ -175,8 +175,8 @@ protected:
         const std::vector<std::uint64_t> plain = agreeing(d, steps, bits);
         ASSERT_EQ(plain.size(), expected.size());
         for (std::size_t t = 0; t < plain.size(); ++t)
-            EXPECT_EQ(plain[t], expected[t]) << "step " << t << std::hex << ": 0x" << plain[t] << " for 0x"
-                                             << expected[t];
+            EXPECT_EQ(plain[t], expected[t])
+                << "step " << t << std::hex << ": 0x" << plain[t] << " for 0x" << expected[t];
     }
 
     std::mt19937_64 mRandom{20240611};
@@ -243,8 +243,9 @@ TEST_F(GeneratedResults, ShiftsKeepTheBitsTheOutputHolds) {
         for (std::size_t t = 0; t < x.size(); ++t) {
             const int n = static_cast<int>(amounts[t]);
             const bool left = std::string(r.primitive) == "LShift";
-            const std::int64_t shifted = left ? (n >= 63 ? 0 : static_cast<std::int64_t>(static_cast<std::uint64_t>(x[t]) << n))
-                                              : scaled(x[t], std::min(n, 62));
+            const std::int64_t shifted =
+                left ? (n >= 63 ? 0 : static_cast<std::int64_t>(static_cast<std::uint64_t>(x[t]) << n))
+                     : scaled(x[t], std::min(n, 62));
             expected.push_back(low(shifted, r.outBits));
         }
         expectResults(single({scalars("OutType='" + std::string(r.in) + "'", x), scalars("OutType='uint8'", amounts)},
@@ -311,7 +312,8 @@ TEST_F(GeneratedResults, AFixedPointConversionRoundsAndSaturatesAsItsDialogSays)
                 const bool outSigned = out[0] == 's';
                 const int bits = outSigned ? 8 : 6, shift = outSigned ? 4 : 5;
                 std::vector<std::uint64_t> expected;
-                for (std::int64_t v : x) expected.push_back(low(converted(v, shift, rounding, saturation, bits, outSigned), bits));
+                for (std::int64_t v : x)
+                    expected.push_back(low(converted(v, shift, rounding, saturation, bits, outSigned), bits));
                 expectResults(single({scalars("OutType='sfix12_En6'", x)}, "Convert", "0", "'" + std::string(out) + "'",
                                      "[]", "", rounding, saturation),
                               bits, expected);
@@ -345,25 +347,75 @@ TEST_F(GeneratedResults, AnExplicitOutputTypeTakesTheValueAtItsBinaryPoint) {
         std::int64_t (*reference)(const Aligned&, std::size_t);
     };
     const Row rows[] = {
-        {"add", "Add", {"sfix8_En4", "sfix10_En3"}, "sfix12_En2", "[2 1]", "nInputs='2' value='[2 1]'",
+        {"add",
+         "Add",
+         {"sfix8_En4", "sfix10_En3"},
+         "sfix12_En2",
+         "[2 1]",
+         "nInputs='2' value='[2 1]'",
          [](const Aligned& x, std::size_t t) { return x[0][t] + x[1][t]; }},
-        {"add, more fraction bits", "Add", {"sfix8_En4", "ufix10_En3"}, "sfix16_En6", "[2 1]",
-         "nInputs='2' value='[2 1]'", [](const Aligned& x, std::size_t t) { return x[0][t] + x[1][t]; }},
-        {"sub", "Sub", {"sfix8_En4", "sfix10_En3"}, "sfix12_En2", "[]", "",
+        {"add, more fraction bits",
+         "Add",
+         {"sfix8_En4", "ufix10_En3"},
+         "sfix16_En6",
+         "[2 1]",
+         "nInputs='2' value='[2 1]'",
+         [](const Aligned& x, std::size_t t) { return x[0][t] + x[1][t]; }},
+        {"sub",
+         "Sub",
+         {"sfix8_En4", "sfix10_En3"},
+         "sfix12_En2",
+         "[]",
+         "",
          [](const Aligned& x, std::size_t t) { return x[0][t] - x[1][t]; }},
-        {"minimum", "Minimum", {"sfix8_En4", "sfix10_En3"}, "sfix10_En1", "[]", "",
+        {"minimum",
+         "Minimum",
+         {"sfix8_En4", "sfix10_En3"},
+         "sfix10_En1",
+         "[]",
+         "",
          [](const Aligned& x, std::size_t t) { return std::min(x[0][t], x[1][t]); }},
-        {"maximum", "Maximum", {"ufix8_En4", "sfix10_En3"}, "sfix12_En5", "[]", "",
+        {"maximum",
+         "Maximum",
+         {"ufix8_En4", "sfix10_En3"},
+         "sfix12_En5",
+         "[]",
+         "",
          [](const Aligned& x, std::size_t t) { return std::max(x[0][t], x[1][t]); }},
-        {"abs", "Abs", {"sfix8_En4"}, "sfix8_En2", "[]", "",
+        {"abs",
+         "Abs",
+         {"sfix8_En4"},
+         "sfix8_En2",
+         "[]",
+         "",
          [](const Aligned& x, std::size_t t) { return std::abs(x[0][t]); }},
-        {"negation", "Neg", {"sfix8_En4"}, "sfix10_En5", "[]", "",
+        {"negation",
+         "Neg",
+         {"sfix8_En4"},
+         "sfix10_En5",
+         "[]",
+         "",
          [](const Aligned& x, std::size_t t) { return -x[0][t]; }},
-        {"mux, narrower", "Mux", {"ufix1", "sfix8_En2", "sfix12_En3"}, "sfix10_En1", "2", "value='2'",
+        {"mux, narrower",
+         "Mux",
+         {"ufix1", "sfix8_En2", "sfix12_En3"},
+         "sfix10_En1",
+         "2",
+         "value='2'",
          [](const Aligned& x, std::size_t t) { return x[0][t] == 0 ? x[1][t] : x[2][t]; }},
-        {"mux, wider", "Mux", {"ufix1", "sfix8_En2", "sfix12_En3"}, "sfix16_En4", "2", "value='2'",
+        {"mux, wider",
+         "Mux",
+         {"ufix1", "sfix8_En2", "sfix12_En3"},
+         "sfix16_En4",
+         "2",
+         "value='2'",
          [](const Aligned& x, std::size_t t) { return x[0][t] == 0 ? x[1][t] : x[2][t]; }},
-        {"sample delay", "SampleDelay", {"sfix8_En2"}, "sfix12_En4", "1", "value='1' flexible='off'",
+        {"sample delay",
+         "SampleDelay",
+         {"sfix8_En2"},
+         "sfix12_En4",
+         "1",
+         "value='1' flexible='off'",
          [](const Aligned& x, std::size_t t) { return t == 0 ? std::int64_t(0) : x[0][t - 1]; }},
     };
     const int steps = 16;
@@ -413,6 +465,21 @@ TEST_F(GeneratedResults, AnAbsoluteValueWrapsInTheTypeTheNextBlockReads) {
             expected.push_back(low(std::min(valueOf(low(std::abs(x[t]), f.bits), f.bits, true), y[t]), f.bits));
         expectResults(d, f.bits, expected);
     }
+}
+
+TEST_F(GeneratedResults, ASampleDelayOfAConstantGivesTheConstantAfterItsLength) {
+    // y = x + c delayed by 3 steps: c from the fourth step on, with and
+    // without generation (the delay keeps state, so it steps even though
+    // the constant never changes).
+    const std::vector<std::int64_t> x = drawn(mRandom, 8, true, 10);
+    Design d{{scalars("OutType='sfix8'", x)},
+             block("C", "Const", 0, "0", "'sfix8_En2'", "3.25", "value='3.25'") +
+                 block("D", "SampleDelay", 1, "4", "''", "3", "value='3' flexible='off'") +
+                 block("A", "Add", 2, "0", "'sfix12_En2'", "[2 1]", "nInputs='2' value='[2 1]'"),
+             line("C:1", "D:1") + line("D:1", "A:1") + line("GPIn:1", "A:2") + line("A:1", "GPOut:1")};
+    std::vector<std::uint64_t> expected;
+    for (std::size_t t = 0; t < x.size(); ++t) expected.push_back(low(x[t] * 4 + (t >= 3 ? 13 : 0), 12));
+    expectResults(d, 12, expected);
 }
 
 }  // namespace
