@@ -482,4 +482,53 @@ TEST_F(GeneratedResults, ASampleDelayOfAConstantGivesTheConstantAfterItsLength) 
     expectResults(d, 12, expected);
 }
 
+// The divide's raw quotient of raw integers a (wa bits) by b into an output
+// of wo bits: floor(a 2^p / b + 1/2), p = wo - so - wa; the largest value
+// of wo - so bits where a quotient of operands of one sign reaches bit
+// wo - so; -1 for b = 0.
+std::int64_t rawQuotient(std::int64_t a, std::int64_t b, int wa, int wo, bool outSigned) {
+    if (b == 0) return -1;
+    const int top = wo - (outSigned ? 1 : 0), p = top - wa;
+    const std::int64_t t1 = p + 1 >= 0 ? a * (std::int64_t(1) << (p + 1)) + b : a + b * (std::int64_t(1) << -(p + 1));
+    const std::int64_t t2 = p + 1 >= 0 ? 2 * b : b * (std::int64_t(1) << -p);
+    std::int64_t q = t1 / t2;
+    if (t1 % t2 != 0 && (t1 < 0) != (t2 < 0)) --q;
+    if (((q >> top) & 1) != 0 && (a < 0) == (b < 0)) q = (std::int64_t(1) << top) - 1;
+    return q;
+}
+
+TEST_F(GeneratedResults, AFixedPointDivideGivesTheRoundedScaledQuotientExactly) {
+    // The quotient is scaled by the word lengths, the output's signedness
+    // included (sfix12_En4 1000 by sfix6_En2 16 into ufix10 is 16), and
+    // rounded exactly: generation builds no approximation of it.
+    struct Row {
+        const char *dividend, *divisor, *out;
+    };
+    const Row rows[] = {{"sfix12_En4", "sfix6_En2", "ufix10"},
+                        {"sfix12_En4", "sfix6_En2", "sfix10"},
+                        {"ufix14_En4", "ufix9_En2", "ufix14_En2"},
+                        {"ufix8", "ufix5", "sfix9_En3"},
+                        {"sfix16_En8", "sfix12_En3", "sfix20_En6"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.dividend) + " / " + r.divisor + " into " + r.out);
+        const Fixed x = fixedOf(r.dividend), y = fixedOf(r.divisor), out = fixedOf(r.out);
+        std::vector<std::int64_t> a = drawn(mRandom, x.bits, x.isSigned, 40),
+                                  b = drawn(mRandom, y.bits, y.isSigned, 40);
+        a[0] = x.isSigned ? 1000 : 200;
+        b[0] = 16;
+        b[1] = 0;
+        b[2] = 0;
+        a[2] = x.isSigned ? -5 : 0;
+        a[3] = x.isSigned ? -(std::int64_t(1) << (x.bits - 1)) : (std::int64_t(1) << x.bits) - 1;
+        b[3] = y.isSigned ? -1 : 1;
+        std::vector<std::uint64_t> expected;
+        for (std::size_t t = 0; t < a.size(); ++t)
+            expected.push_back(low(rawQuotient(a[t], b[t], x.bits, out.bits, out.isSigned), out.bits));
+        expectResults(single({scalars("OutType='" + std::string(r.dividend) + "'", a),
+                              scalars("OutType='" + std::string(r.divisor) + "'", b)},
+                             "Div", "0", "'" + std::string(r.out) + "'"),
+                      out.bits, expected);
+    }
+}
+
 }  // namespace

@@ -430,7 +430,7 @@ const Registration kRegistrations[] = {
     {fsdk::A_RECIP_SQRT_BLOCK, recipSqrtFactory, false},
     {fsdk::A_ILOGB_BLOCK, iLogBFactory, false},
     {fsdk::A_POLYNOMIAL_BLOCK, polynomialFactory, false},
-    {fsdk::A_DIVIDE_BLOCK, divideFactory, false},
+    {fsdk::A_DIVIDE_BLOCK, divideFactory, true},
     {fsdk::A_MULT_POW2_BLOCK, multPow2Factory, false},
     {fsdk::A_MIN_BLOCK, minFactory, true},
     {fsdk::A_MAX_BLOCK, maxFactory, true},

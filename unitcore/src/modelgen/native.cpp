@@ -709,6 +709,7 @@ NativeTable natives() {
     addCordicNatives(table);
     addForLoopNatives(table);
     addIpNatives(table);
+    addDivideNatives(table);
     return table;
 }
 
