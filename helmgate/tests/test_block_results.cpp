@@ -8,9 +8,11 @@
 #include "helmgate_fixture.h"
 
 #include <testsupport/float_bits.h>
+#include <testsupport/gmp.h>
 #include <testsupport/hdl.h>
 #include <testsupport/ieee.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -528,6 +530,118 @@ TEST_F(GeneratedResults, AFixedPointDivideGivesTheRoundedScaledQuotientExactly) 
                               scalars("OutType='" + std::string(r.divisor) + "'", b)},
                              "Div", "0", "'" + std::string(r.out) + "'"),
                       out.bits, expected);
+    }
+}
+
+// The pattern of an integer of `bits` bits with `fraction` fraction bits in
+// an IEEE format, rounded once to nearest with ties to even (an infinity
+// beyond the format's range; the tests keep above its normal range).
+std::uint64_t nearestPattern(const std::string& integer, int fraction, testsupport::IeeeFormat format) {
+    testsupport::Mpz n = testsupport::mpzOf(integer.c_str());
+    testsupport::Mpfr v(format.wF + 1);
+    mpfr_set_z_2exp(v.value, n.value, -fraction, MPFR_RNDN);
+    if (mpfr_regular_p(v.value) && mpfr_get_exp(v.value) - 1 > format.bias()) mpfr_set_inf(v.value, mpfr_sgn(v.value));
+    testsupport::Mpz pattern;
+    EXPECT_TRUE(testsupport::ieeePattern(pattern.value, v.value, format)) << integer;
+    return mpz_get_ui(pattern.value);
+}
+
+TEST_F(GeneratedResults, AFixedToFloatConversionRoundsToNearestEven) {
+    // One rounding of the exact value, as MPFR rounds: ufix27 134217716 is
+    // 0x4cfffffe in single (a tie, to even), and a 62-bit integer the double
+    // nearest to it.
+    struct Row {
+        const char* in;
+        const char* out;
+        testsupport::IeeeFormat format;
+        std::vector<std::string> integers;
+    };
+    const Row rows[] = {
+        {"ufix27", "single", {8, 23}, {"134217716", "134217715", "134217717", "134217727", "67108863", "1"}},
+        {"sfix62",
+         "double",
+         {11, 52},
+         {"-1102905044739384502", "2066529147766341885", "2305843009213693951", "-2305843009213693952",
+          "9007199254740993", "18014398509481990"}},
+        {"sfix34_En6", "single", {8, 23}, {"-8589934592", "8589934591", "-536870929", "268435464", "-3", "0"}},
+        {"sfix20_En6", "float16_m10", {5, 10}, {"-524288", "524287", "-4097", "2049", "6145", "-1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.in) + " into " + r.out);
+        const Fixed f = fixedOf(r.in);
+        Input in("OutType='" + std::string(r.in) + "'");
+        std::vector<std::string> integers = r.integers;
+        for (std::int64_t v : drawn(mRandom, std::min(f.bits, 63), f.isSigned, 10))
+            integers.push_back(std::to_string(v));
+        std::vector<std::uint64_t> expected;
+        for (const std::string& n : integers) {
+            in.steps.push_back({n});
+            expected.push_back(nearestPattern(n, f.fraction, r.format));
+        }
+        expectResults(single({in}, "Convert", "0", "'" + std::string(r.out) + "'"), r.format.wE + r.format.wF + 1,
+                      expected);
+    }
+}
+
+// The stored integer of a float value x 2^g rounded (half away from zero, or
+// to even), clamped into the fixed-point range; a NaN given as `nan`.
+std::int64_t fixedOfFloat(mpfr_srcptr x, int g, bool tiesToEven, const Fixed& out, std::int64_t nan) {
+    const std::int64_t most = (std::int64_t(1) << (out.bits - (out.isSigned ? 1 : 0))) - 1;
+    const std::int64_t least = out.isSigned ? -most - 1 : 0;
+    if (mpfr_nan_p(x)) return nan;
+    if (mpfr_inf_p(x)) return mpfr_sgn(x) > 0 ? most : least;
+    testsupport::Mpfr t(mpfr_get_prec(x) + 2);
+    mpfr_mul_2si(t.value, x, g, MPFR_RNDN);
+    if (tiesToEven)
+        mpfr_rint(t.value, t.value, MPFR_RNDN);
+    else
+        mpfr_round(t.value, t.value);
+    if (mpfr_cmp_si(t.value, most) > 0) return most;
+    if (mpfr_cmp_si(t.value, least) < 0) return least;
+    return mpfr_get_si(t.value, MPFR_RNDN);
+}
+
+TEST_F(GeneratedResults, AFloatToFixedConversionRoundsAndTakesNaNAsTheSimulationDoes) {
+    // Single and double round half away from zero and take a NaN as the
+    // largest value; the other formats round half to even and take a NaN
+    // as 0 (float16_m10 0x7e00 into sfix12_En4 is 0).
+    const Fixed out = fixedOf("sfix12_En4");
+    {
+        SCOPED_TRACE("float16_m10");
+        const testsupport::IeeeFormat half{5, 10};
+        std::vector<std::int64_t> words = {0x7e00, 0xfe00, 0x7c01, 0x7c00, 0xfc00, 0x3c00, 0xbc00, 0x0001,
+                                           0x2c00, 0xac00, 0x3400, 0x2e00, 0x5bff, 0xd800, 0x5800, 0x5000};
+        for (int k = 0; k < 8; ++k) words.push_back(static_cast<std::int64_t>(mRandom() % 0x10000));
+        Input in("OutType='float16_m10' TypeBytes=4");
+        std::vector<std::uint64_t> expected;
+        testsupport::Mpz pattern;
+        for (std::int64_t w : words) {
+            in.steps.push_back({std::to_string(w)});
+            testsupport::Mpfr x(11);
+            mpz_set_si(pattern.value, w);
+            testsupport::ieeeValue(x.value, pattern.value, half);
+            if (mpfr_regular_p(x.value) && mpfr_get_exp(x.value) - 1 < half.emin()) mpfr_set_zero(x.value, 1);
+            expected.push_back(low(fixedOfFloat(x.value, out.fraction, true, out, 0), out.bits));
+        }
+        expectResults(single({in}, "Convert", "0", "'sfix12_En4'"), out.bits, expected);
+    }
+    for (const char* type : {"single", "double"}) {
+        SCOPED_TRACE(type);
+        const std::vector<double> values = {NAN,        INFINITY, -INFINITY, 2.53125,
+                                            -2.53125,   2.5625,   127.96875, 127.96875 + 1.0 / 32,
+                                            -128.03125, 0x1p100,  -3.0 / 64, 5.0 / 64};
+        Input in(std::string("OutType='") + type + "'", 1, true);
+        std::vector<std::uint64_t> expected;
+        for (double v : values) {
+            std::ostringstream text;
+            text.precision(17);
+            text << v;
+            in.steps.push_back({text.str()});
+            testsupport::Mpfr x(53);
+            mpfr_set_d(x.value, v, MPFR_RNDN);
+            expected.push_back(low(fixedOfFloat(x.value, out.fraction, false, out, 2047), out.bits));
+        }
+        expectResults(single({in}, "Convert", "0", "'sfix12_En4'"), out.bits, expected);
     }
 }
 

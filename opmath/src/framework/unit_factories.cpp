@@ -251,11 +251,18 @@ ValueRefBase<const Value> CVarFixedSinCosFactory::wireMap(int i) {
 }
 
 CFuncUnit* CVarCastFactory::createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) {
-    if (info.mode == 0) return wrap(model, name, std::make_unique<DMFxPToFP>(info.wE, info.wF));
-    if (info.mode == 1)
-        return wrap(
-            model, name,
-            std::make_unique<DMFPToFxP>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), 1));
+    // Fixed point to floating point rounds as MPFR does, ties to even.
+    if (info.mode == 0) return wrap(model, name, std::make_unique<DMFxPToFP>(info.wE, info.wF, true));
+    if (info.mode == 1) {
+        // As the primitive converts: single and double to nearest with ties
+        // away from zero, a NaN the largest value; the other formats with
+        // ties to even, a NaN 0.
+        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        return wrap(model, name,
+                    std::make_unique<DMFPToFxP>(
+                        info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), hostFormat ? 1 : 2,
+                        hostFormat ? DMFPToFxP::NaNResult::Largest : DMFPToFxP::NaNResult::Zero));
+    }
     return wrap(model, name,
                 std::make_unique<DMFPIEEEToFPIEEE>(info.wE, info.wF, static_cast<unsigned>(intParam(info, 0)),
                                                    static_cast<unsigned>(intParam(info, 1))));

@@ -476,7 +476,8 @@ std::vector<Row> rows() {
                  },
                  [](const Case& c) -> std::unique_ptr<DecomposeMathFunc> {
                      if (c.fmt == Fmt::Half) return make_unique<DMFPIEEEToFPIEEE>(5, 10, 8, 23);
-                     if (c.fmt == Fmt::Single) return make_unique<DMFPToFxP>(8, 23, 16, 8, 1, 1);
+                     if (c.fmt == Fmt::Single)
+                         return make_unique<DMFPToFxP>(8, 23, 16, 8, 1, 1, DMFPToFxP::NaNResult::Largest);
                      return make_unique<DMFxPToFP>(8, 23);
                  },
                  [](Results& res, const std::vector<Mpfr>& in, const Case& c) {
