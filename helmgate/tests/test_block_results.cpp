@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -171,8 +172,12 @@ protected:
         return plain;
     }
 
-    // agreeing(), and the words without generation are `expected`.
-    void expectResults(const Design& d, int bits, const std::vector<std::uint64_t>& expected) {
+    // agreeing(), and the words without generation are `expected`; with
+    // `hold`, that many steps more, the stimuli holding their last values
+    // (for a combinational design, the last expected word), so that a long
+    // latency still leaves steps to compare.
+    void expectResults(const Design& d, int bits, std::vector<std::uint64_t> expected, int hold = 0) {
+        if (hold > 0) expected.insert(expected.end(), static_cast<std::size_t>(hold), expected.back());
         const int steps = static_cast<int>(expected.size());
         const std::vector<std::uint64_t> plain = agreeing(d, steps, bits);
         ASSERT_EQ(plain.size(), expected.size());
@@ -642,6 +647,111 @@ TEST_F(GeneratedResults, AFloatToFixedConversionRoundsAndTakesNaNAsTheSimulation
             expected.push_back(low(fixedOfFloat(x.value, out.fraction, false, out, 2047), out.bits));
         }
         expectResults(single({in}, "Convert", "0", "'sfix12_En4'"), out.bits, expected);
+    }
+}
+
+// The word a float or double value takes in a recorded signal; a NaN the
+// host's quiet NaN, as the simulation writes it.
+std::uint64_t wordOfValue(double v, bool isSingle) {
+    if (isSingle)
+        return testsupport::bitsOf(std::isnan(v) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v));
+    return testsupport::bitsOf(std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v);
+}
+
+// A step's values as Values texts, exactly.
+std::vector<std::string> valueTexts(const std::vector<double>& values) {
+    std::vector<std::string> texts;
+    for (double v : values) {
+        std::ostringstream text;
+        text.precision(17);
+        text << v;
+        texts.push_back(text.str());
+    }
+    return texts;
+}
+
+TEST_F(GeneratedResults, SingleAndDoubleSumsAreRoundedIntoTheirFormatAtEveryLevel) {
+    // (x0 + x1) + (x2 + x3), every sum in the format: M + M - M - M is an
+    // infinity of each sign at the first level and NaN after it, with and
+    // without generation, for the sum of one vector's elements and of four
+    // inputs alike. A float precision keeps the wider exponent of its
+    // partial sums in both: there the sum is 0.
+    const double maxSingle = std::numeric_limits<float>::max(), maxDouble = std::numeric_limits<double>::max();
+    struct Row {
+        const char* type;
+        bool isSingle;
+        std::vector<std::vector<double>> steps;
+    };
+    const Row rows[] = {
+        {"single",
+         true,
+         {{3.0000000054977558e+38, 3.0000000054977558e+38, -3.0000000054977558e+38, -3.0000000054977558e+38},
+          {maxSingle, maxSingle, -maxSingle, 1},
+          {16777216, 1, 1, 1},
+          {1.5, -2.25, 3, 0.125}}},
+        {"double",
+         false,
+         {{maxDouble, maxDouble, -maxDouble, -maxDouble}, {1e308, 1e308, -1e308, 1}, {9007199254740992, 1, 1, 1}}},
+    };
+    for (const Row& r : rows)
+        for (bool oneVector : {true, false}) {
+            SCOPED_TRACE(std::string(r.type) + (oneVector ? ", one vector" : ", four inputs"));
+            std::vector<Input> inputs;
+            std::vector<std::uint64_t> expected;
+            if (oneVector) inputs.emplace_back(std::string("OutType='") + r.type + "'", 4, true);
+            for (int k = 0; !oneVector && k < 4; ++k)
+                inputs.emplace_back(std::string("OutType='") + r.type + "'", 1, true);
+            for (const std::vector<double>& x : r.steps) {
+                const std::vector<std::string> texts = valueTexts(x);
+                if (oneVector) inputs[0].steps.push_back(texts);
+                for (std::size_t k = 0; !oneVector && k < 4; ++k) inputs[k].steps.push_back({texts[k]});
+                const double sum = r.isSingle
+                                       ? static_cast<double>((static_cast<float>(x[0]) + static_cast<float>(x[1])) +
+                                                             (static_cast<float>(x[2]) + static_cast<float>(x[3])))
+                                       : (x[0] + x[1]) + (x[2] + x[3]);
+                expected.push_back(wordOfValue(sum, r.isSingle));
+            }
+            const Design d = oneVector
+                                 ? single(inputs, "Add", "4", "''", "1", "nInputs='1' value='1'")
+                                 : single(inputs, "Add", "4", "''", "[4 1 1 1 1]", "nInputs='4' value='[4 1 1 1 1]'");
+            expectResults(d, r.isSingle ? 32 : 64, expected, 20);
+        }
+    {
+        SCOPED_TRACE("float16_m10");
+        Input in("OutType='float16_m10' TypeBytes=4", 4);
+        in.steps = {{"31743", "31743", "64511", "64511"}};  // M M -M -M
+        expectResults(single({in}, "Add", "4", "''", "1", "nInputs='1' value='1'"), 16, {0}, 20);
+    }
+}
+
+TEST_F(GeneratedResults, ANaNLeavesTheHardwareAsTheSimulationWritesIt) {
+    // The host's quiet NaN for single and double, sign 1 and fraction 3 for
+    // the other formats (0xfc03 in float16_m10), whatever NaN an operator
+    // makes: inf - inf, 0 / 0, a NaN operand.
+    {
+        SCOPED_TRACE("single");
+        Input a("OutType='single'", 1, true), b("OutType='single'", 1, true);
+        const double inf = INFINITY;
+        const std::vector<std::pair<double, double>> operands = {{inf, -inf}, {1, 2}, {NAN, 1}, {-inf, inf}, {0, -0.0}};
+        std::vector<std::uint64_t> expected;
+        for (const auto& [x, y] : operands) {
+            a.steps.push_back(valueTexts({x}));
+            b.steps.push_back(valueTexts({y}));
+            expected.push_back(wordOfValue(static_cast<double>(static_cast<float>(x) + static_cast<float>(y)), true));
+        }
+        expectResults(single({a, b}, "Add", "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"), 32, expected, 20);
+        std::vector<std::uint64_t> quotients;
+        for (const auto& [x, y] : operands)
+            quotients.push_back(wordOfValue(static_cast<double>(static_cast<float>(x) / static_cast<float>(y)), true));
+        expectResults(single({a, b}, "Div", "4", "''"), 32, quotients, 20);
+    }
+    {
+        SCOPED_TRACE("float16_m10");
+        // 0 / 0, 1 / 0, inf / inf, NaN / 1, 1 / 1.
+        Input a("OutType='float16_m10' TypeBytes=4"), b("OutType='float16_m10' TypeBytes=4");
+        a.steps = {{"0"}, {"15360"}, {"31744"}, {"32256"}, {"15360"}};
+        b.steps = {{"0"}, {"0"}, {"31744"}, {"15360"}, {"15360"}};
+        expectResults(single({a, b}, "Div", "4", "''"), 16, {0xfc03, 0x7c00, 0xfc03, 0xfc03, 0x3c00}, 20);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include <fsdk/block.h>
 #include <fsdk/corevalues.h>
@@ -284,7 +285,16 @@ CFuncUnit* CVarTreeFactory<Internal, Ieee>::createUnit(CModel* model, const std:
     if (info.mode > 0)
         return wrap(model, name,
                     std::make_unique<Internal>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
-    return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
+    if constexpr (std::is_same_v<Ieee, DMFloatFPCIEEEAdderTree>) {
+        // A single or double sum is rounded into its format at every level,
+        // as the add primitive computes it; the other formats keep the wider
+        // exponent of their partial sums, as the primitive does.
+        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        return wrap(model, name,
+                    std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), hostFormat));
+    } else {
+        return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
+    }
 }
 template class CVarTreeFactory<DMFloatFPCAdderTree, DMFloatFPCIEEEAdderTree>;
 template class CVarTreeFactory<DMFloatFPCDotProduct, DMFloatFPCIEEEDotProduct>;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <simulation/amath_varfloat.h>
+
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
@@ -99,6 +101,20 @@ Signal* xorReduce(Signal* x) {
 }
 
 bool isFloat(const Signal* x) { return x->fp() != nullptr; }
+
+// x with every NaN replaced by the pattern the simulation writes for one
+// (simulation::nanPattern); any other value, and any fixed-point signal,
+// as it is.
+Signal* withWrittenNaN(Signal* x) {
+    const FloatingPoint* format = x->fp();
+    if (!format) return x;
+    const int wE = format->exp(), wF = format->frac();
+    Signal* bits = integerView(x);
+    Signal* nan = And(AndR(range(bits, wE + wF - 1, wF, Unsigned(wE))), OrR(range(bits, wF - 1, 0, Unsigned(wF))));
+    simulation::MPZ pattern;
+    simulation::nanPattern(wE, wF, pattern.value);
+    return reinterpret(mux(bits, constant(x->model(), bits->type(), pattern), nan), x->type());
+}
 
 // The sign bit of a float flipped (negate) or cleared (abs).
 Signal* withSign(Signal* x, Signal* sign) { return conc(sign, range(x, x->width() - 2, 0), "", x->type()); }
@@ -689,7 +705,15 @@ NativeTable natives() {
             if (b.getWire(port.getName())) i.drive(b, port.getName(), i.signalOf(port.getWire()));
     };
     table.add(fsdk::A_SIGNAL_IN_BLOCK, passOn, Ports::FloatToo);
-    table.add(fsdk::A_SIGNAL_OUT_BLOCK, passOn, Ports::FloatToo);
+    // A NaN leaves the model as the simulation writes it.
+    table.add(
+        fsdk::A_SIGNAL_OUT_BLOCK,
+        [](Instance& i, const Block& b) {
+            for (const fsdk::Port& port : b.ports())
+                if (b.getWire(port.getName()))
+                    i.drive(b, port.getName(), withWrittenNaN(i.signalOf(port.getWire())), true);
+        },
+        Ports::FloatToo);
     // The bus boundaries and the unscheduled blocks that the bus wiring puts
     // between the bus and its blocks pass each input on to the wire of its
     // key too.
