@@ -96,7 +96,8 @@ bool DMFPToFxP::decompose(CMathFunc* unit) {
         result = convert(x, roundSelection, en);
     }
     if (m_rounding != -2 && m_nan != NaNResult::BySign) {
-        const SINT nanValue = m_nan == NaNResult::Zero ? 0 : (SINT{1} << (m_w - (m_signed ? 1 : 0))) - 1;
+        const simulation::MPZ nanValue =
+            m_nan == NaNResult::Zero ? simulation::MPZ() : opmath::fixed::allOnes(m_w - (m_signed ? 1 : 0));
         Signal* nanWord = constant(unit->getModel(), Unsigned(m_w), nanValue, "nanOut", x->basename());
         result = mux(result, nanWord, getExceptions(x, en, true, false).nan, en, "nanResult");
     }

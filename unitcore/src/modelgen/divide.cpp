@@ -55,7 +55,10 @@ void buildDivide(Instance& instance, const Block& block) {
     Signal* q = mux(magnitudes.quotient, negated, signsDiffer);
 
     Signal* reachesTop = And(of(q, top), inv(Xor(signOf(a), signOf(b))));
-    Signal* largest = constant(&model, Unsigned(top + 1), (SINT(1) << top) - 1);
+    simulation::MPZ most;
+    mpz_setbit(most.value, static_cast<mp_bitcnt_t>(top));
+    mpz_sub_ui(most.value, most.value, 1);
+    Signal* largest = constant(&model, Unsigned(top + 1), most);
     Signal* result = mux(q, largest, reachesTop);
     result = mux(result, constant(&model, Signed(2), -1), compareEQ(b, zero(&model)));
     instance.drive(target, integerView(result), true);
