@@ -56,9 +56,7 @@ public:
     }
 
     // A primitive block of primsim: {primitive, inputs, outputs, type mode,
-    // type, scale, rounding, '', saturation, '', value}; the rounding and
-    // the saturation also as its mask gives them ("rndmethod",
-    // "satmethod").
+    // type, scale, rounding, '', saturation, '', value}.
     static std::string prim(const std::string& path, const std::string& primitive, int inputs, int outputs,
                             const std::string& mode, const std::string& type, const std::string& value,
                             const std::string& extra = "", const std::string& rounding = "Truncate",
@@ -66,10 +64,9 @@ public:
         return "block " + path +
                " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
                "Primitive='" +
-               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' rndmethod='" + rounding + "' satmethod='" +
-               saturation + "' " + extra + " Parameters={'" + primitive + "'," + std::to_string(inputs) + "," +
-               std::to_string(outputs) + "," + mode + "," + type + ",'','" + rounding + "','','" + saturation +
-               "',''," + value + "}\n";
+               primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive +
+               "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type + ",'','" +
+               rounding + "','','" + saturation + "',''," + value + "}\n";
     }
 
     // A block of the block set (mask type after the product prefix, its

@@ -103,3 +103,12 @@ bool CControl::GetDelayIncrement(int i, std::string& path, int& delay) const {
     delay = mDelays[static_cast<std::size_t>(i)].second;
     return true;
 }
+
+void CControl::setConversionSettings(const std::string& path, ConversionSettings settings) {
+    mConversions[path] = std::move(settings);
+}
+
+const CControl::ConversionSettings* CControl::conversionSettings(const std::string& path) const {
+    auto it = mConversions.find(path);
+    return it == mConversions.end() ? nullptr : &it->second;
+}

@@ -2,6 +2,7 @@
 // blocks, each holding the subsystem's blocks and wires. The shape is
 // documented with TSubSystemBlock::AddModelToHierarchy.
 #include "sfuncbase/blocks.h"
+#include "sfuncbase/control.h"
 #include "sfuncbase/params.h"
 #include "sfuncbase/primblock.h"
 
@@ -12,6 +13,7 @@
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/primblocks_names.h>
+#include <unitcore/helpers.h>
 
 #include <map>
 #include <set>
@@ -50,6 +52,12 @@ private:
     void pinInputType(TPortBlock& port, Model& model);
     void addPrimitive(TPrimBlock& block, Model& model);
     void addForLoopA(TPrimBlock& block, Model& model);
+    // A fixed-point conversion rounds and saturates as its dialog says.
+    void setConversion(Block& design, const TPrimBlock& block) const;
+    // A kind the kit types by its own rule gets its output converted into
+    // the type Simulink compiled for it, which the blocks reading it and
+    // the simulation take: a value, rounded down and wrapped.
+    void convertToCompiledType(const TPrimBlock& block, Model& model);
     Keys primitiveInputKeys(const TPrimBlock& block) const;
     Keys primitiveOutputKeys(const TPrimBlock& block) const;
     // The input and output blocks of the model, made on first use.
@@ -100,6 +108,26 @@ const StaticString* relationMode(const std::string& relation) {
     if (relation == "=" || relation == "==") return &A_SYNTH_LATENCY_CONSTRAINT_EQ;
     if (relation == "<") return &A_SYNTH_LATENCY_CONSTRAINT_LT;
     if (relation == "<=") return &A_SYNTH_LATENCY_CONSTRAINT_LE;
+    return nullptr;
+}
+
+// The design kind of a primitive: an add or a bit combine of one vector
+// reduces its elements (of one scalar it is that scalar, a block of one
+// operand).
+const StaticString& designTypeOf(const TPrimBlock& block) {
+    const PrimTypeInfo& info = block.info();
+    const bool oneVector = block.inputs().size() == 1 && block.inputs()[0]->getWidth() > 1;
+    if (oneVector && (info.type == P_ADD || info.type == P_ADD_ALT)) return A_ADD_REDUCE_BLOCK;
+    if (oneVector && info.type == P_BITCOMBINE) return A_BIT_JOIN_REDUCE_BLOCK;
+    return *info.designType;
+}
+
+// The kit's name of a dialog choice, compared without regard to case as
+// the primitive reads it; none for a text it does not take.
+const StaticString* choiceOf(const std::string& text,
+                             const std::vector<std::pair<const char*, const StaticString*>>& choices) {
+    for (const auto& [name, value] : choices)
+        if (caseInsensitiveEquals(text, name)) return value;
     return nullptr;
 }
 
@@ -425,17 +453,15 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
         if (!block.inputs().empty() || !block.outputs().empty()) addUnsupported(block, model);
         return;
     }
-    // An add of one vector sums its elements; of one scalar it is that
-    // scalar, an adder of one operand.
-    const bool sumsElements = (info.type == P_ADD || info.type == P_ADD_ALT) && block.inputs().size() == 1 &&
-                              block.inputs()[0]->getWidth() > 1;
-    Block* design = makeBlock(block, model, sumsElements ? A_ADD_REDUCE_BLOCK : *info.designType);
+    Block* design = makeBlock(block, model, designTypeOf(block));
     describePrimitive(block, *design);
+    if (info.type == P_CONVERT) setConversion(*design, block);
     if (block.getPrimType() == P_SAMPLEDELAY && getBoolParamFromPath(block.getPath(), "flexible")) {
         set(*design, A_FLEXIBLE, key(A_TRUE));
         set(*design, A_SLACK_GROUP, text(getStringParamFromPath(block.getPath(), "slackgroup")));
     }
     addWires(*design, block, primitiveOutputKeys(block));
+    if (isScaledValueKind(info.type) && !info.typeAttribute) convertToCompiledType(block, model);
     mInputs.push_back({design, &block, primitiveInputKeys(block)});
 }
 
@@ -464,6 +490,43 @@ void HierarchyBuilder::addForLoopA(TPrimBlock& block, Model& model) {
     mInputs.push_back({second, &block, {number(1)}});
     mWires[block.outputs()[0].get()] = out(first);
     mWires[block.outputs()[1].get()] = out(second);
+}
+
+void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& model) {
+    if (block.outputs().empty()) return;
+    const TPort* port = block.outputs()[0].get();
+    const NumTypeSpec type = port->signalType();
+    auto wire = mWires.find(port);
+    // A conversion of a vector or complex signal that another block
+    // computes is not unrolled into a design the models can be built from:
+    // such signals keep the kit's type.
+    if (!type.isFixed() || type.isVector() || type.isComplex() || wire == mWires.end()) return;
+    // The kit gives a delay its input's type.
+    const bool delay = block.getPrimType() == P_DELAY || block.getPrimType() == P_SAMPLEDELAY;
+    if (delay && !block.inputs().empty() && block.inputs()[0]->signalType().scalarEquals(type)) return;
+    Block* cast = Block::create(model, block.get_name() + "_compiledType");
+    set(*cast, A_BLOCK_TYPE, key(A_CAST_BLOCK));
+    set(*cast, A_SIMULINK_PATH, text(block.getPath()));
+    set(*cast, A_CAST_OUTPUT_TYPE, type.toValue(mCtx));
+    set(*cast, A_CAST_MODE, key(A_CAST_MODE_CONVERT));
+    set(*cast, A_CAST_ROUNDING_MODE, key(A_ROUNDING_TRUNC));
+    set(*cast, A_CAST_SATURATE_MODE, key(A_SATURATE_NONE));
+    cast->setParam(number(0), *wire->second);
+    wire->second = Wire::create(*cast, key(A_PRIM_WIRE_OUT));
+}
+
+void HierarchyBuilder::setConversion(Block& design, const TPrimBlock& block) const {
+    const CControl* control = block.getControl();
+    const CControl::ConversionSettings* settings = control ? control->conversionSettings(block.getPath()) : nullptr;
+    if (!settings) return;
+    const StaticString* rounding =
+        choiceOf(settings->rounding,
+                 {{"Truncate", &A_ROUNDING_TRUNC}, {"Biased", &A_ROUNDING_BIASED}, {"Unbiased", &A_ROUNDING_UNBIASED}});
+    const StaticString* saturation =
+        choiceOf(settings->saturation,
+                 {{"None", &A_SATURATE_NONE}, {"Asymmetric", &A_SATURATE_ASYM}, {"Symmetric", &A_SATURATE_SYM}});
+    if (rounding) set(design, A_CAST_ROUNDING_MODE, key(*rounding));
+    if (saturation) set(design, A_CAST_SATURATE_MODE, key(*saturation));
 }
 
 void HierarchyBuilder::connectInputs() {

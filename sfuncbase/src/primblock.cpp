@@ -75,12 +75,6 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             block.setCountingMode(countingModeOf(path, getStringParamFromPath(path, "value")));
             break;
         }
-        case PrimParams::CastModes:
-            block.setCastModes(choiceOf(path, "rndmethod", getStringParamFromPath(path, "rndmethod"),
-                                        {"Truncate", "Biased", "Unbiased"}),
-                               choiceOf(path, "satmethod", getStringParamFromPath(path, "satmethod"),
-                                        {"None", "Asymmetric", "Symmetric"}));
-            break;
         case PrimParams::ChannelSelect: {
             std::vector<std::size_t> dims;
             std::vector<double> shifts = getArrayAndDimsParamFromPath(path, "shift_vec", dims);

@@ -96,15 +96,11 @@ void describePrimitive(const TPrimBlock& block, Block& design) {
     Context* ctx = design.getContext();
     setTypeAndValue(block, design, ctx);
     switch (block.getPrimType()) {
-        case P_CONVERT: {
-            static const StaticString* const roundings[] = {&A_ROUNDING_TRUNC, &A_ROUNDING_BIASED,
-                                                            &A_ROUNDING_UNBIASED};
-            static const StaticString* const saturations[] = {&A_SATURATE_NONE, &A_SATURATE_ASYM, &A_SATURATE_SYM};
+        case P_CONVERT:
+            // The rounding and the saturation are the dialog's, which the
+            // block records with the control object as it starts.
             design.setParam(A_CAST_MODE.get(ctx), A_CAST_MODE_CONVERT.get(ctx));
-            design.setParam(A_CAST_ROUNDING_MODE.get(ctx), roundings[block.getRounding()]->get(ctx));
-            design.setParam(A_CAST_SATURATE_MODE.get(ctx), saturations[block.getSaturation()]->get(ctx));
             break;
-        }
         case P_WRAP:
             // The low bits of the input's pattern, read in the output's type.
             design.setParam(A_CAST_MODE.get(ctx), A_CAST_MODE_REINTERP.get(ctx));

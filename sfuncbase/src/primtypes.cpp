@@ -64,7 +64,7 @@ const std::vector<PrimTypeInfo> kTable = {
      nullptr, &A_CHOOSE_BITS_OUTPUT_TYPE, nullptr, nullptr},
     {P_BITCOMBINE, "P_BITCOMBINE", "BitCombine", nullptr, N::Unnamed, P::None, &A_BIT_JOIN_BLOCK, K::Operands, nullptr,
      nullptr, nullptr, nullptr},
-    {P_CONVERT, "P_CONVERT", "Convert", nullptr, N::Unnamed, P::CastModes, &A_CAST_BLOCK, K::Cast, nullptr,
+    {P_CONVERT, "P_CONVERT", "Convert", nullptr, N::Unnamed, P::None, &A_CAST_BLOCK, K::Cast, nullptr,
      &A_CAST_OUTPUT_TYPE, nullptr, nullptr},
     {P_DELAY, "P_DELAY", "Delay", nullptr, N::OneInput, P::Value, &A_DELAY_BLOCK, K::Operands, nullptr, nullptr,
      &A_DELAY_LENGTH, &validateSampleDelay},
@@ -258,6 +258,33 @@ const PrimTypeInfo* primTypeInfo(int type) {
 
 bool generatesHardware(const PrimTypeInfo& info) {
     return (info.designType && info.keys != PrimKeys::None) || info.type == P_FORLOOPA;
+}
+
+bool isScaledValueKind(PRIM_TYPE type) {
+    switch (type) {
+        case P_ADD:
+        case P_ADD_ALT:
+        case P_SUB:
+        case P_ADDSUB:
+        case P_NEG:
+        case P_CONJUGATE:
+        case P_ABS:
+        case P_MINIMUM:
+        case P_MAXIMUM:
+        case P_MAGMIN:
+        case P_MAGMAX:
+        case P_MINMAXCTRL:
+        case P_SATURATE:
+        case P_DIM:
+        case P_MUX:
+        case P_SELECTOR:
+        case P_ADDSLOAD:
+        case P_DELAY:
+        case P_SAMPLEDELAY:
+            return true;
+        default:
+            return false;
+    }
 }
 
 PRIM_TYPE LookupBlockType(const std::string& name) {

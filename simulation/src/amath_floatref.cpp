@@ -330,8 +330,18 @@ int SingleRef::setValue(const DoubleRef& r) {
   return 0;
 }
 
+// The integer rounded once to `precision` bits, to nearest with ties to
+// even, as an IEEE conversion rounds (the big-number library's own
+// conversion truncates).
+mpfr_srcptr nearestOf(mpz_srcptr v, mpfr_prec_t precision) {
+  thread_local MPFR single(24), twice(53);
+  MPFR& x = precision == 24 ? single : twice;
+  mpfr_set_z(x.value, v, MPFR_RNDN);
+  return x.value;
+}
+
 int SingleRef::setValue(const FixedRef& r) {
-  *m_value = static_cast<float>(mpz_get_d(r.getRef()));
+  *m_value = mpfr_get_flt(nearestOf(r.getRef(), 24), MPFR_RNDN);
   return 0;
 }
 
@@ -360,7 +370,7 @@ int DoubleRef::setValue(const SingleRef& r) {
 }
 
 int DoubleRef::setValue(const FixedRef& r) {
-  *m_value = mpz_get_d(r.getRef());
+  *m_value = mpfr_get_d(nearestOf(r.getRef(), 53), MPFR_RNDN);
   return 0;
 }
 

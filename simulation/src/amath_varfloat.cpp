@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "mpz_util.h"
@@ -63,6 +66,39 @@ void VFPackerDefault::unpackBits(MPFR& x, const WideTypedFormat& w) const {
 
 // The word form first: most values of a port are normal values of a
 // layout that fits a word.
+namespace {
+
+// Sign 1, exponent all ones, fraction 3.
+void defaultNaN(int wE, int wF, mpz_ptr out) {
+  mpz_set_ui(out, 1);
+  mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wE) + 1);
+  mpz_sub_ui(out, out, 1);
+  mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
+  mpz_add_ui(out, out, 3);
+}
+
+}  // namespace
+
+void nanPattern(int wE, int wF, mpz_ptr out) {
+  if (wE == 8 && wF == 23) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::uint32_t bits;
+    std::memcpy(&bits, &nan, sizeof bits);
+    mpz_set_ui(out, bits);
+    return;
+  }
+  if (wE == 11 && wF == 52) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::uint64_t bits;
+    std::memcpy(&bits, &nan, sizeof bits);
+    mpz_set_ui(out, static_cast<unsigned long>(bits >> 32));
+    mpz_mul_2exp(out, out, 32);
+    mpz_add_ui(out, out, static_cast<unsigned long>(bits & 0xffffffffu));
+    return;
+  }
+  defaultNaN(wE, wF, out);
+}
+
 void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const {
   if (!validLayout(wE, wF)) return;
   mpfr_srcptr v = x.value;
@@ -73,11 +109,7 @@ void VFPackerDefault::packBits(const MPFR& x, int wE, int wF, mpz_ptr out) const
   const bool negative = mpfr_signbit(v) != 0;
 
   if (mpfr_nan_p(v)) {
-    mpz_set_ui(out, 1);
-    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wE) + 1);
-    mpz_sub_ui(out, out, 1);
-    mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(wF));
-    mpz_add_ui(out, out, 3);
+    defaultNaN(wE, wF, out);
     mpfr_set_erangeflag();
     return;
   }

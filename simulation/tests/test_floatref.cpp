@@ -356,25 +356,39 @@ TEST(MachineFloatConversions, FromAndToFixedAndBetweenKinds) {
     EXPECT_EQ(0, f.compare(77));
   }
 
-  // Wide integers truncate toward zero to 53 bits, also beyond 2^64.
+  // Wide integers round once to 53 (24) bits, to nearest with ties to even,
+  // also beyond 2^64; beyond the range they are infinities.
   testsupport::RandomOperands rnd(23);
-  MPFR ref(53);
+  MPFR ref(53), refSingle(24);
   for (unsigned w : {8u, 63u, 64u, 65u, 200u, 1000u}) {
     for (int i = 0; i < 300; ++i) {
       rnd.signedOperand(f.getRef(), w);
-      mpfr_set_z(ref.value, f.getRef(), MPFR_RNDZ);
-      const double expected = mpfr_get_d(ref.value, MPFR_RNDN);
+      mpfr_set_z(ref.value, f.getRef(), MPFR_RNDN);
+      mpfr_set_z(refSingle.value, f.getRef(), MPFR_RNDN);
       EXPECT_EQ(0, d.setValue(f));
-      ASSERT_EQ(bitsOf(expected), bitsOf(d.getRef())) << "w" << w;
+      ASSERT_EQ(bitsOf(mpfr_get_d(ref.value, MPFR_RNDN)), bitsOf(d.getRef())) << "w" << w;
       EXPECT_EQ(0, s.setValue(f));
-      ASSERT_EQ(bitsOf(static_cast<float>(expected)), bitsOf(s.getRef())) << "w" << w;
+      ASSERT_EQ(bitsOf(mpfr_get_flt(refSingle.value, MPFR_RNDN)), bitsOf(s.getRef())) << "w" << w;
     }
   }
-  mpz_set_ui(f.getRef(), 1);
-  mpz_mul_2exp(f.getRef(), f.getRef(), 53);
-  mpz_add_ui(f.getRef(), f.getRef(), 1);
-  s.setValue(f);
-  EXPECT_EQ(9007199254740992.0f, s.getRef());
+  // Ties: 2^53 + 1 is 2^53 (even), 2^53 + 3 is 2^53 + 4; 2^55 + 2^31 + 1 is
+  // just above a tie of floats, which a double in between would make a tie.
+  const struct {
+    const char* integer;
+    double asDouble;
+    float asSingle;
+  } ties[] = {{"9007199254740993", 9007199254740992.0, 9007199254740992.0f},
+              {"9007199254740995", 9007199254740996.0, 9007199254740992.0f},
+              {"18014398509481987", 18014398509481988.0, 18014398509481984.0f},
+              {"134217716", 134217716.0, 134217712.0f},
+              {"36028799166447617", 36028799166447616.0, 36028801313931264.0f}};
+  for (const auto& t : ties) {
+    mpz_set_str(f.getRef(), t.integer, 10);
+    d.setValue(f);
+    s.setValue(f);
+    EXPECT_EQ(t.asDouble, d.getRef()) << t.integer;
+    EXPECT_EQ(t.asSingle, s.getRef()) << t.integer;
+  }
 
   d.getRef() = 1.0 + std::ldexp(1.0, -24);  // a tie between two floats
   s.setValue(d);

@@ -34,8 +34,8 @@ const FixedPoint* signedHolding(SINT v) {
 
 DMFUniqueId DMFPToFxP::m_classId;
 
-DMFPToFxP::DMFPToFxP(unsigned wE, unsigned wF, int w, int f, int isSigned, int rounding)
-    : m_w(w), m_f(f), m_signed(isSigned != 0), m_wE(wE), m_wF(wF), m_rounding(rounding) {}
+DMFPToFxP::DMFPToFxP(unsigned wE, unsigned wF, int w, int f, int isSigned, int rounding, NaNResult nan)
+    : m_w(w), m_f(f), m_signed(isSigned != 0), m_wE(wE), m_wF(wF), m_rounding(rounding), m_nan(nan) {}
 
 void DMFPToFxP::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned>,
                          std::vector<mpfr_rnd_t>) {
@@ -48,10 +48,15 @@ void DMFPToFxP::Function(std::vector<NumValue>& out, std::vector<NumValue> in, s
     const long mode = m_rounding == -1 ? mpfr_get_si(in[1].mpfr(), MPFR_RNDZ) : m_rounding;
     simulation::MPFR v(1000);
     if (mpfr_nan_p(in[0].mpfr())) {
-        mpfr_set_inf(v, 1);
+        if (m_nan == NaNResult::Zero)
+            mpfr_set_zero(v, 1);
+        else
+            mpfr_set_inf(v, 1);
     } else {
         mpfr_mul_2si(v, in[0].mpfr(), m_f, MPFR_RNDN);
-        if (mode != 0)
+        if (mode == 2)
+            mpfr_rint(v, v, MPFR_RNDN);
+        else if (mode != 0)
             mpfr_round(v, v);
         else
             mpfr_trunc(v, v);
@@ -77,7 +82,7 @@ bool DMFPToFxP::decompose(CMathFunc* unit) {
     OPMATH_REQUIRE((m_rounding == -2 && m_w == 1) || (m_rounding >= -1),
                    "( m_rounding==-2 && m_w==1) || (m_rounding >= -1)",
                    "cast to bool requires output to have a width of 1 bit");
-    OPMATH_REQUIRE(m_rounding <= 1, "m_rounding <= 1", "DMFPToFxP: the rounding mode must be -2, -1, 0 or 1");
+    OPMATH_REQUIRE(m_rounding <= 2, "m_rounding <= 2", "DMFPToFxP: the rounding mode must be -2, -1, 0, 1 or 2");
 
     Signal* x = buildFPSignal(portX.isIEEE(), static_cast<int>(m_wE), static_cast<int>(m_wF),
                               portX.disconnectAndGetOldNet(), "x", unit->GetName());
@@ -90,6 +95,12 @@ bool DMFPToFxP::decompose(CMathFunc* unit) {
     } else {
         result = convert(x, roundSelection, en);
     }
+    if (m_rounding != -2 && m_nan != NaNResult::BySign) {
+        const simulation::MPZ nanValue =
+            m_nan == NaNResult::Zero ? simulation::MPZ() : opmath::fixed::allOnes(m_w - (m_signed ? 1 : 0));
+        Signal* nanWord = constant(unit->getModel(), Unsigned(m_w), nanValue, "nanOut", x->basename());
+        result = mux(result, nanWord, getExceptions(x, en, true, false).nan, en, "nanResult");
+    }
     CBitSelect* select = opmath::driveOutput(unit, 0, result, m_w - 1, 0, "outXR");
     select->getOutPort(CBitSelect::O_DATA0).setFixedPoint(m_signed, m_w, m_f);
     return true;
@@ -99,7 +110,11 @@ Signal* DMFPToFxP::convert(Signal* x, Signal* roundSelection, Signal* en) const 
     CModel* model = x->model();
     const std::string& base = x->basename();
     const int w = m_w, f = m_f, s = m_signed ? 1 : 0, wF = static_cast<int>(m_wF);
-    const int r = m_rounding, guard = std::abs(m_rounding);
+    // Ties to even is the run-time choice with the choice made here: to
+    // nearest (upward on the magnitude) unless the value lies exactly half
+    // way (no sticky bit) and the result's last bit is even.
+    const bool tiesToEven = m_rounding == 2;
+    const int r = tiesToEven ? -1 : m_rounding, guard = std::abs(r);
     const SINT bias = (SINT{1} << (m_wE - 1)) - 1;
     const auto cst = [&](const Type* type, SINT v, const std::string& name) {
         return constant(model, type, v, name, base);
@@ -139,6 +154,19 @@ Signal* DMFPToFxP::convert(Signal* x, Signal* roundSelection, Signal* en) const 
     Signal* shifterInR = reinterpret(shifterIn, m_signed ? Signed(G) : Unsigned(G), "shifterInR");
     Signal* K = rightShiftNoSticky(shifterInR, shiftVal, G + 1, en, "rightShiferNoStickyOut");
     Signal* zK = conc(z, K, "zRightShiferNoStickyOut");
+    if (tiesToEven) {
+        // The bits below the round bit: those the shifter input drops and
+        // those the shift moves out.
+        Signal* shiftedOut = And(shifterIn,
+                                 inv(leftShift(constant(model, Unsigned(G), opmath::fixed::allOnes(G), "allOnes", base),
+                                               shiftVal, G + 1, en),
+                                     en),
+                                 en, "shiftedOut");
+        Signal* sticky = OrR(shiftedOut, en, "shiftedOutSticky");
+        if (wF + s + 1 > G)
+            sticky = Or(sticky, OrR(range(E, wF + s - G, 0, Unsigned(wF + s + 1 - G)), en), en, "sticky");
+        roundSelection = Or(sticky, of(K, 1), en, "roundUpward");
+    }
 
     Signal* sPostRnd;
     Signal* rndOvf = nullptr;

@@ -20,7 +20,7 @@ constexpr const char* kSourceFile = "opmath/hw_fxp_to_fp";
 
 DMFUniqueId DMFxPToFP::m_classId;
 
-DMFxPToFP::DMFxPToFP(unsigned wE, unsigned wF) : m_wE(wE), m_wF(wF) {}
+DMFxPToFP::DMFxPToFP(unsigned wE, unsigned wF, bool tiesToEven) : m_wE(wE), m_wF(wF), m_tiesToEven(tiesToEven) {}
 
 void DMFxPToFP::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                          std::vector<mpfr_rnd_t> roundings) {
@@ -92,7 +92,16 @@ Signal* DMFxPToFP::general(Signal* x, Signal* en) const {
         // rounding raises the exponent.
         Signal* fracRnd = range(n, w - 2, w - 2 - wF, Fraction(wF + 1), "fracRnd");
         Signal* expFracRnd = add(expPreRnd, fracRnd, en, "expFracRnd");
-        Signal* expFracR = add(expFracRnd, ulp(expFracRnd), en, "expFracR");
+        // Half a unit added rounds up from the round bit; with ties to even
+        // it is added only when a bit below it is set or the kept fraction
+        // is odd.
+        Signal* half = ulp(expFracRnd);
+        if (m_tiesToEven) {
+            Signal* odd = of(n, w - 1 - wF, "fracLsb");
+            Signal* up = w - 3 - wF >= 0 ? Or(OrR(range(n, w - 3 - wF, 0), en, "sticky"), odd, en, "roundUp") : odd;
+            half = reinterpret(up, half->type(), "halfOrNone");
+        }
+        Signal* expFracR = add(expFracRnd, half, en, "expFracR");
         const int top = expFracR->width() - 1;
         fracR = range(expFracR, wF, 1, Fraction(wF), "fracR");
         expR = range(expFracR, top, wF + 1, Signed(top - wF), "expR");

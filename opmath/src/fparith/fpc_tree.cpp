@@ -84,7 +84,19 @@ void readAsFPC(mpfr_ptr out, mpfr_srcptr x, int wE) {
     if (mpfr_regular_p(x) && mpfr_get_exp(x) < 2 - (1L << (wE - 1))) mpfr_set_zero(out, mpfr_signbit(x) ? -1 : 1);
 }
 
-NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int wF, int roundingType) {
+namespace {
+
+// The cast back to IEEE (wE, wF): zeros from exponent 0 down, infinities
+// beyond the largest.
+void castBack(mpfr_ptr r, long bias) {
+    if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 > bias) mpfr_set_inf(r, mpfr_signbit(r) ? -1 : 1);
+    if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 < 1 - bias) mpfr_set_zero(r, mpfr_signbit(r) ? -1 : 1);
+}
+
+}  // namespace
+
+NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int wF, int roundingType,
+                        bool boundedLevels) {
     const long bias = (1L << (wE - 1)) - 1;
     const mpfr_rnd_t mode = roundingMode(roundingType);
     using Number = simulation::MPFR;
@@ -92,14 +104,14 @@ NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int
         return [=](const Number& a, const Number& b, const std::string&, int) {
             Number s(wF + 1);
             mpfr_add(s, a, b, mode);
+            if (boundedLevels) castBack(s, bias);
             return s;
         };
     });
     NumValue out(wF + 1);
     mpfr_ptr r = out.mpfr();
     mpfr_set(r, sum, MPFR_RNDN);
-    if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 > bias) mpfr_set_inf(r, mpfr_signbit(r) ? -1 : 1);
-    if (mpfr_regular_p(r) && mpfr_get_exp(r) - 1 < 1 - bias) mpfr_set_zero(r, mpfr_signbit(r) ? -1 : 1);
+    castBack(r, bias);
     return out;
 }
 
@@ -151,15 +163,17 @@ double lastPlaceUnits(std::vector<simulation::MPFR> terms, int wF) {
 }
 
 void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,
-                   unsigned precision, mpfr_rnd_t rounding) {
+                   unsigned precision, mpfr_rnd_t rounding, int boundedExponent) {
     const auto n = static_cast<std::size_t>(count);
     std::vector<NumValue> t;
     const auto combine = [&](mpfr_srcptr a, mpfr_srcptr b) {
         t.emplace_back(precision);
-        if (products)
+        if (products) {
             mpfr_mul(t.back().mpfr(), a, b, rounding);
-        else
+        } else {
             mpfr_add(t.back().mpfr(), a, b, rounding);
+            if (boundedExponent > 0) castBack(t.back().mpfr(), (1L << (boundedExponent - 1)) - 1);
+        }
     };
     for (std::size_t i = 0; 2 * i < n; ++i) {
         if (2 * i + 1 < n) {

@@ -100,8 +100,10 @@ void readAsFPC(mpfr_ptr out, mpfr_srcptr x, int wE);
 // The FPC/IEEE form's result from its leaves (the operands as read, or
 // the products rounded once): summed in the tree's pairs and levels, every
 // sum rounded to wF + 1 bits with the rounding type, then cast back to
-// IEEE (wE, wF): zeros from exponent 0 down, infinities beyond the largest.
-NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int wF, int roundingType);
+// IEEE (wE, wF): zeros from exponent 0 down, infinities beyond the largest;
+// with `boundedLevels` every sum is cast back so before the next level.
+NumValue ieeeFormResult(const std::vector<simulation::MPFR>& leaves, int wE, int wF, int roundingType,
+                        bool boundedLevels = false);
 
 // What the explicit form's datapath may lose before its final rounding,
 // followed along the tree on the leaves' exponents: a leaf rounded once
@@ -150,8 +152,9 @@ double lastPlaceUnits(std::vector<simulation::MPFR> terms, int wF);
 // The reference: with `products` first in[2i] * in[2i + 1], else the
 // operands themselves, then summed in the pairs and levels of the tree,
 // each operation at `precision` rounded with `rounding` (a carried entry
-// copied to nearest).
+// copied to nearest); with an exponent width `boundedExponent` above 0,
+// every sum is cast back into that format's range as ieeeFormResult casts.
 void treeReference(std::vector<NumValue>& out, const std::vector<NumValue>& in, int count, bool products,
-                   unsigned precision, mpfr_rnd_t rounding);
+                   unsigned precision, mpfr_rnd_t rounding, int boundedExponent = 0);
 
 }  // namespace opmath

@@ -5,6 +5,7 @@
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include <fsdk/block.h>
 #include <fsdk/corevalues.h>
@@ -251,11 +252,18 @@ ValueRefBase<const Value> CVarFixedSinCosFactory::wireMap(int i) {
 }
 
 CFuncUnit* CVarCastFactory::createUnit(CModel* model, const std::string& name, const FuncUnitInfo& info) {
-    if (info.mode == 0) return wrap(model, name, std::make_unique<DMFxPToFP>(info.wE, info.wF));
-    if (info.mode == 1)
-        return wrap(
-            model, name,
-            std::make_unique<DMFPToFxP>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), 1));
+    // Fixed point to floating point rounds as MPFR does, ties to even.
+    if (info.mode == 0) return wrap(model, name, std::make_unique<DMFxPToFP>(info.wE, info.wF, true));
+    if (info.mode == 1) {
+        // As the primitive converts: single and double to nearest with ties
+        // away from zero, a NaN the largest value; the other formats with
+        // ties to even, a NaN 0.
+        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        return wrap(model, name,
+                    std::make_unique<DMFPToFxP>(
+                        info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), hostFormat ? 1 : 2,
+                        hostFormat ? DMFPToFxP::NaNResult::Largest : DMFPToFxP::NaNResult::Zero));
+    }
     return wrap(model, name,
                 std::make_unique<DMFPIEEEToFPIEEE>(info.wE, info.wF, static_cast<unsigned>(intParam(info, 0)),
                                                    static_cast<unsigned>(intParam(info, 1))));
@@ -277,7 +285,16 @@ CFuncUnit* CVarTreeFactory<Internal, Ieee>::createUnit(CModel* model, const std:
     if (info.mode > 0)
         return wrap(model, name,
                     std::make_unique<Internal>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
-    return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
+    if constexpr (std::is_same_v<Ieee, DMFloatFPCIEEEAdderTree>) {
+        // A single or double sum is rounded into its format at every level,
+        // as the add primitive computes it; the other formats keep the wider
+        // exponent of their partial sums, as the primitive does.
+        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        return wrap(model, name,
+                    std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), hostFormat));
+    } else {
+        return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
+    }
 }
 template class CVarTreeFactory<DMFloatFPCAdderTree, DMFloatFPCIEEEAdderTree>;
 template class CVarTreeFactory<DMFloatFPCDotProduct, DMFloatFPCIEEEDotProduct>;
@@ -430,7 +447,7 @@ const Registration kRegistrations[] = {
     {fsdk::A_RECIP_SQRT_BLOCK, recipSqrtFactory, false},
     {fsdk::A_ILOGB_BLOCK, iLogBFactory, false},
     {fsdk::A_POLYNOMIAL_BLOCK, polynomialFactory, false},
-    {fsdk::A_DIVIDE_BLOCK, divideFactory, false},
+    {fsdk::A_DIVIDE_BLOCK, divideFactory, true},
     {fsdk::A_MULT_POW2_BLOCK, multPow2Factory, false},
     {fsdk::A_MIN_BLOCK, minFactory, true},
     {fsdk::A_MAX_BLOCK, maxFactory, true},

@@ -44,11 +44,11 @@ void roundRoundBitAway(mpfr_ptr out, mpfr_srcptr v, mpfr_prec_t p) {
     mpfr_set(out, t, MPFR_RNDA);
 }
 
-// The IEEE pattern a conversion gives for v: rounded as above at wF + 1 bits,
-// packed without subnormals.
-mpz_class convertedPattern(mpfr_srcptr v, IeeeFormat f) {
+// The IEEE pattern a conversion gives for v: rounded as above at wF + 1 bits
+// (or to nearest with ties to even), packed without subnormals.
+mpz_class convertedPattern(mpfr_srcptr v, IeeeFormat f, bool tiesToEven = false) {
     optest::Mpfr r(f.wF + 1);
-    if (mpfr_regular_p(v))
+    if (mpfr_regular_p(v) && !tiesToEven)
         roundRoundBitAway(r, v, f.wF + 1);
     else
         mpfr_set(r, v, MPFR_RNDN);
@@ -99,18 +99,20 @@ std::vector<mpz_class> fixedEdges(int w, bool isSigned, IeeeFormat f, unsigned l
 
 // Converts every edge value of (w, f, signed) into `fmt` and compares with
 // the rounding rule; with a double or single output and f = 0 also with the
-// host's conversion of the integer wherever the value is not a tie.
-void checkFixedToFloat(int w, int f, bool isSigned, IeeeFormat fmt) {
+// host's conversion of the integer wherever the value is not a tie (with
+// ties to even, everywhere: the host rounds so).
+void checkFixedToFloat(int w, int f, bool isSigned, IeeeFormat fmt, bool tiesToEven = false) {
     SCOPED_TRACE("fixed (" + std::to_string(w) + "," + std::to_string(f) + (isSigned ? ",s" : ",u") + ") -> (" +
-                 std::to_string(fmt.wE) + "," + std::to_string(fmt.wF) + ")");
-    FixedUnit u(new DMFxPToFP(), {PortFormat::fixed(w, f, isSigned)}, PortFormat::ieee(fmt.wE, fmt.wF));
+                 std::to_string(fmt.wE) + "," + std::to_string(fmt.wF) + ")" + (tiesToEven ? " ties to even" : ""));
+    FixedUnit u(new DMFxPToFP(8, 23, tiesToEven), {PortFormat::fixed(w, f, isSigned)},
+                PortFormat::ieee(fmt.wE, fmt.wF));
     u.decompose();
     optest::Mpfr v(80);
     int failures = 0;
     for (const mpz_class& n : fixedEdges(w, isSigned, fmt, static_cast<unsigned long>(w * 7 + f))) {
         const mpz_class got = u.run({optest::patternOf(n, w)});
         mpfr_set_z_2exp(v, n.get_mpz_t(), -f, MPFR_RNDN);
-        const mpz_class expected = convertedPattern(v, fmt);
+        const mpz_class expected = convertedPattern(v, fmt, tiesToEven);
         if (got != expected && ++failures <= 5)
             ADD_FAILURE() << "x = " << n << ": " << got.get_str(16) << " instead of " << expected.get_str(16);
         // The host rounds ties to even; elsewhere it agrees.
@@ -118,7 +120,7 @@ void checkFixedToFloat(int w, int f, bool isSigned, IeeeFormat fmt) {
         const bool tie = mpz_sizeinbase(mpz_class(abs(n)).get_mpz_t(), 2) > static_cast<size_t>(fmt.wF + 1) &&
                          mpz_scan1(mpz_class(abs(n)).get_mpz_t(), 0) ==
                              mpz_sizeinbase(mpz_class(abs(n)).get_mpz_t(), 2) - fmt.wF - 2;
-        if (tie) continue;
+        if (tie && !tiesToEven) continue;
         mpz_class host;
         if (fmt.wF == 52) {
             const double d = isSigned ? static_cast<double>(mpz_get_si(n.get_mpz_t()))
@@ -141,22 +143,25 @@ void checkFixedToFloat(int w, int f, bool isSigned, IeeeFormat fmt) {
 
 TEST(FixedToFloat, EveryWidthIntoSingleAndDouble) {
     for (int w = 3; w <= 64; ++w)
-        for (bool isSigned : {false, true}) {
-            checkFixedToFloat(w, 0, isSigned, kSingle);
-            checkFixedToFloat(w, 0, isSigned, kDouble);
-            checkFixedToFloat(w, w / 2 + 1, isSigned, kSingle);
-        }
+        for (bool isSigned : {false, true})
+            for (bool tiesToEven : {false, true}) {
+                checkFixedToFloat(w, 0, isSigned, kSingle, tiesToEven);
+                checkFixedToFloat(w, 0, isSigned, kDouble, tiesToEven);
+                checkFixedToFloat(w, w / 2 + 1, isSigned, kSingle, tiesToEven);
+            }
 }
 
 TEST(FixedToFloat, SmallFormatsOverflowAndUnderflow) {
     // (4, 3) holds magnitudes from 2^-6 to 15: wide integers overflow to
-    // infinity, deep fractions flush to a zero of their sign.
+    // infinity (also where the rounding carries into the exponent), deep
+    // fractions flush to a zero of their sign.
     for (int w : {3, 5, 8, 12, 20, 33})
         for (int f : {0, 3, w, w + 6, -4})
-            for (bool isSigned : {false, true}) {
-                checkFixedToFloat(w, f, isSigned, kTiny);
-                checkFixedToFloat(w, f, isSigned, kHalf);
-            }
+            for (bool isSigned : {false, true})
+                for (bool tiesToEven : {false, true}) {
+                    checkFixedToFloat(w, f, isSigned, kTiny, tiesToEven);
+                    checkFixedToFloat(w, f, isSigned, kHalf, tiesToEven);
+                }
 }
 
 // One- and two-bit inputs: each code's value by the rule of the wider
@@ -214,13 +219,17 @@ TEST(FixedToFloat, RefusesWhatItCannotBuild) {
 // --- Floating point to fixed point.
 
 // The fixed-point pattern for the value v (mode 1 nearest with ties away,
-// 0 toward zero), clamped; a NaN of sign s as an infinity of that sign.
-mpz_class fixedPattern(mpfr_srcptr v, int w, int f, bool isSigned, int mode, bool negativeNaN) {
+// 2 nearest with ties to even, 0 toward zero), clamped; a NaN of sign s as
+// an infinity of that sign, or the NaN result asked for.
+mpz_class fixedPattern(mpfr_srcptr v, int w, int f, bool isSigned, int mode, bool negativeNaN,
+                       DMFPToFxP::NaNResult nan = DMFPToFxP::NaNResult::BySign) {
     const mpz_class high = isSigned ? (mpz_class(1) << (w - 1)) - 1 : (mpz_class(1) << w) - 1;
     const mpz_class low = isSigned ? -(mpz_class(1) << (w - 1)) : mpz_class(0);
     mpz_class n;
     if (mpfr_nan_p(v)) {
-        n = negativeNaN ? low : high;
+        n = nan == DMFPToFxP::NaNResult::Zero                      ? mpz_class(0)
+            : nan == DMFPToFxP::NaNResult::Largest || !negativeNaN ? high
+                                                                   : low;
     } else if (mpfr_inf_p(v)) {
         n = mpfr_sgn(v) < 0 ? low : high;
     } else {
@@ -228,6 +237,8 @@ mpz_class fixedPattern(mpfr_srcptr v, int w, int f, bool isSigned, int mode, boo
         mpfr_mul_2si(t, v, f, MPFR_RNDN);
         if (mode == 0)
             mpfr_trunc(t, t);
+        else if (mode == 2)
+            mpfr_rint(t, t, MPFR_RNDN);
         else
             mpfr_round(t, t);
         mpfr_get_z(n.get_mpz_t(), t, MPFR_RNDN);
@@ -276,6 +287,7 @@ struct ToFixedCase {
     int w, f;
     bool isSigned;
     int rounding;
+    DMFPToFxP::NaNResult nan = DMFPToFxP::NaNResult::BySign;
 };
 
 // Converts every edge input of `fmt` with the mode (both selections for mode
@@ -286,7 +298,7 @@ void checkFloatToFixed(IeeeFormat fmt, const ToFixedCase& c, bool fplib) {
                  ") mode " + std::to_string(c.rounding));
     std::vector<PortFormat> inputs{fplib ? PortFormat::fplib(fmt.wE, fmt.wF) : PortFormat::ieee(fmt.wE, fmt.wF)};
     if (c.rounding == -1) inputs.push_back(PortFormat::fixed(1, 0, false));
-    FixedUnit u(new DMFPToFxP(8, 23, 1, 0, 0, c.rounding), inputs, PortFormat::fixed(c.w, c.f, c.isSigned));
+    FixedUnit u(new DMFPToFxP(8, 23, 1, 0, 0, c.rounding, c.nan), inputs, PortFormat::fixed(c.w, c.f, c.isSigned));
     u.decompose();
     optest::Mpfr v(fmt.wF + 1);
     int failures = 0;
@@ -306,7 +318,7 @@ void checkFloatToFixed(IeeeFormat fmt, const ToFixedCase& c, bool fplib) {
             if (c.rounding == -2)
                 expected = mpfr_zero_p(v) ? 0 : 1;
             else
-                expected = fixedPattern(v, c.w, c.f, c.isSigned, mode, negative);
+                expected = fixedPattern(v, c.w, c.f, c.isSigned, mode, negative, c.nan);
             const mpz_class got = c.rounding == -1 ? u.run({port, mpz_class(selection)}) : u.run({port});
             if (got != expected && ++failures <= 5)
                 ADD_FAILURE() << "x = " << mpfr_get_d(v, MPFR_RNDN) << " (" << bits.get_str(16) << ") mode " << mode
@@ -319,7 +331,7 @@ void checkFloatToFixed(IeeeFormat fmt, const ToFixedCase& c, bool fplib) {
 TEST(FloatToFixed, EveryWidthAndMode) {
     for (int w = 1; w <= 64; ++w)
         for (bool isSigned : {false, true})
-            for (int rounding : {0, 1, -1}) {
+            for (int rounding : {0, 1, -1, 2}) {
                 checkFloatToFixed(kDouble, {w, 0, isSigned, rounding}, false);
                 checkFloatToFixed(kSingle, {w, w / 2, isSigned, rounding}, w % 8 == 0);
             }
@@ -329,10 +341,20 @@ TEST(FloatToFixed, HalfAndTinyFormats) {
     for (int w : {1, 2, 3, 5, 8, 12, 16, 24})
         for (int f : {0, 2, w, w + 3, -3})
             for (bool isSigned : {false, true})
-                for (int rounding : {0, 1, -1}) {
+                for (int rounding : {0, 1, -1, 2}) {
                     checkFloatToFixed(kHalf, {w, f, isSigned, rounding}, rounding == 1);
                     checkFloatToFixed(kTiny, {w, f, isSigned, rounding}, false);
                 }
+}
+
+TEST(FloatToFixed, NaNGivesTheResultAskedFor) {
+    // Either sign of NaN: the largest value, or 0, in every rounding.
+    for (DMFPToFxP::NaNResult nan : {DMFPToFxP::NaNResult::Largest, DMFPToFxP::NaNResult::Zero})
+        for (bool isSigned : {false, true})
+            for (int rounding : {0, 1, 2}) {
+                checkFloatToFixed(kHalf, {12, 4, isSigned, rounding, nan}, false);
+                checkFloatToFixed(kSingle, {16, 3, isSigned, rounding, nan}, false);
+            }
 }
 
 TEST(FloatToFixed, CastToBool) {
@@ -386,10 +408,10 @@ TEST(FloatToFixed, RefusesBadModesAndFormats) {
         optest::expectRefusal(u, "cast to bool requires output to have a width of 1 bit",
                               "( m_rounding==-2 && m_w==1) || (m_rounding >= -1)");
     }
-    for (int mode : {-3, 2, 5}) {
+    for (int mode : {-3, 3, 5}) {
         FixedUnit u(new DMFPToFxP(8, 23, 8, 0, 0, mode), {PortFormat::ieee(8, 23)}, PortFormat::fixed(8, 0, false));
         optest::expectRefusal(u, mode < -2 ? "cast to bool requires output to have a width of 1 bit"
-                                           : "DMFPToFxP: the rounding mode must be -2, -1, 0 or 1");
+                                           : "DMFPToFxP: the rounding mode must be -2, -1, 0, 1 or 2");
     }
     {
         FixedUnit u(new DMFPToFxP(), {PortFormat::fixed(8, 0, false)}, PortFormat::fixed(1, 0, false));
@@ -400,7 +422,7 @@ TEST(FloatToFixed, RefusesBadModesAndFormats) {
 }
 
 TEST(FloatToFixed, InputCountFollowsTheMode) {
-    for (int mode : {-2, -1, 0, 1}) EXPECT_EQ(DMFPToFxP(8, 23, 1, 0, 0, mode).countInputs(), mode == -1 ? 3 : 2);
+    for (int mode : {-2, -1, 0, 1, 2}) EXPECT_EQ(DMFPToFxP(8, 23, 1, 0, 0, mode).countInputs(), mode == -1 ? 3 : 2);
 }
 
 // --- Round trips.

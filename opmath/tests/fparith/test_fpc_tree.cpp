@@ -396,6 +396,73 @@ TEST(FPCTreeNetlists, EveryCountAndRoundingTypeAgainstExactSums) {
                     }
 }
 
+// The FPC/IEEE adder tree with bounded levels: every sum rounded once and
+// cast back into the format (an infinity beyond its largest number, a zero
+// below its smallest normal one) before the next level, as a chain of
+// IEEE additions without subnormals gives; against that reference and its
+// own emulation, on operand sets whose exponents span the whole range.
+TEST(FPCTreeNetlists, BoundedLevelsRoundEverySumIntoTheFormat) {
+    Draw draw(91);
+    for (const IeeeFormat f : kFormats)
+        for (int terms = 1; terms <= 9; ++terms)
+            for (int type = 0; type < 4; ++type) {
+                const Config c{false, Form::IEEE, terms, type, 4};
+                GeneratorUnit u(new DMFloatFPCIEEEAdderTree(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF),
+                                                            terms, type, true),
+                                {f.wE, f.wF}, terms);
+                u.elaborate();
+                const DMFloatFPCIEEEAdderTree model(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF), terms,
+                                                    type, true);
+                const std::vector<Mpz> special = optest::specials(f);
+                Mpfr expected(f.wF + 1);
+                Mpz got;
+                const auto castBack = [&](Value& v) {
+                    if (v.kind != Value::Number || v.q == 0) return;
+                    toMpfr(expected, v);
+                    const long e = mpfr_get_exp(expected) - 1;
+                    if (e > f.bias()) v.kind = Value::Infinity;
+                    if (e < 1 - f.bias()) v.q = 0;
+                };
+                for (long k = 0; k < samples(); ++k) {
+                    const std::vector<Mpz> in = drawInputs(draw, c, f, special);
+                    std::vector<const Mpz*> pointers;
+                    std::vector<Value> values;
+                    std::string what;
+                    for (const Mpz& v : in) {
+                        pointers.push_back(&v);
+                        values.push_back(fromPattern(v, f));
+                        what += " " + optest::hexPattern(v);
+                    }
+                    u.run(got, pointers);
+                    const Value r = reduce<Value>(values, [&](const Value& a, const Value& b, int) {
+                        Value t = sum(a, b, kModes[type]);
+                        roundTo(t, f.wF + 1, kModes[type]);
+                        castBack(t);
+                        return t;
+                    });
+                    toMpfr(expected, r);
+                    ASSERT_EQ(optest::verdict(got, expected, f), "") << describe(c, f) << ":" << what;
+                    const NumValue emulation = model.emulate(numbersOf(f, pointers));
+                    ASSERT_EQ(optest::verdict(got, emulation.mpfr(), f), "")
+                        << describe(c, f) << ":" << what << " against the emulation";
+                }
+            }
+    // M + M - M - M is NaN in single (an infinity of each sign), 0 in the
+    // tree's wider exponent.
+    Mpz m, negM, got;
+    mpz_set_ui(m, 0x7f61b1e6);  // 3.0000000054977558e+38
+    mpz_set_ui(negM, 0xff61b1e6);
+    const std::vector<const Mpz*> in{&m, &m, &negM, &negM};
+    for (bool bounded : {false, true}) {
+        GeneratorUnit u(new DMFloatFPCIEEEAdderTree(8, 23, 4, 0, bounded), {8, 23}, 4);
+        u.elaborate();
+        u.run(got, in);
+        Mpfr value(24);
+        optest::readIeee(value, got, kSingle);
+        EXPECT_TRUE(bounded ? mpfr_nan_p(value) : mpfr_zero_p(value)) << optest::hexPattern(got);
+    }
+}
+
 // The explicit dot product's accepted range is p -+ A rounded once, p the
 // exact sum of the products of the operands as read and A the bound of the
 // tree (two products at interval 4: no level normalises, so none of A is

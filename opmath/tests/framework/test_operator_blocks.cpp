@@ -407,37 +407,19 @@ std::vector<Row> rows() {
                      e.ulps = 2;
                  },
                  moderate(-4, 0)});
+    // A fixed-point divide is built natively, the primitive's exact
+    // quotient (unitcore's model-generation tests).
     r.push_back({"divide",
                  &A_DIVIDE_BLOCK,
-                 {Fmt::Half, Fmt::Single, Fmt::Fixed},
-                 [](Fmt f) {
-                     if (f != Fmt::Fixed) return floatCase(f, 2, {}, {&A_PRIM_WIRE_OUT}, faithfulAtSingle(f));
-                     Case c = fixedCase(NumTypeSpec::sfixed(4, 8));
-                     c.inputs.push_back(c.inputs[0]);
-                     return c;
-                 },
+                 {Fmt::Half, Fmt::Single},
+                 [](Fmt f) { return floatCase(f, 2, {}, {&A_PRIM_WIRE_OUT}, faithfulAtSingle(f)); },
                  [](const Case& c) -> std::unique_ptr<DecomposeMathFunc> {
-                     if (c.fmt == Fmt::Fixed) return make_unique<DMFxPDiv>(c.fixedIn(0), c.fixedIn(1), c.fixedOut(0));
                      return make_unique<DMFloatDiv>(c.wE, c.wF, correctlyRounded(c), 0);
                  },
                  [](Results& res, const std::vector<Mpfr>& in, const Case& c) {
                      Expected& e = res.values[0];
-                     if (c.fmt != Fmt::Fixed) {
-                         mpfr_div(e.value, in[0], in[1], MPFR_RNDN);
-                         e.ulps = correctlyRounded(c) ? 0.5 : 1;
-                         return;
-                     }
-                     // The quotient's raw value X 2^(wR - wX - 1) / Y of the
-                     // raw inputs, read in the quotient's format.
-                     if (mpfr_zero_p(in[1])) {
-                         res.skipped[0] = true;
-                         return;
-                     }
-                     const NumTypeSpec& x = c.inputs[0].type;
-                     const NumTypeSpec& q = c.outputs[0];
                      mpfr_div(e.value, in[0], in[1], MPFR_RNDN);
-                     mpfr_mul_2si(e.value, e.value, q.fixedBits() - x.fixedBits() - 1 - q.fracBits(), MPFR_RNDN);
-                     e.ulps = 1;
+                     e.ulps = correctlyRounded(c) ? 0.5 : 1;
                  },
                  moderate(-8, 8)});
     r.push_back(
@@ -494,7 +476,8 @@ std::vector<Row> rows() {
                  },
                  [](const Case& c) -> std::unique_ptr<DecomposeMathFunc> {
                      if (c.fmt == Fmt::Half) return make_unique<DMFPIEEEToFPIEEE>(5, 10, 8, 23);
-                     if (c.fmt == Fmt::Single) return make_unique<DMFPToFxP>(8, 23, 16, 8, 1, 1);
+                     if (c.fmt == Fmt::Single)
+                         return make_unique<DMFPToFxP>(8, 23, 16, 8, 1, 1, DMFPToFxP::NaNResult::Largest);
                      return make_unique<DMFxPToFP>(8, 23);
                  },
                  [](Results& res, const std::vector<Mpfr>& in, const Case& c) {

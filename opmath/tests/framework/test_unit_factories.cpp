@@ -476,7 +476,7 @@ TEST(Registration, NativeBuildersServeTheFixedPointKindsThatPreferThem) {
         {&A_COMPARECTRL_BLOCK, 2, &A_COMPARE_PORT_SELECT, true},
         {&A_RECIPROCAL_BLOCK, 1, nullptr, false},
         {&A_SQRT_BLOCK, 1, nullptr, false},
-        {&A_DIVIDE_BLOCK, 2, nullptr, false},
+        {&A_DIVIDE_BLOCK, 2, nullptr, true},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.kind->getString());

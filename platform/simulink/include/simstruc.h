@@ -249,7 +249,13 @@ SL_API void* ssGetUserData(SimStruct* S);
 SL_API void ssSetUserData(SimStruct* S, void* data);
 SL_API SS_SimMode ssGetSimMode(SimStruct* S);
 
-/* The engine records the option bits and gives them no behaviour. */
+/* A block that keeps state from step to step never runs at a constant
+ * rate: where it would inherit one (every driver constant), it takes the
+ * model's base step. */
+#define SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME 0x00010000u
+
+/* The engine records the option bits and gives them no behaviour, but for
+ * SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME. */
 SL_API void ssSetOptions(SimStruct* S, uint_T options);
 SL_API uint_T ssGetOptions(SimStruct* S);
 

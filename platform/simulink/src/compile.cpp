@@ -678,7 +678,8 @@ void Model::Impl::settleTimes() {
                 for (const Edge* e : readers(b, -1))
                     rates.push_back(inputRate(e->destination->simStruct.get(), e->input));
             if (const auto t = decide(rates, level)) {
-                setBlock(S, *t);
+                const bool stateful = (S->options & SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME) != 0;
+                setBlock(S, stateful && isConstant(*t) ? SampleTime{baseStep(), 0.0} : *t);
                 return true;
             }
         }

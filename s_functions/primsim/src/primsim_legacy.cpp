@@ -10,6 +10,7 @@
 #include <sim_util/port_data.h>
 #include <sim_util/shared_state.h>
 
+#include <simulation/amath_varfloat.h>
 #include <simulation/mpz_word.h>
 #include <unitcore/messages.h>
 
@@ -222,6 +223,28 @@ void passPorts(PWorkLegacy& work, const PWork::StepParam& p) {
     }
 }
 
+// A NaN leaves a subsystem as the simulation writes one (its format's NaN
+// pattern), whichever pattern the blocks before or the generated model
+// gave it: the hardware's outputs do the same.
+void writeNaNsAsTheSimulation(const PWork& work, WideTypedFormat* wires) {
+    thread_local simulation::MPZ field, nan;
+    int at = 0;
+    for (const std::unique_ptr<PPortInfo>& port : work.outputs) {
+        const int n = port->vecWidth * port->complexity;
+        if (const simulation::VarFloatType* format = port->dataType->floatType) {
+            const auto wF = static_cast<mp_bitcnt_t>(format->getWF());
+            simulation::nanPattern(format->getWE(), format->getWF(), nan.value);
+            for (int i = at; i < at + n; ++i) {
+                mpz_fdiv_q_2exp(field.value, wires[i].value, wF);
+                mpz_fdiv_r_2exp(field.value, field.value, static_cast<mp_bitcnt_t>(format->getWE()));
+                const bool exponentOnes = mpz_popcount(field.value) == static_cast<mp_bitcnt_t>(format->getWE());
+                if (exponentOnes && mpz_scan1(wires[i].value, 0) < wF) mpz_set(wires[i].value, nan.value);
+            }
+        }
+        at += n;
+    }
+}
+
 void generalInOut(PWorkLegacy& work, const PWork::StepParam& p) {
     passPorts(work, p);
     const int n = wireCount(work.outputs);
@@ -234,6 +257,7 @@ void generalInOut(PWorkLegacy& work, const PWork::StepParam& p) {
         buffer.readFromModel(p.outputs, n, false);
         buffer.bufferedRewrite(p.outputs, n);
         buffer.readFromModel(p.outputs, n, true);
+        writeNaNsAsTheSimulation(work, p.outputs);
     }
 }
 

@@ -324,7 +324,8 @@ void sizes(SimStruct* S) {
 
     ssSetNumIWork(S, 0);
     ssSetNumPWork(S, 1);
-    ssSetOptions(S, 0);
+    // A kind with state steps at the model's rate even after a constant.
+    ssSetOptions(S, hasPerChannelState(type) ? SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME : 0);
     GlobalTempVars::instance().Request(MAX_PORT_WIRES, MAX_PORT_WIRES);
 }
 

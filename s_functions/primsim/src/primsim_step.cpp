@@ -2,6 +2,7 @@
 // block once the model is compiled), stepped at every hit on the shared
 // wires, and deleted at the end. Blocks at the boundary of a generated
 // subsystem also write test-bench stimulus lines.
+#include "block_info.h"
 #include "channel/channel_blocks.h"
 #include "channel/channel_setup.h"
 #include "primsim_callbacks.h"
@@ -15,7 +16,9 @@
 
 #include <sfuncbase/control.h>
 #include <sfuncbase/modelcache.h>
+#include <sfuncbase/params.h>
 #include <sfuncbase/tblock.h>
+#include <simulation/amath.h>
 #include <simulation/amath_tempvars.h>
 #include <simulation/execution_ops.h>
 #include <simulation/mpz_word.h>
@@ -103,6 +106,19 @@ void typeOutputs(PWork& work, WideTypedFormat* wires) {
         // The wires keep their kinds from step to step.
         for (int i = at; i < at + n; ++i)
             if (wires[i].getVType() != type) wires[i].setVType(type);
+        at += n;
+    }
+}
+
+// The computed values at their ports' binary points.
+void scaleOutputs(const PWork& work, WideTypedFormat* wires) {
+    int at = 0;
+    for (std::size_t j = 0; j < work.outputs.size(); ++j) {
+        const PPortInfo& port = *work.outputs[j];
+        const int n = port.vecWidth * port.complexity;
+        const int shift = j < work.outputShifts.size() ? work.outputShifts[j] : 0;
+        if (shift != 0)
+            for (int i = at; i < at + n; ++i) simulation::AMShift_mpz(wires[i].value, wires[i].value, -shift);
         at += n;
     }
 }
@@ -195,6 +211,10 @@ void start(SimStruct* S) {
     if (poolHolders().insert(S).second) GlobalTempVars::instance().Alloc();
     simulation::allocateTempVarStacks();
     if (CControl* control = findControlForBlock(S)) {
+        // The design made from the block tree converts as the dialog says.
+        if (getPrimBlockType(S) == P_CONVERT)
+            control->setConversionSettings(ssGetPath(S),
+                                           {valueText(ssGetSFcnParam(S, 6)), valueText(ssGetSFcnParam(S, 8))});
         control->ExecuteCommandAfterCompile(std::make_unique<PWorkSetup>(S));
         return;
     }
@@ -217,6 +237,9 @@ void outputs(SimStruct* S, int_T tid) {
             runLegacyStep(*pLegacy, p);
         }
     }
+    // The kinds that scale compute their outputs anew at every step, in
+    // acceptStep or executeStep.
+    scaleOutputs(target, p.outputs);
     writeOutputs(S, tid, target, p.outputs);
     stimulus(S, *workOf(S), target, p);
 }

@@ -10,6 +10,7 @@
 #include <unitcore/modeloptions.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -126,6 +127,18 @@ public:
     // Entry i; false (and nothing written) past the end.
     bool GetDelayIncrement(int i, std::string& path, int& delay) const;
 
+    // ---- conversions
+    // The rounding and saturation a fixed-point conversion block's dialog
+    // gives (dialog parameters 6 and 8, as texts): primsim records them
+    // when the block starts, before the block tree becomes a design, which
+    // reads them by the block's path. A block not recorded has none.
+    struct ConversionSettings {
+        std::string rounding;
+        std::string saturation;
+    };
+    void setConversionSettings(const std::string& path, ConversionSettings settings);
+    const ConversionSettings* conversionSettings(const std::string& path) const;
+
 private:
     // Commands of one kind: queued until run, then run as they come.
     template <class Command>
@@ -161,4 +174,5 @@ private:
     Queue<PreCompileCommand> mPreCommands;
     Queue<PostCompileCommand> mPostCommands;
     std::vector<std::pair<std::string, int>> mDelays;
+    std::map<std::string, ConversionSettings> mConversions;
 };

@@ -51,14 +51,6 @@ public:
     // Leading-bit counters: 0 zeroes, 1 ones, 2 copies of the sign bit.
     int getCountingMode() const { return mCountingMode; }
     void setCountingMode(int mode) { mCountingMode = mode; }
-    // Conversions: the rounding (0 Truncate, 1 Biased, 2 Unbiased) and the
-    // saturation (0 None, 1 Asymmetric, 2 Symmetric).
-    int getRounding() const { return mRounding; }
-    int getSaturation() const { return mSaturation; }
-    void setCastModes(int rounding, int saturation) {
-        mRounding = rounding;
-        mSaturation = saturation;
-    }
     // Selectors: the number of select and data pairs.
     int getPairCount() const { return mPairs; }
     void setPairCount(int pairs) { mPairs = pairs; }
@@ -79,8 +71,6 @@ private:
     int mChannels = 0;
     std::vector<double> mShifts;
     int mCountingMode = 0;
-    int mRounding = 0;
-    int mSaturation = 0;
     int mPairs = 0;
 };
 

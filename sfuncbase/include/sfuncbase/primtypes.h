@@ -167,8 +167,6 @@ enum class PrimParams {
     ChannelMatrix,  // the channel checks and packet begin, then "Value"
     SelectorPairs,  // value: the number of pairs, 0 to 26
     CountMode,      // value: "Count Leading Zeroes", "... Ones", "... Digits"
-    CastModes,      // rndmethod ("Truncate", "Biased", "Unbiased") and
-                    // satmethod ("None", "Asymmetric", "Symmetric")
     ChannelSelect,  // value (channel count) and shift_vec
     FifoSettings,   // the array value with its dimensions; 3 or 4 columns
     Value,          // the array value: delay lengths, constant values, bit
@@ -243,6 +241,14 @@ bool generatesHardware(const PrimTypeInfo& info);
 const std::vector<PrimTypeInfo>& primTypeTable();
 // The entry of a type; nullptr for a number that names none.
 const PrimTypeInfo* primTypeInfo(int type);
+
+// Whether the kind's output 0 is a number at the scale of its operands
+// (their common binary point once aligned): sums, differences, negations,
+// absolute values, minima and maxima, clamps, selections and delays. The
+// type Simulink compiled for that output holds the number as a value,
+// rounded down to the type's binary point and wrapped into its width, in
+// simulation and in the generated hardware alike.
+bool isScaledValueKind(PRIM_TYPE type);
 
 // The type of a block type name (a member name, never a group name);
 // P_INVALID when no primitive has that name.

@@ -30,6 +30,11 @@ class VarFloatPacker {
   static bool subnormalsToZero;
 };
 
+// The NaN pattern the engine writes for the IEEE-like layout (wE, wF):
+// the host's quiet NaN for single (8, 23) and double (11, 52) precision,
+// else sign 1, exponent all ones, fraction 3.
+void nanPattern(int wE, int wF, mpz_ptr out);
+
 // IEEE-like layout: fraction in bits 0..wF-1, biased exponent (bias
 // 2^(wE-1) - 1) above it, sign at bit wE + wF; wE is at most 30. NaN is
 // written as sign 1, exponent all ones, fraction 3.

@@ -73,25 +73,12 @@ void buildSequence(Instance& instance, const Block& block) {
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), compareGTE(advanced, integer(model, threshold)));
 }
 
-// The magnitude of an integer as an unsigned integer of its width.
-Signal* magnitude(Signal* x) {
-    Signal* absolute = mux(x, sub(zero(x->model()), x), compareLT(x, zero(x->model())));
-    return range(integerView(absolute), x->width() - 1, 0);
-}
-
 // The remainder of the integer a by the integer m, with a's sign, by
 // restoring division of the magnitudes. A divisor of 0 subtracts nothing,
 // so it leaves a itself, taken in m's width.
 Signal* truncatedRemainder(Signal* a, Signal* m) {
     Signal* dividend = magnitude(a);
-    Signal* divisor = magnitude(m);
-    const int width = divisor->width();
-    Signal* r = constant(a->model(), Unsigned(width), 0);
-    for (int i = dividend->width() - 1; i >= 0; --i) {
-        Signal* shifted = conc(std::vector<Signal*>{of(dividend, i), r});
-        Signal* reduced = mux(shifted, sub(shifted, divisor), compareGTE(shifted, divisor));
-        r = range(integerView(reduced), width - 1, 0);
-    }
+    Signal* r = restoringDivision(dividend, magnitude(m), dividend->width()).remainder;
     return mux(r, sub(zero(a->model()), r), compareLT(a, zero(a->model())));
 }
 

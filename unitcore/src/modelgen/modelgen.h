@@ -125,6 +125,19 @@ void addFifoNatives(NativeTable& table);
 void addCordicNatives(NativeTable& table);
 void addForLoopNatives(NativeTable& table);
 void addIpNatives(NativeTable& table);
+void addDivideNatives(NativeTable& table);
+
+// The magnitude of an integer as an unsigned integer of its width.
+Signal* magnitude(Signal* x);
+// floor(n / d) in `bits` bits and n mod d for unsigned integers n and d > 0
+// with n < d 2^bits, by restoring division: one conditional subtraction per
+// quotient bit, from the top. A divisor of 0 subtracts nothing: the
+// quotient has all bits set and the remainder is n's low bits.
+struct Division {
+    Signal* quotient;
+    Signal* remainder;  // d's width
+};
+Division restoringDivision(Signal* n, Signal* d, int bits);
 
 // Whether the block's A_BLOCK_TYPE is the kind.
 bool isKind(const fsdk::Block& block, const fsdk::StaticString& kind);

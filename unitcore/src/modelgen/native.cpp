@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <simulation/amath_varfloat.h>
+
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corevalues.h"
 #include "fsdk/corridorblocks.h"
@@ -100,6 +102,20 @@ Signal* xorReduce(Signal* x) {
 
 bool isFloat(const Signal* x) { return x->fp() != nullptr; }
 
+// x with every NaN replaced by the pattern the simulation writes for one
+// (simulation::nanPattern); any other value, and any fixed-point signal,
+// as it is.
+Signal* withWrittenNaN(Signal* x) {
+    const FloatingPoint* format = x->fp();
+    if (!format) return x;
+    const int wE = format->exp(), wF = format->frac();
+    Signal* bits = integerView(x);
+    Signal* nan = And(AndR(range(bits, wE + wF - 1, wF, Unsigned(wE))), OrR(range(bits, wF - 1, 0, Unsigned(wF))));
+    simulation::MPZ pattern;
+    simulation::nanPattern(wE, wF, pattern.value);
+    return reinterpret(mux(bits, constant(x->model(), bits->type(), pattern), nan), x->type());
+}
+
 // The sign bit of a float flipped (negate) or cleared (abs).
 Signal* withSign(Signal* x, Signal* sign) { return conc(sign, range(x, x->width() - 2, 0), "", x->type()); }
 
@@ -181,11 +197,21 @@ void buildBitSelect(Instance& instance, const Block& block) {
     instance.drive(target, range(integerView(x), offset + target->width() - 1, offset), true);
 }
 
+// The pattern times 2^amount (left) or divided by it, rounded down (right),
+// its low bits in the output: a left shift runs in the wider of the input
+// and the output word, so that no bit the output keeps is lost.
 void buildShift(Instance& instance, const Block& block, bool left) {
     Signal* x = integerView(instance.input(block, 0));
     Signal* amount = instance.input(block, key(block, fsdk::A_BARREL_PORT_SHIFT));
-    const int maxShift = x->width();
-    instance.drive(block, 0, left ? leftShift(x, amount, maxShift) : rightShiftNoSticky(x, amount, maxShift), true);
+    if (!left) {
+        instance.drive(block, 0, rightShiftNoSticky(x, amount, x->width()), true);
+        return;
+    }
+    if (block.size() == 0) return;
+    const int width =
+        std::max(x->width(), instance.signalOf(orderingOf(block).getOutputWireByNumber(block, 0))->width());
+    Signal* wide = rangeS(x, FixedPoint::get(width, 0, x->fxp()->sign()));
+    instance.drive(block, 0, leftShift(wide, amount, width), true);
 }
 
 // The rounding kinds: roundBits fewer fraction bits (a negative count adds
@@ -682,7 +708,15 @@ NativeTable natives() {
             if (b.getWire(port.getName())) i.drive(b, port.getName(), i.signalOf(port.getWire()));
     };
     table.add(fsdk::A_SIGNAL_IN_BLOCK, passOn, Ports::FloatToo);
-    table.add(fsdk::A_SIGNAL_OUT_BLOCK, passOn, Ports::FloatToo);
+    // A NaN leaves the model as the simulation writes it.
+    table.add(
+        fsdk::A_SIGNAL_OUT_BLOCK,
+        [](Instance& i, const Block& b) {
+            for (const fsdk::Port& port : b.ports())
+                if (b.getWire(port.getName()))
+                    i.drive(b, port.getName(), withWrittenNaN(i.signalOf(port.getWire())), true);
+        },
+        Ports::FloatToo);
     // The bus boundaries and the unscheduled blocks that the bus wiring puts
     // between the bus and its blocks pass each input on to the wire of its
     // key too.
@@ -702,6 +736,7 @@ NativeTable natives() {
     addCordicNatives(table);
     addForLoopNatives(table);
     addIpNatives(table);
+    addDivideNatives(table);
     return table;
 }
 

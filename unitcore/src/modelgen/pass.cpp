@@ -635,7 +635,6 @@ private:
         // The sums are IEEE trees (fillInfo): an FPLib operand, a product of
         // a decomposed scalar product, is taken in IEEE.
         const bool ieeeTree = isKind(block, A_ADD_BLOCK) || isKind(block, A_SCALAR_PRODUCT_BLOCK);
-        const int quotientWidth = isFloat ? 0 : mixedSignQuotientWidth(block, instance);
         for (int i = 0; i < factory.numInputs(); ++i) {
             const std::pair<ValueRefBase<const Value>, int> source = factory.portMap(i);
             // Without a key, the operand port numbered i (the blocks with a
@@ -646,8 +645,6 @@ private:
                                                       : instance.input(block, i);
             if (ieeeTree && signal->fp())
                 signal = fpRecode(signal, FloatingPoint::get(signal->fp()->exp(), signal->fp()->frac()));
-            if (quotientWidth && signal->fxp() && !signal->fxp()->sign())
-                signal = rangeS(signal, FixedPoint::get(signal->width() + 1, signal->fxp()->fraction(), true));
             // Typed as well: generators decompose by their ports' formats.
             CFuncUnit::Port& port = unit->getInPort(factory.inputIndex(i));
             port.connect(signal->net());
@@ -660,36 +657,10 @@ private:
                 wire = &unitcore::modelgen::orderingOf(block).getOutputWireByNumber(block, j);
             if (!wire) continue;
             Signal* signal = instance.signalOf(*wire);
-            if (quotientWidth && signal->fxp() && quotientWidth != signal->width()) {
-                Signal* quotient =
-                    unitcore::makeOwned<Signal>(FixedPoint::get(quotientWidth, signal->fxp()->fraction(), true),
-                                                unitcore::makeOwned<CNet>(&mModel), signal->name() + "_quotient", "");
-                instance.drive(signal, quotient);
-                signal = quotient;
-            }
             CFuncUnit::Port& port = unit->getOutPort(factory.outputIndex(j));
             port.connect(signal->net());
             port.setType(signal->type());
         }
-    }
-
-    // A fixed-point quotient of a signed and an unsigned operand, the raw
-    // round(X 2^(wo - so - w0) / Y) of the raw operands as the simulation
-    // defines it (w0 the dividend's width, wo and so the quotient's width and
-    // sign), from the signed divider: the unsigned operand gains a zero sign
-    // bit, and the divider, whose raw quotient is X 2^(wR - wX - 1) / Y for
-    // its own widths, gives the same integer wR = wo - so + 1 bits wide, one
-    // more for a widened dividend; the block's output takes it as it fits.
-    // The width wR, or 0 for any other block.
-    static int mixedSignQuotientWidth(const Block& block, Instance& instance) {
-        if (!isKind(block, A_DIVIDE_BLOCK) || Instance::inputCount(block) != 2 || block.size() != 1) return 0;
-        const auto& ordering = unitcore::modelgen::orderingOf(block);
-        const NumTypeSpec dividend = instance.typeOf(ordering.getInputPortByNumber(block, 0));
-        const NumTypeSpec divisor = instance.typeOf(ordering.getInputPortByNumber(block, 1));
-        const NumTypeSpec quotient = instance.typeOf(*block.begin());
-        if (!dividend.isFixed() || !divisor.isFixed() || !quotient.isFixed()) return 0;
-        if (dividend.isSigned() == divisor.isSigned()) return 0;
-        return quotient.fixedBits() - (quotient.isSigned() ? 1 : 0) + 1 + (dividend.isSigned() ? 0 : 1);
     }
 
     // What every factory finds in its description before setupParam.

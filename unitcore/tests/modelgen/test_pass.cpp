@@ -1275,7 +1275,8 @@ TEST(ModelGen, RegistersDecodeTheirBusAddress) {
 }
 
 // Signal boundaries pass each input on to the wire of its number, fixed or
-// floating point.
+// floating point; a NaN leaves the output boundary as the simulation writes
+// it.
 TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
     DesignBuilder d;
     Model& top = *Model::create(d.design, "top");
@@ -1297,7 +1298,13 @@ TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
         // In place: the model reads these buffers.
         runner.in[0] = wrapSigned(static_cast<std::int64_t>(random()), 8);
         runner.in[1] = static_cast<std::int64_t>(random() % 128);
-        ASSERT_EQ(runner.in, runner.step()) << "cycle " << n;
+        // A NaN (exponent all ones, a fraction) leaves as the simulation
+        // writes one of this format: sign 1, exponent all ones, fraction 3.
+        std::vector<std::int64_t> expected = runner.in;
+        const std::int64_t exponentOnes = ((1 << kE) - 1) << kF;
+        if ((expected[1] & exponentOnes) == exponentOnes && (expected[1] & ((1 << kF) - 1)) != 0)
+            expected[1] = (1 << (kE + kF)) | exponentOnes | 3;
+        ASSERT_EQ(expected, runner.step()) << "cycle " << n;
     }
 }
 

@@ -261,6 +261,29 @@ std::vector<PrimCase> primCases() {
          [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); },
          {"primWireOut"},
          [](const Inputs& in, const Bench&, const Out& out) { return R{unitsOf(in.values[0], out[0].fracBits())}; }},
+        // The raw quotient of the raw words, scaled by the word lengths:
+        // floor(a 2^p / b + 1/2), p = wo - so - wa; the largest value of
+        // wo - so bits where a quotient of operands of one sign reaches bit
+        // wo - so; -1 for a zero divisor. Either signedness of every port.
+        {"divideBlock",
+         [](Bench& b, std::mt19937_64& r) {
+             b.input(b.num(0), randomFixed(r));
+             b.input(b.num(1), randomFixed(r, 1));
+             b.param(A_DIVIDE_TYPE, randomFixed(r).toValue(b.ctx));
+         },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out& out) {
+             const mpz_class &a = in.units[0], &d = in.units[1];
+             if (d == 0) return R{-1};
+             const int top = out[0].fixedBits() - (out[0].isSigned() ? 1 : 0);
+             const int p = top - in.types[0].fixedBits();
+             const mpq_class t = mpq_class(a) * scaled(1, -p) / mpq_class(d) + mpq_class(1, 2);
+             mpz_class q;
+             mpz_fdiv_q(q.get_mpz_t(), t.get_num_mpz_t(), t.get_den_mpz_t());
+             if (mpz_tstbit(q.get_mpz_t(), static_cast<mp_bitcnt_t>(top)) && (a < 0) == (d < 0))
+                 q = (mpz_class(1) << top) - 1;
+             return R{q};
+         }},
         {"readyBlock",
          [](Bench&, std::mt19937_64&) {},
          {"primWireOut"},

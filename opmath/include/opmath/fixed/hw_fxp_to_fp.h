@@ -3,7 +3,8 @@
 //
 // Inputs of three or more bits are normalised by a leading-zero shifter and
 // rounded to nearest, ties away from zero on the magnitude (only the bit
-// below the kept fraction takes part); the result has the input's sign,
+// below the kept fraction takes part), or with ties to even (the bits below
+// it kept as a sticky bit), as MPFR rounds; the result has the input's sign,
 // values below the smallest normal number become a zero of that sign,
 // values whose exponent reaches all ones an infinity, and no subnormal is
 // made. This path needs an IEEE output. Inputs of one or two bits select a
@@ -27,7 +28,8 @@ class DMFxPToFP : public DMUnaryFunc {
     OPMATH_GENERATOR_IDENTITY;
 
 public:
-    explicit DMFxPToFP(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF);
+    explicit DMFxPToFP(unsigned wE = opmath::defaults::kSingle.wE, unsigned wF = opmath::defaults::kSingle.wF,
+                       bool tiesToEven = false);
 
     // in[0] rounded to precisions[0] with roundings[0].
     void Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
@@ -36,6 +38,7 @@ public:
 
     unsigned getWE() const { return m_wE; }
     unsigned getWF() const { return m_wF; }
+    bool tiesToEven() const { return m_tiesToEven; }
 
 private:
     Signal* general(Signal* x, Signal* en) const;
@@ -46,4 +49,5 @@ private:
     bool m_signed = false;
     unsigned m_wE;
     unsigned m_wF;
+    bool m_tiesToEven;
 };

@@ -5,7 +5,8 @@
 //       dynamic);
 //   parameter 3: flags: "stubborn" leaves a proposed input type unset;
 //       "lazy" makes the default callbacks set nothing; "delay" makes the
-//       inputs not direct feedthrough;
+//       inputs not direct feedthrough; "stateful" disallows a constant
+//       sample time;
 //   parameter 4: the sample time.
 // A callback settles the port proposed and gives the value to the other
 // side's dynamic ports; the defaults are width 3, int16 and complex, so
@@ -118,6 +119,7 @@ static void mdlInitializeSizes(SimStruct* S) {
         ssSetInputPortDirectFeedThrough(S, k, !flag(S, "delay"));
     }
     for (int_T k = 0; k < ssGetNumOutputPorts(S); ++k) declare(S, false, k, mxGetCell(outputs, k));
+    if (flag(S, "stateful")) ssSetOptions(S, SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME);
     ssSetNumSampleTimes(S, 1);
 }
 

@@ -133,6 +133,10 @@ public:
     std::vector<int> inputOffsets;
     std::vector<int> outputOffsets;
     std::unique_ptr<PDialogDataTypeInfo> dialogType;
+    // Per output port: the power of two that takes the integers the work
+    // computes to the port's binary point (none when empty or 0); a
+    // negative one rounds down.
+    std::vector<int> outputShifts;
     // Cleared by the output callback when the block writes no stimulus.
     bool stimulusEnabled = true;
 

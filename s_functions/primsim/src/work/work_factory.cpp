@@ -38,14 +38,41 @@ TFoldingBlock* foldingBlockOf(CControl* control, SimStruct* S) {
 }
 
 // Aligned fixed-point inputs all reach the operators at the largest of
-// their fraction lengths (at least 0).
-void alignInputs(PWork& work, const PBlockPortInfo& blkParam) {
+// their fraction lengths (at least 0), which the result returns.
+int alignInputs(PWork& work, const PBlockPortInfo& blkParam) {
     auto aligned = [&](size_t k) { return blkParam.inputFlags[k] == 0 && !work.inputs[k]->dataType->isFloat(); };
     int common = 0;
     for (size_t k = 0; k < work.inputs.size(); ++k)
         if (aligned(k)) common = std::max(common, work.inputs[k]->dataType->fractionBits);
     for (size_t k = 0; k < work.inputs.size(); ++k)
         work.inputs[k]->inputShift = aligned(k) ? common - work.inputs[k]->dataType->fractionBits : 0;
+    return common;
+}
+
+// The binary point of the value a kind computes in output 0, for the kinds
+// whose result is a number of their operands' scale: the aligned inputs'
+// common one, or the sum of the factors' for the scalar product; none
+// (false) for the kinds that compute at the output's own binary point or
+// give bit patterns.
+bool valueFraction(const PWork& work, int common, int& fraction) {
+    if (isScaledValueKind(work.primType)) {
+        fraction = common;
+        return true;
+    }
+    if (work.primType != P_SCALARPRODUCT || work.inputs.size() != 2 || work.inputs[0]->dataType->isFloat() ||
+        work.inputs[1]->dataType->isFloat())
+        return false;
+    fraction = work.inputs[0]->dataType->fractionBits + work.inputs[1]->dataType->fractionBits;
+    return true;
+}
+
+// A value written into an output of another binary point (a type the
+// dialog fixes) moves to the port's point, as the hardware converts it.
+void scaleOutputs(PWork& work, int common) {
+    int fraction = 0;
+    if (work.outputs.empty() || work.outputs[0]->dataType->isFloat() || !valueFraction(work, common, fraction)) return;
+    const int shift = work.outputs[0]->dataType->fractionBits - fraction;
+    if (shift != 0) work.outputShifts = {shift};
 }
 
 void checkDelay(SimStruct* S, PBlockPortInfo&) { validateSampleDelay(S); }
@@ -144,7 +171,7 @@ std::unique_ptr<PWork> PWorkFactory::createPlainWork(SimStruct* S) {
                                 {"outputs", std::to_string(blkParam.outputs.size())}});
     }
     if (!work) work = std::make_unique<PWorkLegacy>(S, blkParam);
-    alignInputs(*work, blkParam);
+    scaleOutputs(*work, alignInputs(*work, blkParam));
     return work;
 }
 

@@ -104,7 +104,7 @@ TEST(ConvertWithShift, RandomFloatsToFixedPointAgainstMpfr) {
     }
 }
 
-TEST(ConvertWithShift, FixedPointToFloatsTruncateToDoubleThenRound) {
+TEST(ConvertWithShift, FixedPointToFloatsRoundOnceToNearest) {
     // Integer 24 at fraction length 4 is 1.5.
     {
         Description d({kSingle}, {-4, 0, 32}, {kFixed});
@@ -123,7 +123,7 @@ TEST(ConvertWithShift, FixedPointToFloatsTruncateToDoubleThenRound) {
     FixedRef x(kFixed);
     SingleRef rs(kSingle);
     DoubleRef rd(kDouble);
-    Mpfr toZero(53), nearest(24);
+    Mpfr nearestDouble(53), nearest(24);
     for (int i = 0; i < 2000; ++i) {
         // Integers of up to 90 bits, most beyond 53.
         mpz_set_ui(x.getRef(), engine());
@@ -132,10 +132,11 @@ TEST(ConvertWithShift, FixedPointToFloatsTruncateToDoubleThenRound) {
         if (engine() % 2) mpz_neg(x.getRef(), x.getRef());
         fs.apply1Op(rs, x);
         fd.apply1Op(rd, x);
-        mpfr_set_z(toZero, x.getRef(), MPFR_RNDZ);
-        mpfr_mul_2si(toZero, toZero, -3, MPFR_RNDN);
-        mpfr_set(nearest, toZero, MPFR_RNDN);
-        ASSERT_EQ(bitsOf(rd.getRef()), bitsOf(mpfr_get_d(toZero, MPFR_RNDN))) << i;
+        // One rounding of the exact value, not a truncation to 53 bits
+        // first.
+        mpfr_set_z_2exp(nearestDouble, x.getRef(), -3, MPFR_RNDN);
+        mpfr_set_z_2exp(nearest, x.getRef(), -3, MPFR_RNDN);
+        ASSERT_EQ(bitsOf(rd.getRef()), bitsOf(mpfr_get_d(nearestDouble, MPFR_RNDN))) << i;
         ASSERT_EQ(bitsOf(rs.getRef()), bitsOf(mpfr_get_flt(nearest, MPFR_RNDN))) << i;
     }
 }
