@@ -21,6 +21,7 @@
 #include <fileout/outputfolder.h>
 #include <fileout/replacement.h>
 #include <testsupport/filesize.h>
+#include <testsupport/interrupt.h>
 #include <testsupport/tempdir.h>
 
 namespace {
@@ -203,6 +204,39 @@ TEST(InterruptCleanup, AnInterruptedWriterLeavesTheOldFilesAndNothingElse) {
     EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm", "made", "made/c.stm"}), tree(run.dir.path()));
     EXPECT_EQ("new a\n", readFile(run.dir.file("a.vhd")));
     EXPECT_EQ(kLong, readFile(run.dir.file("b.stm")));
+}
+
+// A run folder registered as a tree goes with all it holds, more entries
+// than one read of a folder returns and folders in folders; a link in it
+// goes, never what it points to. Released first, it stays.
+TEST(InterruptCleanup, ARunFolderGoesWithAllItHolds) {
+    for (const bool released : {false, true}) {
+        TempDir dir;
+        testsupport::writeFile(dir.file("kept"), "kept\n");
+        EXPECT_EXIT(
+            {
+                fileout::armInterruptCleanup();
+                std::string run = dir.file(".run-XXXXXX");
+                fileout::TemporaryPath registration;
+                if (!::mkdtemp(run.data()) || !registration.assign(run, fileout::TemporaryPath::Kind::kTree))
+                    std::_Exit(10);
+                fs::create_directories(run + "/a/b/c");
+                for (int k = 0; k < 300; ++k) testsupport::writeFile(run + "/a/file" + std::to_string(k), "x");
+                testsupport::writeFile(run + "/a/b/c/deep", "x");
+                fs::create_symlink(dir.file("kept"), run + "/a/link");
+                fs::create_directory_symlink(dir.path(), run + "/a/b/up");
+                if (released) registration.release();
+                std::raise(SIGTERM);
+                std::_Exit(0);
+            },
+            testing::KilledBySignal(SIGTERM), "")
+            << released;
+        EXPECT_EQ(released, testsupport::holdsEntry(dir.path(), ".run-")) << released;
+        EXPECT_EQ("kept\n", readFile(dir.file("kept"))) << released;
+        if (!released) {
+            EXPECT_EQ((std::vector<std::string>{"kept"}), tree(dir.path()));
+        }
+    }
 }
 
 // A process started with SIGINT ignored (a shell's background job) keeps
