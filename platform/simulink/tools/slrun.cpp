@@ -3,7 +3,8 @@
 // Usage: slrun MODEL_FILE SFUNCTION_DIR...
 // The S-functions are looked up in the directories given, in order. Prints
 // the command window's text; on an error prints "slrun: <text>" and exits
-// with 1.
+// with 1; a command line it cannot take (too few names, an option) prints
+// the usage and exits with 2.
 #include "slhost/model.h"
 
 #include <console/exit.h>
@@ -26,8 +27,11 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage))
-        return console::checkedExit(*status, "slrun: ");
+    // -h and --help anywhere first, then a mistyped option, then the count.
+    std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
+    if (!status) status = console::optionExit(argc, argv, "slrun: ", kUsage);
+    if (!status) status = console::usageExit(argc, argv, argc >= 3, kUsage);
+    if (status) return console::checkedExit(*status, "slrun: ");
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "slrun: cannot read '%s'\n", argv[1]);
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     mexhost::Host host;
-    int status = 0;
+    int failed = 0;
     try {
         slhost::Options options;
         for (int k = 2; k < argc; ++k) options.sfunctionPath.push_back(argv[k]);
@@ -44,8 +48,8 @@ int main(int argc, char** argv) {
         model->run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "slrun: %s\n", e.what());
-        status = 1;
+        failed = 1;
     }
     std::fputs(host.transcript().c_str(), stdout);
-    return console::checkedExit(status, "slrun: ");
+    return console::checkedExit(failed, "slrun: ");
 }
