@@ -5,7 +5,9 @@
 
 #include <unitcore/messages.h>
 
+#include <testsupport/filesize.h>
 #include <testsupport/hdl.h>
+#include <testsupport/interrupt.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -227,6 +229,24 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
     EXPECT_NE(testsupport::readFile(mDir.file("top_simulink.fail")).find("designGenerator"), std::string::npos);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(closed, 2);
+}
+
+// A design cache the run cannot write whole (a file-size limit below its
+// size) ends the run naming it, and the earlier design, whole, is what the
+// failed run moves aside; nothing is left beside it.
+TEST_F(ControlBlockTest, ADesignCacheNotWrittenWholeLeavesTheEarlierOne) {
+    build(filterModel(mDir.path()))->run();
+    const std::string earlier = testsupport::readFile(mDir.file("top_simulink.xml"));
+    auto m = build(filterModel(mDir.path()));
+    std::string error;
+    {
+        const testsupport::FileSizeLimit limit(earlier.size() / 2);
+        error = errorOf([&] { m->run(); });
+    }
+    EXPECT_EQ(error, "top/Control: " + message("FILE_NOT_WRITTEN", {{"file", mDir.file("top_simulink.xml")},
+                                                                    {"reason", "File too large"}}));
+    EXPECT_EQ(testsupport::readFile(mDir.file("top_simulink.fail")), earlier);
+    EXPECT_FALSE(testsupport::holdsEntry(mDir.path(), ".top_simulink.xml."));
 }
 
 TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
