@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -93,6 +95,25 @@ TEST(ReplacementSet, ASetNotCommittedLeavesTheOldFiles) {
     EXPECT_EQ(std::string("No space left on device"), set.write(dir.file("full.stm"), "text"));
     EXPECT_EQ(std::nullopt, set.commit());
     EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm", "folder", "folder/kept", "full.stm"}), tree(dir.path()));
+}
+
+// A file opened with "w+" is read back before it is closed (as a writer
+// that fills in a header after the body does), in the set as outside it.
+TEST(ReplacementSet, AFileOpenedToReadBackReadsWhatItWrote) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("h"), "old\n");
+    fileout::ReplacementSet set;
+    std::FILE* h = set.open(dir.file("h"), "w+");
+    ASSERT_NE(nullptr, h) << std::strerror(errno);
+    std::fputs("new\n", h);
+    std::rewind(h);
+    char line[8] = {};
+    ASSERT_NE(nullptr, std::fgets(line, sizeof line, h));
+    EXPECT_STREQ("new\n", line);
+    EXPECT_EQ(std::nullopt, fileout::closeFile(h));
+    EXPECT_EQ("old\n", readFile(dir.file("h")));
+    EXPECT_EQ(std::nullopt, set.commit());
+    EXPECT_EQ("new\n", readFile(dir.file("h")));
 }
 
 TEST(ReplacementSet, OpenForWritingJoinsTheInnermostScope) {

@@ -127,7 +127,8 @@ fs::path makeRunFolder(const fs::path& parent, fileout::TemporaryPath& registrat
     const fileout::InterruptsHeld held;
     if (!mkdtemp(pattern.data())) return {};
     if (registration.assign(pattern, fileout::TemporaryPath::Kind::kTree)) return pattern;
-    fs::remove(pattern);
+    std::error_code ignored;
+    fs::remove(pattern, ignored);
     return {};
 }
 

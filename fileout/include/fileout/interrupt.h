@@ -51,8 +51,9 @@ void removeTemporaries() noexcept;
 class TemporaryPath {
 public:
     enum class Kind { kFile, kFolder, kTree };
-    // The most paths registered at once.
-    static constexpr int kCapacity = 128;
+    // The most paths registered at once: every file of a run that moves
+    // its files in together (a harness run's whole generation) at once.
+    static constexpr int kCapacity = 1024;
     // The deepest a tree's entries are removed, in levels below it.
     static constexpr int kTreeDepth = 16;
 
