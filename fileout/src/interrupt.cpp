@@ -1,9 +1,13 @@
 // The register of temporary paths and the interrupt handler. The handler
 // may run at any moment, so the register is a fixed table whose entries
 // change state atomically: it reads a path only in an entry marked as
-// holding one, and calls nothing but unlink, rmdir, sigaction and raise.
+// holding one, and calls nothing but unlink, rmdir, the calls a tree's
+// removal reads and removes its entries with (openat, getdents64, lseek,
+// unlinkat, close), sigaction and raise.
 #include "fileout/interrupt.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -16,7 +20,7 @@ namespace fileout {
 
 namespace {
 
-enum State : int { kFree, kFilling, kFile, kFolder };
+enum State : int { kFree, kFilling, kFile, kFolder, kTree };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the states");
 
 struct Slot {
@@ -45,6 +49,33 @@ void onInterrupt(int signal) {
     ::raise(signal);
 }
 
+// Removes the entry `name` of the folder `parent` with everything below it,
+// down to `depth` levels; true when it is gone. No allocation: a buffer on
+// the stack for each level.
+bool removeTree(int parent, const char* name, int depth) noexcept {
+    if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
+    if (errno != EISDIR || depth <= 0) return false;
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return false;
+    // Entries removed while the folder is read may move the others: read
+    // it again from the start until a pass removes nothing more.
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(folder, 0, SEEK_SET);
+        alignas(dirent64) char buffer[2048];
+        for (ssize_t length; (length = ::getdents64(folder, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < length;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const char* entryName = entry->d_name;
+                const bool dots = entryName[0] == '.' && (!entryName[1] || (entryName[1] == '.' && !entryName[2]));
+                if (!dots && removeTree(folder, entryName, depth - 1)) removed = true;
+            }
+    }
+    ::close(folder);
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
 }  // namespace
 
 void armInterruptCleanup() {
@@ -66,6 +97,9 @@ void armInterruptCleanup() {
 void removeTemporaries() noexcept {
     for (Slot& slot : gSlots)
         if (slot.state.load(std::memory_order_acquire) == kFile) ::unlink(slot.path);
+    for (Slot& slot : gSlots)
+        if (slot.state.load(std::memory_order_acquire) == kTree)
+            removeTree(AT_FDCWD, slot.path, TemporaryPath::kTreeDepth);
     // Folders inside folders: passes until one removes nothing (a folder
     // gone already fails).
     for (bool removed = true; removed;) {
@@ -94,7 +128,8 @@ bool TemporaryPath::assign(const std::string& path, Kind kind) noexcept {
         int expected = kFree;
         if (!gSlots[k].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) continue;
         std::memcpy(gSlots[k].path, path.c_str(), path.size() + 1);
-        gSlots[k].state.store(kind == Kind::kFile ? kFile : kFolder, std::memory_order_release);
+        const State state = kind == Kind::kFile ? kFile : kind == Kind::kFolder ? kFolder : kTree;
+        gSlots[k].state.store(state, std::memory_order_release);
         mSlot = k;
         return true;
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -26,18 +27,19 @@ fs::path replacedFile(const std::string& path, std::error_code& error) {
     return fs::weakly_canonical(path, error);
 }
 
-// A new file beside `target`, open for writing with the mode a new file
-// gets (the process's umask applies) or the mode of the file it replaces,
-// and registered for the interrupt clean-up; -1 with errno set when it
-// cannot be made.
-int createBeside(const fs::path& target, const fs::file_status& replaced, std::string& name,
+// A new file beside `target`, open for writing (and reading, for a mode
+// with "+") with the mode a new file gets (the process's umask applies) or
+// the mode of the file it replaces, and registered for the interrupt
+// clean-up; -1 with errno set when it cannot be made.
+int createBeside(const fs::path& target, const fs::file_status& replaced, const char* mode, std::string& name,
                  TemporaryPath& registration) {
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
     const std::string stem =
         (target.parent_path() / ("." + target.filename().string() + ".")).string() + std::to_string(::getpid()) + ".";
     const InterruptsHeld held;
     for (int attempt = 0;; ++attempt) {
         name = stem + std::to_string(attempt);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
         const bool moded = !fs::is_regular_file(replaced) ||
@@ -77,7 +79,7 @@ std::FILE* ReplacementSet::open(const std::string& path, const char* mode) {
         entry->path = path;
         entry->target = target.string();
     }
-    const int fd = createBeside(target, replaced, entry->temporary, entry->registration);
+    const int fd = createBeside(target, replaced, mode, entry->temporary, entry->registration);
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, mode);
     if (fd >= 0 && !file) {
         const int reason = errno;

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +23,7 @@
 #include <fileout/outputfolder.h>
 #include <fileout/replacement.h>
 #include <testsupport/filesize.h>
+#include <testsupport/interrupt.h>
 #include <testsupport/tempdir.h>
 
 namespace {
@@ -92,6 +95,25 @@ TEST(ReplacementSet, ASetNotCommittedLeavesTheOldFiles) {
     EXPECT_EQ(std::string("No space left on device"), set.write(dir.file("full.stm"), "text"));
     EXPECT_EQ(std::nullopt, set.commit());
     EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm", "folder", "folder/kept", "full.stm"}), tree(dir.path()));
+}
+
+// A file opened with "w+" is read back before it is closed (as a writer
+// that fills in a header after the body does), in the set as outside it.
+TEST(ReplacementSet, AFileOpenedToReadBackReadsWhatItWrote) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("h"), "old\n");
+    fileout::ReplacementSet set;
+    std::FILE* h = set.open(dir.file("h"), "w+");
+    ASSERT_NE(nullptr, h) << std::strerror(errno);
+    std::fputs("new\n", h);
+    std::rewind(h);
+    char line[8] = {};
+    ASSERT_NE(nullptr, std::fgets(line, sizeof line, h));
+    EXPECT_STREQ("new\n", line);
+    EXPECT_EQ(std::nullopt, fileout::closeFile(h));
+    EXPECT_EQ("old\n", readFile(dir.file("h")));
+    EXPECT_EQ(std::nullopt, set.commit());
+    EXPECT_EQ("new\n", readFile(dir.file("h")));
 }
 
 TEST(ReplacementSet, OpenForWritingJoinsTheInnermostScope) {
@@ -203,6 +225,39 @@ TEST(InterruptCleanup, AnInterruptedWriterLeavesTheOldFilesAndNothingElse) {
     EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm", "made", "made/c.stm"}), tree(run.dir.path()));
     EXPECT_EQ("new a\n", readFile(run.dir.file("a.vhd")));
     EXPECT_EQ(kLong, readFile(run.dir.file("b.stm")));
+}
+
+// A run folder registered as a tree goes with all it holds, more entries
+// than one read of a folder returns and folders in folders; a link in it
+// goes, never what it points to. Released first, it stays.
+TEST(InterruptCleanup, ARunFolderGoesWithAllItHolds) {
+    for (const bool released : {false, true}) {
+        TempDir dir;
+        testsupport::writeFile(dir.file("kept"), "kept\n");
+        EXPECT_EXIT(
+            {
+                fileout::armInterruptCleanup();
+                std::string run = dir.file(".run-XXXXXX");
+                fileout::TemporaryPath registration;
+                if (!::mkdtemp(run.data()) || !registration.assign(run, fileout::TemporaryPath::Kind::kTree))
+                    std::_Exit(10);
+                fs::create_directories(run + "/a/b/c");
+                for (int k = 0; k < 300; ++k) testsupport::writeFile(run + "/a/file" + std::to_string(k), "x");
+                testsupport::writeFile(run + "/a/b/c/deep", "x");
+                fs::create_symlink(dir.file("kept"), run + "/a/link");
+                fs::create_directory_symlink(dir.path(), run + "/a/b/up");
+                if (released) registration.release();
+                std::raise(SIGTERM);
+                std::_Exit(0);
+            },
+            testing::KilledBySignal(SIGTERM), "")
+            << released;
+        EXPECT_EQ(released, testsupport::holdsEntry(dir.path(), ".run-")) << released;
+        EXPECT_EQ("kept\n", readFile(dir.file("kept"))) << released;
+        if (!released) {
+            EXPECT_EQ((std::vector<std::string>{"kept"}), tree(dir.path()));
+        }
+    }
 }
 
 // A process started with SIGINT ignored (a shell's background job) keeps

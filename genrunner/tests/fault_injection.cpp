@@ -1,6 +1,7 @@
 // Faults a test injects into a run of fsdkgen, loaded with LD_PRELOAD:
-//   FENBA_FAIL_RENAME=N    the N-th rename of a path in one of the run's own
-//                          folders (".fsdkgen-") fails with EIO;
+//   FENBA_FAIL_RENAME=N[,M...]
+//                          the N-th (and M-th ...) rename of a path in one of
+//                          the run's own folders (".fsdkgen-") fails with EIO;
 //   FENBA_FAIL_NEW_AFTER=N the N-th allocation after the program entered
 //                          one of those folders throws std::bad_alloc, as a
 //                          machine out of memory does (the allocations
@@ -34,10 +35,19 @@ long gAllocationsAfter = 0;
 
 }  // namespace
 
+// Whether `count` is in the comma-separated list of the setting.
+bool listed(const char* name, long count) {
+    const char* text = std::getenv(name);
+    for (char* end = nullptr; text && *text; text = *end ? end + 1 : end) {
+        if (std::strtol(text, &end, 10) == count) return true;
+        if (end == text) return false;
+    }
+    return false;
+}
+
 extern "C" int rename(const char* from, const char* to) {
     static const auto real = next<int (*)(const char*, const char*)>("rename");
-    static const long failAt = setting("FENBA_FAIL_RENAME");
-    if ((inRunFolder(from) || inRunFolder(to)) && ++gRenames == failAt) {
+    if ((inRunFolder(from) || inRunFolder(to)) && listed("FENBA_FAIL_RENAME", ++gRenames)) {
         errno = EIO;
         return -1;
     }

@@ -5,11 +5,14 @@
 // floating-point filter with loops folded and unfolded, both run by GHDL on
 // the records of the same samples; a subsystem of two instances folded once,
 // both instances run by GHDL against the filter's definition.
+#include <sys/wait.h>
 #include <testsupport/hdl.h>
+#include <testsupport/interrupt.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -74,12 +77,19 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     std::string deep = "<fennick xmlns=\"urn:fennick:design\">\n<design version=\"1.2\">\n";
     for (int i = 0; i < 70; ++i) deep += "<a>\n";
     testsupport::writeFile(dir.file("deep.xml"), deep);
+    // XML of another kind, and a design file's frame without a design.
+    testsupport::writeFile(dir.file("other.xml"), "<project><name>x</name></project>\n");
+    testsupport::writeFile(dir.file("empty.xml"), "<fennick xmlns=\"urn:fennick:design\"><model/></fennick>\n");
     const std::pair<std::string, std::string> refusals[] = {
         {"missing.xml", "fsdkgen: cannot read "},
-        {"broken.xml", "broken.xml is not a design file\n  error 0 at line 1, column 38: "},
+        {"broken.xml", "broken.xml is not a design file\n  its XML cannot be read (line 1, column 38): "},
         {"deep.xml",
-         "deep.xml is not a design file\n  error 0 at line 65, column 4: elements nest more than 64 deep, where a "
-         "design file nests 6\n"},
+         "deep.xml is not a design file\n  its XML cannot be read (line 65, column 4): elements nest more than 64 "
+         "deep, where a design file nests 6\n"},
+        {"other.xml",
+         "other.xml is not a design file\n  its document element is not in the design namespace "
+         "\"urn:fennick:design\"\n"},
+        {"empty.xml", "empty.xml is not a design file\n  it has no \"design\" element\n"},
     };
     for (const auto& [bad, text] : refusals) {
         const testsupport::CommandResult refused = testsupport::runIn(dir.path(), "'" + tool + "' " + bad + " out2");
@@ -88,6 +98,17 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
         EXPECT_FALSE(fs::exists(dir.file("out2"))) << bad;
     }
     EXPECT_EQ(testsupport::runIn(dir.path(), "'" + tool + "'").status, 2);
+    // An empty name is a command line the tool cannot take, named.
+    const std::pair<std::string, std::string> empties[] = {
+        {"'' out2", "fsdkgen: DESIGN.xml is empty: it takes the path of a design file\nusage: fsdkgen"},
+        {"'" + example + "' ''", "fsdkgen: OUTPUT_FOLDER is empty: it takes the path of a folder\nusage: fsdkgen"},
+    };
+    for (const auto& [arguments, text] : empties) {
+        const testsupport::CommandResult refused = testsupport::runIn(dir.path(), "'" + tool + "' " + arguments);
+        EXPECT_EQ(refused.status, 2) << arguments;
+        EXPECT_EQ(refused.output.rfind(text, 0), 0u) << refused.output;
+        EXPECT_FALSE(fs::exists(dir.file("out2"))) << arguments;
+    }
 }
 
 // A design as a user's file: the subsystem marked for folding at `factor`
@@ -316,6 +337,14 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
          {{param("foldingNumChannels", "1"), param("foldingNumChannels", "0")}},
          0,
          "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
+        // A multiplier's time grows with its operands' width: at 99,999 bits
+        // one product alone takes more than the latency constraint.
+        {"samples of 99,999 bits",
+         {{"(typeSFixed 4 12)", "(typeSFixed 99987 12)"}},
+         0,
+         "Unable to meet the latency constraint specified on the ALU Folding Block. To get the design to schedule "
+         "please increase the latency constraint. The operation \"p0\" (multiplyUnitBlock, inputs of 99999 and 10 "
+         "bits) alone takes "},
     };
     const std::string earlier = dir.file("earlier");
     ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
@@ -526,6 +555,68 @@ TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
         EXPECT_EQ(folderState(earlier), before) << row.name;
         EXPECT_FALSE(fs::exists(dir.file("new"))) << row.name;
     }
+}
+
+// A move into place whose undoing fails as well (the second entry's move in
+// fails, then putting back the first old entry): the run keeps the folder
+// that holds what of the earlier output could not be put back and names it,
+// so that nothing of the earlier output is lost.
+TEST(GeneratedFiles, AnEarlierOutputThatCannotBePutBackIsKeptAndNamed) {
+#ifndef FAULT_INJECTION
+    GTEST_SKIP() << "no fault injection in this build";
+#else
+    testsupport::TempDir dir;
+    const std::string earlier = dir.file("earlier");
+    ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
+    const std::map<std::string, std::string> before = folderState(earlier);
+    const testsupport::CommandResult run =
+        testsupport::runIn(dir.path(), std::string("LD_PRELOAD='") + FAULT_INJECTION + "' FENBA_FAIL_RENAME=4,7 '" +
+                                           FSDKGEN + "' design.xml '" + earlier + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string text = "fsdkgen: cannot move the generated files into " + earlier +
+                             ": Input/output error; what of the earlier output could not be put back is in ";
+    const std::size_t at = run.output.find(text);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::size_t start = at + text.size();
+    const std::string kept = run.output.substr(start, run.output.find('\n', start) - start);
+    EXPECT_EQ(kept.rfind(earlier + "/.fsdkgen-", 0), 0u) << kept;
+    ASSERT_TRUE(fs::is_directory(kept)) << kept;
+    const std::map<std::string, std::string> now = folderState(earlier), aside = folderState(kept);
+    for (const auto& [path, content] : before) {
+        const auto there = now.find(path), keptThere = aside.find(path);
+        EXPECT_TRUE((there != now.end() && there->second == content) ||
+                    (keptThere != aside.end() && keptThere->second == content))
+            << path;
+    }
+    int hidden = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(earlier))
+        hidden += entry.path().filename().string().rfind(".fsdkgen-", 0) == 0;
+    EXPECT_EQ(hidden, 1) << "only the kept folder";
+#endif
+}
+
+// Interrupted as it closes a file it writes (the model's VHDL, its report,
+// the folded design), a run ends by the signal and leaves the earlier output
+// as it was and nothing of its own; into a new folder, it leaves no folder.
+TEST(GeneratedFiles, AnInterruptedRunLeavesNothingOfItsOwn) {
+    testsupport::TempDir dir;
+    const std::string earlier = dir.file("earlier");
+    ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
+    const std::map<std::string, std::string> before = folderState(earlier);
+    const struct {
+        const char* file;
+        int signal;
+    } cases[] = {{"top.vhd", SIGINT}, {"top_report.txt", SIGTERM}, {"folded_model.xml", SIGINT}};
+    for (const auto& c : cases)
+        for (const std::string& out : {earlier, dir.file("new")}) {
+            testsupport::StartedProgram program({FSDKGEN, "design.xml", out}, dir.path(), dir.file("run.out"),
+                                                dir.file("run.err"), {c.file, c.signal});
+            const int status = program.wait();
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+                << c.file << " into " << out << ": " << status << " " << testsupport::readFile(dir.file("run.err"));
+        }
+    EXPECT_EQ(folderState(earlier), before);
+    EXPECT_FALSE(fs::exists(dir.file("new")));
 }
 
 // A single-precision sum over a loop through a sample delay, which no cast

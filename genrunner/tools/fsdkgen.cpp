@@ -11,8 +11,12 @@
 // what it wrote into place only when the whole generation succeeded, every
 // file written whole: a failed run, whatever ended it, leaves the output
 // folder as it was (and none when there was none), its message on stderr.
+// Interrupted by SIGINT or SIGTERM, it removes its own folders and ends by
+// the signal.
 //
-// Exit status 0 on success, 1 with the message on stderr otherwise.
+// Exit status 0 on success; 2 with the usage on stderr for a command line
+// it cannot take (an option, an empty name); 1 with the message on stderr
+// otherwise.
 #include <genrunner/front_end.h>
 #include <genrunner/fsdk_generation.h>
 
@@ -25,6 +29,8 @@
 
 #include <console/exit.h>
 #include <console/usage.h>
+#include <fileout/interrupt.h>
+#include <fileout/outputfolder.h>
 
 #include <cstdlib>
 #include <exception>
@@ -52,6 +58,46 @@ int fail(const std::string& text) {
     return 1;
 }
 
+// What a read error of the design reader says is wrong with the file.
+std::string readErrorText(fsdk::XMLServices::ErrorType type) {
+    using Type = fsdk::XMLServices::ErrorType;
+    switch (type) {
+        case Type::NO_DOCUMENT_ELEMENT:
+            return "its XML cannot be read";
+        case Type::WRONG_NAMESPACE:
+            return "its document element is not in the design namespace \"urn:fennick:design\"";
+        case Type::WRONG_DOCUMENT_ELEMENT:
+            return "its document element is not \"fennick\"";
+        case Type::BAD_PARAM_NAME:
+            return "a \"param\" element's name is not a value";
+        case Type::BAD_PARAM_VALUE:
+            return "a \"param\" element's text is not a value";
+        case Type::DUPLICATE_PARAM:
+            return "a node has a parameter twice";
+        case Type::WIRE_OUTSIDE_BLOCK:
+            return "a \"wire\" element is not inside a \"block\"";
+        case Type::WIRE_RENAMED:
+            return "a wire has two names";
+        case Type::BLOCK_OUTSIDE_MODEL:
+            return "a \"block\" element is not inside a \"model\"";
+        case Type::BLOCK_RENAMED:
+            return "a block has two names";
+        case Type::MODEL_OUTSIDE_DESIGN:
+            return "a \"model\" element is not inside a \"design\"";
+        case Type::MODEL_RENAMED:
+            return "a model has two names";
+        case Type::MISPLACED_DESIGN:
+            return "a \"design\" element is inside another element, or is a second one of version 1.2";
+        case Type::NO_DESIGN:
+            return "it has no \"design\" element";
+        case Type::NO_DESIGN_OF_VERSION:
+            return "it has no \"design\" element of version 1.2";
+        case Type::UNRESOLVED_PARAM:
+            return "a parameter refers to a node the design does not have";
+    }
+    return "read error " + std::to_string(static_cast<int>(type));
+}
+
 // The design of the file; its read errors, one a line, in `errors`.
 bool readDesign(const fs::path& file, fsdk::Design& design, std::string& errors) {
     std::ifstream in(file);
@@ -62,8 +108,8 @@ bool readDesign(const fs::path& file, fsdk::Design& design, std::string& errors)
     fsdk::XMLServices xml;
     std::vector<std::string> reports;
     const auto report = [&](fsdk::XMLServices::ErrorType type, int row, int col) {
-        std::string text = "error " + std::to_string(static_cast<int>(type));
-        if (row >= 0) text += " at line " + std::to_string(row) + ", column " + std::to_string(col);
+        std::string text = readErrorText(type);
+        if (row >= 0) text += " (line " + std::to_string(row) + ", column " + std::to_string(col) + ")";
         if (!xml.reportDetail().empty()) text += ": " + xml.reportDetail();
         reports.push_back(text);
         return true;
@@ -74,19 +120,33 @@ bool readDesign(const fs::path& file, fsdk::Design& design, std::string& errors)
     return false;
 }
 
-// A new folder inside `parent` for one run.
-fs::path makeRunFolder(const fs::path& parent) {
+// A new folder inside `parent` for one run, registered for the interrupt
+// clean-up with all it will hold; empty when it cannot be made.
+fs::path makeRunFolder(const fs::path& parent, fileout::TemporaryPath& registration) {
     std::string pattern = (parent / ".fsdkgen-XXXXXX").string();
+    const fileout::InterruptsHeld held;
     if (!mkdtemp(pattern.data())) return {};
-    return fs::absolute(pattern);
+    if (registration.assign(pattern, fileout::TemporaryPath::Kind::kTree)) return pattern;
+    std::error_code ignored;
+    fs::remove(pattern, ignored);
+    return {};
 }
+
+// How moving a run's entries into place ended: the error of the move that
+// failed (none when every entry went in), and whether every entry was put
+// back as it was after it.
+struct Replacement {
+    std::error_code error;
+    bool restored = true;
+};
 
 // Moves every entry of the run's folder into the output folder. What has an
 // entry's name there is moved into `aside` first and put back should a
 // later move fail, so that the output folder holds either the old output or
 // the new one, whole. Renames within one folder tree never copy.
-std::error_code replaceOutput(const fs::path& run, const fs::path& aside, const fs::path& output) {
-    std::error_code error;
+Replacement replaceOutput(const fs::path& run, const fs::path& aside, const fs::path& output) {
+    Replacement result;
+    std::error_code& error = result.error;
     std::vector<fs::path> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(run, error))
         names.push_back(entry.path().filename());
@@ -102,12 +162,18 @@ std::error_code replaceOutput(const fs::path& run, const fs::path& aside, const 
         fs::rename(run / name, output / name, error);
         if (!error) movedIn.push_back(name);
     }
-    if (!error) return error;
-    std::error_code ignored;
-    for (auto name = movedIn.rbegin(); name != movedIn.rend(); ++name) fs::rename(output / *name, run / *name, ignored);
-    for (auto name = movedAside.rbegin(); name != movedAside.rend(); ++name)
-        fs::rename(aside / *name, output / *name, ignored);
-    return error;
+    if (!error) return result;
+    for (auto name = movedIn.rbegin(); name != movedIn.rend(); ++name) {
+        std::error_code back;
+        fs::rename(output / *name, run / *name, back);
+        result.restored = result.restored && !back;
+    }
+    for (auto name = movedAside.rbegin(); name != movedAside.rend(); ++name) {
+        std::error_code back;
+        fs::rename(aside / *name, output / *name, back);
+        result.restored = result.restored && !back;
+    }
+    return result;
 }
 
 // Writes the VHDL, report and component description of every generation
@@ -135,12 +201,12 @@ std::vector<std::string> generate(fsdk::Design& design) {
 }
 
 // The folders of one run inside the output folder: the run's own, where
-// everything is written, and the one the old output is moved into. Nothing
-// of them stays when the run ends, and the output folder goes too when the
-// run made it and left it empty.
+// everything is written, and the one the old output is moved into. Neither
+// stays when the run ends, unless the old output could not be put back
+// from the second; an interrupt removes both.
 class RunFolders {
 public:
-    RunFolders(fs::path output, bool outputExisted) : mOutput(std::move(output)), mExisted(outputExisted) {}
+    explicit RunFolders(fs::path output) : mOutput(std::move(output)) {}
     ~RunFolders() {
         // Also while an exception passes: nothing here may throw.
         try {
@@ -148,7 +214,6 @@ public:
             fs::current_path(mOutput.parent_path(), ignored);
             for (const fs::path& folder : {mRun, mAside})
                 if (!folder.empty()) fs::remove_all(folder, ignored);
-            if (!mExisted && fs::is_empty(mOutput, ignored)) fs::remove(mOutput, ignored);
         } catch (...) {
         }
     }
@@ -157,17 +222,30 @@ public:
 
     // Makes both folders; false when one cannot be made.
     bool make() {
-        mRun = makeRunFolder(mOutput);
-        mAside = makeRunFolder(mOutput);
+        mRun = makeRunFolder(mOutput, mRunRegistration);
+        mAside = makeRunFolder(mOutput, mAsideRegistration);
         return !mRun.empty() && !mAside.empty();
     }
     const fs::path& run() const { return mRun; }
-    std::error_code moveIntoPlace() const { return replaceOutput(mRun, mAside, mOutput); }
+    // Moves the run's entries into place, with the signals held: an
+    // interrupt finds the old output or the new one. The error of a move
+    // that failed, with the folder that keeps what of the old output could
+    // not be put back, if any, in `kept`.
+    std::error_code moveIntoPlace(fs::path& kept) {
+        const fileout::InterruptsHeld held;
+        const Replacement moved = replaceOutput(mRun, mAside, mOutput);
+        if (!moved.restored) {
+            mAsideRegistration.release();
+            kept = mAside;
+            mAside.clear();
+        }
+        return moved.error;
+    }
 
 private:
     fs::path mOutput;
-    bool mExisted;
     fs::path mRun, mAside;
+    fileout::TemporaryPath mRunRegistration, mAsideRegistration;
 };
 
 // The whole run; a failure is a message on stderr and status 1.
@@ -177,29 +255,54 @@ int run(const fs::path& designFile, const fs::path& output) {
     std::string errors;
     if (!readDesign(designFile, design, errors)) return fail(errors);
 
-    std::error_code error;
-    const bool existed = fs::exists(output, error);
-    fs::create_directories(output, error);
-    if (!fs::is_directory(output, error)) return fail("cannot create the output folder " + output.string());
-    RunFolders folders(output, existed);
+    // Made when missing, and removed again unless the run succeeds.
+    fileout::OutputFolder folder(output.string());
+    if (const fileout::Failure failure = folder.make())
+        return fail("cannot create the output folder " + output.string() + ": " + *failure);
+    RunFolders folders(output);
     if (!folders.make()) return fail("cannot write into the output folder " + output.string());
+    std::error_code error;
     fs::current_path(folders.run(), error);
     if (error) return fail("cannot enter the output folder " + output.string());
 
     const std::vector<std::string> written = generate(design);
     if (written.empty()) return fail("the design has no model to generate (\"simulinkHasDeviceBlock\")");
     fs::current_path(output, error);
-    if (const std::error_code moved = folders.moveIntoPlace())
-        return fail("cannot move the generated files into " + output.string() + ": " + moved.message());
+    fs::path kept;
+    if (const std::error_code moved = folders.moveIntoPlace(kept)) {
+        std::string text = "cannot move the generated files into " + output.string() + ": " + moved.message();
+        if (!kept.empty()) text += "; what of the earlier output could not be put back is in " + kept.string();
+        return fail(text);
+    }
+    folder.keep();
     for (const std::string& file : written) std::cout << file << "\n";
     return 0;
+}
+
+// The names, each a path the run can take; an empty one is refused with
+// the usage.
+std::optional<int> emptyNameExit(char** argv) {
+    const char* const roles[] = {"DESIGN.xml", "OUTPUT_FOLDER"};
+    for (int k = 1; k <= 2; ++k)
+        if (!*argv[k]) {
+            std::cerr << "fsdkgen: " << roles[k - 1] << " is empty: it takes the path of "
+                      << (k == 1 ? "a design file" : "a folder") << "\n"
+                      << kUsage;
+            return console::kUsageError;
+        }
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = console::usageExit(argc, argv, argc == 3, kUsage))
-        return console::checkedExit(*status, "fsdkgen: ");
+    // -h and --help anywhere first, then a mistyped option, then the count.
+    std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
+    if (!status) status = console::optionExit(argc, argv, "fsdkgen: ", kUsage);
+    if (!status) status = console::usageExit(argc, argv, argc == 3, kUsage);
+    if (!status) status = emptyNameExit(argv);
+    if (status) return console::checkedExit(*status, "fsdkgen: ");
+    fileout::armInterruptCleanup();
     // Every way a run can end is a message and a status, never an abort.
     try {
         return console::checkedExit(run(fs::absolute(argv[1]), fs::absolute(argv[2])), "fsdkgen: ");

@@ -2,6 +2,7 @@
 #include "helmgate/road.h"
 
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 #include <sfuncbase/control.h>
 #include <sfuncbase/modelcache.h>
 #include <sfuncbase/tblock.h>
@@ -13,6 +14,9 @@
 
 #include "mex.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 void reportAugmentedDelays(SimStruct* S) {
@@ -52,7 +56,10 @@ void writeAtbOutputList(SimStruct* S) {
             std::string list, output;
             bool flag = false;
             while (synth->popSimOutputPath(&output, &flag)) list += (flag ? "1:" : "0:") + output + "\n";
-            if (const fileout::Failure failure = fileout::writeFile(path, list)) {
+            // With the run's other files when a harness moves them in together.
+            std::FILE* file = fileout::openForWriting(path);
+            if (const fileout::Failure failure =
+                    file ? fileout::writeAndClose(file, list) : fileout::Failure(std::strerror(errno))) {
                 unwritten = path;
                 reason = *failure;
             }

@@ -40,11 +40,10 @@
 #include "mex.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <queue>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -296,10 +295,13 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         top.ApplyToAllBlocks(checkModelCache, &cacheState);
         cacheState.cachedDesign = nullptr;
         {
-            std::ofstream out(cachePath, std::ios::trunc);
-            if (!out.is_open()) fileNotWritten(cachePath, std::strerror(errno));
-            xml.toXML(out, newDesign);
-            if (const fileout::Failure failure = fileout::closeStream(out)) fileNotWritten(cachePath, *failure);
+            // Replaced only when whole: a run that fails writing it leaves the
+            // earlier design, which the guard then moves aside.
+            std::ostringstream out;
+            if (!xml.toXML(out, newDesign))
+                fileNotWritten(cachePath, "a name or value of the design is no text XML can carry");
+            if (const fileout::Failure failure = fileout::replaceFile(cachePath, out.str()))
+                fileNotWritten(cachePath, *failure);
         }
         if (GetFeatureBooleanWithDefault("DumpXMLAndExit", false)) {
             guard.done();

@@ -5,7 +5,9 @@
 
 #include <unitcore/messages.h>
 
+#include <testsupport/filesize.h>
 #include <testsupport/hdl.h>
+#include <testsupport/interrupt.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -13,8 +15,12 @@
 #include <fsdk/design.h>
 #include <fsdk/xmlservices.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -133,6 +139,76 @@ TEST_F(ControlBlockTest, TheReadmeCommandGeneratesIntoTheWorkingDirectory) {
     EXPECT_NE(testsupport::readFile(here.file("rtl/top_simulink.xml")).find("\"" + absolute + "\""), std::string::npos);
 }
 
+// Every entry below a folder: a file's text, a link's target after "-> ",
+// "" for a folder.
+std::map<std::string, std::string> entries(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        found[name] = entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path()).string()
+                      : entry.is_directory() ? ""
+                                             : testsupport::readFile(entry.path().string());
+    }
+    return found;
+}
+
+// The records a test bench replays are those of the last good run: a re-run
+// interrupted as it closes a record or the output list, or one that fails
+// (the memory map on a full device), leaves every file of the good run as
+// it was, and the test bench replays the same cycles; a first run that
+// fails leaves no record and nothing hidden.
+TEST_F(ControlBlockTest, TheLastGoodRunsRecordsSurviveAFailedOrInterruptedRun) {
+    const std::vector<std::string> slrun = {SLRUN, HELMGATE_EXAMPLE, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+    std::string command;
+    for (const std::string& word : slrun) command += "'" + word + "' ";
+    testsupport::TempDir here;
+    ASSERT_EQ(testsupport::runIn(here.path(), command).status, 0);
+    const std::string rtl = here.file("rtl");
+    const BenchRun good = runTestBench(rtl + "/_top_DUT_", "top_DUT");
+    ASSERT_EQ(good.status, 0) << good.output;
+    ASSERT_GT(good.cycles, 0) << good.output;
+    const std::map<std::string, std::string> before = entries(rtl);
+
+    const testsupport::SignalAtClose interrupts[] = {
+        {"_top_DUT__input.stm", SIGINT}, {"_top_DUT__output.stm", SIGTERM}, {"top.atbout", SIGINT}};
+    for (const testsupport::SignalAtClose& at : interrupts) {
+        testsupport::StartedProgram run(slrun, here.path(), here.file("run.out"), here.file("run.err"), at);
+        const int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == at.signal)
+            << at.nameHolds << ": " << status << " " << testsupport::readFile(here.file("run.err"));
+        EXPECT_EQ(entries(rtl), before) << at.nameHolds;
+    }
+
+    fs::remove(rtl + "/top_mmap.h");
+    fs::create_symlink("/dev/full", rtl + "/top_mmap.h");
+    const testsupport::CommandResult failed = testsupport::runIn(here.path(), command);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find(
+                  "slrun: top/Control: " +
+                  message("FILE_NOT_WRITTEN", {{"file", "rtl/top_mmap.h"}, {"reason", "No space left on device"}})),
+              std::string::npos)
+        << failed.output;
+    std::map<std::string, std::string> expected = before;
+    expected["top_mmap.h"] = "-> /dev/full";
+    // A failed run moves the design cache aside.
+    expected["top_simulink.fail"] = expected["top_simulink.xml"];
+    expected.erase("top_simulink.xml");
+    EXPECT_EQ(entries(rtl), expected);
+    const BenchRun again = runTestBench(rtl + "/_top_DUT_", "top_DUT");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.cycles, good.cycles) << again.output;
+    EXPECT_EQ(again.mismatches, 0) << again.output;
+
+    testsupport::TempDir first;
+    fs::create_directory(first.file("rtl"));
+    fs::create_symlink("/dev/full", first.file("rtl/top_mmap.h"));
+    EXPECT_EQ(testsupport::runIn(first.path(), command).status, 1);
+    for (const auto& [name, text] : entries(first.file("rtl"))) {
+        EXPECT_EQ(name.find(".stm"), std::string::npos) << name;
+        EXPECT_NE(fs::path(name).filename().string().front(), '.') << name;
+    }
+}
+
 // An RTL directory that cannot be made ends the run with its name and the
 // reason, and nothing is generated.
 TEST_F(ControlBlockTest, TheReadmeCommandNamesAnRtlDirectoryItCannotMake) {
@@ -227,6 +303,24 @@ TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
     EXPECT_NE(testsupport::readFile(mDir.file("top_simulink.fail")).find("designGenerator"), std::string::npos);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(closed, 2);
+}
+
+// A design cache the run cannot write whole (a file-size limit below its
+// size) ends the run naming it, and the earlier design, whole, is what the
+// failed run moves aside; nothing is left beside it.
+TEST_F(ControlBlockTest, ADesignCacheNotWrittenWholeLeavesTheEarlierOne) {
+    build(filterModel(mDir.path()))->run();
+    const std::string earlier = testsupport::readFile(mDir.file("top_simulink.xml"));
+    auto m = build(filterModel(mDir.path()));
+    std::string error;
+    {
+        const testsupport::FileSizeLimit limit(earlier.size() / 2);
+        error = errorOf([&] { m->run(); });
+    }
+    EXPECT_EQ(error, "top/Control: " + message("FILE_NOT_WRITTEN", {{"file", mDir.file("top_simulink.xml")},
+                                                                    {"reason", "File too large"}}));
+    EXPECT_EQ(testsupport::readFile(mDir.file("top_simulink.fail")), earlier);
+    EXPECT_FALSE(testsupport::holdsEntry(mDir.path(), ".top_simulink.xml."));
 }
 
 TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {

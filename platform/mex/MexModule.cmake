@@ -12,8 +12,9 @@
 #                      [LIBS ...])
 #   The same sources as a real MEX file for GNU Octave, built by mkoctfile into
 #   ${CMAKE_CURRENT_BINARY_DIR}/octave/<target>.mex as target <target>_octave.
-#   LIBS are linked in order: static library targets of this build (their
-#   code calls only the mex* API, which Octave then provides) or linker flags.
+#   LIBS are linked in order: library targets of this build (their code
+#   calls only the mex* API, which Octave then provides; a shared one is
+#   found where it was built) or linker flags.
 #   Does nothing unless both MKOCTFILE and OCTAVE were found.
 #
 # fenba_add_octave_test(<name> SCRIPT <script> MEX <target> ... [ARGS ...])
@@ -61,7 +62,13 @@ function(fenba_add_octave_mex target)
   set(libs)
   foreach(l IN LISTS M_LIBS)
     if(TARGET ${l})
-      list(APPEND libs $<TARGET_FILE:${l}>)
+      get_target_property(type ${l} TYPE)
+      if(type STREQUAL "SHARED_LIBRARY")
+        # mkoctfile takes a shared library only by its name.
+        list(APPEND libs -L$<TARGET_FILE_DIR:${l}> -l${l} -Wl,-rpath,$<TARGET_FILE_DIR:${l}>)
+      else()
+        list(APPEND libs $<TARGET_FILE:${l}>)
+      endif()
       list(APPEND M_DEPENDS ${l})
     else()
       list(APPEND libs ${l})

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <blockdossier/BlockDossier.h>
+#include <fileout/replacement.h>
 
 #include "simstruc.h"
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,12 +73,44 @@ std::unique_ptr<T> takeEntry(SimStruct* S, int entry)
 void releaseValues(SimStruct* S, int entry, BlockDossier const& record,
                    void (BlockDossier::*deleteValues)(PortValues const&) const);
 
-using Files = std::vector<std::unique_ptr<std::ofstream>>;
+// A file a block appends lines to while the simulation runs, whole or not at
+// all: the file's earlier text and the new lines go into a new file beside
+// it (fileout/replacement.h), which takes its place when the block closes it
+// as the simulation ends. A failed write, a simulation that never closes it
+// or an interrupt leaves the file as it was.
+class AppendedFile {
+public:
+    // Throws std::runtime_error naming the file, the dialog parameter that
+    // names it and the reason when it cannot be opened.
+    AppendedFile(std::string path, std::string parameter);
+    AppendedFile(AppendedFile const&) = delete;
+    AppendedFile& operator=(AppendedFile const&) = delete;
+    ~AppendedFile();
 
-// One slot per index: the comma-separated names are handed out to indexes
-// 0, 1, 2, ...; an empty name, or an index past the list, gets no file.
-// Each named file is opened for appending; one that cannot be opened drops
-// what is written to it.
-std::unique_ptr<Files> openFilesByIndex(std::string const& names, int count);
+    // The text and a line end; throws as the constructor when a write fails.
+    void writeLine(std::string const& text);
+    // Moves the file in; the error text when it was not written whole.
+    std::optional<std::string> close();
+
+private:
+    std::string failure(std::string const& reason) const;
+
+    std::string mPath;
+    std::string mParameter;
+    fileout::ReplacementSet mText;
+    std::FILE* mFile = nullptr;
+};
+
+using Files = std::vector<std::unique_ptr<AppendedFile>>;
+
+// One slot per index: the comma-separated names of the dialog parameter
+// `parameter` are handed out to indexes 0, 1, 2, ...; an empty name, or an
+// index past the list, gets no file. Each named file is opened for
+// appending (AppendedFile, which throws for one that cannot be opened).
+std::unique_ptr<Files> openFilesByIndex(std::string const& names, int count, std::string const& parameter);
+
+// Takes back the files of a work entry and closes them; the first that was
+// not written whole becomes the block's error status (false).
+bool closeFiles(SimStruct* S, int entry);
 
 } // namespace blockset

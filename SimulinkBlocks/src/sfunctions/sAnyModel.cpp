@@ -45,11 +45,7 @@ void openLogs(SimStruct* S, BlockDossier& record)
 {
     if (!optionFlag(record, S, "logOutputs") || !record.prepare_log_files())
         return;
-    std::unique_ptr<Files> logs = openFilesByIndex(optionText(record, S, "logFile"), record.num_outputs);
-    for (auto& log : *logs)
-        if (log)
-            log->precision(20);
-    storeEntry(S, LOG_FILES, std::move(logs));
+    storeEntry(S, LOG_FILES, openFilesByIndex(optionText(record, S, "logFile"), record.num_outputs, "logFile"));
 }
 
 // Inputs that are connected (and, for the outputs, needed by them) take the
@@ -73,7 +69,7 @@ static void mdlInitializeSampleTimes(SimStruct* S) { recordSampleTime(S); }
 static void mdlStart(SimStruct* S)
 {
     if (startModel(S))
-        openLogs(S, entry<BlockDossier>(S, RECORD));
+        guarded(S, [S] { openLogs(S, entry<BlockDossier>(S, RECORD)); });
 }
 
 static void mdlOutputs(SimStruct* S, int_T)
@@ -93,7 +89,7 @@ static void mdlOutputs(SimStruct* S, int_T)
             auto const& ports = record.portsForDirection(OUTPORT);
             for (int_T j = 0; j < record.num_outputs; ++j)
                 if (ports[j].logged && (*logs)[j])
-                    *(*logs)[j] << returned[j]->toString() << '\n';
+                    (*logs)[j]->writeLine(returned[j]->toString());
         }
     });
 }
@@ -109,7 +105,7 @@ static void mdlUpdate(SimStruct* S, int_T)
 
 static void mdlTerminate(SimStruct* S)
 {
-    takeEntry<Files>(S, LOG_FILES);
+    closeFiles(S, LOG_FILES);
     releaseModel(S);
 }
 

@@ -13,6 +13,7 @@
 #include "fixedpoint.h"
 #include "simstruc.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -218,8 +219,12 @@ static void mdlStart(SimStruct* S)
     blockset::storeEntry(S, OUTPUT_RECORDS, std::make_unique<ConversionRecords>(record->num_outputs));
     if (record->prepare_io_for_simulation()) {
         std::string const names = blockParam(S, "iofile");
-        if (!names.empty())
-            blockset::storeEntry(S, FILES, blockset::openFilesByIndex(names, record->num_inputs));
+        try {
+            if (!names.empty())
+                blockset::storeEntry(S, FILES, blockset::openFilesByIndex(names, record->num_inputs, "iofile"));
+        } catch (std::exception const& e) {
+            blockset::fail(S, e.what());
+        }
     }
 }
 
@@ -243,14 +248,20 @@ static void mdlOutputs(SimStruct* S, int_T)
             fennick::convertFennickToSimulink(S, i, *passed,
                                               *blockset::workEntry<ConversionRecords>(S, OUTPUT_RECORDS));
         }
-        if (files && (*files)[i])
-            *(*files)[i] << passed->toBinaryString() << '\n';
+        if (files && (*files)[i]) {
+            try {
+                (*files)[i]->writeLine(passed->toBinaryString());
+            } catch (std::exception const& e) {
+                blockset::fail(S, e.what());
+                return;
+            }
+        }
     }
 }
 
 static void mdlTerminate(SimStruct* S)
 {
-    blockset::takeEntry<blockset::Files>(S, FILES);
+    blockset::closeFiles(S, FILES);
     blockset::takeEntry<ConversionRecords>(S, INPUT_RECORDS);
     blockset::takeEntry<ConversionRecords>(S, OUTPUT_RECORDS);
     if (auto const* record = blockset::workEntry<BlockDossier>(S, RECORD)) {

@@ -36,4 +36,19 @@ inline std::optional<int> usageExit(int argc, char** argv, bool acceptable, cons
     return kUsageError;
 }
 
+// For a tool whose arguments are all names, after usageExit took "-h" and
+// "--help": the status to end with when one starts with a dash, a mistyped
+// option rather than a name (a file whose name starts with one is given as
+// "./-name"), after "<prefix>unknown option '<argument>'" and the usage on
+// standard error; nothing when none does.
+inline std::optional<int> optionExit(int argc, char** argv, const char* prefix, const char* usage) {
+    for (int k = 1; k < argc; ++k)
+        if (argv[k][0] == '-') {
+            std::fprintf(stderr, "%sunknown option '%s'\n", prefix, argv[k]);
+            std::fputs(usage, stderr);
+            return kUsageError;
+        }
+    return std::nullopt;
+}
+
 }  // namespace console

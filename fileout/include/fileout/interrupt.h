@@ -6,13 +6,18 @@
 // every registered file, then every registered folder that is empty by
 // then, and ends the process by the same signal with its default action, so
 // that whoever started it sees an interrupted run (a shell says 128 plus
-// the signal's number).
+// the signal's number). A run folder, which a tool makes for itself alone
+// under a name of its own (mkdtemp) and fills through writers that know
+// nothing of the register, is registered as a tree: it goes with all it
+// holds, before the folders.
 //
 // The contract a writer keeps:
 // - A file is registered from its making (with O_EXCL, so that the name is
 //   the writer's own) until it was moved in or removed; a folder from its
 //   making until what it holds is in place. A folder is removed only when
-//   empty: whatever else it holds by then stays.
+//   empty: whatever else it holds by then stays. A tree is removed whole,
+//   as deep as kTreeDepth levels below it; it is released before anything
+//   it holds must stay.
 // - Paths are taken as they are: a relative one is taken against the
 //   working folder at the moment of the signal, so a writer that changes
 //   its working folder registers absolute paths.
@@ -38,16 +43,19 @@ namespace fileout {
 // SIGINT) stays ignored. Later calls do nothing.
 void armInterruptCleanup();
 
-// Removes every registered file, then every registered folder that is
-// empty; async-signal-safe.
+// Removes every registered file and tree, then every registered folder
+// that is empty; async-signal-safe.
 void removeTemporaries() noexcept;
 
 // One registered path, unregistered when the object is destroyed.
 class TemporaryPath {
 public:
-    enum class Kind { kFile, kFolder };
-    // The most paths registered at once.
-    static constexpr int kCapacity = 128;
+    enum class Kind { kFile, kFolder, kTree };
+    // The most paths registered at once: every file of a run that moves
+    // its files in together (a harness run's whole generation) at once.
+    static constexpr int kCapacity = 1024;
+    // The deepest a tree's entries are removed, in levels below it.
+    static constexpr int kTreeDepth = 16;
 
     TemporaryPath() = default;
     ~TemporaryPath() { release(); }

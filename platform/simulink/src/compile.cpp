@@ -51,6 +51,16 @@ double numberOf(mexhost::Host& host, const mxArray* value, const char* name) {
     return mxGetScalar(value);
 }
 
+// A start or stop time: a number, infinite included (a run without end),
+// never NaN, which no time compares with.
+double timeOf(mexhost::Host& host, const mxArray* value, const char* name) {
+    const double time = numberOf(host, value, name);
+    if (std::isnan(time))
+        throw ModelError("", std::string(name) + " must be a number; it is " +
+                                 (mxIsChar(value) ? "'" + detail::textOf(value) + "'" : std::string("NaN")));
+    return time;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- propagated properties
@@ -204,8 +214,8 @@ void Model::Impl::readTimes() {
         return nullptr;
     };
     detail::Engine& e = *engine;
-    e.tStart = param("StartTime") ? numberOf(host, param("StartTime"), "StartTime") : 0.0;
-    e.tFinal = param("StopTime") ? numberOf(host, param("StopTime"), "StopTime") : 10.0;
+    e.tStart = param("StartTime") ? timeOf(host, param("StartTime"), "StartTime") : 0.0;
+    e.tFinal = param("StopTime") ? timeOf(host, param("StopTime"), "StopTime") : 10.0;
     if (!(e.tFinal >= e.tStart)) throw ModelError("", "StopTime must not be before StartTime");
     const mxArray* step = param("FixedStep");
     e.stepSize = 0.0;  // auto

@@ -121,6 +121,35 @@ TEST_F(Timing, BaseStep) {
     }
 }
 
+// The start and stop times are numbers: NaN, which no time compares with,
+// is named as given; an endless run (inf) and a stop before the start are
+// told apart from it.
+TEST_F(Timing, StartAndStopTimesAreNumbers) {
+    struct Case {
+        const char* times;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"StopTime=nan", "StopTime must be a number; it is NaN"},
+        {"StopTime='nan'", "StopTime must be a number; it is 'nan'"},
+        {"StartTime='NaN' StopTime=2", "StartTime must be a number; it is 'NaN'"},
+        {"StartTime=3 StopTime=2", "StopTime must not be before StartTime"},
+        {"StartTime=inf StopTime=2", "StopTime must not be before StartTime"},
+        {"StopTime='x'", "StopTime: Undefined function 'x'."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.times);
+        auto bad =
+            model(std::string("model top FixedStep=1 ") + c.times +
+                  "\nblock top/A Stimulus SampleTime=1 Values=1\nblock top/R Recorder\nline top/A:1 -> top/R:1\n");
+        EXPECT_EQ(errorOf([&] { bad->compile(); }), c.error);
+    }
+    auto endless = model(
+        "model top FixedStep=1 StopTime=inf\nblock top/A Stimulus SampleTime=1 Values=1\nblock top/R Recorder\n"
+        "line top/A:1 -> top/R:1\n");
+    EXPECT_EQ(errorOf([&] { endless->compile(); }), "");
+}
+
 // Three sources at 1, 2 and 3 drive a block with port-based times.
 std::string threeRates(const std::string& solver) {
     return "model top FixedStep=1 StopTime=6 SolverMode='" + solver +

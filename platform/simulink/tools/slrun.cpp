@@ -3,16 +3,22 @@
 // Usage: slrun MODEL_FILE SFUNCTION_DIR...
 // The S-functions are looked up in the directories given, in order. Prints
 // the command window's text; on an error prints "slrun: <text>" and exits
-// with 1.
+// with 1; a command line it cannot take (too few names, an option) prints
+// the usage and exits with 2. The files the blocks write through the
+// system's writers move in only when the whole run succeeded; interrupted
+// by SIGINT or SIGTERM, a run removes them and ends by the signal.
 #include "slhost/model.h"
 
 #include <console/exit.h>
 #include <console/usage.h>
+#include <fileout/interrupt.h>
+#include <fileout/replacement.h>
 #include <mexhost/host.hpp>
 
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -26,8 +32,11 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage))
-        return console::checkedExit(*status, "slrun: ");
+    // -h and --help anywhere first, then a mistyped option, then the count.
+    std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
+    if (!status) status = console::optionExit(argc, argv, "slrun: ", kUsage);
+    if (!status) status = console::usageExit(argc, argv, argc >= 3, kUsage);
+    if (status) return console::checkedExit(*status, "slrun: ");
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "slrun: cannot read '%s'\n", argv[1]);
@@ -35,17 +44,31 @@ int main(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
+    fileout::armInterruptCleanup();
     mexhost::Host host;
-    int status = 0;
-    try {
-        slhost::Options options;
-        for (int k = 2; k < argc; ++k) options.sfunctionPath.push_back(argv[k]);
-        std::unique_ptr<slhost::Model> model = slhost::parseModel(host, text.str(), options);
-        model->run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "slrun: %s\n", e.what());
-        status = 1;
+    int failed = 0;
+    {
+        // The files the model's blocks write go beside their places and
+        // move in together once the whole run succeeded, every block gone:
+        // a run that fails or is interrupted leaves the files of the last
+        // good run as they were.
+        fileout::ReplacementSet files;
+        const fileout::ReplacementScope scope(files);
+        try {
+            slhost::Options options;
+            for (int k = 2; k < argc; ++k) options.sfunctionPath.push_back(argv[k]);
+            std::unique_ptr<slhost::Model> model = slhost::parseModel(host, text.str(), options);
+            model->run();
+            model.reset();
+            if (const std::optional<fileout::FileFailure> failure = files.commit()) {
+                std::fprintf(stderr, "slrun: cannot write %s: %s\n", failure->path.c_str(), failure->reason.c_str());
+                failed = 1;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "slrun: %s\n", e.what());
+            failed = 1;
+        }
     }
     std::fputs(host.transcript().c_str(), stdout);
-    return console::checkedExit(status, "slrun: ");
+    return console::checkedExit(failed, "slrun: ");
 }

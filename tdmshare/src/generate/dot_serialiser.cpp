@@ -5,7 +5,7 @@
 
 #include <boost/format.hpp>
 
-#include <fstream>
+#include <sstream>
 
 #include "../common/output_file.h"
 
@@ -92,13 +92,12 @@ bool DotEdge::operator<(const DotEdge& other) const {
 void DotDigraph::addEdge(const DotNode& from, const DotNode& to) { edges.insert(DotEdge{{}, from, to}); }
 
 bool DotDigraph::write() const {
-    std::ofstream out;
-    if (!openOutputFile(out, path)) return false;
+    std::ostringstream out;
     out << boost::format("digraph %s {") % DOT_GRAPH_NAME << "\n";
     for (const DotNode& node : nodes) out << "    " << node.toString() << "\n";
     for (const DotEdge& edge : edges) out << "    " << edge.toString() << "\n";
     out << "}\n\n";
-    return closeOutputFile(out, path);
+    return writeOutputFile(path, out.str());
 }
 
 bool DotSerialiser::serialiseToDotFile(const boost::filesystem::path& file, const MachineDescription& md) const {

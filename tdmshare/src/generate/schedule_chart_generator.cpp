@@ -9,9 +9,9 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -167,8 +167,7 @@ bool ChartGeneratorImpl::writeChart(const ChartTableInfo& info, const std::vecto
         const int rb = kindRank(b->getStorageImplementationType());
         return ra != rb ? ra < rb : *a < *b;
     });
-    std::ofstream out;
-    if (!openOutputFile(out, file)) return false;
+    std::ostringstream out;
     out << "<html>\n<head><title>Machine Schedule Chart</title></head>\n<body>\n";
     out << "<table style=\"border-collapse: collapse; border: 1px solid black;\">\n";
     out << "<tr style=\"border-bottom: 2px solid black;\">\n<th></th>\n";
@@ -182,7 +181,7 @@ bool ChartGeneratorImpl::writeChart(const ChartTableInfo& info, const std::vecto
     for (const SiDescription* sid : storages)
         writeRow(out, info, info.getSiName(sid), sid, info.m_siOutputCells, kPurple, info.m_siHoldCells, kLightPurple);
     out << "</table>\n</body>\n</html>\n";
-    return closeOutputFile(out, file);
+    return writeOutputFile(file, out.str());
 }
 
 }  // namespace

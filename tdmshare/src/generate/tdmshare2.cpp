@@ -36,12 +36,10 @@
 
 #include <boost/format.hpp>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "../common/check.h"
 #include "../common/folder_support.h"
@@ -239,12 +237,13 @@ void TdmshareImpl::writeDesignFile(fsdk::Model& topLevel, int latency) {
     topLevel[fsdk::A_FOLDING_LATENCY.get(ctx)] = fsdk::NumberValue::get(latency, ctx);
     m_model[fsdk::A_FOLDING_IS_TOP_SUBSYSTEM_TO_FOLD.get(ctx)] = fsdk::A_FALSE.get(ctx);
     {
-        std::ofstream out(outputFile("folded_model.xml"), std::ios::trunc);
-        const int openError = errno;
-        fsdk::XMLServices().toXML(out, m_design);
-        const fileout::Failure failure =
-            out.is_open() ? fileout::closeStream(out) : fileout::Failure(std::strerror(openError));
+        // Replaced only when whole: a failed write leaves the earlier file.
+        std::ostringstream out;
+        fileout::Failure failure;
+        if (!fsdk::XMLServices().toXML(out, m_design))
+            failure = "a name or value of the design is no text XML can carry";
         for (auto& saved : savedModes) saved.first->setParam(mode, saved.second);
+        if (!failure) failure = fileout::replaceFile(outputFile("folded_model.xml"), out.str());
         if (failure)
             throw TdmshareException(
                 &m_model, (boost::format("Cannot write %s: %s.") % outputFile("folded_model.xml") % *failure).str());

@@ -8,12 +8,14 @@
 #include <symphony.h>
 #include <OsiSymSolverInterface.hpp>
 
+#include <fileout/interrupt.h>
 #include <fsdk/globals.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <tuple>
 
 #include "../common/check.h"
@@ -298,6 +300,22 @@ namespace {
 // Unguarded, as the folder's other process-wide state: one thread folds.
 double gSolverSeconds = 0;
 
+// SYMPHONY takes SIGINT for a question of its own on standard input while it
+// solves, and keeps it: the process's own disposition is put back after the
+// solve, and an interrupt meanwhile waits for the solve's end, so that it
+// ends the run as the process handles it (its clean-up included).
+class SolverSignals {
+public:
+    SolverSignals() { ::sigaction(SIGINT, nullptr, &mSaved); }
+    ~SolverSignals() { ::sigaction(SIGINT, &mSaved, nullptr); }
+    SolverSignals(const SolverSignals&) = delete;
+    SolverSignals& operator=(const SolverSignals&) = delete;
+
+private:
+    const fileout::InterruptsHeld mHeld;
+    struct sigaction mSaved {};
+};
+
 }  // namespace
 
 double schedulerSolverSeconds() { return gSolverSeconds; }
@@ -306,6 +324,7 @@ bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vect
                                StartMap& starts) {
     std::vector<double> solution;
     {
+        const SolverSignals signals;
         const auto start = std::chrono::steady_clock::now();
         ILPSolve ilp(program.model());
         ilp.solver().initialSolve();
@@ -363,8 +382,33 @@ std::string BasicSchedulerImpl::failureText(FailureReason reason, LatencyConstra
     TDMSHARE_UNREACHABLE();
 }
 
+std::string BasicSchedulerImpl::slowestOperationText() const {
+    // A sample delay's read and write take the storage's fixed time, which
+    // the period's text covers; a unit's time grows with its inputs (a
+    // multiplier's by a cycle for every multiplier block the wider spans).
+    const Operation* slowest = nullptr;
+    for (const Operation* op : mInputDescription.getOperationsConst()) {
+        const OperationType& type = op->getOpType();
+        if (SampleDelaySplitter::isSampleReadOpType(type) || SampleDelaySplitter::isSampleWriteOpType(type)) continue;
+        if (!slowest || type.getLatency() > slowest->getOpType().getLatency()) slowest = op;
+    }
+    if (!slowest || slowest->getOpType().getLatency() <= mLatencyBound) return "";
+    const OperationType& type = slowest->getOpType();
+    std::string widths;
+    for (int input = 0; input < type.getNumInputs(); ++input)
+        widths += (input == 0                         ? ""
+                   : input + 1 == type.getNumInputs() ? " and "
+                                                      : ", ") +
+                  std::to_string(type.getInputBitWidth(input));
+    return " The operation \"" + slowest->getName() + "\" (" + type.getBlockTypeRef()->toString() + ", inputs of " +
+           widths + " bits) alone takes " + std::to_string(type.getLatency()) + " cycles, more than the " +
+           std::to_string(mLatencyBound) + " cycles the constraint allows.";
+}
+
 void BasicSchedulerImpl::throwImpossibleScheduleException(FailureReason reason) const {
-    throw ImpossibleScheduleException(failureText(reason, mLatencyConstraintType));
+    std::string text = failureText(reason, mLatencyConstraintType);
+    if (reason == UNSCHEDULABLE_WITHIN_LATENCY) text += slowestOperationText();
+    throw ImpossibleScheduleException(text);
 }
 
 int lastProgramCycle(int foldingFactor, bool hasReadySignal) { return foldingFactor - 2 - (hasReadySignal ? 1 : 0); }

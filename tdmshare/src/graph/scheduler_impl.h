@@ -115,6 +115,8 @@ public:
                              const std::vector<const Operation*>& ops) const;
     // The cycles from an operation's start to its last write or read.
     int extentOf(const Operation& op) const;
+    // The reason's text; a latency that cannot be met because one
+    // operation alone takes longer than the bound names that operation.
     [[noreturn]] void throwImpossibleScheduleException(FailureReason reason) const;
     static std::string failureText(FailureReason reason, LatencyConstraintType constraintType);
 
@@ -136,6 +138,10 @@ public:
     int getProgramLength() const { return mProgramLength; }
 
 private:
+    // The words for the operation of the graph with the longest latency
+    // when that latency alone exceeds the bound; empty otherwise.
+    std::string slowestOperationText() const;
+
     const InputDescription& mInputDescription;
     InputVariableLatencyInfo mLatencyInfo;
     int mNumChannels;

@@ -4,8 +4,8 @@
 #include <fsdk/modeltreepass.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "common/check.h"
 #include "common/output_file.h"
@@ -74,8 +74,7 @@ void BlockAnalysisPass::declare(fsdk::PassDeclarations& declarations) {
 void BlockAnalysisPass::apply(fsdk::PassContext& context) {
     fsdk::GlobalTypePass& types = support::typePass(context);
     const char* const file = "block_analysis.log";
-    std::ofstream log;
-    openOutputFile(log, file);
+    std::ostringstream log;
     for (const fsdk::Model& model : context.getDesign()) {
         fsdk::RefChain chain;
         if (!support::refChainOf(context, model, chain)) continue;
@@ -91,7 +90,7 @@ void BlockAnalysisPass::apply(fsdk::PassContext& context) {
             log << std::endl;
         }
     }
-    closeOutputFile(log, file);
+    writeOutputFile(file, log.str());
 }
 
 }  // namespace folder

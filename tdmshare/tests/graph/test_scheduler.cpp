@@ -88,16 +88,18 @@ TEST_F(SchedulerTest, TheOutputStartsAsEarlyAsItsPathAllows) {
 }
 
 TEST_F(SchedulerTest, LatencyBoundAndItsTexts) {
+    // A path of ten cycles, no operation on it slower than the bounds.
     Operation* in = input();
-    Operation* a = unit(10);
+    Operation* a = unit(5);
+    Operation* b = unit(5);
     Operation* out = output();
     graph().addConnection(in, 0, a, 0);
-    graph().addConnection(a, 0, out, 0);
+    graph().addConnection(a, 0, b, 0);
+    graph().addConnection(b, 0, out, 0);
     // The bound is the user's below P - 1, the end of the period from there.
     EXPECT_EQ(failure(1, 10, 9), kPeriodText);
     EXPECT_EQ(failure(1, 10, 100), kPeriodText);
     EXPECT_EQ(failure(1, 11, 9), kUserLatencyText);
-    EXPECT_EQ(failure(1, 1, 0), kPeriodText);
     // The output reads at its start, and the program ends by P - 2: the
     // counter rests a cycle before the next packet (a machine with a ready
     // signal one more).
@@ -109,6 +111,26 @@ TEST_F(SchedulerTest, LatencyBoundAndItsTexts) {
               kPeriodText)
         << "with a ready signal";
     EXPECT_EQ(BasicAlgorithmScheduler(graph(), 1, 13, 12, true).generateSchedule()->getScheduleTime(*out), 10);
+}
+
+// An operation that alone takes longer than the bound is named, with the
+// widths of its inputs and its latency, after the bound's text.
+TEST_F(SchedulerTest, AnOperationSlowerThanTheBoundIsNamed) {
+    Operation* in = input();
+    Operation* a = unit(10, 2);
+    Operation* out = output();
+    graph().addConnection(in, 0, a, 0);
+    graph().addConnection(in, 0, a, 1);
+    graph().addConnection(a, 0, out, 0);
+    const auto named = [](const char* text, int bound) {
+        return std::string(text) + " The operation \"addBlock\" (addBlock, inputs of 8 and 8 bits) alone takes 10 " +
+               "cycles, more than the " + std::to_string(bound) + " cycles the constraint allows.";
+    };
+    EXPECT_EQ(failure(1, 11, 9), named(kUserLatencyText, 9));
+    EXPECT_EQ(failure(1, 10, 100), named(kPeriodText, 9));
+    EXPECT_EQ(failure(1, 1, 0), named(kPeriodText, 0));
+    // At the bound the operation fits; the program's end is what fails.
+    EXPECT_EQ(failure(1, 11, 10), kPeriodText) << "a read at P - 1";
 }
 
 TEST_F(SchedulerTest, EveryChannelReadsAndWritesWithinTheProgram) {

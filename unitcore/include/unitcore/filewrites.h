@@ -3,10 +3,13 @@
 // (CModel::OpenFileDesc, which also warns FILE_NOT_OPENED) or to write whole
 // (a failed write, flush or close: a full disk) is noted in the innermost
 // one, so that a front end can end a run that lost files with an error
-// naming the first of them rather than as a success. One thread at a time,
-// as the layer runs.
+// naming the first of them rather than as a success. A check destroyed with
+// failures nobody took (failures, raiseIfAnyFailed) warns FILE_NOT_WRITTEN
+// for each of them, so that a loss is told even where no error names it.
+// One thread at a time, as the layer runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,8 +23,9 @@ public:
     FileWriteCheck(const FileWriteCheck&) = delete;
     FileWriteCheck& operator=(const FileWriteCheck&) = delete;
 
-    // The files noted so far, each with the reason it could not be opened.
-    const std::vector<std::pair<std::string, std::string>>& failures() const { return mFailures; }
+    // The files noted so far, each with the reason it could not be opened;
+    // the caller takes them over.
+    const std::vector<std::pair<std::string, std::string>>& failures() const;
     // Ends the run with FILE_NOT_WRITTEN {file, reason} of the first file
     // noted; returns when none was.
     void raiseIfAnyFailed() const;
@@ -46,4 +50,6 @@ private:
 
     FileWriteCheck* mOuter;
     std::vector<std::pair<std::string, std::string>> mFailures;
+    // How many of the failures were taken.
+    mutable std::size_t mTaken = 0;
 };

@@ -39,9 +39,25 @@ bool makeDirectory(const std::string& path) { return !directoryFailure(path); }
 
 FileWriteCheck::FileWriteCheck() : mOuter(gInnermostCheck) { gInnermostCheck = this; }
 
-FileWriteCheck::~FileWriteCheck() { gInnermostCheck = mOuter; }
+FileWriteCheck::~FileWriteCheck() {
+    gInnermostCheck = mOuter;
+    // A loss nobody took up is still told, never dropped; a destructor
+    // throws nothing, whatever the message handler does.
+    try {
+        for (std::size_t k = mTaken; k < mFailures.size(); ++k)
+            FENBA_showWarningMessage("FILE_NOT_WRITTEN",
+                                     {{"file", mFailures[k].first}, {"reason", mFailures[k].second}});
+    } catch (...) {
+    }
+}
+
+const std::vector<std::pair<std::string, std::string>>& FileWriteCheck::failures() const {
+    mTaken = mFailures.size();
+    return mFailures;
+}
 
 void FileWriteCheck::raiseIfAnyFailed() const {
+    mTaken = mFailures.size();
     if (mFailures.empty()) return;
     FENBA_showErrorMessage("FILE_NOT_WRITTEN",
                            {{"file", mFailures.front().first}, {"reason", mFailures.front().second}});

@@ -8,7 +8,9 @@
 #include <simulation/messages.h>
 #include <mexhost/host.hpp>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "base/message_table.h"
 #include "support.h"
 #include "unitcore/contextlistener.h"
+#include "unitcore/filewrites.h"
 #include "unitcore/messages.h"
 
 namespace {
@@ -312,4 +315,72 @@ TEST(ContextListener, KitLogMessagesAreShownByLevelAndErrorsReturn) {
         {S::Error, "NO_SUCH_KEY"},
     };
     EXPECT_EQ(expected, recorder.shown);
+}
+
+// Files a write check saw lost reach someone: the caller that raises them or
+// takes them over, else a warning for each as the check ends, also while an
+// error passes; without a check each is warned of at once. A full device
+// takes the open but not the text.
+TEST(FileWriteCheck, ALossNobodyTookIsWarnedAbout) {
+    const std::string full = "/dev/full";
+    const std::string lost =
+        unitcore::formatMessage("FILE_NOT_WRITTEN", {{"file", full}, {"reason", "No space left on device"}});
+    const auto writeLost = [&] {
+        std::FILE* file = FileWriteCheck::open(full, "w");
+        ASSERT_NE(nullptr, file);
+        EXPECT_FALSE(FileWriteCheck::writeAndClose(file, full, "text"));
+    };
+    using S = FENBAMessageHandler;
+    const std::vector<std::pair<S::Severity, std::string>> none, once = {{S::Warning, lost}},
+                                                                 twice = {{S::Warning, lost}, {S::Warning, lost}};
+    const struct {
+        const char* how;
+        std::function<void()> run;
+        std::vector<std::pair<S::Severity, std::string>> warned;
+    } cases[] = {
+        {"raised",
+         [&] {
+             const FileWriteCheck writes;
+             writeLost();
+             EXPECT_TRUE(thrown([&] { writes.raiseIfAnyFailed(); }));
+         },
+         none},
+        {"taken over",
+         [&] {
+             const FileWriteCheck writes;
+             writeLost();
+             EXPECT_EQ(1u, writes.failures().size());
+         },
+         none},
+        {"taken, then one more",
+         [&] {
+             const FileWriteCheck writes;
+             writeLost();
+             writes.failures();
+             writeLost();
+         },
+         once},
+        {"forgotten",
+         [&] {
+             const FileWriteCheck writes;
+             writeLost();
+             writeLost();
+         },
+         twice},
+        {"an error passing",
+         [&] {
+             EXPECT_TRUE(thrown([&] {
+                 const FileWriteCheck writes;
+                 writeLost();
+                 FENBA_showErrorMessage("NO_SUCH_KEY");
+             }));
+         },
+         once},
+        {"no check", writeLost, once},
+    };
+    for (const auto& c : cases) {
+        uctest::RecordingHandler recorder;
+        c.run();
+        EXPECT_EQ(c.warned, recorder.shown) << c.how;
+    }
 }

@@ -2,15 +2,26 @@
 // file, one line per step, and when the simulation ends hands the file and
 // a description of the signals to the product's waveform viewer
 // (nrv_fennick_internal_VCD_launch).
+//
+// The text is written beside the file and takes its place when the model
+// goes at the end of the simulation, so that the viewer never shows a file
+// cut short. A file that cannot be opened fails the start, a line that
+// cannot be written the step, with the file and the reason (the block's
+// error); a file that cannot be moved in at the end is warned about. The
+// viewer is called only on a file written whole.
 #include "NorLabFactories.h"
 
 #include <blockdossier/MatlabHelpers.h>
+#include <fileout/replacement.h>
 #include <parammap/ParamMap.h>
 
 #include "mex.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -38,8 +49,9 @@ public:
         inputCount = parameters.get_int("Inputs");
         path = parameters.get_string("TextFilePath");
         headerPending = true;
-        file.open(path, std::ios::out | std::ios::trunc);
-        file.precision(15);
+        file = text.open(path);
+        if (!file)
+            throw std::runtime_error(unwritten(std::strerror(errno)));
         names = parameters.get_string("inNames");
     }
 
@@ -59,16 +71,37 @@ public:
             }
             headerPending = false;
         }
+        std::ostringstream line;
+        line.precision(15);
         for (int k = 0; k < inputCount; ++k)
-            file << (fractionBits[k] != 0 ? rawInteger(*inputs[k]) : inputs[k]->toDouble()) << ' ';
-        file << '\n';
+            line << (fractionBits[k] != 0 ? rawInteger(*inputs[k]) : inputs[k]->toDouble()) << ' ';
+        line << '\n';
+        // Each line reaches the file at its step: a full disk fails the step
+        // that meets it.
+        std::string const written = line.str();
+        if (std::fwrite(written.data(), 1, written.size(), file) != written.size() || std::fflush(file) != 0) {
+            whole = false;
+            throw std::runtime_error(unwritten(std::strerror(errno)));
+        }
     }
 
     // The viewer is called with arrays, never with a statement built from
     // the texts, so no name or path is ever evaluated.
     ~VCDSink() override
     {
-        file.close();
+        if (!file)
+            return;
+        fileout::Failure failure = fileout::closeFile(file);
+        // The step that failed said so; the file stays as it was.
+        if (!whole)
+            return;
+        if (!failure)
+            if (std::optional<fileout::FileFailure> const moved = text.commit())
+                failure = moved->reason;
+        if (failure) {
+            mexWarnMsgTxt(unwritten(*failure).c_str());
+            return;
+        }
         mxArray* args[5] = {mxCreateString(("\"" + path + "\"").c_str()), mxCreateString(codes.str().c_str()),
                             mxCreateDoubleScalar(inputCount), mxCreateString(widths.str().c_str()),
                             mxCreateString(names.c_str())};
@@ -78,6 +111,11 @@ public:
     }
 
 private:
+    std::string unwritten(std::string const& reason) const
+    {
+        return "VCD sink: cannot write the text file '" + path + "' (TextFilePath): " + reason;
+    }
+
     int inputCount = 0;
     bool headerPending = false;
     std::string path;
@@ -85,7 +123,10 @@ private:
     std::ostringstream widths;
     std::string names;
     std::vector<int> fractionBits;
-    std::ofstream file;
+    // The text file's new text, open from start until the model goes.
+    fileout::ReplacementSet text;
+    std::FILE* file = nullptr;
+    bool whole = true;
 };
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "RecordedBlock.h"
 #include "harness_fixture.h"
 
+#include <testsupport/filesize.h>
 #include <testsupport/tempdir.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +198,53 @@ TEST_F(Perimeter, RecordsThePassedValuesOnePairPerFile)
     for (auto const& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 4);
+}
+
+// A record file that cannot be appended to whole ends the run with the
+// block, the file, its parameter and the reason, and keeps its earlier
+// text as it was: a missing folder as the block starts, a full device as
+// the records are closed, a size limit as a step reaches it.
+TEST_F(Perimeter, ARecordFileIsAppendedToWholeOrNotAtAll)
+{
+    testsupport::TempDir dir(true);
+    std::filesystem::create_symlink("/dev/full", dir.file("full.txt"));
+    struct Case {
+        char const* what;
+        std::string file;
+        char const* reason;
+        long limit; // bytes, 0 for none
+    };
+    Case const cases[] = {
+        {"a missing folder", "missing/a.txt", "No such file or directory", 0},
+        {"a full device", "full.txt", "No space left on device", 0},
+        {"a size limit", "a.txt", "File too large", 8192},
+    };
+    std::string const earlier = "the earlier records\n";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(dir.file("a.txt"), earlier);
+        RecordedBlock in("top/In", {}, {simulinkPort()}, {fixed_port(false, 6, 2)});
+        auto m = model("model top FixedStep=1 StopTime=100000\n"
+                       "block top/S Stimulus SampleTime=1 OutType='ufix8_En2' Stored=[1 2]\n"
+                       "block top/In S-Function FunctionName='sPerimeter' externalType='' iofile='" +
+                       c.file +
+                       "'\n"
+                       "block top/T Terminator\n"
+                       "line top/S:1 -> top/In:1\n"
+                       "line top/In:1 -> top/T:1\n");
+        std::string error;
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.limit)
+                limit.emplace(c.limit);
+            error = errorOf([&] { m->run(); });
+        }
+        EXPECT_EQ(error, "top/In: Cannot write the file '" + c.file + "' (iofile): " + c.reason);
+        EXPECT_EQ(testsupport::readFile(dir.file("a.txt")), earlier);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+                  2)
+            << "nothing beside the files";
+    }
 }
 
 TEST_F(Perimeter, ReportsTheRecordsErrorsAndMissingClocks)

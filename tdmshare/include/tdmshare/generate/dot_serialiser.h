@@ -51,7 +51,8 @@ struct DotDigraph {
     std::set<DotEdge> edges;
 
     void addEdge(const DotNode& from, const DotNode& to);
-    // Writes the file anew; false, with a warning, when it cannot.
+    // Replaces the file, only when it is written whole; false, with a
+    // warning, when it cannot be.
     bool write() const;
 };
 

@@ -45,8 +45,9 @@ public:
     static fsdk::Pass* create();
     std::string getName() const override { return sName; }
     void declare(fsdk::PassDeclarations& declarations) override;
-    // Writes "block_analysis.log" in the current directory; a file that
-    // cannot be written is warned about ("FILE_NOT_OPENED").
+    // Writes "block_analysis.log" in the current directory, replacing an
+    // earlier one only when whole; a file that cannot be written is warned
+    // about ("FILE_NOT_OPENED", "FILE_NOT_WRITTEN").
     void apply(fsdk::PassContext& context) override;
 };
 

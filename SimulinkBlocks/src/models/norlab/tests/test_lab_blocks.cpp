@@ -5,9 +5,13 @@
 #include "harness_fixture.h"
 
 #include <mexhost/standins.hpp>
+#include <testsupport/filesize.h>
 #include <testsupport/tempdir.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,56 @@ TEST_F(LabBlocks, TheVcdSinkWritesItsFileAndLaunchesTheViewer)
         EXPECT_EQ(mxGetScalar(args[2].get()), c.inputs);
         EXPECT_EQ(text(args[3].get()), c.widths);
         EXPECT_EQ(text(args[4].get()), "x'y z");
+    }
+}
+
+// A text file that cannot be written whole stops the simulation with the
+// block, the file and the reason, leaves the earlier file as it was and
+// shows no waveform: a missing folder fails the start, a full device the
+// first step, a file-size limit the step that reaches it.
+TEST_F(LabBlocks, TheVcdSinkNeverLeavesAFileCutShort)
+{
+    testsupport::TempDir dir;
+    std::string const earlier = "the earlier run's text\n";
+    struct Case {
+        char const* what;
+        std::string path;
+        std::string reason;
+        long limit; // bytes, 0 for none
+    };
+    std::filesystem::create_symlink("/dev/full", dir.file("full.txt"));
+    Case const cases[] = {
+        {"a missing folder", dir.file("missing/v.txt"), "No such file or directory", 0},
+        {"a full device", dir.file("full.txt"), "No space left on device", 0},
+        {"a size limit", dir.file("v.txt"), "File too large", 4096},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(dir.file("v.txt"), earlier);
+        mexhost::ScriptStandIn viewer(host, "nrv_fennick_internal_VCD_launch");
+        RecordedBlock a("top/A", {}, {simulinkPort()}, {fixed_port(true, 4, 4)});
+        RecordedBlock sink("top/V", {"Inputs", "TextFilePath", "inNames"}, {fixed_port(true, 4, 4)}, {}, {}, false);
+        sink.model("NorvaneNorLab", "VCDSink", kModels);
+        auto m = model("model top FixedStep=1 StopTime=10000\n"
+                       "block top/SA Stimulus SampleTime=1 OutType='sfix8_En4' Values=-1.5\n"
+                       "block top/A S-Function FunctionName='sPerimeter' externalType='' iofile=''\n"
+                       "block top/V S-Function FunctionName='sAnyModel' Parameters={1,'" +
+                       c.path + "','x'}\n" +
+                       "line top/SA:1 -> top/A:1\n"
+                       "line top/A:1 -> top/V:1\n");
+        std::string error;
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.limit)
+                limit.emplace(c.limit);
+            error = errorOf([&] { m->run(); });
+        }
+        EXPECT_EQ(error, "top/V: VCD sink: cannot write the text file '" + c.path + "' (TextFilePath): " + c.reason);
+        EXPECT_EQ(testsupport::readFile(dir.file("v.txt")), earlier);
+        EXPECT_TRUE(viewer.calls().empty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+                  2)
+            << "nothing beside the files";
     }
 }
 
