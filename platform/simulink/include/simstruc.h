@@ -249,7 +249,11 @@ SL_API void* ssGetUserData(SimStruct* S);
 SL_API void ssSetUserData(SimStruct* S, void* data);
 SL_API SS_SimMode ssGetSimMode(SimStruct* S);
 
-/* The engine records the option bits and gives them no behaviour. */
+/* The engine records the option bits and gives them no behaviour, but for
+ * one: a block with SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME whose inherited
+ * sample time would be constant takes the base step instead, so that it
+ * runs at every step of the model. */
+#define SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME 0x00000010
 SL_API void ssSetOptions(SimStruct* S, uint_T options);
 SL_API uint_T ssGetOptions(SimStruct* S);
 

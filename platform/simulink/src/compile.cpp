@@ -571,7 +571,8 @@ void Model::Impl::sampleTimes() {
 }
 
 // Inherited sample times take those of their neighbours: a block its
-// drivers' fastest (constant only when all are constant), a block without
+// drivers' fastest (constant only when all are constant, and then the base
+// step for a block that disallows a constant time), a block without
 // drivers its readers' fastest, else the base step; a port-based port is
 // proposed its neighbour's time through the block's callback.
 void Model::Impl::settleTimes() {
@@ -677,7 +678,9 @@ void Model::Impl::settleTimes() {
             if (rates.empty())
                 for (const Edge* e : readers(b, -1))
                     rates.push_back(inputRate(e->destination->simStruct.get(), e->input));
-            if (const auto t = decide(rates, level)) {
+            if (auto t = decide(rates, level)) {
+                if (isConstant(*t) && (S->options & SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME))
+                    t = SampleTime{baseStep(), 0.0};
                 setBlock(S, *t);
                 return true;
             }

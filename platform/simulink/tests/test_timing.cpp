@@ -60,6 +60,12 @@ TEST_F(Timing, InheritedTimes) {
          "line top/B:1 -> top/M:2\n"
          "line top/M:1 -> top/R:1\n",
          {0}},
+        {"a block that disallows a constant time takes the base step for it",
+         "block top/A Constant Value=1\n"
+         "block top/P S-Function FunctionName='slpass' Parameters={1}\n"
+         "line top/A:1 -> top/P:1\n"
+         "line top/P:1 -> top/R:1\n",
+         {0, 0.5, 1, 1.5, 2, 2.5, 3}},
         {"a source takes its readers' time",
          "block top/A Stimulus Values=1\n"
          "block top/P S-Function FunctionName='slprobe' Parameters={{[0 0 1]},{},'',1.5}\n"

@@ -1,5 +1,6 @@
 // A pass-through S-function without port callbacks: its ports take what
-// propagation proposes, and each step copies its input to its output.
+// propagation proposes, and each step copies its input to its output. With
+// one dialog parameter, not 0, it disallows a constant sample time.
 #define S_FUNCTION_NAME slpass
 #define S_FUNCTION_LEVEL 2
 
@@ -8,8 +9,10 @@
 #include <cstring>
 
 static void mdlInitializeSizes(SimStruct* S) {
-    ssSetNumSFcnParams(S, 0);
+    const bool steady = ssGetSFcnParamsCount(S) == 1;
+    ssSetNumSFcnParams(S, steady ? 1 : 0);
     if (ssGetNumSFcnParams(S) != ssGetSFcnParamsCount(S)) return;
+    if (steady && mxGetScalar(ssGetSFcnParam(S, 0)) != 0) ssSetOptions(S, SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME);
     if (!ssSetNumInputPorts(S, 1) || !ssSetNumOutputPorts(S, 1)) return;
     ssSetInputPortWidth(S, 0, DYNAMICALLY_SIZED);
     ssSetInputPortDataType(S, 0, DYNAMICALLY_TYPED);
