@@ -8,12 +8,14 @@
 
 #include <unitcore/device.h>
 #include <unitcore/entity.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/modeloptions.h>
 
 #include "mex.h"
 
 #include <string>
+#include <tuple>
 
 void reportAugmentedDelays(SimStruct* S) {
     if (ssGetT(S) != 0.0) return;
@@ -39,12 +41,18 @@ void reportAugmentedDelays(SimStruct* S) {
 
 void writeAtbOutputList(SimStruct* S) {
     CControl* control = findControlForBlock(S);
-    // A list that cannot be written ends the run in an error, after the
-    // teardown.
+    // A list or a record that cannot be written ends the run in an error,
+    // after the teardown.
     std::string unwritten, reason;
     if (control) {
         const CModelOptions* options = control->getModelOptions();
         TSubSystemBlock* top = control->getTopBlock();
+        if (CModel* system = top ? top->getModel() : nullptr) {
+            // The run is over: the generated models' records close.
+            const FileWriteCheck writes;
+            for (CModel* model : system->generatedSystemModels()) model->CloseTestbenchHandles();
+            if (!writes.failures().empty()) std::tie(unwritten, reason) = writes.failures().front();
+        }
         auto* synth = top ? dynamic_cast<CSynth*>(top->getModel()) : nullptr;
         if (control->hardwareGeneration() && control->automaticTestbenches() && options &&
             options->testbenchOutputList && synth) {
@@ -52,7 +60,8 @@ void writeAtbOutputList(SimStruct* S) {
             std::string list, output;
             bool flag = false;
             while (synth->popSimOutputPath(&output, &flag)) list += (flag ? "1:" : "0:") + output + "\n";
-            if (const fileout::Failure failure = fileout::writeFile(path, list)) {
+            const fileout::Failure failure = fileout::writeFile(path, list);
+            if (failure && unwritten.empty()) {
                 unwritten = path;
                 reason = *failure;
             }

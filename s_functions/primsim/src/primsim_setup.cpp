@@ -323,7 +323,10 @@ void sizes(SimStruct* S) {
 
     ssSetNumIWork(S, 0);
     ssSetNumPWork(S, 1);
-    ssSetOptions(S, 0);
+    // The blocks at a generated subsystem's boundary run, and record, at
+    // every step of the model, even when what they pass is constant: each
+    // step is a cycle of the hardware.
+    ssSetOptions(S, type == P_GPIN || type == P_GPOUT ? SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME : 0);
     GlobalTempVars::instance().Request(MAX_PORT_WIRES, MAX_PORT_WIRES);
 }
 

@@ -104,6 +104,7 @@ public:
     // The boundary unit of a unique path or name, or whose test-bench values
     // the block at `path` records (CInOutBase::recordsFor); null when none.
     const CInOutBase* boundaryUnit(const std::string& path) const;
+    CInOutBase* boundaryUnit(const std::string& path);
     const std::vector<std::unique_ptr<CNet>>& getNets() const { return mNets; }
 
     // Decomposes every generator unit not yet decomposed, including units
@@ -256,8 +257,10 @@ public:
     // Writes the test bench "<entity>_tb.vhd", to be run in the model's
     // directory. It reads one record file per boundary unit
     // (CFuncUnit::getSTMFileDesc), which this opens for writing: every
-    // StepTestbench then appends the cycle's records until
-    // CloseTestbenchHandles. A record is a line of the group's values, each
+    // StepTestbench then appends the cycle's records, and whoever else
+    // records a unit's values writes through the unit (CInOutBase::
+    // writeRecord), until CloseTestbenchHandles. A record is a line of the
+    // group's values, each
     // as ceil(w/32) 32-bit words, least significant first, written "%d ",
     // as the engine's stimulus records are. The test bench drives the inputs
     // of each cycle 1 ns after a rising edge and compares the outputs 2 ns
@@ -269,6 +272,9 @@ public:
     // writing (WriteAutomaticKintarTestBench does so too): a host that
     // records its stimuli without a new test bench starts them here.
     void openRecordFiles();
+    // Opens the record file of one boundary unit of the model for writing,
+    // unless it is open already.
+    void openRecordFile(CInOutBase& unit);
     // One record per boundary unit whose record file is open: the values of
     // its group in the cycle Execute just ran.
     void StepTestbench();

@@ -136,6 +136,14 @@ void CModel::openRecordFiles() {
     }
 }
 
+void CModel::openRecordFile(CInOutBase& unit) {
+    UNITCORE_CHECK(unit.getModel() == this,
+                   ("openRecordFile: '" + unit.GetName() + "' is not a unit of model '" + mName + "'").c_str());
+    if (unit.getTestbenchFile()) return;
+    const std::string path = unit.getSTMFileDesc();
+    unit.setTestbenchFile(OpenFileDesc(path, "w"), path);
+}
+
 void CModel::StepTestbench() { executable().writeRecords(); }
 
 void CModel::CloseTestbenchHandles() {

@@ -174,6 +174,10 @@ const CInOutBase* CModel::boundaryUnit(const std::string& path) const {
     return nullptr;
 }
 
+CInOutBase* CModel::boundaryUnit(const std::string& path) {
+    return const_cast<CInOutBase*>(static_cast<const CModel&>(*this).boundaryUnit(path));
+}
+
 int CModel::inputToOutputLatency(bool, const char* port) const {
     checkMade("inputToOutputLatency");
     if (!port) return mLatency < 0 ? mLatency : mLatency + mFoldedLatency;
