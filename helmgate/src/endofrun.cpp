@@ -48,7 +48,8 @@ void writeAtbOutputList(SimStruct* S) {
         const CModelOptions* options = control->getModelOptions();
         TSubSystemBlock* top = control->getTopBlock();
         if (CModel* system = top ? top->getModel() : nullptr) {
-            // The run is over: the generated models' records close.
+            // The run is over: the records close, and each test bench learns
+            // the cycles its model ran.
             const FileWriteCheck writes;
             for (CModel* model : system->generatedSystemModels()) model->CloseTestbenchHandles();
             if (!writes.failures().empty()) std::tie(unwritten, reason) = writes.failures().front();

@@ -99,17 +99,25 @@ public:
     // records them (CModel::openRecordFiles), else null. The unit closes the
     // file it is given, open for writing `path`, when another replaces it
     // and with itself; a file not written whole is noted as
-    // FileWriteCheck::close says (unitcore/filewrites.h).
+    // FileWriteCheck::close says (unitcore/filewrites.h). A new file starts
+    // a new count of recorded cycles.
     std::FILE* getTestbenchFile() const { return mTestbenchFile.get(); }
     void setTestbenchFile(std::FILE* file, const std::string& path) {
         mTestbenchFile = std::unique_ptr<std::FILE, Close>(file, Close{path});
+        mRecordedCycles = 0;
     }
+    // The file to write the record of one more cycle into, that cycle
+    // counted; null (nothing counted) when no file is open. Whoever writes
+    // a record line asks here, so that the count is the model's.
+    std::FILE* recordCycle();
     // One record: `values` holds a value per port of the unit's side, in
     // port order; each is written as ceil(w / 32) 32-bit words of its low w
     // bits (w the port's width, a negative value in two's complement), least
-    // significant first, each "%d ", then the line's end; false when no
-    // file is open.
+    // significant first, each "%d ", then the line's end. The cycle is
+    // counted as recordCycle counts it; false when no file is open.
     bool writeRecord(const std::vector<mpz_srcptr>& values);
+    // The cycles recorded since the file was given.
+    std::int64_t recordedCycles() const { return mRecordedCycles; }
 
 protected:
     CInOutBase(CModel* model, const std::string& name, int fuType, const std::vector<BoundaryPort>& ports,
@@ -128,6 +136,7 @@ private:
     std::vector<SignalBlock> mSignalBlocks;
     std::vector<BoundaryPort> mPorts;
     std::unique_ptr<std::FILE, Close> mTestbenchFile;
+    std::int64_t mRecordedCycles = 0;
 };
 
 // Valid (port 0), channel (port 1) and data from port 2.

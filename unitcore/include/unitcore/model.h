@@ -259,14 +259,17 @@ public:
     // (CFuncUnit::getSTMFileDesc), which this opens for writing: every
     // StepTestbench then appends the cycle's records, and whoever else
     // records a unit's values writes through the unit (CInOutBase::
-    // writeRecord), until CloseTestbenchHandles. A record is a line of the
-    // group's values, each
-    // as ceil(w/32) 32-bit words, least significant first, written "%d ",
-    // as the engine's stimulus records are. The test bench drives the inputs
-    // of each cycle 1 ns after a rising edge and compares the outputs 2 ns
-    // later; a NaN of an IEEE output matches any NaN, and with
-    // don't-care-on-reset the first latency cycles are not compared. It
-    // reports every mismatch and fails when there was one.
+    // recordCycle, writeRecord), until CloseTestbenchHandles. A record is a
+    // line of the group's values, each as ceil(w/32) 32-bit words, least
+    // significant first, written "%d ", as the engine's stimulus records
+    // are. The test bench drives the inputs of each cycle 1 ns after a
+    // rising edge and compares the outputs 2 ns later; a NaN of an IEEE
+    // output matches any NaN, and with don't-care-on-reset the first latency
+    // cycles are not compared. It reports every mismatch and fails when
+    // there was one. It knows the cycles the model recorded once the records
+    // are closed (CloseTestbenchHandles writes it again with them) and fails
+    // unless it reads exactly that many lines from every record, at least
+    // one: a bench whose records were never closed fails.
     virtual void WriteAutomaticKintarTestBench();
     // Opens the record files of the test bench, one per boundary unit, for
     // writing (WriteAutomaticKintarTestBench does so too): a host that
@@ -280,6 +283,9 @@ public:
     void StepTestbench();
     // Flushes and closes the boundary units' record files; one not written
     // whole is noted in the current FileWriteCheck (unitcore/filewrites.h).
+    // When files were open and the model wrote its records' test bench, the
+    // bench is written again knowing the cycles recorded: the most any unit
+    // recorded.
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files; the top model of a system also lists the system's generated
@@ -382,4 +388,7 @@ private:
     std::vector<FlexibleDelay> mFlexibleDelays;
     std::vector<CModel*> mSystemModels;
     std::vector<ExternalMemory> mExternalMemories;
+    // WriteAutomaticKintarTestBench wrote the bench of the boundary units'
+    // records, which learns their cycles when they close.
+    bool mRecordsTestbench = false;
 };

@@ -55,12 +55,17 @@ std::vector<int> CInOutBase::signalOrderOf(const std::string& path) const {
     return order;
 }
 
+std::FILE* CInOutBase::recordCycle() {
+    if (mTestbenchFile) ++mRecordedCycles;
+    return mTestbenchFile.get();
+}
+
 bool CInOutBase::writeRecord(const std::vector<mpz_srcptr>& values) {
     UNITCORE_CHECK(static_cast<int>(values.size()) == countBoundaryPorts(),
                    ("writeRecord: " + std::to_string(values.size()) + " values for the " +
                     std::to_string(countBoundaryPorts()) + " ports of '" + GetName() + "'")
                        .c_str());
-    std::FILE* file = mTestbenchFile.get();
+    std::FILE* file = recordCycle();
     if (!file) return false;
     simulation::MPZ rest;
     for (int k = 0; k < countBoundaryPorts(); ++k) {

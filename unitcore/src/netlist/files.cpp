@@ -1,5 +1,6 @@
 // The model's files: its directories, file names and opened files, and the
 // boundary units' test-bench records.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <fileout/fileout.h>
 
 #include "base/check.h"
+#include "hdl/hdl.h"
 #include "netlist/executable.h"
 #include "unitcore/boundary.h"
 #include "unitcore/filewrites.h"
@@ -147,5 +149,12 @@ void CModel::openRecordFile(CInOutBase& unit) {
 void CModel::StepTestbench() { executable().writeRecords(); }
 
 void CModel::CloseTestbenchHandles() {
-    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr, "");
+    bool open = false;
+    std::int64_t cycles = 0;
+    for (CInOutBase* io : getBoundaryUnits()) {
+        open = open || io->getTestbenchFile();
+        cycles = std::max(cycles, io->recordedCycles());
+        io->setTestbenchFile(nullptr, "");
+    }
+    if (open && mRecordsTestbench) unitcore::writeRecordsTestbench(*this, cycles);
 }

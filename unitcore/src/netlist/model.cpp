@@ -133,7 +133,9 @@ void CModel::Generate() {
 
 void CModel::WriteAutomaticKintarTestBench() {
     if (mGenerationLevel == 0) return;
-    unitcore::writeRecordsTestbench(*this);
+    // Until the records close, the bench cannot know their cycles.
+    unitcore::writeRecordsTestbench(*this, std::nullopt);
+    mRecordsTestbench = true;
     openRecordFiles();
 }
 
