@@ -225,11 +225,12 @@ int generationTail(Session& s) {
         }
     }
     if (settings.testbenchCount > 0) {
-        model.WriteAutomaticKintarTestBench();
-        model.CloseTestbenchHandles();
         std::int64_t count = 0;
         if (writesStimulusFiles(settings))
             count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);
+        // After its files: the bench knows the cycles they hold.
+        model.WriteAutomaticKintarTestBench();
+        model.CloseTestbenchHandles();
         std::printf("\n Finished generating testbench having %lld test cases \n", static_cast<long long>(count));
     }
     if (!writes.failures().empty())

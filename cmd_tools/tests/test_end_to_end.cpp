@@ -1,6 +1,8 @@
 // End to end: a core generated, its test bench run by GHDL on the stimulus
 // file, and the simulator's responses evaluated by a second run; a response
 // corrupted here is reported.
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,66 @@ TEST(EndToEnd, SingleSquareRootThroughGhdl) {
         "-name core -noFileGenerate -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim FPSqrt 8 23");
     EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 1 times@")) << evaluated.output;
 }
+
+// The test bench is written after its files and knows how many lines the
+// run wrote: it passes on them, and fails, saying so, when a file it reads
+// holds fewer or more lines than that, none at all, or is missing.
+struct FileDamage {
+    const char* what;
+    const char* options;
+    const char* file;  // below the core's folder; empty: none changed
+    int keep;          // its lines kept; -1: all, and one line more
+    bool remove;       // the file removed
+    const char* said;  // what the bench says; empty: it passes
+};
+
+void PrintTo(const FileDamage& d, std::ostream* out) { *out << d.what; }
+
+class ShortFiles : public ::testing::TestWithParam<FileDamage> {};
+
+TEST_P(ShortFiles, FailTheTestBench) {
+    const FileDamage& d = GetParam();
+    testsupport::TempDir dir;
+    const testsupport::CommandResult made = agtest::arithgen(
+        dir.path(), std::string("-name core -testbench 20 -randomTests ") + d.options + " FPSqrt 5 10");
+    ASSERT_EQ(0, made.status) << made.output;
+    const int lines = static_cast<int>(agtest::columns(dir.file("core/core_xIn.stm")).size());
+    ASSERT_GE(lines, 20);
+    if (*d.file) {
+        const std::string path = dir.file(std::string("core/") + d.file);
+        std::istringstream in(testsupport::readFile(path));
+        std::string kept, line, last;
+        for (int n = 0; std::getline(in, line) && (d.keep < 0 || n < d.keep); ++n) kept += (last = line) + "\n";
+        if (d.keep < 0) kept += last + "\n";
+        testsupport::writeFile(path, kept);
+        if (d.remove) std::filesystem::remove(path);
+    }
+    const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");
+    if (!*d.said) {
+        EXPECT_EQ(0, simulated.status) << simulated.output;
+        EXPECT_NE(std::string::npos, simulated.output.find(std::to_string(lines) + " cycles, 0 mismatches"))
+            << simulated.output;
+        return;
+    }
+    EXPECT_NE(0, simulated.status) << simulated.output;
+    std::string said = d.said;
+    const std::size_t at = said.find("<lines>");
+    if (at != std::string::npos) said.replace(at, 7, std::to_string(lines));
+    EXPECT_NE(std::string::npos, simulated.output.find(said)) << simulated.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, ShortFiles,
+    ::testing::Values(
+        FileDamage{"Whole", "", "", 0, false, ""},
+        FileDamage{"StimuliEmpty", "", "core_xIn.stm", 0, false, "core_tb: read 0 cycles of the <lines>"},
+        FileDamage{"ResponsesEmpty", "", "core_xOut.stm", 0, false, "core_tb: read 0 cycles of the <lines>"},
+        FileDamage{"ResponsesShort", "", "core_xOut.stm", 7, false, "core_tb: read 7 cycles of the <lines>"},
+        FileDamage{"ResponsesLong", "", "core_xOut.stm", -1, false, "core_tb: a record holds more than the <lines>"},
+        FileDamage{"ResponsesMissing", "", "core_xOut.stm", 0, true, "cannot open file \"core_xOut.stm\""},
+        FileDamage{"PortResponsesShort", "-splitOutputPorts", "core_xOut0.stm", 3, false,
+                   "core_tb: read 3 cycles of the <lines>"}),
+    [](const ::testing::TestParamInfo<FileDamage>& row) { return std::string(row.param.what); });
 
 // Cores that round a value within their stated error of the exact one: the
 // test bench and the evaluation accept their range (the fused Horner word

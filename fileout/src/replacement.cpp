@@ -128,12 +128,26 @@ void ReplacementSet::discard() noexcept {
     mEntries.clear();
 }
 
+std::optional<std::string> ReplacementSet::pending(const std::string& path) const {
+    std::error_code error;
+    const fs::path target = replacedFile(path, error);
+    if (error) return std::nullopt;
+    for (const Entry& entry : mEntries)
+        if (entry.target == target.string() && entry.registration.registered()) return entry.temporary;
+    return std::nullopt;
+}
+
 ReplacementScope::ReplacementScope(ReplacementSet& set) : mSet(set), mOuter(gInnermost) { gInnermost = this; }
 
 ReplacementScope::~ReplacementScope() { gInnermost = mOuter; }
 
 std::FILE* openForWriting(const std::string& path, const char* mode) {
     return gInnermost ? gInnermost->mSet.open(path, mode) : std::fopen(path.c_str(), mode);
+}
+
+std::string readablePath(const std::string& path) {
+    const std::optional<std::string> pending = gInnermost ? gInnermost->mSet.pending(path) : std::nullopt;
+    return pending ? *pending : path;
 }
 
 }  // namespace fileout

@@ -147,6 +147,26 @@ TEST(ReplacementSet, OpenForWritingJoinsTheInnermostScope) {
     EXPECT_EQ("c", readFile(dir.file("c")));
 }
 
+TEST(ReplacementSet, AWriterReadsBackWhatItWroteBeforeTheCommit) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("records.stm"), "old\n");
+    // Outside a scope a name is read where it is.
+    EXPECT_EQ(dir.file("records.stm"), fileout::readablePath(dir.file("records.stm")));
+    fileout::ReplacementSet set;
+    {
+        const fileout::ReplacementScope scope(set);
+        std::FILE* file = fileout::openForWriting(dir.file("records.stm"));
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ(std::nullopt, fileout::writeAndClose(file, "new 1\nnew 2\n"));
+        EXPECT_EQ("new 1\nnew 2\n", readFile(fileout::readablePath(dir.file("records.stm"))));
+        // A name the set does not hold is read where it is.
+        EXPECT_EQ(dir.file("other.stm"), fileout::readablePath(dir.file("other.stm")));
+    }
+    EXPECT_EQ("old\n", readFile(dir.file("records.stm")));
+    EXPECT_EQ(std::nullopt, set.commit());
+    EXPECT_EQ("new 1\nnew 2\n", readFile(dir.file("records.stm")));
+}
+
 TEST(OutputFolder, RemovesTheFoldersItMadeUnlessKept) {
     TempDir dir;
     {

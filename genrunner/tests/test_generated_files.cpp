@@ -10,6 +10,7 @@
 #include <testsupport/interrupt.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
+#include <unitcore/boundary.h>
 
 #include <algorithm>
 #include <csignal>
@@ -669,7 +670,8 @@ TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
 }
 
 // The FIR folded at 64 cycles a sample, its generated VHDL simulated by the
-// test bench on the records of 12 packets.
+// test bench on the records of 12 packets; a record cut short, emptied or
+// grown fails the test bench, which knows the cycles the model ran.
 TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
     testsupport::TempDir dir(true);
     Kit kit;
@@ -688,7 +690,8 @@ TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
     model.Reset();
     std::mt19937_64 random(11);
     int outputs = 0;
-    for (int t = 0; t < 12 * settings.factor; ++t) {
+    const int cycles = 12 * settings.factor;
+    for (int t = 0; t < cycles; ++t) {
         sim.inputs[0] = t % settings.factor == 0;
         sim.inputs[2] = randomWord(random, 16);
         outputs += static_cast<int>(sim.step()[0]);
@@ -696,9 +699,43 @@ TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
     }
     model.CloseTestbenchHandles();
     EXPECT_GE(outputs, 11);
-    const testsupport::CommandResult ghdl = testsupport::runGhdl(
-        GHDL_EXECUTABLE, model.getModelDirectory(), {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
-    EXPECT_EQ(ghdl.status, 0) << ghdl.output;
+    const auto ghdl = [&] {
+        return testsupport::runGhdl(GHDL_EXECUTABLE, model.getModelDirectory(),
+                                    {"fenba_cells.vhd", "top.vhd", "top_tb.vhd"}, "top_tb");
+    };
+    const testsupport::CommandResult whole = ghdl();
+    EXPECT_EQ(whole.status, 0) << whole.output;
+    EXPECT_NE(whole.output.find(std::to_string(cycles) + " cycles, 0 mismatches"), std::string::npos) << whole.output;
+
+    const struct {
+        const char* what;
+        bool input;
+        int keep;  // lines; -1: one more
+        std::string said;
+    } damages[] = {
+        {"the input record a packet short", true, cycles - settings.factor,
+         "read " + std::to_string(cycles - settings.factor) + " cycles of the " + std::to_string(cycles)},
+        {"the output record empty", false, 0, "read 0 cycles of the " + std::to_string(cycles)},
+        {"the output record a line long", false, -1,
+         "a record holds more than the " + std::to_string(cycles) + " cycles the model ran"},
+    };
+    for (const auto& d : damages) {
+        const CInOutBase* unit = nullptr;
+        for (const CInOutBase* u : model.getBoundaryUnits())
+            if (!unit && u->isInput() == d.input) unit = u;
+        ASSERT_NE(unit, nullptr) << d.what;
+        const std::string path = unit->getSTMFileDesc();
+        const std::string kept = testsupport::readFile(path);
+        std::istringstream in(kept);
+        std::string damaged, line;
+        for (int n = 0; std::getline(in, line) && (d.keep < 0 || n < d.keep); ++n) damaged += line + "\n";
+        if (d.keep < 0) damaged += line + "\n";
+        testsupport::writeFile(path, damaged);
+        const testsupport::CommandResult run = ghdl();
+        EXPECT_NE(run.status, 0) << d.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("top_tb: " + d.said), std::string::npos) << d.what << "\n" << run.output;
+        testsupport::writeFile(path, kept);
+    }
 }
 
 // The filter with two loops on two channels, in single and double

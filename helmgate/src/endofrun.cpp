@@ -9,6 +9,7 @@
 
 #include <unitcore/device.h>
 #include <unitcore/entity.h>
+#include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/modeloptions.h>
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 void reportAugmentedDelays(SimStruct* S) {
     if (ssGetT(S) != 0.0) return;
@@ -43,12 +45,19 @@ void reportAugmentedDelays(SimStruct* S) {
 
 void writeAtbOutputList(SimStruct* S) {
     CControl* control = findControlForBlock(S);
-    // A list that cannot be written ends the run in an error, after the
-    // teardown.
+    // A list or a record that cannot be written ends the run in an error,
+    // after the teardown.
     std::string unwritten, reason;
     if (control) {
         const CModelOptions* options = control->getModelOptions();
         TSubSystemBlock* top = control->getTopBlock();
+        if (CModel* system = top ? top->getModel() : nullptr) {
+            // The run is over: the records close, and each test bench learns
+            // the cycles its model ran.
+            const FileWriteCheck writes;
+            for (CModel* model : system->generatedSystemModels()) model->CloseTestbenchHandles();
+            if (!writes.failures().empty()) std::tie(unwritten, reason) = writes.failures().front();
+        }
         auto* synth = top ? dynamic_cast<CSynth*>(top->getModel()) : nullptr;
         if (control->hardwareGeneration() && control->automaticTestbenches() && options &&
             options->testbenchOutputList && synth) {
@@ -58,8 +67,9 @@ void writeAtbOutputList(SimStruct* S) {
             while (synth->popSimOutputPath(&output, &flag)) list += (flag ? "1:" : "0:") + output + "\n";
             // With the run's other files when a harness moves them in together.
             std::FILE* file = fileout::openForWriting(path);
-            if (const fileout::Failure failure =
-                    file ? fileout::writeAndClose(file, list) : fileout::Failure(std::strerror(errno))) {
+            const fileout::Failure failure =
+                file ? fileout::writeAndClose(file, list) : fileout::Failure(std::strerror(errno));
+            if (failure && unwritten.empty()) {
                 unwritten = path;
                 reason = *failure;
             }

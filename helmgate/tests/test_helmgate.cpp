@@ -328,7 +328,9 @@ TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
     // folder goes, a folder where a file goes, or a link to a full device
     // where a file goes, which takes the file's open but not its text.
     // Without automatic test benches the boundary blocks open their record
-    // files as the simulation starts; the records are written as it runs.
+    // files as the simulation starts; the records are written as it runs
+    // and close, the generated models' files, as the control block ends
+    // the run.
     enum Blocker { File, Folder, FullDevice };
     struct Case {
         const char* what;
@@ -371,9 +373,9 @@ TEST_F(ControlBlockTest, ARunThatCannotWriteAFileEndsInAnErrorNamingIt) {
         {"the metadata full", "top_Control_metadata.xml", FullDevice, true, "top_Control_metadata.xml", kFull,
          "top/Control"},
         {"an input record full", "_top_DUT_/_top_DUT__input.stm", FullDevice, true, "_top_DUT_/_top_DUT__input.stm",
-         kFull, "top/DUT/GPIn"},
+         kFull, "top/Control"},
         {"an output record of a block full", "_top_DUT_/_top_DUT__output.stm", FullDevice, false,
-         "_top_DUT_/_top_DUT__output.stm", kFull, "top/DUT/GPOut"},
+         "_top_DUT_/_top_DUT__output.stm", kFull, "top/Control"},
     };
     for (const Case& c : cases) {
         for (const bool caching : {false, true}) {

@@ -58,6 +58,9 @@ public:
     [[nodiscard]] std::optional<FileFailure> commit();
     // Removes every new file; the set is empty afterwards.
     void discard() noexcept;
+    // The new file of the set for `path` (a link followed as open follows
+    // it), not yet moved in; none when the set holds none for it.
+    std::optional<std::string> pending(const std::string& path) const;
 
 private:
     struct Entry {
@@ -80,6 +83,7 @@ public:
 
 private:
     friend std::FILE* openForWriting(const std::string& path, const char* mode);
+    friend std::string readablePath(const std::string& path);
     ReplacementSet& mSet;
     ReplacementScope* mOuter;
 };
@@ -87,5 +91,11 @@ private:
 // std::fopen(path, mode) for writing; into the set of the innermost
 // ReplacementScope when one lives.
 std::FILE* openForWriting(const std::string& path, const char* mode = "w");
+
+// Where a reader finds what was last written for `path`: the new file of
+// the innermost ReplacementScope's set while it is not moved in, else `path`
+// itself. A writer that reads back its own output before the commit (a test
+// bench that counts its records) reads it there.
+std::string readablePath(const std::string& path);
 
 }  // namespace fileout

@@ -45,8 +45,9 @@ void CheckForNonWorkingTdmshareMode(CControl& control);
 // At time zero, after a generation run: every lengthened sample delay goes
 // back to its block ("augmented") and into augmentedSampleDelays.
 void reportAugmentedDelays(SimStruct* S);
-// At the end: the ".atbout" list of the test benches' record files, then
-// the control block's objects are released.
+// At the end: the generated models' records close (their test benches
+// learn the cycles the models ran), the ".atbout" list of the test benches'
+// record files is written, then the control block's objects are released.
 void writeAtbOutputList(SimStruct* S);
 
 // The per-block builder of the unit models after generation (the

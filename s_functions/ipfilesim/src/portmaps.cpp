@@ -174,7 +174,7 @@ void KintarFromFileContainer::inputToEngine(FuMap& map) {
     for (size_t k = 0; k < map.dataElements.size(); ++k)
         mEngine->write(inLocs, static_cast<std::uint32_t>(base + static_cast<int>(k)), valueOf(map.dataElements[k]));
     mEngine->executeSteps(inLocs);
-    if (std::FILE* file = map.fu->getTestbenchFile()) mEngine->writeStimulusRecord(file, inLocs);
+    if (std::FILE* file = map.fu->recordCycle()) mEngine->writeStimulusRecord(file, inLocs);
 }
 
 void KintarFromFileContainer::outputFromEngine(FuMap& map) {
@@ -191,5 +191,5 @@ void KintarFromFileContainer::outputFromEngine(FuMap& map) {
         base = 2;
     }
     for (size_t k = 0; k < map.dataElements.size(); ++k) readInto(base + static_cast<int>(k), map.dataElements[k]);
-    if (std::FILE* file = map.fu->getTestbenchFile()) mEngine->writeStimulusRecord(file, outLocs);
+    if (std::FILE* file = map.fu->recordCycle()) mEngine->writeStimulusRecord(file, outLocs);
 }

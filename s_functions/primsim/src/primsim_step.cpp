@@ -1,7 +1,8 @@
 // The simulation: the block's work is made at the start (or by the control
 // block once the model is compiled), stepped at every hit on the shared
 // wires, and deleted at the end. Blocks at the boundary of a generated
-// subsystem also write test-bench stimulus lines.
+// subsystem also write test-bench records, through the boundary unit of
+// the generated model (whose model closes the file).
 #include "block_info.h"
 #include "channel/channel_blocks.h"
 #include "channel/channel_setup.h"
@@ -21,13 +22,11 @@
 #include <simulation/amath.h>
 #include <simulation/amath_tempvars.h>
 #include <simulation/execution_ops.h>
-#include <simulation/mpz_word.h>
 #include <unitcore/boundary.h>
 #include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -139,7 +138,12 @@ void writeOutputs(SimStruct* S, int_T tid, PWork& work, const WideTypedFormat* w
 
 // ---------------------------------------------------------------- stimulus
 
-void openStimulusFile(SimStruct* S, PWork& work) {
+// Where the block records, once: the boundary unit it stands for or passes
+// the signals of, with the control block's two test-bench switches on and
+// the block of a boundary kind (any kind with the switch of internal
+// records). The unit's record file opens here unless the model's test
+// bench opened it.
+void findRecordTarget(SimStruct* S, PWork& work) {
     CControl* control = findControlForBlock(S);
     const BlockBoundary boundary = control ? boundaryOfBlock(S, *control) : BlockBoundary{};
     const PRIM_TYPE type = work.primType;
@@ -148,34 +152,18 @@ void openStimulusFile(SimStruct* S, PWork& work) {
         (g_debug_internal_stms || boundaryKind)) {
         // Records the test bench is to replay are never lost without a word.
         const FileWriteCheck writes;
-        const std::string path = boundary.unit->getSTMFileDesc();
-        std::FILE* file = boundary.model->OpenFileDesc(path, "w");
+        boundary.model->openRecordFile(*boundary.unit);
         writes.raiseIfAnyFailed();
-        work.setStimulusFile(PWork::adoptFile(file, path));
+        work.setRecordTarget(std::make_shared<const PWork::RecordTarget>(
+            PWork::RecordTarget{boundary.unit, boundary.unit->signalOrderOf(ssGetPath(S))}));
         return;
     }
     work.stimulusEnabled = false;
 }
 
-// One line of the signals' values: ceil(w / 32) 32-bit words per signal,
-// least significant first, printed as signed decimals.
-void writeStimulusLine(std::FILE* file, const SignalsInHardwareOrder& signals) {
-    WideTypedFormat& rest = GlobalTempVars::instance().scratch(0);
-    for (int k = 0; k < signals.size(); ++k) {
-        mpz_set(rest.value, signals.signal(k).value);
-        for (int left = signals.getSignalBitWidth(k); left > 0; left -= 32) {
-            std::uint32_t word = static_cast<std::uint32_t>(simulation::detail::low32(rest.value));
-            if (left < 32) word &= (std::uint32_t(1) << left) - 1;
-            std::fprintf(file, "%d ", static_cast<int>(word));
-            mpz_fdiv_q_2exp(rest.value, rest.value, 32);
-        }
-    }
-    std::fputc('\n', file);
-}
-
-// The signals a block records, in the order the generated test bench reads
-// them: a channel block's in hardware order (the channel input's as they
-// arrive, the output's as it gives them), a general-purpose input's as they
+// The signals a block records, in the order the block gives them: a
+// channel block's in hardware order (the channel input's as they arrive,
+// the output's as it gives them), a general-purpose input's as they
 // arrive, any other block's outputs.
 SignalsInHardwareOrder recordedSignals(PWork& target, const PWork::StepParam& p) {
     switch (target.primType) {
@@ -194,15 +182,26 @@ SignalsInHardwareOrder recordedSignals(PWork& target, const PWork::StepParam& p)
     }
 }
 
+// One record line of the step: the unit's ports in their order, each the
+// block's signal it carries.
+void record(const PWork::RecordTarget& target, const SignalsInHardwareOrder& signals) {
+    std::vector<mpz_srcptr> values;
+    for (const int signal : target.signalOfPort) {
+        PRIMSIM_CHECK_IN(kSource, signal >= 0 && signal < signals.size());
+        values.push_back(signals.signal(signal).value);
+    }
+    target.unit->writeRecord(values);
+}
+
 void stimulus(SimStruct* S, PWork& work, PWork& target, const PWork::StepParam& p) {
-    if (!work.stimulusFile() && work.stimulusEnabled) openStimulusFile(S, work);
+    if (!work.recordTarget() && work.stimulusEnabled) findRecordTarget(S, work);
     if (&target != &work) {
-        target.setStimulusFile(work.stimulusFile());
+        target.setRecordTarget(work.recordTarget());
         target.stimulusEnabled = work.stimulusEnabled;
     }
-    // Every step asks: the file by reference, without a count to change.
-    const std::shared_ptr<std::FILE>& file = target.stimulusFile();
-    if (file) writeStimulusLine(file.get(), recordedSignals(target, p));
+    // Every step asks: the target by reference, without a count to change.
+    if (const std::shared_ptr<const PWork::RecordTarget>& recordTo = target.recordTarget())
+        record(*recordTo, recordedSignals(target, p));
 }
 
 }  // namespace
@@ -254,15 +253,12 @@ void update(SimStruct* S, int_T tid) {
 }
 
 void terminate(SimStruct* S) {
-    // The stimulus file closes with the work.
-    const FileWriteCheck writes;
     takeWorkObject<PWork>(S);
     if (poolHolders().erase(S)) {
         GlobalTempVars::instance().Release();
         // The works of every holder keep references into the store.
         if (poolHolders().empty()) simulation::deallocateTempVarStacks();
     }
-    writes.raiseIfAnyFailed();
 }
 
 }  // namespace primsim

@@ -83,7 +83,7 @@ TEST_F(BoundaryBlocks, ChannelBlocksRecordInHardwareOrder) {
         mRecordStimuli = true;
         host.clearTranscript();
         const Result r = run(Block{primitive, ports, 4, "4", "''", "[]", packetBegin(true)}, streams, steps,
-                             subsystemRow() + ",{'boundary','top/DUT','top/DUT/P','" + dir.path() + "'}");
+                             subsystemRow() + ",{'boundary','top/DUT','top/DUT/P','" + dir.path() + "',[1 8 8 8 1]}");
         mRecordStimuli = false;
         ASSERT_EQ(r.error, "") << primitive;
         const std::vector<std::string> named = lines("stimulus top/DUT/P ");

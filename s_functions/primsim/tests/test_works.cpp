@@ -129,7 +129,7 @@ TEST_F(Works, FoldedDelaysKeepOneStatePerChannel) {
 
 TEST_F(Works, StimulusLinesOfBoundaryBlocks) {
     testsupport::TempDir dir;
-    const std::string rows = subsystem("top/DUT") + ",{'boundary','top/DUT','top/DUT/D','" + dir.path() + "'}";
+    const std::string rows = subsystem("top/DUT") + ",{'boundary','top/DUT','top/DUT/D','" + dir.path() + "',40}";
     g_debug_internal_stms = true;
     auto m = delayModel(rows, "flexible='off'", "0", false, "sfix40_En3", true, true,
                         "[-1;549755813887;-549755813888;5;4294967296;-4294967297]");
@@ -139,7 +139,7 @@ TEST_F(Works, StimulusLinesOfBoundaryBlocks) {
     ASSERT_EQ(error, "");
     const std::vector<std::string> named = lines("stimulus top/DUT/D ");
     ASSERT_EQ(named.size(), 1u);
-    m.reset();  // the work closes the file
+    m.reset();  // the record file closes with its model
     std::ifstream file(named[0].substr(std::string("stimulus top/DUT/D ").size()));
     std::stringstream content;
     content << file.rdbuf();
@@ -148,7 +148,7 @@ TEST_F(Works, StimulusLinesOfBoundaryBlocks) {
 
     // Without the switch of internal records, only the boundary kinds write.
     testsupport::TempDir quiet;
-    auto off = delayModel(subsystem("top/DUT") + ",{'boundary','top/DUT','top/DUT/D','" + quiet.path() + "'}",
+    auto off = delayModel(subsystem("top/DUT") + ",{'boundary','top/DUT','top/DUT/D','" + quiet.path() + "',40}",
                           "flexible='off'", "0", false, "sfix40_En3", true, true);
     host.clearTranscript();
     ASSERT_EQ(errorOf([&] { off->run(); }), "");

@@ -204,7 +204,7 @@ void stepOnEngine(SimStruct* S, ScaleWork& work, bool& valid, int& channel) {
                   ssGetDataTypeFxpIsSigned(S, ssGetOutputPortDataType(S, 0)) != 0, q);
     setOutputWide(S, kFlags, 1, false, q + N);
     for (CInOutBase* unit : work.bound->model().getBoundaryUnits())
-        if (std::FILE* file = unit->getTestbenchFile())
+        if (std::FILE* file = unit->recordCycle())
             engine.writeStimulusRecord(file, unit->m_fuType == FU_PORTIN ? in : out);
 }
 

@@ -19,6 +19,8 @@
 // undriven nets.
 #pragma once
 
+#include <gmp.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -57,14 +59,26 @@ public:
     // The unique path, else the unit's name: the name of the unit's group
     // in the model's execution model.
     const std::string& getGroupName() const { return mUniquePath.empty() ? GetName() : mUniquePath; }
-    // The paths of the signal blocks that pass exactly the unit's port
-    // signals, in the unit's order, on their way to or from the model's
-    // boundary: their test-bench records are the unit's.
-    const std::vector<std::string>& getSignalPaths() const { return mSignalPaths; }
-    void addSignalPath(const std::string& path) { mSignalPaths.push_back(path); }
+    // A signal block that passes exactly the unit's port signals on their
+    // way to or from the model's boundary, in an order of its own (a
+    // block's signals are flat: port after port, element after element, the
+    // real part before the imaginary one): its path and, for each port of
+    // the unit, the number of the block's signal the port carries; empty
+    // when the block carries them in the unit's port order.
+    struct SignalBlock {
+        std::string path;
+        std::vector<int> signalOfPort;
+    };
+    // The unit's signal blocks: their test-bench records are the unit's.
+    const std::vector<SignalBlock>& getSignalBlocks() const { return mSignalBlocks; }
+    void addSignalBlock(const std::string& path, std::vector<int> signalOfPort = {});
     // Whether the block at `path` records the unit's test-bench values: the
     // unit's own block or one of its signal blocks.
     bool recordsFor(const std::string& path) const;
+    // For each port of the unit, the number of the signal of the block at
+    // `path` it carries: in port order for the unit's own block and for a
+    // block that is not the unit's.
+    std::vector<int> signalOrderOf(const std::string& path) const;
     bool isInput() const { return m_fuType == FU_PORTIN || m_fuType == FU_GPIN; }
     // The ports of the unit's side: the outputs of an input unit, the
     // inputs of an output unit.
@@ -82,14 +96,28 @@ public:
     virtual void setBufferValue(int port, std::int64_t value) = 0;
 
     // The file of the unit's test-bench records, open while the model
-    // records them (CModel::StepTestbench), else null. The unit closes the
+    // records them (CModel::openRecordFiles), else null. The unit closes the
     // file it is given, open for writing `path`, when another replaces it
     // and with itself; a file not written whole is noted as
-    // FileWriteCheck::close says (unitcore/filewrites.h).
+    // FileWriteCheck::close says (unitcore/filewrites.h). A new file starts
+    // a new count of recorded cycles.
     std::FILE* getTestbenchFile() const { return mTestbenchFile.get(); }
     void setTestbenchFile(std::FILE* file, const std::string& path) {
         mTestbenchFile = std::unique_ptr<std::FILE, Close>(file, Close{path});
+        mRecordedCycles = 0;
     }
+    // The file to write the record of one more cycle into, that cycle
+    // counted; null (nothing counted) when no file is open. Whoever writes
+    // a record line asks here, so that the count is the model's.
+    std::FILE* recordCycle();
+    // One record: `values` holds a value per port of the unit's side, in
+    // port order; each is written as ceil(w / 32) 32-bit words of its low w
+    // bits (w the port's width, a negative value in two's complement), least
+    // significant first, each "%d ", then the line's end. The cycle is
+    // counted as recordCycle counts it; false when no file is open.
+    bool writeRecord(const std::vector<mpz_srcptr>& values);
+    // The cycles recorded since the file was given.
+    std::int64_t recordedCycles() const { return mRecordedCycles; }
 
 protected:
     CInOutBase(CModel* model, const std::string& name, int fuType, const std::vector<BoundaryPort>& ports,
@@ -105,9 +133,10 @@ private:
     };
 
     std::string mUniquePath;
-    std::vector<std::string> mSignalPaths;
+    std::vector<SignalBlock> mSignalBlocks;
     std::vector<BoundaryPort> mPorts;
     std::unique_ptr<std::FILE, Close> mTestbenchFile;
+    std::int64_t mRecordedCycles = 0;
 };
 
 // Valid (port 0), channel (port 1) and data from port 2.

@@ -104,6 +104,7 @@ public:
     // The boundary unit of a unique path or name, or whose test-bench values
     // the block at `path` records (CInOutBase::recordsFor); null when none.
     const CInOutBase* boundaryUnit(const std::string& path) const;
+    CInOutBase* boundaryUnit(const std::string& path);
     const std::vector<std::unique_ptr<CNet>>& getNets() const { return mNets; }
 
     // Decomposes every generator unit not yet decomposed, including units
@@ -256,24 +257,35 @@ public:
     // Writes the test bench "<entity>_tb.vhd", to be run in the model's
     // directory. It reads one record file per boundary unit
     // (CFuncUnit::getSTMFileDesc), which this opens for writing: every
-    // StepTestbench then appends the cycle's records until
-    // CloseTestbenchHandles. A record is a line of the group's values, each
-    // as ceil(w/32) 32-bit words, least significant first, written "%d ",
-    // as the engine's stimulus records are. The test bench drives the inputs
-    // of each cycle 1 ns after a rising edge and compares the outputs 2 ns
-    // later; a NaN of an IEEE output matches any NaN, and with
-    // don't-care-on-reset the first latency cycles are not compared. It
-    // reports every mismatch and fails when there was one.
+    // StepTestbench then appends the cycle's records, and whoever else
+    // records a unit's values writes through the unit (CInOutBase::
+    // recordCycle, writeRecord), until CloseTestbenchHandles. A record is a
+    // line of the group's values, each as ceil(w/32) 32-bit words, least
+    // significant first, written "%d ", as the engine's stimulus records
+    // are. The test bench drives the inputs of each cycle 1 ns after a
+    // rising edge and compares the outputs 2 ns later; a NaN of an IEEE
+    // output matches any NaN, and with don't-care-on-reset the first latency
+    // cycles are not compared. It reports every mismatch and fails when
+    // there was one. It knows the cycles the model recorded once the records
+    // are closed (CloseTestbenchHandles writes it again with them) and fails
+    // unless it reads exactly that many lines from every record, at least
+    // one: a bench whose records were never closed fails.
     virtual void WriteAutomaticKintarTestBench();
     // Opens the record files of the test bench, one per boundary unit, for
     // writing (WriteAutomaticKintarTestBench does so too): a host that
     // records its stimuli without a new test bench starts them here.
     void openRecordFiles();
+    // Opens the record file of one boundary unit of the model for writing,
+    // unless it is open already.
+    void openRecordFile(CInOutBase& unit);
     // One record per boundary unit whose record file is open: the values of
     // its group in the cycle Execute just ran.
     void StepTestbench();
     // Flushes and closes the boundary units' record files; one not written
     // whole is noted in the current FileWriteCheck (unitcore/filewrites.h).
+    // When files were open and the model wrote its records' test bench, the
+    // bench is written again knowing the cycles recorded: the most any unit
+    // recorded.
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files; the top model of a system also lists the system's generated
@@ -376,4 +388,7 @@ private:
     std::vector<FlexibleDelay> mFlexibleDelays;
     std::vector<CModel*> mSystemModels;
     std::vector<ExternalMemory> mExternalMemories;
+    // WriteAutomaticKintarTestBench wrote the bench of the boundary units'
+    // records, which learns their cycles when they close.
+    bool mRecordsTestbench = false;
 };

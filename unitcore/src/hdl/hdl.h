@@ -4,7 +4,9 @@
 // The entity's layout and the naming rules are those of unitcore/model.h.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,10 +77,13 @@ std::string hdlVectorType(int width);
 std::string stringLiteral(const std::string& text);
 
 void writeEntity(CModel& model);
-// The test bench that reads the boundary units' record files.
-void writeRecordsTestbench(CModel& model);
+// The test bench that reads the boundary units' record files, which must
+// hold `cycles` lines each (none known: the records are not complete yet,
+// and the bench fails).
+void writeRecordsTestbench(CModel& model, std::optional<std::int64_t> cycles);
 // The test bench that reads the console generator's stimulus and response
-// files (unitcore/entity.h).
+// files (unitcore/entity.h), which are written first: each must hold as
+// many lines as the stimulus file holds now.
 void writeAcceptedValuesTestbench(CSynthSingleEntity& entity);
 void writeReport(CModel& model);
 void writeVirtualPins(CModel& model);

@@ -6,12 +6,19 @@
 //   - a NaN on an IEEE output matches any NaN;
 //   - with don't-care-on-reset the first latency cycles are not compared.
 // Each mismatch is reported with its cycle and port; the run ends with the
-// count of cycles and mismatches, and fails when there was one. The files
-// are read from the directory the simulator runs in: the model's.
+// count of cycles and mismatches, and fails when there was one. A bench
+// knows when it is written how many lines each file holds (the cycles its
+// model ran): it reads every file line by line together, and fails when it
+// read no line, or another number of lines than that from any file, so
+// that an empty, short or missing record is never a pass. The files are
+// read from the directory the simulator runs in: the model's.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
+
+#include <fileout/replacement.h>
 
 #include "base/check.h"
 #include "hdl/hdl.h"
@@ -66,8 +73,18 @@ std::string quoted(const std::string& path) {
 // test, the readers and the comparison; the body of the run is theirs.
 class TestbenchText {
 public:
-    TestbenchText(const CModel& model, const HdlNames& names, const std::vector<TbUnit>& units)
-        : mModel(model), mNames(names), mUnits(units) {}
+    // `files` are the variables of the files the bench reads, each of which
+    // must hold `cycles` lines (none known: the bench fails).
+    TestbenchText(const CModel& model, const HdlNames& names, const std::vector<TbUnit>& units,
+                  std::vector<std::string> files, std::optional<std::int64_t> cycles)
+        : mModel(model), mNames(names), mUnits(units), mFiles(std::move(files)), mCycles(cycles) {}
+
+    // The loop's condition: a line left in every file.
+    std::string eachHasALine() const {
+        std::string condition = "not (";
+        for (size_t f = 0; f < mFiles.size(); ++f) condition += (f ? " or endfile(" : "endfile(") + mFiles[f] + ")";
+        return mFiles.empty() ? "false" : condition + ")";
+    }
 
     std::string text(const std::string& title, const std::string& files, const std::string& variables,
                      const std::string& loop) const {
@@ -89,7 +106,8 @@ public:
             << files << "    variable l : line;\n    variable cycle, errors : natural := 0;\n"
             << variables << "  begin\n    wait for 1 ns;\n    " << mNames.reset() << " <= '0';\n"
             << loop << "    report \"" << tb << ": \" & integer'image(cycle) & \" cycles, \" & integer'image(errors) & "
-            << "\" mismatches\";\n    assert errors = 0 report \"" << tb
+            << "\" mismatches\";\n"
+            << completeness(tb) << "    assert errors = 0 report \"" << tb
             << ": the outputs differ from the expected values\" severity failure;\n    done <= true;\n    wait;\n"
             << "  end process;\nend architecture;\n";
         return out.str();
@@ -110,6 +128,28 @@ public:
     }
 
 private:
+    // The check that the bench read all the cycles, from every file: as many
+    // lines as the model ran, at least one, and none left over.
+    std::string completeness(const std::string& tb) const {
+        std::ostringstream out;
+        if (!mCycles || *mCycles == 0) {
+            out << "    assert false report \"" << tb
+                << (mCycles ? ": the model ran no cycle\""
+                            : ": the records were never completed, so the cycles the model ran are not known\"")
+                << " severity failure;\n";
+            return out.str();
+        }
+        out << "    assert cycle = " << *mCycles << " report \"" << tb
+            << ": read \" & integer'image(cycle) & \" cycles of the " << *mCycles
+            << " the model ran\" severity failure;\n";
+        if (mFiles.empty()) return out.str();
+        out << "    assert ";
+        for (size_t f = 0; f < mFiles.size(); ++f) out << (f ? " and endfile(" : "endfile(") << mFiles[f] << ")";
+        out << " report \"" << tb << ": a record holds more than the " << *mCycles
+            << " cycles the model ran\" severity failure;\n";
+        return out.str();
+    }
+
     int skipped() const {
         if (!mModel.getOptions()->dontCareOnReset || !mModel.isMade()) return 0;
         return std::max(0, mModel.inputToOutputLatency(true));
@@ -183,11 +223,26 @@ private:
     const CModel& mModel;
     const HdlNames& mNames;
     const std::vector<TbUnit>& mUnits;
+    std::vector<std::string> mFiles;
+    std::optional<std::int64_t> mCycles;
 };
+
+// The lines of a text file as a reader of lines sees them (a last line
+// without its end counts); 0 when it cannot be read.
+std::int64_t linesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::int64_t lines = 0;
+    char last = '\n';
+    for (char c; in.get(c);) {
+        lines += c == '\n' ? 1 : 0;
+        last = c;
+    }
+    return lines + (last != '\n' ? 1 : 0);
+}
 
 }  // namespace
 
-void writeRecordsTestbench(CModel& model) {
+void writeRecordsTestbench(CModel& model, std::optional<std::int64_t> cycles) {
     HdlNames names(model);
     const std::vector<TbUnit> units = boundaryOf(model, names);
     std::ostringstream files, variables, loop;
@@ -202,8 +257,9 @@ void writeRecordsTestbench(CModel& model) {
             variables << "    variable " << values[p.name] << " : " << hdlVectorType(p.width) << ";\n";
         }
     }
+    const TestbenchText bench(model, names, units, fileNames, cycles);
     if (!units.empty()) {
-        loop << "    while not endfile(" << fileNames.front() << ") loop\n";
+        loop << "    while " << bench.eachHasALine() << " loop\n";
         for (size_t u = 0; u < units.size(); ++u) {
             if (!units[u].unit->isInput()) continue;
             loop << "      readline(" << fileNames[u] << ", l);\n";
@@ -224,11 +280,10 @@ void writeRecordsTestbench(CModel& model) {
              << ");\n      wait for 1 ns;\n      cycle := cycle + 1;\n"
              << "    end loop;\n";
     }
-    const std::string text = TestbenchText(model, names, units)
-                                 .text("Test bench of " + names.entity() +
-                                           ": drives its inputs from the records of the model's input units and "
-                                           "checks its outputs against the records of its output units.",
-                                       files.str(), variables.str(), loop.str());
+    const std::string text = bench.text("Test bench of " + names.entity() +
+                                            ": drives its inputs from the records of the model's input units and "
+                                            "checks its outputs against the records of its output units.",
+                                        files.str(), variables.str(), loop.str());
     writeVhdlFile(model, names.entity() + "_tb", CModel::kFileTestbench, text);
 }
 
@@ -252,13 +307,21 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
 
     std::ostringstream files, variables, loop;
     const std::string stimuli = names.fresh("stimuli");
-    files << "    file " << stimuli << " : text open read_mode is " << quoted(base + "_xIn.stm") << ";\n";
+    const std::string stimulusFile =
+        entity.GetFileInModelDir(base + "_xIn", ".stm", CModel::kFileStimulus, false, false, false, false);
+    files << "    file " << stimuli << " : text open read_mode is " << quoted(stimulusFile) << ";\n";
     std::vector<std::string> responses;
     for (int k = 0; k < (perPort ? outputs : 1); ++k) {
         responses.push_back(names.fresh("responses"));
         files << "    file " << responses.back() << " : text open read_mode is "
               << quoted(base + "_xOut" + (perPort ? std::to_string(k) : std::string()) + ".stm") << ";\n";
     }
+    std::vector<std::string> read{stimuli};
+    read.insert(read.end(), responses.begin(), responses.end());
+    // The files were written first: the bench takes their cycles as the
+    // stimulus file holds them (still beside its place when the run's files
+    // move in together).
+    const TestbenchText bench(entity, names, units, read, linesOf(fileout::readablePath(stimulusFile)));
     const std::string results = names.fresh("results");
     if (options.vsimToFile)
         files << "    file " << results << " : text open write_mode is " << quoted(base + "_xOut.stm.sim") << ";\n";
@@ -271,7 +334,7 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
         }
     variables << "    variable " << matched << " : boolean;\n    variable " << written << " : line;\n";
 
-    loop << "    while not endfile(" << stimuli << ") loop\n      readline(" << stimuli << ", l);\n";
+    loop << "    while " << bench.eachHasALine() << " loop\n      readline(" << stimuli << ", l);\n";
     for (const TbPort& p : in.ports)
         loop << "      read_column(l, " << values[p.name] << ");\n      " << p.name << " <= driven(" << values[p.name]
              << ");\n";
@@ -280,7 +343,7 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
     // channel of a line of its own belong to that output's latency and are
     // read past.
     for (size_t f = 0; f < responses.size(); ++f) {
-        loop << "      if not endfile(" << responses[f] << ") then\n      readline(" << responses[f] << ", l);\n";
+        loop << "      readline(" << responses[f] << ", l);\n";
         for (int k = 0; k < static_cast<int>(out.ports.size()); ++k) {
             const TbPort& p = out.ports[static_cast<size_t>(k)];
             const bool data = k >= header;
@@ -295,7 +358,6 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
                      << " or std_match(" << p.name << ", " << values[p.name] << ");\n";
             loop << TestbenchText::check(p, values[p.name], matched);
         }
-        loop << "      end if;\n";
     }
     if (options.vsimToFile) {
         for (const TbPort& p : out.ports)
@@ -304,12 +366,11 @@ void writeAcceptedValuesTestbench(CSynthSingleEntity& entity) {
     }
     loop << "      wait until rising_edge(" << names.clock() << ");\n      wait for 1 ns;\n      cycle := cycle + 1;\n"
          << "    end loop;\n";
-    const std::string text = TestbenchText(entity, names, units)
-                                 .text("Test bench of " + names.entity() + ": drives its inputs from " + base +
-                                           "_xIn.stm and checks its outputs "
-                                           "against the accepted values of " +
-                                           base + (perPort ? "_xOut<k>.stm." : "_xOut.stm."),
-                                       files.str(), variables.str(), loop.str());
+    const std::string text = bench.text("Test bench of " + names.entity() + ": drives its inputs from " + base +
+                                            "_xIn.stm and checks its outputs "
+                                            "against the accepted values of " +
+                                            base + (perPort ? "_xOut<k>.stm." : "_xOut.stm."),
+                                        files.str(), variables.str(), loop.str());
     writeVhdlFile(entity, names.entity() + "_tb", CModel::kFileTestbench, text);
 }
 

@@ -310,33 +310,53 @@ private:
         }
     }
 
-    // A signal block whose numbered signals are, in order, all the wires of
-    // the model's input block, or all the wires its output block reads,
-    // records that boundary unit's test-bench values under its own path.
+    // A signal block whose numbered signals are all the wires of the
+    // model's input block, or all the wires its output block reads, each
+    // once, records that boundary unit's test-bench values under its own
+    // path; the unit keeps which of the block's signals each of its ports
+    // is (the kit numbers a block's signals flat, the model's boundary by
+    // its ports' names).
     static void linkSignalBlocks(const Model& model, CInOutBase* inputUnit, CInOutBase* outputUnit) {
         const Block* in = model.getInputBlock();
         const Block* out = model.getOutputBlock();
         for (const Block& block : model) {
             if (!isKind(block, A_SIGNAL_IN_BLOCK) && !isKind(block, A_SIGNAL_OUT_BLOCK)) continue;
             const std::string path = hostPathOf(block);
+            if (path.empty()) continue;
             const fsdk::PortOrderingHandler& ordering = unitcore::modelgen::orderingOf(block);
             const int count = Instance::inputCount(block);
-            if (inputUnit && in && !path.empty() && count == static_cast<int>(in->size())) {
-                bool same = true;
-                for (int k = 0; same && k < count; ++k)
-                    same = &ordering.getInputPortByNumber(block, k).getWire() ==
-                           &unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k);
-                if (same) inputUnit->addSignalPath(path);
+            if (inputUnit && in && count == static_cast<int>(in->size())) {
+                std::vector<const Wire*> signals, ports;
+                for (int k = 0; k < count; ++k) {
+                    signals.push_back(&ordering.getInputPortByNumber(block, k).getWire());
+                    ports.push_back(&unitcore::modelgen::orderingOf(*in).getOutputWireByNumber(*in, k));
+                }
+                linkSignalBlock(*inputUnit, path, signals, ports);
             }
-            if (outputUnit && out && !path.empty() && count == Instance::inputCount(*out) &&
-                count == static_cast<int>(block.size())) {
-                bool same = true;
-                for (int k = 0; same && k < count; ++k)
-                    same = &unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getWire() ==
-                           &ordering.getOutputWireByNumber(block, k);
-                if (same) outputUnit->addSignalPath(path);
+            if (outputUnit && out && count == Instance::inputCount(*out) && count == static_cast<int>(block.size())) {
+                std::vector<const Wire*> signals, ports;
+                for (int k = 0; k < count; ++k) {
+                    signals.push_back(&ordering.getOutputWireByNumber(block, k));
+                    ports.push_back(&unitcore::modelgen::orderingOf(*out).getInputPortByNumber(*out, k).getWire());
+                }
+                linkSignalBlock(*outputUnit, path, signals, ports);
             }
         }
+    }
+
+    // Links the block at `path` to the unit when its signals are the unit's
+    // port wires in some order.
+    static void linkSignalBlock(CInOutBase& unit, const std::string& path, const std::vector<const Wire*>& signals,
+                                const std::vector<const Wire*>& ports) {
+        std::vector<int> signalOfPort;
+        for (const Wire* wire : ports) {
+            const auto found = std::find(signals.begin(), signals.end(), wire);
+            if (found == signals.end()) return;
+            const int signal = static_cast<int>(found - signals.begin());
+            if (std::find(signalOfPort.begin(), signalOfPort.end(), signal) != signalOfPort.end()) return;
+            signalOfPort.push_back(signal);
+        }
+        unit.addSignalBlock(path, std::move(signalOfPort));
     }
 
     // The block's path as the host names it; empty when the design has none.
@@ -485,7 +505,7 @@ private:
         if (kept.empty() && !path.empty() && std::all_of(merged.begin(), merged.end(), [&](const auto& merge) {
                 return merge.second.first == merged.front().second.first;
             }))
-            merged.front().second.first->addSignalPath(path);
+            merged.front().second.first->addSignalBlock(path);
         return kept.empty() ? nullptr : modelUnit(input, kept, path);
     }
 

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include <simulation/amath.h>
+
 #include "base/check.h"
+#include "netlist/executable.h"
 
 namespace {
 
@@ -30,8 +33,53 @@ CInOutBase::CInOutBase(CModel* model, const std::string& name, int fuType, const
     }
 }
 
+void CInOutBase::addSignalBlock(const std::string& path, std::vector<int> signalOfPort) {
+    UNITCORE_CHECK(signalOfPort.empty() || static_cast<int>(signalOfPort.size()) == countBoundaryPorts(),
+                   ("addSignalBlock: '" + path + "' gives " + std::to_string(signalOfPort.size()) +
+                    " signals for the " + std::to_string(countBoundaryPorts()) + " ports of '" + GetName() + "'")
+                       .c_str());
+    mSignalBlocks.push_back({path, std::move(signalOfPort)});
+}
+
 bool CInOutBase::recordsFor(const std::string& path) const {
-    return path == mUniquePath || std::find(mSignalPaths.begin(), mSignalPaths.end(), path) != mSignalPaths.end();
+    return path == mUniquePath || std::any_of(mSignalBlocks.begin(), mSignalBlocks.end(),
+                                              [&](const SignalBlock& block) { return block.path == path; });
+}
+
+std::vector<int> CInOutBase::signalOrderOf(const std::string& path) const {
+    std::vector<int> order;
+    for (const SignalBlock& block : mSignalBlocks)
+        if (block.path == path && path != mUniquePath) order = block.signalOfPort;
+    if (order.empty())
+        for (int k = 0; k < countBoundaryPorts(); ++k) order.push_back(k);
+    return order;
+}
+
+std::FILE* CInOutBase::recordCycle() {
+    if (mTestbenchFile) ++mRecordedCycles;
+    return mTestbenchFile.get();
+}
+
+bool CInOutBase::writeRecord(const std::vector<mpz_srcptr>& values) {
+    UNITCORE_CHECK(static_cast<int>(values.size()) == countBoundaryPorts(),
+                   ("writeRecord: " + std::to_string(values.size()) + " values for the " +
+                    std::to_string(countBoundaryPorts()) + " ports of '" + GetName() + "'")
+                       .c_str());
+    std::FILE* file = recordCycle();
+    if (!file) return false;
+    simulation::MPZ rest;
+    for (int k = 0; k < countBoundaryPorts(); ++k) {
+        const int width = unitcore::boundaryPortWidth(getBoundaryPort(k));
+        // The port's bits, whatever the sign of the value.
+        mpz_fdiv_r_2exp(rest.value, values[static_cast<size_t>(k)], static_cast<mp_bitcnt_t>(width));
+        for (int left = width; left > 0; left -= 32) {
+            const auto word = static_cast<std::uint32_t>(mpz_getlimbn(rest.value, 0) & 0xffffffffu);
+            std::fprintf(file, "%d ", static_cast<int>(word));
+            mpz_fdiv_q_2exp(rest.value, rest.value, 32);
+        }
+    }
+    std::fputc('\n', file);
+    return true;
 }
 
 void CInOutBase::renameBoundaryPort(int k, const BoundaryPort& as) {

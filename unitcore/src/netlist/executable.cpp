@@ -147,7 +147,7 @@ void Executable::writeRecords() {
     selectOwnPage();
     for (const auto* list : {&mInputs, &mOutputs})
         for (const Boundary& b : *list)
-            if (std::FILE* file = b.unit->getTestbenchFile()) mEngine->writeStimulusRecord(file, b.group);
+            if (std::FILE* file = b.unit->recordCycle()) mEngine->writeStimulusRecord(file, b.group);
 }
 
 }  // namespace unitcore

@@ -1,5 +1,6 @@
 // The model's files: its directories, file names and opened files, and the
 // boundary units' test-bench records.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <fileout/replacement.h>
 
 #include "base/check.h"
+#include "hdl/hdl.h"
 #include "netlist/executable.h"
 #include "unitcore/boundary.h"
 #include "unitcore/filewrites.h"
@@ -153,8 +155,23 @@ void CModel::openRecordFiles() {
     }
 }
 
+void CModel::openRecordFile(CInOutBase& unit) {
+    UNITCORE_CHECK(unit.getModel() == this,
+                   ("openRecordFile: '" + unit.GetName() + "' is not a unit of model '" + mName + "'").c_str());
+    if (unit.getTestbenchFile()) return;
+    const std::string path = unit.getSTMFileDesc();
+    unit.setTestbenchFile(OpenFileDesc(path, "w"), path);
+}
+
 void CModel::StepTestbench() { executable().writeRecords(); }
 
 void CModel::CloseTestbenchHandles() {
-    for (CInOutBase* io : getBoundaryUnits()) io->setTestbenchFile(nullptr, "");
+    bool open = false;
+    std::int64_t cycles = 0;
+    for (CInOutBase* io : getBoundaryUnits()) {
+        open = open || io->getTestbenchFile();
+        cycles = std::max(cycles, io->recordedCycles());
+        io->setTestbenchFile(nullptr, "");
+    }
+    if (open && mRecordsTestbench) unitcore::writeRecordsTestbench(*this, cycles);
 }

@@ -133,7 +133,9 @@ void CModel::Generate() {
 
 void CModel::WriteAutomaticKintarTestBench() {
     if (mGenerationLevel == 0) return;
-    unitcore::writeRecordsTestbench(*this);
+    // Until the records close, the bench cannot know their cycles.
+    unitcore::writeRecordsTestbench(*this, std::nullopt);
+    mRecordsTestbench = true;
     openRecordFiles();
 }
 
@@ -172,6 +174,10 @@ const CInOutBase* CModel::boundaryUnit(const std::string& path) const {
     for (const CInOutBase* io : getBoundaryUnits())
         if (io->getGroupName() == path || io->recordsFor(path)) return io;
     return nullptr;
+}
+
+CInOutBase* CModel::boundaryUnit(const std::string& path) {
+    return const_cast<CInOutBase*>(static_cast<const CModel&>(*this).boundaryUnit(path));
 }
 
 int CModel::inputToOutputLatency(bool, const char* port) const {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <sstream>
 
 #include "float_support.h"
 #include "hdl_support.h"
@@ -143,6 +144,86 @@ TEST(Hdl, NoCommentReadsAsASynthesisDirective) {
               testsupport::synthesisWarnings(GHDL_EXECUTABLE, model.getModelDirectory(),
                                              {{"fenba_cells.vhd", entity + ".vhd"}, entity, {}, ""}));
 }
+
+// The records' test bench knows the cycles its model ran once the records
+// close: it passes on all of them, and fails, with a line that says so,
+// on records that hold fewer or more lines, on an empty or a missing
+// record, and when the records were never closed.
+struct RecordDamage {
+    const char* what;
+    bool close;          // the records closed before the bench is run
+    const char* record;  // the record changed: "in" or "out", else none
+    int keep;            // its lines kept; -1: all, and one line more
+    bool remove;         // the record removed
+    const char* said;    // what the bench says; empty: it passes
+};
+
+void PrintTo(const RecordDamage& d, std::ostream* out) { *out << d.what; }
+
+class RecordsBench : public ::testing::TestWithParam<RecordDamage> {};
+
+TEST_P(RecordsBench, FailsUnlessItReadsEveryCycleTheModelRan) {
+    const RecordDamage& d = GetParam();
+    const int cycles = 12;
+    TempDir dir;
+    CModelOptions options(true);
+    CModel model(&options, "squares");
+    const FixedPoint* format = FixedPoint::get(12, 4, true);
+    auto* in = new CGPIn(&model, "in", {{"x", 0}});
+    auto* net = new CNet(&model);
+    in->getOutPort(0).connect(net);
+    in->getOutPort(0).setType(format);
+    Signal* y = mult(new Signal(format, net, "x", "t"), new Signal(format, net, "x", "t"));
+    auto* out = new CGPOut(&model, "out", {{"y", 0}});
+    out->getInPort(0).connect(y->net());
+    out->getInPort(0).setType(y->type());
+    std::int64_t value = 0, result = 0;
+    in->SetValuePtr(&value);
+    out->SetValuePtr(&result);
+    model.setDestRootDirectory(dir.path());
+    model.Make();
+    model.Generate();
+    model.WriteAutomaticKintarTestBench();
+    model.Reset();
+    for (int n = 0; n < cycles; ++n) {
+        value = n * 37 - 200;
+        model.Execute();
+        model.StepTestbench();
+    }
+    if (d.close) model.CloseTestbenchHandles();
+    if (d.record) {
+        const CInOutBase* unit = std::string(d.record) == "in" ? static_cast<CInOutBase*>(in) : out;
+        const std::string path = unit->getSTMFileDesc();
+        std::istringstream lines(testsupport::readFile(path));
+        std::string kept;
+        int n = 0;
+        for (std::string line; std::getline(lines, line) && (d.keep < 0 || n < d.keep); ++n) kept += line + "\n";
+        if (d.keep < 0) kept += "0 \n";
+        testsupport::writeFile(path, kept);
+        if (d.remove) std::filesystem::remove(path);
+    }
+    const testsupport::CommandResult run = uctest::ghdl(model, "squares");
+    if (!*d.said) {
+        expectNoMismatch(run, cycles);
+        return;
+    }
+    EXPECT_NE(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(d.said)) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, RecordsBench,
+    ::testing::Values(
+        RecordDamage{"Whole", true, nullptr, 0, false, ""},
+        RecordDamage{"NeverClosed", false, nullptr, 0, false,
+                     "squares_tb: the records were never completed, so the cycles the model ran are not known"},
+        RecordDamage{"InputEmpty", true, "in", 0, false, "squares_tb: read 0 cycles of the 12 the model ran"},
+        RecordDamage{"InputShort", true, "in", 11, false, "squares_tb: read 11 cycles of the 12 the model ran"},
+        RecordDamage{"OutputShort", true, "out", 5, false, "squares_tb: read 5 cycles of the 12 the model ran"},
+        RecordDamage{"OutputLong", true, "out", -1, false,
+                     "squares_tb: a record holds more than the 12 cycles the model ran"},
+        RecordDamage{"OutputMissing", true, "out", 0, true, "cannot open file \"out.stm\""}),
+    [](const ::testing::TestParamInfo<RecordDamage>& row) { return std::string(row.param.what); });
 
 // A watch becomes a clocked assertion: GHDL reports its key and path (a
 // quote doubled, a line break unprintable) in every cycle its condition
@@ -377,8 +458,6 @@ TEST(Hdl, ConsoleTestBenchAcceptsAnyAcceptedValueAndFailsOnNone) {
     entity.setDestRootDirectory(dir.path());
     entity.Make();
     entity.Generate();
-    entity.WriteAutomaticKintarTestBench();
-    entity.CloseTestbenchHandles();
 
     std::int64_t in[2] = {}, result = 0;
     bool valid = false, validOut = false;
@@ -417,6 +496,10 @@ TEST(Hdl, ConsoleTestBenchAcceptsAnyAcceptedValueAndFailsOnNone) {
                 responses << bits(r ^ 0x7C00, 16) << (bothWrong ? bits(r ^ 0x3C00, 16) : bits(r, 16));
             responses << "\n";
         }
+        // The bench comes after its files, whose cycles it takes.
+        stimuli.close();
+        responses.close();
+        entity.WriteAutomaticKintarTestBench();
         return 100 + latency;
     };
     const int cycles = write(false);

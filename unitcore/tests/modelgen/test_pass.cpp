@@ -1308,23 +1308,29 @@ TEST(ModelGen, SignalBoundariesPassTheirSignalsOn) {
     }
 }
 
-// Signal blocks that carry all of a boundary unit's signals in its order
-// stand for that unit under their host paths; a block carrying only some
-// does not.
+// Signal blocks that carry all of a boundary unit's signals, in its order
+// or another, stand for that unit under their host paths, each port of the
+// unit knowing which of the block's signals it is; a block carrying only
+// some does not.
 TEST(ModelGen, SignalBlocksCarryingTheBoundaryStandForItsUnits) {
     DesignBuilder d;
     Model& top = *Model::create(d.design, "top");
     Block* in = d.block(top, "in", A_INPUT_BLOCK);
     Block* sigIn = d.block(top, "sigIn", A_SIGNAL_IN_BLOCK);
+    Block* swapped = d.block(top, "swapped", A_SIGNAL_IN_BLOCK);
     Block* half = d.block(top, "half", A_SIGNAL_IN_BLOCK);
     Block* delay = d.block(top, "delay", A_DELAY_BLOCK);
     Block* sigOut = d.block(top, "sigOut", A_SIGNAL_OUT_BLOCK);
     Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
-    for (const auto& named : {std::make_pair(sigIn, "top/DUT/GPIn"), std::make_pair(half, "top/DUT/Half"),
-                              std::make_pair(sigOut, "top/DUT/GPOut")})
+    for (const auto& named : {std::make_pair(sigIn, "top/DUT/GPIn"), std::make_pair(swapped, "top/DUT/Swapped"),
+                              std::make_pair(half, "top/DUT/Half"), std::make_pair(sigOut, "top/DUT/GPOut")})
         named.first->setParam(A_SIMULINK_PATH.get(d.ctx), StringValue::get(named.second, d.ctx));
     delay->setParam(A_DELAY_LENGTH.get(d.ctx), d.num(3));
-    for (int k = 0; k < 2; ++k) d.connect(d.typedInput(top, *in, k, NumTypeSpec::sfixed(3, 5)), *sigIn, d.num(k));
+    for (int k = 0; k < 2; ++k) {
+        Wire& input = d.typedInput(top, *in, k, NumTypeSpec::sfixed(3, 5));
+        d.connect(input, *sigIn, d.num(k));
+        d.connect(input, *swapped, d.num(1 - k));
+    }
     d.connect(d.wire(*sigIn, d.num(0)), *half, d.num(0));
     d.connect(d.wire(*half, d.num(0)), *delay, d.num(0));
     d.connect(d.wire(*delay, A_PRIM_WIRE_OUT.get(d.ctx)), *sigOut, d.num(0));
@@ -1338,8 +1344,15 @@ TEST(ModelGen, SignalBlocksCarryingTheBoundaryStandForItsUnits) {
     ASSERT_TRUE(input && output);
     EXPECT_TRUE(input->isInput());
     EXPECT_FALSE(output->isInput());
-    EXPECT_EQ(std::vector<std::string>{"top/DUT/GPIn"}, input->getSignalPaths());
-    EXPECT_EQ(std::vector<std::string>{"top/DUT/GPOut"}, output->getSignalPaths());
+    EXPECT_EQ(input, model.boundaryUnit("top/DUT/Swapped"));
+    std::vector<std::string> inputBlocks, outputBlocks;
+    for (const CInOutBase::SignalBlock& block : input->getSignalBlocks()) inputBlocks.push_back(block.path);
+    for (const CInOutBase::SignalBlock& block : output->getSignalBlocks()) outputBlocks.push_back(block.path);
+    EXPECT_EQ((std::vector<std::string>{"top/DUT/GPIn", "top/DUT/Swapped"}), inputBlocks);
+    EXPECT_EQ(std::vector<std::string>{"top/DUT/GPOut"}, outputBlocks);
+    EXPECT_EQ((std::vector<int>{0, 1}), input->signalOrderOf("top/DUT/GPIn"));
+    EXPECT_EQ((std::vector<int>{1, 0}), input->signalOrderOf("top/DUT/Swapped"));
+    EXPECT_EQ((std::vector<int>{0, 1}), output->signalOrderOf("top/DUT/GPOut"));
     EXPECT_EQ(nullptr, model.boundaryUnit("top/DUT/Half"));
 }
 

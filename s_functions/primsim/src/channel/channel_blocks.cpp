@@ -32,9 +32,21 @@ void PInOutBuffer::setDepth(int depth) {
     mDepth = depth;
 }
 
-void PInOutBuffer::bindModel(simulation::ExecutionModel* model, simulation::InOutLocations* locations) {
+void PInOutBuffer::bindModel(simulation::ExecutionModel* model, simulation::InOutLocations* locations,
+                             const std::vector<int>& signalOfLocation) {
     mModel = model;
     mLocations = locations;
+    mLocationOfWire.assign(signalOfLocation.size(), 0);
+    for (std::size_t k = 0; k < signalOfLocation.size(); ++k) {
+        const auto wire = static_cast<std::size_t>(signalOfLocation[k]);
+        PRIMSIM_CHECK_IN(kSource, wire < mLocationOfWire.size());
+        mLocationOfWire[wire] = static_cast<std::uint32_t>(k);
+    }
+}
+
+std::uint32_t PInOutBuffer::locationOf(int wire) const {
+    const auto w = static_cast<std::size_t>(wire);
+    return w < mLocationOfWire.size() ? mLocationOfWire[w] : static_cast<std::uint32_t>(wire);
 }
 
 void PInOutBuffer::bufferedRewrite(simulation::WideTypedFormat* wires, int count) {
@@ -58,15 +70,15 @@ bool PInOutBuffer::modelTakes(bool cycleAccurate) const {
 void PInOutBuffer::writeToModel(const simulation::WideTypedFormat* wires, int count, bool cycleAccurate) {
     if (!modelTakes(cycleAccurate)) return;
     for (int i = 0; i < count; ++i)
-        if (mModel->whichLocation(mLocations, static_cast<std::uint32_t>(i)) == 0)
-            mModel->write(mLocations, static_cast<std::uint32_t>(i), wires[i].value);
+        if (mModel->whichLocation(mLocations, locationOf(i)) == 0)
+            mModel->write(mLocations, locationOf(i), wires[i].value);
     mModel->executeSteps(mLocations);
 }
 
 void PInOutBuffer::readFromModel(simulation::WideTypedFormat* wires, int count, bool cycleAccurate) {
     if (!modelTakes(cycleAccurate)) return;
     mModel->executeSteps(mLocations);
-    for (int i = 0; i < count; ++i) mModel->read(mLocations, static_cast<std::uint32_t>(i), wires[i].value);
+    for (int i = 0; i < count; ++i) mModel->read(mLocations, locationOf(i), wires[i].value);
 }
 
 // ---------------------------------------------------------------- channel outputs
@@ -201,18 +213,15 @@ SignalsInHardwareOrder::SignalsInHardwareOrder(const std::vector<std::unique_ptr
 void SignalsInHardwareOrder::take(const std::vector<std::unique_ptr<PPortInfo>>& ports,
                                   const simulation::WideTypedFormat* wires, std::vector<int> wireOf) {
     PRIMSIM_CHECK_IN(kSource, wireOf.size() <= static_cast<std::size_t>(MAX_PORT_WIRES));
-    // The bit width of every wire, by its port.
-    std::vector<int> widthOfWire;
+    std::size_t count = 0;  // the wires of the ports
     for (const std::unique_ptr<PPortInfo>& port : ports)
-        widthOfWire.insert(widthOfWire.end(), static_cast<std::size_t>(port->vecWidth * port->complexity),
-                           port->dataType->width);
+        count += static_cast<std::size_t>(port->vecWidth * port->complexity);
     mWireOf = std::move(wireOf);
     mSignals.resize(mWireOf.size());
     for (std::size_t k = 0; k < mWireOf.size(); ++k) {
         const std::size_t wire = static_cast<std::size_t>(mWireOf[k]);
-        PRIMSIM_CHECK_IN(kSource, wire < widthOfWire.size());
+        PRIMSIM_CHECK_IN(kSource, wire < count);
         mSignals[k] = wires[wire];
-        mBitWidths.push_back(widthOfWire[wire]);
     }
 }
 
@@ -223,11 +232,6 @@ void SignalsInHardwareOrder::untransform(simulation::WideTypedFormat* wires) con
 const simulation::WideTypedFormat& SignalsInHardwareOrder::signal(int index) const {
     PRIMSIM_CHECK_IN(kSource, index >= 0 && index < size());
     return mSignals[static_cast<std::size_t>(index)];
-}
-
-int SignalsInHardwareOrder::getSignalBitWidth(int index) const {
-    PRIMSIM_CHECK_IN(kSource, index >= 0 && index < size());
-    return mBitWidths[static_cast<std::size_t>(index)];
 }
 
 // ---------------------------------------------------------------- demultiplexer

@@ -17,6 +17,7 @@
 #include <simulation/amath.h>
 #include <simulation/execution_model.h>
 
+#include <cstdint>
 #include <vector>
 
 class PInOutBuffer {
@@ -31,7 +32,8 @@ public:
     void bufferedRewrite(simulation::WideTypedFormat* wires, int count);
     // With a bound model whose cycle accuracy is `cycleAccurate`: the wires
     // written to the block's input locations and the model run; or the
-    // model run and its locations read into the wires.
+    // model run and its locations read into the wires. Each wire goes to
+    // the location bound to it.
     void writeToModel(const simulation::WideTypedFormat* wires, int count, bool cycleAccurate);
     void readFromModel(simulation::WideTypedFormat* wires, int count, bool cycleAccurate);
 
@@ -39,7 +41,10 @@ public:
     int depth() const { return mDepth; }
     // Before the first rewrite only.
     void setDepth(int depth);
-    void bindModel(simulation::ExecutionModel* model, simulation::InOutLocations* locations);
+    // Wire s of the block is location k of the group when signalOfLocation[k]
+    // is s; empty: wire k is location k.
+    void bindModel(simulation::ExecutionModel* model, simulation::InOutLocations* locations,
+                   const std::vector<int>& signalOfLocation = {});
     void setStorageSelector(int selector) { mStorageSelector = selector; }
     int storageSelector() const { return mStorageSelector; }
 
@@ -50,8 +55,12 @@ private:
     int mSlot = 0;
     int mDepth = 1;
     int m_nData = 0;
+    // The group location of each wire, past the end: its own index.
+    std::uint32_t locationOf(int wire) const;
+
     simulation::ExecutionModel* mModel = nullptr;
     simulation::InOutLocations* mLocations = nullptr;
+    std::vector<std::uint32_t> mLocationOfWire;
     int mStorageSelector = 0;
 };
 
@@ -118,8 +127,7 @@ private:
 };
 
 // The signals of a channel block's ports in hardware order: flat order,
-// with a packet-begin port's one wire moved to the end; each signal with
-// the bit width of the port it came from.
+// with a packet-begin port's one wire moved to the end.
 class SignalsInHardwareOrder {
 public:
     static SignalsInHardwareOrder transformChannelBlockDataIfRequired(
@@ -135,7 +143,6 @@ public:
     int size() const { return static_cast<int>(mSignals.size()); }
     simulation::WideTypedFormat* data() { return mSignals.data(); }
     const simulation::WideTypedFormat& signal(int index) const;
-    int getSignalBitWidth(int index) const;
 
 private:
     SignalsInHardwareOrder() = default;
@@ -144,8 +151,7 @@ private:
               std::vector<int> wireOf);
 
     std::vector<OwnedWide> mSignals;
-    std::vector<int> mWireOf;     // the wire of each signal
-    std::vector<int> mBitWidths;  // the bit width of each signal's port
+    std::vector<int> mWireOf;  // the wire of each signal
 };
 
 // The demultiplexer: input 0 carries the channels (each element

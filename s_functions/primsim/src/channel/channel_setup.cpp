@@ -54,7 +54,7 @@ BlockBoundary boundaryOfBlock(SimStruct* S, CControl& control) {
         CModel* model = block->getModel();
         if (!model) continue;
         if (!nearest.model) nearest.model = model;
-        if (const CInOutBase* unit = model->boundaryUnit(ssGetPath(S))) return {model, unit};
+        if (CInOutBase* unit = model->boundaryUnit(ssGetPath(S))) return {model, unit};
     }
     return nearest;
 }
@@ -78,9 +78,12 @@ void InOutBufferSetup::execute(CControl& control) {
     const BlockBoundary boundary = boundaryOfBlock(mS, control);
     CModel* model = boundary.model;
     if (simulation::ExecutionModel* em = model ? model->getExecutionModel() : nullptr) {
-        // A signal block binds to the group of the boundary unit it passes.
+        // A signal block binds to the group of the boundary unit it passes,
+        // each of its signals to the location of the unit's port that
+        // carries it.
         const CInOutBase* unit = boundary.unit;
-        mBuffer->bindModel(em, em->getInOut(unit ? unit->getGroupName() : ssGetPath(mS)));
+        mBuffer->bindModel(em, em->getInOut(unit ? unit->getGroupName() : ssGetPath(mS)),
+                           unit ? unit->signalOrderOf(ssGetPath(mS)) : std::vector<int>());
         em->initStorage(TBlock::getParentPath(ssGetPath(mS)), mBuffer->storageSelector());
     }
     const int latency = latencyCorrection(control);

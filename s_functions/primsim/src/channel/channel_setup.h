@@ -24,7 +24,7 @@ class CModel;
 // it), else the nearest model, without a unit.
 struct BlockBoundary {
     CModel* model = nullptr;
-    const CInOutBase* unit = nullptr;
+    CInOutBase* unit = nullptr;
 };
 BlockBoundary boundaryOfBlock(SimStruct* S, CControl& control);
 

@@ -6,8 +6,6 @@
 #include "../block_info.h"
 #include "../primsim_check.h"
 
-#include <unitcore/filewrites.h>
-
 #include <algorithm>
 
 namespace {
@@ -66,13 +64,6 @@ PWork::~PWork() = default;
 PWorkRateInfo& PWork::rateInfo() {
     if (!mRate) mRate = std::make_unique<PWorkRateInfo>();
     return *mRate;
-}
-
-std::shared_ptr<std::FILE> PWork::adoptFile(std::FILE* file, const std::string& path) {
-    // The deallocator of the stimulus file: the last holder closes it.
-    return std::shared_ptr<std::FILE>(file, [path](std::FILE* f) {
-        if (f) FileWriteCheck::close(f, path);
-    });
 }
 
 PWorkChannelVector::PWorkChannelVector(SimStruct* S, PBlockPortInfo& blkParam, int numChannels)

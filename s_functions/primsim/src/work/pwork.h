@@ -23,11 +23,11 @@
 #include <sfuncbase/primtypes.h>
 #include <simulation/amath_types.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CInOutBase;
 class PDialogDataTypeInfo;
 
 inline constexpr char kWorkSource[] = "s_functions/primsim_helper";
@@ -115,14 +115,17 @@ public:
         return index;
     }
 
-    // The test-bench stimulus file: shared by a channel-vector work and the
-    // sub-work that steps, closed when its last holder lets go.
-    const std::shared_ptr<std::FILE>& stimulusFile() const { return mStimulusFile; }
-    void setStimulusFile(std::shared_ptr<std::FILE> file) { mStimulusFile = std::move(file); }
-    // Wraps a file newly opened for writing `path` so that the last holder
-    // closes it, a file not written whole noted as FileWriteCheck::close
-    // says (unitcore/filewrites.h).
-    static std::shared_ptr<std::FILE> adoptFile(std::FILE* file, const std::string& path);
+    // Where the block writes its test-bench records: the boundary unit of
+    // the generated model whose records they are (the model owns the
+    // record file), and for each port of the unit the number of the
+    // block's recorded signal it carries. Shared by a channel-vector work
+    // and the sub-work that steps.
+    struct RecordTarget {
+        CInOutBase* unit;
+        std::vector<int> signalOfPort;
+    };
+    const std::shared_ptr<const RecordTarget>& recordTarget() const { return mRecordTarget; }
+    void setRecordTarget(std::shared_ptr<const RecordTarget> target) { mRecordTarget = std::move(target); }
 
     PRIM_TYPE primType;
     int nInputs;
@@ -141,7 +144,7 @@ public:
     bool stimulusEnabled = true;
 
 private:
-    std::shared_ptr<std::FILE> mStimulusFile;
+    std::shared_ptr<const RecordTarget> mRecordTarget;
     std::unique_ptr<PWorkRateInfo> mRate;
 };
 

@@ -21,11 +21,13 @@
 //                                              datum) feeding the out
 //                                              block's output unit with the
 //                                              datum plus 1
-//   {'boundary', path, block path, directory}  its model, writing its files
+//   {'boundary', path, block path, directory, widths}
+//                                              its model, writing its files
 //                                              under the directory, has a
 //                                              boundary unit standing for the
-//                                              block; start names its stimulus
-//                                              file ("stimulus <block> <file>")
+//                                              block, a port of each width;
+//                                              start names its record file
+//                                              ("stimulus <block> <file>")
 #define S_FUNCTION_NAME primctl
 #define S_FUNCTION_LEVEL 2
 
@@ -45,6 +47,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,7 +125,13 @@ void buildTree(SimStruct* S, CModelCache* cache, CControl* control, const mxArra
         } else if (kind == "boundary") {
             CModel* model = modelOf(subsystem, cache, control);
             model->setDestRootDirectory(textOf(mxGetCell(row, 3)));
-            new CGPOut(model, "gp", {{"d", 0}}, textOf(mxGetCell(row, 2)));
+            const mxArray* widths = mxGetCell(row, 4);
+            std::vector<BoundaryPort> ports;
+            for (size_t k = 0; k < mxGetNumberOfElements(widths); ++k)
+                ports.push_back({"d" + std::to_string(k), static_cast<int>(k)});
+            auto* unit = new CGPOut(model, "gp", ports, textOf(mxGetCell(row, 2)));
+            for (size_t k = 0; k < ports.size(); ++k)
+                unit->getInPort(static_cast<int>(k)).setType(Signed(static_cast<int>(mxGetPr(widths)[k])));
         }
     }
 }
