@@ -24,10 +24,30 @@ class VarFloatPacker {
 
   // Sets subnormal flushing for this layout and both IEEE patterns.
   static void flushSubnormalsToZero(bool flush);
+  static bool flushesSubnormals() { return subnormalsToZero; }
 
  protected:
   ~VarFloatPacker() = default;
   static bool subnormalsToZero;
+};
+
+// While it lives (and `keep` holds), float values move between wide words
+// and references with their subnormals, whatever flushSubnormalsToZero set;
+// the flags it found come back when it ends. For the operations that only
+// compare, select or change signs: they take their operands as the numbers
+// they are.
+class KeepSubnormals {
+ public:
+  explicit KeepSubnormals(bool keep);
+  ~KeepSubnormals();
+  KeepSubnormals(const KeepSubnormals&) = delete;
+  KeepSubnormals& operator=(const KeepSubnormals&) = delete;
+
+ private:
+  bool m_keep;
+  bool m_packer;
+  bool m_single;
+  bool m_double;
 };
 
 // IEEE-like layout: fraction in bits 0..wF-1, biased exponent (bias
