@@ -159,12 +159,8 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
     {"refused: \"Signal '0' of block 'top/DUT/GPOut' has no scalar type\" (known: LUT refusals)",
      {"LUT sfix9_En3", "LUT ufix9", "LUT sfix32_En16", "LUT ufix32", "LUT sfix62_En30", "LUT ufix63_En5", "LUT sfix64",
       "LUT sfix65_En3"}},
-    {"cot(pi x) at negative integers: the simulation -inf, the hardware +inf (new)",
-     {"CotPi single", "CotPi float16_m10", "CotPi float26_m17"}},
     {"an input without fraction bits gives \"Internal error: check 'widthA>=1' failed\" (new)",
      {"SinCosPi ufix9", "SinCosPi ufix32", "SinCosPi sfix64"}},
-    {"sin(pi x) of double integers: the simulation gives a tiny non-zero value, the hardware 0 (new)",
-     {"SinPi double"}},
 };
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
