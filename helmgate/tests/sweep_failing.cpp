@@ -139,9 +139,8 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
      {"Polynomial single", "Polynomial double", "Polynomial float16_m10", "Polynomial float26_m17"}},
     {"a constant alone gets a response record of 1 line (known)",
      {"Const sfix9_En3", "Const ufix9", "Const sfix32_En16", "Const ufix32", "Const sfix62_En30", "Const ufix63_En5",
-      "Const sfix64", "Const sfix65_En3", "Const single", "Const double", "ConstAlt"}},
-    {"a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)",
-     {"Const float16_m10", "Const float26_m17"}},
+      "Const sfix64", "Const sfix65_En3", "Const single", "Const double", "Const float16_m10", "Const float26_m17",
+      "ConstAlt"}},
     {"float to fixed point with Truncate: the hardware rounds to nearest (known: one-output Convert rounding)",
      {"Convert float16_m10"}},
     {"NaN to fixed point: the simulation 0, the hardware the most negative value (known: Convert NaN)",
@@ -172,8 +171,10 @@ const std::map<std::uint64_t, const char*> kModels = {
     {2,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {3, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
-    {5, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {3, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
+    {5,
+     "a SampleDelay after a float block, and a NaN converted to fixed point (known: SampleDelay first outputs, Convert "
+     "NaN)"},
     {7,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
@@ -188,11 +189,10 @@ const std::map<std::uint64_t, const char*> kModels = {
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {16, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {17, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
     {18,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {19, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {19, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {21, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {23,
      "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
@@ -200,7 +200,7 @@ const std::map<std::uint64_t, const char*> kModels = {
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {27, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {28, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {28, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {30,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
@@ -218,7 +218,8 @@ const std::map<std::uint64_t, const char*> kModels = {
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {44, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {45, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {45,
+     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
     {46,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
@@ -249,11 +250,10 @@ const std::map<std::uint64_t, const char*> kModels = {
     {66,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
-    {67, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
-    {69, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
+    {67, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
+    {69, "two vector GPOut signals: the response record interleaves their elements (new)"},
     {71, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1 (new)"},
-    {73, "a Const of a float precision: \"Internal error: check 's.isDouble()' failed\" (new)"},
     {74, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {75, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {79,
