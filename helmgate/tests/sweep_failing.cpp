@@ -132,8 +132,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
     {"refused as an unsupportedBlock with no model to generate (known)",
      {"Counter", "ForLoopA", "Sequencer", "Wrap sfix9_En3", "Wrap ufix9", "Wrap sfix32_En16", "Wrap ufix32",
       "Wrap sfix62_En30", "Wrap ufix63_En5", "Wrap sfix64", "Wrap sfix65_En3"}},
-    {"frac of an infinity: the simulation NaN (fmod), the hardware a zero of its sign (new)",
-     {"Frac single", "Frac double"}},
     {"hypot of an infinity and a NaN: the simulation NaN, the hardware +inf (new)", {"Hypot3D float16_m10"}},
     {"refused: one bank's 'polynomialData' is not a tuple of banks (new)",
      {"Polynomial single", "Polynomial double", "Polynomial float16_m10", "Polynomial float26_m17"}},
