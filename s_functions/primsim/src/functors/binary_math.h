@@ -104,7 +104,8 @@ class PHypot3d;
 
 // sqrt(x^2 + y^2 + z^2) of the three data inputs, every step rounded to the
 // result's precision; the squares go into the functor's own operands, not
-// into the input words.
+// into the input words. An infinite operand gives +infinity, a NaN beside it
+// included, as IEEE 754's hypot and the hardware give it.
 template <>
 class PHypot3d<simulation::VarFloatRef> : public simulation::PBaseOp<simulation::VarFloatRef> {
 public:
@@ -115,6 +116,7 @@ public:
         simulation::VarFloatRef& x = *inputs.m_dataRefs[0];
         simulation::VarFloatRef& y = *inputs.m_dataRefs[1];
         simulation::VarFloatRef& z = *inputs.m_dataRefs[2];
+        if (x.isInf() || y.isInf() || z.isInf()) return outputs.m_dataRefs[0]->setInf(false);
         x.setMult(x, x);
         y.setMult(y, y);
         z.setMult(z, z);

@@ -246,4 +246,31 @@ TEST(BinaryMathFunctors, HypotenuseOfThreeRoundsEveryStep) {
     }
 }
 
+// IEEE 754's hypot: an infinity gives +inf, a NaN beside it included; a
+// NaN without an infinity gives NaN.
+TEST(BinaryMathFunctors, HypotenuseOfThreeOfAnInfinityIsInfinite) {
+    struct Triple {
+        double x, y, z, expected;
+    } rows[] = {
+        {0, INFINITY, NAN, INFINITY},
+        {NAN, -INFINITY, 3, INFINITY},
+        {-INFINITY, 2, -INFINITY, INFINITY},
+        {NAN, 1, 2, NAN},
+        {1, 2, NAN, NAN},
+        {-0.0, -0.0, -0.0, 0.0},
+    };
+    const VarType* t = &kF15x112;
+    Description d({t});
+    PHypot3d<VarFloatRef> f(d);
+    simulation::POperands<VarFloatRef> in({}, {{0, t}, {1, t}, {2, t}});
+    simulation::POperands<VarFloatRef> out({}, {{0, t}});
+    for (const Triple& r : rows) {
+        set(*in.m_dataRefs[0], r.x);
+        set(*in.m_dataRefs[1], r.y);
+        set(*in.m_dataRefs[2], r.z);
+        f.applyOp(out, in);
+        EXPECT_TRUE(same(get(*out.m_dataRefs[0]), r.expected)) << r.x << " " << r.y << " " << r.z;
+    }
+}
+
 }  // namespace
