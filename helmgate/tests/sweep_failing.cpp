@@ -49,7 +49,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
       "Neg sfix65_En3",
       "Neg sfix32_En16[3]"}},
     {"subnormal operands: the simulation reads them as zeros, the hardware keeps their bits (new)",
-     {"ILogB float26_m17", "Powr float16_m10"}},
+     {"Powr float16_m10"}},
     {"refused as an unsupportedBlock with no model to generate (new)",
      {"Accumulator single",
       "Accumulator double",
@@ -112,9 +112,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
     {"x / 0: the simulation gives -1, the hardware the largest value (new)", {"Div sfix9_En3"}},
     {"refused: \"table generator: Failed fetching cached coefficients from file \" naming no file (new)",
      {"Div sfix32_En16", "Div sfix62_En30", "Div ufix63_En5", "Div sfix64", "Div sfix65_En3"}},
-    {"ilogb of 0, infinities and NaN: the simulation clamps to -2^(wE-1) and 2^(wE-1)-1, the hardware gives -bias and "
-     "-2^(wE-1) (new)",
-     {"ILogB single", "ILogB double", "ILogB float16_m10"}},
     {"mod: -0 mod y is -0 in the simulation and +0 in hardware; the precisions' simulation gives infinities and NaN "
      "where the hardware gives the remainder (new)",
      {"Mod single", "Mod double", "Mod float16_m10", "Mod float26_m17"}},
