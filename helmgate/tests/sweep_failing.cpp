@@ -112,9 +112,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
     {"x / 0: the simulation gives -1, the hardware the largest value (new)", {"Div sfix9_En3"}},
     {"refused: \"table generator: Failed fetching cached coefficients from file \" naming no file (new)",
      {"Div sfix32_En16", "Div sfix62_En30", "Div ufix63_En5", "Div sfix64", "Div sfix65_En3"}},
-    {"mod: -0 mod y is -0 in the simulation and +0 in hardware; the precisions' simulation gives infinities and NaN "
-     "where the hardware gives the remainder (new)",
-     {"Mod single", "Mod double", "Mod float16_m10", "Mod float26_m17"}},
     {"a float scalar product is refused (known)",
      {"ScalarProduct single", "ScalarProduct double", "ScalarProduct float16_m10", "ScalarProduct float26_m17"}},
     {"refused: no 'bitSelectBitOffset' from the block's bit position (known)",
