@@ -48,8 +48,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
       "Neg sfix64",
       "Neg sfix65_En3",
       "Neg sfix32_En16[3]"}},
-    {"subnormal operands: the simulation reads them as zeros, the hardware keeps their bits (new)",
-     {"Powr float16_m10"}},
     {"refused as an unsupportedBlock with no model to generate (new)",
      {"Accumulator single",
       "Accumulator double",
