@@ -24,9 +24,9 @@ int modelCount() {
 
 // The kinds a model draws from: all of the generator's, but in a float
 // model none of those that pass a subnormal operand on (comparisons,
-// minimum, maximum, absolute value, negation), where the simulation reads
-// it as a zero and the hardware does not. A fixed choice, so that a seed
-// keeps its model as the kinds' failures are mended.
+// minimum, maximum, absolute value, negation), left out while the
+// simulation read it as a zero and the hardware did not. A fixed choice,
+// so that a seed keeps its model as the kinds' failures are mended.
 bool eligible(const std::string& kind, const std::string& type) {
     static const std::set<std::string> subnormalPassing = {"Abs",   "Neg",   "Minimum", "Maximum",
                                                            "CmpGE", "CmpLT", "CmpEQ",   "CmpNE"};

@@ -54,6 +54,21 @@ void VarFloatPacker::flushSubnormalsToZero(bool flush) {
   IEEE_Double::subnormalsToZero = flush;
 }
 
+KeepSubnormals::KeepSubnormals(bool keep)
+    : m_keep(keep),
+      m_packer(VarFloatPacker::flushesSubnormals()),
+      m_single(IEEE_Single::subnormalsToZero),
+      m_double(IEEE_Double::subnormalsToZero) {
+  if (m_keep) VarFloatPacker::flushSubnormalsToZero(false);
+}
+
+KeepSubnormals::~KeepSubnormals() {
+  if (!m_keep) return;
+  VarFloatPacker::flushSubnormalsToZero(m_packer);
+  IEEE_Single::subnormalsToZero = m_single;
+  IEEE_Double::subnormalsToZero = m_double;
+}
+
 void VFPackerDefault::packBits(const MPFR& x, WideTypedFormat& w) const {
   const std::pair<int, int> format = floatFormat(w.getVType());
   packBits(x, format.first, format.second, w.value);

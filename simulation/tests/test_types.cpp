@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include <testsupport/float_bits.h>
 #include <testsupport/restriction.h>
@@ -112,6 +114,46 @@ TEST_F(FlushFlags, SingleFlushesSubnormalsKeepingTheSign) {
   VarFloatPacker::flushSubnormalsToZero(true);
   EXPECT_EQ(0u, IEEE_Double(4.9e-324).bits());
   EXPECT_EQ(0x8000000000000000ull, IEEE_Double(-4.9e-324).bits());
+}
+
+// While a KeepSubnormals lives, single, double and a float precision's
+// words keep their subnormals both ways; the flags it found come back, also
+// a mixed setting and also when it is left by an exception.
+TEST_F(FlushFlags, KeepSubnormalsHoldsThemWhileItLives) {
+  const VarFloatType half("half", 5, 10, true);
+  testsupport::OwnedWord word(&half);
+  VarFloatRef h(&half);
+  h.bindIO(word.w);
+  // The round trip of each subnormal: single, double, half precision.
+  const auto roundTrips = [&] {
+    mpz_set_ui(word.w.value, 0x8001);  // -2^-24
+    h.read();
+    h.write();
+    return std::vector<unsigned long long>{IEEE_Single(-1e-40f).bits(),
+                                           IEEE_Double(4.9e-324).bits(), mpz_get_ui(word.w.value)};
+  };
+  const std::vector<unsigned long long> kept = {bitsOf(-1e-40f), 1, 0x8001};
+  const std::vector<unsigned long long> flushed = {0x80000000u, 0, 0x8000};
+  EXPECT_EQ(flushed, roundTrips());
+  {
+    const KeepSubnormals keep(true);
+    EXPECT_EQ(kept, roundTrips());
+    EXPECT_EQ(-1.0, std::ldexp(mpfr_get_d(h.getRef(), MPFR_RNDN), 24));
+  }
+  EXPECT_EQ(flushed, roundTrips());
+  {
+    const KeepSubnormals no(false);
+    EXPECT_EQ(flushed, roundTrips());
+  }
+  IEEE_Double::subnormalsToZero = false;
+  try {
+    const KeepSubnormals keep(true);
+    throw std::runtime_error("a step's failure");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(IEEE_Single::subnormalsToZero);
+  EXPECT_FALSE(IEEE_Double::subnormalsToZero);
+  EXPECT_EQ(flushed[2], roundTrips()[2]);
 }
 
 TEST_F(FlushFlags, SingleWordRoundTripIsBitExact) {

@@ -10,15 +10,15 @@ DMFUniqueId DMFloatILogB::m_classId;
 
 void DMFloatILogB::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                             std::vector<mpfr_rnd_t> roundings) {
-    const long bias = (1L << (m_wE - 1)) - 1;
+    const long bias = (1L << (m_wE - 1)) - 1, lowest = -(1L << (m_wE - 1));
     mpfr_srcptr x = in[0].mpfr();
     long r;
-    if (mpfr_nan_p(x) || mpfr_inf_p(x))
-        r = -(1L << (m_wE - 1));
-    else if (mpfr_zero_p(x) || mpfr_get_exp(x) - 1 < 1 - bias)
-        r = -bias;  // zeros and subnormals: the exponent field 0
+    if (mpfr_inf_p(x))
+        r = bias;
+    else if (!mpfr_regular_p(x) || mpfr_get_exp(x) - 1 < 1 - bias)
+        r = lowest;  // NaN, zeros and subnormals
     else if (mpfr_get_exp(x) - 1 > bias)
-        r = -(1L << (m_wE - 1));  // beyond the format: its infinity
+        r = bias;  // beyond the format: its infinity
     else
         r = mpfr_get_exp(x) - 1;
     NumValue result(precisions[0]);
@@ -34,18 +34,16 @@ bool DMFloatILogB::decompose(CMathFunc* unit) {
     Signal* x = buildFPSignal(!fplib, wE, wF, unit->getInPort(0).disconnectAndGetOldNet(), "x", base);
     Signal* en = new Signal(Boolean(), unit->getInPort(1).disconnectAndGetOldNet(), "enableSignal", base);
     Signal* expX = x->exponent();
-    Signal* uBiasExpX =
-        sub(expX, constant(model, Unsigned(wE), (SINT{1} << (wE - 1)) - 1, "cstBias", base), en, "uBiasExpX");
+    const SINT bias = (SINT{1} << (wE - 1)) - 1;
+    Signal* uBiasExpX = sub(expX, constant(model, Unsigned(wE), bias, "cstBias", base), en, "uBiasExpX");
     Signal* r = range(uBiasExpX, wE - 1, 0, Signed(wE), "r");
-    if (fplib) {
-        // An FPLib value's fields mean nothing for a zero, an infinity or a
-        // NaN: the results of the IEEE encodings from the code.
-        const _ExceptionSignals exc = getExceptions(x, en, true, false);
-        Signal* zeroR = constant(model, Signed(wE), (SINT{1} << (wE - 1)) + 1, "ilogbZero", base);
-        Signal* specialR = constant(model, Signed(wE), SINT{1} << (wE - 1), "ilogbInfNaN", base);
-        Signal* special = Or(exc.infinity, exc.nan, en, "xInfOrNaN");
-        r = mux(mux(r, zeroR, exc.zero, en, "rZero"), specialR, special, en, "rFPLib");
-    }
+    // The other classes (an FPLib value's by its code, whatever its fields
+    // hold): the extremes of the wE bits.
+    const _ExceptionSignals exc = getExceptions(x, en, true, false);
+    Signal* lowest = constant(model, Signed(wE), SINT{1} << (wE - 1), "ilogbZeroNaN", base);  // -2^(wE - 1)
+    Signal* highest = constant(model, Signed(wE), bias, "ilogbInf", base);
+    r = mux(r, lowest, Or(exc.zero, exc.nan, en, "xZeroOrNaN"), en, "rZeroNaN");
+    r = mux(r, highest, exc.infinity, en, "rSpecial");
     opmath::driveOutput(unit, 0, r, "ilogbR");
     return true;
 }

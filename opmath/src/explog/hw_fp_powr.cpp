@@ -105,12 +105,10 @@ bool DMFloatPowr::decompose(CMathFunc* unit) {
             And({X.normal, nsX, Y.normal, notOvfI, r.expOvf, notOne}, en, "infCase4"),
             And({X.normal, nsX, Y.normal, r.expOvfInitialExp, inv(r.signProd, en), notOne}, en, "infCase5")},
            en, "excRInf");
-    // A positive subnormal x to the power +-0 is 1, not 0^0.
-    Signal* xTrueZero =
-        Or(sX, compareEQ(s.fracX, constant(s.model, s.fracX->type(), 0, "cstZeroFracX", s.base), en, "fracXIsZero"), en,
-           "xZeroOrNegative");
+    // A subnormal x is a zero here too: to the power +-0 it is 0^0, as the
+    // simulation reads it.
     Signal* excRNaN =
-        Or({And({X.normal, xEQOneAbs, Y.infinity}, en, "nanCase1"), And({X.zero, xTrueZero, Y.zero}, en, "nanCase2"),
+        Or({And({X.normal, xEQOneAbs, Y.infinity}, en, "nanCase1"), And(X.zero, Y.zero, en, "nanCase2"),
             And({X.infinity, nsX, Y.zero}, en, "nanCase3"),
             And(Or(X.normal, X.infinity, en, "xRegOrInf"), sX, en, "nanCase4"), Or(X.nan, Y.nan, en, "oneIsNaN")},
            en, "excRNaN");

@@ -29,12 +29,13 @@ std::vector<SINT> zeroTable(std::initializer_list<int> regular) {
     return t;
 }
 
-// The magnitude order of an operand of an FPLib port (or of an IEEE one
-// beside it): its class (zero, number, infinity, NaN in that order) over
-// the exponent and fraction fields of a number. An FPLib zero or infinity
-// may carry any fields (rint gives its zeros the fields of its operand):
-// the class decides, and two operands of one class other than a number are
-// of equal magnitude, as their fields of 0 make them on IEEE ports.
+// The magnitude order of an operand: its class (zero, number, infinity,
+// NaN in that order) over the exponent and fraction fields of a number. An
+// FPLib zero or infinity may carry any fields (rint gives its zeros the
+// fields of its operand), and an IEEE subnormal is a zero here as
+// everywhere in this unit: the class decides, and two operands of one class
+// other than a number are of equal magnitude. So the signs of zero results
+// follow the flushed operands (+0 - +tiny is +0, not -0).
 Signal* magnitudeKey(CModel* model, const std::string& base, Signal* v, bool fplib, int wE, int wF, Signal* en,
                      const std::string& name) {
     const _ExceptionSignals e = getExceptions(v, en, true, false);
@@ -130,11 +131,8 @@ bool DMFloatFusedAddSub::decompose(CMathFunc* unit) {
     const int c = d.c;
 
     // a is the operand of larger or equal magnitude (x on a tie).
-    Signal* xGTEy = portX.isIEEE() && portY.isIEEE()
-                        ? compareGTE(range(x, wE + wF - 1, 0, Unsigned(wE + wF), "expFracX"),
-                                     range(y, wE + wF - 1, 0, Unsigned(wE + wF), "expFracY"), en, "xGTEy")
-                        : compareGTE(magnitudeKey(model, base, x, portX.isFPLib(), wE, wF, en, "X"),
-                                     magnitudeKey(model, base, y, portY.isFPLib(), wE, wF, en, "Y"), en, "xGTEy");
+    Signal* xGTEy = compareGTE(magnitudeKey(model, base, x, portX.isFPLib(), wE, wF, en, "X"),
+                               magnitudeKey(model, base, y, portY.isFPLib(), wE, wF, en, "Y"), en, "xGTEy");
     Signal* a = mux(y, x, xGTEy, en, "a");
     Signal* b = mux(x, y, xGTEy, en, "b");
     const _ExceptionSignals ea = getExceptions(a, en, true, false);

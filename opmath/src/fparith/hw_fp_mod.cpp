@@ -152,8 +152,6 @@ void DMFloatMod::Function(std::vector<NumValue>& out, std::vector<NumValue> in, 
     // The exact remainder has at most wF + 1 significant bits.
     NumValue r(m_wF + 1);
     mpfr_fmod(r.mpfr(), x.mpfr(), y.mpfr(), MPFR_RNDN);
-    // A zero x is its own remainder; an exact one of another x is +0.
-    if (mpfr_zero_p(r.mpfr()) && !mpfr_zero_p(x.mpfr())) mpfr_set_zero(r.mpfr(), 1);
     out.push_back(fitToFormat(r.mpfr(), m_wE, m_wF, subnormals));
 }
 
@@ -216,17 +214,16 @@ bool DMFloatMod::decompose(CMathFunc* unit) {
     if (!subnormals) result = mux(result, zeroOfX, tiny, en, "remOrFlushed");
 
     // The classes, by priority: NaN (a NaN, x infinite, y zero); x mod
-    // infinity = x; a zero x gives itself; an exact zero remainder is +0;
-    // |x| < |y| gives x.
+    // infinity = x; a zero x gives itself; an exact zero remainder is the
+    // zero of x's sign, as C's fmod gives it; |x| < |y| gives x.
     const _ExceptionSignals cx = getExceptions(x, en, !subnormals, false);
     const _ExceptionSignals cy = getExceptions(y, en, !subnormals, false);
     Signal* xFinite = Nor(cx.nan, cx.infinity, en, "xFinite");
-    Signal* plusZero = constant(model, format, 0, "cstPlusZero", base);
     Signal* nanPattern = conc(zero(model, base), dp.cst(wE, (SINT(1) << wE) - 1, "cstNaNExp"),
                               dp.cst(wF, 1, "cstNaNFrac"), "cstNaN", format);
     // x as the datapath reads it: without subnormals a subnormal is a zero.
     Signal* xRead = subnormals ? x : mux(x, zeroOfX, cx.zero, en, "xRead");
-    result = mux(result, plusZero, rZero, en, "remOrZero");
+    result = mux(result, zeroOfX, rZero, en, "remOrZero");
     result = mux(result, xRead, xBelowY, en, "remOrX");
     result = mux(result, xRead, cx.zero, en, "remXZero");
     result = mux(result, xRead, And(cy.infinity, xFinite, en, "yInfXFinite"), en, "remYInf");

@@ -27,16 +27,17 @@ using optest::Mpz;
 
 // --- ilogb.
 
-// The result the header states for a pattern: floor(log2 |x|) of a normal
-// x, -bias for zeros and subnormals, -2^(wE - 1) for infinities and NaN; as
-// a wE-bit two's complement pattern.
+// C's ilogb held to wE bits: floor(log2 |x|) of a normal x; FP_ILOGB0 and
+// FP_ILOGBNAN, the most negative integer, for zeros (subnormals read as
+// zeros, as the simulation flushes them) and NaN; INT_MAX, the most
+// positive, for infinities; as a wE-bit two's complement pattern.
 unsigned long ilogbOf(mpz_srcptr x, IeeeFormat f) {
     const IeeeFields fields = ieeeFields(x, f);
     long r;
-    if (fields.exponent == (1ul << f.wE) - 1) {
+    if (fields.exponent == (1ul << f.wE) - 1 && mpz_sgn(fields.fraction.value) == 0) {
+        r = (1L << (f.wE - 1)) - 1;
+    } else if (fields.exponent == (1ul << f.wE) - 1 || fields.exponent == 0) {
         r = -(1L << (f.wE - 1));
-    } else if (fields.exponent == 0) {
-        r = -f.bias();
     } else {
         Mpfr v(f.wF + 1);
         decodeIeee(v, x, f);
@@ -87,7 +88,7 @@ TEST(ILogBNetlist, AnFPLibOperandIsReadByItsCode) {
         unsigned long code;
         unsigned long exponent;  // a field the code overrides
         long result;
-    } cases[] = {{0, 77, -127}, {2, 3, -128}, {3, 200, -128}, {1, 128, 1}};
+    } cases[] = {{0, 77, -128}, {2, 3, 127}, {3, 200, -128}, {1, 128, 1}};
     for (const Case& c : cases) {
         Mpz fieldsBits, in;
         pattern(fieldsBits, false, c.exponent, 12345, f);
@@ -103,10 +104,11 @@ TEST(ILogBModel, GivesTheDatapathsIntegers) {
         double x;
         long result;
     } cases[] = {
-        {1.0, 0},         {0.5, -1},         {-0.75, -1},
-        {3.0e38, 127},    {0x1p-126, -126},  {0.0, -127},
-        {0x1p-140, -127},  // subnormal
-        {HUGE_VAL, -128}, {-HUGE_VAL, -128}, {std::numeric_limits<double>::quiet_NaN(), -128},
+        {1.0, 0},         {0.5, -1},        {-0.75, -1},
+        {3.0e38, 127},    {0x1p-126, -126}, {0.0, -128},
+        {0x1p-140, -128},  // subnormal
+        {HUGE_VAL, 127},  {-HUGE_VAL, 127}, {std::numeric_limits<double>::quiet_NaN(), -128},
+        {1e39, 127},  // beyond the format: its infinity
     };
     for (const Case& c : cases) {
         DMFloatILogB gen(8, 23);

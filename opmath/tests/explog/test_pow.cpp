@@ -35,11 +35,6 @@ int randomCount() { return std::getenv("OPMATH_POW_FULL") ? 1000000 : 10000; }
 // |y ln x|, which reaches some 700 at double precision.
 double powUlps(IeeeFormat f) { return f.wF <= 23 ? 1.5 : 3; }
 
-bool isPositiveSubnormal(mpz_srcptr v, IeeeFormat f) {
-    const IeeeFields x = ieeeFields(v, f);
-    return !x.negative && optest::isSubnormal(v, f);
-}
-
 struct Power {
     const char* name;
     DecomposeMathFunc* (*make)(IeeeFormat);
@@ -60,15 +55,12 @@ const Power kPowers[] = {
 };
 
 // The reference: MPFR's function on the operands as the operators read
-// them, subnormals as zeros, except that powr of a positive subnormal x to
-// a zero power is 1, as for any positive x, and powr(x, NaN) is NaN.
+// them, subnormals as zeros (so powr of a subnormal x to a zero power is
+// 0^0, NaN), and powr(x, NaN) is NaN.
 void reference(const Power& p, mpfr_ptr exact, mpz_srcptr x, mpz_srcptr y, IeeeFormat f) {
     Mpfr xv(f.wF + 1), yv(f.wF + 1);
     optest::decodeFlushed(yv, y, f);
-    if (p.powr && mpfr_zero_p(yv) && isPositiveSubnormal(x, f))
-        optest::decodeIeee(xv, x, f);
-    else
-        optest::decodeFlushed(xv, x, f);
+    optest::decodeFlushed(xv, x, f);
     if (!p.powr)
         mpfr_pow(exact, xv, yv, MPFR_RNDN);
     else if (mpfr_nan_p(yv))

@@ -44,19 +44,6 @@ void expectedPattern(mpz_ptr out, mpz_srcptr xb, mpz_srcptr yb, bool subtract, m
     optest::packIeee(out, r, f);
 }
 
-// Whether got is `expected` or, when that is a zero from a subnormal
-// operand, a zero of the other sign.
-bool matches(mpz_srcptr got, mpz_srcptr expected, mpz_srcptr x, mpz_srcptr y, IeeeFormat f) {
-    if (mpz_cmp(got, expected) == 0) return true;
-    const auto magnitude = [&](mpz_srcptr v) {
-        Mpz m;
-        mpz_fdiv_r_2exp(m, v, static_cast<mp_bitcnt_t>(f.wE + f.wF));
-        return m;
-    };
-    return (optest::isSubnormal(x, f) || optest::isSubnormal(y, f)) && mpz_sgn(magnitude(got).value) == 0 &&
-           mpz_sgn(magnitude(expected).value) == 0;
-}
-
 // Runs the unit on every special pair and random pairs; the first fault.
 std::string checkPairs(IeeeFormat f, bool faithful, long random, unsigned long seed) {
     GeneratorUnit u(new DMFloatFusedAddSub(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF), faithful), f, 2,
@@ -70,12 +57,12 @@ std::string checkPairs(IeeeFormat f, bool faithful, long random, unsigned long s
             const std::string what = hexText(x) + (j == 0 ? " + " : " - ") + hexText(y) + " gives " + hexText(got);
             if (!faithful) {
                 expectedPattern(near, x, y, j == 1, MPFR_RNDN, f);
-                if (!matches(got, near, x, y, f)) return what + ", expected " + hexText(near);
+                if (mpz_cmp(got, near) != 0) return what + ", expected " + hexText(near);
                 continue;
             }
             expectedPattern(down, x, y, j == 1, MPFR_RNDD, f);
             expectedPattern(up, x, y, j == 1, MPFR_RNDU, f);
-            if (!matches(got, down, x, y, f) && !matches(got, up, x, y, f))
+            if (mpz_cmp(got, down) != 0 && mpz_cmp(got, up) != 0)
                 return what + ", expected " + hexText(down) + " or " + hexText(up);
         }
         return "";
@@ -116,6 +103,13 @@ TEST(FusedAddSub, SignsOfZerosAndExceptionsOfTheEdgeCases) {
         // Below the normal range: flushed, with the sign of the result.
         {"1.7632415262334313e-38", "-1.1754943508222875e-38", "0", "2.938735877055719e-38"},
         {"-1.7632415262334313e-38", "1.1754943508222875e-38", "-0", "-2.938735877055719e-38"},
+        // Subnormal operands are zeros of their signs, in the signs of the
+        // results too.
+        {"0", "1.4012984643248171e-45", "0", "0"},
+        {"0", "-1.4012984643248171e-45", "0", "0"},
+        {"-1.4012984643248171e-45", "0", "0", "-0"},
+        {"-1.4012984643248171e-45", "-1.1754942106924411e-38", "-0", "0"},
+        {"1.1754942106924411e-38", "-0", "0", "0"},
         // The smaller operand far below: it still decides the rounding.
         {"1", "1e-30", "1", "1"},
         {"1", "-1e-30", "1", "1"},

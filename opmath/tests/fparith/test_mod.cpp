@@ -1,8 +1,8 @@
 // The remainder: its netlist on every pair of special values and on random
 // pairs at half, single and double precision, with and without subnormals,
 // bit for bit against MPFR's exact remainder of the operands as the unit
-// reads them (a zero x itself, +0 for another zero remainder, a zero of
-// x's sign below the normal range without subnormals); quotients far
+// reads them (a zero remainder of x's sign, as C's fmod has it, and below
+// the normal range without subnormals a zero of x's sign); quotients far
 // beyond the significand's range;
 // x mod infinity = x; FPLib ports; the refused formats and the reference
 // model.
@@ -44,7 +44,6 @@ void expectedMod(mpz_ptr out, mpz_srcptr xb, mpz_srcptr yb, IeeeFormat f, bool s
     }
     // The remainder of two numbers of a format is exact in wF + 1 bits.
     EXPECT_EQ(mpfr_fmod(r, x, y, MPFR_RNDN), 0);
-    if (mpfr_zero_p(r) && !mpfr_zero_p(x)) mpfr_set_zero(r, 1);
     optest::packIeee(out, r, f, subnormals);
 }
 
@@ -136,10 +135,16 @@ TEST(ModNetlist, EdgeCases) {
     struct Case {
         const char *x, *y, *expected;
     } cases[] = {
-        {"7", "2", "1"},         {"-7", "2", "-1"},          {"7", "-2", "1"},        {"6", "3", "0"},
-        {"-6", "3", "0"},        {"-0", "3", "-0"},          {"-0", "-3", "-0"},      {"0", "-3", "0"},
-        {"5.5", "0", "@NaN@"},   {"@Inf@", "2", "@NaN@"},    {"@NaN@", "2", "@NaN@"}, {"2", "@NaN@", "@NaN@"},
-        {"5.5", "@Inf@", "5.5"}, {"-5.5", "-@Inf@", "-5.5"}, {"-0", "@Inf@", "-0"},   {"@Inf@", "@Inf@", "@NaN@"},
+        {"7", "2", "1"},         {"-7", "2", "-1"},
+        {"7", "-2", "1"},        {"6", "3", "0"},
+        {"-6", "3", "-0"},       {"-0", "3", "-0"},
+        {"-0", "-3", "-0"},      {"0", "-3", "0"},
+        {"-6", "-3", "-0"},      {"6", "-3", "0"},
+        {"-1.5", "0.5", "-0"},   {"-1", "1.1754943508222875e-38", "-0"},
+        {"5.5", "0", "@NaN@"},   {"@Inf@", "2", "@NaN@"},
+        {"@NaN@", "2", "@NaN@"}, {"2", "@NaN@", "@NaN@"},
+        {"5.5", "@Inf@", "5.5"}, {"-5.5", "-@Inf@", "-5.5"},
+        {"-0", "@Inf@", "-0"},   {"@Inf@", "@Inf@", "@NaN@"},
     };
     GeneratorUnit u(new DMFloatMod(), kSingle, 2);
     u.elaborate();
@@ -213,7 +218,7 @@ TEST(ModGenerator, RefusesFormatsAndReferenceModel) {
     EXPECT_EQ(g.countInputs(), 3);
     struct Case {
         const char *x, *y, *expected;
-    } cases[] = {{"7", "2", "1"},         {"-7", "2", "-1"},       {"-6", "3", "0"},   {"5.5", "0", "@NaN@"},
+    } cases[] = {{"7", "2", "1"},         {"-7", "2", "-1"},       {"-6", "3", "-0"},  {"5.5", "0", "@NaN@"},
                  {"5.5", "@Inf@", "5.5"}, {"@Inf@", "2", "@NaN@"}, {"1e-40", "1", "0"}};
     for (const Case& c : cases) {
         std::vector<NumValue> out;

@@ -21,6 +21,7 @@
 #include <sfuncbase/tblock.h>
 #include <simulation/amath.h>
 #include <simulation/amath_tempvars.h>
+#include <simulation/amath_varfloat.h>
 #include <simulation/execution_ops.h>
 #include <unitcore/boundary.h>
 #include <unitcore/filewrites.h>
@@ -72,6 +73,32 @@ PWork& stepTarget(SimStruct* S) {
     PWorkRateInfo& rate = work->rateInfo();
     if (!rate.channelised || !hasPerChannelState(work->primType)) return *work;
     return *static_cast<PWorkChannelVector*>(work)->getPWork(channelAt(rate, ssGetT(S)));
+}
+
+// The kinds that only compare, select or change the sign of float
+// operands. Their hardware works on the operands' bits, and IEEE 754 takes
+// a subnormal as the number it is there: they keep subnormals whatever the
+// engine's flushing switch says, which rules the arithmetic (whose hardware
+// flushes them too).
+bool keepsSubnormals(PRIM_TYPE type) {
+    switch (type) {
+        case P_ABS:
+        case P_NEG:
+        case P_MINIMUM:
+        case P_MAXIMUM:
+        case P_MAGMIN:
+        case P_MAGMAX:
+        case P_MINMAXCTRL:
+        case P_SATURATE:
+        case P_CMPGE:
+        case P_CMPLT:
+        case P_CMPEQ:
+        case P_CMPNE:
+        case P_CMPCTRL:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void publishStep(SimStruct* S) {
@@ -230,6 +257,7 @@ void outputs(SimStruct* S, int_T tid) {
     if (target.acceptStep(p)) {
         readInputs(S, target, pool.inputs());
         p.inputs = pool.inputs();
+        const simulation::KeepSubnormals kept(keepsSubnormals(target.primType));
         if (target.executeStep(p) < 0) {
             auto* pLegacy = dynamic_cast<PWorkLegacy*>(&target);
             PRIMSIM_CHECK_IN(kSource, pLegacy != NULL);

@@ -224,6 +224,44 @@ TEST_F(ArithPrims, ComplexComparisonsMergeTheParts) {
     EXPECT_EQ(once(ctrl, {{1}, singles({1, NAN}), singles({1, 1})}), Sample({1, 0}));
 }
 
+// A subnormal is the number it is to the kinds that only compare, select
+// or change signs, as IEEE 754 has it, whatever the engine's flushing
+// switch (on here, as by default); arithmetic flushes it.
+TEST_F(ArithPrims, ComparisonsSelectionsAndSignChangesKeepSubnormals) {
+    const float tiny = std::numeric_limits<float>::denorm_min(), large = 1.1754942e-38f;
+    const double dTiny = std::numeric_limits<double>::denorm_min();
+    const Port s{"single"};
+    struct Row {
+        Block block;
+        std::vector<Sample> in;
+        Sample expected;
+    } rows[] = {
+        {Block("Abs", {s}), {singles({-tiny})}, singles({tiny})},
+        {Block("Neg", {{"single", 2}}), {singles({tiny, -large})}, singles({-tiny, large})},
+        {Block("Abs", {{"double"}}), {{bitsOf(-dTiny)}}, {bitsOf(dTiny)}},
+        {Block("Minimum", {s, s}), {singles({-tiny}), singles({0})}, singles({-tiny})},
+        {Block("Maximum", {s, s}), {singles({large}), singles({tiny})}, singles({large})},
+        {Block("MagMax", {s, s}), {singles({-large}), singles({tiny})}, singles({-large})},
+        {Block("MinMaxCtrl", {{"boolean"}, s, s}), {{1}, singles({tiny}), singles({0})}, singles({tiny})},
+        {Block("Saturate", {s, s, s}), {singles({-tiny}), singles({1}), singles({-1})}, singles({-tiny})},
+        {Block("Saturate", {s, s, s}), {singles({-1}), singles({1}), singles({tiny})}, singles({tiny})},
+        {Block("CmpNE", {s, s}), {singles({tiny}), singles({0})}, {1}},
+        {Block("CmpEQ", {s, s}), {singles({-tiny}), singles({-0.0f})}, {0}},
+        {Block("CmpLT", {s, s}), {singles({0}), singles({tiny})}, {1}},
+        {Block("CmpGE", {s, s}), {singles({-tiny}), singles({0})}, {0}},
+        {Block("CmpEQ", {{"double"}, {"double"}}), {{bitsOf(dTiny)}, {bitsOf(0.0)}}, {0}},
+        {Block("CmpCtrl", {{"int8"}, s, s}), {{4}, singles({tiny}), singles({0})}, {1}},
+        // Arithmetic flushes, as its hardware does: tiny + large, the
+        // smallest normal number in IEEE 754, is 0.
+        {Block("Add", {s, s}), {singles({tiny}), singles({large})}, singles({0})},
+    };
+    for (const Row& r : rows) EXPECT_EQ(once(r.block, r.in), r.expected) << r.block.primitive;
+    // A float precision's packed words: -2^-24 and its negation.
+    Block neg("Neg", {{"float16_m10"}});
+    neg.outputElementBytes = 4;
+    EXPECT_EQ(once(neg, {{0x8001}}), Sample({0x0001}));
+}
+
 TEST_F(ArithPrims, ControlledArithmeticAndTheConjugate) {
     const Block addSub("AddSub", {{"boolean", 2}, {"int8", 2}, {"int8"}}, 1, "0", "'int16'");
     EXPECT_EQ(once(addSub, {{1, 0}, {5, 5}, {3}}), Sample({8, 2}));

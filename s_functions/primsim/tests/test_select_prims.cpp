@@ -105,6 +105,26 @@ TEST_F(SelectPrims, ConstantsRepeatTheirValuesInTheOutputType) {
     }
 }
 
+// A float precision's constants are its packed words: sign, biased
+// exponent, fraction. -1.25, 0.5 and 3 are -1.01b * 2^0, 1b * 2^-1 and
+// 1.1b * 2^1.
+TEST_F(SelectPrims, ConstantsOfAFloatPrecisionAreItsPackedWords) {
+    struct Case {
+        const char* type;
+        std::vector<std::int64_t> words;
+    } cases[] = {
+        {"float16_m10", {0x8000 | 15 << 10 | 0x100, 14 << 10, 16 << 10 | 0x200}},
+        {"float26_m17", {0x2000000 | 127 << 17 | 0x8000, 126 << 17, 128 << 17 | 0x10000}},
+    };
+    for (const Case& c : cases) {
+        Block block{"Const", {}, 1, "0", std::string("'") + c.type + "'", "[-1.25 0.5 3]"};
+        block.outputElementBytes = 4;
+        const Result r = run(block, {}, 1);
+        ASSERT_EQ(r.error, "") << c.type;
+        EXPECT_EQ(r.outputs.at(0).at(0), Sample(c.words)) << c.type;
+    }
+}
+
 TEST_F(SelectPrims, LookupTablesReadTheColumnOfTheElement) {
     struct Case {
         std::string table;

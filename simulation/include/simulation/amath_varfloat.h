@@ -24,6 +24,7 @@ class VarFloatPacker {
 
   // Sets subnormal flushing for this layout and both IEEE patterns.
   static void flushSubnormalsToZero(bool flush);
+  static bool flushesSubnormals() { return subnormalsToZero; }
 
  protected:
   ~VarFloatPacker() = default;
@@ -34,6 +35,25 @@ class VarFloatPacker {
 // the host's quiet NaN for single (8, 23) and double (11, 52) precision,
 // else sign 1, exponent all ones, fraction 3.
 void nanPattern(int wE, int wF, mpz_ptr out);
+
+// While it lives (and `keep` holds), float values move between wide words
+// and references with their subnormals, whatever flushSubnormalsToZero set;
+// the flags it found come back when it ends. For the operations that only
+// compare, select or change signs: they take their operands as the numbers
+// they are.
+class KeepSubnormals {
+ public:
+  explicit KeepSubnormals(bool keep);
+  ~KeepSubnormals();
+  KeepSubnormals(const KeepSubnormals&) = delete;
+  KeepSubnormals& operator=(const KeepSubnormals&) = delete;
+
+ private:
+  bool m_keep;
+  bool m_packer;
+  bool m_single;
+  bool m_double;
+};
 
 // IEEE-like layout: fraction in bits 0..wF-1, biased exponent (bias
 // 2^(wE-1) - 1) above it, sign at bit wE + wF; wE is at most 30. NaN is

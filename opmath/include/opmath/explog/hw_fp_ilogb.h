@@ -1,14 +1,17 @@
 // ilogb(x): the unbiased binary exponent of a floating-point x as a wE-bit
-// two's complement integer, expX - bias modulo 2^wE.
+// two's complement integer, expX - bias for a normal x.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the integer (wE bits;
 // the port's format is left as the unit has it). x is read in the format of
 // its port, IEEE or FPLib (an untyped port as IEEE), in the widths given to
 // the constructor.
 //
-// Results: floor(log2 |x|) for a normal x (1 - bias to bias); -bias for a
-// zero or a subnormal x; -2^(wE - 1) (the wrapped 2^(wE - 1)) for an
-// infinity or a NaN. An FPLib x takes these from its exception code.
+// Results: floor(log2 |x|) for a normal x (1 - bias to bias); otherwise
+// C's ilogb held to the wE bits, as the simulation gives it: its FP_ILOGB0
+// and FP_ILOGBNAN, the most negative integer -2^(wE - 1), for a zero (a
+// subnormal x reads as one) and a NaN, its INT_MAX, the most positive
+// 2^(wE - 1) - 1, for an infinity. An FPLib x takes its class from its
+// exception code.
 #pragma once
 
 #include "opmath/framework/generator.h"

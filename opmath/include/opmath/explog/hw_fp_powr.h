@@ -12,9 +12,10 @@
 // truncated. Specials follow the table of powr: x^(+-0) = 1 and 1^y = 1 for
 // finite x > 0 and y; 0^(y < 0) and the like give +infinity, 0^(y > 0) +0;
 // x^(+-infinity) and (+infinity)^y by the side of 1 and the sign of y. The
-// sign of every result is 0. Subnormal inputs are zeros, except that a
-// positive subnormal x to the power +-0 gives 1; results beyond the format
-// are +infinity or +0 (no subnormal results), none of them for x = 1. A
+// sign of every result is 0. Subnormal inputs are zeros, as the
+// simulation reads them (a subnormal x to the power +-0 is 0^0, NaN);
+// results beyond the format are +infinity or +0 (no subnormal results),
+// none of them for x = 1. A
 // value the datapath finds within its bound below the smallest normal
 // number gives the smallest normal, as for pow; x^1 = x exactly for x > 0.
 //

@@ -5,9 +5,10 @@
 // operands and results are numbers when the model's options ask for them;
 // otherwise subnormal operands read as zeros and a remainder below the
 // normal range is a zero of x's sign. A zero x is its own remainder, as
-// every x below |y| is (-0 mod 3 = -0); an exact remainder of zero of any
-// other x is +0 (-6 mod 3 = +0). y = 0, x infinite and NaN inputs give
-// NaN; y infinite with x finite gives x as read (-0 mod infinity = -0).
+// every x below |y| is (-0 mod 3 = -0); an exact remainder of zero is the
+// zero of x's sign (-6 mod 3 = -0), as C's fmod gives it. y = 0, x
+// infinite and NaN inputs give NaN; y infinite with x finite gives x as
+// read (-0 mod infinity = -0).
 //
 // The unit: inputs 0 x, 1 y, 2 the enable; output 0 the remainder, in x's
 // format. The widths come from port 0.

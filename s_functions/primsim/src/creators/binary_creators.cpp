@@ -17,7 +17,7 @@ using namespace arith;
 namespace {
 
 // output = F (input 0, input 1) on real float signals; none for fixed point.
-template <template <class> class F, template <class> class MpfrF = F>
+template <template <class> class F>
 PWorkPtr createFloatBinaryWork(SimStruct* S, PBlockPortInfo& b) {
     if (!ports(b, 2, 1) || complexOut(b, 0)) return nullptr;
     POperatorInfo d = outputDescription(b);
@@ -25,8 +25,6 @@ PWorkPtr createFloatBinaryWork(SimStruct* S, PBlockPortInfo& b) {
         using T = typename decltype(tag)::type;
         if constexpr (isFixed<T>)
             return nullptr;
-        else if constexpr (std::is_same<T, VarFloatRef>::value)
-            return work<PVectorMap2Input>(S, b, std::make_unique<CxDReduce2Op<MpfrF<T>, T>>(d));
         else
             return work<PVectorMap2Input>(S, b, std::make_unique<CxDReduce2Op<F<T>, T>>(d));
     });
@@ -61,7 +59,7 @@ PWorkPtr createATan2Work(SimStruct* S, PBlockPortInfo& b) { return createFloatBi
 PWorkPtr createHypotWork(SimStruct* S, PBlockPortInfo& b) { return createFloatBinaryWork<PHypot>(S, b); }
 PWorkPtr createPowWork(SimStruct* S, PBlockPortInfo& b) { return createFloatBinaryWork<PPow>(S, b); }
 PWorkPtr createPowrWork(SimStruct* S, PBlockPortInfo& b) { return createFloatBinaryWork<PPowr>(S, b); }
-PWorkPtr createModWork(SimStruct* S, PBlockPortInfo& b) { return createFloatBinaryWork<PModOp, PModTrunc>(S, b); }
+PWorkPtr createModWork(SimStruct* S, PBlockPortInfo& b) { return createFloatBinaryWork<PModOp>(S, b); }
 
 PWorkPtr createHypot3dWork(SimStruct* S, PBlockPortInfo& b) {
     if (!ports(b, 3, 1) || complexOut(b, 0) || !outType(b, 0).isFloat()) return nullptr;

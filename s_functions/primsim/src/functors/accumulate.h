@@ -17,6 +17,8 @@
 #include <simulation/amath_dataimpl.h>
 #include <simulation/execution_ops.h>
 
+#include "minmax.h"
+
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -185,21 +187,19 @@ public:
     }
 };
 
-// min(p, q) raised to s: p when p < q, else q; then s when that is below s.
-// The comparisons are strict and false with a NaN, so a NaN p gives q and a
-// NaN s never raises.
+// p clamped from above by q, then from below by s: the minimum of p and q,
+// then the maximum of that and s, as the hardware composes its minimum and
+// maximum units. So a NaN among the three is passed over, as by those
+// units (IEEE 754 minNum and maxNum, C's fmin and fmax).
 template <class T>
 class PSaturate : public simulation::PBaseOp<T> {
 public:
     PSaturate() = default;
     explicit PSaturate(simulation::OperatorInfo&) {}
     void applyOp(simulation::POperands<T>& outputs, simulation::POperands<T>& inputs) {
-        T& p = *inputs.m_dataRefs[0];
-        T& q = *inputs.m_dataRefs[1];
-        T& s = *inputs.m_dataRefs[2];
         T& out = *outputs.m_dataRefs[0];
-        out.setValue(p.lessThan(q) ? p : q);
-        if (out.lessThan(s)) out.setValue(s);
+        PMin<T>().apply2Op(out, *inputs.m_dataRefs[0], *inputs.m_dataRefs[1]);
+        PMax<T>().apply2Op(out, out, *inputs.m_dataRefs[2]);
     }
 };
 

@@ -10,8 +10,6 @@
 #include <simulation/amath_dataimpl.h>
 #include <simulation/execution_ops.h>
 
-#include <unitcore/messages.h>
-
 template <class T>
 class PATan2 : public simulation::PReduce<T> {
 public:
@@ -60,7 +58,10 @@ private:
     T mOne;
 };
 
-// Single and double: the C library's exact remainder, with the sign of a.
+// The exact remainder a - trunc(a / b) b, with the sign of a (a zero one
+// too): the C library's in single and double, MPFR's in the other formats,
+// as the hardware computes it. b infinite gives a, b zero or a infinite
+// NaN.
 template <class T>
 class PModOp : public simulation::PReduce<T> {
 public:
@@ -70,41 +71,12 @@ public:
 };
 
 template <class T>
-class PModTrunc;
-
-// a - trunc(a / b) * b with the quotient and the product each limited to
-// the regular range of the result's format (below it a zero, above it an
-// infinity of the value's sign), every step rounded to the result.
-template <>
-class PModTrunc<simulation::VarFloatRef> : public simulation::PReduce<simulation::VarFloatRef> {
-public:
-    explicit PModTrunc(simulation::OperatorInfo& opInfo) : mWE(exponentWidth(opInfo)) {}
-    void apply2Op(simulation::VarFloatRef& r, simulation::VarFloatRef& a, simulation::VarFloatRef& b) {
-        r.setDiv(a, b);
-        r.restrictRegular(mWE, 3, false);
-        r.setTrunc(r);
-        r.setMult(r, b);
-        r.restrictRegular(mWE, 3, false);
-        r.setSub(a, r);
-    }
-
-private:
-    static int exponentWidth(simulation::OperatorInfo& opInfo) {
-        if (opInfo.vtOut(0)->getImpl() != simulation::TR_MPFR)
-            umbrel_assert_handler("opInfo.vtOut(0)->getImpl() == simulation::TR_MPFR", "s_functions/primsim_ops",
-                                  __LINE__, __PRETTY_FUNCTION__, nullptr);
-        return static_cast<const simulation::VarFloatType*>(opInfo.vtOut(0))->getWE();
-    }
-
-    int mWE;
-};
-
-template <class T>
 class PHypot3d;
 
 // sqrt(x^2 + y^2 + z^2) of the three data inputs, every step rounded to the
 // result's precision; the squares go into the functor's own operands, not
-// into the input words.
+// into the input words. An infinite operand gives +infinity, a NaN beside it
+// included, as IEEE 754's hypot and the hardware give it.
 template <>
 class PHypot3d<simulation::VarFloatRef> : public simulation::PBaseOp<simulation::VarFloatRef> {
 public:
@@ -115,6 +87,7 @@ public:
         simulation::VarFloatRef& x = *inputs.m_dataRefs[0];
         simulation::VarFloatRef& y = *inputs.m_dataRefs[1];
         simulation::VarFloatRef& z = *inputs.m_dataRefs[2];
+        if (x.isInf() || y.isInf() || z.isInf()) return outputs.m_dataRefs[0]->setInf(false);
         x.setMult(x, x);
         y.setMult(y, y);
         z.setMult(z, z);

@@ -7,10 +7,10 @@
 // nearest at the result's precision.
 //
 // The engine's log(1 + x) and e^x - 1 of single and double values raise an
-// error where the result is not finite. A step must not end on an error, so
-// these give the IEEE results instead, as the MPFR formats do: log(1 + x)
-// is -infinity at -1 and NaN below; e^x - 1 is +infinity where it
-// overflows.
+// error where the result is not finite, its cube root one on a NaN. A step
+// must not end on an error, so these give the IEEE results instead, as the
+// MPFR formats do: log(1 + x) is -infinity at -1 and NaN below; e^x - 1 is
+// +infinity where it overflows; the cube root of a NaN is NaN.
 #pragma once
 
 #include <simulation/amath_dataimpl.h>
@@ -24,7 +24,12 @@ class PCbrt : public simulation::PBaseOp<T> {
 public:
     PCbrt() = default;
     explicit PCbrt(simulation::OperatorInfo&) {}
-    void apply1Op(T& r, T& x) { r.setCbrt(x); }
+    void apply1Op(T& r, T& x) {
+        if (x.isNaN())
+            r.setNaN();  // the engine's single and double cube root refuses it
+        else
+            r.setCbrt(x);
+    }
 };
 
 template <class T>

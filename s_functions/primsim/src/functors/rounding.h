@@ -3,7 +3,9 @@
 //
 // Single and double follow the C library (round to nearest even, round
 // halfway cases away from zero, floor, ceiling, fmod(x, 1), sqrt); other
-// float formats MPFR. The fractional part keeps the sign of x everywhere.
+// float formats MPFR. The fractional part keeps the sign of x everywhere;
+// that of an infinity is the zero of its sign, as C's modf and the hardware
+// give it (fmod and MPFR's frac give NaN).
 #pragma once
 
 #include <simulation/amath_dataimpl.h>
@@ -56,7 +58,11 @@ class PFrac : public simulation::PBaseOp<T> {
 public:
     PFrac() = default;
     explicit PFrac(simulation::OperatorInfo&) {}
-    void apply1Op(T& r, T& x) { r.setFrac(x); }
+    void apply1Op(T& r, T& x) {
+        if (!x.isInf()) return r.setFrac(x);
+        r.setZero();
+        if (x.getSignBit()) r.setNeg(r);
+    }
 };
 
 template <class T>

@@ -9,16 +9,16 @@
 //
 // The functions of pi * x exist for MPFR values only (single and double
 // ports use them at their own precision). Integer and half-integer operands
-// are decided exactly; every other x is multiplied by pi at the reference
-// precision (output type 1 of the description, a wide format) before the
-// function rounds to the result. "x is an integer" here means that x holds
-// no significand bit below the binary point at its precision, and "an even
-// integer" that its lowest significand bit weighs at least 2, so a value
-// such as 3.0 at a precision above its exponent takes the general path.
+// are decided exactly, with the signs of IEEE 754's sinPi, cosPi and tanPi
+// (cot(pi x) as cos(pi x) / sin(pi x)); every other x is multiplied by pi at
+// the reference precision (output type 1 of the description, a wide
+// format) before the function rounds to the result.
 #pragma once
 
 #include <simulation/amath_dataimpl.h>
 #include <simulation/execution_ops.h>
+
+#include <cstdlib>
 
 template <class T>
 class PSin : public simulation::PBaseOp<T> {
@@ -124,16 +124,24 @@ public:
 };
 
 // What the functions of pi * x share: the product of x with pi at the
-// reference precision, and the integer tests of x.
+// reference precision, and where x lies among the half integers.
 class PPiXBase : public simulation::PBaseOp<simulation::VarFloatRef> {
 public:
     explicit PPiXBase(simulation::OperatorInfo& d) : mPiX(d.vtOut(1)) {}
 
 protected:
-    // x is finite.
-    static bool isInteger(const simulation::VarFloatRef& x) { return x.isZero() || x.fracLength() < 1; }
-    static bool isEvenInteger(const simulation::VarFloatRef& x) { return x.isZero() || x.fracLength() < 0; }
     static bool isSpecial(const simulation::VarFloatRef& x) { return x.isNaN() || x.isInf(); }
+    // For a finite x that is a multiple of 1/2, the halves in |x| modulo 4:
+    // 0 at an even integer, 1 an even integer and a half, 2 an odd integer,
+    // 3 an odd integer and a half; -1 for any other x.
+    int halvesModFour(const simulation::VarFloatRef& x) {
+        // 4 frac(x / 2), exact at the reference precision (at least x's).
+        mPiX.setLdExp(x, -1);
+        mPiX.setFrac(mPiX);
+        mPiX.setLdExp(mPiX, 2);
+        if (!mpfr_integer_p(mPiX.getRef())) return -1;
+        return static_cast<int>(std::labs(mpfr_get_si(mPiX.getRef(), MPFR_RNDZ)));
+    }
     // pi * x at the reference precision.
     simulation::VarFloatRef& piTimes(const simulation::VarFloatRef& x) {
         mPiX.setPi();
@@ -161,7 +169,7 @@ public:
     void apply1Op(simulation::VarFloatRef& r, simulation::VarFloatRef& x) {
         if (isSpecial(x))
             r.setNaN();
-        else if (isInteger(x))
+        else if (halvesModFour(x) % 2 == 0)  // an integer: +0 or -0 by x's sign
             r.setZero(x.getSignBit());
         else
             r.setSin(piTimes(x));
@@ -173,31 +181,41 @@ class PCosPiX<simulation::VarFloatRef> : public PPiXBase {
 public:
     explicit PCosPiX(simulation::OperatorInfo& d) : PPiXBase(d) {}
     void apply1Op(simulation::VarFloatRef& r, simulation::VarFloatRef& x) {
-        if (isSpecial(x))
-            r.setNaN();
-        else if (isEvenInteger(x))
-            r.setOne();
-        else
-            r.setCos(piTimes(x));
+        if (isSpecial(x)) return r.setNaN();
+        switch (halvesModFour(x)) {
+            case 0:
+                return r.setOne();
+            case 2:
+                r.setOne();
+                return r.setNeg(r);
+            case 1:
+            case 3:
+                return r.setZero(false);  // +0 at every integer and a half
+            default:
+                return r.setCos(piTimes(x));
+        }
     }
 };
 
-// The tangent and cotangent decide their zeros and poles from the
-// fractional part of x, taken at the result's format (output type 0).
+// The tangent's zeros (integers) and poles (integers and a half) and the
+// cotangent's poles and zeros there, as sin(pi x) / cos(pi x) has them:
+// sin(pi x) is a zero of x's sign at an integer, cos(pi x) +0 at an integer
+// and a half, so the result has the sign of x, flipped where the integer
+// part of x is odd (tan(pi 1.5) = -inf, cot(pi (-1)) = +inf).
 class PTanCotPiXBase : public PPiXBase {
 public:
-    explicit PTanCotPiXBase(simulation::OperatorInfo& d) : PPiXBase(d), mFrac(d.vtOut(0)) {}
+    explicit PTanCotPiXBase(simulation::OperatorInfo& d) : PPiXBase(d) {}
 
 protected:
-    // 0: x at a zero of the tangent, 1: at a pole, 2: neither.
-    int place(const simulation::VarFloatRef& x) {
-        mFrac.setFrac(x);
-        if (isInteger(x) || mFrac.isZero()) return 0;
-        return mFrac.isHalf(0) ? 1 : 2;
+    enum class Place { Zero, Pole, Other };
+    // Where x lies for the tangent; `negative` the sign of the result at a
+    // zero or a pole.
+    Place place(const simulation::VarFloatRef& x, bool& negative) {
+        const int halves = halvesModFour(x);
+        if (halves < 0) return Place::Other;
+        negative = x.getSignBit() != (halves >= 2);
+        return halves % 2 == 0 ? Place::Zero : Place::Pole;
     }
-
-private:
-    simulation::VarFloatRef mFrac;
 };
 
 template <>
@@ -206,11 +224,12 @@ public:
     explicit PTanPiX(simulation::OperatorInfo& d) : PTanCotPiXBase(d) {}
     void apply1Op(simulation::VarFloatRef& r, simulation::VarFloatRef& x) {
         if (isSpecial(x)) return r.setNaN();
-        switch (place(x)) {
-            case 0:
-                return r.setZero(x.getSignBit());
-            case 1:
-                return r.setInf(x.getSignBit());
+        bool negative = false;
+        switch (place(x, negative)) {
+            case Place::Zero:
+                return r.setZero(negative);
+            case Place::Pole:
+                return r.setInf(negative);
             default:
                 return r.setTan(piTimes(x));
         }
@@ -223,11 +242,12 @@ public:
     explicit PCotPiX(simulation::OperatorInfo& d) : PTanCotPiXBase(d) {}
     void apply1Op(simulation::VarFloatRef& r, simulation::VarFloatRef& x) {
         if (isSpecial(x)) return r.setNaN();
-        switch (place(x)) {
-            case 0:
-                return r.setInf(x.getSignBit());
-            case 1:
-                return r.setZero(x.getSignBit());
+        bool negative = false;
+        switch (place(x, negative)) {
+            case Place::Zero:
+                return r.setInf(negative);
+            case Place::Pole:
+                return r.setZero(negative);
             default:
                 return r.setCot(piTimes(x));
         }

@@ -67,6 +67,7 @@ void InitParamToWideTypedFormat::roundSatArray(std::size_t k, bool imag) {
         // The double's encoding, read back as a double and rounded into the
         // port's precision.
         simulation::IEEE_Double(v).Set(*this);
+        setSPType(simulation::SPT_DOUBLE);
         mDouble->bindReset();
         mDouble->bindIO(*this);
         mDouble->read();

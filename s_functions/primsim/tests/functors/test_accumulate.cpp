@@ -230,8 +230,19 @@ TEST(GeneralScalarFunctors, SaturateTakesTheSmallerThenRaisesToTheBound) {
         double p, q, s, expected;
     };
     const Row rows[] = {
-        {5, 9, 0, 5},    {9, 5, 0, 5},   {5, 5, 0, 5},          {-5, 9, 0, 0},    {NAN, 5, 0, 5},
-        {NAN, -5, 0, 0}, {5, 9, NAN, 5}, {-0.0, 0.0, 0.0, 0.0}, {1, NAN, 0, NAN},
+        {5, 9, 0, 5},
+        {9, 5, 0, 5},
+        {5, 5, 0, 5},
+        {-5, 9, 0, 0},
+        {NAN, 5, 0, 5},
+        {NAN, -5, 0, 0},
+        {5, 9, NAN, 5},
+        {-0.0, 0.0, 0.0, 0.0},
+        // A NaN bound is passed over, as fmax (fmin (p, q), s) does.
+        {1, NAN, 0, 1},
+        {-1, NAN, 0, 0},
+        {NAN, NAN, 2, 2},
+        {NAN, NAN, NAN, NAN},
     };
     for (const Row& r : rows) {
         EXPECT_TRUE(same(saturate<SingleRef>(kSingle, r.p, r.q, r.s), r.expected)) << r.p << " " << r.q << " " << r.s;

@@ -1,12 +1,12 @@
 // The two-operand math functors and the three-dimensional hypotenuse: MPFR
 // formats correctly rounded, single and double by the C library, the rules
 // of the power of a non-negative base in every representation, and the
-// remainder of the truncated quotient with its range limits.
+// exact remainder of the truncated quotient in every format.
 #include "functor_support.h"
 
 #include "functors/binary_math.h"
 
-#include <unitcore/messages.h>
+#include <gmpxx.h>
 
 #include <functional>
 
@@ -46,7 +46,7 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         makeCase<PATan2>("atan2", ::atan2f, mpfr_atan2), makeCase<PHypot>("hypot", nullptr, mpfr_hypot),
         makeCase<PPow>("pow", ::powf, mpfr_pow),         makeCase<PPowr>("powr", nullptr, nullptr),
-        makeCase<PModOp>("mod", ::fmodf, nullptr),
+        makeCase<PModOp>("mod", ::fmodf, mpfr_fmod),
     };
     return all;
 }
@@ -107,11 +107,9 @@ void checkRows(const Row* rows, std::size_t n) {
         EXPECT_TRUE(same(get(rs), single)) << row.function << " single " << row.a << ", " << row.b << ": " << get(rs);
         EXPECT_TRUE(same(get(rd), row.expected))
             << row.function << " double " << row.a << ", " << row.b << ": " << get(rd);
-        if (std::string(row.function) != "mod") {
-            c.mpfr(rv, av, bv);
-            EXPECT_TRUE(same(get(rv), row.expected))
-                << row.function << " mpfr " << row.a << ", " << row.b << ": " << get(rv);
-        }
+        c.mpfr(rv, av, bv);
+        EXPECT_TRUE(same(get(rv), row.expected))
+            << row.function << " mpfr " << row.a << ", " << row.b << ": " << get(rv);
     }
 }
 
@@ -129,6 +127,13 @@ TEST(BinaryMathFunctors, OperandOrderAndSpecialValues) {
         {"mod", -5.5, 2, -1.5},
         {"mod", 5.5, -2, 1.5},
         {"mod", 1, 0, NAN},
+        // C's fmod: a zero remainder has the sign of a; b infinite gives a.
+        {"mod", -6, 3, -0.0},
+        {"mod", -0.0, 3, -0.0},
+        {"mod", -5.5, INFINITY, -5.5},
+        {"mod", INFINITY, 2, NAN},
+        {"mod", 0x1p100, 0x1p-50, 0},
+        {"mod", -0x1p100, 3, -1},
     };
     checkRows(rows, sizeof rows / sizeof rows[0]);
 }
@@ -158,60 +163,31 @@ TEST(BinaryMathFunctors, PowerOfANonNegativeBaseRefusesWhatPowAccepts) {
     checkRows(rows, sizeof rows / sizeof rows[0]);
 }
 
-void modTrunc(const VarFloatType& t, VarFloatRef& r, VarFloatRef& a, VarFloatRef& b) {
-    Description d({&t});
-    PModTrunc<VarFloatRef>(d).apply2Op(r, a, b);
-}
-
-TEST(BinaryMathFunctors, TruncatedRemainderIsExactWhereItsStepsAreAndLimitedWhereTheyOverflow) {
+// Every float format's remainder is the exact one, a - trunc(a / b) b in
+// rationals, with the sign of a, whatever the quotient's size (up to 2^200
+// here, beyond every format's significand).
+TEST(BinaryMathFunctors, RemainderIsExactInEveryFormat) {
     std::mt19937_64 engine(42);
-    VarFloatRef a(&kF8x30), b(&kF8x30), r(&kF8x30);
-    Mpfr exact(31);
-    for (int i = 0; i < 1000; ++i) {
-        // Divisors of 23 bits and quotients below 2^7: the quotient's
-        // integer part and its product with the divisor are exact.
-        const double y =
-            std::ldexp(static_cast<double>(engine() % (1u << 23) + 1), static_cast<int>(engine() % 40) - 40);
-        const double x = (engine() % 2 ? -1 : 1) * y * std::uniform_real_distribution<double>(0, 127)(engine);
-        set(a, x);
-        set(b, engine() % 2 ? -y : y);
-        modTrunc(kF8x30, r, a, b);
-        mpfr_fmod(exact, a.getRef(), b.getRef(), MPFR_RNDN);
-        // A quotient a hair below an integer can round up to it; then the
-        // remainder is off by one divisor.
-        if (!same(r.getRef(), exact)) {
-            mpfr_sub(exact, exact, r.getRef(), MPFR_RNDN);
-            mpfr_abs(exact, exact, MPFR_RNDN);
-            ASSERT_EQ(mpfr_cmpabs(exact, b.getRef()), 0) << x << " " << y;
+    for (const VarFloatType* t : {&kF8x30, &kF15x112}) {
+        VarFloatRef a(t), b(t), r(t);
+        Description d({t});
+        PModOp<VarFloatRef> f(d);
+        for (int i = 0; i < 1000; ++i) {
+            set(a, randomDouble(engine, 100));
+            set(b, randomDouble(engine, 100));
+            if (mpfr_zero_p(b.getRef())) continue;
+            f.apply2Op(r, a, b);
+            mpq_class qa, qb, got;
+            mpfr_get_q(qa.get_mpq_t(), a.getRef());
+            mpfr_get_q(qb.get_mpq_t(), b.getRef());
+            mpfr_get_q(got.get_mpq_t(), r.getRef());
+            const mpq_class quotient = qa / qb;
+            mpz_class whole;
+            mpz_tdiv_q(whole.get_mpz_t(), quotient.get_num_mpz_t(), quotient.get_den_mpz_t());
+            const mpq_class exact = qa - mpq_class(whole) * qb;
+            ASSERT_EQ(got, exact) << text(a.getRef()) << " mod " << text(b.getRef());
+            ASSERT_EQ(mpfr_signbit(r.getRef()) != 0, mpfr_signbit(a.getRef()) != 0) << text(a.getRef());
         }
-    }
-    // A quotient beyond the format's largest exponent (127 for exponent
-    // width 8) becomes infinite, and so does the remainder, against the
-    // dividend's sign; one below the smallest becomes zero.
-    set(a, 0x1p100);
-    set(b, 0x1p-50);
-    modTrunc(kF8x30, r, a, b);
-    EXPECT_EQ(get(r), -INFINITY);
-    set(a, 0x1p-100);
-    set(b, 0x1p100);
-    modTrunc(kF8x30, r, a, b);
-    EXPECT_EQ(get(r), 0x1p-100);
-    // The same operands in a wider format give the exact remainder 0.
-    VarFloatRef wa(&kF15x112), wb(&kF15x112), wr(&kF15x112);
-    set(wa, 0x1p100);
-    set(wb, 0x1p-50);
-    modTrunc(kF15x112, wr, wa, wb);
-    EXPECT_TRUE(same(get(wr), 0.0));
-}
-
-TEST(BinaryMathFunctors, TruncatedRemainderRefusesAMachineFloatType) {
-    Description d({kSingle});
-    try {
-        PModTrunc<VarFloatRef> f(d);
-        FAIL() << "constructed over a single type";
-    } catch (const unitcore::AssertionFailure& failure) {
-        EXPECT_EQ(failure.getParams().at("cond"), "opInfo.vtOut(0)->getImpl() == simulation::TR_MPFR");
-        EXPECT_EQ(failure.getParams().at("file"), "s_functions/primsim_ops");
     }
 }
 
@@ -243,6 +219,33 @@ TEST(BinaryMathFunctors, HypotenuseOfThreeRoundsEveryStep) {
                 EXPECT_EQ(get(*out.m_dataRefs[0]), 3.0);
             }
         }
+    }
+}
+
+// IEEE 754's hypot: an infinity gives +inf, a NaN beside it included; a
+// NaN without an infinity gives NaN.
+TEST(BinaryMathFunctors, HypotenuseOfThreeOfAnInfinityIsInfinite) {
+    struct Triple {
+        double x, y, z, expected;
+    } rows[] = {
+        {0, INFINITY, NAN, INFINITY},
+        {NAN, -INFINITY, 3, INFINITY},
+        {-INFINITY, 2, -INFINITY, INFINITY},
+        {NAN, 1, 2, NAN},
+        {1, 2, NAN, NAN},
+        {-0.0, -0.0, -0.0, 0.0},
+    };
+    const VarType* t = &kF15x112;
+    Description d({t});
+    PHypot3d<VarFloatRef> f(d);
+    simulation::POperands<VarFloatRef> in({}, {{0, t}, {1, t}, {2, t}});
+    simulation::POperands<VarFloatRef> out({}, {{0, t}});
+    for (const Triple& r : rows) {
+        set(*in.m_dataRefs[0], r.x);
+        set(*in.m_dataRefs[1], r.y);
+        set(*in.m_dataRefs[2], r.z);
+        f.applyOp(out, in);
+        EXPECT_TRUE(same(get(*out.m_dataRefs[0]), r.expected)) << r.x << " " << r.y << " " << r.z;
     }
 }
 

@@ -146,47 +146,58 @@ void applyPiX(PiX which, const VarFloatType* t, VarFloatRef& r, VarFloatRef& x) 
     }
 }
 
-TEST(TrigFunctors, PiXDecidesIntegersAndHalvesExactly) {
-    struct Row {
-        PiX which;
-        double x;
-        double expected;
-    };
-    // Integers at both precisions (24 and 31 bits): 2^40 has no
-    // significand bit below its binary point, 2^41 not even at weight 1.
-    const Row rows[] = {
-        {PiX::kSin, 0x1p40, 0.0},     {PiX::kSin, -0x1p40, -0.0},      {PiX::kSin, 0.5, 1.0},
-        {PiX::kSin, NAN, NAN},        {PiX::kSin, INFINITY, NAN},      {PiX::kCos, 0x1p41, 1.0},
-        {PiX::kCos, 0.0, 1.0},        {PiX::kCos, -INFINITY, NAN},     {PiX::kTan, 0.5, INFINITY},
-        {PiX::kTan, -2.5, -INFINITY}, {PiX::kTan, 2.0, 0.0},           {PiX::kTan, -3.0, -0.0},
-        {PiX::kTan, 0.25, 1.0},       {PiX::kCot, 0.5, 0.0},           {PiX::kCot, -3.0, -INFINITY},
-        {PiX::kCot, -0.5, -0.0},      {PiX::kCot, 0.25, 1.0},          {PiX::kCot, NAN, NAN},
-        {PiX::kTan, 0x1p40, 0.0},     {PiX::kCot, -0x1p40, -INFINITY},
-    };
-    for (const VarFloatType* t : {&kM23, &kF8x30}) {
-        VarFloatRef x(t), r(t);
-        for (const Row& row : rows) {
-            set(x, row.x);
-            applyPiX(row.which, t, r, x);
-            EXPECT_TRUE(same(get(r), row.expected)) << t->getName() << " case " << static_cast<int>(row.which) << " x "
-                                                    << row.x << " gave " << text(r.getRef());
-        }
+// MPFR's sinpi, cospi and tanpi (IEEE 754's sinPi, cosPi and tanPi), and
+// cot(pi x) as their cospi / sinpi, exactly signed at integers and halves.
+void piXOfMpfr(PiX which, mpfr_ptr out, mpfr_srcptr x) {
+    Mpfr s(mpfr_get_prec(out)), c(mpfr_get_prec(out));
+    switch (which) {
+        case PiX::kSin:
+            mpfr_sinpi(out, x, MPFR_RNDN);
+            return;
+        case PiX::kCos:
+            mpfr_cospi(out, x, MPFR_RNDN);
+            return;
+        case PiX::kTan:
+            mpfr_tanpi(out, x, MPFR_RNDN);
+            return;
+        case PiX::kCot:
+            mpfr_sinpi(s, x, MPFR_RNDN);
+            mpfr_cospi(c, x, MPFR_RNDN);
+            if (mpfr_zero_p(s) || mpfr_zero_p(c))
+                mpfr_div(out, c, s, MPFR_RNDN);  // a signed infinity or zero
+            else
+                mpfr_set_nan(out);  // not compared: only integers and halves come here
+            return;
     }
-    // 3.0, and 2^24 at 31 bits, hold significand bits below the binary point
-    // at their precision, so the sine takes the general path: pi * x formed
-    // at 1001 bits leaves a tiny non-zero sine. So does the cosine of a half.
+}
+
+// Integers and halves of either sign, small and beyond every significand
+// bit below the binary point (3 and 2^24 still hold some at 31 bits), give
+// the exact zeros, ones and infinities with IEEE 754's signs: sin(pi n) the
+// sign of n, tan(pi 1.5) = -inf, cot(pi (-1)) = +inf.
+TEST(TrigFunctors, PiXDecidesIntegersAndHalvesExactly) {
+    const double lattice[] = {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 7.5, 1001.0, 0x1p24, 0x1p24 + 1, 0x1p40, 0x1p41};
     for (const VarFloatType* t : {&kM23, &kF8x30}) {
         VarFloatRef x(t), r(t);
-        for (double v : {3.0, t == &kF8x30 ? 0x1p24 : -3.0}) {
+        Mpfr expected(precisionOf(*t));
+        for (double magnitude : lattice)
+            for (double v : {magnitude, -magnitude}) {
+                set(x, v);
+                if (get(x) != v) continue;  // beyond the precision
+                for (PiX which : {PiX::kSin, PiX::kCos, PiX::kTan, PiX::kCot}) {
+                    applyPiX(which, t, r, x);
+                    piXOfMpfr(which, expected, x.getRef());
+                    EXPECT_TRUE(same(r.getRef(), expected)) << t->getName() << " case " << static_cast<int>(which)
+                                                            << " x " << v << " gave " << text(r.getRef());
+                }
+            }
+        for (double v : {NAN, INFINITY, -INFINITY}) {
             set(x, v);
-            applyPiX(PiX::kSin, t, r, x);
-            EXPECT_FALSE(mpfr_zero_p(r.getRef())) << v;
-            EXPECT_LT(mpfr_get_exp(r.getRef()), -960) << v;
+            for (PiX which : {PiX::kSin, PiX::kCos, PiX::kTan, PiX::kCot}) {
+                applyPiX(which, t, r, x);
+                EXPECT_TRUE(mpfr_nan_p(r.getRef())) << static_cast<int>(which) << " x " << v;
+            }
         }
-        set(x, 1.5);
-        applyPiX(PiX::kCos, t, r, x);
-        EXPECT_FALSE(mpfr_zero_p(r.getRef()));
-        EXPECT_LT(mpfr_get_exp(r.getRef()), -960);
     }
 }
 
@@ -204,8 +215,7 @@ TEST(TrigFunctors, PiXAgreesWithMpfrsOwnFunctionsOfPiX) {
             applyPiX(PiX::kSin, t, r, x);
             mpfr_sinpi(expected, x.getRef(), MPFR_RNDN);
             ASSERT_TRUE(same(r.getRef(), expected)) << "sin " << text(x.getRef());
-            // Halves are the zeros of the cosine, which the general path
-            // misses by a tiny value (see above), and the tangent's poles.
+            // Halves are the cosine's zeros and the tangent's poles.
             mpfr_mul_2ui(wide, x.getRef(), 1, MPFR_RNDN);
             if (mpfr_integer_p(wide)) continue;
             applyPiX(PiX::kCos, t, r, x);
