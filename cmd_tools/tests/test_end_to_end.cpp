@@ -99,11 +99,7 @@ TEST_P(ShortFiles, FailTheTestBench) {
     ASSERT_GE(lines, 20);
     if (*d.file) {
         const std::string path = dir.file(std::string("core/") + d.file);
-        std::istringstream in(testsupport::readFile(path));
-        std::string kept, line, last;
-        for (int n = 0; std::getline(in, line) && (d.keep < 0 || n < d.keep); ++n) kept += (last = line) + "\n";
-        if (d.keep < 0) kept += last + "\n";
-        testsupport::writeFile(path, kept);
+        testsupport::cutLines(path, d.keep);
         if (d.remove) std::filesystem::remove(path);
     }
     const testsupport::CommandResult simulated = agtest::ghdl(dir.path(), "core");

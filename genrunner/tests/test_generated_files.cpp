@@ -726,11 +726,7 @@ TEST(GeneratedFiles, FoldedModelPassesItsTestBenchInGhdl) {
         ASSERT_NE(unit, nullptr) << d.what;
         const std::string path = unit->getSTMFileDesc();
         const std::string kept = testsupport::readFile(path);
-        std::istringstream in(kept);
-        std::string damaged, line;
-        for (int n = 0; std::getline(in, line) && (d.keep < 0 || n < d.keep); ++n) damaged += line + "\n";
-        if (d.keep < 0) damaged += line + "\n";
-        testsupport::writeFile(path, damaged);
+        testsupport::cutLines(path, d.keep);
         const testsupport::CommandResult run = ghdl();
         EXPECT_NE(run.status, 0) << d.what << "\n" << run.output;
         EXPECT_NE(run.output.find("top_tb: " + d.said), std::string::npos) << d.what << "\n" << run.output;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fp_unit_harness.h"
@@ -274,6 +275,24 @@ std::vector<Mpz> drawInputs(Draw& draw, const Config& c, IeeeFormat f, const std
     return in;
 }
 
+// A drawn operand set as the unit reads it, as the reference sums it, and
+// as a failure names it.
+struct Drawn {
+    Drawn(std::vector<Mpz> drawn, IeeeFormat f) : in(std::move(drawn)) {
+        for (const Mpz& v : in) {
+            pointers.push_back(&v);
+            values.push_back(fromPattern(v, f));
+            what += " " + optest::hexPattern(v);
+        }
+    }
+    Drawn(const Drawn&) = delete;  // the pointers point into `in`
+    Drawn& operator=(const Drawn&) = delete;
+    std::vector<Mpz> in;
+    std::vector<const Mpz*> pointers;
+    std::vector<Value> values;
+    std::string what;
+};
+
 std::vector<NumValue> numbersOf(IeeeFormat f, const std::vector<const Mpz*>& in) {
     std::vector<NumValue> values;
     for (const Mpz* v : in) {
@@ -321,15 +340,10 @@ std::string runRandom(const Config& c, IeeeFormat f, long count, unsigned long s
     Mpfr expected(f.wF + 1), result(f.wF + 1), exact(4 * f.wF + 64), least(f.wF + 1), greatest(f.wF + 1);
     Mpz got;
     for (long s = 0; s < count; ++s) {
-        const std::vector<Mpz> in = drawInputs(draw, c, f, special);
-        std::vector<const Mpz*> pointers;
-        std::vector<Value> values;
-        std::string what;
-        for (const Mpz& v : in) {
-            pointers.push_back(&v);
-            values.push_back(fromPattern(v, f));
-            what += " " + optest::hexPattern(v);
-        }
+        const Drawn d(drawInputs(draw, c, f, special), f);
+        const std::vector<const Mpz*>& pointers = d.pointers;
+        const std::vector<Value>& values = d.values;
+        const std::string& what = d.what;
         u.run(got, pointers);
         if (!c.dot || c.form == Form::IEEE) {
             emulated(expected, c, f, pointers);
@@ -424,27 +438,19 @@ TEST(FPCTreeNetlists, BoundedLevelsRoundEverySumIntoTheFormat) {
                     if (e < 1 - f.bias()) v.q = 0;
                 };
                 for (long k = 0; k < samples(); ++k) {
-                    const std::vector<Mpz> in = drawInputs(draw, c, f, special);
-                    std::vector<const Mpz*> pointers;
-                    std::vector<Value> values;
-                    std::string what;
-                    for (const Mpz& v : in) {
-                        pointers.push_back(&v);
-                        values.push_back(fromPattern(v, f));
-                        what += " " + optest::hexPattern(v);
-                    }
-                    u.run(got, pointers);
-                    const Value r = reduce<Value>(values, [&](const Value& a, const Value& b, int) {
+                    const Drawn d(drawInputs(draw, c, f, special), f);
+                    u.run(got, d.pointers);
+                    const Value r = reduce<Value>(d.values, [&](const Value& a, const Value& b, int) {
                         Value t = sum(a, b, kModes[type]);
                         roundTo(t, f.wF + 1, kModes[type]);
                         castBack(t);
                         return t;
                     });
                     toMpfr(expected, r);
-                    ASSERT_EQ(optest::verdict(got, expected, f), "") << describe(c, f) << ":" << what;
-                    const NumValue emulation = model.emulate(numbersOf(f, pointers));
+                    ASSERT_EQ(optest::verdict(got, expected, f), "") << describe(c, f) << ":" << d.what;
+                    const NumValue emulation = model.emulate(numbersOf(f, d.pointers));
                     ASSERT_EQ(optest::verdict(got, emulation.mpfr(), f), "")
-                        << describe(c, f) << ":" << what << " against the emulation";
+                        << describe(c, f) << ":" << d.what << " against the emulation";
                 }
             }
     // M + M - M - M is NaN in single (an infinity of each sign), 0 in the

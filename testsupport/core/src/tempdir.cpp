@@ -45,4 +45,12 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
+void cutLines(const std::string& path, int keep) {
+    std::istringstream in(readFile(path));
+    std::string kept, line, last;
+    for (int n = 0; (keep < 0 || n < keep) && std::getline(in, line); ++n) kept += (last = line) + "\n";
+    if (keep < 0) kept += last + "\n";
+    writeFile(path, kept);
+}
+
 }  // namespace testsupport

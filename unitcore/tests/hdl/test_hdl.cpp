@@ -194,12 +194,7 @@ TEST_P(RecordsBench, FailsUnlessItReadsEveryCycleTheModelRan) {
     if (d.record) {
         const CInOutBase* unit = std::string(d.record) == "in" ? static_cast<CInOutBase*>(in) : out;
         const std::string path = unit->getSTMFileDesc();
-        std::istringstream lines(testsupport::readFile(path));
-        std::string kept;
-        int n = 0;
-        for (std::string line; std::getline(lines, line) && (d.keep < 0 || n < d.keep); ++n) kept += line + "\n";
-        if (d.keep < 0) kept += "0 \n";
-        testsupport::writeFile(path, kept);
+        testsupport::cutLines(path, d.keep);
         if (d.remove) std::filesystem::remove(path);
     }
     const testsupport::CommandResult run = uctest::ghdl(model, "squares");

@@ -28,5 +28,8 @@ private:
 // The whole content of a file, "" when it cannot be read.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// Cuts a record file to its first `keep` lines; a negative `keep` keeps them
+// all and writes the last once more (a record longer than its run).
+void cutLines(const std::string& path, int keep);
 
 }  // namespace testsupport
