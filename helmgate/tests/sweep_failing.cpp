@@ -14,9 +14,6 @@ namespace {
 // ---------------------------------------------------------------------
 // THE KINDS' CASES THAT FAIL TODAY, by their failure.
 const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {
-    {"a vector or complex Abs, Neg or Conjugate: the hardware keeps the design kit's type, a bit wider than the "
-     "compiled one, so -(-2^31) is 2^31 where the simulation wraps it",
-     {"Abs sfix32_En16[3]", "Neg sfix32_En16[3]", "Conjugate sfix32_En16 complex", "Neg sfix32_En16 complex"}},
     {"refused as an unsupportedBlock with no model to generate (new)",
      {"Accumulator single",
       "Accumulator double",
@@ -98,101 +95,38 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
 const std::map<std::uint64_t, const char*> kModels = {
-    {0, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {1,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {2,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
+    {0, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {3, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
-    {5,
-     "a SampleDelay after a float block, and a NaN converted to fixed point (known: SampleDelay first outputs, Convert "
-     "NaN)"},
-    {7,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {8,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
-    {12,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {13, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {15,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {16, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {18,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
+    {15, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {19, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
-    {21, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
+    {21,
+     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
+     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
     {23,
      "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
-    {24,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {27, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {28, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {30,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {31, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {34,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {40,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
-    {41,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {42,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {44, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {45,
-     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
+     "an Xor beside conversions to sfix20_En10: likely the bitwise operands at other binary points (not narrowed "
+     "further)"},
     {46,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
+     "an And beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
+     "narrowed further)"},
     {47, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
-    {48, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {49,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {50,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {53, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {54,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {55,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
+    {49, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {56,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {57,
-     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
-    {60, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {63, "no response records: vector GPOut signals, one of them a vector Convert, before a scalar one (known)"},
-    {64, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {65, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
+     "float blocks, SampleDelays and a float to fixed-point Convert: a SampleDelay's first outputs or the Convert's "
+     "rounding (not narrowed further)"},
+    {60, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {66,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
-    {67, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {69, "two vector GPOut signals: the response record interleaves their elements (new)"},
-    {71, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1 (new)"},
-    {74, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {75, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
+     "an Or beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
+     "narrowed further)"},
+    {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
+    {74, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
+    {75,
+     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
+     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
     {79,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
+     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
+     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
 };
 // ---------------------------------------------------------------------
 
