@@ -139,6 +139,31 @@ public:
         return widths;
     }
 
+    // A port of the entity as the generation report lists it, in the
+    // entity's order: its name, its width and the element it carries of
+    // the subsystem's port (the kit's names: "k", "(k e)", "(k real)",
+    // "(k imag e)", ...).
+    struct EntityPort {
+        std::string name;
+        int width;
+        int port;
+        int element = 0;
+        bool imag = false;
+    };
+    static std::vector<EntityPort> entityPorts(const std::string& report, bool input) {
+        std::vector<EntityPort> ports;
+        const std::regex line(std::string(input ? R"(\n  in  )" : R"(\n  out )") +
+                              R"((\w+) (\d+) [^\n]*\(port '\(?(\d+)( real| imag)?( \d+)?\)?'\))");
+        for (auto it = std::sregex_iterator(report.begin(), report.end(), line); it != std::sregex_iterator(); ++it) {
+            const std::smatch& m = *it;
+            EntityPort p{m[1].str(), std::stoi(m[2]), std::stoi(m[3])};
+            p.imag = m[4] == " imag";
+            if (m[5].matched) p.element = std::stoi(m[5].str().substr(1));
+            ports.push_back(p);
+        }
+        return ports;
+    }
+
     // The latency a generation report gives its model ("Latency: N cycles").
     static int reportedLatency(const std::string& report) {
         std::smatch found;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -158,23 +159,74 @@ Run runModel(mexhost::Host& host, const std::string& text, int outputs, int seco
     return readRun(file, outputs);
 }
 
-Sample decodeRecord(const std::vector<std::int64_t>& words, const std::vector<Signal>& signals, std::string& error) {
-    Sample parts;
-    std::size_t at = 0;
-    for (const NumType& t : partTypes(signals)) {
-        mpz_class p = 0;
-        const int count = (t.bits + 31) / 32;
-        for (int w = count; w-- > 0;)
-            p = (p << 32) + (at + static_cast<std::size_t>(w) < words.size()
-                                 ? static_cast<unsigned long>(words[at + static_cast<std::size_t>(w)] & 0xffffffff)
-                                 : 0ul);
-        at += static_cast<std::size_t>(count);
-        parts.push_back(patternOf(p, t.bits));
+namespace {
+
+// Each part of `signals` carried by exactly one of `ports`; else `error`
+// says which is not.
+void expectEveryPartOnce(const std::vector<EntityPort>& ports, const std::vector<Signal>& signals,
+                         const std::string& side, std::string& error) {
+    for (std::size_t j = 0; j < signals.size() && error.empty(); ++j)
+        for (int k = 0; k < signals[j].parts() && error.empty(); ++k) {
+            const auto carries = [&](const EntityPort& p) { return p.signal == static_cast<int>(j) && p.part == k; };
+            const auto count = std::count_if(ports.begin(), ports.end(), carries);
+            if (count != 1)
+                error = "the report's " + side + " ports carry part " + std::to_string(k) + " of signal " +
+                        std::to_string(j) + " " + std::to_string(count) + " times";
+        }
+}
+
+}  // namespace
+
+EntityPorts entityPorts(const std::string& text, const std::vector<Signal>& inputs, const std::vector<Signal>& outputs,
+                        std::string& error) {
+    EntityPorts ports;
+    for (const bool input : {true, false}) {
+        const std::vector<Signal>& signals = input ? inputs : outputs;
+        std::vector<EntityPort>& side = input ? ports.in : ports.out;
+        for (const ControlBlockTest::EntityPort& p : ControlBlockTest::entityPorts(text, input)) {
+            const std::size_t j = static_cast<std::size_t>(p.port);
+            const bool fits = j < signals.size() && p.element < signals[j].width && (!p.imag || signals[j].complex);
+            if (!fits && error.empty())
+                error = "the report's port " + p.name + " carries no part of the " + (input ? "inputs" : "outputs");
+            const int part = fits ? p.element * (signals[j].complex ? 2 : 1) + (p.imag ? 1 : 0) : 0;
+            side.push_back({p.name, p.width, p.port, part});
+        }
+        if (error.empty()) expectEveryPartOnce(side, signals, input ? "input" : "output", error);
     }
-    if (at != words.size())
+    return ports;
+}
+
+Sample decodeRecord(const std::vector<std::int64_t>& words, const std::vector<EntityPort>& ports,
+                    const std::vector<Signal>& signals, std::string& error) {
+    std::vector<std::size_t> first;  // each signal's first part in the flat order
+    std::size_t parts = 0;
+    for (const Signal& s : signals) {
+        first.push_back(parts);
+        parts += static_cast<std::size_t>(s.parts());
+    }
+    Sample sample(parts);
+    std::size_t at = 0;
+    for (const EntityPort& port : ports) {
+        mpz_class value = 0;
+        const int count = (port.width + 31) / 32;
+        for (int w = count; w-- > 0;)
+            value =
+                (value << 32) + (at + static_cast<std::size_t>(w) < words.size()
+                                     ? static_cast<unsigned long>(words[at + static_cast<std::size_t>(w)] & 0xffffffff)
+                                     : 0ul);
+        at += static_cast<std::size_t>(count);
+        const NumType& t = signals[static_cast<std::size_t>(port.signal)].type;
+        const mpz_class stored = t.isSigned ? signedOf(value, port.width) : patternOf(value, port.width);
+        mpz_class& part = sample[first[static_cast<std::size_t>(port.signal)] + static_cast<std::size_t>(port.part)];
+        part = patternOf(stored, t.bits);
+        if (storedOf(part, t) != stored && error.empty())
+            error = "a record value " + hexOf(patternOf(value, port.width)) + " of port " + port.name +
+                    " that its type " + t.name + " cannot hold";
+    }
+    if (at != words.size() && error.empty())
         error =
-            "a record line of " + std::to_string(words.size()) + " words where its signals take " + std::to_string(at);
-    return parts;
+            "a record line of " + std::to_string(words.size()) + " words where its ports take " + std::to_string(at);
+    return sample;
 }
 
 bool floatsAgree(const mpz_class& given, const mpz_class& reference, const NumType& t, double ulps) {
@@ -196,10 +248,12 @@ namespace {
 
 // What one model with hardware generation gave: its run, the stimulus and
 // response records that its test-bench output list names, and its
-// reported latency; `error` when they cannot be read.
+// generation report with the latency it reports (-1: no input reaches an
+// output); `error` when they cannot be read.
 struct Generated {
     Run run;
     std::vector<std::vector<std::int64_t>> in, out;
+    std::string report;
     int latency = -1;
     std::string dir, error;
 };
@@ -224,6 +278,8 @@ Generated generate(mexhost::Host& host, const Design& design, const std::vector<
     g.in = files[0].empty() ? std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(design.steps))
                             : ControlBlockTest::records(files[0][0]);
     g.out = ControlBlockTest::records(files[1][0]);
+    g.report = testsupport::readFile(g.dir + "top_DUT_report.txt");
+    if (g.report.find("\nLatency: ") == std::string::npos) g.error = "a generation report without its latency";
     g.latency = ControlBlockTest::reportedLatency(g.dir + "top_DUT_report.txt");
     return g;
 }
@@ -283,22 +339,26 @@ Simulated simulatedOf(const Run& reference, const Design& design, Expect& expect
     return s;
 }
 
-// The records decoded: a line per step, the stimuli as they came in, the
-// responses the reference's outputs `latency` steps later.
+// The records decoded as the report's ports lay them out: a line per step,
+// the stimuli as they came in, the responses the reference's outputs
+// `latency` steps later (at the same step when no input reaches an output:
+// its values are the constants' and the delays' of the datapath).
 void expectRecords(const Generated& g, const Design& design, const std::vector<Stream>& inputs,
                    const Simulated& simulated, const std::vector<Tolerance>& tolerances, Expect& expect) {
     const std::size_t steps = static_cast<std::size_t>(design.steps);
     if (!expect(g.in.size() == steps && g.out.size() == steps, "records of " + std::to_string(g.in.size()) + " and " +
                                                                    std::to_string(g.out.size()) + " lines for " +
                                                                    std::to_string(steps) + " steps") ||
-        !expect(g.latency >= 0 && static_cast<std::size_t>(g.latency) < steps,
+        !expect(g.latency >= -1 && g.latency < static_cast<int>(steps),
                 "a reported latency of " + std::to_string(g.latency) + " cycles"))
         return;
-    std::vector<Sample> in, out, fed;
+    const std::size_t shift = static_cast<std::size_t>(std::max(0, g.latency));
     std::string error;
+    const EntityPorts ports = entityPorts(g.report, design.inputs, simulated.signals, error);
+    std::vector<Sample> in, out, fed;
     for (std::size_t n = 0; n < steps && error.empty(); ++n) {
-        in.push_back(decodeRecord(g.in[n], design.inputs, error));
-        if (error.empty()) out.push_back(decodeRecord(g.out[n], simulated.signals, error));
+        in.push_back(decodeRecord(g.in[n], ports.in, design.inputs, error));
+        if (error.empty()) out.push_back(decodeRecord(g.out[n], ports.out, simulated.signals, error));
         fed.push_back(flat(inputs, n));
     }
     if (!expect(error.empty(), error)) return;
@@ -311,11 +371,10 @@ void expectRecords(const Generated& g, const Design& design, const std::vector<S
         ulps.insert(ulps.end(), static_cast<std::size_t>(simulated.signals[j].parts()),
                     j < tolerances.size() ? tolerances[j].ulps : 0.0);
     std::size_t step = 0;
-    const std::string responses =
-        firstDisagreement(out, simulated.steps, outTypes, ulps, static_cast<std::size_t>(g.latency), &step);
+    const std::string responses = firstDisagreement(out, simulated.steps, outTypes, ulps, shift, &step);
     std::string stepInputs;
     for (const mpz_class& p : fed[step]) stepInputs += " " + hexOf(p);
-    expect(responses.empty(), "the response record, " + std::to_string(g.latency) + " cycles late: " + responses +
+    expect(responses.empty(), "the response record, " + std::to_string(shift) + " cycles late: " + responses +
                                   "; the inputs of that step:" + stepInputs);
 }
 

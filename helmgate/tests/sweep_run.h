@@ -33,10 +33,36 @@ struct Run {
 // Recorder the model lacks is told as the run's error.
 Run runModel(mexhost::Host& host, const std::string& text, int outputs, int seconds = 300);
 
-// The signals of a record file's line (ceil(w / 32) 32-bit words per part,
-// least significant first) as patterns, for signals of these types; a line
-// of another length is told in `error`.
-Sample decodeRecord(const std::vector<std::int64_t>& words, const std::vector<Signal>& signals, std::string& error);
+// A port of the generated entity on one side of its boundary, as the
+// generation report lists it ("  in  x0_imag 32 (port '(0 imag)') of ..."):
+// its name and width, and the part it carries of the boundary block's
+// signals: signal `signal` (the block's port, from 0), part `part` of it
+// (element by element, the real part before the imaginary one).
+struct EntityPort {
+    std::string name;
+    int width = 0;
+    int signal = 0;
+    int part = 0;
+};
+struct EntityPorts {
+    std::vector<EntityPort> in, out;
+};
+
+// The ports of the report `text`, in the entity's order, for the signals
+// `inputs` of the GPIn block and `outputs` of the GPOut block; a port the
+// report cannot say, or a part of a signal that no port or two ports carry,
+// is told in `error`.
+EntityPorts entityPorts(const std::string& text, const std::vector<Signal>& inputs, const std::vector<Signal>& outputs,
+                        std::string& error);
+
+// A record file's line as the parts of `signals` in their flat order: the
+// values of `ports` in turn, each ceil(w / 32) 32-bit words of its low w
+// bits (w the port's width), least significant first, read as the stored
+// integer of its part's type (sign-extended for a signed type). A line of
+// another length, or a value its part's type cannot hold, is told in
+// `error`.
+Sample decodeRecord(const std::vector<std::int64_t>& words, const std::vector<EntityPort>& ports,
+                    const std::vector<Signal>& signals, std::string& error);
 
 // How far a generated output may be from the simulated one: exactly, or
 // within `ulps` units in its last place (NaNs of any encoding agree).
@@ -60,8 +86,9 @@ using MathCheck =
 // the generated subsystem's stimulus and response records have a line per
 // step; its test bench passes in GHDL over every recorded cycle; the
 // recorded responses equal the reference's outputs the reported latency
-// later (per output within its tolerance; fewer tolerances than outputs:
-// exact for the rest); and, with a math check, the reference's outputs are
+// later, at the same step when no input reaches an output (per output
+// within its tolerance; fewer tolerances than outputs: exact for the
+// rest); and, with a math check, the reference's outputs are
 // the definition's. Returns whether every check held.
 bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& design, const std::vector<Stream>& stimuli,
                                 const std::string& label, const std::vector<Tolerance>& tolerances = {},

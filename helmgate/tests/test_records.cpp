@@ -170,29 +170,6 @@ std::string modelOf(const Design& d, const std::vector<Steps>& stimulus, const s
     return text + d.datapath;
 }
 
-// A port of the entity as the generation report lists it, in the entity's
-// order: its width and the element it carries of the subsystem's port
-// (the kit's names: "k", "(k e)", "(k real)", "(k imag e)", ...).
-struct EntityPort {
-    int width;
-    int port;
-    int element = 0;
-    bool imag = false;
-};
-std::vector<EntityPort> entityPorts(const std::string& report, bool input) {
-    std::vector<EntityPort> ports;
-    const std::regex line(std::string(input ? R"(\n  in  )" : R"(\n  out )") +
-                          R"(\w+ (\d+) [^\n]*\(port '\(?(\d+)( real| imag)?( \d+)?\)?'\))");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), line); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        EntityPort p{std::stoi(m[1]), std::stoi(m[2])};
-        p.imag = m[3] == " imag";
-        if (m[4].matched) p.element = std::stoi(m[4].str().substr(1));
-        ports.push_back(p);
-    }
-    return ports;
-}
-
 // The low `width` bits of v, most significant first.
 std::string bitsText(mpz_srcptr v, int width) {
     std::string text;
@@ -202,10 +179,11 @@ std::string bitsText(mpz_srcptr v, int width) {
 
 // The ports of one record line: ceil(w / 32) words each, least significant
 // first; empty when the line holds another number of words.
-std::vector<std::string> recordPorts(const std::vector<std::int64_t>& words, const std::vector<EntityPort>& ports) {
+std::vector<std::string> recordPorts(const std::vector<std::int64_t>& words,
+                                     const std::vector<ControlBlockTest::EntityPort>& ports) {
     std::vector<std::string> values;
     std::size_t at = 0;
-    for (const EntityPort& p : ports) {
+    for (const ControlBlockTest::EntityPort& p : ports) {
         testsupport::Mpz v, word;
         for (int k = 0; k < (p.width + 31) / 32; ++k, ++at) {
             if (at >= words.size()) return {};

@@ -33,30 +33,117 @@ TEST(SweepHarness, TypeNamesGiveTheirFormats) {
     EXPECT_THROW(numType("fixdt(1,16,3)"), std::invalid_argument);
 }
 
+TEST(SweepHarness, ReportedPortsSayWhichPartTheyCarry) {
+    // The entity's order, which is not the signals' flat order; an input
+    // and an output of the same key, told apart by the name.
+    const std::string report =
+        "Model: \"top/DUT\"\nLatency: 4 cycles, stages of up to 3 logic levels\nPorts:\n"
+        "  in  clock 1 (clock)\n  in  areset 1 (reset)\n"
+        "  in  x1_imag 32 (port '(1 imag)') of '\"top/DUT\"/(input cunroll)'\n"
+        "  in  x1_real 32 (port '(1 real)') of '\"top/DUT\"/(input cunroll)'\n"
+        "  in  x2 9 (port '2') of '\"top/DUT\"/(input cunroll)'\n"
+        "  in  x0_1 9 (port '(0 1)') of '\"top/DUT\"/(input cunroll)'\n"
+        "  in  x0_0 9 (port '(0 0)') of '\"top/DUT\"/(input cunroll)'\n"
+        "  out x0 33 latency 4 (port '0') of '\"top/DUT\"/output'\n"
+        "  out x1_2 64 latency -1 (port '1') of '\"top/DUT\"/output'\n"
+        "Files:\n  rtl/_top_DUT_/top_DUT.vhd (HDL)\n";
+    const Signal s9{numType("sfix9_En3")}, vector9{numType("sfix9_En3"), 2, false};
+    const Signal complex32{numType("sfix32_En16"), 1, true}, s33{numType("sfix33")};
+    struct Expected {
+        const char* name;
+        int width, signal, part;
+    };
+    const Expected in[] = {
+        {"x1_imag", 32, 1, 1}, {"x1_real", 32, 1, 0}, {"x2", 9, 2, 0}, {"x0_1", 9, 0, 1}, {"x0_0", 9, 0, 0}};
+    const Expected out[] = {{"x0", 33, 0, 0}, {"x1_2", 64, 1, 0}};
+    std::string error;
+    const EntityPorts ports = entityPorts(report, {vector9, complex32, s9}, {s33, s33}, error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(ports.in.size(), std::size(in));
+    ASSERT_EQ(ports.out.size(), std::size(out));
+    const auto expectPort = [](const EntityPort& got, const Expected& e) {
+        EXPECT_EQ(got.name, e.name);
+        EXPECT_EQ(got.width, e.width) << e.name;
+        EXPECT_EQ(got.signal, e.signal) << e.name;
+        EXPECT_EQ(got.part, e.part) << e.name;
+    };
+    for (std::size_t k = 0; k < std::size(in); ++k) expectPort(ports.in[k], in[k]);
+    for (std::size_t k = 0; k < std::size(out); ++k) expectPort(ports.out[k], out[k]);
+
+    // Ports the signals cannot have, or parts no port carries.
+    struct Wrong {
+        const char* what;
+        std::vector<Signal> inputs;
+    };
+    const Wrong wrongs[] = {
+        {"a real signal where the report has a complex one", {vector9, s9, s9}},
+        {"a signal beyond the report's", {vector9, complex32, s9, s9}},
+        {"a wider vector than the report's", {Signal{numType("sfix9_En3"), 3, false}, complex32, s9}},
+        {"a signal short", {vector9, complex32}},
+    };
+    for (const Wrong& w : wrongs) {
+        std::string wrong;
+        entityPorts(report, w.inputs, {s33, s33}, wrong);
+        EXPECT_NE(wrong, "") << w.what;
+    }
+}
+
 TEST(SweepHarness, RecordLinesGiveTheirSignalsPatterns) {
-    // ceil(w / 32) words per part, least significant first, each printed as
-    // a signed 32-bit number.
+    // ceil(w / 32) words per port of width w, least significant first, each
+    // printed as a signed 32-bit number, in the ports' order; a port wider
+    // than its type holds the stored integer extended.
     struct Row {
         const char* what;
         std::vector<std::int64_t> words;
+        std::vector<EntityPort> ports;
         std::vector<Signal> signals;
         Sample patterns;
         bool fits;
     };
     const Signal s9{numType("sfix9_En3")}, u32{numType("ufix32")}, s33{numType("sfix33")}, s65{numType("sfix65_En3")};
+    const Signal s32{numType("sfix32_En16")}, u9{numType("ufix9")};
     const Signal complex9{numType("sfix9_En3"), 2, true};
     const Row rows[] = {
-        {"-1 in 9 bits", {511}, {s9}, {mpz_class(0x1ff)}, true},
-        {"-1 in 65 bits", {-1, -1, 1}, {s65}, {mpz_class("1ffffffffffffffff", 16)}, true},
-        {"2^31 in 32 bits", {-2147483648}, {u32}, {mpz_class("80000000", 16)}, true},
-        {"two signals", {-1, 5, 1}, {u32, s33}, {mpz_class("ffffffff", 16), mpz_class("100000005", 16)}, true},
-        {"complex parts in turn", {1, 2, 3, 511}, {complex9}, {1, 2, 3, 0x1ff}, true},
-        {"a word short", {5}, {s33}, {mpz_class(5)}, false},
-        {"a word over", {5, 0, 7}, {s33}, {mpz_class(5)}, false},
+        {"-1 in 9 bits", {511}, {{"x0", 9, 0, 0}}, {s9}, {mpz_class(0x1ff)}, true},
+        {"-1 in 65 bits", {-1, -1, 1}, {{"x0", 65, 0, 0}}, {s65}, {mpz_class("1ffffffffffffffff", 16)}, true},
+        {"2^31 in 32 bits", {-2147483648}, {{"x0", 32, 0, 0}}, {u32}, {mpz_class("80000000", 16)}, true},
+        {"two signals",
+         {-1, 5, 1},
+         {{"x0", 32, 0, 0}, {"x1", 33, 1, 0}},
+         {u32, s33},
+         {mpz_class("ffffffff", 16), mpz_class("100000005", 16)},
+         true},
+        {"complex parts in the ports' order",
+         {1, 2, 3, 511},
+         {{"a", 9, 0, 1}, {"b", 9, 0, 0}, {"c", 9, 0, 3}, {"d", 9, 0, 2}},
+         {complex9},
+         {2, 1, 0x1ff, 3},
+         true},
+        {"a signal after the ports of another",
+         {7, 1, 2},
+         {{"x1", 9, 1, 0}, {"x0_0", 9, 0, 0}, {"x0_1", 9, 0, 1}},
+         {Signal{numType("sfix9_En3"), 2, false}, s9},
+         {1, 2, 7},
+         true},
+        {"-2^31 sign-extended to 33 bits",
+         {-2147483648, 1},
+         {{"x0", 33, 0, 0}},
+         {s32},
+         {mpz_class("80000000", 16)},
+         true},
+        {"2^31 in 33 bits, beyond sfix32",
+         {-2147483648, 0},
+         {{"x0", 33, 0, 0}},
+         {s32},
+         {mpz_class("80000000", 16)},
+         false},
+        {"511 zero-extended to 10 bits", {511}, {{"x0", 10, 0, 0}}, {u9}, {mpz_class(0x1ff)}, true},
+        {"a word short", {5}, {{"x0", 33, 0, 0}}, {s33}, {mpz_class(5)}, false},
+        {"a word over", {5, 0, 7}, {{"x0", 33, 0, 0}}, {s33}, {mpz_class(5)}, false},
     };
     for (const Row& r : rows) {
         std::string error;
-        const Sample got = decodeRecord(r.words, r.signals, error);
+        const Sample got = decodeRecord(r.words, r.ports, r.signals, error);
         EXPECT_EQ(error.empty(), r.fits) << r.what << ": " << error;
         EXPECT_EQ(got, r.patterns) << r.what;
     }

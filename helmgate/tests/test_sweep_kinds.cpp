@@ -489,6 +489,42 @@ TEST_P(KindSweep, GeneratesAsItSimulates) {
     }
 }
 
+// Datapaths of constants alone: no input reaches the outputs, whose
+// responses are compared with the simulation step by step, a delayed
+// constant's first steps (its initial value) included.
+class ConstantDatapaths : public ControlBlockTest {};
+
+TEST_F(ConstantDatapaths, GenerateAsTheySimulateStepByStep) {
+    const auto constant = [](const std::string& name, const std::string& type, const std::string& value) {
+        Block c{name, "Const", 0, 1, "0", "'" + type + "'", value, "value='" + value + "'"};
+        return c;
+    };
+    const Block delay{"D", "SampleDelay", 1, 1, "4", "''", "2", "value='2' flexible='off'"};
+    const Block add{"A", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"};
+    struct Row {
+        const char* label;
+        std::vector<Block> blocks;
+        std::vector<Line> lines;
+    };
+    const Row rows[] = {
+        {"a constant vector into a sample delay",
+         {constant("C", "sfix32_En16", "[-1.25 0.5 3]"), delay},
+         {{{"C", 1}, {"D", 1}}, {{"D", 1}, {"GPOut", 1}}}},
+        {"a float constant into a sample delay",
+         {constant("C", "single", "-1.25"), delay},
+         {{{"C", 1}, {"D", 1}}, {{"D", 1}, {"GPOut", 1}}}},
+        {"two constants added",
+         {constant("C", "sfix32_En16", "-1.25"), constant("E", "sfix32_En16", "3"), add},
+         {{{"C", 1}, {"A", 1}}, {{"E", 1}, {"A", 2}}, {{"A", 1}, {"GPOut", 1}}}},
+    };
+    for (const Row& r : rows) {
+        Design d;
+        d.blocks = r.blocks;
+        d.lines = r.lines;
+        expectGeneratedAsSimulated(host, d, {}, r.label);
+    }
+}
+
 std::vector<std::size_t> kindsOf(Family family) {
     std::vector<std::size_t> found;
     for (std::size_t k = 0; k < kinds().size(); ++k)

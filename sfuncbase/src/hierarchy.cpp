@@ -497,10 +497,7 @@ void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& mod
     const TPort* port = block.outputs()[0].get();
     const NumTypeSpec type = port->signalType();
     auto wire = mWires.find(port);
-    // A conversion of a vector or complex signal that another block
-    // computes is not unrolled into a design the models can be built from:
-    // such signals keep the kit's type.
-    if (!type.isFixed() || type.isVector() || type.isComplex() || wire == mWires.end()) return;
+    if (!type.isFixed() || wire == mWires.end()) return;
     // The kit gives a delay its input's type.
     const bool delay = block.getPrimType() == P_DELAY || block.getPrimType() == P_SAMPLEDELAY;
     if (delay && !block.inputs().empty() && block.inputs()[0]->signalType().scalarEquals(type)) return;
