@@ -149,7 +149,7 @@ const std::vector<Kind>& kinds() {
         {"AddSub", Family::Arithmetic, kFixed | kFloat, selected("AddSub", 2, exactly(addSubOf))},
         {"Mult", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, nary("Mult", 2, 1, exactly(productOf))},
         {"ConstMult", Family::Arithmetic, kFixed | kFloat,
-         [](const Signal& s) { return Case{block("ConstMult", 1, 1, "3"), {{s}}, {}, nullptr}; }},
+         [](const Signal& s) { return Case{block("ConstMult", 1, 1, "3", "value='3'"), {{s}}, {}, nullptr}; }},
         {"ScalarProduct", Family::Arithmetic, kFixed | kFloat,
          [](const Signal& s) {
              Signal v = s;
@@ -188,7 +188,8 @@ const std::vector<Kind>& kinds() {
          [](const Signal& s) { return Case{block("FloatAcc", 2), {{boolean(), 0, 1}, {s}}, {}, nullptr}; }},
         {"Accumulator", Family::Arithmetic, kFloat,
          [](const Signal& s) {
-             return Case{block("Accumulator", 2, 4, "[0 20 10]"), {{s}, {boolean(), 0, 1}}, {}, nullptr};
+             return Case{block("Accumulator", 2, 4, "[0 20 10]", "value='[0 20 10]'"), {{s}, {boolean(), 0, 1}}, {},
+                         nullptr};
          }},
         {"FloatClassifier", Family::Arithmetic, kFloat, nary("FloatClassifier", 1, 4)},
         {"Conjugate", Family::Arithmetic, kFixed | kFloat | kComplex, nary("Conjugate", 1, 1, exactly(conjugateOf))},

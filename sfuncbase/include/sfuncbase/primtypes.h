@@ -193,6 +193,8 @@ enum class PrimKeys {
     Cordic,       // x, y, angle, mode; x, y, angle
     Lut,          // address; primWireOut
     Fifo,         // write enable, data, read acknowledge, flush; valid, data, low, high
+    Accumulator,  // inputs 0, 1; primWireOut, input overflow, input underflow, overflow
+    FloatClass,   // input 0; zero, sign, infinity, not-a-number
 };
 
 // Checks a primitive block's dialog before its simulation work is made, so
