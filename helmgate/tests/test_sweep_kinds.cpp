@@ -61,11 +61,14 @@ using Maker = std::function<Case(const Signal&)>;
 
 enum class Family { Arithmetic, Comparison, Bits, Routing, Math, Trigonometry, Control };
 
+// A kind with no hardware names the refusal its cases must end with,
+// before anything is written.
 struct Kind {
     std::string name;
     Family family;
     unsigned takes;
     Maker make;
+    const char* refusal = nullptr;
 };
 
 Signal scalar(const std::string& type) { return Signal{numType(type)}; }
@@ -403,7 +406,9 @@ const std::vector<Kind>& kinds() {
                           {boolean(), 0, 1}},
                          {},
                          nullptr};
-         }},
+         },
+         "top/Control: Block 'top/DUT/B': a ForLoopB block has no hardware to generate, so the model's hardware is "
+         "not generated."},
         {"NestedLoops", Family::Control, kNoType,
          [](const Signal&) {
              Signal limits = scalar("uint8");
@@ -481,7 +486,10 @@ TEST_P(KindSweep, GeneratesAsItSimulates) {
         for (const Input& in : c.inputs)
             stimuli.push_back(in.lo <= in.hi ? drawnStream(in.signal, in.lo, in.hi, d.steps, random)
                                              : randomStream(in.signal, d.steps, random));
-        expectGeneratedAsSimulated(host, d, stimuli, label, c.tolerances, c.math);
+        if (kind.refusal)
+            expectRefused(host, d, stimuli, label, kind.refusal);
+        else
+            expectGeneratedAsSimulated(host, d, stimuli, label, c.tolerances, c.math);
     }
     if (!skipped.empty() && !HasFailure()) {
         std::string all;

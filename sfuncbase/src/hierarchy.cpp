@@ -52,6 +52,7 @@ private:
     void pinInputType(TPortBlock& port, Model& model);
     void addPrimitive(TPrimBlock& block, Model& model);
     void addForLoopA(TPrimBlock& block, Model& model);
+    void addStallBoundary(TPrimBlock& block, Model& model);
     // A fixed-point conversion rounds and saturates as its dialog says.
     void setConversion(Block& design, const TPrimBlock& block) const;
     // A kind the kit types by its own rule gets its output converted into
@@ -459,6 +460,7 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
 void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     const PrimTypeInfo& info = block.info();
     if (info.type == P_FORLOOPA) return addForLoopA(block, model);
+    if (info.type == P_STALLBOUNDARY0 || info.type == P_STALLBOUNDARY1) return addStallBoundary(block, model);
     if (!generatesHardware(info)) {
         // A settings primitive has no signal; another without a design kind
         // of its own stays as Simulink typed it.
@@ -505,6 +507,28 @@ void HierarchyBuilder::addForLoopA(TPrimBlock& block, Model& model) {
     mInputs.push_back({second, &block, {number(1)}});
     mWires[block.outputs()[0].get()] = out(first);
     mWires[block.outputs()[1].get()] = out(second);
+}
+
+// A stall boundary's flag output is a constant, 0 or 1 by its kind; its
+// flag input is not read. Each further input passes to the output of its
+// number unchanged, through a boundary block.
+void HierarchyBuilder::addStallBoundary(TPrimBlock& block, Model& model) {
+    if (block.outputs().empty()) return addUnsupported(block, model);
+    Block* flag = Block::create(model, block.get_name() + "_flag");
+    set(*flag, A_BLOCK_TYPE, key(A_CONST_BLOCK));
+    set(*flag, A_SIMULINK_PATH, text(block.getPath()));
+    set(*flag, A_CONST_VALUE, number(block.getPrimType() == P_STALLBOUNDARY1 ? 1 : 0));
+    const PureValueRef flagType = block.outputs()[0]->signalType().toValue(mCtx);
+    if (flagType.valid()) set(*flag, A_CONST_TYPE, flagType);
+    mWires[block.outputs()[0].get()] = Wire::create(*flag, key(A_PRIM_WIRE_OUT));
+    if (block.outputs().size() < 2) return;
+    Block* data = makeBlock(block, model, A_BOUNDARY_BLOCK);
+    Keys in{PureValueRef()};
+    for (std::size_t k = 1; k < block.outputs().size(); ++k) {
+        mWires[block.outputs()[k].get()] = Wire::create(*data, number(static_cast<int>(k - 1)));
+        in.push_back(number(static_cast<int>(k - 1)));
+    }
+    mInputs.push_back({data, &block, in});
 }
 
 void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& model, const StaticString& rounding,

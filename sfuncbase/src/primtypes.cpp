@@ -257,7 +257,8 @@ const PrimTypeInfo* primTypeInfo(int type) {
 }
 
 bool generatesHardware(const PrimTypeInfo& info) {
-    return (info.designType && info.keys != PrimKeys::None) || info.type == P_FORLOOPA;
+    return (info.designType && info.keys != PrimKeys::None) || info.type == P_FORLOOPA ||
+           info.type == P_STALLBOUNDARY0 || info.type == P_STALLBOUNDARY1;
 }
 
 bool isScaledValueKind(PRIM_TYPE type) {

@@ -235,8 +235,9 @@ struct PrimTypeInfo {
 };
 
 // Whether a block of the kind becomes hardware of its own: a design block,
-// or for the first for-loop controller the logic of its flags. Settings
-// primitives (SynthInfo) carry no signal and are no hardware either.
+// for the first for-loop controller the logic of its flags, for a stall
+// boundary its constant flag and its data passed on. Settings primitives
+// (SynthInfo) carry no signal and are no hardware either.
 bool generatesHardware(const PrimTypeInfo& info);
 
 // Every primitive type, in number order.
