@@ -152,7 +152,7 @@ const std::vector<Kind>& kinds() {
         {"AddSub", Family::Arithmetic, kFixed | kFloat, selected("AddSub", 2, exactly(addSubOf))},
         {"Mult", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, nary("Mult", 2, 1, exactly(productOf))},
         {"ConstMult", Family::Arithmetic, kFixed | kFloat,
-         [](const Signal& s) { return Case{block("ConstMult", 1, 1, "3", "value='3'"), {{s}}, {}, nullptr}; }},
+         [](const Signal& s) { return Case{block("ConstMult", 1, 1, "-1.75", "value='-1.75'"), {{s}}, {}, nullptr}; }},
         {"ScalarProduct", Family::Arithmetic, kFixed | kFloat,
          [](const Signal& s) {
              Signal v = s;
