@@ -750,7 +750,8 @@ NativeTable natives() {
 
 Signal* withFlushedSubnormal(Signal* x) {
     const FloatingPoint* format = x->fp();
-    if (!format || x->model()->getOptions()->subnormals) return x;
+    const CModelOptions* options = x->model()->getOptions();
+    if (!format || (options && options->subnormals)) return x;
     const int wE = format->exp(), wF = format->frac();
     Signal* bits = integerView(x);
     Signal* subnormal = NOrR(range(bits, wE + wF - 1, wF, Unsigned(wE)));
