@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -412,6 +413,18 @@ bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& given, const 
         const std::string wrong = math(inputs, design.inputs, simulated.streams, simulated.signals);
         expect(wrong.empty(), "the simulation against the definition: " + wrong);
     }
+    return expect.held();
+}
+
+bool expectRefused(mexhost::Host& host, const Design& design, const std::vector<Stream>& stimuli,
+                   const std::string& label, const std::string& refusal) {
+    Expect expect(label, design, stimuli);
+    const testsupport::TempDir dir;
+    const std::string rtl = dir.file("rtl");
+    const Run run = runModel(host, modelText(design, stimuli, rtl, true), design.outputs);
+    expect(run.error == refusal, "the model with hardware generation ends with \"" + run.error +
+                                     "\", not with the refusal \"" + refusal + "\"");
+    expect(!std::filesystem::exists(rtl), "the refused model has written its hardware directory " + rtl);
     return expect.held();
 }
 

@@ -94,4 +94,10 @@ bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& design, const
                                 const std::string& label, const std::vector<Tolerance>& tolerances = {},
                                 const MathCheck& math = nullptr);
 
+// Runs the design with hardware generation and checks, as gtest failures
+// labelled `label`, that the run ends with `refusal` as its error and that
+// nothing was written: not even the hardware directory exists.
+bool expectRefused(mexhost::Host& host, const Design& design, const std::vector<Stream>& stimuli,
+                   const std::string& label, const std::string& refusal);
+
 }  // namespace sweep

@@ -388,8 +388,6 @@ TEST_F(PrimitiveTest, VectorsThroughConversionsGenerate) {
 }
 
 TEST_F(PrimitiveTest, KindsWithoutHardwareAreRefusedBeforeAnythingIsWritten) {
-    const Source fixed{"OutType='sfix16_En8'", "Stored=[1 2 3]"};
-    const Source single{"OutType='single'", "Values=[1 2 3]"};
     const Source flag{"OutType='boolean'", "Values=[1 0 1]"};
     const Source word{"OutType='uint8'", "Stored=[1 2 3]"};
     struct Row {
@@ -397,10 +395,6 @@ TEST_F(PrimitiveTest, KindsWithoutHardwareAreRefusedBeforeAnythingIsWritten) {
         const char* primitive;
     };
     const Row rows[] = {
-        {::single("a constant product", {fixed}, 1, dut("P", "ConstMult", 1, 1, "4", "''", "3", "value='3'")),
-         "ConstMult"},
-        {::single("a float classifier", {single}, 4, dut("P", "FloatClassifier", 1, 4, "4", "''", "[]")),
-         "FloatClassifier"},
         {::single("the second for-loop controller", {flag, flag, word, word, word, flag}, 6,
                   dut("P", "ForLoopB", 6, 6, "4", "''", "'<'", "value='<'")),
          "ForLoopB"},

@@ -61,11 +61,14 @@ using Maker = std::function<Case(const Signal&)>;
 
 enum class Family { Arithmetic, Comparison, Bits, Routing, Math, Trigonometry, Control };
 
+// A kind with no hardware names the refusal its cases must end with,
+// before anything is written.
 struct Kind {
     std::string name;
     Family family;
     unsigned takes;
     Maker make;
+    const char* refusal = nullptr;
 };
 
 Signal scalar(const std::string& type) { return Signal{numType(type)}; }
@@ -149,7 +152,7 @@ const std::vector<Kind>& kinds() {
         {"AddSub", Family::Arithmetic, kFixed | kFloat, selected("AddSub", 2, exactly(addSubOf))},
         {"Mult", Family::Arithmetic, kFixed | kFloat | kVector | kComplex, nary("Mult", 2, 1, exactly(productOf))},
         {"ConstMult", Family::Arithmetic, kFixed | kFloat,
-         [](const Signal& s) { return Case{block("ConstMult", 1, 1, "3"), {{s}}, {}, nullptr}; }},
+         [](const Signal& s) { return Case{block("ConstMult", 1, 1, "-1.75", "value='-1.75'"), {{s}}, {}, nullptr}; }},
         {"ScalarProduct", Family::Arithmetic, kFixed | kFloat,
          [](const Signal& s) {
              Signal v = s;
@@ -188,7 +191,8 @@ const std::vector<Kind>& kinds() {
          [](const Signal& s) { return Case{block("FloatAcc", 2), {{boolean(), 0, 1}, {s}}, {}, nullptr}; }},
         {"Accumulator", Family::Arithmetic, kFloat,
          [](const Signal& s) {
-             return Case{block("Accumulator", 2, 4, "[0 20 10]"), {{s}, {boolean(), 0, 1}}, {}, nullptr};
+             return Case{block("Accumulator", 2, 4, "[0 20 10]", "value='[0 20 10]'"), {{s}, {boolean(), 0, 1}}, {},
+                         nullptr};
          }},
         {"FloatClassifier", Family::Arithmetic, kFloat, nary("FloatClassifier", 1, 4)},
         {"Conjugate", Family::Arithmetic, kFixed | kFloat | kComplex, nary("Conjugate", 1, 1, exactly(conjugateOf))},
@@ -402,7 +406,9 @@ const std::vector<Kind>& kinds() {
                           {boolean(), 0, 1}},
                          {},
                          nullptr};
-         }},
+         },
+         "top/Control: Block 'top/DUT/B': a ForLoopB block has no hardware to generate, so the model's hardware is "
+         "not generated."},
         {"NestedLoops", Family::Control, kNoType,
          [](const Signal&) {
              Signal limits = scalar("uint8");
@@ -480,7 +486,10 @@ TEST_P(KindSweep, GeneratesAsItSimulates) {
         for (const Input& in : c.inputs)
             stimuli.push_back(in.lo <= in.hi ? drawnStream(in.signal, in.lo, in.hi, d.steps, random)
                                              : randomStream(in.signal, d.steps, random));
-        expectGeneratedAsSimulated(host, d, stimuli, label, c.tolerances, c.math);
+        if (kind.refusal)
+            expectRefused(host, d, stimuli, label, kind.refusal);
+        else
+            expectGeneratedAsSimulated(host, d, stimuli, label, c.tolerances, c.math);
     }
     if (!skipped.empty() && !HasFailure()) {
         std::string all;

@@ -52,12 +52,15 @@ private:
     void pinInputType(TPortBlock& port, Model& model);
     void addPrimitive(TPrimBlock& block, Model& model);
     void addForLoopA(TPrimBlock& block, Model& model);
+    void addStallBoundary(TPrimBlock& block, Model& model);
     // A fixed-point conversion rounds and saturates as its dialog says.
     void setConversion(Block& design, const TPrimBlock& block) const;
     // A kind the kit types by its own rule gets its output converted into
     // the type Simulink compiled for it, which the blocks reading it and
-    // the simulation take: a value, rounded down and wrapped.
-    void convertToCompiledType(const TPrimBlock& block, Model& model);
+    // the simulation take: a value, rounded down and wrapped unless the
+    // kind's simulation rounds or saturates it.
+    void convertToCompiledType(const TPrimBlock& block, Model& model, const StaticString& rounding = A_ROUNDING_TRUNC,
+                               const StaticString& saturation = A_SATURATE_NONE);
     Keys primitiveInputKeys(const TPrimBlock& block) const;
     Keys primitiveOutputKeys(const TPrimBlock& block) const;
     // The input and output blocks of the model, made on first use.
@@ -344,6 +347,8 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
         case PrimKeys::Operands:
         case PrimKeys::Cast:
         case PrimKeys::Signals:
+        case PrimKeys::Accumulator:
+        case PrimKeys::FloatClass:
             numbered(0);
             break;
         case PrimKeys::Enable:
@@ -429,6 +434,14 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
         case PrimKeys::Fifo:
             keys = {key(A_FIFO_WIRE_VALID), key(A_FIFO_WIRE_DATA), key(A_FIFO_WIRE_LOW), key(A_FIFO_WIRE_HIGH)};
             break;
+        case PrimKeys::Accumulator:
+            keys = {key(A_PRIM_WIRE_OUT), key(A_ACC_WIRE_XOVERFLOW), key(A_ACC_WIRE_XUNDERFLOW),
+                    key(A_ACC_WIRE_OVERFLOW)};
+            break;
+        case PrimKeys::FloatClass:
+            keys = {key(A_FPCLASS_WIRE_ZERO), key(A_FPCLASS_WIRE_SIGN), key(A_FPCLASS_WIRE_INF),
+                    key(A_FPCLASS_WIRE_NAN)};
+            break;
         case PrimKeys::Cast:
             keys = {key(A_PRIM_WIRE_OUT), key(A_CAST_WIRE_CLIP)};
             break;
@@ -447,6 +460,7 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
 void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     const PrimTypeInfo& info = block.info();
     if (info.type == P_FORLOOPA) return addForLoopA(block, model);
+    if (info.type == P_STALLBOUNDARY0 || info.type == P_STALLBOUNDARY1) return addStallBoundary(block, model);
     if (!generatesHardware(info)) {
         // A settings primitive has no signal; another without a design kind
         // of its own stays as Simulink typed it.
@@ -462,6 +476,9 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     }
     addWires(*design, block, primitiveOutputKeys(block));
     if (isScaledValueKind(info.type) && !info.typeAttribute) convertToCompiledType(block, model);
+    // The simulation rounds a constant's product to the nearest, ties to
+    // even, and saturates it; the kit's product holds it exactly.
+    if (info.type == P_CONSTMULT) convertToCompiledType(block, model, A_ROUNDING_UNBIASED, A_SATURATE_ASYM);
     mInputs.push_back({design, &block, primitiveInputKeys(block)});
 }
 
@@ -492,7 +509,30 @@ void HierarchyBuilder::addForLoopA(TPrimBlock& block, Model& model) {
     mWires[block.outputs()[1].get()] = out(second);
 }
 
-void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& model) {
+// A stall boundary's flag output is a constant, 0 or 1 by its kind; its
+// flag input is not read. Each further input passes to the output of its
+// number unchanged, through a boundary block.
+void HierarchyBuilder::addStallBoundary(TPrimBlock& block, Model& model) {
+    if (block.outputs().empty()) return addUnsupported(block, model);
+    Block* flag = Block::create(model, block.get_name() + "_flag");
+    set(*flag, A_BLOCK_TYPE, key(A_CONST_BLOCK));
+    set(*flag, A_SIMULINK_PATH, text(block.getPath()));
+    set(*flag, A_CONST_VALUE, number(block.getPrimType() == P_STALLBOUNDARY1 ? 1 : 0));
+    const PureValueRef flagType = block.outputs()[0]->signalType().toValue(mCtx);
+    if (flagType.valid()) set(*flag, A_CONST_TYPE, flagType);
+    mWires[block.outputs()[0].get()] = Wire::create(*flag, key(A_PRIM_WIRE_OUT));
+    if (block.outputs().size() < 2) return;
+    Block* data = makeBlock(block, model, A_BOUNDARY_BLOCK);
+    Keys in{PureValueRef()};
+    for (std::size_t k = 1; k < block.outputs().size(); ++k) {
+        mWires[block.outputs()[k].get()] = Wire::create(*data, number(static_cast<int>(k - 1)));
+        in.push_back(number(static_cast<int>(k - 1)));
+    }
+    mInputs.push_back({data, &block, in});
+}
+
+void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& model, const StaticString& rounding,
+                                             const StaticString& saturation) {
     if (block.outputs().empty()) return;
     const TPort* port = block.outputs()[0].get();
     const NumTypeSpec type = port->signalType();
@@ -506,8 +546,8 @@ void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& mod
     set(*cast, A_SIMULINK_PATH, text(block.getPath()));
     set(*cast, A_CAST_OUTPUT_TYPE, type.toValue(mCtx));
     set(*cast, A_CAST_MODE, key(A_CAST_MODE_CONVERT));
-    set(*cast, A_CAST_ROUNDING_MODE, key(A_ROUNDING_TRUNC));
-    set(*cast, A_CAST_SATURATE_MODE, key(A_SATURATE_NONE));
+    set(*cast, A_CAST_ROUNDING_MODE, key(rounding));
+    set(*cast, A_CAST_SATURATE_MODE, key(saturation));
     cast->setParam(number(0), *wire->second);
     wire->second = Wire::create(*cast, key(A_PRIM_WIRE_OUT));
 }

@@ -14,6 +14,8 @@
 #include <fsdk/globals.h>
 #include <fsdk/primblocks_names.h>
 
+#include <cmath>
+
 using namespace fsdk;
 
 namespace {
@@ -79,8 +81,9 @@ void setTypeAndValue(const TPrimBlock& block, Block& design, Context* ctx) {
                     table ? tableOf(block.getValue(), ctx) : rolledOf(block.getValue(), ctx));
 }
 
-// The three counter settings, in the order of the kind's value; the
-// primitive's check has made sure there are three.
+// Three settings, in the order of the kind's value (a counter's, an
+// accumulator's exponent bounds); the primitive's check has made sure
+// there are three.
 void setCounts(const TPrimBlock& block, Block& design, Context* ctx, const StaticString& first,
                const StaticString& second, const StaticString& third) {
     const std::vector<double>& values = block.getValue().realData();
@@ -88,6 +91,28 @@ void setCounts(const TPrimBlock& block, Block& design, Context* ctx, const Stati
     design.setParam(first.get(ctx), number(values[0], ctx));
     design.setParam(second.get(ctx), number(values[1], ctx));
     design.setParam(third.get(ctx), number(values[2], ctx));
+}
+
+// The fraction bits of a number's exact binary value (at most the 1074 of
+// the smallest double).
+int fractionBitsOf(double value) {
+    int bits = 0;
+    while (bits < 1074 && std::ldexp(value, bits) != std::floor(std::ldexp(value, bits))) ++bits;
+    return bits;
+}
+
+// A fixed-point product by one constant is made wide enough to hold its
+// exact value: the input's fraction bits and the constant's.
+void setExactProduct(const TPrimBlock& block, Block& design, Context* ctx) {
+    if (block.inputs().empty() || block.outputs().empty() || block.getValue().count() != 1 ||
+        block.getValue().isComplex())
+        return;
+    const NumTypeSpec input = block.inputs()[0]->elementType();
+    if (!input.isFixed() || !block.outputs()[0]->elementType().isFixed()) return;
+    const int fraction = input.fracBits() + fractionBitsOf(block.getValue().realData()[0]);
+    design.setParam(
+        A_OUTPUT_PRECISION.get(ctx),
+        PureTupleValue::get(A_FRACTION_SPECIFIED.get(ctx), NumTypeSpec::ufixed(1, fraction).toValue(ctx), ctx));
 }
 
 }  // namespace
@@ -127,6 +152,14 @@ void describePrimitive(const TPrimBlock& block, Block& design) {
             break;
         case P_LOADABLECOUNTER:
             setCounts(block, design, ctx, A_LD_COUNTER_INITIAL, A_LD_COUNTER_LIMIT, A_LD_COUNTER_STEP);
+            break;
+        case P_CONSTMULT:
+            setExactProduct(block, design, ctx);
+            break;
+        case P_ACCUMULATOR:
+            // The lowest input exponent, the highest sum exponent, the
+            // highest input exponent.
+            setCounts(block, design, ctx, A_ACC_LSB, A_ACC_MAXMSB, A_ACC_MSB);
             break;
         default:
             break;

@@ -27,8 +27,8 @@ const std::vector<PrimTypeInfo> kTable = {
      &A_ADDSUB_PORT_SELECT, nullptr, nullptr, nullptr},
     {P_MULT, "P_MULT", "Mult", nullptr, N::Unnamed, P::None, &A_MULT_BLOCK, K::Operands, nullptr, &A_MULT_TYPE, nullptr,
      nullptr},
-    {P_CONSTMULT, "P_CONSTMULT", "ConstMult", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
-     nullptr},
+    {P_CONSTMULT, "P_CONSTMULT", "ConstMult", nullptr, N::Unnamed, P::Value, &A_CONSTMULT_BLOCK, K::Operands, nullptr,
+     nullptr, &A_CONST_VALUE, nullptr},
     {P_SCALARPRODUCT, "P_SCALARPRODUCT", "ScalarProduct", nullptr, N::Unnamed, P::None, &A_SCALAR_PRODUCT_BLOCK,
      K::Operands, nullptr, &A_MULT_TYPE, nullptr, nullptr},
     {P_NEG, "P_NEG", "Neg", nullptr, N::Unnamed, P::None, &A_NEG_BLOCK, K::Operands, nullptr, nullptr, nullptr,
@@ -205,10 +205,10 @@ const std::vector<PrimTypeInfo> kTable = {
      nullptr},
     {P_FRAC, "P_FRAC", "Frac", kMath, N::Unnamed, P::None, &A_FRAC_BLOCK, K::Operands, nullptr, nullptr, nullptr,
      nullptr},
-    {P_FLOATMULTACC, "P_FLOATMULTACC", "FloatMultAcc", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr,
-     nullptr, nullptr},
-    {P_FLOATACC, "P_FLOATACC", "FloatAcc", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr, nullptr,
-     nullptr},
+    {P_FLOATMULTACC, "P_FLOATMULTACC", "FloatMultAcc", nullptr, N::Unnamed, P::None, &A_FLOAT_MULTACC_BLOCK,
+     K::Operands, nullptr, nullptr, nullptr, nullptr},
+    {P_FLOATACC, "P_FLOATACC", "FloatAcc", nullptr, N::Unnamed, P::None, &A_FLOAT_ACC_BLOCK, K::Operands, nullptr,
+     nullptr, nullptr, nullptr},
     {P_ASIN, "P_ASIN", "ASin", kTrig, N::Unnamed, P::None, &A_ASIN_BLOCK, K::Operands, nullptr, nullptr, nullptr,
      nullptr},
     {P_ACOS, "P_ACOS", "ACos", kTrig, N::Unnamed, P::None, &A_ACOS_BLOCK, K::Operands, nullptr, nullptr, nullptr,
@@ -221,10 +221,10 @@ const std::vector<PrimTypeInfo> kTable = {
      nullptr, nullptr},
     {P_ILOGB, "P_ILOGB", "ILogB", kMath, N::Unnamed, P::None, &A_ILOGB_BLOCK, K::Operands, nullptr, nullptr, nullptr,
      nullptr},
-    {P_ACCUMULATOR, "P_ACCUMULATOR", "Accumulator", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr, nullptr,
-     nullptr, nullptr},
-    {P_FLOATCLASSIFIER, "P_FLOATCLASSIFIER", "FloatClassifier", nullptr, N::Unnamed, P::None, nullptr, K::None, nullptr,
-     nullptr, nullptr, nullptr},
+    {P_ACCUMULATOR, "P_ACCUMULATOR", "Accumulator", nullptr, N::Unnamed, P::Value, &A_ACC_BLOCK, K::Accumulator,
+     nullptr, nullptr, nullptr, nullptr},
+    {P_FLOATCLASSIFIER, "P_FLOATCLASSIFIER", "FloatClassifier", nullptr, N::Unnamed, P::None, &A_FLOAT_CLASS_BLOCK,
+     K::FloatClass, nullptr, nullptr, nullptr, nullptr},
     {P_WRAP, "P_WRAP", "Wrap", nullptr, N::Unnamed, P::None, &A_CAST_BLOCK, K::Operands, nullptr, &A_CAST_OUTPUT_TYPE,
      nullptr, nullptr},
     {P_LOADABLECOUNTER, "P_LOADABLECOUNTER", "LoadableCounter", nullptr, N::Unnamed, P::Value, &A_LD_COUNTER_BLOCK,
@@ -257,7 +257,8 @@ const PrimTypeInfo* primTypeInfo(int type) {
 }
 
 bool generatesHardware(const PrimTypeInfo& info) {
-    return (info.designType && info.keys != PrimKeys::None) || info.type == P_FORLOOPA;
+    return (info.designType && info.keys != PrimKeys::None) || info.type == P_FORLOOPA ||
+           info.type == P_STALLBOUNDARY0 || info.type == P_STALLBOUNDARY1;
 }
 
 bool isScaledValueKind(PRIM_TYPE type) {

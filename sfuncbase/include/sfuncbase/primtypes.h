@@ -193,6 +193,8 @@ enum class PrimKeys {
     Cordic,       // x, y, angle, mode; x, y, angle
     Lut,          // address; primWireOut
     Fifo,         // write enable, data, read acknowledge, flush; valid, data, low, high
+    Accumulator,  // inputs 0, 1; primWireOut, input overflow, input underflow, overflow
+    FloatClass,   // input 0; zero, sign, infinity, not-a-number
 };
 
 // Checks a primitive block's dialog before its simulation work is made, so
@@ -233,8 +235,9 @@ struct PrimTypeInfo {
 };
 
 // Whether a block of the kind becomes hardware of its own: a design block,
-// or for the first for-loop controller the logic of its flags. Settings
-// primitives (SynthInfo) carry no signal and are no hardware either.
+// for the first for-loop controller the logic of its flags, for a stall
+// boundary its constant flag and its data passed on. Settings primitives
+// (SynthInfo) carry no signal and are no hardware either.
 bool generatesHardware(const PrimTypeInfo& info);
 
 // Every primitive type, in number order.

@@ -167,6 +167,11 @@ int wholeParam(const fsdk::Block& block, const fsdk::StaticString& parameter, in
 // is missing, no tuple or empty.
 const fsdk::TupleValue& tupleParam(const fsdk::Block& block, const fsdk::StaticString& parameter);
 
+// A subnormal float as a zero of its sign, as the simulation writes a
+// float result, unless the model's options keep subnormals; any other
+// value, and any fixed-point signal, as it is.
+Signal* withFlushedSubnormal(Signal* x);
+
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);
 

@@ -188,7 +188,8 @@ void buildMux(Instance& instance, const Block& block) {
 
 // Bits from bitSelectBitOffset upwards, as many as the output holds; a
 // negative offset counts from the top of the input word, as the type
-// inference reads it.
+// inference reads it. A floating-point input gives bits of its pattern, as
+// the decomposition of the classifier reads its fields.
 void buildBitSelect(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, 0);
     int offset = wholeParam(block, fsdk::A_BIT_SELECT_BIT_OFFSET, -x->width(), x->width() - 1);
@@ -582,6 +583,11 @@ NativeTable natives() {
     table.add(
         fsdk::A_MULT_BLOCK, [mul2](Instance& i, const Block& b) { fold(i, b, mul2); }, Ports::FloatToo);
     table.add(fsdk::A_NEG_BLOCK, buildNegate, Ports::FloatToo);
+    // A real input is its own conjugate; the complex unrolling has split
+    // the complex ones into their halves.
+    table.add(
+        fsdk::A_COMPLEX_CONJUGATE_BLOCK,
+        [](Instance& i, const Block& b) { i.drive(b, 0, withFlushedSubnormal(i.input(b, 0))); }, Ports::FloatToo);
     // Fused: in0·in1 ± in2, rounded once.
     table.add(
         fsdk::A_FLOAT_MULTADD_BLOCK,
@@ -630,7 +636,7 @@ NativeTable natives() {
         fsdk::A_REVERSE_BLOCK,
         [](Instance& i, const Block& b) { i.drive(b, 0, rev(integerView(i.input(b, 0))), true); }, Ports::FixedOnly);
     table.add(fsdk::A_MUX_BLOCK, buildMux, Ports::FloatToo);
-    table.add(fsdk::A_BIT_SELECT_BLOCK, buildBitSelect, Ports::FixedOnly);
+    table.add(fsdk::A_BIT_SELECT_BLOCK, buildBitSelect, Ports::FloatToo);
     table.add(
         fsdk::A_BARREL_LEFT_BLOCK, [](Instance& i, const Block& b) { buildShift(i, b, true); }, Ports::FixedOnly);
     table.add(
@@ -741,6 +747,17 @@ NativeTable natives() {
 }
 
 }  // namespace
+
+Signal* withFlushedSubnormal(Signal* x) {
+    const FloatingPoint* format = x->fp();
+    const CModelOptions* options = x->model()->getOptions();
+    if (!format || (options && options->subnormals)) return x;
+    const int wE = format->exp(), wF = format->frac();
+    Signal* bits = integerView(x);
+    Signal* subnormal = NOrR(range(bits, wE + wF - 1, wF, Unsigned(wE)));
+    Signal* signedZero = conc(of(bits, wE + wF), constant(x->model(), Unsigned(wE + wF), 0));
+    return reinterpret(mux(bits, signedZero, subnormal), x->type());
+}
 
 void NativeTable::add(const fsdk::StaticString& kind, NativeBuilder build, Ports ports) {
     mByKind[kind.getString()] = {std::move(build), ports};

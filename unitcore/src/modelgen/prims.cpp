@@ -37,8 +37,22 @@ Signal* numberConstant(CModel& model, const Block& block, const StaticString& na
     return constant(&model, FixedPoint::get(width, fraction, true), units);
 }
 
+[[noreturn]] void unsupported(const Block& block) {
+    FENBA_showErrorMessage(
+        "MODELGEN_UNSUPPORTED_BLOCK",
+        {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
+}
+
 // The sum of a and b, or the load value while the load control is non-zero.
+// The floating-point decomposition rewrites a floating-point block into an
+// adder and a multiplexer, moves its readers onto them and leaves the block
+// behind with none: it has no hardware of its own.
 void buildAddSLoad(Instance& instance, const Block& block) {
+    if (instance.input(block, number(block, 0))->fp()) {
+        const fsdk::Wire* out = block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT));
+        if (out && out->port_size() > 0) unsupported(block);
+        return;
+    }
     Signal* sum = add(instance.input(block, number(block, 0)), instance.input(block, number(block, 1)));
     Signal* load = OrR(instance.input(block, key(block, fsdk::A_ADD_SLOAD_PORT_LOAD_CTRL)));
     instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT),
@@ -202,14 +216,12 @@ ExponentTest exponentTest(CModel& model, Signal* x, const FloatingPoint& format,
 // the flags include this cycle's input. The flags are sticky and a load
 // clears them: input overflow (an input exponent above "accMSB", which
 // freezes the accumulator overflow), input underflow (below "accLSB"),
-// accumulator overflow (the sum's exponent above "accMaxMSB").
+// accumulator overflow (the sum's exponent above "accMaxMSB"). The output
+// is written as the simulation writes a float result.
 void buildAccumulator(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, number(block, 0));
     const FloatingPoint* format = x->fp();
-    if (!format)
-        FENBA_showErrorMessage(
-            "MODELGEN_UNSUPPORTED_BLOCK",
-            {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
+    if (!format) unsupported(block);
     const int lsb = wholeParam(block, fsdk::A_ACC_LSB, INT_MIN), msb = wholeParam(block, fsdk::A_ACC_MSB, INT_MIN),
               maxMsb = wholeParam(block, fsdk::A_ACC_MAXMSB, INT_MIN);
     if (!(lsb < msb)) badParameter(block, fsdk::A_ACC_LSB);
@@ -234,7 +246,7 @@ void buildAccumulator(Instance& instance, const Block& block) {
     instance.drive(inUnder.next, under);
     instance.drive(accOver.next, accFlag);
 
-    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), sum, true);
+    instance.drive(block, key(block, fsdk::A_PRIM_WIRE_OUT), withFlushedSubnormal(sum), true);
     const std::pair<const StaticString*, Signal*> flags[] = {{&fsdk::A_ACC_WIRE_XOVERFLOW, over},
                                                              {&fsdk::A_ACC_WIRE_XUNDERFLOW, under},
                                                              {&fsdk::A_ACC_WIRE_OVERFLOW, accFlag}};
@@ -267,7 +279,7 @@ void buildEnableSink(Instance& instance, const Block& block) {
 
 void addPrimitiveNatives(NativeTable& table) {
     table.add(fsdk::A_ACC_BLOCK, buildAccumulator, Ports::FloatToo);
-    table.add(fsdk::A_ADD_SLOAD_BLOCK, buildAddSLoad, Ports::FixedOnly);
+    table.add(fsdk::A_ADD_SLOAD_BLOCK, buildAddSLoad, Ports::FloatToo);
     table.add(fsdk::A_CHOOSE_BITS_BLOCK, buildChooseBits, Ports::FixedOnly);
     table.add(fsdk::A_COMPARECTRL_BLOCK, buildCompareCtrl, Ports::FixedOnly);
     table.add(fsdk::A_CONSTMULT_BLOCK, buildConstMult, Ports::FloatToo);

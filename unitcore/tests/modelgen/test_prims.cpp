@@ -1,7 +1,7 @@
 // Model generation of the bit-gathering, load, decode, constant-product,
-// scalar-product, ready and enable kinds: random types, parameters and
-// stimuli through the generated model against each kind's value-level
-// definition.
+// conjugate, scalar-product, ready and enable kinds: random types,
+// parameters and stimuli through the generated model against each kind's
+// value-level definition.
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -186,6 +186,11 @@ std::vector<PrimCase> primCases() {
          [](const Inputs& in, const Bench& b, const Out& out) {
              return R{unitsOf(in.values[0] * exactValue(numberParam(b, A_CONST_VALUE)), out[0].fracBits())};
          }},
+        // A real input is its own conjugate.
+        {"complexConjugateBlock",
+         [](Bench& b, std::mt19937_64& r) { b.input(b.num(0), randomFixed(r)); },
+         {"primWireOut"},
+         [](const Inputs& in, const Bench&, const Out& out) { return R{unitsOf(in.values[0], out[0].fracBits())}; }},
         {"decodeBlock",
          [](Bench& b, std::mt19937_64& r) {
              const int w = 2 + static_cast<int>(r() % 6);
@@ -380,6 +385,90 @@ int exponentOf(float x) {
     return std::ilogb(x);
 }
 
+// Words through a bench's model of no latency, one a cycle.
+std::vector<std::int64_t> wordsThrough(Bench& bench, const std::vector<std::int64_t>& words, const std::string& label) {
+    CModelDatabaseHandle database = bench.generate();
+    CModel& model = *database.getCModel(bench.top);
+    std::int64_t in = 0, out = -1;
+    for (const auto& unit : model.getUnits()) {
+        if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) gpIn->SetValuePtr(&in);
+        if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) gpOut->SetValuePtr(&out);
+    }
+    model.Make("");
+    model.Reset();
+    EXPECT_EQ(0, model.inputToOutputLatency(true)) << label;
+    std::vector<std::int64_t> outs;
+    for (std::int64_t word : words) {
+        in = word;
+        model.Execute();
+        outs.push_back(out);
+    }
+    return outs;
+}
+
+// Float patterns on chosen words: a real conjugate passes its input as the
+// simulation writes a float result (a subnormal as a zero of its sign, a
+// NaN and an infinity as they are), and a bit selection reads the fields
+// of a float's pattern.
+TEST(ModelGenPrims, FloatPatternsPassAsTheSimulationWritesThem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::int64_t> words = {
+        bitsOfFloat(0.0f),  bitsOfFloat(-0.0f), bitsOfFloat(1e-45f), bitsOfFloat(-1.1754942e-38f),
+        bitsOfFloat(-1.5f), bitsOfFloat(nan),   bitsOfFloat(-inf),   bitsOfFloat(1.17549435e-38f)};
+    struct Row {
+        const char* label;
+        const char* kind;
+        std::function<void(Bench&)> setup;
+        std::vector<std::int64_t> expected;
+    };
+    const std::vector<Row> rows = {
+        {"conjugate",
+         "complexConjugateBlock",
+         [](Bench&) {},
+         {bitsOfFloat(0.0f), bitsOfFloat(-0.0f), bitsOfFloat(0.0f), bitsOfFloat(-0.0f), bitsOfFloat(-1.5f),
+          bitsOfFloat(nan), bitsOfFloat(-inf), bitsOfFloat(1.17549435e-38f)}},
+        {"exponent field",
+         "bitSelectBlock",
+         [](Bench& b) {
+             b.param(A_BIT_SELECT_BIT_OFFSET, b.num(23));
+             b.param(A_BIT_SELECT_OUTPUT_TYPE, NumTypeSpec::ufixed(8, 0).toValue(b.ctx));
+         },
+         {0, 0, 0, 0, 127, 255, 255, 1}},
+    };
+    for (const Row& row : rows) {
+        Bench bench(row.kind);
+        bench.input(bench.num(0), NumTypeSpec::sfloatIEEE(23, 8));
+        row.setup(bench);
+        bench.outputs({"primWireOut"});
+        EXPECT_EQ(row.expected, wordsThrough(bench, words, row.label)) << row.label;
+    }
+}
+
+// The floating-point decomposition leaves a float add-with-load behind
+// with no reader once an adder and a multiplexer stand in for it: it
+// builds nothing. One that something reads has no model of its own.
+TEST(ModelGenPrims, AFloatAddWithLoadBuildsOnlyWhenNothingReadsIt) {
+    for (bool read : {false, true}) {
+        Bench bench("addSLoadBlock");
+        const NumTypeSpec single = NumTypeSpec::sfloatIEEE(23, 8);
+        bench.input(bench.num(0), single);
+        bench.input(bench.num(1), single);
+        bench.input(A_ADD_SLOAD_PORT_LOAD_CTRL.get(bench.ctx), kBool);
+        bench.input(A_ADD_SLOAD_PORT_LOAD_VALUE.get(bench.ctx), single);
+        if (read)
+            bench.outputs({"primWireOut"});
+        else
+            Wire::create(bench.b, A_PRIM_WIRE_OUT.get(bench.ctx));
+        try {
+            bench.generate();
+            EXPECT_FALSE(read) << "read: generated";
+        } catch (const FENBAException& e) {
+            EXPECT_TRUE(read) << e.getMessage();
+            EXPECT_EQ("MODELGEN_UNSUPPORTED_BLOCK", e.getKey()) << e.getMessage();
+        }
+    }
+}
+
 // The enable sink's flag on chosen words: any non-zero value is 1, for a
 // floating-point input signed zeros are 0 and every other pattern 1.
 TEST(ModelGenPrims, EnableSinkFlagsANonZeroInput) {
@@ -404,21 +493,7 @@ TEST(ModelGenPrims, EnableSinkFlagsANonZeroInput) {
         Bench bench("enableSinkBlock");
         bench.input(bench.num(0), row.type);
         bench.outputs({"primWireOut"});
-        CModelDatabaseHandle database = bench.generate();
-        CModel& model = *database.getCModel(bench.top);
-        std::int64_t in = 0, out = -1;
-        for (const auto& unit : model.getUnits()) {
-            if (auto* gpIn = dynamic_cast<CGPIn*>(unit.get())) gpIn->SetValuePtr(&in);
-            if (auto* gpOut = dynamic_cast<CGPOut*>(unit.get())) gpOut->SetValuePtr(&out);
-        }
-        model.Make("");
-        model.Reset();
-        ASSERT_EQ(0, model.inputToOutputLatency(true)) << row.label;
-        for (size_t k = 0; k < row.words.size(); ++k) {
-            in = row.words[k];
-            model.Execute();
-            EXPECT_EQ(row.flags[k], out) << row.label << ", word " << k;
-        }
+        EXPECT_EQ(row.flags, wordsThrough(bench, row.words, row.label)) << row.label;
     }
 }
 
