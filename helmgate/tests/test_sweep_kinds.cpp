@@ -213,14 +213,15 @@ const std::vector<Kind>& kinds() {
         {"LShift", Family::Bits, kFixed, shift("LShift", exactly(shiftOf(true)))},
         {"BitExtract", Family::Bits, kFixed,
          [](const Signal& s) {
-             Case c{block("BitExtract", 1, 1, "[2]"), {{s}}, {}, exactly(bitExtractOf(2))};
+             Case c{block("BitExtract", 1, 1, "[2]", "value='[2]'"), {{s}}, {}, exactly(bitExtractOf(2))};
              c.block.mode = "0";
              c.block.type = "'ufix5'";
              return c;
          }},
         {"ChooseBits", Family::Bits, kFixed,
          [](const Signal& s) {
-             return Case{block("ChooseBits", 1, 1, "[0 " + std::to_string(s.type.bits - 1) + " 1]"), {{s}}, {},
+             const std::string positions = "[0 " + std::to_string(s.type.bits - 1) + " 1]";
+             return Case{block("ChooseBits", 1, 1, positions, "value='" + positions + "'"), {{s}}, {},
                          exactly(chooseBitsOf({0, s.type.bits - 1, 1}))};
          }},
         {"BitCombine", Family::Bits, kFixed, nary("BitCombine", 2, 1, exactly(bitCombineOf))},
@@ -369,11 +370,11 @@ const std::vector<Kind>& kinds() {
         // Counters, loops and stall boundaries.
         {"Counter", Family::Control, kNoType,
          [](const Signal&) {
-             return Case{block("Counter", 1, 1, "[0 7 2]"), {{boolean(), 0, 1}}, {}, nullptr};
+             return Case{block("Counter", 1, 1, "[0 7 2]", "value='[0 7 2]'"), {{boolean(), 0, 1}}, {}, nullptr};
          }},
         {"LoadableCounter", Family::Control, kNoType,
          [](const Signal&) {
-             Case c{block("LoadableCounter", 5, 1, "[0 10 1]"),
+             Case c{block("LoadableCounter", 5, 1, "[0 10 1]", "value='[0 10 1]'"),
                     {{boolean(), 0, 1}, {boolean(), 0, 1}, {scalar("int32"), 0, 9}, {scalar("int32"), 1, 3},
                      {scalar("int32"), 5, 12}},
                     {},
@@ -384,7 +385,7 @@ const std::vector<Kind>& kinds() {
          }},
         {"Sequencer", Family::Control, kNoType,
          [](const Signal&) {
-             return Case{block("Sequencer", 1, 1, "[0 3 5]"), {{boolean(), 0, 1}}, {}, nullptr};
+             return Case{block("Sequencer", 1, 1, "[0 3 5]", "value='[0 3 5]'"), {{boolean(), 0, 1}}, {}, nullptr};
          }},
         {"ForLoopA", Family::Control, kNoType,
          [](const Signal&) {
