@@ -308,6 +308,38 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
+TEST_F(PrimitiveTest, QueuesAndPolynomialsGenerate) {
+    const Source write{"OutType='boolean'", "Values=[1 1 1 0 1 1 1 1 0 0 0 1 0 0 0 0]"};
+    const Source data{"OutType='sfix12_En4'", "Stored=[5 -6 7 8 -9 10 11 -12 13 14 15 16 17 18 19 20]"};
+    const Source ack{"OutType='boolean'", "Values=[0 0 0 1 0 0 1 1 1 0 1 1 1 1 1 1]"};
+    const Source flush{"OutType='boolean'", "Values=[0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0]"};
+    const Source pair{"OutType='sfix12_En4' Dims=[2]",
+                      "Stored=[1 2; 3 4; 5 6; 7 8; 9 10; 11 12; 13 14; 15 16; 17 18; 19 20; 21 22; 23 24]"};
+    const Source writes{"OutType='boolean'", "Values=[1 1 1 1 1 0 0 0 0 0 0 0]"};
+    const Source acks{"OutType='boolean'", "Values=[0 0 0 0 0 0 1 1 1 1 1 1]"};
+    // Values whose every Horner step is exact, so that the simulation's
+    // roundings and the generated polynomial's one agree bit for bit; the
+    // last value repeats while the polynomial's latency passes.
+    const Source x{"OutType='single'", "Values=[0 1 2 -1 0.5 3 -4 1.5 -0.25 8]"};
+    const Source bank{"OutType='ufix1'", "Stored=[0 1 1 0 1 0 1 0 0 1]"};
+    const Source xs{"OutType='single' Dims=[2]", "Values=[0 1; 2 -1; 0.5 3; -4 1.5; -0.25 8]"};
+    const Datapath rows[] = {
+        single("a queue of 4, indications from 1 and 3 entries", {write, data, ack}, 4,
+               dut("P", "FIFO", 3, 4, "4", "''", "[4 1 3]", "value='[4 1 3]'"), 16),
+        single("a queue of 3 with a flush", {write, data, ack, flush}, 4,
+               dut("P", "FIFO", 4, 4, "4", "''", "[3 2 3]", "value='[3 2 3]'"), 16),
+        single("queues of 2 and 3 for a pair", {writes, pair, acks}, 4,
+               dut("P", "FIFO", 3, 4, "4", "''", "[2 1 2; 3 1 3]", "value='[2 1 2; 3 1 3]'"), 12),
+        single("a polynomial", {x}, 1, dut("P", "Polynomial", 1, 1, "4", "''", "[1 2 3]", "Value='[1 2 3]' banks='1'"),
+               20),
+        single("two banks of polynomials", {x, bank}, 1,
+               dut("P", "Polynomial", 2, 1, "4", "''", "[1 2 3; 2 -0.5 1]", "Value='[1 2 3; 2 -0.5 1]' banks='2'"), 20),
+        single("a polynomial of each element", {xs}, 1,
+               dut("P", "Polynomial", 1, 1, "4", "''", "[1 2 3; 2 -0.5 1]", "Value='[1 2 3; 2 -0.5 1]' banks='1'"), 20),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
 TEST_F(PrimitiveTest, WrapsCountersSequencesAndLoopsGenerate) {
     const Source fixed{"OutType='sfix16_En8'", "Stored=[1 2 300 -1 -300 1234 -32768 127]"};
     const Source enable{"OutType='boolean'", "Values=[1 1 0 1 1 1 1 1 0 1 1 1]"};

@@ -305,7 +305,9 @@ const std::vector<Kind>& kinds() {
          }},
         {"FIFO", Family::Routing, kFixed,
          [](const Signal& s) {
-             return Case{block("FIFO", 3, 4, "[4 0 4]", "value='[4 0 4]'"),
+             // Queues of 4, the low indication from 1 entry, the high one
+             // from 3.
+             return Case{block("FIFO", 3, 4, "[4 1 3]", "value='[4 1 3]'"),
                          {{boolean(), 0, 1}, {s}, {boolean(), 0, 1}},
                          {},
                          nullptr};
@@ -338,9 +340,14 @@ const std::vector<Kind>& kinds() {
         {"Frac", Family::Math, kFloat, member("Frac", 1)},
         {"Hypot", Family::Math, kFloat, member("Hypot", 2, 1, 2)},
         {"Hypot3D", Family::Math, kFloat, member("Hypot3D", 3, 1, 2)},
+        // The simulation rounds each step of Horner's scheme, the generated
+        // polynomial once: 1 + x/2 + x^2/4 has no real roots, and its terms
+        // add to at most 3 |p(x)|, so the simulation's four roundings stay
+        // within 4 u 3 |p(x)| < 12 ulps (u the unit roundoff, u |p| below an
+        // ulp) and the operator's stated bound within 4.5 ulps.
         {"Polynomial", Family::Math, kFloat,
          [](const Signal& s) {
-             return Case{block("Polynomial", 1, 1, "[0.5 -1 0.25]", "Value='[0.5 -1 0.25]' banks='1'"), {{s}}, {},
+             return Case{block("Polynomial", 1, 1, "[1 0.5 0.25]", "Value='[1 0.5 0.25]' banks='1'"), {{s}}, {{17}},
                          nullptr};
          }},
         // Trigonometric functions: the sines and cosines are also off by an

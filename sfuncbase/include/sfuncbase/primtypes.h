@@ -169,6 +169,8 @@ enum class PrimParams {
     CountMode,      // value: "Count Leading Zeroes", "... Ones", "... Digits"
     ChannelSelect,  // value (channel count) and shift_vec
     FifoSettings,   // the array value with its dimensions; 3 or 4 columns
+    Polynomial,     // the coefficient matrix "Value" and banks, its count of
+                    // banks
     Value,          // the array value: delay lengths, constant values, bit
                     // positions, counter settings
     SynthSettings,  // the holding subsystem's generation settings
