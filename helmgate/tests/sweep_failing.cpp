@@ -113,9 +113,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
      {"Div sfix32_En16", "Div sfix62_En30", "Div ufix63_En5", "Div sfix64", "Div sfix65_En3"}},
     {"a float scalar product is refused (known)",
      {"ScalarProduct single", "ScalarProduct double", "ScalarProduct float16_m10", "ScalarProduct float26_m17"}},
-    {"refused: no 'bitCountMode' from the block's counting mode (known)",
-     {"CountLeading sfix9_En3", "CountLeading ufix9", "CountLeading sfix32_En16", "CountLeading ufix32",
-      "CountLeading sfix62_En30", "CountLeading ufix63_En5", "CountLeading sfix64", "CountLeading sfix65_En3"}},
     {"refused as an unsupportedBlock with no model to generate (known)",
      {"ForLoopA", "Wrap sfix9_En3", "Wrap ufix9", "Wrap sfix32_En16", "Wrap ufix32", "Wrap sfix62_En30",
       "Wrap ufix63_En5", "Wrap sfix64", "Wrap sfix65_En3"}},
@@ -130,13 +127,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
     {"refused: \"the parameter value cannot be read as an array of numbers\" (new)",
      {"Demux sfix9_En3", "Demux ufix9", "Demux sfix32_En16", "Demux ufix32", "Demux sfix62_En30", "Demux ufix63_En5",
       "Demux sfix64", "Demux sfix65_En3"}},
-    {"refused: 'dualMemData' read with the vector's roll tag as word 0 (new; maybe the known DualMem refusal)",
-     {"DualMem sfix9_En3", "DualMem ufix9", "DualMem sfix32_En16", "DualMem ufix32", "DualMem sfix62_En30",
-      "DualMem ufix63_En5", "DualMem sfix64", "DualMem sfix65_En3", "DualMem single", "DualMem double",
-      "DualMem float16_m10", "DualMem float26_m17"}},
-    {"refused: \"Signal '0' of block 'top/DUT/GPOut' has no scalar type\" (known: LUT refusals)",
-     {"LUT sfix9_En3", "LUT ufix9", "LUT sfix32_En16", "LUT ufix32", "LUT sfix62_En30", "LUT ufix63_En5", "LUT sfix64",
-      "LUT sfix65_En3"}},
 };
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
