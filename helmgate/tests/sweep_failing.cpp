@@ -124,9 +124,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
      {"Convert float16_m10"}},
     {"NaN to fixed point: the simulation 0, the hardware the most negative value (known: Convert NaN)",
      {"Convert float26_m17"}},
-    {"refused: \"the parameter value cannot be read as an array of numbers\" (new)",
-     {"Demux sfix9_En3", "Demux ufix9", "Demux sfix32_En16", "Demux ufix32", "Demux sfix62_En30", "Demux ufix63_En5",
-      "Demux sfix64", "Demux sfix65_En3"}},
 };
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.

@@ -245,10 +245,14 @@ const std::vector<Kind>& kinds() {
          }},
         {"Demux", Family::Routing, kFixed,
          [](const Signal& s) {
-             return Case{block("Demux", 3, 1, "2", "value='2' shift_vec='[0 1]'"),
-                         {{s}, {boolean(), 0, 1}, {scalar("uint8"), 0, 1}},
-                         {},
-                         nullptr};
+             // Two channels, output 1 holding channel 1 and output 2 channel
+             // 0; the selection is the shift_vec mask parameter.
+             Case c{block("Demux", 3, 2, "2", "value='2' shift_vec='[1 0]'"),
+                    {{s}, {boolean(), 0, 1}, {scalar("uint8"), 0, 2}},
+                    {},
+                    nullptr};
+             c.block.selection = "[1 0]";
+             return c;
          }},
         {"Convert", Family::Routing, kFixed | kFloat | kVector,
          [](const Signal& s) {

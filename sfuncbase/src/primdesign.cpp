@@ -187,6 +187,9 @@ void describePrimitive(const TPrimBlock& block, Block& design) {
         case P_POLYNOMIAL:
             setPolynomialBanks(block, design, ctx);
             break;
+        case P_DEMUX:
+            design.setParam(A_DEMUX_CHANNEL_COUNT.get(ctx), number(block.getChannelCount(), ctx));
+            break;
         case P_FIFO:
             setFifoSettings(block, design, ctx);
             break;

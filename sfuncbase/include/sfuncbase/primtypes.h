@@ -195,6 +195,7 @@ enum class PrimKeys {
     Cordic,       // x, y, angle, mode; x, y, angle
     Lut,          // address; primWireOut
     Fifo,         // write enable, data, read acknowledge, flush; valid, data, low, high
+    Demux,        // data, valid, channel; output k by the channel it selects
 };
 
 // Checks a primitive block's dialog before its simulation work is made, so
