@@ -60,13 +60,13 @@ public:
     static std::string prim(const std::string& path, const std::string& primitive, int inputs, int outputs,
                             const std::string& mode, const std::string& type, const std::string& value,
                             const std::string& extra = "", const std::string& rounding = "Truncate",
-                            const std::string& saturation = "None") {
+                            const std::string& saturation = "None", const std::string& selection = "''") {
         return "block " + path +
                " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' "
                "Primitive='" +
                primitive + "' ReferenceBlock='fenba_lib/" + primitive + "' " + extra + " Parameters={'" + primitive +
                "'," + std::to_string(inputs) + "," + std::to_string(outputs) + "," + mode + "," + type + ",'','" +
-               rounding + "','','" + saturation + "',''," + value + "}\n";
+               rounding + "','','" + saturation + "'," + selection + "," + value + "}\n";
     }
 
     // A block of the block set (mask type after the product prefix, its

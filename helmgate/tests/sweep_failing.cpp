@@ -14,31 +14,11 @@ namespace {
 // ---------------------------------------------------------------------
 // THE KINDS' CASES THAT FAIL TODAY, by their failure.
 const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {
-    {"refused as an unsupportedBlock with no model to generate (new)", {"LoadableCounter"}},
     {"a subnormal load value: the simulation writes a zero of its sign, the hardware's multiplexer passes it (new)",
      {"AddSLoad single", "AddSLoad float26_m17"}},
-    {"refused: no 'bitSelectBitOffset' from the block's bit position (known)",
-     {"BitExtract sfix9_En3", "BitExtract ufix9", "BitExtract sfix32_En16", "BitExtract ufix32",
-      "BitExtract sfix62_En30", "BitExtract ufix63_En5", "BitExtract sfix64", "BitExtract sfix65_En3"}},
-    {"refused: no 'chooseBitsBitOffsets' from the block's bit positions (known)",
-     {"ChooseBits sfix9_En3", "ChooseBits ufix9", "ChooseBits sfix32_En16", "ChooseBits ufix32",
-      "ChooseBits sfix62_En30", "ChooseBits ufix63_En5", "ChooseBits sfix64", "ChooseBits sfix65_En3"}},
-    {"refused as an unsupportedBlock with no model to generate (known)", {"Counter", "Sequencer"}},
-    {"refused: one bank's 'polynomialData' is not a tuple of banks (new)",
-     {"Polynomial single", "Polynomial double", "Polynomial float16_m10", "Polynomial float26_m17"}},
     {"a Const's value into its type: -1.25 into an unsigned or integer type is floored (and wrapped) in hardware, "
      "saturated or truncated toward zero in the simulation; ConstAlt's [1 0 1] simulates as zeros",
      {"Const ufix9", "Const ufix32", "Const ufix63_En5", "Const sfix64", "ConstAlt"}},
-    {"refused: \"the parameter value cannot be read as an array of numbers\" (new)",
-     {"Demux sfix9_En3", "Demux ufix9", "Demux sfix32_En16", "Demux ufix32", "Demux sfix62_En30", "Demux ufix63_En5",
-      "Demux sfix64", "Demux sfix65_En3"}},
-    {"refused: no 'fifoDepth' from the block's settings (new)",
-     {"FIFO sfix9_En3", "FIFO ufix9", "FIFO sfix32_En16", "FIFO ufix32", "FIFO sfix62_En30", "FIFO ufix63_En5",
-      "FIFO sfix64", "FIFO sfix65_En3"}},
-    {"refused: \"Signal '0' of block 'top/DUT/GPOut' has no scalar type\" (known: LUT refusals)",
-     {"LUT ufix9", "LUT ufix32", "LUT ufix63_En5"}},
-    {"an input without fraction bits gives \"Internal error: check 'widthA>=1' failed\" (new)",
-     {"SinCosPi ufix9", "SinCosPi ufix32", "SinCosPi sfix64"}},
 };
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.

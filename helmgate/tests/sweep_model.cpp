@@ -207,7 +207,7 @@ Stream drawnStream(const Signal& signal, long lo, long hi, int steps, std::mt199
 
 std::string blockText(const std::string& subsystem, const Block& b) {
     return ControlBlockTest::prim(subsystem + "/" + b.name, b.primitive, b.inputs, b.outputs, b.mode, b.type, b.value,
-                                  b.extra, b.rounding, b.saturation);
+                                  b.extra, b.rounding, b.saturation, b.selection);
 }
 
 std::string modelText(const Design& d, const std::vector<Stream>& stimuli, const std::string& rtl, bool generate) {

@@ -62,8 +62,8 @@ Stream randomStream(const Signal& signal, int steps, std::mt19937_64& random);
 Stream drawnStream(const Signal& signal, long lo, long hi, int steps, std::mt19937_64& random);
 
 // A primitive block of the Device subsystem: {primitive, inputs, outputs,
-// type mode, type, '', rounding, '', saturation, '', value} and the block
-// parameters `extra`.
+// type mode, type, '', rounding, '', saturation, selection, value} and the
+// block parameters `extra`; the selection is a Demux's selected channels.
 struct Block {
     std::string name;
     std::string primitive;
@@ -75,6 +75,7 @@ struct Block {
     std::string extra;
     std::string rounding = "Truncate";
     std::string saturation = "None";
+    std::string selection = "''";
 };
 
 // An end of a line inside the Device subsystem: port `port` (from 1) of a

@@ -38,9 +38,10 @@ struct Datapath {
 
 std::string dut(const std::string& name, const std::string& primitive, int inputs, int outputs, const std::string& mode,
                 const std::string& type, const std::string& value, const std::string& extra = "",
-                const std::string& rounding = "Truncate", const std::string& saturation = "None") {
+                const std::string& rounding = "Truncate", const std::string& saturation = "None",
+                const std::string& selection = "''") {
     return ControlBlockTest::prim("top/DUT/" + name, primitive, inputs, outputs, mode, type, value, extra, rounding,
-                                  saturation);
+                                  saturation, selection);
 }
 
 // The end of a line: a subsystem input or output, through the boundary
@@ -304,6 +305,53 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
                dut("P", "DualMem", 4, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
         single("a memory written on both ports", {data, at, write, data2, readAt, write2}, 2,
                dut("P", "DualMem", 6, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+TEST_F(PrimitiveTest, QueuesDemultiplexersAndPolynomialsGenerate) {
+    const Source write{"OutType='boolean'", "Values=[1 1 1 0 1 1 1 1 0 0 0 1 0 0 0 0]"};
+    const Source data{"OutType='sfix12_En4'", "Stored=[5 -6 7 8 -9 10 11 -12 13 14 15 16 17 18 19 20]"};
+    const Source ack{"OutType='boolean'", "Values=[0 0 0 1 0 0 1 1 1 0 1 1 1 1 1 1]"};
+    const Source flush{"OutType='boolean'", "Values=[0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0]"};
+    const Source pair{"OutType='sfix12_En4' Dims=[2]",
+                      "Stored=[1 2; 3 4; 5 6; 7 8; 9 10; 11 12; 13 14; 15 16; 17 18; 19 20; 21 22; 23 24]"};
+    const Source writes{"OutType='boolean'", "Values=[1 1 1 1 1 0 0 0 0 0 0 0]"};
+    const Source acks{"OutType='boolean'", "Values=[0 0 0 0 0 0 1 1 1 1 1 1]"};
+    // Values whose every Horner step is exact, so that the simulation's
+    // roundings and the generated polynomial's one agree bit for bit; the
+    // last value repeats while the polynomial's latency passes.
+    const Source x{"OutType='single'", "Values=[0 1 2 -1 0.5 3 -4 1.5 -0.25 8]"};
+    const Source bank{"OutType='ufix1'", "Stored=[0 1 1 0 1 0 1 0 0 1]"};
+    const Source xs{"OutType='single' Dims=[2]", "Values=[0 1; 2 -1; 0.5 3; -4 1.5; -0.25 8]"};
+    // Two channels of a scalar, channels 2 and 3 being none of them; four
+    // channels over a pair: element j carries channels 2j and 2j + 1 for a
+    // channel input of 0 and 1, and the outputs hold channels 2, 0 and 3
+    // (2.4 rounds to 2).
+    const Source word{"OutType='sfix12_En4'", "Stored=[5 -6 7 8 -9 10 11 -12 13 14 15 16]"};
+    const Source valid{"OutType='boolean'", "Values=[1 1 0 1 1 1 0 1 1 1 1 0]"};
+    const Source channel{"OutType='uint8'", "Stored=[0 1 1 0 2 1 0 3 1 0 1 0]"};
+    const Source laneChannel{"OutType='uint8'", "Stored=[0 1 1 0 0 1 0 1 1 0 1 0]"};
+    const Datapath rows[] = {
+        single("a demultiplexer of 2 channels, one of them held twice", {word, valid, channel}, 3,
+               dut("P", "Demux", 3, 3, "4", "''", "2", "value='2' shift_vec='[1 0 1]'", "Truncate", "None", "[1 0 1]"),
+               12),
+        single(
+            "a demultiplexer of 4 channels over a pair", {pair, valid, laneChannel}, 3,
+            dut("P", "Demux", 3, 3, "4", "''", "4", "value='4' shift_vec='[2.4 0 3]'", "Truncate", "None", "[2.4 0 3]"),
+            12),
+        single("a queue of 4, indications from 1 and 3 entries", {write, data, ack}, 4,
+               dut("P", "FIFO", 3, 4, "4", "''", "[4 1 3]", "value='[4 1 3]'"), 16),
+        single("a queue of 3 with a flush", {write, data, ack, flush}, 4,
+               dut("P", "FIFO", 4, 4, "4", "''", "[3 2 3]", "value='[3 2 3]'"), 16),
+        single("queues of 2 and 3 for a pair", {writes, pair, acks}, 4,
+               dut("P", "FIFO", 3, 4, "4", "''", "[2 1 2; 3 1 3]", "value='[2 1 2; 3 1 3]'"), 12),
+        single("a polynomial", {x}, 1, dut("P", "Polynomial", 1, 1, "4", "''", "[1 2 3]", "Value='[1 2 3]' banks='1'"),
+               20),
+        single("two banks of polynomials", {x, bank}, 1,
+               dut("P", "Polynomial", 2, 1, "4", "''", "[1 2 3; 2 -0.5 1]", "Value='[1 2 3; 2 -0.5 1]' banks='2'"), 20),
+        single("a polynomial of each element", {xs}, 1,
+               dut("P", "Polynomial", 1, 1, "4", "''", "[1 2 3; 2 -0.5 1]", "Value='[1 2 3; 2 -0.5 1]' banks='1'"), 20),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }

@@ -217,14 +217,15 @@ const std::vector<Kind>& kinds() {
         {"LShift", Family::Bits, kFixed, shift("LShift", exactly(shiftOf(true)))},
         {"BitExtract", Family::Bits, kFixed,
          [](const Signal& s) {
-             Case c{block("BitExtract", 1, 1, "[2]"), {{s}}, {}, exactly(bitExtractOf(2))};
+             Case c{block("BitExtract", 1, 1, "[2]", "value='[2]'"), {{s}}, {}, exactly(bitExtractOf(2))};
              c.block.mode = "0";
              c.block.type = "'ufix5'";
              return c;
          }},
         {"ChooseBits", Family::Bits, kFixed,
          [](const Signal& s) {
-             return Case{block("ChooseBits", 1, 1, "[0 " + std::to_string(s.type.bits - 1) + " 1]"), {{s}}, {},
+             const std::string positions = "[0 " + std::to_string(s.type.bits - 1) + " 1]";
+             return Case{block("ChooseBits", 1, 1, positions, "value='" + positions + "'"), {{s}}, {},
                          exactly(chooseBitsOf({0, s.type.bits - 1, 1}))};
          }},
         {"BitCombine", Family::Bits, kFixed, nary("BitCombine", 2, 1, exactly(bitCombineOf))},
@@ -248,10 +249,14 @@ const std::vector<Kind>& kinds() {
          }},
         {"Demux", Family::Routing, kFixed,
          [](const Signal& s) {
-             return Case{block("Demux", 3, 1, "2", "value='2' shift_vec='[0 1]'"),
-                         {{s}, {boolean(), 0, 1}, {scalar("uint8"), 0, 1}},
-                         {},
-                         nullptr};
+             // Two channels, output 1 holding channel 1 and output 2 channel
+             // 0; the selection is the shift_vec mask parameter.
+             Case c{block("Demux", 3, 2, "2", "value='2' shift_vec='[1 0]'"),
+                    {{s}, {boolean(), 0, 1}, {scalar("uint8"), 0, 2}},
+                    {},
+                    nullptr};
+             c.block.selection = "[1 0]";
+             return c;
          }},
         {"Convert", Family::Routing, kFixed | kFloat | kVector,
          [](const Signal& s) {
@@ -308,7 +313,9 @@ const std::vector<Kind>& kinds() {
          }},
         {"FIFO", Family::Routing, kFixed,
          [](const Signal& s) {
-             return Case{block("FIFO", 3, 4, "[4 0 4]", "value='[4 0 4]'"),
+             // Queues of 4, the low indication from 1 entry, the high one
+             // from 3.
+             return Case{block("FIFO", 3, 4, "[4 1 3]", "value='[4 1 3]'"),
                          {{boolean(), 0, 1}, {s}, {boolean(), 0, 1}},
                          {},
                          nullptr};
@@ -341,9 +348,14 @@ const std::vector<Kind>& kinds() {
         {"Frac", Family::Math, kFloat, member("Frac", 1)},
         {"Hypot", Family::Math, kFloat, member("Hypot", 2, 1, 2)},
         {"Hypot3D", Family::Math, kFloat, member("Hypot3D", 3, 1, 2)},
+        // The simulation rounds each step of Horner's scheme, the generated
+        // polynomial once: 1 + x/2 + x^2/4 has no real roots, and its terms
+        // add to at most 3 |p(x)|, so the simulation's four roundings stay
+        // within 4 u 3 |p(x)| < 12 ulps (u the unit roundoff, u |p| below an
+        // ulp) and the operator's stated bound within 4.5 ulps.
         {"Polynomial", Family::Math, kFloat,
          [](const Signal& s) {
-             return Case{block("Polynomial", 1, 1, "[0.5 -1 0.25]", "Value='[0.5 -1 0.25]' banks='1'"), {{s}}, {},
+             return Case{block("Polynomial", 1, 1, "[1 0.5 0.25]", "Value='[1 0.5 0.25]' banks='1'"), {{s}}, {{17}},
                          nullptr};
          }},
         // Trigonometric functions: the sines and cosines are also off by an
@@ -373,11 +385,11 @@ const std::vector<Kind>& kinds() {
         // Counters, loops and stall boundaries.
         {"Counter", Family::Control, kNoType,
          [](const Signal&) {
-             return Case{block("Counter", 1, 1, "[0 7 2]"), {{boolean(), 0, 1}}, {}, nullptr};
+             return Case{block("Counter", 1, 1, "[0 7 2]", "value='[0 7 2]'"), {{boolean(), 0, 1}}, {}, nullptr};
          }},
         {"LoadableCounter", Family::Control, kNoType,
          [](const Signal&) {
-             Case c{block("LoadableCounter", 5, 1, "[0 10 1]"),
+             Case c{block("LoadableCounter", 5, 1, "[0 10 1]", "value='[0 10 1]'"),
                     {{boolean(), 0, 1}, {boolean(), 0, 1}, {scalar("int32"), 0, 9}, {scalar("int32"), 1, 3},
                      {scalar("int32"), 5, 12}},
                     {},
@@ -388,7 +400,7 @@ const std::vector<Kind>& kinds() {
          }},
         {"Sequencer", Family::Control, kNoType,
          [](const Signal&) {
-             return Case{block("Sequencer", 1, 1, "[0 3 5]"), {{boolean(), 0, 1}}, {}, nullptr};
+             return Case{block("Sequencer", 1, 1, "[0 3 5]", "value='[0 3 5]'"), {{boolean(), 0, 1}}, {}, nullptr};
          }},
         {"ForLoopA", Family::Control, kNoType,
          [](const Signal&) {

@@ -15,6 +15,7 @@
 #include <fsdk/primblocks_names.h>
 #include <unitcore/helpers.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -219,8 +220,11 @@ Block* HierarchyBuilder::makeBlock(TBlock& block, Model& model, const StaticStri
 }
 
 void HierarchyBuilder::addWires(Block& design, TBlock& block, const Keys& keys) {
-    for (std::size_t k = 0; k < keys.size() && k < block.outputs().size(); ++k)
-        mWires[block.outputs()[k].get()] = Wire::create(design, keys[k]);
+    for (std::size_t k = 0; k < keys.size() && k < block.outputs().size(); ++k) {
+        // Outputs of one key (a Demux's outputs of one channel) read one wire.
+        Wire* wire = design.getWire(keys[k]);
+        mWires[block.outputs()[k].get()] = wire ? wire : Wire::create(design, keys[k]);
+    }
 }
 
 Block& HierarchyBuilder::boundary(Model& model, bool input) {
@@ -404,6 +408,9 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveInputKeys(const TPrimBlock& bl
             keys = {key(A_FIFO_PORT_WRITE_EN), key(A_FIFO_PORT_DATA), key(A_FIFO_PORT_READ_ACK),
                     key(A_FIFO_PORT_FLUSH)};
             break;
+        case PrimKeys::Demux:
+            keys = {key(A_DEMUX_PORT_DATA), key(A_PORT_VALID), key(A_PORT_CHANNEL)};
+            break;
     }
     keys.resize(std::min<std::size_t>(keys.size(), static_cast<std::size_t>(n)));
     return keys;
@@ -441,6 +448,11 @@ HierarchyBuilder::Keys HierarchyBuilder::primitiveOutputKeys(const TPrimBlock& b
         case PrimKeys::FloatClass:
             keys = {key(A_FPCLASS_WIRE_ZERO), key(A_FPCLASS_WIRE_SIGN), key(A_FPCLASS_WIRE_INF),
                     key(A_FPCLASS_WIRE_NAN)};
+            break;
+        case PrimKeys::Demux:
+            // Output k holds the channel its selection names (rounded half
+            // up, as the simulation reads it).
+            for (double shift : block.getShifts()) keys.push_back(number(static_cast<int>(std::trunc(shift + 0.5))));
             break;
         case PrimKeys::Cast:
             keys = {key(A_PRIM_WIRE_OUT), key(A_CAST_WIRE_CLIP)};

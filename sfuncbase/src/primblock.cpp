@@ -90,6 +90,10 @@ void readParameters(TPrimBlock& block, TSubSystemBlock* parent) {
             block.setValue(std::move(settings));
             break;
         }
+        case PrimParams::Polynomial:
+            block.setValue(matrixOf(path, "Value"));
+            block.setBankCount(getIntParamFromPath(path, "banks"));
+            break;
         case PrimParams::SynthSettings:
             readSynthSettings(path, parent);
             break;

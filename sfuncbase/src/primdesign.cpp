@@ -65,6 +65,62 @@ PureValueRef listOf(const MatrixParam& value, Context* ctx) {
     return PureTupleValue::get(elements, ctx);
 }
 
+// Row r of a matrix, a plain tuple of its columns.
+PureValueRef rowOf(const MatrixParam& value, std::size_t r, Context* ctx) {
+    PureTupleValue::Elements columns;
+    for (std::size_t c = 0; c < value.cols(); ++c)
+        columns.push_back(number(value.realData()[r + c * value.rows()], ctx));
+    return PureTupleValue::get(columns, ctx);
+}
+
+// The coefficient banks of a polynomial: consecutive groups of rows, one
+// bank each; a row holds a polynomial's coefficients from the constant
+// term up. With one row a bank, every element evaluates the banks' rows;
+// with a row per element, element e takes row e of each bank, and the banks
+// become a rolled vector of the elements' own.
+void setPolynomialBanks(const TPrimBlock& block, Block& design, Context* ctx) {
+    const MatrixParam& value = block.getValue();
+    const int banks = block.getBankCount();
+    design.setParam(A_POLYNOMIAL_BANKS.get(ctx), number(banks, ctx));
+    if (banks < 1 || value.count() == 0) return;  // no banks: the simulation refuses the block
+    const std::size_t perBank = value.rows() / static_cast<std::size_t>(banks);
+    const auto banksOf = [&](std::size_t element) {
+        PureTupleValue::Elements rows;
+        for (std::size_t m = 0; m < static_cast<std::size_t>(banks); ++m)
+            rows.push_back(rowOf(value, m * perBank + element, ctx));
+        return PureTupleValue::get(rows, ctx);
+    };
+    if (perBank == 1) {
+        design.setParam(A_POLYNOMIAL_DATA.get(ctx), banksOf(0));
+        return;
+    }
+    PureTupleValue::Elements elements{A_VECTOR_ROLL_TAG.get(ctx)};
+    for (std::size_t e = 0; e < perBank; ++e) elements.push_back(banksOf(e));
+    design.setParam(A_POLYNOMIAL_DATA.get(ctx), PureTupleValue::get(elements, ctx));
+}
+
+// The column of a FIFO's settings, one row per element (a number for one
+// row, else a rolled vector).
+PureValueRef settingsColumn(const MatrixParam& settings, std::size_t column, Context* ctx) {
+    const std::size_t rows = settings.rows();
+    if (rows == 1) return number(settings.realData()[column], ctx);
+    PureTupleValue::Elements elements{A_VECTOR_ROLL_TAG.get(ctx)};
+    for (std::size_t r = 0; r < rows; ++r) elements.push_back(number(settings.realData()[r + column * rows], ctx));
+    return PureTupleValue::get(elements, ctx);
+}
+
+// A FIFO's settings, a row per element: its depth, the count from which the
+// low fill indication is set and the count from which the high one is; a
+// fourth input is the flush.
+void setFifoSettings(const TPrimBlock& block, Block& design, Context* ctx) {
+    const MatrixParam& settings = block.getValue();
+    if (settings.rows() == 0) return;  // refused as the block was read
+    design.setParam(A_FIFO_DEPTH.get(ctx), settingsColumn(settings, 0, ctx));
+    design.setParam(A_FIFO_LOW_THRESHOLD.get(ctx), settingsColumn(settings, 1, ctx));
+    design.setParam(A_FIFO_HIGH_THRESHOLD.get(ctx), settingsColumn(settings, 2, ctx));
+    design.setParam(A_FIFO_USE_FLUSH.get(ctx), (block.inputs().size() == 4 ? A_TRUE : A_FALSE).get(ctx));
+}
+
 bool typedWithShape(PRIM_TYPE type) { return type == P_CONVERT || type == P_WRAP || type == P_BITEXTRACT; }
 
 void setTypeAndValue(const TPrimBlock& block, Block& design, Context* ctx) {
@@ -160,6 +216,15 @@ void describePrimitive(const TPrimBlock& block, Block& design) {
             // The lowest input exponent, the highest sum exponent, the
             // highest input exponent.
             setCounts(block, design, ctx, A_ACC_LSB, A_ACC_MAXMSB, A_ACC_MSB);
+            break;
+        case P_POLYNOMIAL:
+            setPolynomialBanks(block, design, ctx);
+            break;
+        case P_DEMUX:
+            design.setParam(A_DEMUX_CHANNEL_COUNT.get(ctx), number(block.getChannelCount(), ctx));
+            break;
+        case P_FIFO:
+            setFifoSettings(block, design, ctx);
             break;
         default:
             break;

@@ -41,6 +41,34 @@ struct Candidates {
     Signal* mCos;
 };
 
+// With fewer than three fraction bits there is no octant to fold: sin(pi x)
+// and cos(pi x) depend on x mod 2 alone, which the low f + 1 bits give (all
+// of x when it is narrower, read as x is). The outputs come from tables of
+// those at most eight values, rounded to nearest; the values of an integer
+// or a half integer x are exact.
+void fewFractionBits(CMathFunc* unit, const FixedPoint& in, const FixedPoint& out, int selector) {
+    const int W = in.width(), f = in.fraction();
+    const int n = std::min(W, f + 1);
+    Signal* x = opmath::fixed::takeInput(unit, 0, fxp(W, f, in.sign()), "x");
+    Signal* en = opmath::fixed::takeEnable(unit);
+    Signal* address = range(x, n - 1, 0, Unsigned(n), "xMod2");
+    const FixedPoint* outType = fxp(out.width(), out.width() - 2, true);
+    const MPFR p = pi();
+    std::vector<MPFR> sines, cosines;
+    for (long i = 0; i < (1l << n); ++i) {
+        const long k = n == W && in.sign() && i >= (1l << (n - 1)) ? i - (1l << n) : i;  // x's own pattern
+        MPFR angle(1000);
+        mpfr_mul_si(angle, p, k, MPFR_RNDN);
+        mpfr_div_2ui(angle, angle, static_cast<unsigned long>(f), MPFR_RNDN);
+        mpfr_sin(sines.emplace_back(1000), angle, MPFR_RNDN);
+        mpfr_cos(cosines.emplace_back(1000), angle, MPFR_RNDN);
+    }
+    if (selector == 0 || selector == 1)
+        opmath::driveOutput(unit, 0, table(address, sines, outType, en, "outSin"), "RSin");
+    if (selector == 0 || selector == 2)
+        opmath::driveOutput(unit, selector == 0 ? 1 : 0, table(address, cosines, outType, en, "outCos"), "RCos");
+}
+
 }  // namespace
 
 DMFUniqueId DMFxPSinCosPiX::m_classId;
@@ -80,6 +108,10 @@ bool DMFxPSinCosPiX::decompose(CMathFunc* unit) {
     const bool isSigned = m_inFormat.sign();
     OPMATH_REQUIRE(f <= W, "fX->fraction()<=fX->width()",
                    "FXPSinCos: Input width sould be wideer or equal to fraction width");
+    if (f < 3) {
+        fewFractionBits(unit, m_inFormat, m_outFormat, m_selector);
+        return true;
+    }
     OPMATH_REQUIRE(wA <= f - 2, "widthA<=y->fxp()->width()", "width of A must be smaller or equal to width of y");
     OPMATH_REQUIRE(wA >= 1, "widthA>=1", "FXPSinCos: the table address width must be at least 1");
     // The correction works to the input's precision, and to one bit beyond

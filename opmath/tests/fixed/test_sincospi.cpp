@@ -2,7 +2,8 @@
 // octant edges and random inputs up to 32 bits, against MPFR's sinpi and
 // cospi, within one unit of the output's last place (tables only,
 // truncated; with the first- or second-order correction and its higher
-// terms, rounded), for signed and unsigned inputs and each selector; the
+// terms, rounded; the tables of x mod 2 of fewer than three fraction bits),
+// for signed and unsigned inputs and each selector; the
 // port order of the selectors; the reference model; the refusals.
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ int randomCount() {
 }
 
 // Every pattern up to 16 bits; beyond, the multiples of 1/8 and their
-// neighbours (the octant edges) and edge-biased random patterns.
+// neighbours (the octant edges; units where a unit is coarser) and
+// edge-biased random patterns.
 std::vector<mpz_class> patternsOf(const SinCosCase& c) {
     std::vector<mpz_class> out;
     if (c.W <= 16) {
@@ -64,7 +66,10 @@ std::vector<mpz_class> patternsOf(const SinCosCase& c) {
         return out;
     }
     for (long k = -32; k <= 32; ++k)
-        for (int d = -2; d <= 2; ++d) out.push_back(optest::patternOf((mpz_class(k) << (c.f - 3)) + d, c.W));
+        for (int d = -2; d <= 2; ++d) {
+            const mpz_class edge = c.f >= 3 ? mpz_class(k) << (c.f - 3) : mpz_class(k);  // k/8, or k units
+            out.push_back(optest::patternOf(edge + d, c.W));
+        }
     testsupport::RandomOperands random(static_cast<unsigned long>(c.W * 7 + c.f * 3 + c.wA));
     optest::Mpz v;
     while (static_cast<int>(out.size()) < randomCount()) {
@@ -112,29 +117,36 @@ TEST_P(FxpSinCosPi, WithinOneUlpOfMpfr) {
     EXPECT_EQ(failures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, FxpSinCosPi,
-                         testing::Values(
-                             // Tables only (wA = f - 2).
-                             SinCosCase{12, 12, false, 12, 10, 0}, SinCosCase{10, 8, true, 12, 6, 0},
-                             // First-order correction.
-                             SinCosCase{16, 14, true, 16, 10, 0}, SinCosCase{16, 16, false, 16, 10, 0},
-                             // Second order, with and without the cube term.
-                             SinCosCase{16, 14, true, 16, 4, 0}, SinCosCase{16, 15, true, 16, 6, 0},
-                             // One output.
-                             SinCosCase{12, 10, true, 12, 6, 1}, SinCosCase{12, 10, true, 12, 6, 2},
-                             // Fewer output than input fraction bits: the sine
-                             // alone and both, first and second order.
-                             SinCosCase{16, 15, true, 16, 7, 1}, SinCosCase{16, 15, true, 14, 7, 0},
-                             SinCosCase{16, 16, false, 12, 8, 0}, SinCosCase{16, 15, true, 10, 4, 0},
-                             // More output than input fraction bits.
-                             SinCosCase{14, 14, false, 20, 7, 0}, SinCosCase{14, 13, true, 22, 6, 0},
-                             SinCosCase{14, 14, false, 22, 4, 0},
-                             // Wide inputs: the higher terms of the
-                             // correction where the tables are small.
-                             SinCosCase{32, 30, true, 32, 5, 0}, SinCosCase{32, 30, true, 32, 4, 1},
-                             SinCosCase{32, 30, true, 32, 6, 2}, SinCosCase{32, 30, true, 32, 9, 0},
-                             SinCosCase{32, 32, false, 32, 10, 0}, SinCosCase{24, 22, true, 24, 5, 0},
-                             SinCosCase{24, 24, false, 20, 7, 0}, SinCosCase{28, 26, true, 30, 8, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixed, FxpSinCosPi,
+    testing::Values(
+        // Tables only (wA = f - 2).
+        SinCosCase{12, 12, false, 12, 10, 0}, SinCosCase{10, 8, true, 12, 6, 0},
+        // First-order correction.
+        SinCosCase{16, 14, true, 16, 10, 0}, SinCosCase{16, 16, false, 16, 10, 0},
+        // Second order, with and without the cube term.
+        SinCosCase{16, 14, true, 16, 4, 0}, SinCosCase{16, 15, true, 16, 6, 0},
+        // One output.
+        SinCosCase{12, 10, true, 12, 6, 1}, SinCosCase{12, 10, true, 12, 6, 2},
+        // Fewer output than input fraction bits: the sine
+        // alone and both, first and second order.
+        SinCosCase{16, 15, true, 16, 7, 1}, SinCosCase{16, 15, true, 14, 7, 0}, SinCosCase{16, 16, false, 12, 8, 0},
+        SinCosCase{16, 15, true, 10, 4, 0},
+        // More output than input fraction bits.
+        SinCosCase{14, 14, false, 20, 7, 0}, SinCosCase{14, 13, true, 22, 6, 0}, SinCosCase{14, 14, false, 22, 4, 0},
+        // Wide inputs: the higher terms of the
+        // correction where the tables are small.
+        SinCosCase{32, 30, true, 32, 5, 0}, SinCosCase{32, 30, true, 32, 4, 1}, SinCosCase{32, 30, true, 32, 6, 2},
+        SinCosCase{32, 30, true, 32, 9, 0}, SinCosCase{32, 32, false, 32, 10, 0}, SinCosCase{24, 22, true, 24, 5, 0},
+        SinCosCase{24, 24, false, 20, 7, 0}, SinCosCase{28, 26, true, 30, 8, 0},
+        // Fewer than three fraction bits, no octant to
+        // fold (wA as the factories compute it, below 1):
+        // integers, half and quarter integers, an input
+        // all fraction, wide inputs.
+        SinCosCase{9, 0, false, 2, -2, 0}, SinCosCase{9, 0, true, 2, -2, 0}, SinCosCase{8, 1, true, 3, -1, 0},
+        SinCosCase{6, 2, false, 4, 0, 0}, SinCosCase{6, 2, true, 6, 0, 1}, SinCosCase{1, 1, false, 3, -1, 2},
+        SinCosCase{1, 1, true, 3, -1, 0}, SinCosCase{2, 2, true, 4, 0, 0}, SinCosCase{64, 0, true, 2, -2, 0},
+        SinCosCase{32, 0, false, 2, -2, 0}));
 
 TEST(FxpSinCosPiChecks, RefusesBadWidths) {
     {

@@ -54,6 +54,10 @@ public:
     // Selectors: the number of select and data pairs.
     int getPairCount() const { return mPairs; }
     void setPairCount(int pairs) { mPairs = pairs; }
+    // Polynomials: the number of coefficient banks (groups of rows of the
+    // value).
+    int getBankCount() const { return mBanks; }
+    void setBankCount(int banks) { mBanks = banks; }
 
     // The named float precisions that port types may use: a function that
     // gives a name's exponent and fraction widths, or false for a name it
@@ -72,6 +76,7 @@ private:
     std::vector<double> mShifts;
     int mCountingMode = 0;
     int mPairs = 0;
+    int mBanks = 1;
 };
 
 // A primitive that stands for a whole subsystem (the for-loop block), with

@@ -169,6 +169,8 @@ enum class PrimParams {
     CountMode,      // value: "Count Leading Zeroes", "... Ones", "... Digits"
     ChannelSelect,  // value (channel count) and shift_vec
     FifoSettings,   // the array value with its dimensions; 3 or 4 columns
+    Polynomial,     // the coefficient matrix "Value" and banks, its count of
+                    // banks
     Value,          // the array value: delay lengths, constant values, bit
                     // positions, counter settings
     SynthSettings,  // the holding subsystem's generation settings
@@ -195,6 +197,7 @@ enum class PrimKeys {
     Fifo,         // write enable, data, read acknowledge, flush; valid, data, low, high
     Accumulator,  // inputs 0, 1; primWireOut, input overflow, input underflow, overflow
     FloatClass,   // input 0; zero, sign, infinity, not-a-number
+    Demux,        // data, valid, channel; output k by the channel it selects
 };
 
 // Checks a primitive block's dialog before its simulation work is made, so

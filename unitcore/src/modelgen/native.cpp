@@ -57,6 +57,22 @@ simulation::MPZ unitsAt(const fsdk::NumberValue& value, int fraction) {
     return units;
 }
 
+// A dialog value put into a fixed-point format as the simulation puts a
+// table's values into its output type: value 2^fraction rounded to nearest,
+// ties away from zero, then saturated to the format's range.
+simulation::MPZ dialogWordOf(const fsdk::NumberValue& value, const FixedPoint& format) {
+    struct OwnedWord : simulation::WideTypedFormat {
+        OwnedWord() { mpz_init(value); }
+        OwnedWord(const OwnedWord&) = delete;
+        OwnedWord& operator=(const OwnedWord&) = delete;
+        ~OwnedWord() { mpz_clear(value); }
+    } word;
+    roundSatDoubleToWideTypedFormat(value.toDouble(), format.width(), format.fraction(), format.sign(), word);
+    simulation::MPZ units;
+    mpz_swap(units.value, word.value);
+    return units;
+}
+
 // A register of `d` reset to 0, clocked every cycle.
 Signal* registered(Signal* d, const std::string& name) {
     CellParams params;
@@ -414,7 +430,8 @@ constexpr std::size_t kLogicTableWords = std::size_t{1} << kLookupTableAddressBi
 constexpr std::size_t kWordsPerLut = 64;
 
 // A look-up table: the data entry of the first of "lutAddresses" that equals
-// the address (without addresses, entry k at address k), else 0; "lutPureHit"
+// the address (without addresses, entry k at address k), rounded and
+// saturated into a fixed-point output's type, else 0; "lutPureHit"
 // tells that an entry matched, "lutWireEnHit" that one matched while the hit
 // enable is set.
 void buildLookupTable(Instance& instance, const Block& block) {
@@ -429,6 +446,9 @@ void buildLookupTable(Instance& instance, const Block& block) {
     const bool hitsRead = block.getWire(key(block, fsdk::A_LUT_WIRE_PURE_HIT)) || enabledWire;
     const FixedPoint* format = out ? out->fxp() : nullptr;
     const Type* wordType = out ? out->type() : Unsigned(1);
+    const auto wordOf = [&](const fsdk::NumberValue& value) {
+        return format ? dialogWordOf(value, *format) : unitsAt(value, 0);
+    };
     // Entry i's word and the address it answers.
     const auto entry = [&](std::size_t i) {
         const auto* word = dynamic_cast<const fsdk::NumberValue*>(data.at(i).get_ptr());
@@ -479,7 +499,7 @@ void buildLookupTable(Instance& instance, const Block& block) {
                 if (!inRange(where) || taken[static_cast<std::size_t>(where)]) continue;
                 const auto at = static_cast<std::size_t>(where);
                 taken[at] = true;
-                words[at] = unitsAt(*word, format ? format->fraction() : 0);
+                words[at] = wordOf(*word);
                 if (hitsRead) mpz_set_ui(hits[at].value, 1);
             }
             const bool memoryBlock = span > kLogicTableWords;
@@ -495,7 +515,7 @@ void buildLookupTable(Instance& instance, const Block& block) {
         const auto [word, where] = entry(i);
         if (!inRange(where)) continue;
         Signal* match = compareEQ(address, constant(&model, integral ? addressFormat : Signed(64), where));
-        value = mux(value, constant(&model, wordType, unitsAt(*word, format ? format->fraction() : 0)), match);
+        value = mux(value, constant(&model, wordType, wordOf(*word)), match);
         if (hit) hit = Or(hit, match);
     }
     driveResults(out ? value : nullptr, hit);

@@ -1599,6 +1599,46 @@ TEST(ModelGen, LookupTablesAnswerTheFirstMatchingEntry) {
     }
 }
 
+// A table's words in a fixed-point output type narrower than they need
+// are put there as the simulation puts a dialog's values: rounded to
+// nearest, ties away from zero, and saturated, never wrapped.
+TEST(ModelGen, LookupTableWordsAreRoundedAndSaturatedIntoTheirType) {
+    const std::vector<double> data = {1, -2, 3.5, 2.5, -2.5, 20, 0.49, 15.5, -1.25, 1.25, -0.75, 0.25};
+    for (const NumTypeSpec& type : {NumTypeSpec::ufixed(4, 0), NumTypeSpec::sfixed(3, 1)}) {
+        SCOPED_TRACE(type.isSigned() ? "signed" : "unsigned");
+        DesignBuilder d;
+        Model& top = *Model::create(d.design, "top");
+        Block* in = d.block(top, "in", A_INPUT_BLOCK);
+        Block* lut = d.block(top, "lut", A_LUT_BLOCK);
+        TupleValue::Elements words;
+        for (double v : data) words.push_back(NumberValue::get(v, d.ctx));
+        lut->setParam(A_LUT_DATA.get(d.ctx), TupleValue::get(words, d.ctx));
+        lut->setParam(A_LUT_TYPE.get(d.ctx), type.toValue(d.ctx));
+        d.connect(d.typedInput(top, *in, 0, NumTypeSpec::ufixed(4, 0)), *lut, A_LUT_PORT_ADDR.get(d.ctx));
+        Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+        d.connect(d.wire(*lut, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+        Generated generated(d.design);
+        const NumTypeSpec& outType = generated.outputTypes.at(0);
+        ASSERT_EQ(outType.fixedBits(), type.fixedBits());
+        const int w = outType.fixedBits(), f = outType.fracBits();
+        const double low = outType.isSigned() ? -std::ldexp(1, w - 1) : 0;
+        const double high = outType.isSigned() ? std::ldexp(1, w - 1) - 1 : std::ldexp(1, w) - 1;
+        Runner runner(generated.model("top"));
+        int address = 0;
+        std::mt19937_64 random(11);
+        expectStream(
+            runner, runner.model.inputToOutputLatency(true), 16, random,
+            [&](std::vector<std::int64_t>& v, std::mt19937_64&) { v[0] = address++ % 16; },
+            [&](const std::vector<std::int64_t>& v) {
+                const std::size_t a = static_cast<std::size_t>(v[0]);
+                // std::round takes ties away from zero.
+                const double units = a < data.size() ? std::clamp(std::round(std::ldexp(data[a], f)), low, high) : 0;
+                return std::vector<std::int64_t>{patternOf(mpq_class(std::ldexp(units, -f)), outType)};
+            },
+            "words");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -13,7 +13,9 @@
 // 2 the cosine. Every result lies within one unit of its last place. The
 // input's fraction must not exceed its width, and wA must lie in 1 .. f - 2;
 // below f - 2 it must also keep z small enough that the series stop at the
-// fifth degree (6 wA + 8 > max(f, o - 1)).
+// fifth degree (6 wA + 8 > max(f, o - 1)). An input of fewer than three
+// fraction bits has no octant to fold: its outputs come from tables of x mod
+// 2 (at most eight values, rounded to nearest), whatever wA.
 //
 // The unit: input 0 x, input 1 the enable; outputs "RSin_uid<N>" and
 // "RCos_uid<N>".
