@@ -109,7 +109,6 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
      {"Conjugate sfix9_En3", "Conjugate ufix9", "Conjugate sfix32_En16", "Conjugate ufix32", "Conjugate sfix62_En30",
       "Conjugate ufix63_En5", "Conjugate sfix64", "Conjugate sfix65_En3", "Conjugate single", "Conjugate double",
       "Conjugate float16_m10", "Conjugate float26_m17"}},
-    {"x / 0: the simulation gives -1, the hardware the largest value (new)", {"Div sfix9_En3"}},
     {"refused: \"table generator: Failed fetching cached coefficients from file \" naming no file (new)",
      {"Div sfix32_En16", "Div sfix62_En30", "Div ufix63_En5", "Div sfix64", "Div sfix65_En3"}},
     {"a float scalar product is refused (known)",
@@ -176,9 +175,6 @@ const std::map<std::uint64_t, const char*> kModels = {
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {13, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {15,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
     {16, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {18,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
@@ -216,9 +212,6 @@ const std::map<std::uint64_t, const char*> kModels = {
      "output types)"},
     {47, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {48, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {49,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
     {50,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
@@ -244,8 +237,6 @@ const std::map<std::uint64_t, const char*> kModels = {
     {67, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {69, "two vector GPOut signals: the response record interleaves their elements (new)"},
     {71, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1 (new)"},
-    {74, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {75, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {79,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
