@@ -161,7 +161,6 @@ const std::map<std::uint64_t, const char*> kModels = {
     {2,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {3, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {5,
      "a SampleDelay after a float block, and a NaN converted to fixed point (known: SampleDelay first outputs, Convert "
      "NaN)"},
@@ -179,10 +178,7 @@ const std::map<std::uint64_t, const char*> kModels = {
     {18,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {19, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {21, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {23,
-     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
     {24,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
@@ -210,7 +206,6 @@ const std::map<std::uint64_t, const char*> kModels = {
     {46,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
-    {47, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {48, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {50,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "

@@ -20,7 +20,8 @@ struct Chain {
 
 Block blockOf(const std::string& name, const std::string& step) {
     const std::string::size_type arrow = step.find("->");
-    if (arrow != std::string::npos) return Block{name, "Convert", 1, 1, "0", "'" + step.substr(arrow + 2) + "'", "[]", ""};
+    if (arrow != std::string::npos)
+        return Block{name, "Convert", 1, 1, "0", "'" + step.substr(arrow + 2) + "'", "[]", ""};
     if (step == "SampleDelay") return Block{name, "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'"};
     if (step == "Add") return Block{name, "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"};
     return Block{name, step, 2, 1, "4", "''", "[]", ""};
@@ -58,7 +59,15 @@ const std::vector<Chain>& chains() {
         {"double to a narrow precision", "double", {"Convert->float16_m10"}},
         {"a float sum converted and delayed", "sfix9_En3", {"Convert->float26_m17", "Add", "SampleDelay"}},
         {"a float conversion delayed", "float26_m17", {"Convert->float16_m10", "SampleDelay"}},
-        {"float conversions after a sum", "float26_m17", {"Add", "Convert->float16_m10", "Convert->double", "Convert->ufix8"}},
+        {"a half-precision sum delayed", "float16_m10", {"Add", "SampleDelay"}},
+        {"a single-precision sum delayed", "single", {"Add", "SampleDelay"}},
+        {"a single-precision quotient delayed", "single", {"Div", "SampleDelay"}},
+        {"a quotient delayed", "float26_m17", {"Div", "SampleDelay"}},
+        {"a conversion to a float delayed", "sfix20_En10", {"Convert->float26_m17", "SampleDelay"}},
+        {"a conversion to single delayed", "float16_m10", {"Convert->single", "SampleDelay"}},
+        {"float conversions after a sum",
+         "float26_m17",
+         {"Add", "Convert->float16_m10", "Convert->double", "Convert->ufix8"}},
     };
     return all;
 }
