@@ -155,82 +155,36 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
 const std::map<std::uint64_t, const char*> kModels = {
     {0, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {1,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {2,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {5,
-     "a SampleDelay after a float block, and a NaN converted to fixed point (known: SampleDelay first outputs, Convert "
-     "NaN)"},
-    {7,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {8,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
     {12,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {13, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {16, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {18,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
     {21, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {24,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {27, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {28, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {30,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {31, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {34,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {40,
-     "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
-     "output types)"},
-    {41,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {42,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {44, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {45,
-     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
     {46,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
-    {48, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {50,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
-    {53, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
-    {54,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
     {55,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
     {56,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {57,
-     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
     {60, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {63, "no response records: vector GPOut signals, one of them a vector Convert, before a scalar one (known)"},
-    {64, "an Abs or Neg: the entity's output is a bit wider than its signal (known: records lose the sign bit)"},
     {65, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {66,
      "an Add, Sub or Mult with an explicit output type: the simulation drops the binary point (known: Add explicit "
      "output types)"},
     {67, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
-    {69, "two vector GPOut signals: the response record interleaves their elements (new)"},
     {71, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {75, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {79,
