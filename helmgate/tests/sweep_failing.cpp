@@ -24,22 +24,15 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
 const std::map<std::uint64_t, const char*> kModels = {
     {0, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {3, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
-    {15, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {19, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {21,
      "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
      "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
-    {23,
-     "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
     {30,
      "an Xor beside conversions to sfix20_En10: likely the bitwise operands at other binary points (not narrowed "
      "further)"},
     {46,
      "an And beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
      "narrowed further)"},
-    {47, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
-    {49, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {56,
      "float blocks, SampleDelays and a float to fixed-point Convert: a SampleDelay's first outputs or the Convert's "
      "rounding (not narrowed further)"},
@@ -47,8 +40,6 @@ const std::map<std::uint64_t, const char*> kModels = {
     {66,
      "an Or beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
      "narrowed further)"},
-    {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {74, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {75,
      "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
      "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},

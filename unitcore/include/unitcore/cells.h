@@ -159,6 +159,8 @@ public:
     unitcore::CellKind getKind() const { return mKind; }
     const unitcore::CellParams& getParams() const { return mParams; }
     CNet* getEnable() const { return mEnable; }
+    // Puts the cell under another clock enable (null: always enabled).
+    void setEnable(CNet* enable) { mEnable = enable; }
     CNet* getOutput() const { return getOutPort(0).getNet(); }
     int getOutputWidth() const { return mOutputWidth; }
 

@@ -40,6 +40,12 @@ void roundSatDoubleToWideTypedFormat(double value, int width, int fraction, bool
                                      simulation::WideTypedFormat& out);
 // Saturates the integer of a fixed-point word to (width, isSigned).
 void roundSatWideTypedFormat(simulation::WideTypedFormat& word, int width, bool isSigned);
+// out := m * 2^scale rounded to the nearest integer, halves away from zero,
+// then saturated to a word of `width` bits (two's complement when signed).
+// This is how a constant takes a fixed-point type: the simulation of a
+// dialog value and the hardware generated for it both quantise through it.
+// out may be m.
+void roundSatScaledToWord(mpz_ptr out, mpz_srcptr m, long scale, int width, bool isSigned);
 
 namespace unitcore {
 

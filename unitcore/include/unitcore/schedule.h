@@ -7,7 +7,10 @@
 // on, the output of cycle n + L is the unpipelined netlist's output of
 // cycle n. Registers and state in the netlist itself (the design's own
 // sample delays, accumulators) are function, not latency; loops through
-// them keep their cycle and are never pipelined inside.
+// them keep their cycle and are never pipelined inside. Such a register,
+// placed at stage s, keeps its reset value (the delay's initial value) for
+// the first s enabled cycles after reset, until the stages in front of it
+// carry the model's first samples.
 //
 // The timing model, cell by cell:
 //   - wiring (slices, concatenations, constants) takes no time;

@@ -1,5 +1,5 @@
 // Best fixed-point types of constants and the rounding of dialog values into
-// fixed-point words, both on exact rationals.
+// fixed-point words, both on exact binary numbers.
 #include <gmp.h>
 
 #include <algorithm>
@@ -9,29 +9,6 @@
 #include "unitcore/numeric.h"
 
 namespace {
-
-struct Rational {
-    Rational() { mpq_init(value); }
-    ~Rational() { mpq_clear(value); }
-    Rational(const Rational&) = delete;
-    Rational& operator=(const Rational&) = delete;
-    mpq_t value;
-};
-
-// out = round(|x| * 2^shift), halves away from zero (so the sign can be put
-// back afterwards); x finite.
-void roundedMagnitude(mpz_ptr out, double x, int shift) {
-    Rational q;
-    mpq_set_d(q.value, std::fabs(x));
-    if (shift >= 0)
-        mpq_mul_2exp(q.value, q.value, static_cast<mp_bitcnt_t>(shift));
-    else
-        mpq_div_2exp(q.value, q.value, static_cast<mp_bitcnt_t>(-static_cast<long>(shift)));
-    Rational half;
-    mpq_set_ui(half.value, 1, 2);
-    mpq_add(q.value, q.value, half.value);
-    mpz_fdiv_q(out, mpq_numref(q.value), mpq_denref(q.value));
-}
 
 // Clamps an integer to the range of a word of `width` bits.
 void saturate(mpz_ptr value, int width, bool isSigned) {
@@ -116,14 +93,34 @@ void roundSatDoubleToWideTypedFormat(double value, int width, int fraction, bool
         // Beyond every limit: the saturation below picks the right end.
         mpz_set_si(out.value, value < 0 ? -1 : 1);
         mpz_mul_2exp(out.value, out.value, static_cast<mp_bitcnt_t>(width + 1));
-    } else {
-        roundedMagnitude(out.value, value, fraction);
-        if (value < 0) mpz_neg(out.value, out.value);
+        saturate(out.value, width, isSigned);
+        return;
     }
-    saturate(out.value, width, isSigned);
+    // value = mantissa * 2^exponent with a whole 53-bit mantissa, exactly.
+    int exponent;
+    const double mantissa = std::frexp(value, &exponent);
+    simulation::MPZ whole;
+    mpz_set_d(whole, std::ldexp(mantissa, 53));
+    roundSatScaledToWord(out.value, whole, static_cast<long>(exponent) - 53 + fraction, width, isSigned);
 }
 
 void roundSatWideTypedFormat(simulation::WideTypedFormat& word, int width, bool isSigned) {
     UNITCORE_CHECK(width >= 1, "a word needs a bit");
     saturate(word.value, width, isSigned);
+}
+
+void roundSatScaledToWord(mpz_ptr out, mpz_srcptr m, long scale, int width, bool isSigned) {
+    UNITCORE_CHECK(width >= 1, "a word needs a bit");
+    if (scale >= 0) {
+        mpz_mul_2exp(out, m, static_cast<mp_bitcnt_t>(scale));
+    } else {
+        // round(|m| / 2^k) halves away from zero = floor((floor(|m| / 2^(k-1)) + 1) / 2).
+        const int sign = mpz_sgn(m);
+        mpz_abs(out, m);
+        mpz_fdiv_q_2exp(out, out, static_cast<mp_bitcnt_t>(-(scale + 1)));
+        mpz_add_ui(out, out, 1);
+        mpz_fdiv_q_2exp(out, out, 1);
+        if (sign < 0) mpz_neg(out, out);
+    }
+    saturate(out, width, isSigned);
 }

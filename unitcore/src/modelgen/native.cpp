@@ -46,31 +46,19 @@ Signal* output(Instance& instance, const Block& block, const StaticString& wire)
     return target ? instance.signalOf(*target) : nullptr;
 }
 
-// The units of a number at a fraction, rounded down.
-simulation::MPZ unitsAt(const fsdk::NumberValue& value, int fraction) {
-    simulation::MPZ units;
-    const int own = value.toUpscaledMPZ(units.value);
-    if (fraction >= own)
-        mpz_mul_2exp(units.value, units.value, static_cast<mp_bitcnt_t>(fraction - own));
-    else
-        mpz_fdiv_q_2exp(units.value, units.value, static_cast<mp_bitcnt_t>(own - fraction));
-    return units;
-}
-
-// A dialog value put into a fixed-point format as the simulation puts a
-// table's values into its output type: value 2^fraction rounded to nearest,
-// ties away from zero, then saturated to the format's range.
-simulation::MPZ dialogWordOf(const fsdk::NumberValue& value, const FixedPoint& format) {
-    struct OwnedWord : simulation::WideTypedFormat {
-        OwnedWord() { mpz_init(value); }
-        OwnedWord(const OwnedWord&) = delete;
-        OwnedWord& operator=(const OwnedWord&) = delete;
-        ~OwnedWord() { mpz_clear(value); }
-    } word;
-    roundSatDoubleToWideTypedFormat(value.toDouble(), format.width(), format.fraction(), format.sign(), word);
-    simulation::MPZ units;
-    mpz_swap(units.value, word.value);
-    return units;
+// The word of a constant in a fixed-point format: rounded and saturated
+// into it as the simulation puts a dialog value into its type. Without a
+// format (a float's pattern) the whole number itself.
+simulation::MPZ wordOf(const fsdk::NumberValue& value, const FixedPoint* format) {
+    simulation::MPZ word;
+    if (!format) {
+        value.toScaledMPZ(word.value, 0);
+        return word;
+    }
+    const int own = value.toUpscaledMPZ(word.value);
+    roundSatScaledToWord(word.value, word.value, static_cast<long>(format->fraction()) - own, format->width(),
+                         format->sign());
+    return word;
 }
 
 // A register of `d` reset to 0, clocked every cycle.
@@ -156,7 +144,7 @@ void buildConst(Instance& instance, const Block& block) {
     }
     const FixedPoint* format = target->fxp();
     if (!format) badParameter(block, fsdk::A_CONST_VALUE);
-    instance.drive(target, constant(&model, format, unitsAt(*value, format->fraction())));
+    instance.drive(target, constant(&model, format, wordOf(*value, format)));
 }
 
 void buildSub(Instance& instance, const Block& block) {
@@ -341,7 +329,7 @@ void buildDualMem(Instance& instance, const Block& block) {
         // every word exists.
         Signal* next = new Signal(wordType, new CNet(&model), model.CreateLocalName("next", base), "");
         CellParams params;
-        params.entries.push_back(format ? unitsAt(*initial, format->fraction()) : unitsAt(*initial, 0));
+        params.entries.push_back(wordOf(*initial, format));
         auto* cell = new CCell(&model, model.CreateLocalName("word", base), CellKind::Register, std::move(params),
                                {next->net()}, wordType, nullptr);
         Signal* q = new Signal(wordType, cell->getOutput(), cell->GetName(), "");
@@ -386,7 +374,7 @@ void buildRegister(Instance& instance, const Block& block) {
     Signal* next = new Signal(shown->type(), new CNet(&model), model.CreateLocalName("next", base), "");
     CellParams params;
     const fsdk::NumberValue* initial = numberParam(block, fsdk::A_REGISTER_INITIAL_VALUE);
-    params.entries.push_back(initial ? unitsAt(*initial, format ? format->fraction() : 0) : simulation::MPZ());
+    params.entries.push_back(initial ? wordOf(*initial, format) : simulation::MPZ());
     auto* cell = new CCell(&model, model.CreateLocalName("register", base), CellKind::Register, std::move(params),
                            {next->net()}, shown->type(), nullptr);
     Signal* value = new Signal(shown->type(), cell->getOutput(), cell->GetName(), "");
@@ -446,9 +434,6 @@ void buildLookupTable(Instance& instance, const Block& block) {
     const bool hitsRead = block.getWire(key(block, fsdk::A_LUT_WIRE_PURE_HIT)) || enabledWire;
     const FixedPoint* format = out ? out->fxp() : nullptr;
     const Type* wordType = out ? out->type() : Unsigned(1);
-    const auto wordOf = [&](const fsdk::NumberValue& value) {
-        return format ? dialogWordOf(value, *format) : unitsAt(value, 0);
-    };
     // Entry i's word and the address it answers.
     const auto entry = [&](std::size_t i) {
         const auto* word = dynamic_cast<const fsdk::NumberValue*>(data.at(i).get_ptr());
@@ -499,7 +484,7 @@ void buildLookupTable(Instance& instance, const Block& block) {
                 if (!inRange(where) || taken[static_cast<std::size_t>(where)]) continue;
                 const auto at = static_cast<std::size_t>(where);
                 taken[at] = true;
-                words[at] = wordOf(*word);
+                words[at] = wordOf(*word, format);
                 if (hitsRead) mpz_set_ui(hits[at].value, 1);
             }
             const bool memoryBlock = span > kLogicTableWords;
@@ -515,7 +500,7 @@ void buildLookupTable(Instance& instance, const Block& block) {
         const auto [word, where] = entry(i);
         if (!inRange(where)) continue;
         Signal* match = compareEQ(address, constant(&model, integral ? addressFormat : Signed(64), where));
-        value = mux(value, constant(&model, wordType, wordOf(*word)), match);
+        value = mux(value, constant(&model, wordType, wordOf(*word, format)), match);
         if (hit) hit = Or(hit, match);
     }
     driveResults(out ? value : nullptr, hit);

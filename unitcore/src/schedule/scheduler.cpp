@@ -5,8 +5,11 @@
 #include <bitset>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/check.h"
 #include "netlist/owned.h"
@@ -73,6 +76,7 @@ void Scheduler::run() {
     }
     scheduleOutputs();
     insertRegisters();
+    holdStateUntilFilled();
     record();
     recordSlack();
     lengthenFlexibleDelays();
@@ -458,6 +462,47 @@ void Scheduler::insertRegisters() {
             chain.push_back(reg->getOutput());
         }
         read.port->connect(chain[cycles - 1]);
+    }
+}
+
+void Scheduler::holdStateUntilFilled() {
+    // Without resets a register's first values are undefined anyway.
+    if (mModel.getOptions()->dontCareOnReset) return;
+    // Per clock enable, the flags that stages 1, 2, ... have filled: a chain
+    // of registers that takes a 1 in after reset.
+    std::map<CNet*, std::vector<CNet*>> filled;
+    std::map<std::pair<CNet*, CNet*>, CNet*> gated;  // (own enable, flag) -> both
+    for (CCell* cell : mCells) {
+        const auto found = mStages.find(cell);
+        if (cell->getKind() != CellKind::Register || found == mStages.end() || found->second <= 0) continue;
+        const auto stage = static_cast<size_t>(found->second);
+        CNet* enable = mEnables.at(cell);
+        std::vector<CNet*>& flags = filled[enable];
+        while (flags.size() < stage) {
+            CellParams params;
+            params.entries.emplace_back();
+            auto* reg = makeOwned<CCell>(
+                &mModel, mModel.CreateLocalName("filled" + std::to_string(flags.size() + 1), ""), CellKind::Register,
+                std::move(params), std::vector<CNet*>{flags.empty() ? mModel.GetVCC() : flags.back()}, Unsigned(1),
+                enable);
+            reg->mTStep = static_cast<int>(flags.size()) + 1;
+            flags.push_back(reg->getOutput());
+        }
+        CNet* flag = flags[stage - 1];
+        CNet* own = cell->getEnable();
+        if (!own) {
+            cell->setEnable(flag);
+            continue;
+        }
+        CNet*& both = gated[{own, flag}];
+        if (!both) {
+            auto* cut =
+                makeOwned<CCell>(&mModel, mModel.CreateLocalName(cell->GetName() + "_filled", ""), CellKind::And,
+                                 CellParams{}, std::vector<CNet*>{own, flag}, Unsigned(1), nullptr);
+            cut->mTStep = found->second;
+            both = cut->getOutput();
+        }
+        cell->setEnable(both);
     }
 }
 

@@ -63,6 +63,11 @@ private:
     void scheduleLoop(const std::vector<CCell*>& loop);
     void scheduleOutputs();
     void insertRegisters();
+    // The design's registers at a stage s > 0 keep their reset value until
+    // the stages in front of them have filled, s cycles after reset: until
+    // then their inputs come from the pipeline's own reset state, not from
+    // the model's first samples.
+    void holdStateUntilFilled();
     void record();
     // The slack of a scheduled model's flexible delays (schedule/slack.cpp),
     // and the registers that lengthen each delay by its group's slack.

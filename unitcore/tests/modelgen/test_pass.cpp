@@ -33,12 +33,14 @@
 #include "simulation/execution_model.h"
 #include "testsupport/hdl.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/word.h"
 #include "unitcore/boundary.h"
 #include "unitcore/cells.h"
 #include "unitcore/generator.h"
 #include "unitcore/ipmodels.h"
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
+#include "unitcore/numeric.h"
 #include "unitcore/signalops.h"
 
 namespace {
@@ -1497,6 +1499,64 @@ TEST(ModelGen, FloatConstantsAreTheirNumberRoundedIntoTheFormat) {
         EXPECT_EQ(static_cast<std::int64_t>(uctest::bitCast<std::uint64_t>(expected)),
                   constantPattern(v, NumTypeSpec::sfloatIEEE(52, 11)))
             << v;
+    }
+}
+
+// Fixed-point constants: the number times 2^fraction rounded to the nearest
+// integer, halves away from zero, then saturated to the type's range. The
+// hardware's constant and the simulation's dialog value are the same word.
+TEST(ModelGen, FixedConstantsAreTheirNumberRoundedAndSaturatedIntoTheType) {
+    struct Row {
+        double value;
+        bool isSigned;
+        int intBits, fracBits;
+        std::int64_t stored;
+    };
+    const Row rows[] = {
+        // On the grid and between its points.
+        {3.0, false, 8, 0, 3},
+        {0.75, false, 8, 0, 1},
+        {0.25, false, 8, 0, 0},
+        {0.75, true, 20, 20, 786432},
+        {0.1, true, 8, 4, 2},     // 1.6 units
+        {-0.1, true, 8, 4, -2},   // -1.6 units
+        {-0.75, true, 8, 0, -1},  // -0.75 units
+        {-0.25, true, 8, 0, 0},
+        // Ties go away from zero, not to even.
+        {0.5, false, 8, 0, 1},
+        {2.5, false, 8, 0, 3},
+        {1.5, true, 8, 0, 2},
+        {-0.5, true, 8, 0, -1},
+        {-2.5, true, 8, 0, -3},
+        {0.03125, true, 8, 4, 1},    // half a unit of 2^-4
+        {-0.09375, true, 8, 4, -2},  // -1.5 units
+        // Past the ends: the end, also where rounding crosses it.
+        {300.0, false, 8, 0, 255},
+        {255.5, false, 8, 0, 255},
+        {-1.0, false, 8, 0, 0},
+        {-0.4, false, 8, 0, 0},
+        {127.5, true, 8, 0, 127},
+        {-128.5, true, 8, 0, -128},
+        {-200.0, true, 8, 0, -128},
+        {2.0, false, 1, 15, 65535},
+        {1e30, true, 64, 0, std::numeric_limits<std::int64_t>::max()},
+        {-1e30, true, 64, 0, std::numeric_limits<std::int64_t>::min()},
+        // More fraction bits than bits: 0.01 is 2.56 units of 2^-8.
+        {0.01, false, -4, 8, 3},
+    };
+    for (const Row& r : rows) {
+        const NumTypeSpec type = NumTypeSpec::fixed(r.isSigned, r.intBits, r.fracBits);
+        const std::string label = std::to_string(r.value) + " in (" + (r.isSigned ? "signed, " : "unsigned, ") +
+                                  std::to_string(r.intBits) + ", " + std::to_string(r.fracBits) + ")";
+        std::int64_t hardware = constantPattern(r.value, type);
+        // An unsigned word of fewer than 64 bits reads as its pattern.
+        if (r.isSigned && type.fixedBits() < 64 && hardware >= (std::int64_t{1} << (type.fixedBits() - 1)))
+            hardware -= std::int64_t{1} << type.fixedBits();
+        EXPECT_EQ(r.stored, hardware) << label << " (hardware)";
+        testsupport::OwnedWord simulated;
+        roundSatDoubleToWideTypedFormat(r.value, type.fixedBits(), r.fracBits, r.isSigned, simulated.w);
+        EXPECT_TRUE(mpz_fits_slong_p(simulated.w.value) && mpz_get_si(simulated.w.value) == r.stored)
+            << label << " (simulation)";
     }
 }
 

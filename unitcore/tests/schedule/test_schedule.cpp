@@ -119,10 +119,11 @@ int checkPipeline(const std::vector<const Type*>& types, const Design& design, d
     return latency;
 }
 
-// A register cell of `d`, reset to 0.
-Signal* delayed(Signal* d, Signal* enable, const std::string& name) {
+// A register cell of `d`, reset to the pattern `reset`.
+Signal* delayed(Signal* d, Signal* enable, const std::string& name, unsigned long reset = 0) {
     CellParams params;
     params.entries.emplace_back();
+    mpz_set_ui(params.entries.back().value, reset);
     auto* cell = new CCell(d->model(), name, CellKind::Register, std::move(params), {d->net()}, d->type(),
                            enable ? enable->net() : nullptr);
     return new Signal(d->type(), cell->getOutput(), name, "t");
@@ -163,6 +164,18 @@ std::vector<Case> cases() {
              Signal* looked = table(x[0], entries, Unsigned(8), en, "rom", true);
              Signal* previous = delayed(add(looked, x[1], en), en, "previous");
              return {add(previous, looked, en), mult(previous, x[1], en)};
+         }},
+        // Cleared pipeline registers in front of the delays give the sum
+        // the constant and the float adder the operands 0: neither is what
+        // a delay holds before its first sample.
+        {"sample delays after a pipelined sum with a constant, with their initial values",
+         {s16(), s16(), single()},
+         [](const std::vector<Signal*>& x, Signal* en) -> std::vector<Signal*> {
+             Signal* sum = add(mult(x[0], x[1], en), constant(x[0]->model(), s16(), 0x35), en);
+             Signal* first = delayed(sum, en, "first", 9);
+             Signal* floats =
+                 delayed(fpAdd(fpMul(x[2], x[2], en), constant(x[2]->model(), single(), 0x3f400000), en), en, "floats");
+             return {delayed(first, en, "second", 3), floats};
          }},
         {"an accumulating loop fed by a pipelined product",
          {s16(), s16(), Unsigned(1)},

@@ -217,16 +217,8 @@ public:
         const T& x = *inputs.m_dataRefs[0];
         const bool nan = x.isNaN();
         outputs.m_dataRefs[0]->setValue(!nan && x.isZero() ? 1 : 0);
-        outputs.m_dataRefs[1]->setValue(!nan && signBit(x) ? 1 : 0);
+        outputs.m_dataRefs[1]->setValue(!nan && signBitOf(x) ? 1 : 0);
         outputs.m_dataRefs[2]->setValue(x.isInf() ? 1 : 0);
         outputs.m_dataRefs[3]->setValue(nan ? 1 : 0);
-    }
-
-private:
-    static bool signBit(const T& x) {
-        if constexpr (std::is_same<T, simulation::VarFloatRef>::value)
-            return x.getSignBit();
-        else
-            return std::signbit(x.getRef());
     }
 };

@@ -6,16 +6,19 @@
 #include <simulation/amath_dataimpl.h>
 #include <simulation/execution_ops.h>
 
+#include "minmax.h"
+
 // The maximum of c and b while control input 0 is non-zero, else the
 // minimum; c is the running operand (input 1), b input 2. A NaN never wins
-// against a number, two NaNs give c, equal operands give b. Identity: 0.
+// against a number, two NaNs give c; -0 ranks below +0 as for the maximum
+// and minimum, and other equal operands give b. Identity: 0.
 template <class T>
 class PMinMaxCtrl : public simulation::PCtrlOp<T> {
 public:
     PMinMaxCtrl() { this->controlPort(0); }
     explicit PMinMaxCtrl(simulation::OperatorInfo&) { this->controlPort(0); }
     void apply2Op(T& r, T& c, T& b) {
-        const bool keepC = b.isNaN() || (!c.isNaN() && (this->m_values[0] != 0 ? b.lessThan(c) : c.lessThan(b)));
+        const bool keepC = b.isNaN() || (!c.isNaN() && (this->m_values[0] != 0 ? ranksBelow(b, c) : ranksBelow(c, b)));
         r.setValue(keepC ? c : b);
     }
 };

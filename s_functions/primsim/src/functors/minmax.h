@@ -2,9 +2,11 @@
 // difference, the absolute value and the negation, in every representation.
 //
 // The selections copy the chosen operand, sign included. A NaN operand
-// loses against a number; on equal operands the maximum keeps a and the
-// minimum b (so max(-0, +0) is -0 and min(-0, +0) is +0). Fixed-point
-// values are the raw integers at a common binary point; nothing is wrapped.
+// loses against a number. They rank -0 below +0, as the hardware's minimum
+// and maximum units do (the IEEE 754-2019 minimum and maximum): max(-0, +0)
+// is +0 and min(-0, +0) is -0 in either order; other equal operands give
+// the maximum a and the minimum b. Fixed-point values are the raw integers
+// at a common binary point; nothing is wrapped.
 // The identity of every binary functor here is 1 (the raw integer 1 in
 // fixed point).
 #pragma once
@@ -15,12 +17,29 @@
 #include <cmath>
 #include <type_traits>
 
+// The sign bit of a value: a float's, -0's included; fixed point has none.
+template <class T>
+bool signBitOf(const T& x) {
+    if constexpr (std::is_same<T, simulation::VarFloatRef>::value)
+        return x.getSignBit();
+    else if constexpr (std::is_same<T, simulation::FixedRef>::value)
+        return false;
+    else
+        return std::signbit(x.getRef());
+}
+
+// a ranks below b: a < b, or a is -0 and b +0.
+template <class T>
+bool ranksBelow(const T& a, const T& b) {
+    return a.lessThan(b) || (a.isZero() && b.isZero() && signBitOf(a) && !signBitOf(b));
+}
+
 template <class T>
 class PMax : public simulation::PReduce<T> {
 public:
     PMax() = default;
     explicit PMax(simulation::OperatorInfo&) {}
-    void apply2Op(T& r, T& a, T& b) { r.setValue(a.lessThan(b) || a.isNaN() ? b : a); }
+    void apply2Op(T& r, T& a, T& b) { r.setValue(ranksBelow(a, b) || a.isNaN() ? b : a); }
 };
 
 template <class T>
@@ -28,7 +47,7 @@ class PMin : public simulation::PReduce<T> {
 public:
     PMin() = default;
     explicit PMin(simulation::OperatorInfo&) {}
-    void apply2Op(T& r, T& a, T& b) { r.setValue(a.lessThan(b) || b.isNaN() ? a : b); }
+    void apply2Op(T& r, T& a, T& b) { r.setValue(ranksBelow(a, b) || b.isNaN() ? a : b); }
 };
 
 // The magnitudes of both operands, for the magnitude selections: a value
@@ -55,7 +74,7 @@ protected:
     T mAbsB;
 };
 
-// On equal magnitudes the non-negative operand.
+// On equal magnitudes the maximum: the non-negative operand, +0 over -0.
 template <class T>
 class PMagMax : public PMagnitudes<T> {
 public:
@@ -63,12 +82,12 @@ public:
     void apply2Op(T& r, T& a, T& b) {
         this->magnitudes(a, b);
         const bool takeB = !b.isNaN() && (this->mAbsA.lessThan(this->mAbsB) ||
-                                          (this->mAbsB.isEqual(this->mAbsA) && this->negative(a)) || a.isNaN());
+                                          (this->mAbsB.isEqual(this->mAbsA) && ranksBelow(a, b)) || a.isNaN());
         r.setValue(takeB ? b : a);
     }
 };
 
-// On equal magnitudes the negative operand.
+// On equal magnitudes the minimum: the negative operand, -0 over +0.
 template <class T>
 class PMagMin : public PMagnitudes<T> {
 public:
@@ -76,7 +95,7 @@ public:
     void apply2Op(T& r, T& a, T& b) {
         this->magnitudes(a, b);
         const bool takeB =
-            a.isNaN() || this->mAbsB.lessThan(this->mAbsA) || (this->mAbsB.isEqual(this->mAbsA) && this->negative(b));
+            a.isNaN() || this->mAbsB.lessThan(this->mAbsA) || (this->mAbsB.isEqual(this->mAbsA) && ranksBelow(b, a));
         r.setValue(takeB ? b : a);
     }
 };

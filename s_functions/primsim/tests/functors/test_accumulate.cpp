@@ -237,7 +237,13 @@ TEST(GeneralScalarFunctors, SaturateTakesTheSmallerThenRaisesToTheBound) {
         {NAN, 5, 0, 5},
         {NAN, -5, 0, 0},
         {5, 9, NAN, 5},
+        // A zero bound clamps with -0 below +0.
         {-0.0, 0.0, 0.0, 0.0},
+        {-0.0, 0.0, -0.0, -0.0},
+        {0.0, -0.0, -0.0, -0.0},
+        {0.0, -0.0, 0.0, 0.0},
+        {0.0, 0.0, -0.0, 0.0},
+        {-0.0, -0.0, 0.0, 0.0},
         // A NaN bound is passed over, as fmax (fmin (p, q), s) does.
         {1, NAN, 0, 1},
         {-1, NAN, 0, 0},

@@ -85,29 +85,13 @@ void checkFixedRows(const char* name, std::initializer_list<Row> rows, int contr
             << name << " fixed " << row.a << ", " << row.b;
 }
 
-TEST(SelectFunctors, NanLosesAndEqualOperandsDecideTheSignOfZero) {
-    checkFloatRows<PMax>("max", {{NAN, 2, 2},
-                                 {2, NAN, 2},
-                                 {NAN, NAN, NAN},
-                                 {-0.0, 0.0, -0.0},
-                                 {0.0, -0.0, 0.0},
-                                 {1, 2, 2},
-                                 {3, -5, 3},
-                                 {-INFINITY, -1, -1}});
-    checkFloatRows<PMin>(
-        "min",
-        {{NAN, 2, 2}, {2, NAN, 2}, {NAN, NAN, NAN}, {-0.0, 0.0, 0.0}, {0.0, -0.0, -0.0}, {1, 2, 1}, {3, -5, -5}});
-    checkFloatRows<PMagMax>("magmax", {{-3, 3, 3},
-                                       {3, -3, 3},
-                                       {-3, 2, -3},
-                                       {NAN, -1, -1},
-                                       {-1, NAN, -1},
-                                       {NAN, NAN, NAN},
-                                       {-0.0, 0.0, -0.0},
-                                       {2, -5, -5}});
-    checkFloatRows<PMagMin>(
-        "magmin",
-        {{3, -3, -3}, {-3, 3, -3}, {NAN, 5, 5}, {5, NAN, 5}, {-3, 2, 2}, {0.0, -0.0, 0.0}, {-0.0, 0.0, -0.0}});
+TEST(SelectFunctors, NanLoses) {
+    checkFloatRows<PMax>("max",
+                         {{NAN, 2, 2}, {2, NAN, 2}, {NAN, NAN, NAN}, {1, 2, 2}, {3, -5, 3}, {-INFINITY, -1, -1}});
+    checkFloatRows<PMin>("min", {{NAN, 2, 2}, {2, NAN, 2}, {NAN, NAN, NAN}, {1, 2, 1}, {3, -5, -5}});
+    checkFloatRows<PMagMax>(
+        "magmax", {{-3, 3, 3}, {3, -3, 3}, {-3, 2, -3}, {NAN, -1, -1}, {-1, NAN, -1}, {NAN, NAN, NAN}, {2, -5, -5}});
+    checkFloatRows<PMagMin>("magmin", {{3, -3, -3}, {-3, 3, -3}, {NAN, 5, 5}, {5, NAN, 5}, {-3, 2, 2}});
     checkFloatRows<PDim>("dim", {{5, 3, 2}, {3, 5, 0.0}, {3, 3, 0.0}, {NAN, 1, NAN}, {1, NAN, NAN}});
     checkFloatRows<simulation::PSubOp>("sub", {{5, 3, 2}, {0.0, 0.0, 0.0}, {INFINITY, INFINITY, NAN}});
 
@@ -117,6 +101,30 @@ TEST(SelectFunctors, NanLosesAndEqualOperandsDecideTheSignOfZero) {
     checkFixedRows<PMagMin>("magmin", {{3, -3, -3}, {-3, 3, -3}, {-3, 2, 2}});
     checkFixedRows<PDim>("dim", {{5, 3, 2}, {3, 5, 0}, {3, 3, 0}, {-2, -9, 7}});
     checkFixedRows<simulation::PSubOp>("sub", {{5, 3, 2}, {-5, 3, -8}});
+}
+
+// Signed zeros: every selection ranks -0 below +0, as the hardware's
+// minimum and maximum units do (IEEE 754-2019 minimum and maximum, with a
+// NaN passed over), whichever operand comes first; for zeros the magnitude
+// selections fall back on the value ones.
+TEST(SelectFunctors, MinusZeroRanksBelowPlusZero) {
+    struct ZeroRow {
+        double a, b, maximum, minimum;
+    };
+    const ZeroRow rows[] = {
+        {0.0, 0.0, 0.0, 0.0}, {0.0, -0.0, 0.0, -0.0}, {-0.0, 0.0, 0.0, -0.0},  {-0.0, -0.0, -0.0, -0.0},
+        {0.0, NAN, 0.0, 0.0}, {NAN, 0.0, 0.0, 0.0},   {-0.0, NAN, -0.0, -0.0}, {NAN, -0.0, -0.0, -0.0},
+    };
+    for (const ZeroRow& r : rows) {
+        const std::initializer_list<Row> maximum = {{r.a, r.b, r.maximum}};
+        const std::initializer_list<Row> minimum = {{r.a, r.b, r.minimum}};
+        checkFloatRows<PMax>("max", maximum);
+        checkFloatRows<PMagMax>("magmax", maximum);
+        checkFloatRows<PMinMaxCtrl>("max by control", maximum, 1);
+        checkFloatRows<PMin>("min", minimum);
+        checkFloatRows<PMagMin>("magmin", minimum);
+        checkFloatRows<PMinMaxCtrl>("min by control", minimum, 0);
+    }
 }
 
 // NaNs told apart by payload: which operand a selection copies (the
@@ -274,16 +282,14 @@ TEST(CompareFunctors, ControlValueSelectsTheRelation) {
 
 TEST(ControlledFunctors, MinimumOrMaximumByControlAndAddOrSubtract) {
     // Control 0 selects the minimum, every other value the maximum; a NaN
-    // loses, equal operands give the second (input 2).
+    // loses, -0 ranks below +0.
     for (int c : {1, -3, INT_MIN}) {
-        checkFloatRows<PMinMaxCtrl>(
-            "max", {{1, 5, 5}, {5, 1, 5}, {NAN, 2, 2}, {2, NAN, 2}, {0.0, -0.0, -0.0}, {-0.0, 0.0, 0.0}}, c);
+        checkFloatRows<PMinMaxCtrl>("max", {{1, 5, 5}, {5, 1, 5}, {NAN, 2, 2}, {2, NAN, 2}, {0.0, -0.0, 0.0}}, c);
         checkFixedRows<PMinMaxCtrl>("max", {{1, 5, 5}, {5, 1, 5}, {-4, -4, -4}}, c);
         checkFloatRows<simulation::PAddSubCtrl>("add", {{5, 3, 8}, {-0.0, -0.0, -0.0}}, c);
         checkFixedRows<simulation::PAddSubCtrl>("add", {{5, 3, 8}}, c);
     }
-    checkFloatRows<PMinMaxCtrl>(
-        "min", {{1, 5, 1}, {5, 1, 1}, {NAN, 2, 2}, {2, NAN, 2}, {0.0, -0.0, -0.0}, {-0.0, 0.0, 0.0}}, 0);
+    checkFloatRows<PMinMaxCtrl>("min", {{1, 5, 1}, {5, 1, 1}, {NAN, 2, 2}, {2, NAN, 2}, {-0.0, 0.0, -0.0}}, 0);
     checkFixedRows<PMinMaxCtrl>("min", {{1, 5, 1}, {5, 1, 1}}, 0);
     checkFloatRows<simulation::PAddSubCtrl>("sub", {{5, 3, 2}, {0.0, 0.0, 0.0}}, 0);
     checkFixedRows<simulation::PAddSubCtrl>("sub", {{5, 3, 2}}, 0);

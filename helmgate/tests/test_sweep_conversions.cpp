@@ -1,0 +1,87 @@
+// Conversions between number types, alone and in the small chains the
+// random models grow (a conversion after a float block, a float sum
+// delayed), each generated through the control block and held to its
+// simulation without it: fixed point into other fixed-point types and into
+// floats (ties to even), floats into other precisions and into fixed point.
+#include "helmgate_fixture.h"
+#include "sweep_run.h"
+
+namespace {
+
+using namespace sweep;
+
+struct Chain {
+    std::string label;
+    std::string input;
+    // The blocks B1, B2, ... in a chain from GPIn to GPOut; each is
+    // "Convert->type", "SampleDelay" or a two-input kind fed twice.
+    std::vector<std::string> blocks;
+};
+
+Block blockOf(const std::string& name, const std::string& step) {
+    const std::string::size_type arrow = step.find("->");
+    if (arrow != std::string::npos)
+        return Block{name, "Convert", 1, 1, "0", "'" + step.substr(arrow + 2) + "'", "[]", ""};
+    if (step == "SampleDelay") return Block{name, "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'"};
+    if (step == "Add") return Block{name, "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"};
+    return Block{name, step, 2, 1, "4", "''", "[]", ""};
+}
+
+Design chainDesign(const Chain& c) {
+    Design d;
+    d.inputs.push_back(Signal{numType(c.input)});
+    End from{"GPIn", 1};
+    for (std::size_t k = 0; k < c.blocks.size(); ++k) {
+        const Block b = blockOf("B" + std::to_string(k + 1), c.blocks[k]);
+        d.blocks.push_back(b);
+        for (int port = 1; port <= b.inputs; ++port) d.lines.push_back({from, {b.name, port}});
+        from = {b.name, 1};
+    }
+    d.lines.push_back({from, {"GPOut", 1}});
+    return d;
+}
+
+const std::vector<Chain>& chains() {
+    static const std::vector<Chain> all = {
+        {"float to fixed point", "float26_m17", {"Convert->sfix20_En10"}},
+        {"float to unsigned fixed point", "float16_m10", {"Convert->ufix8"}},
+        {"float to a finer fixed point", "single", {"Convert->sfix40_En20"}},
+        {"fixed point to a wider fixed point", "sfix32_En16", {"Convert->sfix40_En20"}},
+        {"fixed point to a narrower fixed point", "sfix32_En16", {"Convert->sfix12_En4"}},
+        {"fixed point to unsigned", "sfix32_En16", {"Convert->ufix16_En15"}},
+        {"unsigned to signed fixed point", "ufix32", {"Convert->sfix40_En20"}},
+        {"fixed point to a float", "sfix9_En3", {"Convert->float26_m17"}},
+        {"wide fixed point to a float, ties to even", "sfix32_En16", {"Convert->float16_m10"}},
+        {"wide fixed point to single", "sfix64", {"Convert->single"}},
+        {"a float to a wider precision", "single", {"Convert->float26_m17"}},
+        {"a float to a narrower precision", "float26_m17", {"Convert->float16_m10"}},
+        {"a float to double", "float16_m10", {"Convert->double"}},
+        {"double to a narrow precision", "double", {"Convert->float16_m10"}},
+        {"a float sum converted and delayed", "sfix9_En3", {"Convert->float26_m17", "Add", "SampleDelay"}},
+        {"a float conversion delayed", "float26_m17", {"Convert->float16_m10", "SampleDelay"}},
+        {"a half-precision sum delayed", "float16_m10", {"Add", "SampleDelay"}},
+        {"a single-precision sum delayed", "single", {"Add", "SampleDelay"}},
+        {"a single-precision quotient delayed", "single", {"Div", "SampleDelay"}},
+        {"a quotient delayed", "float26_m17", {"Div", "SampleDelay"}},
+        {"a conversion to a float delayed", "sfix20_En10", {"Convert->float26_m17", "SampleDelay"}},
+        {"a conversion to single delayed", "float16_m10", {"Convert->single", "SampleDelay"}},
+        {"float conversions after a sum",
+         "float26_m17",
+         {"Add", "Convert->float16_m10", "Convert->double", "Convert->ufix8"}},
+    };
+    return all;
+}
+
+class Conversions : public ControlBlockTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(Conversions, GenerateAsTheySimulate) {
+    const Chain& c = chains()[GetParam()];
+    const Design d = chainDesign(c);
+    std::mt19937_64 random(GetParam() * 7919 + 3);
+    const std::vector<Stream> stimuli = {randomStream(d.inputs[0], d.steps, random)};
+    expectGeneratedAsSimulated(host, d, stimuli, c.label + " (" + c.input + ")");
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, Conversions, ::testing::Range<std::size_t>(0, chains().size()));
+
+}  // namespace
