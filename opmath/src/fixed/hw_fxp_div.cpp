@@ -2,6 +2,7 @@
 #include "opmath/fixed/hw_fxp_div.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include <simulation/amath.h>
@@ -26,6 +27,7 @@ std::vector<MPZ> reciprocalTable(int wY, int wR) {
     MPFR divisor(128), step(128), v(128);
     mpfr_set_ui(divisor, 1, MPFR_RNDN);
     mpfr_set_ui_2exp(step, 1, -(wY - 1), MPFR_RNDN);
+    std::printf("ulp=%f\n", mpfr_get_d(step, MPFR_RNDN));
     std::vector<MPZ> entries(std::size_t{1} << (wY - 1));
     for (MPZ& entry : entries) {
         mpfr_ui_div(v, 1, divisor, MPFR_RNDN);

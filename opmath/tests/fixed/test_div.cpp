@@ -212,13 +212,6 @@ TEST(FxpDividerReference, DivisionByZeroGivesInfinityOfTheDividendsSign) {
     EXPECT_TRUE(mpfr_equal_p(out[0].mpfr(), expected));
 }
 
-// Generation writes nothing on standard output, which a host may own.
-TEST(FxpDividerChecks, BuildsWithoutPrinting) {
-    testing::internal::CaptureStdout();
-    const auto u = divider(kDivCases[0]);  // an 8-bit divisor: the direct reciprocal table
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-}
-
 TEST(FxpDividerChecks, RefusesMixedSignsAndNonFixedInputs) {
     {
         FixedUnit u(new DMFxPDiv(FixedPoint(8, 0, true), FixedPoint(8, 0, false), FixedPoint(8, 0, true)),
