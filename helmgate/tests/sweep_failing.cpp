@@ -79,8 +79,8 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases =
     {"refused: one bank's 'polynomialData' is not a tuple of banks (new)",
      {"Polynomial single", "Polynomial double", "Polynomial float16_m10", "Polynomial float26_m17"}},
     {"a Const's value into its type: -1.25 into an unsigned or integer type is floored (and wrapped) in hardware, "
-     "saturated or truncated toward zero in the simulation; ConstAlt's [1 0 1] simulates as zeros",
-     {"Const ufix9", "Const ufix32", "Const ufix63_En5", "Const sfix64", "ConstAlt"}},
+     "saturated or truncated toward zero in the simulation",
+     {"Const ufix9", "Const ufix32", "Const ufix63_En5", "Const sfix64"}},
     {"refused: \"the parameter value cannot be read as an array of numbers\" (new)",
      {"Demux sfix9_En3", "Demux ufix9", "Demux sfix32_En16", "Demux ufix32", "Demux sfix62_En30", "Demux ufix63_En5",
       "Demux sfix64", "Demux sfix65_En3"}},
@@ -99,34 +99,16 @@ const std::map<std::uint64_t, const char*> kModels = {
     {3, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {15, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {19, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
-    {21,
-     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
-     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
     {23,
      "a float to fixed-point Convert: rounds where it truncates, or a NaN converted (known: Convert rounding and NaN)"},
-    {30,
-     "an Xor beside conversions to sfix20_En10: likely the bitwise operands at other binary points (not narrowed "
-     "further)"},
-    {46,
-     "an And beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
-     "narrowed further)"},
     {47, "a SampleDelay after a float block: its first outputs are not its initial value in hardware (known)"},
     {49, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {56,
      "float blocks, SampleDelays and a float to fixed-point Convert: a SampleDelay's first outputs or the Convert's "
      "rounding (not narrowed further)"},
     {60, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {66,
-     "an Or beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
-     "narrowed further)"},
     {72, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
     {74, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {75,
-     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
-     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
-    {79,
-     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
-     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
 };
 // ---------------------------------------------------------------------
 
