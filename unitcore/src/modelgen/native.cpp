@@ -2,8 +2,9 @@
 // value exactly from its inputs and leaves the fit into the output wire's
 // type to Instance::drive: the type inference gives each kind the type of
 // its exact result, so only the kinds that drop bits (truncation) rely on
-// the fit. Logic, shifts and bit selections work on raw patterns; memories
-// and selections carry floating-point patterns unchanged.
+// the fit. Logic works on fixed-point operands at one binary point and on
+// floating-point patterns; shifts and bit selections work on raw patterns;
+// memories and selections carry floating-point patterns unchanged.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
