@@ -16,36 +16,13 @@ namespace {
 const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {
     {"a subnormal load value: the simulation writes a zero of its sign, the hardware's multiplexer passes it (new)",
      {"AddSLoad single", "AddSLoad float26_m17"}},
-    {"a Const's value into its type: -1.25 into an unsigned or integer type is floored (and wrapped) in hardware, "
-     "saturated or truncated toward zero in the simulation; ConstAlt's [1 0 1] simulates as zeros",
-     {"Const ufix9", "Const ufix32", "Const ufix63_En5", "Const sfix64", "ConstAlt"}},
 };
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
 const std::map<std::uint64_t, const char*> kModels = {
-    {0, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {21,
-     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
-     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
-    {30,
-     "an Xor beside conversions to sfix20_En10: likely the bitwise operands at other binary points (not narrowed "
-     "further)"},
-    {46,
-     "an And beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
-     "narrowed further)"},
     {56,
-     "float blocks, SampleDelays and a float to fixed-point Convert: a SampleDelay's first outputs or the Convert's "
-     "rounding (not narrowed further)"},
-    {60, "a Const of 0.75 typed ufix8: the hardware truncates it to 0, the simulation rounds it to 1"},
-    {66,
-     "an Or beside an Add with an explicit output type: likely the bitwise operands at other binary points (not "
-     "narrowed further)"},
-    {75,
-     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
-     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
-    {79,
-     "a bitwise And, Or or Xor of operands at other binary points: the hardware combines the stored integers unaligned "
-     "(an Or of sfix9_En3 and sfix12_En8 alone fails so)"},
+     "an exact tie narrowed from float26_m17 to float16_m10: the hardware rounds it away from zero, the simulation "
+     "to even"},
 };
 // ---------------------------------------------------------------------
 

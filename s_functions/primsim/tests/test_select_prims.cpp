@@ -105,6 +105,22 @@ TEST_F(SelectPrims, ConstantsRepeatTheirValuesInTheOutputType) {
     }
 }
 
+// A boolean output (mode 3) holds 0 and 1: values round to nearest and clamp
+// into that unsigned range, for both constant primitives.
+TEST_F(SelectPrims, BooleanConstantsAreZeroOrOne) {
+    const std::vector<double> values{1, 0, 1, 2, -1, 0.6, 0.4};
+    const bench::Type type = bench::typeOf("boolean");
+    for (const char* primitive : {"Const", "ConstAlt"}) {
+        expectBlock(
+            Block{primitive, {}, 1, "3", "''", "[1 0 1 2 -1 0.6 0.4]"}, {}, "boolean", static_cast<int>(values.size()),
+            false,
+            [&](const std::vector<Sample>&, int e, bool) {
+                return constantIn(values[static_cast<std::size_t>(e)], 0, type);
+            },
+            std::string(primitive) + " of booleans", 1);
+    }
+}
+
 // A float precision's constants are its packed words: sign, biased
 // exponent, fraction. -1.25, 0.5 and 3 are -1.01b * 2^0, 1b * 2^-1 and
 // 1.1b * 2^1.

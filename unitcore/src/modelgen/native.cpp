@@ -2,8 +2,9 @@
 // value exactly from its inputs and leaves the fit into the output wire's
 // type to Instance::drive: the type inference gives each kind the type of
 // its exact result, so only the kinds that drop bits (truncation) rely on
-// the fit. Logic, shifts and bit selections work on raw patterns; memories
-// and selections carry floating-point patterns unchanged.
+// the fit. Logic works on fixed-point operands at one binary point and on
+// floating-point patterns; shifts and bit selections work on raw patterns;
+// memories and selections carry floating-point patterns unchanged.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -78,12 +79,36 @@ void fold(Instance& instance, const Block& block, Op op) {
     instance.drive(block, 0, result);
 }
 
-// The logic kinds on raw patterns, inverted for the n-forms.
+// The operands of a bitwise kind as patterns of one integer type: the kind
+// combines values, so fixed-point operands meet at the finest binary point
+// among them (the output's), each extended by its own signedness;
+// floating-point operands are their raw patterns.
+std::vector<Signal*> bitwiseOperands(Instance& instance, const Block& block) {
+    std::vector<Signal*> terms = inputs(instance, block);
+    int fraction = std::numeric_limits<int>::min();
+    int integer = std::numeric_limits<int>::min();
+    bool anySigned = false, anyUnsigned = false;
+    for (Signal* term : terms)
+        if (const FixedPoint* t = term->fxp()) {
+            fraction = std::max(fraction, t->fraction());
+            integer = std::max(integer, t->width() - t->fraction());
+            (t->sign() ? anySigned : anyUnsigned) = true;
+        }
+    // An unsigned operand needs a bit above its top one to stay positive
+    // beside a signed one.
+    const int extra = anySigned && anyUnsigned ? 1 : 0;
+    for (Signal*& term : terms) {
+        if (term->fxp()) term = rangeS(term, FixedPoint::get(integer + extra + fraction, fraction, anySigned));
+        term = integerView(term);
+    }
+    return terms;
+}
+
+// The logic kinds on aligned patterns, inverted for the n-forms.
 template <class Op>
 NativeBuilder logic(Op op, bool invert) {
     return [op, invert](Instance& instance, const Block& block) {
-        std::vector<Signal*> terms;
-        for (Signal* term : inputs(instance, block)) terms.push_back(integerView(term));
+        std::vector<Signal*> terms = bitwiseOperands(instance, block);
         Signal* result = terms.size() == 1 ? terms[0] : op(terms);
         instance.drive(block, 0, invert ? inv(result) : result, true);
     };

@@ -595,19 +595,61 @@ std::vector<KindCase> kindCases() {
     };
 }
 
-// Per kind, random types and stimuli through the generated model against
-// the value the kind's definition gives, put into the inferred output type.
+// One block of the kind on inputs of the given types, through the generated
+// model on random stimuli, against the value the kind's definition gives,
+// put into the inferred output type.
+void expectKindMatches(const KindCase& c, const std::vector<NumTypeSpec>& types, std::mt19937_64& random,
+                       const std::string& label) {
+    DesignBuilder d;
+    Model& top = *Model::create(d.design, "top");
+    Block* in = d.block(top, "in", A_INPUT_BLOCK);
+    Block* b = Block::create(top, "b");
+    b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(c.kind));
+    for (const auto& p : c.params) b->setParam(d.str(p.first), d.num(p.second));
+    if (c.countMode) b->setParam(A_BIT_COUNT_MODE.get(d.ctx), d.str(c.countMode));
+    for (int k = 0; k < c.inputs; ++k) {
+        Wire& x = d.typedInput(top, *in, k, types[static_cast<size_t>(k)]);
+        if (!c.controlKey)
+            d.connect(x, *b, d.num(k));
+        else
+            d.connect(x, *b, k == 0 ? d.str(c.controlKey) : d.num(k - 1));
+    }
+    Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
+    d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
+    GlobalTypePass typing;
+    const NumTypeSpec outType(typing.getType(b->getWire(A_PRIM_WIRE_OUT.get(d.ctx)), {}), d.ctx);
+    ASSERT_TRUE(outType.valid()) << label;
+
+    Generated generated(d.design);
+    Runner runner(generated.model("top"));
+    expectStream(
+        runner, runner.model.inputToOutputLatency(true), 200, random,
+        [&](std::vector<std::int64_t>& v, std::mt19937_64& r) {
+            for (int k = 0; k < c.inputs; ++k) {
+                const int w = types[static_cast<size_t>(k)].fixedBits();
+                const std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
+                v[static_cast<size_t>(k)] = types[static_cast<size_t>(k)].isSigned() ? wrapSigned(raw, w) : raw;
+            }
+        },
+        [&](const std::vector<std::int64_t>& v) {
+            Values values;
+            std::vector<mpz_class> units;
+            for (int k = 0; k < c.inputs; ++k) {
+                units.emplace_back(static_cast<long>(v[static_cast<size_t>(k)]));
+                values.push_back(scaled(units.back(), types[static_cast<size_t>(k)].fracBits()));
+            }
+            const mpq_class value = c.value(values, units, types);
+            return std::vector<std::int64_t>{
+                patternOf(c.pattern ? scaled(value.get_num(), outType.fracBits()) : value, outType)};
+        },
+        label);
+}
+
+// Per kind, random types and stimuli.
 TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
     std::mt19937_64 random(11);
     for (const KindCase& c : kindCases()) {
         for (int trial = 0; trial < 6; ++trial) {
-            DesignBuilder d;
-            Model& top = *Model::create(d.design, "top");
-            Block* in = d.block(top, "in", A_INPUT_BLOCK);
-            Block* b = Block::create(top, "b");
-            b->setParam(A_BLOCK_TYPE.get(d.ctx), d.str(c.kind));
-            for (const auto& p : c.params) b->setParam(d.str(p.first), d.num(p.second));
-            if (c.countMode) b->setParam(A_BIT_COUNT_MODE.get(d.ctx), d.str(c.countMode));
             std::vector<NumTypeSpec> types;
             for (int k = 0; k < c.inputs; ++k) {
                 // Wider than the bits a rounding drops.
@@ -615,44 +657,60 @@ TEST(ModelGen, EveryNativeKindMatchesItsDefinitionOnRandomStimuli) {
                 const int f = static_cast<int>(random() % static_cast<unsigned>(w + 6)) - 3;
                 const bool s = random() % 2;
                 types.push_back(c.sameTypes && k > 0 ? types[0] : NumTypeSpec::fixed(s, w - f, f));
-                Wire& x = d.typedInput(top, *in, k, types.back());
-                if (!c.controlKey)
-                    d.connect(x, *b, d.num(k));
-                else
-                    d.connect(x, *b, k == 0 ? d.str(c.controlKey) : d.num(k - 1));
             }
-            Block* out = d.block(top, "out", A_OUTPUT_BLOCK);
-            d.connect(d.wire(*b, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(0));
-            GlobalTypePass typing;
-            const NumTypeSpec outType(typing.getType(b->getWire(A_PRIM_WIRE_OUT.get(d.ctx)), {}), d.ctx);
-            ASSERT_TRUE(outType.valid()) << c.kind;
-
-            Generated generated(d.design);
-            Runner runner(generated.model("top"));
-            const std::string label = std::string(c.kind) + " trial " + std::to_string(trial);
-            expectStream(
-                runner, runner.model.inputToOutputLatency(true), 200, random,
-                [&](std::vector<std::int64_t>& v, std::mt19937_64& r) {
-                    for (int k = 0; k < c.inputs; ++k) {
-                        const int w = types[static_cast<size_t>(k)].fixedBits();
-                        const std::int64_t raw = static_cast<std::int64_t>(r() % (std::uint64_t(1) << w));
-                        v[static_cast<size_t>(k)] = types[static_cast<size_t>(k)].isSigned() ? wrapSigned(raw, w) : raw;
-                    }
-                },
-                [&](const std::vector<std::int64_t>& v) {
-                    Values values;
-                    std::vector<mpz_class> units;
-                    for (int k = 0; k < c.inputs; ++k) {
-                        units.emplace_back(static_cast<long>(v[static_cast<size_t>(k)]));
-                        values.push_back(scaled(units.back(), types[static_cast<size_t>(k)].fracBits()));
-                    }
-                    const mpq_class value = c.value(values, units, types);
-                    return std::vector<std::int64_t>{
-                        patternOf(c.pattern ? scaled(value.get_num(), outType.fracBits()) : value, outType)};
-                },
-                label);
+            expectKindMatches(c, types, random, std::string(c.kind) + " trial " + std::to_string(trial));
         }
     }
+}
+
+// The bitwise kinds on operands of different types: each operand's stored
+// integer brought to the finest fraction among them and combined as an
+// unbounded two's-complement integer; an unsigned output keeps the low bits
+// of its width, then the inverting kinds complement. The result is the
+// output's stored integer.
+TEST(ModelGen, BitwiseKindsAlignOperandsOfDifferentTypes) {
+    using Combine = std::function<mpz_class(const mpz_class&, const mpz_class&)>;
+    struct Kind {
+        const char* name;
+        Combine combine;
+        bool invert;
+    };
+    const Combine andOf = [](const mpz_class& a, const mpz_class& b) -> mpz_class { return a & b; };
+    const Combine orOf = [](const mpz_class& a, const mpz_class& b) -> mpz_class { return a | b; };
+    const Combine xorOf = [](const mpz_class& a, const mpz_class& b) -> mpz_class { return a ^ b; };
+    const Kind kinds[] = {{"andBlock", andOf, false}, {"nandBlock", andOf, true}, {"orBlock", orOf, false},
+                          {"norBlock", orOf, true},   {"xorBlock", xorOf, false}, {"xnorBlock", xorOf, true}};
+    struct Operands {
+        const char* label;
+        NumTypeSpec a, b;
+    };
+    const Operands rows[] = {
+        {"sfix9_En3, sfix12_En8", NumTypeSpec::sfixed(6, 3), NumTypeSpec::sfixed(4, 8)},
+        {"ufix8_En2, sfix6_En4 (the unsigned one reaches higher)", NumTypeSpec::ufixed(6, 2),
+         NumTypeSpec::sfixed(2, 4)},
+        {"sfix5, ufix10_En6 (the signed one reaches higher)", NumTypeSpec::sfixed(5, 0), NumTypeSpec::ufixed(4, 6)},
+        {"ufix7_En7, ufix4_En1", NumTypeSpec::ufixed(0, 7), NumTypeSpec::ufixed(3, 1)},
+        {"sfix8_E2, ufix6_En1 (a negative fraction)", NumTypeSpec::sfixed(10, -2), NumTypeSpec::ufixed(5, 1)},
+        {"sfix4_En6, sfix10_En2 (no integer bit)", NumTypeSpec::sfixed(-2, 6), NumTypeSpec::sfixed(8, 2)},
+        {"sfix8_E2, ufix6_E1 (both fractions negative)", NumTypeSpec::sfixed(10, -2), NumTypeSpec::ufixed(7, -1)},
+    };
+    std::mt19937_64 random(29);
+    for (const Kind& kind : kinds)
+        for (const Operands& row : rows) {
+            const std::vector<NumTypeSpec> types{row.a, row.b};
+            KindCase c{kind.name, 2, false, {}, nullptr};
+            c.pattern = true;
+            c.value = [&](const Values& v, const std::vector<mpz_class>&, const std::vector<NumTypeSpec>& t) {
+                const int fraction = std::max(t[0].fracBits(), t[1].fracBits());
+                mpz_class r = kind.combine(unitsOf(v[0], fraction), unitsOf(v[1], fraction));
+                const bool unsignedOut = !t[0].isSigned() || !t[1].isSigned();
+                const int width = std::max(t[0].intBits(), t[1].intBits()) + std::max(t[0].fracBits(), t[1].fracBits());
+                if (unsignedOut) mpz_fdiv_r_2exp(r.get_mpz_t(), r.get_mpz_t(), static_cast<mp_bitcnt_t>(width));
+                if (kind.invert) r = -r - 1;
+                return mpq_class(r);
+            };
+            expectKindMatches(c, types, random, std::string(kind.name) + " of " + row.label);
+        }
 }
 
 // The blocks of the kind in model "top".

@@ -21,7 +21,7 @@ POperatorInfo outputDescription(const PBlockPortInfo& b, int flags) {
     return d;
 }
 
-int widthCode(const PDataType& type) { return type.isSigned && !type.isBoolean ? -type.width : type.width; }
+int widthCode(const PDataType& type) { return type.hasSignedRange() ? -type.width : type.width; }
 
 int alignedFraction(const PDataType& type) { return std::max(type.fractionBits, 0); }
 

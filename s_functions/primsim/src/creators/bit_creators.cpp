@@ -24,7 +24,7 @@ const PDataType& outputType(const PBlockPortInfo& b) { return *b.outputs[0]->dat
 
 // The plain combination keeps its low w bits only for an unsigned or a
 // boolean output; a signed one keeps the sign extension.
-int maskFlag(const PDataType& out) { return !out.isSigned || out.isBoolean ? 1 : 0; }
+int maskFlag(const PDataType& out) { return out.hasSignedRange() ? 0 : 1; }
 
 // One real, raw-word output.
 bool logicOutput(const PBlockPortInfo& b) {
@@ -39,7 +39,7 @@ PWorkPtr createLogicWork(SimStruct* S, PBlockPortInfo& blkParam) {
         const PDataType& in = *blkParam.inputs[0]->dataType;
         // A boolean counts as unsigned here: its 1 is all ones of its one
         // bit, where a signed reading would look for -1.
-        d.m_params = {in.width, in.isSigned && !in.isBoolean ? 1 : 0};
+        d.m_params = {in.width, in.hasSignedRange() ? 1 : 0};
         return vectorWork<PVectorMap>(S, blkParam, std::make_unique<CxDUnary<Reduction, FixedRef, FixedRef>>(d));
     }
     d.m_params = {outputType(blkParam).width, maskFlag(outputType(blkParam))};

@@ -79,7 +79,7 @@ void InitParamToWideTypedFormat::roundSatArray(std::size_t k, bool imag) {
     } else if (mParam->isFixedPoint()) {
         mpz_set_si(value, static_cast<long>(mParam->getFixedPoint(k, imag, mType.fractionBits)));
         setSPType(simulation::SPT_FIXED);
-        roundSatWideTypedFormat(*this, mType.width, mType.isSigned);
+        roundSatWideTypedFormat(*this, mType.width, mType.hasSignedRange());
     } else {
         const double dVal = std::isnan(v) ? 0.0 : v;
         if (!std::isfinite(dVal))
@@ -87,7 +87,7 @@ void InitParamToWideTypedFormat::roundSatArray(std::size_t k, bool imag) {
                                          "Infinite constant value",
                                          "Give the block finite values: an infinity has no word of its fixed-point "
                                          "type.");
-        roundSatDoubleToWideTypedFormat(dVal, mType.width, mType.fractionBits, mType.isSigned, *this);
+        roundSatDoubleToWideTypedFormat(dVal, mType.width, mType.fractionBits, mType.hasSignedRange(), *this);
     }
 }
 

@@ -43,6 +43,9 @@ struct PDataType {
     bool isFloat() const { return floatType != nullptr; }
     bool isSingle() const { return floatType == &simulation::SysSingleType::builtIn; }
     bool isDouble() const { return floatType == &simulation::SysDoubleType::builtIn; }
+    // Whether the word's range is the signed one: a boolean holds 0 and 1
+    // whatever its signed flag says.
+    bool hasSignedRange() const { return isSigned && !isBoolean; }
 
     // The Simulink id of this description, registering the type when
     // needed: the precision's custom id for a float (INVALID_DTYPE_ID when
