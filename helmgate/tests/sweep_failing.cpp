@@ -14,8 +14,6 @@ namespace {
 // ---------------------------------------------------------------------
 // THE KINDS' CASES THAT FAIL TODAY, by their failure.
 const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {
-    {"a subnormal load value: the simulation writes a zero of its sign, the hardware's multiplexer passes it (new)",
-     {"AddSLoad single", "AddSLoad float26_m17"}},
     {"a Const's value into its type: -1.25 into an unsigned or integer type is floored (and wrapped) in hardware, "
      "saturated or truncated toward zero in the simulation; ConstAlt's [1 0 1] simulates as zeros",
      {"Const ufix9", "Const ufix32", "Const ufix63_En5", "Const sfix64", "ConstAlt"}},
