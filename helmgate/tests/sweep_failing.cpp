@@ -13,10 +13,7 @@ namespace {
 
 // ---------------------------------------------------------------------
 // THE KINDS' CASES THAT FAIL TODAY, by their failure.
-const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {
-    {"a subnormal load value: the simulation writes a zero of its sign, the hardware's multiplexer passes it (new)",
-     {"AddSLoad single", "AddSLoad float26_m17"}},
-};
+const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {};
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
 const std::map<std::uint64_t, const char*> kModels = {

@@ -14,7 +14,12 @@
 #include <fsdk/globals.h>
 #include <fsdk/primblocks_names.h>
 
+#include <simulation/amath.h>
+#include <simulation/rounding_ops.h>
+
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 using namespace fsdk;
 
@@ -39,23 +44,54 @@ PureValueRef rolledOf(const MatrixParam& value, Context* ctx) {
 
 // The entries of a table or memory, one per address: a row vector or a
 // vector is one column, a matrix has a column per row entry (column-major),
-// and an entry of several columns is a rolled vector of them.
-PureValueRef tableOf(const MatrixParam& value, Context* ctx) {
+// and an entry of several columns is a rolled vector of them. The addresses
+// from the value's depth up to `size` hold `filler` in every column and
+// part.
+PureValueRef tableOf(const MatrixParam& value, Context* ctx, std::size_t size = 0, double filler = 0) {
     const std::size_t count = value.count();
     const bool oneColumn = value.dims().size() < 2 || value.cols() == count;
     const std::size_t depth = oneColumn ? count : value.rows();
     const std::size_t columns = depth ? count / depth : 0;
-    PureTupleValue::Elements entries;
-    for (std::size_t a = 0; a < depth; ++a) {
-        if (columns == 1) {
-            entries.push_back(elementOf(value, a, ctx));
-            continue;
-        }
+    const auto entryOf = [&](const std::function<PureValueRef(std::size_t)>& element) -> PureValueRef {
+        if (columns == 1) return element(0);
         PureTupleValue::Elements row{A_VECTOR_ROLL_TAG.get(ctx)};
-        for (std::size_t c = 0; c < columns; ++c) row.push_back(elementOf(value, a + c * depth, ctx));
-        entries.push_back(PureTupleValue::get(row, ctx));
-    }
+        for (std::size_t c = 0; c < columns; ++c) row.push_back(element(c * depth));
+        return PureTupleValue::get(row, ctx);
+    };
+    PureTupleValue::Elements entries;
+    for (std::size_t a = 0; a < depth; ++a)
+        entries.push_back(entryOf([&](std::size_t k) { return elementOf(value, a + k, ctx); }));
+    const PureValueRef fill = value.isComplex() ? PureTupleValue::get(A_COMPLEX_ROLL_TAG.get(ctx), number(filler, ctx),
+                                                                      number(filler, ctx), ctx)
+                                                : number(filler, ctx);
+    for (std::size_t a = depth; a < size; ++a) entries.push_back(entryOf([&](std::size_t) { return fill; }));
     return PureTupleValue::get(entries, ctx);
+}
+
+// The unsigned integer addresses of at most this many bits that a table is
+// given an entry for, each of them: the generated table reads such an
+// address over its whole range.
+constexpr int kFilledAddressBits = 12;
+
+// How many entries a look-up table gives: one for every address of an
+// unsigned integer address of up to kFilledAddressBits bits into a
+// fixed-point output, else none beyond its value.
+std::size_t filledSize(const TPrimBlock& block) {
+    if (block.inputs().empty() || block.outputs().empty()) return 0;
+    const NumTypeSpec address = block.inputs()[0]->elementType();
+    if (!address.isFixed() || address.isSigned() || address.fracBits() != 0 ||
+        address.fixedBits() > kFilledAddressBits || !block.outputs()[0]->elementType().isFixed())
+        return 0;
+    return std::size_t{1} << address.fixedBits();
+}
+
+// The number a look-up table gives at an address it has no entry for: the
+// raw word of a read outside the table as the simulation's output port of
+// the fixed-point type holds it.
+double fillerOf(const NumTypeSpec& type) {
+    const auto word =
+        static_cast<std::int64_t>(simulation::fitWidth(simulation::kOutsideTable, type.fixedBits(), type.isSigned()));
+    return std::ldexp(static_cast<double>(word), -type.fracBits());
 }
 
 // A plain tuple of the values, for a list the kind reads as one setting.
@@ -132,9 +168,14 @@ void setTypeAndValue(const TPrimBlock& block, Block& design, Context* ctx) {
         if (type.valid()) design.setParam(info.typeAttribute->get(ctx), type);
     }
     if (!info.valueAttribute || block.getValue().count() == 0) return;
-    const bool table = block.getPrimType() == P_LUT || block.getPrimType() == P_DUALMEM;
-    design.setParam(info.valueAttribute->get(ctx),
-                    table ? tableOf(block.getValue(), ctx) : rolledOf(block.getValue(), ctx));
+    if (block.getPrimType() == P_LUT) {
+        const std::size_t size = filledSize(block);
+        design.setParam(info.valueAttribute->get(ctx),
+                        tableOf(block.getValue(), ctx, size, size ? fillerOf(block.outputs()[0]->elementType()) : 0));
+        return;
+    }
+    design.setParam(info.valueAttribute->get(ctx), block.getPrimType() == P_DUALMEM ? tableOf(block.getValue(), ctx)
+                                                                                    : rolledOf(block.getValue(), ctx));
 }
 
 // Three settings, in the order of the kind's value (a counter's, an

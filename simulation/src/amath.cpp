@@ -214,6 +214,13 @@ SINT AMMask(SINT a, int width) {
   return a & s_pow2mask[std::min(width, 64)];
 }
 
+std::uint64_t fitWidth(std::uint64_t bits, int w, bool isSigned) {
+  if (w >= 64) return bits;
+  const auto mask = static_cast<std::uint64_t>(s_pow2mask[w]);
+  if (isSigned && ((bits >> (w - 1)) & 1)) return bits | ~mask;
+  return bits & mask;
+}
+
 SINT AMShift(SINT a, SINT shift, bool isSigned, int width) {
   SIMULATION_REQUIRE(width <= 64, "width <= 64", nullptr);
   const int w = std::min(width, 64);

@@ -11,9 +11,6 @@ namespace {
 
 const char kRestrictionSource[] = "simulation/rounding_ops";
 
-// Marks a read outside a lookup table: the pattern 0xCDCDCDCD.
-const unsigned long kOutsideTable = 3452816845ul;
-
 // Entries 0..n-1 of a description's constant table, each starting at 0.
 std::vector<MPZ> constantTable(const OperatorInfo& d, int n, bool isSigned) {
   std::vector<MPZ> table(n > 0 ? static_cast<std::size_t>(n) : 0);

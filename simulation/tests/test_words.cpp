@@ -117,6 +117,35 @@ TEST(WordArithmetic, MaskAndShiftMatchExactArithmetic) {
   EXPECT_EQ(0, AMShift(1, -8, true, 8));
 }
 
+// A word of w bits holds the low w bits of a pattern, read as a signed or
+// unsigned w-bit integer (its two's complement below 0), and all 64 bits
+// from w = 64 up: checked against the remainder modulo 2^w.
+TEST(Words, FitWidthKeepsTheLowBitsWithTheirSign) {
+  const std::uint64_t patterns[] = {0xCDCDCDCDu, 0, ~std::uint64_t{0}, 0x8000000000000001u, 0x7Fu};
+  for (const std::uint64_t bits : patterns) {
+    for (int w : {1, 2, 7, 8, 16, 31, 32, 33, 63, 64, 70}) {
+      for (bool isSigned : {false, true}) {
+        MPZ expect;
+        mpz_set_ui(expect.value, bits);
+        if (w < 64) {
+          mpz_fdiv_r_2exp(expect.value, expect.value, static_cast<mp_bitcnt_t>(w));
+          if (isSigned && mpz_tstbit(expect.value, static_cast<mp_bitcnt_t>(w - 1))) {
+            MPZ range;
+            mpz_ui_pow_ui(range.value, 2, static_cast<unsigned long>(w));
+            mpz_sub(expect.value, expect.value, range.value);
+          }
+        } else if (isSigned && (bits >> 63) != 0) {
+          MPZ range;
+          mpz_ui_pow_ui(range.value, 2, 64);
+          mpz_sub(expect.value, expect.value, range.value);
+        }
+        EXPECT_EQ(mpzToSINT(expect.value), static_cast<SINT>(fitWidth(bits, w, isSigned)))
+            << std::hex << bits << std::dec << " w" << w << " signed " << isSigned;
+      }
+    }
+  }
+}
+
 TEST(WideIntegers, ShiftFloorsAndConversionsKeepLow64Bits) {
   testsupport::RandomOperands rnd(3);
   for (unsigned w : kWideWidths) {

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+using simulation::fitWidth;
 using simulation::WideTypedFormat;
 namespace word = simulation::detail;
 
@@ -75,15 +76,6 @@ int valueCount(SimStruct* S, int port, bool input) {
 
 // A bit width as the 64-bit tables take it.
 int tableWidth(int bitWidth) { return std::clamp(bitWidth, 1, 64); }
-
-// The low 64 bits of `bits` sign-extended from bit w - 1 (signed) or
-// masked to w bits.
-std::uint64_t fitWidth(std::uint64_t bits, int w, bool isSigned) {
-    if (w >= 64) return bits;
-    const std::uint64_t mask = static_cast<std::uint64_t>(simulation::s_pow2mask[w]);
-    if (isSigned && ((bits >> (w - 1)) & 1)) return bits | ~mask;
-    return bits & mask;
-}
 
 // The low 64 bits of v in two's complement.
 std::uint64_t low64(mpz_srcptr v) {

@@ -7,6 +7,8 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <cstdint>
+
 // A value of width w (1..64) held sign-extended: bits w-1..63 equal bit w-1.
 typedef long long SINT;
 
@@ -90,6 +92,9 @@ SINT AMSub(SINT a, SINT b, int width);
 SINT AMAdd(SINT a, SINT b, SINT c, int width, SINT* carry);
 SINT AMSub(SINT a, SINT b, SINT c, int width, SINT* carry);
 SINT AMMask(SINT a, int width);
+// The low 64 bits of `bits` as a word of w >= 1 bits holds them: sign-extended
+// from bit w - 1 (signed) or masked to w bits; all 64 bits from w = 64 up.
+std::uint64_t fitWidth(std::uint64_t bits, int w, bool isSigned);
 SINT AMShift(SINT a, SINT shift, bool isSigned, int width);
 
 void AMShift_mpz(mpz_ptr out, mpz_srcptr in, int shift);

@@ -65,8 +65,12 @@ class PConst : public PBaseOp<FixedRef> {
   int m_element;
 };
 
+// The raw word a read outside a lookup table gives: the pattern 0xCDCDCDCD,
+// which the output port then holds in its own width.
+constexpr unsigned long kOutsideTable = 3452816845ul;
+
 // Entry (address) of table (element mod t), the address being control 0;
-// 3452816845 (0xCDCDCDCD) outside the table. The table size must be at
+// kOutsideTable outside the table. The table size must be at
 // least 1 and the entries at least one table; otherwise the operator is
 // refused when it is built.
 class PLookup : public PCtrlOp<FixedRef> {

@@ -202,13 +202,34 @@ void buildCompare(Instance& instance, const Block& block,
     instance.drive(block, 0, op(instance.input(block, 0), instance.input(block, 1), nullptr, ""));
 }
 
-// Data 0..n-1 under the select; a select out of range gives 0.
+// Whether the multiplexer is the one the floating-point decomposition makes
+// of an adder with synchronous load: its input 1 and its select are the
+// load value and the load control of an adder with synchronous load.
+bool selectsLoadValue(const Block& block) {
+    const fsdk::Port* value = block.getPort(fsdk::NumberValue::get(1, block.getContext()));
+    const fsdk::Port* select = block.getPort(key(block, fsdk::A_MUX_PORT_SELECT));
+    if (!value || !select) return false;
+    for (const fsdk::Port& reader : value->getWire().ports()) {
+        const Block& adder = reader.getBlock();
+        if (!isKind(adder, fsdk::A_ADD_SLOAD_BLOCK) ||
+            reader.getName() != key(adder, fsdk::A_ADD_SLOAD_PORT_LOAD_VALUE))
+            continue;
+        const fsdk::Port* control = adder.getPort(key(adder, fsdk::A_ADD_SLOAD_PORT_LOAD_CTRL));
+        if (control && &control->getWire() == &select->getWire()) return true;
+    }
+    return false;
+}
+
+// Data 0..n-1 under the select; a select out of range gives 0. The
+// multiplexer of a decomposed adder with synchronous load writes the load
+// value as the adder's simulation writes a float result, as its sum is.
 void buildMux(Instance& instance, const Block& block) {
     Signal* select = instance.input(block, key(block, fsdk::A_MUX_PORT_SELECT));
     std::vector<Signal*> data;
     for (int i = 0; i + 1 < Instance::inputCount(block); ++i)
         data.push_back(instance.input(block, fsdk::NumberValue::get(i, block.getContext())));
     if (data.empty()) badParameter(block, fsdk::A_MUX_PORT_SELECT);
+    if (data.size() > 1 && selectsLoadValue(block)) data[1] = withFlushedSubnormal(data[1]);
     const bool raw = isFloat(data[0]);
     if (raw)
         for (Signal*& d : data) d = integerView(d);

@@ -406,29 +406,66 @@ std::vector<std::int64_t> wordsThrough(Bench& bench, const std::vector<std::int6
     return outs;
 }
 
-// Float patterns on chosen words: a real conjugate passes its input as the
-// simulation writes a float result (a subnormal as a zero of its sign, a
-// NaN and an infinity as they are), and a bit selection reads the fields
-// of a float's pattern.
+// The constant 2.5 and the load control 1 feeding the bench's block, a
+// multiplexer, as the floating-point decomposition wires an adder with
+// synchronous load: the load value on input 1, the block itself left
+// behind reading the same wires.
+void asLoadingMultiplexer(Bench& bench) {
+    const auto constant = [&](const std::string& name, double value, const NumTypeSpec& type) -> Wire& {
+        Block& k = bench.blockOf(name, A_CONST_BLOCK.get(bench.ctx));
+        k.setParam(A_CONST_VALUE.get(bench.ctx), NumberValue::get(value, bench.ctx));
+        k.setParam(A_CONST_TYPE.get(bench.ctx), type.toValue(bench.ctx));
+        return *Wire::create(k, A_PRIM_WIRE_OUT.get(bench.ctx));
+    };
+    Wire& sum = constant("sum", 2.5, NumTypeSpec::sfloatIEEE(23, 8));
+    Wire& load = constant("load", 1, kBool);
+    bench.b.setParam(bench.num(0), sum);
+    bench.b.setParam(A_MUX_PORT_SELECT.get(bench.ctx), load);
+    Block& left = bench.blockOf("left", A_ADD_SLOAD_BLOCK.get(bench.ctx));
+    left.setParam(bench.num(0), sum);
+    left.setParam(bench.num(1), sum);
+    left.setParam(A_ADD_SLOAD_PORT_LOAD_CTRL.get(bench.ctx), load);
+    left.setParam(A_ADD_SLOAD_PORT_LOAD_VALUE.get(bench.ctx), bench.b.getPort(bench.num(1))->getWire());
+    Wire::create(left, A_PRIM_WIRE_OUT.get(bench.ctx));
+}
+
+// Float patterns on chosen words: a real conjugate, and the multiplexer of
+// a decomposed adder with synchronous load on its load value, pass their
+// input as the simulation writes a float result (a subnormal as a zero of
+// its sign, a NaN and an infinity as they are); a plain multiplexer passes
+// the pattern unchanged, and a bit selection reads the fields of a float's
+// pattern.
 TEST(ModelGenPrims, FloatPatternsPassAsTheSimulationWritesThem) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::vector<std::int64_t> words = {
         bitsOfFloat(0.0f),  bitsOfFloat(-0.0f), bitsOfFloat(1e-45f), bitsOfFloat(-1.1754942e-38f),
         bitsOfFloat(-1.5f), bitsOfFloat(nan),   bitsOfFloat(-inf),   bitsOfFloat(1.17549435e-38f)};
+    const std::vector<std::int64_t> flushed = {bitsOfFloat(0.0f),  bitsOfFloat(-0.0f),          bitsOfFloat(0.0f),
+                                               bitsOfFloat(-0.0f), bitsOfFloat(-1.5f),          bitsOfFloat(nan),
+                                               bitsOfFloat(-inf),  bitsOfFloat(1.17549435e-38f)};
     struct Row {
         const char* label;
         const char* kind;
+        int port;  // the input the words enter
         std::function<void(Bench&)> setup;
         std::vector<std::int64_t> expected;
     };
     const std::vector<Row> rows = {
-        {"conjugate",
-         "complexConjugateBlock",
-         [](Bench&) {},
-         {bitsOfFloat(0.0f), bitsOfFloat(-0.0f), bitsOfFloat(0.0f), bitsOfFloat(-0.0f), bitsOfFloat(-1.5f),
-          bitsOfFloat(nan), bitsOfFloat(-inf), bitsOfFloat(1.17549435e-38f)}},
+        {"conjugate", "complexConjugateBlock", 0, [](Bench&) {}, flushed},
+        {"load value of an adder with load", "muxBlock", 1, asLoadingMultiplexer, flushed},
+        {"multiplexer", "muxBlock", 1,
+         [](Bench& b) {
+             asLoadingMultiplexer(b);
+             // Read on another control, the load value is only a data input.
+             Block& other = b.blockOf("other", A_CONST_BLOCK.get(b.ctx));
+             other.setParam(A_CONST_VALUE.get(b.ctx), b.num(1));
+             other.setParam(A_CONST_TYPE.get(b.ctx), kBool.toValue(b.ctx));
+             b.b.setParam(A_MUX_PORT_SELECT.get(b.ctx), *Wire::create(other, A_PRIM_WIRE_OUT.get(b.ctx)));
+         },
+         words},
         {"exponent field",
          "bitSelectBlock",
+         0,
          [](Bench& b) {
              b.param(A_BIT_SELECT_BIT_OFFSET, b.num(23));
              b.param(A_BIT_SELECT_OUTPUT_TYPE, NumTypeSpec::ufixed(8, 0).toValue(b.ctx));
@@ -437,7 +474,7 @@ TEST(ModelGenPrims, FloatPatternsPassAsTheSimulationWritesThem) {
     };
     for (const Row& row : rows) {
         Bench bench(row.kind);
-        bench.input(bench.num(0), NumTypeSpec::sfloatIEEE(23, 8));
+        bench.input(bench.num(row.port), NumTypeSpec::sfloatIEEE(23, 8));
         row.setup(bench);
         bench.outputs({"primWireOut"});
         EXPECT_EQ(row.expected, wordsThrough(bench, words, row.label)) << row.label;
