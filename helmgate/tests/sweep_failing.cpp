@@ -175,9 +175,6 @@ const std::map<std::uint64_t, const char*> kModels = {
     {55,
      "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
      "Convert)"},
-    {56,
-     "a vector into a type conversion (a Convert, or a typed block): \"has no scalar type\" (known: vectors into "
-     "Convert)"},
     {60, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
     {63, "no response records: vector GPOut signals, one of them a vector Convert, before a scalar one (known)"},
     {65, "a vector GPIn signal before a scalar one: no stimulus records (known)"},
