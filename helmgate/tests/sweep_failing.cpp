@@ -16,11 +16,7 @@ namespace {
 const std::vector<std::pair<const char*, std::vector<const char*>>> kKindCases = {};
 
 // THE RANDOM MODELS THAT FAIL TODAY, by their seed.
-const std::map<std::uint64_t, const char*> kModels = {
-    {56,
-     "an exact tie narrowed from float26_m17 to float16_m10: the hardware rounds it away from zero, the simulation "
-     "to even"},
-};
+const std::map<std::uint64_t, const char*> kModels = {};
 // ---------------------------------------------------------------------
 
 // FENBA_SWEEP_LISTED=1 runs the listed cases too, to see which of them

@@ -2,7 +2,8 @@
 // random models grow (a conversion after a float block, a float sum
 // delayed), each generated through the control block and held to its
 // simulation without it: fixed point into other fixed-point types and into
-// floats (ties to even), floats into other precisions and into fixed point.
+// floats (ties to even), floats into other precisions (exact ties to even
+// as well) and into fixed point.
 #include "helmgate_fixture.h"
 #include "sweep_run.h"
 
@@ -83,5 +84,40 @@ TEST_P(Conversions, GenerateAsTheySimulate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, Conversions, ::testing::Range<std::size_t>(0, chains().size()));
+
+// Patterns of `in` halfway between two neighbours of `out` (the kept
+// fraction bits, the round bit set, the bits below it clear), of either
+// sign and last kept bit and of exponents throughout out's normal range, a
+// quarter of them one unit of `in` above or below the tie; the first ones
+// carry into the exponent, into infinity (and stay just below it) and up to
+// the smallest normal.
+Stream tieStream(const NumType& in, const NumType& out, int steps, std::mt19937_64& random) {
+    const int drop = in.wF - out.wF;
+    const long biasIn = (1L << (in.wE - 1)) - 1, biasOut = (1L << (out.wE - 1)) - 1;
+    const long allOnes = (1L << out.wF) - 1;
+    const auto tie = [&](bool negative, long exponent, long kept, int offset) {
+        mpz_class p = negative ? 1 : 0;
+        p = (p << in.wE) + (exponent + biasIn);
+        p = (((p << out.wF) + kept) << drop) + (mpz_class(1) << (drop - 1)) + offset;
+        return Sample{p};
+    };
+    Stream stream{tie(false, 3, allOnes, 0), tie(false, biasOut, allOnes, 0), tie(true, biasOut, allOnes, -1),
+                  tie(true, -biasOut, allOnes, 0)};
+    while (static_cast<int>(stream.size()) < steps) {
+        const long exponent = static_cast<long>(random() % static_cast<unsigned long>(2 * biasOut)) + 1 - biasOut;
+        const long kept = static_cast<long>(random() & static_cast<unsigned long>(allOnes));
+        const int offset = random() % 4 == 0 ? (random() % 2 == 0 ? 1 : -1) : 0;
+        stream.push_back(tie(random() % 2 == 0, exponent, kept, offset));
+    }
+    return stream;
+}
+
+TEST_F(ControlBlockTest, AFloatNarrowedOnExactTiesGeneratesAsItSimulates) {
+    const Chain c{"float ties to a narrower precision", "float26_m17", {"Convert->float16_m10"}};
+    const Design d = chainDesign(c);
+    std::mt19937_64 random(56);
+    const std::vector<Stream> stimuli = {tieStream(numType(c.input), numType("float16_m10"), d.steps, random)};
+    expectGeneratedAsSimulated(host, d, stimuli, c.label + " (" + c.input + ")");
+}
 
 }  // namespace

@@ -65,7 +65,16 @@ bool DMFPIEEEToFPIEEE::decompose(CMathFunc* unit) {
             // fraction raises the exponent.
             Signal* fracXWOP1 = range(fracX, wFi - 1, wFi - wFo - 1, Fraction(wFo + 1), "fracXWOP1");
             Signal* expXFracX = add(expX, fracXWOP1, en, "expXFracX");
-            Signal* rndExpUpdate = add(cstBiasOut, ulp(fracXWOP1, "rndBit"), en, "rndExpUpdate");
+            // To nearest, ties to even: half a unit added at the round bit
+            // carries only when the round bit is set, and it is added only
+            // when a bit below the round bit is set or the kept fraction is
+            // odd, so that an exact tie goes to the even neighbour.
+            Signal* fracXLsb = of(fracX, wFi - wFo, "fracXLsb");
+            Signal* roundUp = wFi - wFo >= 2
+                                  ? Or(OrR(range(fracX, wFi - wFo - 2, 0), en, "sticky"), fracXLsb, en, "roundUp")
+                                  : fracXLsb;
+            Signal* rndBit = reinterpret(roundUp, FixedPoint::get(1, wFo + 1, false), "rndBit");
+            Signal* rndExpUpdate = add(cstBiasOut, rndBit, en, "rndExpUpdate");
             Signal* expFracR = add(expXFracX, rndExpUpdate, en, "expFracR");
             const int top = expFracR->width() - 1;
             fracR = range(expFracR, wFo, 1, Unsigned(wFo), "fracR");

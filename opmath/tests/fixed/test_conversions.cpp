@@ -5,11 +5,13 @@
 // against the host's own conversions; fixed -> float -> fixed round trips
 // through both netlists.
 //
-// The rounding rules, from their definitions: fixed -> float and float ->
-// float round the magnitude to nearest with ties away from zero on the bit
-// below the kept fraction only (MPFR: toward zero at p + 1 bits, then away
-// from zero at p bits), flush results below the normal range to a zero of
-// the sign and give infinity from an exponent of all ones; float -> fixed
+// The rounding rules, from their definitions: fixed -> float rounds the
+// magnitude to nearest with ties away from zero on the bit below the kept
+// fraction only (MPFR: toward zero at p + 1 bits, then away from zero at p
+// bits) or, when asked, to nearest with ties to even; float -> float rounds
+// to nearest with ties to even; both flush results below the normal range
+// to a zero of the sign and give infinity from an exponent of all ones;
+// float -> fixed
 // rounds x 2^f to nearest with ties away (mode 1) or toward zero (mode 0)
 // and clamps into the format, a NaN following its sign bit.
 #include <gtest/gtest.h>
@@ -466,14 +468,14 @@ void checkFloatToFloat(IeeeFormat in, IeeeFormat out) {
     for (const mpz_class& bits : ieeeEdges(in, 3000)) {
         const mpz_class got = u.run({bits});
         optest::decodeFlushed(v, bits.get_mpz_t(), in);
-        mpz_class expected = convertedPattern(v, out);
+        mpz_class expected = convertedPattern(v, out, true);
         // A NaN keeps its sign bit.
         if (mpfr_nan_p(v) && mpz_tstbit(bits.get_mpz_t(), static_cast<mp_bitcnt_t>(in.wE + in.wF)))
             mpz_setbit(expected.get_mpz_t(), static_cast<mp_bitcnt_t>(out.wE + out.wF));
         if (got != expected && ++failures <= 5)
             ADD_FAILURE() << bits.get_str(16) << ": " << got.get_str(16) << " instead of " << expected.get_str(16);
         // The host: single to double exactly; double to single wherever the
-        // result is normal or infinite and the input no tie.
+        // result is normal or infinite.
         if (in.wF == 23 && out.wF == 52 && !mpfr_nan_p(v) && !optest::isSubnormal(bits.get_mpz_t(), in)) {
             const std::uint32_t s = static_cast<std::uint32_t>(mpz_get_ui(bits.get_mpz_t()));
             float x;
@@ -488,8 +490,7 @@ void checkFloatToFloat(IeeeFormat in, IeeeFormat out) {
             double x;
             std::memcpy(&x, &s, sizeof x);
             const float r = static_cast<float>(x);
-            const bool tie = (s & ((1ull << 29) - 1)) == (1ull << 28);
-            if (!tie && (std::isinf(r) || std::fpclassify(r) == FP_NORMAL || r == 0) &&
+            if ((std::isinf(r) || std::fpclassify(r) == FP_NORMAL || r == 0) &&
                 !optest::isSubnormal(bits.get_mpz_t(), in) && std::fpclassify(r) != FP_SUBNORMAL &&
                 !(r == 0 && x != 0)) {
                 std::uint32_t h;
@@ -510,6 +511,58 @@ TEST(FloatToFloat, WideningNarrowingAndSpecials) {
                                                                              {kDouble, kTiny},
                                                                              {IeeeFormat{8, 10}, IeeeFormat{5, 23}}})
         checkFloatToFloat(a, b);
+}
+
+// Exact ties and their neighbours, each held to MPFR's rounding to nearest
+// with ties to even (then the format's range): both signs, an even and an
+// odd last kept bit, ties that carry into infinity or up to the smallest
+// normal, ties that stay below it (a zero), and no bit below the round bit.
+TEST(FloatToFloat, ExactTiesGoToEven) {
+    const IeeeFormat kF26{8, 17}, kF12{5, 11};
+    struct Row {
+        const char* label;
+        IeeeFormat in, out;
+        const char* value;  // exact in `in`
+        bool tie;           // exactly halfway between two neighbours in `out`
+    };
+    const std::vector<Row> rows{
+        {"even last bit stays", kF26, kHalf, "10.97265625", true},
+        {"even last bit stays, negative", kF26, kHalf, "-10.97265625", true},
+        {"odd last bit rises", kF26, kHalf, "10.98046875", true},
+        {"odd last bit rises, negative", kF26, kHalf, "-10.98046875", true},
+        {"above a tie rises", kF26, kHalf, "10.97271728515625", false},
+        {"below a tie stays", kF26, kHalf, "10.98040771484375", false},
+        {"odd tie carries into the exponent", kF26, kHalf, "15.99609375", true},
+        {"tie above the largest finite: infinity", kF26, kHalf, "65520", true},
+        {"tie above the largest finite: infinity, negative", kSingle, kHalf, "-65520", true},
+        {"below that tie: the largest finite", kF26, kHalf, "65519.5", false},
+        {"tie below the smallest normal rises to it", kF26, kHalf, "0x1.ffep-15", true},
+        {"tie below the smallest normal rises to it, negative", kDouble, kHalf, "-0x1.ffep-15", true},
+        {"even tie below the smallest normal: zero", kF26, kHalf, "0x1.ffap-15", true},
+        {"even tie above the smallest normal stays", kSingle, kHalf, "0x1.002p-14", true},
+        {"double to single, even", kDouble, kSingle, "0x1.000001p0", true},
+        {"double to single, odd", kDouble, kSingle, "-0x1.000003p0", true},
+        {"no bit below the round bit, even", kF12, kHalf, "0x1.002p0", true},
+        {"no bit below the round bit, odd", kF12, kHalf, "-0x1.006p0", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.label) + ": " + row.value);
+        optest::Mpfr x(row.in.wF + 1);
+        ASSERT_EQ(mpfr_set_str(x, row.value, 0, MPFR_RNDN), 0);
+        // The row is the tie it says it is: exact at one more bit, not at
+        // the result's precision.
+        optest::Mpfr finer(row.out.wF + 2), result(row.out.wF + 1);
+        const bool exactFiner = mpfr_set(finer, x, MPFR_RNDN) == 0;
+        const bool inexact = mpfr_set(result, x, MPFR_RNDN) != 0;
+        EXPECT_EQ(exactFiner && inexact, row.tie);
+        mpz_class bits, expected;
+        optest::packIeee(bits.get_mpz_t(), x, row.in);
+        optest::packIeee(expected.get_mpz_t(), result, row.out);
+        FixedUnit u(new DMFPIEEEToFPIEEE(), {PortFormat::ieee(row.in.wE, row.in.wF)},
+                    PortFormat::ieee(row.out.wE, row.out.wF));
+        u.decompose();
+        EXPECT_EQ(u.run({bits}).get_str(16), expected.get_str(16));
+    }
 }
 
 TEST(FloatToFloat, EqualFormatsAreAWire) {

@@ -495,6 +495,32 @@ std::vector<Row> rows() {
                      }
                  },
                  moderate(-8, 6)});
+    // Single narrowed to half, half of the operands exact ties: to nearest,
+    // ties to even, exactly.
+    r.push_back({"castNarrow",
+                 &A_CAST_BLOCK,
+                 {Fmt::Single},
+                 [](Fmt f) {
+                     Case c = floatCase(f, 1);
+                     c.params.push_back({A_CAST_OUTPUT_TYPE, [](Context* ctx) {
+                                             return ValueRefBase<Value>(floatType(Fmt::Half).toValue(ctx));
+                                         }});
+                     return c;
+                 },
+                 [](const Case&) { return make_unique<DMFPIEEEToFPIEEE>(8, 23, 5, 10); },
+                 [](Results& res, const std::vector<Mpfr>& in, const Case&) {
+                     Mpfr rounded(floatType(Fmt::Half).significandWidth() + 1);
+                     mpfr_set(rounded, in[0], MPFR_RNDN);
+                     mpfr_set(res.values[0].value, rounded, MPFR_RNDN);
+                     res.values[0].ulps = 0;
+                 },
+                 [](mpz_class& out, std::mt19937_64& random, IeeeFormat f) {
+                     moderate(-14, 15)(out, random, f);
+                     // The round bit set and the bits below it clear.
+                     const int roundBit = f.wF - floatType(Fmt::Half).significandWidth() - 1;
+                     if (random() % 2 == 0)
+                         out = ((out >> (roundBit + 1)) << (roundBit + 1)) + (mpz_class(1) << roundBit);
+                 }});
     r.push_back(floatRow(
         "abs", A_ABS_BLOCK, 1, [](const Case&) { return make_unique<DMFloatAbs>(); }, unary(absOf, 0)));
     // Three operands summed, each sum rounded: within three units of the

@@ -1,10 +1,10 @@
 // Conversion between IEEE floating-point formats (wEi, wFi) -> (wEo, wFo):
-// the exponent rebiased, the fraction rounded to nearest with ties away from
-// zero (only the bit below the kept fraction takes part; a carry raises the
-// exponent) or zero-extended. Results whose exponent falls to 0 or below
-// become a zero of the input's sign (no subnormals), those that reach all
-// ones an infinity; a NaN becomes exponent all ones with fraction 1, its
-// sign kept; a subnormal input counts as zero. Equal formats are a wire.
+// the exponent rebiased, the fraction rounded to nearest with ties to even
+// (a carry raises the exponent) or zero-extended. Results whose exponent
+// falls to 0 or below become a zero of the input's sign (no subnormals),
+// those that reach all ones an infinity; a NaN becomes exponent all ones
+// with fraction 1, its sign kept; a subnormal input counts as zero. Equal
+// formats are a wire.
 //
 // The unit: input 0 x, input 1 the enable; output 0 the result. Both ports
 // must be IEEE; their widths decide the netlist.
