@@ -546,6 +546,46 @@ TEST_F(ConstantDatapaths, GenerateAsTheySimulateStepByStep) {
     }
 }
 
+// A feedback loop of scalars (y = x + y delayed, the sum converted) beside
+// a vector on another output: no neighbour settles the loop's shape, so it
+// is left to the defaults, and the vector must not widen it; its output
+// carries one scalar in the simulation and in the hardware alike.
+class FeedbackBesideVectors : public ControlBlockTest {};
+
+TEST_F(FeedbackBesideVectors, KeepTheLoopScalar) {
+    const Block add{"A", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"};
+    const Block convert{"C", "Convert", 1, 1, "0", "'sfix40_En20'", "[]", ""};
+    const Block delay{"D", "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'"};
+    const Block vectorConvert{"V", "Convert", 1, 1, "0", "'ufix16_En15'", "[]", ""};
+    const std::vector<Line> loop = {
+        {{"GPIn", 2}, {"A", 1}}, {{"D", 1}, {"A", 2}}, {{"A", 1}, {"C", 1}}, {{"C", 1}, {"D", 1}}};
+    struct Row {
+        const char* label;
+        std::vector<Block> blocks;
+        std::vector<Line> outputs;
+    };
+    const Row rows[] = {
+        {"a vector passed to output 1, the loop to output 2",
+         {add, convert, delay},
+         {{{"GPIn", 1}, {"GPOut", 1}}, {{"C", 1}, {"GPOut", 2}}}},
+        {"the loop to output 1, a converted vector to output 2",
+         {add, convert, delay, vectorConvert},
+         {{{"C", 1}, {"GPOut", 1}}, {{"GPIn", 1}, {"V", 1}}, {{"V", 1}, {"GPOut", 2}}}},
+    };
+    std::mt19937_64 random(7);
+    for (const Row& r : rows) {
+        Design d;
+        d.inputs = {Signal{numType("ufix32"), 3}, Signal{numType("ufix32"), 1}};
+        d.blocks = r.blocks;
+        d.lines = loop;
+        d.lines.insert(d.lines.end(), r.outputs.begin(), r.outputs.end());
+        d.outputs = 2;
+        std::vector<Stream> stimuli;
+        for (const Signal& s : d.inputs) stimuli.push_back(randomStream(s, d.steps, random));
+        expectGeneratedAsSimulated(host, d, stimuli, r.label);
+    }
+}
+
 std::vector<std::size_t> kindsOf(Family family) {
     std::vector<std::size_t> found;
     for (std::size_t k = 0; k < kinds().size(); ++k)

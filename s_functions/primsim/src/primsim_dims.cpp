@@ -310,11 +310,26 @@ void setInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dimsI
 
 void setDefaultPortDimensionInfo(SimStruct* S) {
     const PRIM_TYPE type = getPrimBlockType(S);
+    // A general-purpose or stall boundary block passes input k on as output
+    // k, each pair apart from the others, whose shapes say nothing about it:
+    // an open input takes its output's shape when that is known, else a
+    // scalar's, and gives it to its output as a proposal would.
+    const bool paired = isPassThrough(type) && type != P_CHANNELIN && type != P_CHANNELOUT;
     int w = 1;
-    if (type != P_CHANNELIN && type != P_CHANNELOUT && type != P_FIFO)
+    if (!paired && type != P_CHANNELIN && type != P_CHANNELOUT && type != P_FIFO)
         for (int k = 0; k < ssGetNumInputPorts(S); ++k) w = std::max(w, ssGetInputPortWidth(S, k));
-    for (int k = 0; k < ssGetNumInputPorts(S); ++k)
-        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED && !setInput(S, k, Dims::vector(w))) return;
+    for (int k = 0; k < ssGetNumInputPorts(S); ++k) {
+        if (ssGetInputPortWidth(S, k) != DYNAMICALLY_SIZED) continue;
+        if (!paired) {
+            if (!setInput(S, k, Dims::vector(w))) return;
+            continue;
+        }
+        const Dims output = k < ssGetNumOutputPorts(S) ? portDims(S, k, false) : Dims();
+        Dims d = output.known() ? output : Dims::vector(1);
+        const DimsInfo_T info{d.width, d.numDims(), d.sizes.data()};
+        setInputPortDimensionInfo(S, k, &info);
+        if (ssGetInputPortWidth(S, k) == DYNAMICALLY_SIZED) return;
+    }
     for (int j = 0; j < ssGetNumOutputPorts(S); ++j) {
         if (ssGetOutputPortWidth(S, j) != DYNAMICALLY_SIZED) continue;
         const int n = type == P_BITEXTRACT && j == 0

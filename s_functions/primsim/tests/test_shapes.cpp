@@ -141,6 +141,31 @@ TEST_F(Shapes, OutputsShapedFromDownstream) {
     EXPECT_EQ(dimsOf(kept->simStruct("top/P"), 0), (std::vector<int>{2, 2}));
 }
 
+// A boundary block whose input 1 lies on a feedback loop of scalars (a sum
+// of a scalar and its own delayed, converted value) and whose input 0 is a
+// vector: nothing settles the loop but the defaults, which the boundary
+// block, compiled first, gets first. Each of its pairs keeps its own shape,
+// the loop a scalar's, its input and output alike.
+TEST_F(Shapes, BoundaryPairsTakeTheirDefaultsApart) {
+    for (const char* boundary : {"GPIn", "GPOut"}) {
+        auto m = build("model top FixedStep=1 StopTime=0\noption RunMode='compile'\n" + prim("top/P", boundary, 2, 2) +
+                       "block top/V Stimulus OutType='int8' Dims=[4] Stored=[0 0 0 0]\n"
+                       "block top/X Stimulus OutType='int8' Stored=0\n" +
+                       prim("top/A", "Add", 2, 1) + prim("top/C", "Convert", 1, 1, "0", "'sfix16_En4'") +
+                       prim("top/D", "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'") +
+                       "block top/T0 Terminator\nblock top/T1 Terminator\n"
+                       "line top/V:1 -> top/P:1\nline top/X:1 -> top/A:1\nline top/D:1 -> top/A:2\n"
+                       "line top/A:1 -> top/C:1\nline top/C:1 -> top/D:1\nline top/C:1 -> top/P:2\n"
+                       "line top/P:1 -> top/T0:1\nline top/P:2 -> top/T1:1\n");
+        ASSERT_EQ(errorOf([&] { m->run(); }), "") << boundary;
+        SimStruct* S = m->simStruct("top/P");
+        EXPECT_EQ(dimsOf(S, 0), std::vector<int>{4}) << boundary;
+        EXPECT_EQ(ssGetInputPortWidth(S, 1), 1) << boundary;
+        EXPECT_EQ(dimsOf(S, 1), std::vector<int>{1}) << boundary;
+        EXPECT_EQ(ssGetOutputPortWidth(m->simStruct("top/C"), 0), 1) << boundary;
+    }
+}
+
 TEST_F(Shapes, ChannelBlocksGatherAndSpreadChannels) {
     const std::string signals =
         "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' freq='200'\n";
