@@ -295,6 +295,7 @@ TEST_F(PrimitiveTest, AConversionWithItsClipOutputGenerates) {
 TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
     const Source address{"OutType='ufix3'", "Stored=[0 5 1 2 6 3 4 7 2 0 4]"};
     const Source shortAddress{"OutType='ufix2'", "Stored=[0 3 1 2 3 0]"};
+    const Source pairAddress{"OutType='ufix2' Dims=[2]", "Stored=[0 1; 3 2; 1 0; 2 2; 0 3; 1 1]"};
     const Source data{"OutType='sfix16_En8'", "Stored=[5 6 7 8 9 -10]"};
     const Source at{"OutType='ufix2'", "Stored=[0 1 2 3 1 2]"};
     const Source write{"OutType='boolean'", "Values=[1 0 1 0 1 1]"};
@@ -306,6 +307,10 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
                dut("P", "LUT", 1, 1, "0", "'sfix16_En8'", "[1 2 -3 4 5.5]", "Value='[1 2 -3 4 5.5]'")),
         single("a table of 3 entries of signed words", {shortAddress}, 1,
                dut("P", "LUT", 1, 1, "0", "'int32'", "[1 -4 2]", "Value='[1 -4 2]'")),
+        single("a table of 2 columns read at a pair of addresses", {pairAddress}, 1,
+               dut("P", "LUT", 1, 1, "0", "'sfix16_En8'", "[1 -2; 3 4; -5 6.5]", "Value='[1 -2; 3 4; -5 6.5]'")),
+        single("a table of one column read at a pair of addresses", {pairAddress}, 1,
+               dut("P", "LUT", 1, 1, "0", "'sfix16_En8'", "[1 -2 3 4]", "Value='[1 -2 3 4]'")),
         single("a memory written on one port", {data, at, write, readAt}, 2,
                dut("P", "DualMem", 4, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
         single("a memory written on both ports", {data, at, write, data2, readAt, write2}, 2,

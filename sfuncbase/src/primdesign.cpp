@@ -159,12 +159,22 @@ void setFifoSettings(const TPrimBlock& block, Block& design, Context* ctx) {
 
 bool typedWithShape(PRIM_TYPE type) { return type == P_CONVERT || type == P_WRAP || type == P_BITEXTRACT; }
 
+// The type setting of a kind from its first output.
+NumTypeSpec typeSettingOf(const TPrimBlock& block) {
+    const TPort& out = *block.outputs()[0];
+    if (typedWithShape(block.getPrimType())) return out.signalType();
+    NumTypeSpec type = out.elementType();
+    // A table read at a vector of addresses gives a vector, but the kit may
+    // type its result before its address and keep that first type: the
+    // setting carries the width (the contents give the complex flag).
+    if (block.getPrimType() == P_LUT && type.valid() && out.getWidth() > 1) type.addVector(out.getWidth());
+    return type;
+}
+
 void setTypeAndValue(const TPrimBlock& block, Block& design, Context* ctx) {
     const PrimTypeInfo& info = block.info();
     if (info.typeAttribute && !block.outputs().empty()) {
-        const TPort& out = *block.outputs()[0];
-        const PureValueRef type =
-            (typedWithShape(block.getPrimType()) ? out.signalType() : out.elementType()).toValue(ctx);
+        const PureValueRef type = typeSettingOf(block).toValue(ctx);
         if (type.valid()) design.setParam(info.typeAttribute->get(ctx), type);
     }
     if (!info.valueAttribute || block.getValue().count() == 0) return;

@@ -319,7 +319,8 @@ private:
     std::int64_t mChannelsPerLane;
 };
 
-// Per-element copies of a table whose type is made scalar first.
+// Per-element copies of a table whose type is made scalar first; a table
+// of vector entries gives each copy the column of its element.
 class LUTVectorUnroller : public DefaultVectorUnroller {
 public:
     using DefaultVectorUnroller::DefaultVectorUnroller;

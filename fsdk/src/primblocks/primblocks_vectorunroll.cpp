@@ -1,7 +1,10 @@
 // Vector unrolling of the primitive kinds that are not copied per element:
 // reductions and scalar products become one block with an input per
 // element, a loop counts against one limit per element, a demultiplexer is
-// shared out over lanes, and a table is made scalar before it is copied.
+// shared out over lanes, and a table is made scalar, with a table of its
+// own for each element, before it is copied.
+#include <algorithm>
+
 #include "fsdk/globals.h"
 #include "fsdk/log.h"
 #include "fsdk/primblocks_names.h"
@@ -209,6 +212,36 @@ void DemuxVectorUnroller::postAttach() {
 
 // -------------------------------------------------------------- table
 
+namespace {
+
+// Entry `k` of a rolled vector, its last one when it has too few; a value
+// that is not rolled is every element's.
+ValueRefBase<Value> elementOfRolled(const ValueRefBase<Value>& value, std::size_t k, Context* ctx) {
+    const TupleValue* rolled = dynamic_cast<const TupleValue*>(value.get_ptr());
+    if (!rolled || rolled->size() < 2 || rolled->at(0) != A_VECTOR_ROLL_TAG.get(ctx)) return value;
+    return rolled->at(std::min(k + 1, rolled->size() - 1));
+}
+
+// A table whose entries are rolled vectors as a rolled vector of tables,
+// one per element and level by level, which the per-element copying splits
+// into a table of scalar entries for each copy. A table of scalar entries
+// serves every element as it is.
+ValueRefBase<Value> tablePerElement(const ValueRefBase<Value>& contents, Context* ctx) {
+    const TupleValue* table = dynamic_cast<const TupleValue*>(contents.get_ptr());
+    if (!table || table->size() == 0) return contents;
+    const TupleValue* first = dynamic_cast<const TupleValue*>(table->at(0).get_ptr());
+    if (!first || first->size() < 2 || first->at(0) != A_VECTOR_ROLL_TAG.get(ctx)) return contents;
+    PureTupleValue::Elements tables{A_VECTOR_ROLL_TAG.get(ctx)};
+    for (std::size_t k = 0; k + 1 < first->size(); ++k) {
+        PureTupleValue::Elements column;
+        for (std::size_t a = 0; a < table->size(); ++a) column.push_back(elementOfRolled(table->at(a), k, ctx));
+        tables.push_back(tablePerElement(PureTupleValue::get(column, ctx), ctx));
+    }
+    return PureTupleValue::get(tables, ctx);
+}
+
+}  // namespace
+
 void LUTVectorUnroller::preAttachExtended(const VectorDecorSpec& shape, GlobalTypePass& types,
                                           const std::vector<const Block*>& refChain) {
     Context* ctx = mBlock->getContext();
@@ -216,6 +249,9 @@ void LUTVectorUnroller::preAttachExtended(const VectorDecorSpec& shape, GlobalTy
     element.stripVectors();
     // An untyped output leaves the table's own setting to the copies.
     if (element.valid()) (*mBlock)[A_LUT_TYPE.get(ctx)] = element.toValue(ctx);
+    const PureValueRef data = A_LUT_DATA.get(ctx);
+    if (const ValueRefBase<Value> contents = mBlock->getParam(data); contents.valid())
+        mBlock->setParam(data, tablePerElement(contents, ctx));
     preAttach(shape);
 }
 

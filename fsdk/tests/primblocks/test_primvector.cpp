@@ -209,5 +209,42 @@ TEST_F(PrimVector, TableCopiesGetTheScalarType) {
     EXPECT_EQ(std::vector<std::string>{}, untypedSignals());
 }
 
+// A table whose entries are vectors gives each copy its element's column,
+// a one-level and a two-level vector alike.
+TEST_F(PrimVector, TableCopiesReadTheirOwnColumn) {
+    struct Case {
+        std::string address, data, output;
+        std::vector<std::string> columns;  // copy k's table, flat order
+        std::vector<std::string> copies;   // copy k's name
+    };
+    const std::vector<Case> cases = {
+        {"v2 u(2,0)",
+         "((vectorRollTag 1 -2) (vectorRollTag 3 4) (vectorRollTag -5 6))",
+         "v2 s(4,0)",
+         {"(1 3 -5)", "(-2 4 6)"},
+         {"(z 0)", "(z 1)"}},
+        {"v2 v2 u(1,0)",
+         "((vectorRollTag (vectorRollTag 1 2) (vectorRollTag 3 4)) "
+         "(vectorRollTag (vectorRollTag 5 6) (vectorRollTag 7 -1)))",
+         "v2 v2 s(4,0)",
+         {"(1 5)", "(2 6)", "(3 7)", "(4 -1)"},
+         {"(z 0 0)", "(z 0 1)", "(z 1 0)", "(z 1 1)"}},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        Block* b = prim("lutBlock", {{"lutPortAddr", c.address}}, {{"lutData", c.data}}, {"primWireOut"}, "z");
+        reader(*b, "primWireOut", "k");
+        ASSERT_EQ(T(c.output), wireType(*b, "primWireOut")) << c.address;
+        unroll();
+        for (std::size_t k = 0; k < c.copies.size(); ++k) {
+            const Block* copy = block(c.copies[k]);
+            ASSERT_NE(nullptr, copy) << c.address << " " << c.copies[k];
+            EXPECT_EQ(type(c.columns[k]), copy->getParam(A_LUT_DATA.get(ctx))) << c.address << " " << k;
+            EXPECT_EQ(T("s(4,0)"), wireType(*copy, "primWireOut")) << c.address << " " << k;
+        }
+        EXPECT_EQ(std::vector<std::string>{}, untypedSignals()) << c.address;
+    }
+}
+
 }  // namespace
 }  // namespace fsdk
