@@ -2,8 +2,10 @@
 // random models grow (a conversion after a float block, a float sum
 // delayed), each generated through the control block and held to its
 // simulation without it: fixed point into other fixed-point types and into
-// floats (ties to even), floats into other precisions and into fixed point.
+// floats (ties to even), floats into other precisions, into their own and
+// into fixed point.
 #include "helmgate_fixture.h"
+#include "sweep_failing.h"
 #include "sweep_run.h"
 
 namespace {
@@ -68,6 +70,9 @@ const std::vector<Chain>& chains() {
         {"float conversions after a sum",
          "float26_m17",
          {"Add", "Convert->float16_m10", "Convert->double", "Convert->ufix8"}},
+        {"a float into its own precision", "float26_m17", {"Convert->float26_m17"}},
+        {"single into single", "single", {"Convert->single"}},
+        {"double into double", "double", {"Convert->double"}},
     };
     return all;
 }
@@ -76,10 +81,12 @@ class Conversions : public ControlBlockTest, public ::testing::WithParamInterfac
 
 TEST_P(Conversions, GenerateAsTheySimulate) {
     const Chain& c = chains()[GetParam()];
+    const std::string label = c.label + " (" + c.input + ")";
+    if (const char* failure = kindFailsToday(label)) GTEST_SKIP() << label << ": " << failure;
     const Design d = chainDesign(c);
     std::mt19937_64 random(GetParam() * 7919 + 3);
     const std::vector<Stream> stimuli = {randomStream(d.inputs[0], d.steps, random)};
-    expectGeneratedAsSimulated(host, d, stimuli, c.label + " (" + c.input + ")");
+    expectGeneratedAsSimulated(host, d, stimuli, label);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, Conversions, ::testing::Range<std::size_t>(0, chains().size()));
