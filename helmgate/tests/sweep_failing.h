@@ -9,9 +9,8 @@
 
 namespace sweep {
 
-// The failure today of a kind's case or of a chain of conversions, by its
-// label ("Add sfix9_En3", "Neg sfix32_En16[3]", "Mult single complex",
-// "single into single (single)"), or nullptr.
+// The failure today of a kind's case, by its label ("Add sfix9_En3",
+// "Neg sfix32_En16[3]", "Mult single complex"), or nullptr.
 const char* kindFailsToday(const std::string& label);
 // The failure today of the random model of a seed, or nullptr.
 const char* modelFailsToday(std::uint64_t seed);

@@ -5,7 +5,6 @@
 // floats (ties to even), floats into other precisions, into their own and
 // into fixed point.
 #include "helmgate_fixture.h"
-#include "sweep_failing.h"
 #include "sweep_run.h"
 
 namespace {
@@ -81,12 +80,10 @@ class Conversions : public ControlBlockTest, public ::testing::WithParamInterfac
 
 TEST_P(Conversions, GenerateAsTheySimulate) {
     const Chain& c = chains()[GetParam()];
-    const std::string label = c.label + " (" + c.input + ")";
-    if (const char* failure = kindFailsToday(label)) GTEST_SKIP() << label << ": " << failure;
     const Design d = chainDesign(c);
     std::mt19937_64 random(GetParam() * 7919 + 3);
     const std::vector<Stream> stimuli = {randomStream(d.inputs[0], d.steps, random)};
-    expectGeneratedAsSimulated(host, d, stimuli, label);
+    expectGeneratedAsSimulated(host, d, stimuli, c.label + " (" + c.input + ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, Conversions, ::testing::Range<std::size_t>(0, chains().size()));
