@@ -3,7 +3,7 @@
 // delayed), each generated through the control block and held to its
 // simulation without it: fixed point into other fixed-point types and into
 // floats (ties to even), floats into other precisions (exact ties to even
-// as well) and into fixed point.
+// as well), into their own and into fixed point.
 #include "helmgate_fixture.h"
 #include "sweep_run.h"
 
@@ -69,6 +69,9 @@ const std::vector<Chain>& chains() {
         {"float conversions after a sum",
          "float26_m17",
          {"Add", "Convert->float16_m10", "Convert->double", "Convert->ufix8"}},
+        {"a float into its own precision", "float26_m17", {"Convert->float26_m17"}},
+        {"single into single", "single", {"Convert->single"}},
+        {"double into double", "double", {"Convert->double"}},
     };
     return all;
 }

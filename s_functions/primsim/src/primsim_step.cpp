@@ -75,13 +75,13 @@ PWork& stepTarget(SimStruct* S) {
     return *static_cast<PWorkChannelVector*>(work)->getPWork(channelAt(rate, ssGetT(S)));
 }
 
-// The kinds that only compare, select or change the sign of float
+// The kinds that only compare, select, change the sign of or copy float
 // operands. Their hardware works on the operands' bits, and IEEE 754 takes
 // a subnormal as the number it is there: they keep subnormals whatever the
 // engine's flushing switch says, which rules the arithmetic (whose hardware
 // flushes them too).
-bool keepsSubnormals(PRIM_TYPE type) {
-    switch (type) {
+bool keepsSubnormals(const PWork& work) {
+    switch (work.primType) {
         case P_ABS:
         case P_NEG:
         case P_MINIMUM:
@@ -96,6 +96,11 @@ bool keepsSubnormals(PRIM_TYPE type) {
         case P_CMPNE:
         case P_CMPCTRL:
             return true;
+        case P_CONVERT: {
+            // A float into its own type is copied, in hardware a wire.
+            const PDataType& from = *work.inputs.front()->dataType;
+            return from.isFloat() && from.floatType == work.outputs.front()->dataType->floatType;
+        }
         default:
             return false;
     }
@@ -257,7 +262,7 @@ void outputs(SimStruct* S, int_T tid) {
     if (target.acceptStep(p)) {
         readInputs(S, target, pool.inputs());
         p.inputs = pool.inputs();
-        const simulation::KeepSubnormals kept(keepsSubnormals(target.primType));
+        const simulation::KeepSubnormals kept(keepsSubnormals(target));
         if (target.executeStep(p) < 0) {
             auto* pLegacy = dynamic_cast<PWorkLegacy*>(&target);
             PRIMSIM_CHECK_IN(kSource, pLegacy != NULL);
