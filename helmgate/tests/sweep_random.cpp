@@ -31,7 +31,7 @@ struct Value {
 
 class Builder {
 public:
-    Builder(std::uint64_t seed, const Eligible& eligible) : mRandom(seed), mEligible(eligible) {
+    explicit Builder(std::uint64_t seed) : mRandom(seed) {
         mType = kBoundaryTypes[draw(std::size(kBoundaryTypes))];
         mFloat = numType(mType).isFloat();
         mVectorWidth = 2 + static_cast<int>(draw(3));
@@ -60,7 +60,6 @@ public:
 private:
     std::size_t draw(std::size_t n) { return static_cast<std::size_t>(mRandom() % n); }
     bool chance(int inEight) { return static_cast<int>(draw(8)) < inEight; }
-    bool may(const std::string& kind) const { return mEligible(kind, mType); }
 
     // A value to read: mostly a recent one, so that paths grow deep, else
     // any, so that paths of different depth meet.
@@ -142,7 +141,6 @@ private:
     void binary() {
         const char* const kinds[] = {"Add", "Sub", "Mult", "Minimum", "Maximum"};
         const std::string kind = kinds[draw(std::size(kinds))];
-        if (!may(kind)) return;
         const auto [a, b] = pair();
         const Value va = mValues[a], vb = mValues[b];
         const std::string block =
@@ -156,7 +154,6 @@ private:
 
     void unary() {
         const std::string kind = draw(2) ? "Abs" : "Neg";
-        if (!may(kind)) return;
         const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
         const Value v = mValues[a];
         read(a, add(kind, 1, 1), 1);
@@ -167,7 +164,6 @@ private:
     void select() {
         const char* const compares[] = {"CmpGE", "CmpLT", "CmpEQ", "CmpNE"};
         const std::string compare = compares[draw(std::size(compares))];
-        if (!may(compare) || !may("Mux")) return;
         auto [a, b] = pair();
         // A scalar select: the comparison of scalars.
         if (mValues[a].width > 1 || mValues[b].width > 1) return;
@@ -185,7 +181,6 @@ private:
 
     // A constant of the value's type added to a value.
     void constant() {
-        if (!may("Const") || !may("Add")) return;
         const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
         const Value v = mValues[a];
         const std::string c = add("Const", 0, 1, "0.75", "value='0.75'");
@@ -199,7 +194,6 @@ private:
     // A conversion into another type: fixed point into another fixed-point
     // type or a float, a float into another precision or fixed point.
     void convert() {
-        if (!may("Convert")) return;
         const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
         const Value v = mValues[a];
         const bool toFloat = chance(3);
@@ -213,7 +207,6 @@ private:
     // y = x + y delayed, the sum converted to a type of its own so that the
     // loop has a type.
     void loop() {
-        if (!may("Add") || !may("Convert") || !may("SampleDelay")) return;
         const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
         const Value v = mValues[a];
         const std::string s = add("Add", 2, 1, "[2 1]", "nInputs='2' value='[2 1]'");
@@ -230,7 +223,6 @@ private:
     }
 
     void delay() {
-        if (!may("SampleDelay")) return;
         const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
         const Value v = mValues[a];
         const std::string length = std::to_string(1 + draw(3));
@@ -245,7 +237,6 @@ private:
             case 0: {
                 const char* const kinds[] = {"And", "Or", "Xor"};
                 const std::string kind = kinds[draw(std::size(kinds))];
-                if (!may(kind)) return;
                 const auto [a, b] = pair();
                 if (mValues[a].isFloat) return;
                 const Value va = mValues[a], vb = mValues[b];
@@ -257,7 +248,6 @@ private:
             }
             case 1: {
                 const std::string kind = draw(2) ? "RShift" : "LShift";
-                if (!may(kind) || !may("Const")) return;
                 const std::size_t a = static_cast<std::size_t>(&pick(true) - mValues.data());
                 const Value v = mValues[a];
                 if (v.isFloat) return;
@@ -271,7 +261,6 @@ private:
                 return;
             }
             default: {
-                if (!may("BitCombine")) return;
                 const auto [a, b] = pair();
                 if (mValues[a].isFloat || mValues[a].width != 1 || mValues[b].width != 1) return;
                 const std::string block = add("BitCombine", 2, 1);
@@ -297,7 +286,6 @@ private:
     }
 
     std::mt19937_64 mRandom;
-    const Eligible& mEligible;
     std::string mType;
     bool mFloat = false;
     int mVectorWidth = 2;
@@ -308,6 +296,6 @@ private:
 
 }  // namespace
 
-RandomModel randomModel(std::uint64_t seed, const Eligible& eligible) { return Builder(seed, eligible).build(); }
+RandomModel randomModel(std::uint64_t seed) { return Builder(seed).build(); }
 
 }  // namespace sweep

@@ -10,14 +10,9 @@
 #include "sweep_model.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace sweep {
-
-// Whether a kind may take part in a model whose boundary type is `type`
-// (the kinds and types that generate today).
-using Eligible = std::function<bool(const std::string& kind, const std::string& type)>;
 
 // The model of a seed: its design (with a line per port, every block's
 // outputs read) and a one-line description of what it holds.
@@ -25,6 +20,6 @@ struct RandomModel {
     Design design;
     std::string summary;
 };
-RandomModel randomModel(std::uint64_t seed, const Eligible& eligible);
+RandomModel randomModel(std::uint64_t seed);
 
 }  // namespace sweep

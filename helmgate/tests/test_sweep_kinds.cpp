@@ -10,7 +10,6 @@
 // go unswept. Each kind is a test of its own, so the sweep runs in
 // parallel.
 #include "helmgate_fixture.h"
-#include "sweep_failing.h"
 #include "sweep_math.h"
 #include "sweep_run.h"
 
@@ -479,14 +478,9 @@ class KindSweep : public ControlBlockTest, public ::testing::WithParamInterface<
 
 TEST_P(KindSweep, GeneratesAsItSimulates) {
     const Kind& kind = kinds()[GetParam()];
-    std::vector<std::string> skipped;
     for (const Signal& s : signalsOf(kind)) {
         const std::string label = labelOf(kind, s);
         std::mt19937_64 random(seedOf(label));
-        if (const char* failure = kindFailsToday(label)) {
-            skipped.push_back(label + ": " + failure);
-            continue;
-        }
         const Case c = kind.make(s);
         Design d;
         for (const Input& in : c.inputs) d.inputs.push_back(in.signal);
@@ -502,11 +496,6 @@ TEST_P(KindSweep, GeneratesAsItSimulates) {
             expectRefused(host, d, stimuli, label, kind.refusal);
         else
             expectGeneratedAsSimulated(host, d, stimuli, label, c.tolerances, c.math);
-    }
-    if (!skipped.empty() && !HasFailure()) {
-        std::string all;
-        for (const std::string& s : skipped) all += "\n" + s;
-        GTEST_SKIP() << skipped.size() << " cases fail today:" << all;
     }
 }
 
