@@ -214,12 +214,17 @@ void DemuxVectorUnroller::postAttach() {
 
 namespace {
 
+// The value as a rolled vector (its tag and at least one element), or null.
+const TupleValue* asRolled(const ValueRefBase<Value>& value, Context* ctx) {
+    const TupleValue* rolled = dynamic_cast<const TupleValue*>(value.get_ptr());
+    return rolled && rolled->size() >= 2 && rolled->at(0) == A_VECTOR_ROLL_TAG.get(ctx) ? rolled : nullptr;
+}
+
 // Entry `k` of a rolled vector, its last one when it has too few; a value
 // that is not rolled is every element's.
 ValueRefBase<Value> elementOfRolled(const ValueRefBase<Value>& value, std::size_t k, Context* ctx) {
-    const TupleValue* rolled = dynamic_cast<const TupleValue*>(value.get_ptr());
-    if (!rolled || rolled->size() < 2 || rolled->at(0) != A_VECTOR_ROLL_TAG.get(ctx)) return value;
-    return rolled->at(std::min(k + 1, rolled->size() - 1));
+    const TupleValue* rolled = asRolled(value, ctx);
+    return rolled ? rolled->at(std::min(k + 1, rolled->size() - 1)) : value;
 }
 
 // A table whose entries are rolled vectors as a rolled vector of tables,
@@ -229,8 +234,8 @@ ValueRefBase<Value> elementOfRolled(const ValueRefBase<Value>& value, std::size_
 ValueRefBase<Value> tablePerElement(const ValueRefBase<Value>& contents, Context* ctx) {
     const TupleValue* table = dynamic_cast<const TupleValue*>(contents.get_ptr());
     if (!table || table->size() == 0) return contents;
-    const TupleValue* first = dynamic_cast<const TupleValue*>(table->at(0).get_ptr());
-    if (!first || first->size() < 2 || first->at(0) != A_VECTOR_ROLL_TAG.get(ctx)) return contents;
+    const TupleValue* first = asRolled(table->at(0), ctx);
+    if (!first) return contents;
     PureTupleValue::Elements tables{A_VECTOR_ROLL_TAG.get(ctx)};
     for (std::size_t k = 0; k + 1 < first->size(); ++k) {
         PureTupleValue::Elements column;
