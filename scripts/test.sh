@@ -31,39 +31,16 @@ ctest --test-dir build-fuzz --output-on-failure --parallel "$jobs" -L fuzz
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -g" \
   -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" -DFENBA_SANITIZE=ON -DFENBA_BUILD_BENCH=OFF >/dev/null
 cmake --build build-san --parallel "$jobs"
-sanitized_suite() {
-  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-san --output-on-failure --parallel "$jobs" "$@" 2>&1 | tee build-san/suite.log
-  return "${PIPESTATUS[0]}"
-}
-# The leak checker's own thread that stops the process at its exit now and
-# then crashes under load ("Tracer caught signal 11"), after a test that
-# passed; that is no report about this code. Only when every failed test
-# ended so are the failed tests run once more.
-only_tracer_crashes() {
-  awk '
-    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
-      current = ""
-      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)/) {
-        current = $0; sub(/^.*Test +#[0-9]+: /, "", current); sub(/ .*/, "", current)
-        failed[current] = 1
-      }
-      next
-    }
-    /^ *Start +[0-9]+: / || /^The following tests FAILED:/ { current = "" }
-    current != "" && /LeakSanitizer has encountered a fatal error/ { crashed[current] = 1 }
-    END { n = 0; for (t in failed) { n++; if (!(t in crashed)) exit 1 }; exit n == 0 }
-  ' build-san/suite.log
-}
-if ! sanitized_suite -LE slow; then
-  if ! only_tracer_crashes; then
-    echo "The sanitizer run failed: the report is in the failed test's output above;" \
-      "rerun one test with: ctest --test-dir build-san -V -R <name>" >&2
-    exit 1
-  fi
-  echo "The leak checker crashed at the exit of a test that passed; its failed tests run once more." >&2
-  if ! sanitized_suite --rerun-failed; then
-    echo "The sanitizer run failed again: the report is in the failed test's output above." >&2
-    exit 1
-  fi
+# The run time's guess at where a dynamically loaded module's thread-local
+# block begins takes a heap block that lies 16 bytes past a page for a block
+# of its own kind, reads the allocator's header before it as that block's
+# start and size, and the leak check at exit then crashes on the range
+# ("Tracer caught signal 11"). Such blocks are left untracked: what only
+# they point to is reported as a leak instead.
+if ! ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-san --output-on-failure --parallel "$jobs" -LE slow; then
+  echo "The sanitizer run failed: the report is in the failed test's output above;" \
+    "rerun one test with: ctest --test-dir build-san -V -R <name>" >&2
+  exit 1
 fi

@@ -223,23 +223,27 @@ void passPorts(PWorkLegacy& work, const PWork::StepParam& p) {
     }
 }
 
+// Whether the word of the layout (wE, wF) is a NaN: exponent all ones and a
+// fraction that is not zero. Read in place: the step keeps no scratch words,
+// and this module no thread-local storage.
+bool isNaNWord(mpz_srcptr word, int wE, int wF) {
+    const auto fraction = static_cast<mp_bitcnt_t>(wF);
+    for (mp_bitcnt_t bit = fraction; bit < fraction + static_cast<mp_bitcnt_t>(wE); ++bit)
+        if (!mpz_tstbit(word, bit)) return false;
+    return mpz_scan1(word, 0) < fraction;
+}
+
 // A NaN leaves a subsystem as the simulation writes one (its format's NaN
 // pattern), whichever pattern the blocks before or the generated model
 // gave it: the hardware's outputs do the same.
 void writeNaNsAsTheSimulation(const PWork& work, WideTypedFormat* wires) {
-    thread_local simulation::MPZ field, nan;
     int at = 0;
     for (const std::unique_ptr<PPortInfo>& port : work.outputs) {
         const int n = port->vecWidth * port->complexity;
         if (const simulation::VarFloatType* format = port->dataType->floatType) {
-            const auto wF = static_cast<mp_bitcnt_t>(format->getWF());
-            simulation::nanPattern(format->getWE(), format->getWF(), nan.value);
-            for (int i = at; i < at + n; ++i) {
-                mpz_fdiv_q_2exp(field.value, wires[i].value, wF);
-                mpz_fdiv_r_2exp(field.value, field.value, static_cast<mp_bitcnt_t>(format->getWE()));
-                const bool exponentOnes = mpz_popcount(field.value) == static_cast<mp_bitcnt_t>(format->getWE());
-                if (exponentOnes && mpz_scan1(wires[i].value, 0) < wF) mpz_set(wires[i].value, nan.value);
-            }
+            for (int i = at; i < at + n; ++i)
+                if (isNaNWord(wires[i].value, format->getWE(), format->getWF()))
+                    simulation::nanPattern(format->getWE(), format->getWF(), wires[i].value);
         }
         at += n;
     }
