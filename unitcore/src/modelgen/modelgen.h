@@ -175,5 +175,8 @@ Signal* withFlushedSubnormal(Signal* x);
 // "MODELGEN_BAD_PARAMETER" for the block's parameter.
 [[noreturn]] void badParameter(const fsdk::Block& block, const fsdk::StaticString& parameter);
 
+// "MODELGEN_UNSUPPORTED_BLOCK": the block's kind has no model to generate.
+[[noreturn]] void unsupportedBlock(const fsdk::Block& block);
+
 }  // namespace modelgen
 }  // namespace unitcore

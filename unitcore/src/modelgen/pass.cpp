@@ -32,6 +32,12 @@ namespace {
     FENBA_showErrorMessage("MODELGEN_UNTYPED_SIGNAL", {{"block", Instance::pathOf(block)}, {"signal", signal}});
 }
 
+// The block's kind, empty when it names none.
+std::string kindOf(const Block& block) {
+    const fsdk::ValueRefBase<const fsdk::Value> kind = block.getParam(fsdk::A_BLOCK_TYPE.get(block.getContext()));
+    return kind.valid() ? kind->toString() : "";
+}
+
 NumTypeSpec checked(const PureValueRef& value, const Block& block, const std::string& signal) {
     const NumTypeSpec type(value, block.getContext());
     if (!type.valid() || type.isVector() || type.isComplex() || !formatOf(type)) untyped(block, signal);
@@ -179,6 +185,10 @@ void badParameter(const Block& block, const fsdk::StaticString& parameter) {
                                                       {"value", value.valid() ? value->toString() : "-"}});
 }
 
+void unsupportedBlock(const Block& block) {
+    FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK", {{"block", Instance::pathOf(block)}, {"type", kindOf(block)}});
+}
+
 }  // namespace modelgen
 }  // namespace unitcore
 
@@ -186,8 +196,10 @@ namespace fsdk {
 
 using unitcore::modelgen::Instance;
 using unitcore::modelgen::isKind;
+using unitcore::modelgen::kindOf;
 using unitcore::modelgen::numberParam;
 using unitcore::modelgen::referencedModel;
+using unitcore::modelgen::unsupportedBlock;
 
 struct CModelDatabaseHandle::Database {
     std::map<const Model*, CModel*> byModel;  // the first typing met
@@ -222,11 +234,6 @@ namespace {
 std::vector<CModelGenPass::ConfigCallBack>& callBacks() {
     static std::vector<CModelGenPass::ConfigCallBack> list;
     return list;
-}
-
-std::string kindOf(const Block& block) {
-    const ValueRefBase<const Value> kind = block.getParam(A_BLOCK_TYPE.get(block.getContext()));
-    return kind.valid() ? kind->toString() : "";
 }
 
 [[noreturn]] void recursive(const Model& model) {
@@ -626,7 +633,7 @@ private:
         const unitcore::modelgen::Native* native = unitcore::modelgen::findNative(kind);
         auto registered = mPass.mFactories.find(kind);
         const bool hasFactory = registered != mPass.mFactories.end();
-        if (!native && !hasFactory) unsupported(block, kind);
+        if (!native && !hasFactory) unsupportedBlock(block);
         // A reinterpreting cast relabels a pattern, floating point or not,
         // which the native builder does.
         const bool reinterpret =
@@ -637,12 +644,8 @@ private:
             buildFromFactory(*registered->second.factory, block, instance, isFloat);
             return;
         }
-        if (isFloat && native->ports == unitcore::modelgen::Ports::FixedOnly) unsupported(block, kind);
+        if (isFloat && native->ports == unitcore::modelgen::Ports::FixedOnly) unsupportedBlock(block);
         native->build(instance, block);
-    }
-
-    [[noreturn]] static void unsupported(const Block& block, const std::string& kind) {
-        FENBA_showErrorMessage("MODELGEN_UNSUPPORTED_BLOCK", {{"block", Instance::pathOf(block)}, {"type", kind}});
     }
 
     void buildFromFactory(CModelGenPass::UnitFactory& factory, const Block& block, Instance& instance, bool isFloat) {

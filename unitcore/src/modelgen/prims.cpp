@@ -37,12 +37,6 @@ Signal* numberConstant(CModel& model, const Block& block, const StaticString& na
     return constant(&model, FixedPoint::get(width, fraction, true), units);
 }
 
-[[noreturn]] void unsupported(const Block& block) {
-    FENBA_showErrorMessage(
-        "MODELGEN_UNSUPPORTED_BLOCK",
-        {{"block", Instance::pathOf(block)}, {"type", block.getParam(key(block, fsdk::A_BLOCK_TYPE))->toString()}});
-}
-
 // The sum of a and b, or the load value while the load control is non-zero.
 // The floating-point decomposition rewrites a floating-point block into an
 // adder and a multiplexer, moves its readers onto them and leaves the block
@@ -50,7 +44,7 @@ Signal* numberConstant(CModel& model, const Block& block, const StaticString& na
 void buildAddSLoad(Instance& instance, const Block& block) {
     if (instance.input(block, number(block, 0))->fp()) {
         const fsdk::Wire* out = block.getWire(key(block, fsdk::A_PRIM_WIRE_OUT));
-        if (out && out->port_size() > 0) unsupported(block);
+        if (out && out->port_size() > 0) unsupportedBlock(block);
         return;
     }
     Signal* sum = add(instance.input(block, number(block, 0)), instance.input(block, number(block, 1)));
@@ -221,7 +215,7 @@ ExponentTest exponentTest(CModel& model, Signal* x, const FloatingPoint& format,
 void buildAccumulator(Instance& instance, const Block& block) {
     Signal* x = instance.input(block, number(block, 0));
     const FloatingPoint* format = x->fp();
-    if (!format) unsupported(block);
+    if (!format) unsupportedBlock(block);
     const int lsb = wholeParam(block, fsdk::A_ACC_LSB, INT_MIN), msb = wholeParam(block, fsdk::A_ACC_MSB, INT_MIN),
               maxMsb = wholeParam(block, fsdk::A_ACC_MAXMSB, INT_MIN);
     if (!(lsb < msb)) badParameter(block, fsdk::A_ACC_LSB);
