@@ -19,7 +19,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 
 using namespace fsdk;
 
@@ -52,7 +51,7 @@ PureValueRef tableOf(const MatrixParam& value, Context* ctx, std::size_t size = 
     const bool oneColumn = value.dims().size() < 2 || value.cols() == count;
     const std::size_t depth = oneColumn ? count : value.rows();
     const std::size_t columns = depth ? count / depth : 0;
-    const auto entryOf = [&](const std::function<PureValueRef(std::size_t)>& element) -> PureValueRef {
+    const auto entryOf = [&](const auto& element) -> PureValueRef {
         if (columns == 1) return element(0);
         PureTupleValue::Elements row{A_VECTOR_ROLL_TAG.get(ctx)};
         for (std::size_t c = 0; c < columns; ++c) row.push_back(element(c * depth));
