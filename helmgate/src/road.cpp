@@ -213,7 +213,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         FENBA_showErrorMessage("RTL_DIRECTORY_NOT_TEXT", {{"block", ssGetPath(S)}, {"value", valueText(destination)}});
     const std::string rtl = GetFeatureStringWithDefault("OverrideRTLPath", textOf(destination));
     control->setRTLDirectory(Unixify(fs::path(rtl).string()));
-    const std::string language = GetFeatureStringWithDefault("GenerateLanguage", textOf(ssGetSFcnParam(S, 2)));
+    const std::string language = GetFeatureStringWithDefault("GenerateLanguage", valueText(ssGetSFcnParam(S, 2)));
     // Refused before anything is written; the model generation says that
     // VHDL stands in for the other two.
     if (control->hardwareGeneration())

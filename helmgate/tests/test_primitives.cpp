@@ -478,6 +478,13 @@ TEST_F(PrimitiveTest, UserMistakesAreToldByName) {
         "it takes one of the modes 0 'Specify via dialog', 1 'Single', 2 'Double', 3 'Boolean', 4 'Inherit via "
         "internal rule', 5 'Full precision', 6 'Inherit via back propagation', 7 'Named precision', as the number or "
         "the name.";
+    // The control block with its language given as a MATLAB value.
+    const auto language = [&](const std::string& value) {
+        return "block top/Control S-Function FunctionName='helmgate' MaskType='Fennick Advanced Blockset Control "
+               "Block' ReferenceBlock='fenba_lib/Control' Parameters={'on','" +
+               mDir.file("rtl") + "'," + value +
+               ",'on','off','off',0,0,'32','32','Little Endian','','',0,0,0,0,'0','0','0','','','on','off'}\n";
+    };
     struct Row {
         const char* what;
         Datapath datapath;
@@ -489,12 +496,10 @@ TEST_F(PrimitiveTest, UserMistakesAreToldByName) {
          single("", {fixed, fixed}, 1, dut("P", "Add", 2, 1, "4", "''", "[2 1]", "nInputs='3' value='[2 1]'")), "",
          "top/Control: Block 'top/DUT/P': its nInputs is 3 and its value is '[2 1]'; the first element of value must "
          "be the number of inputs."},
-        {"an HDL of no kind", abs(dut("P", "Abs", 1, 1, "4", "''", "[]")),
-         "block top/Control S-Function FunctionName='helmgate' MaskType='Fennick Advanced Blockset Control Block' "
-         "ReferenceBlock='fenba_lib/Control' Parameters={'on','" +
-             mDir.file("rtl") +
-             "','Klingon','on','off','off',0,0,'32','32','Little Endian','','',0,0,0,0,'0','0','0','','','on','off'}\n",
+        {"an HDL of no kind", abs(dut("P", "Abs", 1, 1, "4", "''", "[]")), language("'Klingon'"),
          "top/Control: Block 'top/Control': its HDL language is 'Klingon'; it takes VHDL, Verilog or SystemVerilog."},
+        {"an HDL given as a number", abs(dut("P", "Abs", 1, 1, "4", "''", "[]")), language("42"),
+         "top/Control: Block 'top/Control': its HDL language is '42'; it takes VHDL, Verilog or SystemVerilog."},
         {"a primitive named by a number", abs(sfunction + "{24,1,1,4,'','','Truncate','','None','',[]}\n"), "",
          "top/DUT/P: Block 'top/DUT/P': its first dialog parameter is '24'; it takes the name of a primitive as text, "
          "such as 'Add'."},
