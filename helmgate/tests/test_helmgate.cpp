@@ -227,6 +227,29 @@ TEST_F(ControlBlockTest, TheReadmeCommandNamesAnRtlDirectoryItCannotMake) {
     EXPECT_EQ(top, std::vector<std::string>{"rtl"});
 }
 
+// A model or an S-function folder of the wrong kind is named, and the run
+// ends before it writes anything.
+TEST_F(ControlBlockTest, TheReadmeCommandNamesAPathOfTheWrongKind) {
+    testsupport::TempDir here(true);
+    fs::create_directory(here.file("model"));
+    testsupport::writeFile(here.file("file"), "");
+    const std::string quoted = std::string("'") + SLRUN + "' ";
+    const std::string folders = std::string("'") + SFUNCTION_DIR + "' '" + PRIMSIM_DIR + "' '" + STUB_DIR + "'";
+    const std::pair<std::string, std::string> rows[] = {
+        {"model " + folders, "slrun: 'model' is a folder, not a model file\n"},
+        {std::string("'") + HELMGATE_EXAMPLE + "' nosuch " + folders,
+         "slrun: the S-function folder 'nosuch' does not exist\n"},
+        {std::string("'") + HELMGATE_EXAMPLE + "' " + folders + " file",
+         "slrun: the S-function folder 'file' is not a folder\n"},
+    };
+    for (const auto& [arguments, message] : rows) {
+        const testsupport::CommandResult run = testsupport::runIn(here.path(), quoted + arguments);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(run.output, message) << arguments;
+        EXPECT_FALSE(fs::exists(here.file("rtl"))) << arguments;
+    }
+}
+
 // The example's report against Yosys's mapping of the subsystem's VHDL:
 // LUTs and flip-flops within a factor of 1.5, a DSP block for each
 // multiplier; and an entity that reads and drives every port it has.

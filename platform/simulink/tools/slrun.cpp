@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -24,10 +25,22 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const char kUsage[] =
     "usage: slrun MODEL_FILE SFUNCTION_DIR...\n"
     "Compiles the model written in MODEL_FILE and runs it to its stop time, with the\n"
     "S-functions looked up in the folders given, in order; prints the command window's text.\n";
+
+bool isFolder(const char* path) {
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+bool exists(const char* path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
 
 }  // namespace
 
@@ -37,6 +50,17 @@ int main(int argc, char** argv) {
     if (!status) status = console::optionExit(argc, argv, "slrun: ", kUsage);
     if (!status) status = console::usageExit(argc, argv, argc >= 3, kUsage);
     if (status) return console::checkedExit(*status, "slrun: ");
+    // A folder opens as a stream that reads as an empty model.
+    if (isFolder(argv[1])) {
+        std::fprintf(stderr, "slrun: '%s' is a folder, not a model file\n", argv[1]);
+        return 1;
+    }
+    for (int k = 2; k < argc; ++k)
+        if (!isFolder(argv[k])) {
+            std::fprintf(stderr, "slrun: the S-function folder '%s' %s\n", argv[k],
+                         exists(argv[k]) ? "is not a folder" : "does not exist");
+            return 1;
+        }
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "slrun: cannot read '%s'\n", argv[1]);
