@@ -111,11 +111,11 @@ FoldingSettings readFoldingSettings(const Model& model) {
     const auto latency = numberOf(model, fsdk::A_FOLDING_MAX_LATENCY);
     if (!latency.valid() || !latency->isInt()) foldingError("ALUFOLDING_LATENCY_CONSTRAINT_INVALID");
     settings.maxLatency = latency->toInt();
-    if (!rateOf(model, fsdk::A_SYNTH_CLOCK_FREQ, settings.clockRate)) foldingError("ALUFOLDING_CLOCK_RATE_INVALID");
+    if (!rateOf(model, fsdk::A_SYNTH_CLOCK_FREQ, settings.clockRate)) rateError("ALUFOLDING_CLOCK_RATE_INVALID", model);
     settings.latchOutputs = isTrue(model, fsdk::A_FOLDING_LATCH_OUTPUTS);
     if (!genrunner::foldingFactorOf(settings.clockRate, sampleRate, settings.foldingFactor)) {
         // Beyond the int range: no clock the folder could use.
-        if (settings.clockRate / sampleRate > INT_MAX) foldingError("ALUFOLDING_CLOCK_RATE_INVALID");
+        if (settings.clockRate / sampleRate > INT_MAX) rateError("ALUFOLDING_CLOCK_RATE_INVALID", model);
         rateError("ALUFOLDING_CLOCK_RATE_NOT_INT_MULTIPLE", model);
     }
     return settings;

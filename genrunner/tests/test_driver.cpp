@@ -186,6 +186,16 @@ TEST_F(FoldingStep, BadFoldingAttributes) {
               "Block 'filt': the system clock (1600.00 Hz) and the folding sample rate (fast Hz) must be positive.");
     const auto none = fold(remove(A_FOLDING_SAMPLE_RATE));
     EXPECT_EQ(none.second.at("sampleRate"), "none");
+    // A clock out of range by its block and its value, with what is allowed.
+    const std::pair<std::function<void(Kit&, Model&)>, std::string> clocks[] = {
+        {remove(A_SYNTH_CLOCK_FREQ), "none"},
+        {set(A_SYNTH_CLOCK_FREQ, -400), "-400.00"},
+        {set(A_SYNTH_CLOCK_FREQ, 1e11), "100000000000.00"},
+    };
+    for (const auto& [change, clock] : clocks)
+        EXPECT_EQ(fold(change).text, "Block 'filt': the system clock (" + clock +
+                                         " Hz) must be positive and at most 2147483647 times the folding sample "
+                                         "rate (25.00 Hz).");
     // The channel count is the subsystem's own setting: checked before the
     // preparation looks at the design (several channels need a packet
     // begin, which a design of one channel need not have).

@@ -81,8 +81,10 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     // XML of another kind, and a design file's frame without a design.
     testsupport::writeFile(dir.file("other.xml"), "<project><name>x</name></project>\n");
     testsupport::writeFile(dir.file("empty.xml"), "<fennick xmlns=\"urn:fennick:design\"><model/></fennick>\n");
+    fs::create_directory(dir.file("folder.xml"));
     const std::pair<std::string, std::string> refusals[] = {
         {"missing.xml", "fsdkgen: cannot read "},
+        {"folder.xml", "/folder.xml is a folder, not a design file\n"},
         {"broken.xml", "broken.xml is not a design file\n  its XML cannot be read (line 1, column 38): "},
         {"deep.xml",
          "deep.xml is not a design file\n  its XML cannot be read (line 65, column 4): elements nest more than 64 "

@@ -100,6 +100,12 @@ std::string readErrorText(fsdk::XMLServices::ErrorType type) {
 
 // The design of the file; its read errors, one a line, in `errors`.
 bool readDesign(const fs::path& file, fsdk::Design& design, std::string& errors) {
+    // A folder opens, and reads as a document without any structure.
+    std::error_code ignored;
+    if (fs::is_directory(file, ignored)) {
+        errors = file.string() + " is a folder, not a design file";
+        return false;
+    }
     std::ifstream in(file);
     if (!in) {
         errors = "cannot read " + file.string();

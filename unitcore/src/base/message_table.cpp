@@ -80,8 +80,8 @@ const std::vector<MessageTemplate> kTable = {
      "The subsystem '%model%' to fold is instantiated by %instances%, which give it (or the subsystems around it) "
      "different types; it is folded once for all its instances, so they must give it the same types."},
     {"ALUFOLDING_CLOCK_RATE_INVALID",
-     "The clock rate of a folded subsystem is missing, not a positive number, or more than 2147483647 times its "
-     "sample rate."},
+     "Block '%block%': the system clock (%clockRate% Hz) must be positive and at most 2147483647 times the folding "
+     "sample rate (%sampleRate% Hz)."},
 
     // The folding preparation and the design script.
     {"CLOCK_DATA_RATE_MIX",
