@@ -27,8 +27,15 @@ void writeArray(std::ostringstream& out, const char* name, const std::vector<int
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage = "usage: vexpr_tablegen <output.cpp>\n";
-  if (const std::optional<int> status = console::usageExit(argc, argv, argc == 2, kUsage))
-    return console::checkedExit(*status, "vexpr_tablegen: ");
+  std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
+  if (!status && argc == 1)
+    status = console::usageError("vexpr_tablegen: ", "the output file is missing", kUsage);
+  if (!status && argc > 2)
+    status = console::usageError(
+        "vexpr_tablegen: ",
+        std::string("one output file at a time: '") + argv[2] + "' follows '" + argv[1] + "'",
+        kUsage);
+  if (status) return console::checkedExit(*status, "vexpr_tablegen: ");
   // The source replaces an earlier one only when whole, so that an
   // interrupted or failed build never compiles half a table.
   fileout::armInterruptCleanup();

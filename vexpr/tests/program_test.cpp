@@ -244,8 +244,11 @@ TEST(Program, TheTableGeneratorsCommandLine) {
       {" --help", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
       {" -h", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
       {" out.cpp --help", 0, "usage: vexpr_tablegen <output.cpp>\n", ""},
-      {"", 2, "", "usage: vexpr_tablegen <output.cpp>\n"},
-      {" out.cpp more.cpp", 2, "", "usage: vexpr_tablegen <output.cpp>\n"},
+      {"", 2, "",
+       "vexpr_tablegen: the output file is missing\nusage: vexpr_tablegen <output.cpp>\n"},
+      {" out.cpp more.cpp", 2, "",
+       "vexpr_tablegen: one output file at a time: 'more.cpp' follows 'out.cpp'\n"
+       "usage: vexpr_tablegen <output.cpp>\n"},
       {" /dev/full", 1, "", "vexpr_tablegen: cannot write /dev/full: No space left on device\n"},
   };
   for (const auto& c : cases) {

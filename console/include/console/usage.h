@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace console {
 
@@ -36,6 +37,14 @@ inline std::optional<int> usageExit(int argc, char** argv, bool acceptable, cons
     return kUsageError;
 }
 
+// The status of a command line the tool cannot take, after the line saying
+// what is wrong with it ("<prefix><reason>") and the usage on standard error.
+inline int usageError(const char* prefix, const std::string& reason, const char* usage) {
+    std::fprintf(stderr, "%s%s\n", prefix, reason.c_str());
+    std::fputs(usage, stderr);
+    return kUsageError;
+}
+
 // For a tool whose arguments are all names, after usageExit took "-h" and
 // "--help": the status to end with when one starts with a dash, a mistyped
 // option rather than a name (a file whose name starts with one is given as
@@ -43,11 +52,7 @@ inline std::optional<int> usageExit(int argc, char** argv, bool acceptable, cons
 // standard error; nothing when none does.
 inline std::optional<int> optionExit(int argc, char** argv, const char* prefix, const char* usage) {
     for (int k = 1; k < argc; ++k)
-        if (argv[k][0] == '-') {
-            std::fprintf(stderr, "%sunknown option '%s'\n", prefix, argv[k]);
-            std::fputs(usage, stderr);
-            return kUsageError;
-        }
+        if (argv[k][0] == '-') return usageError(prefix, std::string("unknown option '") + argv[k] + "'", usage);
     return std::nullopt;
 }
 

@@ -41,14 +41,23 @@ std::string modulePath(const std::string& name) {
 }
 
 int run(int argc, char** argv) {
-  if (const std::optional<int> status = console::usageExit(argc, argv, argc >= 3, kUsage))
+  if (const std::optional<int> status = console::usageExit(argc, argv, true, kUsage))
     return *status;
+  // Only MODULE can be told from an option: an argument may start with a
+  // dash ("-1"), and a module whose name does is given as "./-name".
+  if (argc >= 2 && argv[1][0] == '-')
+    return console::usageError("mexcall: ", std::string("unknown option '") + argv[1] + "'",
+                               kUsage);
+  if (argc == 1) return console::usageError("mexcall: ", "MODULE and NARGOUT are missing", kUsage);
+  if (argc == 2)
+    return console::usageError(
+        "mexcall: ", std::string("NARGOUT is missing after MODULE '") + argv[1] + "'", kUsage);
   int nargout = 0;
-  if (!resultCount(argv[2], nargout)) {
-    std::fprintf(stderr, "mexcall: NARGOUT must be a count of results, 0 or more; it is '%s'\n%s",
-                 argv[2], kUsage);
-    return console::kUsageError;
-  }
+  if (!resultCount(argv[2], nargout))
+    return console::usageError(
+        "mexcall: ",
+        std::string("NARGOUT must be a count of results, 0 or more; it is '") + argv[2] + "'",
+        kUsage);
   try {
     mexhost::Host host;
     host.load(modulePath(argv[1]), "command");

@@ -272,7 +272,9 @@ const std::vector<FileSpec>& cacheFiles() {
 const FileSpec& cacheFile(const std::string& stem) {
     for (const FileSpec& f : cacheFiles())
         if (stem == f.stem) return f;
-    throw std::invalid_argument("no cache file \"" + stem + "\"");
+    std::string stems;
+    for (const FileSpec& f : cacheFiles()) stems += std::string(stems.empty() ? "" : ", ") + f.stem;
+    throw std::invalid_argument("no cache file \"" + stem + "\": the files' stems are " + stems);
 }
 
 bool RecordSpec::validRow(long row, int addressBits) const {
