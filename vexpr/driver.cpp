@@ -132,7 +132,7 @@ int compile(const char* path, std::FILE* trace, std::FILE* out, std::FILE* err) 
   symbols.buildSymbolTable(tags, trace, err);
   symbols.dumpSymbols(trace);
   Graph graph(trace, err);
-  graph.buildGraph(symbols, tags);
+  graph.buildGraph(symbols, tags, flattenPositions(parser.root()));
   graph.dumpGraph();
   const Design design = writeDesign(graph);
   const int32_t errors = parser.errorCount();

@@ -41,8 +41,50 @@ char castLetter(const std::string& type) {
 struct Entry {
   char kind;  // operator kind, or 'N' for an operand
   std::string name;
+  SourcePosition at;
   GraphNode* node = nullptr;
 };
+
+std::string placeText(const SourcePosition& at) {
+  return formatText("line %" PRId32 ", column %" PRId32, at.line, at.column);
+}
+
+bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// An item of a right-hand side that is no variable and none of the eight
+// operators, as the source writes it; `next` is the item after it.
+std::string unsupportedItem(const std::string& item, const std::string& next) {
+  if (item == "T:INTEGER_CONSTANT") return "the integer constant " + next;
+  if (item == "T:FLOAT_CONSTANT") return "the floating-point constant " + next;
+  if (item == "T:CHARACTER_CONSTANT") return "the character constant " + next;
+  if (item == "OP:cast") return "a cast";
+  if (startsWith(item, "OP:Sizeof")) return "sizeof";
+  if (item == "OP:?" || item == "OP:??") return "a conditional expression";
+  if (item == "OP:unaryoperator castexpression" && startsWith(next, "UOP:"))
+    return "the unary operator " + next.substr(4);
+  if (startsWith(item, "OP:")) {
+    // "OP:a<=b", "OP:++a": the operator without its operands' letters.
+    std::string spelling = item.substr(3);
+    if (spelling.size() > 1 && spelling.front() == 'a') spelling.erase(0, 1);
+    if (spelling.size() > 1 && (spelling.back() == 'a' || spelling.back() == 'b'))
+      spelling.pop_back();
+    return "the operator " + spelling;
+  }
+  if (startsWith(item, "T:") && item.size() > 3 && item.back() == '=')
+    return "the assignment operator " + item.substr(2);
+  if (startsWith(item, "B:postfix_expression(")) return "a function call";
+  if (item == "B:postfix_expression[expression]") return "an array element";
+  if (item == "B:postfix_expression.identifier" || item == "B:postfix_expressionPTRidentifier")
+    return "a member";
+  if (item == "B:postfix_expression++" || item == "B:postfix_expression--")
+    return "the operator " + item.substr(item.size() - 2);
+  if (item == "B:expression,expression") return "the comma operator";
+  if (item == "B:assignment_expression") return "an assignment";
+  return "the construct " + item;
+}
+
+constexpr const char* kExpressionTakes =
+    "an expression takes declared variables and the operators * + - << >> & ^ |";
 
 }  // namespace
 
@@ -86,14 +128,18 @@ GraphNode& Graph::findGraphNode(const std::string& name) {
   return *found->second;
 }
 
-std::string Graph::nextSyntheticName() {
+std::string Graph::nextSyntheticName(const SourcePosition& at) {
   if (syntheticCount_ == kMaxSynthetic) {
-    fail(formatText("Error: Graph 8: more than %d synthetic nodes\n", kMaxSynthetic));
+    fail(
+        formatText("Error: Graph 8: %s: the program needs more than %d operators and type "
+                   "conversions; a program takes at most %d\n",
+                   placeText(at).c_str(), kMaxSynthetic, kMaxSynthetic));
   }
   return formatText("%s%03d", syntheticPrefix_.c_str(), ++syntheticCount_);
 }
 
-void Graph::buildGraph(const SymbolTable& symbols, const TagList& tags) {
+void Graph::buildGraph(const SymbolTable& symbols, const TagList& tags,
+                       const TagPositions& positions) {
   for (const SymbolEntry* entry : symbols.declared()) {
     GraphNode& node = addNode(entry->name);
     for (const std::string& type : *entry->types) {
@@ -104,7 +150,7 @@ void Graph::buildGraph(const SymbolTable& symbols, const TagList& tags) {
     }
   }
   for (size_t at = 0; at < tags.size(); ++at) {
-    if (tags[at] == "T:start_expr_stat") buildAssignment(tags, at);
+    if (tags[at] == "T:start_expr_stat") buildAssignment(tags, positions, at);
   }
   classify();
   insertCasts();
@@ -112,12 +158,13 @@ void Graph::buildGraph(const SymbolTable& symbols, const TagList& tags) {
   computeDelays();
 }
 
-void Graph::buildAssignment(const TagList& tags, size_t at) {
+void Graph::buildAssignment(const TagList& tags, const TagPositions& positions, size_t at) {
   const size_t end = std::find(tags.begin() + at, tags.end(), "T:end_expr_stat") - tags.begin();
   size_t p = at + 1;
   while (p < end && tags[p] != "T:IDENTIFIER") ++p;
   if (p + 1 >= end) fail("Error: Graph 3: statement without a target variable\n");
   const std::string& targetName = tags[p + 1];
+  const SourcePosition targetAt = positions[p];
   std::fprintf(out_, "ID %s\n", targetName.c_str());
   GraphNode& target = findGraphNode(targetName);
   p += 2;
@@ -136,16 +183,21 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
     std::fprintf(out_, "%s\n", item.c_str());
     if (item == "T:end_expr_stat") break;
     if (item == "T:IDENTIFIER" && p + 1 < end) {
-      entries.push_back({'N', tags[++p]});
+      entries.push_back({'N', tags[p + 1], positions[p]});
+      ++p;
     } else if (const char kind = operatorKind(item)) {
-      entries.push_back({kind, ""});
+      entries.push_back({kind, "", positions[p]});
     } else {
-      fail(formatText("Error: Graph 4: %s not supported in the expression for %s\n", item.c_str(),
-                      targetName.c_str()));
+      fail(formatText("Error: Graph 4: %s: the expression for %s holds %s; %s\n",
+                      placeText(positions[p]).c_str(), targetName.c_str(),
+                      unsupportedItem(item, p + 1 < tags.size() ? tags[p + 1] : "").c_str(),
+                      kExpressionTakes));
     }
     if (entries.size() > kMaxEntries) {
-      fail(formatText("Error: Graph 5: more than %zu entries in the expression for %s\n",
-                      kMaxEntries, targetName.c_str()));
+      fail(
+          formatText("Error: Graph 5: %s: the expression for %s holds more than %zu variables "
+                     "and operators; an expression takes at most %zu\n",
+                     placeText(targetAt).c_str(), targetName.c_str(), kMaxEntries, kMaxEntries));
     }
   }
   for (const Entry& entry : entries) {
@@ -169,10 +221,11 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
     auto fold = [&](const Entry& op, const Entry& second, const Entry& third) {
       GraphNode& in1 = resolve(third);
       GraphNode& in2 = resolve(second);
-      const std::string name = nextSyntheticName();
+      const std::string name = nextSyntheticName(op.at);
       std::fprintf(out_, "%s ", name.c_str());
       GraphNode& node = addNode(name);
       node.kind = op.kind;
+      node.at = op.at;
       node.source1 = &in1;
       node.source2 = &in2;
       in1.sinks.push_back(&node);
@@ -183,7 +236,7 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
       }
       node.latency = node.depth = op.kind == '*' ? 3 : 1;
       std::fputs("collapse\n", out_);
-      return Entry{'N', name, &node};
+      return Entry{'N', name, op.at, &node};
     };
     auto printRow = [&](const std::vector<Entry>& row) {
       for (const Entry& entry : row) {
@@ -193,8 +246,11 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
     };
     auto isOperator = [](const Entry& e) { return e.kind != 'N'; };
     if (!reducePrefix(entries, kPassLimit, isOperator, fold, printRow)) {
-      fail(formatText("Error: Graph 7: expression for %s does not reduce within %d passes\n",
-                      targetName.c_str(), kPassLimit));
+      fail(
+          formatText("Error: Graph 7: %s: the expression for %s does not fold within %d passes; "
+                     "a chain of up to ten operators written left to right does, and grouped "
+                     "in parentheses, (a + b) + (c + d), a chain folds in fewer\n",
+                     placeText(targetAt).c_str(), targetName.c_str(), kPassLimit));
     }
     source = entries[0].node;
     // A variable assigned again takes everything from the new expression.
@@ -204,6 +260,7 @@ void Graph::buildAssignment(const TagList& tags, size_t at) {
   }
   target.source1 = source;
   target.source2 = nullptr;
+  target.at = targetAt;
   source->sinks.push_back(&target);
 }
 
@@ -249,9 +306,10 @@ void Graph::insertCasts() {
         fail(formatText("Error: Graph 9: no cast from %s to %s\n", from.type.c_str(),
                         to->type.c_str()));
       }
-      GraphNode& cast = addNode(nextSyntheticName());
+      GraphNode& cast = addNode(nextSyntheticName(to->at));
       cast.type = to->type;
       cast.kind = 'X';
+      cast.at = to->at;
       cast.source1 = &from;
       cast.sinks = {to};
       cast.latency = cast.depth = to->type == "Float" ? 4 : 1;

@@ -23,6 +23,15 @@ void preorder(const SyntaxNode* root, Visit visit) {
   }
 }
 
+// Calls item(node, text) for each item of the tag list but the closing one.
+template <class Item>
+void flatten(const SyntaxNode* root, Item item) {
+  preorder(root, [&](const SyntaxNode& node) {
+    if (node.tag[0] != '\0') item(node, std::string(node.tag));
+    if (!node.text.empty()) item(node, node.text);
+  });
+}
+
 }  // namespace
 
 Parser::Parser(Scanner& scanner, std::FILE* trace, std::FILE* errors)
@@ -33,8 +42,35 @@ Parser::Parser(Scanner& scanner, std::FILE* trace, std::FILE* errors)
       tables_(cParseTables()) {}
 
 void Parser::reportParseError(const char* message) {
+  // A byte beyond printable ASCII by its value: alone, it is no character.
+  std::string shown;
+  for (const char c : scanner_.tokenText()) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte >= 0x20 && byte < 0x7f ? std::string(1, c) : formatText("\\x%02X", byte);
+  }
   std::fprintf(errorOut_, "line %" PRId32 " error %s at %s\n", scanner_.line(), message,
-               scanner_.tokenText().c_str());
+               shown.c_str());
+}
+
+void Parser::explainSyntaxError(int token) {
+  const SourcePosition at = scanner_.position();
+  const auto print = [&](const std::string& what) {
+    std::fprintf(errorOut_, "line %" PRId32 ", column %" PRId32 ": %s\n", at.line, at.column,
+                 what.c_str());
+  };
+  if (token == END_OF_INPUT && scanner_.atEnd()) {
+    print(shifted_ ? "the program ends before its last declaration or function is complete"
+                   : "the program holds no declaration or function; it takes C declarations "
+                     "and functions whose bodies declare variables and assign expressions of "
+                     "them, such as void f() { long a, b, y; y = a * b; }");
+  } else if (token >= 0x80 && token < 256) {
+    print(formatText("the byte 0x%02X is not ASCII; a program is ASCII text", token));
+  } else if (token < 0x20 || token == 0x7f) {
+    print(
+        formatText("the control character 0x%02X stands where C takes none; blanks, tabs and "
+                   "line breaks separate the tokens",
+                   token));
+  }
 }
 
 // Traces that begin with N are silent.
@@ -42,7 +78,8 @@ void Parser::printTrace(const char* text) {
   if (text[0] != 'N') std::fputs(text, trace_);
 }
 
-SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values) {
+SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values,
+                              const SourcePosition& at) {
   switch (spec.kind) {
     case ValueSpec::Kind::Null:
       return nullptr;
@@ -54,6 +91,7 @@ SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values) 
   nodes_.emplace_back();
   SyntaxNode* node = &nodes_.back();
   node->tag = spec.tag;
+  node->at = at;
   const std::string& text = scanner_.tokenText();
   if (spec.text == ValueSpec::Text::Name && text.size() > SyntaxNode::kTextLimit) {
     // Cutting would silently merge names that share their first characters.
@@ -62,13 +100,13 @@ SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values) 
   }
   if (spec.text != ValueSpec::Text::None) node->text = text.substr(0, SyntaxNode::kTextLimit);
   if (!spec.children.empty()) {
-    node->left = makeValue(spec.children[0], values);
-    node->right = makeValue(spec.children[1], values);
+    node->left = makeValue(spec.children[0], values, at);
+    node->right = makeValue(spec.children[1], values, at);
   }
   return node;
 }
 
-bool Parser::push(int state, SyntaxNode* value) {
+bool Parser::push(int state, SyntaxNode* value, const SourcePosition& at) {
   if (states_.size() >= kStackLimit) {
     reportParseError("pcyacc internal stack overflow");
     ++errors_;
@@ -76,7 +114,18 @@ bool Parser::push(int state, SyntaxNode* value) {
   }
   states_.push_back(state);
   values_.push_back(value);
+  positions_.push_back(at);
   return true;
+}
+
+// The first token of the rule's own, else where its first symbol starts; an
+// empty rule is at the token read last.
+SourcePosition Parser::ruleStart(const Rule& rule) const {
+  const size_t first = positions_.size() - rule.rhs.size();
+  for (size_t k = 0; k < rule.rhs.size(); ++k) {
+    if (Grammar::isTerminal(rule.rhs[k])) return positions_[first + k];
+  }
+  return rule.rhs.empty() ? scanner_.position() : positions_[first];
 }
 
 bool Parser::reduce(int ruleIndex) {
@@ -95,18 +144,21 @@ bool Parser::reduce(int ruleIndex) {
   }
   const size_t length = rule.rhs.size();
   SyntaxNode* const* operands = values_.data() + (values_.size() - length);
-  SyntaxNode* value = makeValue(rule.value, operands);
+  const SourcePosition at = ruleStart(rule);
+  SyntaxNode* value = makeValue(rule.value, operands, at);
   if (rule.setsRoot) root_ = value;
   if (rule.leavesRecovery) recovering_ = 0;
   states_.resize(states_.size() - length);
   values_.resize(values_.size() - length);
+  positions_.resize(positions_.size() - length);
   const int target = tables_.gotoState(states_.back(), rule.lhs);
-  return push(target, value);
+  return push(target, value, at);
 }
 
 int Parser::parseProgram() {
   states_.assign(1, 0);
   values_.assign(1, nullptr);
+  positions_.assign(1, SourcePosition{});
   recovering_ = 0;
   int lookahead = -1;
   for (;;) {
@@ -119,7 +171,8 @@ int Parser::parseProgram() {
     const int action = tables_.action(state, lookahead);
     if (action == ParseTables::kAccept) return 0;
     if (action > 0) {
-      if (!push(action, nullptr)) return 1;
+      if (!push(action, nullptr, scanner_.position())) return 1;
+      shifted_ = true;
       lookahead = -1;
       if (recovering_ > 0) --recovering_;
       continue;
@@ -130,6 +183,7 @@ int Parser::parseProgram() {
     }
     if (recovering_ == 0) {
       reportParseError("syntax error");
+      explainSyntaxError(lookahead);
       ++errors_;
     }
     if (recovering_ < 3) {
@@ -138,12 +192,13 @@ int Parser::parseProgram() {
       for (;;) {
         const int target = tables_.action(states_.back(), ERROR_TOKEN);
         if (target > 0 && target != ParseTables::kAccept) {
-          if (!push(target, nullptr)) return 1;
+          if (!push(target, nullptr, scanner_.position())) return 1;
           break;
         }
         if (states_.size() <= 1) return 1;
         states_.pop_back();
         values_.pop_back();
+        positions_.pop_back();
       }
     } else {
       // Discard the token; the end of input cannot be discarded.
@@ -155,12 +210,16 @@ int Parser::parseProgram() {
 
 TagList flattenTree(const SyntaxNode* root) {
   TagList tags;
-  preorder(root, [&](const SyntaxNode& node) {
-    if (node.tag[0] != '\0') tags.emplace_back(node.tag);
-    if (!node.text.empty()) tags.push_back(node.text);
-  });
+  flatten(root, [&](const SyntaxNode&, std::string text) { tags.push_back(std::move(text)); });
   tags.emplace_back();
   return tags;
+}
+
+TagPositions flattenPositions(const SyntaxNode* root) {
+  TagPositions positions;
+  flatten(root, [&](const SyntaxNode& node, const std::string&) { positions.push_back(node.at); });
+  positions.emplace_back();
+  return positions;
 }
 
 void dumpTree(const SyntaxNode* root, std::FILE* out) {

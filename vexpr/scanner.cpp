@@ -248,18 +248,27 @@ int Scanner::scanToken() {
       endReturned_ = true;
       text_.clear();
       // The end of input is on the last line, not after its line break.
-      if (previous_ == '\n' && line_ > 1) --line_;
+      tokenColumn_ = column_;
+      if (previous_ == '\n' && line_ > 1) {
+        --line_;
+        tokenColumn_ = lineEndColumn_;
+      }
       return END_OF_INPUT;
     }
     const Match match = inComment_ ? matchComment(c) : matchInitial(c);
     const char* matched = buffer_ + start_;
     previous_ = static_cast<unsigned char>(matched[match.length - 1]);
     start_ += match.length;
+    // No match but a line break's holds a line break.
+    tokenColumn_ = column_;
+    column_ += static_cast<int32_t>(match.length);
     switch (match.action) {
       case kSkip:
         continue;
       case kLineBreak:
         ++line_;
+        lineEndColumn_ = tokenColumn_;
+        column_ = 1;
         continue;
       case kCommentOpen:
         inComment_ = true;

@@ -115,7 +115,9 @@ TEST(Graph, ChainsFoldWithinThePassLimitOrFail) {
   EXPECT_EQ(c.graph.maxLatency(), 10);
 
   EXPECT_EQ(fatalTextOf(body("long a, y;", ten + " + a;")),
-            "Error: Graph 7: expression for y does not reduce within 101 passes\n");
+            "Error: Graph 7: line 4, column 1: the expression for y does not fold within 101 "
+            "passes; a chain of up to ten operators written left to right does, and grouped in "
+            "parentheses, (a + b) + (c + d), a chain folds in fewer\n");
   // Balanced trees of more operators fold in fewer passes.
   Compilation tree(
       body("long a, y;", "y = ((a + a) + (a + a)) + ((a + a) + (a + a)) + ((a + a) + (a + a));"));
@@ -162,6 +164,9 @@ struct FailureCase {
   std::string text;
 };
 
+constexpr const char* kTakes =
+    "; an expression takes declared variables and the operators * + - << >> & ^ |\n";
+
 TEST(Graph, BadProgramsEndWithTheirMessage) {
   std::string wide = "y = a";
   for (int i = 0; i < 16; ++i) wide += " & a";
@@ -170,11 +175,39 @@ TEST(Graph, BadProgramsEndWithTheirMessage) {
       {body("long a;", "q = a;"), "Error: Graph 1: q node not declared"},
       {body("unsigned a; long y;", "y = a;"), "Error: Graph2 : No Type for Node"},
       {body("long a, y;", "y = a + 1;"),
-       "Error: Graph 4: T:INTEGER_CONSTANT not supported in the expression for y\n"},
+       std::string("Error: Graph 4: line 4, column 9: the expression for y holds the integer "
+                   "constant 1") +
+           kTakes},
       {body("long a, y;", "y += a;"),
-       "Error: Graph 4: T:+= not supported in the expression for y\n"},
+       std::string("Error: Graph 4: line 4, column 3: the expression for y holds the assignment "
+                   "operator +=") +
+           kTakes},
+      {body("long a, y;", "\n  y = a / a;"),
+       std::string("Error: Graph 4: line 5, column 9: the expression for y holds the operator /") +
+           kTakes},
+      {body("long a, y;", "y = a <= a;"),
+       std::string("Error: Graph 4: line 4, column 7: the expression for y holds the operator <=") +
+           kTakes},
+      {body("long a, y;", "y = -a;"),
+       std::string("Error: Graph 4: line 4, column 5: the expression for y holds the unary "
+                   "operator -") +
+           kTakes},
+      {body("float a, y;", "y = a * 1.5;"),
+       std::string("Error: Graph 4: line 4, column 9: the expression for y holds the "
+                   "floating-point constant 1.5") +
+           kTakes},
+      {body("long a, y;", "y = g(a);"),
+       std::string("Error: Graph 4: line 4, column 6: the expression for y holds a function call") +
+           kTakes},
+      {body("long a, y;", "y = (long) a[1];"),
+       std::string("Error: Graph 4: line 4, column 5: the expression for y holds a cast") + kTakes},
+      {body("long a, y;", "y = a[1];"),
+       std::string(
+           "Error: Graph 4: line 4, column 6: the expression for y holds an array element") +
+           kTakes},
       {body("long a, y;", wide + ";"),
-       "Error: Graph 5: more than 32 entries in the expression for y\n"},
+       "Error: Graph 5: line 4, column 1: the expression for y holds more than 32 variables and "
+       "operators; an expression takes at most 32\n"},
       {body("long y;", "y;"), "Error: Graph 6: no expression assigned to y\n"},
       {body("long y;", "5;"), "Error: Graph 3: statement without a target variable\n"},
       {body("long a, b, y;", "y = a + y;"), "Error: Graph 10: dependency cycle through y\n"},
@@ -215,7 +248,8 @@ TEST(Graph, SyntheticNamesHaveThreeDigits) {
   c.build();
   EXPECT_EQ(c.nodeCount(), 1004u);
   EXPECT_EQ(fatalTextOf(body("long a, b, c, d, y;", statements + "y = a & b;")),
-            "Error: Graph 8: more than 999 synthetic nodes\n");
+            "Error: Graph 8: line 337, column 7: the program needs more than 999 operators and "
+            "type conversions; a program takes at most 999\n");
 }
 
 TEST(Graph, StatementMessagesAndTraces) {

@@ -100,6 +100,32 @@ TEST(Parser, SyntaxErrorsAreReportedAndRecovered) {
   }
 }
 
+// Where the error line's token text shows nothing, or a byte that is no
+// character, a line with the column says what is there and what is taken.
+TEST(Parser, SyntaxErrorsAtWhatTheTokenTextCannotShowAreExplained) {
+  const std::string ends = "the program ends before its last declaration or function is complete\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", std::string("line 1 error syntax error at \nline 1, column 1: ") +
+               testing::kNothingToCompile},
+      {"/* nothing yet */\n", std::string("line 1 error syntax error at \nline 1, column 18: ") +
+                                  testing::kNothingToCompile},
+      {"f() {\n  a = b;\n", "line 2 error syntax error at \nline 2, column 9: " + ends},
+      {"t a, b;", "line 1 error syntax error at \nline 1, column 8: " + ends},
+      {"f() { long a, y;\n y = a \xc3\xa9 a; }",
+       "line 2 error syntax error at \\xC3\n"
+       "line 2, column 8: the byte 0xC3 is not ASCII; a program is ASCII text\n"},
+      {"f() { long a, y;\r\n y = a; }",
+       "line 1 error syntax error at \\x0D\n"
+       "line 1, column 17: the control character 0x0D stands where C takes none; blanks, tabs and "
+       "line breaks separate the tokens\n"},
+  };
+  for (const auto& [source, err] : cases) {
+    Compilation c(source);
+    c.parse();
+    EXPECT_EQ(c.err.text(), err) << source;
+  }
+}
+
 // A reference LALR(1) generator gives this grammar the same 419 states and
 // the same five shift/reduce conflicts (the dangling else among them).
 TEST(Parser, TablesHaveTheReferenceShape) {

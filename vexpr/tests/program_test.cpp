@@ -117,9 +117,9 @@ TEST(Program, EmptyFileRunsEveryStage) {
                                "Start of Table\nEnd of Table\nBalance Iterations 1 balances 0\n"
                                "Start of Graph Linked List\nEnd of Graph Linked List\n") +
                        kReport + " Maximum Latency 0    \n Size Estimate 0 ZLUTs \n\n\n");
-  EXPECT_EQ(r.err,
-            "line 1 error syntax error at \n"
-            "\n\n<====    1 error found by the parser    ====>\n\n\nlinenumber 1\n");
+  EXPECT_EQ(r.err, std::string("line 1 error syntax error at \nline 1, column 1: ") +
+                       testing::kNothingToCompile +
+                       "\n\n<====    1 error found by the parser    ====>\n\n\nlinenumber 1\n");
   EXPECT_FALSE(exists(dir.file("vgen.vhd")));
 }
 
@@ -166,8 +166,9 @@ TEST(Program, WhatIsNotTakenAsWrittenIsTold) {
   const RunResult compound = compile(dir, "f() { long a, y; y += a; }");
   EXPECT_EQ(compound.status, 1);
   EXPECT_EQ(compound.err,
-            "Only '=' Assignment operators supported\nError: Graph 4: T:+= not supported in the "
-            "expression for y\n");
+            "Only '=' Assignment operators supported\nError: Graph 4: line 1, column 20: the "
+            "expression for y holds the assignment operator +=; an expression takes declared "
+            "variables and the operators * + - << >> & ^ |\n");
 }
 
 TEST(Program, FatalConditionsEndWithTheirMessage) {

@@ -23,6 +23,13 @@
 
 namespace vexpr::testing {
 
+// What a syntax error at the end of a program without a declaration says
+// the language takes.
+inline constexpr const char* kNothingToCompile =
+    "the program holds no declaration or function; it takes C declarations and functions whose "
+    "bodies declare variables and assign expressions of them, such as void f() { long a, b, y; y "
+    "= a * b; }\n";
+
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -89,6 +96,7 @@ struct Compilation {
   int parse() {
     const int result = parser.parseProgram();
     tags = flattenTree(parser.root());
+    positions = flattenPositions(parser.root());
     return result;
   }
 
@@ -96,7 +104,7 @@ struct Compilation {
   void build() {
     parse();
     symbols.buildSymbolTable(tags, out.file(), err.file());
-    graph.buildGraph(symbols, tags);
+    graph.buildGraph(symbols, tags, positions);
   }
 
   const GraphNode& node(const std::string& name) { return graph.findGraphNode(name); }
@@ -108,6 +116,7 @@ struct Compilation {
   Scanner scanner;
   Parser parser;
   TagList tags;
+  TagPositions positions;
   SymbolTable symbols;
   Graph graph{out.file(), err.file()};
 };

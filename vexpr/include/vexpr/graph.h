@@ -29,6 +29,9 @@ struct GraphNode {
   int32_t latency = 0;
   int32_t depth = 0;
   int32_t delay = 0;  // register stages the node's value is also kept for
+  // The operator's place in the source, or the target's of the variable's
+  // last assignment; none for an input.
+  SourcePosition at;
 };
 
 class Graph {
@@ -42,7 +45,8 @@ class Graph {
   Graph(std::FILE* trace, std::FILE* warnings) : out_(trace), warnings_(warnings) {}
 
   // Builds, classifies and balances the graph; prints its progress.
-  void buildGraph(const SymbolTable& symbols, const TagList& tags);
+  // `positions` are those of the items of `tags`, for the messages.
+  void buildGraph(const SymbolTable& symbols, const TagList& tags, const TagPositions& positions);
   void dumpGraph() const;
 
   // First node of that name; an unknown name ends the run.
@@ -54,8 +58,9 @@ class Graph {
 
  private:
   GraphNode& addNode(const std::string& name);
-  std::string nextSyntheticName();
-  void buildAssignment(const TagList& tags, size_t at);
+  // The name of a new operator or cast node, which the source needs at `at`.
+  std::string nextSyntheticName(const SourcePosition& at);
+  void buildAssignment(const TagList& tags, const TagPositions& positions, size_t at);
   void classify();
   void insertCasts();
   // Every node after its sources; a dependency cycle ends the run.

@@ -22,10 +22,15 @@ struct SyntaxNode {
   SyntaxNode* right = nullptr;
   const char* tag = "";
   std::string text;
+  // Where the rule that made the node starts: at its first token, the
+  // operator's of a binary operation.
+  SourcePosition at;
 };
 
 // Items of the flattened tree, in preorder; always ends with one empty item.
 using TagList = std::vector<std::string>;
+// The source position of each item of a TagList, its node's.
+using TagPositions = std::vector<SourcePosition>;
 
 class Parser {
  public:
@@ -46,9 +51,13 @@ class Parser {
   void reportParseError(const char* message);
 
  private:
+  // What the error line cannot show of the token a syntax error is at: the
+  // end of the program, or a byte that is no character of its text.
+  void explainSyntaxError(int token);
+  SourcePosition ruleStart(const Rule& rule) const;
   bool reduce(int rule);  // false when the stacks overflowed
-  bool push(int state, SyntaxNode* value);
-  SyntaxNode* makeValue(const ValueSpec& spec, SyntaxNode* const* values);
+  bool push(int state, SyntaxNode* value, const SourcePosition& at);
+  SyntaxNode* makeValue(const ValueSpec& spec, SyntaxNode* const* values, const SourcePosition& at);
   void printTrace(const char* text);
 
   Scanner& scanner_;
@@ -58,7 +67,9 @@ class Parser {
   const ParseTables& tables_;
   std::vector<int> states_;
   std::vector<SyntaxNode*> values_;
-  std::deque<SyntaxNode> nodes_;  // never freed during the run
+  std::vector<SourcePosition> positions_;  // where each stacked symbol starts
+  bool shifted_ = false;                   // a token of the program was shifted
+  std::deque<SyntaxNode> nodes_;           // never freed during the run
   SyntaxNode* root_ = nullptr;
   int32_t errors_ = 0;
   int recovering_ = 0;  // tokens still to shift before errors are reported again
@@ -67,6 +78,9 @@ class Parser {
 // Tag list of the tree: each node's tag if not empty, its text if not empty,
 // then its left and right subtrees.
 TagList flattenTree(const SyntaxNode* root);
+
+// The positions of the items of flattenTree(root), in the same order.
+TagPositions flattenPositions(const SyntaxNode* root);
 
 // Prints the tree in preorder, one numbered line per node.
 void dumpTree(const SyntaxNode* root, std::FILE* out);

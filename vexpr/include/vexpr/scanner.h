@@ -78,6 +78,13 @@ enum TokenCode : int {
   LAST_TOKEN_CODE = OR_ASSIGN,
 };
 
+// A place in the source: its line and its column, both from 1; a column
+// counts bytes, a tab as one.
+struct SourcePosition {
+  int32_t line = 0;
+  int32_t column = 0;
+};
+
 // Spellings of the operator tokens OROR (297) to |= (317), in code order.
 extern const char* const kOperatorSpellings[21];
 
@@ -98,6 +105,12 @@ class Scanner {
   // line of the text.
   int32_t line() const { return line_; }
   void setLine(int32_t line) { line_ = line; }
+
+  // Where the token last returned starts; the end of input is just past
+  // the last character of the text's last line.
+  SourcePosition position() const { return {line_, tokenColumn_}; }
+  // Whether the token last returned is the end of the text, not a NUL byte.
+  bool atEnd() const { return endReturned_; }
 
  private:
   struct Match {
@@ -128,6 +141,9 @@ class Scanner {
   bool inComment_ = false;
   unsigned char previous_ = '\n';  // so that a directive on the first line is seen
   int32_t line_ = 1;
+  int32_t column_ = 1;         // of the next character
+  int32_t lineEndColumn_ = 1;  // of the last line break
+  int32_t tokenColumn_ = 1;
   std::string text_;
 };
 
