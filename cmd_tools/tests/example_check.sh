@@ -2,7 +2,8 @@
 # The main job's check (scripts/check-example.sh) on a small core that
 # arithgen built and GHDL simulated: it passes the true responses, and fails,
 # naming the check, on a planted wrong response, on a GHDL log that reports
-# mismatches and on one without a result.
+# mismatches and on one without a result; it leaves the core's files as they
+# were.
 # Usage: example_check.sh ARITHGEN CHECK GHDL
 set -euo pipefail
 arithgen=$1
@@ -27,6 +28,11 @@ sed -n '/^@@start/,/^@@end/p' "$name/generation.log" >"$name/${name}_report.txt"
 )
 cp "$name/${name}_xOut.stm.sim" good.sim
 cp "$name/simulation.log" good.log
+core_files=("$name.vhd" "${name}_tb.vhd" "${name}_xIn.stm" "${name}_xOut.stm")
+# Each of the core's files with its inode: a file replaced by the same text
+# is rewritten all the same.
+core_state() { for file in "${core_files[@]}"; do echo "$file $(stat -c %i "$name/$file") $(cksum <"$name/$file")"; done; }
+before=$(core_state)
 
 # Runs the check; sets status, keeps what it printed in out and err.
 run_check() {
@@ -45,6 +51,9 @@ run_check
 grep -q '^GHDL:        0 mismatches against the accepted values$' out || fail "the true responses: no GHDL verdict"
 grep -q '^Errors:      0 beyond the budget of 0.50 ulp$' out || fail "the true responses: errors counted"
 grep -q '^Test cases:  40$' out || fail "the true responses: no test cases counted"
+# The evaluation repeats the core's command line, -testbench included,
+# under -noFileGenerate: it writes nothing.
+[ "$(core_state)" = "$before" ] || fail "the evaluation rewrote the core's files"
 
 # One wrong response: the first fraction bit of the first valid response of
 # a finite, nonzero result flipped, a quarter of its value off at least.
