@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The checks of the main job on a core that arithgen built with its test
-# bench and GHDL simulated: GHDL's verdict (its log must hold the test
-# bench's result line, with no mismatch), and the accuracy evaluation of the
-# simulated responses against the reference model (no error beyond the
-# budget). Prints the summary; ends with status 1, each failed check named on
-# standard error, when one failed.
+# bench and GHDL simulated (scripts/simulate-example.sh): GHDL's own status
+# (each of its steps must have ended with 0), GHDL's verdict (its log must
+# hold the test bench's result line, with no mismatch), and the accuracy
+# evaluation of the simulated responses against the reference model (no
+# error beyond the budget). Prints the summary; ends with status 1, each
+# failed check named on standard error, when one failed.
 # Usage: scripts/check-example.sh ARITHGEN CORE_FOLDER ARGUMENT...
 #   CORE_FOLDER is the folder arithgen made for the core (named after
 #   -name), holding generation.log (arithgen's output), <name>_report.txt,
-#   <name>_xIn.stm, GHDL's responses <name>_xOut.stm.sim and its log
-#   simulation.log; the arguments are the core's command line, which the
-#   evaluation repeats. The evaluation's output goes into accuracy.log and
-#   its report into <name>_accuracy.txt.
+#   <name>_xIn.stm, GHDL's responses <name>_xOut.stm.sim, its log
+#   simulation.log and its steps' statuses ghdl.status; the arguments are
+#   the core's command line, which the evaluation repeats. The evaluation's
+#   output goes into accuracy.log and its report into <name>_accuracy.txt.
 set -euo pipefail
 if [ $# -lt 3 ]; then
   echo "usage: scripts/check-example.sh ARITHGEN CORE_FOLDER ARGUMENT..." >&2
@@ -27,6 +28,20 @@ failures=()
 cases=$(sed -n 's/^ Finished generating testbench having \([0-9]*\) test cases.*/\1/p' "$name/generation.log")
 budget=$(sed -n 's/^@error \([0-9.]*\)@$/\1/p' "$name/${name}_report.txt")
 fraction=$(sed -n 's/^@outPort 0 fp[a-z]* [0-9]* \([0-9]*\)@$/\1/p' "$name/${name}_report.txt")
+
+# GHDL's own status: a bench that fails (an assertion, a record too many)
+# fails whatever it printed before, and a core that does not analyse or
+# elaborate has no result.
+for step in analysis elaboration run; do
+  status=$(sed -n "s/^$step \([0-9]*\)\$/\1/p" "$name/ghdl.status" 2>/dev/null) || true
+  if [ -z "$status" ]; then
+    failures+=("GHDL's $step has no status (see $folder/ghdl.status)")
+    break
+  elif [ "$status" != 0 ]; then
+    failures+=("GHDL's $step ended with status $status (see $folder/simulation.log)")
+    break
+  fi
+done
 
 # GHDL's verdict: the test bench's last line "<bench>: N cycles, M mismatches".
 mismatches=$(grep -o '[0-9]* cycles, [0-9]* mismatches' "$name/simulation.log" | tail -1 | sed 's/.*, //') || true

@@ -5,7 +5,8 @@
 # out/fpsqrt_single/ (its VHDL, test bench, stimulus and response files and
 # report), GHDL runs the test bench, and a second arithgen run evaluates the
 # accuracy of GHDL's responses (scripts/check-example.sh). Ends with status 1,
-# naming the check, when GHDL finds a mismatch or gives no result or the
+# naming the check, when GHDL fails (its analysis, elaboration or run ends
+# with a status other than 0), finds a mismatch or gives no result or the
 # evaluation finds an error beyond the budget. Only arithgen and what it needs
 # are built; scripts/test.sh builds everything.
 set -euo pipefail
@@ -26,15 +27,9 @@ mv "$name.generation.log" "$name/generation.log"
 sed -n '/^@@start/,/^@@end/p' "$name/generation.log" > "$name/${name}_report.txt"
 
 # The test bench in GHDL; it writes the core's outputs to <name>_xOut.stm.sim
-# and its verdict into simulation.log, which the check reads: a bench that
-# finds mismatches also ends GHDL with a failure.
-(
-  cd "$name"
-  sources=("$name.vhd" "${name}_tb.vhd")
-  [[ -f fenba_cells.vhd ]] && sources=(fenba_cells.vhd "${sources[@]}")
-  ghdl -a --std=08 -frelaxed "${sources[@]}"
-  ghdl -e --std=08 -frelaxed "${name}_tb"
-  ghdl -r --std=08 -frelaxed "${name}_tb" > simulation.log 2>&1 || true
-)
+# and its verdict into simulation.log, and GHDL's status of each step goes
+# into ghdl.status, which the check reads: a bench that finds mismatches
+# also ends GHDL with a failure.
+../scripts/simulate-example.sh "$name"
 
 ../scripts/check-example.sh "$arithgen" "$name" "${args[@]}"

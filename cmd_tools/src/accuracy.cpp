@@ -362,7 +362,7 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
     // 1 and shows its result only in its last cycle.
     const bool folded = unit.m_fuType == FU_FPFOLDEDALU;
     std::vector<NumValue> started;
-    long line = 0, due = -1;
+    long line = 0, due = -1, evaluated = 0;
     while (!stimuli.atEnd()) {
         readWhole(stimuli, in, record, stimuliFile);
         toValues(record.values, inputs);
@@ -404,6 +404,7 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
             stimulus.values = started;
         }
         const size_t given = evaluate(unit, reference, stimulus.values, precisions, nearest);
+        ++evaluated;
         if (accumulates) accumulator.take(reference.front(), outputs.front(), options.subnormals);
         if (options.acceptedRange) acceptedResults(stimulus.values, outputs, options, range);
         for (size_t k = 0; k < given && k < outputs.size(); ++k)
@@ -416,6 +417,11 @@ int evaluateAccuracy(CFuncUnitCleanInterface& unit, const PortSpecList& inputs, 
                        std::to_string(stimuli.records()) + " records, too few for the " +
                        std::to_string(responses.records()) + " of '" + printable(responseFile) + "'\n");
     }
+    // A report over no test vector would pass whatever the core does.
+    if (evaluated == 0)
+        throw RunError("Error: no test vector evaluated: '" + printable(stimuliFile) + "' holds " +
+                       std::to_string(stimuli.records()) + " records, '" + printable(responseFile) + "' " +
+                       std::to_string(responses.records()) + "\n");
     printReport(stats);
     return 1;
 }

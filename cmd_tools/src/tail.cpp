@@ -193,8 +193,10 @@ int generationTail(Session& s) {
         chooseDefaultTestKind(*o.testbenchUnit, o.inputs, s.testing);
         requireTestbenchSize(*o.testbenchUnit, o.inputs, o.outputs, s.testing);
     }
+    // -noFileGenerate writes nothing, a test bench's files included: an
+    // evaluation beside it leaves the bench it judges as it was.
     std::optional<RunOutput> output;
-    if (settings.generateFiles || settings.testbenchCount > 0) output.emplace(model);
+    if (settings.generateFiles) output.emplace(model);
     const FileWriteCheck writes;
     runGenerationHook();
     model.Make("");
@@ -224,7 +226,7 @@ int generationTail(Session& s) {
             model.GenerateBrisalProject();
         }
     }
-    if (settings.testbenchCount > 0) {
+    if (settings.generateFiles && settings.testbenchCount > 0) {
         std::int64_t count = 0;
         if (writesStimulusFiles(settings))
             count = populateStmFilesFP(*o.testbenchUnit, model, o.inputs, o.outputs, latency, s.testing);

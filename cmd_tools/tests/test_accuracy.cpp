@@ -205,8 +205,9 @@ std::string lines(int count, const std::string& line) {
     return text;
 }
 
-// Files that do not hold what the other says are an error naming the file
-// and the count, never a clean report on what was read.
+// Files that do not hold what the other says, or hold no test vector, are
+// an error naming the file and the count, never a clean report on what was
+// read.
 TEST(Accuracy, TruncatedOrMismatchedFilesAreErrors) {
     const std::string four = "1 00000000 " + single(4.0f), two = "1 00000000 " + single(2.0f);
     const std::string flush = "0 00000001 " + std::string(32, '0');
@@ -231,6 +232,15 @@ TEST(Accuracy, TruncatedOrMismatchedFilesAreErrors) {
         {"without valid columns, more stimuli than the latency leaves unanswered",
          [&](int l) { return std::make_pair(lines(3 + l, single(4.0f)), lines(l + 2, single(2.0f))); }, "-noChanValid",
          "Error: in sync files: 'out.sim' holds "},
+        // No record compared is no result, not one without errors.
+        {"two empty files", [](int) { return std::make_pair(std::string(), std::string()); }, "",
+         "Error: no test vector evaluated: 'in.stm' holds 0 records, 'out.sim' 0\n"},
+        {"only the records that flush the pipeline",
+         [&](int l) { return std::make_pair(lines(l, flush), lines(l, two)); }, "",
+         "Error: no test vector evaluated: 'in.stm' holds "},
+        {"without valid columns, only the records the latency leaves unanswered",
+         [&](int l) { return std::make_pair(lines(l, single(4.0f)), lines(l, single(2.0f))); }, "-noChanValid",
+         "Error: no test vector evaluated: 'in.stm' holds "},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
