@@ -29,6 +29,7 @@
 
 #include <console/exit.h>
 #include <console/usage.h>
+#include <fileout/fileout.h>
 #include <fileout/interrupt.h>
 #include <fileout/outputfolder.h>
 
@@ -140,22 +141,41 @@ struct Replacement {
     bool restored = true;
 };
 
-// Moves every entry of the run's folder into the output folder. What has an
-// entry's name there is moved into `aside` first and put back should a
-// later move fail, so that the output folder holds either the old output or
-// the new one, whole. Renames within one folder tree never copy.
+// Moves every file of the run's folder into its place in the output folder,
+// making the folders on the way that are missing. A file there of the same
+// name is moved into `aside` first and put back should a later move fail,
+// so that the output folder holds either the old files or the new ones,
+// whole; every other entry of the output folder stays as it was, the user's
+// own files in the generated folders included. A folder where a file goes,
+// or a file where a folder goes, is not the run's to replace: the run
+// fails. Renames within one folder tree never copy.
 Replacement replaceOutput(const fs::path& run, const fs::path& aside, const fs::path& output) {
     Replacement result;
     std::error_code& error = result.error;
+    // Each folder before what it holds.
     std::vector<fs::path> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(run, error))
-        names.push_back(entry.path().filename());
-    std::vector<fs::path> movedAside, movedIn;
+    for (fs::recursive_directory_iterator entry(run, error), end; !error && entry != end; entry.increment(error))
+        names.push_back(entry->path().lexically_relative(run));
+    std::vector<fs::path> movedAside, madeFolders, movedIn;
     for (const fs::path& name : names) {
         if (error) break;
+        const bool folder = fs::is_directory(fs::symlink_status(run / name, error));
+        if (error) break;
         std::error_code missing;
+        const fs::file_status there = fs::status(output / name, missing);
+        if (folder && fs::is_directory(there)) continue;
+        if (fs::is_directory(there) || (folder && fs::exists(fs::symlink_status(output / name, missing)))) {
+            error = std::make_error_code(folder ? std::errc::not_a_directory : std::errc::is_a_directory);
+            break;
+        }
+        if (folder) {
+            fs::create_directory(output / name, error);
+            if (!error) madeFolders.push_back(name);
+            continue;
+        }
         if (fs::exists(fs::symlink_status(output / name, missing))) {
-            fs::rename(output / name, aside / name, error);
+            fs::create_directories(aside / name.parent_path(), error);
+            if (!error) fs::rename(output / name, aside / name, error);
             if (error) break;
             movedAside.push_back(name);
         }
@@ -167,6 +187,10 @@ Replacement replaceOutput(const fs::path& run, const fs::path& aside, const fs::
         std::error_code back;
         fs::rename(output / *name, run / *name, back);
         result.restored = result.restored && !back;
+    }
+    for (auto name = madeFolders.rbegin(); name != madeFolders.rend(); ++name) {
+        std::error_code ignored;
+        fs::remove(output / *name, ignored);
     }
     for (auto name = movedAside.rbegin(); name != movedAside.rend(); ++name) {
         std::error_code back;
@@ -267,6 +291,12 @@ int run(const fs::path& designFile, const fs::path& output) {
 
     const std::vector<std::string> written = generate(design);
     if (written.empty()) return fail("the design has no model to generate (\"simulinkHasDeviceBlock\")");
+    // The list goes out before the files move in: a list that cannot be
+    // printed fails the run, which leaves the earlier output.
+    std::string list;
+    for (const std::string& file : written) list += file + "\n";
+    if (const fileout::Failure failure = fileout::writeAndFlush(stdout, list))
+        return fail("cannot write the standard output: " + *failure);
     fs::current_path(output, error);
     fs::path kept;
     if (const std::error_code moved = folders.moveIntoPlace(kept)) {
@@ -275,7 +305,6 @@ int run(const fs::path& designFile, const fs::path& output) {
         return fail(text);
     }
     folder.keep();
-    for (const std::string& file : written) std::cout << file << "\n";
     return 0;
 }
 
