@@ -325,13 +325,14 @@ std::optional<int> emptyNameExit(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: the usage printed into a closed pipe is a failed write too.
+    fileout::armInterruptCleanup();
     // -h and --help anywhere first, then a mistyped option, then the count.
     std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
     if (!status) status = console::optionExit(argc, argv, "fsdkgen: ", kUsage);
     if (!status) status = console::usageExit(argc, argv, argc == 3, kUsage);
     if (!status) status = emptyNameExit(argv);
     if (status) return console::checkedExit(*status, "fsdkgen: ");
-    fileout::armInterruptCleanup();
     // Every way a run can end is a message and a status, never an abort.
     try {
         return console::checkedExit(run(fs::absolute(argv[1]), fs::absolute(argv[2])), "fsdkgen: ");
