@@ -8,11 +8,12 @@
 //   fsdkgen DESIGN.xml OUTPUT_FOLDER
 //
 // The run works in a folder of its own inside the output folder and moves
-// what it wrote into place only when the whole generation succeeded, every
-// file written whole: a failed run, whatever ended it, leaves the output
-// folder as it was (and none when there was none), its message on stderr.
-// Interrupted by SIGINT or SIGTERM, it removes its own folders and ends by
-// the signal.
+// each file it wrote into place only when the whole generation succeeded,
+// every file written whole, and the list of VHDL files is printed: a failed
+// run, whatever ended it, leaves the output folder as it was (and none when
+// there was none), its message on stderr; files of the output folder the
+// run does not write are never touched. Interrupted (SIGINT, SIGTERM,
+// SIGHUP) or crashing, it removes its own folders and ends by the signal.
 //
 // Exit status 0 on success; 2 with the usage on stderr for a command line
 // it cannot take (an option, an empty name); 1 with the message on stderr
