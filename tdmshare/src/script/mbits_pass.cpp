@@ -1,5 +1,6 @@
 // The script of a design: its run, its models and their blocks.
 #include <fileout/fileout.h>
+#include <fileout/outputfolder.h>
 #include <fileout/replacement.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
@@ -134,6 +135,10 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
         throw MBitsPassFailedException{"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
                                        {{"file", fileName->getString()}, {"directory", mOutputDirectory}},
                                        true};
+    // Known to be writable before the work; written at the end.
+    if (fileout::OutputFolder(script.parent_path().string()).probe())
+        throw MBitsPassFailedException{
+            "FILE_NOT_OPENED", {{"file", script.string()}, {"reason", "it cannot be written"}}, true};
     mScriptPath = script.string();
 
     mState->globalTypePass = &support::typePass(context);
